@@ -1,0 +1,40 @@
+# Shared build settings and helpers of every folder.
+
+set(PARLOWE_WARNINGS -Wall -Wextra -Wformat=2 -Werror=format-security)
+
+if(PARLOWE_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# parlowe_add_library(<target> SOURCES ... [LIBS ...])
+# One static library per subsystem folder; its folder is the include root.
+function(parlowe_add_library target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_options(${target} PRIVATE ${PARLOWE_WARNINGS})
+    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# parlowe_add_test(<name> SOURCES ... [LIBS ...])
+# One Qt Test executable per behaviour, run by CTest in a private home.
+function(parlowe_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${PARLOWE_WARNINGS})
+    target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
+    if(TARGET parlowe_resources)
+        add_dependencies(${name} parlowe_resources)
+    endif()
+    add_test(NAME ${name}
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}>)
+endfunction()
+
+# parlowe_add_bench(<name> SOURCES ... [LIBS ...]): a benchmark run by hand, never by CTest.
+function(parlowe_add_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${PARLOWE_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()

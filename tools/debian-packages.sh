@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the program needs to build, run and test.
+# Only what is missing is installed, so a second run is quick and offline.
+set -euo pipefail
+
+PACKAGES=(
+    # tool chain
+    build-essential cmake ninja-build pkg-config
+    # Qt 5
+    qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5opengl5-dev libgl-dev
+    # closed-library stand-ins and the program's own dependencies
+    libtinyxml-dev libsqlite3-dev libssl-dev libplist-dev
+    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libheif-dev
+    libminizip-dev zlib1g-dev libcurl4-openssl-dev libogg-dev
+    # the interface font and its fall-back for Chinese and Japanese
+    fonts-inter fonts-wqy-microhei fontconfig
+    # a display for the program and its screenshots on a machine without one
+    xvfb xauth
+)
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

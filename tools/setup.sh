@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The two set-up commands of the README:
+#   tools/setup.sh run               install what is missing, build, start the program
+#   tools/setup.sh test [--sanitize] install what is missing, build, run every test
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+mode=${1:-}
+sanitize=OFF
+build_dir="$root/build"
+if [[ "${2:-}" == "--sanitize" ]]; then
+    sanitize=ON
+    build_dir="$root/build-sanitize"
+fi
+case "$mode" in
+    run|test) ;;
+    *) echo "usage: tools/setup.sh run | test [--sanitize]" >&2; exit 2 ;;
+esac
+
+bash "$root/tools/debian-packages.sh"
+
+jobs=$(nproc)
+cmake -S "$root" -B "$build_dir" -G Ninja -DPARLOWE_SANITIZE=$sanitize >/dev/null
+cmake --build "$build_dir" --parallel "$jobs"
+
+if [[ "$mode" == "test" ]]; then
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+    cd "$build_dir"
+    ctest --output-on-failure --parallel "$jobs" --timeout 600
+    exit $?
+fi
+
+program="$build_dir/bin/parlowe"
+if [[ ! -x "$program" ]]; then
+    echo "Built. The program itself is not part of this build yet; run 'tools/setup.sh test' for the tests."
+    exit 0
+fi
+exec "$program"
