@@ -2,10 +2,10 @@
 #include "QTKProjectPath.h"
 #include "QTKProjectSetting.h"
 #include "QProjectConfig.h"
+#include "ScratchFolder.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -37,22 +37,9 @@ class TestAppConfigure : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    ScratchFolder m_dir;
 
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-
-    QByteArray readFile(const QString& file) const
-    {
-        QFile in(file);
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    }
-
-    void writeFile(const QString& file, const QByteArray& content)
-    {
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(content);
-    }
+    QString path(const QString& name) const { return m_dir.path(name); }
 
     // Loads a settings object from the file, as the holder does at start-up.
     bool load(ProgramSettings& settings, const QString& file)
@@ -89,7 +76,7 @@ private slots:
 
         QVERIFY(QDir().mkpath(path("first")));
         QVERIFY(settings.saveValues());
-        QCOMPARE(readFile(path("first/ProjectDatas.xml")), kDefaultsFile);
+        QCOMPARE(m_dir.read(path("first/ProjectDatas.xml")), kDefaultsFile);
     }
 
     void aRoundTripKeepsEveryBoundValue()
@@ -134,7 +121,7 @@ private slots:
     {
         QFETCH(QByteArray, section);
         QFETCH(QByteArray, value);
-        writeFile(path("flags.xml"), settingsWithShowLogs(section, value));
+        QVERIFY(!m_dir.write(path("flags.xml"), settingsWithShowLogs(section, value)).isEmpty());
         ProgramSettings settings;
         QVERIFY(load(settings, path("flags.xml")));
         QTEST(settings.m_showLogs, "showLogs");
@@ -143,13 +130,13 @@ private slots:
 
     void aMalformedFileLeavesTheDefaultsAndIsRewrittenWhole()
     {
-        writeFile(path("malformed.xml"), "<Root_Item><COMMON><bc_show_logs>1</bc_show_logs>");
+        QVERIFY(!m_dir.write(path("malformed.xml"), "<Root_Item><COMMON><bc_show_logs>1</bc_show_logs>").isEmpty());
         ProgramSettings settings;
         QVERIFY(!load(settings, path("malformed.xml")));
         QVERIFY(!settings.m_showLogs);
         QCOMPARE(settings.m_backupPath, QStringLiteral("/default/backup"));
         QVERIFY(settings.saveValues());
-        QCOMPARE(readFile(path("malformed.xml")), kDefaultsFile);
+        QCOMPARE(m_dir.read(path("malformed.xml")), kDefaultsFile);
     }
 
     void loadingAgainResetsAndKeepsTheFirstBindings()
@@ -236,7 +223,7 @@ private slots:
         QVERIFY(QDir().mkpath(path("exit")));
         QFile::remove(file);
         if (!before.isEmpty())
-            writeFile(file, before);
+            QVERIFY(!m_dir.write(file, before).isEmpty());
 
         QCOMPARE(runHelper(file, QStringLiteral("Français"), QStringLiteral("/new backups")), loaded);
 
@@ -249,7 +236,7 @@ private slots:
         expected.replace("<sc_display_language />", "<sc_display_language>Français</sc_display_language>");
         expected.replace("<bc_show_logs>0", "<bc_show_logs>1");
         expected.replace("/default/backup", "/new backups");
-        QCOMPARE(QString::fromUtf8(readFile(file)), QString::fromUtf8(expected));
+        QCOMPARE(QString::fromUtf8(m_dir.read(file)), QString::fromUtf8(expected));
     }
 };
 

@@ -1,10 +1,10 @@
 #include "MMLog.h"
 #include "QTKProLanguageSetting.h"
 #include "QTKProjectPath.h"
+#include "ScratchFolder.h"
 
 #include <QFile>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(QLocale::Language)
@@ -29,17 +29,7 @@ class TestLanguages : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-
-    QString writeFile(const QString& name, const QByteArray& content)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return QString();
-        file.write(content);
-        return path;
-    }
+    ScratchFolder m_dir;
 
 private slots:
     void init()
@@ -117,7 +107,7 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QTKProLanguageSetting languages;
-        languages.loadDefaultFile(writeFile(QStringLiteral("LanguageConfig.dat"), content));
+        languages.loadDefaultFile(m_dir.write(QStringLiteral("LanguageConfig.dat"), content));
         QTEST(languages.getDefaultAbbr(), "abbr");
     }
 
@@ -125,14 +115,14 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::French));
         QTKProLanguageSetting languages;
-        languages.loadDefaultFile(m_dir.filePath(QStringLiteral("missing.dat")));
+        languages.loadDefaultFile(m_dir.path(QStringLiteral("missing.dat")));
         QCOMPARE(languages.getDefaultAbbr(), QStringLiteral("fr"));
     }
 
     void aMissingListOffersNothing()
     {
         QTKProLanguageSetting languages;
-        languages.loadLangFile(m_dir.filePath(QStringLiteral("missing.xml")));
+        languages.loadLangFile(m_dir.path(QStringLiteral("missing.xml")));
         QVERIFY(languages.GetLangNameList().isEmpty());
         QCOMPARE(languages.getLangName(TK_PRO::LANG_GERMAN), QStringLiteral("English"));
         QCOMPARE(languages.getTypeForLangName(QStringLiteral("Deutsch")), TK_PRO::LANG_ENGLISH);
@@ -141,10 +131,10 @@ private slots:
 
     void aBrokenListIsLoggedLiterallyAndKeepsWhatStandsBeforeTheError()
     {
-        const QString logFolder = m_dir.filePath(QStringLiteral("logs"));
+        const QString logFolder = m_dir.path(QStringLiteral("logs"));
         MMLogEnable(1);
         QCOMPARE(MMLogInit(qPrintable(logFolder), "log.txt"), 1);
-        const QString path = writeFile(QStringLiteral("100%s broken.xml"),
+        const QString path = m_dir.write(QStringLiteral("100%s broken.xml"),
                                        "<Languages><Language Language_Name=\"English\" Language_Type=\"English\"/>"
                                        "<Language Language_Name=");
         QTKProLanguageSetting languages;
@@ -162,7 +152,7 @@ private slots:
 
     void entriesByNameAndByType()
     {
-        const QString path = writeFile(QStringLiteral("list.xml"),
+        const QString path = m_dir.write(QStringLiteral("list.xml"),
                                        "<L>"
                                        "<A Language_Name=\"Deutsch\" Language_Type=\"German\" Language_File=\"a\"/>"
                                        "<!-- a comment is an entry too -->"

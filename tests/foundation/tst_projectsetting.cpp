@@ -2,29 +2,17 @@
 #include "QProjectConfig.h"
 #include "QTKProjectPath.h"
 #include "QTKProjectSetting.h"
+#include "ScratchFolder.h"
 
 #include <QDomDocument>
 #include <QFile>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
 const QString kTag = QStringLiteral("Language_item");
 const QString kKey = QStringLiteral("Language_Name");
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
 
 // The document as the holder writes it: UTF-8 with its declaration, four blanks a level.
 QByteArray indented(const QString& xml)
@@ -41,7 +29,7 @@ class TestProjectSetting : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    ScratchFolder m_dir;
     QString m_file;
 
 private slots:
@@ -49,7 +37,7 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::English));
         QProjectConfig::getProjectConfig()->setProjectName(QStringLiteral("Corvane Parlowe"));
-        m_file = m_dir.filePath(QStringLiteral("ProjectDefaultSetting.xml"));
+        m_file = m_dir.path(QStringLiteral("ProjectDefaultSetting.xml"));
     }
 
     void init()
@@ -70,7 +58,7 @@ private slots:
     void noFileGivesTheDefaultAndLeavesAnEmptyItem()
     {
         QCOMPARE(QTKProjectSetting::GetItemValue(kTag, kKey, QStringLiteral("English")), QStringLiteral("English"));
-        QCOMPARE(readFile(m_file), indented("<ROOTITEM><Language_item/></ROOTITEM>"));
+        QCOMPARE(m_dir.read(m_file), indented("<ROOTITEM><Language_item/></ROOTITEM>"));
     }
 
     void aSetValueIsReadBack()
@@ -79,7 +67,7 @@ private slots:
         QCOMPARE(QTKProjectSetting::GetItemValue(kTag, kKey, QStringLiteral("English")), QStringLiteral("Français"));
         QTKProjectSetting::SetItemValue(kTag, kKey, QStringLiteral("日本語"));
         QTKProjectSetting::SetItemValue(QStringLiteral("Other_item"), QStringLiteral("k"), QStringLiteral("v"));
-        QCOMPARE(readFile(m_file),
+        QCOMPARE(m_dir.read(m_file),
                  indented("<ROOTITEM><Language_item Language_Name=\"日本語\"/><Other_item k=\"v\"/></ROOTITEM>"));
         QCOMPARE(QTKProjectSetting::GetItemValue(kTag, QStringLiteral("Other"), QStringLiteral("d")), QStringLiteral("d"));
     }
@@ -87,47 +75,47 @@ private slots:
     void anEmptyAttributeGivesTheDefaultWithoutWriting()
     {
         const QByteArray content = "<ROOTITEM><Language_item Language_Name=\"\"/></ROOTITEM>";
-        QVERIFY(writeFile(m_file, content));
+        QVERIFY(!m_dir.write(m_file, content).isEmpty());
         QCOMPARE(QTKProjectSetting::GetItemValue(kTag, kKey, QStringLiteral("English")), QStringLiteral("English"));
-        QCOMPARE(readFile(m_file), content);
+        QCOMPARE(m_dir.read(m_file), content);
     }
 
     void theFirstElementWithTheTagCounts()
     {
-        QVERIFY(writeFile(m_file, "<R><language_item Language_Name=\"a\"/><Language_item Language_Name=\"b\"/>"
-                                  "<Language_item Language_Name=\"c\"/></R>"));
+        QVERIFY(!m_dir.write(m_file, "<R><language_item Language_Name=\"a\"/><Language_item Language_Name=\"b\"/>"
+                                  "<Language_item Language_Name=\"c\"/></R>").isEmpty());
         QCOMPARE(QTKProjectSetting::GetItemValue(kTag, kKey, QString()), QStringLiteral("b"));
     }
 
     void aFileThatIsNotXmlIsLoggedAndGivesTheDefault()
     {
-        const QString logFolder = m_dir.filePath(QStringLiteral("logs"));
+        const QString logFolder = m_dir.path(QStringLiteral("logs"));
         MMLogEnable(1);
         QCOMPARE(MMLogInit(qPrintable(logFolder), "log.txt"), 1);
-        QVERIFY(writeFile(m_file, "this is not xml"));
+        QVERIFY(!m_dir.write(m_file, "this is not xml").isEmpty());
         QCOMPARE(QTKProjectSetting::GetItemValue(kTag, kKey, QStringLiteral("English")), QStringLiteral("English"));
         MMLogEnable(0);
         MMLogClose();
 
-        const QList<QByteArray> lines = readFile(logFolder + QStringLiteral("/log.txt")).split('\n');
+        const QList<QByteArray> lines = m_dir.read(logFolder + QStringLiteral("/log.txt")).split('\n');
         QVERIFY(lines.size() >= 3);
         QVERIFY(lines[1].endsWith("[UI] Xml Path:" + m_file.toUtf8()));
         QVERIFY(lines[2].contains("] [UI] "));
         // The broken file is replaced by the holder's own document.
-        QCOMPARE(readFile(m_file), indented("<ROOTITEM><Language_item/></ROOTITEM>"));
+        QCOMPARE(m_dir.read(m_file), indented("<ROOTITEM><Language_item/></ROOTITEM>"));
         QCOMPARE(QTKProjectSetting::GetItemValue(kTag, kKey, QStringLiteral("Deutsch")), QStringLiteral("Deutsch"));
     }
 
     void aFileThatCannotBeOpenedGivesTheDefaultAndIsLeftAlone()
     {
-        QVERIFY(writeFile(m_file, "<ROOTITEM><Language_item Language_Name=\"Deutsch\"/></ROOTITEM>"));
+        QVERIFY(!m_dir.write(m_file, "<ROOTITEM><Language_item Language_Name=\"Deutsch\"/></ROOTITEM>").isEmpty());
         QVERIFY(QFile::setPermissions(m_file, QFileDevice::WriteOwner));
         if (QFile(m_file).open(QIODevice::ReadOnly))
             QSKIP("running with rights that read any file");
         QCOMPARE(QTKProjectSetting::GetItemValue(kTag, kKey, QStringLiteral("English")), QStringLiteral("English"));
         QTKProjectSetting::SetItemValue(kTag, kKey, QStringLiteral("Español"));
         QVERIFY(QFile::setPermissions(m_file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QCOMPARE(readFile(m_file), QByteArray("<ROOTITEM><Language_item Language_Name=\"Deutsch\"/></ROOTITEM>"));
+        QCOMPARE(m_dir.read(m_file), QByteArray("<ROOTITEM><Language_item Language_Name=\"Deutsch\"/></ROOTITEM>"));
     }
 
     void languageQuestionsGoToTheLanguageSetting()
@@ -151,7 +139,7 @@ private slots:
         QCOMPARE(QTKProjectSetting::GetLanguage(list).size(), 6);
         const LanguageInfo info = QTKProjectSetting::GetLanguageFile(list, QStringLiteral("简体中文"));
         QCOMPARE(info.langTypeName, QStringLiteral("Chinese"));
-        QVERIFY(QTKProjectSetting::GetLanguage(m_dir.filePath(QStringLiteral("none.xml"))).isEmpty());
+        QVERIFY(QTKProjectSetting::GetLanguage(m_dir.path(QStringLiteral("none.xml"))).isEmpty());
     }
 
     void withoutALanguageSettingTheAnswersAreEnglish()

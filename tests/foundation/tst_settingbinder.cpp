@@ -1,11 +1,11 @@
 #include "CBaseSetting.h"
+#include "ScratchFolder.h"
 
 #include <QColor>
 #include <QFile>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -71,24 +71,9 @@ class TestSettingBinder : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    ScratchFolder m_dir;
 
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-
-    QByteArray readFile(const QString& name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QString writeFile(const QString& name, const QByteArray& content)
-    {
-        QFile file(path(name));
-        if (!file.open(QIODevice::WriteOnly))
-            return QString();
-        file.write(content);
-        return path(name);
-    }
+    QString path(const QString& name) const { return m_dir.path(name); }
 
 private slots:
     void bindingTheSameKeyTwiceIsRefused()
@@ -122,10 +107,10 @@ private slots:
         int number = 5;
         QVERIFY(setting.Bind("S", "n", SVT_INT, nullptr));
         QVERIFY(setting.Save(path("placeholder.xml")));
-        QCOMPARE(readFile("placeholder.xml"), kDeclaration + "<Root_Item />\n");
+        QCOMPARE(m_dir.read("placeholder.xml"), kDeclaration + "<Root_Item />\n");
         QVERIFY(setting.Bind("S", "n", SVT_INT, &number));
         QVERIFY(setting.Save(path("placeholder.xml")));
-        QVERIFY(readFile("placeholder.xml").contains("<n>5</n>"));
+        QVERIFY(m_dir.read("placeholder.xml").contains("<n>5</n>"));
     }
 
     void everyTypeSurvivesARoundTrip()
@@ -175,7 +160,7 @@ private slots:
         setting.Bind("COMMON", "sc_empty", SVT_STRING, &empty);
         setting.Bind("OTHER", "n", SVT_INT, &number);
         QVERIFY(setting.Save(path("layout.xml")));
-        QCOMPARE(readFile("layout.xml"), kDeclaration
+        QCOMPARE(m_dir.read("layout.xml"), kDeclaration
                                              + "<Root_Item>\n"
                                                "    <COMMON>\n"
                                                "        <bc_show_logs>0</bc_show_logs>\n"
@@ -190,7 +175,7 @@ private slots:
 
     void anEmptyStringKeepsTheValueBeforeLoading()
     {
-        const QString file = writeFile("empty.xml", "<Root_Item><COMMON><sc_name/></COMMON></Root_Item>");
+        const QString file = m_dir.write("empty.xml", "<Root_Item><COMMON><sc_name/></COMMON></Root_Item>");
         QString name = QStringLiteral("before");
         CBaseSetting setting;
         setting.Bind("COMMON", "sc_name", SVT_STRING, &name);
@@ -200,7 +185,7 @@ private slots:
 
     void narrowIntegersWarnOnOverflow()
     {
-        const QString file = writeFile("narrow.xml", "<R><S><c>300</c><s>70000</s><ok>-5</ok></S></R>");
+        const QString file = m_dir.write("narrow.xml", "<R><S><c>300</c><s>70000</s><ok>-5</ok></S></R>");
         char small = 0;
         short medium = 0;
         char fits = 0;
@@ -231,7 +216,7 @@ private slots:
         QFETCH(bool, create);
         QFile::remove(path("broken.xml"));
         if (create)
-            writeFile("broken.xml", content);
+            m_dir.write("broken.xml", content);
         int number = 1;
         CBaseSetting setting;
         setting.Bind("COMMON", "n", SVT_INT, &number);
@@ -243,20 +228,20 @@ private slots:
     void keysNotBoundAreDroppedOnSave()
     {
         const QString file =
-            writeFile("unbound.xml", "<Root_Item><COMMON><old>1</old><n>2</n></COMMON><GONE><x>1</x></GONE></Root_Item>");
+            m_dir.write("unbound.xml", "<Root_Item><COMMON><old>1</old><n>2</n></COMMON><GONE><x>1</x></GONE></Root_Item>");
         int number = 0;
         CBaseSetting setting;
         setting.Bind("COMMON", "n", SVT_INT, &number);
         QVERIFY(setting.Load(file));
         QCOMPARE(number, 2);
         QVERIFY(setting.Save(file));
-        QCOMPARE(readFile("unbound.xml"),
+        QCOMPARE(m_dir.read("unbound.xml"),
                  kDeclaration + "<Root_Item>\n    <COMMON>\n        <n>2</n>\n    </COMMON>\n</Root_Item>\n");
     }
 
     void listsAppendToWhatTheyHold()
     {
-        const QString file = writeFile("list.xml",
+        const QString file = m_dir.write("list.xml",
                                        "<Root_Item><L><before>x</before><v>3</v><mid>y</mid><v>4</v><v/>"
                                        "<after>z</after></L></Root_Item>");
         QList<int> numbers{1, 2};
@@ -292,7 +277,7 @@ private slots:
 
     void structureListsFillEveryMember()
     {
-        const QString file = writeFile("contacts.xml",
+        const QString file = m_dir.write("contacts.xml",
                                        "<Root_Item>"
                                        "<C><name>Ann</name><age>31</age></C>"
                                        "<C><name>Bo</name></C>"
@@ -316,7 +301,7 @@ private slots:
 
         contacts[1]->age = 12;
         QVERIFY(setting.Save(file));
-        QCOMPARE(readFile("contacts.xml"), kDeclaration
+        QCOMPARE(m_dir.read("contacts.xml"), kDeclaration
                                                + "<Root_Item>\n"
                                                  "    <C>\n        <name>Ann</name>\n        <age>31</age>\n    </C>\n"
                                                  "    <C>\n        <name>Bo</name>\n        <age>12</age>\n    </C>\n"

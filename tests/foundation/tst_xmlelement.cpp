@@ -1,8 +1,8 @@
 #include "TKModules/QTKXmlDocument/QNodeValue.h"
 #include "TKModules/QTKXmlDocument/QXMLElement.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include "ScratchFolder.h"
+
 #include <QtTest>
 
 #include <cmath>
@@ -43,16 +43,7 @@ class TestXmlElement : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-
-    QString writeFile(const QString& name, const QByteArray& content)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            return QString();
-        return path;
-    }
+    ScratchFolder m_dir;
 
 private slots:
     void valueTextForms_data()
@@ -335,12 +326,10 @@ private slots:
         section->AddChild(QStringLiteral("bc_show_logs"), QNodeValue(QNodeValue::VT_NONE))
             ->AddChild(QString(), QNodeValue(false));
         section->AddChild(QStringLiteral("sc_name"), QNodeValue(QNodeValue::VT_NONE));
-        const QString path = m_dir.filePath(QStringLiteral("export.xml"));
+        const QString path = m_dir.path(QStringLiteral("export.xml"));
         QVERIFY(root.ExportXmlFile(path));
 
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(file.readAll()),
+        QCOMPARE(QString::fromUtf8(m_dir.read(path)),
                  kDeclarationLine + "\n"
                      "<Root_Item>\n"
                      "    <COMMON>\n"
@@ -363,18 +352,16 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, type);
-        const QString path = writeFile(QStringLiteral("kept.xml"), "old content");
+        const QString path = m_dir.write(QStringLiteral("kept.xml"), "old content");
         QXMLElement root(name, QNodeValue(static_cast<QNodeValue::ValueType>(type)));
         QVERIFY(!root.ExportXmlFile(path));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("old content"));
+        QCOMPARE(m_dir.read(path), QByteArray("old content"));
     }
 
     void exportToAnUnwritablePlaceFails()
     {
         QXMLElement root(QStringLiteral("root"));
-        QVERIFY(!root.ExportXmlFile(m_dir.filePath(QStringLiteral("no/such/folder/file.xml"))));
+        QVERIFY(!root.ExportXmlFile(m_dir.path(QStringLiteral("no/such/folder/file.xml"))));
     }
 
     void readingKeepsAttributesLeadingTextAndElements()
@@ -397,7 +384,7 @@ private slots:
         root.AddChild(QStringLiteral("path"), QNodeValue(QNodeValue::VT_NONE))
             ->AddChild(QString(), QNodeValue(QStringLiteral(" /home/a  b/Folder ")));
         root.AddChild(QStringLiteral("multi"), QNodeValue(QStringLiteral("line one\nline  two")));
-        const QString path = m_dir.filePath(QStringLiteral("blanks.xml"));
+        const QString path = m_dir.path(QStringLiteral("blanks.xml"));
         QVERIFY(root.ExportXmlFile(path));
 
         const Tree back = tree(QXMLElement::CreateElementByFile(path));
@@ -417,14 +404,12 @@ private slots:
                                     "    </Item>\n"
                                     "    <Note>plain &amp; simple</Note>\n"
                                     "</tr>\n";
-        const QString source = writeFile(QStringLiteral("source.xml"), document);
+        const QString source = m_dir.write(QStringLiteral("source.xml"), document);
         const Tree root = tree(QXMLElement::CreateElementByFile(source));
         QVERIFY(root);
-        const QString copy = m_dir.filePath(QStringLiteral("copy.xml"));
+        const QString copy = m_dir.path(QStringLiteral("copy.xml"));
         QVERIFY(root->ExportXmlFile(copy));
-        QFile file(copy);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), document);
+        QCOMPARE(m_dir.read(copy), document);
     }
 
     void unreadableSourcesGiveNoTree_data()
@@ -439,14 +424,14 @@ private slots:
     void unreadableSourcesGiveNoTree()
     {
         QFETCH(QByteArray, content);
-        const QString path = writeFile(QStringLiteral("bad.xml"), content);
+        const QString path = m_dir.write(QStringLiteral("bad.xml"), content);
         QVERIFY(!QXMLElement::CreateElementByFile(path));
         QVERIFY(!QXMLElement::CreateElementByBuffer(QString::fromUtf8(content)));
     }
 
     void missingFileGivesNoTree()
     {
-        QVERIFY(!QXMLElement::CreateElementByFile(m_dir.filePath(QStringLiteral("missing.xml"))));
+        QVERIFY(!QXMLElement::CreateElementByFile(m_dir.path(QStringLiteral("missing.xml"))));
         QVERIFY(!QXMLElement::CreateElementByFile(QString()));
         QXMLElement::ReleaseElement(nullptr);
     }
