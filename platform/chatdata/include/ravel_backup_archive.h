@@ -20,6 +20,8 @@
 
 namespace ravel {
 
+#pragma GCC visibility push(default)
+
 // The device a backup was made from (Info.plist and the "Lockdown" part of Manifest.plist).
 struct BackupDeviceInfo
 {
@@ -159,5 +161,7 @@ private:
     std::unique_ptr<ArchiveSession> m_session;
     std::string m_error;
 };
+
+#pragma GCC visibility pop
 
 } // namespace ravel
