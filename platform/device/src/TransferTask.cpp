@@ -16,6 +16,14 @@ TransferTask::~TransferTask()
     joinFinished();
 }
 
+bool TransferTask::canStart(const SimDevice* device, const std::string& folder)
+{
+    if (!device || folder.empty())
+        return LibraryError::fail(DEVT_ERR_INVALID_ARGUMENT);
+    const int error = device->usableError();
+    return error == DEVT_ERR_NONE || LibraryError::fail(error);
+}
+
 void TransferTask::setDevice(std::shared_ptr<SimDevice> device)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

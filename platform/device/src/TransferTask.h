@@ -25,6 +25,9 @@ public:
     TransferTask(const TransferTask&) = delete;
     TransferTask& operator=(const TransferTask&) = delete;
 
+    // Whether a job may start on the device with this folder; false with the error set.
+    static bool canStart(const SimDevice* device, const std::string& folder);
+
     void setDevice(std::shared_ptr<SimDevice> device);
     std::shared_ptr<SimDevice> device() const;
 
