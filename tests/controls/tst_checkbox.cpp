@@ -1,6 +1,8 @@
+#include "QIconCheckBox.h"
 #include "QTKCheckBox.h"
 #include "QTKFontSubstitution.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -233,6 +235,57 @@ private slots:
         fixture.box.setIconRect(QRect(40, 5, 0, 0));
         QCOMPARE(fixture.pixel(44, 9), partialColor);
         QVERIFY(fixture.pixel(51, 9) != partialColor);
+    }
+
+    void iconCheckBoxLaysOutBoxIconAndLabel()
+    {
+        QTemporaryDir dir;
+        QIconCheckBox entry;
+        entry.resize(200, 40);
+        entry.setIcon(writePicture(dir, QStringLiteral("icon"), partialColor, QSize(60, 60)));
+        entry.setText(QStringLiteral("Photos"));
+        entry.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&entry));
+
+        QCOMPARE(entry.checkBox()->geometry(), QRect(0, 12, 16, 16));
+        QCOMPARE(entry.iconWidget()->geometry(), QRect(22, 5, 30, 30));
+        QCOMPARE(entry.label()->x(), 61);
+        QCOMPARE(entry.label()->y(), 20 - entry.label()->height() / 2);
+        QCOMPARE(entry.label()->text(), QStringLiteral("Photos"));
+        QCOMPARE(entry.label()->font().pixelSize(), 14);
+    }
+
+    void iconCheckBoxElidesALongText()
+    {
+        QIconCheckBox entry;
+        entry.resize(132, 30);
+        entry.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&entry));
+        const QString title = QStringLiteral("Message Attachments and Documents");
+        entry.setText(title);
+        QVERIFY(entry.label()->text() != title);
+        QCOMPARE(entry.label()->toolTip(), title);
+        QVERIFY(entry.label()->width() <= qMax(60, 132 - entry.label()->x()));
+    }
+
+    void iconCheckBoxPassesClicksOn()
+    {
+        QIconCheckBox entry;
+        entry.resize(132, 30);
+        entry.setUserVariant(4);
+        entry.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&entry));
+        QSignalSpy clicked(&entry, &QIconCheckBox::emitClicked);
+        QTest::mouseClick(entry.checkBox(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.at(0).at(0).toBool(), true);
+        QVERIFY(entry.isChecked());
+        entry.setCheckState(Qt::PartiallyChecked);
+        QCOMPARE(entry.checkState(), Qt::PartiallyChecked);
+        QVERIFY(entry.isChecked());
+        entry.setChecked(false);
+        QVERIFY(!entry.isChecked());
+        QCOMPARE(entry.getUserVariant().toInt(), 4);
     }
 };
 
