@@ -3,6 +3,7 @@
 #include "QTKBaseButton.h"
 #include "QTKCheckBox.h"
 #include "QTKDialog.h"
+#include "QTKInitStyleManager.h"
 #include "QTKProjectPath.h"
 
 #include <QFontMetrics>
@@ -54,6 +55,23 @@ void initBackground(void* dialog, const char* picture)
 }
 
 } // namespace
+
+void QInitCtrlStyle::InitProjectStyle()
+{
+    QTKInitStyleManager* registry = QTKInitStyleManager::getInstance();
+    QTKProjectPalette palette = registry->projectPalette();
+    palette.textColor = textGrey;
+    palette.backColor = white;
+    palette.normalColor = textGrey;
+    palette.accentColor = accentBlue;
+    palette.warningColor = QColor(255, 82, 9);
+    palette.titleColor = textGrey;
+    palette.hintColor = QColor(153, 153, 153);
+    registry->setProjectPalette(palette);
+
+    registry->setControlStyleFun(TK_UI::TKStyleDialog, &QInitCtrlStyle::InitBg, QStringLiteral("TKABOUT_DLG"));
+    registry->setControlStyleFun(TK_UI::TKStyleButton, &QInitCtrlStyle::InitDarkButton, QString());
+}
 
 void QInitCtrlStyle::InitFont(void* widget, int pixelSize, bool bold)
 {

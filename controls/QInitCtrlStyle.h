@@ -15,6 +15,10 @@ class QInitCtrlStyle
 public:
     QInitCtrlStyle() = delete;
 
+    // Stores the project palette in the style registry and registers the styles
+    // that the library applies by control type and tag. Runs once at start-up.
+    static void InitProjectStyle();
+
     // Any QWidget.
     static void InitFont(void* widget, int pixelSize, bool bold);
     static void InitPalette(void* widget, QColor color, QPalette::ColorRole role);

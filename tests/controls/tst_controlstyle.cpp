@@ -3,7 +3,9 @@
 #include "QTKCheckBox.h"
 #include "QTKDialog.h"
 #include "QTKFontSubstitution.h"
+#include "QTKInitStyleManager.h"
 #include "QTKProjectPath.h"
+#include "QTKStandardDialog.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -70,6 +72,32 @@ private slots:
         };
         for (const auto& call : calls)
             call();
+    }
+
+    void projectStyleFillsTheRegistry()
+    {
+        QInitCtrlStyle::InitProjectStyle();
+        QTKInitStyleManager* registry = QTKInitStyleManager::getInstance();
+        const QTKProjectPalette palette = registry->projectPalette();
+        QCOMPARE(palette.textColor, textGrey);
+        QCOMPARE(palette.backColor, white);
+        QCOMPARE(palette.normalColor, textGrey);
+        QCOMPARE(palette.accentColor, accentBlue);
+        QCOMPARE(palette.warningColor, QColor(255, 82, 9));
+        QCOMPARE(palette.titleColor, textGrey);
+        QCOMPARE(palette.hintColor, QColor(153, 153, 153));
+        QVERIFY(registry->getControlStyleFun(TK_UI::TKStyleDialog, QStringLiteral("TKABOUT_DLG"))
+                == &QInitCtrlStyle::InitBg);
+        QVERIFY(registry->getControlStyleFun(TK_UI::TKStyleButton) == &QInitCtrlStyle::InitDarkButton);
+
+        // The standard dialog's bottom buttons take the default button look from it.
+        QTKStandardDialog dialog(nullptr);
+        dialog.setButtonPolicy(QTKStandardDialog::bottomBtnPolicy(3));
+        QTKBaseButton* affirmative = dialog.getPolicyBtn(QTKStandardDialog::bottomBtnPolicy(2));
+        QVERIFY(affirmative);
+        QVERIFY(affirmative->isCustomDraw());
+        QCOMPARE(drawnTextColor(*affirmative), white);
+        QTKInitStyleManager::releaseInstance();
     }
 
     void fontSetsFamilySizeAndStyleName()
