@@ -398,12 +398,12 @@ void QTKMessageBox::calcBoxRect()
     const int neededHeight = beside ? m.top() + dt + textHeight + db + m.bottom() + 40
                                     : m.top() + dt + iconHeight + textHeight + gap + db + m.bottom() + 20;
 
-    const int w = m_option.fixedWidth > 0 ? qMax(m_initSize.width(), m_option.fixedWidth)
-                                          : qMax(qMax(neededWidth, m_initSize.width()), rowWidth);
-    int h = m_option.fixedHeight > 0 ? qMax(m_initSize.height(), m_option.fixedHeight)
-                                     : qMax(neededHeight, m_initSize.height());
-    if (m_option.fixedHeight <= 0 && m_checkBox)
+    // A fixed size is the least the box takes: its content is never cut off.
+    const int w = qMax(qMax(qMax(neededWidth, m_initSize.width()), rowWidth), m_option.fixedWidth);
+    int h = qMax(neededHeight, m_initSize.height());
+    if (m_checkBox)
         h += m_checkBox->height() + checkBoxGap;
+    h = qMax(h, m_option.fixedHeight);
 
     if (beside) {
         const int band = h - m.top() - dt - db - m.bottom();

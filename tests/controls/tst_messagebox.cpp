@@ -252,15 +252,23 @@ private slots:
         QCOMPARE(box.size(), QSize(int(height * 1.618), height));
     }
 
-    void fixedWidthWinsOverTheContent()
+    void fixedSizeIsTheLeastTheBoxTakes()
     {
         QTKMessageBox box;
         QTKMessageBoxOption option = box.getMessageBoxOption();
         option.fixedWidth = 316;
+        option.fixedHeight = 240;
         box.setMessageBoxOption(option);
         box.setMessage(QStringLiteral("Short"));
         showNow(box);
-        QCOMPARE(box.width(), 316);
+        QCOMPARE(box.size(), QSize(316, 240));
+
+        // A longer message widens the box rather than running over its edge.
+        box.setMessage(QStringLiteral("Replace the WhatsApp Business chats on the destination iPhone now?"));
+        box.hide();
+        showNow(box);
+        QVERIFY(box.width() > 316);
+        QVERIFY(box.getTextRect().right() < box.width() - option.margins.right());
     }
 
     void longWordIsBrokenByCharacters()
