@@ -1,6 +1,7 @@
 #include "QUiCommonInterface.h"
 
 #include "MMLog.h"
+#include "QFileUtil.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileInfoList>
-#include <QSet>
 #include <QSysInfo>
 #include <QThread>
 #include <QUrl>
@@ -18,9 +18,6 @@
 #include <chrono>
 
 namespace {
-
-constexpr QDir::Filters kClearFilter = QDir::Files | QDir::Dirs | QDir::Hidden | QDir::Readable | QDir::Writable
-                                       | QDir::NoDotAndDotDot;
 
 // Asks the desktop's file manager to show the item; false when none answers.
 bool revealThroughFileManager(const QString& path)
@@ -90,40 +87,8 @@ QString QUiCommonInterface::SystemVersionInfo()
 
 void QUiCommonInterface::clearFolder(const QString& path, bool removeSelf)
 {
-    QFileInfoList work = QDir(path).entryInfoList(kClearFilter, QDir::Name);
-    QSet<QString> seen;
-    for (const QFileInfo& entry : qAsConst(work))
-        seen.insert(entry.absoluteFilePath());
-    // An entry that cannot be removed would keep its folder in the list for ever:
-    // stop once a pass neither removes anything nor finds anything new.
-    bool progress = true;
-    while (!work.isEmpty() && progress) {
-        progress = false;
-        for (int i = work.size() - 1; i >= 0; --i) {
-            const QFileInfo entry = work.at(i);
-            // Links are removed, never followed into.
-            if (!entry.isDir() || entry.isSymLink()) {
-                progress |= QFile::remove(entry.absoluteFilePath());
-                work.removeAt(i);
-                continue;
-            }
-            const QFileInfoList children = QDir(entry.absoluteFilePath()).entryInfoList(kClearFilter, QDir::Name);
-            if (children.isEmpty()) {
-                progress |= QDir().rmdir(entry.absoluteFilePath());
-                work.removeAt(i);
-                continue;
-            }
-            for (const QFileInfo& child : children) {
-                if (!seen.contains(child.absoluteFilePath())) {
-                    seen.insert(child.absoluteFilePath());
-                    work.append(child);
-                    progress = true;
-                }
-            }
-        }
-    }
-    if (removeSelf)
-        QDir().rmdir(path);
+    // One emptying rule for the whole program: links removed, never followed.
+    QFileUtil::clearFolder(path, removeSelf);
 }
 
 bool QUiCommonInterface::getDiskSpace(QString /*path*/, unsigned long long& /*total*/, unsigned long long& /*free*/)
