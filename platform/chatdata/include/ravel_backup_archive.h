@@ -19,6 +19,11 @@
 #include <vector>
 
 namespace ravel {
+class ArchiveWriter;
+class ArchiveSession;
+} // namespace ravel
+
+namespace ravel {
 
 #pragma GCC visibility push(default)
 
@@ -69,9 +74,6 @@ struct BackupEncryption
     std::uint32_t passwordRounds = 10000000;   // PBKDF2-HMAC-SHA256 rounds (keybag "DPIC")
     std::uint32_t keyRounds = 10000;           // PBKDF2-HMAC-SHA1 rounds (keybag "ITER")
 };
-
-class ArchiveWriter;
-class ArchiveSession;
 
 // Writes one backup folder. Call open(), add files and folders, then finish().
 // Manifest.db, Manifest.plist and Status.plist are written by finish() only, so

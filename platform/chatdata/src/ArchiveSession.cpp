@@ -215,6 +215,30 @@ bool ArchiveSession::domains(std::vector<std::string>& names) const
     return m_manifestOpen && m_manifest.domains(names);
 }
 
+bool ArchiveSession::forEachFileLocation(
+    const std::string& domain,
+    const std::function<void(const std::string&, const std::string&)>& visit) const
+{
+    if (!m_manifestOpen)
+        return false;
+    return m_manifest.forEach(domain, [&](const ManifestRow& row) {
+        if (row.flags != static_cast<int>(BackupEntryKind::File) || !BackupPaths::isFileId(row.fileId))
+            return true;
+        if (!BackupPaths::isSafeRelativePath(row.relativePath)) {
+            ChatDataLog::write("Skipped a backup entry whose path leaves its domain: %s", row.relativePath.c_str());
+            return true;
+        }
+        visit(row.relativePath, BackupPaths::storagePath(m_folder, row.fileId));
+        return true;
+    });
+}
+
+bool ArchiveSession::hasFile(const std::string& fileId) const
+{
+    ManifestRow row;
+    return m_manifestOpen && m_manifest.find(fileId, row) && row.flags == static_cast<int>(BackupEntryKind::File);
+}
+
 std::string ArchiveSession::storagePath(const BackupEntry& entry) const
 {
     return BackupPaths::storagePath(m_folder, entry.fileId);

@@ -42,6 +42,12 @@ public:
     // skipped. visit returns false to stop.
     bool forEachEntry(const std::string& domain, const std::function<bool(const BackupEntry&)>& visit) const;
     bool domains(std::vector<std::string>& names) const;
+    // Visits the file entries of a domain by relative path and stored location,
+    // without reading their metadata: the quick way to map a whole domain.
+    bool forEachFileLocation(const std::string& domain,
+                             const std::function<void(const std::string& relativePath,
+                                                      const std::string& storagePath)>& visit) const;
+    bool hasFile(const std::string& fileId) const;
 
     // Where the stored bytes of an entry lie.
     std::string storagePath(const BackupEntry& entry) const;

@@ -7,6 +7,7 @@
 #include "FileMetadata.h"
 #include "PlistDocument.h"
 
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace ravel {
@@ -56,13 +57,17 @@ bool ArchiveWriter::fail(const std::string& text)
 }
 
 bool ArchiveWriter::open(const std::string& folder, const BackupDeviceInfo& device,
-                         const BackupEncryption* encryption)
+                         const BackupEncryption* encryption, bool replaceExisting)
 {
     m_open = false;
     m_folder = folder;
     m_device = device;
     m_device.lastBackupDate = nowOr(device.lastBackupDate);
     m_encrypted = encryption != nullptr;
+    if (replaceExisting) {
+        for (const char* name : {"Status.plist", "Manifest.plist", "Manifest.db"})
+            std::remove(BackupPaths::join(folder, name).c_str());
+    }
     struct stat info {};
     if (stat(BackupPaths::join(folder, "Manifest.plist").c_str(), &info) == 0
         || stat(BackupPaths::join(folder, "Manifest.db").c_str(), &info) == 0)
@@ -177,8 +182,7 @@ bool ArchiveWriter::addFile(const std::string& domain, const std::string& relati
     if (!copied) {
         const std::string reason = target.errorText();
         target.discard();
-        return fail(reason.empty() ? m_error.empty() ? "The file " + relativePath + " could not be read." : m_error
-                                   : reason);
+        return fail(reason.empty() ? "The file " + relativePath + " could not be read." : reason);
     }
     if (!target.commit())
         return fail(target.errorText());

@@ -22,7 +22,10 @@ using ChunkSource = std::function<bool(const ChunkSink& sink)>;
 class ArchiveWriter
 {
 public:
-    bool open(const std::string& folder, const BackupDeviceInfo& device, const BackupEncryption* encryption);
+    // With replaceExisting a backup already in folder is overwritten (its
+    // manifest goes first, so it is incomplete until finish()); else refused.
+    bool open(const std::string& folder, const BackupDeviceInfo& device, const BackupEncryption* encryption,
+              bool replaceExisting = false);
     void addApplication(const BackupApplication& application);
     bool addFile(const std::string& domain, const std::string& relativePath, std::time_t lastModified,
                  const ChunkSource& source);

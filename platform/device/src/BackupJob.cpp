@@ -8,6 +8,7 @@
 #include "LibraryError.h"
 #include "LibraryLog.h"
 #include "TaskRun.h"
+#include "TransferTask.h"
 #include "ravel_backup_archive.h"
 
 namespace ravel {
@@ -41,14 +42,8 @@ bool removeFolder(const std::string& folder)
 std::shared_ptr<BackupJob> BackupJob::prepare(std::shared_ptr<SimDevice> device, const std::string& folder,
                                               int options, int appMask)
 {
-    if (!device || folder.empty()) {
-        LibraryError::set(DEVT_ERR_INVALID_ARGUMENT);
+    if (!TransferTask::canStart(device.get(), folder))
         return nullptr;
-    }
-    if (const int error = device->usableError()) {
-        LibraryError::set(error);
-        return nullptr;
-    }
     const DeviceFacts facts = device->facts();
     auto job = std::make_shared<BackupJob>();
     for (const ChatApp* app : AppDomains::ofMask(appMask & DEVT_APP_ALL)) {

@@ -9,6 +9,7 @@
 #include "LibraryError.h"
 #include "LibraryLog.h"
 #include "TaskRun.h"
+#include "TransferTask.h"
 #include "ravel_backup_archive.h"
 
 namespace ravel {
@@ -63,14 +64,8 @@ bool removeFolder(const QString& folder)
 std::shared_ptr<RestoreJob> RestoreJob::prepare(std::shared_ptr<SimDevice> device, const std::string& folder,
                                                 int apps)
 {
-    if (!device || folder.empty()) {
-        LibraryError::set(DEVT_ERR_INVALID_ARGUMENT);
+    if (!TransferTask::canStart(device.get(), folder))
         return nullptr;
-    }
-    if (const int error = device->usableError()) {
-        LibraryError::set(error);
-        return nullptr;
-    }
     auto job = std::make_shared<RestoreJob>();
     job->m_backup = resolveBackupFolder(folder);
     if (job->m_backup.empty()) {

@@ -25,11 +25,14 @@ public:
     TransferTask(const TransferTask&) = delete;
     TransferTask& operator=(const TransferTask&) = delete;
 
+    // Whether a job may start on the device with this folder; false with the error set.
+    static bool canStart(const SimDevice* device, const std::string& folder);
+
     void setDevice(std::shared_ptr<SimDevice> device);
     std::shared_ptr<SimDevice> device() const;
 
     // Runs the job on the task's thread; fails with DEVT_ERR_BUSY while an earlier job runs
-    // that was not interrupted (an interrupted one is waited for).
+    // that was not interrupted and has not reported its end (such a one is waited for).
     bool start(Job job, devt_progress_callback_t progress, devt_event_callback_t event, void* context);
     void interrupt();
 
@@ -44,6 +47,7 @@ private:
     {
         std::atomic<bool> interrupted{false};
         std::atomic<bool> running{false};
+        std::atomic<bool> ended{false};
     };
     std::shared_ptr<RunState> m_state = std::make_shared<RunState>();
 };
