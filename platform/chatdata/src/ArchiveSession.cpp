@@ -8,6 +8,7 @@
 #include "FileMetadata.h"
 #include "PlistDocument.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace ravel {
@@ -16,20 +17,6 @@ namespace {
 
 constexpr std::size_t kChunkSize = 1 << 20;
 constexpr std::uint64_t kMaxManifestSize = 2ull << 30;
-
-bool readWholeFile(const std::string& path, std::uint64_t limit, std::string& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > limit)
-        return false;
-    file.seekg(0);
-    bytes.assign(static_cast<std::size_t>(size), '\0');
-    return size == 0 || static_cast<bool>(file.read(&bytes[0], size));
-}
 
 } // namespace
 
@@ -142,7 +129,7 @@ bool ArchiveSession::unlock(const std::string& passwordKey)
         return fail(m_keybag.errorText());
 
     std::string encrypted;
-    if (!readWholeFile(BackupPaths::join(m_folder, "Manifest.db"), kMaxManifestSize, encrypted))
+    if (!AtomicFile::readWhole(BackupPaths::join(m_folder, "Manifest.db"), kMaxManifestSize, encrypted))
         return fail("Manifest.db of the backup cannot be read.");
     std::string plain;
     if (m_manifestKey.empty()) {
