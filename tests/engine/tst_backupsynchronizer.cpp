@@ -1,0 +1,439 @@
+#include "QBackupSynchronizerObject.h"
+#include "QEngineDefine.h"
+#include "QTKDeviceInfo.h"
+#include "SimulatedDeviceLab.h"
+#include "WhatsAppChatStore.h"
+#include "ravel_backup_archive.h"
+#include "ravel_chat_data.h"
+#include "ravel_device_sim.h"
+
+#include <QJsonArray>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using ravel::fixtures::WhatsAppChatStore;
+
+const char* const kWhatsAppDomain = "AppDomainGroup-group.net.whatsapp.WhatsApp.shared";
+const char* const kBusinessDomain = "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared";
+const char* const kPassword = "s3cret";
+
+// A page as the flows wire it: events and progress arrive queued on the GUI thread.
+class BackupPage : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BackupPage(QBackupSynchronizerObject* worker)
+    {
+        connect(worker, &QBackupSynchronizerObject::emitSynchronizerEvent, this, &BackupPage::onSynchronizerEvent,
+                Qt::QueuedConnection);
+        connect(worker, &QBackupSynchronizerObject::emitSynchronizerProgress, this,
+                &BackupPage::onSynchronizerProgress, Qt::QueuedConnection);
+        // Where the signals are emitted, to show that they cross threads.
+        connect(worker, &QBackupSynchronizerObject::emitSynchronizerEvent, worker, [this](int) {
+            if (QThread::currentThread() != thread())
+                emittedElsewhere = true;
+        }, Qt::DirectConnection);
+    }
+
+    QList<int> events;
+    QList<int> progress;
+    bool emittedElsewhere = false;
+    bool receivedElsewhere = false;
+
+    bool ended() const
+    {
+        return events.contains(TK_ENGINE::BackupFinished) || events.contains(TK_ENGINE::BackupEnded)
+            || events.contains(TK_ENGINE::BackupFailed);
+    }
+
+public slots:
+    void onSynchronizerEvent(int code)
+    {
+        receivedElsewhere |= QThread::currentThread() != thread();
+        events << code;
+    }
+
+    void onSynchronizerProgress(int value)
+    {
+        receivedElsewhere |= QThread::currentThread() != thread();
+        progress << value;
+    }
+};
+
+// A chat store with one chat of the given partner and two messages.
+bool writeChatStore(const QString& path, const QString& partner)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    WhatsAppChatStore store(path);
+    const qint64 chat = store.addChat("4915100000000@s.whatsapp.net", partner, WhatsAppChatStore::OneToOne);
+    WhatsAppChatStore::Message message;
+    message.chat = chat;
+    message.date = QDateTime(QDate(2024, 3, 5), QTime(9, 7), Qt::UTC);
+    message.text = "Hello";
+    message.fromJid = "4915100000000@s.whatsapp.net";
+    store.addMessage(message);
+    message.fromMe = true;
+    message.fromJid.clear();
+    message.text = "Hi " + partner;
+    store.addMessage(message);
+    return store.isOpen() && store.finish();
+}
+
+// The chats of a plain backup as the chat-data library parses them: "<partner>: <messages>"
+// per chat and category.
+QMap<devdata_data_category_t, QStringList> parseChats(const QString& backup)
+{
+    QMap<devdata_data_category_t, QStringList> chats;
+    const auto collect = [](parse_result result, void* context) {
+        auto* found = static_cast<QMap<devdata_data_category_t, QStringList>*>(context);
+        uint32_t count = 0;
+        if (result.category != DEVDATA_CATEGORY_NONE && devdata_chat_data_get_chat_count(result.data, &count)) {
+            for (uint32_t i = 0; i < count; ++i) {
+                Chat* chat = nullptr;
+                const char* name = nullptr;
+                uint32_t messages = 0;
+                if (devdata_chat_data_get_chat_index_at(result.data, i, &chat) && devdata_chat_get_name(chat, &name)
+                    && devdata_chat_get_message_count(chat, &messages))
+                    (*found)[result.category] << QStringLiteral("%1: %2").arg(QString::fromUtf8(name)).arg(messages);
+            }
+        }
+        devdata_parser_release_parse_result(result);
+    };
+    devdata_parser_t* parser = devdata_parser_new(1);
+    devdata_parser_start_parse_data(parser, backup.toUtf8().constData(),
+                                    DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0, collect, &chats);
+    devdata_parser_release(parser);
+    return chats;
+}
+
+// Opens a backup the device library wrote and reads its WhatsApp chat store.
+bool readEncryptedBackup(const QString& folder, const QString& password, QByteArray& chatStorage)
+{
+    ravel::BackupReader reader;
+    if (!reader.open(folder.toStdString(), password.toStdString()) || !reader.isEncrypted())
+        return false;
+    for (const ravel::BackupEntry& entry : reader.entries(kWhatsAppDomain)) {
+        std::string bytes;
+        if (entry.relativePath == "ChatStorage.sqlite" && reader.readFile(entry, bytes)) {
+            chatStorage = QByteArray::fromStdString(bytes);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestBackupSynchronizer : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimulatedDeviceLab> m_lab;
+    std::unique_ptr<QTKDeviceInfo> m_device;
+    QString m_output;
+
+    // An iPhone with WhatsApp and WhatsApp Business data; installed lists every app there.
+    void plugPhone(const QString& udid, const QJsonArray& installed = {})
+    {
+        QJsonObject facts = SimulatedDeviceLab::iPhone(udid, "0x1234");
+        if (!installed.isEmpty())
+            facts.insert("installedApps", installed);
+        QVERIFY(m_lab->addDevice(facts));
+        QVERIFY(writeChatStore(chatStorePath(udid, kWhatsAppDomain), "Anna"));
+        QVERIFY(writeChatStore(chatStorePath(udid, kBusinessDomain), "Bakery"));
+        QVERIFY(devt_sim_rescan());
+        m_device.reset(new QTKDeviceInfo(m_lab->handle(udid)));
+        QVERIFY(m_device->deviceObject());
+    }
+
+    // An iPhone as plugPhone makes it whose backups are encrypted with kPassword.
+    void plugEncryptedPhone(const QString& udid)
+    {
+        plugPhone(udid);
+        QVERIFY(devt_sim_set_backup_password(qPrintable(udid), kPassword));
+    }
+
+    // Starts a WhatsApp backup and waits for its first event.
+    bool startUntil(QBackupSynchronizerObject& worker, BackupPage& page, int firstEvent)
+    {
+        return worker.startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp)
+            && QTest::qWaitFor([&] { return page.events == QList<int>{firstEvent}; });
+    }
+
+    QString chatStorePath(const QString& udid, const char* domain) const
+    {
+        return QStringLiteral("%1/%2/ChatStorage.sqlite").arg(m_lab->deviceFolder(udid), domain);
+    }
+
+    QByteArray chatStoreOnDevice(const QString& udid) const
+    {
+        QFile file(chatStorePath(udid, kWhatsAppDomain));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static QJsonArray everyApp()
+    {
+        return {"net.whatsapp.WhatsApp", "net.whatsapp.WhatsAppSMB", "com.kik.chat", "jp.naver.line", "com.viber"};
+    }
+
+    QString paramsLine(int mask) const
+    {
+        return QStringLiteral("[UI] startBackup Params: Outpath[%1], Decrypt[1], app[%2].").arg(m_output).arg(mask);
+    }
+
+private slots:
+    void init()
+    {
+        m_lab.reset(new SimulatedDeviceLab);
+        m_output = m_lab->folder() + "/backups";
+    }
+
+    void cleanup()
+    {
+        m_device.reset();
+        m_lab.reset();
+    }
+
+    void backsUpIntoAFolderThatTheChatDataLibraryReads()
+    {
+        plugPhone("SYNC-PLAIN");
+        QBackupSynchronizerObject worker;
+        BackupPage page(&worker);
+        QVERIFY(worker.startBackup(m_device.get(), m_output + "//", Wat_Ui::WhatsApp));
+        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+
+        QCOMPARE(page.events.last(), int(TK_ENGINE::BackupFinished));
+        QVERIFY(!page.events.contains(TK_ENGINE::BackupNeedPassword));
+        QVERIFY(!worker.isStopped());
+        QVERIFY(!page.progress.isEmpty());
+        QCOMPARE(page.progress.last(), TK_ENGINE::kLibraryProgressMax);
+        QVERIFY(std::is_sorted(page.progress.begin(), page.progress.end()));
+        QVERIFY(page.emittedElsewhere);
+        QVERIFY(!page.receivedElsewhere);
+        QCOMPARE(m_lab->logCount("[UI] QBackupSynchronizerObject Event Code: 0"), 1);
+
+        // A WhatsApp backup carries WhatsApp Business too.
+        const auto chats = parseChats(m_output + "/SYNC-PLAIN");
+        QCOMPARE(chats.value(DEVDATA_CATEGORY_WHATSAPP), QStringList{"Anna: 2"});
+        QCOMPARE(chats.value(DEVDATA_CATEGORY_WHATSAPP_BUSINESS), QStringList{"Bakery: 2"});
+    }
+
+    void asksTheLibraryForTheAppsOfTheFlags_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("mask");
+        QTest::newRow("WhatsApp") << 1 << 3;
+        QTest::newRow("WhatsApp Business") << 2 << 3;
+        QTest::newRow("Kik") << 4 << 4;
+        QTest::newRow("WhatsApp and Kik") << 5 << 7;
+        QTest::newRow("LINE and Viber") << 24 << 24;
+        QTest::newRow("none: every app") << 0 << 0;
+        QTest::newRow("every bit: every app") << -1 << 0;
+    }
+
+    void asksTheLibraryForTheAppsOfTheFlags()
+    {
+        QFETCH(int, flags);
+        QFETCH(int, mask);
+        plugPhone("SYNC-MASK", everyApp());
+        QBackupSynchronizerObject worker;
+        BackupPage page(&worker);
+        QVERIFY(worker.startBackup(m_device.get(), m_output, Wat_Ui::RecoveryAppTypes(flags)));
+        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        QCOMPARE(page.events.last(), int(TK_ENGINE::BackupFinished));
+        QCOMPARE(m_lab->logCount(paramsLine(mask)), 1);
+    }
+
+    void retriesOnlyASingleWhatsAppThatWasNotFound_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<bool>("retried");
+        QTest::newRow("WhatsApp Business: started alone") << 2 << true << true;
+        QTest::newRow("WhatsApp: missing as well") << 1 << false << true;
+        QTest::newRow("both: no retry") << 3 << false << false;
+    }
+
+    void retriesOnlyASingleWhatsAppThatWasNotFound()
+    {
+        QFETCH(int, flags);
+        QFETCH(bool, started);
+        QFETCH(bool, retried);
+        plugPhone("SYNC-RETRY", {"net.whatsapp.WhatsAppSMB"});
+        QBackupSynchronizerObject worker;
+        BackupPage page(&worker);
+        QCOMPARE(worker.startBackup(m_device.get(), m_output, Wat_Ui::RecoveryAppTypes(flags)), started);
+
+        QCOMPARE(m_lab->logCount(paramsLine(3)), 1);
+        QCOMPARE(m_lab->logCount("[UI] WhatsApp or WhatsApp Business not found, restart."), retried ? 1 : 0);
+        if (retried)
+            QCOMPARE(m_lab->logCount(paramsLine(flags)), 1);
+        const QString failed = QStringLiteral("[UI] startBackup Failed: %1").arg(DEVT_ERR_APP_NOT_INSTALLED);
+        QCOMPARE(m_lab->logCount(failed), started ? 0 : 1);
+        if (started) {
+            QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+            QCOMPARE(page.events.last(), int(TK_ENGINE::BackupFinished));
+            const auto chats = parseChats(m_output + "/SYNC-RETRY");
+            QCOMPARE(chats.keys(), QList<devdata_data_category_t>{DEVDATA_CATEGORY_WHATSAPP_BUSINESS});
+        }
+    }
+
+    void refusesAMissingDeviceOrFolder()
+    {
+        plugPhone("SYNC-REFUSE");
+        QBackupSynchronizerObject worker;
+        QVERIFY(!worker.startBackup(nullptr, m_output, Wat_Ui::WhatsApp));
+        QVERIFY(!worker.startBackup(m_device.get(), QString(), Wat_Ui::WhatsApp));
+        QVERIFY(m_lab->logMessages().filter("startBackup").isEmpty());
+        QVERIFY(worker.isStopped());
+    }
+
+    void thePasswordRequestWaitsForSetPassword()
+    {
+        plugEncryptedPhone("SYNC-ASK");
+        QBackupSynchronizerObject worker;
+        BackupPage page(&worker);
+        QVERIFY(startUntil(worker, page, TK_ENGINE::BackupNeedPassword));
+        QCoreApplication::processEvents();
+        QCOMPARE(page.events, QList<int>{TK_ENGINE::BackupNeedPassword});
+
+        worker.setPassword(kPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        QCOMPARE(page.events, (QList<int>{TK_ENGINE::BackupNeedPassword, TK_ENGINE::BackupTransferring,
+                                          TK_ENGINE::BackupFinished}));
+        // Nothing keeps the password once the backup has ended.
+        QVERIFY(worker.getPassword().isEmpty());
+
+        QByteArray chatStorage;
+        QVERIFY(readEncryptedBackup(m_output + "/SYNC-ASK", kPassword, chatStorage));
+        QCOMPARE(chatStorage, chatStoreOnDevice("SYNC-ASK"));
+    }
+
+    void aPasswordSetBeforeTheRequestIsAnsweredAtOnce()
+    {
+        plugEncryptedPhone("SYNC-EARLY");
+        QVERIFY(devt_sim_set_locked("SYNC-EARLY", true));
+        QBackupSynchronizerObject worker;
+        BackupPage page(&worker);
+        QVERIFY(startUntil(worker, page, TK_ENGINE::BackupWaitUnlock));
+
+        worker.setPassword(kPassword);
+        QCOMPARE(worker.getPassword(), QString(kPassword));
+        QVERIFY(devt_sim_set_locked("SYNC-EARLY", false));
+        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        QCOMPARE(page.events, (QList<int>{TK_ENGINE::BackupWaitUnlock, TK_ENGINE::BackupUnlocked,
+                                          TK_ENGINE::BackupNeedPassword, TK_ENGINE::BackupTransferring,
+                                          TK_ENGINE::BackupFinished}));
+        QByteArray chatStorage;
+        QVERIFY(readEncryptedBackup(m_output + "/SYNC-EARLY", kPassword, chatStorage));
+    }
+
+    void stopBackupEndsThePasswordWaitWithoutAPassword()
+    {
+        plugEncryptedPhone("SYNC-CANCEL");
+        QBackupSynchronizerObject worker;
+        BackupPage page(&worker);
+        QVERIFY(startUntil(worker, page, TK_ENGINE::BackupNeedPassword));
+
+        worker.stopBackup();
+        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        QCOMPARE(page.events, (QList<int>{TK_ENGINE::BackupNeedPassword, TK_ENGINE::BackupEnded}));
+        QVERIFY(worker.isStopped());
+        QVERIFY(!QFileInfo::exists(m_output + "/SYNC-CANCEL"));
+    }
+
+    void aWrongPasswordEndsInFailure()
+    {
+        plugEncryptedPhone("SYNC-WRONG");
+        QBackupSynchronizerObject worker;
+        BackupPage page(&worker);
+        worker.setPassword("stale");
+        QVERIFY(startUntil(worker, page, TK_ENGINE::BackupNeedPassword));
+
+        worker.setPassword("wrong");
+        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        QCOMPARE(page.events, (QList<int>{TK_ENGINE::BackupNeedPassword, TK_ENGINE::BackupWrongPassword,
+                                          TK_ENGINE::BackupFailed}));
+        QVERIFY(!worker.isStopped());
+        QCOMPARE(m_lab->logCount(QStringLiteral("[UI] QBackupSynchronizerObject Event Failed, ErrorCode: %1")
+                                     .arg(DEVT_ERR_WRONG_PASSWORD)),
+                 1);
+    }
+
+    void aUserStopIsToldApartFromAFailure_data()
+    {
+        QTest::addColumn<bool>("userStops");
+        QTest::newRow("stopped by the user") << true;
+        QTest::newRow("connection lost") << false;
+    }
+
+    void aUserStopIsToldApartFromAFailure()
+    {
+        QFETCH(bool, userStops);
+        plugPhone("SYNC-HALF");
+        QVERIFY(userStops ? devt_sim_hold_at("SYNC-HALF", 50) : devt_sim_fail_at("SYNC-HALF", 50));
+        QBackupSynchronizerObject worker;
+        BackupPage page(&worker);
+        QVERIFY(worker.startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp));
+        if (userStops) {
+            QTRY_VERIFY(!page.progress.isEmpty() && page.progress.last() >= 5000);
+            worker.stopBackup();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        QCOMPARE(page.events.last(), int(userStops ? TK_ENGINE::BackupEnded : TK_ENGINE::BackupFailed));
+        QVERIFY(!page.events.contains(TK_ENGINE::BackupFinished));
+        QCOMPARE(worker.isStopped(), userStops);
+        QVERIFY(!QFileInfo::exists(m_output + "/SYNC-HALF"));
+    }
+
+    void aFinishAfterAStopIsReportedAsEnded()
+    {
+        QBackupSynchronizerObject worker;
+        BackupPage page(&worker);
+        worker.stopBackup();
+        QVERIFY(!backupSynchronizerEventCb(TK_ENGINE::BackupFinished, &worker));
+        QTRY_COMPARE(page.events, QList<int>{TK_ENGINE::BackupEnded});
+    }
+
+    void callbacksWithoutContextDoNothing()
+    {
+        QVERIFY(!backupSynchronizerEventCb(TK_ENGINE::BackupNeedPassword, nullptr));
+        backupSynchronizerProgressCb(100, 1, nullptr);
+    }
+
+    void aNewStartReplacesABackupWaitingForItsPassword()
+    {
+        plugEncryptedPhone("SYNC-AGAIN");
+        QBackupSynchronizerObject worker;
+        BackupPage page(&worker);
+        QVERIFY(startUntil(worker, page, TK_ENGINE::BackupNeedPassword));
+
+        QVERIFY(worker.startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp));
+        QTRY_COMPARE(page.events, (QList<int>{TK_ENGINE::BackupNeedPassword, TK_ENGINE::BackupNeedPassword}));
+        worker.setPassword(kPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        QCOMPARE(page.events.mid(2), (QList<int>{TK_ENGINE::BackupTransferring, TK_ENGINE::BackupFinished}));
+        QByteArray chatStorage;
+        QVERIFY(readEncryptedBackup(m_output + "/SYNC-AGAIN", kPassword, chatStorage));
+    }
+
+    void aWorkerDeletedDuringThePasswordWaitLetsTheLibraryGo()
+    {
+        plugEncryptedPhone("SYNC-DROP");
+        auto* worker = new QBackupSynchronizerObject;
+        BackupPage page(worker);
+        QVERIFY(worker->startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp));
+        QTRY_COMPARE(page.events, QList<int>{TK_ENGINE::BackupNeedPassword});
+        delete worker;
+        QVERIFY(!QFileInfo::exists(m_output + "/SYNC-DROP"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackupSynchronizer)
+#include "tst_backupsynchronizer.moc"
