@@ -304,69 +304,64 @@ void QTKVideoShowWidget::showYUVImage(unsigned char** planes, int width, int hei
     emit emitDrawYUVImageData();
 }
 
-void QTKVideoShowWidget::drawImageData()
+void QTKVideoShowWidget::drawOldestFrame(
+    const std::function<bool(QOpenGLFunctions_2_0*, const QTKVideoFrame&)>& upload)
 {
     std::unique_ptr<QTKVideoFrame> frame = d->takeOldest();
     if (!frame)
         return;
-    if (!context() || !context()->isValid()) {
-        --d->pending;
-        return;
+    if (context() && context()->isValid()) {
+        makeCurrent();
+        if (!upload(legacyFunctions(context()), *frame))
+            d->clearPicture();
+        update();
     }
-    makeCurrent();
-    QOpenGLFunctions_2_0* gl = legacyFunctions(context());
-    if (gl && frame->hasPicture()) {
+    --d->pending;
+}
+
+void QTKVideoShowWidget::drawImageData()
+{
+    drawOldestFrame([this](QOpenGLFunctions_2_0* gl, const QTKVideoFrame& frame) {
+        if (!gl || !frame.hasPicture())
+            return false;
         if (!d->packedTexture) {
             gl->glEnable(GL_TEXTURE_2D);
             gl->glUseProgram(0);
             gl->glGenTextures(1, &d->packedTexture);
         }
-        const int rowPixels = frame->lineSize(0) / 4;
+        const int rowPixels = frame.lineSize(0) / 4;
         gl->glActiveTexture(GL_TEXTURE0);
         gl->glBindTexture(GL_TEXTURE_2D, d->packedTexture);
-        if (frame->width() != d->frameWidth || frame->height() != d->frameHeight
+        if (frame.width() != d->frameWidth || frame.height() != d->frameHeight
             || rowPixels > d->textureWidth) {
-            d->setFrameAndTexture(frame->width(), frame->height(), textureSizeFor(rowPixels),
-                                  textureSizeFor(frame->height()));
+            d->setFrameAndTexture(frame.width(), frame.height(), textureSizeFor(rowPixels),
+                                  textureSizeFor(frame.height()));
             setLinearFilters(gl);
             gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, d->textureWidth, d->textureHeight, 0, GL_BGRA,
                              GL_UNSIGNED_BYTE, nullptr);
         }
         gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rowPixels, frame->height(), GL_BGRA,
-                            GL_UNSIGNED_BYTE, frame->plane(0).constData());
-    } else {
-        d->clearPicture();
-    }
-    --d->pending;
-    update();
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rowPixels, frame.height(), GL_BGRA,
+                            GL_UNSIGNED_BYTE, frame.plane(0).constData());
+        return true;
+    });
 }
 
 void QTKVideoShowWidget::drawYUVImageData()
 {
-    std::unique_ptr<QTKVideoFrame> frame = d->takeOldest();
-    if (!frame)
-        return;
-    if (!context() || !context()->isValid()) {
-        --d->pending;
-        return;
-    }
-    makeCurrent();
-    QOpenGLFunctions_2_0* gl = legacyFunctions(context());
-    if (gl && !d->program) {
-        gl->glEnable(GL_TEXTURE_2D);
-        d->buildProgram(gl);
-    }
-    if (gl && d->program && frame->hasPicture()) {
+    drawOldestFrame([this](QOpenGLFunctions_2_0* gl, const QTKVideoFrame& frame) {
+        if (gl && !d->program) {
+            gl->glEnable(GL_TEXTURE_2D);
+            d->buildProgram(gl);
+        }
+        if (!gl || !d->program || !frame.hasPicture())
+            return false;
         gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (!d->planeTexturesFit(*frame))
-            d->allocatePlaneTextures(gl, *frame);
-        d->uploadPlanes(gl, *frame);
-    } else {
-        d->clearPicture();
-    }
-    --d->pending;
-    update();
+        if (!d->planeTexturesFit(frame))
+            d->allocatePlaneTextures(gl, frame);
+        d->uploadPlanes(gl, frame);
+        return true;
+    });
 }
 
 void QTKVideoShowWidget::reset()

@@ -5,6 +5,11 @@
 #include <QPointF>
 #include <QSize>
 
+#include <functional>
+
+class QOpenGLFunctions_2_0;
+class QTKVideoFrame;
+
 class QTKVideoShowWidgetPrivate;
 
 // Shows decoded video frames stretched over the widget. A decoder thread hands
@@ -50,5 +55,8 @@ protected:
     void paintGL() override;
 
 private:
+    // Takes the oldest queued frame and uploads it; without a context it is dropped.
+    void drawOldestFrame(const std::function<bool(QOpenGLFunctions_2_0*, const QTKVideoFrame&)>& upload);
+
     QTKVideoShowWidgetPrivate* d;
 };
