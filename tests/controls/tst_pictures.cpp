@@ -1,0 +1,72 @@
+#include "QTKProjectPath.h"
+
+#include <QImage>
+#include <QtTest>
+
+// The pictures the controls and pages load exist in the resource folder, at
+// twice their displayed size, state pictures as four equal cells.
+class TestPictures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pictureExistsAtItsStoredSize_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("logicalCell");
+        QTest::addColumn<int>("cells");
+
+        const QSize button(120, 36);
+        const QSize titleButton(16, 16);
+        const QSize check(16, 16);
+        QTest::newRow("filled button") << "/image/common/btn_common.png" << button << 4;
+        QTest::newRow("outline button") << "/image/common/btn_common1.png" << button << 4;
+        QTest::newRow("box button") << "/pic/btn_common.png" << button << 4;
+        QTest::newRow("checked") << "/image/common/btn_check.png" << check << 1;
+        QTest::newRow("unchecked") << "/image/common/btn_uncheck.png" << check << 1;
+        QTest::newRow("partly checked") << "/image/common/btn_partially.png" << check << 1;
+        QTest::newRow("field") << "/image/common/edit_bg.png" << button << 4;
+        QTest::newRow("field error") << "/image/common/edit_error.png" << button << 1;
+        QTest::newRow("combo field") << "/image/common/cmb_common.png" << button << 4;
+        QTest::newRow("combo arrow") << "/image/common/btn_arrow.png" << QSize(20, 20) << 4;
+        QTest::newRow("sort arrow") << "/image/common/order_flag_up.png" << QSize(8, 6) << 1;
+        QTest::newRow("dialog background") << "/image/common/bg_common.png" << QSize(480, 320) << 1;
+        QTest::newRow("popup background") << "/image/common/bg_2.png" << QSize(316, 186) << 1;
+        QTest::newRow("list mask") << "/image/MainWgt/mask_list.png" << QSize(60, 60) << 1;
+        QTest::newRow("close") << "/image/btn_close.png" << titleButton << 4;
+        QTest::newRow("minimise") << "/image/btn_min.png" << titleButton << 4;
+        QTest::newRow("maximise") << "/image/btn_max.png" << titleButton << 4;
+        QTest::newRow("restore") << "/image/btn_restore.png" << titleButton << 4;
+        QTest::newRow("menu") << "/image/btn_menu.png" << titleButton << 4;
+        QTest::newRow("box background") << "/pic/bg_msg.png" << QSize(316, 168) << 1;
+        QTest::newRow("box close") << "/pic/btn_close.png" << titleButton << 4;
+        for (const char* icon : {"warning", "Success", "error", "help"})
+            QTest::newRow(icon) << QStringLiteral("/pic/%1.png").arg(icon) << QSize(40, 40) << 1;
+    }
+
+    void pictureExistsAtItsStoredSize()
+    {
+        QFETCH(QString, path);
+        QFETCH(QSize, logicalCell);
+        QFETCH(int, cells);
+        const QImage picture(QTKProjectPath::getResourcePath(path));
+        QVERIFY2(!picture.isNull(), qPrintable(path));
+        QCOMPARE(picture.size(), QSize(logicalCell.width() * 2 * cells, logicalCell.height() * 2));
+        QVERIFY(picture.hasAlphaChannel());
+    }
+
+    void stateCellsDiffer()
+    {
+        const QImage strip(QTKProjectPath::getResourcePath("/image/common/btn_common.png"));
+        const int cell = strip.width() / 4;
+        const QPoint middle(cell / 2, strip.height() / 2);
+        QSet<QRgb> colours;
+        for (int i = 0; i < 4; ++i)
+            colours.insert(strip.pixel(middle + QPoint(i * cell, 0)));
+        QCOMPARE(colours.size(), 4);
+        QCOMPARE(strip.pixelColor(middle), QColor(39, 130, 225));
+    }
+};
+
+QTEST_MAIN(TestPictures)
+#include "tst_pictures.moc"
