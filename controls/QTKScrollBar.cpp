@@ -1,6 +1,7 @@
 #include "QTKScrollBar.h"
 
 #include "QTKScrollBarStyle.h"
+#include "QTKOwnedStyle.h"
 
 namespace {
 constexpr int kScrollBarThickness = 10;
@@ -37,11 +38,7 @@ void QTKScrollBar::InitScrollBar()
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    QTKScrollBarStyle* previous = m_style;
-    m_style = new QTKScrollBarStyle;
-    m_style->setParent(this);
-    setStyle(m_style);
-    delete previous;
+    installOwnedStyle(this, m_style);
 }
 
 void QTKScrollBar::setStyleAttribute(const QTKScrollBarStyleAttribute& attribute)
