@@ -1,0 +1,6 @@
+#include "QTKMainWindow.h"
+
+QTKMainWindow::QTKMainWindow(QWidget* parent, dlgType kind)
+    : QTKDrawHost<QMainWindow>(parent, kind)
+{
+}
