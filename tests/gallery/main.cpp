@@ -1,0 +1,270 @@
+// The control gallery: each control of the kit in the product's look, for
+// people to look at. Later controls add a section here.
+//
+//   parlowe_gallery [--page controls|dialog] [--screenshot out.png]
+
+#include "QProjectConfig.h"
+#include "QTKBaseButton.h"
+#include "QTKFontSubstitution.h"
+#include "QTKInitStyleManager.h"
+#include "QTKProjectPath.h"
+#include "QTKStandardDialog.h"
+#include "QTKWidget.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+const QColor kText(57, 57, 57);
+const QColor kSecondaryText(153, 153, 153);
+const QColor kAccent(39, 130, 225);
+
+QString picture(const QString& relative) { return QTKProjectPath::getResourcePath(relative); }
+
+QFont designFont(int pixelSize, bool bold = false)
+{
+    QFont font(QStringLiteral("helvetica neue"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+void setTextColor(QWidget& widget, const QColor& color)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget.setPalette(palette);
+}
+
+// The two button looks of the product, as the shell gives them.
+void darkButton(void* widget)
+{
+    auto* button = static_cast<QTKBaseButton*>(widget);
+    button->setButtonImage(picture("/image/common/btn_common.png"), true);
+    button->setTextColor(Qt::white);
+    button->setFont(designFont(14));
+}
+
+void lightButton(QTKBaseButton& button)
+{
+    button.setButtonImage(picture("/image/common/btn_common1.png"), true);
+    button.setTextColor(kAccent, Qt::white, Qt::white, Qt::white);
+    button.setFont(designFont(14));
+}
+
+void fitButton(QTKBaseButton& button, const QString& text, int minimumWidth)
+{
+    button.setText(text);
+    const int width = QFontMetrics(button.font()).horizontalAdvance(text) + 2 * 20;
+    button.resize(qMax(width, minimumWidth), button.height());
+}
+
+QLabel* label(QWidget* parent, const QString& text, int pixelSize, const QColor& color, bool bold = false)
+{
+    auto* result = new QLabel(text, parent);
+    result->setFont(designFont(pixelSize, bold));
+    setTextColor(*result, color);
+    result->adjustSize();
+    return result;
+}
+
+// A dialog as the program shows them: title, message, Cancel and an action.
+class SampleDialog : public QTKStandardDialog
+{
+public:
+    explicit SampleDialog(QWidget* parent = nullptr)
+        : QTKStandardDialog(parent)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        setBackgroundImage(picture("/image/common/bg_common.png"), false);
+        const QMargins margins = QProjectConfig::getProjectConfig()->getTransparentMargins();
+        setTransparentW(margins.left(), margins.top(), margins.right(), margins.bottom());
+        const rectSize corner{58, 58};
+        setGridViewInfo(corner, corner, corner, corner);
+        setMoveTopHeight(30);
+        setFont(designFont(15, true));
+        setTextColor(*this, kText);
+        setTitleRect(QRect(0, margins.top() + 16, 0, 24));
+        setAlignment(Qt::AlignCenter);
+        resize(440, 200);
+
+        addCloseBtn(picture("/image/btn_close.png"), true);
+        m_message = label(this, QString(), 14, kText);
+        m_message->setWordWrap(true);
+        m_message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        setButtonPolicy(PolicyCancelAffirm);
+        lightButton(*getPolicyBtn(PolicyCancel));
+        connect(closeButton(), &QTKBaseButton::clicked, this, &QDialog::reject);
+        connect(getPolicyBtn(PolicyCancel), &QTKBaseButton::clicked, this, &QDialog::reject);
+        connect(getPolicyBtn(PolicyAffirm), &QTKBaseButton::clicked, this, &QDialog::accept);
+        retranslateUi();
+    }
+
+    void retranslateUi() override
+    {
+        setDlgTitle(tr("Delete this backup?"));
+        m_message->setText(tr("The backup of WhatsApp made on 12 March 2024 will be removed from this computer. "
+                              "Chats already exported stay where they are."));
+        fitButton(*getPolicyBtn(PolicyCancel), tr("Cancel"), 110);
+        fitButton(*getPolicyBtn(PolicyAffirm), tr("Delete"), 110);
+        resetControlLocation();
+    }
+
+    void resetControlLocation() override
+    {
+        QTKStandardDialog::resetControlLocation();
+        if (!m_message)
+            return;
+        const QMargins margins = QProjectConfig::getProjectConfig()->getTransparentMargins();
+        const int side = margins.left() + 36;
+        m_message->setGeometry(side, margins.top() + 54, width() - 2 * side, 60);
+    }
+
+private:
+    QLabel* m_message = nullptr;
+};
+
+// Every control of the kit on one page.
+class ControlsPage : public QTKWidget
+{
+public:
+    ControlsPage()
+        : QTKWidget(nullptr, DrawFixed)
+    {
+        setWindowTitle(QStringLiteral("Corvane Parlowe controls"));
+        setBackgrounColor(QColor(247, 248, 250));
+        resize(720, 420);
+
+        int y = 24;
+        section(QStringLiteral("Buttons"), y);
+        auto* dark = new QTKBaseButton(this);
+        darkButton(dark);
+        fitButton(*dark, QStringLiteral("Back up now"), 130);
+        dark->move(32, y);
+        auto* light = new QTKBaseButton(this);
+        lightButton(*light);
+        fitButton(*light, QStringLiteral("Cancel"), 110);
+        light->move(dark->geometry().right() + 17, y);
+        auto* disabled = new QTKBaseButton(this);
+        darkButton(disabled);
+        fitButton(*disabled, QStringLiteral("Unavailable"), 130);
+        disabled->setEnabled(false);
+        disabled->move(light->geometry().right() + 17, y);
+        auto* counted = new QTKBaseButton(this);
+        darkButton(counted);
+        fitButton(*counted, QStringLiteral("Messages"), 130);
+        counted->setTagRect(QRect(-1, -1, 20, 20));
+        for (int i = 0; i < 128; ++i)
+            counted->addItemCount();
+        counted->move(disabled->geometry().right() + 17, y);
+
+        y += 70;
+        section(QStringLiteral("Title buttons"), y);
+        int x = 32;
+        for (const char* name : {"btn_close", "btn_min", "btn_max", "btn_restore", "btn_menu"}) {
+            auto* button = new QTKBaseButton(this);
+            button->setButtonImage(picture(QStringLiteral("/image/%1.png").arg(name)), true);
+            button->move(x, y + 10);
+            x += 28;
+        }
+
+        y += 60;
+        section(QStringLiteral("States of a picture strip (normal, hover, pressed, disabled)"), y);
+        x = 32;
+        for (int state = 0; state < 4; ++state) {
+            auto* button = new QTKBaseButton(this);
+            darkButton(button);
+            fitButton(*button, QStringLiteral("Export"), 110);
+            button->setStaticState(true);
+            button->setBtnState(state);
+            button->move(x, y);
+            x += 126;
+        }
+
+        y += 70;
+        section(QStringLiteral("Pictures"), y);
+        x = 32;
+        for (const char* path : {"/image/common/btn_check.png", "/image/common/btn_uncheck.png",
+                                 "/image/common/btn_partially.png", "/pic/warning.png", "/pic/Success.png",
+                                 "/pic/error.png", "/pic/help.png"}) {
+            QPixmap pixmap(picture(path));
+            pixmap.setDevicePixelRatio(2.0);
+            auto* shown = new QLabel(this);
+            shown->setPixmap(pixmap);
+            shown->adjustSize();
+            shown->move(x, y + 4);
+            x += shown->width() + 20;
+        }
+    }
+
+private:
+    void section(const QString& title, int& y)
+    {
+        label(this, title, 13, kSecondaryText)->move(32, y);
+        y += 26;
+    }
+};
+
+// Draws a window with its transparent border on a plain backdrop, as a desktop would show it.
+QImage screenshotOf(QWidget& window)
+{
+    const QPixmap grabbed = window.grab();
+    const qreal ratio = grabbed.devicePixelRatio();
+    QImage shot(grabbed.size() + QSize(48, 48) * ratio, QImage::Format_ARGB32);
+    shot.setDevicePixelRatio(ratio);
+    shot.fill(QColor(236, 238, 242));
+    QPainter painter(&shot);
+    painter.drawPixmap(24, 24, grabbed);
+    return shot;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QTKFontSubstitution::install();
+    QApplication app(argc, argv);
+    app.setFont(designFont(13));
+
+    QProjectConfig* config = QProjectConfig::getProjectConfig();
+    config->setProjectName(QStringLiteral("Corvane Parlowe"));
+    config->setTransparentMargins(8);
+    config->setDlgTopAndBottom(22, 50);
+    QTKInitStyleManager::getInstance()->setControlStyleFun(TK_UI::TKStyleButton, darkButton);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls or dialog."),
+                      QStringLiteral("name"), QStringLiteral("controls")});
+    parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write a picture of the page and exit."),
+                      QStringLiteral("file")});
+    parser.process(app);
+
+    QScopedPointer<QWidget> page;
+    if (parser.value("page") == QLatin1String("dialog"))
+        page.reset(new SampleDialog);
+    else
+        page.reset(new ControlsPage);
+    page->show();
+
+    if (!parser.isSet("screenshot"))
+        return app.exec();
+
+    const QString target = parser.value("screenshot");
+    QTimer::singleShot(200, [&]() {
+        if (!screenshotOf(*page).save(target)) {
+            std::fprintf(stderr, "parlowe_gallery: cannot write %s\n", qPrintable(target));
+            app.exit(1);
+            return;
+        }
+        app.exit(0);
+    });
+    return app.exec();
+}
