@@ -1,30 +1,21 @@
 #include "QTKBaseProgress.h"
 
 #include "QBaseImageDraw.h"
+#include "QTKPictureFile.h"
 #include "QKvAnyUtiliy.h"
 
 #include <QConicalGradient>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTimer>
 
 namespace {
 
-constexpr qreal kPictureRatio = 2.0;
+constexpr qreal kPictureRatio = QTKPictureFile::kPictureRatio;
 constexpr int kValueFlag = 1;
 constexpr int kPercentFlag = 2;
 constexpr int kStepsFlag = 4;
-
-QImage* loadPicture(const QString& path)
-{
-    if (!QFile::exists(path))
-        return nullptr;
-    auto* image = new QImage(path);
-    image->setDevicePixelRatio(kPictureRatio);
-    return image;
-}
 
 // A rectangle from inclusive corners.
 QRect between(int left, int top, int right, int bottom)
@@ -129,7 +120,7 @@ QTKBaseProgress::BarStyle QTKBaseProgress::barStyle() const
 bool QTKBaseProgress::setBottomImage(const QString& path)
 {
     delete d->bottomImage;
-    d->bottomImage = loadPicture(path);
+    d->bottomImage = QTKPictureFile::loadNew(path);
     if (!d->bottomImage)
         return false;
     d->bottomHalfWidth = d->bottomImage->width() / 2;
@@ -141,7 +132,7 @@ bool QTKBaseProgress::setBottomImage(const QString& path)
 bool QTKBaseProgress::setTopImage(const QString& path)
 {
     delete d->topImage;
-    d->topImage = loadPicture(path);
+    d->topImage = QTKPictureFile::loadNew(path);
     if (!d->topImage)
         return false;
     update();
@@ -152,8 +143,8 @@ bool QTKBaseProgress::setDisableImage(const QString& bottomPath, const QString& 
 {
     delete d->disabledBottomImage;
     delete d->disabledTopImage;
-    d->disabledBottomImage = loadPicture(bottomPath);
-    d->disabledTopImage = loadPicture(topPath);
+    d->disabledBottomImage = QTKPictureFile::loadNew(bottomPath);
+    d->disabledTopImage = QTKPictureFile::loadNew(topPath);
     return true;
 }
 

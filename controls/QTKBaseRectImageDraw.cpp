@@ -1,6 +1,7 @@
 #include "QTKBaseRectImageDraw.h"
 
 #include "QBaseImageDraw.h"
+#include "QTKPictureFile.h"
 
 #include <QEvent>
 #include <QFile>
@@ -11,19 +12,10 @@
 
 namespace {
 
-constexpr qreal kPictureRatio = 2.0;
+constexpr qreal kPictureRatio = QTKPictureFile::kPictureRatio;
 constexpr int kStateCells = 4;
 constexpr int kPressedCell = 2;
 constexpr int kDisabledState = 3;
-
-QImage* loadPicture(const QString& path)
-{
-    if (!QFile::exists(path))
-        return nullptr;
-    auto* image = new QImage(path);
-    image->setDevicePixelRatio(kPictureRatio);
-    return image;
-}
 
 QImage cellOf(const QImage& strip, int cell)
 {
@@ -92,7 +84,7 @@ QWidget* QTKBaseRectImageDraw::owner() const
 bool QTKBaseRectImageDraw::setBackgroundImage(const QString& path)
 {
     delete d->background;
-    d->background = loadPicture(path);
+    d->background = QTKPictureFile::loadNew(path);
     if (!d->background)
         return false;
     d->repaint();
@@ -111,7 +103,7 @@ bool QTKBaseRectImageDraw::setBackgroundImage(const QImage& image)
 bool QTKBaseRectImageDraw::setRectIcon(const QString& path)
 {
     delete d->icon;
-    d->icon = loadPicture(path);
+    d->icon = QTKPictureFile::loadNew(path);
     if (!d->icon)
         return false;
     d->repaint();

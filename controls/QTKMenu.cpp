@@ -2,22 +2,11 @@
 
 #include "QTKMenuStyle.h"
 #include "QTKOwnedStyle.h"
+#include "QTKPictureFile.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
-
-namespace {
-
-QImage loadMarkPicture(const QString& path)
-{
-    QImage image;
-    if (QFile::exists(path) && image.load(path))
-        image.setDevicePixelRatio(2.0);
-    return image;
-}
-
-} // namespace
 
 QTKMenu::QTKMenu(QWidget* parent)
     : QMenu(parent)
@@ -104,14 +93,14 @@ bool QTKMenu::isBackgroundNineSlice() const
 
 void QTKMenu::setRadioImage(const QString& path)
 {
-    m_style->attribute()->radioImage = loadMarkPicture(path);
+    m_style->attribute()->radioImage = QTKPictureFile::load(path);
     update();
 }
 
 void QTKMenu::setCheckStateImage(const QString& checkedPath, const QString& uncheckedPath)
 {
-    m_style->attribute()->checkedImage = loadMarkPicture(checkedPath);
-    m_style->attribute()->uncheckedImage = loadMarkPicture(uncheckedPath);
+    m_style->attribute()->checkedImage = QTKPictureFile::load(checkedPath);
+    m_style->attribute()->uncheckedImage = QTKPictureFile::load(uncheckedPath);
     update();
 }
 
