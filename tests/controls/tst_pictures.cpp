@@ -42,6 +42,19 @@ private slots:
         QTest::newRow("box close") << "/pic/btn_close.png" << titleButton << 4;
         for (const char* icon : {"warning", "Success", "error", "help"})
             QTest::newRow(icon) << QStringLiteral("/pic/%1.png").arg(icon) << QSize(40, 40) << 1;
+        for (const char* name : {"on", "off"})
+            QTest::newRow(name) << QStringLiteral("/image/common/button_%1.png").arg(name) << QSize(36, 20) << 2;
+        for (const char* name : {"pre_year", "pre_month", "next_month", "next_year"})
+            QTest::newRow(name) << QStringLiteral("/image/MainWgt/Scan/%1.png").arg(name) << QSize(20, 20) << 4;
+        for (const char* name : {"doc", "xlsx", "pptx", "pdf", "txt", "rar", "mp3", "photo", "png", "dmg", "epub",
+                                 "keynote", "number", "pages", "video", "unkown", "head"})
+            QTest::newRow(name) << QStringLiteral("/image/icon/file/%1.png").arg(name) << QSize(40, 40) << 1;
+        for (const char* name : {"voice_chat", "voice_chat_r", "video_call", "voice_call", "location", "fail"})
+            QTest::newRow(name) << QStringLiteral("/image/icon/file/%1.png").arg(name) << QSize(36, 36) << 1;
+        for (const char* name : {"music_icon", "photo_icon", "video_icon"})
+            QTest::newRow(name) << QStringLiteral("/image/icon/message/%1.png").arg(name) << QSize(36, 36) << 1;
+        for (const char* name : {"def_image", "def_video", "def_audio", "head_Starred"})
+            QTest::newRow(name) << QStringLiteral("/image/MainWgt/Recovery/%1.png").arg(name) << QSize(60, 60) << 1;
     }
 
     void pictureExistsAtItsStoredSize()

@@ -1,7 +1,7 @@
 // The control gallery: each control of the kit in the product's look, for
 // people to look at. Later controls add a section here.
 //
-//   parlowe_gallery [--page controls|dialog] [--screenshot out.png]
+//   parlowe_gallery [--page controls|dialog|pictures] [--screenshot out.png]
 
 #include "QProjectConfig.h"
 #include "QTKBaseButton.h"
@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDirIterator>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -212,6 +213,49 @@ private:
     }
 };
 
+// Every picture of the resource folder at its displayed size, with its path.
+class PicturesPage : public QTKWidget
+{
+public:
+    PicturesPage()
+        : QTKWidget(nullptr, DrawFixed)
+    {
+        setWindowTitle(QStringLiteral("Corvane Parlowe pictures"));
+        setBackgrounColor(QColor(247, 248, 250));
+        const QString root = QTKProjectPath::getResourcePath();
+        QStringList paths;
+        QDirIterator it(root, {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths << it.next();
+        paths.sort();
+
+        const int columnWidth = 170;
+        const int columns = 6;
+        int x = 16;
+        int y = 16;
+        int rowHeight = 0;
+        for (const QString& path : qAsConst(paths)) {
+            QPixmap pixmap(path);
+            pixmap.setDevicePixelRatio(2.0);
+            auto* shown = new QLabel(this);
+            shown->setPixmap(pixmap);
+            shown->adjustSize();
+            shown->setMaximumWidth(columnWidth - 10);
+            shown->move(x, y);
+            QLabel* name = label(this, path.mid(root.size()), 10, kSecondaryText);
+            name->move(x, y + shown->height() + 4);
+            rowHeight = qMax(rowHeight, shown->height() + 22);
+            x += columnWidth;
+            if (x >= columns * columnWidth) {
+                x = 16;
+                y += rowHeight;
+                rowHeight = 0;
+            }
+        }
+        resize(columns * columnWidth + 16, y + rowHeight + 16);
+    }
+};
+
 // Draws a window with its transparent border on a plain backdrop, as a desktop would show it.
 QImage screenshotOf(QWidget& window)
 {
@@ -241,7 +285,7 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls or dialog."),
+    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, dialog or pictures."),
                       QStringLiteral("name"), QStringLiteral("controls")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write a picture of the page and exit."),
                       QStringLiteral("file")});
@@ -250,6 +294,8 @@ int main(int argc, char* argv[])
     QScopedPointer<QWidget> page;
     if (parser.value("page") == QLatin1String("dialog"))
         page.reset(new SampleDialog);
+    else if (parser.value("page") == QLatin1String("pictures"))
+        page.reset(new PicturesPage);
     else
         page.reset(new ControlsPage);
     page->show();
