@@ -1,8 +1,9 @@
 // The control gallery: each control of the kit in the product's look, for
 // people to look at. Later controls add a section here.
 //
-//   parlowe_gallery [--page controls|dialog|pictures] [--screenshot out.png]
+//   parlowe_gallery [--page controls|dialog|messages|pictures] [--screenshot out.png]
 
+#include "MessageBoxGallery.h"
 #include "QProjectConfig.h"
 #include "QTKBaseButton.h"
 #include "QTKFontSubstitution.h"
@@ -285,7 +286,7 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, dialog or pictures."),
+    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, dialog, messages or pictures."),
                       QStringLiteral("name"), QStringLiteral("controls")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write a picture of the page and exit."),
                       QStringLiteral("file")});
@@ -294,6 +295,8 @@ int main(int argc, char* argv[])
     QScopedPointer<QWidget> page;
     if (parser.value("page") == QLatin1String("dialog"))
         page.reset(new SampleDialog);
+    else if (parser.value("page") == QLatin1String("messages"))
+        page.reset(createMessageBoxPage());
     else if (parser.value("page") == QLatin1String("pictures"))
         page.reset(new PicturesPage);
     else

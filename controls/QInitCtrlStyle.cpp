@@ -1,0 +1,216 @@
+#include "QInitCtrlStyle.h"
+
+#include "QTKBaseButton.h"
+#include "QTKCheckBox.h"
+#include "QTKDialog.h"
+#include "QTKInitStyleManager.h"
+#include "QTKProjectPath.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QStringList>
+
+namespace {
+
+const char* const designFamily = "helvetica neue";
+const char* const productTitle = "Corvane Parlowe";
+
+const QColor textGrey(57, 57, 57);
+const QColor accentBlue(39, 130, 225);
+const QColor white(255, 255, 255);
+
+constexpr int dialogTitleTop = 8;
+constexpr int dialogMoveHeight = 30;
+constexpr int dialogGridCorner = 58;
+constexpr int controlFontSize = 13;
+constexpr int buttonFontSize = 14;
+
+QString resource(const char* relative)
+{
+    return QTKProjectPath::getResourcePath(QString::fromLatin1(relative));
+}
+
+void initButton(QTKBaseButton* button, const char* picture, const QColor& normalText)
+{
+    button->setButtonImage(resource(picture), true);
+    button->setTextColor(normalText, white, white, white);
+    QInitCtrlStyle::InitFont(button, buttonFontSize, false);
+}
+
+void initCheckBox(QTKCheckBox* box, const char* checked, const char* unchecked, const char* partial,
+                  bool hasDisabledCell)
+{
+    box->setCheckImage(resource(checked), resource(unchecked), partial ? resource(partial) : QString(),
+                       hasDisabledCell);
+    QInitCtrlStyle::InitFont(box, controlFontSize, false);
+    QInitCtrlStyle::InitPalette(box, textGrey, QPalette::WindowText);
+}
+
+void initBackground(void* dialog, const char* picture)
+{
+    if (!dialog)
+        return;
+    static_cast<QTKDialog*>(dialog)->setBackgroundImage(resource(picture), false);
+    QInitCtrlStyle::InitDlg(dialog);
+}
+
+} // namespace
+
+void QInitCtrlStyle::InitProjectStyle()
+{
+    QTKInitStyleManager* registry = QTKInitStyleManager::getInstance();
+    QTKProjectPalette palette = registry->projectPalette();
+    palette.textColor = textGrey;
+    palette.backColor = white;
+    palette.normalColor = textGrey;
+    palette.accentColor = accentBlue;
+    palette.warningColor = QColor(255, 82, 9);
+    palette.titleColor = textGrey;
+    palette.hintColor = QColor(153, 153, 153);
+    registry->setProjectPalette(palette);
+
+    registry->setControlStyleFun(TK_UI::TKStyleDialog, &QInitCtrlStyle::InitBg, QStringLiteral("TKABOUT_DLG"));
+    registry->setControlStyleFun(TK_UI::TKStyleButton, &QInitCtrlStyle::InitDarkButton, QString());
+}
+
+void QInitCtrlStyle::InitFont(void* widget, int pixelSize, bool bold)
+{
+    if (!widget)
+        return;
+    auto* target = static_cast<QWidget*>(widget);
+    QFont font = target->font();
+    font.setFamily(QString::fromLatin1(designFamily));
+    font.setPixelSize(pixelSize);
+    // The style name, not the weight, picks the bold face of the family.
+    font.setStyleName(bold ? QStringLiteral("Bold") : QString());
+    target->setFont(font);
+}
+
+void QInitCtrlStyle::InitPalette(void* widget, QColor color, QPalette::ColorRole role)
+{
+    if (!widget)
+        return;
+    auto* target = static_cast<QWidget*>(widget);
+    QPalette palette = target->palette();
+    palette.setColor(QPalette::All, role, color);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, white);
+    target->setPalette(palette);
+}
+
+void QInitCtrlStyle::InitLabel(void* label, int pixelSize, bool bold)
+{
+    if (!label)
+        return;
+    InitFont(label, pixelSize, bold);
+    InitPalette(label, textGrey, QPalette::WindowText);
+    static_cast<QLabel*>(label)->show();
+}
+
+void QInitCtrlStyle::setLabMaxWidthText(void* label, const QString& text, int maxWidth, Qt::TextElideMode mode)
+{
+    if (!label)
+        return;
+    auto* target = static_cast<QLabel*>(label);
+    const QFontMetrics metrics(target->font());
+    if (metrics.horizontalAdvance(text) <= maxWidth) {
+        target->setText(text);
+        target->setToolTip(QString());
+    } else {
+        target->setText(metrics.elidedText(text, mode, maxWidth));
+        target->setToolTip(text);
+    }
+    target->adjustSize();
+}
+
+QString QInitCtrlStyle::getWarpText(const QString& text, int width, const QFontMetrics& metrics)
+{
+    QString result;
+    QString line;
+    const auto flush = [&result](const QString& done) {
+        if (!result.isEmpty())
+            result += QLatin1Char('\n');
+        result += done;
+    };
+    const QStringList words = text.split(QLatin1Char(' '));
+    for (const QString& word : words) {
+        const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (metrics.horizontalAdvance(candidate) > width && !line.isEmpty()) {
+            flush(line);
+            line = word;
+        } else {
+            line = candidate;
+        }
+    }
+    if (!line.isEmpty())
+        flush(line);
+    return result;
+}
+
+void QInitCtrlStyle::InitDlg(void* dialog)
+{
+    if (!dialog)
+        return;
+    auto* target = static_cast<QTKDialog*>(dialog);
+    target->setAttribute(Qt::WA_TranslucentBackground);
+    target->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    target->setWindowTitle(QString::fromLatin1(productTitle));
+    target->setTitleRect(QRect(0, dialogTitleTop, 0, 0));
+    target->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    InitPalette(target, textGrey, QPalette::WindowText);
+    target->setMoveTopHeight(dialogMoveHeight);
+    target->setStretchPolicy(QBaseDrawWidget::StretchNone);
+    InitFont(target, controlFontSize, false);
+    const rectSize corner{dialogGridCorner, dialogGridCorner};
+    target->setGridViewInfo(corner, corner, corner, corner);
+}
+
+void QInitCtrlStyle::InitBg(void* dialog)
+{
+    initBackground(dialog, "/image/common/bg_common.png");
+}
+
+void QInitCtrlStyle::InitBg2(void* dialog)
+{
+    initBackground(dialog, "/image/common/bg_2.png");
+}
+
+void QInitCtrlStyle::InitDarkButton(void* button)
+{
+    if (button)
+        initButton(static_cast<QTKBaseButton*>(button), "/image/common/btn_common.png", white);
+}
+
+void QInitCtrlStyle::InitLightButton(void* button)
+{
+    if (button)
+        initButton(static_cast<QTKBaseButton*>(button), "/image/common/btn_common1.png", accentBlue);
+}
+
+void QInitCtrlStyle::InitButtonWidth(void* button, QString text, int minWidth, int margin)
+{
+    if (!button)
+        return;
+    auto* target = static_cast<QTKBaseButton*>(button);
+    int width = target->fontMetrics().horizontalAdvance(text) + 2 * margin;
+    if (minWidth >= 1 && minWidth > width)
+        width = minWidth;
+    target->setText(text);
+    target->resize(width, target->height());
+}
+
+void QInitCtrlStyle::InitCheckBox(void* checkBox)
+{
+    if (!checkBox)
+        return;
+    auto* box = static_cast<QTKCheckBox*>(checkBox);
+    initCheckBox(box, "/image/common/btn_check.png", "/image/common/btn_uncheck.png",
+                 "/image/common/btn_partially.png", false);
+    box->setBgFillMode(true);
+}
+
+void QInitCtrlStyle::InitCheckBox2(void* checkBox)
+{
+    if (checkBox)
+        initCheckBox(static_cast<QTKCheckBox*>(checkBox), "/image/common/button_on.png",
+                     "/image/common/button_off.png", nullptr, true);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+class QFontMetrics;
+
+// The product's look on top of the control library: every page calls these on
+// its freshly made controls. Each takes the control as an untyped pointer (the
+// style registry's function form), treats it as the control its comment names
+// and does nothing for a null pointer.
+class QInitCtrlStyle
+{
+public:
+    QInitCtrlStyle() = delete;
+
+    // Stores the project palette in the style registry and registers the styles
+    // that the library applies by control type and tag. Runs once at start-up.
+    static void InitProjectStyle();
+
+    // Any QWidget.
+    static void InitFont(void* widget, int pixelSize, bool bold);
+    static void InitPalette(void* widget, QColor color, QPalette::ColorRole role);
+
+    // QLabel.
+    static void InitLabel(void* label, int pixelSize, bool bold);
+    static void setLabMaxWidthText(void* label, const QString& text, int maxWidth, Qt::TextElideMode mode);
+
+    // The text with line breaks put in at blanks so that each line fits the width.
+    static QString getWarpText(const QString& text, int width, const QFontMetrics& metrics);
+
+    // QTKDialog.
+    static void InitDlg(void* dialog);
+    static void InitBg(void* dialog);
+    static void InitBg2(void* dialog);
+
+    // QTKBaseButton.
+    static void InitDarkButton(void* button);
+    static void InitLightButton(void* button);
+    static void InitButtonWidth(void* button, QString text, int minWidth, int margin);
+
+    // QTKCheckBox.
+    static void InitCheckBox(void* checkBox);
+    static void InitCheckBox2(void* checkBox);
+};

@@ -1,0 +1,314 @@
+#include "QInitCtrlStyle.h"
+#include "QTKBaseButton.h"
+#include "QTKCheckBox.h"
+#include "QTKDialog.h"
+#include "QTKFontSubstitution.h"
+#include "QTKInitStyleManager.h"
+#include "QTKProjectPath.h"
+#include "QTKStandardDialog.h"
+
+#include <QLabel>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QColor textGrey(57, 57, 57);
+const QColor accentBlue(39, 130, 225);
+const QColor white(255, 255, 255);
+
+void verifyFont(const QWidget& widget, int pixelSize, bool bold)
+{
+    QCOMPARE(widget.font().family(), QStringLiteral("helvetica neue"));
+    QCOMPARE(widget.font().pixelSize(), pixelSize);
+    QCOMPARE(widget.font().styleName(), bold ? QStringLiteral("Bold") : QString());
+}
+
+void verifyWindowText(const QWidget& widget, const QColor& color)
+{
+    const QPalette palette = widget.palette();
+    QCOMPARE(palette.color(QPalette::Active, QPalette::WindowText), color);
+    QCOMPARE(palette.color(QPalette::Inactive, QPalette::WindowText), color);
+    QCOMPARE(palette.color(QPalette::Disabled, QPalette::WindowText), white);
+}
+
+QSize pictureSize(const char* relative)
+{
+    return QImage(QTKProjectPath::getResourcePath(QString::fromLatin1(relative))).size();
+}
+
+// The colour the button draws its text in after a paint in its present state.
+QColor drawnTextColor(QTKBaseButton& button)
+{
+    button.grab();
+    return button.currentDrawColor();
+}
+
+} // namespace
+
+class TestControlStyle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QTKFontSubstitution::install(); }
+
+    void nullControlIsIgnored()
+    {
+        const QVector<std::function<void()>> calls = {
+            [] { QInitCtrlStyle::InitFont(nullptr, 13, true); },
+            [] { QInitCtrlStyle::InitPalette(nullptr, Qt::red, QPalette::Text); },
+            [] { QInitCtrlStyle::InitLabel(nullptr, 13, false); },
+            [] { QInitCtrlStyle::setLabMaxWidthText(nullptr, QStringLiteral("x"), 10, Qt::ElideRight); },
+            [] { QInitCtrlStyle::InitDlg(nullptr); },
+            [] { QInitCtrlStyle::InitBg(nullptr); },
+            [] { QInitCtrlStyle::InitBg2(nullptr); },
+            [] { QInitCtrlStyle::InitDarkButton(nullptr); },
+            [] { QInitCtrlStyle::InitLightButton(nullptr); },
+            [] { QInitCtrlStyle::InitButtonWidth(nullptr, QStringLiteral("x"), 10, 2); },
+            [] { QInitCtrlStyle::InitCheckBox(nullptr); },
+            [] { QInitCtrlStyle::InitCheckBox2(nullptr); },
+        };
+        for (const auto& call : calls)
+            call();
+    }
+
+    void projectStyleFillsTheRegistry()
+    {
+        QInitCtrlStyle::InitProjectStyle();
+        QTKInitStyleManager* registry = QTKInitStyleManager::getInstance();
+        const QTKProjectPalette palette = registry->projectPalette();
+        QCOMPARE(palette.textColor, textGrey);
+        QCOMPARE(palette.backColor, white);
+        QCOMPARE(palette.normalColor, textGrey);
+        QCOMPARE(palette.accentColor, accentBlue);
+        QCOMPARE(palette.warningColor, QColor(255, 82, 9));
+        QCOMPARE(palette.titleColor, textGrey);
+        QCOMPARE(palette.hintColor, QColor(153, 153, 153));
+        QVERIFY(registry->getControlStyleFun(TK_UI::TKStyleDialog, QStringLiteral("TKABOUT_DLG"))
+                == &QInitCtrlStyle::InitBg);
+        QVERIFY(registry->getControlStyleFun(TK_UI::TKStyleButton) == &QInitCtrlStyle::InitDarkButton);
+
+        // The standard dialog's bottom buttons take the default button look from it.
+        QTKStandardDialog dialog(nullptr);
+        dialog.setButtonPolicy(QTKStandardDialog::bottomBtnPolicy(3));
+        QTKBaseButton* affirmative = dialog.getPolicyBtn(QTKStandardDialog::bottomBtnPolicy(2));
+        QVERIFY(affirmative);
+        QVERIFY(affirmative->isCustomDraw());
+        QCOMPARE(drawnTextColor(*affirmative), white);
+        QTKInitStyleManager::releaseInstance();
+    }
+
+    void fontSetsFamilySizeAndStyleName()
+    {
+        QLabel label;
+        QInitCtrlStyle::InitFont(&label, 18, true);
+        verifyFont(label, 18, true);
+        QInitCtrlStyle::InitFont(&label, 12, false);
+        verifyFont(label, 12, false);
+    }
+
+    void paletteSetsTheRoleEverywhereAndWhiteDisabledText()
+    {
+        QLabel label;
+        QInitCtrlStyle::InitPalette(&label, accentBlue, QPalette::Text);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            QCOMPARE(label.palette().color(group, QPalette::Text), accentBlue);
+        QCOMPARE(label.palette().color(QPalette::Disabled, QPalette::WindowText), white);
+    }
+
+    void labelGetsFontColourAndIsShown()
+    {
+        QWidget page;
+        auto* label = new QLabel(&page);
+        label->hide();
+        QInitCtrlStyle::InitLabel(label, 14, true);
+        verifyFont(*label, 14, true);
+        verifyWindowText(*label, textGrey);
+        QVERIFY(label->isVisibleTo(&page));
+    }
+
+    void labelTextIsElidedBeyondTheWidth_data()
+    {
+        QTest::addColumn<int>("extra");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("exactly the width") << 0 << false;
+        QTest::newRow("room to spare") << 30 << false;
+        QTest::newRow("one pixel short") << -1 << true;
+    }
+
+    void labelTextIsElidedBeyondTheWidth()
+    {
+        QFETCH(int, extra);
+        QFETCH(bool, elided);
+        QLabel label;
+        QInitCtrlStyle::InitFont(&label, 13, false);
+        const QString text = QStringLiteral("WhatsApp Business backup of iPhone");
+        const int width = label.fontMetrics().horizontalAdvance(text) + extra;
+
+        QInitCtrlStyle::setLabMaxWidthText(&label, text, width, Qt::ElideRight);
+        if (elided) {
+            QVERIFY(label.text().endsWith(QChar(0x2026)));
+            QCOMPARE(label.toolTip(), text);
+            QVERIFY(label.fontMetrics().horizontalAdvance(label.text()) <= width);
+        } else {
+            QCOMPARE(label.text(), text);
+            QVERIFY(label.toolTip().isEmpty());
+        }
+        QCOMPARE(label.size(), label.sizeHint());
+    }
+
+    void warpTextBreaksAtBlanks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("widest");
+        QTest::addColumn<QString>("expected");
+        // The width is that of the text in "widest".
+        QTest::newRow("empty") << QString() << "abc" << QString();
+        QTest::newRow("fits") << "one two" << "one two" << "one two";
+        QTest::newRow("greedy") << "one two three four" << "one two" << "one two\nthree\nfour";
+        QTest::newRow("long word stays whole") << "abcdefghijklmnop" << "abc" << "abcdefghijklmnop";
+        QTest::newRow("long word on its own line") << "ab abcdefghijkl cd" << "ab cd" << "ab\nabcdefghijkl\ncd";
+        QTest::newRow("double blank kept") << "ab  cd" << "ab  cd" << "ab  cd";
+    }
+
+    void warpTextBreaksAtBlanks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, widest);
+        QFETCH(QString, expected);
+        QFont font(QStringLiteral("helvetica neue"));
+        font.setPixelSize(13);
+        const QFontMetrics metrics(font);
+        QCOMPARE(QInitCtrlStyle::getWarpText(text, metrics.horizontalAdvance(widest), metrics), expected);
+    }
+
+    void dialogGetsTheFramelessProjectLook()
+    {
+        QTKDialog dialog;
+        QInitCtrlStyle::InitDlg(&dialog);
+        QVERIFY(dialog.testAttribute(Qt::WA_TranslucentBackground));
+        QCOMPARE(dialog.windowFlags() & (Qt::Dialog | Qt::FramelessWindowHint),
+                 Qt::WindowFlags(Qt::Dialog | Qt::FramelessWindowHint));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Corvane Parlowe"));
+        QCOMPARE(dialog.alignment(), Qt::Alignment(Qt::AlignHCenter | Qt::AlignVCenter));
+        verifyWindowText(dialog, textGrey);
+        verifyFont(dialog, 13, false);
+    }
+
+    void dialogBackgroundsTakeTheirPictureSize_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("common") << "InitBg" << "/image/common/bg_common.png";
+        QTest::newRow("second") << "InitBg2" << "/image/common/bg_2.png";
+    }
+
+    void dialogBackgroundsTakeTheirPictureSize()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, picture);
+        QTKDialog dialog;
+        if (which == QLatin1String("InitBg"))
+            QInitCtrlStyle::InitBg(&dialog);
+        else
+            QInitCtrlStyle::InitBg2(&dialog);
+        QCOMPARE(dialog.size(), pictureSize(picture.toLatin1().constData()) / 2);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Corvane Parlowe"));
+        // The painted frame is white in the middle.
+        const QImage shot = dialog.grab().toImage();
+        QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() / 2), white);
+    }
+
+    void darkButtonIsFilledWithWhiteText()
+    {
+        QTKBaseButton button;
+        QInitCtrlStyle::InitDarkButton(&button);
+        QVERIFY(button.isCustomDraw());
+        QCOMPARE(button.size(), QSize(pictureSize("/image/common/btn_common.png").width() / 8,
+                                      pictureSize("/image/common/btn_common.png").height() / 2));
+        verifyFont(button, 14, false);
+        QCOMPARE(drawnTextColor(button), white);
+        button.setEnabled(false);
+        QCOMPARE(drawnTextColor(button), white);
+        // The filled cell is the accent blue.
+        button.setEnabled(true);
+        QCOMPARE(button.grab().toImage().pixelColor(button.width() / 2, 3), accentBlue);
+    }
+
+    void lightButtonHasBlueTextUntilHovered()
+    {
+        QTKBaseButton button;
+        QInitCtrlStyle::InitLightButton(&button);
+        QVERIFY(button.isCustomDraw());
+        verifyFont(button, 14, false);
+        QCOMPARE(drawnTextColor(button), accentBlue);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(&button, &enter);
+        QCOMPARE(drawnTextColor(button), white);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&button, &leave);
+        QCOMPARE(drawnTextColor(button), accentBlue);
+    }
+
+    void buttonWidthFollowsTheText()
+    {
+        QTKBaseButton button;
+        QInitCtrlStyle::InitDarkButton(&button);
+        const int height = button.height();
+        const int textWidth = button.fontMetrics().horizontalAdvance(QStringLiteral("Back up now"));
+
+        QInitCtrlStyle::InitButtonWidth(&button, QStringLiteral("Back up now"), 0, 12);
+        QCOMPARE(button.text(), QStringLiteral("Back up now"));
+        QCOMPARE(button.size(), QSize(textWidth + 24, height));
+
+        QInitCtrlStyle::InitButtonWidth(&button, QStringLiteral("OK"), 120, 12);
+        QCOMPARE(button.size(), QSize(120, height));
+
+        QInitCtrlStyle::InitButtonWidth(&button, QStringLiteral("Back up now"), textWidth, 12);
+        QCOMPARE(button.width(), textWidth + 24);
+    }
+
+    void checkBoxGetsThePicturesAndFillsItself()
+    {
+        QTKCheckBox box;
+        QInitCtrlStyle::InitCheckBox(&box);
+        QVERIFY(box.isCustomDraw());
+        QCOMPARE(box.checkRect().size(), QSize(16, 16));
+        verifyFont(box, 13, false);
+        verifyWindowText(box, textGrey);
+
+        // The picture is stretched over the whole box, not drawn as a 16 x 16 square.
+        box.resize(30, 30);
+        box.setChecked(true);
+        QCOMPARE(box.grab().toImage().pixelColor(15, 27), accentBlue);
+        box.setTristate(true);
+        box.setCheckState(Qt::PartiallyChecked);
+        QCOMPARE(box.grab().toImage().pixelColor(15, 27), accentBlue);
+        box.setCheckState(Qt::Unchecked);
+        QCOMPARE(box.grab().toImage().pixelColor(15, 15), white);
+    }
+
+    void switchLooksDisabledWhileDisabled()
+    {
+        QTKCheckBox box;
+        QInitCtrlStyle::InitCheckBox2(&box);
+        QVERIFY(box.isCustomDraw());
+        QCOMPARE(box.checkRect().size(), QSize(36, 20));
+        verifyFont(box, 13, false);
+        verifyWindowText(box, textGrey);
+
+        box.resize(200, 20);
+        box.setChecked(true);
+        const QPoint track(5, 10);
+        QCOMPARE(box.grab().toImage().pixelColor(track), accentBlue);
+        box.setEnabled(false);
+        const QColor disabled = box.grab().toImage().pixelColor(track);
+        QVERIFY(disabled != accentBlue);
+        QVERIFY(disabled.lightness() > accentBlue.lightness());
+    }
+};
+
+QTEST_MAIN(TestControlStyle)
+#include "tst_controlstyle.moc"
