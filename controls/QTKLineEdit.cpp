@@ -29,6 +29,12 @@ QTKLineEdit::QTKLineEdit(QWidget* parent)
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setAcceptDrops(false);
     d->normalTextColor = palette().color(QPalette::Text);
+    // Text set while the field shows its placeholder must not keep the
+    // placeholder's colour.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
+        if (d->placeholderColorActive && !hasFocus())
+            setTextColorOfPalette(now.isEmpty() ? d->placeholderTextColor : d->normalTextColor);
+    });
 }
 
 QTKLineEdit::~QTKLineEdit()

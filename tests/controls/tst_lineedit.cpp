@@ -232,6 +232,19 @@ private slots:
         QVERIFY(edit.placeholderText().isEmpty());
     }
 
+    void textSetWhileThePlaceholderShowsHasTheTextColour()
+    {
+        QTKLineEdit edit;
+        const QColor normal = edit.palette().color(QPalette::Text);
+        const QColor grey(153, 153, 153);
+        edit.setPlaceholderText("Search");
+        edit.setPlaceholderTextColor(grey, true);
+        edit.setText("WhatsApp");
+        QCOMPARE(edit.palette().color(QPalette::Text), normal);
+        edit.clear();
+        QCOMPARE(edit.palette().color(QPalette::Text), grey);
+    }
+
     void customPlaceholderDisappearsWithFocus()
     {
         TwoFields fields;
