@@ -17,6 +17,7 @@ public:
     ~QTKLineEdit() override;
 
     using QLineEdit::alignment;
+    using QTKBaseRectImageDraw::setBackgroundImage;
 
     // On success the field itself becomes transparent over the picture.
     bool setBackgroundImage(const QString& path);
