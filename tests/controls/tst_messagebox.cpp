@@ -374,23 +374,33 @@ private slots:
 
     void extendedBoxWithOneOkButtonDrawsItWide()
     {
-        QTKBaseButton* ok = nullptr;
+        int buttons = 0;
+        QSize okSize;
+        int okFontSize = 0;
+        QColor okTextColor;
         QTKMessageBox::MsgLayouts layout;
+        bool closeVisible = true;
         QModalDialogAnswer answer(QStringLiteral("btnOk"), QStringLiteral("QTKMessageBoxEx"));
         answer.setInspector([&](QWidget* dialog) {
             auto* box = static_cast<QTKMessageBoxEx*>(dialog);
-            ok = box->getBtnList().value(0);
+            buttons = box->getBtnList().size();
+            QTKBaseButton* ok = box->getBtnList().value(0);
+            okSize = ok->size();
+            okFontSize = ok->font().pixelSize();
+            ok->grab();
+            okTextColor = ok->currentDrawColor();
             layout = box->messageLayout();
-            QVERIFY(!box->closeButton()->isVisible());
+            closeVisible = box->closeButton()->isVisible();
         });
         const int result = QTKMessageBoxEx::ShowMessage(nullptr, QStringLiteral("Export finished."), QString(),
                                                         Box::Success, Box::StyleOk, Box::MsgLayouts(5));
         QVERIFY2(answer.answered(), qPrintable(answer.failure()));
         QCOMPARE(result, 0x400);
-        QVERIFY(ok);
-        QCOMPARE(ok->width(), 200);
-        QCOMPARE(ok->font().pixelSize(), 14);
-        QCOMPARE(ok->currentDrawColor(), QColor(Qt::white));
+        QCOMPARE(buttons, 1);
+        QCOMPARE(okSize.width(), 200);
+        QCOMPARE(okFontSize, 14);
+        QCOMPARE(okTextColor, QColor(Qt::white));
+        QVERIFY(!closeVisible);
         // Layout 5 is drawn centred.
         QCOMPARE(int(layout), 10);
     }
