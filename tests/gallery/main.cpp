@@ -1,8 +1,9 @@
 // The control gallery: each control of the kit in the product's look, for
 // people to look at. Later controls add a section here.
 //
-//   parlowe_gallery [--page controls|dialog|messages|pictures] [--screenshot out.png]
+//   parlowe_gallery [--page controls|dialog|inputs|messages|pictures] [--screenshot out.png]
 
+#include "InputsGallery.h"
 #include "MessageBoxGallery.h"
 #include "QProjectConfig.h"
 #include "QTKBaseButton.h"
@@ -286,7 +287,7 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, dialog, messages or pictures."),
+    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, dialog, inputs, messages or pictures."),
                       QStringLiteral("name"), QStringLiteral("controls")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write a picture of the page and exit."),
                       QStringLiteral("file")});
@@ -295,6 +296,8 @@ int main(int argc, char* argv[])
     QScopedPointer<QWidget> page;
     if (parser.value("page") == QLatin1String("dialog"))
         page.reset(new SampleDialog);
+    else if (parser.value("page") == QLatin1String("inputs"))
+        page.reset(createInputsPage());
     else if (parser.value("page") == QLatin1String("messages"))
         page.reset(createMessageBoxPage());
     else if (parser.value("page") == QLatin1String("pictures"))

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// Loads the program's pictures, which are stored at twice their displayed size.
+class QTKPictureFile
+{
+public:
+    static constexpr qreal kPictureRatio = 2.0;
+
+    // A picture at the ratio, or a null image when the file is missing.
+    static QImage load(const QString& path);
+    // A new picture at the ratio, or null when the file is missing; an
+    // existing file that does not decode gives a null image.
+    static QImage* loadNew(const QString& path);
+};
