@@ -57,6 +57,7 @@ private:
     QString m_plain;
     QString m_encrypted;
     QString m_slow;
+    QString m_large;
     int m_destinations = 0;
 
     // A new, empty destination, as the callers make it.
@@ -99,6 +100,11 @@ private slots:
         slow.passwordRounds = kSlowRounds;
         m_slow = m_dir.filePath(QStringLiteral("slow"));
         QVERIFY(BackupFolderFixture::write(m_slow, slow));
+        BackupFolderFixture::Backup large = m_backup;
+        // Enough media that the copy runs for a good while after its first report.
+        large.mediaMebibytes = 96;
+        m_large = m_dir.filePath(QStringLiteral("large"));
+        QVERIFY(BackupFolderFixture::write(m_large, large));
     }
 
     void theDecryptedFolderParsesLikeThePlainBackup()
@@ -184,16 +190,28 @@ private slots:
         QVERIFY(!worker.isRunning());
     }
 
+    void aStoppedDecryptionEndsWithoutAFinishAndLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("backup");
+        QTest::addColumn<int>("stopFrom");
+        QTest::newRow("during the password check") << m_slow << 0;
+        QTest::newRow("during the copy") << m_large << 1000;
+    }
+
     void aStoppedDecryptionEndsWithoutAFinishAndLeavesNothing()
     {
+        QFETCH(QString, backup);
+        QFETCH(int, stopFrom);
         const QString destination = newDestination();
         QBackupDecryptObject worker;
         QSignalSpy progress(&worker, &QBackupDecryptObject::emitDecryptProgress);
         QSignalSpy finished(&worker, &QBackupDecryptObject::emitDecryptFinish);
-        QVERIFY(worker.startDecrypt(m_slow, destination, QString::fromUtf8(kPassword), kWhatsApp));
-        QVERIFY(progress.wait(10000));
+        QVERIFY(worker.startDecrypt(backup, destination, QString::fromUtf8(kPassword), kWhatsApp));
+        // Stopped as soon as the step reports, not at the next look of a timed wait.
+        while (progress.isEmpty() || progress.last().at(0).toInt() < stopFrom)
+            QVERIFY(progress.wait(20000));
         worker.stopDecrypt();
-        QVERIFY(worker.wait(10000));
+        QVERIFY(worker.wait(20000));
         QCoreApplication::sendPostedEvents();
         QCOMPARE(finished.count(), 0);
         QVERIFY(isEmptyFolder(destination));
@@ -203,29 +221,6 @@ private slots:
         QCOMPARE(again.finishes, QList<bool>{true});
         QVERIFY(again.progress.size() >= 1);
         QCOMPARE(chatsOf(destination, kWhatsApp), chatsOf(m_plain, kWhatsApp));
-    }
-
-    void aDecryptionStoppedWhileCopyingLeavesNothing()
-    {
-        BackupFolderFixture::Backup large = m_backup;
-        // Enough media that the copy runs for a good while after its first report.
-        large.mediaMebibytes = 96;
-        const QString folder = m_dir.filePath(QStringLiteral("large"));
-        QVERIFY(BackupFolderFixture::write(folder, large));
-        const QString destination = newDestination();
-        QBackupDecryptObject worker;
-        QSignalSpy progress(&worker, &QBackupDecryptObject::emitDecryptProgress);
-        QSignalSpy finished(&worker, &QBackupDecryptObject::emitDecryptFinish);
-        QVERIFY(worker.startDecrypt(folder, destination, QString::fromUtf8(kPassword), kWhatsApp));
-        // Stopped as soon as the copy reports, not at the next look of a timed wait.
-        while (progress.isEmpty() || progress.last().at(0).toInt() < 1000)
-            QVERIFY(progress.wait(20000));
-        worker.stopDecrypt();
-        QVERIFY(worker.wait(20000));
-        QCoreApplication::sendPostedEvents();
-        QCOMPARE(finished.count(), 0);
-        QVERIFY(isEmptyFolder(destination));
-        QVERIFY(QFileUtil::clearFolder(folder, true));
     }
 
     void aDecryptionStartedAgainReportsOnlyTheSecondRun()
