@@ -1,0 +1,169 @@
+#pragma once
+
+// C++ access to iPhone backup folders, beside the devdata_* calls of
+// ravel_chat_data.h: a writer that makes a backup folder in the format that
+// iTunes, Finder and idevicebackup2 write (plain or encrypted with a password),
+// and a reader that lists and extracts its files.
+//
+// A backup folder holds Info.plist, Manifest.plist, Status.plist, Manifest.db
+// (SQLite, table Files) and each file's bytes under <first two characters of
+// its file id>/<file id>, the file id being the SHA-1 of "<domain>-<relativePath>".
+//
+// Failures are reported by false results and errorText(); nothing throws.
+// An object is used from one thread at a time.
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ravel {
+class ArchiveWriter;
+class ArchiveSession;
+} // namespace ravel
+
+namespace ravel {
+
+#pragma GCC visibility push(default)
+
+// The device a backup was made from (Info.plist and the "Lockdown" part of Manifest.plist).
+struct BackupDeviceInfo
+{
+    std::string udid;            // "Unique Identifier"; names the backup folder by convention
+    std::string deviceName;      // "Device Name", e.g. "Anna's iPhone"
+    std::string productType;     // "Product Type", e.g. "iPhone14,2"
+    std::string productVersion;  // "Product Version", the iOS version, e.g. "17.4.1"
+    std::string buildVersion;    // "Build Version", e.g. "21E236"
+    std::string serialNumber;    // "Serial Number"
+    std::string imei;            // "IMEI", may be empty
+    std::string phoneNumber;     // "Phone Number", may be empty
+    std::time_t lastBackupDate = 0;  // "Last Backup Date", seconds since 1970 UTC; 0 = now when writing
+};
+
+// One installed app recorded in the backup (the "Applications" dictionary of Manifest.plist).
+struct BackupApplication
+{
+    std::string bundleId;       // e.g. "net.whatsapp.WhatsApp"
+    std::string version;        // CFBundleVersion, may be empty
+    std::string containerPath;  // "Path" on the device, may be empty
+};
+
+// Kinds of entries in Manifest.db, the values of its "flags" column.
+enum class BackupEntryKind : int { File = 1, Folder = 2, Link = 4 };
+
+// One entry of Manifest.db.
+struct BackupEntry
+{
+    std::string fileId;        // 40 lower-case hex digits
+    std::string domain;        // e.g. "AppDomainGroup-group.net.whatsapp.WhatsApp.shared"
+    std::string relativePath;  // inside the domain, "/"-separated, never absolute, never ".."
+    BackupEntryKind kind = BackupEntryKind::File;
+    std::uint64_t size = 0;             // plain size in bytes (0 for folders and links)
+    std::time_t lastModified = 0;       // seconds since 1970 UTC
+    std::uint32_t protectionClass = 0;  // data protection class on the device
+    std::uint32_t mode = 0;             // POSIX mode bits as on the device
+    std::string linkTarget;             // for links only
+};
+
+// Options of an encrypted backup. The iteration counts default to the values
+// real devices use; tests may lower them to keep a password check fast.
+struct BackupEncryption
+{
+    std::string password;                      // UTF-8, must not be empty
+    std::uint32_t passwordRounds = 10000000;   // PBKDF2-HMAC-SHA256 rounds (keybag "DPIC")
+    std::uint32_t keyRounds = 10000;           // PBKDF2-HMAC-SHA1 rounds (keybag "ITER")
+};
+
+// Writes one backup folder. Call open(), add files and folders, then finish().
+// Manifest.db, Manifest.plist and Status.plist are written by finish() only, so
+// a folder whose writing stopped half-way never looks like a complete backup.
+class BackupWriter
+{
+public:
+    BackupWriter();
+    ~BackupWriter();
+    BackupWriter(const BackupWriter&) = delete;
+    BackupWriter& operator=(const BackupWriter&) = delete;
+
+    // Starts a plain backup in folder, which is created when missing and must
+    // not already hold a backup. Info.plist is written at once.
+    bool open(const std::string& folder, const BackupDeviceInfo& device);
+    // Starts a backup encrypted with encryption.password.
+    bool openEncrypted(const std::string& folder, const BackupDeviceInfo& device,
+                       const BackupEncryption& encryption);
+
+    // Records an installed app; its "AppDomain-<bundleId>" holds its files.
+    void addApplication(const BackupApplication& application);
+
+    // Adds a file from bytes in memory or from a file on the computer (read as
+    // it is copied, so large files are fine). Parent folders of relativePath
+    // get their own folder entries. A relativePath that is empty, absolute or
+    // contains ".." is refused; adding the same domain and path twice replaces
+    // nothing and fails.
+    bool addFile(const std::string& domain, const std::string& relativePath,
+                 const std::string& bytes, std::time_t lastModified = 0);
+    bool addFileFromPath(const std::string& domain, const std::string& relativePath,
+                         const std::string& sourcePath);
+    // Adds a folder entry (with its parents).
+    bool addFolder(const std::string& domain, const std::string& relativePath);
+
+    // Writes Manifest.db, Manifest.plist and Status.plist. After a failure the
+    // folder stays incomplete and errorText() says why (e.g. a full disk).
+    bool finish();
+
+    // Number of file entries added so far and their total plain size.
+    std::uint64_t fileCount() const;
+    std::uint64_t totalSize() const;
+
+    const std::string& errorText() const;
+
+private:
+    std::unique_ptr<ArchiveWriter> m_writer;
+    std::string m_error;
+};
+
+// Reads one backup folder, plain or encrypted.
+class BackupReader
+{
+public:
+    BackupReader();
+    ~BackupReader();
+    BackupReader(const BackupReader&) = delete;
+    BackupReader& operator=(const BackupReader&) = delete;
+
+    // Opens the backup in folder. An encrypted backup needs its password; a
+    // wrong one fails with errorText() "The backup password is not correct.".
+    // Checking a password runs the key derivation of the backup (seconds for
+    // backups made by real devices).
+    bool open(const std::string& folder, const std::string& password = std::string());
+
+    // Whether the folder's Manifest.plist marks it encrypted; valid after open()
+    // and also after open() failed for a wrong or missing password.
+    bool isEncrypted() const;
+    BackupDeviceInfo device() const;
+    std::vector<BackupApplication> applications() const;
+
+    // Entries of one domain, or of every domain when domain is empty, in
+    // Manifest.db order. Entries whose relative path is absolute or climbs out
+    // with ".." are left out.
+    std::vector<BackupEntry> entries(const std::string& domain = std::string()) const;
+    // Every domain that has at least one entry.
+    std::vector<std::string> domains() const;
+
+    // Writes the plain bytes of a file entry to targetPath (replaced when it
+    // exists; written to a temporary name first and renamed at the end).
+    bool extract(const BackupEntry& entry, const std::string& targetPath);
+    // Reads the plain bytes of a small file entry into memory.
+    bool readFile(const BackupEntry& entry, std::string& bytes);
+
+    const std::string& errorText() const;
+
+private:
+    std::unique_ptr<ArchiveSession> m_session;
+    std::string m_error;
+};
+
+#pragma GCC visibility pop
+
+} // namespace ravel

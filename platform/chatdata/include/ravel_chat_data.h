@@ -1,0 +1,218 @@
+#ifndef RAVEL_CHAT_DATA_H
+#define RAVEL_CHAT_DATA_H
+
+/*
+ * libRavelChatData: finds iPhone backups on the computer, checks their
+ * passwords, decrypts them and parses the chats of messaging apps out of them.
+ *
+ * Conventions: every call returns true when it was done and writes its
+ * results through pointers, unless its comment says otherwise. Texts are
+ * UTF-8; texts returned by the library stay owned by the object they came
+ * from and live as long as it does. Progress values run from 0 to 10000,
+ * 10000 meaning done and -1 failed.
+ */
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#pragma GCC visibility push(default)
+
+/* A data category: one bit per kind of data. */
+typedef uint64_t devdata_data_category_t;
+
+#define DEVDATA_CATEGORY_NONE              ((devdata_data_category_t)0)
+#define DEVDATA_CATEGORY_WHATSAPP          ((devdata_data_category_t)0x8000)
+#define DEVDATA_CATEGORY_WHATSAPP_BUSINESS ((devdata_data_category_t)0x10000)
+#define DEVDATA_CATEGORY_KIK               ((devdata_data_category_t)0x20000)
+#define DEVDATA_CATEGORY_VIBER             ((devdata_data_category_t)0x40000)
+#define DEVDATA_CATEGORY_LINE              ((devdata_data_category_t)0x80000)
+
+/* File types of attachments and chat files. */
+#define DEVDATA_FILE_AUDIO      0  /* content {"duration": ms} for a voice message */
+#define DEVDATA_FILE_VIDEO      1
+#define DEVDATA_FILE_IMAGE      2
+#define DEVDATA_FILE_CONTACT    3  /* attachment content {"contactName","contactNumber","icon"} */
+#define DEVDATA_FILE_LINK       4  /* content: the address */
+#define DEVDATA_FILE_STICKER    5
+#define DEVDATA_FILE_DOCUMENT   6
+#define DEVDATA_FILE_VOICE_CALL 7
+#define DEVDATA_FILE_VIDEO_CALL 8
+#define DEVDATA_FILE_LOCATION   9  /* content {"text"} */
+#define DEVDATA_FILE_NONE       10 /* nothing to show */
+#define DEVDATA_FILE_OTHER      11
+
+/* Answers of the file-type callback. */
+#define DEVDATA_MEDIA_NONE  0
+#define DEVDATA_MEDIA_AUDIO 1
+#define DEVDATA_MEDIA_VIDEO 2
+#define DEVDATA_MEDIA_IMAGE 3
+
+typedef struct devdata_scanner devdata_scanner_t;
+typedef struct devdata_backup_info_array devdata_backup_info_array_t;
+typedef struct devdata_backup_info devdata_backup_info_t;
+typedef struct devdata_decryptor devdata_decryptor_t;
+typedef struct devdata_parser devdata_parser_t;
+typedef struct devdata_chat_data ChatData;
+typedef struct devdata_chat Chat;
+typedef struct devdata_chat_message ChatMessage;
+typedef struct devdata_chat_attachment ChatAttachment;
+typedef struct devdata_chat_file ChatFile;
+
+/* One result of a parse: the data of one category, or category 0 at the end. */
+typedef struct parse_result {
+    devdata_data_category_t category;
+    ChatData* data;
+} parse_result;
+
+typedef void (*devdata_log_callback_t)(const char* text, void* context);
+/* Tells what a media file is: DEVDATA_MEDIA_*. */
+typedef int (*devdata_file_type_parse_callback_t)(const char* path);
+typedef void (*devdata_parse_callback_t)(parse_result result, void* context);
+
+/* ---- Scanner: finds backups that hold data of the asked categories ---- */
+
+devdata_scanner_t* devdata_scanner_new(void);
+bool devdata_scanner_set_scan_options(devdata_scanner_t* scanner, devdata_data_category_t categories);
+/* Scans the computer's default backup folder, on Linux
+ * "~/Library/Application Support/MobileSync/Backup" when it exists,
+ * else "$XDG_DATA_HOME/MobileSync/Backup". Runs on its own thread: poll
+ * devdata_scanner_is_finished. */
+bool devdata_scanner_start_scan_itunes_backup(devdata_scanner_t* scanner, devdata_backup_info_array_t* result);
+/* Scans folder: a backup folder itself, or a folder of backup folders.
+ * options is reserved and must be 0. */
+bool devdata_scanner_start_scan_backup(devdata_scanner_t* scanner, devdata_backup_info_array_t* result,
+                                       const char* folder, int options);
+bool devdata_scanner_is_finished(devdata_scanner_t* scanner, bool* finished);
+/* Stops a running scan; returns once its thread has ended. */
+bool devdata_scanner_stop_scan(devdata_scanner_t* scanner);
+void devdata_scanner_release(devdata_scanner_t* scanner);
+
+devdata_backup_info_array_t* devdata_backup_info_array_new(void);
+/* Returns the number of backups found. */
+uint32_t devdata_backup_info_array_get_count(const devdata_backup_info_array_t* array);
+/* Returns the backup at index, or NULL; owned by the array. */
+devdata_backup_info_t* devdata_backup_info_array_get_item(const devdata_backup_info_array_t* array, uint32_t index);
+void devdata_backup_info_array_release(devdata_backup_info_array_t* array);
+
+bool devdata_backup_info_get_path(const devdata_backup_info_t* info, const char** path);
+bool devdata_backup_info_get_name(const devdata_backup_info_t* info, const char** name);
+bool devdata_backup_info_get_version(const devdata_backup_info_t* info, const char** version);
+bool devdata_backup_info_get_model(const devdata_backup_info_t* info, const char** model);
+bool devdata_backup_info_get_udid(const devdata_backup_info_t* info, const char** udid);
+bool devdata_backup_info_get_serial_number(const devdata_backup_info_t* info, const char** serial);
+bool devdata_backup_info_get_is_encrypted(const devdata_backup_info_t* info, bool* encrypted);
+/* Date of the last backup, seconds since 1970 UTC. */
+bool devdata_backup_info_get_date(const devdata_backup_info_t* info, uint32_t* date);
+
+/* ---- Decryptor: checks a backup's password and decrypts it ---- */
+
+devdata_decryptor_t* devdata_decryptor_new(void);
+bool devdata_decryptor_set_backup_dir_path(devdata_decryptor_t* decryptor, const char* path);
+/* Starts checking password on the library's thread; poll the progress. */
+bool devdata_decryptor_start_check_password(devdata_decryptor_t* decryptor, const char* password);
+bool devdata_decryptor_get_check_progress(devdata_decryptor_t* decryptor, int* progress);
+/* Valid once the check progress is 10000. */
+bool devdata_decryptor_get_is_correct(devdata_decryptor_t* decryptor, bool* correct);
+/* Returns at once; a check in progress ends without a result. */
+bool devdata_decryptor_stop_check_password(devdata_decryptor_t* decryptor);
+/* After a correct check: writes a plain backup holding the data of categories
+ * into destination, in the same layout, on the library's thread. */
+bool devdata_decryptor_start_decrypt_files(devdata_decryptor_t* decryptor, const char* destination,
+                                           devdata_data_category_t categories);
+bool devdata_decryptor_get_decrypt_progress(devdata_decryptor_t* decryptor, int* progress);
+/* Returns once the decryption thread has ended. */
+bool devdata_decryptor_stop_decrypt_files(devdata_decryptor_t* decryptor);
+void devdata_decryptor_release(devdata_decryptor_t* decryptor);
+
+/* ---- Parser: reads the chats of a plain backup ---- */
+
+/* mode is reserved and should be 1. */
+devdata_parser_t* devdata_parser_new(int mode);
+/* Library-wide: receives the library's log lines (on any thread). */
+void devdata_set_log_callback(devdata_log_callback_t callback, void* context);
+/* Library-wide: asked about media files whose kind the app database does not
+ * tell. context is kept for the caller and not passed on. */
+void devdata_set_file_type_parse_callback(devdata_file_type_parse_callback_t callback, void* context);
+/* Folder for files the parser would have to download; nothing is downloaded
+ * from backups on the computer. */
+bool devdata_parser_set_resource_directory_path(devdata_parser_t* parser, const char* path);
+/* Parses the categories of mask out of the plain backup at backup_path. With
+ * async 1 it runs on the library's thread and returns at once; with 0 it runs
+ * before returning. The callback gets one result per parsed category, then
+ * one of category 0; give each back with devdata_parser_release_parse_result.
+ * Returns false when the folder is no readable plain backup or holds none of
+ * the asked apps' data. */
+bool devdata_parser_start_parse_data(devdata_parser_t* parser, const char* backup_path,
+                                     devdata_data_category_t mask, int async,
+                                     devdata_parse_callback_t callback, void* context);
+/* Stops parsing; once it returns no callback comes any more (when called from
+ * the callback itself, none after the callback returns). */
+bool devdata_parser_stop_parse_data(devdata_parser_t* parser);
+bool devdata_parser_stop_download_thread(devdata_parser_t* parser);
+/* Files waiting for a download: always 0 for backups on the computer. */
+bool devdata_parser_get_count_will_download(devdata_parser_t* parser, uint32_t* count);
+void devdata_parser_release_parse_result(parse_result result);
+void devdata_parser_release(devdata_parser_t* parser);
+
+/* ---- Chat data of one parse result ---- */
+
+bool devdata_chat_data_get_chat_count(const ChatData* data, uint32_t* count);
+bool devdata_chat_data_get_chat_index_at(const ChatData* data, uint32_t index, Chat** chat);
+bool devdata_chat_data_get_file_count(const ChatData* data, uint32_t* count);
+bool devdata_chat_data_get_file_index_at(const ChatData* data, uint32_t index, ChatFile** file);
+
+bool devdata_chat_get_id(const Chat* chat, const char** id);
+bool devdata_chat_get_is_hidden(const Chat* chat, bool* hidden);
+bool devdata_chat_get_is_deleted(const Chat* chat, bool* deleted);
+bool devdata_chat_get_is_group(const Chat* chat, bool* group);
+bool devdata_chat_get_name(const Chat* chat, const char** name);
+/* Local path of the chat's picture, "" when there is none. */
+bool devdata_chat_get_avatar_tumbnail(const Chat* chat, const char** path);
+bool devdata_chat_get_message_count(const Chat* chat, uint32_t* count);
+bool devdata_chat_get_message_index_at(const Chat* chat, uint32_t index, ChatMessage** message);
+
+/* True for service lines (group events, deleted messages), not written by a person. */
+bool devdata_message_get_is_abnormal(const ChatMessage* message, bool* abnormal);
+bool devdata_message_get_id(const ChatMessage* message, const char** id);
+/* The sender's name; "" for messages of the device's owner. */
+bool devdata_message_get_contact_name(const ChatMessage* message, const char** name);
+bool devdata_message_get_text(const ChatMessage* message, const char** text);
+bool devdata_message_get_is_from_me(const ChatMessage* message, bool* from_me);
+bool devdata_message_get_is_starred(const ChatMessage* message, bool* starred);
+/* "MM-dd-yyyy hh:mm" in UTC; "" when the message has no date. */
+bool devdata_message_get_string_date(const ChatMessage* message, const char** date);
+/* Seconds since 1970 UTC. */
+bool devdata_message_get_real_date(const ChatMessage* message, double* date);
+bool devdata_message_get_avatar_thumbnail(const ChatMessage* message, const char** path);
+/* False when the message has no attachment. */
+bool devdata_message_get_attachment(const ChatMessage* message, ChatAttachment** attachment);
+
+bool devdata_attachment_get_file_type(const ChatAttachment* attachment, int* type);
+bool devdata_attachment_get_file_name(const ChatAttachment* attachment, const char** name);
+bool devdata_attachment_get_file_relative_path(const ChatAttachment* attachment, const char** path);
+/* Path of the file on the computer, "" when the backup does not hold it. */
+bool devdata_attachment_get_file_local_path(const ChatAttachment* attachment, const char** path);
+bool devdata_attachment_get_thumbnail_relative_path(const ChatAttachment* attachment, const char** path);
+bool devdata_attachment_get_thumbnail_local_path(const ChatAttachment* attachment, const char** path);
+/* JSON with "identifier": "RavelChatData" for contacts, locations and voice
+ * messages, the address for links, else "". */
+bool devdata_attachment_get_content(const ChatAttachment* attachment, const char** content);
+
+bool devdata_chat_file_get_file_type(const ChatFile* file, int* type);
+bool devdata_chat_file_get_file_name(const ChatFile* file, const char** name);
+bool devdata_chat_file_get_file_relative_path(const ChatFile* file, const char** path);
+bool devdata_chat_file_get_file_local_path(const ChatFile* file, const char** path);
+/* The number of a contact, the address of a link, else "". */
+bool devdata_chat_file_get_content(const ChatFile* file, const char** content);
+
+#pragma GCC visibility pop
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* RAVEL_CHAT_DATA_H */

@@ -1,0 +1,33 @@
+#pragma once
+
+// The files of one app domain of an open backup, by relative path, so that
+// paths found in the app's databases can be turned into files on the computer.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ravel {
+
+class ArchiveSession;
+
+class AppDomainFiles
+{
+public:
+    bool load(const ArchiveSession& session, const std::string& domain);
+
+    const std::string& domain() const { return m_domain; }
+    // Stored location of a file entry, "" when the backup lacks it.
+    std::string storagePathOf(const std::string& relativePath) const;
+    // A path from an app database, relative to base (e.g. "Message/"): its
+    // relative path in the domain, or "" (logged) when it is absolute or climbs out.
+    std::string relativePathOf(const std::string& base, const std::string& databasePath) const;
+    // Relative paths under prefix, in no particular order.
+    std::vector<std::string> filesUnder(const std::string& prefix) const;
+
+private:
+    std::string m_domain;
+    std::unordered_map<std::string, std::string> m_locations;
+};
+
+} // namespace ravel

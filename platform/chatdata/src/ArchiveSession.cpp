@@ -1,0 +1,314 @@
+#include "ArchiveSession.h"
+
+#include "AtomicFile.h"
+#include "BackupCrypto.h"
+#include "BackupPaths.h"
+#include "CbcCipher.h"
+#include "ChatDataLog.h"
+#include "FileMetadata.h"
+#include "PlistDocument.h"
+
+#include <fstream>
+
+namespace ravel {
+
+namespace {
+
+constexpr std::size_t kChunkSize = 1 << 20;
+constexpr std::uint64_t kMaxManifestSize = 2ull << 30;
+
+bool readWholeFile(const std::string& path, std::uint64_t limit, std::string& bytes)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size < 0 || static_cast<std::uint64_t>(size) > limit)
+        return false;
+    file.seekg(0);
+    bytes.assign(static_cast<std::size_t>(size), '\0');
+    return size == 0 || static_cast<bool>(file.read(&bytes[0], size));
+}
+
+} // namespace
+
+bool ArchiveSession::fail(const std::string& text)
+{
+    m_error = text;
+    return false;
+}
+
+bool ArchiveSession::open(const std::string& folder)
+{
+    m_folder = folder;
+    while (m_folder.size() > 1 && m_folder.back() == '/')
+        m_folder.pop_back();
+    m_manifestOpen = false;
+    if (!readManifestPlist())
+        return false;
+    readInfoPlist();
+    return true;
+}
+
+bool ArchiveSession::readManifestPlist()
+{
+    PlistDocument manifest;
+    if (!manifest.load(BackupPaths::join(m_folder, "Manifest.plist"))
+        || plist_get_node_type(manifest.root()) != PLIST_DICT)
+        return fail("The folder holds no readable backup (Manifest.plist is missing or damaged).");
+    plist_t root = manifest.root();
+    m_encrypted = false;
+    PlistDocument::boolAt(root, "IsEncrypted", m_encrypted);
+
+    plist_t lockdown = PlistDocument::dictAt(root, "Lockdown");
+    m_device.udid = PlistDocument::stringValue(lockdown, "UniqueDeviceID");
+    m_device.deviceName = PlistDocument::stringValue(lockdown, "DeviceName");
+    m_device.productType = PlistDocument::stringValue(lockdown, "ProductType");
+    m_device.productVersion = PlistDocument::stringValue(lockdown, "ProductVersion");
+    m_device.buildVersion = PlistDocument::stringValue(lockdown, "BuildVersion");
+    m_device.serialNumber = PlistDocument::stringValue(lockdown, "SerialNumber");
+    PlistDocument::dateAt(root, "Date", m_device.lastBackupDate);
+
+    m_applications.clear();
+    if (plist_t applications = PlistDocument::dictAt(root, "Applications")) {
+        plist_dict_iter iterator = nullptr;
+        plist_dict_new_iter(applications, &iterator);
+        for (;;) {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(applications, iterator, &key, &value);
+            if (!key)
+                break;
+            BackupApplication application;
+            application.bundleId = key;
+            application.version = PlistDocument::stringValue(value, "CFBundleVersion");
+            application.containerPath = PlistDocument::stringValue(value, "Path");
+            m_applications.push_back(application);
+            free(key);
+        }
+        free(iterator);
+    }
+
+    if (!m_encrypted)
+        return true;
+    std::string keybag;
+    if (!PlistDocument::dataAt(root, "BackupKeyBag", keybag))
+        return fail("The encrypted backup has no keybag.");
+    if (!m_keybag.parse(keybag))
+        return fail(m_keybag.errorText());
+    PlistDocument::dataAt(root, "ManifestKey", m_manifestKey);
+    return true;
+}
+
+void ArchiveSession::readInfoPlist()
+{
+    PlistDocument info;
+    if (!info.load(BackupPaths::join(m_folder, "Info.plist")))
+        return;
+    plist_t root = info.root();
+    auto take = [root](const char* key, std::string& field) {
+        std::string value;
+        if (PlistDocument::stringAt(root, key, value) && !value.empty())
+            field = value;
+    };
+    take("Unique Identifier", m_device.udid);
+    take("Device Name", m_device.deviceName);
+    take("Product Type", m_device.productType);
+    take("Product Version", m_device.productVersion);
+    take("Build Version", m_device.buildVersion);
+    take("Serial Number", m_device.serialNumber);
+    take("IMEI", m_device.imei);
+    take("Phone Number", m_device.phoneNumber);
+    PlistDocument::dateAt(root, "Last Backup Date", m_device.lastBackupDate);
+}
+
+bool ArchiveSession::openManifest()
+{
+    if (m_encrypted)
+        return fail("The backup is encrypted; its password is needed.");
+    m_manifestOpen = m_manifest.openFile(BackupPaths::join(m_folder, "Manifest.db"));
+    return m_manifestOpen || fail(m_manifest.errorText());
+}
+
+bool ArchiveSession::unlock(const std::string& passwordKey)
+{
+    if (!m_encrypted)
+        return openManifest();
+    std::string passcodeKey;
+    if (!m_keybag.passcodeKeyFrom(passwordKey, passcodeKey))
+        return fail("The backup keybag cannot be used.");
+    if (!m_keybag.unlock(passcodeKey))
+        return fail(m_keybag.errorText());
+
+    std::string encrypted;
+    if (!readWholeFile(BackupPaths::join(m_folder, "Manifest.db"), kMaxManifestSize, encrypted))
+        return fail("Manifest.db of the backup cannot be read.");
+    std::string plain;
+    if (m_manifestKey.empty()) {
+        plain.swap(encrypted);  // Backups of iOS before 10.2 keep the manifest in the clear.
+    } else {
+        std::string key;
+        CbcCipher cipher;
+        if (!m_keybag.unwrapClassedKey(m_manifestKey, key) || !cipher.start(CbcCipher::Direction::Decrypt, key)
+            || !cipher.update(encrypted.data(), encrypted.size(), plain) || !cipher.finish(plain))
+            return fail("Manifest.db of the backup cannot be decrypted.");
+    }
+    m_manifestOpen = m_manifest.openBytes(plain);
+    return m_manifestOpen || fail(m_manifest.errorText());
+}
+
+bool ArchiveSession::openWithPassword(const std::string& password)
+{
+    if (!m_encrypted)
+        return openManifest();
+    if (password.empty())
+        return fail("The backup is encrypted; its password is needed.");
+    std::string passwordKey = password;
+    if (m_keybag.passwordRounds() > 0
+        && !BackupCrypto::pbkdf2Sha256(password, m_keybag.passwordSalt(), m_keybag.passwordRounds(), passwordKey))
+        return fail("The backup keybag cannot be used.");
+    return unlock(passwordKey);
+}
+
+bool ArchiveSession::entryFromRow(const ManifestRow& row, BackupEntry& entry, std::string* encryptionKey) const
+{
+    if (!BackupPaths::isFileId(row.fileId))
+        return false;
+    if (!BackupPaths::isSafeRelativePath(row.relativePath)) {
+        ChatDataLog::write("Skipped a backup entry whose path leaves its domain: %s", row.relativePath.c_str());
+        return false;
+    }
+    if (row.flags != static_cast<int>(BackupEntryKind::File) && row.flags != static_cast<int>(BackupEntryKind::Folder)
+        && row.flags != static_cast<int>(BackupEntryKind::Link))
+        return false;
+    FileMetadata metadata;
+    if (!metadata.decode(row.file))
+        return false;
+    entry.fileId = row.fileId;
+    entry.domain = row.domain;
+    entry.relativePath = row.relativePath;
+    entry.kind = static_cast<BackupEntryKind>(row.flags);
+    entry.size = entry.kind == BackupEntryKind::File ? metadata.size : 0;
+    entry.lastModified = metadata.lastModified;
+    entry.protectionClass = metadata.protectionClass;
+    entry.mode = metadata.mode;
+    entry.linkTarget = metadata.linkTarget;
+    if (encryptionKey)
+        *encryptionKey = metadata.encryptionKey;
+    return true;
+}
+
+bool ArchiveSession::forEachEntry(const std::string& domain,
+                                  const std::function<bool(const BackupEntry&)>& visit) const
+{
+    if (!m_manifestOpen)
+        return false;
+    BackupEntry entry;
+    return m_manifest.forEach(domain, [&](const ManifestRow& row) {
+        return !entryFromRow(row, entry, nullptr) || visit(entry);
+    });
+}
+
+bool ArchiveSession::domains(std::vector<std::string>& names) const
+{
+    return m_manifestOpen && m_manifest.domains(names);
+}
+
+bool ArchiveSession::forEachFileLocation(
+    const std::string& domain,
+    const std::function<void(const std::string&, const std::string&)>& visit) const
+{
+    if (!m_manifestOpen)
+        return false;
+    return m_manifest.forEach(domain, [&](const ManifestRow& row) {
+        if (row.flags != static_cast<int>(BackupEntryKind::File) || !BackupPaths::isFileId(row.fileId))
+            return true;
+        if (!BackupPaths::isSafeRelativePath(row.relativePath)) {
+            ChatDataLog::write("Skipped a backup entry whose path leaves its domain: %s", row.relativePath.c_str());
+            return true;
+        }
+        visit(row.relativePath, BackupPaths::storagePath(m_folder, row.fileId));
+        return true;
+    });
+}
+
+bool ArchiveSession::hasFile(const std::string& fileId) const
+{
+    ManifestRow row;
+    return m_manifestOpen && m_manifest.find(fileId, row) && row.flags == static_cast<int>(BackupEntryKind::File);
+}
+
+std::string ArchiveSession::storagePath(const BackupEntry& entry) const
+{
+    return BackupPaths::storagePath(m_folder, entry.fileId);
+}
+
+bool ArchiveSession::fileKeyOf(const BackupEntry& entry, std::string& key)
+{
+    ManifestRow row;
+    BackupEntry stored;
+    std::string encryptionKey;
+    return m_manifest.find(entry.fileId, row) && entryFromRow(row, stored, &encryptionKey)
+        && m_keybag.unwrapClassedKey(encryptionKey, key);
+}
+
+bool ArchiveSession::readEntry(const BackupEntry& entry, const ChunkSink& sink)
+{
+    if (!m_manifestOpen || entry.kind != BackupEntryKind::File || !BackupPaths::isFileId(entry.fileId))
+        return fail("The backup entry is not a file.");
+    CbcCipher cipher;
+    if (m_encrypted) {
+        std::string key;
+        if (!fileKeyOf(entry, key) || !cipher.start(CbcCipher::Direction::Decrypt, key))
+            return fail("The key of " + entry.relativePath + " cannot be unwrapped.");
+    }
+    std::ifstream file(storagePath(entry), std::ios::binary);
+    if (!file)
+        return fail("The backup does not hold the file " + entry.relativePath + ".");
+
+    std::uint64_t remaining = entry.size;
+    std::string chunk(kChunkSize, '\0');
+    std::string plain;
+    while (remaining > 0 && file) {
+        file.read(&chunk[0], static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(file.gcount());
+        if (got == 0)
+            break;
+        plain.clear();
+        if (m_encrypted) {
+            if (!cipher.update(chunk.data(), got, plain))
+                return fail("The file " + entry.relativePath + " cannot be decrypted.");
+        } else {
+            plain.assign(chunk.data(), got);
+        }
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, plain.size()));
+        if (take > 0 && !sink(plain.data(), take))
+            return false;
+        remaining -= take;
+    }
+    if (remaining > 0 && m_encrypted) {
+        plain.clear();
+        if (cipher.finish(plain) && plain.size() >= remaining) {
+            if (!sink(plain.data(), static_cast<std::size_t>(remaining)))
+                return false;
+            remaining = 0;
+        }
+    }
+    return remaining == 0 || fail("The file " + entry.relativePath + " in the backup is shorter than recorded.");
+}
+
+bool ArchiveSession::extract(const BackupEntry& entry, const std::string& targetPath)
+{
+    AtomicFile target;
+    if (!target.open(targetPath))
+        return fail(target.errorText());
+    if (!readEntry(entry, [&target](const char* data, std::size_t length) { return target.write(data, length); })) {
+        if (!target.errorText().empty())
+            m_error = target.errorText();
+        return false;
+    }
+    return target.commit() || fail(target.errorText());
+}
+
+} // namespace ravel

@@ -1,0 +1,78 @@
+#pragma once
+
+// One open backup folder: its property lists, its keybag when encrypted and
+// its manifest once readable. BackupReader, the scanner, the decryptor and the
+// chat parser all read backups through it.
+
+#include "Keybag.h"
+#include "ManifestDatabase.h"
+#include "ravel_backup_archive.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ravel {
+
+using ChunkSink = std::function<bool(const char* data, std::size_t length)>;
+
+class ArchiveSession
+{
+public:
+    // Reads Manifest.plist (required), Info.plist and Status.plist, and the
+    // keybag of an encrypted backup. The manifest is not read yet.
+    bool open(const std::string& folder);
+
+    const std::string& folder() const { return m_folder; }
+    bool isEncrypted() const { return m_encrypted; }
+    const BackupDeviceInfo& device() const { return m_device; }
+    const std::vector<BackupApplication>& applications() const { return m_applications; }
+    const Keybag& keybag() const { return m_keybag; }
+
+    // Plain backups: opens Manifest.db.
+    bool openManifest();
+    // Encrypted backups: the password key is the output of the slow derivation
+    // over the keybag's password salt (the password itself for keybags without one).
+    bool unlock(const std::string& passwordKey);
+    // Both in one go, deriving the password key in the caller's thread.
+    bool openWithPassword(const std::string& password);
+    bool isManifestOpen() const { return m_manifestOpen; }
+
+    // Entries of a domain (all when empty); unsafe paths and malformed rows are
+    // skipped. visit returns false to stop.
+    bool forEachEntry(const std::string& domain, const std::function<bool(const BackupEntry&)>& visit) const;
+    bool domains(std::vector<std::string>& names) const;
+    // Visits the file entries of a domain by relative path and stored location,
+    // without reading their metadata: the quick way to map a whole domain.
+    bool forEachFileLocation(const std::string& domain,
+                             const std::function<void(const std::string& relativePath,
+                                                      const std::string& storagePath)>& visit) const;
+    bool hasFile(const std::string& fileId) const;
+
+    // Where the stored bytes of an entry lie.
+    std::string storagePath(const BackupEntry& entry) const;
+    // Streams the plain bytes of a file entry, decrypting when needed.
+    bool readEntry(const BackupEntry& entry, const ChunkSink& sink);
+    bool extract(const BackupEntry& entry, const std::string& targetPath);
+
+    const std::string& errorText() const { return m_error; }
+
+private:
+    bool fail(const std::string& text);
+    bool readManifestPlist();
+    void readInfoPlist();
+    bool entryFromRow(const ManifestRow& row, BackupEntry& entry, std::string* encryptionKey) const;
+    bool fileKeyOf(const BackupEntry& entry, std::string& key);
+
+    std::string m_folder;
+    bool m_encrypted = false;
+    std::string m_manifestKey;
+    BackupDeviceInfo m_device;
+    std::vector<BackupApplication> m_applications;
+    Keybag m_keybag;
+    ManifestDatabase m_manifest;
+    bool m_manifestOpen = false;
+    std::string m_error;
+};
+
+} // namespace ravel

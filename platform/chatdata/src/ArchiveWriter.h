@@ -1,0 +1,64 @@
+#pragma once
+
+// Writes a backup folder entry by entry: each file's bytes go straight to
+// their hashed place (encrypted with a key of their own when the backup is
+// encrypted), the manifest is kept in memory and written by finish().
+
+#include "ArchiveSession.h"
+#include "Keybag.h"
+#include "ManifestDatabase.h"
+#include "ravel_backup_archive.h"
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ravel {
+
+// Feeds a file's bytes to the sink, piece by piece.
+using ChunkSource = std::function<bool(const ChunkSink& sink)>;
+
+class ArchiveWriter
+{
+public:
+    // With replaceExisting a backup already in folder is overwritten (its
+    // manifest goes first, so it is incomplete until finish()); else refused.
+    bool open(const std::string& folder, const BackupDeviceInfo& device, const BackupEncryption* encryption,
+              bool replaceExisting = false);
+    void addApplication(const BackupApplication& application);
+    bool addFile(const std::string& domain, const std::string& relativePath, std::time_t lastModified,
+                 const ChunkSource& source);
+    bool addFolder(const std::string& domain, const std::string& relativePath);
+    bool finish();
+
+    std::uint64_t fileCount() const { return m_fileCount; }
+    std::uint64_t totalSize() const { return m_totalSize; }
+    const std::string& errorText() const { return m_error; }
+
+private:
+    bool fail(const std::string& text);
+    bool checkDomainAndPath(const std::string& domain, const std::string& relativePath, bool allowRoot);
+    bool addFolderChain(const std::string& domain, const std::string& relativePath);
+    bool writeInfoPlist();
+    bool writeManifestPlist();
+    bool writeStatusPlist();
+    bool writeManifestDatabase();
+
+    std::string m_folder;
+    BackupDeviceInfo m_device;
+    std::vector<BackupApplication> m_applications;
+    bool m_encrypted = false;
+    Keybag m_keybag;
+    std::string m_manifestKey;
+    ManifestDatabase m_manifest;
+    std::set<std::string> m_fileIds;
+    std::set<std::string> m_storageFolders;
+    std::uint64_t m_fileCount = 0;
+    std::uint64_t m_totalSize = 0;
+    std::uint64_t m_nextInode = 1000;
+    bool m_open = false;
+    std::string m_error;
+};
+
+} // namespace ravel

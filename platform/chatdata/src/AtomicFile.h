@@ -1,0 +1,42 @@
+#pragma once
+
+// Writes a file under a temporary name beside its target and renames it into
+// place at commit(), so a reader never sees half a file. Errors carry the
+// system's reason (a full disk, a missing permission).
+
+#include <cstdio>
+#include <string>
+
+namespace ravel {
+
+class AtomicFile
+{
+public:
+    AtomicFile() = default;
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool open(const std::string& path);
+    bool write(const char* data, std::size_t length);
+    bool commit();
+    // Drops the temporary file; the target is left as it was.
+    void discard();
+
+    const std::string& errorText() const { return m_error; }
+
+    // Writes bytes to path in one go.
+    static bool writeWhole(const std::string& path, const std::string& bytes, std::string& error);
+    // Creates path and its parents.
+    static bool makeFolders(const std::string& path, std::string& error);
+
+private:
+    bool fail(const std::string& what);
+
+    std::FILE* m_file = nullptr;
+    std::string m_path;
+    std::string m_temporaryPath;
+    std::string m_error;
+};
+
+} // namespace ravel

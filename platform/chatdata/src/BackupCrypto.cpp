@@ -1,0 +1,104 @@
+#include "BackupCrypto.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include <memory>
+
+namespace ravel {
+
+namespace {
+
+constexpr std::size_t kKeyLength = 32;
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+bool runKeyWrap(bool wrap, const std::string& kek, const std::string& input, std::string& output)
+{
+    if (kek.size() != kKeyLength || input.size() < 16 || input.size() % 8 != 0)
+        return false;
+    CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (!context)
+        return false;
+    EVP_CIPHER_CTX_set_flags(context.get(), EVP_CIPHER_CTX_FLAG_WRAP_ALLOW);
+    const auto* key = reinterpret_cast<const unsigned char*>(kek.data());
+    if (EVP_CipherInit_ex(context.get(), EVP_aes_256_wrap(), nullptr, key, nullptr, wrap ? 1 : 0) != 1)
+        return false;
+    std::string result(input.size() + 16, '\0');
+    int written = 0;
+    if (EVP_CipherUpdate(context.get(), reinterpret_cast<unsigned char*>(&result[0]), &written,
+                         reinterpret_cast<const unsigned char*>(input.data()), static_cast<int>(input.size())) != 1
+        || written <= 0)
+        return false;
+    int tail = 0;
+    if (EVP_CipherFinal_ex(context.get(), reinterpret_cast<unsigned char*>(&result[0]) + written, &tail) != 1)
+        return false;
+    result.resize(static_cast<std::size_t>(written + tail));
+    output.swap(result);
+    return true;
+}
+
+bool runPbkdf2(const EVP_MD* digest, const std::string& secret, const std::string& salt, std::uint32_t rounds,
+               std::string& key)
+{
+    if (rounds == 0 || rounds > 0x7fffffff)
+        return false;
+    std::string result(kKeyLength, '\0');
+    if (PKCS5_PBKDF2_HMAC(secret.data(), static_cast<int>(secret.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                          static_cast<int>(rounds), digest, static_cast<int>(kKeyLength),
+                          reinterpret_cast<unsigned char*>(&result[0])) != 1)
+        return false;
+    key.swap(result);
+    return true;
+}
+
+} // namespace
+
+std::string BackupCrypto::sha1Hex(const std::string& text)
+{
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+    static const char hex[] = "0123456789abcdef";
+    std::string result;
+    result.reserve(2 * SHA_DIGEST_LENGTH);
+    for (unsigned char byte : digest) {
+        result.push_back(hex[byte >> 4]);
+        result.push_back(hex[byte & 0x0f]);
+    }
+    return result;
+}
+
+bool BackupCrypto::randomBytes(std::size_t count, std::string& bytes)
+{
+    std::string result(count, '\0');
+    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(&result[0]), static_cast<int>(count)) != 1)
+        return false;
+    bytes.swap(result);
+    return true;
+}
+
+bool BackupCrypto::pbkdf2Sha1(const std::string& secret, const std::string& salt, std::uint32_t rounds,
+                              std::string& key)
+{
+    return runPbkdf2(EVP_sha1(), secret, salt, rounds, key);
+}
+
+bool BackupCrypto::pbkdf2Sha256(const std::string& secret, const std::string& salt, std::uint32_t rounds,
+                                std::string& key)
+{
+    return runPbkdf2(EVP_sha256(), secret, salt, rounds, key);
+}
+
+bool BackupCrypto::aesWrap(const std::string& kek, const std::string& key, std::string& wrapped)
+{
+    return runKeyWrap(true, kek, key, wrapped);
+}
+
+bool BackupCrypto::aesUnwrap(const std::string& kek, const std::string& wrapped, std::string& key)
+{
+    return runKeyWrap(false, kek, wrapped, key);
+}
+
+} // namespace ravel

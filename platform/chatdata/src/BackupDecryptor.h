@@ -1,0 +1,56 @@
+#pragma once
+
+// Checks the password of a backup and writes a plain copy of some apps' data,
+// each on its own thread with progress from 0 to 10000 (-1 on failure).
+// The password derivation runs in slices so that a stop takes effect at once.
+
+#include "ravel_chat_data.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace ravel {
+
+class ArchiveSession;
+
+class BackupDecryptor
+{
+public:
+    static constexpr int kDone = 10000;
+    static constexpr int kFailed = -1;
+
+    BackupDecryptor();
+    ~BackupDecryptor();
+
+    bool setBackupFolder(const std::string& folder);
+    bool startCheck(const std::string& password);
+    int checkProgress() const { return m_checkProgress; }
+    // False until the check is done.
+    bool isCorrect(bool& correct) const;
+    void stopCheck();
+
+    bool startDecrypt(const std::string& destination, devdata_data_category_t categories);
+    int decryptProgress() const { return m_decryptProgress; }
+    void stopDecrypt();
+
+private:
+    void runCheck(std::string password);
+    void runDecrypt(std::string destination, devdata_data_category_t categories);
+    bool decryptInto(const std::string& destination, devdata_data_category_t categories);
+
+    std::string m_folder;
+    std::unique_ptr<ArchiveSession> m_session;  // unlocked by a correct check
+    std::thread m_checkThread;
+    std::thread m_decryptThread;
+    std::atomic<bool> m_stopCheck{false};
+    std::atomic<bool> m_stopDecrypt{false};
+    std::atomic<int> m_checkProgress{0};
+    std::atomic<int> m_decryptProgress{0};
+    std::atomic<bool> m_checked{false};
+    std::atomic<bool> m_correct{false};
+};
+
+} // namespace ravel

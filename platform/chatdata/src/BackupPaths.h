@@ -1,0 +1,27 @@
+#pragma once
+
+// Names inside a backup folder: file ids, where their bytes lie, and which
+// relative paths may be used at all.
+
+#include <string>
+
+namespace ravel {
+
+class BackupPaths
+{
+public:
+    // The SHA-1 of "<domain>-<relativePath>" in lower-case hex.
+    static std::string fileIdFor(const std::string& domain, const std::string& relativePath);
+    static bool isFileId(const std::string& text);
+    // <folder>/<first two characters>/<fileId>; fileId must pass isFileId.
+    static std::string storagePath(const std::string& folder, const std::string& fileId);
+    // False for absolute paths, paths with a ".." part and paths with a NUL byte.
+    // The empty path (a domain's root) is safe.
+    static bool isSafeRelativePath(const std::string& path);
+    // a/b/c -> a/b; a -> "".
+    static std::string parentOf(const std::string& path);
+    static std::string fileNameOf(const std::string& path);
+    static std::string join(const std::string& folder, const std::string& name);
+};
+
+} // namespace ravel

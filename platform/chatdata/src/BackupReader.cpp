@@ -1,0 +1,94 @@
+#include "ravel_backup_archive.h"
+
+#include "ArchiveSession.h"
+
+namespace ravel {
+
+namespace {
+constexpr std::uint64_t kMaxInMemoryFile = 512ull << 20;
+}
+
+BackupReader::BackupReader() = default;
+BackupReader::~BackupReader() = default;
+
+bool BackupReader::open(const std::string& folder, const std::string& password)
+{
+    m_session = std::make_unique<ArchiveSession>();
+    const bool ok = m_session->open(folder) && m_session->openWithPassword(password);
+    m_error = ok ? std::string() : m_session->errorText();
+    return ok;
+}
+
+bool BackupReader::isEncrypted() const
+{
+    return m_session && m_session->isEncrypted();
+}
+
+BackupDeviceInfo BackupReader::device() const
+{
+    return m_session ? m_session->device() : BackupDeviceInfo();
+}
+
+std::vector<BackupApplication> BackupReader::applications() const
+{
+    return m_session ? m_session->applications() : std::vector<BackupApplication>();
+}
+
+std::vector<BackupEntry> BackupReader::entries(const std::string& domain) const
+{
+    std::vector<BackupEntry> result;
+    if (m_session)
+        m_session->forEachEntry(domain, [&result](const BackupEntry& entry) {
+            result.push_back(entry);
+            return true;
+        });
+    return result;
+}
+
+std::vector<std::string> BackupReader::domains() const
+{
+    std::vector<std::string> names;
+    if (m_session)
+        m_session->domains(names);
+    return names;
+}
+
+bool BackupReader::extract(const BackupEntry& entry, const std::string& targetPath)
+{
+    if (!m_session || !m_session->isManifestOpen()) {
+        m_error = "The backup is not open.";
+        return false;
+    }
+    const bool ok = m_session->extract(entry, targetPath);
+    m_error = ok ? std::string() : m_session->errorText();
+    return ok;
+}
+
+bool BackupReader::readFile(const BackupEntry& entry, std::string& bytes)
+{
+    if (!m_session || !m_session->isManifestOpen()) {
+        m_error = "The backup is not open.";
+        return false;
+    }
+    if (entry.size > kMaxInMemoryFile) {
+        m_error = "The file " + entry.relativePath + " is too large to read into memory.";
+        return false;
+    }
+    std::string result;
+    result.reserve(static_cast<std::size_t>(entry.size));
+    const bool ok = m_session->readEntry(entry, [&result](const char* data, std::size_t length) {
+        result.append(data, length);
+        return true;
+    });
+    m_error = ok ? std::string() : m_session->errorText();
+    if (ok)
+        bytes.swap(result);
+    return ok;
+}
+
+const std::string& BackupReader::errorText() const
+{
+    return m_error;
+}
+
+} // namespace ravel

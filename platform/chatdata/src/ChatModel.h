@@ -1,0 +1,69 @@
+#pragma once
+
+// The parsed chat data behind the opaque handles of ravel_chat_data.h. One
+// devdata_chat_data owns everything of one parse result; texts handed out
+// point into it and live until the result is released.
+
+#include "ravel_chat_data.h"
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+struct devdata_chat_attachment
+{
+    int fileType = DEVDATA_FILE_NONE;
+    std::string fileName;
+    std::string relativePath;
+    std::string localPath;
+    std::string thumbnailRelativePath;
+    std::string thumbnailLocalPath;
+    std::string content;
+};
+
+struct devdata_chat_message
+{
+    std::string id;
+    std::string text;
+    const std::string* contactName = nullptr;  // shared, owned by the chat data
+    const std::string* avatar = nullptr;       // shared, owned by the chat data
+    std::unique_ptr<devdata_chat_attachment> attachment;
+    double realDate = 0;
+    char stringDate[17] = {};  // "MM-dd-yyyy hh:mm"
+    bool fromMe = false;
+    bool starred = false;
+    bool abnormal = false;
+};
+
+struct devdata_chat
+{
+    std::string id;
+    std::string name;
+    std::string avatar;
+    bool hidden = false;
+    bool deleted = false;
+    bool group = false;
+    std::vector<devdata_chat_message> messages;
+};
+
+struct devdata_chat_file
+{
+    int fileType = DEVDATA_FILE_OTHER;
+    std::string fileName;
+    std::string relativePath;
+    std::string localPath;
+    std::string content;
+};
+
+struct devdata_chat_data
+{
+    std::vector<std::unique_ptr<devdata_chat>> chats;
+    std::vector<devdata_chat_file> files;
+
+    // Names and picture paths repeat on every message of a chat: kept once.
+    const std::string* shared(const std::string& text) { return &*m_shared.insert(text).first; }
+
+private:
+    std::unordered_set<std::string> m_shared;
+};

@@ -1,0 +1,108 @@
+#include "ChatParser.h"
+
+#include "AppDomainFiles.h"
+#include "ArchiveSession.h"
+#include "ChatAppCatalog.h"
+#include "ChatAppReader.h"
+#include "ChatDataLog.h"
+#include "ChatModel.h"
+
+#include <sys/stat.h>
+
+namespace ravel {
+
+ChatParser::~ChatParser()
+{
+    stop();
+}
+
+bool ChatParser::setResourceFolder(const std::string& folder)
+{
+    struct stat info {};
+    if (folder.empty() || stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    m_resourceFolder = folder;
+    return true;
+}
+
+void ChatParser::stop()
+{
+    m_stop = true;
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        worker.swap(m_thread);
+    }
+    if (!worker.joinable())
+        return;
+    if (worker.get_id() == std::this_thread::get_id())
+        worker.detach();  // called from the callback: the run ends when the callback returns
+    else
+        worker.join();
+}
+
+bool ChatParser::start(const std::string& backupFolder, devdata_data_category_t mask, bool async,
+                       devdata_parse_callback_t callback, void* context)
+{
+    stop();
+    if (!callback || backupFolder.empty()) {
+        ChatDataLog::write("Parse refused: no backup folder or no callback.");
+        return false;
+    }
+    const std::vector<const ChatApp*> asked = ChatAppCatalog::appsOf(mask);
+    if (asked.empty()) {
+        ChatDataLog::write("Parse refused: no known app in category mask %llu.", static_cast<unsigned long long>(mask));
+        return false;
+    }
+    ArchiveSession session;
+    if (!session.open(backupFolder) || !session.openManifest()) {
+        ChatDataLog::write("Parse refused for %s: %s", backupFolder.c_str(), session.errorText().c_str());
+        return false;
+    }
+    std::vector<const ChatApp*> present;
+    for (const ChatApp* app : asked) {
+        if (ChatAppCatalog::hasData(session, *app))
+            present.push_back(app);
+        else
+            ChatDataLog::write("%s: %s is not in the backup.", app->name, app->databasePath);
+    }
+    if (present.empty())
+        return false;
+
+    m_stop = false;
+    if (!async) {
+        run(backupFolder, present, callback, context);
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_thread = std::thread(&ChatParser::run, this, backupFolder, present, callback, context);
+    return true;
+}
+
+void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps, devdata_parse_callback_t callback,
+                     void* context)
+{
+    ArchiveSession session;
+    if (!session.open(backupFolder) || !session.openManifest())
+        ChatDataLog::write("Parse failed for %s: %s", backupFolder.c_str(), session.errorText().c_str());
+    for (const ChatApp* app : apps) {
+        if (m_stop || !session.isManifestOpen())
+            break;
+        AppDomainFiles files;
+        auto data = std::make_unique<devdata_chat_data>();
+        std::unique_ptr<ChatAppReader> reader = app->makeReader();
+        if (!files.load(session, app->dataDomain) || !reader->read(files, *data, m_stop)) {
+            if (!m_stop)
+                ChatDataLog::write("%s: %s", app->name, reader->errorText().c_str());
+            continue;
+        }
+        ChatDataLog::write("%s: %zu chats, %zu files.", app->name, data->chats.size(), data->files.size());
+        if (m_stop)
+            return;
+        callback(parse_result{app->category, data.release()}, context);
+    }
+    if (!m_stop)
+        callback(parse_result{DEVDATA_CATEGORY_NONE, nullptr}, context);
+}
+
+} // namespace ravel

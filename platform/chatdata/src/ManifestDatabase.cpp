@@ -1,0 +1,125 @@
+#include "ManifestDatabase.h"
+
+namespace ravel {
+
+namespace {
+const char kDamaged[] = "Manifest.db of the backup is damaged or not a backup manifest.";
+}
+
+bool ManifestDatabase::fail(const std::string& text)
+{
+    m_error = text;
+    return false;
+}
+
+bool ManifestDatabase::checkSchema()
+{
+    const auto columns = m_database.columns("Files");
+    for (const char* needed : {"fileID", "domain", "relativePath", "flags", "file"}) {
+        if (!columns.count(needed))
+            return fail(kDamaged);
+    }
+    return true;
+}
+
+bool ManifestDatabase::openFile(const std::string& path)
+{
+    if (!m_database.openReadOnly(path))
+        return fail("Manifest.db of the backup cannot be opened.");
+    return checkSchema();
+}
+
+bool ManifestDatabase::openBytes(const std::string& bytes)
+{
+    if (!m_database.openBytes(bytes))
+        return fail(kDamaged);
+    return checkSchema();
+}
+
+bool ManifestDatabase::create()
+{
+    if (!m_database.create(":memory:")
+        || !m_database.execute(
+                               "CREATE TABLE Files (fileID TEXT PRIMARY KEY, domain TEXT, relativePath TEXT,"
+                               " flags INTEGER, file BLOB);"
+                               "CREATE INDEX FilesDomainIdx ON Files(domain);"
+                               "CREATE INDEX FilesRelativePathIdx ON Files(relativePath);"
+                               "CREATE INDEX FilesFlagsIdx ON Files(flags);"
+                               "CREATE TABLE Properties (key TEXT PRIMARY KEY, value BLOB);"
+                               "BEGIN;"))
+        return fail("Manifest.db cannot be written: " + m_database.errorText());
+    m_insert = std::make_unique<SqlStatement>(
+        m_database.handle(), "INSERT INTO Files (fileID, domain, relativePath, flags, file) VALUES (?, ?, ?, ?, ?)");
+    return m_insert->isValid() || fail("Manifest.db cannot be written: " + m_database.errorText());
+}
+
+bool ManifestDatabase::insert(const ManifestRow& row)
+{
+    if (!m_insert)
+        return false;
+    m_insert->reset();
+    m_insert->bind(1, row.fileId);
+    m_insert->bind(2, row.domain);
+    m_insert->bind(3, row.relativePath);
+    m_insert->bind(4, static_cast<std::int64_t>(row.flags));
+    m_insert->bindBlob(5, row.file);
+    m_insert->step();
+    return !m_insert->failed() || fail("Manifest.db cannot be written: " + m_database.errorText());
+}
+
+bool ManifestDatabase::serialize(std::string& bytes)
+{
+    m_insert.reset();
+    if (!m_database.execute("COMMIT;") || !m_database.serialize(bytes))
+        return fail("Manifest.db cannot be written: " + m_database.errorText());
+    m_database.close();
+    return true;
+}
+
+bool ManifestDatabase::forEach(const std::string& domain,
+                               const std::function<bool(const ManifestRow&)>& visit) const
+{
+    const std::string columns = "SELECT fileID, domain, relativePath, flags, file FROM Files";
+    SqlStatement query(m_database.handle(), domain.empty() ? columns : columns + " WHERE domain = ?");
+    if (!query.isValid())
+        return false;
+    if (!domain.empty())
+        query.bind(1, domain);
+    ManifestRow row;
+    while (query.step()) {
+        row.fileId = query.text(0);
+        row.domain = query.text(1);
+        row.relativePath = query.text(2);
+        row.flags = static_cast<int>(query.integer(3));
+        row.file = query.blob(4);
+        if (!visit(row))
+            return true;
+    }
+    return !query.failed();
+}
+
+bool ManifestDatabase::find(const std::string& fileId, ManifestRow& row) const
+{
+    SqlStatement query(m_database.handle(),
+                       "SELECT fileID, domain, relativePath, flags, file FROM Files WHERE fileID = ?");
+    query.bind(1, fileId);
+    if (!query.step())
+        return false;
+    row.fileId = query.text(0);
+    row.domain = query.text(1);
+    row.relativePath = query.text(2);
+    row.flags = static_cast<int>(query.integer(3));
+    row.file = query.blob(4);
+    return true;
+}
+
+bool ManifestDatabase::domains(std::vector<std::string>& names) const
+{
+    names.clear();
+    SqlStatement query(m_database.handle(), "SELECT DISTINCT domain FROM Files ORDER BY domain");
+    while (query.step())
+        names.push_back(query.text(0));
+    return query.isValid() && !query.failed();
+}
+
+} // namespace ravel

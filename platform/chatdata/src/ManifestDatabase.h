@@ -1,0 +1,53 @@
+#pragma once
+
+// Manifest.db of a backup: table Files(fileID, domain, relativePath, flags,
+// file) listing every entry, and table Properties.
+
+#include "SqlDatabase.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ravel {
+
+struct ManifestRow
+{
+    std::string fileId;
+    std::string domain;
+    std::string relativePath;
+    int flags = 0;
+    std::string file;  // archived FileMetadata
+};
+
+class ManifestDatabase
+{
+public:
+    // Opens a plain Manifest.db on disk, or decrypted bytes in memory, and
+    // checks that it has the Files table.
+    bool openFile(const std::string& path);
+    bool openBytes(const std::string& bytes);
+
+    // A new database in memory for writing; serialize() gives its bytes.
+    bool create();
+    bool insert(const ManifestRow& row);
+    bool serialize(std::string& bytes);
+
+    // Visits the rows of one domain (every row when domain is empty) in
+    // table order; visit returns false to stop. False on a read error.
+    bool forEach(const std::string& domain, const std::function<bool(const ManifestRow&)>& visit) const;
+    bool domains(std::vector<std::string>& names) const;
+    bool find(const std::string& fileId, ManifestRow& row) const;
+
+    const std::string& errorText() const { return m_error; }
+
+private:
+    bool checkSchema();
+    bool fail(const std::string& text);
+
+    SqlDatabase m_database;
+    std::unique_ptr<SqlStatement> m_insert;
+    std::string m_error;
+};
+
+} // namespace ravel

@@ -1,0 +1,175 @@
+#include "SqlDatabase.h"
+
+#include <cstring>
+
+namespace ravel {
+
+namespace {
+
+std::string immutableUri(const std::string& path)
+{
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char hex[] = "0123456789ABCDEF";
+            uri.push_back('%');
+            uri.push_back(hex[(static_cast<unsigned char>(c) >> 4) & 0x0f]);
+            uri.push_back(hex[static_cast<unsigned char>(c) & 0x0f]);
+        } else {
+            uri.push_back(c);
+        }
+    }
+    return uri + "?mode=ro&immutable=1";
+}
+
+} // namespace
+
+SqlStatement::SqlStatement(sqlite3* database, const std::string& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (database && sqlite3_prepare_v2(database, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK)
+        m_statement.reset(statement);
+    else
+        sqlite3_finalize(statement);
+}
+
+bool SqlStatement::step()
+{
+    if (!m_statement)
+        return false;
+    const int result = sqlite3_step(m_statement.get());
+    if (result == SQLITE_ROW)
+        return true;
+    m_failed = result != SQLITE_DONE;
+    return false;
+}
+
+bool SqlStatement::reset()
+{
+    m_failed = false;
+    return m_statement && sqlite3_reset(m_statement.get()) == SQLITE_OK;
+}
+
+void SqlStatement::bind(int index, const std::string& text)
+{
+    sqlite3_bind_text(m_statement.get(), index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void SqlStatement::bind(int index, std::int64_t value)
+{
+    sqlite3_bind_int64(m_statement.get(), index, value);
+}
+
+void SqlStatement::bindBlob(int index, const std::string& bytes)
+{
+    sqlite3_bind_blob(m_statement.get(), index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+bool SqlStatement::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement.get(), column) == SQLITE_NULL;
+}
+
+std::string SqlStatement::text(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement.get(), column));
+    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement.get(), column)))
+                : std::string();
+}
+
+std::int64_t SqlStatement::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement.get(), column);
+}
+
+double SqlStatement::real(int column) const
+{
+    return sqlite3_column_double(m_statement.get(), column);
+}
+
+std::string SqlStatement::blob(int column) const
+{
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement.get(), column));
+    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement.get(), column)))
+                : std::string();
+}
+
+bool SqlDatabase::openReadOnly(const std::string& path)
+{
+    sqlite3* database = nullptr;
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    const int result = sqlite3_open_v2(immutableUri(path).c_str(), &database, flags, nullptr);
+    m_database.reset(database);
+    return result == SQLITE_OK;
+}
+
+bool SqlDatabase::openBytes(const std::string& bytes)
+{
+    sqlite3* database = nullptr;
+    if (sqlite3_open_v2(":memory:", &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        m_database.reset(database);
+        return false;
+    }
+    m_database.reset(database);
+    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size() ? bytes.size() : 1));
+    if (!copy)
+        return false;
+    std::memcpy(copy, bytes.data(), bytes.size());
+    const unsigned flags = SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY;
+    return sqlite3_deserialize(database, "main", copy, static_cast<sqlite3_int64>(bytes.size()),
+                               static_cast<sqlite3_int64>(bytes.size()), flags) == SQLITE_OK;
+}
+
+bool SqlDatabase::create(const std::string& path)
+{
+    sqlite3* database = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int result = sqlite3_open_v2(path.c_str(), &database, flags, nullptr);
+    m_database.reset(database);
+    return result == SQLITE_OK;
+}
+
+bool SqlDatabase::serialize(std::string& bytes) const
+{
+    sqlite3_int64 size = 0;
+    unsigned char* data = sqlite3_serialize(m_database.get(), "main", &size, 0);
+    if (!data)
+        return false;
+    bytes.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
+    sqlite3_free(data);
+    return true;
+}
+
+bool SqlDatabase::execute(const std::string& sql)
+{
+    return m_database && sqlite3_exec(m_database.get(), sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool SqlDatabase::hasTable(const std::string& table) const
+{
+    SqlStatement query(m_database.get(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    query.bind(1, table);
+    return query.step();
+}
+
+std::set<std::string> SqlDatabase::columns(const std::string& table) const
+{
+    std::set<std::string> names;
+    SqlStatement query(m_database.get(), "SELECT name FROM pragma_table_info(?)");
+    query.bind(1, table);
+    while (query.step())
+        names.insert(query.text(0));
+    return names;
+}
+
+std::string SqlDatabase::columnOrNull(const std::string& table, const std::string& column) const
+{
+    return columns(table).count(column) ? table + "." + column : std::string("NULL");
+}
+
+std::string SqlDatabase::errorText() const
+{
+    return m_database ? sqlite3_errmsg(m_database.get()) : "out of memory";
+}
+
+} // namespace ravel

@@ -1,0 +1,64 @@
+#pragma once
+
+// A small owner of an SQLite connection and its statements. Databases from
+// backups are opened read-only and immutable, so nothing is ever written
+// beside them (no journal, no lock files).
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace ravel {
+
+class SqlStatement
+{
+public:
+    SqlStatement(sqlite3* database, const std::string& sql);
+    bool isValid() const { return m_statement != nullptr; }
+    // True while a row is there; check failed() after the last row.
+    bool step();
+    bool failed() const { return m_failed; }
+    bool reset();
+    void bind(int index, const std::string& text);
+    void bind(int index, std::int64_t value);
+    void bindBlob(int index, const std::string& bytes);
+
+    bool isNull(int column) const;
+    std::string text(int column) const;
+    std::int64_t integer(int column) const;
+    double real(int column) const;
+    std::string blob(int column) const;
+
+private:
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> m_statement{nullptr, &sqlite3_finalize};
+    bool m_failed = false;
+};
+
+class SqlDatabase
+{
+public:
+    bool openReadOnly(const std::string& path);
+    // A copy of the database held in memory (for decrypted bytes that never touch the disk).
+    bool openBytes(const std::string& bytes);
+    bool create(const std::string& path);
+    // The whole database as the bytes of a database file.
+    bool serialize(std::string& bytes) const;
+    void close() { m_database.reset(); }
+
+    sqlite3* handle() const { return m_database.get(); }
+    bool execute(const std::string& sql);
+    bool hasTable(const std::string& table) const;
+    std::set<std::string> columns(const std::string& table) const;
+    // "<table>.<column>" when the column exists, else "NULL": app databases
+    // differ between versions.
+    std::string columnOrNull(const std::string& table, const std::string& column) const;
+    std::string errorText() const;
+
+private:
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> m_database{nullptr, &sqlite3_close_v2};
+};
+
+} // namespace ravel

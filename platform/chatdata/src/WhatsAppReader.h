@@ -1,0 +1,56 @@
+#pragma once
+
+// Reads WhatsApp and WhatsApp Business chats from ChatStorage.sqlite of the
+// app's shared group domain, with media under "Message/" and profile
+// pictures under "Media/Profile/". Columns and tables that an app version
+// lacks are read as empty.
+
+#include "ChatAppReader.h"
+#include "SqlDatabase.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace ravel {
+
+class WhatsAppReader : public ChatAppReader
+{
+public:
+    WhatsAppReader();
+    ~WhatsAppReader() override;
+
+    bool read(const AppDomainFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop) override;
+
+    struct MessageRow;
+
+private:
+    struct Member
+    {
+        std::string jid;
+        std::string name;
+    };
+
+    bool openDatabase(const AppDomainFiles& files);
+    void readNames();
+    void readAvatars(const AppDomainFiles& files);
+    bool readChats(devdata_chat_data& data);
+    bool readMessages(const AppDomainFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop);
+    void addMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat, devdata_chat_data& data);
+    std::unique_ptr<devdata_chat_attachment> attachmentOf(const MessageRow& row, const AppDomainFiles& files) const;
+    void addFileOf(const devdata_chat_attachment& attachment, const MessageRow& row, devdata_chat_data& data);
+    std::string senderOf(const MessageRow& row, const devdata_chat& chat) const;
+    std::string senderJidOf(const MessageRow& row) const;
+    std::string avatarOf(const std::string& jid) const;
+    std::string column(const std::string& alias, const std::string& table, const std::string& name) const;
+
+    SqlDatabase m_database;
+    std::string m_copyFolder;  // private copy when the database has a write-ahead log
+    std::unordered_map<std::string, std::string> m_pushNames;
+    std::unordered_map<std::int64_t, Member> m_members;
+    std::unordered_map<std::string, std::string> m_avatars;
+    std::unordered_map<std::int64_t, devdata_chat*> m_chats;
+    std::unordered_set<std::string> m_listedFiles;
+};
+
+} // namespace ravel

@@ -1,0 +1,60 @@
+#pragma once
+
+// Everything a parse hands out through the devdata_ calls, copied into plain
+// values so tests can compare it.
+
+#include "ravel_chat_data.h"
+
+#include <string>
+#include <vector>
+
+struct SnapshotAttachment
+{
+    int type = -1;
+    std::string fileName, relativePath, localPath, thumbnailRelativePath, thumbnailLocalPath, content;
+};
+
+struct SnapshotMessage
+{
+    std::string id, contactName, text, date, avatar;
+    double realDate = 0;
+    bool fromMe = false, starred = false, abnormal = false, hasAttachment = false;
+    SnapshotAttachment attachment;
+};
+
+struct SnapshotChat
+{
+    std::string id, name, avatar;
+    bool hidden = false, deleted = false, group = false;
+    std::vector<SnapshotMessage> messages;
+};
+
+struct SnapshotFile
+{
+    int type = -1;
+    std::string fileName, relativePath, localPath, content;
+};
+
+struct SnapshotResult
+{
+    devdata_data_category_t category = 0;
+    std::vector<SnapshotChat> chats;
+    std::vector<SnapshotFile> files;
+};
+
+class ChatDataSnapshot
+{
+public:
+    // Parses synchronously through the devdata_ calls.
+    static ChatDataSnapshot parse(const std::string& backupFolder, devdata_data_category_t mask);
+    static SnapshotResult take(const ChatData* data, devdata_data_category_t category);
+
+    bool started = false;
+    bool finished = false;  // category 0 arrived
+    std::vector<SnapshotResult> results;
+
+    const SnapshotResult* result(devdata_data_category_t category) const;
+    const SnapshotChat* chat(devdata_data_category_t category, const std::string& name) const;
+    // The same snapshot with every local path made relative to folder, to compare parses of two folders.
+    ChatDataSnapshot relativeTo(const std::string& folder) const;
+};

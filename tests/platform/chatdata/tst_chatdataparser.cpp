@@ -1,0 +1,373 @@
+// Parses backups written by the backup writer through the devdata_ calls alone.
+
+#include "ChatBackupFixture.h"
+#include "ChatDataSnapshot.h"
+#include "ravel_chat_data.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray fileBytes(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+const SnapshotMessage* messageWithDate(const SnapshotChat& chat, const std::string& date)
+{
+    for (const SnapshotMessage& message : chat.messages) {
+        if (message.date == date)
+            return &message;
+    }
+    return nullptr;
+}
+
+QJsonObject jsonOf(const std::string& content)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(content)).object();
+}
+
+// Decrypts folder into destination through the devdata_ calls.
+bool decrypt(const std::string& folder, const std::string& password, const std::string& destination,
+             devdata_data_category_t categories)
+{
+    devdata_decryptor_t* decryptor = devdata_decryptor_new();
+    int progress = 0;
+    bool correct = false;
+    bool ok = devdata_decryptor_set_backup_dir_path(decryptor, folder.c_str())
+        && devdata_decryptor_start_check_password(decryptor, password.c_str());
+    for (int i = 0; ok && i < 600 && progress != 10000 && progress != -1; ++i) {
+        QTest::qWait(20);
+        devdata_decryptor_get_check_progress(decryptor, &progress);
+    }
+    ok = ok && progress == 10000 && devdata_decryptor_get_is_correct(decryptor, &correct) && correct
+        && devdata_decryptor_start_decrypt_files(decryptor, destination.c_str(), categories);
+    progress = 0;
+    for (int i = 0; ok && i < 600 && progress != 10000 && progress != -1; ++i) {
+        QTest::qWait(20);
+        devdata_decryptor_get_decrypt_progress(decryptor, &progress);
+    }
+    devdata_decryptor_release(decryptor);
+    return ok && progress == 10000;
+}
+
+} // namespace
+
+class TestChatDataParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readsBothAppsOfOneBackup();
+    void readsChatsAndSenders();
+    void readsAttachmentsOfEveryKind();
+    void listsTheAppFiles();
+    void decryptedBackupParsesLikePlainOne();
+    void asyncParseEndsWithCategoryZero();
+    void refusesWhatItCannotRead_data();
+    void refusesWhatItCannotRead();
+
+private:
+    QTemporaryDir m_work;
+    std::string m_plain;
+    ChatDataSnapshot m_snapshot;
+    const ravel::BackupEncryption m_encryption{"open sesame", 1000, 10};
+};
+
+void TestChatDataParser::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    m_plain = m_work.filePath("plain").toStdString();
+    std::string error;
+    QVERIFY2(ChatBackupFixture::write(m_plain, nullptr, error), error.c_str());
+    m_snapshot = ChatDataSnapshot::parse(m_plain, DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS);
+    QVERIFY(m_snapshot.started);
+}
+
+void TestChatDataParser::readsBothAppsOfOneBackup()
+{
+    QVERIFY(m_snapshot.finished);
+    QCOMPARE(m_snapshot.results.size(), size_t(2));
+    QCOMPARE(m_snapshot.results[0].category, DEVDATA_CATEGORY_WHATSAPP);
+    QCOMPARE(m_snapshot.results[1].category, DEVDATA_CATEGORY_WHATSAPP_BUSINESS);
+    QCOMPARE(m_snapshot.results[0].chats.size(), size_t(3));
+
+    const SnapshotChat* shop = m_snapshot.chat(DEVDATA_CATEGORY_WHATSAPP_BUSINESS, "Corner Shop");
+    QVERIFY(shop);
+    QCOMPARE(shop->messages.size(), size_t(1));
+    QCOMPARE(shop->messages[0].text, std::string("Your order has shipped"));
+    QCOMPARE(shop->messages[0].date, std::string("01-31-2024 23:59"));
+    QCOMPARE(shop->messages[0].realDate, 1706745540.0);
+
+    // Only the asked category is parsed.
+    const ChatDataSnapshot business = ChatDataSnapshot::parse(m_plain, DEVDATA_CATEGORY_WHATSAPP_BUSINESS);
+    QCOMPARE(business.results.size(), size_t(1));
+    QCOMPARE(business.results[0].category, DEVDATA_CATEGORY_WHATSAPP_BUSINESS);
+}
+
+void TestChatDataParser::readsChatsAndSenders()
+{
+    const SnapshotChat* anna = m_snapshot.chat(DEVDATA_CATEGORY_WHATSAPP, "Anna");
+    QVERIFY(anna);
+    QVERIFY(!anna->group);
+    QCOMPARE(fileBytes(anna->avatar), QByteArray::fromStdString(ChatBackupFixture::mediaBytes("anna")));
+    const SnapshotMessage& first = anna->messages.at(0);
+    QCOMPARE(first.text, std::string(ChatBackupFixture::kHtmlText));
+    QCOMPARE(first.date, std::string("03-05-2024 09:07"));
+    QCOMPARE(first.contactName, std::string("Anna"));
+    QVERIFY(first.starred);
+    QVERIFY(!first.fromMe);
+    QVERIFY(!first.hasAttachment);
+    const SnapshotMessage& reply = anna->messages.at(1);
+    QVERIFY(reply.fromMe);
+    QCOMPARE(reply.contactName, std::string());
+    QVERIFY(!reply.starred);
+
+    const SnapshotMessage* deleted = messageWithDate(*anna, "03-05-2024 09:20");
+    QVERIFY(deleted);
+    QVERIFY(deleted->abnormal);
+    QCOMPARE(deleted->text, std::string("This message was deleted"));
+
+    const SnapshotChat* family = m_snapshot.chat(DEVDATA_CATEGORY_WHATSAPP, "Family");
+    QVERIFY(family);
+    QVERIFY(family->group);
+    QCOMPARE(family->messages.size(), size_t(3));
+    QCOMPARE(family->messages[0].contactName, std::string("Carl"));
+    QVERIFY(family->messages[0].starred);
+    QCOMPARE(family->messages[1].contactName, std::string("Dora"));
+    QVERIFY(family->messages[2].abnormal);
+
+    // A chat without a name takes the sender's push name; its flags come through.
+    const SnapshotChat* eve = m_snapshot.chat(DEVDATA_CATEGORY_WHATSAPP, "Eve");
+    QVERIFY(eve);
+    QVERIFY(eve->hidden);
+    QVERIFY(eve->deleted);
+    QVERIFY(eve->messages.empty());
+}
+
+void TestChatDataParser::readsAttachmentsOfEveryKind()
+{
+    const SnapshotChat* anna = m_snapshot.chat(DEVDATA_CATEGORY_WHATSAPP, "Anna");
+    QVERIFY(anna);
+    struct Expected
+    {
+        const char* date;
+        int type;
+        const char* fileName;
+        const char* stored;  // the bytes at the local path, null when the backup lacks the file
+    };
+    const Expected expected[] = {
+        {"03-05-2024 09:10", DEVDATA_FILE_IMAGE, "photo.jpg", "photo.jpg"},
+        {"03-05-2024 09:11", DEVDATA_FILE_VIDEO, "clip.mp4", "clip.mp4"},
+        {"03-05-2024 09:12", DEVDATA_FILE_AUDIO, "voice.opus", "voice.opus"},
+        {"03-05-2024 09:13", DEVDATA_FILE_DOCUMENT, "Report 2024.pdf", "4f1c.pdf"},
+        {"03-05-2024 09:14", DEVDATA_FILE_STICKER, "sticker.webp", "sticker.webp"},
+        {"03-05-2024 09:15", DEVDATA_FILE_CONTACT, "Bob Stone", nullptr},
+        {"03-05-2024 09:16", DEVDATA_FILE_LOCATION, "", nullptr},
+        {"03-05-2024 09:17", DEVDATA_FILE_LINK, "Example page", nullptr},
+        {"03-05-2024 09:18", DEVDATA_FILE_IMAGE, "missing.jpg", nullptr},
+        {"03-05-2024 09:21", DEVDATA_FILE_VOICE_CALL, "", nullptr},
+    };
+    for (const Expected& e : expected) {
+        const SnapshotMessage* message = messageWithDate(*anna, e.date);
+        QVERIFY2(message && message->hasAttachment, e.date);
+        QCOMPARE(message->attachment.type, e.type);
+        QCOMPARE(message->attachment.fileName, std::string(e.fileName));
+        if (e.stored)
+            QCOMPARE(fileBytes(message->attachment.localPath),
+                     QByteArray::fromStdString(ChatBackupFixture::mediaBytes(e.stored)));
+        else
+            QCOMPARE(message->attachment.localPath, std::string());
+    }
+
+    const SnapshotMessage* image = messageWithDate(*anna, "03-05-2024 09:10");
+    QCOMPARE(image->text, std::string("Sunset"));
+    QCOMPARE(fileBytes(image->attachment.thumbnailLocalPath),
+             QByteArray::fromStdString(ChatBackupFixture::mediaBytes("photo.thumb")));
+    QVERIFY(image->attachment.relativePath.rfind("Message/Media/", 0) == 0);
+
+    const QJsonObject voice = jsonOf(messageWithDate(*anna, "03-05-2024 09:12")->attachment.content);
+    QCOMPARE(voice.value("identifier").toString(), QString("RavelChatData"));
+    QCOMPARE(voice.value("duration").toInt(), 7000);
+
+    const QJsonObject contact = jsonOf(messageWithDate(*anna, "03-05-2024 09:15")->attachment.content);
+    QCOMPARE(contact.value("identifier").toString(), QString("RavelChatData"));
+    QCOMPARE(contact.value("contactName").toString(), QString("Bob Stone"));
+    QCOMPARE(contact.value("contactNumber").toString(), QString("+49 151 999"));
+
+    const QJsonObject location = jsonOf(messageWithDate(*anna, "03-05-2024 09:16")->attachment.content);
+    QCOMPARE(location.value("identifier").toString(), QString("RavelChatData"));
+    QCOMPARE(location.value("text").toString(), QString("Brandenburg Gate\n52.516275, 13.377704"));
+
+    const SnapshotMessage* link = messageWithDate(*anna, "03-05-2024 09:17");
+    QCOMPARE(link->attachment.content, std::string("https://example.org/page"));
+    QCOMPARE(link->text, std::string("Look: https://example.org/page"));
+
+    // The path that climbs out of the backup is dropped; the message stays.
+    const SnapshotMessage* climbing = messageWithDate(*anna, "03-05-2024 09:19");
+    QVERIFY(climbing);
+    QCOMPARE(climbing->text, std::string("climbing"));
+    QCOMPARE(climbing->attachment.relativePath, std::string());
+    QCOMPARE(climbing->attachment.localPath, std::string());
+}
+
+void TestChatDataParser::listsTheAppFiles()
+{
+    const SnapshotResult* whatsapp = m_snapshot.result(DEVDATA_CATEGORY_WHATSAPP);
+    QVERIFY(whatsapp);
+    std::map<int, std::vector<SnapshotFile>> byType;
+    for (const SnapshotFile& file : whatsapp->files)
+        byType[file.type].push_back(file);
+    QCOMPARE(byType[DEVDATA_FILE_IMAGE].size(), size_t(2));  // one of them missing from the backup
+    QCOMPARE(byType[DEVDATA_FILE_VIDEO].size(), size_t(1));
+    QCOMPARE(byType[DEVDATA_FILE_AUDIO].size(), size_t(1));
+    QCOMPARE(byType[DEVDATA_FILE_STICKER].size(), size_t(1));
+    QCOMPARE(byType[DEVDATA_FILE_DOCUMENT].size(), size_t(1));
+    QCOMPARE(byType[DEVDATA_FILE_CONTACT].size(), size_t(1));
+    QCOMPARE(byType[DEVDATA_FILE_LINK].size(), size_t(1));
+    QCOMPARE(byType.count(DEVDATA_FILE_LOCATION), size_t(0));
+
+    const SnapshotFile& video = byType[DEVDATA_FILE_VIDEO][0];
+    QVERIFY(video.relativePath.size() > 8 && video.relativePath.compare(video.relativePath.size() - 8, 8, "clip.mp4") == 0);
+    QCOMPARE(fileBytes(video.localPath), QByteArray::fromStdString(ChatBackupFixture::mediaBytes("clip.mp4")));
+    QCOMPARE(byType[DEVDATA_FILE_CONTACT][0].fileName, std::string("Bob Stone"));
+    QCOMPARE(byType[DEVDATA_FILE_CONTACT][0].content, std::string("+49 151 999"));
+    QCOMPARE(byType[DEVDATA_FILE_LINK][0].content, std::string("https://example.org/page"));
+}
+
+void TestChatDataParser::decryptedBackupParsesLikePlainOne()
+{
+    const std::string encrypted = m_work.filePath("encrypted").toStdString();
+    std::string error;
+    QVERIFY2(ChatBackupFixture::write(encrypted, &m_encryption, error), error.c_str());
+    // The parser cannot read the encrypted backup itself.
+    QVERIFY(!ChatDataSnapshot::parse(encrypted, DEVDATA_CATEGORY_WHATSAPP).started);
+
+    const std::string decrypted = m_work.filePath("decrypted").toStdString();
+    QVERIFY(decrypt(encrypted, m_encryption.password, decrypted,
+                    DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS));
+    const ChatDataSnapshot fromDecrypted = ChatDataSnapshot::parse(
+        decrypted, DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS);
+    QVERIFY(fromDecrypted.finished);
+
+    const ChatDataSnapshot a = m_snapshot.relativeTo(m_plain);
+    const ChatDataSnapshot b = fromDecrypted.relativeTo(decrypted);
+    QCOMPARE(b.results.size(), a.results.size());
+    for (size_t r = 0; r < a.results.size(); ++r) {
+        QCOMPARE(b.results[r].chats.size(), a.results[r].chats.size());
+        for (size_t c = 0; c < a.results[r].chats.size(); ++c) {
+            const SnapshotChat& x = a.results[r].chats[c];
+            const SnapshotChat& y = b.results[r].chats[c];
+            QCOMPARE(y.name, x.name);
+            QCOMPARE(y.avatar, x.avatar);
+            QCOMPARE(y.messages.size(), x.messages.size());
+            for (size_t m = 0; m < x.messages.size(); ++m) {
+                QCOMPARE(y.messages[m].text, x.messages[m].text);
+                QCOMPARE(y.messages[m].date, x.messages[m].date);
+                QCOMPARE(y.messages[m].contactName, x.messages[m].contactName);
+                QCOMPARE(y.messages[m].attachment.type, x.messages[m].attachment.type);
+                QCOMPARE(y.messages[m].attachment.localPath, x.messages[m].attachment.localPath);
+                QCOMPARE(y.messages[m].attachment.content, x.messages[m].attachment.content);
+            }
+        }
+        QCOMPARE(b.results[r].files.size(), a.results[r].files.size());
+    }
+
+    // Only the asked apps' domains are written.
+    ravel::BackupReader reader;
+    QVERIFY2(reader.open(decrypted), reader.errorText().c_str());
+    QVERIFY(!reader.isEncrypted());
+    QVERIFY(reader.entries("HomeDomain").empty());
+    QCOMPARE(reader.entries("AppDomain-net.whatsapp.WhatsApp").size(), size_t(4));  // file and its three folders
+}
+
+void TestChatDataParser::asyncParseEndsWithCategoryZero()
+{
+    struct Seen
+    {
+        QMutex mutex;
+        QList<quint64> categories;
+    } seen;
+    auto callback = [](parse_result result, void* context) {
+        auto* s = static_cast<Seen*>(context);
+        QMutexLocker lock(&s->mutex);
+        s->categories.append(result.category);
+        devdata_parser_release_parse_result(result);
+    };
+    devdata_parser_t* parser = devdata_parser_new(1);
+    QVERIFY(devdata_parser_start_parse_data(parser, m_plain.c_str(),
+                                            DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 1,
+                                            callback, &seen));
+    auto categories = [&seen]() {
+        QMutexLocker lock(&seen.mutex);
+        return seen.categories;
+    };
+    QTRY_COMPARE(categories().size(), 3);
+    QCOMPARE(categories(), (QList<quint64>{DEVDATA_CATEGORY_WHATSAPP, DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0}));
+    devdata_parser_release(parser);
+}
+
+void TestChatDataParser::refusesWhatItCannotRead_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("truncated Manifest.plist") << "Manifest.plist:truncate";
+    QTest::newRow("hostile Manifest.plist") << "Manifest.plist:garbage";
+    QTest::newRow("damaged Manifest.db") << "Manifest.db:garbage";
+    QTest::newRow("missing Manifest.db") << "Manifest.db:remove";
+    QTest::newRow("missing ChatStorage.sqlite") << "ChatStorage:remove";
+}
+
+void TestChatDataParser::refusesWhatItCannotRead()
+{
+    QFETCH(QString, damage);
+    QTemporaryDir work;
+    const std::string folder = work.filePath("backup").toStdString();
+    std::string error;
+    QVERIFY2(ChatBackupFixture::write(folder, nullptr, error), error.c_str());
+    const QString target = QString::fromStdString(folder) + "/" + damage.section(':', 0, 0);
+    const QString how = damage.section(':', 1);
+    if (damage.startsWith("ChatStorage")) {
+        ravel::BackupReader reader;
+        QVERIFY(reader.open(folder));
+        for (const auto& entry : reader.entries())
+            if (entry.relativePath == "ChatStorage.sqlite")
+                QVERIFY(QFile::remove(QString::fromStdString(folder + "/" + entry.fileId.substr(0, 2) + "/" + entry.fileId)));
+    } else if (how == "remove") {
+        QVERIFY(QFile::remove(target));
+    } else {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        file.resize(0);
+        file.write(how == "truncate" ? bytes.left(bytes.size() / 2) : QByteArray(4096, '\x5a'));
+    }
+
+    const ChatDataSnapshot snapshot = ChatDataSnapshot::parse(folder, DEVDATA_CATEGORY_WHATSAPP);
+    if (damage == "ChatStorage:remove") {
+        // Listed in the manifest, gone from the folder: the parse runs and reports no chats.
+        QVERIFY(!snapshot.started || snapshot.results.empty());
+    } else {
+        QVERIFY(!snapshot.started);
+        QVERIFY(snapshot.results.empty());
+    }
+
+    devdata_scanner_t* scanner = devdata_scanner_new();
+    devdata_backup_info_array_t* found = devdata_backup_info_array_new();
+    QVERIFY(devdata_scanner_set_scan_options(scanner, DEVDATA_CATEGORY_WHATSAPP));
+    QVERIFY(devdata_scanner_start_scan_backup(scanner, found, folder.c_str(), 0));
+    bool finished = false;
+    QTRY_VERIFY(devdata_scanner_is_finished(scanner, &finished) && finished);
+    if (damage != "ChatStorage:remove")
+        QCOMPARE(devdata_backup_info_array_get_count(found), 0u);
+    devdata_backup_info_array_release(found);
+    devdata_scanner_release(scanner);
+}
+
+QTEST_GUILESS_MAIN(TestChatDataParser)
+#include "tst_chatdataparser.moc"
