@@ -1,0 +1,246 @@
+#include "QBackupSynchronizerObject.h"
+
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+
+#include "MMLog.h"
+#include "QTKDeviceInfo.h"
+#include "QTKProjectPath.h"
+
+namespace {
+
+// The library keeps the password of the backup in memory so that restoring it later in
+// this process needs no second question.
+constexpr int kBackupOptions = DEVT_BACKUP_KEEP_PASSWORD;
+// How long a new start waits for the library to end the backup it interrupted.
+constexpr int kRunEndWaitMillis = 10000;
+
+// The library's app mask: WhatsApp and WhatsApp Business always go together; no app or
+// every bit means every app.
+int appMaskOf(Wat_Ui::RecoveryAppTypes apps)
+{
+    const int flags = int(apps);
+    if (flags == 0 || flags == -1)
+        return 0;
+    const int whatsApps = int(Wat_Ui::WhatsApp) | int(Wat_Ui::WhatsAppBusiness);
+    const int others = int(Wat_Ui::Kik) | int(Wat_Ui::Line) | int(Wat_Ui::Viber);
+    return (flags & others) | ((flags & whatsApps) ? whatsApps : 0);
+}
+
+bool isEndOfBackup(int code)
+{
+    return code == TK_ENGINE::BackupFinished || code == TK_ENGINE::BackupEnded || code == TK_ENGINE::BackupFailed;
+}
+
+// Overwrites secret bytes before their memory is given back.
+void wipeBytes(void* data, size_t size)
+{
+    volatile unsigned char* byte = static_cast<volatile unsigned char*>(data);
+    while (size--)
+        *byte++ = 0;
+}
+
+void wipe(QByteArray& bytes)
+{
+    if (!bytes.isEmpty())
+        wipeBytes(bytes.data(), size_t(bytes.size()));
+    bytes.clear();
+}
+
+void wipe(QString& text)
+{
+    if (!text.isEmpty())
+        wipeBytes(text.data(), size_t(text.size()) * sizeof(QChar));
+    text.clear();
+}
+
+} // namespace
+
+void backupSynchronizerProgressCb(int value, int /*filesDone*/, void* context)
+{
+    if (context)
+        static_cast<QBackupSynchronizerObject*>(context)->onLibraryProgress(value);
+}
+
+const char* backupSynchronizerEventCb(int code, void* context)
+{
+    return context ? static_cast<QBackupSynchronizerObject*>(context)->onLibraryEvent(code) : nullptr;
+}
+
+QBackupSynchronizerObject::QBackupSynchronizerObject(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QBackupSynchronizerObject::~QBackupSynchronizerObject()
+{
+    endRunningBackup();
+    if (m_task)
+        devt_backup_release(m_task);
+    QMutexLocker lock(&m_mutex);
+    wipePasswordLocked();
+}
+
+bool QBackupSynchronizerObject::startBackup(QTKDeviceInfo* device, QString folder, Wat_Ui::RecoveryAppTypes apps)
+{
+    if (!device || folder.isEmpty())
+        return false;
+    endRunningBackup();
+    {
+        QMutexLocker lock(&m_mutex);
+        wipePasswordLocked();
+        m_stopped = false;
+    }
+    if (!m_task)
+        m_task = devt_backup_new(device->deviceObject());
+    else
+        devt_backup_set_device(m_task, device->deviceObject());
+
+    QTKProjectPath::formatPath(folder);
+    const QByteArray path = folder.toUtf8();
+    if (startLibraryBackup(path, appMaskOf(apps)))
+        return true;
+    const int flags = int(apps);
+    if (devt_get_last_error() == DEVT_ERR_APP_NOT_INSTALLED
+        && (flags == Wat_Ui::WhatsApp || flags == Wat_Ui::WhatsAppBusiness)) {
+        MMLog("[UI] WhatsApp or WhatsApp Business not found, restart.");
+        if (startLibraryBackup(path, flags))
+            return true;
+    }
+    MMLog("[UI] startBackup Failed: %d", devt_get_last_error());
+    return false;
+}
+
+bool QBackupSynchronizerObject::startLibraryBackup(const QByteArray& folder, int apps)
+{
+    MMLog("[UI] startBackup Params: Outpath[%s], Decrypt[%d], app[%d].", folder.constData(), kBackupOptions, apps);
+    {
+        // Before the start: the run may end before the call returns.
+        QMutexLocker lock(&m_mutex);
+        m_running = true;
+    }
+    const bool started = devt_backup_start_backup(m_task, folder.constData(), kBackupOptions, apps,
+                                                  backupSynchronizerProgressCb, backupSynchronizerEventCb, this);
+    if (!started) {
+        QMutexLocker lock(&m_mutex);
+        m_running = false;
+    }
+    return started;
+}
+
+// Stops the run and waits for its closing event, so that nothing of it reaches the
+// caller of the next start and its password request never takes the next password.
+void QBackupSynchronizerObject::endRunningBackup()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopped = true;
+        m_discardSignals = true;
+        m_stateChanged.wakeAll();
+    }
+    devt_backup_interrupt_tast(m_task, 0);
+    QMutexLocker lock(&m_mutex);
+    const QDeadlineTimer deadline(kRunEndWaitMillis);
+    while (m_running) {
+        if (!m_stateChanged.wait(&m_mutex, deadline)) {
+            MMLog("[UI] The interrupted backup did not end in time.");
+            break;
+        }
+    }
+    m_discardSignals = false;
+}
+
+void QBackupSynchronizerObject::stopBackup()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopped = true;
+        m_stateChanged.wakeAll();
+    }
+    devt_backup_interrupt_tast(m_task, 0);
+}
+
+void QBackupSynchronizerObject::setPassword(const QString& password)
+{
+    QMutexLocker lock(&m_mutex);
+    wipe(m_password);
+    m_password = password;
+    m_stateChanged.wakeAll();
+}
+
+QString QBackupSynchronizerObject::getPassword()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_password;
+}
+
+bool QBackupSynchronizerObject::isStopped()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_stopped;
+}
+
+void QBackupSynchronizerObject::sendEvent(int code)
+{
+    if (code == TK_ENGINE::BackupFailed)
+        MMLog("[UI] QBackupSynchronizerObject Event Failed, ErrorCode: %d", devt_get_last_error());
+    else
+        MMLog("[UI] QBackupSynchronizerObject Event Code: %d", code);
+    emit emitSynchronizerEvent(code);
+}
+
+void QBackupSynchronizerObject::sendProgress(int value)
+{
+    emit emitSynchronizerProgress(value);
+}
+
+void QBackupSynchronizerObject::onLibraryProgress(int value)
+{
+    bool discard;
+    {
+        QMutexLocker lock(&m_mutex);
+        discard = m_discardSignals;
+    }
+    if (!discard)
+        sendProgress(value);
+}
+
+const char* QBackupSynchronizerObject::onLibraryEvent(int code)
+{
+    bool discard;
+    {
+        QMutexLocker lock(&m_mutex);
+        discard = m_discardSignals;
+        // A backup the user stopped never counts as finished.
+        if (code == TK_ENGINE::BackupFinished && m_stopped)
+            code = TK_ENGINE::BackupEnded;
+    }
+    if (!discard)
+        sendEvent(code);
+    if (isEndOfBackup(code)) {
+        QMutexLocker lock(&m_mutex);
+        wipePasswordLocked();
+        m_running = false;
+        m_stateChanged.wakeAll();
+        return nullptr;
+    }
+    return code == TK_ENGINE::BackupNeedPassword ? waitForPassword() : nullptr;
+}
+
+const char* QBackupSynchronizerObject::waitForPassword()
+{
+    QMutexLocker lock(&m_mutex);
+    while (!m_stopped && m_password.isEmpty())
+        m_stateChanged.wait(&m_mutex);
+    if (m_stopped)
+        return nullptr;
+    wipe(m_passwordBuffer);
+    m_passwordBuffer = m_password.toUtf8();
+    return m_passwordBuffer.constData();
+}
+
+void QBackupSynchronizerObject::wipePasswordLocked()
+{
+    wipe(m_password);
+    wipe(m_passwordBuffer);
+}

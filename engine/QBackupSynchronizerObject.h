@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QWaitCondition>
+
+#include "QEngineDefine.h"
+#include "ravel_device.h"
+
+class QTKDeviceInfo;
+
+// Backs up the data of chat apps from a connected iOS device into a folder through the
+// device library's backup task. The library runs the backup on its own thread; its
+// callbacks become the signals below, which receivers take queued. When the library asks
+// for the backup password the callback waits until setPassword or stopBackup.
+class QBackupSynchronizerObject : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QBackupSynchronizerObject(QObject* parent = nullptr);
+    ~QBackupSynchronizerObject() override;
+
+    // Stops a backup that runs, then starts one into folder; the outcome arrives as
+    // events. False when the device or folder is missing or the library refuses.
+    bool startBackup(QTKDeviceInfo* device, QString folder, Wat_Ui::RecoveryAppTypes apps);
+    // A stopped backup ends with TK_ENGINE::BackupEnded while isStopped() is true.
+    void stopBackup();
+    void setPassword(const QString& password);
+    QString getPassword();
+    bool isStopped();
+
+    void sendEvent(int code);
+    void sendProgress(int value);
+
+signals:
+    void emitSynchronizerEvent(int code);
+    void emitSynchronizerProgress(int value);
+
+private:
+    friend void backupSynchronizerProgressCb(int value, int filesDone, void* context);
+    friend const char* backupSynchronizerEventCb(int code, void* context);
+
+    bool startLibraryBackup(const QByteArray& folder, int apps);
+    void endRunningBackup();
+    void onLibraryProgress(int value);
+    const char* onLibraryEvent(int code);
+    const char* waitForPassword();
+    void wipePasswordLocked();
+
+    QMutex m_mutex;
+    bool m_stopped = true;
+    QString m_password;
+    devt_backup_private* m_task = nullptr;
+    // Wakes the password wait and the wait for a run to end.
+    QWaitCondition m_stateChanged;
+    bool m_running = false;
+    // Set while a new start waits for the old run to end: its last signals are dropped.
+    bool m_discardSignals = false;
+    // The password as the library reads it, after the callback has returned.
+    QByteArray m_passwordBuffer;
+};
+
+// The callbacks handed to the device library; context is the worker.
+void backupSynchronizerProgressCb(int value, int filesDone, void* context);
+const char* backupSynchronizerEventCb(int code, void* context);

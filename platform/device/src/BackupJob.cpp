@@ -1,0 +1,173 @@
+#include "BackupJob.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "DeviceLibrary.h"
+#include "DomainFiles.h"
+#include "LibraryError.h"
+#include "LibraryLog.h"
+#include "TaskRun.h"
+#include "TransferTask.h"
+#include "ravel_backup_archive.h"
+
+namespace ravel {
+
+namespace {
+
+// Progress kept back for writing the manifest at the end.
+constexpr int kFilesShare = 9900;
+
+BackupDeviceInfo deviceInfoOf(const DeviceFacts& facts)
+{
+    BackupDeviceInfo info;
+    info.udid = facts.udid;
+    info.deviceName = facts.name;
+    info.productType = facts.productType;
+    info.productVersion = facts.iosVersion;
+    info.serialNumber = facts.serialNumber;
+    info.imei = facts.imei;
+    info.phoneNumber = facts.phoneNumber;
+    return info;
+}
+
+bool removeFolder(const std::string& folder)
+{
+    QDir dir(QString::fromStdString(folder));
+    return !dir.exists() || dir.removeRecursively();
+}
+
+} // namespace
+
+std::shared_ptr<BackupJob> BackupJob::prepare(std::shared_ptr<SimDevice> device, const std::string& folder,
+                                              int options, int appMask)
+{
+    if (!TransferTask::canStart(device.get(), folder))
+        return nullptr;
+    const DeviceFacts facts = device->facts();
+    auto job = std::make_shared<BackupJob>();
+    for (const ChatApp* app : AppDomains::ofMask(appMask & DEVT_APP_ALL)) {
+        if (facts.isInstalled(app->bundleId)) {
+            job->m_apps.push_back(app);
+        } else if (appMask != 0) {
+            LibraryLog::write("backup of %s: %s is not installed", facts.udid.c_str(), app->name);
+            LibraryError::set(DEVT_ERR_APP_NOT_INSTALLED);
+            return nullptr;
+        }
+    }
+    if (job->m_apps.empty()) {
+        LibraryError::set(DEVT_ERR_APP_NOT_INSTALLED);
+        return nullptr;
+    }
+    const QDir parent(QString::fromStdString(folder));
+    if (!QDir().mkpath(parent.path())) {
+        LibraryError::set(DEVT_ERR_IO);
+        return nullptr;
+    }
+    job->m_device = std::move(device);
+    job->m_target = parent.filePath(QString::fromStdString(facts.udid)).toStdString();
+    job->m_staging = parent.filePath(QStringLiteral(".%1.incomplete").arg(QString::fromStdString(facts.udid))).toStdString();
+    job->m_keepPassword = (options & DEVT_BACKUP_KEEP_PASSWORD) != 0;
+    return job;
+}
+
+void BackupJob::run(TaskRun& run)
+{
+    std::string password;
+    const bool ok = run.waitUnlocked() && askPassword(run, password) && write(run, password);
+    if (!ok)
+        removeFolder(m_staging);
+    else if (m_keepPassword && !password.empty())
+        DeviceLibrary::instance().vault().remember(m_target, password);
+    run.finish(ok);
+}
+
+bool BackupJob::askPassword(TaskRun& run, std::string& password)
+{
+    const DeviceFacts facts = m_device->facts();
+    if (!facts.backupPassword.isSet())
+        return true;
+    const char* given = run.event(DEVT_EVENT_NEED_PASSWORD);
+    if (!given)
+        return run.stop();
+    password = given;
+    if (facts.backupPassword.matches(password))
+        return true;
+    LibraryLog::write("backup of %s: the backup password is not correct", facts.udid.c_str());
+    run.event(DEVT_EVENT_WRONG_PASSWORD);
+    return run.fail(DEVT_ERR_WRONG_PASSWORD);
+}
+
+bool BackupJob::write(TaskRun& run, const std::string& password)
+{
+    const DeviceFacts facts = m_device->facts();
+    const std::string deviceFolder = m_device->folder();
+    std::vector<DomainFiles::Item> items;
+    for (const ChatApp* app : m_apps) {
+        for (const std::string& domain : AppDomains::domainsOf(*app)) {
+            std::vector<DomainFiles::Item> files = DomainFiles::list(deviceFolder, domain);
+            items.insert(items.end(), files.begin(), files.end());
+        }
+    }
+    if (!removeFolder(m_staging))
+        return run.fail(DEVT_ERR_IO);
+    run.event(DEVT_EVENT_TRANSFERRING);
+
+    BackupWriter writer;
+    const BackupDeviceInfo info = deviceInfoOf(facts);
+    bool opened;
+    if (password.empty()) {
+        opened = writer.open(m_staging, info);
+    } else {
+        BackupEncryption encryption;
+        encryption.password = password;
+        encryption.passwordRounds = facts.backupPasswordRounds;
+        opened = writer.openEncrypted(m_staging, info, encryption);
+    }
+    if (!opened) {
+        LibraryLog::write("backup of %s: %s", facts.udid.c_str(), writer.errorText().c_str());
+        return run.fail(DEVT_ERR_IO);
+    }
+    for (const ChatApp* app : m_apps)
+        writer.addApplication({app->bundleId, std::string(), std::string()});
+
+    const int total = int(items.size());
+    for (int i = 0; i < total; ++i) {
+        if (!run.checkpoint(int(int64_t(kFilesShare) * i / total), i))
+            return false;
+        const DomainFiles::Item& item = items[size_t(i)];
+        const bool added = item.isFolder ? writer.addFolder(item.domain, item.relativePath)
+                                         : writer.addFileFromPath(item.domain, item.relativePath, item.sourcePath);
+        if (!added) {
+            LibraryLog::write("backup of %s: %s", facts.udid.c_str(), writer.errorText().c_str());
+            return run.fail(DEVT_ERR_IO);
+        }
+    }
+    if (!run.checkpoint(kFilesShare, total))
+        return false;
+    if (!writer.finish()) {
+        LibraryLog::write("backup of %s: %s", facts.udid.c_str(), writer.errorText().c_str());
+        return run.fail(DEVT_ERR_IO);
+    }
+    return commit() || run.fail(DEVT_ERR_IO);
+}
+
+// Puts the finished backup in place of an earlier one of the same device.
+bool BackupJob::commit()
+{
+    const QString target = QString::fromStdString(m_target);
+    const QString previous = QString::fromStdString(m_staging) + QStringLiteral(".previous");
+    removeFolder(previous.toStdString());
+    const bool hadPrevious = QFileInfo::exists(target);
+    if (hadPrevious && !QDir().rename(target, previous))
+        return false;
+    if (!QDir().rename(QString::fromStdString(m_staging), target)) {
+        if (hadPrevious)
+            QDir().rename(previous, target);
+        return false;
+    }
+    removeFolder(previous.toStdString());
+    return true;
+}
+
+} // namespace ravel

@@ -1,0 +1,271 @@
+#include "QDeviceListenerObject.h"
+#include "QEngineDefine.h"
+#include "QTKDeviceInfo.h"
+#include "QTKDeviceManager.h"
+#include "SimulatedDeviceLab.h"
+#include "ravel_device_sim.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+namespace {
+
+// A page that keeps the record of its device and reads it when told that it left,
+// through a queued connection as the pages are wired.
+class DevicePage : public QObject
+{
+    Q_OBJECT
+
+public:
+    DevicePage(QDeviceListenerObject* listener, const QString& id)
+        : m_record(listener->getDeviceByUDID(id))
+    {
+        connect(listener, &QDeviceListenerObject::emitDeviceDisConnnect, this, &DevicePage::onDeviceDisConnect,
+                Qt::QueuedConnection);
+    }
+
+    QString nameSeenAtDisconnect;
+
+public slots:
+    void onDeviceDisConnect(QString id)
+    {
+        if (m_record && m_record->deviceECID() == id)
+            nameSeenAtDisconnect = m_record->deviceName();
+    }
+
+private:
+    QTKDeviceInfo* m_record;
+};
+
+} // namespace
+
+class TestDeviceManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void anArrivalOverUsbMakesOneRecordNamedByItsEcid()
+    {
+        SimulatedDeviceLab lab;
+        QDeviceListenerObject listener;
+        QSignalSpy changes(&listener, &QDeviceListenerObject::emitDeviceStateChange);
+        listener.startListener();
+        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone("MGR-ARRIVE", "0x00C0FFEE")));
+        QTRY_COMPARE(changes.count(), 1);
+        QCOMPARE(listener.getDeviceInfoList(), QStringList{"c0ffee"});
+        QTKDeviceInfo* record = listener.getDeviceByUDID("c0ffee");
+        QVERIFY(record);
+        QCOMPARE(record->deviceUDID(), QStringLiteral("MGR-ARRIVE"));
+        QCOMPARE(lab.logCount("[UI] Connect Device,ECID: c0ffee"), 1);
+
+        // The library announces the device again when its facts change.
+        QVERIFY(lab.setFact("MGR-ARRIVE", "name", "Renamed"));
+        QTRY_COMPARE(changes.count(), 2);
+        QCOMPARE(listener.getDeviceInfoList(), QStringList{"c0ffee"});
+        QCOMPARE(listener.getDeviceByUDID("c0ffee"), record);
+        QCOMPARE(record->deviceName(), QStringLiteral("Renamed"));
+        QCOMPARE(lab.logCount("[UI] Connect Device,ECID: c0ffee"), 1);
+    }
+
+    void aDeviceWithoutEcidIsNamedByItsUdid()
+    {
+        SimulatedDeviceLab lab;
+        QDeviceListenerObject listener;
+        QSignalSpy changes(&listener, &QDeviceListenerObject::emitDeviceStateChange);
+        QSignalSpy leaves(&listener, &QDeviceListenerObject::emitDeviceDisConnnect);
+        listener.startListener();
+        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone("MGR-NO-ECID", "0")));
+        QTRY_COMPARE(changes.count(), 1);
+        QCOMPARE(listener.getDeviceInfoList(), QStringList{"MGR-NO-ECID"});
+
+        QVERIFY(devt_sim_unplug("MGR-NO-ECID"));
+        QTRY_COMPARE(leaves.count(), 1);
+        QCOMPARE(leaves.at(0).at(0).toString(), QStringLiteral("MGR-NO-ECID"));
+        QVERIFY(listener.getDeviceInfoList().isEmpty());
+    }
+
+    void wifiDevicesAreIgnored()
+    {
+        SimulatedDeviceLab lab;
+        QDeviceListenerObject listener;
+        QSignalSpy changes(&listener, &QDeviceListenerObject::emitDeviceStateChange);
+        QSignalSpy leaves(&listener, &QDeviceListenerObject::emitDeviceDisConnnect);
+        listener.startListener();
+        QJsonObject wifi = SimulatedDeviceLab::iPhone("MGR-WIFI", "0xA1");
+        wifi.insert("connectType", "WIFI");
+        QVERIFY(lab.addDevice(wifi));
+        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone("MGR-USB", "0xB2")));
+        QTRY_COMPARE(changes.count(), 1);
+        QCOMPARE(listener.getDeviceInfoList(), QStringList{"b2"});
+
+        QVERIFY(devt_sim_unplug("MGR-WIFI"));
+        QVERIFY(devt_sim_unplug("MGR-USB"));
+        QTRY_COMPARE(leaves.count(), 1);
+        QCOMPARE(leaves.at(0).at(0).toString(), QStringLiteral("b2"));
+        QCOMPARE(changes.count(), 2);
+    }
+
+    void aLeavingRecordStaysReadableForThePagesToldOfIt()
+    {
+        SimulatedDeviceLab lab;
+        QDeviceListenerObject listener;
+        QSignalSpy changes(&listener, &QDeviceListenerObject::emitDeviceStateChange);
+        listener.startListener();
+        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone("MGR-LEAVE", "0xD4")));
+        QTRY_COMPARE(changes.count(), 1);
+        DevicePage page(&listener, "d4");
+
+        QStringList order;
+        connect(&listener, &QDeviceListenerObject::emitDeviceDisConnnect, this,
+                [&](const QString& id) { order << "disconnect " + id; });
+        connect(&listener, &QDeviceListenerObject::emitDeviceStateChange, this, [&] { order << "change"; });
+        QVERIFY(devt_sim_unplug("MGR-LEAVE"));
+        QTRY_COMPARE(page.nameSeenAtDisconnect, QStringLiteral("Test iPhone"));
+        QCOMPARE(order, (QStringList{"disconnect d4", "change"}));
+        QVERIFY(!listener.getDeviceByUDID("d4"));
+        QCOMPARE(lab.logCount("[UI] Disconnect Device,ecid: d4"), 1);
+    }
+
+    void theRemovalOfAnUnknownIdStillEmitsBothSignals()
+    {
+        SimulatedDeviceLab lab;
+        QTKDeviceManager manager;
+        QSignalSpy changes(&manager, &QTKDeviceManager::emitConnectDeviceChange);
+        QSignalSpy leaves(&manager, &QTKDeviceManager::emitDeviceDisConnnect);
+        manager.handleDeviceMonitorEvent("feed", nullptr);
+        QCOMPARE(leaves.count(), 1);
+        QCOMPARE(leaves.at(0).at(0).toString(), QStringLiteral("feed"));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(lab.logCount("[UI] Disconnect Device,ecid: feed"), 1);
+
+        manager.handleDeviceMonitorEvent(QString(), nullptr);
+        QCOMPARE(leaves.count(), 1);
+        QCOMPARE(changes.count(), 1);
+    }
+
+    void anUnknownIdGetsTheDefaultAnswers()
+    {
+        SimulatedDeviceLab lab;
+        QDeviceListenerObject listener;
+        QVERIFY(!listener.getDeviceByUDID("abc"));
+        QCOMPARE(listener.getConnectState("abc"), int(TK_ENGINE::DeviceStateUnknown));
+        QVERIFY(listener.getDeviceActivated("abc"));
+        QVERIFY(!listener.checkFMIIsAssociated("abc"));
+        QVERIFY(!listener.checkBackupEncryption("abc"));
+        QVERIFY(!listener.getDeviceInstallApp("abc", Wat_Ui::WhatsApp));
+    }
+
+    void connectionStateFollowsTheTestConnection_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<int>("state");
+        QTest::newRow("usable") << false << true << int(TK_ENGINE::DeviceStateConnected);
+        QTest::newRow("locked") << true << true << int(TK_ENGINE::DeviceStateLocked);
+        QTest::newRow("not trusted") << false << false << int(TK_ENGINE::DeviceStateNotTrusted);
+        QTest::newRow("locked and not trusted") << true << false << int(TK_ENGINE::DeviceStateLocked);
+    }
+
+    void connectionStateFollowsTheTestConnection()
+    {
+        QFETCH(bool, locked);
+        QFETCH(bool, trusted);
+        SimulatedDeviceLab lab;
+        QDeviceListenerObject listener;
+        QSignalSpy changes(&listener, &QDeviceListenerObject::emitDeviceStateChange);
+        listener.startListener();
+        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone("MGR-STATE", "0xE5")));
+        QTRY_COMPARE(changes.count(), 1);
+        QVERIFY(devt_sim_set_locked("MGR-STATE", locked));
+        QVERIFY(devt_sim_set_trusted("MGR-STATE", trusted));
+        QTEST(listener.getConnectState("e5"), "state");
+    }
+
+    void questionsReachTheDeviceById()
+    {
+        SimulatedDeviceLab lab;
+        QDeviceListenerObject listener;
+        QSignalSpy changes(&listener, &QDeviceListenerObject::emitDeviceStateChange);
+        listener.startListener();
+        QJsonObject facts = SimulatedDeviceLab::iPhone("MGR-ASK", "0xF6");
+        facts.insert("activated", false);
+        facts.insert("findMy", true);
+        facts.insert("installedApps", QJsonArray{"jp.naver.line"});
+        QVERIFY(lab.addDevice(facts));
+        QTRY_COMPARE(changes.count(), 1);
+        QVERIFY(!listener.getDeviceActivated("f6"));
+        QVERIFY(listener.checkFMIIsAssociated("f6"));
+        QVERIFY(!listener.checkBackupEncryption("f6"));
+        QVERIFY(listener.getDeviceInstallApp("f6", Wat_Ui::Line));
+        QVERIFY(!listener.getDeviceInstallApp("f6", Wat_Ui::Viber));
+    }
+
+    void devicesAreListedInOrderOfArrival()
+    {
+        SimulatedDeviceLab lab;
+        QTKDeviceManager manager;
+        QSignalSpy changes(&manager, &QTKDeviceManager::emitConnectDeviceChange);
+        manager.startListener();
+        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone("MGR-ORDER-B", "0x2")));
+        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone("MGR-ORDER-A", "0x1")));
+        QTRY_COMPARE(changes.count(), 2);
+        QCOMPARE(manager.getDeviceCount(), 2);
+        QCOMPARE(manager.getDeviceInfo(0)->deviceECID(), QStringLiteral("2"));
+        QCOMPARE(manager.getDeviceInfo(1)->deviceECID(), QStringLiteral("1"));
+        QVERIFY(!manager.getDeviceInfo(2));
+        QVERIFY(!manager.getDeviceInfo(-1));
+    }
+
+    void utilitiesActOnAKnownDeviceAndLogTheOutcome()
+    {
+        SimulatedDeviceLab lab;
+        QTKDeviceManager manager;
+        QSignalSpy changes(&manager, &QTKDeviceManager::emitConnectDeviceChange);
+        manager.startListener();
+        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone("MGR-UTIL", "0x99")));
+        QTRY_COMPARE(changes.count(), 1);
+
+        QVERIFY(!manager.rebootDevice("unknown"));
+        QVERIFY(manager.enterRecoveryMode("99"));
+        QCOMPARE(lab.logCount("[UI] Enter recovery mode sucess: 99."), 1);
+        QVERIFY(manager.exitRecoveryMode("99"));
+        QCOMPARE(lab.logCount("[UI] Exit recovery mode sucess: 99."), 1);
+        QVERIFY(!manager.restartADB("99"));
+        QCOMPARE(lab.logCount(QStringLiteral("[UI] Restart ADB service failed: 99, errcode: %1.")
+                                  .arg(DEVT_ERR_UNSUPPORTED)),
+                 1);
+    }
+
+    void aStoppedListenerHearsNothingMore()
+    {
+        SimulatedDeviceLab lab;
+        QDeviceListenerObject listener;
+        QSignalSpy changes(&listener, &QDeviceListenerObject::emitDeviceStateChange);
+        listener.startListener();
+        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone("MGR-STOP", "0x55")));
+        QTRY_COMPARE(changes.count(), 1);
+        listener.stopListener();
+        // The control call returns once the monitor has made its callbacks.
+        QVERIFY(devt_sim_unplug("MGR-STOP"));
+        QCoreApplication::processEvents();
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(listener.getDeviceInfoList(), QStringList{"55"});
+    }
+
+    void libraryTextIsLoggedAsItStands()
+    {
+        SimulatedDeviceLab lab;
+        QTKDeviceManager manager;
+        const QString folder = lab.folder() + "/lab/bad 100%s%n";
+        QVERIFY(QDir().mkpath(folder));
+        QFile json(folder + "/device.json");
+        QVERIFY(json.open(QIODevice::WriteOnly));
+        json.write("{ not json");
+        json.close();
+        QVERIFY(devt_sim_rescan());
+        QCOMPARE(lab.logMessages().filter("[UI] device lab: " + folder + "/device.json").size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceManager)
+#include "tst_devicemanager.moc"

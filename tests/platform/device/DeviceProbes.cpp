@@ -1,0 +1,95 @@
+#include "DeviceProbes.h"
+
+#include <QMetaObject>
+#include <QSignalSpy>
+#include <QThread>
+
+#include "ravel_device_sim.h"
+
+MonitorProbe::~MonitorProbe()
+{
+    stop();
+}
+
+bool MonitorProbe::start()
+{
+    m_listening = devt_monitor_start_listen(&MonitorProbe::callback, this, 1, 3);
+    return m_listening;
+}
+
+void MonitorProbe::stop()
+{
+    if (m_listening)
+        devt_monitor_stop_listen(this);
+    m_listening = false;
+}
+
+void MonitorProbe::callback(devt_device_private* device, devt_device_event_t event, void* context)
+{
+    auto* probe = static_cast<MonitorProbe*>(context);
+    if (QThread::currentThread() == probe->thread())
+        probe->m_onOwnThread = true;
+    const QString udid = QString::fromUtf8(devt_get_device_unique_id(device));
+    const int code = event;
+    QMetaObject::invokeMethod(
+        probe, [probe, udid, code, device] { emit probe->emitDeviceEvent(udid, code, device); }, Qt::QueuedConnection);
+}
+
+void TaskProbe::setPassword(const QByteArray& password)
+{
+    QMutexLocker lock(&m_mutex);
+    m_password = password;
+}
+
+bool TaskProbe::waitForEnd(int timeoutMs)
+{
+    const auto ended = [this] {
+        return !m_events.isEmpty() && (m_events.last() == DEVT_EVENT_FINISHED || m_events.last() == DEVT_EVENT_STOPPED
+                                       || m_events.last() == DEVT_EVENT_FAILED);
+    };
+    QSignalSpy spy(this, &TaskProbe::emitEvent);
+    while (!ended()) {
+        if (!spy.wait(timeoutMs))
+            return false;
+    }
+    return true;
+}
+
+void TaskProbe::progressCallback(int value, int, void* context)
+{
+    auto* probe = static_cast<TaskProbe*>(context);
+    if (QThread::currentThread() == probe->thread())
+        probe->m_onOwnThread = true;
+    QMetaObject::invokeMethod(
+        probe,
+        [probe, value] {
+            probe->m_progress.append(value);
+            emit probe->emitProgress(value);
+        },
+        Qt::QueuedConnection);
+}
+
+const char* TaskProbe::eventCallback(int code, void* context)
+{
+    auto* probe = static_cast<TaskProbe*>(context);
+    if (QThread::currentThread() == probe->thread())
+        probe->m_onOwnThread = true;
+    if (code == DEVT_EVENT_FAILED)
+        probe->m_failureError = devt_get_last_error();
+    QMetaObject::invokeMethod(
+        probe,
+        [probe, code] {
+            probe->m_events.append(code);
+            emit probe->emitEvent(code);
+        },
+        Qt::QueuedConnection);
+    if (code == DEVT_EVENT_WAIT_UNLOCK && !probe->m_unlockUdid.isEmpty())
+        devt_sim_set_locked(probe->m_unlockUdid.constData(), false);
+    if (code != DEVT_EVENT_NEED_PASSWORD)
+        return nullptr;
+    QMutexLocker lock(&probe->m_mutex);
+    if (probe->m_password.isEmpty())
+        return nullptr;
+    probe->m_answer = probe->m_password;
+    return probe->m_answer.constData();
+}

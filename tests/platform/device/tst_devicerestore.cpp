@@ -1,0 +1,221 @@
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "DeviceProbes.h"
+#include "TestLab.h"
+#include "ravel_device.h"
+#include "ravel_device_sim.h"
+
+namespace {
+
+const char* const kSource = "SOURCE-0000000000000001";
+const char* const kTarget = "TARGET-0000000000000002";
+
+} // namespace
+
+class TestDeviceRestore : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestLab> m_lab;
+    std::unique_ptr<QTemporaryDir> m_out;
+    QHash<QString, devt_device_private*> m_devices;
+    devt_backup_private* m_task = nullptr;
+
+    QString targetChatStore() const
+    {
+        return ravel::fixtures::LabDevice(m_lab->path(), QStringLiteral("target"))
+            .pathOf(TestLab::kWhatsAppGroup, QStringLiteral("ChatStorage.sqlite"));
+    }
+
+    bool backUpSource(int options = DEVT_BACKUP_KEEP_PASSWORD)
+    {
+        devt_backup_private* task = devt_backup_new(m_devices.value(QString::fromLatin1(kSource)));
+        TaskProbe probe;
+        probe.setPassword("harbour");
+        const bool started = devt_backup_start_backup(task, m_out->path().toUtf8().constData(), options,
+                                                      DEVT_APP_WHATSAPP, &TaskProbe::progressCallback,
+                                                      &TaskProbe::eventCallback, &probe);
+        const bool ok = started && probe.waitForEnd() && probe.lastEvent() == DEVT_EVENT_FINISHED;
+        devt_backup_release(task);
+        return ok;
+    }
+
+    bool startRestore(TaskProbe& probe, const QString& folder, int apps = DEVT_APP_WHATSAPP)
+    {
+        return devt_backup_start_recovery(m_task, folder.toUtf8().constData(), "", apps, &TaskProbe::progressCallback,
+                                          &TaskProbe::eventCallback, &probe);
+    }
+
+    QString sourceBackup() const { return QDir(m_out->path()).filePath(QString::fromLatin1(kSource)); }
+
+    // No work folder of a restore is left on the device.
+    bool targetHasNoLeftovers() const
+    {
+        return QDir(m_lab->folderOf(QStringLiteral("target")))
+            .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+            .filter(QStringLiteral(".restore"))
+            .isEmpty();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QByteArray work = QDir::temp().filePath(QStringLiteral("device-work")).toUtf8();
+        QVERIFY(devt_init(devt_init_options{work.constData(), work.constData(), {}}));
+    }
+
+    void init()
+    {
+        m_lab = std::make_unique<TestLab>();
+        m_out = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_lab->addDevice(QStringLiteral("source"),
+                                 TestLab::iphone(QString::fromLatin1(kSource),
+                                                 {TestLab::kWhatsApp, TestLab::kWhatsAppBusiness})));
+        QVERIFY(m_lab->addChats(QStringLiteral("source"), TestLab::kWhatsAppGroup,
+                                {QStringLiteral("Ines Varga"), QStringLiteral("Tomas Lind")}));
+        QVERIFY(m_lab->addDevice(QStringLiteral("target"),
+                                 TestLab::iphone(QString::fromLatin1(kTarget),
+                                                 {TestLab::kWhatsApp, TestLab::kWhatsAppBusiness})));
+        QVERIFY(m_lab->addChats(QStringLiteral("target"), TestLab::kWhatsAppGroup, {QStringLiteral("Old Chat")}));
+        QVERIFY(m_lab->addChats(QStringLiteral("target"), TestLab::kBusinessGroup, {QStringLiteral("Shop Chat")}));
+        MonitorProbe monitor;
+        QSignalSpy arrived(&monitor, &MonitorProbe::emitDeviceEvent);
+        QVERIFY(monitor.start());
+        QTRY_COMPARE(arrived.count(), 2);
+        m_devices.clear();
+        for (const QList<QVariant>& args : arrived)
+            m_devices.insert(args.at(0).toString(), static_cast<devt_device_private*>(args.at(2).value<void*>()));
+        m_task = devt_backup_new(m_devices.value(QString::fromLatin1(kTarget)));
+        QVERIFY(m_task);
+    }
+
+    void cleanup()
+    {
+        devt_backup_release(m_task);
+        m_task = nullptr;
+        m_lab.reset();
+        m_out.reset();
+    }
+
+    void restoreGivesTheSecondDeviceTheFirstDevicesChats()
+    {
+        QVERIFY(backUpSource());
+        const QString businessStore = ravel::fixtures::LabDevice(m_lab->path(), QStringLiteral("target"))
+                                          .pathOf(TestLab::kBusinessGroup, QStringLiteral("ChatStorage.sqlite"));
+        TaskProbe probe;
+        QVERIFY(startRestore(probe, sourceBackup()));
+        QVERIFY(probe.waitForEnd());
+        QCOMPARE(probe.events(), (QList<int>{DEVT_EVENT_TRANSFERRING, DEVT_EVENT_FINISHED}));
+        QCOMPARE(probe.progress().last(), DEVT_PROGRESS_MAX);
+        QVERIFY(!probe.calledOnOwnThread());
+
+        QCOMPARE(TestLab::chatNamesIn(targetChatStore()),
+                 (QStringList{QStringLiteral("Ines Varga"), QStringLiteral("Tomas Lind")}));
+        const ravel::fixtures::LabDevice source(m_lab->path(), QStringLiteral("source"));
+        const ravel::fixtures::LabDevice target(m_lab->path(), QStringLiteral("target"));
+        const QString photo = QStringLiteral("Message/Media/447700900001@s.whatsapp.net/0/0/photo1.jpg");
+        QCOMPARE(TestLab::readFile(target.pathOf(TestLab::kWhatsAppGroup, photo)),
+                 TestLab::readFile(source.pathOf(TestLab::kWhatsAppGroup, photo)));
+        // Only the asked app's data is replaced.
+        QCOMPARE(TestLab::chatNamesIn(businessStore), QStringList{QStringLiteral("Shop Chat")});
+        QVERIFY(targetHasNoLeftovers());
+    }
+
+    void aFolderHoldingOneBackupIsTakenToo()
+    {
+        QVERIFY(backUpSource());
+        TaskProbe probe;
+        QVERIFY(startRestore(probe, m_out->path()));
+        QVERIFY(probe.waitForEnd());
+        QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FINISHED));
+        QCOMPARE(TestLab::chatNamesIn(targetChatStore()),
+                 (QStringList{QStringLiteral("Ines Varga"), QStringLiteral("Tomas Lind")}));
+    }
+
+    void stoppedOrFailedRestoreLeavesTheDeviceAsItWas_data()
+    {
+        QTest::addColumn<bool>("interrupt");
+        QTest::addColumn<int>("event");
+        QTest::newRow("interrupted") << true << int(DEVT_EVENT_STOPPED);
+        QTest::newRow("connection broke") << false << int(DEVT_EVENT_FAILED);
+    }
+
+    void stoppedOrFailedRestoreLeavesTheDeviceAsItWas()
+    {
+        QFETCH(bool, interrupt);
+        QFETCH(int, event);
+        QVERIFY(backUpSource());
+        const QByteArray before = TestLab::readFile(targetChatStore());
+        TaskProbe probe;
+        if (interrupt) {
+            QVERIFY(devt_sim_hold_at(kTarget, 60));
+            QVERIFY(startRestore(probe, sourceBackup()));
+            QTRY_VERIFY(!probe.progress().isEmpty() && probe.progress().last() >= 6000);
+            QVERIFY(devt_backup_interrupt_tast(m_task, 0));
+        } else {
+            QVERIFY(devt_sim_fail_at(kTarget, 99));
+            QVERIFY(startRestore(probe, sourceBackup()));
+        }
+        QVERIFY(probe.waitForEnd());
+        QCOMPARE(probe.lastEvent(), event);
+        QCOMPARE(TestLab::readFile(targetChatStore()), before);
+        QVERIFY(targetHasNoLeftovers());
+    }
+
+    void encryptedBackupNeedsAKnownPassword()
+    {
+        QVERIFY(devt_sim_set_backup_password(kSource, "harbour"));
+        QVERIFY(backUpSource(0));
+        TaskProbe refused;
+        QVERIFY(startRestore(refused, sourceBackup()));
+        QVERIFY(refused.waitForEnd());
+        QCOMPARE(refused.lastEvent(), int(DEVT_EVENT_FAILED));
+        QCOMPARE(refused.failureError(), DEVT_ERR_ENCRYPTED_BACKUP);
+        QCOMPARE(TestLab::chatNamesIn(targetChatStore()), QStringList{QStringLiteral("Old Chat")});
+
+        // A backup made in this process with the password kept restores without asking.
+        QVERIFY(backUpSource(DEVT_BACKUP_KEEP_PASSWORD));
+        TaskProbe probe;
+        QVERIFY(startRestore(probe, sourceBackup()));
+        QVERIFY(probe.waitForEnd());
+        QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FINISHED));
+        QCOMPARE(TestLab::chatNamesIn(targetChatStore()),
+                 (QStringList{QStringLiteral("Ines Varga"), QStringLiteral("Tomas Lind")}));
+    }
+
+    void backupWithoutTheAppsDataFails()
+    {
+        QVERIFY(backUpSource());
+        TaskProbe probe;
+        QVERIFY(startRestore(probe, sourceBackup(), DEVT_APP_WHATSAPP_BUSINESS));
+        QVERIFY(probe.waitForEnd());
+        QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FAILED));
+        QCOMPARE(probe.failureError(), DEVT_ERR_NO_APP_DATA);
+    }
+
+    void refusedStarts_data()
+    {
+        QTest::addColumn<int>("apps");
+        QTest::addColumn<bool>("backupFolder");
+        QTest::addColumn<int>("error");
+        QTest::newRow("app not installed") << int(DEVT_APP_VIBER) << true << int(DEVT_ERR_APP_NOT_INSTALLED);
+        QTest::newRow("not a backup") << int(DEVT_APP_WHATSAPP) << false << int(DEVT_ERR_BAD_BACKUP);
+    }
+
+    void refusedStarts()
+    {
+        QFETCH(int, apps);
+        QFETCH(bool, backupFolder);
+        QFETCH(int, error);
+        QVERIFY(backUpSource());
+        TaskProbe probe;
+        QVERIFY(!startRestore(probe, backupFolder ? sourceBackup() : m_lab->path(), apps));
+        QCOMPARE(devt_get_last_error(), error);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceRestore)
+#include "tst_devicerestore.moc"
