@@ -5,7 +5,7 @@
 #include "QAppFileNodeBuilder.h"
 #include "QAppNaming.h"
 #include "QBaseIOSFileNode.h"
-#include "QChatDataCategory.h"
+#include "QChatAppCategory.h"
 #include "QChatTreeBuilder.h"
 #include "QFileUtil.h"
 #include "QTKProjectPath.h"
