@@ -115,3 +115,37 @@ constexpr int kParserChatProgressSpan = kLibraryProgressMax / 2;
 constexpr int kParserFileProgressStep = 50;
 
 } // namespace TK_ENGINE
+
+namespace TK_ENGINE {
+
+// The workers over the chat-data library ask it for progress this often.
+constexpr int kLibraryPollMillis = 100;
+// A progress value of the chat-data library that says its job failed.
+constexpr int kLibraryProgressFailed = -1;
+
+// A job of two steps reports the first on the first tenth of the library's
+// scale and the second on the rest: a decryption its password check and its
+// copy of the data, a restore from a decrypted copy its decryption and its
+// restore.
+constexpr int kFirstStepShare = kLibraryProgressMax / 10;
+
+// A library value of the first step on the common scale.
+constexpr int firstStepProgress(int value)
+{
+    return value / (kLibraryProgressMax / kFirstStepShare);
+}
+
+// A library value of the second step on the common scale.
+constexpr int secondStepProgress(int value)
+{
+    return kFirstStepShare + int(qint64(value) * (kLibraryProgressMax - kFirstStepShare) / kLibraryProgressMax);
+}
+
+// Events of a restore as QBackupRestoreObject emits them.
+enum RestoreEvent {
+    RestoreFinished = 0,
+    RestoreEnded = 1,   // ended without success; after stopRestore it counts as stopped
+    RestoreFailed = 2,
+};
+
+} // namespace TK_ENGINE

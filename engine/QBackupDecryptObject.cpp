@@ -1,0 +1,146 @@
+#include "QBackupDecryptObject.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include "MMLog.h"
+#include "QEngineDefine.h"
+#include "QFileUtil.h"
+#include "QTKProjectPath.h"
+
+namespace {
+
+const QDecryptorWorkerThread::CheckFailureTexts kFailureTexts = {
+    "BackupDecrypt Failed:set backup path.",
+    "BackupDecrypt Failed:start check password.",
+    "BackupDecrypt Failed:get check progress.",
+};
+
+} // namespace
+
+QSet<QString> QBackupDecryptObject::m_decryptList;
+QMutex QBackupDecryptObject::s_decryptListMutex;
+
+QBackupDecryptObject::QBackupDecryptObject(QObject* parent)
+    : QDecryptorWorkerThread(parent)
+{
+}
+
+QBackupDecryptObject::~QBackupDecryptObject()
+{
+    endRun();
+}
+
+bool QBackupDecryptObject::startDecrypt(const QString& backupFolder, const QString& destinationFolder,
+                                        const QString& password, unsigned long long category)
+{
+    beginRun();
+    m_backupFolder = backupFolder;
+    m_destinationFolder = destinationFolder;
+    m_password = password;
+    m_category = category;
+    QTKProjectPath::formatPath(m_backupFolder);
+    QTKProjectPath::formatPath(m_destinationFolder);
+    if (!QFileInfo::exists(m_backupFolder))
+        return false;
+    start();
+    return true;
+}
+
+void QBackupDecryptObject::stopDecrypt()
+{
+    requestStop();
+}
+
+void QBackupDecryptObject::run()
+{
+    if (!decryptor() || m_backupFolder.isEmpty() || m_destinationFolder.isEmpty()) {
+        MMLog("[UI] BackupDecrypt Failed:param is empty.");
+        sendFinish(false);
+        return;
+    }
+    if (finishedBefore())
+        return;
+    const CheckResult result = checkPassword(m_backupFolder, m_password, kFailureTexts, [this](int value) {
+        sendProgress(TK_ENGINE::firstStepProgress(value));
+    });
+    switch (result) {
+    case CheckStopped:
+        return;
+    case CheckFailed:
+        sendFinish(false);
+        return;
+    case CheckUnanswered:
+        MMLog("[UI] BackupDecrypt Failed:password get is correct.");
+        sendFinish(false);
+        return;
+    case CheckWrong:
+        MMLog("[UI] BackupDecrypt Failed:password is false.");
+        sendFinish(false);
+        return;
+    case CheckCorrect:
+        decryptFiles();
+        return;
+    }
+}
+
+bool QBackupDecryptObject::finishedBefore()
+{
+    QMutexLocker lock(&s_decryptListMutex);
+    if (!m_decryptList.contains(m_destinationFolder))
+        return false;
+    if (QFileUtil::isDirectoryNotEmpty(m_destinationFolder)) {
+        MMLog("[UI] BackupDecrypt Success:The backup file has been decrypted, so there is no need to decrypt it "
+              "again.");
+        sendProgress(TK_ENGINE::kLibraryProgressMax);
+        sendFinish(true);
+        return true;
+    }
+    MMLog("[UI] BackupDecrypt Start:Clear decrypt dir.");
+    m_decryptList.remove(m_destinationFolder);
+    QFileUtil::clearFolder(m_destinationFolder, false);
+    return false;
+}
+
+void QBackupDecryptObject::decryptFiles()
+{
+    if (!devdata_decryptor_start_decrypt_files(decryptor(), m_destinationFolder.toUtf8().constData(), m_category)) {
+        MMLog("[UI] BackupDecrypt Failed:start decrypt files.");
+        sendFinish(false);
+        return;
+    }
+    const auto read = [this](int& progress) { return devdata_decryptor_get_decrypt_progress(decryptor(), &progress); };
+    const PollEnd end = pollProgress(read, [this](int value) {
+        sendProgress(TK_ENGINE::secondStepProgress(value));
+    });
+    switch (end) {
+    case PollDone: {
+        QMutexLocker lock(&s_decryptListMutex);
+        m_decryptList.insert(m_destinationFolder);
+        lock.unlock();
+        sendProgress(TK_ENGINE::kLibraryProgressMax);
+        sendFinish(true);
+        return;
+    }
+    case PollFailed:
+        MMLog("[UI] BackupDecrypt Failed:get decrypt progress.");
+        QFileUtil::clearFolder(m_destinationFolder, false);
+        sendFinish(false);
+        return;
+    case PollStopped:
+        // What the library wrote so far is no decryption a later request could use.
+        devdata_decryptor_stop_decrypt_files(decryptor());
+        QFileUtil::clearFolder(m_destinationFolder, false);
+        return;
+    }
+}
+
+void QBackupDecryptObject::sendProgress(int value)
+{
+    deliver([this, value] { emit emitDecryptProgress(value); });
+}
+
+void QBackupDecryptObject::sendFinish(bool ok)
+{
+    deliver([this, ok] { emit emitDecryptFinish(ok); });
+}

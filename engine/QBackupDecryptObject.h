@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QMutex>
+#include <QSet>
+#include <QString>
+
+#include "QDecryptorWorkerThread.h"
+
+// Decrypts an encrypted backup folder into a destination folder on its own
+// thread: first the password check (0..1000 of the progress), then the copy
+// of one chat-data category's data (1000..10000). Destinations decrypted
+// completely in this run of the program are remembered, so that a second
+// request for one finishes at once. A decryption that fails or is stopped
+// leaves its destination empty; one that is stopped ends without
+// emitDecryptFinish.
+class QBackupDecryptObject : public QDecryptorWorkerThread
+{
+    Q_OBJECT
+
+public:
+    explicit QBackupDecryptObject(QObject* parent = nullptr);
+    ~QBackupDecryptObject() override;
+
+    // Stops a decryption under way, then decrypts backupFolder into
+    // destinationFolder, which the caller has made. False, and nothing starts,
+    // when the backup folder does not exist.
+    bool startDecrypt(const QString& backupFolder, const QString& destinationFolder, const QString& password,
+                      unsigned long long category);
+    void stopDecrypt();
+
+signals:
+    // 0..10000
+    void emitDecryptProgress(int value);
+    void emitDecryptFinish(bool ok);
+
+protected:
+    void run() override;
+
+private:
+    // True, after telling the caller, when the destination is known to hold a
+    // complete decryption; a known destination found empty is forgotten.
+    bool finishedBefore();
+    void decryptFiles();
+    void sendProgress(int value);
+    void sendFinish(bool ok);
+
+    QString m_backupFolder;
+    QString m_destinationFolder;
+    QString m_password;
+    unsigned long long m_category = 0;
+
+    // Destinations decrypted completely by any worker of this process.
+    static QSet<QString> m_decryptList;
+    static QMutex s_decryptListMutex;
+};

@@ -1,0 +1,181 @@
+#include "QBackupRestoreObject.h"
+
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+
+#include "MMLog.h"
+#include "QBackupDecryptObject.h"
+#include "QChatAppCategory.h"
+#include "QFileUtil.h"
+#include "QTKProjectPath.h"
+
+namespace {
+
+// How long a new start waits for the library to end the restore it interrupted.
+constexpr int kRunEndWaitMillis = 10000;
+
+int restoreAppsOf(Wat_Ui::RecoveryAppTypes apps)
+{
+    const int flags = int(apps);
+    if (flags == 0 || flags == -1)
+        return 0;
+    return flags & DEVT_APP_ALL;
+}
+
+bool isEndOfRestore(int code)
+{
+    return code == TK_ENGINE::RestoreFinished || code == TK_ENGINE::RestoreEnded || code == TK_ENGINE::RestoreFailed;
+}
+
+} // namespace
+
+void backupRestoreProgressCb(int value, int /*filesDone*/, void* context)
+{
+    if (context)
+        static_cast<QBackupRestoreObject*>(context)->onLibraryProgress(value);
+}
+
+const char* backupRestoreEventCb(int code, void* context)
+{
+    if (context)
+        static_cast<QBackupRestoreObject*>(context)->onLibraryEvent(code);
+    return nullptr;
+}
+
+QBackupRestoreObject::QBackupRestoreObject(QObject* parent)
+    : QObject(parent)
+    , m_decryptObject(new QBackupDecryptObject(this))
+    , m_relay(this)
+{
+    connect(m_decryptObject, &QBackupDecryptObject::emitDecryptFinish, this, &QBackupRestoreObject::onDecryptFinish);
+    connect(m_decryptObject, &QBackupDecryptObject::emitDecryptProgress, this,
+            &QBackupRestoreObject::onDecryptProgeress);
+}
+
+QBackupRestoreObject::~QBackupRestoreObject()
+{
+    m_decryptObject->stopDecrypt();
+    endRunningRestore();
+    delete m_decryptObject;
+    devt_backup_release(m_task);
+}
+
+bool QBackupRestoreObject::startRestore(devt_device_private* device, QString backupFolder,
+                                        Wat_Ui::RecoveryAppTypes apps, QString decryptFolder, QString password)
+{
+    if (!device || backupFolder.isEmpty()) {
+        MMLog("[UI] StartRestore Failed:param is empty.");
+        return false;
+    }
+    m_decryptObject->stopDecrypt();
+    m_decryptObject->wait();
+    endRunningRestore();
+    m_relay.beginRun();
+    m_step = Step::Idle;
+
+    m_device = device;
+    m_backupFolder = backupFolder;
+    m_password = password;
+    m_decryptFolder = decryptFolder;
+    QTKProjectPath::formatPath(m_decryptFolder);
+    QFileUtil::createDirectory(m_decryptFolder);
+    m_apps = restoreAppsOf(apps);
+    m_category = chatDataCategoryOf(Wat_Ui::RecoveryAppTypes(QFlag(m_apps)));
+    if (!m_task)
+        m_task = devt_backup_new(device);
+    else
+        devt_backup_set_device(m_task, device);
+    MMLog("[UI] StartRestore Params: backupPath[%s], decryptPath[%s], category[%llu], app[%d].",
+          m_backupFolder.toUtf8().constData(), m_decryptFolder.toUtf8().constData(), m_category, m_apps);
+
+    m_decryptedFirst = !m_password.isEmpty();
+    if (!m_decryptedFirst) {
+        m_step = Step::Restoring;
+        return backupRestore(m_task, m_backupFolder, m_apps, QString());
+    }
+    m_step = Step::Decrypting;
+    return m_decryptObject->startDecrypt(m_backupFolder, m_decryptFolder, m_password, m_category);
+}
+
+bool QBackupRestoreObject::backupRestore(devt_backup_private* task, const QString& folder, int apps,
+                                         const QString& second)
+{
+    {
+        // Before the start: the run may end before the call returns.
+        QMutexLocker lock(&m_taskMutex);
+        m_taskRunning = true;
+    }
+    if (devt_backup_start_recovery(task, folder.toUtf8().constData(), second.toUtf8().constData(), apps,
+                                   backupRestoreProgressCb, backupRestoreEventCb, this)) {
+        MMLog("[UI] Start backup recovery device success.");
+        return true;
+    }
+    MMLog("[UI] Start backup recovery device failed: %d", devt_get_last_error());
+    QMutexLocker lock(&m_taskMutex);
+    m_taskRunning = false;
+    return false;
+}
+
+void QBackupRestoreObject::stopRestore()
+{
+    m_decryptObject->stopDecrypt();
+    devt_backup_interrupt_tast(m_task, 0);
+}
+
+void QBackupRestoreObject::endRunningRestore()
+{
+    devt_backup_interrupt_tast(m_task, 0);
+    QMutexLocker lock(&m_taskMutex);
+    const QDeadlineTimer deadline(kRunEndWaitMillis);
+    while (m_taskRunning) {
+        if (!m_taskEnded.wait(&m_taskMutex, deadline)) {
+            MMLog("[UI] The interrupted restore did not end in time.");
+            break;
+        }
+    }
+}
+
+void QBackupRestoreObject::sendEvent(int code)
+{
+    emit emitRestoreEvent(code);
+}
+
+void QBackupRestoreObject::sendProgress(int value)
+{
+    emit emitRestoreProgress(m_decryptedFirst ? TK_ENGINE::secondStepProgress(value) : value);
+}
+
+void QBackupRestoreObject::onDecryptFinish(bool ok)
+{
+    if (m_step != Step::Decrypting)
+        return;
+    m_step = Step::Restoring;
+    if (!ok || !backupRestore(m_task, m_decryptFolder, m_apps, QString())) {
+        m_step = Step::Idle;
+        emit emitDecryptFailed();
+    }
+}
+
+void QBackupRestoreObject::onDecryptProgeress(int value)
+{
+    if (m_step == Step::Decrypting)
+        emit emitRestoreProgress(TK_ENGINE::firstStepProgress(value));
+}
+
+void QBackupRestoreObject::onLibraryProgress(int value)
+{
+    m_relay.post([this, value] { sendProgress(value); });
+}
+
+void QBackupRestoreObject::onLibraryEvent(int code)
+{
+    MMLog("[UI] QBackupRestoreObject Event Code: %d", code);
+    // Posted before the end is marked: a new start waits for the mark, so the
+    // event still belongs to this run.
+    m_relay.post([this, code] { sendEvent(code); });
+    if (isEndOfRestore(code)) {
+        QMutexLocker lock(&m_taskMutex);
+        m_taskRunning = false;
+        m_taskEnded.wakeAll();
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QWaitCondition>
+
+#include "QEngineDefine.h"
+#include "QRunRelay.h"
+#include "ravel_device.h"
+
+class QBackupDecryptObject;
+
+// Writes the chat-app data of a backup folder onto a connected iOS device
+// through the device library's restore. With a password the backup is first
+// decrypted into a work folder and restored from there. Progress of both steps
+// runs on one scale of 0..10000; the library's callbacks reach the receivers
+// on this object's thread.
+class QBackupRestoreObject : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QBackupRestoreObject(QObject* parent = nullptr);
+    ~QBackupRestoreObject() override;
+
+    // Stops a restore under way and waits for it to end, then restores
+    // backupFolder onto the device; with a password it first decrypts into
+    // decryptFolder. The outcome arrives as events, or as emitDecryptFailed.
+    bool startRestore(devt_device_private* device, QString backupFolder, Wat_Ui::RecoveryAppTypes apps,
+                      QString decryptFolder, QString password);
+    // One start of the library's restore of folder.
+    bool backupRestore(devt_backup_private* task, const QString& folder, int apps, const QString& second);
+    // A stopped restore ends with TK_ENGINE::RestoreEnded, a stopped decryption with nothing.
+    void stopRestore();
+
+    void sendEvent(int code);
+    // Emits a library value of the restore on the common scale.
+    void sendProgress(int value);
+
+signals:
+    void emitRestoreEvent(int code);
+    void emitRestoreProgress(int value);
+    // The decryption failed, or the restore after it could not start.
+    void emitDecryptFailed();
+
+public slots:
+    void onDecryptFinish(bool ok);
+    void onDecryptProgeress(int value);
+
+private:
+    enum class Step { Idle, Decrypting, Restoring };
+
+    friend void backupRestoreProgressCb(int value, int filesDone, void* context);
+    friend const char* backupRestoreEventCb(int code, void* context);
+
+    void onLibraryProgress(int value);
+    void onLibraryEvent(int code);
+    // Interrupts the library's restore and waits for its closing event.
+    void endRunningRestore();
+
+    QBackupDecryptObject* m_decryptObject;
+    bool m_decryptedFirst = false;
+    int m_apps = 0;
+    QString m_password;
+    QString m_backupFolder;
+    QString m_decryptFolder;
+    unsigned long long m_category = 0;
+    devt_device_private* m_device = nullptr;
+    devt_backup_private* m_task = nullptr;
+
+    // Signals of the decrypt worker count only while this restore decrypts.
+    Step m_step = Step::Idle;
+    QMutex m_taskMutex;
+    QWaitCondition m_taskEnded;
+    bool m_taskRunning = false;
+    QRunRelay m_relay;
+};
+
+// The callbacks handed to the device library; context is the worker.
+void backupRestoreProgressCb(int value, int filesDone, void* context);
+const char* backupRestoreEventCb(int code, void* context);

@@ -1,0 +1,249 @@
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "BackupFolderFixture.h"
+#include "ChatDataSnapshot.h"
+#include "QBackupDecryptObject.h"
+#include "QChatAppCategory.h"
+#include "QFileUtil.h"
+#include "SimulatedDeviceLab.h"
+
+namespace {
+
+const char* const kPassword = "harbour lights";
+constexpr quint32 kSlowRounds = 3000000;
+const unsigned long long kWhatsApp = chatDataCategoryOf(Wat_Ui::WhatsApp);
+
+QList<int> valuesOf(const QSignalSpy& spy)
+{
+    QList<int> values;
+    for (const QList<QVariant>& args : spy)
+        values.append(args.at(0).toInt());
+    return values;
+}
+
+// What a parse of the backup shows: per chat its name and its messages.
+QStringList chatsOf(const QString& backup, unsigned long long categories)
+{
+    const ChatDataSnapshot snapshot = ChatDataSnapshot::parse(backup.toStdString(), categories);
+    QStringList lines;
+    for (const SnapshotResult& result : snapshot.results) {
+        for (const SnapshotChat& chat : result.chats) {
+            lines.append(QStringLiteral("%1 %2").arg(result.category).arg(QString::fromStdString(chat.name)));
+            for (const SnapshotMessage& message : chat.messages)
+                lines.append(QString::fromStdString(message.date + " " + message.text));
+        }
+    }
+    return lines;
+}
+
+bool isEmptyFolder(const QString& path)
+{
+    return QDir(path).exists() && !QFileUtil::isDirectoryNotEmpty(path);
+}
+
+} // namespace
+
+class TestBackupDecrypt : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    SimulatedDeviceLab m_log;
+    BackupFolderFixture::Backup m_backup;
+    QString m_plain;
+    QString m_encrypted;
+    QString m_slow;
+    int m_destinations = 0;
+
+    // A new, empty destination, as the callers make it.
+    QString newDestination()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("decrypt/%1").arg(++m_destinations));
+        return QDir().mkpath(path) ? path : QString();
+    }
+
+    struct Run
+    {
+        QList<int> progress;
+        QList<bool> finishes;
+    };
+
+    static Run decrypt(const QString& backup, const QString& destination, const QString& password)
+    {
+        QBackupDecryptObject worker;
+        QSignalSpy progress(&worker, &QBackupDecryptObject::emitDecryptProgress);
+        QSignalSpy finished(&worker, &QBackupDecryptObject::emitDecryptFinish);
+        Run run;
+        if (!worker.startDecrypt(backup, destination, password, kWhatsApp) || !finished.wait(20000))
+            return run;
+        run.progress = valuesOf(progress);
+        for (const QList<QVariant>& args : finished)
+            run.finishes.append(args.at(0).toBool());
+        return run;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_backup.apps = Wat_Ui::WhatsApp | Wat_Ui::WhatsAppBusiness;
+        m_plain = m_dir.filePath(QStringLiteral("plain"));
+        QVERIFY(BackupFolderFixture::write(m_plain, m_backup));
+        m_backup.password = QString::fromUtf8(kPassword);
+        m_encrypted = m_dir.filePath(QStringLiteral("encrypted"));
+        QVERIFY(BackupFolderFixture::write(m_encrypted, m_backup));
+        BackupFolderFixture::Backup slow = m_backup;
+        slow.passwordRounds = kSlowRounds;
+        m_slow = m_dir.filePath(QStringLiteral("slow"));
+        QVERIFY(BackupFolderFixture::write(m_slow, slow));
+    }
+
+    void theDecryptedFolderParsesLikeThePlainBackup()
+    {
+        const QString destination = newDestination();
+        const Run run = decrypt(m_encrypted, destination, QString::fromUtf8(kPassword));
+        QCOMPARE(run.finishes, QList<bool>{true});
+        QCOMPARE(run.progress.last(), 10000);
+        const QStringList plain = chatsOf(m_plain, kWhatsApp);
+        QCOMPARE(plain.filter(QStringLiteral("Hello from")).size(), 2);
+        QCOMPARE(chatsOf(destination, kWhatsApp), plain);
+        // Only the asked app's data was decrypted.
+        QVERIFY(chatsOf(destination, chatDataCategoryOf(Wat_Ui::WhatsAppBusiness)).isEmpty());
+    }
+
+    void progressRunsOnOneScaleForBothSteps()
+    {
+        const Run run = decrypt(m_slow, newDestination(), QString::fromUtf8(kPassword));
+        QCOMPARE(run.finishes, QList<bool>{true});
+        QVERIFY(run.progress.size() >= 2);
+        QCOMPARE(run.progress.last(), 10000);
+        // The slow password check reports several values on the first tenth.
+        QVERIFY(run.progress.first() < 1000);
+        int previous = 0;
+        for (int value : run.progress) {
+            QVERIFY2(value >= previous && value <= 10000, qPrintable(QString::number(value)));
+            previous = value;
+        }
+    }
+
+    void aSecondRequestForAFinishedDestinationAnswersAtOnce()
+    {
+        const QString destination = newDestination();
+        QCOMPARE(decrypt(m_encrypted, destination, QString::fromUtf8(kPassword)).finishes, QList<bool>{true});
+        const QString marker = destination + QStringLiteral("/Manifest.db");
+        const QDateTime written = QFileInfo(marker).lastModified();
+
+        // A wrong password and a folder that is no backup would both fail if the library ran.
+        const Run again = decrypt(m_dir.path(), destination, QStringLiteral("wrong"));
+        QCOMPARE(again.finishes, QList<bool>{true});
+        QCOMPARE(again.progress, QList<int>{10000});
+        QCOMPARE(QFileInfo(marker).lastModified(), written);
+        QCOMPARE(m_log.logCount(QStringLiteral("[UI] BackupDecrypt Success:The backup file has been decrypted, so "
+                                               "there is no need to decrypt it again.")),
+                 1);
+    }
+
+    void aFinishedDestinationFoundEmptyIsDecryptedAgain()
+    {
+        const QString destination = newDestination();
+        QCOMPARE(decrypt(m_encrypted, destination, QString::fromUtf8(kPassword)).finishes, QList<bool>{true});
+        QVERIFY(QFileUtil::clearFolder(destination, false));
+        const Run again = decrypt(m_encrypted, destination, QString::fromUtf8(kPassword));
+        QCOMPARE(again.finishes, QList<bool>{true});
+        QCOMPARE(chatsOf(destination, kWhatsApp), chatsOf(m_plain, kWhatsApp));
+    }
+
+    void aDestinationLeftByAnEarlierRunIsDecryptedInto()
+    {
+        const QString destination = newDestination();
+        QVERIFY(QFile(destination + QStringLiteral("/left-over.txt")).open(QIODevice::WriteOnly));
+        QCOMPARE(decrypt(m_encrypted, destination, QString::fromUtf8(kPassword)).finishes, QList<bool>{true});
+        QVERIFY(QFile::exists(destination + QStringLiteral("/left-over.txt")));
+        QCOMPARE(chatsOf(destination, kWhatsApp), chatsOf(m_plain, kWhatsApp));
+    }
+
+    void aWrongPasswordDecryptsNothing()
+    {
+        const QString destination = newDestination();
+        const Run run = decrypt(m_encrypted, destination, QStringLiteral("harbour light"));
+        QCOMPARE(run.finishes, QList<bool>{false});
+        QVERIFY(isEmptyFolder(destination));
+        QVERIFY(m_log.logCount(QStringLiteral("[UI] BackupDecrypt Failed:password is false.")) >= 1);
+        for (int value : run.progress)
+            QVERIFY(value <= 1000);
+    }
+
+    void aMissingBackupFolderStartsNothing()
+    {
+        QBackupDecryptObject worker;
+        QVERIFY(!worker.startDecrypt(m_dir.filePath(QStringLiteral("nowhere")), newDestination(),
+                                     QString::fromUtf8(kPassword), kWhatsApp));
+        QVERIFY(!worker.isRunning());
+    }
+
+    void aStoppedDecryptionEndsWithoutAFinishAndLeavesNothing()
+    {
+        const QString destination = newDestination();
+        QBackupDecryptObject worker;
+        QSignalSpy progress(&worker, &QBackupDecryptObject::emitDecryptProgress);
+        QSignalSpy finished(&worker, &QBackupDecryptObject::emitDecryptFinish);
+        QVERIFY(worker.startDecrypt(m_slow, destination, QString::fromUtf8(kPassword), kWhatsApp));
+        QVERIFY(progress.wait(10000));
+        worker.stopDecrypt();
+        QVERIFY(worker.wait(10000));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(isEmptyFolder(destination));
+
+        // Nothing of the stopped run counts as done: the next request decrypts.
+        const Run again = decrypt(m_encrypted, destination, QString::fromUtf8(kPassword));
+        QCOMPARE(again.finishes, QList<bool>{true});
+        QVERIFY(again.progress.size() >= 1);
+        QCOMPARE(chatsOf(destination, kWhatsApp), chatsOf(m_plain, kWhatsApp));
+    }
+
+    void aDecryptionStoppedWhileCopyingLeavesNothing()
+    {
+        BackupFolderFixture::Backup large = m_backup;
+        // Enough media that the copy runs for a good while after its first report.
+        large.mediaMebibytes = 96;
+        const QString folder = m_dir.filePath(QStringLiteral("large"));
+        QVERIFY(BackupFolderFixture::write(folder, large));
+        const QString destination = newDestination();
+        QBackupDecryptObject worker;
+        QSignalSpy progress(&worker, &QBackupDecryptObject::emitDecryptProgress);
+        QSignalSpy finished(&worker, &QBackupDecryptObject::emitDecryptFinish);
+        QVERIFY(worker.startDecrypt(folder, destination, QString::fromUtf8(kPassword), kWhatsApp));
+        // Stopped as soon as the copy reports, not at the next look of a timed wait.
+        while (progress.isEmpty() || progress.last().at(0).toInt() < 1000)
+            QVERIFY(progress.wait(20000));
+        worker.stopDecrypt();
+        QVERIFY(worker.wait(20000));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(isEmptyFolder(destination));
+        QVERIFY(QFileUtil::clearFolder(folder, true));
+    }
+
+    void aDecryptionStartedAgainReportsOnlyTheSecondRun()
+    {
+        const QString first = newDestination();
+        const QString second = newDestination();
+        QBackupDecryptObject worker;
+        QSignalSpy finished(&worker, &QBackupDecryptObject::emitDecryptFinish);
+        QVERIFY(worker.startDecrypt(m_slow, first, QStringLiteral("wrong"), kWhatsApp));
+        QVERIFY(worker.startDecrypt(m_encrypted, second, QString::fromUtf8(kPassword), kWhatsApp));
+        QVERIFY(finished.wait(20000));
+        QVERIFY(worker.wait(10000));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QVERIFY(isEmptyFolder(first));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackupDecrypt)
+#include "tst_backupdecrypt.moc"

@@ -1,0 +1,235 @@
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "BackupFolderFixture.h"
+#include "QBackupRestoreObject.h"
+#include "SimulatedDeviceLab.h"
+#include "ravel_device_sim.h"
+
+namespace {
+
+const char* const kTarget = "TARGET-0000000000000001";
+const char* const kWithoutApps = "EMPTY-0000000000000002";
+const char* const kPassword = "harbour lights";
+const QByteArray kOldChats = "chats the device had before";
+
+QList<int> valuesOf(const QSignalSpy& spy)
+{
+    QList<int> values;
+    for (const QList<QVariant>& args : spy)
+        values.append(args.at(0).toInt());
+    return values;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestBackupRestore : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    SimulatedDeviceLab m_lab;
+    QString m_plain;
+    QString m_encrypted;
+    int m_decryptFolders = 0;
+
+    QString newDecryptFolder() { return m_dir.filePath(QStringLiteral("decrypt/%1").arg(++m_decryptFolders)); }
+
+    QString deviceChatStore() const
+    {
+        return m_lab.folder() + QStringLiteral("/lab/") + QLatin1String(kTarget) + QLatin1Char('/')
+            + QLatin1String(BackupFolderFixture::kWhatsAppDomain) + QLatin1Char('/')
+            + QLatin1String(BackupFolderFixture::kChatStore);
+    }
+
+    devt_device_private* target() const { return m_lab.handle(QLatin1String(kTarget)); }
+
+    struct Spies
+    {
+        explicit Spies(QBackupRestoreObject& restore)
+            : events(&restore, &QBackupRestoreObject::emitRestoreEvent)
+            , progress(&restore, &QBackupRestoreObject::emitRestoreProgress)
+            , decryptFailed(&restore, &QBackupRestoreObject::emitDecryptFailed)
+        {
+        }
+        QSignalSpy events;
+        QSignalSpy progress;
+        QSignalSpy decryptFailed;
+
+        bool progressReached(int value) const { return valuesOf(progress).contains(value); }
+    };
+
+    // Starts a restore that the device holds as its last step begins, at heldProgress.
+    bool startHeldRestore(QBackupRestoreObject& restore, const Spies& spies, const QString& backup,
+                          const QString& password, int heldProgress)
+    {
+        // The last step of a restore starts at 99 %.
+        return devt_sim_hold_at(kTarget, 99)
+            && restore.startRestore(target(), backup, Wat_Ui::WhatsApp, newDecryptFolder(), password)
+            && QTest::qWaitFor([&spies, heldProgress] { return spies.progressReached(heldProgress); }, 20000);
+    }
+
+    static bool waitForEvent(const Spies& spies, int code)
+    {
+        return QTest::qWaitFor([&spies, code] { return valuesOf(spies.events).contains(code); }, 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_lab.addDevice(SimulatedDeviceLab::iPhone(QLatin1String(kTarget), QStringLiteral("0x1a2b"))));
+        QVERIFY(m_lab.addDevice(SimulatedDeviceLab::iPhone(QLatin1String(kWithoutApps), QStringLiteral("0x3c4d"))));
+        QVERIFY(target());
+        BackupFolderFixture::Backup backup;
+        backup.chats = QStringList{QStringLiteral("Ines Varga"), QStringLiteral("Tomas Lind"), QStringLiteral("Eva")};
+        m_plain = m_dir.filePath(QStringLiteral("plain"));
+        QVERIFY(BackupFolderFixture::write(m_plain, backup));
+        backup.password = QString::fromUtf8(kPassword);
+        m_encrypted = m_dir.filePath(QStringLiteral("encrypted"));
+        QVERIFY(BackupFolderFixture::write(m_encrypted, backup));
+    }
+
+    void init()
+    {
+        QVERIFY(m_lab.addAppFile(QLatin1String(kTarget), QLatin1String(BackupFolderFixture::kWhatsAppDomain),
+                                 QLatin1String(BackupFolderFixture::kChatStore), kOldChats));
+    }
+
+    void cleanup()
+    {
+        devt_sim_hold_at(kTarget, -1);
+    }
+
+    void aPlainBackupIsRestoredWithTheLibrarysProgress()
+    {
+        QBackupRestoreObject restore;
+        Spies spies(restore);
+        QVERIFY(startHeldRestore(restore, spies, m_plain, QString(), 9900));
+        QVERIFY(devt_sim_release_hold(kTarget));
+        QVERIFY(waitForEvent(spies, TK_ENGINE::RestoreFinished));
+
+        QCOMPARE(valuesOf(spies.progress).last(), 10000);
+        QCOMPARE(spies.decryptFailed.count(), 0);
+        QCOMPARE(readFile(deviceChatStore()),
+                 BackupFolderFixture::chatStore(m_plain, QLatin1String(BackupFolderFixture::kWhatsAppDomain)));
+    }
+
+    void anEncryptedBackupIsDecryptedFirstOnTheSameScale()
+    {
+        QBackupRestoreObject restore;
+        Spies spies(restore);
+        // The restore's 9900 after a decryption: 1000 + 0.9 * 9900.
+        QVERIFY(startHeldRestore(restore, spies, m_encrypted, QString::fromUtf8(kPassword), 9910));
+        QVERIFY(devt_sim_release_hold(kTarget));
+        QVERIFY(waitForEvent(spies, TK_ENGINE::RestoreFinished));
+
+        const QList<int> progress = valuesOf(spies.progress);
+        QCOMPARE(progress.last(), 10000);
+        // The restore's own 0 lands on 1000, after the decryption's 0..1000.
+        QVERIFY(progress.contains(1000));
+        int previous = 0;
+        for (int value : progress) {
+            QVERIFY2(value >= previous, qPrintable(QString::number(value)));
+            previous = value;
+        }
+        QCOMPARE(spies.decryptFailed.count(), 0);
+        QCOMPARE(readFile(deviceChatStore()),
+                 BackupFolderFixture::chatStore(m_encrypted, QLatin1String(BackupFolderFixture::kWhatsAppDomain),
+                                                QString::fromUtf8(kPassword)));
+    }
+
+    void aDecryptionWhoseRestoreCannotStartReportsDecryptFailed()
+    {
+        QBackupRestoreObject restore;
+        Spies spies(restore);
+        devt_device_private* withoutApps = m_lab.handle(QLatin1String(kWithoutApps));
+        QVERIFY(withoutApps);
+        QVERIFY(restore.startRestore(withoutApps, m_encrypted, Wat_Ui::WhatsApp, newDecryptFolder(),
+                                     QString::fromUtf8(kPassword)));
+        QVERIFY(spies.decryptFailed.wait(20000));
+        QCOMPARE(valuesOf(spies.progress).last(), 1000);
+        QVERIFY(spies.events.isEmpty());
+        QVERIFY(m_lab.logCount(QStringLiteral("[UI] Start backup recovery device failed: %1")
+                                   .arg(DEVT_ERR_APP_NOT_INSTALLED))
+                >= 1);
+    }
+
+    void aWrongPasswordReportsDecryptFailed()
+    {
+        QBackupRestoreObject restore;
+        Spies spies(restore);
+        QVERIFY(restore.startRestore(target(), m_encrypted, Wat_Ui::WhatsApp, newDecryptFolder(),
+                                     QStringLiteral("harbour light")));
+        QVERIFY(spies.decryptFailed.wait(20000));
+        QVERIFY(spies.events.isEmpty());
+        QCOMPARE(readFile(deviceChatStore()), kOldChats);
+    }
+
+    void refusedStarts()
+    {
+        QBackupRestoreObject restore;
+        Spies spies(restore);
+        QVERIFY(!restore.startRestore(nullptr, m_plain, Wat_Ui::WhatsApp, newDecryptFolder(), QString()));
+        QVERIFY(!restore.startRestore(target(), QString(), Wat_Ui::WhatsApp, newDecryptFolder(), QString()));
+        QVERIFY(m_lab.logCount(QStringLiteral("[UI] StartRestore Failed:param is empty.")) >= 2);
+        // The library refuses a device without the app.
+        QVERIFY(!restore.startRestore(m_lab.handle(QLatin1String(kWithoutApps)), m_plain, Wat_Ui::WhatsApp,
+                                      newDecryptFolder(), QString()));
+        // A backup folder that does not exist is not decrypted.
+        QVERIFY(!restore.startRestore(target(), m_dir.filePath(QStringLiteral("nowhere")), Wat_Ui::WhatsApp,
+                                      newDecryptFolder(), QString::fromUtf8(kPassword)));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(spies.events.isEmpty());
+        QVERIFY(spies.decryptFailed.isEmpty());
+    }
+
+    void anEncryptedBackupWithoutPasswordFails()
+    {
+        QBackupRestoreObject restore;
+        Spies spies(restore);
+        QVERIFY(restore.startRestore(target(), m_encrypted, Wat_Ui::WhatsApp, newDecryptFolder(), QString()));
+        QVERIFY(waitForEvent(spies, TK_ENGINE::RestoreFailed));
+        QCOMPARE(readFile(deviceChatStore()), kOldChats);
+    }
+
+    void aStoppedRestoreEndsAndLeavesTheDeviceAsItWas()
+    {
+        QBackupRestoreObject restore;
+        Spies spies(restore);
+        QVERIFY(startHeldRestore(restore, spies, m_plain, QString(), 9900));
+        restore.stopRestore();
+        QVERIFY(waitForEvent(spies, TK_ENGINE::RestoreEnded));
+        QCOMPARE(spies.events.last().at(0).toInt(), int(TK_ENGINE::RestoreEnded));
+        QCOMPARE(readFile(deviceChatStore()), kOldChats);
+    }
+
+    void aRestoreStartedAgainReportsOnlyTheSecondRun()
+    {
+        QBackupRestoreObject restore;
+        Spies spies(restore);
+        QVERIFY(startHeldRestore(restore, spies, m_plain, QString(), 9900));
+        spies.progress.clear();
+        spies.events.clear();
+        // The held run is interrupted and waited for; the hold was used up by it.
+        QVERIFY(restore.startRestore(target(), m_plain, Wat_Ui::WhatsApp, newDecryptFolder(), QString()));
+        QVERIFY(waitForEvent(spies, TK_ENGINE::RestoreFinished));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(valuesOf(spies.events), (QList<int>{DEVT_EVENT_TRANSFERRING, int(TK_ENGINE::RestoreFinished)}));
+        QCOMPARE(valuesOf(spies.progress).last(), 10000);
+        QCOMPARE(readFile(deviceChatStore()),
+                 BackupFolderFixture::chatStore(m_plain, QLatin1String(BackupFolderFixture::kWhatsAppDomain)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackupRestore)
+#include "tst_backuprestore.moc"

@@ -1,0 +1,127 @@
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "BackupFolderFixture.h"
+#include "QCheckPasswordObject.h"
+#include "SimulatedDeviceLab.h"
+
+namespace {
+
+const char* const kPassword = "harbour lights";
+// Enough key-derivation rounds that a check runs for a good while.
+constexpr quint32 kSlowRounds = 3000000;
+
+QList<int> valuesOf(const QSignalSpy& spy)
+{
+    QList<int> values;
+    for (const QList<QVariant>& args : spy)
+        values.append(args.at(0).toInt());
+    return values;
+}
+
+} // namespace
+
+class TestCheckPassword : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    SimulatedDeviceLab m_log;
+    QString m_encrypted;
+    QString m_slow;
+
+private slots:
+    void initTestCase()
+    {
+        BackupFolderFixture::Backup backup;
+        backup.password = QString::fromUtf8(kPassword);
+        m_encrypted = m_dir.filePath(QStringLiteral("encrypted"));
+        QVERIFY(BackupFolderFixture::write(m_encrypted, backup));
+        backup.passwordRounds = kSlowRounds;
+        m_slow = m_dir.filePath(QStringLiteral("slow"));
+        QVERIFY(BackupFolderFixture::write(m_slow, backup));
+    }
+
+    void theRightPasswordFinishesWithTrue()
+    {
+        QCheckPasswordObject check;
+        QSignalSpy progress(&check, &QCheckPasswordObject::emitCheckProgress);
+        QSignalSpy finished(&check, &QCheckPasswordObject::emitCheckFinished);
+        check.startCheck(m_encrypted, QString::fromUtf8(kPassword));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QCOMPARE(valuesOf(progress).last(), 10000);
+    }
+
+    void aWrongPasswordIsLoggedAndFinishesWithFalse()
+    {
+        QCheckPasswordObject check;
+        QSignalSpy finished(&check, &QCheckPasswordObject::emitCheckFinished);
+        check.startCheck(m_encrypted, QStringLiteral("harbour light"));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QCOMPARE(m_log.logCount(QStringLiteral("[UI] CheckPassword Failed:password is false.")), 1);
+    }
+
+    void missingInputFinishesWithFalse_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no password") << m_encrypted << QString() << "[UI] CheckPassword Failed:param is empty.";
+        QTest::newRow("no folder") << QString() << "x" << "[UI] CheckPassword Failed:param is empty.";
+        QTest::newRow("missing folder") << m_dir.filePath(QStringLiteral("nowhere")) << "x"
+                                        << "[UI] CheckPassword Failed:set backup path.";
+        QTest::newRow("not a backup") << m_dir.path() << "x" << "[UI] CheckPassword Failed:get check progress.";
+    }
+
+    void missingInputFinishesWithFalse()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, password);
+        QFETCH(QString, line);
+        const int before = m_log.logCount(line);
+        QCheckPasswordObject check;
+        QSignalSpy finished(&check, &QCheckPasswordObject::emitCheckFinished);
+        check.startCheck(folder, password);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QCOMPARE(m_log.logCount(line), before + 1);
+    }
+
+    void aStoppedCheckEndsWithoutAFinish()
+    {
+        QCheckPasswordObject check;
+        QSignalSpy progress(&check, &QCheckPasswordObject::emitCheckProgress);
+        QSignalSpy finished(&check, &QCheckPasswordObject::emitCheckFinished);
+        check.startCheck(m_slow, QString::fromUtf8(kPassword));
+        QVERIFY(progress.wait(10000));
+        check.stopCheck();
+        QVERIFY(check.wait(10000));
+        QVERIFY(check.isStopped());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(valuesOf(progress).last() < 10000);
+    }
+
+    void aCheckStartedAgainReportsOnlyTheSecondRun()
+    {
+        QCheckPasswordObject check;
+        QSignalSpy finished(&check, &QCheckPasswordObject::emitCheckFinished);
+        check.startCheck(m_slow, QStringLiteral("wrong"));
+        check.startCheck(m_encrypted, QString::fromUtf8(kPassword));
+        QVERIFY(finished.wait(10000));
+        QVERIFY(check.wait(10000));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCheckPassword)
+#include "tst_checkpassword.moc"
