@@ -176,19 +176,25 @@ QWhatsappMessageNode* QChatTreeBuilder::createMessageNode(const ChatMessage* mes
     if (!devdata_message_get_avatar_thumbnail(message, &avatar) || !contactName || !text)
         return nullptr;
 
+    // A backup holds hundreds of thousands of messages: a field at its default
+    // is not stored, since a missing key reads as the default.
     auto* node = new QWhatsappMessageNode(text);
     node->setMSGDate(when.day);
     node->setMSGTime(when.time);
-    node->setIsSelfSeed(fromMe);
+    if (fromMe)
+        node->setIsSelfSeed(true);
     node->setIsFile(true);
     node->setSortValue(realDate);
-    node->setContactName(contactName);
-    node->setIsStarred(starred);
+    if (*contactName)
+        node->setContactName(contactName);
+    if (starred)
+        node->setIsStarred(true);
     node->setMsgDateValue(when.value);
     const std::string picture = m_paths.filter(avatar);
     node->setHeadImageThumbnail(picture);
     node->setHeadImageSource(picture);
-    node->setIsAbnormal(abnormal);
+    if (abnormal)
+        node->setIsAbnormal(true);
     return node;
 }
 
