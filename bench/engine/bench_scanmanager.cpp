@@ -19,14 +19,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -124,14 +123,7 @@ int main(int argc, char** argv)
         std::printf("Making a backup of %d messages in %d chats with %d media files...\n",
                     kChats * kMessagesPerChat, kChats, kChats * kMessagesPerChat / kMediaEvery);
         std::fflush(stdout);
-        const pid_t child = fork();
-        if (child == 0) {
-            execl("/proc/self/exe", argv[0], "--make", folder.toUtf8().constData(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (QProcess::execute(QCoreApplication::applicationFilePath(), {"--make", folder}) != 0) {
             std::fprintf(stderr, "Could not make the backup.\n");
             return 1;
         }
@@ -163,7 +155,7 @@ int main(int argc, char** argv)
     const double seconds = clock.elapsed() / 1000.0;
 
     std::printf("mode: %s\n", quick ? "quick (export)" : "full detail (preview)");
-    std::printf("chat nodes: %ld (starred node included), message nodes: %ld, file nodes: %ld\n", tally.chats,
+    std::printf("chat nodes: %ld (starred node included), message nodes (starred copies included): %ld, file nodes: %ld\n", tally.chats,
                 tally.messages, tally.files);
     std::printf("library read before the first node: %.2f s\n", tally.firstNodeMs / 1000.0);
     std::printf("scan time: %.2f s (target < 5 s)\n", seconds);
