@@ -8,6 +8,7 @@
 #include "FileMetadata.h"
 #include "PlistDocument.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace ravel {
@@ -16,20 +17,6 @@ namespace {
 
 constexpr std::size_t kChunkSize = 1 << 20;
 constexpr std::uint64_t kMaxManifestSize = 2ull << 30;
-
-bool readWholeFile(const std::string& path, std::uint64_t limit, std::string& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > limit)
-        return false;
-    file.seekg(0);
-    bytes.assign(static_cast<std::size_t>(size), '\0');
-    return size == 0 || static_cast<bool>(file.read(&bytes[0], size));
-}
 
 } // namespace
 
@@ -72,20 +59,20 @@ bool ArchiveSession::readManifestPlist()
 
     m_applications.clear();
     if (plist_t applications = PlistDocument::dictAt(root, "Applications")) {
+        // Keys are not read: libplist aborts on a key with a NUL byte inside.
         plist_dict_iter iterator = nullptr;
         plist_dict_new_iter(applications, &iterator);
         for (;;) {
-            char* key = nullptr;
             plist_t value = nullptr;
-            plist_dict_next_item(applications, iterator, &key, &value);
-            if (!key)
+            plist_dict_next_item(applications, iterator, nullptr, &value);
+            if (!value)
                 break;
             BackupApplication application;
-            application.bundleId = key;
+            application.bundleId = PlistDocument::stringValue(value, "CFBundleIdentifier");
             application.version = PlistDocument::stringValue(value, "CFBundleVersion");
             application.containerPath = PlistDocument::stringValue(value, "Path");
-            m_applications.push_back(application);
-            free(key);
+            if (!application.bundleId.empty())
+                m_applications.push_back(application);
         }
         free(iterator);
     }
@@ -142,7 +129,7 @@ bool ArchiveSession::unlock(const std::string& passwordKey)
         return fail(m_keybag.errorText());
 
     std::string encrypted;
-    if (!readWholeFile(BackupPaths::join(m_folder, "Manifest.db"), kMaxManifestSize, encrypted))
+    if (!AtomicFile::readWhole(BackupPaths::join(m_folder, "Manifest.db"), kMaxManifestSize, encrypted))
         return fail("Manifest.db of the backup cannot be read.");
     std::string plain;
     if (m_manifestKey.empty()) {

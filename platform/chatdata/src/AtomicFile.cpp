@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 #include <filesystem>
+#include <fstream>
 
 namespace ravel {
 
@@ -74,6 +75,23 @@ bool AtomicFile::writeWhole(const std::string& path, const std::string& bytes, s
         return true;
     error = file.errorText();
     return false;
+}
+
+bool AtomicFile::readWhole(const std::string& path, std::uint64_t limit, std::string& bytes)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size < 0 || static_cast<std::uint64_t>(size) > limit)
+        return false;
+    file.seekg(0);
+    std::string result(static_cast<std::size_t>(size), '\0');
+    if (size > 0 && !file.read(&result[0], size))
+        return false;
+    bytes.swap(result);
+    return true;
 }
 
 bool AtomicFile::makeFolders(const std::string& path, std::string& error)

@@ -4,6 +4,7 @@
 // place at commit(), so a reader never sees half a file. Errors carry the
 // system's reason (a full disk, a missing permission).
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -27,6 +28,8 @@ public:
 
     // Writes bytes to path in one go.
     static bool writeWhole(const std::string& path, const std::string& bytes, std::string& error);
+    // Reads a whole file of at most limit bytes.
+    static bool readWhole(const std::string& path, std::uint64_t limit, std::string& bytes);
     // Creates path and its parents.
     static bool makeFolders(const std::string& path, std::string& error);
 

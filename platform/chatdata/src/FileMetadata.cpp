@@ -22,14 +22,7 @@ plist_t objectAt(plist_t objects, plist_t reference)
 
 bool stringObject(plist_t objects, plist_t owner, const char* key, std::string& value)
 {
-    plist_t object = objectAt(objects, plist_dict_get_item(owner, key));
-    if (!object || plist_get_node_type(object) != PLIST_STRING)
-        return false;
-    char* text = nullptr;
-    plist_get_string_val(object, &text);
-    value = text ? text : "";
-    free(text);
-    return true;
+    return PlistDocument::stringOf(objectAt(objects, plist_dict_get_item(owner, key)), value);
 }
 
 bool dataObject(plist_t objects, plist_t owner, const char* key, std::string& value)
@@ -40,14 +33,7 @@ bool dataObject(plist_t objects, plist_t owner, const char* key, std::string& va
     // NSMutableData is archived as a dictionary holding "NS.data".
     if (plist_get_node_type(object) == PLIST_DICT)
         return PlistDocument::dataAt(object, "NS.data", value);
-    if (plist_get_node_type(object) != PLIST_DATA)
-        return false;
-    char* data = nullptr;
-    uint64_t length = 0;
-    plist_get_data_val(object, &data, &length);
-    value = data ? std::string(data, length) : std::string();
-    free(data);
-    return true;
+    return PlistDocument::dataOf(object, value);
 }
 
 std::uint64_t integerOr(plist_t dict, const char* key, std::uint64_t fallback)

@@ -11,6 +11,9 @@ constexpr std::size_t kKeyLength = 32;
 constexpr std::size_t kWrappedKeyLength = 40;
 constexpr std::uint32_t kBackupKeybagType = 1;
 constexpr std::uint32_t kKeybagVersion = 4;
+// Devices use 10,000; far more would keep a password check busy for hours,
+// and this round cannot be stopped half-way like the slow one.
+constexpr std::uint32_t kMaxKeyRounds = 10000000;
 // Protection classes a device keeps keys for; 1 to 4 for files, 6 to 11 for keychain items.
 constexpr std::uint32_t kProtectionClasses[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
@@ -140,6 +143,8 @@ bool Keybag::parse(const std::string& bytes)
 
     if (m_salt.empty() || m_rounds == 0)
         return fail("The backup keybag has no key derivation.");
+    if (m_rounds > kMaxKeyRounds)
+        return fail("The backup keybag asks for an unreasonable key derivation.");
     if (m_passwordRounds > 0 && m_passwordSalt.empty())
         return fail("The backup keybag has no password salt.");
     for (const auto& entry : m_classes) {

@@ -1,7 +1,6 @@
 #include "PlistDocument.h"
 
-#include <fstream>
-#include <iterator>
+#include "AtomicFile.h"
 
 namespace ravel {
 
@@ -31,18 +30,8 @@ bool PlistDocument::parse(const std::string& bytes)
 bool PlistDocument::load(const std::string& path)
 {
     m_root.reset();
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileSize)
-        return false;
-    file.seekg(0);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (size > 0 && !file.read(&bytes[0], size))
-        return false;
-    return parse(bytes);
+    std::string bytes;
+    return AtomicFile::readWhole(path, kMaxFileSize, bytes) && parse(bytes);
 }
 
 std::string PlistDocument::toBinary() const
@@ -67,13 +56,17 @@ std::string PlistDocument::toXml() const
 
 bool PlistDocument::stringAt(plist_t dict, const char* key, std::string& value)
 {
-    plist_t item = itemOfType(dict, key, PLIST_STRING);
-    if (!item)
+    return stringOf(itemOfType(dict, key, PLIST_STRING), value);
+}
+
+bool PlistDocument::stringOf(plist_t item, std::string& value)
+{
+    if (!item || plist_get_node_type(item) != PLIST_STRING)
         return false;
-    char* text = nullptr;
-    plist_get_string_val(item, &text);
-    value = text ? text : "";
-    free(text);
+    // Not plist_get_string_val: libplist aborts on a string with a NUL byte inside.
+    uint64_t length = 0;
+    const char* text = plist_get_string_ptr(item, &length);
+    value = text ? std::string(text, length) : std::string();
     return true;
 }
 
@@ -99,8 +92,12 @@ bool PlistDocument::integerAt(plist_t dict, const char* key, std::uint64_t& valu
 
 bool PlistDocument::dataAt(plist_t dict, const char* key, std::string& value)
 {
-    plist_t item = itemOfType(dict, key, PLIST_DATA);
-    if (!item)
+    return dataOf(itemOfType(dict, key, PLIST_DATA), value);
+}
+
+bool PlistDocument::dataOf(plist_t item, std::string& value)
+{
+    if (!item || plist_get_node_type(item) != PLIST_DATA)
         return false;
     char* data = nullptr;
     uint64_t length = 0;

@@ -38,6 +38,9 @@ public:
     // Seconds since 1970 UTC.
     static bool dateAt(plist_t dict, const char* key, std::time_t& value);
     static plist_t dictAt(plist_t dict, const char* key);
+    // The same reads of a node itself.
+    static bool stringOf(plist_t node, std::string& value);
+    static bool dataOf(plist_t node, std::string& value);
     static std::string stringValue(plist_t dict, const char* key);
 
     // Seconds between 1970 and 2001, the epoch of plist dates.
