@@ -32,7 +32,8 @@ bool isEndOfBackup(int code)
     return code == TK_ENGINE::BackupFinished || code == TK_ENGINE::BackupEnded || code == TK_ENGINE::BackupFailed;
 }
 
-// Overwrites secret bytes before their memory is given back.
+// Overwrites secret bytes before their memory is given back. Text shared with a caller is
+// the caller's to wipe.
 void wipeBytes(void* data, size_t size)
 {
     volatile unsigned char* byte = static_cast<volatile unsigned char*>(data);
@@ -42,14 +43,14 @@ void wipeBytes(void* data, size_t size)
 
 void wipe(QByteArray& bytes)
 {
-    if (!bytes.isEmpty())
+    if (!bytes.isEmpty() && bytes.isDetached())
         wipeBytes(bytes.data(), size_t(bytes.size()));
     bytes.clear();
 }
 
 void wipe(QString& text)
 {
-    if (!text.isEmpty())
+    if (!text.isEmpty() && text.isDetached())
         wipeBytes(text.data(), size_t(text.size()) * sizeof(QChar));
     text.clear();
 }

@@ -106,7 +106,7 @@ void QTKDeviceManager::handleDeviceMonitorEvent(QString id, void* device)
 
 void QTKDeviceManager::addDevice(devt_device_private* device)
 {
-    if (QTKDeviceInfo* known = findDevice(QTKDeviceInfo::deviceIdOf(device))) {
+    if (QTKDeviceInfo* known = getDeviceInfo(QTKDeviceInfo::deviceIdOf(device))) {
         known->refresh(device);
         return;
     }

@@ -54,6 +54,7 @@ protected:
 private:
     using UtilityAction = bool (*)(devt_utility_private*);
     bool handleDeviceUtility(const QString& id, UtilityAction action, const char* label);
+    // The caller holds the mutex.
     QTKDeviceInfo* findDevice(const QString& id) const;
 
     QList<QTKDeviceInfo*> m_deviceList;

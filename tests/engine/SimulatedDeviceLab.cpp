@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -68,6 +69,15 @@ QJsonObject SimulatedDeviceLab::iPhone(const QString& udid, const QString& ecid)
                        {"backupPasswordRounds", 1000}};
 }
 
+QJsonObject SimulatedDeviceLab::answeringIPhone(const QString& udid, const QString& ecid, const QString& installedApp)
+{
+    QJsonObject facts = iPhone(udid, ecid);
+    facts.insert("activated", false);
+    facts.insert("findMy", true);
+    facts.insert("installedApps", QJsonArray{installedApp});
+    return facts;
+}
+
 QString SimulatedDeviceLab::deviceFolder(const QString& udid) const
 {
     return m_dir.path() + QStringLiteral("/lab/") + udid;
@@ -87,12 +97,6 @@ bool SimulatedDeviceLab::setFact(const QString& udid, const QString& key, const 
     QJsonObject facts = QJsonDocument::fromJson(file.readAll()).object();
     facts.insert(key, value);
     return addDevice(facts);
-}
-
-bool SimulatedDeviceLab::addAppFile(const QString& udid, const QString& domain, const QString& relativePath,
-                                    const QByteArray& bytes)
-{
-    return writeFile(deviceFolder(udid) + '/' + domain + '/' + relativePath, bytes) && devt_sim_rescan();
 }
 
 devt_device_private* SimulatedDeviceLab::handle(const QString& udid) const

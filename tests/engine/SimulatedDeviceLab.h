@@ -14,22 +14,22 @@
 class SimulatedDeviceLab
 {
 public:
-    static constexpr const char* kWhatsAppDomain = "AppDomainGroup-group.net.whatsapp.WhatsApp.shared";
-    static constexpr const char* kBusinessDomain = "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared";
-
     SimulatedDeviceLab();
     ~SimulatedDeviceLab();
 
+    // The temporary folder that holds the lab, the log and the work files.
     QString folder() const { return m_dir.path(); }
 
     // The facts of a plain USB iPhone in normal mode.
     static QJsonObject iPhone(const QString& udid, const QString& ecid);
+    // An iPhone whose answers differ from the defaults of failed queries: not activated,
+    // Find My on, only the app of this bundle id installed.
+    static QJsonObject answeringIPhone(const QString& udid, const QString& ecid, const QString& installedApp);
     // Writes the device's folder with its device.json and lets the monitor read the lab.
     bool addDevice(const QJsonObject& facts);
     bool setFact(const QString& udid, const QString& key, const QJsonValue& value);
-    // A file of an app's data on the device, which a backup then carries.
-    bool addAppFile(const QString& udid, const QString& domain, const QString& relativePath,
-                    const QByteArray& bytes);
+    // Where the device keeps its apps' data, one folder per backup domain.
+    QString deviceFolder(const QString& udid) const;
     devt_device_private* handle(const QString& udid) const;
 
     // The messages of the log, without their time stamps.
@@ -38,7 +38,6 @@ public:
 
 private:
     static void onMonitorEvent(devt_device_private* device, devt_device_event_t event, void* context);
-    QString deviceFolder(const QString& udid) const;
 
     QTemporaryDir m_dir;
     mutable QMutex m_mutex;

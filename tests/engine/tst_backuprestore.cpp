@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,7 +48,7 @@ private:
 
     QString deviceChatStore() const
     {
-        return m_lab.folder() + QStringLiteral("/lab/") + QLatin1String(kTarget) + QLatin1Char('/')
+        return m_lab.deviceFolder(QLatin1String(kTarget)) + QLatin1Char('/')
             + QLatin1String(BackupFolderFixture::kWhatsAppDomain) + QLatin1Char('/')
             + QLatin1String(BackupFolderFixture::kChatStore);
     }
@@ -87,7 +88,9 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_lab.addDevice(SimulatedDeviceLab::iPhone(QLatin1String(kTarget), QStringLiteral("0x1a2b"))));
+        QJsonObject withWhatsApp = SimulatedDeviceLab::iPhone(QLatin1String(kTarget), QStringLiteral("0x1a2b"));
+        withWhatsApp.insert(QStringLiteral("installedApps"), QJsonArray{QStringLiteral("net.whatsapp.WhatsApp")});
+        QVERIFY(m_lab.addDevice(withWhatsApp));
         QVERIFY(m_lab.addDevice(SimulatedDeviceLab::iPhone(QLatin1String(kWithoutApps), QStringLiteral("0x3c4d"))));
         QVERIFY(target());
         BackupFolderFixture::Backup backup;
@@ -101,8 +104,9 @@ private slots:
 
     void init()
     {
-        QVERIFY(m_lab.addAppFile(QLatin1String(kTarget), QLatin1String(BackupFolderFixture::kWhatsAppDomain),
-                                 QLatin1String(BackupFolderFixture::kChatStore), kOldChats));
+        QVERIFY(QDir().mkpath(QFileInfo(deviceChatStore()).path()));
+        QFile store(deviceChatStore());
+        QVERIFY(store.open(QIODevice::WriteOnly) && store.write(kOldChats) == kOldChats.size());
     }
 
     void cleanup()

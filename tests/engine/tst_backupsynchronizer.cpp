@@ -2,7 +2,9 @@
 #include "QEngineDefine.h"
 #include "QTKDeviceInfo.h"
 #include "SimulatedDeviceLab.h"
+#include "WhatsAppChatStore.h"
 #include "ravel_backup_archive.h"
+#include "ravel_chat_data.h"
 #include "ravel_device_sim.h"
 
 #include <QJsonArray>
@@ -13,8 +15,11 @@
 
 namespace {
 
-const QByteArray kChatStorage = "the chats of WhatsApp";
-const QByteArray kBusinessStorage = "the chats of WhatsApp Business";
+using ravel::fixtures::WhatsAppChatStore;
+
+const char* const kWhatsAppDomain = "AppDomainGroup-group.net.whatsapp.WhatsApp.shared";
+const char* const kBusinessDomain = "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared";
+const char* const kPassword = "s3cret";
 
 // A page as the flows wire it: events and progress arrive queued on the GUI thread.
 class BackupPage : public QObject
@@ -60,31 +65,66 @@ public slots:
     }
 };
 
-struct BackupContent
+// A chat store with one chat of the given partner and two messages.
+bool writeChatStore(const QString& path, const QString& partner)
 {
-    bool opened = false;
-    bool encrypted = false;
-    QStringList apps;
-    QByteArray chatStorage;
-};
+    QDir().mkpath(QFileInfo(path).path());
+    WhatsAppChatStore store(path);
+    const qint64 chat = store.addChat("4915100000000@s.whatsapp.net", partner, WhatsAppChatStore::OneToOne);
+    WhatsAppChatStore::Message message;
+    message.chat = chat;
+    message.date = QDateTime(QDate(2024, 3, 5), QTime(9, 7), Qt::UTC);
+    message.text = "Hello";
+    message.fromJid = "4915100000000@s.whatsapp.net";
+    store.addMessage(message);
+    message.fromMe = true;
+    message.fromJid.clear();
+    message.text = "Hi " + partner;
+    store.addMessage(message);
+    return store.isOpen() && store.finish();
+}
 
-// Reads a backup the device library wrote, with the chat-data library.
-BackupContent readBackup(const QString& folder, const QString& password = QString())
+// The chats of a plain backup as the chat-data library parses them: "<partner>: <messages>"
+// per chat and category.
+QMap<devdata_data_category_t, QStringList> parseChats(const QString& backup)
 {
-    BackupContent content;
+    QMap<devdata_data_category_t, QStringList> chats;
+    const auto collect = [](parse_result result, void* context) {
+        auto* found = static_cast<QMap<devdata_data_category_t, QStringList>*>(context);
+        uint32_t count = 0;
+        if (result.category != DEVDATA_CATEGORY_NONE && devdata_chat_data_get_chat_count(result.data, &count)) {
+            for (uint32_t i = 0; i < count; ++i) {
+                Chat* chat = nullptr;
+                const char* name = nullptr;
+                uint32_t messages = 0;
+                if (devdata_chat_data_get_chat_index_at(result.data, i, &chat) && devdata_chat_get_name(chat, &name)
+                    && devdata_chat_get_message_count(chat, &messages))
+                    (*found)[result.category] << QStringLiteral("%1: %2").arg(QString::fromUtf8(name)).arg(messages);
+            }
+        }
+        devdata_parser_release_parse_result(result);
+    };
+    devdata_parser_t* parser = devdata_parser_new(1);
+    devdata_parser_start_parse_data(parser, backup.toUtf8().constData(),
+                                    DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0, collect, &chats);
+    devdata_parser_release(parser);
+    return chats;
+}
+
+// Opens a backup the device library wrote and reads its WhatsApp chat store.
+bool readEncryptedBackup(const QString& folder, const QString& password, QByteArray& chatStorage)
+{
     ravel::BackupReader reader;
-    content.opened = reader.open(folder.toStdString(), password.toStdString());
-    if (!content.opened)
-        return content;
-    content.encrypted = reader.isEncrypted();
-    for (const ravel::BackupApplication& app : reader.applications())
-        content.apps << QString::fromStdString(app.bundleId);
-    for (const ravel::BackupEntry& entry : reader.entries(SimulatedDeviceLab::kWhatsAppDomain)) {
+    if (!reader.open(folder.toStdString(), password.toStdString()) || !reader.isEncrypted())
+        return false;
+    for (const ravel::BackupEntry& entry : reader.entries(kWhatsAppDomain)) {
         std::string bytes;
-        if (entry.relativePath == "ChatStorage.sqlite" && reader.readFile(entry, bytes))
-            content.chatStorage = QByteArray::fromStdString(bytes);
+        if (entry.relativePath == "ChatStorage.sqlite" && reader.readFile(entry, bytes)) {
+            chatStorage = QByteArray::fromStdString(bytes);
+            return true;
+        }
     }
-    return content;
+    return false;
 }
 
 } // namespace
@@ -105,11 +145,36 @@ private:
         if (!installed.isEmpty())
             facts.insert("installedApps", installed);
         QVERIFY(m_lab->addDevice(facts));
-        QVERIFY(m_lab->addAppFile(udid, SimulatedDeviceLab::kWhatsAppDomain, "ChatStorage.sqlite", kChatStorage));
-        QVERIFY(m_lab->addAppFile(udid, SimulatedDeviceLab::kBusinessDomain, "ChatStorage.sqlite",
-                                  kBusinessStorage));
+        QVERIFY(writeChatStore(chatStorePath(udid, kWhatsAppDomain), "Anna"));
+        QVERIFY(writeChatStore(chatStorePath(udid, kBusinessDomain), "Bakery"));
+        QVERIFY(devt_sim_rescan());
         m_device.reset(new QTKDeviceInfo(m_lab->handle(udid)));
         QVERIFY(m_device->deviceObject());
+    }
+
+    // An iPhone as plugPhone makes it whose backups are encrypted with kPassword.
+    void plugEncryptedPhone(const QString& udid)
+    {
+        plugPhone(udid);
+        QVERIFY(devt_sim_set_backup_password(qPrintable(udid), kPassword));
+    }
+
+    // Starts a WhatsApp backup and waits for its first event.
+    bool startUntil(QBackupSynchronizerObject& worker, BackupPage& page, int firstEvent)
+    {
+        return worker.startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp)
+            && QTest::qWaitFor([&] { return page.events == QList<int>{firstEvent}; });
+    }
+
+    QString chatStorePath(const QString& udid, const char* domain) const
+    {
+        return QStringLiteral("%1/%2/ChatStorage.sqlite").arg(m_lab->deviceFolder(udid), domain);
+    }
+
+    QByteArray chatStoreOnDevice(const QString& udid) const
+    {
+        QFile file(chatStorePath(udid, kWhatsAppDomain));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     static QJsonArray everyApp()
@@ -153,12 +218,10 @@ private slots:
         QVERIFY(!page.receivedElsewhere);
         QCOMPARE(m_lab->logCount("[UI] QBackupSynchronizerObject Event Code: 0"), 1);
 
-        const BackupContent backup = readBackup(m_output + "/SYNC-PLAIN");
-        QVERIFY(backup.opened);
-        QVERIFY(!backup.encrypted);
         // A WhatsApp backup carries WhatsApp Business too.
-        QCOMPARE(backup.apps, (QStringList{"net.whatsapp.WhatsApp", "net.whatsapp.WhatsAppSMB"}));
-        QCOMPARE(backup.chatStorage, kChatStorage);
+        const auto chats = parseChats(m_output + "/SYNC-PLAIN");
+        QCOMPARE(chats.value(DEVDATA_CATEGORY_WHATSAPP), QStringList{"Anna: 2"});
+        QCOMPARE(chats.value(DEVDATA_CATEGORY_WHATSAPP_BUSINESS), QStringList{"Bakery: 2"});
     }
 
     void asksTheLibraryForTheAppsOfTheFlags_data()
@@ -216,7 +279,8 @@ private slots:
         if (started) {
             QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
             QCOMPARE(page.events.last(), int(TK_ENGINE::BackupFinished));
-            QCOMPARE(readBackup(m_output + "/SYNC-RETRY").apps, QStringList{"net.whatsapp.WhatsAppSMB"});
+            const auto chats = parseChats(m_output + "/SYNC-RETRY");
+            QCOMPARE(chats.keys(), QList<devdata_data_category_t>{DEVDATA_CATEGORY_WHATSAPP_BUSINESS});
         }
     }
 
@@ -232,56 +296,50 @@ private slots:
 
     void thePasswordRequestWaitsForSetPassword()
     {
-        plugPhone("SYNC-ASK");
-        QVERIFY(devt_sim_set_backup_password("SYNC-ASK", "s3cret"));
+        plugEncryptedPhone("SYNC-ASK");
         QBackupSynchronizerObject worker;
         BackupPage page(&worker);
-        QVERIFY(worker.startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp));
-        QTRY_COMPARE(page.events, QList<int>{TK_ENGINE::BackupNeedPassword});
+        QVERIFY(startUntil(worker, page, TK_ENGINE::BackupNeedPassword));
         QCoreApplication::processEvents();
         QCOMPARE(page.events, QList<int>{TK_ENGINE::BackupNeedPassword});
 
-        worker.setPassword("s3cret");
+        worker.setPassword(kPassword);
         QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
         QCOMPARE(page.events, (QList<int>{TK_ENGINE::BackupNeedPassword, TK_ENGINE::BackupTransferring,
                                           TK_ENGINE::BackupFinished}));
         // Nothing keeps the password once the backup has ended.
         QVERIFY(worker.getPassword().isEmpty());
 
-        const BackupContent backup = readBackup(m_output + "/SYNC-ASK", "s3cret");
-        QVERIFY(backup.opened);
-        QVERIFY(backup.encrypted);
-        QCOMPARE(backup.chatStorage, kChatStorage);
+        QByteArray chatStorage;
+        QVERIFY(readEncryptedBackup(m_output + "/SYNC-ASK", kPassword, chatStorage));
+        QCOMPARE(chatStorage, chatStoreOnDevice("SYNC-ASK"));
     }
 
     void aPasswordSetBeforeTheRequestIsAnsweredAtOnce()
     {
-        plugPhone("SYNC-EARLY");
-        QVERIFY(devt_sim_set_backup_password("SYNC-EARLY", "s3cret"));
+        plugEncryptedPhone("SYNC-EARLY");
         QVERIFY(devt_sim_set_locked("SYNC-EARLY", true));
         QBackupSynchronizerObject worker;
         BackupPage page(&worker);
-        QVERIFY(worker.startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp));
-        QTRY_COMPARE(page.events, QList<int>{TK_ENGINE::BackupWaitUnlock});
+        QVERIFY(startUntil(worker, page, TK_ENGINE::BackupWaitUnlock));
 
-        worker.setPassword("s3cret");
-        QCOMPARE(worker.getPassword(), QStringLiteral("s3cret"));
+        worker.setPassword(kPassword);
+        QCOMPARE(worker.getPassword(), QString(kPassword));
         QVERIFY(devt_sim_set_locked("SYNC-EARLY", false));
         QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
         QCOMPARE(page.events, (QList<int>{TK_ENGINE::BackupWaitUnlock, TK_ENGINE::BackupUnlocked,
                                           TK_ENGINE::BackupNeedPassword, TK_ENGINE::BackupTransferring,
                                           TK_ENGINE::BackupFinished}));
-        QVERIFY(readBackup(m_output + "/SYNC-EARLY", "s3cret").opened);
+        QByteArray chatStorage;
+        QVERIFY(readEncryptedBackup(m_output + "/SYNC-EARLY", kPassword, chatStorage));
     }
 
     void stopBackupEndsThePasswordWaitWithoutAPassword()
     {
-        plugPhone("SYNC-CANCEL");
-        QVERIFY(devt_sim_set_backup_password("SYNC-CANCEL", "s3cret"));
+        plugEncryptedPhone("SYNC-CANCEL");
         QBackupSynchronizerObject worker;
         BackupPage page(&worker);
-        QVERIFY(worker.startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp));
-        QTRY_COMPARE(page.events, QList<int>{TK_ENGINE::BackupNeedPassword});
+        QVERIFY(startUntil(worker, page, TK_ENGINE::BackupNeedPassword));
 
         worker.stopBackup();
         QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
@@ -292,13 +350,11 @@ private slots:
 
     void aWrongPasswordEndsInFailure()
     {
-        plugPhone("SYNC-WRONG");
-        QVERIFY(devt_sim_set_backup_password("SYNC-WRONG", "s3cret"));
+        plugEncryptedPhone("SYNC-WRONG");
         QBackupSynchronizerObject worker;
         BackupPage page(&worker);
         worker.setPassword("stale");
-        QVERIFY(worker.startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp));
-        QTRY_COMPARE(page.events, QList<int>{TK_ENGINE::BackupNeedPassword});
+        QVERIFY(startUntil(worker, page, TK_ENGINE::BackupNeedPassword));
 
         worker.setPassword("wrong");
         QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
@@ -353,25 +409,23 @@ private slots:
 
     void aNewStartReplacesABackupWaitingForItsPassword()
     {
-        plugPhone("SYNC-AGAIN");
-        QVERIFY(devt_sim_set_backup_password("SYNC-AGAIN", "s3cret"));
+        plugEncryptedPhone("SYNC-AGAIN");
         QBackupSynchronizerObject worker;
         BackupPage page(&worker);
-        QVERIFY(worker.startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp));
-        QTRY_COMPARE(page.events, QList<int>{TK_ENGINE::BackupNeedPassword});
+        QVERIFY(startUntil(worker, page, TK_ENGINE::BackupNeedPassword));
 
         QVERIFY(worker.startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp));
         QTRY_COMPARE(page.events, (QList<int>{TK_ENGINE::BackupNeedPassword, TK_ENGINE::BackupNeedPassword}));
-        worker.setPassword("s3cret");
+        worker.setPassword(kPassword);
         QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
         QCOMPARE(page.events.mid(2), (QList<int>{TK_ENGINE::BackupTransferring, TK_ENGINE::BackupFinished}));
-        QVERIFY(readBackup(m_output + "/SYNC-AGAIN", "s3cret").opened);
+        QByteArray chatStorage;
+        QVERIFY(readEncryptedBackup(m_output + "/SYNC-AGAIN", kPassword, chatStorage));
     }
 
     void aWorkerDeletedDuringThePasswordWaitLetsTheLibraryGo()
     {
-        plugPhone("SYNC-DROP");
-        QVERIFY(devt_sim_set_backup_password("SYNC-DROP", "s3cret"));
+        plugEncryptedPhone("SYNC-DROP");
         auto* worker = new QBackupSynchronizerObject;
         BackupPage page(worker);
         QVERIFY(worker->startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp));

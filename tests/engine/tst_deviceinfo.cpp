@@ -3,7 +3,6 @@
 #include "SimulatedDeviceLab.h"
 #include "ravel_device_sim.h"
 
-#include <QJsonArray>
 #include <QtTest>
 
 class TestDeviceInfo : public QObject
@@ -82,46 +81,38 @@ private slots:
         QCOMPARE(info.deviceECID(), QStringLiteral("77"));
     }
 
-    void answersTheLiveQuestions()
+    void answersTheLiveQuestionsOrTheirDefaults_data()
     {
-        SimulatedDeviceLab lab;
-        QJsonObject facts = SimulatedDeviceLab::iPhone("INFO-LIVE", "0x78");
-        facts.insert("activated", false);
-        facts.insert("findMy", true);
-        facts.insert("installedApps", QJsonArray{"net.whatsapp.WhatsApp"});
-        QVERIFY(lab.addDevice(facts));
-        QVERIFY(devt_sim_set_backup_password("INFO-LIVE", "secret"));
-
-        QTKDeviceInfo info(lab.handle("INFO-LIVE"));
-        QVERIFY(!info.isDeviceActivated());
-        QVERIFY(info.isFindMyIphoneEnabled());
-        QVERIFY(info.isBackupEncrypted());
-        QVERIFY(info.isAppInstalled(Wat_Ui::WhatsApp));
-        QVERIFY(!info.isAppInstalled(Wat_Ui::Line));
-        QCOMPARE(lab.logMessages().filter("Failed").size(), 0);
+        QTest::addColumn<bool>("attached");
+        QTest::newRow("attached") << true;
+        QTest::newRow("gone: defaults") << false;
     }
 
-    void failedQueriesGiveTheirDefaultsAndLogTheError()
+    void answersTheLiveQuestionsOrTheirDefaults()
     {
+        QFETCH(bool, attached);
         SimulatedDeviceLab lab;
-        QJsonObject facts = SimulatedDeviceLab::iPhone("INFO-GONE", "0x79");
-        facts.insert("activated", false);
-        facts.insert("findMy", true);
-        facts.insert("installedApps", QJsonArray{"net.whatsapp.WhatsApp"});
+        const QJsonObject facts = SimulatedDeviceLab::answeringIPhone("INFO-LIVE", "0x78", "net.whatsapp.WhatsApp");
         QVERIFY(lab.addDevice(facts));
-        QVERIFY(devt_sim_set_backup_password("INFO-GONE", "secret"));
-        QTKDeviceInfo info(lab.handle("INFO-GONE"));
-        QVERIFY(devt_sim_unplug("INFO-GONE"));
+        QVERIFY(devt_sim_set_backup_password("INFO-LIVE", "secret"));
+        QTKDeviceInfo info(lab.handle("INFO-LIVE"));
+        if (!attached)
+            QVERIFY(devt_sim_unplug("INFO-LIVE"));
 
-        QVERIFY(info.isDeviceActivated());
-        QVERIFY(!info.isFindMyIphoneEnabled());
-        QVERIFY(!info.isBackupEncrypted());
-        QVERIFY(!info.isAppInstalled(Wat_Ui::WhatsApp));
+        // Every answer of the attached device differs from the default.
+        QCOMPARE(info.isDeviceActivated(), !attached);
+        QCOMPARE(info.isFindMyIphoneEnabled(), attached);
+        QCOMPARE(info.isBackupEncrypted(), attached);
+        QCOMPARE(info.isAppInstalled(Wat_Ui::WhatsApp), attached);
+        QVERIFY(!info.isAppInstalled(Wat_Ui::Line));
+
         const QString gone = QString::number(DEVT_ERR_NOT_CONNECTED);
-        QCOMPARE(lab.logCount("[UI] Get Device Activated Failed: " + gone), 1);
-        QCOMPARE(lab.logCount("[UI] Get Find My Iphone Enable Failed: " + gone), 1);
-        QCOMPARE(lab.logCount("[UI] Get Backup Encrypted Failed: " + gone), 1);
-        QCOMPARE(lab.logCount("[UI] Get App is Installed Failed: " + gone), 1);
+        const QStringList failures{"[UI] Get Device Activated Failed: " + gone,
+                                   "[UI] Get Find My Iphone Enable Failed: " + gone,
+                                   "[UI] Get Backup Encrypted Failed: " + gone,
+                                   "[UI] Get App is Installed Failed: " + gone,
+                                   "[UI] Get App is Installed Failed: " + gone};
+        QCOMPARE(lab.logMessages().filter("Failed"), attached ? QStringList() : failures);
     }
 
     void aRecordWithoutDeviceReadsNothing()

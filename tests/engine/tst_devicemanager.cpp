@@ -5,10 +5,35 @@
 #include "SimulatedDeviceLab.h"
 #include "ravel_device_sim.h"
 
-#include <QJsonArray>
 #include <QtTest>
 
 namespace {
+
+// A started listener over a lab of its own, with spies on both of its signals.
+struct ListeningLab
+{
+    SimulatedDeviceLab lab;
+    QDeviceListenerObject listener;
+    QSignalSpy changes{&listener, &QDeviceListenerObject::emitDeviceStateChange};
+    QSignalSpy leaves{&listener, &QDeviceListenerObject::emitDeviceDisConnnect};
+
+    ListeningLab() { listener.startListener(); }
+
+    // Attaches a device and waits until the listener has told of it.
+    bool plug(const QJsonObject& facts)
+    {
+        const int seen = changes.count();
+        return lab.addDevice(facts) && QTest::qWaitFor([&] { return changes.count() > seen; });
+    }
+
+    QStringList leftIds() const
+    {
+        QStringList ids;
+        for (const QList<QVariant>& arguments : leaves)
+            ids << arguments.at(0).toString();
+        return ids;
+    }
+};
 
 // A page that keeps the record of its device and reads it when told that it left,
 // through a queued connection as the pages are wired.
@@ -46,84 +71,65 @@ class TestDeviceManager : public QObject
 private slots:
     void anArrivalOverUsbMakesOneRecordNamedByItsEcid()
     {
-        SimulatedDeviceLab lab;
-        QDeviceListenerObject listener;
-        QSignalSpy changes(&listener, &QDeviceListenerObject::emitDeviceStateChange);
-        listener.startListener();
-        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone("MGR-ARRIVE", "0x00C0FFEE")));
-        QTRY_COMPARE(changes.count(), 1);
-        QCOMPARE(listener.getDeviceInfoList(), QStringList{"c0ffee"});
-        QTKDeviceInfo* record = listener.getDeviceByUDID("c0ffee");
+        ListeningLab devices;
+        QVERIFY(devices.plug(SimulatedDeviceLab::iPhone("MGR-ARRIVE", "0x00C0FFEE")));
+        QCOMPARE(devices.listener.getDeviceInfoList(), QStringList{"c0ffee"});
+        QTKDeviceInfo* record = devices.listener.getDeviceByUDID("c0ffee");
         QVERIFY(record);
         QCOMPARE(record->deviceUDID(), QStringLiteral("MGR-ARRIVE"));
-        QCOMPARE(lab.logCount("[UI] Connect Device,ECID: c0ffee"), 1);
+        QCOMPARE(devices.lab.logCount("[UI] Connect Device,ECID: c0ffee"), 1);
 
         // The library announces the device again when its facts change.
-        QVERIFY(lab.setFact("MGR-ARRIVE", "name", "Renamed"));
-        QTRY_COMPARE(changes.count(), 2);
-        QCOMPARE(listener.getDeviceInfoList(), QStringList{"c0ffee"});
-        QCOMPARE(listener.getDeviceByUDID("c0ffee"), record);
+        QVERIFY(devices.lab.setFact("MGR-ARRIVE", "name", "Renamed"));
+        QTRY_COMPARE(devices.changes.count(), 2);
+        QCOMPARE(devices.listener.getDeviceInfoList(), QStringList{"c0ffee"});
+        QCOMPARE(devices.listener.getDeviceByUDID("c0ffee"), record);
         QCOMPARE(record->deviceName(), QStringLiteral("Renamed"));
-        QCOMPARE(lab.logCount("[UI] Connect Device,ECID: c0ffee"), 1);
+        QCOMPARE(devices.lab.logCount("[UI] Connect Device,ECID: c0ffee"), 1);
     }
 
     void aDeviceWithoutEcidIsNamedByItsUdid()
     {
-        SimulatedDeviceLab lab;
-        QDeviceListenerObject listener;
-        QSignalSpy changes(&listener, &QDeviceListenerObject::emitDeviceStateChange);
-        QSignalSpy leaves(&listener, &QDeviceListenerObject::emitDeviceDisConnnect);
-        listener.startListener();
-        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone("MGR-NO-ECID", "0")));
-        QTRY_COMPARE(changes.count(), 1);
-        QCOMPARE(listener.getDeviceInfoList(), QStringList{"MGR-NO-ECID"});
+        ListeningLab devices;
+        QVERIFY(devices.plug(SimulatedDeviceLab::iPhone("MGR-NO-ECID", "0")));
+        QCOMPARE(devices.listener.getDeviceInfoList(), QStringList{"MGR-NO-ECID"});
 
         QVERIFY(devt_sim_unplug("MGR-NO-ECID"));
-        QTRY_COMPARE(leaves.count(), 1);
-        QCOMPARE(leaves.at(0).at(0).toString(), QStringLiteral("MGR-NO-ECID"));
-        QVERIFY(listener.getDeviceInfoList().isEmpty());
+        QTRY_COMPARE(devices.leftIds(), QStringList{"MGR-NO-ECID"});
+        QVERIFY(devices.listener.getDeviceInfoList().isEmpty());
     }
 
     void wifiDevicesAreIgnored()
     {
-        SimulatedDeviceLab lab;
-        QDeviceListenerObject listener;
-        QSignalSpy changes(&listener, &QDeviceListenerObject::emitDeviceStateChange);
-        QSignalSpy leaves(&listener, &QDeviceListenerObject::emitDeviceDisConnnect);
-        listener.startListener();
+        ListeningLab devices;
         QJsonObject wifi = SimulatedDeviceLab::iPhone("MGR-WIFI", "0xA1");
         wifi.insert("connectType", "WIFI");
-        QVERIFY(lab.addDevice(wifi));
-        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone("MGR-USB", "0xB2")));
-        QTRY_COMPARE(changes.count(), 1);
-        QCOMPARE(listener.getDeviceInfoList(), QStringList{"b2"});
+        QVERIFY(devices.lab.addDevice(wifi));
+        QVERIFY(devices.plug(SimulatedDeviceLab::iPhone("MGR-USB", "0xB2")));
+        QCOMPARE(devices.changes.count(), 1);
+        QCOMPARE(devices.listener.getDeviceInfoList(), QStringList{"b2"});
 
         QVERIFY(devt_sim_unplug("MGR-WIFI"));
         QVERIFY(devt_sim_unplug("MGR-USB"));
-        QTRY_COMPARE(leaves.count(), 1);
-        QCOMPARE(leaves.at(0).at(0).toString(), QStringLiteral("b2"));
-        QCOMPARE(changes.count(), 2);
+        QTRY_COMPARE(devices.leftIds(), QStringList{"b2"});
+        QCOMPARE(devices.changes.count(), 2);
     }
 
     void aLeavingRecordStaysReadableForThePagesToldOfIt()
     {
-        SimulatedDeviceLab lab;
-        QDeviceListenerObject listener;
-        QSignalSpy changes(&listener, &QDeviceListenerObject::emitDeviceStateChange);
-        listener.startListener();
-        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone("MGR-LEAVE", "0xD4")));
-        QTRY_COMPARE(changes.count(), 1);
-        DevicePage page(&listener, "d4");
+        ListeningLab devices;
+        QVERIFY(devices.plug(SimulatedDeviceLab::iPhone("MGR-LEAVE", "0xD4")));
+        DevicePage page(&devices.listener, "d4");
 
         QStringList order;
-        connect(&listener, &QDeviceListenerObject::emitDeviceDisConnnect, this,
+        connect(&devices.listener, &QDeviceListenerObject::emitDeviceDisConnnect, this,
                 [&](const QString& id) { order << "disconnect " + id; });
-        connect(&listener, &QDeviceListenerObject::emitDeviceStateChange, this, [&] { order << "change"; });
+        connect(&devices.listener, &QDeviceListenerObject::emitDeviceStateChange, this, [&] { order << "change"; });
         QVERIFY(devt_sim_unplug("MGR-LEAVE"));
         QTRY_COMPARE(page.nameSeenAtDisconnect, QStringLiteral("Test iPhone"));
         QCOMPARE(order, (QStringList{"disconnect d4", "change"}));
-        QVERIFY(!listener.getDeviceByUDID("d4"));
-        QCOMPARE(lab.logCount("[UI] Disconnect Device,ecid: d4"), 1);
+        QVERIFY(!devices.listener.getDeviceByUDID("d4"));
+        QCOMPARE(devices.lab.logCount("[UI] Disconnect Device,ecid: d4"), 1);
     }
 
     void theRemovalOfAnUnknownIdStillEmitsBothSignals()
@@ -170,34 +176,23 @@ private slots:
     {
         QFETCH(bool, locked);
         QFETCH(bool, trusted);
-        SimulatedDeviceLab lab;
-        QDeviceListenerObject listener;
-        QSignalSpy changes(&listener, &QDeviceListenerObject::emitDeviceStateChange);
-        listener.startListener();
-        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone("MGR-STATE", "0xE5")));
-        QTRY_COMPARE(changes.count(), 1);
+        ListeningLab devices;
+        QVERIFY(devices.plug(SimulatedDeviceLab::iPhone("MGR-STATE", "0xE5")));
         QVERIFY(devt_sim_set_locked("MGR-STATE", locked));
         QVERIFY(devt_sim_set_trusted("MGR-STATE", trusted));
-        QTEST(listener.getConnectState("e5"), "state");
+        QTEST(devices.listener.getConnectState("e5"), "state");
     }
 
     void questionsReachTheDeviceById()
     {
-        SimulatedDeviceLab lab;
-        QDeviceListenerObject listener;
-        QSignalSpy changes(&listener, &QDeviceListenerObject::emitDeviceStateChange);
-        listener.startListener();
-        QJsonObject facts = SimulatedDeviceLab::iPhone("MGR-ASK", "0xF6");
-        facts.insert("activated", false);
-        facts.insert("findMy", true);
-        facts.insert("installedApps", QJsonArray{"jp.naver.line"});
-        QVERIFY(lab.addDevice(facts));
-        QTRY_COMPARE(changes.count(), 1);
-        QVERIFY(!listener.getDeviceActivated("f6"));
-        QVERIFY(listener.checkFMIIsAssociated("f6"));
-        QVERIFY(!listener.checkBackupEncryption("f6"));
-        QVERIFY(listener.getDeviceInstallApp("f6", Wat_Ui::Line));
-        QVERIFY(!listener.getDeviceInstallApp("f6", Wat_Ui::Viber));
+        ListeningLab devices;
+        const QJsonObject facts = SimulatedDeviceLab::answeringIPhone("MGR-ASK", "0xF6", "jp.naver.line");
+        QVERIFY(devices.plug(facts));
+        QVERIFY(!devices.listener.getDeviceActivated("f6"));
+        QVERIFY(devices.listener.checkFMIIsAssociated("f6"));
+        QVERIFY(!devices.listener.checkBackupEncryption("f6"));
+        QVERIFY(devices.listener.getDeviceInstallApp("f6", Wat_Ui::Line));
+        QVERIFY(!devices.listener.getDeviceInstallApp("f6", Wat_Ui::Viber));
     }
 
     void devicesAreListedInOrderOfArrival()
@@ -214,49 +209,36 @@ private slots:
         QCOMPARE(manager.getDeviceInfo(1)->deviceECID(), QStringLiteral("1"));
         QVERIFY(!manager.getDeviceInfo(2));
         QVERIFY(!manager.getDeviceInfo(-1));
-    }
 
-    void utilitiesActOnAKnownDeviceAndLogTheOutcome()
-    {
-        SimulatedDeviceLab lab;
-        QTKDeviceManager manager;
-        QSignalSpy changes(&manager, &QTKDeviceManager::emitConnectDeviceChange);
-        manager.startListener();
-        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone("MGR-UTIL", "0x99")));
-        QTRY_COMPARE(changes.count(), 1);
-
+        // Utilities act on a listed device only and log their outcome.
         QVERIFY(!manager.rebootDevice("unknown"));
-        QVERIFY(manager.enterRecoveryMode("99"));
-        QCOMPARE(lab.logCount("[UI] Enter recovery mode sucess: 99."), 1);
-        QVERIFY(manager.exitRecoveryMode("99"));
-        QCOMPARE(lab.logCount("[UI] Exit recovery mode sucess: 99."), 1);
-        QVERIFY(!manager.restartADB("99"));
-        QCOMPARE(lab.logCount(QStringLiteral("[UI] Restart ADB service failed: 99, errcode: %1.")
+        QVERIFY(manager.enterRecoveryMode("2"));
+        QCOMPARE(lab.logCount("[UI] Enter recovery mode sucess: 2."), 1);
+        QVERIFY(manager.exitRecoveryMode("2"));
+        QCOMPARE(lab.logCount("[UI] Exit recovery mode sucess: 2."), 1);
+        QVERIFY(!manager.restartADB("2"));
+        QCOMPARE(lab.logCount(QStringLiteral("[UI] Restart ADB service failed: 2, errcode: %1.")
                                   .arg(DEVT_ERR_UNSUPPORTED)),
                  1);
     }
 
     void aStoppedListenerHearsNothingMore()
     {
-        SimulatedDeviceLab lab;
-        QDeviceListenerObject listener;
-        QSignalSpy changes(&listener, &QDeviceListenerObject::emitDeviceStateChange);
-        listener.startListener();
-        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone("MGR-STOP", "0x55")));
-        QTRY_COMPARE(changes.count(), 1);
-        listener.stopListener();
+        ListeningLab devices;
+        QVERIFY(devices.plug(SimulatedDeviceLab::iPhone("MGR-STOP", "0x55")));
+        devices.listener.stopListener();
         // The control call returns once the monitor has made its callbacks.
         QVERIFY(devt_sim_unplug("MGR-STOP"));
         QCoreApplication::processEvents();
-        QCOMPARE(changes.count(), 1);
-        QCOMPARE(listener.getDeviceInfoList(), QStringList{"55"});
+        QCOMPARE(devices.changes.count(), 1);
+        QCOMPARE(devices.listener.getDeviceInfoList(), QStringList{"55"});
     }
 
     void libraryTextIsLoggedAsItStands()
     {
         SimulatedDeviceLab lab;
         QTKDeviceManager manager;
-        const QString folder = lab.folder() + "/lab/bad 100%s%n";
+        const QString folder = lab.deviceFolder("bad 100%s%n");
         QVERIFY(QDir().mkpath(folder));
         QFile json(folder + "/device.json");
         QVERIFY(json.open(QIODevice::WriteOnly));

@@ -7,12 +7,14 @@
 namespace ravel {
 
 TaskRun::TaskRun(std::shared_ptr<SimDevice> device, devt_progress_callback_t progress,
-                 devt_event_callback_t event, void* context, const std::atomic<bool>& interrupted)
+                 devt_event_callback_t event, void* context, const std::atomic<bool>& interrupted,
+                 std::atomic<bool>& ended)
     : m_device(std::move(device))
     , m_progress(progress)
     , m_event(event)
     , m_context(context)
     , m_interrupted(interrupted)
+    , m_ended(ended)
     , m_started(std::chrono::steady_clock::now())
 {
 }
@@ -113,9 +115,11 @@ bool TaskRun::stop()
 
 void TaskRun::finish(bool ok)
 {
+    if (ok && m_outcome == Outcome::Running)
+        progress(DEVT_PROGRESS_MAX, m_filesDone);
+    m_ended = true;
     if (ok && m_outcome == Outcome::Running) {
         LibraryError::set(DEVT_ERR_NONE);
-        progress(DEVT_PROGRESS_MAX, m_filesDone);
         event(DEVT_EVENT_FINISHED);
     } else if (m_outcome == Outcome::Stopped || (m_outcome == Outcome::Running && isInterrupted())) {
         LibraryError::set(DEVT_ERR_INTERRUPTED);

@@ -17,7 +17,7 @@ class TaskRun
 {
 public:
     TaskRun(std::shared_ptr<SimDevice> device, devt_progress_callback_t progress, devt_event_callback_t event,
-            void* context, const std::atomic<bool>& interrupted);
+            void* context, const std::atomic<bool>& interrupted, std::atomic<bool>& ended);
 
     SimDevice& device() { return *m_device; }
     bool isInterrupted() const { return m_interrupted.load(); }
@@ -46,6 +46,7 @@ private:
     devt_event_callback_t m_event;
     void* m_context;
     const std::atomic<bool>& m_interrupted;
+    std::atomic<bool>& m_ended; // set before the closing event, when a new run may start
     std::chrono::steady_clock::time_point m_started;
     int m_lastProgress = -1;
     int m_filesDone = 0;

@@ -38,17 +38,18 @@ std::shared_ptr<SimDevice> TransferTask::device() const
 
 bool TransferTask::start(Job job, devt_progress_callback_t progress, devt_event_callback_t event, void* context)
 {
-    if (m_state->running && !m_state->interrupted)
+    if (m_state->running && !m_state->interrupted && !m_state->ended)
         return LibraryError::fail(DEVT_ERR_BUSY);
     joinFinished();
     std::shared_ptr<SimDevice> device = this->device();
     if (!device)
         return LibraryError::fail(DEVT_ERR_INVALID_ARGUMENT);
     m_state->interrupted = false;
+    m_state->ended = false;
     m_state->running = true;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_thread = std::thread([state = m_state, job = std::move(job), device, progress, event, context] {
-        TaskRun run(device, progress, event, context, state->interrupted);
+        TaskRun run(device, progress, event, context, state->interrupted, state->ended);
         job(run);
         state->running = false;
     });

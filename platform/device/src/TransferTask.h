@@ -32,7 +32,7 @@ public:
     std::shared_ptr<SimDevice> device() const;
 
     // Runs the job on the task's thread; fails with DEVT_ERR_BUSY while an earlier job runs
-    // that was not interrupted (an interrupted one is waited for).
+    // that was not interrupted and has not reported its end (such a one is waited for).
     bool start(Job job, devt_progress_callback_t progress, devt_event_callback_t event, void* context);
     void interrupt();
 
@@ -47,6 +47,7 @@ private:
     {
         std::atomic<bool> interrupted{false};
         std::atomic<bool> running{false};
+        std::atomic<bool> ended{false};
     };
     std::shared_ptr<RunState> m_state = std::make_shared<RunState>();
 };
