@@ -17,9 +17,39 @@ enum RecoveryAppType {
 };
 Q_DECLARE_FLAGS(RecoveryAppTypes, RecoveryAppType)
 
+// The data categories chosen for a scan, parse or export, one bit each.
+enum RecoveryType {
+    Recovery_Messages = 1,
+    Recovery_Contacts = 2,
+    Recovery_Photos = 4,
+    Recovery_Videos = 8,
+    Recovery_Audios = 16,
+    Recovery_Documents = 32,
+    Recovery_Stickers = 64,
+    Recovery_Links = 128,
+    Recovery_Others = 256,
+    Recovery_All = 511,
+};
+Q_DECLARE_FLAGS(RecoveryTypes, RecoveryType)
+
+// The category of one parsed node or view, one bit each.
+enum typeClassify {
+    Classify_Messages = 1,
+    Classify_Contacts = 2,
+    Classify_Photos = 4,
+    Classify_Videos = 8,
+    Classify_Audios = 16,
+    Classify_Documents = 32,
+    Classify_Stickers = 64,
+    Classify_Links = 128,
+    Classify_Others = 256,
+    Classify_MessageAttachments = 512,
+};
+
 } // namespace Wat_Ui
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Wat_Ui::RecoveryAppTypes)
+Q_DECLARE_OPERATORS_FOR_FLAGS(Wat_Ui::RecoveryTypes)
 
 namespace TK_ENGINE {
 
@@ -60,6 +90,29 @@ enum BackupEvent {
     BackupTransferring = 6,
     BackupWrongPassword = 7,
 };
+
+// What a message attachment is, as stored under "MSG_ATTACHMENT_TYPE"; the
+// message viewer, the export and the attachment pictures pick by it.
+enum AttachmentKind {
+    AttachmentVoiceMessage = 2,  // a voice message whose length is known
+    AttachmentVideoCall = 3,
+    AttachmentVoiceCall = 4,
+    AttachmentVideo = 6,
+    AttachmentAudio = 7,
+    AttachmentImage = 8,         // a picture or a sticker
+    AttachmentLink = 9,
+    AttachmentFile = 10,
+    AttachmentContactCard = 11,
+    AttachmentLocation = 12,
+};
+
+// Chat-data categories of the chat apps: a category with one of these bits is chat-app data.
+constexpr unsigned long long kChatAppCategoryMask = 0xf8000;
+
+// Quick-mode parse progress: chats fill the first half of the scale, files the second.
+constexpr int kParserChatProgressSpan = kLibraryProgressMax / 2;
+// File progress is reported once per this many files.
+constexpr int kParserFileProgressStep = 50;
 
 } // namespace TK_ENGINE
 

@@ -2,25 +2,60 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+namespace {
+
+struct KeyOrder
+{
+    template<typename Entry>
+    bool operator()(const Entry& entry, const std::string& key) const { return *entry.key < key; }
+};
+
+} // namespace
+
+const std::string* QDataStorage::sharedKey(const std::string& key)
+{
+    static std::mutex mutex;
+    // Elements of a node-based set keep their address as it grows. The set is
+    // never freed: records destroyed during exit may still look keys up.
+    static auto* keys = new std::unordered_set<std::string>();
+    std::lock_guard<std::mutex> lock(mutex);
+    return &*keys->insert(key).first;
+}
+
+const QDataStorage::Entry* QDataStorage::find(const std::string& key) const
+{
+    const auto at = std::lower_bound(m_values.begin(), m_values.end(), key, KeyOrder());
+    return at != m_values.end() && *at->key == key ? &*at : nullptr;
+}
 
 template<typename T>
 void QDataStorage::storeRaw(const std::string& key, T value)
 {
-    m_values[key] = std::string(reinterpret_cast<const char*>(&value), sizeof(T));
+    setStringValue(key, std::string(reinterpret_cast<const char*>(&value), sizeof(T)));
 }
 
 template<typename T>
 T QDataStorage::readRaw(const std::string& key) const
 {
     T value {};
-    const auto found = m_values.find(key);
     // A value narrower than T fills only its own bytes; the rest stay zero.
-    if (found != m_values.end())
-        std::memcpy(&value, found->second.data(), std::min(sizeof(T), found->second.size()));
+    if (const Entry* found = find(key))
+        std::memcpy(&value, found->value.data(), std::min(sizeof(T), found->value.size()));
     return value;
 }
 
-void QDataStorage::setStringValue(const std::string& key, const std::string& value) { m_values[key] = value; }
+void QDataStorage::setStringValue(const std::string& key, const std::string& value)
+{
+    const auto at = std::lower_bound(m_values.begin(), m_values.end(), key, KeyOrder());
+    if (at != m_values.end() && *at->key == key)
+        at->value = value;
+    else
+        m_values.insert(at, Entry{sharedKey(key), value});
+}
+
 void QDataStorage::setIntValue(const std::string& key, int value) { storeRaw(key, value); }
 void QDataStorage::setInt64Value(const std::string& key, long long value) { storeRaw(key, value); }
 void QDataStorage::setDoubleValue(const std::string& key, double value) { storeRaw(key, value); }
@@ -32,8 +67,8 @@ void QDataStorage::setBoolValue(const std::string& key, bool value)
 
 std::string QDataStorage::getStringValue(const std::string& key) const
 {
-    const auto found = m_values.find(key);
-    return found == m_values.end() ? std::string() : found->second;
+    const Entry* found = find(key);
+    return found ? found->value : std::string();
 }
 
 int QDataStorage::getIntValue(const std::string& key) const { return readRaw<int>(key); }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <map>
 #include <string>
+#include <vector>
 
 // Typed values under byte-string keys, kept as the raw native bytes of what
 // was stored. Each key is written and read with one type; a missing key reads
@@ -30,5 +30,18 @@ private:
     template<typename T>
     T readRaw(const std::string& key) const;
 
-    std::map<std::string, std::string> m_values;
+    struct Entry
+    {
+        const std::string* key;  // shared by every store that uses the key
+        std::string value;
+    };
+
+    const Entry* find(const std::string& key) const;
+    // Keys are the names of record fields, a small fixed set: each is kept once
+    // per process, so that a store holds only pointers to them. A chat backup
+    // makes hundreds of thousands of records of about ten values each.
+    static const std::string* sharedKey(const std::string& key);
+
+    // Sorted by key.
+    std::vector<Entry> m_values;
 };

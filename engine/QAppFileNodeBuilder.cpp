@@ -1,0 +1,139 @@
+#include "QAppFileNodeBuilder.h"
+
+#include "QAppFileNode.h"
+#include "QAppFilePictures.h"
+#include "QResultPathFilter.h"
+#include "QScanContentNode.h"
+
+#include <QFileInfo>
+
+namespace {
+
+struct Dispatch
+{
+    int libraryType;
+    Wat_Ui::typeClassify category;
+    enum { Media, Content, Document } node;
+    QAppFileNode::appFileType kind;
+};
+
+const Dispatch kDispatch[] = {
+    {DEVDATA_FILE_AUDIO, Wat_Ui::Classify_Audios, Dispatch::Media, QAppFileNode::AppFileAudio},
+    {DEVDATA_FILE_VIDEO, Wat_Ui::Classify_Videos, Dispatch::Media, QAppFileNode::AppFileVideo},
+    {DEVDATA_FILE_IMAGE, Wat_Ui::Classify_Photos, Dispatch::Media, QAppFileNode::AppFileImage},
+    {DEVDATA_FILE_CONTACT, Wat_Ui::Classify_Contacts, Dispatch::Content, QAppFileNode::AppFileOther},
+    {DEVDATA_FILE_LINK, Wat_Ui::Classify_Links, Dispatch::Content, QAppFileNode::AppFileOther},
+    {DEVDATA_FILE_STICKER, Wat_Ui::Classify_Stickers, Dispatch::Media, QAppFileNode::AppFileSticker},
+    {DEVDATA_FILE_DOCUMENT, Wat_Ui::Classify_Documents, Dispatch::Document, QAppFileNode::AppFileDocument},
+    {DEVDATA_FILE_OTHER, Wat_Ui::Classify_Others, Dispatch::Document, QAppFileNode::AppFileOther},
+};
+
+long long sizeOf(const std::string& path)
+{
+    const QFileInfo file(QString::fromStdString(path));
+    return !path.empty() && file.exists() ? file.size() : 0;
+}
+
+} // namespace
+
+struct QAppFileNodeBuilder::FileInfo
+{
+    int type = 0;
+    std::string name;
+    QString relativePath;
+    std::string localPath;
+    std::string content;
+};
+
+QAppFileNodeBuilder::QAppFileNodeBuilder(QResultPathFilter& paths, bool quickMode, unsigned long long category,
+                                         unsigned long long filterBit)
+    : m_paths(paths)
+    , m_quickMode(quickMode)
+    , m_category(category)
+    , m_filterBit(filterBit)
+{
+}
+
+QBaseIOSFileNode* QAppFileNodeBuilder::parserSessionFile(const ChatFile* file, Wat_Ui::RecoveryTypes requested,
+                                                         Wat_Ui::typeClassify& classify)
+{
+    int type = 0;
+    if (!file || !devdata_chat_file_get_file_type(file, &type))
+        return nullptr;
+    const Dispatch* dispatch = nullptr;
+    for (const Dispatch& entry : kDispatch) {
+        if (entry.libraryType == type)
+            dispatch = &entry;
+    }
+    if (!dispatch || !requested.testFlag(static_cast<Wat_Ui::RecoveryType>(dispatch->category)))
+        return nullptr;
+
+    const char* name = nullptr;
+    const char* relativePath = nullptr;
+    const char* localPath = nullptr;
+    const char* content = nullptr;
+    if (!devdata_chat_file_get_file_name(file, &name) || !devdata_chat_file_get_file_relative_path(file, &relativePath)
+        || !devdata_chat_file_get_file_local_path(file, &localPath) || !devdata_chat_file_get_content(file, &content)
+        || !name || !relativePath || !content)
+        return nullptr;
+    const FileInfo info{type, name, QString::fromUtf8(relativePath), m_paths.filter(localPath), content};
+
+    QBaseIOSFileNode* node = nullptr;
+    switch (dispatch->node) {
+    case Dispatch::Media: node = createMediaFileNode(info, dispatch->kind); break;
+    case Dispatch::Content: node = createContentNode(info); break;
+    case Dispatch::Document: node = createDoucmentFileNode(info, dispatch->kind); break;
+    }
+    node->setDataCategory(m_category);
+    node->setFilterCategory(m_filterBit);
+    classify = dispatch->category;
+    return node;
+}
+
+QBaseIOSFileNode* QAppFileNodeBuilder::createContentNode(const FileInfo& file) const
+{
+    auto* node = new QScanContentNode(file.name, 1);
+    node->SetTitle(file.name);
+    node->setAccount(file.content);
+    node->setIsFile(true);
+    node->setIsPlayFile(false);
+    node->setIsProtected(false);
+    node->setFileDataType(static_cast<unsigned long long>(file.type));
+    node->setThumbnailImage(file.localPath);
+    return node;
+}
+
+QBaseIOSFileNode* QAppFileNodeBuilder::createMediaFileNode(const FileInfo& file, int kind) const
+{
+    const auto fileKind = static_cast<QAppFileNode::appFileType>(kind);
+    auto* node = new QAppFileNode(fileKind, QFileInfo(file.relativePath).fileName().toStdString());
+    node->setFilePath(file.localPath);
+    node->setSourceFilePath(file.localPath);
+    node->setIsPlayFile(true);
+    node->setIsFile(true);
+    node->setIsProtected(false);
+    node->setFileDataType(static_cast<unsigned long long>(file.type));
+    if (!m_quickMode) {
+        node->setFileSize(sizeOf(file.localPath));
+        node->setThumbnailImage(QAppFilePictures::defaultPicture(fileKind));
+    }
+    return node;
+}
+
+QBaseIOSFileNode* QAppFileNodeBuilder::createDoucmentFileNode(const FileInfo& file, int kind) const
+{
+    const QFileInfo relative(file.relativePath);
+    auto* node = new QAppFileNode(static_cast<QAppFileNode::appFileType>(kind), relative.fileName().toStdString());
+    node->setFilePath(file.localPath);
+    node->setSourceFilePath(file.localPath);
+    node->setFileSize(sizeOf(file.localPath));
+    node->setIsPlayFile(false);
+    node->setIsFile(true);
+    node->setIsProtected(false);
+    node->setFileDataType(static_cast<unsigned long long>(file.type));
+    if (!m_quickMode) {
+        node->setFileType(relative.suffix().toStdString());
+        node->setThumbnailImage(QAppFilePictures::getFileThumbnailPath(relative.suffix()).toStdString());
+    }
+    return node;
+}

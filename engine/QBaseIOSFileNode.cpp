@@ -1,0 +1,78 @@
+#include "QBaseIOSFileNode.h"
+
+QBaseIOSFileNode::QBaseIOSFileNode(std::string itemName, int nodeType)
+    : QTreeNode(std::move(itemName), nodeType)
+{
+}
+
+QBaseIOSFileNode::~QBaseIOSFileNode() = default;
+
+unsigned long long QBaseIOSFileNode::getFileDataType() const
+{
+    return static_cast<unsigned long long>(getInt64Value(kFileDataTypeKey));
+}
+
+void QBaseIOSFileNode::setFileDataType(unsigned long long type)
+{
+    setInt64Value(kFileDataTypeKey, static_cast<long long>(type));
+}
+
+unsigned long long QBaseIOSFileNode::getDataCategory() const
+{
+    return static_cast<unsigned long long>(getInt64Value(kDataCategoryKey));
+}
+
+void QBaseIOSFileNode::setDataCategory(unsigned long long category)
+{
+    setInt64Value(kDataCategoryKey, static_cast<long long>(category));
+}
+
+unsigned long long QBaseIOSFileNode::getFilterCategory() const
+{
+    return static_cast<unsigned long long>(getInt64Value(kFilterCategoryKey));
+}
+
+void QBaseIOSFileNode::setFilterCategory(unsigned long long category)
+{
+    setInt64Value(kFilterCategoryKey, static_cast<long long>(category));
+}
+
+void QBaseIOSFileNode::setSourceFilePath(std::string path) { setStringValue(kSourcePathKey, path); }
+std::string QBaseIOSFileNode::getSourceFilePath() const { return getStringValue(kSourcePathKey); }
+void QBaseIOSFileNode::setIsProtected(bool isProtected) { setBoolValue(kIsProtectedKey, isProtected); }
+bool QBaseIOSFileNode::getIsProtected() const { return getBoolValue(kIsProtectedKey); }
+void QBaseIOSFileNode::setModelIndex(const QModelIndex& index) { m_modelIndex = index; }
+QModelIndex QBaseIOSFileNode::getModelIndex() const { return m_modelIndex; }
+void QBaseIOSFileNode::setIsCanPreview(bool canPreview) { m_canPreview = canPreview; }
+bool QBaseIOSFileNode::getIsCanPreview() const { return m_canPreview; }
+void QBaseIOSFileNode::setIsStreamFile(bool isStream) { setBoolValue(kIsStreamFileKey, isStream); }
+bool QBaseIOSFileNode::getIsStreamFile() const { return getBoolValue(kIsStreamFileKey); }
+void QBaseIOSFileNode::setStreamIndex(int index) { setIntValue(kStreamIndexKey, index); }
+int QBaseIOSFileNode::getStreamIndex() const { return getIntValue(kStreamIndexKey); }
+void QBaseIOSFileNode::setIsFileType(bool isFile) { setBoolValue(kIsFileTypeKey, isFile); }
+bool QBaseIOSFileNode::getIsFileType() const { return getBoolValue(kIsFileTypeKey); }
+void QBaseIOSFileNode::setIsKikPlist(bool isPlist) { setBoolValue(kIsKikPlistKey, isPlist); }
+bool QBaseIOSFileNode::getIsKikPlist() const { return getBoolValue(kIsKikPlistKey); }
+void QBaseIOSFileNode::setIsPlayFile(bool playable) { m_playFile = playable; }
+bool QBaseIOSFileNode::getIsPlayFile() const { return m_playFile; }
+void QBaseIOSFileNode::setHeadImageThumbnail(std::string path) { m_headImageThumbnail = std::move(path); }
+std::string QBaseIOSFileNode::getHeadImageThumbnail() const { return m_headImageThumbnail; }
+void QBaseIOSFileNode::setHeadImageSource(std::string path) { m_headImageSource = std::move(path); }
+std::string QBaseIOSFileNode::getHeadImageSource() const { return m_headImageSource; }
+void QBaseIOSFileNode::setHeadImageRecoveryPath(std::string path) { m_headImageRecoveryPath = std::move(path); }
+std::string QBaseIOSFileNode::getHeadImageRecoveryPath() const { return m_headImageRecoveryPath; }
+
+long long QBaseIOSFileNode::getFileSize() const { return getInt64Value(kFileSizeKey); }
+void QBaseIOSFileNode::setFileSize(long long size) { setInt64Value(kFileSizeKey, size); }
+std::string QBaseIOSFileNode::getFileName() const { return getStringValue(kFileNameKey); }
+void QBaseIOSFileNode::setFileName(const std::string& name) { setStringValue(kFileNameKey, name); }
+
+void QBaseIOSFileNode::setIsExport(bool exported) { m_export = exported; }
+bool QBaseIOSFileNode::getIsExport() const { return m_export; }
+
+void QBaseIOSFileNode::resetNodeData()
+{
+    m_checkCount = 0;
+    m_fileCount = 0;
+    m_deleteCount = 0;
+}

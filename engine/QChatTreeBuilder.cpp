@@ -1,0 +1,252 @@
+#include "QChatTreeBuilder.h"
+
+#include "QMessageDateText.h"
+#include "QResultPathFilter.h"
+#include "QWhatsappMessageNode.h"
+
+#include <QCoreApplication>
+
+#include <unordered_set>
+
+namespace {
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("QDataParserObject", text);
+}
+
+} // namespace
+
+QChatTreeBuilder::QChatTreeBuilder(QResultPathFilter& paths, bool quickMode, bool datesWithSeconds,
+                                   unsigned long long category, unsigned long long filterBit,
+                                   std::function<bool()> stopped)
+    : m_paths(paths)
+    , m_attachments(paths, quickMode)
+    , m_datesWithSeconds(datesWithSeconds)
+    , m_category(category)
+    , m_filterBit(filterBit)
+    , m_stopped(std::move(stopped))
+{
+}
+
+void QChatTreeBuilder::setCategories(QWhatsappMessageNode* node) const
+{
+    node->setDataCategory(m_category);
+    node->setFilterCategory(m_filterBit);
+}
+
+QWhatsappMessageNode* QChatTreeBuilder::parserSessionData(const Chat* chat, QWhatsappMessageNode* starred)
+{
+    QWhatsappMessageNode* session = createSessionNode(chat);
+    if (!session)
+        return nullptr;
+    setCategories(session);
+
+    uint32_t count = 0;
+    devdata_chat_get_message_count(chat, &count);
+    std::unordered_set<std::string> senders;
+    const std::string you = translated(QT_TRANSLATE_NOOP("QDataParserObject", "You")).toStdString();
+    long long earliest = 0;
+    long long latest = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (m_stopped())
+            break;
+        ChatMessage* message = nullptr;
+        if (!devdata_chat_get_message_index_at(chat, i, &message) || !message)
+            continue;
+        QWhatsappMessageNode* node = createMessageNode(message);
+        if (!node)
+            continue;
+        setCategories(node);
+        const std::string day = node->getMSGDate();
+        const long long value = node->getMsgDateValue();
+        const double sortValue = node->getSortValue();
+
+        std::string sender = node->getContactName();
+        if (!sender.empty())
+            senders.insert(std::move(sender));
+        if (node->getIsSelfSeed())
+            senders.insert(you);
+        if (!(value <= 0 && node->getIsAbnormal())) {
+            earliest = earliest == 0 ? value : std::min(earliest, value);
+            latest = std::max(latest, value);
+        }
+
+        auto* dayNode = static_cast<QWhatsappMessageNode*>(session->getDataNode(day));
+        const bool newDay = !dayNode;
+        if (newDay) {
+            dayNode = createMessageDateNode(day, value, sortValue);
+            setCategories(dayNode);
+        }
+
+        ChatAttachment* attachment = nullptr;
+        QWhatsappMessageNode* attachmentNode = devdata_message_get_attachment(message, &attachment) && attachment
+            ? m_attachments.createAttachmentMessageNode(attachment, node)
+            : nullptr;
+        if (attachmentNode) {
+            setCategories(attachmentNode);
+            if (!node->getMessage().empty())
+                attachmentNode->setMessage(node->getMessage());
+            dayNode->addChildrenSort(attachmentNode, true);
+            delete node;
+        } else if (attachment && node->getMessage().empty()) {
+            delete node;
+        } else {
+            dayNode->addChildrenSort(node, true);
+            if (starred && node->getIsStarred()) {
+                QWhatsappMessageNode* copy = createStarredMessageNode(node, session);
+                setCategories(copy);
+                node->setIsStarred(false);
+                starred->addChildren(copy);
+            }
+        }
+
+        if (newDay) {
+            session->addChildrenSort(dayNode, true);
+            session->setDataNode(day, dayNode);
+        }
+    }
+
+    takeSummaryOfLastMessage(session);
+    QStringList contacts;
+    for (const std::string& sender : senders)
+        contacts << QString::fromStdString(sender);
+    session->setContactList(contacts);
+    session->setMsgMinDate(earliest);
+    session->setMsgMaxDate(latest);
+    return session;
+}
+
+void QChatTreeBuilder::takeSummaryOfLastMessage(QWhatsappMessageNode* chat)
+{
+    const int days = chat->getChildrenCount();
+    QTreeNode* lastDay = days > 0 ? chat->getChildren(static_cast<unsigned int>(days - 1)) : nullptr;
+    const int messages = lastDay ? lastDay->getChildrenCount() : 0;
+    auto* last = messages > 0 ? static_cast<QWhatsappMessageNode*>(lastDay->getChildren(messages - 1)) : nullptr;
+    if (!last)
+        return;
+    chat->setNumber(chat->getMessageName());
+    chat->setMessage(last->getMessage());
+    chat->setMSGDate(last->getMSGDate());
+    chat->setMSGTime(last->getMSGTime());
+    chat->setIsDeleted(last->isDeleted());
+    chat->setSortValue(last->getSortValue());
+    chat->setMsgDateValue(last->getMsgDateValue());
+}
+
+QWhatsappMessageNode* QChatTreeBuilder::createSessionNode(const Chat* chat)
+{
+    const char* id = nullptr;
+    const char* name = nullptr;
+    const char* avatar = nullptr;
+    bool hidden = false;
+    bool deleted = false;
+    bool group = false;
+    if (!chat || !devdata_chat_get_id(chat, &id) || !devdata_chat_get_is_hidden(chat, &hidden)
+        || !devdata_chat_get_is_deleted(chat, &deleted) || !devdata_chat_get_is_group(chat, &group)
+        || !devdata_chat_get_name(chat, &name) || !devdata_chat_get_avatar_tumbnail(chat, &avatar) || !name)
+        return nullptr;
+    auto* node = new QWhatsappMessageNode(std::string());
+    node->setMessageName(name);
+    node->setIsBroadcast(group);
+    node->setIsDeleted(deleted);
+    const std::string picture = m_paths.filter(avatar);
+    node->setHeadImageThumbnail(picture);
+    node->setHeadImageSource(picture);
+    return node;
+}
+
+QWhatsappMessageNode* QChatTreeBuilder::createMessageNode(const ChatMessage* message)
+{
+    bool abnormal = false;
+    bool fromMe = false;
+    bool starred = false;
+    const char* id = nullptr;
+    const char* contactName = nullptr;
+    const char* text = nullptr;
+    const char* date = nullptr;
+    const char* avatar = nullptr;
+    double realDate = 0;
+    if (!devdata_message_get_is_abnormal(message, &abnormal) || !devdata_message_get_id(message, &id)
+        || !devdata_message_get_contact_name(message, &contactName) || !devdata_message_get_text(message, &text)
+        || !devdata_message_get_is_from_me(message, &fromMe) || !devdata_message_get_is_starred(message, &starred)
+        || !devdata_message_get_string_date(message, &date) || !devdata_message_get_real_date(message, &realDate))
+        return nullptr;
+    const QMessageDateText when = QMessageDateText::fromLibraryText(date, m_datesWithSeconds);
+    if (!devdata_message_get_avatar_thumbnail(message, &avatar) || !contactName || !text)
+        return nullptr;
+
+    // A backup holds hundreds of thousands of messages: a field at its default
+    // is not stored, since a missing key reads as the default.
+    auto* node = new QWhatsappMessageNode(text);
+    node->setMSGDate(when.day);
+    node->setMSGTime(when.time);
+    if (fromMe)
+        node->setIsSelfSeed(true);
+    node->setIsFile(true);
+    node->setSortValue(realDate);
+    if (*contactName)
+        node->setContactName(contactName);
+    if (starred)
+        node->setIsStarred(true);
+    node->setMsgDateValue(when.value);
+    const std::string picture = m_paths.filter(avatar);
+    node->setHeadImageThumbnail(picture);
+    node->setHeadImageSource(picture);
+    if (abnormal)
+        node->setIsAbnormal(true);
+    return node;
+}
+
+QWhatsappMessageNode* QChatTreeBuilder::createMessageDateNode(const std::string& day, long long value,
+                                                              double sortValue)
+{
+    auto* node = new QWhatsappMessageNode(day);
+    node->setMessage(std::string());
+    node->setSortValue(sortValue);
+    node->setMSGDate(day);
+    node->setMsgDateValue(QMessageDateText::startOfDay(value));
+    return node;
+}
+
+QWhatsappMessageNode* QChatTreeBuilder::createStarredMessageNode(const QWhatsappMessageNode* message,
+                                                                 const QWhatsappMessageNode* chat)
+{
+    if (!message || !message->getIsStarred())
+        return nullptr;
+    const std::string title = translated(QT_TRANSLATE_NOOP("QDataParserObject", "Starred Messages")).toStdString();
+    auto* wrapper = new QWhatsappMessageNode(title);
+    wrapper->setIsStarred(true);
+    wrapper->setMsgDateValue(message->getMsgDateValue());
+    wrapper->setIsSelfSeed(message->getIsSelfSeed());
+
+    auto* copy = new QWhatsappMessageNode(message->getItemName());
+    copy->setMSGDate(message->getMSGDate());
+    copy->setMSGTime(message->getMSGTime());
+    copy->setIsSelfSeed(message->getIsSelfSeed());
+    copy->setIsFile(message->isFile());
+    copy->setIsFileMsg(message->getIsFileMsg());
+    copy->setSortValue(message->getSortValue());
+    copy->setContactName(message->getContactName());
+    copy->setMsgDateValue(message->getMsgDateValue());
+    copy->setHeadImageSource(message->getHeadImageSource());
+    copy->setHeadImageThumbnail(message->getHeadImageThumbnail());
+    copy->setFileSize(message->getFileSize());
+    copy->setFileDataType(message->getFileDataType());
+    copy->setAttachmentType(message->getAttachmentType());
+    copy->setFilterCategory(message->getFilterCategory());
+    if (chat) {
+        const QString chatName = QString::fromStdString(chat->getMessageName());
+        QString names;
+        if (message->getIsSelfSeed())
+            names = translated(QT_TRANSLATE_NOOP("QDataParserObject", "You -> %1")).arg(chatName);
+        else if (chat->getIsBroadcast())
+            names = translated(QT_TRANSLATE_NOOP("QDataParserObject", "%1 -> %2"))
+                        .arg(QString::fromStdString(message->getContactName()), chatName);
+        else
+            names = translated(QT_TRANSLATE_NOOP("QDataParserObject", "%1 -> You")).arg(chatName);
+        copy->setContactName(names.toStdString());
+    }
+    wrapper->addChildren(copy);
+    return wrapper;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "QAttachmentNodeBuilder.h"
+#include "ravel_chat_data.h"
+
+#include <functional>
+#include <string>
+
+class QResultPathFilter;
+class QWhatsappMessageNode;
+struct QMessageDateText;
+
+// Turns one chat of the chat-data library into a tree: the chat node, one day
+// node per day and under it the day's messages and attachments in date order.
+// Starred text messages are also copied under the run's starred node.
+class QChatTreeBuilder
+{
+public:
+    // The nodes made get the data category and filter bit. stopped is asked
+    // before every message; a stopped chat keeps the messages made so far.
+    QChatTreeBuilder(QResultPathFilter& paths, bool quickMode, bool datesWithSeconds, unsigned long long category,
+                     unsigned long long filterBit, std::function<bool()> stopped);
+
+    // The chat's tree; null when the library cannot hand the chat over.
+    QWhatsappMessageNode* parserSessionData(const Chat* chat, QWhatsappMessageNode* starred);
+    // The wrapper under the starred node holding a copy of a starred message,
+    // with a contact name that tells who wrote to whom; null for other messages.
+    static QWhatsappMessageNode* createStarredMessageNode(const QWhatsappMessageNode* message,
+                                                          const QWhatsappMessageNode* chat);
+
+private:
+    QWhatsappMessageNode* createSessionNode(const Chat* chat);
+    QWhatsappMessageNode* createMessageNode(const ChatMessage* message);
+    static QWhatsappMessageNode* createMessageDateNode(const std::string& day, long long value, double sortValue);
+    void setCategories(QWhatsappMessageNode* node) const;
+    static void takeSummaryOfLastMessage(QWhatsappMessageNode* chat);
+
+    QResultPathFilter& m_paths;
+    QAttachmentNodeBuilder m_attachments;
+    bool m_datesWithSeconds;
+    unsigned long long m_category;
+    unsigned long long m_filterBit;
+    std::function<bool()> m_stopped;
+};

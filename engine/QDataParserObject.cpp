@@ -1,0 +1,260 @@
+#include "QDataParserObject.h"
+
+#include "MD5.h"
+#include "MMLog.h"
+#include "QAppFileNodeBuilder.h"
+#include "QAppNaming.h"
+#include "QBaseIOSFileNode.h"
+#include "QChatAppCategory.h"
+#include "QChatTreeBuilder.h"
+#include "QFileUtil.h"
+#include "QTKProjectPath.h"
+#include "QWhatsappMessageNode.h"
+#include "ravel_codec.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+
+namespace {
+
+const char kStarredPicture[] = "/image/MainWgt/Recovery/head_Starred.png";
+
+QString preparedFolder(QString path)
+{
+    QTKProjectPath::formatPath(path);
+    QFileUtil::createDirectory(path);
+    return path;
+}
+
+int scaled(quint64 index, quint64 count)
+{
+    return static_cast<int>(index * TK_ENGINE::kParserChatProgressSpan / count);
+}
+
+QWhatsappMessageNode* createStarredRootNode(devdata_data_category_t category, unsigned long long filterBit)
+{
+    const std::string title =
+        QCoreApplication::translate("QDataParserObject", "Starred Messages").toStdString();
+    auto* node = new QWhatsappMessageNode(title);
+    node->setIsStarred(true);
+    node->setContactName(title);
+    node->setMessageName(title);
+    node->setHeadImageThumbnail((QTKProjectPath::getResourcePath() + QLatin1String(kStarredPicture)).toStdString());
+    node->setDataCategory(category);
+    node->setFilterCategory(filterBit);
+    return node;
+}
+
+} // namespace
+
+QDataParserObject::QDataParserObject(QObject* parent)
+    : QObject(parent)
+    , m_parser(devdata_parser_new(1))
+{
+    qRegisterMetaType<QTreeNode*>("QTreeNode*");
+    devdata_set_log_callback(&DataPraserLogCallback, nullptr);
+    devdata_set_file_type_parse_callback(&fileTypeParseCallback, nullptr);
+}
+
+QDataParserObject::~QDataParserObject()
+{
+    stopLibrary();
+    if (m_parser)
+        devdata_parser_release(m_parser);
+}
+
+void QDataParserObject::stopLibrary()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopped = true;
+    }
+    // Returns once no callback of the library runs any more.
+    devdata_parser_stop_parse_data(m_parser);
+    devdata_parser_stop_download_thread(m_parser);
+}
+
+bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath, Wat_Ui::RecoveryTypes requested,
+                                    bool quickMode)
+{
+    stopLibrary();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopped = false;
+        m_resultCounter = 0;
+    }
+    m_quickMode = quickMode;
+    m_requested = requested;
+    m_mask = chatDataCategoryOf(app);
+
+    const QString digest = QString::fromStdString(MD5(dbPath.toUtf8().toStdString()).hexdigest());
+    m_workFolder = preparedFolder(QTKProjectPath::getAppDataPath() + QStringLiteral("/Temp/caches/")
+                                  + appTypeName(static_cast<int>(app)) + QLatin1Char('/') + digest);
+    const QString downloads = preparedFolder(QTKProjectPath::getAppDataPath() + QStringLiteral("/download/"));
+    const QByteArray downloadsText = downloads.toUtf8();
+    MMLog("[UI] StartParser resource directory path: %s", downloadsText.constData());
+    if (!devdata_parser_set_resource_directory_path(m_parser, downloadsText.constData())) {
+        MMLog("[UI] StartParser Failed:set download directory %s.", downloadsText.constData());
+        return false;
+    }
+    const QByteArray dbPathText = dbPath.toUtf8();
+    MMLog("[UI] Start Parser------------------------------------------------------");
+    MMLog("[UI] StartParser Param: dbPath[%s], category[%llu], async[%d]", dbPathText.constData(),
+          static_cast<unsigned long long>(m_mask), 1);
+    MMLog("[UI] StartParser TempDir:%s", m_workFolder.toUtf8().constData());
+    if (!m_mask || !requested || dbPath.isEmpty()) {
+        MMLog("[UI] StartParser Failed:param is empty.");
+        return false;
+    }
+    m_paths.setFolders({dbPath, downloads});
+    if (!devdata_parser_start_parse_data(m_parser, dbPathText.constData(), m_mask, 1, &dataParserCallback, this)) {
+        MMLog("[UI] Start parser data is failed.");
+        return false;
+    }
+    return true;
+}
+
+void QDataParserObject::stopParser()
+{
+    stopLibrary();
+}
+
+bool QDataParserObject::isStopped()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_stopped;
+}
+
+bool QDataParserObject::isDownloadFinish()
+{
+    uint32_t pending = 0;
+    return devdata_parser_get_count_will_download(m_parser, &pending) && pending == 0;
+}
+
+bool QDataParserObject::isChatAppCategory(devdata_data_category_t category)
+{
+    return (category & TK_ENGINE::kChatAppCategoryMask) != 0;
+}
+
+void QDataParserObject::onParserData(parse_result result)
+{
+    if (isStopped()) {
+        devdata_parser_release_parse_result(result);
+        return;
+    }
+    if (result.category == DEVDATA_CATEGORY_NONE) {
+        devdata_parser_release_parse_result(result);
+        emit emitParserFinish(true);
+        MMLog("[UI] Data parsing completed");
+        return;
+    }
+    if (!(result.category & m_mask)) {
+        devdata_parser_release_parse_result(result);
+        MMLog("[UI] The data type is not resolved");
+        return;
+    }
+    MMLog("[UI] The parsed data type is A %llu.", static_cast<unsigned long long>(result.category));
+    quint32 counter = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        counter = m_resultCounter++;
+    }
+    if (isChatAppCategory(result.category))
+        parserChatData(result.data, result.category, 1ULL << (counter % 32));
+    devdata_parser_release_parse_result(result);
+}
+
+void QDataParserObject::parserChatData(const ChatData* data, devdata_data_category_t category,
+                                       unsigned long long filterBit)
+{
+    if (m_requested.testFlag(Wat_Ui::Recovery_Messages))
+        parserChats(data, category, filterBit);
+    parserFiles(data, category, filterBit);
+}
+
+void QDataParserObject::parserChats(const ChatData* data, devdata_data_category_t category,
+                                    unsigned long long filterBit)
+{
+    uint32_t count = 0;
+    devdata_chat_data_get_chat_count(data, &count);
+    MMLog("[UI] The number of sessions to parse the chat software data is %u", count);
+    QWhatsappMessageNode* starred = createStarredRootNode(category, filterBit);
+    QChatTreeBuilder builder(m_paths, m_quickMode, m_mask == DEVDATA_CATEGORY_VIBER, category, filterBit,
+                             [this] { return isStopped(); });
+    for (uint32_t i = 0; i < count; ++i) {
+        if (isStopped())
+            break;
+        Chat* chat = nullptr;
+        if (!devdata_chat_data_get_chat_index_at(data, i, &chat) || !chat)
+            continue;
+        if (QWhatsappMessageNode* session = builder.parserSessionData(chat, starred))
+            emit emitParserData(Wat_Ui::Classify_Messages, session);
+        if (m_quickMode)
+            emit emitParserProgress(scaled(i, count));
+    }
+    if (starred->getChildrenCount() > 0)
+        emit emitParserData(Wat_Ui::Classify_Messages, starred);
+    else
+        delete starred;
+}
+
+void QDataParserObject::parserFiles(const ChatData* data, devdata_data_category_t category,
+                                    unsigned long long filterBit)
+{
+    uint32_t count = 0;
+    devdata_chat_data_get_file_count(data, &count);
+    MMLog("[UI] The number of sessions file to parse the chat software data is %u", count);
+    QAppFileNodeBuilder builder(m_paths, m_quickMode, category, filterBit);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (isStopped())
+            break;
+        ChatFile* file = nullptr;
+        if (!devdata_chat_data_get_file_index_at(data, i, &file) || !file)
+            continue;
+        ++m_fileCounter;
+        Wat_Ui::typeClassify classify = Wat_Ui::Classify_Others;
+        if (QBaseIOSFileNode* node = builder.parserSessionFile(file, m_requested, classify))
+            emit emitParserData(classify, node);
+        if (m_quickMode && m_fileCounter % TK_ENGINE::kParserFileProgressStep == 0)
+            emit emitParserProgress(scaled(i, count) + TK_ENGINE::kParserChatProgressSpan);
+    }
+}
+
+void dataParserCallback(parse_result result, void* context)
+{
+    if (auto* parser = static_cast<QDataParserObject*>(context))
+        parser->onParserData(result);
+}
+
+void DataPraserLogCallback(const char* text, void*)
+{
+    if (text)
+        MMLog("[UI] %s", text);
+}
+
+int fileTypeParseCallback(const char* path)
+{
+    static const char* const kPictureFormats[] = {"png", "jpg", "jpeg", "bmp", "gif", "heic",
+                                                  "webp", "tiff", "mjpeg", "livp", "lphw"};
+    devcodec_prober_t* prober = devcodec_prober_create(-1);
+    if (!prober)
+        return DEVDATA_MEDIA_NONE;
+    int answer = DEVDATA_MEDIA_NONE;
+    if (path && devcodec_prober_open_file(prober, path)) {
+        const bool audio = devcodec_prober_has_audio(prober) != 0;
+        const bool picture = devcodec_prober_has_picture(prober) != 0;
+        if (picture) {
+            const QString format = QString::fromUtf8(devcodec_prober_format_name(prober));
+            answer = DEVDATA_MEDIA_VIDEO;
+            for (const char* name : kPictureFormats) {
+                if (format.contains(QLatin1String(name), Qt::CaseInsensitive))
+                    answer = DEVDATA_MEDIA_IMAGE;
+            }
+        } else if (audio) {
+            answer = DEVDATA_MEDIA_AUDIO;
+        }
+        devcodec_prober_close(prober);
+    }
+    devcodec_prober_release(prober);
+    return answer;
+}

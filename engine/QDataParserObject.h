@@ -1,0 +1,69 @@
+#pragma once
+
+#include "QEngineDefine.h"
+#include "QResultPathFilter.h"
+#include "QTreeNode.h"
+#include "ravel_chat_data.h"
+
+#include <QMetaType>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+// Parses the chat database of one app in a backup through the chat-data library
+// and hands every finished chat, the starred messages and every file to the pages
+// as nodes. The library parses on its own thread and calls back there; the nodes
+// are built there and cross to the receivers by queued signals. Once emitted, a
+// node belongs to the receiver.
+class QDataParserObject : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QDataParserObject(QObject* parent = nullptr);
+    ~QDataParserObject() override;
+
+    // Stops a run, then parses dbPath (a plain backup folder) for the app's
+    // categories. In quick mode progress is reported and the per-item pictures
+    // and sizes are left out. True when the library accepted the run.
+    bool startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath, Wat_Ui::RecoveryTypes requested,
+                     bool quickMode);
+    // After a stop nothing more is emitted for the run but the chat in hand.
+    void stopParser();
+    bool isStopped();
+    bool isDownloadFinish();
+    static bool isChatAppCategory(devdata_data_category_t category);
+    // Takes one parse result of the library (on its thread) and gives it back.
+    void onParserData(parse_result result);
+
+signals:
+    // One Wat_Ui::typeClassify bit and the node; the receiver owns the node.
+    void emitParserData(int classify, QTreeNode* node);
+    void emitParserProgress(int value);
+    void emitParserFinish(bool ok);
+
+private:
+    void stopLibrary();
+    void parserChatData(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
+    void parserChats(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
+    void parserFiles(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
+
+    devdata_parser_t* m_parser = nullptr;
+    devdata_data_category_t m_mask = 0;
+    Wat_Ui::RecoveryTypes m_requested;
+    QMutex m_mutex;
+    bool m_stopped = false;
+    quint32 m_resultCounter = 0;
+    bool m_quickMode = false;
+    quint64 m_fileCounter = 0;
+    QString m_workFolder;
+    QResultPathFilter m_paths;
+};
+
+Q_DECLARE_METATYPE(QTreeNode*)
+
+// Handed to the chat-data library: the parse callback (context is the parser
+// object), its log and its question about the kind of a media file.
+void dataParserCallback(parse_result result, void* context);
+void DataPraserLogCallback(const char* text, void* context);
+int fileTypeParseCallback(const char* path);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+
+#include <string>
+#include <unordered_map>
+
+// Lets through only the paths of the chat-data library's results that lie inside
+// the folders a parse may read (the backup or its decrypted copy, the download
+// folder); any other path, or one that leaves them through a link, reads as missing.
+// Used from one thread at a time.
+class QResultPathFilter
+{
+public:
+    void setFolders(const QStringList& folders);
+    // The path itself when it lies inside one of the folders, else empty.
+    std::string filter(const char* path);
+
+private:
+    bool isInside(const QString& path) const;
+    static bool isUnder(const QString& path, const QStringList& folders);
+
+    QStringList m_folders;
+    QStringList m_canonicalFolders;
+    // Avatars repeat for every message of a chat: each path is judged once.
+    std::unordered_map<std::string, bool> m_verdicts;
+};

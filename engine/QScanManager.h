@@ -1,0 +1,66 @@
+#pragma once
+
+#include "QEngineDefine.h"
+
+#include <QObject>
+#include <QString>
+
+class QBackupDecryptObject;
+class QDataParserObject;
+
+// Runs one scan of a backup for one app: with a password it first decrypts the
+// backup into a work folder, then it parses the chat data of the decrypted copy
+// or of the backup itself. It joins both steps' progress into one percentage and
+// tells when the whole scan has ended. The nodes come from the parser's own
+// signals: callers connect to scanFileObject().
+class QScanManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QScanManager(QObject* parent = nullptr);
+    ~QScanManager() override;
+
+    // Stops a scan that runs, then starts one for the app (several apps give one
+    // parse result each); false when the backup folder does not exist or the
+    // first step does not start. fullDetail (the preview) gets every picture and
+    // size and no parse progress; without it (the export) the parse reports
+    // progress and leaves those out. With a password the backup is decrypted into
+    // tempPath first.
+    bool startScan(Wat_Ui::RecoveryAppTypes app, QString backupPath, QString tempPath, QString password,
+                   Wat_Ui::RecoveryTypes categories, bool fullDetail);
+    // A stopped scan emits nothing more, not even late news of its workers.
+    void stopScan();
+    QDataParserObject* scanFileObject() const;
+
+signals:
+    // 0..100
+    void emitScanPro(float percent);
+    void emitScanFinish();
+
+private slots:
+    void onDecryptFinish(bool ok);
+    void onDecryptProgress(int value);
+    void onParserFinish(bool ok);
+    void onParserProgress(int value);
+
+private:
+    enum class Stage { Idle, Decrypting, Parsing };
+
+    void InitDecryptObject();
+    void InitScanFileObject();
+    void stopWorkers();
+    bool startParser(const QString& folder);
+    void finish();
+
+    QBackupDecryptObject* m_decrypt = nullptr;
+    QDataParserObject* m_parser = nullptr;
+    Wat_Ui::RecoveryAppTypes m_app = Wat_Ui::WhatsApp;
+    Wat_Ui::RecoveryTypes m_categories;
+    QString m_backupPath;
+    QString m_decryptPath;
+    bool m_decrypted = false;
+    bool m_fullDetail = true;
+    // Which step's news the manager takes; the news of a stopped run is dropped.
+    Stage m_stage = Stage::Idle;
+};

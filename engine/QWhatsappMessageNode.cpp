@@ -1,0 +1,19 @@
+#include "QWhatsappMessageNode.h"
+
+QWhatsappMessageNode::QWhatsappMessageNode(std::string itemName)
+    : QMessageNode(std::move(itemName))
+{
+}
+
+QWhatsappMessageNode::~QWhatsappMessageNode() = default;
+
+void QWhatsappMessageNode::setContactList(const QStringList& contacts) { m_contacts = contacts; }
+void QWhatsappMessageNode::getContactList(QStringList& contacts) const { contacts = m_contacts; }
+void QWhatsappMessageNode::setIsBroadcast(bool broadcast) { setBoolValue(kBroadcastKey, broadcast); }
+bool QWhatsappMessageNode::getIsBroadcast() const { return getBoolValue(kBroadcastKey); }
+void QWhatsappMessageNode::setContactName(const std::string& name) { setStringValue(kContactNameKey, name); }
+std::string QWhatsappMessageNode::getContactName() const { return getStringValue(kContactNameKey); }
+void QWhatsappMessageNode::setMsgMinDate(long long value) { setInt64Value(kMinDateKey, value); }
+long long QWhatsappMessageNode::getMsgMinDate() const { return getInt64Value(kMinDateKey); }
+void QWhatsappMessageNode::setMsgMaxDate(long long value) { setInt64Value(kMaxDateKey, value); }
+long long QWhatsappMessageNode::getMsgMaxDate() const { return getInt64Value(kMaxDateKey); }

@@ -1,0 +1,24 @@
+#pragma once
+
+// Writes an iPhone backup holding one WhatsApp chat database that the caller
+// fills, and media files under the app's "Message/" folder. For tests and the
+// benchmark of the engine.
+
+#include "ChatStorageBuilder.h"
+#include "ravel_backup_archive.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+class WhatsAppBackupWriter
+{
+public:
+    static constexpr const char* kDomain = "AppDomainGroup-group.net.whatsapp.WhatsApp.shared";
+
+    // media: relative path under "Message/" to the file's bytes. A null
+    // encryption writes a plain backup.
+    static bool write(const std::string& folder, const std::function<void(ChatStorageBuilder&)>& fill,
+                      const std::map<std::string, std::string>& media, const ravel::BackupEncryption* encryption,
+                      std::string& error);
+};

@@ -1,0 +1,443 @@
+// What a preview scan makes of backups written by the backup writer: the order
+// of the nodes, the tree of each chat, the starred messages and the file nodes.
+
+#include "ChatBackupFixture.h"
+#include "ParseRecorder.h"
+#include "QAppFileNode.h"
+#include "QScanContentNode.h"
+#include "QScanManager.h"
+#include "QTKProjectPath.h"
+#include "WhatsAppBackupWriter.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+QString resources()
+{
+    return QTKProjectPath::getResourcePath();
+}
+
+QWhatsappMessageNode* child(QTreeNode* node, int index)
+{
+    return static_cast<QWhatsappMessageNode*>(node->getChildren(static_cast<unsigned int>(index)));
+}
+
+QStringList contactsOf(const QWhatsappMessageNode* chat)
+{
+    QStringList contacts;
+    chat->getContactList(contacts);
+    contacts.sort();
+    return contacts;
+}
+
+qint64 utcMillis(int year, int month, int day, int hour, int minute)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch();
+}
+
+QByteArray pngBytes()
+{
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A chat of one person with an undated message, a starred message of the
+// owner, documents named in capitals and without suffix, and a picture whose
+// kind the app does not tell.
+void fillEdgeChats(ChatStorageBuilder& db)
+{
+    const auto zoe = db.addChat("4915199999999@s.whatsapp.net", "Zoe");
+    ChatStorageBuilder::Message message;
+    message.date = NAN;
+    message.text = "When was this?";
+    db.addMessage(zoe, message);
+    message.date = ChatStorageBuilder::appleTime(2024, 5, 1, 8, 0);
+    message.text = "Morning!";
+    message.fromMe = true;
+    message.starred = true;
+    db.addMessage(zoe, message);
+    message.date = ChatStorageBuilder::appleTime(2024, 5, 1, 9, 30);
+    message.text = "Same day";
+    message.fromMe = false;
+    message.starred = false;
+    db.addMessage(zoe, message);
+    ChatStorageBuilder::Message document;
+    document.type = 8;
+    document.date = ChatStorageBuilder::appleTime(2024, 5, 2, 10, 0);
+    document.mediaPath = "Media/zoe/REPORT.PDF";
+    db.addMessage(zoe, document);
+    document.mediaPath = "Media/zoe/notes";
+    db.addMessage(zoe, document);
+    ChatStorageBuilder::Message untold;
+    untold.type = 42;
+    untold.date = ChatStorageBuilder::appleTime(2024, 5, 2, 11, 0);
+    untold.mediaPath = "Media/zoe/picture.png";
+    db.addMessage(zoe, untold);
+}
+
+} // namespace
+
+class TestChatTree : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void resultsComeChatsThenStarredThenFiles();
+    void chatTreeHoldsDaysMessagesAndAttachments();
+    void attachmentsOfEveryKind();
+    void groupAndEmptyChats();
+    void starredMessagesAreCopied();
+    void fileNodesByCategory();
+    void datesAndDocumentsOfTheEdgeBackup();
+
+private:
+    QTreeNode* attachmentAt(const QString& time) const;
+
+    QTemporaryDir m_work;
+    QString m_fixture;
+    QScanManager m_fixtureScan;
+    QScanManager m_edgeScan;
+    ParseRecorder m_fixtureNodes{m_fixtureScan.scanFileObject()};
+    ParseRecorder m_edgeNodes{m_edgeScan.scanFileObject()};
+};
+
+void TestChatTree::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    m_fixture = m_work.filePath("fixture");
+    std::string error;
+    QVERIFY2(ChatBackupFixture::write(m_fixture.toStdString(), nullptr, error), error.c_str());
+    const QString edge = m_work.filePath("edge");
+    const std::map<std::string, std::string> media = {
+        {"Media/zoe/REPORT.PDF", "%PDF report"},
+        {"Media/zoe/notes", "some notes"},
+        {"Media/zoe/picture.png", pngBytes().toStdString()},
+    };
+    QVERIFY2(WhatsAppBackupWriter::write(edge.toStdString(), &fillEdgeChats, media, nullptr, error), error.c_str());
+
+    QSignalSpy fixtureDone(&m_fixtureScan, &QScanManager::emitScanFinish);
+    QSignalSpy edgeDone(&m_edgeScan, &QScanManager::emitScanFinish);
+    QVERIFY(m_fixtureScan.startScan(Wat_Ui::WhatsApp | Wat_Ui::WhatsAppBusiness, m_fixture, QString(), QString(),
+                                    Wat_Ui::Recovery_All, true));
+    QVERIFY(m_edgeScan.startScan(Wat_Ui::WhatsApp, edge, QString(), QString(), Wat_Ui::Recovery_All, true));
+    QTRY_COMPARE(fixtureDone.count(), 1);
+    QTRY_COMPARE(edgeDone.count(), 1);
+    QVERIFY(!m_fixtureNodes.receivedElsewhere);
+}
+
+void TestChatTree::cleanupTestCase()
+{
+    m_fixtureNodes.clear();
+    m_edgeNodes.clear();
+}
+
+void TestChatTree::resultsComeChatsThenStarredThenFiles()
+{
+    QStringList order;
+    for (const ParseRecorder::Result& result : m_fixtureNodes.results) {
+        auto* node = static_cast<QBaseIOSFileNode*>(result.node);
+        const auto* chat = dynamic_cast<QWhatsappMessageNode*>(node);
+        QString entry = QString::number(result.classify) + ":" + QString::number(node->getFilterCategory());
+        if (chat)
+            entry += ":" + QString::fromStdString(chat->getIsStarred() ? chat->getItemName() : chat->getMessageName());
+        order << entry;
+    }
+    // WhatsApp, the first result of the run, then WhatsApp Business, the second.
+    const QStringList expected = {
+        "1:1:Family", "1:1:Anna", "1:1:Eve", "1:1:Starred Messages",
+        "4:1", "8:1", "16:1", "32:1", "64:1", "2:1", "128:1", "4:1",
+        "1:2:Corner Shop",
+    };
+    QCOMPARE(order, expected);
+}
+
+void TestChatTree::chatTreeHoldsDaysMessagesAndAttachments()
+{
+    QWhatsappMessageNode* anna = m_fixtureNodes.chat("Anna");
+    QVERIFY(anna);
+    QCOMPARE(anna->getItemName(), std::string());  // no text on the last message, a call
+    QCOMPARE(anna->getNumber(), std::string("Anna"));
+    QVERIFY(!anna->getIsBroadcast());
+    QCOMPARE(anna->getDataCategory(), 0x8000ULL);
+    QCOMPARE(anna->getMSGTime(), std::string("09:21"));
+    QCOMPARE(anna->getMsgMinDate(), utcMillis(2024, 3, 5, 9, 7));
+    QCOMPARE(anna->getMsgMaxDate(), utcMillis(2024, 3, 5, 9, 21));
+    QCOMPARE(anna->getMsgDateValue(), utcMillis(2024, 3, 5, 9, 21));
+    QCOMPARE(contactsOf(anna), QStringList({"Anna", "You"}));
+    QVERIFY(QString::fromStdString(anna->getHeadImageThumbnail()).startsWith(m_fixture + "/"));
+    QCOMPARE(anna->getHeadImageSource(), anna->getHeadImageThumbnail());
+
+    QCOMPARE(anna->getChildrenCount(), 1);
+    QWhatsappMessageNode* day = child(anna, 0);
+    QCOMPARE(day->getItemName(), std::string());
+    QCOMPARE(day->getMSGDate(), std::string("2024/03/05"));
+    QCOMPARE(day->getMsgDateValue(), utcMillis(2024, 3, 5, 0, 0));
+    QCOMPARE(anna->getDataNode("2024/03/05"), day);
+    QCOMPARE(day->getChildrenCount(), 14);
+    for (int i = 1; i < day->getChildrenCount(); ++i)
+        QVERIFY(child(day, i - 1)->getSortValue() <= child(day, i)->getSortValue());
+    // Every message counts as a file of the chat.
+    QCOMPARE(anna->getFileCount(), 14);
+
+    QWhatsappMessageNode* first = child(day, 0);
+    QCOMPARE(first->getMessage(), std::string(ChatBackupFixture::kHtmlText));
+    QCOMPARE(first->getContactName(), std::string("Anna"));
+    QCOMPARE(first->getMSGTime(), std::string("09:07"));
+    QVERIFY(first->isFile());
+    QVERIFY(!first->getIsFileMsg());
+    QVERIFY(!first->getIsStarred());  // its starred copy is under "Starred Messages"
+    QCOMPARE(first->getSortValue(), 1709629620.0);
+    QWhatsappMessageNode* reply = child(day, 1);
+    QVERIFY(reply->getIsSelfSeed());
+    QCOMPARE(reply->getContactName(), std::string());
+    QWhatsappMessageNode* deleted = child(day, 12);
+    QVERIFY(deleted->getIsAbnormal());
+    QCOMPARE(deleted->getMessage(), std::string("This message was deleted"));
+}
+
+QTreeNode* TestChatTree::attachmentAt(const QString& time) const
+{
+    QWhatsappMessageNode* anna = m_fixtureNodes.chat("Anna");
+    QTreeNode* day = anna ? anna->getChildren(0u) : nullptr;
+    for (int i = 0; day && i < day->getChildrenCount(); ++i) {
+        auto* message = child(day, i);
+        if (message->getMSGTime() == time.toStdString())
+            return message;
+    }
+    return nullptr;
+}
+
+void TestChatTree::attachmentsOfEveryKind()
+{
+    struct Expected
+    {
+        const char* time;
+        int kind;
+        const char* text;
+        const char* content;
+        const char* fileName;
+        const char* stored;   // the fixture file at the source path, null for none
+        const char* picture;  // below the resource folder
+        bool playable;
+    };
+    const Expected expected[] = {
+        {"09:10", 8, "Sunset", "", "photo.jpg", "photo.jpg", "/image/icon/message/photo_icon.png", true},
+        {"09:11", 6, "", "", "clip.mp4", "clip.mp4", "/image/icon/message/video_icon.png", true},
+        {"09:12", 2, "", "7''", "voice.opus", "voice.opus", "/image/icon/file/voice_chat.png", false},
+        {"09:13", 10, "", "", "Report 2024.pdf", "4f1c.pdf", "/image/icon/file/pdf.png", false},
+        {"09:14", 8, "", "", "sticker.webp", "sticker.webp", "/image/icon/message/photo_icon.png", true},
+        {"09:15", 11, "", "+49 151 999", "Bob Stone", nullptr, "/image/icon/file/head.png", false},
+        {"09:16", 12, "", "Brandenburg Gate\n52.516275, 13.377704", "", nullptr, "/image/icon/file/location.png", false},
+        {"09:17", 9, "Look: https://example.org/page", "", "Example page", nullptr, "", false},
+        {"09:18", 8, "", "", "missing.jpg", nullptr, "/image/icon/message/photo_icon.png", true},
+        {"09:19", 8, "climbing", "", "", nullptr, "/image/icon/message/photo_icon.png", true},
+        {"09:21", 4, "", "Voice call starts", "", nullptr, "/image/icon/file/voice_call.png", false},
+    };
+    for (const Expected& e : expected) {
+        auto* node = static_cast<QWhatsappMessageNode*>(attachmentAt(e.time));
+        QVERIFY2(node, e.time);
+        QCOMPARE(static_cast<int>(node->getAttachmentType()), e.kind);
+        QCOMPARE(node->getMessage(), std::string(e.text));
+        QCOMPARE(node->getAttachmentContent(), std::string(e.content));
+        QCOMPARE(node->getFileName(), std::string(e.fileName));
+        QCOMPARE(node->getIsPlayFile(), e.playable);
+        QVERIFY(node->getIsFileMsg());
+        QVERIFY(node->isFile());
+        QCOMPARE(node->getContactName(), std::string("Anna"));
+        QCOMPARE(node->getMSGDate(), std::string("2024/03/05"));
+        const QString picture = *e.picture ? resources() + e.picture : QString();
+        QCOMPARE(QString::fromStdString(node->getThumbnailImage()), picture);
+        if (e.stored) {
+            QVERIFY(QString::fromStdString(node->getSourceFilePath()).startsWith(m_fixture + "/"));
+            QCOMPARE(node->getFileSize(), qint64(ChatBackupFixture::mediaBytes(e.stored).size()));
+        } else {
+            QCOMPARE(node->getSourceFilePath(), std::string());
+            QCOMPARE(node->getFileSize(), 0LL);
+        }
+    }
+    auto* contact = static_cast<QWhatsappMessageNode*>(attachmentAt("09:15"));
+    QCOMPARE(contact->getAttachmentName(), std::string("Bob Stone"));
+    QCOMPARE(contact->getAttachmentIcon(), std::string());
+    auto* link = static_cast<QWhatsappMessageNode*>(attachmentAt("09:17"));
+    QCOMPARE(link->getFileDataType(), 4ULL);
+}
+
+void TestChatTree::groupAndEmptyChats()
+{
+    QWhatsappMessageNode* family = m_fixtureNodes.chat("Family");
+    QVERIFY(family);
+    QVERIFY(family->getIsBroadcast());
+    QCOMPARE(contactsOf(family), QStringList({"Carl", "Dora"}));
+    QCOMPARE(family->getChildrenCount(), 1);
+    QWhatsappMessageNode* day = child(family, 0);
+    QCOMPARE(day->getChildrenCount(), 3);
+    QCOMPARE(child(day, 0)->getContactName(), std::string("Carl"));
+    QVERIFY(child(day, 2)->getIsAbnormal());
+    QCOMPARE(family->getMessage(), std::string("Carl added Dora"));
+
+    // A chat without messages is still there, with its deleted flag and no dates.
+    QWhatsappMessageNode* eve = m_fixtureNodes.chat("Eve");
+    QVERIFY(eve);
+    QCOMPARE(eve->getChildrenCount(), 0);
+    QVERIFY(eve->isDeleted());
+    QVERIFY(contactsOf(eve).isEmpty());
+    QCOMPARE(eve->getMsgMinDate(), 0LL);
+    QCOMPARE(eve->getMsgMaxDate(), 0LL);
+    QCOMPARE(eve->getNumber(), std::string());
+}
+
+void TestChatTree::starredMessagesAreCopied()
+{
+    const QList<QTreeNode*> messages = m_fixtureNodes.nodesOf(1);
+    QWhatsappMessageNode* starred = nullptr;
+    for (QTreeNode* node : messages) {
+        auto* chat = static_cast<QWhatsappMessageNode*>(node);
+        if (chat->getIsStarred())
+            starred = chat;
+    }
+    QVERIFY(starred);
+    QCOMPARE(starred->getItemName(), std::string("Starred Messages"));
+    QCOMPARE(starred->getMessageName(), std::string("Starred Messages"));
+    QCOMPARE(starred->getContactName(), std::string("Starred Messages"));
+    QCOMPARE(QString::fromStdString(starred->getHeadImageThumbnail()),
+             resources() + "/image/MainWgt/Recovery/head_Starred.png");
+    QCOMPARE(starred->getChildrenCount(), 2);
+    QCOMPARE(starred->getFileCount(), 2);
+
+    QWhatsappMessageNode* fromGroup = child(starred, 0);
+    QCOMPARE(fromGroup->getItemName(), std::string("Starred Messages"));
+    QVERIFY(fromGroup->getIsStarred());
+    QCOMPARE(fromGroup->getMsgDateValue(), utcMillis(2024, 3, 6, 18, 30));
+    QCOMPARE(fromGroup->getChildrenCount(), 1);
+    QCOMPARE(child(fromGroup, 0)->getMessage(), std::string("Dinner at 8?"));
+    QCOMPARE(child(fromGroup, 0)->getContactName(), std::string("Carl -> Family"));
+    QCOMPARE(child(fromGroup, 0)->getMSGTime(), std::string("18:30"));
+    QWhatsappMessageNode* fromAnna = child(child(starred, 1), 0);
+    QCOMPARE(fromAnna->getMessage(), std::string(ChatBackupFixture::kHtmlText));
+    QCOMPARE(fromAnna->getContactName(), std::string("Anna -> You"));
+    QCOMPARE(fromAnna->getFilterCategory(), 1ULL);
+
+    // The owner's starred message of the edge backup.
+    QWhatsappMessageNode* edgeStarred = nullptr;
+    for (QTreeNode* node : m_edgeNodes.nodesOf(1)) {
+        if (static_cast<QWhatsappMessageNode*>(node)->getIsStarred())
+            edgeStarred = static_cast<QWhatsappMessageNode*>(node);
+    }
+    QVERIFY(edgeStarred);
+    QCOMPARE(child(child(edgeStarred, 0), 0)->getContactName(), std::string("You -> Zoe"));
+    QVERIFY(child(child(edgeStarred, 0), 0)->getIsSelfSeed());
+    // The business chat has no starred message, so its result brings no starred node.
+    int starredNodes = 0;
+    for (QTreeNode* node : messages)
+        starredNodes += static_cast<QWhatsappMessageNode*>(node)->getIsStarred() ? 1 : 0;
+    QCOMPARE(starredNodes, 1);
+}
+
+void TestChatTree::fileNodesByCategory()
+{
+    const QList<QTreeNode*> photos = m_fixtureNodes.nodesOf(4);
+    QCOMPARE(photos.size(), 2);
+    auto* photo = static_cast<QAppFileNode*>(photos[0]);
+    QCOMPARE(photo->getAppFileType(), QAppFileNode::AppFileImage);
+    QCOMPARE(photo->getItemName(), std::string("photo.jpg"));
+    QCOMPARE(photo->getFileSize(), qint64(ChatBackupFixture::mediaBytes("photo.jpg").size()));
+    QCOMPARE(photo->getFilePath(), photo->getSourceFilePath());
+    QVERIFY(photo->getIsPlayFile());
+    QCOMPARE(QString::fromStdString(photo->getThumbnailImage()), resources() + "/image/MainWgt/Recovery/def_image.png");
+    QCOMPARE(photo->getAppName(), std::string());
+    // The photo missing from the backup: no size, the default picture all the same.
+    auto* missing = static_cast<QAppFileNode*>(photos[1]);
+    QCOMPARE(missing->getItemName(), std::string("missing.jpg"));
+    QCOMPARE(missing->getFileSize(), 0LL);
+    QCOMPARE(missing->getThumbnailImage(), photo->getThumbnailImage());
+
+    const QList<QPair<int, QPair<QAppFileNode::appFileType, QString>>> media = {
+        {8, {QAppFileNode::AppFileVideo, "def_video.png"}},
+        {16, {QAppFileNode::AppFileAudio, "def_audio.png"}},
+        {64, {QAppFileNode::AppFileSticker, "def_image.png"}},
+    };
+    for (const auto& row : media) {
+        const QList<QTreeNode*> nodes = m_fixtureNodes.nodesOf(row.first);
+        QCOMPARE(nodes.size(), 1);
+        auto* file = static_cast<QAppFileNode*>(nodes[0]);
+        QCOMPARE(file->getAppFileType(), row.second.first);
+        QCOMPARE(QString::fromStdString(file->getThumbnailImage()),
+                 resources() + "/image/MainWgt/Recovery/" + row.second.second);
+    }
+
+    auto* document = static_cast<QAppFileNode*>(m_fixtureNodes.nodesOf(32).value(0));
+    QVERIFY(document);
+    QCOMPARE(document->getItemName(), std::string("4f1c.pdf"));
+    QCOMPARE(document->getFileType(), std::string("pdf"));
+    QVERIFY(!document->getIsPlayFile());
+
+    auto* contact = static_cast<QScanContentNode*>(m_fixtureNodes.nodesOf(2).value(0));
+    QVERIFY(contact);
+    QCOMPARE(contact->getItemName(), std::string("Bob Stone"));
+    QCOMPARE(contact->GetTitle(), std::string("Bob Stone"));
+    QCOMPARE(contact->getAccount(), std::string("+49 151 999"));
+    QCOMPARE(contact->getFileDataType(), 3ULL);
+    QVERIFY(contact->isFile());
+    auto* link = static_cast<QScanContentNode*>(m_fixtureNodes.nodesOf(128).value(0));
+    QVERIFY(link);
+    QCOMPARE(link->getAccount(), std::string("https://example.org/page"));
+    for (const ParseRecorder::Result& result : m_fixtureNodes.results)
+        QCOMPARE(static_cast<QBaseIOSFileNode*>(result.node)->getDataCategory() & 0x18000ULL,
+                 static_cast<QBaseIOSFileNode*>(result.node)->getDataCategory());
+}
+
+void TestChatTree::datesAndDocumentsOfTheEdgeBackup()
+{
+    QWhatsappMessageNode* zoe = m_edgeNodes.chat("Zoe");
+    QVERIFY(zoe);
+    QCOMPARE(zoe->getChildrenCount(), 3);
+    // The undated message has its own day node, with an empty day.
+    QWhatsappMessageNode* undated = child(zoe, 0);
+    QCOMPARE(undated->getMSGDate(), std::string());
+    QCOMPARE(undated->getChildrenCount(), 1);
+    QCOMPARE(child(undated, 0)->getMSGTime(), std::string("Unknown"));
+    QCOMPARE(child(undated, 0)->getMsgDateValue(), 0LL);
+    QCOMPARE(zoe->getDataNode(""), undated);
+    // Two messages of one day share its node.
+    QWhatsappMessageNode* mayFirst = child(zoe, 1);
+    QCOMPARE(mayFirst->getMSGDate(), std::string("2024/05/01"));
+    QCOMPARE(mayFirst->getChildrenCount(), 2);
+    QCOMPARE(zoe->getMsgMinDate(), utcMillis(2024, 5, 1, 8, 0));
+    QCOMPARE(zoe->getMsgMaxDate(), utcMillis(2024, 5, 2, 11, 0));
+
+    QWhatsappMessageNode* maySecond = child(zoe, 2);
+    QCOMPARE(maySecond->getChildrenCount(), 3);
+    QCOMPARE(QString::fromStdString(child(maySecond, 0)->getThumbnailImage()), resources() + "/image/icon/file/pdf.png");
+    QCOMPARE(QString::fromStdString(child(maySecond, 1)->getThumbnailImage()), resources() + "/image/icon/file/unkown.png");
+    // A picture whose kind the app does not tell is recognised by the codec.
+    QCOMPARE(static_cast<int>(child(maySecond, 2)->getAttachmentType()), 8);
+
+    const QList<QTreeNode*> documents = m_edgeNodes.nodesOf(32);
+    QCOMPARE(documents.size(), 2);
+    auto* capitals = static_cast<QAppFileNode*>(documents[0]);
+    QCOMPARE(capitals->getItemName(), std::string("REPORT.PDF"));
+    QCOMPARE(capitals->getFileType(), std::string("PDF"));
+    QCOMPARE(QString::fromStdString(capitals->getThumbnailImage()), resources() + "/image/icon/file/pdf.png");
+    QCOMPARE(capitals->getFileSize(), 11LL);
+    auto* bare = static_cast<QAppFileNode*>(documents[1]);
+    QCOMPARE(bare->getFileType(), std::string());
+    QCOMPARE(QString::fromStdString(bare->getThumbnailImage()), resources() + "/image/icon/file/unkown.png");
+    QCOMPARE(m_edgeNodes.nodesOf(4).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestChatTree)
+#include "tst_chattree.moc"

@@ -1,0 +1,208 @@
+// The scan manager over plain and encrypted backups made by the backup writer:
+// its one percentage across decryption and parsing, its single finish, a wrong
+// password and a stop.
+
+#include "ChatBackupFixture.h"
+#include "ParseRecorder.h"
+#include "QScanManager.h"
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const ravel::BackupEncryption kQuickLock{"open sesame", 1000, 10};
+const ravel::BackupEncryption kSlowLock{"open sesame", 3000000, 10};
+
+QList<float> percentsOf(const QSignalSpy& spy)
+{
+    QList<float> values;
+    for (const QList<QVariant>& arguments : spy)
+        values << arguments.at(0).toFloat();
+    return values;
+}
+
+bool rises(const QList<float>& values)
+{
+    for (int i = 1; i < values.size(); ++i) {
+        if (values[i] < values[i - 1])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestScanManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void exportScanProgress_data();
+    void exportScanProgress();
+    void previewScanReportsOnlyDecryption();
+    void wrongPasswordEndsWithoutParsing();
+    void missingBackupDoesNotStart();
+    void stopDuringDecryptionEndsSilently();
+    void stopAfterLateResultsEndsSilently();
+
+private:
+    QString decryptFolder();
+
+    QTemporaryDir m_work;
+    QString m_plain;
+    QString m_encrypted;
+    QString m_slow;
+    int m_decryptFolders = 0;
+};
+
+void TestScanManager::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    m_plain = m_work.filePath("plain");
+    m_encrypted = m_work.filePath("encrypted");
+    m_slow = m_work.filePath("slow");
+    std::string error;
+    QVERIFY2(ChatBackupFixture::write(m_plain.toStdString(), nullptr, error), error.c_str());
+    QVERIFY2(ChatBackupFixture::write(m_encrypted.toStdString(), &kQuickLock, error), error.c_str());
+    QVERIFY2(ChatBackupFixture::write(m_slow.toStdString(), &kSlowLock, error), error.c_str());
+}
+
+QString TestScanManager::decryptFolder()
+{
+    return m_work.filePath(QString("decrypted-%1").arg(++m_decryptFolders));
+}
+
+void TestScanManager::exportScanProgress_data()
+{
+    QTest::addColumn<bool>("withPassword");
+    QTest::newRow("encrypted") << true;
+    QTest::newRow("plain") << false;
+}
+
+void TestScanManager::exportScanProgress()
+{
+    QFETCH(bool, withPassword);
+    QScanManager manager;
+    ParseRecorder nodes(manager.scanFileObject());
+    QSignalSpy progress(&manager, &QScanManager::emitScanPro);
+    QSignalSpy finished(&manager, &QScanManager::emitScanFinish);
+    const QString backup = withPassword ? m_encrypted : m_plain;
+    const QString password = withPassword ? QString::fromStdString(kQuickLock.password) : QString();
+    QVERIFY(manager.startScan(Wat_Ui::WhatsApp, backup, decryptFolder(), password, Wat_Ui::Recovery_All, false));
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(nodes.chats(1).size(), 3);
+
+    const QList<float> percents = percentsOf(progress);
+    QVERIFY(rises(percents));
+    QList<float> parse;
+    for (float percent : percents) {
+        QVERIFY(percent >= 0 && percent <= 100);
+        if (!withPassword || percent > 20)
+            parse << percent;
+    }
+    // Three chats: the parse reports 0, 1666 and 3333 of its scale.
+    const float start = withPassword ? 20 : 0;
+    const float span = withPassword ? 80 : 100;
+    QCOMPARE(parse.size(), 2 + (withPassword ? 0 : 1));
+    QVERIFY(qFuzzyCompare(parse.last(), start + span * 0.3333f));
+    if (withPassword) {
+        QVERIFY(percents.size() > parse.size());
+        QCOMPARE(percents[percents.size() - parse.size() - 1], 20.0f);  // decryption done, parse at 0
+    }
+    QTest::qWait(100);
+    QCOMPARE(finished.count(), 1);
+}
+
+void TestScanManager::previewScanReportsOnlyDecryption()
+{
+    QScanManager manager;
+    ParseRecorder nodes(manager.scanFileObject());
+    QSignalSpy progress(&manager, &QScanManager::emitScanPro);
+    QSignalSpy finished(&manager, &QScanManager::emitScanFinish);
+    QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_encrypted, decryptFolder(),
+                              QString::fromStdString(kQuickLock.password), Wat_Ui::Recovery_All, true));
+    QTRY_COMPARE(finished.count(), 1);
+    const QList<float> percents = percentsOf(progress);
+    QVERIFY(!percents.isEmpty());
+    QVERIFY(rises(percents));
+    QCOMPARE(percents.last(), 20.0f);
+    QCOMPARE(nodes.chats(1).size(), 3);
+    // The nodes point into the decrypted copy, not into the encrypted backup.
+    auto* anna = nodes.chat("Anna");
+    QVERIFY(anna);
+    QVERIFY(QString::fromStdString(anna->getHeadImageSource()).startsWith(m_work.filePath("decrypted-")));
+}
+
+void TestScanManager::wrongPasswordEndsWithoutParsing()
+{
+    QScanManager manager;
+    ParseRecorder nodes(manager.scanFileObject());
+    QSignalSpy progress(&manager, &QScanManager::emitScanPro);
+    QSignalSpy finished(&manager, &QScanManager::emitScanFinish);
+    QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_encrypted, decryptFolder(), "wrong", Wat_Ui::Recovery_All, false));
+    QTRY_COMPARE(finished.count(), 1);
+    QTest::qWait(100);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(nodes.results.isEmpty());
+    QVERIFY(nodes.progress.isEmpty());
+    for (float percent : percentsOf(progress))
+        QVERIFY(percent <= 20);
+}
+
+void TestScanManager::missingBackupDoesNotStart()
+{
+    QScanManager manager;
+    QSignalSpy finished(&manager, &QScanManager::emitScanFinish);
+    QVERIFY(!manager.startScan(Wat_Ui::WhatsApp, m_work.filePath("gone"), decryptFolder(), QString(),
+                               Wat_Ui::Recovery_All, true));
+    QVERIFY(!manager.startScan(Wat_Ui::WhatsApp, m_work.filePath("gone"), decryptFolder(), "secret",
+                               Wat_Ui::Recovery_All, true));
+    // A folder that is no backup: the parse does not start, and nothing follows.
+    QVERIFY(!manager.startScan(Wat_Ui::WhatsApp, m_work.path(), decryptFolder(), QString(), Wat_Ui::Recovery_All,
+                               true));
+    QTest::qWait(100);
+    QCOMPARE(finished.count(), 0);
+}
+
+void TestScanManager::stopDuringDecryptionEndsSilently()
+{
+    QScanManager manager;
+    ParseRecorder nodes(manager.scanFileObject());
+    QSignalSpy progress(&manager, &QScanManager::emitScanPro);
+    QSignalSpy finished(&manager, &QScanManager::emitScanFinish);
+    QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_slow, decryptFolder(), QString::fromStdString(kSlowLock.password),
+                              Wat_Ui::Recovery_All, false));
+    QVERIFY(progress.wait(5000));
+    manager.stopScan();
+    QVERIFY(!finished.wait(600));
+    QVERIFY(nodes.results.isEmpty());
+
+    // The manager serves the next scan as usual.
+    QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_plain, QString(), QString(), Wat_Ui::Recovery_All, true));
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(nodes.chats(1).size(), 3);
+}
+
+void TestScanManager::stopAfterLateResultsEndsSilently()
+{
+    QScanManager manager;
+    QSignalSpy finished(&manager, &QScanManager::emitScanFinish);
+    QSemaphore parsed;
+    // Told on the library's thread: the parse is over and its finish waits in the queue.
+    connect(manager.scanFileObject(), &QDataParserObject::emitParserFinish, this,
+            [&parsed](bool) { parsed.release(); }, Qt::DirectConnection);
+    ParseRecorder nodes(manager.scanFileObject());
+    QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_plain, QString(), QString(), Wat_Ui::Recovery_All, true));
+    QVERIFY(parsed.tryAcquire(1, 10000));
+    manager.stopScan();
+    QVERIFY(!finished.wait(300));
+    // The nodes already sent still reach the page, which owns them.
+    QCOMPARE(nodes.chats(1).size(), 3);
+}
+
+QTEST_GUILESS_MAIN(TestScanManager)
+#include "tst_scanmanager.moc"
