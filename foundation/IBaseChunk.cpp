@@ -1,0 +1,98 @@
+#include "IBaseChunk.h"
+
+#include "QChunkControl.h"
+
+#include <QMutex>
+
+IBaseChunk::IBaseChunk(bool ownMutex)
+    : m_mutex(ownMutex ? std::make_unique<QMutex>() : nullptr)
+{
+    SetCheck(0);
+}
+
+IBaseChunk::~IBaseChunk() = default;
+
+void IBaseChunk::SetCheck(int state) { setIntValue(kCheckKey, state); }
+int IBaseChunk::GetCheck() const { return getIntValue(kCheckKey); }
+void IBaseChunk::setCheckEnable(bool enable) { m_checkEnable = enable; }
+bool IBaseChunk::getCheckEnable() const { return m_checkEnable; }
+void IBaseChunk::SetTitle(std::string title) { m_title = std::move(title); }
+std::string IBaseChunk::GetTitle() const { return m_title; }
+void IBaseChunk::SetID(int id) { m_id = id; }
+int IBaseChunk::GetID() const { return m_id; }
+void IBaseChunk::SetOwner(void* owner) { m_owner = owner; }
+void* IBaseChunk::GetOwner() const { return m_owner; }
+void IBaseChunk::setDate(std::string date) { setStringValue(kDateKey, date); }
+std::string IBaseChunk::getDate() const { return getStringValue(kDateKey); }
+void IBaseChunk::setHash(std::string hash) { m_hash = std::move(hash); }
+std::string IBaseChunk::getHash() const { return m_hash; }
+void IBaseChunk::setLocation(std::string location) { m_location = std::move(location); }
+std::string IBaseChunk::getLocation() const { return m_location; }
+void IBaseChunk::setEnable(bool enable) { m_enable = enable; }
+bool IBaseChunk::getEnable() const { return m_enable; }
+void IBaseChunk::SetFilterId(std::string filterId) { m_filterId = std::move(filterId); }
+std::string IBaseChunk::GetFilterId() const { return m_filterId; }
+void IBaseChunk::setItemSearchText(std::string text) { m_searchText = std::move(text); }
+std::string IBaseChunk::getItemSearchText() const { return m_searchText; }
+void IBaseChunk::setImage(std::string image) { m_image = std::move(image); }
+std::string IBaseChunk::GetImage() const { return m_image; }
+void IBaseChunk::setThumbnailImage(std::string image) { m_thumbnailImage = std::move(image); }
+std::string IBaseChunk::getThumbnailImage() const { return m_thumbnailImage; }
+void IBaseChunk::SetImageLen(int length) { m_imageLen = length; }
+int IBaseChunk::GetImageLen() const { return m_imageLen; }
+void IBaseChunk::setData(void* data) { m_data = data; }
+void* IBaseChunk::getData() const { return m_data; }
+void IBaseChunk::setIsDeleted(bool deleted) { m_deleted = deleted; }
+bool IBaseChunk::isDeleted() const { return m_deleted; }
+void IBaseChunk::setSortValue(double value) { m_sortValue = value; }
+double IBaseChunk::getSortValue() const { return m_sortValue; }
+void IBaseChunk::setControlShow(bool show) { m_controlShow = show; }
+bool IBaseChunk::getControlShow() const { return m_controlShow; }
+void IBaseChunk::setToolTipText(std::string text) { m_toolTip = std::move(text); }
+std::string IBaseChunk::getToolTipText() const { return m_toolTip; }
+void IBaseChunk::setItemMaskImage(std::string image) { m_maskImage = std::move(image); }
+std::string IBaseChunk::getItemMakeImage() const { return m_maskImage; }
+
+void IBaseChunk::Reset()
+{
+    m_id = 0;
+    m_owner = nullptr;
+    m_title.clear();
+}
+
+bool IBaseChunk::remove() { return true; }
+
+void IBaseChunk::Lock()
+{
+    if (m_mutex)
+        m_mutex->lock();
+}
+
+void IBaseChunk::UnLock()
+{
+    if (m_mutex)
+        m_mutex->unlock();
+}
+
+void IBaseChunk::setColumnEnable(int column, bool on)
+{
+    if (column < 0 || column >= kMaskColumns)
+        return;
+    const unsigned int bit = 1u << column;
+    m_columnMask = on ? (m_columnMask | bit) : (m_columnMask & ~bit);
+}
+
+bool IBaseChunk::getColumnEnable(int column) const
+{
+    // Negative columns are no columns; they read enabled like those above the mask.
+    if (column < 0 || column >= kMaskColumns)
+        return true;
+    return (m_columnMask >> column) & 1u;
+}
+
+QChunkControl* IBaseChunk::getChunkControl()
+{
+    if (!m_chunkControl)
+        m_chunkControl = std::make_unique<QChunkControl>();
+    return m_chunkControl.get();
+}

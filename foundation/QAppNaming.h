@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Names of the chat apps and data categories, and the work folder of a decrypted backup.
+
+// The display name of one app bit (1 WhatsApp, 2 WhatsApp Business, 4 Kik,
+// 8 LINE, 16 Viber); empty for anything else. Never translated.
+QString appTypeName(int appType);
+
+// The name of one category bit (1 Messages ... 512 Message Attachments): the
+// plain English text when untranslated is set, else its translation; empty
+// for anything else.
+QString categoryName(int category, bool untranslated);
+
+// Where a backup of that device is decrypted: the application-data folder,
+// "/Temp/decrypt/", the app name, "/" and the MD5 of the UDID followed by the
+// two numbers in decimal. The same backup always maps to the same folder.
+// Only builds the path.
+QString decryptWorkFolder(int appType, const QString& udid, qint64 first, qint64 second);

@@ -1,0 +1,325 @@
+#include "QFileUtil.h"
+
+#include "QTKProjectPath.h"
+#include "QTreeNode.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QUrl>
+
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr unsigned long long kKiB = 1024ULL;
+constexpr unsigned long long kMiB = kKiB * 1024ULL;
+constexpr unsigned long long kGiB = kMiB * 1024ULL;
+constexpr int kWhoamiTimeoutMs = 30000;
+
+const QString kFileNameInvalid = QStringLiteral("\\/:*?<>|\"");
+const QString kTrimTrigger = QStringLiteral("/:*<>|?\"");
+const QString kTrimReplaced = QStringLiteral("[]/:*<>|?\"");
+
+const QString kPrivacyDatabase = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
+const QString kMailFolder = QStringLiteral("/Users/%1/Library/Mail");
+
+bool containsAnyOf(const QString& text, const QString& characters)
+{
+    for (const QChar character : characters) {
+        if (text.contains(character))
+            return true;
+    }
+    return false;
+}
+
+QString replaceEach(QString text, const QString& characters, QChar replacement)
+{
+    for (const QChar character : characters)
+        text.replace(character, replacement);
+    return text;
+}
+
+// Visits the files below the folder depth first in listing order, without
+// hidden entries and without descending into linked folders (no cycles).
+void forEachFile(const QDir& dir, const std::function<void(const QFileInfo&)>& visit)
+{
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isDir())
+            visit(entry);
+        else if (!entry.isSymLink())
+            forEachFile(QDir(entry.filePath()), visit);
+    }
+}
+
+// Deletes everything below the folder, deepest first, without recursion.
+// A link is an entry like a file: it goes and its target stays. Every entry is
+// visited once, so the walk ends even when some of them cannot be deleted.
+bool removeContents(const QString& folder)
+{
+    struct Pending
+    {
+        QString path;
+        bool listed;
+    };
+    std::vector<Pending> pending { { folder, false } };
+    bool allGone = true;
+    while (!pending.empty()) {
+        if (pending.back().listed) {
+            const QString path = pending.back().path;
+            pending.pop_back();
+            // The folder's own entries are gone; the top folder is left to the caller.
+            if (!pending.empty() && !QDir().rmdir(path))
+                allGone = false;
+            continue;
+        }
+        pending.back().listed = true;
+        const QDir dir(pending.back().path);
+        const QFileInfoList entries =
+            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& entry : entries) {
+            if (entry.isDir() && !entry.isSymLink())
+                pending.push_back({ entry.filePath(), false });
+            else if (!QFile::remove(entry.filePath()))
+                allGone = false;
+        }
+    }
+    return allGone;
+}
+
+// Along one direction of a picture placed without scaling: the part of the
+// source taken and where it lands in the frame.
+struct Span
+{
+    int sourceStart;
+    int length;
+    int targetStart;
+};
+
+Span centredSpan(int source, int target)
+{
+    if (source > target)
+        return { (source - target) / 2, target, 0 };
+    return { 0, source, (target - source) / 2 };
+}
+
+} // namespace
+
+QString QFileUtil::size2String(unsigned long long bytes)
+{
+    if (bytes > kGiB)
+        return QString::asprintf("%.2f GB", static_cast<double>(bytes) / kGiB);
+    if (bytes > kMiB)
+        return QString::asprintf("%.2f MB", static_cast<double>(bytes) / kMiB);
+    if (bytes > kKiB)
+        return QString::asprintf("%.2f KB", static_cast<double>(bytes) / kKiB);
+    return QString::asprintf("%d B", static_cast<int>(bytes));
+}
+
+bool QFileUtil::createDirectory(const QString& path)
+{
+    if (QDir(path).exists())
+        return true;
+    if (QDir().mkpath(path))
+        return true;
+    qDebug() << "Failed to create directory:" << path;
+    return false;
+}
+
+bool QFileUtil::openMailClient(const QString& address)
+{
+    return QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address));
+}
+
+void QFileUtil::formatFileName(QString& name)
+{
+    name = replaceEach(name, kFileNameInvalid, QLatin1Char('_'));
+}
+
+QString QFileUtil::formatFileName(const QString& name, QChar replacement)
+{
+    return replaceEach(name, kFileNameInvalid, replacement);
+}
+
+void QFileUtil::trimInvalidChar(QString& text)
+{
+    if (containsAnyOf(text, kTrimTrigger))
+        text = replaceEach(text, kTrimReplaced, QLatin1Char(' '));
+}
+
+QString QFileUtil::validFileName(QString path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    QTKProjectPath::formatPath(path);
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const bool hasExtension = dot > slash;
+    const QString stem = hasExtension ? path.left(dot) : path;
+    const QString extension = hasExtension ? path.mid(dot) : QString();
+    for (int n = 1;; ++n) {
+        const QString candidate = QStringLiteral("%1(%2)%3").arg(stem).arg(n).arg(extension);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+QString QFileUtil::createUniqueDirectory(const QString& parent, const QString& name)
+{
+    // The name often comes from a backup: keep it one level below the parent.
+    QString folderName = name;
+    folderName.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    const QDir parentDir(parent);
+    QString candidate = parentDir.absoluteFilePath(folderName);
+    // Any entry takes the name: a file there could not become the folder.
+    for (int n = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
+        candidate = parentDir.absoluteFilePath(QStringLiteral("%1(%2)").arg(folderName).arg(n));
+    if (QDir().mkpath(candidate))
+        qDebug() << "Created directory:" << candidate;
+    else
+        qWarning() << "Failed to create directory:" << candidate;
+    return candidate;
+}
+
+bool QFileUtil::getMIMETypeIsImage(QString mimeType, QString fileName)
+{
+    if (mimeType.toLower().startsWith(QStringLiteral("image/")))
+        return true;
+    static const QStringList kImageExtensions = {
+        QStringLiteral("jpeg"), QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("gif"),
+        QStringLiteral("heic"), QStringLiteral("bmp"), QStringLiteral("tiff"),
+    };
+    const QString extension = fileName.mid(fileName.lastIndexOf(QLatin1Char('.')) + 1).toLower();
+    return kImageExtensions.contains(extension);
+}
+
+bool QFileUtil::clearFolder(const QString& path, bool removeSelf)
+{
+    if (path.isEmpty())
+        return true;
+    // A trailing "/" would make a link read as the folder it points to.
+    const QString folderPath = QDir::cleanPath(path);
+    const QFileInfo folder(folderPath);
+    if (folder.isSymLink())
+        return removeSelf && QFile::remove(folderPath);
+    if (!folder.exists())
+        return true;
+    if (!folder.isDir())
+        return false;
+    bool allGone = removeContents(folderPath);
+    if (removeSelf && !QDir().rmdir(folderPath))
+        allGone = false;
+    return allGone;
+}
+
+void QFileUtil::listFilesRecursively(const QDir& dir, QStringList& out)
+{
+    forEachFile(dir, [&out](const QFileInfo& file) { out.append(file.absoluteFilePath()); });
+}
+
+bool QFileUtil::isDirectoryNotEmpty(const QString& path)
+{
+    const QDir dir(path);
+    return dir.exists() && !dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty();
+}
+
+unsigned long long QFileUtil::calculateDirectorySize(QString path)
+{
+    unsigned long long total = 0;
+    const QDir dir(path);
+    if (dir.exists())
+        forEachFile(dir, [&total](const QFileInfo& file) { total += static_cast<unsigned long long>(file.size()); });
+    return total;
+}
+
+bool QFileUtil::scaleImageForCover(QImage& image, const QSize& size, QColor fill)
+{
+    if (image.isNull() || size.isEmpty())
+        return false;
+    const int sw = image.width();
+    const int sh = image.height();
+    const int tw = size.width();
+    const int th = size.height();
+    QImage cover(size, QImage::Format_ARGB32_Premultiplied);
+    cover.fill(fill);
+    QPainter painter(&cover);
+    if (sw >= tw && sh >= th) {
+        // The largest centred part with the frame's proportions, scaled onto it.
+        const int widthAtFullHeight = static_cast<int>(static_cast<qint64>(sh) * tw / th);
+        QRect part;
+        if (widthAtFullHeight <= sw) {
+            part = QRect((sw - widthAtFullHeight) / 2, 0, widthAtFullHeight, sh);
+        } else {
+            const int heightAtFullWidth = static_cast<int>(static_cast<qint64>(sw) * th / tw);
+            part = QRect(0, (sh - heightAtFullWidth) / 2, sw, heightAtFullWidth);
+        }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(0, 0, tw, th), image, part);
+    } else {
+        const Span across = centredSpan(sw, tw);
+        const Span down = centredSpan(sh, th);
+        painter.drawImage(QPoint(across.targetStart, down.targetStart), image,
+                          QRect(across.sourceStart, down.sourceStart, across.length, down.length));
+    }
+    painter.end();
+    image = cover;
+    return true;
+}
+
+void QFileUtil::releaseAllItem(QTreeNode* node)
+{
+    if (!node)
+        return;
+    // Each child leaves this node before its own subtree goes, so no deletion
+    // walks the counters further up than this node.
+    while (node->getChildrenCount() > 0) {
+        QTreeNode* child = node->getChildren(static_cast<unsigned int>(node->getChildrenCount() - 1));
+        node->removeChildNote(child);
+        releaseAllItem(child);
+    }
+    if (QTreeNode* parent = node->getParent())
+        parent->removeChildNote(node);
+    delete node;
+}
+
+QString QFileUtil::getUsernameOnMac()
+{
+    QProcess whoami;
+    whoami.start(QStringLiteral("whoami"), QStringList());
+    if (!whoami.waitForFinished(kWhoamiTimeoutMs)) {
+        whoami.kill();
+        whoami.waitForFinished();
+        return QString();
+    }
+    QByteArray output = whoami.readAllStandardOutput();
+    const int zero = output.indexOf('\0');
+    if (zero >= 0)
+        output.truncate(zero);
+    return QString::fromUtf8(output).trimmed();
+}
+
+bool QFileUtil::checkFullDiskAccess()
+{
+    QString probe = kPrivacyDatabase;
+    bool granted = true;
+    if (QFileInfo::exists(probe)) {
+        QFile database(probe);
+        granted = database.open(QIODevice::ReadOnly);
+    } else {
+        probe = kMailFolder.arg(getUsernameOnMac());
+        // Without either probe the system has no disk privacy gate.
+        if (QFileInfo::exists(probe))
+            granted = access(QFile::encodeName(probe).constData(), R_OK | W_OK | X_OK) == 0;
+    }
+    qDebug() << " QFileUtil::checkFullDiskAccess()" << probe << (granted ? "true" : "false");
+    return granted;
+}

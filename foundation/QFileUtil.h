@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+class QDir;
+class QImage;
+class QSize;
+class QTreeNode;
+
+// Static helpers for the recurring file-system chores: size texts, folders
+// and unique names, cleaning names, deleting and measuring folders, pictures,
+// node trees, and the desktop probes. Failures come back as empty or false
+// results, or as Qt debug output.
+class QFileUtil
+{
+public:
+    QFileUtil() = delete;
+
+    // "%d B", then "%.2f KB", "%.2f MB", "%.2f GB" above each step of 1024.
+    static QString size2String(unsigned long long bytes);
+    // Creates the folder and its missing parents; a failure goes to the debug output.
+    static bool createDirectory(const QString& path);
+    static bool openMailClient(const QString& address);
+
+    // Every \ / : * ? < > | and " becomes "_", in place.
+    static void formatFileName(QString& name);
+    // A copy with each of those characters replaced by the given one.
+    static QString formatFileName(const QString& name, QChar replacement);
+    // When the text holds any of / : * < > | ? or ", each of those and of [ ] becomes a blank.
+    static void trimInvalidChar(QString& text);
+    // The path itself when free, else the first free "stem(n)extension", n = 1, 2, ...
+    static QString validFileName(QString path);
+    // Creates parent/name, or the first free name(n), and returns its absolute path.
+    // The name is one folder level: its path separators become "_".
+    static QString createUniqueDirectory(const QString& parent, const QString& name);
+    static bool getMIMETypeIsImage(QString mimeType, QString fileName);
+
+    // Deletes everything inside the folder, hidden entries included, and with
+    // removeSelf the folder too. Symbolic links are removed, never followed;
+    // an entry that cannot be deleted stays and the rest goes on. True when
+    // nothing that was to go is left.
+    static bool clearFolder(const QString& path, bool removeSelf);
+    // Appends every file below the folder, depth first in listing order; hidden
+    // entries and linked folders are left out.
+    static void listFilesRecursively(const QDir& dir, QStringList& out);
+    // Hidden entries do not count.
+    static bool isDirectoryNotEmpty(const QString& path);
+    // The summed size of the files listFilesRecursively lists; 0 for a missing folder.
+    static unsigned long long calculateDirectorySize(QString path);
+
+    // Fits the picture into a frame of the given size on the fill colour: a large
+    // enough picture is cut to the frame's proportions and scaled, a smaller one
+    // is centred unscaled. False, and the picture unchanged, for a null picture
+    // or an empty frame.
+    static bool scaleImageForCover(QImage& image, const QSize& size, QColor fill);
+
+    // Deletes the node and its whole subtree, detaching it from its parent first.
+    static void releaseAllItem(QTreeNode* node);
+
+    // The output of "whoami"; empty when it cannot run or takes over 30 s.
+    static QString getUsernameOnMac();
+    // Whether the program may read the backups on the disk: on macOS the readability
+    // of the privacy database, else the access to the user's mail folder. A system
+    // with neither has no such gate and answers true.
+    static bool checkFullDiskAccess();
+};

@@ -1,0 +1,230 @@
+#include "QTKProLanguageSetting.h"
+
+#include "MMLog.h"
+#include "QTKProjectPath.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QLocale>
+
+namespace {
+
+struct LanguageRow
+{
+    const char* typeName;
+    const char* abbr;
+    TK_PRO::LanguageType type;
+};
+
+// Japanese is "jp" here, not the ISO "ja": the translation table and the
+// product web links use this code.
+const LanguageRow kLanguages[] = {
+    {"English", "en", TK_PRO::LANG_ENGLISH},
+    {"Chinese", "zh", TK_PRO::LANG_CHINESE},
+    {"German", "de", TK_PRO::LANG_GERMAN},
+    {"French", "fr", TK_PRO::LANG_FRENCH},
+    {"Japanese", "jp", TK_PRO::LANG_JAPANESE},
+    {"Spanish", "es", TK_PRO::LANG_SPANISH},
+};
+
+const LanguageRow& englishRow()
+{
+    return kLanguages[0];
+}
+
+const LanguageRow* rowOfType(TK_PRO::LanguageType type)
+{
+    for (const LanguageRow& row : kLanguages) {
+        if (row.type == type)
+            return &row;
+    }
+    return nullptr;
+}
+
+const LanguageRow* rowOfTypeName(const QString& typeName)
+{
+    for (const LanguageRow& row : kLanguages) {
+        if (typeName == QLatin1String(row.typeName))
+            return &row;
+    }
+    return nullptr;
+}
+
+const LanguageRow* rowOfAbbr(const QString& abbr)
+{
+    for (const LanguageRow& row : kLanguages) {
+        if (abbr == QLatin1String(row.abbr))
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QTKProLanguageSetting::QTKProLanguageSetting()
+{
+    loadLangFile(QTKProjectPath::getResourcePath(QStringLiteral("/Language/Language.xml")));
+    loadDefaultFile(QTKProjectPath::getResourcePath(QStringLiteral("/Language/LanguageConfig.dat")));
+    setSystemLangAsDefault();
+}
+
+void QTKProLanguageSetting::loadLangFile(const QString& path)
+{
+    m_langNameList.clear();
+    m_langInfoList.clear();
+    QDomDocument doc;
+    if (!QFile::exists(path) || !isValidFile(path, doc))
+        return;
+    // Every child node counts, so a comment in the list is an entry of empty texts.
+    const QDomNodeList entries = doc.documentElement().childNodes();
+    for (int i = 0; i < entries.count(); ++i) {
+        const QDomElement entry = entries.at(i).toElement();
+        LanguageInfo info;
+        info.langFile = entry.attribute(QStringLiteral("Language_File"));
+        info.langTypeName = entry.attribute(QStringLiteral("Language_Type"));
+        info.langName = entry.attribute(QStringLiteral("Language_Name"));
+        m_langNameList.append(info.langName);
+        m_langInfoList.append(info);
+    }
+}
+
+void QTKProLanguageSetting::loadDefaultFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray bytes = file.readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    m_defaultLangType = abbrToType(QString::fromUtf8(bytes).toLower().trimmed());
+}
+
+bool QTKProLanguageSetting::isValidFile(const QString& path, QDomDocument& doc)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QString error;
+    if (!doc.setContent(&file, false, &error)) {
+        // Outside text goes through "%s", never as the format.
+        MMLog("[UI] %s", QStringLiteral("Xml Path:%1").arg(path).toUtf8().constData());
+        MMLog("[UI] %s", error.toUtf8().constData());
+        doc.appendChild(doc.createElement(QStringLiteral("ROOTITEM")));
+    }
+    return true;
+}
+
+void QTKProLanguageSetting::setSystemLangAsDefault()
+{
+    m_defaultLangType = typeNameToType(getCurrSystemLangName());
+}
+
+QString QTKProLanguageSetting::getCurrSystemLangName()
+{
+    switch (QLocale().language()) {
+    case QLocale::Chinese: return QStringLiteral("Chinese");
+    case QLocale::French: return QStringLiteral("French");
+    case QLocale::German: return QStringLiteral("German");
+    case QLocale::Japanese: return QStringLiteral("Japanese");
+    case QLocale::Spanish: return QStringLiteral("Spanish");
+    default: return QStringLiteral("English");
+    }
+}
+
+QStringList QTKProLanguageSetting::GetLangNameList() const
+{
+    return m_langNameList;
+}
+
+TK_PRO::LanguageType QTKProLanguageSetting::getTypeForLangName(const QString& name) const
+{
+    const LanguageInfo* info = lastEntryNamed(name);
+    return typeNameToType(info ? info->langTypeName : QLatin1String(englishRow().typeName));
+}
+
+TK_PRO::LanguageType QTKProLanguageSetting::typeNameToType(const QString& typeName)
+{
+    const LanguageRow* row = rowOfTypeName(typeName);
+    return row ? row->type : TK_PRO::LANG_ENGLISH;
+}
+
+TK_PRO::LanguageType QTKProLanguageSetting::abbrToType(const QString& abbr)
+{
+    const LanguageRow* row = rowOfAbbr(abbr);
+    return row ? row->type : TK_PRO::LANG_ENGLISH;
+}
+
+QString QTKProLanguageSetting::abbrToLangTypeName(const QString& abbr)
+{
+    const LanguageRow* row = rowOfAbbr(abbr);
+    return QLatin1String(row ? row->typeName : englishRow().typeName);
+}
+
+QString QTKProLanguageSetting::getLangTypeName(TK_PRO::LanguageType type)
+{
+    const LanguageRow* row = rowOfType(type);
+    return QLatin1String(row ? row->typeName : englishRow().typeName);
+}
+
+QString QTKProLanguageSetting::getLangAbbr(TK_PRO::LanguageType type)
+{
+    const LanguageRow* row = rowOfType(type);
+    return QLatin1String(row ? row->abbr : englishRow().abbr);
+}
+
+QString QTKProLanguageSetting::getLangName(TK_PRO::LanguageType type) const
+{
+    const QString typeName = getLangTypeName(type);
+    for (const LanguageInfo& info : m_langInfoList) {
+        if (info.langTypeName == typeName)
+            return info.langName;
+    }
+    return QLatin1String(englishRow().typeName);
+}
+
+LanguageInfo QTKProLanguageSetting::getLanguageInfo(const QString& name) const
+{
+    const LanguageInfo* info = lastEntryNamed(name);
+    return info ? *info : LanguageInfo();
+}
+
+// A name listed twice means the later entry, as a later line overrides an earlier one.
+const LanguageInfo* QTKProLanguageSetting::lastEntryNamed(const QString& name) const
+{
+    for (auto it = m_langInfoList.crbegin(); it != m_langInfoList.crend(); ++it) {
+        if (it->langName == name)
+            return &*it;
+    }
+    return nullptr;
+}
+
+QString QTKProLanguageSetting::getDefaultLangName() const
+{
+    return getLangName(m_defaultLangType);
+}
+
+QString QTKProLanguageSetting::getDefaultAbbr() const
+{
+    return getLangAbbr(m_defaultLangType);
+}
+
+void QTKProLanguageSetting::setCurrtLangType(const QString& name)
+{
+    setCurrtLangType(getTypeForLangName(name));
+}
+
+void QTKProLanguageSetting::setCurrtLangType(TK_PRO::LanguageType type)
+{
+    m_currLangType = type;
+}
+
+TK_PRO::LanguageType QTKProLanguageSetting::getCurrtLangType() const
+{
+    return m_currLangType;
+}
+
+QString QTKProLanguageSetting::getCurrtLangAddrName() const
+{
+    return getLangAbbr(m_currLangType);
+}

@@ -1,0 +1,278 @@
+#include "QTreeNode.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kChecked = 2;
+constexpr int kPartlyChecked = 1;
+constexpr int kUnchecked = 0;
+
+// Nodes come off their lists mostly last first (see QFileUtil::releaseAllItem),
+// so the search runs from the back.
+bool eraseFromBack(std::vector<QTreeNode*>& nodes, QTreeNode* node)
+{
+    const auto found = std::find(nodes.rbegin(), nodes.rend(), node);
+    if (found == nodes.rend())
+        return false;
+    nodes.erase(std::next(found).base());
+    return true;
+}
+
+void insertAt(std::vector<QTreeNode*>& nodes, QTreeNode* node, int position)
+{
+    if (position >= 0 && position < static_cast<int>(nodes.size()))
+        nodes.insert(nodes.begin() + position, node);
+    else
+        nodes.push_back(node);
+}
+
+void insertSorted(std::vector<QTreeNode*>& nodes, QTreeNode* node, bool ascending)
+{
+    const double value = node->getSortValue();
+    const auto at = ascending
+        ? std::upper_bound(nodes.begin(), nodes.end(), value,
+                           [](double key, const QTreeNode* other) { return key < other->getSortValue(); })
+        : std::lower_bound(nodes.begin(), nodes.end(), value,
+                           [](const QTreeNode* other, double key) { return other->getSortValue() > key; });
+    nodes.insert(at, node);
+}
+
+} // namespace
+
+QTreeNode::QTreeNode(std::string itemName, int columnCount, QTreeNode* parent, bool ownMutex)
+    : IBaseChunk(ownMutex)
+    , m_columnCount(columnCount)
+    , m_itemName(std::move(itemName))
+    , m_parent(parent)
+{
+    setBoolValue(kHoverKey, false);
+    setIsFile(false);
+}
+
+QTreeNode::~QTreeNode() = default;
+
+void QTreeNode::SetCheck(int state)
+{
+    const int old = GetCheck();
+    if (old == state)
+        return;
+    IBaseChunk::SetCheck(state);
+    if (!isFile())
+        return;
+    if (state == kChecked)
+        addCheckCount(1);
+    else if (old == kChecked)
+        addCheckCount(-1);
+}
+
+void QTreeNode::setEnable(bool enable) { m_enable = enable; }
+bool QTreeNode::getEnable() const { return m_enable; }
+void QTreeNode::setIsDeleted(bool deleted) { IBaseChunk::setIsDeleted(deleted); }
+bool QTreeNode::isDeleted() const { return IBaseChunk::isDeleted(); }
+
+void QTreeNode::setNodeState(tagNodeState state)
+{
+    if (state == NodeState0 || state == NodeState1 || state == NodeState2)
+        m_nodeState = state;
+}
+
+QTreeNode::tagNodeState QTreeNode::getNodeState() const { return m_nodeState; }
+void QTreeNode::setItemName(std::string name) { m_itemName = std::move(name); }
+std::string QTreeNode::getItemName() const { return m_itemName; }
+
+void QTreeNode::setParent(QTreeNode* parent)
+{
+    if (m_attached && m_parent)
+        applyToChain(m_parent, contribution(), -1);
+    m_parent = parent;
+    m_attached = parent != nullptr;
+    if (parent)
+        applyToChain(parent, contribution(), 1);
+}
+
+QTreeNode* QTreeNode::getParent() const { return m_parent; }
+void QTreeNode::setExpanded(bool expanded) { setBoolValue(kExpandedKey, expanded); }
+bool QTreeNode::getExpanded() const { return getBoolValue(kExpandedKey); }
+void QTreeNode::setIsFile(bool isFile) { setBoolValue(kIsFileKey, isFile); }
+bool QTreeNode::isFile() const { return getBoolValue(kIsFileKey); }
+
+int QTreeNode::getChildrenCount() const { return static_cast<int>(m_children.size()); }
+QTreeNode* QTreeNode::getChildren(unsigned int index) const { return childAt(ChildList::All, index); }
+
+QTreeNode* QTreeNode::getChildren(unsigned int row, unsigned int column) const
+{
+    return childAt(ChildList::All, row * static_cast<unsigned int>(m_columnCount) + column);
+}
+
+void QTreeNode::addChildren(QTreeNode* child)
+{
+    if (!child)
+        return;
+    m_children.push_back(child);
+    if (child->getIsValid())
+        m_validChildren.push_back(child);
+    attachChild(child);
+}
+
+void QTreeNode::addChildrenSort(QTreeNode* child, bool ascending)
+{
+    if (!child)
+        return;
+    insertSorted(m_children, child, ascending);
+    insertSorted(m_validChildren, child, ascending);
+    attachChild(child);
+}
+
+void QTreeNode::insertChildren(QTreeNode* child, int position)
+{
+    if (!child)
+        return;
+    insertAt(m_children, child, position);
+    insertAt(m_validChildren, child, position);
+    attachChild(child);
+}
+
+bool QTreeNode::removeChildNote(QTreeNode* child, bool)
+{
+    if (!child || !eraseFromBack(m_children, child))
+        return false;
+    detachChild(child);
+    eraseFromBack(m_validChildren, child);
+    return true;
+}
+
+void QTreeNode::removeAllchildren()
+{
+    for (QTreeNode* child : m_children)
+        detachChild(child);
+    m_children.clear();
+    m_validChildren.clear();
+}
+
+int QTreeNode::indexOf(QTreeNode* child) const { return positionIn(ChildList::All, child); }
+void QTreeNode::setCheckAllItem(bool checked) { checkAll(ChildList::All, checked); }
+int QTreeNode::getCheckStateForChild() const { return checkStateOf(ChildList::All); }
+
+int QTreeNode::getValidChildrenCount() const { return static_cast<int>(m_validChildren.size()); }
+int QTreeNode::indexOfValid(QTreeNode* child) const { return positionIn(ChildList::Valid, child); }
+QTreeNode* QTreeNode::getValidChildren(unsigned int index) const { return childAt(ChildList::Valid, index); }
+
+QTreeNode* QTreeNode::getValidChildren(unsigned int row, unsigned int column) const
+{
+    return childAt(ChildList::Valid, row * static_cast<unsigned int>(m_columnCount) + column);
+}
+
+void QTreeNode::setCheckAllValidItem(bool checked) { checkAll(ChildList::Valid, checked); }
+int QTreeNode::getValidCheckStateForChild() const { return checkStateOf(ChildList::Valid); }
+
+void QTreeNode::setDataNode(QTreeNode* node) { m_dataNode = node; }
+QTreeNode* QTreeNode::getDataNode() const { return m_dataNode; }
+
+void QTreeNode::addCheckCount(int n) { applyToChain(this, { n, 0, 0 }, 1); }
+void QTreeNode::addFileCount(int n) { applyToChain(this, { 0, n, 0 }, 1); }
+void QTreeNode::addDeleteCount(int n) { applyToChain(this, { 0, 0, n }, 1); }
+int QTreeNode::getCheckCount() const { return m_checkCount; }
+int QTreeNode::getFileCount() const { return m_fileCount; }
+int QTreeNode::getDeleteFileCount() const { return m_deleteCount; }
+
+bool QTreeNode::getIsValid() const { return m_valid; }
+void QTreeNode::setIsValid(bool valid) { m_valid = valid; }
+
+void QTreeNode::addValidItem(QTreeNode* node)
+{
+    if (node)
+        m_validChildren.push_back(node);
+}
+
+void QTreeNode::removeAllValidItem() { m_validChildren.clear(); }
+const std::vector<QTreeNode*>& QTreeNode::getChildrenList() const { return m_children; }
+
+bool QTreeNode::checkupValid(int index, std::vector<IBaseChunk*>* chunks)
+{
+    return chunks && index >= 0 && index < static_cast<int>(chunks->size());
+}
+
+QTreeNode::Contribution QTreeNode::contribution() const
+{
+    // A file node counts as one file; any other node passes on its subtree's counts.
+    if (isFile())
+        return { m_checkCount, 1, isDeleted() ? 1 : 0 };
+    return { m_checkCount, m_fileCount, m_deleteCount };
+}
+
+void QTreeNode::applyToChain(QTreeNode* node, const Contribution& part, int sign)
+{
+    for (QTreeNode* current = node; current; current = current->m_attached ? current->m_parent : nullptr) {
+        current->m_checkCount += sign * part.checked;
+        current->m_fileCount += sign * part.files;
+        current->m_deleteCount += sign * part.deleted;
+    }
+}
+
+void QTreeNode::attachChild(QTreeNode* child)
+{
+    if (child->m_parent != this) {
+        child->setParent(this);
+    } else if (!child->m_attached) {
+        // Built with this node as parent: its counters arrive now, once.
+        applyToChain(this, child->contribution(), 1);
+        child->m_attached = true;
+    }
+}
+
+void QTreeNode::detachChild(QTreeNode* child)
+{
+    // A child moved elsewhere by setParent keeps its new parent.
+    if (child->m_parent == this)
+        child->setParent(nullptr);
+}
+
+const std::vector<QTreeNode*>& QTreeNode::list(ChildList which) const
+{
+    return which == ChildList::All ? m_children : m_validChildren;
+}
+
+QTreeNode* QTreeNode::childAt(ChildList which, unsigned int index) const
+{
+    const std::vector<QTreeNode*>& nodes = list(which);
+    return index < nodes.size() ? nodes[index] : nullptr;
+}
+
+int QTreeNode::positionIn(ChildList which, QTreeNode* child) const
+{
+    const std::vector<QTreeNode*>& nodes = list(which);
+    if (nodes.empty())
+        return -1;
+    const auto found = std::find(nodes.begin(), nodes.end(), child);
+    if (found == nodes.end())
+        return static_cast<int>(nodes.size()) - 1;
+    return static_cast<int>(found - nodes.begin());
+}
+
+void QTreeNode::checkAll(ChildList which, bool checked)
+{
+    for (QTreeNode* child : list(which)) {
+        if (which == ChildList::All)
+            child->setCheckAllItem(checked);
+        else
+            child->setCheckAllValidItem(checked);
+        child->SetCheck(checked ? kChecked : kUnchecked);
+    }
+}
+
+int QTreeNode::checkStateOf(ChildList which) const
+{
+    const std::vector<QTreeNode*>& nodes = list(which);
+    size_t checkedChildren = 0;
+    for (const QTreeNode* child : nodes) {
+        const int state = child->GetCheck();
+        if (state == kPartlyChecked)
+            return kPartlyChecked;
+        if (state == kChecked)
+            ++checkedChildren;
+    }
+    if (checkedChildren >= nodes.size())
+        return kChecked;
+    return checkedChildren > 0 ? kPartlyChecked : kUnchecked;
+}

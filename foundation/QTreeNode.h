@@ -1,0 +1,133 @@
+#pragma once
+
+#include "IBaseChunk.h"
+
+#include <string>
+#include <vector>
+
+// A record arranged as a tree. Every node keeps, for its subtree, the number
+// of checked file nodes, of file nodes and of deleted file nodes; every attach,
+// detach and check change moves them along the ancestor chain. A node does not
+// own its children (QFileUtil::releaseAllItem deletes a subtree).
+class QTreeNode : public IBaseChunk
+{
+public:
+    // Stored for the views that give them meaning.
+    enum tagNodeState {
+        NodeState0 = 0,
+        NodeState1 = 1,
+        NodeState2 = 2
+    };
+
+    static constexpr const char* kIsFileKey = "Item_is_file_key";
+    static constexpr const char* kExpandedKey = "Item_expanded_key";
+    static constexpr const char* kHoverKey = "b_tree_node_hover";
+
+    // The parent is only remembered: the node joins its lists and counters when
+    // the parent attaches it with addChildren, addChildrenSort or insertChildren.
+    QTreeNode(std::string itemName, int columnCount = 1, QTreeNode* parent = nullptr, bool ownMutex = false);
+    // Touches neither parent nor children: detach a node before deleting it,
+    // or delete a whole subtree with QFileUtil::releaseAllItem.
+    ~QTreeNode() override;
+
+    void SetCheck(int state) override;
+    void setEnable(bool enable) override;
+    bool getEnable() const override;
+    void setIsDeleted(bool deleted) override;
+    bool isDeleted() const override;
+
+    virtual void setNodeState(tagNodeState state);
+    virtual tagNodeState getNodeState() const;
+    virtual void setItemName(std::string name);
+    virtual std::string getItemName() const;
+    // Moves this node's counters from the old parent's chain to the new one's.
+    virtual void setParent(QTreeNode* parent);
+    virtual QTreeNode* getParent() const;
+    virtual void setExpanded(bool expanded);
+    virtual bool getExpanded() const;
+    virtual void setIsFile(bool isFile);
+    virtual bool isFile() const;
+
+    virtual int getChildrenCount() const;
+    virtual QTreeNode* getChildren(unsigned int index) const;
+    virtual QTreeNode* getChildren(unsigned int row, unsigned int column) const;
+    virtual void addChildren(QTreeNode* child);
+    // Binary insertion by sort value into lists already in that order; among
+    // equal values an ascending insert goes last, a descending one first.
+    virtual void addChildrenSort(QTreeNode* child, bool ascending);
+    // Out-of-range positions append.
+    virtual void insertChildren(QTreeNode* child, int position);
+    // Detaches without deleting; false for null or a node that is no child.
+    virtual bool removeChildNote(QTreeNode* child, bool unused = true);
+    virtual void removeAllchildren();
+    // -1 for an empty list; a node not in a non-empty list gives the last position.
+    virtual int indexOf(QTreeNode* child) const;
+    // Sets every descendant (not this node) to 2 or 0, deepest first.
+    virtual void setCheckAllItem(bool checked);
+    // 1 as soon as a child is 1; 2 when every child is 2 (so also without children); else 1 or 0.
+    virtual int getCheckStateForChild() const;
+
+    virtual int getValidChildrenCount() const;
+    virtual int indexOfValid(QTreeNode* child) const;
+    virtual QTreeNode* getValidChildren(unsigned int index) const;
+    virtual QTreeNode* getValidChildren(unsigned int row, unsigned int column) const;
+    virtual void setCheckAllValidItem(bool checked);
+    virtual int getValidCheckStateForChild() const;
+
+    virtual void setDataNode(QTreeNode* node);
+    virtual QTreeNode* getDataNode() const;
+
+    // Each adds n to this node and to every ancestor it is attached to.
+    void addCheckCount(int n);
+    void addFileCount(int n);
+    void addDeleteCount(int n);
+    int getCheckCount() const;
+    int getFileCount() const;
+    int getDeleteFileCount() const;
+
+    // Whether addChildren also lists the node among its parent's valid children.
+    bool getIsValid() const;
+    void setIsValid(bool valid);
+    void addValidItem(QTreeNode* node);
+    void removeAllValidItem();
+    const std::vector<QTreeNode*>& getChildrenList() const;
+    static bool checkupValid(int index, std::vector<IBaseChunk*>* chunks);
+
+protected:
+    int m_checkCount = 0;
+    int m_fileCount = 0;
+    int m_deleteCount = 0;
+
+private:
+    struct Contribution
+    {
+        int checked;
+        int files;
+        int deleted;
+    };
+
+    enum class ChildList { All, Valid };
+
+    Contribution contribution() const;
+    // Applies sign times the contribution to node and each ancestor it is attached to.
+    static void applyToChain(QTreeNode* node, const Contribution& part, int sign);
+    void attachChild(QTreeNode* child);
+    void detachChild(QTreeNode* child);
+    const std::vector<QTreeNode*>& list(ChildList which) const;
+    QTreeNode* childAt(ChildList which, unsigned int index) const;
+    int positionIn(ChildList which, QTreeNode* child) const;
+    void checkAll(ChildList which, bool checked);
+    int checkStateOf(ChildList which) const;
+
+    int m_columnCount;
+    std::string m_itemName;
+    QTreeNode* m_parent;
+    QTreeNode* m_dataNode = nullptr;
+    tagNodeState m_nodeState = NodeState0;
+    std::vector<QTreeNode*> m_children;
+    std::vector<QTreeNode*> m_validChildren;
+    bool m_valid = true;
+    bool m_enable = true;
+    // True while this node's counters are added to its parent's chain.
+    bool m_attached = false;
+};

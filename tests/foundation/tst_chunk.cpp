@@ -1,0 +1,147 @@
+#include "IBaseChunk.h"
+#include "QChunkControl.h"
+
+#include <QtTest>
+
+#include <string>
+
+namespace {
+
+QByteArray bytesOf(const QDataStorage& store, const char* key)
+{
+    const std::string raw = store.getStringValue(key);
+    return QByteArray(raw.data(), static_cast<int>(raw.size()));
+}
+
+} // namespace
+
+class TestChunk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void freshRecordHasTheRowDefaults()
+    {
+        IBaseChunk chunk;
+        QCOMPARE(chunk.GetCheck(), 0);
+        QVERIFY(chunk.getCheckEnable());
+        QVERIFY(chunk.getEnable());
+        QVERIFY(chunk.getControlShow());
+        QVERIFY(!chunk.isDeleted());
+        QCOMPARE(chunk.getSortValue(), 0.0);
+        QVERIFY(chunk.getDate().empty());
+        for (int column : { 0, 5, 31, 32, 1000 })
+            QVERIFY2(chunk.getColumnEnable(column), qPrintable(QString::number(column)));
+    }
+
+    void valuesAreStoredAsTheirRawBytes()
+    {
+        QDataStorage store;
+        store.setIntValue("int", -1);
+        store.setBoolValue("on", true);
+        store.setBoolValue("off", false);
+        store.setInt64Value("int64", 1);
+        QCOMPARE(store.getIntValue("int"), -1);
+        QVERIFY(store.getBoolValue("on"));
+        QVERIFY(!store.getBoolValue("off"));
+        QCOMPARE(store.getInt64Value("int64"), 1LL);
+        QCOMPARE(bytesOf(store, "int"), QByteArray("\xff\xff\xff\xff", 4));
+        QCOMPARE(bytesOf(store, "on"), QByteArray("\x01", 1));
+        QCOMPARE(bytesOf(store, "off"), QByteArray("\x00", 1));
+        QCOMPARE(bytesOf(store, "int64"), QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00", 8));
+    }
+
+    void missingKeysReadEmptyAndSettersReplace()
+    {
+        QDataStorage store;
+        QCOMPARE(store.getIntValue("none"), 0);
+        QCOMPARE(store.getInt64Value("none"), 0LL);
+        QVERIFY(!store.getBoolValue("none"));
+        QCOMPARE(store.getDoubleValue("none"), 0.0);
+        QVERIFY(store.getStringValue("none").empty());
+
+        store.setDoubleValue("d", 2.5);
+        store.setDoubleValue("d", -7.25);
+        QCOMPARE(store.getDoubleValue("d"), -7.25);
+        // The first byte decides a bool, so any text (even "0") reads true.
+        store.setStringValue("s", "0");
+        QVERIFY(store.getBoolValue("s"));
+    }
+
+    void widerReadsStopAtTheStoredBytes()
+    {
+        QDataStorage store;
+        store.setBoolValue("flag", true);
+        QCOMPARE(store.getIntValue("flag"), 1);
+        QCOMPARE(store.getInt64Value("flag"), 1LL);
+        store.setStringValue("empty", std::string());
+        QCOMPARE(store.getDoubleValue("empty"), 0.0);
+    }
+
+    void columnMaskKeepsOnlyColumnsBelow32()
+    {
+        IBaseChunk chunk;
+        chunk.setColumnEnable(3, false);
+        QVERIFY(!chunk.getColumnEnable(3));
+        QVERIFY(chunk.getColumnEnable(2));
+        QVERIFY(chunk.getColumnEnable(4));
+        chunk.setColumnEnable(31, false);
+        QVERIFY(!chunk.getColumnEnable(31));
+        chunk.setColumnEnable(40, false);
+        QVERIFY(chunk.getColumnEnable(40));
+        chunk.setColumnEnable(3, true);
+        QVERIFY(chunk.getColumnEnable(3));
+    }
+
+    void resetClearsIdOwnerAndTitleOnly()
+    {
+        IBaseChunk chunk;
+        int owner = 0;
+        chunk.SetID(7);
+        chunk.SetOwner(&owner);
+        chunk.SetTitle("row");
+        chunk.SetCheck(2);
+        chunk.setImage("a.png");
+        chunk.setDate("2024/01/02");
+        chunk.Reset();
+        QCOMPARE(chunk.GetID(), 0);
+        QCOMPARE(chunk.GetOwner(), nullptr);
+        QVERIFY(chunk.GetTitle().empty());
+        QCOMPARE(chunk.GetCheck(), 2);
+        QCOMPARE(chunk.GetImage(), std::string("a.png"));
+        QCOMPARE(chunk.getDate(), std::string("2024/01/02"));
+    }
+
+    void chunkControlIsMadeOnceAndHoldsOneRecordPerWidget()
+    {
+        IBaseChunk chunk(true);
+        chunk.Lock();
+        chunk.UnLock();
+        QChunkControl* controls = chunk.getChunkControl();
+        QVERIFY(controls);
+        QCOMPARE(chunk.getChunkControl(), controls);
+
+        // Only the addresses matter; the views own the widgets.
+        auto* button = reinterpret_cast<QWidget*>(0x10);
+        auto* progress = reinterpret_cast<QWidget*>(0x20);
+        controls->addControl(nullptr, ControlButton);
+        QCOMPARE(controls->getControlAttribute(nullptr), nullptr);
+        controls->addControl(button, ControlButton);
+        controls->addControl(progress, ControlProgress);
+        ControlAttribute* attribute = controls->getControlAttribute(button);
+        QVERIFY(attribute);
+        QCOMPARE(attribute->type, ControlButton);
+        QVERIFY(!attribute->hidden && !attribute->hoverOnly && attribute->enabled);
+        QCOMPARE(attribute->digitalTag, 0);
+        QCOMPARE(controls->getControlAttribute(progress)->type, ControlProgress);
+
+        attribute->hidden = true;
+        controls->addControl(button, ControlProgress);
+        QVERIFY(!controls->getControlAttribute(button)->hidden);
+        QCOMPARE(controls->getControlAttribute(button)->type, ControlProgress);
+        QCOMPARE(controls->getControlAttribute(reinterpret_cast<QWidget*>(0x30)), nullptr);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestChunk)
+#include "tst_chunk.moc"

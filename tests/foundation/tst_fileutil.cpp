@@ -1,0 +1,297 @@
+#include "QFileUtil.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content = "x")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// A folder tree with hidden entries, a link to a folder outside and a dangling link.
+struct ClutteredFolder
+{
+    explicit ClutteredFolder(const QString& base)
+        : root(base + "/work")
+        , outside(base + "/outside")
+    {
+        writeFile(root + "/a.txt");
+        writeFile(root + "/.hidden");
+        writeFile(root + "/sub/b.txt");
+        writeFile(root + "/sub/deeper/.c");
+        writeFile(root + "/.hiddenDir/d.txt");
+        writeFile(outside + "/keep.txt", "precious");
+        QFile::link(outside, root + "/sub/linkToOutside");
+        QFile::link(root + "/gone", root + "/dangling");
+    }
+
+    QString root;
+    QString outside;
+};
+
+QImage threeBands(int width, int height)
+{
+    // Left quarter red, middle half green, right quarter blue.
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 4, height, Qt::red);
+    painter.fillRect(width / 4, 0, width / 2, height, Qt::green);
+    painter.fillRect(width * 3 / 4, 0, width - width * 3 / 4, height, Qt::blue);
+    return image;
+}
+
+} // namespace
+
+class TestFileUtil : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString at(const QString& relative) const { return m_dir.path() + "/" + relative; }
+
+private slots:
+    void sizeTextSwitchesUnitsAbove1024_data()
+    {
+        QTest::addColumn<qulonglong>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0ULL << "0 B";
+        QTest::newRow("1 KiB stays bytes") << 1024ULL << "1024 B";
+        QTest::newRow("one above 1 KiB") << 1025ULL << "1.00 KB";
+        QTest::newRow("1 MiB stays KB") << 1048576ULL << "1024.00 KB";
+        QTest::newRow("one above 1 MiB") << 1048577ULL << "1.00 MB";
+        QTest::newRow("1 GiB stays MB") << 1073741824ULL << "1024.00 MB";
+        QTest::newRow("one above 1 GiB") << 1073741825ULL << "1.00 GB";
+        QTest::newRow("1.5 TiB") << 1649267441664ULL << "1536.00 GB";
+    }
+
+    void sizeTextSwitchesUnitsAbove1024()
+    {
+        QFETCH(qulonglong, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(QFileUtil::size2String(bytes), text);
+    }
+
+    void fileNamesLoseTheirReservedCharacters()
+    {
+        QString name = QStringLiteral("chat: who?.txt");
+        QFileUtil::formatFileName(name);
+        QCOMPARE(name, QStringLiteral("chat_ who_.txt"));
+        QCOMPARE(QFileUtil::formatFileName(QStringLiteral("a/b\\c|\"d\"*<>"), QLatin1Char('-')),
+                 QStringLiteral("a-b-c--d----"));
+
+        QString slashed = QStringLiteral("[a]/b");
+        QFileUtil::trimInvalidChar(slashed);
+        QCOMPARE(slashed, QStringLiteral(" a  b"));
+        QString brackets = QStringLiteral("[only]");
+        QFileUtil::trimInvalidChar(brackets);
+        QCOMPARE(brackets, QStringLiteral("[only]"));
+    }
+
+    void validFileNameCountsUpToAFreeName()
+    {
+        const QString free = at("valid/free.txt");
+        QCOMPARE(QFileUtil::validFileName(free), free);
+
+        writeFile(at("valid/a.txt"));
+        QCOMPARE(QFileUtil::validFileName(at("valid/a.txt")), at("valid/a(1).txt"));
+        writeFile(at("valid/a(1).txt"));
+        QCOMPARE(QFileUtil::validFileName(at("valid/a.txt")), at("valid/a(2).txt"));
+
+        // The dot of the folder is no extension.
+        writeFile(at("valid/a.b/file"));
+        QCOMPARE(QFileUtil::validFileName(at("valid/a.b/file")), at("valid/a.b/file(1)"));
+    }
+
+    void uniqueFoldersTakeTheFirstFreeNumber()
+    {
+        const QString parent = at("unique");
+        QDir().mkpath(parent + "/x");
+        QDir().mkpath(parent + "/x(1)");
+        const QString made = QFileUtil::createUniqueDirectory(parent, "x");
+        QCOMPARE(made, parent + "/x(2)");
+        QVERIFY(QFileInfo(made).isDir());
+
+        writeFile(parent + "/plain");
+        QCOMPARE(QFileUtil::createUniqueDirectory(parent, "plain"), parent + "/plain(1)");
+        QCOMPARE(QFileUtil::createUniqueDirectory(parent, "new"), parent + "/new");
+        QVERIFY(QFileInfo(parent + "/new").isDir());
+    }
+
+    void uniqueFolderNamesStayBelowTheParent()
+    {
+        const QString parent = at("contained/inner");
+        QDir().mkpath(parent);
+        const QString made = QFileUtil::createUniqueDirectory(parent, "../../escaped");
+        QCOMPARE(made, parent + "/.._.._escaped");
+        QVERIFY(QFileInfo(made).isDir());
+        QVERIFY(!QFileInfo::exists(at("escaped")));
+        QCOMPARE(QFileUtil::createUniqueDirectory(parent, ".."), parent + "/..(1)");
+    }
+
+    void imagesAreKnownByTypeOrExtension_data()
+    {
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("image");
+        QTest::newRow("image type") << "IMAGE/PNG" << "x.bin" << true;
+        QTest::newRow("upper-case extension") << "" << "IMG.HEIC" << true;
+        QTest::newRow("tiff") << "" << "scan.tiff" << true;
+        QTest::newRow("pdf") << "application/pdf" << "a.pdf" << false;
+        QTest::newRow("no dot: the whole name") << "" << "png" << true;
+        QTest::newRow("no dot, other name") << "" << "photo" << false;
+    }
+
+    void imagesAreKnownByTypeOrExtension()
+    {
+        QFETCH(QString, mime);
+        QFETCH(QString, name);
+        QFETCH(bool, image);
+        QCOMPARE(QFileUtil::getMIMETypeIsImage(mime, name), image);
+    }
+
+    void clearFolderEmptiesEverythingButFollowsNoLink()
+    {
+        const ClutteredFolder fixture(at("clear"));
+        QVERIFY(QFileUtil::clearFolder(fixture.root, false));
+        QVERIFY(QFileInfo(fixture.root).isDir());
+        QVERIFY(QDir(fixture.root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+        QFile kept(fixture.outside + "/keep.txt");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("precious"));
+
+        QVERIFY(QFileUtil::clearFolder(fixture.root + "/", true));
+        QVERIFY(!QFileInfo::exists(fixture.root));
+        QVERIFY(QFileUtil::clearFolder(fixture.root, true));
+    }
+
+    void clearFolderGivenALinkRemovesOnlyTheLink()
+    {
+        writeFile(at("linked/target/file.txt"));
+        QVERIFY(QFile::link(at("linked/target"), at("linked/link")));
+        QVERIFY(!QFileUtil::clearFolder(at("linked/link/"), false));
+        QVERIFY(QFileInfo::exists(at("linked/target/file.txt")));
+        QVERIFY(QFileUtil::clearFolder(at("linked/link/"), true));
+        QVERIFY(!QFileInfo(at("linked/link")).isSymLink());
+        QVERIFY(QFileInfo::exists(at("linked/target/file.txt")));
+    }
+
+    void clearFolderEndsBesideAnEntryItCannotDelete()
+    {
+        if (geteuid() == 0)
+            QSKIP("the superuser may delete anything");
+        const QString root = at("stuck");
+        writeFile(root + "/locked/inside.txt");
+        writeFile(root + "/free/x.txt");
+        writeFile(root + "/y.txt");
+        QFile::setPermissions(root + "/locked", QFile::ReadOwner | QFile::ExeOwner);
+        QVERIFY(!QFileUtil::clearFolder(root, true));
+        QFile::setPermissions(root + "/locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(QFileInfo::exists(root + "/locked/inside.txt"));
+        QVERIFY(!QFileInfo::exists(root + "/free"));
+        QVERIFY(!QFileInfo::exists(root + "/y.txt"));
+    }
+
+    void folderWalksLeaveOutHiddenEntriesAndLinkedFolders()
+    {
+        const ClutteredFolder fixture(at("walk"));
+        writeFile(fixture.root + "/sub/big.bin", QByteArray(1000, 'z'));
+        QStringList files;
+        QFileUtil::listFilesRecursively(QDir(fixture.root), files);
+        QCOMPARE(files, (QStringList { fixture.root + "/a.txt", fixture.root + "/sub/b.txt",
+                                       fixture.root + "/sub/big.bin" }));
+        QCOMPARE(QFileUtil::calculateDirectorySize(fixture.root), 1002ULL);
+        QCOMPARE(QFileUtil::calculateDirectorySize(at("walk/missing")), 0ULL);
+    }
+
+    void folderEmptinessIgnoresHiddenEntries()
+    {
+        const QString folder = at("emptiness");
+        QVERIFY(!QFileUtil::isDirectoryNotEmpty(folder));
+        QDir().mkpath(folder);
+        QVERIFY(!QFileUtil::isDirectoryNotEmpty(folder));
+        writeFile(folder + "/.hidden");
+        QVERIFY(!QFileUtil::isDirectoryNotEmpty(folder));
+        writeFile(folder + "/shown");
+        QVERIFY(QFileUtil::isDirectoryNotEmpty(folder));
+    }
+
+    void createDirectoryMakesMissingParents()
+    {
+        QVERIFY(QFileUtil::createDirectory(at("made/a/b")));
+        QVERIFY(QFileInfo(at("made/a/b")).isDir());
+        QVERIFY(QFileUtil::createDirectory(at("made/a/b")));
+        writeFile(at("made/file"));
+        QVERIFY(!QFileUtil::createDirectory(at("made/file/below")));
+    }
+
+    void aLargePictureIsCutToTheFrameAndScaled()
+    {
+        QImage image = threeBands(400, 200);
+        QVERIFY(QFileUtil::scaleImageForCover(image, QSize(100, 100), Qt::white));
+        QCOMPARE(image.size(), QSize(100, 100));
+        QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
+        for (const QPoint& point : { QPoint(1, 1), QPoint(50, 50), QPoint(98, 98) })
+            QCOMPARE(QColor(image.pixel(point)), QColor(Qt::green));
+    }
+
+    void aSmallPictureIsCentredUnscaled()
+    {
+        QImage image(50, 50, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(QFileUtil::scaleImageForCover(image, QSize(100, 100), Qt::blue));
+        QCOMPARE(QColor(image.pixel(24, 24)), QColor(Qt::blue));
+        QCOMPARE(QColor(image.pixel(25, 25)), QColor(Qt::red));
+        QCOMPARE(QColor(image.pixel(74, 74)), QColor(Qt::red));
+        QCOMPARE(QColor(image.pixel(75, 75)), QColor(Qt::blue));
+    }
+
+    void aPictureLargerInOneDirectionIsCroppedThere()
+    {
+        QImage image = threeBands(400, 50);
+        QVERIFY(QFileUtil::scaleImageForCover(image, QSize(100, 100), Qt::white));
+        QCOMPARE(QColor(image.pixel(50, 10)), QColor(Qt::white));
+        QCOMPARE(QColor(image.pixel(0, 25)), QColor(Qt::green));
+        QCOMPARE(QColor(image.pixel(99, 74)), QColor(Qt::green));
+        QCOMPARE(QColor(image.pixel(50, 75)), QColor(Qt::white));
+    }
+
+    void nullPicturesAndEmptyFramesAreRefused()
+    {
+        QImage none;
+        QVERIFY(!QFileUtil::scaleImageForCover(none, QSize(10, 10), Qt::white));
+        QImage image = threeBands(40, 40);
+        QVERIFY(!QFileUtil::scaleImageForCover(image, QSize(0, 10), Qt::white));
+        QCOMPARE(image.size(), QSize(40, 40));
+    }
+
+    void userNameComesFromWhoami()
+    {
+        const passwd* user = getpwuid(geteuid());
+        QVERIFY(user);
+        QCOMPARE(QFileUtil::getUsernameOnMac(), QString::fromLocal8Bit(user->pw_name));
+    }
+
+    void noDiskPrivacyGateMeansAccess()
+    {
+        if (QFileInfo::exists("/Library/Application Support/com.apple.TCC/TCC.db"))
+            QSKIP("a system with a privacy database");
+        QVERIFY(QFileUtil::checkFullDiskAccess());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileUtil)
+#include "tst_fileutil.moc"

@@ -1,0 +1,453 @@
+#include "QFileUtil.h"
+#include "QTreeNode.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Counts
+{
+    int checked;
+    int files;
+    int deleted;
+};
+
+Counts countsOf(const QTreeNode& node)
+{
+    return { node.getCheckCount(), node.getFileCount(), node.getDeleteFileCount() };
+}
+
+bool operator==(const Counts& a, const Counts& b)
+{
+    return a.checked == b.checked && a.files == b.files && a.deleted == b.deleted;
+}
+
+char* toString(const Counts& counts)
+{
+    return QTest::toString(QStringLiteral("checked %1, files %2, deleted %3")
+                               .arg(counts.checked).arg(counts.files).arg(counts.deleted));
+}
+
+// Owns the nodes of one test; the tree itself owns nothing.
+class Forest
+{
+public:
+    QTreeNode* folder(const char* name = "folder", QTreeNode* builtWithParent = nullptr)
+    {
+        m_nodes.push_back(std::make_unique<QTreeNode>(name, 1, builtWithParent));
+        return m_nodes.back().get();
+    }
+
+    QTreeNode* file(bool deleted = false, QTreeNode* builtWithParent = nullptr)
+    {
+        m_nodes.push_back(std::make_unique<QTreeNode>("file", 1, builtWithParent));
+        m_nodes.back()->setIsFile(true);
+        m_nodes.back()->setIsDeleted(deleted);
+        return m_nodes.back().get();
+    }
+
+    QTreeNode* sorted(double value)
+    {
+        QTreeNode* node = folder("sorted");
+        node->setSortValue(value);
+        return node;
+    }
+
+private:
+    std::vector<std::unique_ptr<QTreeNode>> m_nodes;
+};
+
+// root > middle > three files
+struct Chain
+{
+    QTreeNode* root;
+    QTreeNode* middle;
+    QTreeNode* files[3];
+};
+
+Chain buildChain(Forest& forest)
+{
+    Chain chain { forest.folder("root"), forest.folder("middle"), {} };
+    chain.root->addChildren(chain.middle);
+    for (QTreeNode*& file : chain.files) {
+        file = forest.file();
+        chain.middle->addChildren(file);
+    }
+    return chain;
+}
+
+QList<double> sortValues(const std::vector<QTreeNode*>& nodes)
+{
+    QList<double> values;
+    for (const QTreeNode* node : nodes)
+        values.append(node->getSortValue());
+    return values;
+}
+
+} // namespace
+
+class TestTreeNode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parentStateFollowsItsChildren_data()
+    {
+        QTest::addColumn<QList<int>>("children");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("no children reads checked") << QList<int>() << 2;
+        QTest::newRow("all checked") << QList<int> { 2, 2, 2 } << 2;
+        QTest::newRow("none checked") << QList<int> { 0, 0 } << 0;
+        QTest::newRow("checked and unchecked") << QList<int> { 2, 0, 2 } << 1;
+        QTest::newRow("a partial child last") << QList<int> { 2, 2, 1 } << 1;
+        QTest::newRow("a partial child among unchecked") << QList<int> { 0, 1 } << 1;
+    }
+
+    void parentStateFollowsItsChildren()
+    {
+        QFETCH(QList<int>, children);
+        QFETCH(int, expected);
+        Forest forest;
+        QTreeNode* parent = forest.folder();
+        for (int state : children) {
+            QTreeNode* child = forest.folder();
+            child->SetCheck(state);
+            parent->addChildren(child);
+        }
+        QCOMPARE(parent->getCheckStateForChild(), expected);
+        QCOMPARE(parent->getValidCheckStateForChild(), expected);
+    }
+
+    void checkingFilesCountsAlongTheAncestorChain()
+    {
+        Forest forest;
+        const Chain chain = buildChain(forest);
+        QCOMPARE(countsOf(*chain.root), (Counts { 0, 3, 0 }));
+
+        chain.files[0]->SetCheck(2);
+        chain.files[1]->SetCheck(2);
+        QCOMPARE(countsOf(*chain.middle), (Counts { 2, 3, 0 }));
+        QCOMPARE(countsOf(*chain.root), (Counts { 2, 3, 0 }));
+        QCOMPARE(chain.middle->getCheckStateForChild(), 1);
+
+        chain.files[2]->SetCheck(2);
+        QCOMPARE(chain.root->getCheckCount(), 3);
+        QCOMPARE(chain.middle->getCheckStateForChild(), 2);
+
+        // Partly checked is not checked; unchecking gives the count back; repeats change nothing.
+        chain.files[0]->SetCheck(1);
+        QCOMPARE(chain.root->getCheckCount(), 2);
+        chain.files[0]->SetCheck(0);
+        chain.files[1]->SetCheck(0);
+        chain.files[1]->SetCheck(0);
+        QCOMPARE(chain.root->getCheckCount(), 1);
+        QCOMPARE(chain.middle->getCheckCount(), 1);
+    }
+
+    void checkingFoldersCountsNothing()
+    {
+        Forest forest;
+        const Chain chain = buildChain(forest);
+        chain.middle->SetCheck(2);
+        QCOMPARE(chain.root->getCheckCount(), 0);
+    }
+
+    void checkAllSetsTheWholeSubtreeButNotTheNode()
+    {
+        Forest forest;
+        const Chain chain = buildChain(forest);
+        chain.root->setCheckAllItem(true);
+        QCOMPARE(chain.root->GetCheck(), 0);
+        QCOMPARE(chain.middle->GetCheck(), 2);
+        QCOMPARE(chain.root->getCheckCount(), 3);
+        QCOMPARE(chain.root->getCheckStateForChild(), 2);
+
+        chain.root->setCheckAllValidItem(false);
+        QCOMPARE(chain.root->getCheckCount(), 0);
+        QCOMPARE(chain.files[2]->GetCheck(), 0);
+    }
+
+    void detachingTakesTheCountsOffOnce()
+    {
+        Forest forest;
+        const Chain chain = buildChain(forest);
+        QTreeNode* extra = forest.file();
+        chain.middle->addChildren(extra);
+        chain.root->setCheckAllItem(true);
+        QCOMPARE(chain.root->getCheckCount(), 4);
+
+        QVERIFY(chain.middle->removeChildNote(chain.files[1]));
+        QVERIFY(!chain.middle->removeChildNote(chain.files[1]));
+        QVERIFY(!chain.middle->removeChildNote(nullptr));
+        QCOMPARE(chain.files[1]->getParent(), nullptr);
+        QCOMPARE(countsOf(*chain.root), (Counts { 3, 3, 0 }));
+        QCOMPARE(chain.middle->getValidChildrenCount(), 3);
+
+        chain.middle->removeAllchildren();
+        QCOMPARE(countsOf(*chain.middle), (Counts { 0, 0, 0 }));
+        QCOMPARE(countsOf(*chain.root), (Counts { 0, 0, 0 }));
+        QCOMPARE(chain.middle->getChildrenCount(), 0);
+        QCOMPARE(chain.middle->getValidChildrenCount(), 0);
+        QCOMPARE(chain.files[0]->getParent(), nullptr);
+
+        // A detached file keeps its own state; changing it no longer reaches the old tree.
+        chain.files[0]->SetCheck(0);
+        QCOMPARE(chain.root->getCheckCount(), 0);
+    }
+
+    void attachingASubtreeBringsItsCountsUp()
+    {
+        Forest forest;
+        const Chain chain = buildChain(forest);
+        chain.files[0]->SetCheck(2);
+        QTreeNode* top = forest.folder("top");
+        top->addChildren(chain.root);
+        QCOMPARE(countsOf(*top), (Counts { 1, 3, 0 }));
+        chain.files[1]->SetCheck(2);
+        QCOMPARE(top->getCheckCount(), 2);
+    }
+
+    void movingACheckedFileMovesItsCounts()
+    {
+        Forest forest;
+        QTreeNode* oldRoot = forest.folder();
+        QTreeNode* oldParent = forest.folder();
+        QTreeNode* newRoot = forest.folder();
+        QTreeNode* newParent = forest.folder();
+        oldRoot->addChildren(oldParent);
+        newRoot->addChildren(newParent);
+        QTreeNode* file = forest.file();
+        oldParent->addChildren(file);
+        file->SetCheck(2);
+
+        file->setParent(newParent);
+        QCOMPARE(countsOf(*oldRoot), (Counts { 0, 0, 0 }));
+        QCOMPARE(countsOf(*oldParent), (Counts { 0, 0, 0 }));
+        QCOMPARE(countsOf(*newRoot), (Counts { 1, 1, 0 }));
+        QCOMPARE(countsOf(*newParent), (Counts { 1, 1, 0 }));
+    }
+
+    void aNodeBuiltWithOneParentAndAttachedToAnother()
+    {
+        Forest forest;
+        QTreeNode* namedParent = forest.folder();
+        QTreeNode* realParent = forest.folder();
+        QTreeNode* file = forest.file(true, namedParent);
+        file->SetCheck(2);
+        QCOMPARE(countsOf(*namedParent), (Counts { 0, 0, 0 }));
+
+        realParent->addChildren(file);
+        QCOMPARE(countsOf(*namedParent), (Counts { 0, 0, 0 }));
+        QCOMPARE(countsOf(*realParent), (Counts { 1, 1, 1 }));
+        QCOMPARE(file->getParent(), realParent);
+
+        file->SetCheck(0);
+        QCOMPARE(countsOf(*namedParent), (Counts { 0, 0, 0 }));
+        QCOMPARE(countsOf(*realParent), (Counts { 0, 1, 1 }));
+    }
+
+    void aNodeBuiltWithItsParentIsCountedOnce()
+    {
+        Forest forest;
+        QTreeNode* root = forest.folder();
+        QTreeNode* parent = forest.folder();
+        root->addChildren(parent);
+        QTreeNode* file = forest.file(false, parent);
+        file->SetCheck(2);
+        QCOMPARE(root->getCheckCount(), 0);
+
+        parent->addChildren(file);
+        QCOMPARE(countsOf(*parent), (Counts { 1, 1, 0 }));
+        QCOMPARE(countsOf(*root), (Counts { 1, 1, 0 }));
+    }
+
+    void countsOfAParentNotYetAttachedArriveWithIt()
+    {
+        Forest forest;
+        QTreeNode* root = forest.folder();
+        QTreeNode* day = forest.folder("day", root);
+        QTreeNode* file = forest.file();
+        day->addChildren(file);
+        file->SetCheck(2);
+        QCOMPARE(root->getCheckCount(), 0);
+        root->addChildren(day);
+        QCOMPARE(countsOf(*root), (Counts { 1, 1, 0 }));
+    }
+
+    void deletedFilesAreCountedApart()
+    {
+        Forest forest;
+        QTreeNode* root = forest.folder();
+        QTreeNode* parent = forest.folder();
+        root->addChildren(parent);
+        parent->addChildren(forest.file());
+        parent->insertChildren(forest.file(true), 0);
+        QCOMPARE(countsOf(*parent), (Counts { 0, 2, 1 }));
+        QCOMPARE(countsOf(*root), (Counts { 0, 2, 1 }));
+        QVERIFY(parent->getChildren(0u)->isDeleted());
+    }
+
+    void sortedInsertion_data()
+    {
+        QTest::addColumn<QList<double>>("existing");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<int>("position");
+        QTest::newRow("ascending after equals") << QList<double> { 1, 2, 2, 3 } << true << 3;
+        QTest::newRow("descending before equals") << QList<double> { 3, 2, 2, 1 } << false << 1;
+        QTest::newRow("ascending into empty") << QList<double>() << true << 0;
+        QTest::newRow("ascending at the end") << QList<double> { 0, 1 } << true << 2;
+        QTest::newRow("descending at the end") << QList<double> { 5, 4 } << false << 2;
+    }
+
+    void sortedInsertion()
+    {
+        QFETCH(QList<double>, existing);
+        QFETCH(bool, ascending);
+        QFETCH(int, position);
+        Forest forest;
+        QTreeNode* parent = forest.folder();
+        for (double value : existing)
+            parent->addChildren(forest.sorted(value));
+        QTreeNode* node = forest.sorted(2);
+        node->setIsValid(false);
+        parent->addChildrenSort(node, ascending);
+        QCOMPARE(parent->indexOf(node), position);
+        QCOMPARE(parent->indexOfValid(node), position);
+        QCOMPARE(node->getParent(), parent);
+    }
+
+    void sortedInsertionsBuildASortedList()
+    {
+        Forest forest;
+        QTreeNode* parent = forest.folder();
+        for (double value : { 5.0, 1.0, 4.0, 2.0, 3.0, 1.0 })
+            parent->addChildrenSort(forest.sorted(value), true);
+        QCOMPARE(sortValues(parent->getChildrenList()), (QList<double> { 1, 1, 2, 3, 4, 5 }));
+    }
+
+    void insertionOutsideTheListAppends()
+    {
+        Forest forest;
+        QTreeNode* parent = forest.folder();
+        QTreeNode* first = forest.folder();
+        parent->addChildren(first);
+        QTreeNode* beyond = forest.folder();
+        QTreeNode* negative = forest.folder();
+        QTreeNode* front = forest.folder();
+        parent->insertChildren(beyond, 5);
+        parent->insertChildren(negative, -1);
+        parent->insertChildren(front, 0);
+        QCOMPARE(parent->indexOf(front), 0);
+        QCOMPARE(parent->indexOf(first), 1);
+        QCOMPARE(parent->indexOf(beyond), 2);
+        QCOMPARE(parent->indexOf(negative), 3);
+    }
+
+    void childrenByIndexAndByRowAndColumn()
+    {
+        Forest forest;
+        QTreeNode parent("grid", 3);
+        std::vector<QTreeNode*> children;
+        for (int i = 0; i < 6; ++i) {
+            children.push_back(forest.folder());
+            parent.addChildren(children.back());
+        }
+        QCOMPARE(parent.getChildren(5u), children[5]);
+        QCOMPARE(parent.getChildren(6u), nullptr);
+        QCOMPARE(parent.getChildren(static_cast<unsigned int>(-1)), nullptr);
+        QCOMPARE(parent.getChildren(1u, 2u), children[5]);
+        QCOMPARE(parent.getValidChildren(1u, 0u), children[3]);
+    }
+
+    void positionsInEmptyAndForeignLists()
+    {
+        Forest forest;
+        QTreeNode* parent = forest.folder();
+        QTreeNode* stranger = forest.folder();
+        QCOMPARE(parent->indexOf(stranger), -1);
+        parent->addChildren(forest.folder());
+        parent->addChildren(forest.folder());
+        QCOMPARE(parent->indexOf(stranger), 1);
+    }
+
+    void invalidChildrenStayOutOfTheValidList()
+    {
+        Forest forest;
+        QTreeNode* parent = forest.folder();
+        QTreeNode* hidden = forest.file();
+        hidden->setIsValid(false);
+        QTreeNode* shown = forest.file();
+        parent->addChildren(hidden);
+        parent->addChildren(shown);
+        QCOMPARE(parent->getChildrenCount(), 2);
+        QCOMPARE(parent->getValidChildrenCount(), 1);
+        QCOMPARE(parent->getValidChildren(0u), shown);
+
+        // Checking the valid children leaves the others alone.
+        parent->setCheckAllValidItem(true);
+        QCOMPARE(hidden->GetCheck(), 0);
+        QCOMPARE(parent->getValidCheckStateForChild(), 2);
+        QCOMPARE(parent->getCheckStateForChild(), 1);
+        QCOMPARE(parent->getCheckCount(), 1);
+
+        parent->removeAllValidItem();
+        QCOMPARE(parent->getValidChildrenCount(), 0);
+        parent->addValidItem(hidden);
+        QCOMPARE(parent->getValidChildren(0u), hidden);
+    }
+
+    void nodeFlagsAndState()
+    {
+        QTreeNode node("name");
+        QVERIFY(!node.isFile());
+        QVERIFY(!node.getExpanded());
+        QVERIFY(!node.getBoolValue(QTreeNode::kHoverKey));
+        QVERIFY(node.getEnable());
+        node.setEnable(false);
+        QVERIFY(!node.getEnable());
+        node.setExpanded(true);
+        QVERIFY(node.getExpanded());
+        node.setNodeState(QTreeNode::NodeState2);
+        node.setNodeState(static_cast<QTreeNode::tagNodeState>(7));
+        QCOMPARE(node.getNodeState(), QTreeNode::NodeState2);
+        std::vector<IBaseChunk*> chunks { &node };
+        QVERIFY(QTreeNode::checkupValid(0, &chunks));
+        QVERIFY(!QTreeNode::checkupValid(1, &chunks));
+        QVERIFY(!QTreeNode::checkupValid(-1, &chunks));
+        QVERIFY(!QTreeNode::checkupValid(0, nullptr));
+    }
+
+    void releasingASubtreeLowersTheAncestors()
+    {
+        QTreeNode root("root");
+        auto* middle = new QTreeNode("middle");
+        root.addChildren(middle);
+        auto* day = new QTreeNode("day");
+        middle->addChildren(day);
+        for (int i = 0; i < 3; ++i) {
+            auto* file = new QTreeNode("file");
+            file->setIsFile(true);
+            file->setIsDeleted(i == 0);
+            day->addChildren(file);
+            file->SetCheck(2);
+        }
+        auto* kept = new QTreeNode("kept");
+        kept->setIsFile(true);
+        root.addChildren(kept);
+        QCOMPARE(countsOf(root), (Counts { 3, 4, 1 }));
+
+        QFileUtil::releaseAllItem(middle);
+        QCOMPARE(root.getChildrenCount(), 1);
+        QCOMPARE(countsOf(root), (Counts { 0, 1, 0 }));
+        QFileUtil::releaseAllItem(nullptr);
+        QFileUtil::releaseAllItem(kept);
+        QCOMPARE(root.getChildrenCount(), 0);
+        QCOMPARE(root.getFileCount(), 0);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestTreeNode)
+#include "tst_treenode.moc"
