@@ -110,14 +110,18 @@ std::string KikReader::messagesWithChats() const
 bool KikReader::readMessages(const AppDomainFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
 {
     auto column = [&](const char* name) { return m_database.column("m", "ZKIKMESSAGE", name); };
-    const std::string content = m_database.hasTable("ZKIKATTACHMENT")
-        ? "(SELECT " + m_database.column("a", "ZKIKATTACHMENT", "ZCONTENT") + " FROM ZKIKATTACHMENT a WHERE "
-            + m_database.column("a", "ZKIKATTACHMENT", "ZMESSAGE") + " = m.Z_PK ORDER BY a.Z_PK LIMIT 1)"
-        : std::string("NULL");
+    // A message's first attachment, joined once rather than looked up per message.
+    const bool hasAttachments = m_database.hasTable("ZKIKATTACHMENT");
+    const std::string attachments = hasAttachments
+        ? " LEFT JOIN (SELECT " + m_database.column("a", "ZKIKATTACHMENT", "ZMESSAGE") + " AS message, "
+            + m_database.column("a", "ZKIKATTACHMENT", "ZCONTENT")
+            + " AS content, MIN(a.Z_PK) FROM ZKIKATTACHMENT a GROUP BY 1) a ON a.message = m.Z_PK"
+        : std::string();
     SqlStatement messages(m_database.handle(), "SELECT m.Z_PK, " + column("ZTYPE") + ", " + column("ZUSER")
                                                    + ", COALESCE(" + column("ZTIMESTAMP") + ", "
                                                    + column("ZRECEIVEDTIMESTAMP") + "), " + column("ZBODY") + ", "
-                                                   + content + ", " + messagesWithChats() + " ORDER BY 7, 4, m.Z_PK");
+                                                   + (hasAttachments ? "a.content" : "NULL") + ", "
+                                                   + messagesWithChats() + attachments + " ORDER BY 7, 4, m.Z_PK");
     MessageRow row;
     const char* unreadable = "kik.sqlite has an unreadable message table.";
     return forEachMessage(messages, 6, m_chats, stop, unreadable, [&](devdata_chat& chat) {
