@@ -34,9 +34,9 @@ void readKeybag(const std::string& bytes)
     ravel::Keybag keybag;
     if (!keybag.parse(bytes))
         return;
-    std::string passcodeKey;
+    // The derivation itself is OpenSSL's and slow by design; the unwrapping is fuzzed.
     std::string key;
-    if (keybag.passcodeKeyFrom(std::string(32, 'k'), passcodeKey) && keybag.unlock(passcodeKey))
+    if (keybag.unlock(std::string(32, 'k')))
         keybag.unwrapClassedKey(bytes.substr(0, 44), key);
 }
 

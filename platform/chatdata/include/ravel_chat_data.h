@@ -112,7 +112,8 @@ bool devdata_backup_info_get_date(const devdata_backup_info_t* info, uint32_t* d
 
 devdata_decryptor_t* devdata_decryptor_new(void);
 bool devdata_decryptor_set_backup_dir_path(devdata_decryptor_t* decryptor, const char* path);
-/* Starts checking password on the library's thread; poll the progress. */
+/* Starts checking password on the library's thread; poll the progress. A
+ * plain backup takes any password. */
 bool devdata_decryptor_start_check_password(devdata_decryptor_t* decryptor, const char* password);
 bool devdata_decryptor_get_check_progress(devdata_decryptor_t* decryptor, int* progress);
 /* Valid once the check progress is 10000. */

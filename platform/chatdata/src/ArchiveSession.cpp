@@ -59,20 +59,20 @@ bool ArchiveSession::readManifestPlist()
 
     m_applications.clear();
     if (plist_t applications = PlistDocument::dictAt(root, "Applications")) {
+        // Keys are not read: libplist aborts on a key with a NUL byte inside.
         plist_dict_iter iterator = nullptr;
         plist_dict_new_iter(applications, &iterator);
         for (;;) {
-            char* key = nullptr;
             plist_t value = nullptr;
-            plist_dict_next_item(applications, iterator, &key, &value);
-            if (!key)
+            plist_dict_next_item(applications, iterator, nullptr, &value);
+            if (!value)
                 break;
             BackupApplication application;
-            application.bundleId = key;
+            application.bundleId = PlistDocument::stringValue(value, "CFBundleIdentifier");
             application.version = PlistDocument::stringValue(value, "CFBundleVersion");
             application.containerPath = PlistDocument::stringValue(value, "Path");
-            m_applications.push_back(application);
-            free(key);
+            if (!application.bundleId.empty())
+                m_applications.push_back(application);
         }
         free(iterator);
     }

@@ -63,10 +63,10 @@ bool PlistDocument::stringOf(plist_t item, std::string& value)
 {
     if (!item || plist_get_node_type(item) != PLIST_STRING)
         return false;
-    char* text = nullptr;
-    plist_get_string_val(item, &text);
-    value = text ? text : "";
-    free(text);
+    // Not plist_get_string_val: libplist aborts on a string with a NUL byte inside.
+    uint64_t length = 0;
+    const char* text = plist_get_string_ptr(item, &length);
+    value = text ? std::string(text, length) : std::string();
     return true;
 }
 

@@ -309,6 +309,21 @@ void TestBackupArchive::readerSkipsHostileManifestRows()
                           "INSERT INTO Files VALUES ('cccccccccccccccccccccccccccccccccccccccc', 'D', 'junk', 1, x'00ff');",
                           nullptr, nullptr, nullptr),
              SQLITE_OK);
+    // The good row again, its archived path holding a NUL byte (libplist aborts on such strings when asked naively).
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, "SELECT file FROM Files WHERE relativePath = 'good.txt'", -1, &query, nullptr);
+    QCOMPARE(sqlite3_step(query), SQLITE_ROW);
+    std::string blob(static_cast<const char*>(sqlite3_column_blob(query, 0)), sqlite3_column_bytes(query, 0));
+    sqlite3_finalize(query);
+    const std::size_t at = blob.find("good.txt");
+    QVERIFY(at != std::string::npos);
+    blob[at + 2] = '\0';
+    sqlite3_prepare_v2(db, "INSERT INTO Files VALUES ('dddddddddddddddddddddddddddddddddddddddd', ?, 'nul.txt', 1, ?)",
+                       -1, &query, nullptr);
+    sqlite3_bind_text(query, 1, kDomain.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(query, 2, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+    QCOMPARE(sqlite3_step(query), SQLITE_DONE);
+    sqlite3_finalize(query);
     sqlite3_close(db);
 
     ravel::BackupReader reader;
@@ -316,7 +331,7 @@ void TestBackupArchive::readerSkipsHostileManifestRows()
     std::vector<std::string> paths;
     for (const ravel::BackupEntry& entry : reader.entries())
         paths.push_back(entry.relativePath);
-    QCOMPARE(paths, (std::vector<std::string>{"", "good.txt"}));
+    QCOMPARE(paths, (std::vector<std::string>{"", "good.txt", "nul.txt"}));
 }
 
 void TestBackupArchive::unfinishedBackupIsNoBackup()

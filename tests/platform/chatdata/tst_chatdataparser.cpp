@@ -6,6 +6,7 @@
 #include "ravel_chat_data.h"
 
 #include <QFile>
+#include <sqlite3.h>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -46,6 +47,7 @@ private slots:
     void readsAttachmentsOfEveryKind();
     void listsTheAppFiles();
     void decryptedBackupParsesLikePlainOne();
+    void readsChangesWaitingInTheWriteAheadLog();
     void asyncParseEndsWithCategoryZero();
     void refusesWhatItCannotRead_data();
     void refusesWhatItCannotRead();
@@ -262,6 +264,40 @@ void TestChatDataParser::decryptedBackupParsesLikePlainOne()
     QVERIFY(!reader.isEncrypted());
     QVERIFY(reader.entries("HomeDomain").empty());
     QCOMPARE(reader.entries("AppDomain-net.whatsapp.WhatsApp").size(), size_t(4));  // file and its three folders
+}
+
+void TestChatDataParser::readsChangesWaitingInTheWriteAheadLog()
+{
+    QTemporaryDir work;
+    const QString database = work.filePath("ChatStorage.sqlite");
+    QVERIFY(ChatBackupFixture::writeBusinessDatabase(database.toStdString()));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(database.toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db,
+                          "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                          "INSERT INTO ZWAMESSAGE (ZCHATSESSION, ZMESSAGEDATE, ZTEXT, ZMESSAGETYPE)"
+                          " VALUES (1, 729000000, 'only in the log', 0);",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    // The log is copied while the database is open, before a checkpoint empties it.
+    QVERIFY(QFile::copy(database, work.filePath("db")));
+    QVERIFY(QFile::copy(database + "-wal", work.filePath("wal")));
+    sqlite3_close(db);
+
+    const std::string folder = work.filePath("backup").toStdString();
+    ravel::BackupWriter writer;
+    QVERIFY(writer.open(folder, ChatBackupFixture::device()));
+    QVERIFY(writer.addFileFromPath(ChatBackupFixture::kBusinessDomain, "ChatStorage.sqlite",
+                                   work.filePath("db").toStdString()));
+    QVERIFY(writer.addFileFromPath(ChatBackupFixture::kBusinessDomain, "ChatStorage.sqlite-wal",
+                                   work.filePath("wal").toStdString()));
+    QVERIFY(writer.finish());
+
+    const ChatDataSnapshot snapshot = ChatDataSnapshot::parse(folder, DEVDATA_CATEGORY_WHATSAPP_BUSINESS);
+    const SnapshotChat* shop = snapshot.chat(DEVDATA_CATEGORY_WHATSAPP_BUSINESS, "Corner Shop");
+    QVERIFY(shop);
+    QCOMPARE(shop->messages.size(), size_t(2));
+    QCOMPARE(shop->messages.back().text, std::string("only in the log"));
 }
 
 void TestChatDataParser::asyncParseEndsWithCategoryZero()
