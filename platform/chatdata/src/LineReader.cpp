@@ -187,7 +187,10 @@ void LineReader::indexAttachments(const AppDomainFiles& media)
     for (const std::string& path : media.filesUnder(folder)) {
         const std::string inside = path.substr(folder.size());
         const std::string extension = ChatText::extensionOf(inside);
-        m_attachments.emplace(inside.substr(0, inside.size() - extension.size()), path);
+        // Of several files of one message, the same one at every parse.
+        std::string& chosen = m_attachments[inside.substr(0, inside.size() - extension.size())];
+        if (chosen.empty() || path < chosen)
+            chosen = path;
     }
 }
 
@@ -266,7 +269,7 @@ void LineReader::addMessage(const MessageRow& row, const ChatAppFiles& files, de
 void LineReader::locateFile(devdata_chat_attachment& attachment, const MessageRow& row, const ChatAppFiles& files,
                             const devdata_chat& chat) const
 {
-    if (row.messageId.empty())
+    if (row.messageId.empty() || chat.id.empty())
         return;
     const std::string key = chat.id + "/" + row.messageId;
     const std::string expected = files.media().relativePathOf(m_account + "/" + kAttachmentFolder, key);
