@@ -374,6 +374,14 @@ void TestChatDataApps::toleratesOlderAndDamagedDatabases_data()
         << "DROP TABLE ZUNIFIEDGROUP; DROP TABLE Z_1MEMBERS; ALTER TABLE ZMESSAGE DROP COLUMN ZCONTENTMETADATA;"
            " ALTER TABLE ZCHAT DROP COLUMN ZLASTUPDATED;"
         << true;
+    // Older versions keep group names in Line.sqlite (the statements stop at
+    // the first that does not apply to the database at hand).
+    QTest::newRow("LINE with its groups in Line.sqlite")
+        << DEVDATA_CATEGORY_LINE
+        << "CREATE TABLE ZGROUP (Z_PK INTEGER PRIMARY KEY, ZID VARCHAR, ZNAME VARCHAR);"
+           " INSERT INTO ZGROUP (ZID, ZNAME) VALUES ('c120363041234567890', 'LINE Circle');"
+           " DROP TABLE ZUNIFIEDGROUP;"
+        << true;
     QTest::newRow("Viber without calls, places, states or details")
         << DEVDATA_CATEGORY_VIBER
         << "DROP TABLE ZRECENT; DROP TABLE ZVIBERLOCATION; ALTER TABLE ZVIBERMESSAGE DROP COLUMN ZMETADATA;"
@@ -424,6 +432,8 @@ void TestChatDataApps::toleratesOlderAndDamagedDatabases()
     const SnapshotMessage* reply = messageAt(*partner, AppChatFixture::replyDate());
     QVERIFY(reply);
     QVERIFY(reply->fromMe);
+    if (change.contains("ZGROUP ("))
+        QVERIFY(snapshot.chat(app, people.groupName));
 }
 
 QTEST_GUILESS_MAIN(TestChatDataApps)
