@@ -1,17 +1,18 @@
-// Parses a large WhatsApp backup through the devdata_ calls, as the program
-// does, and prints messages per second and peak memory.
+// Parses a large backup of one chat app through the devdata_ calls, as the
+// program does, and prints messages per second and peak memory.
 //
-//   bench_chatdataparse [folder]
+//   bench_chatdataparse [--app whatsapp|business|kik|viber|line|all] [folder]
 //
 // Without a folder a backup of 200,000 messages in 200 chats with 20,000
 // media files is made in a temporary folder first, by a child process, so
-// that the figures are those of parsing alone.
+// that the figures are those of parsing alone. --app all (the default without
+// a folder) runs each app in turn, each in a process of its own. A folder is
+// parsed for WhatsApp unless --app names another app.
 
-#include "ChatStorageBuilder.h"
+#include "ChatStoreWriter.h"
 #include "ravel_backup_archive.h"
 #include "ravel_chat_data.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -26,49 +27,80 @@
 
 namespace {
 
+using ravel::fixtures::AppFile;
+using ravel::fixtures::ChatStoreWriter;
+
 constexpr int kChats = 200;
 constexpr int kMessagesPerChat = 1000;
 constexpr int kMediaEvery = 10;
-const char kDomain[] = "AppDomainGroup-group.net.whatsapp.WhatsApp.shared";
 
-bool makeBackup(const std::string& folder)
+struct App
 {
-    const std::string database = folder + ".ChatStorage.sqlite";
-    std::remove(database.c_str());
-    ravel::BackupWriter writer;
+    const char* option;
+    devdata_data_category_t category;
+};
+
+const App kApps[] = {
+    {"whatsapp", DEVDATA_CATEGORY_WHATSAPP}, {"business", DEVDATA_CATEGORY_WHATSAPP_BUSINESS},
+    {"kik", DEVDATA_CATEGORY_KIK},           {"viber", DEVDATA_CATEGORY_VIBER},
+    {"line", DEVDATA_CATEGORY_LINE},
+};
+
+const App* appNamed(const std::string& option)
+{
+    for (const App& app : kApps) {
+        if (option == app.option)
+            return &app;
+    }
+    return nullptr;
+}
+
+bool makeBackup(const App& app, const std::string& folder)
+{
+    const std::string work = folder + ".work";
+    std::filesystem::create_directories(work);
+    ravel::BackupWriter backup;
     ravel::BackupDeviceInfo device;
     device.udid = "BENCH";
     device.deviceName = "Bench iPhone";
     device.productType = "iPhone15,2";
     device.productVersion = "17.0";
-    if (!writer.open(folder, device))
+    if (!backup.open(folder, device))
         return false;
-    ChatStorageBuilder db(database);
+    auto writer = ChatStoreWriter::create(app.category, work);
     const std::string picture(2048, 'p');
-    for (int c = 0; c < kChats; ++c) {
-        const std::string jid = std::to_string(4915100000000LL + c) + (c % 10 == 0 ? "@g.us" : "@s.whatsapp.net");
-        const auto chat = db.addChat(jid, "Chat " + std::to_string(c), c % 10 == 0);
-        const auto member = db.addGroupMember("49170" + std::to_string(c) + "@s.whatsapp.net", "Member " + std::to_string(c));
-        for (int m = 0; m < kMessagesPerChat; ++m) {
-            ChatStorageBuilder::Message message;
-            message.fromMe = m % 3 == 0;
-            message.date = 700000000.0 + c * 100000 + m * 60;
-            message.text = "Message " + std::to_string(m) + " of chat " + std::to_string(c) + ", a line of usual length.";
-            message.member = c % 10 == 0 ? member : 0;
+    bool ok = true;
+    for (int c = 0; c < kChats && ok; ++c) {
+        const ChatStoreWriter::Person partner{std::to_string(4915100000000LL + c), "Chat " + std::to_string(c)};
+        const ChatStoreWriter::Person member{"49170" + std::to_string(c), "Member " + std::to_string(c)};
+        const bool group = c % 10 == 0;
+        const std::int64_t chat =
+            group ? writer->addGroup(partner.id, partner.name, {member}) : writer->addOneToOne(partner);
+        for (int m = 0; m < kMessagesPerChat && ok; ++m) {
+            ChatStoreWriter::Message message;
+            message.chat = chat;
+            message.from = m % 3 == 0 ? nullptr : group ? &member : &partner;
+            message.date = 1678307200.0 + c * 100000 + m * 60;
+            message.text =
+                "Message " + std::to_string(m) + " of chat " + std::to_string(c) + ", a line of usual length.";
             message.starred = m % 97 == 0;
             if (m % kMediaEvery == 0) {
-                message.type = 1;
-                message.mediaPath = "Media/" + jid + "/" + std::to_string(m) + ".jpg";
-                if (!writer.addFile(kDomain, "Message/" + message.mediaPath, picture))
-                    return false;
+                message.kind = ChatStoreWriter::Kind::Image;
+                message.fileName = std::to_string(c) + "-" + std::to_string(m) + ".jpg";
             }
-            db.addMessage(chat, message);
+            const AppFile file = writer->addMessage(message);
+            if (!file.isEmpty())
+                ok = backup.addFile(file.domain, file.relativePath, picture);
         }
     }
-    const bool ok = db.finish() && writer.addFileFromPath(kDomain, "ChatStorage.sqlite", database) && writer.finish();
-    std::remove(database.c_str());
+    ok = ok && writer->finish();
+    for (const auto& database : writer->databases())
+        ok = ok && backup.addFileFromPath(database.first.domain, database.first.relativePath, database.second);
+    ok = ok && backup.finish();
     if (!ok)
-        std::fprintf(stderr, "%s\n", writer.errorText().c_str());
+        std::fprintf(stderr, "%s\n", backup.errorText().c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
     return ok;
 }
 
@@ -137,41 +169,30 @@ void onResult(parse_result result, void* context)
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Runs this program again with arguments and waits for it.
+bool runChild(const char* self, std::initializer_list<const char*> arguments)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--make") == 0)
-        return makeBackup(argv[2]) ? 0 : 1;
-
-    std::string folder;
-    std::string temporary;
-    if (argc > 1) {
-        folder = argv[1];
-    } else {
-        char pattern[] = "/tmp/bench-chatdata-XXXXXX";
-        temporary = mkdtemp(pattern);
-        folder = temporary + "/backup";
-        std::printf("Making a backup of %d messages in %d chats with %d media files...\n", kChats * kMessagesPerChat,
-                    kChats, kChats * kMessagesPerChat / kMediaEvery);
-        const pid_t child = fork();
-        if (child == 0) {
-            execl("/proc/self/exe", argv[0], "--make", folder.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "Could not make the backup.\n");
-            return 1;
-        }
+    std::vector<const char*> argv{self};
+    argv.insert(argv.end(), arguments);
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        execv("/proc/self/exe", const_cast<char* const*>(argv.data()));
+        _exit(127);
     }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
+int parse(const App& app, const std::string& folder)
+{
     Walk walk;
     devdata_parser_t* parser = devdata_parser_new(1);
     const auto start = std::chrono::steady_clock::now();
-    if (!devdata_parser_start_parse_data(parser, folder.c_str(), DEVDATA_CATEGORY_WHATSAPP, 1, &onResult, &walk)) {
-        std::fprintf(stderr, "The parse did not start.\n");
+    if (!devdata_parser_start_parse_data(parser, folder.c_str(), app.category, 1, &onResult, &walk)) {
+        std::fprintf(stderr, "%s: the parse did not start.\n", app.option);
+        devdata_parser_release(parser);
         return 1;
     }
     {
@@ -181,13 +202,62 @@ int main(int argc, char** argv)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     devdata_parser_release(parser);
 
-    std::printf("messages: %lu, attachments: %lu, files: %lu\n", walk.messages, walk.attachments, walk.files);
-    std::printf("parse time: %.2f s (target < 3 s)\n", seconds);
-    std::printf("messages per second: %.0f\n", walk.messages / seconds);
-    std::printf("peak memory: %.1f MB (target < 150 MB)\n", peakMemoryKb() / 1024.0);
-    if (!temporary.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(temporary, ignored);
-    }
+    std::printf("%s: messages: %lu, attachments: %lu, files: %lu\n", app.option, walk.messages, walk.attachments,
+                walk.files);
+    std::printf("%s: parse time: %.2f s (target < 3 s)\n", app.option, seconds);
+    std::printf("%s: messages per second: %.0f\n", app.option, walk.messages / seconds);
+    std::printf("%s: peak memory: %.1f MB (target < 150 MB)\n", app.option, peakMemoryKb() / 1024.0);
     return 0;
+}
+
+// Makes the backup of one app in a temporary folder and parses it.
+int benchOne(const char* self, const App& app)
+{
+    char pattern[] = "/tmp/bench-chatdata-XXXXXX";
+    const std::string temporary = mkdtemp(pattern);
+    const std::string folder = temporary + "/backup";
+    std::printf("%s: making a backup of %d messages in %d chats with %d media files...\n", app.option,
+                kChats * kMessagesPerChat, kChats, kChats * kMessagesPerChat / kMediaEvery);
+    std::fflush(stdout);
+    int result = 1;
+    if (runChild(self, {"--make", app.option, folder.c_str()}))
+        result = parse(app, folder);
+    else
+        std::fprintf(stderr, "%s: could not make the backup.\n", app.option);
+    std::error_code ignored;
+    std::filesystem::remove_all(temporary, ignored);
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--make") == 0 && appNamed(argv[2]))
+        return makeBackup(*appNamed(argv[2]), argv[3]) ? 0 : 1;
+
+    std::string option = "all";
+    std::string folder;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--app") == 0 && i + 1 < argc)
+            option = argv[++i];
+        else
+            folder = argv[i];
+    }
+    const App* app = appNamed(option);
+    if (!app && option != "all") {
+        std::fprintf(stderr, "usage: %s [--app whatsapp|business|kik|viber|line|all] [folder]\n", argv[0]);
+        return 2;
+    }
+    if (!folder.empty())
+        return parse(app ? *app : kApps[0], folder);
+    if (app)
+        return benchOne(argv[0], *app);
+
+    int failures = 0;
+    for (const App& each : kApps) {
+        std::fflush(stdout);
+        failures += runChild(argv[0], {"--app", each.option}) ? 0 : 1;
+    }
+    return failures == 0 ? 0 : 1;
 }

@@ -226,6 +226,22 @@ bool ArchiveSession::hasFile(const std::string& fileId) const
     return m_manifestOpen && m_manifest.find(fileId, row) && row.flags == static_cast<int>(BackupEntryKind::File);
 }
 
+bool ArchiveSession::findFile(const std::string& domain, const std::string& pattern,
+                              std::string& relativePath) const
+{
+    bool found = false;
+    if (!m_manifestOpen)
+        return false;
+    m_manifest.forEachFileMatching(domain, pattern, [&](const ManifestRow& row) {
+        if (!BackupPaths::isFileId(row.fileId) || !BackupPaths::isSafeRelativePath(row.relativePath))
+            return true;
+        relativePath = row.relativePath;
+        found = true;
+        return false;
+    });
+    return found;
+}
+
 std::string ArchiveSession::storagePath(const BackupEntry& entry) const
 {
     return BackupPaths::storagePath(m_folder, entry.fileId);

@@ -48,6 +48,10 @@ public:
                              const std::function<void(const std::string& relativePath,
                                                       const std::string& storagePath)>& visit) const;
     bool hasFile(const std::string& fileId) const;
+    // The first file of a domain, in path order, whose relative path matches
+    // pattern, where '*' stands for any run of characters (for folder names
+    // that differ between accounts). False when there is none.
+    bool findFile(const std::string& domain, const std::string& pattern, std::string& relativePath) const;
 
     // Where the stored bytes of an entry lie.
     std::string storagePath(const BackupEntry& entry) const;

@@ -1,21 +1,20 @@
 #include "ChatAppCatalog.h"
 
 #include "ArchiveSession.h"
-#include "BackupPaths.h"
+#include "ChatText.h"
+#include "KikReader.h"
+#include "LineReader.h"
+#include "ViberReader.h"
 #include "WhatsAppReader.h"
 
 namespace ravel {
 
 namespace {
 
-bool startsWith(const std::string& text, const std::string& prefix)
+template <typename Reader>
+std::unique_ptr<ChatAppReader> makeReader()
 {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::unique_ptr<ChatAppReader> makeWhatsAppReader()
-{
-    return std::make_unique<WhatsAppReader>();
+    return std::make_unique<Reader>();
 }
 
 } // namespace
@@ -24,9 +23,18 @@ const std::vector<ChatApp>& ChatAppCatalog::apps()
 {
     static const std::vector<ChatApp> catalog = {
         {DEVDATA_CATEGORY_WHATSAPP, "WhatsApp", "net.whatsapp.WhatsApp",
-         "AppDomainGroup-group.net.whatsapp.WhatsApp.shared", "ChatStorage.sqlite", &makeWhatsAppReader},
+         "AppDomainGroup-group.net.whatsapp.WhatsApp.shared", "ChatStorage.sqlite", nullptr,
+         &makeReader<WhatsAppReader>},
         {DEVDATA_CATEGORY_WHATSAPP_BUSINESS, "WhatsApp Business", "net.whatsapp.WhatsAppSMB",
-         "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared", "ChatStorage.sqlite", &makeWhatsAppReader},
+         "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared", "ChatStorage.sqlite", nullptr,
+         &makeReader<WhatsAppReader>},
+        {DEVDATA_CATEGORY_KIK, "Kik", "com.kik.chat", "AppDomainGroup-group.com.kik.chat",
+         "cores/private/*/kik.sqlite", nullptr, &makeReader<KikReader>},
+        {DEVDATA_CATEGORY_VIBER, "Viber", "com.viber", "AppDomainGroup-group.viber.share.container",
+         "com.viber/database/Contacts.data", "AppDomain-com.viber", &makeReader<ViberReader>},
+        {DEVDATA_CATEGORY_LINE, "LINE", "jp.naver.line", "AppDomainGroup-group.com.linecorp.line",
+         "Library/Application Support/PrivateStore/P_*/Messages/Line.sqlite", "AppDomain-jp.naver.line",
+         &makeReader<LineReader>},
     };
     return catalog;
 }
@@ -44,8 +52,9 @@ std::vector<const ChatApp*> ChatAppCatalog::appsOf(devdata_data_category_t categ
 bool ChatAppCatalog::ownsDomain(const ChatApp& app, const std::string& domain)
 {
     const std::string bundle = app.bundleId;
-    return domain == "AppDomain-" + bundle || startsWith(domain, "AppDomainPlugin-" + bundle + ".")
-        || startsWith(domain, "AppDomainGroup-group." + bundle + ".");
+    return domain == app.dataDomain || (app.mediaDomain && domain == app.mediaDomain)
+        || domain == "AppDomain-" + bundle || ChatText::startsWith(domain, "AppDomainPlugin-" + bundle + ".")
+        || ChatText::startsWith(domain, "AppDomainGroup-group." + bundle + ".");
 }
 
 bool ChatAppCatalog::hasData(const ArchiveSession& session, const ChatApp& app)
@@ -57,7 +66,8 @@ bool ChatAppCatalog::hasData(const ArchiveSession& session, const ChatApp& app)
         }
         return false;
     }
-    return session.hasFile(BackupPaths::fileIdFor(app.dataDomain, app.databasePath));
+    std::string path;
+    return session.findFile(app.dataDomain, app.databasePath, path);
 }
 
 } // namespace ravel

@@ -1,7 +1,7 @@
 #pragma once
 
-// The chat apps the library knows: their category, their bundle, the domain
-// holding their chat database, and the reader that parses it.
+// The chat apps the library knows: their category, their bundle, the domains
+// holding their chat database and their media, and the reader that parses them.
 
 #include "ravel_chat_data.h"
 
@@ -20,7 +20,10 @@ struct ChatApp
     const char* name;
     const char* bundleId;
     const char* dataDomain;    // domain of the chat database
-    const char* databasePath;  // relative path of the chat database in dataDomain
+    // Relative path of the chat database in dataDomain; '*' stands for a
+    // folder named after the account, which differs between phones.
+    const char* databasePath;
+    const char* mediaDomain;   // domain of the media files when apart from dataDomain, else null
     std::unique_ptr<ChatAppReader> (*makeReader)();
 };
 

@@ -3,14 +3,18 @@
 // Reads one chat app's data out of an open plain backup. One subclass per
 // app; ChatAppCatalog knows which one serves which category.
 
+#include "ChatFileList.h"
+#include "ChatIndex.h"
 #include "ChatModel.h"
+#include "SqlDatabase.h"
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 
 namespace ravel {
 
-class AppDomainFiles;
+class ChatAppFiles;
 
 class ChatAppReader
 {
@@ -19,19 +23,53 @@ public:
 
     // Fills data from the app's files; stops early (returning false) when stop
     // becomes true. False with errorText() when the app's data cannot be read.
-    virtual bool read(const AppDomainFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop) = 0;
+    virtual bool read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop) = 0;
 
     const std::string& errorText() const { return m_error; }
 
 protected:
+    // Puts a finished message into its chat, and its file among the files of
+    // the result. contactNumber is the number of a contact card attachment.
+    void keepMessage(devdata_chat& chat, devdata_chat_message&& message, devdata_chat_data& data,
+                     const std::string& sender, const std::string& avatar = std::string(),
+                     const std::string& contactNumber = std::string())
+    {
+        message.contactName = data.shared(sender);
+        message.avatar = data.shared(avatar);
+        if (message.attachment)
+            m_files.add(data, *message.attachment, contactNumber);
+        chat.messages.push_back(std::move(message));
+    }
+
     bool fail(const std::string& text)
     {
         m_error = text;
         return false;
     }
 
+    // Steps through a query of messages whose column chatColumn is the key of
+    // their chat, calling visit(chat) on the rows of known chats. False once
+    // stop is set (looked at every 1024 rows), or with errorText() unreadable
+    // when the query cannot be read.
+    template <typename Visit>
+    bool forEachMessage(SqlStatement& messages, int chatColumn, ChatIndex& chats, const std::atomic<bool>& stop,
+                        const std::string& unreadable, Visit visit)
+    {
+        if (!messages.isValid())
+            return fail(unreadable);
+        std::size_t rows = 0;
+        while (messages.step()) {
+            if ((++rows & 0x3ff) == 0 && stop)
+                return false;
+            if (devdata_chat* chat = chats.find(messages.integer(chatColumn)))
+                visit(*chat);
+        }
+        return !messages.failed() || fail(unreadable);
+    }
+
 private:
     std::string m_error;
+    ChatFileList m_files;
 };
 
 } // namespace ravel

@@ -30,7 +30,7 @@ struct devdata_chat_message
     const std::string* avatar = nullptr;       // shared, owned by the chat data
     std::unique_ptr<devdata_chat_attachment> attachment;
     double realDate = 0;
-    char stringDate[17] = {};  // "MM-dd-yyyy hh:mm"
+    char stringDate[20] = {};  // "MM-dd-yyyy hh:mm", with ":ss" for apps that keep seconds
     bool fromMe = false;
     bool starred = false;
     bool abnormal = false;

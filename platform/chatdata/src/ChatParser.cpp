@@ -1,8 +1,8 @@
 #include "ChatParser.h"
 
-#include "AppDomainFiles.h"
 #include "ArchiveSession.h"
 #include "ChatAppCatalog.h"
+#include "ChatAppFiles.h"
 #include "ChatAppReader.h"
 #include "ChatDataLog.h"
 #include "ChatModel.h"
@@ -88,10 +88,14 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
     for (const ChatApp* app : apps) {
         if (m_stop || !session.isManifestOpen())
             break;
-        AppDomainFiles files;
+        ChatAppFiles files;
         auto data = std::make_unique<devdata_chat_data>();
         std::unique_ptr<ChatAppReader> reader = app->makeReader();
-        if (!files.load(session, app->dataDomain) || !reader->read(files, *data, m_stop)) {
+        if (!files.load(session, *app)) {
+            ChatDataLog::write("%s: the files of the app cannot be listed.", app->name);
+            continue;
+        }
+        if (!reader->read(files, *data, m_stop)) {
             if (!m_stop)
                 ChatDataLog::write("%s: %s", app->name, reader->errorText().c_str());
             continue;

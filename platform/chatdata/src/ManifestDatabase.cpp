@@ -85,6 +85,24 @@ bool ManifestDatabase::forEach(const std::string& domain,
         return false;
     if (!domain.empty())
         query.bind(1, domain);
+    return visitRows(query, visit);
+}
+
+bool ManifestDatabase::forEachFileMatching(const std::string& domain, const std::string& pattern,
+                                           const std::function<bool(const ManifestRow&)>& visit) const
+{
+    SqlStatement query(m_database.handle(),
+                       "SELECT fileID, domain, relativePath, flags, file FROM Files WHERE domain = ? AND flags = 1"
+                       " AND relativePath GLOB ? ORDER BY relativePath");
+    if (!query.isValid())
+        return false;
+    query.bind(1, domain);
+    query.bind(2, pattern);
+    return visitRows(query, visit);
+}
+
+bool ManifestDatabase::visitRows(SqlStatement& query, const std::function<bool(const ManifestRow&)>& visit)
+{
     ManifestRow row;
     while (query.step()) {
         row.fileId = query.text(0);
@@ -103,14 +121,13 @@ bool ManifestDatabase::find(const std::string& fileId, ManifestRow& row) const
     SqlStatement query(m_database.handle(),
                        "SELECT fileID, domain, relativePath, flags, file FROM Files WHERE fileID = ?");
     query.bind(1, fileId);
-    if (!query.step())
+    bool found = false;
+    visitRows(query, [&](const ManifestRow& match) {
+        row = match;
+        found = true;
         return false;
-    row.fileId = query.text(0);
-    row.domain = query.text(1);
-    row.relativePath = query.text(2);
-    row.flags = static_cast<int>(query.integer(3));
-    row.file = query.blob(4);
-    return true;
+    });
+    return found;
 }
 
 bool ManifestDatabase::domains(std::vector<std::string>& names) const

@@ -37,11 +37,16 @@ public:
     // table order; visit returns false to stop. False on a read error.
     bool forEach(const std::string& domain, const std::function<bool(const ManifestRow&)>& visit) const;
     bool domains(std::vector<std::string>& names) const;
+    // Visits the file rows of one domain whose relative path matches an SQL
+    // GLOB pattern, in path order; visit returns false to stop.
+    bool forEachFileMatching(const std::string& domain, const std::string& pattern,
+                             const std::function<bool(const ManifestRow&)>& visit) const;
     bool find(const std::string& fileId, ManifestRow& row) const;
 
     const std::string& errorText() const { return m_error; }
 
 private:
+    static bool visitRows(SqlStatement& query, const std::function<bool(const ManifestRow&)>& visit);
     bool checkSchema();
     bool fail(const std::string& text);
 

@@ -24,4 +24,14 @@ int MediaTypeProbe::probe(const std::string& path)
     return answer >= DEVDATA_MEDIA_NONE && answer <= DEVDATA_MEDIA_IMAGE ? answer : DEVDATA_MEDIA_NONE;
 }
 
+int MediaTypeProbe::fileTypeOf(const std::string& path)
+{
+    switch (probe(path)) {
+    case DEVDATA_MEDIA_AUDIO: return DEVDATA_FILE_AUDIO;
+    case DEVDATA_MEDIA_VIDEO: return DEVDATA_FILE_VIDEO;
+    case DEVDATA_MEDIA_IMAGE: return DEVDATA_FILE_IMAGE;
+    default: return DEVDATA_FILE_OTHER;
+    }
+}
+
 } // namespace ravel

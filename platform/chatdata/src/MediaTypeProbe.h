@@ -15,6 +15,9 @@ public:
     static void setCallback(Callback callback);
     // DEVDATA_MEDIA_*; DEVDATA_MEDIA_NONE without a callback.
     static int probe(const std::string& path);
+    // The attachment file type the answer stands for: DEVDATA_FILE_AUDIO,
+    // _VIDEO or _IMAGE, else DEVDATA_FILE_OTHER.
+    static int fileTypeOf(const std::string& path);
 };
 
 } // namespace ravel

@@ -162,11 +162,6 @@ std::set<std::string> SqlDatabase::columns(const std::string& table) const
     return names;
 }
 
-std::string SqlDatabase::columnOrNull(const std::string& table, const std::string& column) const
-{
-    return columns(table).count(column) ? table + "." + column : std::string("NULL");
-}
-
 std::string SqlDatabase::errorText() const
 {
     return m_database ? sqlite3_errmsg(m_database.get()) : "out of memory";

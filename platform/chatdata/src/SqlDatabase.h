@@ -52,9 +52,6 @@ public:
     bool execute(const std::string& sql);
     bool hasTable(const std::string& table) const;
     std::set<std::string> columns(const std::string& table) const;
-    // "<table>.<column>" when the column exists, else "NULL": app databases
-    // differ between versions.
-    std::string columnOrNull(const std::string& table, const std::string& column) const;
     std::string errorText() const;
 
 private:

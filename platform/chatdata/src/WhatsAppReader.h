@@ -5,12 +5,13 @@
 // pictures under "Media/Profile/". Columns and tables that an app version
 // lacks are read as empty.
 
+#include "AppDatabase.h"
 #include "ChatAppReader.h"
-#include "SqlDatabase.h"
+#include "ChatIndex.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace ravel {
 
@@ -20,7 +21,7 @@ public:
     WhatsAppReader();
     ~WhatsAppReader() override;
 
-    bool read(const AppDomainFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop) override;
+    bool read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop) override;
 
     struct MessageRow;
 
@@ -31,26 +32,21 @@ private:
         std::string name;
     };
 
-    bool openDatabase(const AppDomainFiles& files);
     void readNames();
     void readAvatars(const AppDomainFiles& files);
     bool readChats(devdata_chat_data& data);
     bool readMessages(const AppDomainFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop);
     void addMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat, devdata_chat_data& data);
     std::unique_ptr<devdata_chat_attachment> attachmentOf(const MessageRow& row, const AppDomainFiles& files) const;
-    void addFileOf(const devdata_chat_attachment& attachment, const MessageRow& row, devdata_chat_data& data);
     std::string senderOf(const MessageRow& row, const devdata_chat& chat) const;
     std::string senderJidOf(const MessageRow& row) const;
     std::string avatarOf(const std::string& jid) const;
-    std::string column(const std::string& alias, const std::string& table, const std::string& name) const;
 
-    SqlDatabase m_database;
-    std::string m_copyFolder;  // private copy when the database has a write-ahead log
+    AppDatabase m_database;
     std::unordered_map<std::string, std::string> m_pushNames;
     std::unordered_map<std::int64_t, Member> m_members;
     std::unordered_map<std::string, std::string> m_avatars;
-    std::unordered_map<std::int64_t, devdata_chat*> m_chats;
-    std::unordered_set<std::string> m_listedFiles;
+    ChatIndex m_chats;
 };
 
 } // namespace ravel

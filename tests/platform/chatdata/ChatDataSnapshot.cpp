@@ -1,5 +1,7 @@
 #include "ChatDataSnapshot.h"
 
+#include <tuple>
+
 namespace {
 
 template <typename Object, typename Handle>
@@ -138,4 +140,38 @@ ChatDataSnapshot ChatDataSnapshot::relativeTo(const std::string& folder) const
             f.localPath = stripped(f.localPath, folder);
     }
     return copy;
+}
+
+bool operator==(const SnapshotAttachment& a, const SnapshotAttachment& b)
+{
+    return std::tie(a.type, a.fileName, a.relativePath, a.localPath, a.thumbnailRelativePath, a.thumbnailLocalPath,
+                    a.content)
+        == std::tie(b.type, b.fileName, b.relativePath, b.localPath, b.thumbnailRelativePath, b.thumbnailLocalPath,
+                    b.content);
+}
+
+bool operator==(const SnapshotMessage& a, const SnapshotMessage& b)
+{
+    return std::tie(a.id, a.contactName, a.text, a.date, a.avatar, a.realDate, a.fromMe, a.starred, a.abnormal,
+                    a.hasAttachment)
+        == std::tie(b.id, b.contactName, b.text, b.date, b.avatar, b.realDate, b.fromMe, b.starred, b.abnormal,
+                    b.hasAttachment)
+        && a.attachment == b.attachment;
+}
+
+bool operator==(const SnapshotChat& a, const SnapshotChat& b)
+{
+    return std::tie(a.id, a.name, a.avatar, a.hidden, a.deleted, a.group, a.messages)
+        == std::tie(b.id, b.name, b.avatar, b.hidden, b.deleted, b.group, b.messages);
+}
+
+bool operator==(const SnapshotFile& a, const SnapshotFile& b)
+{
+    return std::tie(a.type, a.fileName, a.relativePath, a.localPath, a.content)
+        == std::tie(b.type, b.fileName, b.relativePath, b.localPath, b.content);
+}
+
+bool operator==(const SnapshotResult& a, const SnapshotResult& b)
+{
+    return std::tie(a.category, a.chats, a.files) == std::tie(b.category, b.chats, b.files);
 }

@@ -42,6 +42,13 @@ struct SnapshotResult
     std::vector<SnapshotFile> files;
 };
 
+// Field by field, to compare two parses of the same chats.
+bool operator==(const SnapshotAttachment& a, const SnapshotAttachment& b);
+bool operator==(const SnapshotMessage& a, const SnapshotMessage& b);
+bool operator==(const SnapshotChat& a, const SnapshotChat& b);
+bool operator==(const SnapshotFile& a, const SnapshotFile& b);
+bool operator==(const SnapshotResult& a, const SnapshotResult& b);
+
 class ChatDataSnapshot
 {
 public:

@@ -1,5 +1,6 @@
 // Parses backups written by the backup writer through the devdata_ calls alone.
 
+#include "BackupDecryption.h"
 #include "ChatBackupFixture.h"
 #include "ChatDataSnapshot.h"
 #include "ravel_chat_data.h"
@@ -31,30 +32,6 @@ const SnapshotMessage* messageWithDate(const SnapshotChat& chat, const std::stri
 QJsonObject jsonOf(const std::string& content)
 {
     return QJsonDocument::fromJson(QByteArray::fromStdString(content)).object();
-}
-
-// Decrypts folder into destination through the devdata_ calls.
-bool decrypt(const std::string& folder, const std::string& password, const std::string& destination,
-             devdata_data_category_t categories)
-{
-    devdata_decryptor_t* decryptor = devdata_decryptor_new();
-    int progress = 0;
-    bool correct = false;
-    bool ok = devdata_decryptor_set_backup_dir_path(decryptor, folder.c_str())
-        && devdata_decryptor_start_check_password(decryptor, password.c_str());
-    for (int i = 0; ok && i < 600 && progress != 10000 && progress != -1; ++i) {
-        QTest::qWait(20);
-        devdata_decryptor_get_check_progress(decryptor, &progress);
-    }
-    ok = ok && progress == 10000 && devdata_decryptor_get_is_correct(decryptor, &correct) && correct
-        && devdata_decryptor_start_decrypt_files(decryptor, destination.c_str(), categories);
-    progress = 0;
-    for (int i = 0; ok && i < 600 && progress != 10000 && progress != -1; ++i) {
-        QTest::qWait(20);
-        devdata_decryptor_get_decrypt_progress(decryptor, &progress);
-    }
-    devdata_decryptor_release(decryptor);
-    return ok && progress == 10000;
 }
 
 } // namespace
@@ -252,7 +229,7 @@ void TestChatDataParser::decryptedBackupParsesLikePlainOne()
     QVERIFY(!ChatDataSnapshot::parse(encrypted, DEVDATA_CATEGORY_WHATSAPP).started);
 
     const std::string decrypted = m_work.filePath("decrypted").toStdString();
-    QVERIFY(decrypt(encrypted, m_encryption.password, decrypted,
+    QVERIFY(BackupDecryption::run(encrypted, m_encryption.password, decrypted,
                     DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS));
     const ChatDataSnapshot fromDecrypted = ChatDataSnapshot::parse(
         decrypted, DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS);

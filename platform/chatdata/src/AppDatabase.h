@@ -1,0 +1,49 @@
+#pragma once
+
+// An app database inside a backup, opened for reading. When the backup also
+// holds the database's write-ahead log, both are copied to a private temporary
+// folder first: SQLite reads the log only beside a database of the same name.
+
+#include "SqlDatabase.h"
+
+#include <string>
+#include <vector>
+
+namespace ravel {
+
+class AppDomainFiles;
+
+class AppDatabase
+{
+public:
+    AppDatabase() = default;
+    ~AppDatabase();
+    AppDatabase(const AppDatabase&) = delete;
+    AppDatabase& operator=(const AppDatabase&) = delete;
+
+    // False with errorText() when the backup lacks the file, or it is damaged
+    // or has no table requiredTable.
+    bool open(const AppDomainFiles& files, const std::string& relativePath, const std::string& requiredTable);
+
+    sqlite3* handle() const { return m_database.handle(); }
+    bool hasTable(const std::string& table) const { return m_database.hasTable(table); }
+    // "<alias>.<name>" when the table has the column, else "NULL": app
+    // databases differ between versions.
+    std::string column(const std::string& alias, const std::string& table, const std::string& name) const;
+    // Tables whose names match an SQL GLOB pattern (Core Data names its
+    // many-to-many tables after entity numbers, which differ between versions).
+    // Only plain names of letters, digits and underscores are given.
+    std::vector<std::string> tablesMatching(const std::string& pattern) const;
+    // A plain column name of table that ends with suffix, "" when there is none.
+    std::string columnEndingWith(const std::string& table, const std::string& suffix) const;
+    const std::string& errorText() const { return m_error; }
+
+private:
+    bool fail(const std::string& text);
+
+    SqlDatabase m_database;
+    std::string m_copyFolder;
+    std::string m_error;
+};
+
+} // namespace ravel

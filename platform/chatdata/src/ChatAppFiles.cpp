@@ -1,0 +1,15 @@
+#include "ChatAppFiles.h"
+
+#include "ArchiveSession.h"
+#include "ChatAppCatalog.h"
+
+namespace ravel {
+
+bool ChatAppFiles::load(const ArchiveSession& session, const ChatApp& app)
+{
+    m_separateMedia = app.mediaDomain != nullptr;
+    return session.findFile(app.dataDomain, app.databasePath, m_databasePath) && m_data.load(session, app.dataDomain)
+        && (!m_separateMedia || m_media.load(session, app.mediaDomain));
+}
+
+} // namespace ravel

@@ -1,0 +1,34 @@
+#pragma once
+
+// The files one chat app keeps in an open backup: the domain of its chat
+// database, where that database lies, and the domain of its media files.
+
+#include "AppDomainFiles.h"
+
+#include <string>
+
+namespace ravel {
+
+class ArchiveSession;
+struct ChatApp;
+
+class ChatAppFiles
+{
+public:
+    // False when the backup lacks the app's chat database.
+    bool load(const ArchiveSession& session, const ChatApp& app);
+
+    const AppDomainFiles& data() const { return m_data; }
+    // The data domain itself for apps that keep their media there.
+    const AppDomainFiles& media() const { return m_separateMedia ? m_media : m_data; }
+    // Relative path of the chat database in data().
+    const std::string& databasePath() const { return m_databasePath; }
+
+private:
+    AppDomainFiles m_data;
+    AppDomainFiles m_media;
+    bool m_separateMedia = false;
+    std::string m_databasePath;
+};
+
+} // namespace ravel

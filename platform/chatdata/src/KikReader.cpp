@@ -1,0 +1,207 @@
+#include "KikReader.h"
+
+#include "AppDomainFiles.h"
+#include "BackupPaths.h"
+#include "ChatAppFiles.h"
+#include "ChatText.h"
+#include "MediaTypeProbe.h"
+#include "MessageDate.h"
+
+namespace ravel {
+
+namespace {
+
+// Where attachment files lie in the account's folder, newest layout first.
+const char* const kFileFolders[] = {"/content_manager/data_cache/", "/attachments/"};
+const char kGroupSuffix[] = "@groups.kik.com";
+
+// ZTYPE values of ZKIKMESSAGE.
+enum MessageType {
+    TypeReceived = 1,
+    TypeSent = 2,
+    TypeGroupAdmin = 3,
+    TypeGroupMessage = 4,
+};
+
+} // namespace
+
+struct KikReader::MessageRow
+{
+    std::int64_t id = 0;
+    int type = TypeReceived;
+    std::int64_t user = 0;
+    bool hasDate = false;
+    double date = 0;
+    std::string body;
+    std::string content;
+};
+
+void KikReader::readUsers()
+{
+    const std::string table = "ZKIKUSER";
+    if (!m_database.hasTable(table))
+        return;
+    auto column = [&](const char* name) { return m_database.column("u", table, name); };
+    SqlStatement users(m_database.handle(), "SELECT u.Z_PK, " + column("ZDISPLAYNAME") + ", " + column("ZFIRSTNAME")
+                                                + ", " + column("ZLASTNAME") + ", " + column("ZUSERNAME") + ", "
+                                                + column("ZJID") + ", " + column("ZGROUPTAG") + " FROM ZKIKUSER u");
+    while (users.step()) {
+        User user;
+        const std::string jid = users.text(5);
+        const std::string tag = users.text(6);
+        user.group = ChatText::endsWith(jid, kGroupSuffix) || !tag.empty();
+        user.id = users.text(4).empty() ? jid : users.text(4);
+        user.name = users.text(1);
+        if (user.name.empty()) {
+            user.name = users.text(2);
+            user.name += (user.name.empty() || users.text(3).empty() ? "" : " ") + users.text(3);
+        }
+        for (const std::string& fallback : {users.text(4), tag, jid.substr(0, jid.find('@'))}) {
+            if (user.name.empty())
+                user.name = fallback;
+        }
+        m_users[users.integer(0)] = user;
+    }
+}
+
+bool KikReader::readChats(devdata_chat_data& data)
+{
+    const std::string table = "ZKIKCHAT";
+    if (!m_database.hasTable(table))
+        return fail("kik.sqlite has no chat table.");
+    SqlStatement chats(m_database.handle(), "SELECT c.Z_PK, " + m_database.column("c", table, "ZUSER")
+                                                + " FROM ZKIKCHAT c ORDER BY "
+                                                + m_database.column("c", table, "ZDATEUPDATED") + " DESC, c.Z_PK");
+    if (!chats.isValid())
+        return fail("kik.sqlite has an unreadable chat table.");
+    while (chats.step()) {
+        auto chat = std::make_unique<devdata_chat>();
+        const auto user = m_users.find(chats.isNull(1) ? -1 : chats.integer(1));
+        if (user != m_users.end()) {
+            chat->id = user->second.id;
+            chat->name = user->second.name;
+            chat->group = user->second.group;
+        }
+        if (chat->id.empty())
+            chat->id = std::to_string(chats.integer(0));
+        if (chat->name.empty())
+            chat->name = chat->id;
+        m_chats.add(chats.integer(0), chat.get());
+        data.chats.push_back(std::move(chat));
+    }
+    return !chats.failed() || fail("kik.sqlite has an unreadable chat table.");
+}
+
+std::string KikReader::messagesWithChats() const
+{
+    // Messages belong to chats through a many-to-many table that Core Data
+    // names after entity numbers; without one, a message belongs to the
+    // chat with its user.
+    for (const std::string& table : m_database.tablesMatching("Z_*MESSAGES")) {
+        const std::string chat = m_database.columnEndingWith(table, "CHAT");
+        const std::string message = m_database.columnEndingWith(table, "MESSAGES");
+        if (!chat.empty() && !message.empty())
+            return "j." + chat + " FROM ZKIKMESSAGE m JOIN " + table + " j ON j." + message + " = m.Z_PK";
+    }
+    return "k.Z_PK FROM ZKIKMESSAGE m JOIN ZKIKCHAT k ON k.ZUSER = "
+        + m_database.column("m", "ZKIKMESSAGE", "ZUSER");
+}
+
+bool KikReader::readMessages(const AppDomainFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
+{
+    auto column = [&](const char* name) { return m_database.column("m", "ZKIKMESSAGE", name); };
+    // A message's first attachment, joined once rather than looked up per message.
+    const bool hasAttachments = m_database.hasTable("ZKIKATTACHMENT");
+    const std::string attachments = hasAttachments
+        ? " LEFT JOIN (SELECT " + m_database.column("a", "ZKIKATTACHMENT", "ZMESSAGE") + " AS message, "
+            + m_database.column("a", "ZKIKATTACHMENT", "ZCONTENT")
+            + " AS content, MIN(a.Z_PK) FROM ZKIKATTACHMENT a GROUP BY 1) a ON a.message = m.Z_PK"
+        : std::string();
+    SqlStatement messages(m_database.handle(), "SELECT m.Z_PK, " + column("ZTYPE") + ", " + column("ZUSER")
+                                                   + ", COALESCE(" + column("ZTIMESTAMP") + ", "
+                                                   + column("ZRECEIVEDTIMESTAMP") + "), " + column("ZBODY") + ", "
+                                                   + (hasAttachments ? "a.content" : "NULL") + ", "
+                                                   + messagesWithChats() + attachments + " ORDER BY 7, 4, m.Z_PK");
+    MessageRow row;
+    const char* unreadable = "kik.sqlite has an unreadable message table.";
+    return forEachMessage(messages, 6, m_chats, stop, unreadable, [&](devdata_chat& chat) {
+        row.id = messages.integer(0);
+        row.type = static_cast<int>(messages.integer(1));
+        row.user = messages.isNull(2) ? -1 : messages.integer(2);
+        row.hasDate = !messages.isNull(3);
+        row.date = messages.real(3);
+        row.body = messages.text(4);
+        row.content = messages.text(5);
+        addMessage(row, files, chat, data);
+    });
+}
+
+void KikReader::addMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat,
+                           devdata_chat_data& data)
+{
+    devdata_chat_message message;
+    message.id = std::to_string(row.id);
+    message.fromMe = row.type == TypeSent;
+    message.text = row.body;
+    if (row.hasDate)
+        MessageDate::setAppleTime(message, row.date);
+
+    if (row.type == TypeGroupAdmin) {
+        if (row.body.empty())
+            return;
+        message.abnormal = true;
+    } else if (!row.content.empty()) {
+        message.attachment = attachmentOf(row, files);
+    } else if (row.body.empty()) {
+        return;
+    }
+
+    std::string sender;
+    if (!message.fromMe) {
+        // In a group the message's user is its sender, or the group itself
+        // when the app did not keep who wrote.
+        const auto user = m_users.find(row.user);
+        sender = user != m_users.end() && !user->second.group ? user->second.name
+            : chat.group                                     ? std::string()
+                                                             : chat.name;
+    }
+    keepMessage(chat, std::move(message), data, sender);
+}
+
+std::unique_ptr<devdata_chat_attachment> KikReader::attachmentOf(const MessageRow& row,
+                                                                 const AppDomainFiles& files) const
+{
+    auto attachment = std::make_unique<devdata_chat_attachment>();
+    if (ChatText::isWebAddress(row.content)) {
+        attachment->fileType = DEVDATA_FILE_LINK;
+        attachment->content = row.content;
+        attachment->fileName = row.content;
+        return attachment;
+    }
+    for (const char* folder : kFileFolders) {
+        const std::string path = files.relativePathOf(m_account + folder, row.content);
+        if (path.empty())
+            break;
+        if (attachment->relativePath.empty())
+            attachment->relativePath = path;
+        attachment->localPath = files.storagePathOf(path);
+        if (!attachment->localPath.empty()) {
+            attachment->relativePath = path;
+            break;
+        }
+    }
+    attachment->fileName = BackupPaths::fileNameOf(attachment->relativePath);
+    attachment->fileType = MediaTypeProbe::fileTypeOf(attachment->localPath);
+    return attachment;
+}
+
+bool KikReader::read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
+{
+    if (!m_database.open(files.data(), files.databasePath(), "ZKIKMESSAGE"))
+        return fail(m_database.errorText());
+    m_account = BackupPaths::parentOf(files.databasePath());
+    readUsers();
+    return readChats(data) && readMessages(files.data(), data, stop);
+}
+
+} // namespace ravel

@@ -1,0 +1,339 @@
+#include "LineReader.h"
+
+#include "AttachmentContent.h"
+#include "BackupPaths.h"
+#include "ChatAppFiles.h"
+#include "ChatText.h"
+#include "MessageDate.h"
+#include "PlistDocument.h"
+
+#include <cstdlib>
+
+namespace ravel {
+
+namespace {
+
+const char kAttachmentFolder[] = "Message Attachments/";
+const char kThumbnailFolder[] = "Message Thumbnails/";
+const char kGroupDatabase[] = "UnifiedGroup.sqlite";
+const char kKeepMemoName[] = "Keep Memo";
+
+// ZCONTENTTYPE values of ZMESSAGE, those of the LINE messaging protocol.
+enum ContentType {
+    TypeText = 0,
+    TypeImage = 1,
+    TypeVideo = 2,
+    TypeAudio = 3,
+    TypeCall = 6,
+    TypeSticker = 7,
+    TypeContact = 13,
+    TypeFile = 14,
+    TypeLocation = 15,
+};
+
+// ZTYPE values of ZCHAT.
+enum ChatType {
+    ChatOneToOne = 0,
+    ChatRoom = 1,
+    ChatGroup = 2,
+    ChatKeepMemo = 100,
+};
+
+// ZCONTENTMETADATA: a property list dictionary of texts, some of them numbers.
+class Metadata
+{
+public:
+    explicit Metadata(const std::string& bytes)
+    {
+        if (!bytes.empty())
+            m_document.parse(bytes);
+    }
+
+    std::string text(const char* key) const
+    {
+        std::string value;
+        std::uint64_t number = 0;
+        if (PlistDocument::stringAt(m_document.root(), key, value))
+            return value;
+        return PlistDocument::integerAt(m_document.root(), key, number) ? std::to_string(number) : std::string();
+    }
+
+    std::int64_t number(const char* key) const { return std::atoll(text(key).c_str()); }
+
+private:
+    PlistDocument m_document;
+};
+
+} // namespace
+
+struct LineReader::MessageRow
+{
+    std::int64_t id = 0;
+    bool fromMe = false;
+    std::int64_t sender = 0;
+    std::string messageId;
+    bool hasDate = false;
+    double milliseconds = 0;
+    std::string text;
+    int type = TypeText;
+    std::string metadata;
+    double latitude = 0;
+    double longitude = 0;
+};
+
+void LineReader::readUsers()
+{
+    if (!m_database.hasTable("ZUSER"))
+        return;
+    SqlStatement users(m_database.handle(), "SELECT u.Z_PK, " + m_database.column("u", "ZUSER", "ZMID") + ", "
+                                                + m_database.column("u", "ZUSER", "ZCUSTOMNAME") + ", "
+                                                + m_database.column("u", "ZUSER", "ZNAME") + ", "
+                                                + m_database.column("u", "ZUSER", "ZADDRESSBOOKNAME")
+                                                + " FROM ZUSER u");
+    while (users.step()) {
+        std::string name;
+        for (int column = 2; column <= 4 && name.empty(); ++column)
+            name = users.text(column);
+        const std::string userId = users.text(1);
+        if (name.empty())
+            name = userId;
+        m_userNames[users.integer(0)] = name;
+        if (!userId.empty())
+            m_namesByUserId[userId] = name;
+    }
+}
+
+void LineReader::readGroupNames(const ChatAppFiles& files)
+{
+    auto readNames = [this](const AppDatabase& database, const char* table) {
+        if (!database.hasTable(table))
+            return;
+        SqlStatement groups(database.handle(), std::string("SELECT ") + database.column("g", table, "ZID") + ", "
+                                                   + database.column("g", table, "ZNAME") + " FROM " + table + " g");
+        while (groups.step()) {
+            if (!groups.text(1).empty())
+                m_groupNames[groups.text(0)] = groups.text(1);
+        }
+    };
+    readNames(m_database, "ZGROUP");
+    const std::string groupPath = BackupPaths::parentOf(files.databasePath()) + "/" + kGroupDatabase;
+    AppDatabase groupDatabase;
+    if (groupDatabase.open(files.data(), groupPath, "ZUNIFIEDGROUP"))
+        readNames(groupDatabase, "ZUNIFIEDGROUP");
+}
+
+std::unordered_map<std::int64_t, std::string> LineReader::memberNamesByChat() const
+{
+    std::unordered_map<std::int64_t, std::string> names;
+    for (const std::string& table : m_database.tablesMatching("Z_*MEMBERS")) {
+        const std::string chatColumn = m_database.columnEndingWith(table, "CHATS");
+        const std::string memberColumn = m_database.columnEndingWith(table, "MEMBERS");
+        if (chatColumn.empty() || memberColumn.empty())
+            continue;
+        SqlStatement members(m_database.handle(), "SELECT " + chatColumn + ", " + memberColumn + " FROM " + table
+                                                      + " ORDER BY 1, 2");
+        while (members.step()) {
+            const auto user = m_userNames.find(members.integer(1));
+            if (user == m_userNames.end())
+                continue;
+            std::string& list = names[members.integer(0)];
+            list += (list.empty() ? "" : ", ") + user->second;
+        }
+    }
+    return names;
+}
+
+bool LineReader::readChats(devdata_chat_data& data)
+{
+    const std::string table = "ZCHAT";
+    if (!m_database.hasTable(table))
+        return fail("Line.sqlite has no chat table.");
+    const auto memberNames = memberNamesByChat();
+    SqlStatement chats(m_database.handle(), "SELECT c.Z_PK, " + m_database.column("c", table, "ZMID") + ", "
+                                                + m_database.column("c", table, "ZTYPE") + " FROM ZCHAT c ORDER BY "
+                                                + m_database.column("c", table, "ZLASTUPDATED") + " DESC, c.Z_PK");
+    if (!chats.isValid())
+        return fail("Line.sqlite has an unreadable chat table.");
+    while (chats.step()) {
+        auto chat = std::make_unique<devdata_chat>();
+        const std::int64_t key = chats.integer(0);
+        chat->id = chats.text(1);
+        const int type = static_cast<int>(chats.integer(2));
+        chat->group = type == ChatRoom || type == ChatGroup;
+        if (type == ChatKeepMemo) {
+            chat->name = kKeepMemoName;
+        } else if (type == ChatGroup) {
+            const auto group = m_groupNames.find(chat->id);
+            chat->name = group == m_groupNames.end() ? std::string() : group->second;
+        } else if (type == ChatRoom) {
+            const auto members = memberNames.find(key);
+            chat->name = members == memberNames.end() ? std::string() : members->second;
+        } else {
+            const auto user = m_namesByUserId.find(chat->id);
+            chat->name = user == m_namesByUserId.end() ? std::string() : user->second;
+        }
+        if (chat->name.empty())
+            chat->name = chat->id;
+        m_chats.add(key, chat.get());
+        data.chats.push_back(std::move(chat));
+    }
+    return !chats.failed() || fail("Line.sqlite has an unreadable chat table.");
+}
+
+void LineReader::indexAttachments(const AppDomainFiles& media)
+{
+    // Files are named after the message id, with or without an extension.
+    const std::string folder = m_account + "/" + kAttachmentFolder;
+    for (const std::string& path : media.filesUnder(folder)) {
+        const std::string inside = path.substr(folder.size());
+        const std::string extension = ChatText::extensionOf(inside);
+        // Of several files of one message, the same one at every parse.
+        std::string& chosen = m_attachments[inside.substr(0, inside.size() - extension.size())];
+        if (chosen.empty() || path < chosen)
+            chosen = path;
+    }
+}
+
+bool LineReader::readMessages(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
+{
+    const std::string m = "ZMESSAGE";
+    auto column = [&](const char* name) { return m_database.column("m", m, name); };
+    SqlStatement messages(m_database.handle(),
+                          "SELECT m.Z_PK, " + column("ZCHAT") + ", " + column("ZSENDER") + ", " + column("ZID") + ", "
+                              + column("ZTIMESTAMP") + ", " + column("ZTEXT") + ", " + column("ZCONTENTTYPE") + ", "
+                              + column("ZCONTENTMETADATA") + ", " + column("ZLATITUDE") + ", " + column("ZLONGITUDE")
+                              + " FROM ZMESSAGE m ORDER BY 2, 5, m.Z_PK");
+    MessageRow row;
+    const char* unreadable = "Line.sqlite has an unreadable message table.";
+    return forEachMessage(messages, 1, m_chats, stop, unreadable, [&](devdata_chat& chat) {
+        row.id = messages.integer(0);
+        row.fromMe = messages.isNull(2);
+        row.sender = messages.integer(2);
+        row.messageId = messages.text(3);
+        row.hasDate = !messages.isNull(4);
+        row.milliseconds = messages.real(4);
+        row.text = messages.text(5);
+        row.type = static_cast<int>(messages.integer(6));
+        row.metadata = messages.blob(7);
+        row.latitude = messages.real(8);
+        row.longitude = messages.real(9);
+        addMessage(row, files, chat, data);
+    });
+}
+
+void LineReader::addMessage(const MessageRow& row, const ChatAppFiles& files, devdata_chat& chat,
+                            devdata_chat_data& data)
+{
+    devdata_chat_message message;
+    message.id = row.messageId.empty() ? std::to_string(row.id) : row.messageId;
+    message.fromMe = row.fromMe;
+    message.text = row.text;
+    if (row.hasDate)
+        MessageDate::set(message, row.milliseconds / 1000.0);
+
+    switch (row.type) {
+    case TypeText:
+        if (row.text.empty())
+            return;
+        break;
+    case TypeImage:
+    case TypeVideo:
+    case TypeAudio:
+    case TypeCall:
+    case TypeSticker:
+    case TypeContact:
+    case TypeFile:
+    case TypeLocation:
+        message.attachment = attachmentOf(row, files, chat);
+        if (row.type == TypeLocation)
+            message.text.clear();  // the place's name, carried by the attachment
+        break;
+    default:
+        // Chat events, notes and other service lines.
+        if (row.text.empty())
+            return;
+        message.abnormal = true;
+        break;
+    }
+
+    std::string sender;
+    if (!row.fromMe) {
+        const auto user = m_userNames.find(row.sender);
+        sender = user != m_userNames.end() ? user->second : chat.group ? std::string() : chat.name;
+    }
+    const bool contact = message.attachment && message.attachment->fileType == DEVDATA_FILE_CONTACT;
+    keepMessage(chat, std::move(message), data, sender, std::string(),
+                contact ? Metadata(row.metadata).text("mid") : std::string());
+}
+
+void LineReader::locateFile(devdata_chat_attachment& attachment, const MessageRow& row, const ChatAppFiles& files,
+                            const devdata_chat& chat) const
+{
+    if (row.messageId.empty() || chat.id.empty())
+        return;
+    const std::string key = chat.id + "/" + row.messageId;
+    const std::string expected = files.media().relativePathOf(m_account + "/" + kAttachmentFolder, key);
+    if (expected.empty())
+        return;
+    const auto found = m_attachments.find(key);
+    attachment.relativePath = found != m_attachments.end() ? found->second : expected;
+    attachment.localPath = files.media().storagePathOf(attachment.relativePath);
+    attachment.fileName = BackupPaths::fileNameOf(attachment.relativePath);
+    const std::string thumbnail = m_account + "/" + kThumbnailFolder + key + ".thumb";
+    attachment.thumbnailLocalPath = files.data().storagePathOf(thumbnail);
+    if (!attachment.thumbnailLocalPath.empty())
+        attachment.thumbnailRelativePath = thumbnail;
+}
+
+std::unique_ptr<devdata_chat_attachment> LineReader::attachmentOf(const MessageRow& row, const ChatAppFiles& files,
+                                                                  const devdata_chat& chat) const
+{
+    auto attachment = std::make_unique<devdata_chat_attachment>();
+    const Metadata metadata(row.metadata);
+    switch (row.type) {
+    case TypeImage: attachment->fileType = DEVDATA_FILE_IMAGE; break;
+    case TypeVideo: attachment->fileType = DEVDATA_FILE_VIDEO; break;
+    case TypeAudio: attachment->fileType = DEVDATA_FILE_AUDIO; break;
+    case TypeSticker: attachment->fileType = DEVDATA_FILE_STICKER; break;
+    case TypeFile: attachment->fileType = DEVDATA_FILE_DOCUMENT; break;
+    case TypeContact:
+        attachment->fileType = DEVDATA_FILE_CONTACT;
+        attachment->fileName = metadata.text("displayName");
+        attachment->content = AttachmentContent::contact(attachment->fileName, metadata.text("mid"));
+        return attachment;
+    case TypeLocation:
+        attachment->fileType = DEVDATA_FILE_LOCATION;
+        attachment->content = AttachmentContent::location(row.text, row.latitude, row.longitude);
+        return attachment;
+    case TypeCall: {
+        const bool video = metadata.text("TYPE") == "V" || metadata.text("GC_MEDIA_TYPE") == "VIDEO";
+        attachment->fileType = video ? DEVDATA_FILE_VIDEO_CALL : DEVDATA_FILE_VOICE_CALL;
+        return attachment;
+    }
+    default: return nullptr;
+    }
+
+    locateFile(*attachment, row, files, chat);
+    if (row.type == TypeFile && !metadata.text("FILE_NAME").empty())
+        attachment->fileName = metadata.text("FILE_NAME");
+    if (row.type == TypeAudio) {
+        const std::int64_t recorded = metadata.number("AUDLEN");
+        const std::int64_t length = recorded > 0 ? recorded : metadata.number("DURATION");
+        if (length > 0)
+            attachment->content = AttachmentContent::voice(length);
+    }
+    return attachment;
+}
+
+bool LineReader::read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
+{
+    if (!m_database.open(files.data(), files.databasePath(), "ZMESSAGE"))
+        return fail(m_database.errorText());
+    m_account = BackupPaths::parentOf(BackupPaths::parentOf(files.databasePath()));
+    readUsers();
+    readGroupNames(files);
+    indexAttachments(files.media());
+    return readChats(data) && readMessages(files, data, stop);
+}
+
+} // namespace ravel

@@ -1,0 +1,52 @@
+#pragma once
+
+// Reads LINE chats from Line.sqlite of the app's group domain, kept in the
+// account's folder "Library/Application Support/PrivateStore/P_<account>/".
+// Group names come from UnifiedGroup.sqlite beside it (table ZGROUP of
+// Line.sqlite in older versions); media lie under "Message Attachments/<chat>/"
+// of the app's own domain, named after the message, and their thumbnails under
+// "Message Thumbnails/<chat>/" of the group domain. Columns and tables that an
+// app version lacks are read as empty.
+
+#include "AppDatabase.h"
+#include "ChatAppReader.h"
+#include "ChatIndex.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace ravel {
+
+class AppDomainFiles;
+
+class LineReader : public ChatAppReader
+{
+public:
+    bool read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop) override;
+
+    struct MessageRow;
+
+private:
+    void readUsers();
+    void readGroupNames(const ChatAppFiles& files);
+    std::unordered_map<std::int64_t, std::string> memberNamesByChat() const;
+    bool readChats(devdata_chat_data& data);
+    void indexAttachments(const AppDomainFiles& media);
+    bool readMessages(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop);
+    void addMessage(const MessageRow& row, const ChatAppFiles& files, devdata_chat& chat, devdata_chat_data& data);
+    std::unique_ptr<devdata_chat_attachment> attachmentOf(const MessageRow& row, const ChatAppFiles& files,
+                                                          const devdata_chat& chat) const;
+    void locateFile(devdata_chat_attachment& attachment, const MessageRow& row, const ChatAppFiles& files,
+                    const devdata_chat& chat) const;
+
+    AppDatabase m_database;
+    std::string m_account;  // the account's folder in both domains
+    std::unordered_map<std::int64_t, std::string> m_userNames;
+    std::unordered_map<std::string, std::string> m_namesByUserId;
+    std::unordered_map<std::string, std::string> m_groupNames;
+    std::unordered_map<std::string, std::string> m_attachments;  // "<chat>/<message id>" -> relative path
+    ChatIndex m_chats;
+};
+
+} // namespace ravel

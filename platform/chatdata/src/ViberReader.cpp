@@ -1,0 +1,297 @@
+#include "ViberReader.h"
+
+#include "AttachmentContent.h"
+#include "AppDomainFiles.h"
+#include "BackupPaths.h"
+#include "ChatAppFiles.h"
+#include "ChatText.h"
+#include "MediaTypeProbe.h"
+#include "MessageDate.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace ravel {
+
+namespace {
+
+// Where the app keeps the files of its messages, in the order they are looked for.
+const char* const kFileFolders[] = {"Documents/Attachments/", "Documents/FileMessages/", "Documents/VoiceMessages/"};
+const char kReceived[] = "received";
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool holdsAny(const std::string& text, std::initializer_list<const char*> words)
+{
+    return std::any_of(words.begin(), words.end(),
+                       [&text](const char* word) { return text.find(word) != std::string::npos; });
+}
+
+} // namespace
+
+struct ViberReader::MessageRow
+{
+    std::int64_t id = 0;
+    bool hasDate = false;
+    double date = 0;
+    bool hasState = false;
+    std::string state;
+    bool hasSender = false;
+    std::int64_t sender = 0;
+    std::string text;
+    std::string systemType;
+    bool deleted = false;
+    bool hasAttachment = false;
+    std::string attachmentName;
+    std::string attachmentType;
+    double attachmentDuration = 0;
+    bool hasLocation = false;
+    double latitude = 0;
+    double longitude = 0;
+    std::string address;
+    bool isCall = false;
+    std::string callType;
+    std::string documentName;
+    double voiceSeconds = 0;
+    std::string url;
+    std::string urlTitle;
+    std::string contactName;
+    std::string contactPhone;
+};
+
+void ViberReader::readMembers()
+{
+    if (!m_database.hasTable("ZMEMBER"))
+        return;
+    const std::string phone = m_database.hasTable("ZPHONENUMBER")
+        ? "(SELECT " + m_database.column("p", "ZPHONENUMBER", "ZPHONE") + " FROM ZPHONENUMBER p WHERE "
+            + m_database.column("p", "ZPHONENUMBER", "ZMEMBER") + " = b.Z_PK ORDER BY p.Z_PK LIMIT 1)"
+        : std::string("NULL");
+    SqlStatement members(m_database.handle(), "SELECT b.Z_PK, " + m_database.column("b", "ZMEMBER", "ZDISPLAYFULLNAME")
+                                                  + ", " + m_database.column("b", "ZMEMBER", "ZDISPLAYSHORTNAME") + ", "
+                                                  + m_database.column("b", "ZMEMBER", "ZNAME") + ", " + phone
+                                                  + " FROM ZMEMBER b");
+    while (members.step()) {
+        Member member;
+        member.phone = members.text(4);
+        for (int column = 1; column <= 3 && member.name.empty(); ++column)
+            member.name = members.text(column);
+        if (member.name.empty())
+            member.name = member.phone;
+        m_members[members.integer(0)] = member;
+    }
+}
+
+bool ViberReader::readChats(devdata_chat_data& data)
+{
+    const std::string table = "ZCONVERSATION";
+    if (!m_database.hasTable(table))
+        return fail("Contacts.data has no chat table.");
+    SqlStatement chats(m_database.handle(), "SELECT c.Z_PK, " + m_database.column("c", table, "ZNAME") + ", "
+                                                + m_database.column("c", table, "ZGROUPID") + ", "
+                                                + m_database.column("c", table, "ZINTERLOCUTOR") + ", "
+                                                + m_database.column("c", table, "ZBEINGDELETED")
+                                                + " FROM ZCONVERSATION c ORDER BY "
+                                                + m_database.column("c", table, "ZDATE") + " DESC, c.Z_PK");
+    if (!chats.isValid())
+        return fail("Contacts.data has an unreadable chat table.");
+    while (chats.step()) {
+        auto chat = std::make_unique<devdata_chat>();
+        const std::string groupId = chats.text(2);
+        chat->group = !groupId.empty() && groupId != "0";
+        const auto partner = m_members.find(chats.isNull(3) ? -1 : chats.integer(3));
+        chat->name = chats.text(1);
+        if (chat->name.empty() && partner != m_members.end())
+            chat->name = partner->second.name;
+        chat->id = chat->group ? groupId
+            : partner != m_members.end() && !partner->second.phone.empty() ? partner->second.phone
+                                                                            : std::to_string(chats.integer(0));
+        if (chat->name.empty())
+            chat->name = chat->id;
+        chat->deleted = chats.integer(4) != 0;
+        m_chats.add(chats.integer(0), chat.get());
+        data.chats.push_back(std::move(chat));
+    }
+    return !chats.failed() || fail("Contacts.data has an unreadable chat table.");
+}
+
+bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& data, const std::atomic<bool>& stop)
+{
+    const std::string m = "ZVIBERMESSAGE";
+    auto column = [&](const char* table, const char* alias, const char* name) {
+        return m_database.column(alias, table, name);
+    };
+    auto message = [&](const char* name) { return column("ZVIBERMESSAGE", "m", name); };
+    // The app's JSON details of a message; NULL when it has none or they do not parse.
+    const std::string metadata = message("ZMETADATA");
+    auto detail = [&metadata](const char* path) {
+        return "CASE WHEN json_valid(" + metadata + ") THEN json_extract(" + metadata + ", '" + path + "') END";
+    };
+    std::string joins;
+    if (m_database.hasTable("ZATTACHMENT"))
+        joins += " LEFT JOIN ZATTACHMENT a ON a.Z_PK = " + message("ZATTACHMENT");
+    if (m_database.hasTable("ZVIBERLOCATION"))
+        joins += " LEFT JOIN ZVIBERLOCATION l ON l.Z_PK = " + message("ZLOCATION");
+    if (m_database.hasTable("ZRECENT"))
+        joins += " LEFT JOIN (SELECT " + column("ZRECENT", "r", "ZCALLLOGMESSAGE") + " AS callMessage, MAX("
+            + column("ZRECENT", "r", "ZCALLTYPE")
+            + ") AS callType FROM ZRECENT r GROUP BY 1) c ON c.callMessage = m.Z_PK";
+    auto joined = [&](const char* table, const std::string& expression) {
+        return m_database.hasTable(table) ? expression : std::string("NULL");
+    };
+    SqlStatement messages(
+        m_database.handle(),
+        "SELECT m.Z_PK, " + message("ZCONVERSATION") + ", " + message("ZDATE") + ", " + message("ZSTATE") + ", "
+            + message("ZPHONENUMINDEX") + ", " + message("ZTEXT") + ", " + message("ZSYSTEMTYPE") + ", "
+            + message("ZBEINGDELETED") + ", " + joined("ZATTACHMENT", "a.Z_PK") + ", "
+            + column("ZATTACHMENT", "a", "ZNAME") + ", " + column("ZATTACHMENT", "a", "ZTYPE") + ", "
+            + column("ZATTACHMENT", "a", "ZDURATION") + ", " + joined("ZVIBERLOCATION", "l.Z_PK") + ", "
+            + column("ZVIBERLOCATION", "l", "ZLATITUDE") + ", " + column("ZVIBERLOCATION", "l", "ZLONGITUDE") + ", "
+            + column("ZVIBERLOCATION", "l", "ZADDRESS") + ", " + joined("ZRECENT", "c.callMessage") + ", "
+            + joined("ZRECENT", "c.callType") + ", " + detail("$.fileInfo.FileName") + ", "
+            + detail("$.audio_ptt.duration") + ", " + detail("$.URL") + ", " + detail("$.Title") + ", "
+            + detail("$.contact.name") + ", " + detail("$.contact.phone_number") + " FROM ZVIBERMESSAGE m" + joins
+            + " ORDER BY 2, 3, m.Z_PK");
+    MessageRow row;
+    const char* unreadable = "Contacts.data has an unreadable message table.";
+    return forEachMessage(messages, 1, m_chats, stop, unreadable, [&](devdata_chat& chat) {
+        row.id = messages.integer(0);
+        row.hasDate = !messages.isNull(2);
+        row.date = messages.real(2);
+        row.hasState = !messages.isNull(3);
+        row.state = messages.text(3);
+        row.hasSender = !messages.isNull(4);
+        row.sender = messages.integer(4);
+        row.text = messages.text(5);
+        row.systemType = messages.text(6);
+        row.deleted = messages.integer(7) != 0;
+        row.hasAttachment = !messages.isNull(8);
+        row.attachmentName = messages.text(9);
+        row.attachmentType = lowerCase(messages.text(10));
+        row.attachmentDuration = messages.real(11);
+        row.hasLocation = !messages.isNull(12);
+        row.latitude = messages.real(13);
+        row.longitude = messages.real(14);
+        row.address = messages.text(15);
+        row.isCall = !messages.isNull(16);
+        row.callType = lowerCase(messages.text(17));
+        row.documentName = messages.text(18);
+        row.voiceSeconds = messages.real(19);
+        row.url = messages.text(20);
+        row.urlTitle = messages.text(21);
+        row.contactName = messages.text(22);
+        row.contactPhone = messages.text(23);
+        addMessage(row, media, chat, data);
+    });
+}
+
+void ViberReader::addMessage(const MessageRow& row, const AppDomainFiles& media, devdata_chat& chat,
+                             devdata_chat_data& data)
+{
+    devdata_chat_message message;
+    message.id = std::to_string(row.id);
+    // Outgoing messages go through "send", "delivered" and "seen"; older
+    // versions leave the sender of one's own messages empty instead.
+    message.fromMe = row.hasState ? row.state != kReceived : !row.hasSender;
+    message.text = row.text;
+    if (row.hasDate)
+        MessageDate::setAppleTime(message, row.date, MessageDate::Precision::Seconds);
+
+    if (row.deleted) {
+        message.abnormal = true;
+        message.text = ChatText::kDeletedMessage;
+    } else if (!row.systemType.empty()) {
+        if (row.text.empty())
+            return;
+        message.abnormal = true;
+    } else {
+        message.attachment = attachmentOf(row, media);
+        if (!message.attachment && row.text.empty())
+            return;
+    }
+
+    std::string sender;
+    if (!message.fromMe) {
+        const auto member = m_members.find(row.hasSender ? row.sender : -1);
+        sender = member != m_members.end() ? member->second.name : chat.group ? std::string() : chat.name;
+    }
+    keepMessage(chat, std::move(message), data, sender, std::string(), row.contactPhone);
+}
+
+void ViberReader::locateFile(devdata_chat_attachment& attachment, const std::string& name,
+                             const AppDomainFiles& media) const
+{
+    attachment.relativePath = media.relativePathOf(kFileFolders[0], name);
+    if (attachment.relativePath.empty())
+        return;
+    for (const char* folder : kFileFolders) {
+        const std::string path = folder + name;
+        attachment.localPath = media.storagePathOf(path);
+        if (!attachment.localPath.empty()) {
+            attachment.relativePath = path;
+            break;
+        }
+    }
+    attachment.fileName = BackupPaths::fileNameOf(attachment.relativePath);
+}
+
+std::unique_ptr<devdata_chat_attachment> ViberReader::attachmentOf(const MessageRow& row,
+                                                                   const AppDomainFiles& media) const
+{
+    auto attachment = std::make_unique<devdata_chat_attachment>();
+    if (row.isCall) {
+        attachment->fileType = row.callType.find("video") != std::string::npos ? DEVDATA_FILE_VIDEO_CALL
+                                                                               : DEVDATA_FILE_VOICE_CALL;
+    } else if (row.hasLocation) {
+        attachment->fileType = DEVDATA_FILE_LOCATION;
+        attachment->content = AttachmentContent::location(row.address, row.latitude, row.longitude);
+    } else if (!row.contactName.empty() || !row.contactPhone.empty()) {
+        attachment->fileType = DEVDATA_FILE_CONTACT;
+        attachment->fileName = row.contactName.empty() ? row.contactPhone : row.contactName;
+        attachment->content = AttachmentContent::contact(row.contactName, row.contactPhone);
+    } else if (row.hasAttachment) {
+        locateFile(*attachment, row.attachmentName, media);
+        const std::string& type = row.attachmentType;
+        if (holdsAny(type, {"sticker"})) {
+            attachment->fileType = DEVDATA_FILE_STICKER;
+        } else if (holdsAny(type, {"voice", "ptt", "audio"})) {
+            attachment->fileType = DEVDATA_FILE_AUDIO;
+            const double seconds = row.voiceSeconds > 0 ? row.voiceSeconds : row.attachmentDuration;
+            if (seconds > 0)
+                attachment->content = AttachmentContent::voice(std::llround(seconds * 1000));
+        } else if (holdsAny(type, {"video", "gif"})) {
+            attachment->fileType = DEVDATA_FILE_VIDEO;
+        } else if (holdsAny(type, {"picture", "image", "photo"})) {
+            attachment->fileType = DEVDATA_FILE_IMAGE;
+        } else if (holdsAny(type, {"file", "document"})) {
+            attachment->fileType = DEVDATA_FILE_DOCUMENT;
+            if (!row.documentName.empty() && BackupPaths::fileNameOf(row.documentName) == row.documentName)
+                attachment->fileName = row.documentName;
+        } else {
+            attachment->fileType = MediaTypeProbe::fileTypeOf(attachment->localPath);
+        }
+    } else if (!row.url.empty()) {
+        attachment->fileType = DEVDATA_FILE_LINK;
+        attachment->content = row.url;
+        attachment->fileName = row.urlTitle.empty() ? row.url : row.urlTitle;
+    } else {
+        return nullptr;
+    }
+    return attachment;
+}
+
+bool ViberReader::read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
+{
+    if (!m_database.open(files.data(), files.databasePath(), "ZVIBERMESSAGE"))
+        return fail(m_database.errorText());
+    readMembers();
+    return readChats(data) && readMessages(files.media(), data, stop);
+}
+
+} // namespace ravel

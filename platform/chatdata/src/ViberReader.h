@@ -1,0 +1,48 @@
+#pragma once
+
+// Reads Viber chats from "com.viber/database/Contacts.data" of the app's
+// shared group domain; attachment files lie in the app's own domain under
+// "Documents/" (Attachments, FileMessages, VoiceMessages). Message details the
+// app keeps as JSON (document names, voice lengths, links, contact cards) are
+// read through SQLite's JSON functions. Message dates keep their seconds.
+// Columns and tables that an app version lacks are read as empty.
+
+#include "AppDatabase.h"
+#include "ChatAppReader.h"
+#include "ChatIndex.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace ravel {
+
+class AppDomainFiles;
+
+class ViberReader : public ChatAppReader
+{
+public:
+    bool read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop) override;
+
+    struct MessageRow;
+
+private:
+    struct Member
+    {
+        std::string name;
+        std::string phone;
+    };
+
+    void readMembers();
+    bool readChats(devdata_chat_data& data);
+    bool readMessages(const AppDomainFiles& media, devdata_chat_data& data, const std::atomic<bool>& stop);
+    void addMessage(const MessageRow& row, const AppDomainFiles& media, devdata_chat& chat, devdata_chat_data& data);
+    std::unique_ptr<devdata_chat_attachment> attachmentOf(const MessageRow& row, const AppDomainFiles& media) const;
+    void locateFile(devdata_chat_attachment& attachment, const std::string& name, const AppDomainFiles& media) const;
+
+    AppDatabase m_database;
+    std::unordered_map<std::int64_t, Member> m_members;
+    ChatIndex m_chats;
+};
+
+} // namespace ravel

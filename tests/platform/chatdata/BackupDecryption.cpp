@@ -1,0 +1,34 @@
+#include "BackupDecryption.h"
+
+#include <QTest>
+
+namespace {
+
+// Polls until progress reaches 10000 or -1 (at most 12 s).
+template <typename Read>
+int waitForEnd(Read read)
+{
+    int progress = 0;
+    for (int i = 0; i < 600 && progress != 10000 && progress != -1; ++i) {
+        QTest::qWait(20);
+        read(&progress);
+    }
+    return progress;
+}
+
+} // namespace
+
+bool BackupDecryption::run(const std::string& folder, const std::string& password, const std::string& destination,
+                           devdata_data_category_t categories)
+{
+    devdata_decryptor_t* decryptor = devdata_decryptor_new();
+    bool correct = false;
+    bool ok = devdata_decryptor_set_backup_dir_path(decryptor, folder.c_str())
+        && devdata_decryptor_start_check_password(decryptor, password.c_str())
+        && waitForEnd([decryptor](int* p) { devdata_decryptor_get_check_progress(decryptor, p); }) == 10000
+        && devdata_decryptor_get_is_correct(decryptor, &correct) && correct
+        && devdata_decryptor_start_decrypt_files(decryptor, destination.c_str(), categories)
+        && waitForEnd([decryptor](int* p) { devdata_decryptor_get_decrypt_progress(decryptor, p); }) == 10000;
+    devdata_decryptor_release(decryptor);
+    return ok;
+}
