@@ -197,14 +197,13 @@ private slots:
         QCOMPARE(pathsOf(takeChunks(found)), QStringList{m_withoutApp + QStringLiteral("/business")});
     }
 
-    void anAppTheLibraryCannotScanForIsRefused()
+    void anAppWithoutChatsInAnyBackupSetsTheNoDataFlag()
     {
         QScanBackupObject scanner;
-        QSignalSpy finished(&scanner, &QScanBackupObject::emitScanFinish);
-        QVERIFY(!scanner.startScan(m_mixed, Wat_Ui::Kik));
-        QVERIFY(!scanner.isRunning());
-        QCoreApplication::sendPostedEvents();
-        QCOMPARE(finished.count(), 0);
+        const ScanResult kik = scan(scanner, m_mixed, Wat_Ui::Kik);
+        QCOMPARE(kik.finishes, QList<bool>{true});
+        QVERIFY(kik.chunks.empty());
+        QVERIFY(scanner.isNoAppData());
     }
 
     void aMissingFolderFinishesWithoutBackups()
