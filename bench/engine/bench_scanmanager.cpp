@@ -30,6 +30,8 @@
 
 namespace {
 
+using ravel::fixtures::ChatStorageBuilder;
+
 constexpr int kChats = 200;
 constexpr int kMessagesPerChat = 1000;
 constexpr int kMediaEvery = 10;
@@ -51,7 +53,7 @@ bool makeBackup(const std::string& folder)
             const bool group = c % 10 == 0;
             const std::string jid = std::to_string(4915100000000LL + c) + (group ? "@g.us" : "@s.whatsapp.net");
             const auto chat = db.addChat(jid, "Chat " + std::to_string(c), group);
-            const auto member = db.addGroupMember("49170" + std::to_string(c) + "@s.whatsapp.net",
+            const auto member = db.addGroupMember(chat, "49170" + std::to_string(c) + "@s.whatsapp.net",
                                                   "Member " + std::to_string(c));
             for (int m = 0; m < kMessagesPerChat; ++m) {
                 ChatStorageBuilder::Message message;

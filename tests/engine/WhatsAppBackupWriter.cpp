@@ -4,7 +4,8 @@
 
 #include <cstdio>
 
-bool WhatsAppBackupWriter::write(const std::string& folder, const std::function<void(ChatStorageBuilder&)>& fill,
+bool WhatsAppBackupWriter::write(const std::string& folder,
+                                 const std::function<void(ravel::fixtures::ChatStorageBuilder&)>& fill,
                                  const std::map<std::string, std::string>& media,
                                  const ravel::BackupEncryption* encryption, std::string& error)
 {
@@ -12,7 +13,7 @@ bool WhatsAppBackupWriter::write(const std::string& folder, const std::function<
     std::remove(database.c_str());
     bool ok = true;
     {
-        ChatStorageBuilder builder(database);
+        ravel::fixtures::ChatStorageBuilder builder(database);
         fill(builder);
         ok = builder.finish();
     }

@@ -18,7 +18,8 @@ public:
 
     // media: relative path under "Message/" to the file's bytes. A null
     // encryption writes a plain backup.
-    static bool write(const std::string& folder, const std::function<void(ChatStorageBuilder&)>& fill,
+    static bool write(const std::string& folder,
+                      const std::function<void(ravel::fixtures::ChatStorageBuilder&)>& fill,
                       const std::map<std::string, std::string>& media, const ravel::BackupEncryption* encryption,
                       std::string& error);
 };

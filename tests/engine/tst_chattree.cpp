@@ -19,6 +19,8 @@
 
 namespace {
 
+using ravel::fixtures::ChatStorageBuilder;
+
 QString resources()
 {
     return QTKProjectPath::getResourcePath();

@@ -8,6 +8,8 @@
 
 namespace {
 
+using ravel::fixtures::ChatStorageBuilder;
+
 const std::string kMediaFolder = std::string("Media/") + ChatBackupFixture::kAnnaJid + "/4/2/";
 
 ChatStorageBuilder::Message media(int type, const std::string& name, int minute)
@@ -88,8 +90,8 @@ bool ChatBackupFixture::writeWhatsAppDatabase(const std::string& path)
     db.addMessage(anna, media(59, "", 21));
 
     const auto family = db.addChat("120363041234567890@g.us", "Family", true);
-    const auto carl = db.addGroupMember("4917011111111@s.whatsapp.net", "Carl");
-    const auto dora = db.addGroupMember("4917022222222@s.whatsapp.net", "");
+    const auto carl = db.addGroupMember(family, "4917011111111@s.whatsapp.net", "Carl");
+    const auto dora = db.addGroupMember(family, "4917022222222@s.whatsapp.net", "");
     db.addPushName("4917022222222@s.whatsapp.net", "Dora");
     ChatStorageBuilder::Message group;
     group.date = ChatStorageBuilder::appleTime(2024, 3, 6, 18, 30);
