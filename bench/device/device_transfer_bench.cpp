@@ -9,13 +9,14 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "LabDevice.h"
-#include "WhatsAppChatStore.h"
+#include "LabChatStore.h"
+#include "ravel_chat_data.h"
 #include "ravel_device.h"
 #include "ravel_device_sim.h"
 
+using ravel::fixtures::ChatStoreWriter;
+using ravel::fixtures::LabChatStore;
 using ravel::fixtures::LabDevice;
-using ravel::fixtures::WhatsAppChatStore;
 
 namespace {
 
@@ -23,7 +24,6 @@ constexpr int kChats = 100;
 constexpr int kMessages = 50000;
 constexpr int kMediaFiles = 5000;
 constexpr int kMediaBytes = 16 * 1024;
-const QString kGroup = QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared");
 
 struct Run
 {
@@ -60,34 +60,32 @@ bool makeSource(const QString& lab)
     facts.udid = QStringLiteral("BENCH-TARGET-0002");
     if (!LabDevice::create(lab, QStringLiteral("target"), facts))
         return false;
-    const LabDevice device(lab, QStringLiteral("source"));
-    const QString database = device.pathOf(kGroup, QStringLiteral("ChatStorage.sqlite"));
-    QDir().mkpath(QFileInfo(database).path());
-    WhatsAppChatStore store(database);
-    QVector<qint64> chats;
-    for (int c = 0; c < kChats; ++c)
-        chats << store.addChat(QStringLiteral("44770%1@s.whatsapp.net").arg(c, 6, 10, QLatin1Char('0')),
-                               QStringLiteral("Contact %1").arg(c), WhatsAppChatStore::OneToOne);
+    LabChatStore store(LabDevice(lab, QStringLiteral("source")), DEVDATA_CATEGORY_WHATSAPP);
+    std::vector<ChatStoreWriter::Person> people;
+    std::vector<std::int64_t> chats;
+    people.reserve(kChats);
+    for (int c = 0; c < kChats; ++c) {
+        people.push_back({QStringLiteral("44770%1").arg(c, 6, 10, QLatin1Char('0')).toStdString(),
+                          QStringLiteral("Contact %1").arg(c).toStdString()});
+        chats.push_back(store.writer().addOneToOne(people.back()));
+    }
     QByteArray bytes(kMediaBytes, '\0');
-    const QDateTime start(QDate(2023, 1, 1), QTime(8, 0), Qt::UTC);
+    const double start = ChatStoreWriter::utc(2023, 1, 1, 8, 0);
     for (int i = 0; i < kMessages; ++i) {
-        WhatsAppChatStore::Message message;
+        ChatStoreWriter::Message message;
         message.chat = chats[i % kChats];
-        message.fromMe = i % 3 == 0;
-        message.date = start.addSecs(i * 97);
+        message.from = i % 3 == 0 ? nullptr : &people[i % kChats];
+        message.date = start + i * 97;
         const bool withMedia = i % (kMessages / kMediaFiles) == 0;
-        message.type = withMedia ? WhatsAppChatStore::Image : WhatsAppChatStore::Text;
-        message.text = withMedia ? QString() : QStringLiteral("Message number %1 of the benchmark").arg(i);
-        const qint64 id = store.addMessage(message);
+        message.kind = withMedia ? ChatStoreWriter::Kind::Image : ChatStoreWriter::Kind::Text;
         if (withMedia) {
-            WhatsAppChatStore::Media media;
-            media.localPath = QStringLiteral("Media/chat%1/%2/IMG_%3.jpg").arg(i % kChats).arg(i % 16).arg(i);
-            media.fileSize = kMediaBytes;
-            store.addMedia(id, media);
+            message.fileName = QStringLiteral("IMG_%1.jpg").arg(i).toStdString();
+            message.fileSize = kMediaBytes;
             QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), kMediaBytes / 4);
-            if (!device.writeFile(kGroup, QStringLiteral("Message/") + media.localPath, bytes))
-                return false;
+        } else {
+            message.text = QStringLiteral("Message number %1 of the benchmark").arg(i).toStdString();
         }
+        store.addMessage(message, withMedia ? bytes : QByteArray());
     }
     return store.finish();
 }

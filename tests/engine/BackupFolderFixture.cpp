@@ -4,43 +4,58 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "WhatsAppChatStore.h"
+#include "ChatStoreWriter.h"
 #include "ravel_backup_archive.h"
+#include "ravel_chat_data.h"
 
 namespace {
 
-using ravel::fixtures::WhatsAppChatStore;
+using ravel::fixtures::ChatStoreWriter;
 
 struct AppData
 {
     Wat_Ui::RecoveryAppType app;
     const char* bundleId;
-    const char* domain;
-    bool holdsChats;
+    devdata_data_category_t category;
 };
 
 const AppData kApps[] = {
-    {Wat_Ui::WhatsApp, "net.whatsapp.WhatsApp", BackupFolderFixture::kWhatsAppDomain, true},
-    {Wat_Ui::WhatsAppBusiness, "net.whatsapp.WhatsAppSMB", BackupFolderFixture::kBusinessDomain, true},
-    {Wat_Ui::Kik, "com.kik.chat", "AppDomain-com.kik.chat", false},
-    {Wat_Ui::Line, "jp.naver.line", "AppDomainGroup-group.com.linecorp.line", false},
-    {Wat_Ui::Viber, "com.viber", "AppDomainGroup-group.viber.share.container", false},
+    {Wat_Ui::WhatsApp, "net.whatsapp.WhatsApp", DEVDATA_CATEGORY_WHATSAPP},
+    {Wat_Ui::WhatsAppBusiness, "net.whatsapp.WhatsAppSMB", DEVDATA_CATEGORY_WHATSAPP_BUSINESS},
+    {Wat_Ui::Kik, "com.kik.chat", DEVDATA_CATEGORY_KIK},
+    {Wat_Ui::Line, "jp.naver.line", DEVDATA_CATEGORY_LINE},
+    {Wat_Ui::Viber, "com.viber", DEVDATA_CATEGORY_VIBER},
 };
 
-bool writeChatStore(const QString& path, const QStringList& chats, const QDateTime& date)
+// The app's id of the index-th chat partner: a phone number, a LINE id or a Kik user name.
+std::string personId(devdata_data_category_t app, int index)
 {
-    WhatsAppChatStore store(path);
-    for (int i = 0; i < chats.size(); ++i) {
-        const QString jid = QStringLiteral("49151000000%1@s.whatsapp.net").arg(i);
-        const qint64 chat = store.addChat(jid, chats.at(i), WhatsAppChatStore::OneToOne);
-        WhatsAppChatStore::Message message;
-        message.chat = chat;
-        message.date = date.addSecs(-3600 * (i + 1));
-        message.text = QStringLiteral("Hello from %1").arg(chats.at(i));
-        message.fromJid = jid;
-        store.addMessage(message);
+    const std::string number = std::to_string(index);
+    switch (app) {
+    case DEVDATA_CATEGORY_LINE: return "u7d0c5b2e94a14f3c8e6b1a0d9f2c4e5" + number;
+    case DEVDATA_CATEGORY_KIK: return "friend." + number;
+    default: return "49151000000" + number;
     }
-    return store.isOpen() && store.finish();
+}
+
+// Writes the app's chats, one incoming message each, and puts its databases into the backup.
+bool addChats(ravel::BackupWriter& backup, const AppData& app, const QStringList& chats, const QDateTime& date,
+              const QString& workFolder)
+{
+    auto writer = ChatStoreWriter::create(app.category, workFolder.toStdString());
+    for (int i = 0; i < chats.size(); ++i) {
+        const ChatStoreWriter::Person person{personId(app.category, i), chats.at(i).toStdString()};
+        ChatStoreWriter::Message message;
+        message.chat = writer->addOneToOne(person);
+        message.from = &person;
+        message.date = double(date.addSecs(-3600 * (i + 1)).toSecsSinceEpoch());
+        message.text = "Hello from " + person.name;
+        writer->addMessage(message);
+    }
+    bool ok = writer->finish();
+    for (const auto& database : writer->databases())
+        ok = ok && backup.addFileFromPath(database.first.domain, database.first.relativePath, database.second);
+    return ok;
 }
 
 ravel::BackupDeviceInfo deviceOf(const BackupFolderFixture::Backup& backup)
@@ -87,13 +102,8 @@ bool BackupFolderFixture::write(const QString& folder, const Backup& backup)
         if (!ok || !backup.apps.testFlag(app.app))
             continue;
         writer.addApplication({app.bundleId, "1.0", std::string()});
-        if (!app.holdsChats) {
-            ok = writer.addFile(app.domain, "Library/Preferences/settings.plist", "settings");
-            continue;
-        }
-        const QString store = work.filePath(QString::fromLatin1(app.bundleId));
-        ok = writeChatStore(store, backup.chats, backup.date)
-            && writer.addFileFromPath(app.domain, kChatStore, store.toStdString());
+        const QString folder = work.filePath(QString::fromLatin1(app.bundleId));
+        ok = QDir().mkpath(folder) && addChats(writer, app, backup.chats, backup.date, folder);
     }
     return ok && addMedia(writer, backup.mediaMebibytes) && writer.finish();
 }

@@ -8,8 +8,8 @@
 #include "QEngineDefine.h"
 
 // iPhone backups written with the chat-data library's backup writer, plain or
-// encrypted with few key-derivation rounds, holding one-to-one chats of
-// WhatsApp and WhatsApp Business, and for the other apps only their data folder.
+// encrypted with few key-derivation rounds, holding the same one-to-one chats
+// in each app asked for, in the app's own database.
 class BackupFolderFixture
 {
 public:

@@ -25,7 +25,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 SimulatedDeviceLab::SimulatedDeviceLab()
 {
-    const QString lab = m_dir.path() + QStringLiteral("/lab");
+    const QString lab = labFolder();
     QDir().mkpath(lab);
     // devt_init reads the lab from the environment, so a later start-up keeps this one.
     qputenv("PARLOWE_DEVICE_LAB", lab.toUtf8());
@@ -80,7 +80,7 @@ QJsonObject SimulatedDeviceLab::answeringIPhone(const QString& udid, const QStri
 
 QString SimulatedDeviceLab::deviceFolder(const QString& udid) const
 {
-    return m_dir.path() + QStringLiteral("/lab/") + udid;
+    return labFolder() + QLatin1Char('/') + udid;
 }
 
 bool SimulatedDeviceLab::addDevice(const QJsonObject& facts)

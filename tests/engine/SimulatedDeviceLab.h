@@ -28,6 +28,8 @@ public:
     // Writes the device's folder with its device.json and lets the monitor read the lab.
     bool addDevice(const QJsonObject& facts);
     bool setFact(const QString& udid, const QString& key, const QJsonValue& value);
+    // The lab itself: one folder per device.
+    QString labFolder() const { return m_dir.path() + QStringLiteral("/lab"); }
     // Where the device keeps its apps' data, one folder per backup domain.
     QString deviceFolder(const QString& udid) const;
     devt_device_private* handle(const QString& udid) const;

@@ -2,7 +2,7 @@
 #include "QEngineDefine.h"
 #include "QTKDeviceInfo.h"
 #include "SimulatedDeviceLab.h"
-#include "WhatsAppChatStore.h"
+#include "LabChatStore.h"
 #include "ravel_backup_archive.h"
 #include "ravel_chat_data.h"
 #include "ravel_device_sim.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-using ravel::fixtures::WhatsAppChatStore;
+using ravel::fixtures::ChatStoreWriter;
 
 const char* const kWhatsAppDomain = "AppDomainGroup-group.net.whatsapp.WhatsApp.shared";
 const char* const kBusinessDomain = "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared";
@@ -65,23 +65,21 @@ public slots:
     }
 };
 
-// A chat store with one chat of the given partner and two messages.
-bool writeChatStore(const QString& path, const QString& partner)
+// A chat store of the app on the device with one chat of the given partner and two messages.
+bool writeChatStore(const ravel::fixtures::LabDevice& device, devdata_data_category_t app, const QString& partner)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    WhatsAppChatStore store(path);
-    const qint64 chat = store.addChat("4915100000000@s.whatsapp.net", partner, WhatsAppChatStore::OneToOne);
-    WhatsAppChatStore::Message message;
-    message.chat = chat;
-    message.date = QDateTime(QDate(2024, 3, 5), QTime(9, 7), Qt::UTC);
+    ravel::fixtures::LabChatStore store(device, app);
+    const ChatStoreWriter::Person person{"4915100000000", partner.toStdString()};
+    ChatStoreWriter::Message message;
+    message.chat = store.writer().addOneToOne(person);
+    message.from = &person;
+    message.date = ChatStoreWriter::utc(2024, 3, 5, 9, 7);
     message.text = "Hello";
-    message.fromJid = "4915100000000@s.whatsapp.net";
     store.addMessage(message);
-    message.fromMe = true;
-    message.fromJid.clear();
-    message.text = "Hi " + partner;
+    message.from = nullptr;
+    message.text = "Hi " + person.name;
     store.addMessage(message);
-    return store.isOpen() && store.finish();
+    return store.finish();
 }
 
 // The chats of a plain backup as the chat-data library parses them: "<partner>: <messages>"
@@ -145,8 +143,9 @@ private:
         if (!installed.isEmpty())
             facts.insert("installedApps", installed);
         QVERIFY(m_lab->addDevice(facts));
-        QVERIFY(writeChatStore(chatStorePath(udid, kWhatsAppDomain), "Anna"));
-        QVERIFY(writeChatStore(chatStorePath(udid, kBusinessDomain), "Bakery"));
+        const ravel::fixtures::LabDevice device(m_lab->labFolder(), udid);
+        QVERIFY(writeChatStore(device, DEVDATA_CATEGORY_WHATSAPP, "Anna"));
+        QVERIFY(writeChatStore(device, DEVDATA_CATEGORY_WHATSAPP_BUSINESS, "Bakery"));
         QVERIFY(devt_sim_rescan());
         m_device.reset(new QTKDeviceInfo(m_lab->handle(udid)));
         QVERIFY(m_device->deviceObject());

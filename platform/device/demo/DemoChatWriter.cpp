@@ -1,213 +1,239 @@
 #include "DemoChatWriter.h"
 
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
 
 #include "DemoMediaEncoder.h"
+#include "ravel_chat_data.h"
 
-using ravel::fixtures::WhatsAppChatStore;
+using ravel::fixtures::AppFile;
+using ravel::fixtures::ChatStoreWriter;
 
 namespace {
-// A made-up but fixed "time" part of profile picture names.
-const QString kProfileTime = QStringLiteral("1704067200");
+
+constexpr int kVideoWidth = 480;
+constexpr int kVideoHeight = 272;
+
+std::string textOf(const QString& text)
+{
+    return text.toStdString();
+}
+
+// The bytes of a file that write() makes at the path it is given.
+QByteArray madeFile(const QString& name, const std::function<bool(const QString& path)>& write)
+{
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath(name);
+    QFile file(path);
+    return scratch.isValid() && write(path) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
-DemoChatWriter::DemoChatWriter(const ravel::fixtures::LabDevice& device, const QString& groupDomain,
+DemoChatWriter::DemoChatWriter(const ravel::fixtures::LabDevice& device, std::uint64_t category,
                                const QString& appDomain)
-    : m_device(device)
-    , m_groupDomain(groupDomain)
-    , m_appDomain(appDomain)
+    : m_store(device, category)
+    , m_category(category)
+    , m_seed(device.folder() + QString::number(category))
 {
-    const QString database = m_device.pathOf(groupDomain, QStringLiteral("ChatStorage.sqlite"));
-    QDir().mkpath(QFileInfo(database).path());
-    QFile::remove(database);
-    m_store = std::make_unique<WhatsAppChatStore>(database);
-    m_failed = !m_store->isOpen()
-        || !m_device.writeFile(appDomain, QStringLiteral("Library/Preferences/%1.plist").arg(appDomain.section('-', 1)),
-                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict/></plist>\n");
+    m_failed = !device.writeFile(appDomain,
+                                 QStringLiteral("Library/Preferences/%1.plist").arg(appDomain.section('-', 1)),
+                                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict/></plist>\n");
+}
+
+const ChatStoreWriter::Person& DemoChatWriter::personOf(const Person& person)
+{
+    return m_people.emplace(person.id, ChatStoreWriter::Person{textOf(person.id), textOf(person.name)})
+        .first->second;
 }
 
 qint64 DemoChatWriter::oneToOne(const Person& person)
 {
-    const qint64 chat = m_store->addChat(person.jid(), person.name, WhatsAppChatStore::OneToOne);
-    m_chatJids.insert(chat, person.jid());
-    m_store->addPushName(person.jid(), person.name.section(' ', 0, 0));
     writeAvatar(person);
-    return chat;
+    return m_store.writer().addOneToOne(personOf(person));
 }
 
-qint64 DemoChatWriter::group(const QString& subject, const QString& groupJid, const QList<Person>& members)
+qint64 DemoChatWriter::group(const QString& subject, const QString& groupId, const QList<Person>& members)
 {
-    const qint64 chat = m_store->addChat(groupJid, subject, WhatsAppChatStore::Group);
-    m_chatJids.insert(chat, groupJid);
+    std::vector<ChatStoreWriter::Person> people;
     for (const Person& person : members) {
-        m_members.insert(QString::number(chat) + '/' + person.jid(),
-                         m_store->addGroupMember(chat, person.jid(), person.name));
-        m_store->addPushName(person.jid(), person.name.section(' ', 0, 0));
+        people.push_back(personOf(person));
         writeAvatar(person);
     }
-    return chat;
+    return m_store.writer().addGroup(textOf(groupId), textOf(subject), people);
+}
+
+bool DemoChatWriter::start(Message& message, Kind kind, qint64 chat, const Person* from, const QDateTime& when)
+{
+    if (!m_store.writer().supports(kind)) {
+        m_failed = true;
+        return false;
+    }
+    message.chat = chat;
+    message.from = from ? &personOf(*from) : nullptr;
+    message.date = double(when.toSecsSinceEpoch());
+    message.kind = kind;
+    return true;
 }
 
 void DemoChatWriter::text(qint64 chat, const Person* from, const QDateTime& when, const QString& text, bool starred)
 {
-    add(chat, from, when, WhatsAppChatStore::Text, text, starred);
+    Message message;
+    if (!start(message, Kind::Text, chat, from, when))
+        return;
+    message.text = textOf(text);
+    message.starred = starred;
+    m_store.addMessage(message);
+}
+
+void DemoChatWriter::event(qint64 chat, const Person* from, const QDateTime& when, const QString& text)
+{
+    Message message;
+    if (!start(message, Kind::Event, chat, from, when))
+        return;
+    message.text = textOf(text);
+    m_store.addMessage(message);
 }
 
 void DemoChatWriter::photo(qint64 chat, const Person* from, const QDateTime& when, DemoPictures::Scene scene,
                            const QString& caption)
 {
+    Message message;
+    if (!start(message, Kind::Image, chat, from, when))
+        return;
+    message.text = textOf(caption);
     const QImage image = DemoPictures::photo(scene, QString());
-    const QString path = mediaPath(chat, QStringLiteral("jpg"));
-    const QString thumb = path.left(path.size() - 3) + QStringLiteral("thumb");
-    const QByteArray bytes = DemoPictures::jpeg(image);
-    m_failed |= !writeMedia(path, bytes) || !writeMedia(thumb, DemoPictures::jpeg(DemoPictures::thumbnail(image), 70));
-    WhatsAppChatStore::Media media;
-    media.localPath = path;
-    media.thumbnailPath = thumb;
-    media.title = caption;
-    media.fileSize = bytes.size();
-    attach(add(chat, from, when, WhatsAppChatStore::Image, QString()), media);
+    message.fileName = textOf(newFileName(QStringLiteral("jpg")));
+    addWithFile(message, DemoPictures::jpeg(image), image);
+}
+
+void DemoChatWriter::sticker(qint64 chat, const Person* from, const QDateTime& when, DemoPictures::Sticker sticker)
+{
+    Message message;
+    if (!start(message, Kind::Sticker, chat, from, when))
+        return;
+    message.fileName = textOf(newFileName(QStringLiteral("png")));
+    addWithFile(message, DemoPictures::png(DemoPictures::sticker(sticker)));
 }
 
 void DemoChatWriter::video(qint64 chat, const Person* from, const QDateTime& when, double seconds,
                            const QString& caption)
 {
-    const QString path = mediaPath(chat, QStringLiteral("mp4"));
-    const QString target = absoluteMediaPath(path);
-    QDir().mkpath(QFileInfo(target).path());
-    m_failed |= !DemoMediaEncoder::writeVideo(target, 480, 272, seconds, &DemoPictures::paintVideoFrame);
-    QImage first(480, 272, QImage::Format_ARGB32);
+    Message message;
+    if (!start(message, Kind::Video, chat, from, when))
+        return;
+    message.text = textOf(caption);
+    message.seconds = seconds;
+    const QString name = newFileName(QStringLiteral("mp4"));
+    message.fileName = textOf(name);
+    const QByteArray bytes = madeFile(name, [seconds](const QString& path) {
+        return DemoMediaEncoder::writeVideo(path, kVideoWidth, kVideoHeight, seconds, &DemoPictures::paintVideoFrame);
+    });
+    QImage first(kVideoWidth, kVideoHeight, QImage::Format_ARGB32);
     DemoPictures::paintVideoFrame(first, 0);
-    const QString thumb = path.left(path.size() - 3) + QStringLiteral("thumb");
-    m_failed |= !writeMedia(thumb, DemoPictures::jpeg(DemoPictures::thumbnail(first), 70));
-    WhatsAppChatStore::Media media;
-    media.localPath = path;
-    media.thumbnailPath = thumb;
-    media.title = caption;
-    media.fileSize = QFileInfo(target).size();
-    media.duration = seconds;
-    attach(add(chat, from, when, WhatsAppChatStore::Video, QString()), media);
+    addWithFile(message, bytes, first);
 }
 
 void DemoChatWriter::voiceNote(qint64 chat, const Person* from, const QDateTime& when, double seconds)
 {
-    const QString path = mediaPath(chat, QStringLiteral("opus"));
-    const QString target = absoluteMediaPath(path);
-    QDir().mkpath(QFileInfo(target).path());
-    m_failed |= !DemoMediaEncoder::writeVoiceNote(target, seconds);
-    WhatsAppChatStore::Media media;
-    media.localPath = path;
-    media.fileSize = QFileInfo(target).size();
-    media.duration = seconds;
-    attach(add(chat, from, when, WhatsAppChatStore::Audio, QString()), media);
+    Message message;
+    if (!start(message, Kind::Voice, chat, from, when))
+        return;
+    message.seconds = seconds;
+    // WhatsApp records voice notes as Opus, the other apps as AAC.
+    const bool whatsApp = m_category == DEVDATA_CATEGORY_WHATSAPP || m_category == DEVDATA_CATEGORY_WHATSAPP_BUSINESS;
+    const QString name = newFileName(whatsApp ? QStringLiteral("opus") : QStringLiteral("m4a"));
+    message.fileName = textOf(name);
+    addWithFile(message,
+                madeFile(name, [seconds](const QString& path) { return DemoMediaEncoder::writeVoiceNote(path, seconds); }));
 }
 
 void DemoChatWriter::document(qint64 chat, const Person* from, const QDateTime& when, const QString& fileName,
                               const QString& title, const QStringList& lines)
 {
-    const QString path = mediaPath(chat, QFileInfo(fileName).suffix());
-    const QString target = absoluteMediaPath(path);
-    QDir().mkpath(QFileInfo(target).path());
-    if (fileName.endsWith(QLatin1String(".pdf")))
-        m_failed |= !DemoPictures::writePdf(target, title, lines);
-    else
-        m_failed |= !writeMedia(path, (title + '\n' + lines.join('\n') + '\n').toUtf8());
-    WhatsAppChatStore::Media media;
-    media.localPath = path;
-    media.title = fileName;
-    media.fileSize = QFileInfo(target).size();
-    attach(add(chat, from, when, WhatsAppChatStore::Document, QString()), media);
+    Message message;
+    if (!start(message, Kind::Document, chat, from, when))
+        return;
+    message.fileName = textOf(fileName);
+    addWithFile(message, fileName.endsWith(QLatin1String(".pdf"))
+                    ? madeFile(fileName, [&](const QString& path) { return DemoPictures::writePdf(path, title, lines); })
+                    : (title + '\n' + lines.join('\n') + '\n').toUtf8());
 }
 
 void DemoChatWriter::contactCard(qint64 chat, const Person* from, const QDateTime& when, const Person& contact)
 {
-    WhatsAppChatStore::Media media;
-    media.vcardName = contact.name;
-    media.vcardString = QStringLiteral("BEGIN:VCARD\nVERSION:3.0\nN:%1;%2;;;\nFN:%3\n"
-                                       "TEL;type=CELL;waid=%4:+%4\nEND:VCARD")
-                            .arg(contact.name.section(' ', 1), contact.name.section(' ', 0, 0), contact.name,
-                                 contact.number);
-    attach(add(chat, from, when, WhatsAppChatStore::ContactCard, contact.name), media);
+    Message message;
+    if (!start(message, Kind::Contact, chat, from, when))
+        return;
+    message.contact = ChatStoreWriter::Person{textOf(contact.id), textOf(contact.name)};
+    m_store.addMessage(message);
 }
 
 void DemoChatWriter::link(qint64 chat, const Person* from, const QDateTime& when, const QString& text,
                           const QString& url, const QString& title)
 {
-    WhatsAppChatStore::Media media;
-    media.url = url;
-    media.title = title;
-    attach(add(chat, from, when, WhatsAppChatStore::Link, text), media);
+    Message message;
+    if (!start(message, Kind::Link, chat, from, when))
+        return;
+    message.text = textOf(text);
+    message.url = textOf(url);
+    message.title = textOf(title);
+    m_store.addMessage(message);
 }
 
 void DemoChatWriter::location(qint64 chat, const Person* from, const QDateTime& when, double latitude,
                               double longitude, const QString& place)
 {
-    WhatsAppChatStore::Media media;
-    media.latitude = latitude;
-    media.longitude = longitude;
-    media.title = place;
-    attach(add(chat, from, when, WhatsAppChatStore::Location, QString()), media);
+    Message message;
+    if (!start(message, Kind::Location, chat, from, when))
+        return;
+    message.latitude = latitude;
+    message.longitude = longitude;
+    message.title = textOf(place);
+    m_store.addMessage(message);
+}
+
+void DemoChatWriter::call(qint64 chat, const Person* from, const QDateTime& when, double seconds, bool video)
+{
+    Message message;
+    if (!start(message, video ? Kind::VideoCall : Kind::VoiceCall, chat, from, when))
+        return;
+    message.seconds = seconds;
+    m_store.addMessage(message);
 }
 
 bool DemoChatWriter::finish()
 {
-    return m_store->finish() && !m_failed;
+    return m_store.finish() && !m_failed;
 }
 
-qint64 DemoChatWriter::add(qint64 chat, const Person* from, const QDateTime& when, int type, const QString& text,
-                           bool starred)
+QString DemoChatWriter::newFileName(const QString& extension)
 {
-    WhatsAppChatStore::Message message;
-    message.chat = chat;
-    message.fromMe = from == nullptr;
-    message.date = when;
-    message.text = text;
-    message.type = type;
-    message.starred = starred;
-    if (from) {
-        message.fromJid = m_chatJids.value(chat).endsWith(QLatin1String("@g.us")) ? m_chatJids.value(chat) : from->jid();
-        message.groupMember = m_members.value(QString::number(chat) + '/' + from->jid());
-        message.pushName = from->name.section(' ', 0, 0);
-    }
-    const qint64 id = m_store->addMessage(message);
-    m_failed |= id == 0;
-    return id;
-}
-
-QString DemoChatWriter::mediaPath(qint64 chat, const QString& extension)
-{
-    const QByteArray seed = (m_groupDomain + QString::number(chat) + '/' + QString::number(++m_mediaCounter)).toUtf8();
+    const QByteArray seed = (m_seed + '/' + QString::number(++m_fileCounter)).toUtf8();
     const QByteArray hex = QCryptographicHash::hash(seed, QCryptographicHash::Sha1).toHex();
-    const QString id = QStringLiteral("%1-%2-%3-%4-%5")
-                           .arg(QString::fromLatin1(hex.mid(0, 8)), QString::fromLatin1(hex.mid(8, 4)),
-                                QString::fromLatin1(hex.mid(12, 4)), QString::fromLatin1(hex.mid(16, 4)),
-                                QString::fromLatin1(hex.mid(20, 12)));
-    return QStringLiteral("Media/%1/%2/%3/%4.%5")
-        .arg(m_chatJids.value(chat), QString(QChar(id.at(0))), QString(QChar(id.at(1))), id, extension);
+    return QStringLiteral("%1-%2-%3-%4-%5.%6")
+        .arg(QString::fromLatin1(hex.mid(0, 8)), QString::fromLatin1(hex.mid(8, 4)),
+             QString::fromLatin1(hex.mid(12, 4)), QString::fromLatin1(hex.mid(16, 4)),
+             QString::fromLatin1(hex.mid(20, 12)), extension);
 }
 
-QString DemoChatWriter::absoluteMediaPath(const QString& mediaPath) const
+void DemoChatWriter::addWithFile(Message message, const QByteArray& bytes, const QImage& picture)
 {
-    return m_device.pathOf(m_groupDomain, QStringLiteral("Message/") + mediaPath);
-}
-
-bool DemoChatWriter::writeMedia(const QString& mediaPath, const QByteArray& bytes)
-{
-    return m_device.writeFile(m_groupDomain, QStringLiteral("Message/") + mediaPath, bytes);
-}
-
-void DemoChatWriter::attach(qint64 message, WhatsAppChatStore::Media media)
-{
-    if (message > 0)
-        m_failed |= m_store->addMedia(message, media) == 0;
+    message.fileSize = bytes.size();
+    m_failed |= bytes.isEmpty();
+    const AppFile place = m_store.addMessage(message, bytes);
+    if (!picture.isNull())
+        m_store.writeFile(m_store.writer().thumbnailOf(message.kind, place),
+                          DemoPictures::jpeg(DemoPictures::thumbnail(picture), 70));
 }
 
 void DemoChatWriter::writeAvatar(const Person& person)
 {
-    const QString name = QStringLiteral("Media/Profile/%1-%2.thumb").arg(person.number, kProfileTime);
-    if (!QFileInfo::exists(m_device.pathOf(m_groupDomain, name)))
-        m_failed |= !m_device.writeFile(m_groupDomain, name,
-                                        DemoPictures::jpeg(DemoPictures::avatar(person.name, person.colour), 80));
+    const AppFile place = m_store.writer().avatarOf(personOf(person));
+    if (place.isEmpty() || m_avatars.contains(person.id))
+        return;
+    m_avatars.insert(person.id);
+    m_store.writeFile(place, DemoPictures::jpeg(DemoPictures::avatar(person.name, person.colour), 80));
 }

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The demo lab: two made-up iPhones with WhatsApp and WhatsApp Business chats. Mara's
-// phone makes plain backups; Jonas's has a backup password (kJonasPassword).
+// The demo lab: two made-up iPhones. Mara's holds WhatsApp, WhatsApp Business, LINE and
+// Viber chats and makes plain backups; Jonas's holds WhatsApp and Kik chats and has a
+// backup password (kJonasPassword).
 class DemoLab
 {
 public:
@@ -18,5 +19,9 @@ private:
     static bool writeMara(const QString& lab);
     static bool writeMaraWhatsApp(const QString& lab);
     static bool writeMaraBusiness(const QString& lab);
+    static bool writeMaraLine(const QString& lab);
+    static bool writeMaraViber(const QString& lab);
     static bool writeJonas(const QString& lab);
+    static bool writeJonasWhatsApp(const QString& lab);
+    static bool writeJonasKik(const QString& lab);
 };

@@ -102,14 +102,15 @@ float voiceSample(int n)
 
 bool DemoMediaEncoder::writeVoiceNote(const QString& path, double seconds)
 {
-    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_OPUS);
+    const bool aac = path.endsWith(QLatin1String(".m4a"));
+    const AVCodec* encoder = avcodec_find_encoder(aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_OPUS);
     StreamWriter writer;
-    if (!encoder || !writer.open(path, "ogg") || !writer.addStream(encoder))
+    if (!encoder || !writer.open(path, aac ? "ipod" : "ogg") || !writer.addStream(encoder))
         return false;
     AVCodecContext* codec = writer.codec;
     codec->sample_rate = kSampleRate;
-    codec->sample_fmt = AV_SAMPLE_FMT_S16;
-    codec->bit_rate = 24000;
+    codec->sample_fmt = aac ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
+    codec->bit_rate = aac ? 48000 : 24000;
     codec->time_base = AVRational{1, kSampleRate};
     av_channel_layout_default(&codec->ch_layout, 1);
     if (avcodec_open2(codec, encoder, nullptr) < 0 || !writer.start(path))
@@ -125,9 +126,13 @@ bool DemoMediaEncoder::writeVoiceNote(const QString& path, double seconds)
     for (int done = 0; done < total; done += frame->nb_samples) {
         if (av_frame_make_writable(frame) < 0)
             return false;
-        auto* samples = reinterpret_cast<int16_t*>(frame->data[0]);
-        for (int i = 0; i < frame->nb_samples; ++i)
-            samples[i] = int16_t(32767.0f * voiceSample(done + i));
+        for (int i = 0; i < frame->nb_samples; ++i) {
+            const float sample = voiceSample(done + i);
+            if (aac)
+                reinterpret_cast<float*>(frame->data[0])[i] = sample;
+            else
+                reinterpret_cast<int16_t*>(frame->data[0])[i] = int16_t(32767.0f * sample);
+        }
         frame->pts = done;
         if (!writer.encode(frame))
             return false;

@@ -162,6 +162,107 @@ void flowers(QPainter& p)
     }
 }
 
+// Cherry trees in bloom in front of a pagoda.
+void blossom(QPainter& p)
+{
+    sky(p, QRect(0, 0, kPhotoWidth, kPhotoHeight), QColor(170, 205, 240), QColor(245, 235, 240));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(70, 50, 60));
+    for (int level = 0; level < 5; ++level) {
+        const qreal width = 300 - level * 45;
+        const qreal y = 760 - level * 110;
+        p.drawPolygon(QPolygonF({QPointF(640 - width, y), QPointF(640 + width, y), QPointF(640 + width * 0.6, y - 40),
+                                 QPointF(640 - width * 0.6, y - 40)}));
+        p.fillRect(QRectF(640 - width * 0.45, y, width * 0.9, 70), QColor(150, 60, 50));
+    }
+    p.fillRect(0, 830, kPhotoWidth, 130, QColor(120, 150, 90));
+    const QColor pinks[] = {QColor(248, 190, 210), QColor(240, 160, 190), QColor(252, 220, 230)};
+    p.setPen(QPen(QColor(90, 60, 50), 14, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(0, 180, 420, 320);
+    p.drawLine(kPhotoWidth, 120, 860, 300);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 90; ++i) {
+        const bool left = i % 2 == 0;
+        const qreal along = (i * 37) % 100 / 100.0;
+        const QPointF stem = left ? QPointF(along * 420, 180 + along * 140)
+                                  : QPointF(kPhotoWidth - along * 420, 120 + along * 180);
+        p.setBrush(pinks[i % 3]);
+        p.drawEllipse(stem + QPointF((i * 53) % 120 - 60, (i * 29) % 110 - 55), 30, 26);
+    }
+}
+
+// Boats moored along a quay in the late sun.
+void harbour(QPainter& p)
+{
+    sky(p, QRect(0, 0, kPhotoWidth, 560), QColor(110, 170, 220), QColor(250, 225, 180));
+    sun(p, QPointF(250, 170), 45, QColor(255, 240, 200));
+    sky(p, QRect(0, 560, kPhotoWidth, 400), QColor(40, 120, 150), QColor(20, 60, 90));
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 6; ++i) {
+        const qreal x = 90 + i * 200;
+        p.setBrush(QColor(235 - i * 12, 240, 245));
+        p.drawRect(QRectF(x - 40, 330 - (i % 3) * 40, 140, 230 + (i % 3) * 40));
+        p.setBrush(QColor(200, 90, 60));
+        p.drawPolygon(QPolygonF({QPointF(x - 50, 330 - (i % 3) * 40), QPointF(x + 110, 330 - (i % 3) * 40),
+                                 QPointF(x + 30, 280 - (i % 3) * 40)}));
+        const QColor hull = i % 2 ? QColor(250, 250, 245) : QColor(40, 90, 160);
+        p.setBrush(hull);
+        QPainterPath boat;
+        boat.moveTo(x - 60, 640 + (i % 2) * 60);
+        boat.lineTo(x + 120, 640 + (i % 2) * 60);
+        boat.lineTo(x + 90, 690 + (i % 2) * 60);
+        boat.lineTo(x - 30, 690 + (i % 2) * 60);
+        boat.closeSubpath();
+        p.drawPath(boat);
+        p.setPen(QPen(QColor(60, 50, 40), 4));
+        p.drawLine(QPointF(x + 30, 640 + (i % 2) * 60), QPointF(x + 30, 470 + (i % 2) * 60));
+        p.setPen(Qt::NoPen);
+    }
+}
+
+QByteArray encoded(const QImage& image, const char* format, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return bytes;
+}
+
+// The face of a sticker character: eyes and mouth for the mood.
+void stickerFace(QPainter& p, DemoPictures::Sticker sticker)
+{
+    p.setPen(QPen(QColor(60, 40, 30), 10, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    if (sticker == DemoPictures::Sticker::Sleepy) {
+        p.drawLine(180, 230, 230, 230);
+        p.drawLine(282, 230, 332, 230);
+        p.drawArc(QRectF(226, 280, 60, 40), 0, 180 * 16);
+    } else {
+        p.setBrush(QColor(60, 40, 30));
+        p.drawEllipse(QPointF(205, 225), 12, 16);
+        p.drawEllipse(QPointF(307, 225), 12, 16);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(196, 250, 120, 80), 200 * 16, 140 * 16);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(250, 140, 140, 150));
+    p.drawEllipse(QPointF(165, 280), 26, 16);
+    p.drawEllipse(QPointF(347, 280), 26, 16);
+}
+
+void heart(QPainter& p, const QPointF& centre, qreal size)
+{
+    QPainterPath path;
+    path.moveTo(centre + QPointF(0, size * 0.9));
+    path.cubicTo(centre + QPointF(-size * 1.6, -size * 0.2), centre + QPointF(-size * 0.6, -size * 1.4), centre);
+    path.cubicTo(centre + QPointF(size * 0.6, -size * 1.4), centre + QPointF(size * 1.6, -size * 0.2),
+                 centre + QPointF(0, size * 0.9));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(230, 50, 80));
+    p.drawPath(path);
+}
+
 } // namespace
 
 QImage DemoPictures::photo(Scene scene, const QString& caption)
@@ -177,6 +278,8 @@ QImage DemoPictures::photo(Scene scene, const QString& caption)
     case Scene::Cake: cake(p); break;
     case Scene::Bread: bread(p); break;
     case Scene::Flowers: flowers(p); break;
+    case Scene::Blossom: blossom(p); break;
+    case Scene::Harbour: harbour(p); break;
     }
     if (!caption.isEmpty()) {
         QFont font = p.font();
@@ -191,6 +294,42 @@ QImage DemoPictures::photo(Scene scene, const QString& caption)
 QImage DemoPictures::thumbnail(const QImage& image)
 {
     return image.scaled(200, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage DemoPictures::sticker(Sticker sticker)
+{
+    QImage image(512, 512, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 18));
+    p.setBrush(QColor(255, 214, 90));
+    p.drawEllipse(QPointF(256, 260), 190, 175);
+    stickerFace(p, sticker);
+    QFont font = p.font();
+    font.setPixelSize(64);
+    font.setBold(true);
+    p.setFont(font);
+    switch (sticker) {
+    case Sticker::Wave:
+        p.setPen(QPen(Qt::white, 14));
+        p.setBrush(QColor(255, 214, 90));
+        p.drawEllipse(QPointF(430, 120), 55, 55);
+        break;
+    case Sticker::Love:
+        heart(p, QPointF(400, 110), 60);
+        heart(p, QPointF(120, 140), 36);
+        break;
+    case Sticker::Thanks:
+        p.setPen(QColor(220, 70, 90));
+        p.drawText(QRect(0, 420, 512, 90), Qt::AlignCenter, QStringLiteral("THANKS!"));
+        break;
+    case Sticker::Sleepy:
+        p.setPen(QColor(90, 110, 200));
+        p.drawText(QRect(340, 30, 160, 120), Qt::AlignCenter, QStringLiteral("z z"));
+        break;
+    }
+    return image;
 }
 
 QImage DemoPictures::avatar(const QString& name, const QColor& colour)
@@ -242,11 +381,12 @@ void DemoPictures::paintVideoFrame(QImage& frame, int number)
 
 QByteArray DemoPictures::jpeg(const QImage& image, int quality)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", quality);
-    return bytes;
+    return encoded(image, "JPEG", quality);
+}
+
+QByteArray DemoPictures::png(const QImage& image)
+{
+    return encoded(image, "PNG", -1);
 }
 
 bool DemoPictures::writePdf(const QString& path, const QString& title, const QStringList& lines)

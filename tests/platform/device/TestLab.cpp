@@ -4,11 +4,13 @@
 #include <QFile>
 #include <sqlite3.h>
 
-#include "WhatsAppChatStore.h"
+#include "LabChatStore.h"
+#include "ravel_chat_data.h"
 #include "ravel_device_sim.h"
 
+using ravel::fixtures::ChatStoreWriter;
+using ravel::fixtures::LabChatStore;
 using ravel::fixtures::LabDevice;
-using ravel::fixtures::WhatsAppChatStore;
 
 const QString TestLab::kWhatsApp = QStringLiteral("net.whatsapp.WhatsApp");
 const QString TestLab::kWhatsAppBusiness = QStringLiteral("net.whatsapp.WhatsAppSMB");
@@ -49,41 +51,30 @@ bool TestLab::addDevice(const QString& folderName, const LabDevice::Facts& facts
 bool TestLab::addChats(const QString& folderName, const QString& groupDomain, const QStringList& chatNames)
 {
     const LabDevice device(path(), folderName);
-    const QString database = device.pathOf(groupDomain, QStringLiteral("ChatStorage.sqlite"));
-    if (!QDir().mkpath(QFileInfo(database).path()))
-        return false;
-    {
-        WhatsAppChatStore store(database);
-        const QDateTime start(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC);
-        int n = 0;
-        for (const QString& name : chatNames) {
-            const QString jid = QStringLiteral("4477009%1@s.whatsapp.net").arg(++n, 5, 10, QLatin1Char('0'));
-            const qint64 chat = store.addChat(jid, name, WhatsAppChatStore::OneToOne);
-            for (int i = 0; i < 3; ++i) {
-                WhatsAppChatStore::Message message;
-                message.chat = chat;
-                message.fromMe = i % 2 == 1;
-                message.fromJid = jid;
-                message.date = start.addSecs(n * 3600 + i * 60);
-                message.text = QStringLiteral("%1 message %2").arg(name).arg(i);
-                message.type = i == 0 ? WhatsAppChatStore::Image : WhatsAppChatStore::Text;
-                const qint64 id = store.addMessage(message);
-                if (i == 0) {
-                    WhatsAppChatStore::Media media;
-                    media.localPath = QStringLiteral("Media/%1/0/0/photo%2.jpg").arg(jid).arg(n);
-                    media.fileSize = 4;
-                    store.addMedia(id, media);
-                    if (!device.writeFile(groupDomain, QStringLiteral("Message/") + media.localPath, "JPEG"))
-                        return false;
-                }
-            }
+    const bool business = groupDomain == kBusinessGroup;
+    LabChatStore store(device, business ? DEVDATA_CATEGORY_WHATSAPP_BUSINESS : DEVDATA_CATEGORY_WHATSAPP);
+    std::vector<ChatStoreWriter::Person> people;
+    people.reserve(chatNames.size());
+    const double start = ChatStoreWriter::utc(2024, 3, 1, 9, 0);
+    for (const QString& name : chatNames) {
+        const int n = int(people.size()) + 1;
+        people.push_back({QStringLiteral("4477009%1").arg(n, 5, 10, QLatin1Char('0')).toStdString(),
+                          name.toStdString()});
+        ChatStoreWriter::Message message;
+        message.chat = store.writer().addOneToOne(people.back());
+        for (int i = 0; i < 3; ++i) {
+            message.from = i % 2 == 1 ? nullptr : &people.back();
+            message.date = start + n * 3600 + i * 60;
+            message.text = QStringLiteral("%1 message %2").arg(name).arg(i).toStdString();
+            message.kind = i == 0 ? ChatStoreWriter::Kind::Image : ChatStoreWriter::Kind::Text;
+            message.fileName = i == 0 ? QStringLiteral("photo%1.jpg").arg(n).toStdString() : std::string();
+            message.fileSize = i == 0 ? 4 : 0;
+            store.addMessage(message, i == 0 ? QByteArray("JPEG") : QByteArray());
         }
-        if (!store.finish())
-            return false;
     }
-    const QString appDomain = groupDomain == kBusinessGroup ? QStringLiteral("AppDomain-net.whatsapp.WhatsAppSMB")
-                                                            : kWhatsAppApp;
-    return device.writeFile(appDomain, QStringLiteral("Library/Preferences/settings.plist"), "settings");
+    const QString appDomain = business ? QStringLiteral("AppDomain-net.whatsapp.WhatsAppSMB") : kWhatsAppApp;
+    return store.finish()
+        && device.writeFile(appDomain, QStringLiteral("Library/Preferences/settings.plist"), "settings");
 }
 
 QStringList TestLab::chatNamesIn(const QString& databasePath)
