@@ -262,7 +262,6 @@ bool DemoLab::writeMaraLine(const QString& lab)
                 QStringLiteral("Yanaka for old streets, Shimokitazawa for second-hand shops."),
                 QStringLiteral("Sento (public bath) on Sunday evening with us!")});
     w.text(emi, nullptr, emiTalk.at(day(2, 20), 21, 40), QStringLiteral("This is amazing, thank you!"));
-    w.sticker(emi, nullptr, emiTalk.at(day(2, 20), 21, 41), Sticker::Thanks);
     w.text(emi, &kEmi, emiTalk.at(day(3, 12), 19, 5),
            QStringLiteral("My friend Kenji has a pottery studio in Kyoto. He teaches a day class in English"));
     w.contactCard(emi, &kEmi, emiTalk.at(day(3, 12), 19, 6), kKenji);
@@ -294,7 +293,6 @@ bool DemoLab::writeMaraLine(const QString& lab)
     w.photo(kenji, &kKenji, kenjiTalk.at(day(4, 9), 16, 10), Scene::Blossom,
             QStringLiteral("The garden behind the studio, for your memories"));
     w.text(kenji, nullptr, kenjiTalk.at(day(4, 9), 19, 30), QStringLiteral("Thank you for a wonderful day!"));
-    w.sticker(kenji, &kKenji, kenjiTalk.at(day(4, 9), 19, 41), Sticker::Thanks);
     w.text(kenji, &kKenji, kenjiTalk.at(day(5, 20), 10, 0),
            QStringLiteral("Your bowls came out of the kiln. They travel to you next week 📦"));
     w.call(kenji, nullptr, kenjiTalk.at(day(5, 20), 10, 30), 3 * 60 + 40, false);
@@ -309,7 +307,6 @@ bool DemoLab::writeMaraLine(const QString& lab)
     w.photo(trip, &kDaichi, tripTalk.at(day(4, 6), 7, 30), Scene::Blossom, QStringLiteral("Hanami spot is ours! Come early 🌸"));
     w.location(trip, &kDaichi, tripTalk.at(day(4, 6), 7, 31), 35.7156, 139.7745,
                QStringLiteral("Park entrance, by the big cherry tree"));
-    w.sticker(trip, &kHana, tripTalk.at(day(4, 6), 7, 40), Sticker::Wave);
     w.video(trip, nullptr, tripTalk.at(day(4, 6), 13, 15), 4.0, QStringLiteral("Petals everywhere"));
     w.photo(trip, &kHana, tripTalk.at(day(4, 12), 21, 5), Scene::City, QStringLiteral("Last night in Tokyo"));
     w.voiceNote(trip, nullptr, tripTalk.at(day(4, 12), 21, 20), 6.0);

@@ -1,5 +1,6 @@
 #include "ChatDataSnapshot.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -122,6 +123,17 @@ const SnapshotChat* ChatDataSnapshot::chat(devdata_data_category_t category, con
             return &c;
     }
     return nullptr;
+}
+
+std::vector<std::string> ChatDataSnapshot::chatNames(devdata_data_category_t category) const
+{
+    std::vector<std::string> names;
+    if (const SnapshotResult* r = result(category)) {
+        for (const SnapshotChat& c : r->chats)
+            names.push_back(c.name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 ChatDataSnapshot ChatDataSnapshot::relativeTo(const std::string& folder) const

@@ -62,6 +62,8 @@ public:
 
     const SnapshotResult* result(devdata_data_category_t category) const;
     const SnapshotChat* chat(devdata_data_category_t category, const std::string& name) const;
+    // The names of the category's chats, sorted.
+    std::vector<std::string> chatNames(devdata_data_category_t category) const;
     // The same snapshot with every local path made relative to folder, to compare parses of two folders.
     ChatDataSnapshot relativeTo(const std::string& folder) const;
 };

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <sqlite3.h>
 
+#include "ChatDataSnapshot.h"
 #include "LabChatStore.h"
 #include "ravel_chat_data.h"
 #include "ravel_device_sim.h"
@@ -92,6 +93,14 @@ QStringList TestLab::chatNamesIn(const QString& databasePath)
         sqlite3_finalize(statement);
     }
     sqlite3_close(db);
+    return names;
+}
+
+QStringList TestLab::parsedChatNames(const QString& backup, std::uint64_t category)
+{
+    QStringList names;
+    for (const std::string& name : ChatDataSnapshot::parse(backup.toStdString(), category).chatNames(category))
+        names << QString::fromStdString(name);
     return names;
 }
 

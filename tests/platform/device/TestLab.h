@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cstdint>
 
 #include "LabDevice.h"
 
@@ -31,6 +32,9 @@ public:
 
     // The names of the chats of a ChatStorage.sqlite, sorted.
     static QStringList chatNamesIn(const QString& databasePath);
+    // The names of an app's chats (DEVDATA_CATEGORY_*) as the chat-data library parses
+    // them out of a plain backup, sorted.
+    static QStringList parsedChatNames(const QString& backup, std::uint64_t category);
     static QByteArray readFile(const QString& path);
 
 private:

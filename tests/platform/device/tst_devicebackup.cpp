@@ -23,34 +23,6 @@ QStringList completeLookingBackups(const QString& folder)
     return found;
 }
 
-void collectChatNames(parse_result result, void* context)
-{
-    auto* names = static_cast<QStringList*>(context);
-    uint32_t count = 0;
-    if (result.category == DEVDATA_CATEGORY_WHATSAPP && devdata_chat_data_get_chat_count(result.data, &count)) {
-        for (uint32_t i = 0; i < count; ++i) {
-            Chat* chat = nullptr;
-            const char* name = nullptr;
-            if (devdata_chat_data_get_chat_index_at(result.data, i, &chat) && devdata_chat_get_name(chat, &name))
-                names->append(QString::fromUtf8(name));
-        }
-    }
-    devdata_parser_release_parse_result(result);
-}
-
-// The WhatsApp chats that the chat-data library parses out of a plain backup, sorted.
-QStringList parsedChatNames(const QString& backup)
-{
-    QStringList names;
-    devdata_parser_t* parser = devdata_parser_new(1);
-    if (!devdata_parser_start_parse_data(parser, backup.toUtf8().constData(), DEVDATA_CATEGORY_WHATSAPP, 0,
-                                         &collectChatNames, &names))
-        names << QStringLiteral("<not parsed>");
-    devdata_parser_release(parser);
-    names.sort();
-    return names;
-}
-
 } // namespace
 
 class TestDeviceBackup : public QObject
@@ -131,7 +103,8 @@ private slots:
         QCOMPARE(progress.last(), DEVT_PROGRESS_MAX);
 
         QCOMPARE(completeLookingBackups(m_out->path()), QStringList{backupFolder()});
-        QCOMPARE(parsedChatNames(backupFolder()), (QStringList{QStringLiteral("Ines Varga"), QStringLiteral("Tomas Lind")}));
+        QCOMPARE(TestLab::parsedChatNames(backupFolder(), DEVDATA_CATEGORY_WHATSAPP),
+                 (QStringList{QStringLiteral("Ines Varga"), QStringLiteral("Tomas Lind")}));
         ravel::BackupReader reader;
         QVERIFY(reader.open(backupFolder().toStdString()));
         QVERIFY(!reader.isEncrypted());
