@@ -197,6 +197,37 @@ private slots:
         QCOMPARE(pathsOf(takeChunks(found)), QStringList{m_withoutApp + QStringLiteral("/business")});
     }
 
+    void otherAppsFindExactlyTheBackupsHoldingThem_data()
+    {
+        QTest::addColumn<QString>("scanned");
+        QTest::addColumn<int>("app");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("LINE among several apps") << QStringLiteral("mixed") << int(Wat_Ui::Line)
+                                                 << QStringList{QStringLiteral("d-line")};
+        QTest::newRow("LINE beside Viber") << QStringLiteral("without") << int(Wat_Ui::Line)
+                                           << QStringList{QStringLiteral("line")};
+        QTest::newRow("Viber beside LINE") << QStringLiteral("without") << int(Wat_Ui::Viber)
+                                           << QStringList{QStringLiteral("line")};
+        QTest::newRow("Viber in none") << QStringLiteral("mixed") << int(Wat_Ui::Viber) << QStringList();
+    }
+
+    void otherAppsFindExactlyTheBackupsHoldingThem()
+    {
+        QFETCH(QString, scanned);
+        QFETCH(int, app);
+        QFETCH(QStringList, found);
+        QScanBackupObject scanner;
+        const ScanResult result = scan(scanner, folder(scanned), Wat_Ui::RecoveryAppType(app));
+        QCOMPARE(result.finishes, QList<bool>{true});
+        QStringList expected;
+        for (const QString& name : found)
+            expected << folder(scanned) + QLatin1Char('/') + name;
+        QCOMPARE(pathsOf(result.chunks), expected);
+        for (const auto& chunk : result.chunks)
+            QCOMPARE(chunk->appType(), Wat_Ui::RecoveryAppTypes(Wat_Ui::RecoveryAppType(app)));
+        QCOMPARE(scanner.isNoAppData(), found.isEmpty());
+    }
+
     void anAppWithoutChatsInAnyBackupSetsTheNoDataFlag()
     {
         QScanBackupObject scanner;
