@@ -1,8 +1,10 @@
+#include "BackupFolderFixture.h"
+#include "ChatDataSnapshot.h"
+#include "LabChatStore.h"
 #include "QBackupSynchronizerObject.h"
 #include "QEngineDefine.h"
 #include "QTKDeviceInfo.h"
 #include "SimulatedDeviceLab.h"
-#include "LabChatStore.h"
 #include "ravel_backup_archive.h"
 #include "ravel_chat_data.h"
 #include "ravel_device_sim.h"
@@ -17,8 +19,7 @@ namespace {
 
 using ravel::fixtures::ChatStoreWriter;
 
-const char* const kWhatsAppDomain = "AppDomainGroup-group.net.whatsapp.WhatsApp.shared";
-const char* const kBusinessDomain = "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared";
+const char* const kWhatsAppDomain = BackupFolderFixture::kWhatsAppDomain;
 const char* const kPassword = "s3cret";
 
 // A page as the flows wire it: events and progress arrive queued on the GUI thread.
@@ -87,42 +88,21 @@ bool writeChatStore(const ravel::fixtures::LabDevice& device, devdata_data_categ
 QMap<devdata_data_category_t, QStringList> parseChats(const QString& backup)
 {
     QMap<devdata_data_category_t, QStringList> chats;
-    const auto collect = [](parse_result result, void* context) {
-        auto* found = static_cast<QMap<devdata_data_category_t, QStringList>*>(context);
-        uint32_t count = 0;
-        if (result.category != DEVDATA_CATEGORY_NONE && devdata_chat_data_get_chat_count(result.data, &count)) {
-            for (uint32_t i = 0; i < count; ++i) {
-                Chat* chat = nullptr;
-                const char* name = nullptr;
-                uint32_t messages = 0;
-                if (devdata_chat_data_get_chat_index_at(result.data, i, &chat) && devdata_chat_get_name(chat, &name)
-                    && devdata_chat_get_message_count(chat, &messages))
-                    (*found)[result.category] << QStringLiteral("%1: %2").arg(QString::fromUtf8(name)).arg(messages);
-            }
-        }
-        devdata_parser_release_parse_result(result);
-    };
-    devdata_parser_t* parser = devdata_parser_new(1);
-    devdata_parser_start_parse_data(parser, backup.toUtf8().constData(),
-                                    DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0, collect, &chats);
-    devdata_parser_release(parser);
+    const devdata_data_category_t apps = DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS;
+    for (const SnapshotResult& result : ChatDataSnapshot::parse(backup.toStdString(), apps).results) {
+        for (const SnapshotChat& chat : result.chats)
+            chats[result.category] << QStringLiteral("%1: %2").arg(QString::fromStdString(chat.name))
+                                          .arg(chat.messages.size());
+    }
     return chats;
 }
 
 // Opens a backup the device library wrote and reads its WhatsApp chat store.
 bool readEncryptedBackup(const QString& folder, const QString& password, QByteArray& chatStorage)
 {
-    ravel::BackupReader reader;
-    if (!reader.open(folder.toStdString(), password.toStdString()) || !reader.isEncrypted())
-        return false;
-    for (const ravel::BackupEntry& entry : reader.entries(kWhatsAppDomain)) {
-        std::string bytes;
-        if (entry.relativePath == "ChatStorage.sqlite" && reader.readFile(entry, bytes)) {
-            chatStorage = QByteArray::fromStdString(bytes);
-            return true;
-        }
-    }
-    return false;
+    ravel::BackupReader withoutPassword;
+    chatStorage = BackupFolderFixture::chatStore(folder, kWhatsAppDomain, password);
+    return !withoutPassword.open(folder.toStdString()) && withoutPassword.isEncrypted() && !chatStorage.isEmpty();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 
 #include "ravel_device_sim.h"
@@ -22,6 +23,18 @@ void MonitorProbe::stop()
     if (m_listening)
         devt_monitor_stop_listen(this);
     m_listening = false;
+}
+
+QHash<QString, devt_device_private*> MonitorProbe::announced(int count, int timeoutMs)
+{
+    MonitorProbe probe;
+    QSignalSpy spy(&probe, &MonitorProbe::emitDeviceEvent);
+    QHash<QString, devt_device_private*> devices;
+    if (probe.start())
+        QTest::qWaitFor([&] { return spy.count() >= count; }, timeoutMs);
+    for (const QList<QVariant>& args : spy)
+        devices.insert(args.at(0).toString(), static_cast<devt_device_private*>(args.at(2).value<void*>()));
+    return devices;
 }
 
 void MonitorProbe::callback(devt_device_private* device, devt_device_event_t event, void* context)
@@ -53,6 +66,23 @@ bool TaskProbe::waitForEnd(int timeoutMs)
             return false;
     }
     return true;
+}
+
+bool TaskProbe::startHeldAt(const char* udid, int percent, const std::function<bool()>& start)
+{
+    const int held = percent * DEVT_PROGRESS_MAX / 100;
+    return devt_sim_hold_at(udid, percent) && start()
+        && QTest::qWaitFor([this, held] { return !m_progress.isEmpty() && m_progress.last() >= held; });
+}
+
+bool TaskProbe::runBackup(devt_device_private* device, const QString& folder, int apps, int options, int timeoutMs)
+{
+    devt_backup_private* task = devt_backup_new(device);
+    const bool ok = devt_backup_start_backup(task, folder.toUtf8().constData(), options, apps, &progressCallback,
+                                             &eventCallback, this)
+        && waitForEnd(timeoutMs);
+    devt_backup_release(task);
+    return ok;
 }
 
 void TaskProbe::progressCallback(int value, int, void* context)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <functional>
 
 #include "ravel_device.h"
 
@@ -17,6 +19,9 @@ public:
     ~MonitorProbe() override;
     bool start();
     void stop();
+    // Listens until the monitor has announced count devices; their handles by UDID, fewer
+    // when they do not come within timeoutMs.
+    static QHash<QString, devt_device_private*> announced(int count, int timeoutMs = 5000);
     // Whether any callback ran on the thread that made the probe.
     bool calledOnOwnThread() const { return m_onOwnThread; }
 
@@ -41,6 +46,13 @@ public:
     void unlockOnRequest(const QByteArray& udid) { m_unlockUdid = udid; }
 
     bool waitForEnd(int timeoutMs = 20000);
+    // Holds the device's next task at percent, starts it with start() and waits until its
+    // progress is there; false when any step fails.
+    bool startHeldAt(const char* udid, int percent, const std::function<bool()>& start);
+    // Backs up device into folder with a task of its own, this probe hearing it; true when
+    // it started and ended in time.
+    bool runBackup(devt_device_private* device, const QString& folder, int apps, int options,
+                   int timeoutMs = 20000);
     QList<int> events() const { return m_events; }
     QList<int> progress() const { return m_progress; }
     int lastEvent() const { return m_events.isEmpty() ? -1 : m_events.last(); }

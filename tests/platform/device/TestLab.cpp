@@ -7,6 +7,7 @@
 #include "ChatDataSnapshot.h"
 #include "LabChatStore.h"
 #include "ravel_chat_data.h"
+#include "ravel_device.h"
 #include "ravel_device_sim.h"
 
 using ravel::fixtures::ChatStoreWriter;
@@ -27,6 +28,12 @@ TestLab::TestLab()
 TestLab::~TestLab()
 {
     devt_sim_set_lab(nullptr);
+}
+
+bool TestLab::startLibrary()
+{
+    const QByteArray work = QDir::temp().filePath(QStringLiteral("device-work")).toUtf8();
+    return devt_init(devt_init_options{work.constData(), work.constData(), {}});
 }
 
 QString TestLab::folderOf(const QString& folderName) const

@@ -19,6 +19,9 @@ public:
     TestLab();
     ~TestLab();
 
+    // Starts the device library for a test program, its work files in the temporary folder.
+    static bool startLibrary();
+
     QString path() const { return m_dir.path(); }
     QString folderOf(const QString& folderName) const;
 

@@ -1,5 +1,4 @@
 #include <QDirIterator>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -74,30 +73,20 @@ private:
     bool backUp(const char* udid, int apps, const QByteArray& password, TaskProbe& probe,
                 const QString& folder = QString())
     {
-        devt_backup_private* task = devt_backup_new(m_devices.value(QString::fromLatin1(udid)));
         probe.setPassword(password);
-        const QByteArray out = (folder.isEmpty() ? m_out.path() : folder).toUtf8();
-        const bool ok = devt_backup_start_backup(task, out.constData(), DEVT_BACKUP_KEEP_PASSWORD, apps,
-                                                 &TaskProbe::progressCallback, &TaskProbe::eventCallback, &probe)
-            && probe.waitForEnd(60000);
-        devt_backup_release(task);
-        return ok;
+        return probe.runBackup(m_devices.value(QString::fromLatin1(udid)), folder.isEmpty() ? m_out.path() : folder,
+                               apps, DEVT_BACKUP_KEEP_PASSWORD, 60000);
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(copyFolder(QStringLiteral(PARLOWE_DEMO_LAB_DIR), m_lab.path()), "the demo lab was not built");
-        const QByteArray work = QDir::temp().filePath(QStringLiteral("device-work")).toUtf8();
-        QVERIFY(devt_init(devt_init_options{work.constData(), work.constData(), {}}));
+        QVERIFY(TestLab::startLibrary());
         QVERIFY(devt_sim_set_lab(m_lab.path().toUtf8().constData()));
         devdata_set_file_type_parse_callback(&kindOfFile, nullptr);
-        MonitorProbe monitor;
-        QSignalSpy arrived(&monitor, &MonitorProbe::emitDeviceEvent);
-        QVERIFY(monitor.start());
-        QTRY_COMPARE(arrived.count(), 2);
-        for (const QList<QVariant>& args : arrived)
-            m_devices.insert(args.at(0).toString(), static_cast<devt_device_private*>(args.at(2).value<void*>()));
+        m_devices = MonitorProbe::announced(2);
+        QCOMPARE(m_devices.size(), 2);
         QVERIFY(devt_sim_set_pace(kMara, 0));
         QVERIFY(devt_sim_set_pace(kJonas, 0));
     }

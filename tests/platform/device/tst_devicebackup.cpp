@@ -63,8 +63,7 @@ private:
 private slots:
     void initTestCase()
     {
-        const QByteArray work = QDir::temp().filePath(QStringLiteral("device-work")).toUtf8();
-        QVERIFY(devt_init(devt_init_options{work.constData(), work.constData(), {}}));
+        QVERIFY(TestLab::startLibrary());
     }
 
     void init()
@@ -74,11 +73,7 @@ private slots:
         QVERIFY(m_lab->addDevice(QStringLiteral("phone"), TestLab::iphone(QString::fromLatin1(kUdid))));
         QVERIFY(m_lab->addChats(QStringLiteral("phone"), TestLab::kWhatsAppGroup,
                                 {QStringLiteral("Ines Varga"), QStringLiteral("Tomas Lind")}));
-        MonitorProbe monitor;
-        QSignalSpy arrived(&monitor, &MonitorProbe::emitDeviceEvent);
-        QVERIFY(monitor.start());
-        QVERIFY(arrived.wait(5000));
-        m_device = static_cast<devt_device_private*>(arrived.first().at(2).value<void*>());
+        m_device = MonitorProbe::announced(1).value(QString::fromLatin1(kUdid));
         m_task = devt_backup_new(m_device);
         QVERIFY(m_task);
     }
@@ -163,11 +158,8 @@ private slots:
 
     void interruptMidBackupLeavesNoBackup()
     {
-        QVERIFY(devt_sim_hold_at(kUdid, 50));
         TaskProbe probe;
-        QSignalSpy progress(&probe, &TaskProbe::emitProgress);
-        QVERIFY(startBackup(probe));
-        QTRY_VERIFY(!probe.progress().isEmpty() && probe.progress().last() >= 5000);
+        QVERIFY(probe.startHeldAt(kUdid, 50, [&] { return startBackup(probe); }));
         QVERIFY(devt_backup_interrupt_tast(m_task, 0));
         QVERIFY(probe.waitForEnd());
         QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_STOPPED));
@@ -189,9 +181,7 @@ private slots:
         QFETCH(int, error);
         TaskProbe probe;
         if (unplug) {
-            QVERIFY(devt_sim_hold_at(kUdid, 40));
-            QVERIFY(startBackup(probe));
-            QTRY_VERIFY(!probe.progress().isEmpty() && probe.progress().last() >= 4000);
+            QVERIFY(probe.startHeldAt(kUdid, 40, [&] { return startBackup(probe); }));
             QVERIFY(devt_sim_unplug(kUdid));
         } else {
             QVERIFY(devt_sim_fail_at(kUdid, 40));

@@ -64,9 +64,7 @@ private:
 private slots:
     void initTestCase()
     {
-        const QByteArray work = QDir::temp().filePath(QStringLiteral("device-work")).toUtf8();
-        devt_init_options options{work.constData(), work.constData(), {}};
-        QVERIFY(devt_init(options));
+        QVERIFY(TestLab::startLibrary());
     }
 
     void arrivalAndRemovalOnTheMonitorThread()

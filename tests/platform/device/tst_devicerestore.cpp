@@ -1,4 +1,3 @@
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,15 +31,10 @@ private:
 
     bool backUpSource(int options = DEVT_BACKUP_KEEP_PASSWORD)
     {
-        devt_backup_private* task = devt_backup_new(m_devices.value(QString::fromLatin1(kSource)));
         TaskProbe probe;
         probe.setPassword("harbour");
-        const bool started = devt_backup_start_backup(task, m_out->path().toUtf8().constData(), options,
-                                                      DEVT_APP_WHATSAPP, &TaskProbe::progressCallback,
-                                                      &TaskProbe::eventCallback, &probe);
-        const bool ok = started && probe.waitForEnd() && probe.lastEvent() == DEVT_EVENT_FINISHED;
-        devt_backup_release(task);
-        return ok;
+        return probe.runBackup(m_devices.value(QString::fromLatin1(kSource)), m_out->path(), DEVT_APP_WHATSAPP, options)
+            && probe.lastEvent() == DEVT_EVENT_FINISHED;
     }
 
     bool startRestore(TaskProbe& probe, const QString& folder, int apps = DEVT_APP_WHATSAPP)
@@ -63,8 +57,7 @@ private:
 private slots:
     void initTestCase()
     {
-        const QByteArray work = QDir::temp().filePath(QStringLiteral("device-work")).toUtf8();
-        QVERIFY(devt_init(devt_init_options{work.constData(), work.constData(), {}}));
+        QVERIFY(TestLab::startLibrary());
     }
 
     void init()
@@ -81,13 +74,8 @@ private slots:
                                                  {TestLab::kWhatsApp, TestLab::kWhatsAppBusiness})));
         QVERIFY(m_lab->addChats(QStringLiteral("target"), TestLab::kWhatsAppGroup, {QStringLiteral("Old Chat")}));
         QVERIFY(m_lab->addChats(QStringLiteral("target"), TestLab::kBusinessGroup, {QStringLiteral("Shop Chat")}));
-        MonitorProbe monitor;
-        QSignalSpy arrived(&monitor, &MonitorProbe::emitDeviceEvent);
-        QVERIFY(monitor.start());
-        QTRY_COMPARE(arrived.count(), 2);
-        m_devices.clear();
-        for (const QList<QVariant>& args : arrived)
-            m_devices.insert(args.at(0).toString(), static_cast<devt_device_private*>(args.at(2).value<void*>()));
+        m_devices = MonitorProbe::announced(2);
+        QCOMPARE(m_devices.size(), 2);
         m_task = devt_backup_new(m_devices.value(QString::fromLatin1(kTarget)));
         QVERIFY(m_task);
     }
@@ -151,9 +139,7 @@ private slots:
         const QByteArray before = TestLab::readFile(targetChatStore());
         TaskProbe probe;
         if (interrupt) {
-            QVERIFY(devt_sim_hold_at(kTarget, 60));
-            QVERIFY(startRestore(probe, sourceBackup()));
-            QTRY_VERIFY(!probe.progress().isEmpty() && probe.progress().last() >= 6000);
+            QVERIFY(probe.startHeldAt(kTarget, 60, [&] { return startRestore(probe, sourceBackup()); }));
             QVERIFY(devt_backup_interrupt_tast(m_task, 0));
         } else {
             QVERIFY(devt_sim_fail_at(kTarget, 99));
