@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -36,11 +37,12 @@ DemoChatWriter::DemoChatWriter(const ravel::fixtures::LabDevice& device, std::ui
                                const QString& appDomain)
     : m_store(device, category)
     , m_category(category)
-    , m_seed(device.folder() + QString::number(category))
+    , m_seed(QFileInfo(device.folder()).fileName() + '/' + QString::number(category))
 {
-    m_failed = !device.writeFile(appDomain,
-                                 QStringLiteral("Library/Preferences/%1.plist").arg(appDomain.section('-', 1)),
-                                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict/></plist>\n");
+    const QString preferences = QStringLiteral("Library/Preferences/%1.plist").arg(appDomain.section('-', 1));
+    m_failed = !device.writeFile(appDomain, preferences,
+                                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<plist version=\"1.0\"><dict/></plist>\n");
 }
 
 const ChatStoreWriter::Person& DemoChatWriter::personOf(const Person& person)
@@ -143,11 +145,13 @@ void DemoChatWriter::voiceNote(qint64 chat, const Person* from, const QDateTime&
         return;
     message.seconds = seconds;
     // WhatsApp records voice notes as Opus, the other apps as AAC.
-    const bool whatsApp = m_category == DEVDATA_CATEGORY_WHATSAPP || m_category == DEVDATA_CATEGORY_WHATSAPP_BUSINESS;
+    const bool whatsApp =
+        m_category == DEVDATA_CATEGORY_WHATSAPP || m_category == DEVDATA_CATEGORY_WHATSAPP_BUSINESS;
     const QString name = newFileName(whatsApp ? QStringLiteral("opus") : QStringLiteral("m4a"));
     message.fileName = textOf(name);
-    addWithFile(message,
-                madeFile(name, [seconds](const QString& path) { return DemoMediaEncoder::writeVoiceNote(path, seconds); }));
+    addWithFile(message, madeFile(name, [seconds](const QString& path) {
+                    return DemoMediaEncoder::writeVoiceNote(path, seconds);
+                }));
 }
 
 void DemoChatWriter::document(qint64 chat, const Person* from, const QDateTime& when, const QString& fileName,
@@ -157,9 +161,9 @@ void DemoChatWriter::document(qint64 chat, const Person* from, const QDateTime& 
     if (!start(message, Kind::Document, chat, from, when))
         return;
     message.fileName = textOf(fileName);
-    addWithFile(message, fileName.endsWith(QLatin1String(".pdf"))
-                    ? madeFile(fileName, [&](const QString& path) { return DemoPictures::writePdf(path, title, lines); })
-                    : (title + '\n' + lines.join('\n') + '\n').toUtf8());
+    const auto writePdf = [&](const QString& path) { return DemoPictures::writePdf(path, title, lines); };
+    addWithFile(message, fileName.endsWith(QLatin1String(".pdf")) ? madeFile(fileName, writePdf)
+                                                                   : (title + '\n' + lines.join('\n') + '\n').toUtf8());
 }
 
 void DemoChatWriter::contactCard(qint64 chat, const Person* from, const QDateTime& when, const Person& contact)

@@ -83,7 +83,8 @@ LabDevice::Facts maraFacts()
     facts.serialNumber = QStringLiteral("F2LZK9Q1PX7R");
     facts.imei = QStringLiteral("356789104523871");
     facts.phoneNumber = QStringLiteral("+44 7700 900101");
-    facts.installedApps = QStringList{QStringLiteral("net.whatsapp.WhatsApp"), QStringLiteral("net.whatsapp.WhatsAppSMB"),
+    facts.installedApps = QStringList{QStringLiteral("net.whatsapp.WhatsApp"),
+                                      QStringLiteral("net.whatsapp.WhatsAppSMB"),
                                       QStringLiteral("jp.naver.line"), QStringLiteral("com.viber")};
     facts.transferMillis = 8000;
     return facts;
@@ -170,7 +171,8 @@ bool DemoLab::writeMaraWhatsApp(const QString& lab)
     w.voiceNote(henrik, nullptr, henrikTalk.at(day(4, 21), 11, 34), 12.0);
 
     const QList<Person> hikers{kLena, kYusuf, kTomas, kAiko};
-    const qint64 hiking = w.group(QStringLiteral("Hiking Crew 🥾"), QStringLiteral("447700900114-1704712000"), hikers);
+    const qint64 hiking =
+        w.group(QStringLiteral("Hiking Crew 🥾"), QStringLiteral("447700900114-1704712000"), hikers);
     DemoConversation hikingTalk(w, hiking, hikers, 53);
     hikingTalk.smallTalk(kStart, kEnd, 8);
     w.text(hiking, &kTomas, hikingTalk.at(day(3, 16), 20, 0), QStringLiteral("Weather looks perfect for tomorrow"));
@@ -249,11 +251,13 @@ bool DemoLab::writeMaraLine(const QString& lab)
 
     const qint64 emi = w.oneToOne(kEmi);
     DemoConversation emiTalk(w, emi, {kEmi}, 301);
-    w.text(emi, &kEmi, emiTalk.at(day(2, 2), 12, 40), QStringLiteral("Mara!! Is it true you're coming to Japan in April? 🌸"));
+    w.text(emi, &kEmi, emiTalk.at(day(2, 2), 12, 40),
+           QStringLiteral("Mara!! Is it true you're coming to Japan in April? 🌸"));
     w.text(emi, nullptr, emiTalk.at(day(2, 2), 12, 52),
            QStringLiteral("Yes! Flights are booked: Haneda on 3 April, home again on the 14th"));
     w.sticker(emi, &kEmi, emiTalk.at(day(2, 2), 12, 53), Sticker::Love);
-    w.text(emi, &kEmi, emiTalk.at(day(2, 2), 12, 55), QStringLiteral("You're staying with us for the first nights, no discussion"));
+    w.text(emi, &kEmi, emiTalk.at(day(2, 2), 12, 55),
+           QStringLiteral("You're staying with us for the first nights, no discussion"));
     w.text(emi, nullptr, emiTalk.at(day(2, 2), 13, 1), QStringLiteral("Only if I get to cook for you once 😄"));
     w.document(emi, &kEmi, emiTalk.at(day(2, 20), 21, 15), QStringLiteral("Tokyo tips for Mara.pdf"),
                QStringLiteral("Tokyo tips for Mara"),
@@ -301,17 +305,20 @@ bool DemoLab::writeMaraLine(const QString& lab)
     const qint64 trip = w.group(QStringLiteral("Japan Trip 🌸"), QStringLiteral("4f2a9c1e7b3d4a8f9e0c1b2a3d4e5f60"),
                                 travellers);
     DemoConversation tripTalk(w, trip, travellers, 311);
-    w.event(trip, &kEmi, tripTalk.at(day(3, 1), 20, 0), QStringLiteral("Emi Kobayashi invited Daichi Hayashi, Hana Fujimoto"));
-    w.text(trip, &kEmi, tripTalk.at(day(3, 1), 20, 1), QStringLiteral("Welcome to the planning group for Mara's visit!"));
+    w.event(trip, &kEmi, tripTalk.at(day(3, 1), 20, 0),
+            QStringLiteral("Emi Kobayashi invited Daichi Hayashi, Hana Fujimoto"));
+    w.text(trip, &kEmi, tripTalk.at(day(3, 1), 20, 1),
+           QStringLiteral("Welcome to the planning group for Mara's visit!"));
     tripTalk.smallTalk(day(3, 2), day(5, 31), 18);
-    w.photo(trip, &kDaichi, tripTalk.at(day(4, 6), 7, 30), Scene::Blossom, QStringLiteral("Hanami spot is ours! Come early 🌸"));
+    w.photo(trip, &kDaichi, tripTalk.at(day(4, 6), 7, 30), Scene::Blossom,
+            QStringLiteral("Hanami spot is ours! Come early 🌸"));
     w.location(trip, &kDaichi, tripTalk.at(day(4, 6), 7, 31), 35.7156, 139.7745,
                QStringLiteral("Park entrance, by the big cherry tree"));
     w.video(trip, nullptr, tripTalk.at(day(4, 6), 13, 15), 4.0, QStringLiteral("Petals everywhere"));
     w.photo(trip, &kHana, tripTalk.at(day(4, 12), 21, 5), Scene::City, QStringLiteral("Last night in Tokyo"));
     w.voiceNote(trip, nullptr, tripTalk.at(day(4, 12), 21, 20), 6.0);
-    w.text(trip, nullptr, tripTalk.at(day(4, 14), 22, 10), QStringLiteral("Home safe. Thank you all, best trip ever ❤️"),
-           true);
+    w.text(trip, nullptr, tripTalk.at(day(4, 14), 22, 10),
+           QStringLiteral("Home safe. Thank you all, best trip ever ❤️"), true);
     w.sticker(trip, &kEmi, tripTalk.at(day(4, 14), 22, 14), Sticker::Love);
     return w.finish();
 }
@@ -322,7 +329,8 @@ bool DemoLab::writeMaraViber(const QString& lab)
 
     const qint64 ivana = w.oneToOne(kIvana);
     DemoConversation ivanaTalk(w, ivana, {kIvana}, 401);
-    w.text(ivana, nullptr, ivanaTalk.at(day(3, 2), 10, 5), QStringLiteral("Hello Ivana, is the flat free from 15 to 22 June?"));
+    w.text(ivana, nullptr, ivanaTalk.at(day(3, 2), 10, 5),
+           QStringLiteral("Hello Ivana, is the flat free from 15 to 22 June?"));
     w.text(ivana, &kIvana, ivanaTalk.at(day(3, 2), 11, 40), QStringLiteral("Hello Mara, yes it is! Here it is again:"));
     w.link(ivana, &kIvana, ivanaTalk.at(day(3, 2), 11, 41),
            QStringLiteral("https://example.org/stays/old-town-flat-sea-view"),
@@ -331,7 +339,8 @@ bool DemoLab::writeMaraViber(const QString& lab)
     w.text(ivana, nullptr, ivanaTalk.at(day(3, 2), 12, 3), QStringLiteral("Perfect, we'd love to book it"));
     w.document(ivana, &kIvana, ivanaTalk.at(day(3, 3), 9, 15), QStringLiteral("Booking confirmation.pdf"),
                QStringLiteral("Booking confirmation"),
-               {QStringLiteral("Guest: Mara Lindqvist, 2 adults"), QStringLiteral("Arrival: Saturday, 15 June 2024, from 14:00"),
+               {QStringLiteral("Guest: Mara Lindqvist, 2 adults"),
+                QStringLiteral("Arrival: Saturday, 15 June 2024, from 14:00"),
                 QStringLiteral("Departure: Saturday, 22 June 2024, by 10:00"),
                 QStringLiteral("Deposit received with thanks.")});
     w.location(ivana, &kIvana, ivanaTalk.at(day(6, 14), 17, 30), 43.5081, 16.4402,
@@ -347,7 +356,8 @@ bool DemoLab::writeMaraViber(const QString& lab)
     milenaTalk.smallTalk(kStart, kEnd, 24);
     w.photo(milena, &kMilena, milenaTalk.at(day(1, 21), 16, 0), Scene::Cake,
             QStringLiteral("Baked your grandmother's walnut cake today"));
-    w.text(milena, nullptr, milenaTalk.at(day(1, 21), 16, 20), QStringLiteral("It looks exactly like hers ❤️"), true);
+    w.text(milena, nullptr, milenaTalk.at(day(1, 21), 16, 20), QStringLiteral("It looks exactly like hers ❤️"),
+           true);
     w.call(milena, nullptr, milenaTalk.at(day(2, 11), 18, 0), 25 * 60 + 30, true);
     w.voiceNote(milena, &kMilena, milenaTalk.at(day(4, 27), 10, 10), 11.0);
     w.photo(milena, &kMilena, milenaTalk.at(day(4, 27), 10, 12), Scene::Flowers, QStringLiteral("My garden in April"));
@@ -367,7 +377,8 @@ bool DemoLab::writeMaraViber(const QString& lab)
            QStringLiteral("https://example.com/recipes/walnut-cake"), QStringLiteral("Walnut cake the old way"));
     w.location(petrovic, &kLuka, familyTalk.at(day(6, 20), 11, 0), 45.8131, 15.9770,
                QStringLiteral("Main square – meet at the clock"));
-    w.photo(petrovic, nullptr, familyTalk.at(day(6, 21), 9, 30), Scene::Harbour, QStringLiteral("Greetings from Split!"));
+    w.photo(petrovic, nullptr, familyTalk.at(day(6, 21), 9, 30), Scene::Harbour,
+            QStringLiteral("Greetings from Split!"));
     return w.finish();
 }
 
@@ -418,13 +429,15 @@ bool DemoLab::writeJonasKik(const QString& lab)
     nadiaTalk.smallTalk(day(2, 1), kEnd, 25);
     w.photo(nadia, &kNadia, nadiaTalk.at(day(5, 3), 17, 0), Scene::Cake,
             QStringLiteral("My first birthday cake, be honest 😅"));
-    w.text(nadia, nullptr, nadiaTalk.at(day(5, 3), 17, 12), QStringLiteral("Honestly? It looks professional 😍"), true);
+    w.text(nadia, nullptr, nadiaTalk.at(day(5, 3), 17, 12),
+           QStringLiteral("Honestly? It looks professional 😍"), true);
     w.sticker(nadia, &kNadia, nadiaTalk.at(day(5, 3), 17, 13), Sticker::Thanks);
 
     const QList<Person> players{kFinn, kNadia, kOllie};
     const qint64 games = w.group(QStringLiteral("Board Game Night 🎲"), QStringLiteral("boardgamenight"), players);
     DemoConversation gamesTalk(w, games, players, 509);
-    w.event(games, &kFinn, gamesTalk.at(kStart, 19, 0), QStringLiteral("Finn Hale has added Oliver Brooks to the group"));
+    w.event(games, &kFinn, gamesTalk.at(kStart, 19, 0),
+            QStringLiteral("Finn Hale has added Oliver Brooks to the group"));
     gamesTalk.smallTalk(kStart, kEnd, 16);
     w.photo(games, &kOllie, gamesTalk.at(day(3, 8), 18, 30), Scene::Mountains,
             QStringLiteral("Back from the Alps, ready to lose at cards again"));

@@ -1,5 +1,5 @@
-// Makes the demo device lab: two simulated iPhones with made-up WhatsApp and WhatsApp
-// Business chats. Usage: parlowe_demo_lab <lab folder>. An existing lab there is replaced.
+// Makes the demo device lab: two simulated iPhones with made-up chats of the five apps.
+// Usage: parlowe_demo_lab <lab folder>. An existing lab there is replaced.
 
 #include <QDir>
 #include <QGuiApplication>
