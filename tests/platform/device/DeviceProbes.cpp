@@ -30,8 +30,9 @@ QHash<QString, devt_device_private*> MonitorProbe::announced(int count, int time
     MonitorProbe probe;
     QSignalSpy spy(&probe, &MonitorProbe::emitDeviceEvent);
     QHash<QString, devt_device_private*> devices;
+    // Callers compare how many devices arrived; a time-out shows there.
     if (probe.start())
-        QTest::qWaitFor([&] { return spy.count() >= count; }, timeoutMs);
+        static_cast<void>(QTest::qWaitFor([&] { return spy.count() >= count; }, timeoutMs));
     for (const QList<QVariant>& args : spy)
         devices.insert(args.at(0).toString(), static_cast<devt_device_private*>(args.at(2).value<void*>()));
     return devices;
