@@ -71,9 +71,9 @@ void QBaseImageDraw::drawBtnImageBg(QPainter& painter, QRect r, QImage& image, b
 
 QPainterPath QBaseImageDraw::GetRoundedRectanglePath(QRectF rect, double radius)
 {
-    // Half of the half of the shorter side: corners never meet.
+    // At most half the shorter side, so a bar as high as twice its radius is a capsule.
     const int halfShorter = static_cast<int>(std::min(rect.width(), rect.height())) / 2;
-    const double r = std::min(radius, static_cast<double>(halfShorter / 2));
+    const double r = std::min(radius, static_cast<double>(halfShorter));
     const double x = rect.x();
     const double y = rect.y();
     const double right = x + rect.width();

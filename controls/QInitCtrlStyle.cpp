@@ -1,10 +1,14 @@
 #include "QInitCtrlStyle.h"
 
+#include "QProgressIndicator.h"
 #include "QTKBaseButton.h"
 #include "QTKCheckBox.h"
 #include "QTKDialog.h"
 #include "QTKInitStyleManager.h"
+#include "QTKLineEdit.h"
+#include "QTKMenu.h"
 #include "QTKProjectPath.h"
+#include "QTKScrollBar.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -18,12 +22,22 @@ const char* const productTitle = "Corvane Parlowe";
 const QColor textGrey(57, 57, 57);
 const QColor accentBlue(39, 130, 225);
 const QColor white(255, 255, 255);
+const QColor lightBorder(240, 240, 240);
+const QColor separatorGrey(220, 220, 220);
+const QColor scrollHandle(203, 203, 214);
+const QColor indicatorRing(214, 228, 252);
 
 constexpr int dialogTitleTop = 8;
 constexpr int dialogMoveHeight = 30;
 constexpr int dialogGridCorner = 58;
 constexpr int controlFontSize = 13;
 constexpr int buttonFontSize = 14;
+constexpr int fieldTextInset = 8;
+constexpr int menuFrameRadius = 10;
+constexpr int menuItemRadius = 5;
+constexpr int menuHorizontalMargin = 4;
+constexpr int indicatorSide = 40;
+constexpr int indicatorDelayMs = 100;
 
 QString resource(const char* relative)
 {
@@ -54,6 +68,15 @@ void initBackground(void* dialog, const char* picture)
     QInitCtrlStyle::InitDlg(dialog);
 }
 
+void initIndicator(void* indicator, const QColor& ring)
+{
+    auto* target = static_cast<QProgressIndicator*>(indicator);
+    target->setIndicatorPolicy(QProgressIndicator::AnnularArc);
+    target->resize(indicatorSide, indicatorSide);
+    target->setColor(accentBlue);
+    target->setBgColor(ring);
+}
+
 } // namespace
 
 void QInitCtrlStyle::InitProjectStyle()
@@ -71,6 +94,7 @@ void QInitCtrlStyle::InitProjectStyle()
 
     registry->setControlStyleFun(TK_UI::TKStyleDialog, &QInitCtrlStyle::InitBg, QStringLiteral("TKABOUT_DLG"));
     registry->setControlStyleFun(TK_UI::TKStyleButton, &QInitCtrlStyle::InitDarkButton, QString());
+    registry->setControlStyleFun(TK_UI::TKStyleLineEdit, &QInitCtrlStyle::InitLineEdit, QString());
 }
 
 void QInitCtrlStyle::InitFont(void* widget, int pixelSize, bool bold)
@@ -213,4 +237,87 @@ void QInitCtrlStyle::InitCheckBox2(void* checkBox)
     if (checkBox)
         initCheckBox(static_cast<QTKCheckBox*>(checkBox), "/image/common/button_on.png",
                      "/image/common/button_off.png", nullptr, true);
+}
+
+void QInitCtrlStyle::InitLineEdit(void* lineEdit)
+{
+    if (!lineEdit)
+        return;
+    auto* edit = static_cast<QTKLineEdit*>(lineEdit);
+    edit->setBackgroundImage(resource("/image/common/edit_bg.png"));
+    edit->setBtnMode(true);
+    edit->setTextMargins(fieldTextInset, 0, fieldTextInset, 0);
+    InitFont(edit, controlFontSize, false);
+    InitPalette(edit, textGrey, QPalette::Text);
+    // Through the field's own setter, which remembers the text colour for its placeholder.
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Disabled, QPalette::Text, white);
+    edit->setPalette(palette);
+    edit->setLayoutDirection(Qt::LeftToRight);
+    edit->setAlignment(Qt::AlignLeft);
+    edit->setErrorStateImage(resource("/image/common/edit_error.png"));
+}
+
+void QInitCtrlStyle::InitTkMenu(void* menu)
+{
+    if (!menu)
+        return;
+    auto* target = static_cast<QTKMenu*>(menu);
+    target->setItemColor(white);
+    target->setItemSelectColor(accentBlue);
+    target->setItemEabledColor(white);
+    target->setItemTextColor(textGrey);
+    target->setItemTextSelectColor(white);
+    target->setItemTextEabledColor(white);
+    target->setFrameColor(lightBorder);
+    target->setAreaColor(white);
+    target->setSeparatorColor(separatorGrey);
+    target->setFrameWidth(1);
+    target->setFrameRadius(menuFrameRadius);
+    target->setItemRadius(menuItemRadius);
+    InitFont(target, controlFontSize, false);
+    QTKMenuStyleAttribute attribute = *target->styleAttribute();
+    attribute.menuHMargin = menuHorizontalMargin;
+    target->setStyleAttribute(&attribute);
+}
+
+void QInitCtrlStyle::InitTkScrollBar(void* scrollBar, int width)
+{
+    InitTkScrollBar(scrollBar, scrollHandle, white, width);
+}
+
+void QInitCtrlStyle::InitTkScrollBar(void* scrollBar, QColor handle, QColor background, int width)
+{
+    if (!scrollBar)
+        return;
+    auto* bar = static_cast<QTKScrollBar*>(scrollBar);
+    QTKScrollBarStyleAttribute attribute;
+    attribute.grooveColor = background;
+    attribute.grooveHoverColor = background;
+    attribute.lineButtonColor = background;
+    attribute.reservedColor4 = background;
+    attribute.handleColor = handle;
+    attribute.handlePressedColor = handle;
+    attribute.handleHoverColor = handle;
+    attribute.reservedColor1 = handle;
+    attribute.reservedColor2 = handle;
+    attribute.reservedFlag = 1;
+    attribute.handleMargin = 0;
+    attribute.extent = width;
+    bar->setStyleAttribute(attribute);
+    bar->setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void QInitCtrlStyle::InitTKIndicator(void* indicator)
+{
+    if (!indicator)
+        return;
+    initIndicator(indicator, indicatorRing);
+    static_cast<QProgressIndicator*>(indicator)->setAnimationDelay(indicatorDelayMs);
+}
+
+void QInitCtrlStyle::InitTKIndicator2(void* indicator)
+{
+    if (indicator)
+        initIndicator(indicator, white);
 }

@@ -43,4 +43,18 @@ public:
     // QTKCheckBox.
     static void InitCheckBox(void* checkBox);
     static void InitCheckBox2(void* checkBox);
+
+    // QTKLineEdit.
+    static void InitLineEdit(void* lineEdit);
+
+    // QTKMenu.
+    static void InitTkMenu(void* menu);
+
+    // QTKScrollBar: the handle colour on the background colour, width pixels thick.
+    static void InitTkScrollBar(void* scrollBar, int width);
+    static void InitTkScrollBar(void* scrollBar, QColor handle, QColor background, int width);
+
+    // QProgressIndicator: the arc on a light blue ring, or on a white one.
+    static void InitTKIndicator(void* indicator);
+    static void InitTKIndicator2(void* indicator);
 };

@@ -2,6 +2,7 @@
 
 #include "QTKBaseButtonDraw.h"
 
+#include <QMouseEvent>
 #include <QPushButton>
 
 // The push button of every page, dialog and title bar, drawn from a picture

@@ -2,6 +2,7 @@
 
 #include "QTKBaseProgress.h"
 
+#include <QMouseEvent>
 #include <QPoint>
 
 class QTKBaseButton;

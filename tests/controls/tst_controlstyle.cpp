@@ -1,13 +1,18 @@
 #include "QInitCtrlStyle.h"
+#include "QProgressIndicator.h"
 #include "QTKBaseButton.h"
 #include "QTKCheckBox.h"
 #include "QTKDialog.h"
 #include "QTKFontSubstitution.h"
 #include "QTKInitStyleManager.h"
+#include "QTKLineEdit.h"
+#include "QTKMenu.h"
 #include "QTKProjectPath.h"
+#include "QTKScrollBar.h"
 #include "QTKStandardDialog.h"
 
 #include <QLabel>
+#include <QStyle>
 #include <QtTest>
 
 #include <functional>
@@ -69,6 +74,11 @@ private slots:
             [] { QInitCtrlStyle::InitButtonWidth(nullptr, QStringLiteral("x"), 10, 2); },
             [] { QInitCtrlStyle::InitCheckBox(nullptr); },
             [] { QInitCtrlStyle::InitCheckBox2(nullptr); },
+            [] { QInitCtrlStyle::InitLineEdit(nullptr); },
+            [] { QInitCtrlStyle::InitTkMenu(nullptr); },
+            [] { QInitCtrlStyle::InitTkScrollBar(nullptr, 10); },
+            [] { QInitCtrlStyle::InitTKIndicator(nullptr); },
+            [] { QInitCtrlStyle::InitTKIndicator2(nullptr); },
         };
         for (const auto& call : calls)
             call();
@@ -89,6 +99,7 @@ private slots:
         QVERIFY(registry->getControlStyleFun(TK_UI::TKStyleDialog, QStringLiteral("TKABOUT_DLG"))
                 == &QInitCtrlStyle::InitBg);
         QVERIFY(registry->getControlStyleFun(TK_UI::TKStyleButton) == &QInitCtrlStyle::InitDarkButton);
+        QVERIFY(registry->getControlStyleFun(TK_UI::TKStyleLineEdit) == &QInitCtrlStyle::InitLineEdit);
 
         // The standard dialog's bottom buttons take the default button look from it.
         QTKStandardDialog dialog(nullptr);
@@ -307,6 +318,100 @@ private slots:
         const QColor disabled = box.grab().toImage().pixelColor(track);
         QVERIFY(disabled != accentBlue);
         QVERIFY(disabled.lightness() > accentBlue.lightness());
+    }
+
+    void lineEditGetsTheFieldLook()
+    {
+        QTKLineEdit edit;
+        QInitCtrlStyle::InitLineEdit(&edit);
+        QVERIFY(edit.isCustomDraw());
+        QVERIFY(edit.isBtnMode());
+        QCOMPARE(edit.textMargins(), QMargins(8, 0, 8, 0));
+        verifyFont(edit, 13, false);
+        QCOMPARE(edit.palette().color(QPalette::Active, QPalette::Text), textGrey);
+        QCOMPARE(edit.palette().color(QPalette::Disabled, QPalette::Text), white);
+
+        // The error picture is loaded: the error look changes the border.
+        edit.resize(120, 32);
+        const QColor border = edit.grab().toImage().pixelColor(60, 0);
+        edit.setErrorState(true);
+        QVERIFY(edit.grab().toImage().pixelColor(60, 0) != border);
+
+        // A coloured placeholder gives back the styled text colour once the field has focus.
+        edit.setPlaceholderTextColor(Qt::red, true);
+        QCOMPARE(edit.palette().color(QPalette::Active, QPalette::Text), QColor(Qt::red));
+        edit.show();
+        edit.activateWindow();
+        edit.setFocus();
+        QTRY_VERIFY(edit.hasFocus());
+        QCOMPARE(edit.palette().color(QPalette::Active, QPalette::Text), textGrey);
+    }
+
+    void menuGetsTheProductColours()
+    {
+        QTKMenu menu;
+        QInitCtrlStyle::InitTkMenu(&menu);
+        const QTKMenuStyleAttribute* look = menu.styleAttribute();
+        QCOMPARE(look->itemColor, white);
+        QCOMPARE(look->itemSelectColor, accentBlue);
+        QCOMPARE(look->itemTextColor, textGrey);
+        QCOMPARE(look->itemTextSelectColor, white);
+        QCOMPARE(look->frameColor, QColor(240, 240, 240));
+        QCOMPARE(look->areaColor, white);
+        QCOMPARE(look->separatorColor, QColor(220, 220, 220));
+        QCOMPARE(look->frameWidth, 1);
+        QCOMPARE(look->frameRadius, 10);
+        QCOMPARE(look->itemRadius, 5);
+        QCOMPARE(menu.style()->pixelMetric(QStyle::PM_MenuHMargin, nullptr, &menu), 4);
+        verifyFont(menu, 13, false);
+    }
+
+    void scrollBarIsAGreyHandleOnWhite()
+    {
+        QTKScrollBar bar(Qt::Vertical);
+        QInitCtrlStyle::InitTkScrollBar(&bar, 2);
+        const QTKScrollBarStyleAttribute look = bar.styleAttribute();
+        QCOMPARE(look.extent, 2);
+        QCOMPARE(look.grooveColor, white);
+        QCOMPARE(look.lineButtonColor, white);
+        QCOMPARE(look.handleColor, QColor(203, 203, 214));
+        QCOMPARE(look.handleHoverColor, QColor(203, 203, 214));
+        QCOMPARE(bar.contextMenuPolicy(), Qt::NoContextMenu);
+
+        bar.resize(10, 200);
+        bar.setRange(0, 100);
+        bar.setPageStep(100);
+        const QImage shot = bar.grab().toImage();
+        QCOMPARE(shot.pixelColor(5, 40), QColor(203, 203, 214));
+        QCOMPARE(shot.pixelColor(5, 190), white);
+    }
+
+    void indicatorsAreBlueArcs_data()
+    {
+        QTest::addColumn<bool>("lightBlueRing");
+        QTest::addColumn<int>("delay");
+        QTest::newRow("light blue ring") << true << 100;
+        QTest::newRow("white ring") << false << QProgressIndicator().animationDelay();
+    }
+
+    void indicatorsAreBlueArcs()
+    {
+        QFETCH(bool, lightBlueRing);
+        QFETCH(int, delay);
+        QProgressIndicator indicator;
+        if (lightBlueRing)
+            QInitCtrlStyle::InitTKIndicator(&indicator);
+        else
+            QInitCtrlStyle::InitTKIndicator2(&indicator);
+        QCOMPARE(indicator.size(), QSize(40, 40));
+        QCOMPARE(indicator.color(), accentBlue);
+        QCOMPARE(indicator.animationDelay(), delay);
+
+        // Stopped but shown: the ring in its colour, the arc from the top in blue.
+        indicator.setDisplayedWhenStopped(true);
+        const QImage shot = indicator.grab().toImage();
+        QCOMPARE(shot.pixelColor(20, 3), accentBlue);
+        QCOMPARE(shot.pixelColor(20, 36), lightBlueRing ? QColor(214, 228, 252) : white);
     }
 };
 

@@ -174,8 +174,8 @@ private slots:
         QTest::addColumn<double>("radius");
         QTest::addColumn<double>("expected");
         QTest::newRow("small radius kept") << QRectF(0, 0, 100, 40) << 4.0 << 4.0;
-        QTest::newRow("large radius bounded") << QRectF(0, 0, 100, 40) << 100.0 << 10.0;
-        QTest::newRow("tall rectangle") << QRectF(10, 20, 30, 200) << 50.0 << 7.0;
+        QTest::newRow("large radius bounded") << QRectF(0, 0, 100, 40) << 100.0 << 20.0;
+        QTest::newRow("tall rectangle") << QRectF(10, 20, 31, 200) << 50.0 << 15.0;
     }
 
     void roundedPathRadiusIsBoundedByTheShorterSide()

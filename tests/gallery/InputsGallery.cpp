@@ -46,38 +46,23 @@ QLabel* caption(QWidget* parent, const QString& text, int pixelSize, const QColo
     return label;
 }
 
-// The text field as the pages use it: white field, accent border while focused.
+// The text field as the pages use it: the product's field look.
 QTKLineEdit* field(QWidget* parent, QRect geometry)
 {
     auto* edit = new QTKLineEdit(parent);
-    edit->setBackgroundImage(picture("/image/common/edit_bg.png"));
-    edit->setErrorStateImage(picture("/image/common/edit_error.png"));
-    edit->setBtnMode(true);
-    QInitCtrlStyle::InitFont(edit, 13, false);
-    QInitCtrlStyle::InitPalette(edit, kText, QPalette::Text);
-    edit->setPlaceholderTextColor(kCaption, true);
+    QInitCtrlStyle::InitLineEdit(edit);
     edit->setGeometry(geometry);
     return edit;
 }
 
 void productMenuLook(QTKMenu& menu)
 {
-    menu.setFrameWidth(1);
-    menu.setFrameColor(kLine);
-    menu.setAreaColor(Qt::white);
-    menu.setItemColor(Qt::white);
-    menu.setItemTextColor(kText);
-    menu.setItemSelectColor(QColor(232, 241, 252));
-    menu.setItemTextSelectColor(kAccent);
-    menu.setItemEabledColor(Qt::white);
+    QInitCtrlStyle::InitTkMenu(&menu);
+    // The product look leaves disabled rows white; a page that disables a row greys it.
     menu.setItemTextEabledColor(QColor(190, 190, 190));
-    menu.setSeparatorColor(QColor(236, 236, 236));
     menu.setItemHeight(30);
     menu.setSeparatorItemHeight(9);
-    menu.setFrameRadius(8);
-    menu.setItemRadius(4);
     menu.setCheckStateImage(picture("/image/common/btn_check.png"), picture("/image/common/btn_uncheck.png"));
-    QInitCtrlStyle::InitFont(&menu, 13, false);
 }
 
 // A picture of the menu as it pops up, with one row under the mouse.
@@ -169,21 +154,6 @@ void showSampleFrame(QTKVideoShowWidget* view)
     decoder->start();
 }
 
-// The scroll bar look of the lists: a light handle on a white groove.
-QTKScrollBarStyleAttribute listBarLook()
-{
-    QTKScrollBarStyleAttribute look;
-    look.grooveColor = Qt::white;
-    look.lineButtonColor = Qt::white;
-    look.handleColor = QColor(205, 208, 214);
-    look.handleHoverColor = QColor(160, 165, 175);
-    look.handlePressedColor = QColor(140, 145, 155);
-    look.grooveHoverColor = QColor(240, 242, 245);
-    look.handleMargin = 2;
-    look.extent = 10;
-    return look;
-}
-
 QLabel* listEntry(const QString& text, QSize size, Qt::Alignment alignment)
 {
     auto* entry = new QLabel(text);
@@ -269,11 +239,8 @@ private:
 
         const int busyY = y + 58;
         auto* arc = new QProgressIndicator(this);
-        arc->setIndicatorPolicy(QProgressIndicator::AnnularArc);
-        arc->setColor(kAccent);
-        arc->setBgColor(QColor(214, 228, 252));
-        arc->setAnimationDelay(100);
-        arc->setGeometry(x, busyY, 40, 40);
+        QInitCtrlStyle::InitTKIndicator(arc);
+        arc->move(x, busyY);
         arc->startAnimation();
         auto* spokes = new QProgressIndicator(this);
         spokes->setColor(kCaption);
@@ -329,7 +296,7 @@ private:
         auto* list = new QTKScrollAreaWgt(QTKScrollAreaWgt::VerticalAtStart, this);
         list->setGeometry(QRect(listAt + QPoint(0, 26), QSize(260, 200)));
         auto* bar = new QTKScrollBar(Qt::Vertical);
-        bar->setStyleAttribute(listBarLook());
+        QInitCtrlStyle::InitTkScrollBar(bar, 10);
         list->scrollArea()->setVerticalScrollBar(bar);
         const char* const backups[] = {"iPhone 14 Pro", "iPhone 12", "iPhone SE", "iPad Air",
                                        "iPhone 13 mini", "iPhone 11", "iPhone XR", "iPhone 15"};
@@ -347,10 +314,12 @@ private:
         horizontal->setRange(0, 100);
         horizontal->setPageStep(40);
         horizontal->setValue(30);
-        QTKScrollBarStyleAttribute hover = listBarLook();
+        // The hover look, drawn without the mouse.
+        QInitCtrlStyle::InitTkScrollBar(horizontal, 10);
+        QTKScrollBarStyleAttribute hover = horizontal->styleAttribute();
         hover.alwaysHoverLook = true;
         hover.grooveHoverColor = QColor(232, 235, 240);
-        hover.handleMargin = 0;
+        hover.handleHoverColor = QColor(160, 165, 175);
         horizontal->setStyleAttribute(hover);
     }
 
@@ -358,9 +327,9 @@ private:
     {
         section(QStringLiteral("Horizontal list"), at);
         auto* list = new QTKScrollAreaWgt(QTKScrollAreaWgt::HorizontalAtStart, this);
-        list->setGeometry(QRect(at + QPoint(0, 26), QSize(316, 96)));
+        list->setGeometry(QRect(at + QPoint(0, 26), QSize(300, 96)));
         auto* bar = new QTKScrollBar(Qt::Horizontal);
-        bar->setStyleAttribute(listBarLook());
+        QInitCtrlStyle::InitTkScrollBar(bar, 10);
         list->scrollArea()->setHorizontalScrollBar(bar);
         for (const char* app : {"WhatsApp", "Business", "LINE", "Viber", "Kik"})
             list->addItemWgt(listEntry(QLatin1String(app), QSize(92, 64), Qt::AlignCenter));

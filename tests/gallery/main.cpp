@@ -5,10 +5,10 @@
 
 #include "InputsGallery.h"
 #include "MessageBoxGallery.h"
+#include "QInitCtrlStyle.h"
 #include "QProjectConfig.h"
 #include "QTKBaseButton.h"
 #include "QTKFontSubstitution.h"
-#include "QTKInitStyleManager.h"
 #include "QTKProjectPath.h"
 #include "QTKStandardDialog.h"
 #include "QTKWidget.h"
@@ -26,7 +26,6 @@ namespace {
 
 const QColor kText(57, 57, 57);
 const QColor kSecondaryText(153, 153, 153);
-const QColor kAccent(39, 130, 225);
 
 QString picture(const QString& relative) { return QTKProjectPath::getResourcePath(relative); }
 
@@ -45,33 +44,18 @@ void setTextColor(QWidget& widget, const QColor& color)
     widget.setPalette(palette);
 }
 
-// The two button looks of the product, as the shell gives them.
-void darkButton(void* widget)
-{
-    auto* button = static_cast<QTKBaseButton*>(widget);
-    button->setButtonImage(picture("/image/common/btn_common.png"), true);
-    button->setTextColor(Qt::white);
-    button->setFont(designFont(14));
-}
-
-void lightButton(QTKBaseButton& button)
-{
-    button.setButtonImage(picture("/image/common/btn_common1.png"), true);
-    button.setTextColor(kAccent, Qt::white, Qt::white, Qt::white);
-    button.setFont(designFont(14));
-}
+void darkButton(QTKBaseButton& button) { QInitCtrlStyle::InitDarkButton(&button); }
+void lightButton(QTKBaseButton& button) { QInitCtrlStyle::InitLightButton(&button); }
 
 void fitButton(QTKBaseButton& button, const QString& text, int minimumWidth)
 {
-    button.setText(text);
-    const int width = QFontMetrics(button.font()).horizontalAdvance(text) + 2 * 20;
-    button.resize(qMax(width, minimumWidth), button.height());
+    QInitCtrlStyle::InitButtonWidth(&button, text, minimumWidth, 20);
 }
 
 QLabel* label(QWidget* parent, const QString& text, int pixelSize, const QColor& color, bool bold = false)
 {
     auto* result = new QLabel(text, parent);
-    result->setFont(designFont(pixelSize, bold));
+    QInitCtrlStyle::InitFont(result, pixelSize, bold);
     setTextColor(*result, color);
     result->adjustSize();
     return result;
@@ -92,7 +76,7 @@ public:
         const rectSize corner{58, 58};
         setGridViewInfo(corner, corner, corner, corner);
         setMoveTopHeight(30);
-        setFont(designFont(15, true));
+        QInitCtrlStyle::InitFont(this, 15, true);
         setTextColor(*this, kText);
         setTitleRect(QRect(0, margins.top() + 16, 0, 24));
         setAlignment(Qt::AlignCenter);
@@ -148,7 +132,7 @@ public:
         int y = 24;
         section(QStringLiteral("Buttons"), y);
         auto* dark = new QTKBaseButton(this);
-        darkButton(dark);
+        darkButton(*dark);
         fitButton(*dark, QStringLiteral("Back up now"), 130);
         dark->move(32, y);
         auto* light = new QTKBaseButton(this);
@@ -156,12 +140,12 @@ public:
         fitButton(*light, QStringLiteral("Cancel"), 110);
         light->move(dark->geometry().right() + 17, y);
         auto* disabled = new QTKBaseButton(this);
-        darkButton(disabled);
+        darkButton(*disabled);
         fitButton(*disabled, QStringLiteral("Unavailable"), 130);
         disabled->setEnabled(false);
         disabled->move(light->geometry().right() + 17, y);
         auto* counted = new QTKBaseButton(this);
-        darkButton(counted);
+        darkButton(*counted);
         fitButton(*counted, QStringLiteral("Messages"), 130);
         counted->setTagRect(QRect(-1, -1, 20, 20));
         for (int i = 0; i < 128; ++i)
@@ -183,7 +167,7 @@ public:
         x = 32;
         for (int state = 0; state < 4; ++state) {
             auto* button = new QTKBaseButton(this);
-            darkButton(button);
+            darkButton(*button);
             fitButton(*button, QStringLiteral("Export"), 110);
             button->setStaticState(true);
             button->setBtnState(state);
@@ -233,20 +217,29 @@ public:
 
         const int columnWidth = 170;
         const int columns = 6;
+        const QSize largest(columnWidth - 16, 120);
         int x = 16;
         int y = 16;
         int rowHeight = 0;
         for (const QString& path : qAsConst(paths)) {
+            // Large backgrounds are shown smaller, so that every cell keeps its own column.
             QPixmap pixmap(path);
             pixmap.setDevicePixelRatio(2.0);
+            if (pixmap.width() > 2 * largest.width() || pixmap.height() > 2 * largest.height()) {
+                pixmap = pixmap.scaled(2 * largest, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                pixmap.setDevicePixelRatio(2.0);
+            }
             auto* shown = new QLabel(this);
             shown->setPixmap(pixmap);
             shown->adjustSize();
-            shown->setMaximumWidth(columnWidth - 10);
             shown->move(x, y);
-            QLabel* name = label(this, path.mid(root.size()), 10, kSecondaryText);
+            const QString relative = path.mid(root.size());
+            QLabel* name = label(this, relative, 10, kSecondaryText);
+            name->setText(name->fontMetrics().elidedText(relative, Qt::ElideMiddle, columnWidth - 12));
+            name->setToolTip(relative);
+            name->adjustSize();
             name->move(x, y + shown->height() + 4);
-            rowHeight = qMax(rowHeight, shown->height() + 22);
+            rowHeight = qMax(rowHeight, shown->height() + 26);
             x += columnWidth;
             if (x >= columns * columnWidth) {
                 x = 16;
@@ -283,7 +276,7 @@ int main(int argc, char* argv[])
     config->setProjectName(QStringLiteral("Corvane Parlowe"));
     config->setTransparentMargins(8);
     config->setDlgTopAndBottom(22, 50);
-    QTKInitStyleManager::getInstance()->setControlStyleFun(TK_UI::TKStyleButton, darkButton);
+    QInitCtrlStyle::InitProjectStyle();
 
     QCommandLineParser parser;
     parser.addHelpOption();
