@@ -56,8 +56,8 @@ public:
     std::string getModel() const;
     void setIsProtected(bool encrypted);
     bool getIsProtected() const;
-    // When the record joined the backup history, seconds since 1970.
-    void setInsertTime(long long seconds);
+    // When the record joined the backup history, milliseconds since 1970 (UTC).
+    void setInsertTime(long long milliseconds);
     long long getInsertTime() const;
     void setAppType(Wat_Ui::RecoveryAppTypes apps);
     Wat_Ui::RecoveryAppTypes appType() const;

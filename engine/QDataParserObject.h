@@ -5,7 +5,6 @@
 #include "QTreeNode.h"
 #include "ravel_chat_data.h"
 
-#include <QMetaType>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -59,8 +58,6 @@ private:
     QString m_workFolder;
     QResultPathFilter m_paths;
 };
-
-Q_DECLARE_METATYPE(QTreeNode*)
 
 // Handed to the chat-data library: the parse callback (context is the parser
 // object), its log and its question about the kind of a media file.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMetaType>
 #include <QString>
 
 #include <atomic>
@@ -52,5 +51,3 @@ private:
     Wat_Ui::RecoveryAppType m_app = Wat_Ui::WhatsApp;
     devdata_scanner_t* m_scanner;
 };
-
-Q_DECLARE_METATYPE(IBaseChunk*)

@@ -2,6 +2,8 @@
 
 #include "QDataStorage.h"
 
+#include <QMetaType>
+
 #include <memory>
 #include <string>
 
@@ -102,3 +104,6 @@ private:
     double m_sortValue = 0.0;
     std::unique_ptr<QChunkControl> m_chunkControl;
 };
+
+// Records cross threads by queued signals.
+Q_DECLARE_METATYPE(IBaseChunk*)

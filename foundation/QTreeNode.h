@@ -131,3 +131,5 @@ private:
     // True while this node's counters are added to its parent's chain.
     bool m_attached = false;
 };
+
+Q_DECLARE_METATYPE(QTreeNode*)
