@@ -12,4 +12,6 @@ export XDG_CONFIG_HOME="$sandbox/config" XDG_DATA_HOME="$sandbox/data" XDG_CACHE
 export XDG_STATE_HOME="$sandbox/state" XDG_RUNTIME_DIR="$sandbox/runtime" TMPDIR="$sandbox/tmp"
 export TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8
 export QT_QPA_PLATFORM=offscreen
+# No test reaches the internet; the analytics tests switch it on against a local server.
+export PARLOWE_ANALYTICS=0
 "$@"

@@ -12,6 +12,8 @@ PACKAGES=(
     libtinyxml-dev libsqlite3-dev libssl-dev libplist-dev
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libheif-dev
     libminizip-dev zlib1g-dev libcurl4-openssl-dev libogg-dev
+    # the HTTP client tests make a self-signed certificate
+    openssl
     # the interface font and its fall-back for Chinese and Japanese
     fonts-inter fonts-wqy-microhei fontconfig
     # a display for the program and its screenshots on a machine without one

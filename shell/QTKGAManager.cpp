@@ -1,0 +1,131 @@
+#include "QTKGAManager.h"
+
+#include "QTKGAThread.h"
+
+#include "MMLog.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace {
+
+QTKGAManager* instance = nullptr;
+
+// PARLOWE_ANALYTICS=0 switches every hit off, whatever the settings say.
+bool analyticsAllowedByEnvironment()
+{
+    return qEnvironmentVariable("PARLOWE_ANALYTICS") != QLatin1String("0");
+}
+
+QTKGAInfo infoFromElement(const QDomElement& element)
+{
+    QTKGAInfo info;
+    info.id = element.attribute(QStringLiteral("id")).toInt(nullptr, 10);
+    info.enable = element.attribute(QStringLiteral("enable")).toInt(nullptr, 10) != 0;
+    info.type = element.attribute(QStringLiteral("type"));
+    info.name = element.attribute(QStringLiteral("name"));
+    info.describe = element.attribute(QStringLiteral("describe"));
+    return info;
+}
+
+} // namespace
+
+QTKGAManager* QTKGAManager::GAManager()
+{
+    if (!instance) {
+        instance = new QTKGAManager();
+        // The sender must be stopped before the process tears Qt down.
+        qAddPostRoutine(&QTKGAManager::releaseGAManager);
+    }
+    return instance;
+}
+
+void QTKGAManager::releaseGAManager()
+{
+    delete instance;
+    instance = nullptr;
+}
+
+QTKGAManager::QTKGAManager() = default;
+
+QTKGAManager::~QTKGAManager()
+{
+    if (m_thread) {
+        m_thread->destroy();
+        delete m_thread;
+    }
+}
+
+QTKGAThread* QTKGAManager::senderThread()
+{
+    if (!m_thread)
+        m_thread = new QTKGAThread();
+    return m_thread;
+}
+
+void QTKGAManager::initGaConfigId(const QString& clientId, const QString& title, const QString& additional,
+                                  const QString& measurementId, const QString& apiSecret,
+                                  const QString& trackingId)
+{
+    senderThread()->initGaConfigId(clientId, title, additional, measurementId, apiSecret, trackingId);
+}
+
+void QTKGAManager::initGAConfig(const QString& clientId, const QString& title, const QString& additional,
+                                const QString& trackingId)
+{
+    senderThread()->initGAConfig(clientId, title, additional, trackingId);
+}
+
+void QTKGAManager::setCollectEndpoint(const QString& endpoint)
+{
+    const QString fromEnvironment = qEnvironmentVariable("PARLOWE_ANALYTICS_ENDPOINT");
+    senderThread()->setCollectEndpoint(fromEnvironment.isEmpty() ? endpoint : fromEnvironment);
+}
+
+void QTKGAManager::loadGAConfigureFile(const QString& path)
+{
+    if (!QFile::exists(path))
+        return;
+    QDomDocument document;
+    if (!isValidFile(path, document))
+        return;
+    m_table.clear();
+    const QDomNodeList events = document.documentElement().childNodes();
+    for (int i = 0; i < events.count(); ++i) {
+        const QTKGAInfo info = infoFromElement(events.at(i).toElement());
+        m_table.insert(info.id, info);
+    }
+}
+
+bool QTKGAManager::isValidFile(const QString& path, QDomDocument& document)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QString error;
+    if (!document.setContent(&file, &error)) {
+        // A damaged table switches analytics off; the file is kept as it is.
+        MMLog("[UI] Xml Path:%s", qUtf8Printable(path));
+        MMLog("[UI] %s", qUtf8Printable(error));
+        qWarning("Warning QTKGAManager::isValidFile: %s", qUtf8Printable(path));
+        document.setContent(QStringLiteral("<ROOTITEM/>"));
+    }
+    return true;
+}
+
+void QTKGAManager::sendGAInfo(int id, const QString& label)
+{
+    if (!m_enable || !analyticsAllowedByEnvironment() || !m_thread)
+        return;
+    const auto entry = m_table.constFind(id);
+    if (entry == m_table.constEnd())
+        return;
+    QTKGAInfo info = *entry;
+    info.label = label;
+    m_thread->addGaInfo(info);
+}
+
+void QTKGAManager::setGAEnable(bool enable)
+{
+    m_enable = enable;
+}

@@ -1,0 +1,188 @@
+#include "LocalHttpServer.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTimer>
+
+// Lives on the server thread: accepts connections and answers them.
+class LocalHttpWorker : public QTcpServer
+{
+public:
+    LocalHttpWorker(LocalHttpServer* owner, const QString& certificateFile, const QString& keyFile)
+        : m_owner(owner)
+    {
+        if (certificateFile.isEmpty())
+            return;
+        QFile certificate(certificateFile);
+        QFile key(keyFile);
+        if (certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly)) {
+            m_certificate = QSslCertificate(&certificate, QSsl::Pem);
+            m_key = QSslKey(&key, QSsl::Rsa, QSsl::Pem);
+        }
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (m_certificate.isNull()) {
+            auto* socket = new QTcpSocket(this);
+            socket->setSocketDescriptor(descriptor);
+            serve(socket);
+            return;
+        }
+        auto* socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setLocalCertificate(m_certificate);
+        socket->setPrivateKey(m_key);
+        connect(socket, &QAbstractSocket::errorOccurred, socket, [this, socket] {
+            if (!socket->isEncrypted())
+                m_owner->recordFailedHandshake();
+        });
+        serve(socket);
+        socket->startServerEncryption();
+    }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        auto* buffer = new QByteArray;
+        connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
+        connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QIODevice::readyRead, socket, [this, socket, buffer] {
+            buffer->append(socket->readAll());
+            LocalHttpServer::Request request;
+            if (parse(*buffer, request))
+                answer(socket, request);
+        });
+    }
+
+    static bool parse(const QByteArray& data, LocalHttpServer::Request& request)
+    {
+        const int headerEnd = data.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return false;
+        const QList<QByteArray> lines = data.left(headerEnd).split('\n');
+        const QList<QByteArray> start = lines.first().trimmed().split(' ');
+        if (start.size() < 2)
+            return false;
+        request.method = start.at(0);
+        request.target = start.at(1);
+        int length = 0;
+        for (int i = 1; i < lines.size(); ++i) {
+            const int colon = lines.at(i).indexOf(':');
+            const QByteArray name = lines.at(i).left(colon).trimmed();
+            const QByteArray value = lines.at(i).mid(colon + 1).trimmed();
+            request.headers.append({name, value});
+            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+                length = value.toInt();
+        }
+        if (data.size() < headerEnd + 4 + length)
+            return false;
+        request.body = data.mid(headerEnd + 4, length);
+        return true;
+    }
+
+    void answer(QTcpSocket* socket, const LocalHttpServer::Request& request)
+    {
+        m_owner->record(request);
+        const LocalHttpServer::Reply reply = m_owner->replyFor(request.target.split('?').first());
+        if (reply.behaviour == LocalHttpServer::Behaviour::Stall)
+            return;
+        if (reply.behaviour == LocalHttpServer::Behaviour::Trickle) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+            auto* timer = new QTimer(socket);
+            connect(timer, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+            timer->start(50);
+            return;
+        }
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
+        if (!reply.location.isEmpty())
+            head += "Location: " + reply.location + "\r\n";
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+        socket->write(head + reply.body);
+        socket->disconnectFromHost();
+    }
+
+    LocalHttpServer* m_owner;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
+
+LocalHttpServer::LocalHttpServer(const QString& certificateFile, const QString& keyFile)
+    : m_tls(!certificateFile.isEmpty())
+{
+    m_worker = new LocalHttpWorker(this, certificateFile, keyFile);
+    m_worker->listen(QHostAddress::LocalHost, 0);
+    m_port = m_worker->serverPort();
+    m_worker->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.start();
+}
+
+LocalHttpServer::~LocalHttpServer()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+QString LocalHttpServer::url(const QString& pathAndQuery) const
+{
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(m_port)
+        .arg(pathAndQuery);
+}
+
+void LocalHttpServer::setReply(const QByteArray& path, const Reply& reply)
+{
+    QMutexLocker lock(&m_mutex);
+    m_replies.insert(path, reply);
+}
+
+LocalHttpServer::Reply LocalHttpServer::replyFor(const QByteArray& path) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_replies.value(path);
+}
+
+QList<LocalHttpServer::Request> LocalHttpServer::requests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_requests;
+}
+
+bool LocalHttpServer::waitForRequests(int count, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker lock(&m_mutex);
+    while (m_requests.size() < count) {
+        if (!m_changed.wait(&m_mutex, deadline))
+            return false;
+    }
+    return true;
+}
+
+int LocalHttpServer::failedHandshakes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_failedHandshakes;
+}
+
+void LocalHttpServer::record(const Request& request)
+{
+    QMutexLocker lock(&m_mutex);
+    m_requests.append(request);
+    m_changed.wakeAll();
+}
+
+void LocalHttpServer::recordFailedHandshake()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_failedHandshakes;
+    m_changed.wakeAll();
+}

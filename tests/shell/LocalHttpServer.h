@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPair>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+class LocalHttpWorker;
+
+// An HTTP (or HTTPS with a self-signed certificate) server on 127.0.0.1 that
+// runs on a thread of its own, so that blocking clients can be tested from the
+// test thread. It records every request and answers by path.
+class LocalHttpServer
+{
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray target;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+    };
+    enum class Behaviour { Answer, Stall, Trickle };
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+        QByteArray location;
+        Behaviour behaviour = Behaviour::Answer;
+    };
+
+    // With a certificate and key (PEM files) the server speaks TLS.
+    explicit LocalHttpServer(const QString& certificateFile = QString(), const QString& keyFile = QString());
+    ~LocalHttpServer();
+
+    QString url(const QString& pathAndQuery = QStringLiteral("/")) const;
+    void setReply(const QByteArray& path, const Reply& reply);
+    QList<Request> requests() const;
+    bool waitForRequests(int count, int timeoutMs = 10000) const;
+    int failedHandshakes() const;
+
+private:
+    friend class LocalHttpWorker;
+    Reply replyFor(const QByteArray& path) const;
+    void record(const Request& request);
+    void recordFailedHandshake();
+
+    QThread m_thread;
+    LocalHttpWorker* m_worker = nullptr;
+    bool m_tls = false;
+    quint16 m_port = 0;
+    mutable QMutex m_mutex;
+    mutable QWaitCondition m_changed;
+    QMap<QByteArray, Reply> m_replies;
+    QList<Request> m_requests;
+    int m_failedHandshakes = 0;
+};
