@@ -1,0 +1,6 @@
+#include "QProductLinks.h"
+
+QString QProductLinks::supportMailAddress()
+{
+    return QStringLiteral("support@corvane.com");
+}

@@ -1,0 +1,53 @@
+#include "FlowPagesGallery.h"
+
+#include "QBaseProgressWgt.h"
+#include "QFunctionVBarWgt.h"
+#include "QTKBaseButton.h"
+#include "QTKProjectPath.h"
+#include "QTKWidget.h"
+
+namespace {
+
+const QSize kWorkArea(1000, 640);
+
+class ProgressSample : public QBaseProgressWgt
+{
+public:
+    ProgressSample()
+    {
+        setWindowTitle(QStringLiteral("Corvane Parlowe progress page"));
+        setBackgroundImage(QTKProjectPath::getResourcePath("/image/MainWgt/bg_center.png"), false);
+        resize(kWorkArea);
+        setMainTitle(QStringLiteral("Transferring WhatsApp data..."));
+        setMainIssues(QStringLiteral("Keep both iPhones connected until the transfer is complete."));
+        setProgressTitle(QStringLiteral("Backing up Mara's iPhone"));
+        setProgressIssues({QStringLiteral("1. Back up the chats of the source iPhone"),
+                           QStringLiteral("2. Restore them onto the destination iPhone")});
+        setMainNote(QStringLiteral("Do not unplug either device."));
+        setProgress(30.4f);
+        retranslateUi();
+        resetControlLocation();
+    }
+};
+
+} // namespace
+
+QWidget* createFunctionPage()
+{
+    auto* page = new QTKWidget(nullptr, QBaseDrawWidget::DrawFixed);
+    page->setWindowTitle(QStringLiteral("Corvane Parlowe function page"));
+    page->setBackgrounColor(QColor(236, 241, 247));
+    page->resize(kWorkArea);
+    auto* bar = new QFunctionVBarWgt(page);
+    bar->setGeometry(0, 0, 84, kWorkArea.height());
+    bar->setSelectedFunction(Wat_Ui::Function_Backup);
+    auto* content = new QTKWidget(page, QBaseDrawWidget::DrawFixed);
+    content->setBackgroundImage(QTKProjectPath::getResourcePath("/image/MainWgt/bg_center.png"), false);
+    content->setGeometry(89, 0, kWorkArea.width() - 89, kWorkArea.height());
+    return page;
+}
+
+QWidget* createProgressPage()
+{
+    return new ProgressSample;
+}
