@@ -2,9 +2,12 @@
 
 #include "QBaseProgressWgt.h"
 #include "QFunctionVBarWgt.h"
+#include "QNoteMessageBox.h"
 #include "QTKBaseButton.h"
 #include "QTKProjectPath.h"
 #include "QTKWidget.h"
+#include "QWaitIndicatorDlgEx.h"
+#include "QWaitUnlockDlg.h"
 
 namespace {
 
@@ -50,4 +53,27 @@ QWidget* createFunctionPage()
 QWidget* createProgressPage()
 {
     return new ProgressSample;
+}
+
+QWidget* createFlowDialog(const QString& name)
+{
+    if (name == QLatin1String("unlock")) {
+        auto* unlock = new QWaitUnlockDlg;
+        unlock->setIphoneName(QStringLiteral("Mara's iPhone(iPhone 14 Pro)"));
+        return unlock;
+    }
+    if (name == QLatin1String("note")) {
+        auto* note = new QNoteMessageBox;
+        note->hiddenTopWgt(true);
+        note->setMessage(QStringLiteral("WhatsApp data on <a style='color: #2782e1;'>Jonas's iPhone(iPhone 12)</a> "
+                                        "will be overwritten, sure to continue?"));
+        note->setNote(QStringLiteral("You can <a style='color: #2782e1;' href='LINK_BACK_UP'>back up</a> "
+                                     "WhatsApp data first."));
+        note->getPolicyBtn(QTKStandardDialog::PolicyAffirm)->setText(QStringLiteral("Continue"));
+        note->getPolicyBtn(QTKStandardDialog::PolicyCancel)->setText(QStringLiteral("Cancel"));
+        return note;
+    }
+    auto* busy = new QWaitIndicatorDlgEx;
+    busy->setMessage(QStringLiteral("Canceling, please wait..."));
+    return busy;
 }

@@ -1,7 +1,7 @@
 // The control gallery: each control of the kit in the product's look, for
 // people to look at. Later controls add a section here.
 //
-//   parlowe_gallery [--page controls|dialog|inputs|messages|pictures|function|progress] [--screenshot out.png]
+//   parlowe_gallery [--page controls|dialog|inputs|messages|pictures|function|progress|unlock|note|busy] [--screenshot out.png]
 
 #include "FlowPagesGallery.h"
 #include "InputsGallery.h"
@@ -281,7 +281,7 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, dialog, inputs, messages, pictures, function or progress."),
+    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, dialog, inputs, messages, pictures, function, progress, unlock, note or busy."),
                       QStringLiteral("name"), QStringLiteral("controls")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write a picture of the page and exit."),
                       QStringLiteral("file")});
@@ -300,6 +300,8 @@ int main(int argc, char* argv[])
         page.reset(createFunctionPage());
     else if (parser.value("page") == QLatin1String("progress"))
         page.reset(createProgressPage());
+    else if (QStringList{"unlock", "note", "busy"}.contains(parser.value("page")))
+        page.reset(createFlowDialog(parser.value("page")));
     else
         page.reset(new ControlsPage);
     page->show();
