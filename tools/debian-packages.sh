@@ -14,8 +14,8 @@ PACKAGES=(
     libminizip-dev zlib1g-dev libcurl4-openssl-dev libogg-dev
     # the interface font and its fall-back for Chinese and Japanese
     fonts-inter fonts-wqy-microhei fontconfig
-    # a display for the program and its screenshots on a machine without one
-    xvfb xauth
+    # a display for the program and its screenshots on a machine without one, with OpenGL
+    xvfb xauth libgl1-mesa-dri libglx-mesa0
 )
 
 missing=()
