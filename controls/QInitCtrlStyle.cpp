@@ -2,14 +2,17 @@
 
 #include "QProgressIndicator.h"
 #include "QTKBaseButton.h"
+#include "QComboBoxItemDelegate.h"
 #include "QTKCheckBox.h"
 #include "QTKDialog.h"
 #include "QTKInitStyleManager.h"
 #include "QTKLineEdit.h"
 #include "QTKMenu.h"
 #include "QTKProjectPath.h"
+#include "QTKSDComboBox.h"
 #include "QTKScrollBar.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStringList>
@@ -23,6 +26,9 @@ const QColor textGrey(57, 57, 57);
 const QColor accentBlue(39, 130, 225);
 const QColor white(255, 255, 255);
 const QColor lightBorder(240, 240, 240);
+const QColor hoverTint(237, 244, 255);
+// Text of a disabled control: light, yet readable on the white and near-white grounds.
+const QColor disabledText(176, 176, 176);
 const QColor separatorGrey(220, 220, 220);
 const QColor scrollHandle(203, 203, 214);
 const QColor indicatorRing(214, 228, 252);
@@ -36,6 +42,16 @@ constexpr int fieldTextInset = 8;
 constexpr int menuFrameRadius = 10;
 constexpr int menuItemRadius = 5;
 constexpr int menuHorizontalMargin = 4;
+constexpr int comboButtonRoom = 25;
+constexpr int comboTextRightMargin = 33;
+constexpr int comboItemHeight = 36;
+constexpr int comboVisibleItems = 10;
+constexpr int comboMaxItems = 20;
+constexpr int comboItemInset = 3;
+constexpr int comboScrollBarWidth = 10;
+constexpr int comboFieldFontSize = 15;
+constexpr int comboFrameRadius = 5;
+constexpr int comboItemRadius = 4;
 constexpr int indicatorSide = 40;
 constexpr int indicatorDelayMs = 100;
 
@@ -117,7 +133,7 @@ void QInitCtrlStyle::InitPalette(void* widget, QColor color, QPalette::ColorRole
     auto* target = static_cast<QWidget*>(widget);
     QPalette palette = target->palette();
     palette.setColor(QPalette::All, role, color);
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, white);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
     target->setPalette(palette);
 }
 
@@ -251,11 +267,60 @@ void QInitCtrlStyle::InitLineEdit(void* lineEdit)
     InitPalette(edit, textGrey, QPalette::Text);
     // Through the field's own setter, which remembers the text colour for its placeholder.
     QPalette palette = edit->palette();
-    palette.setColor(QPalette::Disabled, QPalette::Text, white);
+    palette.setColor(QPalette::Disabled, QPalette::Text, disabledText);
     edit->setPalette(palette);
     edit->setLayoutDirection(Qt::LeftToRight);
     edit->setAlignment(Qt::AlignLeft);
     edit->setErrorStateImage(resource("/image/common/edit_error.png"));
+}
+
+void QInitCtrlStyle::InitSDTKCombox(void* comboBox, int width, int height)
+{
+    if (!comboBox)
+        return;
+    auto* combo = static_cast<QTKSDComboBox*>(comboBox);
+    combo->setBackgroundImage(resource("/image/common/cmb_common.png"));
+    combo->setButtonImage(resource("/image/common/btn_arrow.png"), true);
+    combo->setBtnMargins(width - comboButtonRoom, -1, 0, 0);
+    combo->setDrawTextMargins(fieldTextInset, 0, comboTextRightMargin, 1);
+    combo->setItemTextMargins(fieldTextInset, 0, fieldTextInset, 0);
+    combo->resize(width, height);
+    combo->setBtnMode(true);
+    combo->setIconBtnMode(true);
+    combo->setTextColor(textGrey, textGrey, textGrey, disabledText);
+    combo->setItemHeight(comboItemHeight);
+    combo->setItemBgColor(white);
+    combo->setItemSelectedColor(accentBlue);
+    combo->setItemTextColor(textGrey, white);
+    combo->setMaxVisibleItems(comboVisibleItems);
+    combo->setWheelEnablePolicy(QTKBaseRectImageDraw::WheelWhenFocused);
+    combo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    QComboBoxItemDelegate* rows = combo->comboBoxItemDelegate();
+    rows->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    rows->setViewBgColor(white);
+    rows->setItemBgColor(white);
+    rows->setItemHoverColor(hoverTint);
+    rows->setItemHoverTextColor(textGrey);
+    rows->setSelectedBackgroundColor(accentBlue);
+    rows->setItemMargins(comboItemInset, comboItemInset, comboItemInset, comboItemInset);
+    rows->setShowItemSelectColor(true);
+    combo->setMaxCount(comboMaxItems);
+
+    auto* bar = new QTKScrollBar(Qt::Vertical, combo->view());
+    InitTkScrollBar(bar, 2);
+    bar->setFixedWidth(comboScrollBarWidth);
+    combo->view()->setVerticalScrollBar(bar);
+
+    combo->setItemBorder(1, lightBorder);
+    combo->setItemFrameRadius(comboFrameRadius);
+    combo->setItemRadius(comboItemRadius);
+    combo->setAreaColor(white);
+    combo->setSeparatorColor(separatorGrey);
+    InitFont(combo->view(), controlFontSize, false);
+    combo->setItemFont(combo->view()->font());
+    InitFont(combo, comboFieldFontSize, false);
+    InitPalette(combo, textGrey, QPalette::WindowText);
 }
 
 void QInitCtrlStyle::InitTkMenu(void* menu)
@@ -268,7 +333,7 @@ void QInitCtrlStyle::InitTkMenu(void* menu)
     target->setItemEabledColor(white);
     target->setItemTextColor(textGrey);
     target->setItemTextSelectColor(white);
-    target->setItemTextEabledColor(white);
+    target->setItemTextEabledColor(disabledText);
     target->setFrameColor(lightBorder);
     target->setAreaColor(white);
     target->setSeparatorColor(separatorGrey);

@@ -47,6 +47,9 @@ public:
     // QTKLineEdit.
     static void InitLineEdit(void* lineEdit);
 
+    // QTKSDComboBox: the field picture with its arrow button, width x height.
+    static void InitSDTKCombox(void* comboBox, int width, int height);
+
     // QTKMenu.
     static void InitTkMenu(void* menu);
 

@@ -21,10 +21,12 @@ QRangeCalendar::QRangeCalendar(QWidget* parent)
     setVerticalHeaderFormat(NoVerticalHeader);
     setHorizontalHeaderFormat(SingleLetterDayNames);
     setFirstDayOfWeek(Qt::Sunday);
+    // The letters over the columns read like the dates under them.
+    QFont letters(QString::fromLatin1(kDesignFamily));
+    letters.setPixelSize(kDayPixelSize);
+    letters.setWeight(QFont::Normal);
     QTextCharFormat weekday;
-    weekday.setFontFamily(QString::fromLatin1(kDesignFamily));
-    weekday.setFontPointSize(12.0);
-    weekday.setFontWeight(1);
+    weekday.setFont(letters);
     weekday.setForeground(m_dayText);
     weekday.setBackground(Qt::white);
     for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
@@ -114,6 +116,10 @@ void QRangeCalendar::paintCell(QPainter* painter, const QRect& rect, const QDate
         text = m_outsideText;
         break;
     }
+    // The leading and trailing days of the neighbouring months are greyed.
+    const bool shownMonth = date.month() == monthShown() && date.year() == yearShown();
+    if (!shownMonth && text == m_dayText)
+        text = m_outsideText;
     painter->fillRect(rect, background);
     QFont font = painter->font();
     font.setFamily(QString::fromLatin1(kDesignFamily));

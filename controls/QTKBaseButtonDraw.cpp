@@ -476,7 +476,8 @@ void QTKBaseButtonDraw::DrawDigitalTag(QPainter& painter)
         const QColor disc = alternate ? d->tagBgAlternateColor : d->tagBgColor;
         painter.setBrush(disc);
         painter.setPen(QPen(disc, 1, Qt::SolidLine));
-        painter.drawEllipse(tag);
+        // Half the pen inside the tag on every side, so no edge of the button cuts the disc.
+        painter.drawEllipse(QRectF(tag).adjusted(0.5, 0.5, -0.5, -0.5));
     } else {
         QImage background(alternate ? d->tagBgAlternateImage : d->tagBgImage);
         if (!background.isNull()) {

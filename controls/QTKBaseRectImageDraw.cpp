@@ -215,6 +215,11 @@ QTKBaseRectImageDraw::WheelPolicy QTKBaseRectImageDraw::getWheelEnablePolicy() c
     return d->wheelPolicy;
 }
 
+bool QTKBaseRectImageDraw::wheelReachesBase() const
+{
+    return d->wheelPolicy == WheelToBase || (d->wheelPolicy == WheelWhenFocused && d->owner && d->owner->hasFocus());
+}
+
 void QTKBaseRectImageDraw::setErrorStateImage(const QString& path)
 {
     d->errorImage = QImage();

@@ -52,6 +52,8 @@ public:
 
     void setWheelEnablePolicy(WheelPolicy policy);
     WheelPolicy getWheelEnablePolicy() const;
+    // Whether a wheel turn goes to the widget's own handling under the policy.
+    bool wheelReachesBase() const;
 
     void setErrorStateImage(const QString& path);
     void setErrorState(bool error);

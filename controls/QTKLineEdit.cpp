@@ -185,8 +185,7 @@ void QTKLineEdit::focusOutEvent(QFocusEvent* event)
 
 void QTKLineEdit::wheelEvent(QWheelEvent* event)
 {
-    const WheelPolicy policy = getWheelEnablePolicy();
-    if (policy == WheelToBase || (policy == WheelWhenFocused && hasFocus()))
+    if (wheelReachesBase())
         QLineEdit::wheelEvent(event);
     else
         event->accept();

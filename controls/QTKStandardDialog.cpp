@@ -155,9 +155,8 @@ void QTKStandardDialog::resetBottomBtnLocation()
     const QProjectConfig* config = QProjectConfig::getProjectConfig();
     const QMargins margins = m_transDlg ? config->getTransparentMargins() : QMargins();
     const QRect painted = getValidRect();
-    const int band = config->dlgBottom();
-    const int bandTop = painted.height() - margins.bottom() - band;
-
+    // The buttons keep the same distance to the bottom edge as to the right edge.
+    const int bottom = painted.height() - 1 - margins.bottom() - kBottomRightInset;
     int limit = painted.width() - 1 - margins.right() - kBottomRightInset;
     for (int i = m_bottomBtns.size() - 1; i >= 0; --i) {
         QTKBaseButton* button = m_bottomBtns.at(i);
@@ -165,7 +164,7 @@ void QTKStandardDialog::resetBottomBtnLocation()
         if (button->isHidden())
             continue;
         const int x = limit - button->width();
-        button->move(x, bandTop + (band - button->height()) / 2);
+        button->move(x, bottom - button->height());
         limit = x - kBottomButtonGap;
     }
 }

@@ -34,9 +34,4 @@ fi
 # Without a lab of one's own, the program sees the demo iPhones the build made.
 export PARLOWE_DEVICE_LAB="${PARLOWE_DEVICE_LAB-$build_dir/demo-lab}"
 
-program="$build_dir/bin/parlowe"
-if [[ ! -x "$program" ]]; then
-    echo "Built. The program itself is not part of this build yet; run 'tools/setup.sh test' for the tests."
-    exit 0
-fi
-exec "$program"
+exec "$build_dir/bin/parlowe"

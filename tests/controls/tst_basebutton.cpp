@@ -233,7 +233,7 @@ private slots:
         const QRect tag(60, 0, 20, 20);
         painter.setBrush(QColor(255, 120, 0));
         painter.setPen(QPen(QColor(255, 120, 0), 1));
-        painter.drawEllipse(tag);
+        painter.drawEllipse(QRectF(tag).adjusted(0.5, 0.5, -0.5, -0.5));
         QFont font = button.font();
         font.setFamily(QStringLiteral("Tahoma"));
         font.setPixelSize(pixelSize);
@@ -242,6 +242,12 @@ private slots:
         painter.drawText(tag, Qt::AlignCenter, text);
         painter.end();
         QCOMPARE(tagged, expected);
+        // The disc is whole: its edges at the button's top and right edges match the opposite ones.
+        const auto alike = [](const QColor& a, const QColor& b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 12;
+        };
+        QVERIFY(alike(tagged.pixelColor(79, 10), tagged.pixelColor(60, 10)));
+        QVERIFY(alike(tagged.pixelColor(70, 0), tagged.pixelColor(70, 19)));
 
         button.resetCount();
         QCOMPARE(button.grab().toImage(), plain);

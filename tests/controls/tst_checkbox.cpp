@@ -190,7 +190,8 @@ private slots:
         QTKCheckBox& box = fixture.box;
         box.setText(QStringLiteral("Contacts"));
         box.adjustSize();
-        const QRect text = box.fontMetrics().boundingRect(QStringLiteral("Contacts"));
+        // Measured as the box lays out its text, whatever the screen's resolution.
+        const QRect text = QFontMetrics(box.font()).boundingRect(QRect(), 0, QStringLiteral("Contacts"));
         QCOMPARE(box.width(), 16 + text.width() + 5);
         QCOMPARE(box.height(), qMax(16, text.height()));
 

@@ -8,6 +8,7 @@
 #include "QTKLineEdit.h"
 #include "QTKMenu.h"
 #include "QTKProjectPath.h"
+#include "QTKSDComboBox.h"
 #include "QTKScrollBar.h"
 #include "QTKStandardDialog.h"
 
@@ -22,6 +23,7 @@ namespace {
 const QColor textGrey(57, 57, 57);
 const QColor accentBlue(39, 130, 225);
 const QColor white(255, 255, 255);
+const QColor disabledGrey(176, 176, 176);
 
 void verifyFont(const QWidget& widget, int pixelSize, bool bold)
 {
@@ -35,7 +37,7 @@ void verifyWindowText(const QWidget& widget, const QColor& color)
     const QPalette palette = widget.palette();
     QCOMPARE(palette.color(QPalette::Active, QPalette::WindowText), color);
     QCOMPARE(palette.color(QPalette::Inactive, QPalette::WindowText), color);
-    QCOMPARE(palette.color(QPalette::Disabled, QPalette::WindowText), white);
+    QCOMPARE(palette.color(QPalette::Disabled, QPalette::WindowText), disabledGrey);
 }
 
 QSize pictureSize(const char* relative)
@@ -48,6 +50,21 @@ QColor drawnTextColor(QTKBaseButton& button)
 {
     button.grab();
     return button.currentDrawColor();
+}
+
+// The darkest pixel of a widget's picture: its text, on the light grounds of the product.
+QColor darkestPixel(QWidget& widget, const QRect& area)
+{
+    const QImage shot = widget.grab(area).toImage();
+    QColor darkest = Qt::white;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (pixel.alpha() == 255 && pixel.lightness() < darkest.lightness())
+                darkest = pixel;
+        }
+    }
+    return darkest;
 }
 
 } // namespace
@@ -75,6 +92,7 @@ private slots:
             [] { QInitCtrlStyle::InitCheckBox(nullptr); },
             [] { QInitCtrlStyle::InitCheckBox2(nullptr); },
             [] { QInitCtrlStyle::InitLineEdit(nullptr); },
+            [] { QInitCtrlStyle::InitSDTKCombox(nullptr, 200, 36); },
             [] { QInitCtrlStyle::InitTkMenu(nullptr); },
             [] { QInitCtrlStyle::InitTkScrollBar(nullptr, 10); },
             [] { QInitCtrlStyle::InitTKIndicator(nullptr); },
@@ -120,13 +138,13 @@ private slots:
         verifyFont(label, 12, false);
     }
 
-    void paletteSetsTheRoleEverywhereAndWhiteDisabledText()
+    void paletteSetsTheRoleEverywhereAndGreyDisabledText()
     {
         QLabel label;
         QInitCtrlStyle::InitPalette(&label, accentBlue, QPalette::Text);
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             QCOMPARE(label.palette().color(group, QPalette::Text), accentBlue);
-        QCOMPARE(label.palette().color(QPalette::Disabled, QPalette::WindowText), white);
+        QCOMPARE(label.palette().color(QPalette::Disabled, QPalette::WindowText), disabledGrey);
     }
 
     void labelGetsFontColourAndIsShown()
@@ -232,6 +250,55 @@ private slots:
         QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() / 2), white);
     }
 
+    void disabledTextStaysReadable_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("label") << "label";
+        QTest::newRow("check box") << "check box";
+        QTest::newRow("line edit") << "line edit";
+        QTest::newRow("combo box") << "combo box";
+    }
+
+    void disabledTextStaysReadable()
+    {
+        QFETCH(QString, control);
+        QWidget page;
+        page.setAutoFillBackground(true);
+        QInitCtrlStyle::InitPalette(&page, white, QPalette::Window);
+        QWidget* widget = nullptr;
+        const QString text = QStringLiteral("WhatsApp Business");
+        if (control == QLatin1String("label")) {
+            auto* label = new QLabel(text, &page);
+            QInitCtrlStyle::InitLabel(label, 15, false);
+            widget = label;
+        } else if (control == QLatin1String("check box")) {
+            // The switch look: the plain one stretches its picture over the whole box.
+            auto* box = new QTKCheckBox(&page);
+            QInitCtrlStyle::InitCheckBox2(box);
+            box->setText(text);
+            widget = box;
+        } else if (control == QLatin1String("line edit")) {
+            auto* edit = new QTKLineEdit(&page);
+            QInitCtrlStyle::InitLineEdit(edit);
+            edit->setText(text);
+            widget = edit;
+        } else {
+            auto* combo = new QTKSDComboBox(&page);
+            QInitCtrlStyle::InitSDTKCombox(combo, 200, 36);
+            combo->addItem(text);
+            widget = combo;
+        }
+        widget->setGeometry(10, 10, 200, 36);
+        widget->setEnabled(false);
+        page.resize(220, 56);
+        // Text drawn lighter than the enabled grey, but far from the white ground;
+        // a check box's text begins after its box.
+        const int textLeft = control == QLatin1String("check box") ? 44 : 0;
+        const QColor darkest = darkestPixel(page, widget->geometry().adjusted(textLeft, 0, 0, 0));
+        QVERIFY2(darkest.lightness() < 200, qPrintable(darkest.name()));
+        QVERIFY2(darkest.lightness() > textGrey.lightness(), qPrintable(darkest.name()));
+    }
+
     void darkButtonIsFilledWithWhiteText()
     {
         QTKBaseButton button;
@@ -329,7 +396,7 @@ private slots:
         QCOMPARE(edit.textMargins(), QMargins(8, 0, 8, 0));
         verifyFont(edit, 13, false);
         QCOMPARE(edit.palette().color(QPalette::Active, QPalette::Text), textGrey);
-        QCOMPARE(edit.palette().color(QPalette::Disabled, QPalette::Text), white);
+        QCOMPARE(edit.palette().color(QPalette::Disabled, QPalette::Text), disabledGrey);
 
         // The error picture is loaded: the error look changes the border.
         edit.resize(120, 32);
@@ -356,6 +423,7 @@ private slots:
         QCOMPARE(look->itemSelectColor, accentBlue);
         QCOMPARE(look->itemTextColor, textGrey);
         QCOMPARE(look->itemTextSelectColor, white);
+        QCOMPARE(look->itemTextEabledColor, disabledGrey);
         QCOMPARE(look->frameColor, QColor(240, 240, 240));
         QCOMPARE(look->areaColor, white);
         QCOMPARE(look->separatorColor, QColor(220, 220, 220));

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTextCharFormat>
 #include <QtTest>
 
 namespace {
@@ -45,6 +46,19 @@ QColor cellBackground(QCalendarWidget& calendar, int day)
     QTableView* table = dayTable(calendar);
     const QRect cell = table->visualRect(cellOf(calendar, QDate(calendar.yearShown(), calendar.monthShown(), day)));
     return table->viewport()->grab().toImage().pixelColor(cell.topLeft() + QPoint(2, 2));
+}
+
+// The darkest pixel of a day's cell: its number.
+QColor dayNumberColour(QCalendarWidget& calendar, const QModelIndex& cell)
+{
+    QTableView* table = dayTable(calendar);
+    const QImage shot = table->viewport()->grab(table->visualRect(cell)).toImage();
+    QColor darkest = Qt::white;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, y).lightness() < darkest.lightness())
+                darkest = shot.pixelColor(x, y);
+    return darkest;
 }
 
 // A calendar of March 2024 whose allowed span is the whole month.
@@ -151,6 +165,31 @@ private slots:
         QVERIFY(!calendar.isNavigationBarVisible());
         QVERIFY(calendar.getHorizontalHeader());
         QCOMPARE(calendar.getHorizontalHeader()->orientation(), Qt::Horizontal);
+    }
+
+    void weekdayLettersMatchTheDates()
+    {
+        QRangeCalendar calendar;
+        for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+            const QFont letters = calendar.weekdayTextFormat(Qt::DayOfWeek(day)).font();
+            QCOMPARE(letters.pixelSize(), 12);
+            QCOMPARE(letters.weight(), int(QFont::Normal));
+        }
+    }
+
+    void daysOfOtherMonthsAreGreyed()
+    {
+        MarchCalendar march;
+        march.calendar.setDateRange(QDate(2024, 1, 1), QDate(2024, 12, 31));
+        march.calendar.setCurrentPage(2024, 3);
+        const QAbstractItemModel* model = dayTable(march.calendar)->model();
+        // March 2024 starts on a Friday: the first row begins with 25 February.
+        const QModelIndex february25 = model->index(1, 0);
+        QCOMPARE(february25.data().toInt(), 25);
+        const QColor inMonth = dayNumberColour(march.calendar, cellOf(march.calendar, QDate(2024, 3, 12)));
+        const QColor otherMonth = dayNumberColour(march.calendar, february25);
+        QVERIFY2(otherMonth.lightness() > inMonth.lightness() + 40,
+                 qPrintable(otherMonth.name() + QLatin1Char(' ') + inMonth.name()));
     }
 
     void headerNamesTheMonthInEnglish()

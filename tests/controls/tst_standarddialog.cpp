@@ -60,8 +60,9 @@ private slots:
         QTKBaseButton* cancel = dialog.getPolicyBtn(QTKStandardDialog::PolicyCancel);
         QTKBaseButton* affirm = dialog.getPolicyBtn(QTKStandardDialog::PolicyAffirm);
         QVERIFY(cancel && affirm);
-        QCOMPARE(affirm->pos(), QPoint(280, 150 + 10));
-        QCOMPARE(cancel->pos(), QPoint(280 - 16 - 100, 160));
+        // As far from the bottom edge as from the right one.
+        QCOMPARE(affirm->pos(), QPoint(280, 150));
+        QCOMPARE(cancel->pos(), QPoint(280 - 16 - 100, 150));
 
         dialog.setCancelOkLocat(true);
         QCOMPARE(policies(dialog), (QList<int>{2, 1}));
@@ -111,12 +112,12 @@ private slots:
         QCOMPARE(dialog.closeButton()->pos(), QPoint(16, 13));
         QCOMPARE(dialog.minButton()->pos(), QPoint(36, 13));
         QCOMPARE(dialog.maxButton()->pos(), QPoint(56, 13));
-        QCOMPARE(dialog.getPolicyBtn(QTKStandardDialog::PolicyAffirm)->pos(), QPoint(416 - 1 - 8 - 19 - 100, 158 + 10));
+        QCOMPARE(dialog.getPolicyBtn(QTKStandardDialog::PolicyAffirm)->pos(), QPoint(416 - 1 - 8 - 19 - 100, 216 - 1 - 8 - 19 - 30));
 
         dialog.setTransDlg(false);
         dialog.resetControlLocation();
         QCOMPARE(dialog.closeButton()->pos(), QPoint(9, 6));
-        QCOMPARE(dialog.getPolicyBtn(QTKStandardDialog::PolicyAffirm)->pos(), QPoint(416 - 1 - 19 - 100, 166 + 10));
+        QCOMPARE(dialog.getPolicyBtn(QTKStandardDialog::PolicyAffirm)->pos(), QPoint(416 - 1 - 19 - 100, 216 - 1 - 19 - 30));
     }
 
     void titleButtons()

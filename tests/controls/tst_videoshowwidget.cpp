@@ -103,6 +103,13 @@ bool canRenderWithOpenGL()
     return context.create() && context.makeCurrent(&surface);
 }
 
+// Only the offscreen platform may lack OpenGL; on a display (xvfb-run in CI)
+// the drawing cases must run, so a missing OpenGL there fails them.
+bool drawingUnavailable()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen") && !canRenderWithOpenGL();
+}
+
 bool isNear(QColor actual, QColor expected)
 {
     return qAbs(actual.red() - expected.red()) <= 8 && qAbs(actual.green() - expected.green()) <= 8
@@ -223,7 +230,7 @@ private slots:
     // Needs a display with OpenGL (run under xvfb-run); skipped offscreen.
     void packedFrameIsShownOverTheWholeView()
     {
-        if (!canRenderWithOpenGL())
+        if (drawingUnavailable())
             QSKIP("no OpenGL display");
         QTKVideoShowWidget view;
         view.resize(200, 100);
@@ -253,7 +260,7 @@ private slots:
 
     void yuvFrameIsConvertedByTheShader()
     {
-        if (!canRenderWithOpenGL())
+        if (drawingUnavailable())
             QSKIP("no OpenGL display");
         QTKVideoShowWidget view;
         view.resize(320, 180);

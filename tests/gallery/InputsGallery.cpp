@@ -58,8 +58,6 @@ QTKLineEdit* field(QWidget* parent, QRect geometry)
 void productMenuLook(QTKMenu& menu)
 {
     QInitCtrlStyle::InitTkMenu(&menu);
-    // The product look leaves disabled rows white; a page that disables a row greys it.
-    menu.setItemTextEabledColor(QColor(190, 190, 190));
     menu.setItemHeight(30);
     menu.setSeparatorItemHeight(9);
     menu.setCheckStateImage(picture("/image/common/btn_check.png"), picture("/image/common/btn_uncheck.png"));

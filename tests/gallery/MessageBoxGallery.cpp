@@ -1,10 +1,10 @@
 #include "MessageBoxGallery.h"
 
 #include "QInitCtrlStyle.h"
+#include "QInitProject.h"
 #include "QTKBaseButton.h"
 #include "QTKCheckBox.h"
 #include "QTKMessageBoxEx.h"
-#include "QTKProjectPath.h"
 #include "QTKWidget.h"
 
 #include <QFontMetrics>
@@ -17,9 +17,7 @@ namespace {
 
 using Box = QTKMessageBox;
 
-const QColor kText(57, 57, 57);
 const QColor kCaption(153, 153, 153);
-const QColor kAccent(39, 130, 225);
 const QColor kBackdrop(236, 238, 242);
 
 QFont designFont(int pixelSize)
@@ -27,26 +25,6 @@ QFont designFont(int pixelSize)
     QFont font(QStringLiteral("helvetica neue"));
     font.setPixelSize(pixelSize);
     return font;
-}
-
-// The message-box look that the application shell installs at start-up.
-void productLook(QTKMessageBoxOption* option)
-{
-    option->buttonTextColors = QTKStateColors{kAccent, Qt::white, Qt::white, Qt::white};
-    option->defaultButtonTextColors = QTKStateColors{Qt::white, Qt::white, Qt::white, Qt::white};
-    option->defaultButtonImage = QTKProjectPath::getResourcePath(QStringLiteral("/image/common/btn_common.png"));
-    option->titleFont = designFont(13);
-    option->messageFont = designFont(14);
-    option->palette.setColor(QPalette::WindowText, kText);
-    option->palette.setColor(QPalette::Text, kText);
-    option->titleBandHeight = 10;
-    option->bottomBandHeight = 60;
-    option->iconRaise = 0;
-    option->buttonPlacement = 1;
-    option->closeEnabled = false;
-    option->fixedWidth = 316;
-    option->reserved = false;
-    option->keepProjectTitle = false;
 }
 
 struct Sample
@@ -194,6 +172,6 @@ private:
 
 QWidget* createMessageBoxPage()
 {
-    QTKMessageBox::setOptionCallback(productLook);
+    QInitProject::InitMessageBox();
     return new MessageBoxSheet;
 }

@@ -1,12 +1,14 @@
 // The control gallery: each control of the kit in the product's look, for
 // people to look at. Later controls add a section here.
 //
-//   parlowe_gallery [--page controls|dialog|inputs|messages|pictures|function|progress|unlock|note|busy] [--screenshot out.png]
+//   parlowe_gallery [--page controls|combo|dialog|inputs|messages|pictures|function|progress|unlock|note|busy] [--screenshot out.png]
 
+#include "ComboBoxGallery.h"
 #include "FlowPagesGallery.h"
 #include "InputsGallery.h"
 #include "MessageBoxGallery.h"
 #include "QInitCtrlStyle.h"
+#include "QInitProject.h"
 #include "QProjectConfig.h"
 #include "QTKBaseButton.h"
 #include "QTKFontSubstitution.h"
@@ -273,22 +275,21 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     app.setFont(designFont(13));
 
-    QProjectConfig* config = QProjectConfig::getProjectConfig();
-    config->setProjectName(QStringLiteral("Corvane Parlowe"));
-    config->setTransparentMargins(8);
-    config->setDlgTopAndBottom(22, 50);
+    QInitProject::InitProject(nullptr);
     QInitCtrlStyle::InitProjectStyle();
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, dialog, inputs, messages, pictures, function, progress, unlock, note or busy."),
+    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, combo, dialog, inputs, messages, pictures, function, progress, unlock, note or busy."),
                       QStringLiteral("name"), QStringLiteral("controls")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write a picture of the page and exit."),
                       QStringLiteral("file")});
     parser.process(app);
 
     QScopedPointer<QWidget> page;
-    if (parser.value("page") == QLatin1String("dialog"))
+    if (parser.value("page") == QLatin1String("combo"))
+        page.reset(createComboBoxPage());
+    else if (parser.value("page") == QLatin1String("dialog"))
         page.reset(new SampleDialog);
     else if (parser.value("page") == QLatin1String("inputs"))
         page.reset(createInputsPage());

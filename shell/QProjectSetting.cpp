@@ -1,0 +1,72 @@
+#include "QProjectSetting.h"
+
+#include "QTKProjectPath.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString productDocumentFolder(const char* leaf)
+{
+    return QTKProjectPath::getDocumentPath(QString(), QString()) + QLatin1String(leaf);
+}
+
+// A free name beside path for the unreadable copy: "<name>.bad", then "<name>.bad.1" and on.
+QString setAsideName(const QString& path)
+{
+    const QString base = path + QStringLiteral(".bad");
+    QString candidate = base;
+    for (int n = 1; QFileInfo::exists(candidate); ++n)
+        candidate = base + QLatin1Char('.') + QString::number(n);
+    return candidate;
+}
+
+} // namespace
+
+bool QProjectSetting::loadValues()
+{
+    m_loadedFromFile = QBaseCommonAppConfigure::loadValues();
+    m_setAsidePath.clear();
+    const QFileInfo file(appPath());
+    if (!m_loadedFromFile && file.exists() && file.size() > 0) {
+        const QString aside = setAsideName(file.filePath());
+        if (QFile::rename(file.filePath(), aside))
+            m_setAsidePath = aside;
+    }
+    return m_loadedFromFile;
+}
+
+void QProjectSetting::InitValues()
+{
+    QBaseCommonAppConfigure::InitValues();
+    m_backupOutPath = productDocumentFolder("/backup");
+    m_exportOutPath = productDocumentFolder("/export");
+    m_defaultOpenPath = productDocumentFolder("/backup");
+    m_autoOpenExport = true;
+    m_gaMeasurementId = QStringLiteral("G-M3XV8TLB5C");
+    m_gaApiSecret = QStringLiteral("t-KD3v-WQPZM8ran5e2xfy");
+    m_gaClientSuffix = QStringLiteral("97636");
+}
+
+void QProjectSetting::BindValues()
+{
+    QBaseCommonAppConfigure::BindValues();
+    const QString section = QLatin1String(kSection);
+    m_setting.Bind(section, QStringLiteral("sc_backup_out_path"), SVT_STRING, &m_backupOutPath);
+    m_setting.Bind(section, QStringLiteral("sc_export_out_path"), SVT_STRING, &m_exportOutPath);
+    m_setting.Bind(section, QStringLiteral("bc_auto_open_export"), SVT_BOOL, &m_autoOpenExport);
+    m_setting.Bind(section, QStringLiteral("sc_ga_measurement_id"), SVT_STRING, &m_gaMeasurementId);
+    m_setting.Bind(section, QStringLiteral("sc_ga_api_secret"), SVT_STRING, &m_gaApiSecret);
+    m_setting.Bind(section, QStringLiteral("sc_ga_client_suffix"), SVT_STRING, &m_gaClientSuffix);
+}
+
+bool QProjectSetting::isLoadedFromFile() const
+{
+    return m_loadedFromFile;
+}
+
+QString QProjectSetting::setAsidePath() const
+{
+    return m_setAsidePath;
+}

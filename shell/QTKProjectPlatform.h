@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+
+// What the shell asks of the machine it runs on.
+class QTKProjectPlatform
+{
+public:
+    QTKProjectPlatform() = delete;
+
+    // A text that names this machine and stays the same across runs: a keyed
+    // hash of the system's machine id, so the id itself never leaves the machine.
+    static QByteArray machineIdentifier();
+
+    // Whether the updater checks for new versions by itself.
+    static void setAutoCheckUpdate(bool on);
+    static bool autoCheckUpdate();
+};

@@ -1,0 +1,25 @@
+#include "MainWindow.h"
+#include "QTKFontSubstitution.h"
+#include "QUiAnyUtiliy.h"
+#include "QtSingleApplication.h"
+
+int main(int argc, char** argv)
+{
+    QUiAnyUtiliy::QDpiScaleInit();
+    QtSingleApplication app(argc, argv, true);
+    QTKFontSubstitution::install();
+    QFont font = QApplication::font();
+    font.setFamily(QStringLiteral("helvetica neue"));
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+
+    // A later start only hands the running instance an empty message, which
+    // brings its window to the front.
+    if (app.isRunning())
+        return app.sendMessage(QString(), 5000) ? 0 : 1;
+
+    MainWindow window(nullptr);
+    app.setActivationWindow(&window, true);
+    window.show();
+    return app.exec();
+}

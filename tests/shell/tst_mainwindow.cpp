@@ -1,0 +1,201 @@
+#include "MainWindow.h"
+#include "QProjectSetting.h"
+#include "QTKBaseButton.h"
+#include "QTKFontSubstitution.h"
+#include "QTKProjectPath.h"
+#include "QTKProjectPlatform.h"
+#include "QTKProjectSetting.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+QString appDataFile(const char* name)
+{
+    // Named outright: the window's identity ends with the window.
+    return QTKProjectPath::getAppDataPath(QStringLiteral("Corvane Parlowe")) + QLatin1Char('/') + QLatin1String(name);
+}
+
+QSize halfOf(const char* picture)
+{
+    return QImage(QTKProjectPath::getResourcePath(QString::fromLatin1(picture))).size() / 2;
+}
+
+QByteArray readLog()
+{
+    QFile file(appDataFile("log.txt"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeSettings(const QByteArray& common)
+{
+    QFile file(appDataFile("ProjectDatas.xml"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<?xml version=\"1.0\"?>\n<Root_Item><COMMON>" + common + "</COMMON></Root_Item>\n");
+}
+
+// The message text of each log line, without its time stamp.
+QStringList logMessages()
+{
+    QStringList messages;
+    for (const QByteArray& line : readLog().split('\n')) {
+        const int stamp = line.indexOf("] ");
+        if (stamp >= 0)
+            messages << QString::fromUtf8(line.mid(stamp + 2));
+    }
+    return messages;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QTKFontSubstitution::install(); }
+
+    void cleanup()
+    {
+        QFile::remove(appDataFile("log.txt"));
+        QFile::remove(appDataFile("ProjectDatas.xml"));
+    }
+
+    void frameShowsTitleCloseAndMinimiseOnly()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QCOMPARE(window.size(), halfOf("/image/background.png"));
+        QCOMPARE(window.minimumSize(), window.size());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Corvane Parlowe"));
+        QCOMPARE(window.getDlgTitle(), QStringLiteral("Corvane Parlowe"));
+        QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(window.testAttribute(Qt::WA_TranslucentBackground));
+
+        const QList<QTKBaseButton*> buttons = window.findChildren<QTKBaseButton*>();
+        QList<QPoint> shown;
+        for (const QTKBaseButton* button : buttons) {
+            if (button->isVisible())
+                shown << button->pos();
+        }
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(shown.contains(QPoint(13, 13)));   // close
+        QVERIFY(shown.contains(QPoint(33, 13)));   // minimise
+
+        const QWidget* work = window.workArea();
+        QCOMPARE(work->mapTo(&window, QPoint(0, 0)), QPoint(8, 30));
+        QCOMPARE(work->size(), QSize(window.width() - 16, window.height() - 38));
+
+        // Maximise stays hidden whatever the state; restore shows only while maximised.
+        QMetaObject::invokeMethod(&window, "OnMaxSize");
+        QVERIFY(window.isMaxSize());
+        int visible = 0;
+        for (const QTKBaseButton* button : buttons)
+            visible += button->isVisible();
+        QCOMPARE(visible, 3);
+        QMetaObject::invokeMethod(&window, "OnRestoreSize");
+        QVERIFY(!window.isMaxSize());
+        QCOMPARE(window.size(), halfOf("/image/background.png"));
+    }
+
+    void closeButtonFadesTheWindowOut()
+    {
+        auto* window = new MainWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<MainWindow> alive(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        for (QTKBaseButton* button : window->findChildren<QTKBaseButton*>()) {
+            if (button->isVisible() && button->pos() == QPoint(13, 13))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
+    }
+
+    void backgroundFollowsTheShownPage()
+    {
+        MainWindow window;
+        window.showHomeView(false);
+        QCOMPARE(window.size(), halfOf("/image/background2.png"));
+        const QImage function = window.grab().toImage();
+        window.showHomeView(true);
+        QCOMPARE(window.size(), halfOf("/image/background.png"));
+        QVERIFY(window.grab().toImage() != function);
+    }
+
+    void logStartsWithTheHeaderLines()
+    {
+        {
+            MainWindow window;
+        }
+        const QStringList messages = logMessages();
+        QVERIFY2(messages.size() >= 4, qPrintable(messages.join(QLatin1Char('\n'))));
+        QVERIFY(messages.at(0).startsWith(QStringLiteral("[CC]Build: ")));
+        QCOMPARE(messages.at(1), QStringLiteral("[UI] --------------- Corvane Parlowe (version 1.0.0.4) ---------------"));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\[UI\\] Build Time: [A-Z][a-z]{2} [ 0-9]\\d \\d{4}, \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(messages.at(2))
+                    .hasMatch());
+        QVERIFY(messages.at(3).startsWith(QStringLiteral("[UI] System Version :")));
+        QCOMPARE(QTKProjectSetting::getLogFilePath(), appDataFile("log.txt"));
+
+        // The analytics identifiers never reach the log.
+        const QByteArray log = readLog();
+        QVERIFY(!log.contains("t-KD3v-WQPZM8ran5e2xfy"));
+        QVERIFY(!log.contains("G-M3XV8TLB5C"));
+        QVERIFY(!log.contains(QTKProjectPlatform::machineIdentifier()));
+    }
+
+    void storedSettingsRuleTheStart_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("logged");
+        QTest::addColumn<bool>("autoUpdate");
+        QTest::newRow("log switched off") << QByteArray("<bc_show_logs>0</bc_show_logs>") << false << true;
+        QTest::newRow("log switched on") << QByteArray("<bc_show_logs>1</bc_show_logs>") << true << true;
+        QTest::newRow("auto update off")
+            << QByteArray("<bc_show_logs>1</bc_show_logs><bc_auto_update>0</bc_auto_update>") << true << false;
+    }
+
+    void storedSettingsRuleTheStart()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, logged);
+        QFETCH(bool, autoUpdate);
+        writeSettings(stored);
+        {
+            MainWindow window;
+            QCOMPARE(QTKProjectPlatform::autoCheckUpdate(), autoUpdate);
+        }
+        QCOMPARE(readLog().contains("[UI] ---------------"), logged);
+    }
+
+    void unreadableSettingsAreKeptAsideAndLogged()
+    {
+        writeSettings("<sc_export_out_path>/x</sc_export_out");
+        MainWindow window;
+        QVERIFY(QFile::exists(appDataFile("ProjectDatas.xml.bad")));
+        QVERIFY(!QFile::exists(appDataFile("ProjectDatas.xml")));
+        const auto* setting =
+            static_cast<QProjectSetting*>(QTKProjectSetting::projectInstance()->getProDataConfig());
+        QVERIFY(setting->m_exportOutPath.endsWith(QStringLiteral("/Corvane Parlowe/export")));
+        QVERIFY(readLog().contains("kept as " + QFile::encodeName(appDataFile("ProjectDatas.xml.bad"))));
+        QFile::remove(appDataFile("ProjectDatas.xml.bad"));
+    }
+
+    void analyticsClientIsTheMachineAndTheProduct()
+    {
+        MainWindow window;
+        const QAnalyticsIdentity& identity = window.analyticsIdentity();
+        QCOMPARE(identity.clientId, MainWindow::getDID() + QStringLiteral("+97636"));
+        QCOMPARE(identity.measurementId, QStringLiteral("G-M3XV8TLB5C"));
+        QCOMPARE(identity.apiSecret, QStringLiteral("t-KD3v-WQPZM8ran5e2xfy"));
+        QCOMPARE(identity.productTitle, QStringLiteral("Corvane Parlowe"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

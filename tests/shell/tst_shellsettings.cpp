@@ -1,0 +1,237 @@
+#include "QAnalyticsIdentity.h"
+#include "QInitProject.h"
+#include "QProjectConfig.h"
+#include "QProjectSetting.h"
+#include "QTKBaseButton.h"
+#include "QTKMessageBox.h"
+#include "QTKMessageBoxOption.h"
+#include "QTKProjectPath.h"
+#include "QTKProjectPlatform.h"
+#include "QTKProjectSetting.h"
+#include "QTKTranslator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QColor textGrey(57, 57, 57);
+const QColor accentBlue(39, 130, 225);
+
+QString settingsPath()
+{
+    return QTKProjectPath::getAppDataPath() + QStringLiteral("/ProjectDatas.xml");
+}
+
+QString documents(const char* leaf)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Corvane Parlowe")
+           + QLatin1String(leaf);
+}
+
+void writeSettings(const QByteArray& content)
+{
+    QFile file(settingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+std::unique_ptr<QProjectSetting> loadedSetting()
+{
+    auto setting = std::make_unique<QProjectSetting>();
+    setting->loadAppPath();
+    setting->loadValues();
+    return setting;
+}
+
+QByteArray savedFile()
+{
+    QFile file(settingsPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestShellSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Paths are built from the product name, as at start-up.
+        QInitProject::InitProject(nullptr);
+    }
+
+    void cleanup()
+    {
+        QFile::remove(settingsPath());
+        for (const QString& aside : QDir(QTKProjectPath::getAppDataPath()).entryList({QStringLiteral("*.bad*")}))
+            QFile::remove(QTKProjectPath::getAppDataPath() + QLatin1Char('/') + aside);
+    }
+
+    void withoutAFileEveryKeyHasItsDefault()
+    {
+        auto setting = loadedSetting();
+        QVERIFY(!setting->isLoadedFromFile());
+        QCOMPARE(setting->m_backupOutPath, documents("/backup"));
+        QCOMPARE(setting->m_defaultOpenPath, documents("/backup"));
+        QCOMPARE(setting->m_exportOutPath, documents("/export"));
+        QVERIFY(setting->m_autoOpenExport);
+        QVERIFY(setting->m_displayLanguage.isEmpty());
+        QVERIFY(setting->m_popCloseMessage && setting->m_autoUpdate && setting->m_autoCloseMin);
+        QVERIFY(!setting->m_showLogs);
+
+        // Saving writes every key with its default.
+        QVERIFY(setting->saveValues());
+        const QByteArray saved = savedFile();
+        for (const char* key : {"sc_default_open_path", "sc_display_language", "bc_pop_close_message", "bc_auto_update",
+                                "bc_auto_close_min", "bc_show_logs", "sc_backup_out_path", "sc_export_out_path",
+                                "bc_auto_open_export", "sc_ga_measurement_id", "sc_ga_api_secret",
+                                "sc_ga_client_suffix"}) {
+            QVERIFY2(saved.contains(QByteArray("<") + key), key);
+        }
+        const auto reread = loadedSetting();
+        QVERIFY(reread->isLoadedFromFile());
+        QCOMPARE(reread->m_exportOutPath, documents("/export"));
+        QCOMPARE(reread->m_gaApiSecret, QStringLiteral("t-KD3v-WQPZM8ran5e2xfy"));
+    }
+
+    void oneStoredKeyLeavesTheOthersAtTheirDefaults()
+    {
+        writeSettings("<?xml version=\"1.0\"?>\n<Root_Item><COMMON><sc_export_out_path>/srv/out</sc_export_out_path>"
+                      "</COMMON></Root_Item>\n");
+        auto setting = loadedSetting();
+        QVERIFY(setting->isLoadedFromFile());
+        QCOMPARE(setting->m_exportOutPath, QStringLiteral("/srv/out"));
+        QCOMPARE(setting->m_backupOutPath, documents("/backup"));
+        QCOMPARE(setting->m_defaultOpenPath, documents("/backup"));
+        QVERIFY(setting->m_autoOpenExport && setting->m_autoUpdate);
+        QCOMPARE(setting->m_gaMeasurementId, QStringLiteral("G-M3XV8TLB5C"));
+        QCOMPARE(setting->m_gaClientSuffix, QStringLiteral("97636"));
+        QVERIFY(setting->setAsidePath().isEmpty());
+    }
+
+    void unreadableFileIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("keptAside");
+        QTest::newRow("cut short") << QByteArray("<Root_Item><COMMON><bc_auto_update>0</bc_au") << true;
+        QTest::newRow("not XML") << QByteArray("\x01\x02 binary") << true;
+        QTest::newRow("empty file") << QByteArray() << false;
+    }
+
+    void unreadableFileIsKeptAside()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, keptAside);
+        writeSettings(content);
+        // A copy from an earlier failure is never overwritten.
+        writeSettings(content);
+        QFile::copy(settingsPath(), settingsPath() + QStringLiteral(".bad"));
+
+        auto setting = loadedSetting();
+        QVERIFY(!setting->isLoadedFromFile());
+        QVERIFY(setting->m_autoUpdate);
+        QCOMPARE(setting->m_exportOutPath, documents("/export"));
+        if (keptAside) {
+            QCOMPARE(setting->setAsidePath(), settingsPath() + QStringLiteral(".bad.1"));
+            QFile aside(setting->setAsidePath());
+            QVERIFY(aside.open(QIODevice::ReadOnly));
+            QCOMPARE(aside.readAll(), content);
+            QVERIFY(!QFile::exists(settingsPath()));
+        } else {
+            QVERIFY(setting->setAsidePath().isEmpty());
+        }
+    }
+
+    void identityNamesTheProduct()
+    {
+        QWidget widget;
+        QFont font(QStringLiteral("helvetica neue"));
+        font.setPixelSize(17);
+        widget.setFont(font);
+        QInitProject::InitProject(&widget);
+        QProjectConfig* config = QProjectConfig::getProjectConfig();
+        QCOMPARE(config->companyName(), QStringLiteral("Corvane"));
+        QCOMPARE(config->projectName(), QStringLiteral("Corvane Parlowe"));
+        QCOMPARE(config->projectShortName(), QStringLiteral("Parlowe"));
+        QCOMPARE(config->getTransparentMargins(), QMargins(8, 8, 8, 8));
+        QCOMPARE(config->dlgTop(), 22);
+        QCOMPARE(config->dlgBottom(), 50);
+        QCOMPARE(config->font().pixelSize(), 17);
+
+        // Without a widget the names are set again and the font stays.
+        config->setProjectName(QStringLiteral("other"));
+        QInitProject::InitProject(nullptr);
+        QCOMPARE(config->projectName(), QStringLiteral("Corvane Parlowe"));
+        QCOMPARE(config->font().pixelSize(), 17);
+    }
+
+    void messageBoxesTakeTheProductLook()
+    {
+        QInitProject::MessageBoxOptionCallback(nullptr);
+        QInitProject::InitMessageBox();
+        QTKMessageBox box(nullptr);
+        const QTKMessageBoxOption option = box.getMessageBoxOption();
+        QCOMPARE(option.buttonTextColors.normal, accentBlue);
+        QCOMPARE(option.buttonTextColors.hover, QColor(Qt::white));
+        QCOMPARE(option.defaultButtonTextColors.normal, QColor(Qt::white));
+        QVERIFY(option.defaultButtonImage.endsWith(QStringLiteral("/image/common/btn_common.png")));
+        QCOMPARE(option.messageFont.pixelSize(), 14);
+        QCOMPARE(option.titleFont.pixelSize(), 13);
+        QCOMPARE(option.palette.color(QPalette::Disabled, QPalette::Text), textGrey);
+        QCOMPARE(option.titleBandHeight, 10);
+        QCOMPARE(option.bottomBandHeight, 60);
+        QCOMPARE(option.iconRaise, 0);
+        QCOMPARE(option.buttonPlacement, 1);
+        QVERIFY(!option.closeEnabled);
+        QCOMPARE(option.fixedWidth, 316);
+        QVERIFY(!option.reserved && !option.keepProjectTitle);
+
+        box.setMessage(QStringLiteral("Short."));
+        box.show();
+        QVERIFY(box.closeButton());
+        QVERIFY(!box.closeButton()->isHidden());
+        QVERIFY(!box.closeButton()->isEnabled());
+        QCOMPARE(box.width(), 316);
+    }
+
+    void messageBoxWordsFollowTheLanguage()
+    {
+        QInitProject::InitMessageBox();
+        QTKTranslator translator;
+        QVERIFY(translator.loadFile(QTKProjectPath::getResourcePath(QStringLiteral("/Language/Translate.xml"))));
+        translator.setCurLanguage(TK_PRO::LANG_GERMAN);
+        QCoreApplication::installTranslator(&translator);
+        QTKMessageBox german(nullptr);
+        QCoreApplication::removeTranslator(&translator);
+        QTKMessageBox english(nullptr);
+        QCOMPARE(german.getMessageBoxOption().cancelText, QStringLiteral("Abbrechen"));
+        QCOMPARE(english.getMessageBoxOption().cancelText, QStringLiteral("Cancel"));
+        QCOMPARE(english.getMessageBoxOption().okText, QStringLiteral("OK"));
+    }
+
+    void machineIdentifierIsStableAndHidesTheMachineId()
+    {
+        const QByteArray id = QTKProjectPlatform::machineIdentifier();
+        QCOMPARE(id.size(), 32);
+        QCOMPARE(QTKProjectPlatform::machineIdentifier(), id);
+        QFile machineId(QStringLiteral("/etc/machine-id"));
+        if (machineId.open(QIODevice::ReadOnly))
+            QVERIFY(!machineId.readAll().contains(id));
+
+        QProjectSetting setting;
+        setting.InitValues();
+        setting.m_gaClientSuffix = QStringLiteral("555");
+        QCOMPARE(QAnalyticsIdentity::fromSettings(setting, QStringLiteral("abc")).clientId, QStringLiteral("abc+555"));
+    }
+};
+
+QTEST_MAIN(TestShellSettings)
+#include "tst_shellsettings.moc"

@@ -1,0 +1,117 @@
+#include "QTKProjectPath.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+QString program(const char* name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
+}
+
+QString appDataFile(const char* name)
+{
+    // The program names its folder after the product; the test has no identity of its own.
+    return QTKProjectPath::getAppDataPath(QStringLiteral("Corvane Parlowe")) + QLatin1Char('/') + QLatin1String(name);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// How many times a window was built: each one writes the version line.
+int windowsBuilt()
+{
+    return readFile(appDataFile("log.txt")).count("[UI] --------------- Corvane Parlowe");
+}
+
+// Stops and reaps a started program whatever state it is in.
+struct Stopper
+{
+    QProcess& process;
+    ~Stopper()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(process.processId()), SIGCONT);
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        QFile::remove(appDataFile("log.txt"));
+        QFile::remove(appDataFile("ProjectDatas.xml"));
+    }
+
+    void secondStartHandsOverAndEnds()
+    {
+        QProcess first;
+        Stopper stopFirst{first};
+        first.start(program("parlowe"), QStringList());
+        QVERIFY(first.waitForStarted());
+        // The window is built once the log has its header; the instance channel is open by then.
+        QTRY_COMPARE_WITH_TIMEOUT(windowsBuilt(), 1, 30000);
+
+        QProcess second;
+        second.start(program("parlowe"), QStringList());
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        // A running instance that does not answer: the second start gives up after its time-out.
+        ::kill(pid_t(first.processId()), SIGSTOP);
+        QElapsedTimer waited;
+        waited.start();
+        second.start(program("parlowe"), QStringList());
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY2(waited.elapsed() >= 4000, qPrintable(QString::number(waited.elapsed())));
+        ::kill(pid_t(first.processId()), SIGCONT);
+
+        QCOMPARE(windowsBuilt(), 1);
+    }
+
+    void closingWritesEverySettingAtExit()
+    {
+        QProcess run;
+        Stopper stop{run};
+        run.start(program("parlowe_closing_probe"), QStringList());
+        QVERIFY(run.waitForFinished(30000));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), 0);
+
+        const QByteArray saved = readFile(appDataFile("ProjectDatas.xml"));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        for (const QByteArray& entry : QList<QByteArray>{
+                 "<sc_default_open_path>" + documents.toUtf8() + "/Corvane Parlowe/backup</sc_default_open_path>",
+                 "<sc_display_language>English</sc_display_language>",
+                 "<bc_pop_close_message>1</bc_pop_close_message>", "<bc_auto_update>1</bc_auto_update>",
+                 "<bc_auto_close_min>1</bc_auto_close_min>", "<bc_show_logs>0</bc_show_logs>",
+                 "<sc_backup_out_path>" + documents.toUtf8() + "/Corvane Parlowe/backup</sc_backup_out_path>",
+                 "<sc_export_out_path>" + documents.toUtf8() + "/Corvane Parlowe/export</sc_export_out_path>",
+                 "<bc_auto_open_export>1</bc_auto_open_export>"}) {
+            QVERIFY2(saved.contains(entry), entry.constData());
+        }
+        QCOMPARE(windowsBuilt(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
