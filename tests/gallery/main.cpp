@@ -1,10 +1,13 @@
 // The control gallery: each control of the kit in the product's look, for
 // people to look at. Later controls add a section here.
 //
-//   parlowe_gallery [--page controls|dialog|inputs|messages|pictures] [--screenshot out.png]
+//   parlowe_gallery [--page controls|dialog|inputs|messages|pictures|prompts|prompts-findmy|
+//                    prompts-unrecognized|prompts-fulldisk|prompts-steps]
+//                   [--language en|zh|de|fr|jp|es] [--screenshot out.png]
 
 #include "InputsGallery.h"
 #include "MessageBoxGallery.h"
+#include "PromptsGallery.h"
 #include "QInitCtrlStyle.h"
 #include "QProjectConfig.h"
 #include "QTKBaseButton.h"
@@ -274,20 +277,27 @@ int main(int argc, char* argv[])
 
     QProjectConfig* config = QProjectConfig::getProjectConfig();
     config->setProjectName(QStringLiteral("Corvane Parlowe"));
+    config->setProjectShortName(QStringLiteral("Parlowe"));
     config->setTransparentMargins(8);
     config->setDlgTopAndBottom(22, 50);
     QInitCtrlStyle::InitProjectStyle();
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, dialog, inputs, messages or pictures."),
+    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, dialog, inputs, messages, pictures or one of the prompts pages."),
                       QStringLiteral("name"), QStringLiteral("controls")});
+    parser.addOption({QStringLiteral("language"), QStringLiteral("The interface language: en, zh, de, fr, jp or es."),
+                      QStringLiteral("code"), QStringLiteral("en")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write a picture of the page and exit."),
                       QStringLiteral("file")});
     parser.process(app);
 
+    useGalleryLanguage(parser.value("language"));
+
     QScopedPointer<QWidget> page;
-    if (parser.value("page") == QLatin1String("dialog"))
+    if (QWidget* prompt = createPromptPage(parser.value("page")))
+        page.reset(prompt);
+    else if (parser.value("page") == QLatin1String("dialog"))
         page.reset(new SampleDialog);
     else if (parser.value("page") == QLatin1String("inputs"))
         page.reset(createInputsPage());
