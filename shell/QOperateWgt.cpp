@@ -32,20 +32,48 @@ int textWidth(const QFontMetrics& metrics, const QString& text)
     return metrics.boundingRect(text).width();
 }
 
-// The longest start of word that fits, at least one character, never half a
-// surrogate pair.
-int fittingPrefix(const QFontMetrics& metrics, const QString& word, int width)
+// Chinese and Japanese are written without blanks and break between any two
+// characters.
+bool breaksAnywhere(const QString& word)
 {
-    int length = 1;
-    if (word.at(0).isHighSurrogate() && word.size() > 1)
-        length = 2;
-    for (int next = length + 1; next <= word.size(); ++next) {
+    for (const QChar c : word) {
+        switch (c.script()) {
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+        case QChar::Script_Hangul:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// Punctuation that never starts a line of such text.
+bool closesText(QChar c)
+{
+    static const QString closers = QStringLiteral("。、，．！？：；）」』】〉》”’・ー");
+    return closers.contains(c);
+}
+
+// How much of the start of word fits after lead (at least one character when
+// lead is empty), never half a surrogate pair; closing punctuation that would
+// start the next line takes the character before it along.
+int fittingPrefix(const QFontMetrics& metrics, const QString& lead, const QString& word, int width)
+{
+    int length = 0;
+    for (int next = 1; next <= word.size(); ++next) {
         if (next < word.size() && word.at(next - 1).isHighSurrogate())
             continue;
-        if (textWidth(metrics, word.left(next)) > width)
+        if (textWidth(metrics, lead + word.left(next)) > width)
             break;
         length = next;
     }
+    if (lead.isEmpty() && length == 0)
+        length = word.at(0).isHighSurrogate() && word.size() > 1 ? 2 : 1;
+    while (length > 1 && length < word.size() && closesText(word.at(length)))
+        --length;
     return length;
 }
 
@@ -136,7 +164,7 @@ QString QOperateWgt::splitStringline(const QString& text, int width)
     while (next < words.size()) {
         QString& first = words[next];
         if (!first.isEmpty() && textWidth(metrics, first) > width) {
-            const int length = fittingPrefix(metrics, first, width);
+            const int length = fittingPrefix(metrics, QString(), first, width);
             lines << first.left(length);
             first.remove(0, length);
             if (first.isEmpty())
@@ -146,9 +174,21 @@ QString QOperateWgt::splitStringline(const QString& text, int width)
         QString line = first;
         for (++next; next < words.size(); ++next) {
             const QString candidate = line + QLatin1Char(' ') + words.at(next);
-            if (textWidth(metrics, candidate) > width)
-                break;
-            line = candidate;
+            if (textWidth(metrics, candidate) <= width) {
+                line = candidate;
+                continue;
+            }
+            // A word too long for any line that breaks anywhere starts right here.
+            QString& word = words[next];
+            if (breaksAnywhere(word) && textWidth(metrics, word) > width) {
+                const QString lead = line + QLatin1Char(' ');
+                const int length = fittingPrefix(metrics, lead, word, width);
+                if (length > 0) {
+                    line = lead + word.left(length);
+                    word.remove(0, length);
+                }
+            }
+            break;
         }
         lines << line;
     }
@@ -189,11 +229,17 @@ void QOperateWgt::DrawWgtText(QPainter& painter)
 {
     if (m_linkMode)
         return;
-    const QRect band(QPoint(2, height() - m_textBand), QPoint(width() - 3, height() - 1));
+    const int width = this->width() - 4;
+    const QString text = splitStringline(getDlgTitle(), width);
+    const QFont font = designFont(m_fontSize);
+    const int flags = Qt::AlignHCenter | Qt::AlignTop;
+    // A longer translation must not be cut at the bottom edge: its band grows upwards.
+    const int needed = QFontMetrics(font).boundingRect(QRect(0, 0, width, height()), flags, text).height();
+    const QRect band(QPoint(2, height() - qMax(m_textBand, needed)), QPoint(this->width() - 3, height() - 1));
     painter.save();
-    painter.setFont(designFont(m_fontSize));
+    painter.setFont(font);
     painter.setPen(QDeviceStepLook::kStepText);
-    painter.drawText(band, Qt::AlignHCenter | Qt::AlignTop, splitStringline(getDlgTitle(), band.width()));
+    painter.drawText(band, flags, text);
     painter.restore();
 }
 
@@ -214,7 +260,7 @@ void QOperateWgt::resetControlLocation()
         // The step draws its own text when it is not a link; one text is enough.
         m_linkLabel->setVisible(m_linkMode);
         m_linkLabel->adjustSize();
-        m_linkLabel->move(5, height() - m_textBand);
+        m_linkLabel->move(5, height() - qMax(m_textBand, m_linkLabel->height()));
     }
     m_countdown->move((width() - m_countdown->width()) / 2, (2 * kCountdownCentreY + 1 - m_countdown->height()) / 2);
 }

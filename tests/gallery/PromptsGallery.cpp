@@ -36,13 +36,13 @@ QWidget* threeStepsPage()
     auto* panel = new QBaseDeviceOperateWgt;
     panel->setWindowTitle(QStringLiteral("Corvane Parlowe steps"));
     panel->resize(900, 470);
-    panel->setTitle(QCoreApplication::translate("QDeviceTrustWgt", "Please unlock %1 and trust this computer to continue.")
-                        .arg(QStringLiteral("Jonas's iPhone")));
-    panel->setStep(QCoreApplication::translate("QDeviceRecognizedWgt", "1. Re-plug your device and unlock the screen."),
+    // Sample texts: the panel's pages set their own.
+    panel->setTitle(QStringLiteral("Follow the steps on Jonas's iPhone"));
+    panel->setStep(QStringLiteral("1. Re-plug the device and unlock it."),
                    picture(QStringLiteral("/image/DeviceState/recognized1.png")), 0);
-    panel->setStep(QCoreApplication::translate("QDeviceTrustWgt", "1. Tap \"Trust\" on your device to trust the computer."),
+    panel->setStep(QStringLiteral("2. Tap \"Trust\" on the device."),
                    picture(QStringLiteral("/image/DeviceState/trust_step1.png")), 1);
-    panel->setStep(QCoreApplication::translate("QDeviceTrustWgt", "2. Enter the screen passcode on your device's screen."),
+    panel->setStep(QStringLiteral("3. Enter the screen passcode."),
                    picture(QStringLiteral("/image/DeviceState/trust_step2.png")), 2);
     panel->setOperateCount(2, 5);
     return panel;

@@ -99,6 +99,12 @@ private slots:
             << "ab abcdefgh" << widthOf("abcd") << "ab\nabcd\nefgh";
         QTest::newRow("text without blanks") << QStringLiteral("请解锁设备") << widthOf(QStringLiteral("请解锁"))
                                              << QStringLiteral("请解锁\n设备");
+        QTest::newRow("a long Chinese word goes on after the step number")
+            << QStringLiteral("1. 请解锁这台设备并信任") << widthOf(QStringLiteral("1. 请解锁这"))
+            << QStringLiteral("1. 请解锁这\n台设备并信\n任");
+        QTest::newRow("a full stop does not start a line")
+            << QStringLiteral("请解锁设备。") << widthOf(QStringLiteral("请解锁设备"))
+            << QStringLiteral("请解锁设\n备。");
         QTest::newRow("doubled blanks are kept") << "aa  bb" << widthOf("aa  bb") << "aa  bb";
         QTest::newRow("no room still takes a character a line") << "abc" << 0 << "a\nb\nc";
         QTest::newRow("empty text") << "" << 100 << "";
@@ -237,6 +243,26 @@ private slots:
         step.setTextLink(false);
         QVERIFY(!link->isVisible());
         QVERIFY(!isPlain(paintedStep(step), band, qRgb(248, 248, 248)));
+    }
+
+    void aTextLongerThanItsBandGrowsTheBandUpwards()
+    {
+        QOperateWgt step;
+        const QRgb ground = qRgb(248, 248, 248);
+        step.setBackgrounColor(QColor(ground));
+        step.resize(200, 300);
+        step.setDrawTextBottom(40);
+        const QRect aboveBand(0, 0, 200, 300 - 40);
+
+        step.setDlgTitle(QStringLiteral("1. Short."));
+        QVERIFY(isPlain(paintedStep(step), aboveBand, ground));
+
+        step.setDlgTitle(QStringLiteral("1. A translation that takes many more lines than the band of the step "
+                                        "was made for, so that its last words would fall off the bottom edge."));
+        const QImage image = paintedStep(step);
+        QVERIFY(!isPlain(image, aboveBand, ground));
+        // The last line still ends inside the step.
+        QVERIFY(!isPlain(image, QRect(0, 300 - 20, 200, 20), ground));
     }
 
     void thePictureStaysCentredWhenTheStepIsResized()
