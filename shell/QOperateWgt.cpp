@@ -50,6 +50,12 @@ bool breaksAnywhere(const QString& word)
     return false;
 }
 
+bool isLatinLetter(QChar c)
+{
+    return c.isLetterOrNumber() && c.script() != QChar::Script_Han && c.script() != QChar::Script_Hiragana
+           && c.script() != QChar::Script_Katakana && c.script() != QChar::Script_Hangul;
+}
+
 // Punctuation that never starts a line of such text.
 bool closesText(QChar c)
 {
@@ -71,7 +77,13 @@ int fittingPrefix(const QFontMetrics& metrics, const QString& lead, const QStrin
         length = next;
     }
     if (lead.isEmpty() && length == 0)
-        length = word.at(0).isHighSurrogate() && word.size() > 1 ? 2 : 1;
+        return word.at(0).isHighSurrogate() && word.size() > 1 ? 2 : 1;
+    // A Latin name inside such text ("Apple ID") stays whole where it can.
+    int kept = length;
+    while (kept > 0 && kept < word.size() && isLatinLetter(word.at(kept - 1)) && isLatinLetter(word.at(kept)))
+        --kept;
+    if (kept > 0 || !lead.isEmpty())
+        length = kept;
     while (length > 1 && length < word.size() && closesText(word.at(length)))
         --length;
     return length;
@@ -178,9 +190,9 @@ QString QOperateWgt::splitStringline(const QString& text, int width)
                 line = candidate;
                 continue;
             }
-            // A word too long for any line that breaks anywhere starts right here.
+            // A word of a script that breaks anywhere fills the line first.
             QString& word = words[next];
-            if (breaksAnywhere(word) && textWidth(metrics, word) > width) {
+            if (breaksAnywhere(word)) {
                 const QString lead = line + QLatin1Char(' ');
                 const int length = fittingPrefix(metrics, lead, word, width);
                 if (length > 0) {

@@ -102,6 +102,11 @@ private slots:
         QTest::newRow("a long Chinese word goes on after the step number")
             << QStringLiteral("1. 请解锁这台设备并信任") << widthOf(QStringLiteral("1. 请解锁这"))
             << QStringLiteral("1. 请解锁这\n台设备并信\n任");
+        QTest::newRow("a short Chinese word fills the line too")
+            << QStringLiteral("1. 前往设置") << widthOf(QStringLiteral("1. 前往")) << QStringLiteral("1. 前往\n设置");
+        QTest::newRow("a Latin name in Chinese text stays whole")
+            << QStringLiteral("1. 轻点您的Apple") << widthOf(QStringLiteral("1. 轻点您的App"))
+            << QStringLiteral("1. 轻点您的\nApple");
         QTest::newRow("a full stop does not start a line")
             << QStringLiteral("请解锁设备。") << widthOf(QStringLiteral("请解锁设备"))
             << QStringLiteral("请解锁设\n备。");
