@@ -25,9 +25,9 @@ QWidget* fullDiskAccessPage()
     auto* frame = new QTKWidget(nullptr, QBaseDrawWidget::DrawFixed);
     frame->setWindowTitle(QStringLiteral("Corvane Parlowe Full Disk Access"));
     frame->setBackgrounColor(Qt::white);
-    frame->resize(740, 420);
+    frame->resize(740, 380);
     auto* page = new QFullDiskAccessWgt(frame);
-    page->setGeometry(20, 20, 700, 380);
+    page->setGeometry(20, 20, 700, 340);
     return frame;
 }
 
