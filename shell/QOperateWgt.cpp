@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 const char kDesignFamily[] = "helvetica neue";
@@ -32,28 +34,28 @@ int textWidth(const QFontMetrics& metrics, const QString& text)
     return metrics.boundingRect(text).width();
 }
 
-// Chinese and Japanese are written without blanks and break between any two
-// characters.
+// Chinese, Japanese and Korean characters: their text breaks between any two.
+bool isCjk(QChar c)
+{
+    switch (c.script()) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Hangul:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool breaksAnywhere(const QString& word)
 {
-    for (const QChar c : word) {
-        switch (c.script()) {
-        case QChar::Script_Han:
-        case QChar::Script_Hiragana:
-        case QChar::Script_Katakana:
-        case QChar::Script_Hangul:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
+    return std::any_of(word.begin(), word.end(), isCjk);
 }
 
 bool isLatinLetter(QChar c)
 {
-    return c.isLetterOrNumber() && c.script() != QChar::Script_Han && c.script() != QChar::Script_Hiragana
-           && c.script() != QChar::Script_Katakana && c.script() != QChar::Script_Hangul;
+    return c.isLetterOrNumber() && !isCjk(c);
 }
 
 // Punctuation that never starts a line of such text.
