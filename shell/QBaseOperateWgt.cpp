@@ -4,13 +4,22 @@
 #include "QTKProjectPath.h"
 
 QBaseOperateWgt::QBaseOperateWgt(QWidget* parent)
-    : QTKWidget(parent), m_btnBack(new QTKBaseButton(this))
+    : QTKWidget(parent, DrawFixed)
 {
     setBackgrounColor(Qt::transparent);
-    m_btnBack->setButtonImage(QTKProjectPath::getResourcePath("/image/MainWgt/btn_back.png"), true);
+    m_btnBack = new QTKBaseButton(this);
+    m_btnBack->setButtonImage(QTKProjectPath::getResourcePath(QStringLiteral("/image/MainWgt/btn_back.png")), true);
     m_btnBack->hide();
-    connect(m_btnBack, &QPushButton::clicked, this, &QBaseOperateWgt::emitBack);
+    connect(m_btnBack, &QTKBaseButton::clicked, this, &QBaseOperateWgt::emitBack);
+    retranslateUi();
 }
+
+QBaseOperateWgt::~QBaseOperateWgt()
+{
+    delete m_btnBack;
+}
+
+void QBaseOperateWgt::updateToChange() {}
 
 void QBaseOperateWgt::retranslateUi()
 {
@@ -19,5 +28,6 @@ void QBaseOperateWgt::retranslateUi()
 
 void QBaseOperateWgt::setBackEnable(bool enable)
 {
-    m_btnBack->setEnabled(enable);
+    if (m_btnBack)
+        m_btnBack->setEnabled(enable);
 }

@@ -5,16 +5,24 @@
 
 class QTKBaseButton;
 
-// The base of every page a flow shows: a transparent body, a hidden Back
-// button re-emitted as emitBack(), and the chosen app through the observer.
+// The base of every page a flow shows: a transparent frameless body, a hidden
+// Back button whose press the page re-emits, and the observer side that tells
+// the page which app was chosen.
 class QBaseOperateWgt : public QTKWidget, public QTransferObserver
 {
     Q_OBJECT
+
 public:
     explicit QBaseOperateWgt(QWidget* parent = nullptr);
+    ~QBaseOperateWgt() override;
 
-    void updateToChange() override {}
+    // The page's reaction to a new app; nothing here.
+    void updateToChange() override;
+    // Subclasses call it from their own.
     void retranslateUi();
+
+    // Subclasses show and place it themselves; the base never shows it.
+    QTKBaseButton* backButton() const { return m_btnBack; }
 
 signals:
     void emitBack();
@@ -22,9 +30,6 @@ signals:
 public slots:
     void setBackEnable(bool enable);
 
-protected:
-    QTKBaseButton* backButton() const { return m_btnBack; }
-
 private:
-    QTKBaseButton* m_btnBack;
+    QTKBaseButton* m_btnBack = nullptr;
 };

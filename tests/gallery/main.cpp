@@ -1,12 +1,15 @@
 // The control gallery: each control of the kit in the product's look, for
 // people to look at. Later controls add a section here.
 //
-//   parlowe_gallery [--page controls|combo|dialog|inputs|messages|pictures|function|progress|unlock|note|busy] [--screenshot out.png]
+//   parlowe_gallery [--page controls|combo|dialog|inputs|messages|pictures|function|progress|unlock|note|busy|
+//                    prompts|prompts-findmy|prompts-unrecognized|prompts-fulldisk|prompts-steps]
+//                   [--language en|zh|de|fr|jp|es] [--screenshot out.png]
 
 #include "ComboBoxGallery.h"
 #include "FlowPagesGallery.h"
 #include "InputsGallery.h"
 #include "MessageBoxGallery.h"
+#include "PromptsGallery.h"
 #include "QInitCtrlStyle.h"
 #include "QInitProject.h"
 #include "QProjectConfig.h"
@@ -280,14 +283,20 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, combo, dialog, inputs, messages, pictures, function, progress, unlock, note or busy."),
+    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, combo, dialog, inputs, messages, pictures, function, progress, unlock, note, busy or one of the prompts pages."),
                       QStringLiteral("name"), QStringLiteral("controls")});
+    parser.addOption({QStringLiteral("language"), QStringLiteral("The interface language: en, zh, de, fr, jp or es."),
+                      QStringLiteral("code"), QStringLiteral("en")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write a picture of the page and exit."),
                       QStringLiteral("file")});
     parser.process(app);
 
+    useGalleryLanguage(parser.value("language"));
+
     QScopedPointer<QWidget> page;
-    if (parser.value("page") == QLatin1String("combo"))
+    if (QWidget* prompt = createPromptPage(parser.value("page")))
+        page.reset(prompt);
+    else if (parser.value("page") == QLatin1String("combo"))
         page.reset(createComboBoxPage());
     else if (parser.value("page") == QLatin1String("dialog"))
         page.reset(new SampleDialog);

@@ -26,6 +26,8 @@ DEVT_API bool devt_sim_plug(const char* udid);
 DEVT_API bool devt_sim_unplug(const char* udid);
 DEVT_API bool devt_sim_set_locked(const char* udid, bool locked);
 DEVT_API bool devt_sim_set_trusted(const char* udid, bool trusted);
+/* The name the user gave the device; the device is announced again with it. */
+DEVT_API bool devt_sim_set_name(const char* udid, const char* name);
 /* null or empty: backups of the device are not encrypted. */
 DEVT_API bool devt_sim_set_backup_password(const char* udid, const char* password);
 

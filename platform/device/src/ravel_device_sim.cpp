@@ -70,6 +70,13 @@ bool devt_sim_set_trusted(const char* udid, bool trusted)
     return setFlag(udid, "trusted", trusted);
 }
 
+bool devt_sim_set_name(const char* udid, const char* name)
+{
+    if (!name)
+        return LibraryError::fail(DEVT_ERR_INVALID_ARGUMENT);
+    return setFlag(udid, "name", QString::fromUtf8(name));
+}
+
 bool devt_sim_set_backup_password(const char* udid, const char* password)
 {
     if (!password || !*password)

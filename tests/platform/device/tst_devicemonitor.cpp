@@ -114,6 +114,31 @@ private slots:
         QCOMPARE(nextEvent(spy, QStringLiteral("UDID-EDITED")), int(DEVT_DEVICE_LEFT));
     }
 
+    void renamingAnnouncesTheDeviceAgainBeforeTheCallReturns()
+    {
+        TestLab lab;
+        QVERIFY(lab.addDevice(QStringLiteral("renamed"), TestLab::iphone(QStringLiteral("UDID-RENAMED"))));
+        MonitorProbe probe;
+        QSignalSpy spy(&probe, &MonitorProbe::emitDeviceEvent);
+        QVERIFY(probe.start());
+        QCOMPARE(nextEvent(spy, QStringLiteral("UDID-RENAMED")), int(DEVT_DEVICE_ARRIVED));
+
+        QVERIFY(devt_sim_set_name("UDID-RENAMED", "Jonas’s iPhone"));
+        // The probe's queued signal is already posted when the call returns.
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!spy.isEmpty());
+        const QList<QVariant> announced = spy.takeLast();
+        QCOMPARE(announced.at(1).toInt(), int(DEVT_DEVICE_ARRIVED));
+        auto* device = static_cast<devt_device_private*>(announced.at(2).value<void*>());
+        devt_info_private* info = devt_info_new(device);
+        QCOMPARE(QString::fromUtf8(devt_info_get_device_name(info)), QStringLiteral("Jonas’s iPhone"));
+        devt_info_release(info);
+
+        QVERIFY(!devt_sim_set_name("UDID-RENAMED", nullptr));
+        QCOMPARE(devt_get_last_error(), int(DEVT_ERR_INVALID_ARGUMENT));
+        QVERIFY(!devt_sim_set_name("UDID-NOBODY", "x"));
+    }
+
     void everyFact()
     {
         TestLab lab;
