@@ -29,7 +29,7 @@ int QBaseDetailsModel::rowCount(const QModelIndex& parent) const
     return static_cast<int>(knownRows());
 }
 
-int QBaseDetailsModel::columnCount(const QModelIndex&) const { return m_headerTitles.size(); }
+int QBaseDetailsModel::columnCount(const QModelIndex&) const { return m_headerTitles.count(); }
 
 QVariant QBaseDetailsModel::data(const QModelIndex& index, int role) const
 {
@@ -76,9 +76,7 @@ bool QBaseDetailsModel::setData(const QModelIndex& index, const QVariant& value,
 
 QVariant QBaseDetailsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (section < 0 || orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= m_headerTitles.size())
-        return QVariant();
-    return m_headerTitles.at(section);
+    return m_headerTitles.headerData(section, orientation, role);
 }
 
 Qt::ItemFlags QBaseDetailsModel::flags(const QModelIndex& index) const
@@ -131,7 +129,7 @@ void QBaseDetailsModel::refresh()
 
 void QBaseDetailsModel::setCheckInColumn(int column) { m_checkColumn = column; }
 int QBaseDetailsModel::checkInColum() const { return m_checkColumn; }
-void QBaseDetailsModel::setHeaderList(const QStringList& titles) { m_headerTitles = titles; }
+void QBaseDetailsModel::setHeaderList(const QStringList& titles) { m_headerTitles.set(titles); }
 
 void QBaseDetailsModel::refreshColumn(int column) { emit headerDataChanged(Qt::Horizontal, column, column); }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "QTKHeaderTitles.h"
 #include "QTKViewModelDrawAttribute.h"
 
 #include <QAbstractItemModel>
-#include <QStringList>
 
 #include <vector>
 
@@ -68,6 +68,6 @@ private:
     // The caller appends before insertRefeshLastRow; until the insert is
     // announced, the new last row is not shown.
     int m_unannouncedRows = 0;
-    QStringList m_headerTitles;
+    QTKHeaderTitles m_headerTitles;
     int m_checkColumn = 0;
 };
