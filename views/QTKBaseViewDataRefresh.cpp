@@ -13,7 +13,6 @@ constexpr int kStopPolls = 500;
 QTKBaseViewDataRefresh::QTKBaseViewDataRefresh(QObject* parent)
     : QObject(parent)
 {
-    start();
 }
 
 QTKBaseViewDataRefresh::~QTKBaseViewDataRefresh()
@@ -41,6 +40,10 @@ void QTKBaseViewDataRefresh::addDataList(QList<IBaseChunk*>& chunks)
             m_requests.removeLast();
         m_requests.prepend(*it);
     }
+    // The worker starts with the first request rather than in the constructor,
+    // where it would run beside the subclass's construction.
+    if (m_stopped && !m_stopRequested && !m_requests.isEmpty())
+        start();
 }
 
 void QTKBaseViewDataRefresh::removeChunk(IBaseChunk* chunk)

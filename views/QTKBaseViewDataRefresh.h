@@ -22,7 +22,6 @@ public:
     static constexpr int kListMax = 50;
     static constexpr int kBufferMax = 200;
 
-    // Starts the worker at once.
     explicit QTKBaseViewDataRefresh(QObject* parent = nullptr);
     ~QTKBaseViewDataRefresh() override;
 
@@ -41,7 +40,8 @@ public:
     // still runs, so the object may be freed afterwards.
     void destroy();
     // Stops the worker, releases the buffer and starts it again; pending requests
-    // stay. False when the worker did not stop in time and was left to finish.
+    // stay. False when the worker did not stop in time and was left to finish;
+    // the next reset or destroy waits for it again.
     bool resetRefresh();
 
 protected:
