@@ -22,8 +22,7 @@ QTKBaseViewDataRefresh::~QTKBaseViewDataRefresh()
     if (!m_stopped) {
         MMLog("[UI] view refresh worker deleted without destroy()");
         m_stopRequested = true;
-        while (!m_stopped)
-            QThread::msleep(kStopPollMs);
+        waitUntilStopped();
     }
 }
 
@@ -82,8 +81,7 @@ void QTKBaseViewDataRefresh::destroy()
         // The refresh in hand ignores the stop. Returning now would let the
         // owner free this object under it, so wait for it to end.
         MMLog("[UI] view refresh worker still busy after %d ms; waiting for it", kStopPolls * static_cast<int>(kStopPollMs));
-        while (!m_stopped)
-            QThread::msleep(kStopPollMs);
+        waitUntilStopped();
     }
     releaseAllBuffer();
 }
@@ -162,4 +160,10 @@ bool QTKBaseViewDataRefresh::stopWithin()
     for (int poll = 0; poll < kStopPolls && !m_stopped; ++poll)
         QThread::msleep(kStopPollMs);
     return m_stopped;
+}
+
+void QTKBaseViewDataRefresh::waitUntilStopped()
+{
+    while (!m_stopped)
+        QThread::msleep(kStopPollMs);
 }

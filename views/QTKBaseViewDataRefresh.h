@@ -59,6 +59,7 @@ private:
     bool start();
     // Asks the worker to stop; true when it ended within the time-out.
     bool stopWithin();
+    void waitUntilStopped();
 
     QRecursiveMutex m_requestLock;
     QRecursiveMutex m_bufferLock;
