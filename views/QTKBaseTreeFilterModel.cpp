@@ -1,0 +1,167 @@
+#include "QTKBaseTreeFilterModel.h"
+
+#include "QBaseTreeViewModel.h"
+#include "QTreeNode.h"
+#include "TKCheckState.h"
+#include "TKViewRoles.h"
+
+QTKBaseTreeFilterModel::QTKBaseTreeFilterModel(QObject* parent)
+    : QSortFilterProxyModel(parent)
+{
+}
+
+QModelIndex QTKBaseTreeFilterModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (!parent.isValid() && column > 0)
+        return QModelIndex();
+    return QSortFilterProxyModel::index(row, column, parent);
+}
+
+QVariant QTKBaseTreeFilterModel::data(const QModelIndex& index, int role) const
+{
+    return sourceModel() ? sourceModel()->data(mapToSource(index), role) : QVariant();
+}
+
+bool QTKBaseTreeFilterModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || (role != TK_UI::TreeCheckRole && role != Qt::CheckStateRole))
+        return QSortFilterProxyModel::setData(index, value, role);
+    QTreeNode* node = nodeAt(index);
+    if (!node)
+        return QSortFilterProxyModel::setData(index, value, role);
+    const int state = value.toInt();
+    node->SetCheck(state);
+    emit dataChanged(index, index);
+
+    const int rows = rowCount(index);
+    const int columns = columnCount(index);
+    if (state != TK_UI::PartlyChecked && rows > 0 && columns > 0) {
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                if (QTreeNode* child = nodeAt(this->index(row, column, index)))
+                    child->SetCheck(state);
+            }
+        }
+        emit dataChanged(this->index(0, 0, index), this->index(rows - 1, columns - 1, index));
+    }
+
+    const QModelIndex up = parent(index);
+    if (up.isValid()) {
+        if (QTreeNode* upNode = nodeAt(up))
+            upNode->SetCheck(getCheckStateForChildModel(up));
+        emit dataChanged(up, up);
+    }
+    return true;
+}
+
+void QTKBaseTreeFilterModel::setFilterRegExp(const QRegExp& expression)
+{
+    QSortFilterProxyModel::setFilterRegExp(expression);
+    refreshAllCheckState();
+    emit rootItemCheckChange(getItemChangeState());
+}
+
+void QTKBaseTreeFilterModel::refreshIndex(const QModelIndex& index)
+{
+    if (index.isValid())
+        emit dataChanged(index, index);
+}
+
+int QTKBaseTreeFilterModel::getCheckStateForChildModel(const QModelIndex& parent) const
+{
+    const int rows = rowCount(parent);
+    const int columns = parent.isValid() ? columnCount(parent) : 1;
+    int total = 0;
+    int checked = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QTreeNode* node = nodeAt(index(row, column, parent));
+            if (!node)
+                continue;
+            const int state = node->GetCheck();
+            if (state == TK_UI::PartlyChecked)
+                return TK_UI::PartlyChecked;
+            ++total;
+            if (state == TK_UI::Checked)
+                ++checked;
+        }
+    }
+    if (total == 0)
+        return TK_UI::Unchecked;
+    return TK_UI::aggregateCheckState(checked, total);
+}
+
+int QTKBaseTreeFilterModel::getItemChangeState() const { return getCheckStateForChildModel(QModelIndex()); }
+
+int QTKBaseTreeFilterModel::checkAllItemState() const
+{
+    const QTreeNode* first = nodeAt(index(0, 0));
+    const QTreeNode* root = first ? first->getParent() : nullptr;
+    if (!root)
+        return TK_UI::Unchecked;
+    if (root->getCheckCount() == root->getFileCount())
+        return TK_UI::Checked;
+    return root->getCheckCount() != 0 ? TK_UI::PartlyChecked : TK_UI::Unchecked;
+}
+
+void QTKBaseTreeFilterModel::refreshAllCheckState()
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        const QModelIndex firstChild = index(0, 0, index(row, 0));
+        if (const QTreeNode* child = nodeAt(firstChild))
+            setData(firstChild, child->GetCheck(), TK_UI::TreeCheckRole);
+    }
+}
+
+void QTKBaseTreeFilterModel::OnItemStateChange() { emit rootItemCheckChange(getItemChangeState()); }
+
+void QTKBaseTreeFilterModel::updateAllChildState()
+{
+    refreshAllCheckState();
+    OnItemStateChange();
+}
+
+void QTKBaseTreeFilterModel::itemCheckStateChanged(const QModelIndex& index, int state)
+{
+    if (!index.isValid())
+        return;
+    setData(index, state, TK_UI::TreeCheckRole);
+    OnItemStateChange();
+    emit checkStateChange();
+}
+
+void QTKBaseTreeFilterModel::setAllItemCheck(int state) { checkVisibleTopLevelRows(state); }
+
+void QTKBaseTreeFilterModel::OnStateChanged(int state)
+{
+    checkVisibleTopLevelRows(state);
+    OnItemStateChange();
+}
+
+bool QTKBaseTreeFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    if (QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent))
+        return true;
+    // A child row stays with a matching parent. The parent is tested where it
+    // stands, so that rows deeper than the top level follow their own parent.
+    if (sourceParent.isValid())
+        return QSortFilterProxyModel::filterAcceptsRow(sourceParent.row(), sourceParent.parent());
+    const QModelIndex topLevel = sourceModel()->index(sourceRow, 0, sourceParent);
+    const int children = sourceModel()->rowCount(topLevel);
+    for (int row = 0; row < children; ++row) {
+        if (filterAcceptsRow(row, topLevel))
+            return true;
+    }
+    return false;
+}
+
+QTreeNode* QTKBaseTreeFilterModel::nodeAt(const QModelIndex& proxyIndex) const
+{
+    return QBaseTreeViewModel::dataForIndex(proxyIndex);
+}
+
+void QTKBaseTreeFilterModel::checkVisibleTopLevelRows(int state)
+{
+    for (int row = 0; row < rowCount(); ++row)
+        setData(index(row, 0), state, TK_UI::TreeCheckRole);
+}
