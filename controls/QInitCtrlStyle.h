@@ -54,6 +54,12 @@ public:
     static void InitTkScrollBar(void* scrollBar, int width);
     static void InitTkScrollBar(void* scrollBar, QColor handle, QColor background, int width);
 
+    // Item views, defined with them in views/.
+    // QTKTableView.
+    static void InitTkTableView(void* tableView);
+    // QCheckHeaderView, height pixels high.
+    static void InitHorizontalHeader(void* header, int height);
+
     // QProgressIndicator: the arc on a light blue ring, or on a white one.
     static void InitTKIndicator(void* indicator);
     static void InitTKIndicator2(void* indicator);
