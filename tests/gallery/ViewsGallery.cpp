@@ -1,7 +1,9 @@
 #include "ViewsGallery.h"
 
 #include "QInitCtrlStyle.h"
+#include "QBaseDetailsModel.h"
 #include "QSortHeadView.h"
+#include "QTKBaseSortModel.h"
 #include "QTKCheckBox.h"
 #include "QTKListView.h"
 #include "QTKProjectPath.h"
@@ -73,6 +75,30 @@ public:
     void setHoverRow(int) {}
 };
 
+// The backup list in the small: one chunk per row, its texts by column.
+class BackupModel : public QBaseDetailsModel
+{
+public:
+    using QBaseDetailsModel::QBaseDetailsModel;
+
+    void addRow(IBaseChunk* chunk, const QStringList& texts)
+    {
+        chunk->SetID(m_texts.size());
+        m_texts.append(texts);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return QBaseDetailsModel::data(index, role);
+        const auto* chunk = static_cast<const IBaseChunk*>(index.internalPointer());
+        return m_texts.value(chunk->GetID()).value(index.column());
+    }
+
+private:
+    QVector<QStringList> m_texts;
+};
+
 // A white card with a hairline frame behind each view.
 class Card : public QWidget
 {
@@ -113,7 +139,10 @@ public:
     {
         painter->save();
         const QRect cell = option.rect;
+        // A model with a row look (the sort proxy) gives the stripes and the hover colour.
+        const QVariant rowLook = index.data(Qt::BackgroundRole);
         const QColor background = option.state & QStyle::State_Selected ? kSelected
+            : rowLook.canConvert<QBrush>()                              ? rowLook.value<QBrush>().color()
             : index.row() == m_hoverRow                                 ? kHover
                                                                         : Qt::white;
         painter->fillRect(cell, background);
@@ -259,7 +288,7 @@ public:
 
 private:
     // A table in a card, styled as the pages style theirs, under the given header.
-    QTKTableView* addTable(const QRect& area, QStandardItemModel* model, QCheckHeaderView* header, RowDelegate* delegate,
+    QTKTableView* addTable(const QRect& area, QAbstractItemModel* model, QCheckHeaderView* header, RowDelegate* delegate,
                            int sideMargin)
     {
         auto* card = new Card(this, area);
@@ -272,7 +301,6 @@ private:
         table->setItemDelegate(delegate);
         table->setStyleDelegate(delegate);
         table->setModel(model);
-        table->setSourceModel(static_cast<GalleryModel*>(model));
         table->verticalHeader()->setDefaultSectionSize(36);
         table->setGeometry(card->rect().adjusted(sideMargin, 8, -sideMargin, -8));
         return table;
@@ -303,6 +331,7 @@ private:
 
         auto* header = new QCheckHeaderView(Qt::Horizontal);
         QTKTableView* table = addTable(area.adjusted(0, 26, 0, 0), model, header, new RowDelegate(true, 12), 1);
+        table->setSourceModel(model);
         header->setCheckImage(picture(QStringLiteral("/image/common/btn_check.png")),
                               picture(QStringLiteral("/image/common/btn_uncheck.png")),
                               picture(QStringLiteral("/image/common/btn_partially.png")));
@@ -322,20 +351,30 @@ private:
 
     void buildSortTable(const QRect& area)
     {
-        caption(this, QStringLiteral("Table with sort header"), area.topLeft());
-        auto* model = new GalleryModel(0, 3, this);
-        model->setHorizontalHeaderLabels({QStringLiteral("Backup"), QStringLiteral("Size"), QStringLiteral("Date")});
+        caption(this, QStringLiteral("Table with sort header over the flat model and its proxy"), area.topLeft());
         const char* const backups[][3] = {{"iPhone 14 Pro (Mara)", "2.41 GB", "2024-06-02"},
                                           {"iPhone 12 (Jonas)", "864.20 MB", "2024-05-12"},
                                           {"iPhone SE", "1.07 GB", "2024-03-30"},
                                           {"iPhone 13 mini", "3.92 GB", "2024-01-18"}};
-        for (const auto& backup : backups)
-            model->appendRow({new QStandardItem(QString::fromLatin1(backup[0])),
-                              new QStandardItem(QString::fromLatin1(backup[1])),
-                              new QStandardItem(QString::fromLatin1(backup[2]))});
+        auto* model = new BackupModel(this);
+        for (const auto& backup : backups) {
+            m_backups.push_back(std::make_unique<IBaseChunk>());
+            m_backupRows.push_back(m_backups.back().get());
+            model->addRow(m_backups.back().get(), {QString::fromUtf8(backup[0]), QString::fromLatin1(backup[1]),
+                                                   QString::fromLatin1(backup[2])});
+        }
+        model->setHeaderList({QStringLiteral("Backup"), QStringLiteral("Size"), QStringLiteral("Date")});
+        model->setDatas(&m_backupRows);
+        auto* proxy = new QTKBaseSortModel(this);
+        proxy->setSourceModel(model);
+        QInitCtrlStyle::InitTkSortModel2(proxy);
+        QInitCtrlStyle::InitViewModelFont(static_cast<QTKViewModelDrawAttribute*>(proxy));
+
         auto* header = new QSortHeadView(Qt::Horizontal);
         // The sort header puts its titles 2 pixels into a section; the rows start their texts there too.
-        QTKTableView* table = addTable(area.adjusted(0, 26, 0, 0), model, header, new RowDelegate(false, 2), 14);
+        QTKTableView* table = addTable(area.adjusted(0, 26, 0, 0), proxy, header, new RowDelegate(false, 2), 14);
+        table->setSourceModel(model);
+        table->setSortModel(proxy);
         table->setColumnWidth(0, 236);
         table->setColumnWidth(1, 130);
         table->sortByColumn(2, Qt::DescendingOrder);
@@ -457,6 +496,8 @@ private:
     }
 
     std::unique_ptr<QTreeNode> m_root;
+    std::vector<std::unique_ptr<IBaseChunk>> m_backups;
+    std::vector<IBaseChunk*> m_backupRows;
 };
 
 } // namespace

@@ -1,6 +1,9 @@
+#include "ChunkRows.h"
+#include "QTKBaseSortModel.h"
 #include "QTKDataTableView.h"
 #include "QTKListView.h"
 #include "QTKTableView.h"
+#include "TitleModel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -89,6 +92,7 @@ private slots:
     void toolTipText_data();
     void toolTipText();
     void hoverReachesModelsAndDelegate();
+    void hoverStripesTheFlatModelsRow();
     void doubleClickOnControlIsIgnored();
     void returnKey();
     void clickOnEmptySpace_data();
@@ -236,6 +240,31 @@ void TableViewTest::hoverReachesModelsAndDelegate()
     }
     moveMouse(view, cellCentre(view, 1, 0));
     QCOMPARE(model.hoverRow, 1);
+}
+
+void TableViewTest::hoverStripesTheFlatModelsRow()
+{
+    ChunkRows rows{"Mara", "Family", "Jonas"};
+    TitleModel<QBaseDetailsModel> model;
+    model.setHeaderList({QStringLiteral("Chat")});
+    model.setDatas(&rows.rows);
+    QTKBaseSortModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.setHoverBgColor(QColor(237, 244, 255), QColor(57, 57, 57));
+    QTKTableView view;
+    view.setSourceModel(&model);
+    view.setSortModel(&proxy);
+    showTable(view, proxy);
+    view.sortByColumn(0, Qt::AscendingOrder);
+
+    moveMouse(view, cellCentre(view, 1, 0));
+    QCOMPARE(proxy.hoverRow(), 1);
+    QCOMPARE(proxy.index(1, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(237, 244, 255));
+    QCOMPARE(view.showToolTipText(proxy.index(1, 0)), QStringLiteral("Jonas"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&view, &leave);
+    QCOMPARE(model.hoverRow(), -1);
+    QCOMPARE(proxy.hoverRow(), -1);
 }
 
 void TableViewTest::doubleClickOnControlIsIgnored()
