@@ -11,7 +11,9 @@ class QTKDataTableView : public QTKTableView
 public:
     explicit QTKDataTableView(QWidget* parent = nullptr);
 
+    // Qt moves its own connections to a new bar, not ours: the range follows it too.
     void setVerticalScrollBar(QScrollBar* bar);
+
     // Rows that fit on screen, counting one partly shown row.
     int visibleItemCount() const;
 

@@ -51,8 +51,6 @@ public:
     void dragFinish() { m_hover->dragFinish(); }
     void setSingleModeCanClickUnSelect(bool on) { m_hover->setSingleModeCanClickUnSelect(on); }
     void updateRow(int row) { m_hover->updateRow(row); }
-    // Also keeps the view's own scroll slots (fetching more rows at the bottom) on the new bar.
-    void setVerticalScrollBar(QScrollBar* bar) { QTKItemViewHover::connectScrollBar(this, bar); }
 
 protected:
     // The tip of the hover cell once it is due; the text comes from tipText.

@@ -5,7 +5,6 @@
 #include <QCursor>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
 
@@ -164,17 +163,6 @@ bool QTKItemViewHover::keyPress(QKeyEvent* event, const std::function<void()>& e
     default:
         return false;
     }
-}
-
-void QTKItemViewHover::connectScrollBar(QAbstractItemView* view, QScrollBar* bar)
-{
-    view->setVerticalScrollBar(bar);
-    // Replacing the bar drops the item view's own connections, which fetch more
-    // rows at the bottom of a dynamic model.
-    QObject::connect(bar, SIGNAL(actionTriggered(int)), view, SLOT(verticalScrollbarAction(int)),
-                     Qt::UniqueConnection);
-    QObject::connect(bar, SIGNAL(valueChanged(int)), view, SLOT(verticalScrollbarValueChanged(int)),
-                     Qt::UniqueConnection);
 }
 
 void QTKItemViewHover::repaintRow(int row) const

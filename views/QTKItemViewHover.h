@@ -13,7 +13,6 @@ class QAbstractProxyModel;
 class QKeyEvent;
 class QMouseEvent;
 class QObject;
-class QScrollBar;
 class QTimer;
 
 // What the table and list views share: the cell under the mouse pushed into the
@@ -92,9 +91,6 @@ public:
     bool keyPress(QKeyEvent* event, const std::function<void()>& enterSelect) const;
 
     void dragFinish() { m_dragFinished = true; }
-
-    // Installs a vertical bar and keeps the view's own scroll slots on it.
-    static void connectScrollBar(QAbstractItemView* view, QScrollBar* bar);
 
 private:
     void repaintRow(int row) const;

@@ -371,6 +371,8 @@ void TableViewTest::visibleRange()
     QCOMPARE(range.takeFirst(), QVariantList({0, 11}));
     QCOMPARE(view.visibleItemCount(), 11);
 
+    // Also through a scroll bar put in place later, as the product's styles do.
+    view.setVerticalScrollBar(new QScrollBar(Qt::Vertical));
     view.verticalScrollBar()->setValue(5);
     QCOMPARE(range.takeLast(), QVariantList({5, 16}));
 

@@ -5,6 +5,7 @@
 #include "QTKBaseSortModel.h"
 #include "QTKScrollBar.h"
 #include "QTKTableView.h"
+#include "QTkDynamicModel.h"
 #include "TitleModel.h"
 
 #include <QtTest>
@@ -16,6 +17,7 @@ class ViewStylesTest : public QObject
 private slots:
     void nullControlsAreIgnored();
     void tableView();
+    void scrollingLoadsMoreRows();
     void horizontalHeader();
     void sortModel_data();
     void sortModel();
@@ -45,6 +47,26 @@ void ViewStylesTest::tableView()
     QVERIFY(bar);
     QCOMPARE(bar->styleAttribute().handleColor, QColor(203, 203, 214));
     QVERIFY(table.styleSheet().contains(QStringLiteral("background:#ffffff")));
+}
+
+void ViewStylesTest::scrollingLoadsMoreRows()
+{
+    // The styled table has the product's own scroll bar; a long list still
+    // loads its next block when that bar reaches the bottom.
+    ChunkRows rows(250);
+    TitleModel<QTkDynamicModel> model;
+    model.setHeaderList({QStringLiteral("Chat")});
+    model.setDatas(&rows.rows);
+    QTKTableView table;
+    QInitCtrlStyle::InitTkTableView(&table);
+    table.setModel(&model);
+    table.resize(300, 200);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QTRY_COMPARE(model.rowCount(), 100);
+
+    table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum());
+    QTRY_COMPARE(model.rowCount(), 200);
 }
 
 void ViewStylesTest::horizontalHeader()
