@@ -127,6 +127,7 @@ private slots:
     void sortDisabledColumnDoesNotSort();
     void backgroundPicture();
     void sortArrowFollowsOrder();
+    void narrowSectionKeepsArrowInside();
     void sortHint_data();
     void sortHint();
 
@@ -275,6 +276,26 @@ void CheckHeaderTest::sortArrowFollowsOrder()
 
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, table.sectionCentre(0));
     QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+}
+
+void CheckHeaderTest::narrowSectionKeepsArrowInside()
+{
+    auto* header = new QSortHeadView(Qt::Horizontal);
+    Table table(header);
+    QVERIFY(header->setBackgroundImage(writePicture(m_dir, QStringLiteral("plain"), QSize(40, 60), Qt::white)));
+    QVERIFY(header->setOrderFlagsImage(writeArrow(m_dir)));
+    header->setCheckVisable(false);
+    // Too narrow for the title and the arrow's slot: the arrow keeps to the section's right edge.
+    const int title = QFontMetrics(header->font()).horizontalAdvance(QStringLiteral("Name"));
+    table.view.setColumnWidth(0, title + 20);
+    QVERIFY(QTest::qWaitForWindowExposed(&table.view));
+
+    const QRect section(header->sectionViewportPosition(0), 0, header->sectionSize(0), header->height());
+    const QImage shot = header->grab().toImage();
+    const QRect arrow = boxOf(shot, arrowTop, section) | boxOf(shot, arrowBottom, section);
+    QVERIFY(!arrow.isEmpty());
+    // The default right margin is 3 pixels.
+    QVERIFY2(qAbs(arrow.right() - (section.right() - 3)) <= 1, qPrintable(QString::number(arrow.right())));
 }
 
 void CheckHeaderTest::sortHint_data()
