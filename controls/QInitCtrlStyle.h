@@ -57,6 +57,18 @@ public:
     static void InitTkScrollBar(void* scrollBar, int width);
     static void InitTkScrollBar(void* scrollBar, QColor handle, QColor background, int width);
 
+    // Item views, defined with them in views/.
+    // QTKTableView.
+    static void InitTkTableView(void* tableView);
+    // QCheckHeaderView, height pixels high.
+    static void InitHorizontalHeader(void* header, int height);
+    // QTKBaseSortModel: white rows with a light blue hover, or light blue
+    // and white stripes without a hover colour.
+    static void InitTkSortModel(void* sortModel);
+    static void InitTkSortModel2(void* sortModel);
+    // The QTKViewModelDrawAttribute part of a model (cast to it before the void*).
+    static void InitViewModelFont(void* drawAttribute);
+
     // QProgressIndicator: the arc on a light blue ring, or on a white one.
     static void InitTKIndicator(void* indicator);
     static void InitTKIndicator2(void* indicator);

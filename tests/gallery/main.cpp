@@ -1,15 +1,16 @@
 // The control gallery: each control of the kit in the product's look, for
 // people to look at. Later controls add a section here.
 //
-//   parlowe_gallery [--page controls|combo|dialog|inputs|messages|pictures|function|progress|unlock|note|busy|
-//                    prompts|prompts-findmy|prompts-unrecognized|prompts-fulldisk|prompts-steps]
-//                   [--language en|zh|de|fr|jp|es] [--screenshot out.png]
+//   parlowe_gallery [--page NAME] [--language en|zh|de|fr|jp|es] [--screenshot out.png]
+//
+// The README lists the pages.
 
 #include "ComboBoxGallery.h"
 #include "FlowPagesGallery.h"
 #include "InputsGallery.h"
 #include "MessageBoxGallery.h"
 #include "PromptsGallery.h"
+#include "ViewsGallery.h"
 #include "QInitCtrlStyle.h"
 #include "QInitProject.h"
 #include "QProjectConfig.h"
@@ -283,7 +284,7 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, combo, dialog, inputs, messages, pictures, function, progress, unlock, note, busy or one of the prompts pages."),
+    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show (the README lists them)."),
                       QStringLiteral("name"), QStringLiteral("controls")});
     parser.addOption({QStringLiteral("language"), QStringLiteral("The interface language: en, zh, de, fr, jp or es."),
                       QStringLiteral("code"), QStringLiteral("en")});
@@ -312,6 +313,8 @@ int main(int argc, char* argv[])
         page.reset(createProgressPage());
     else if (QStringList{"unlock", "note", "busy"}.contains(parser.value("page")))
         page.reset(createFlowDialog(parser.value("page")));
+    else if (parser.value("page") == QLatin1String("views"))
+        page.reset(createViewsPage());
     else
         page.reset(new ControlsPage);
     page->show();
