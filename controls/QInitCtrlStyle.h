@@ -54,6 +54,10 @@ public:
     static void InitTkScrollBar(void* scrollBar, int width);
     static void InitTkScrollBar(void* scrollBar, QColor handle, QColor background, int width);
 
+    // QTKBaseStyleDelegate (defined with the item views): the product's check
+    // boxes and selection colours; rounded gives the rows rounded ends.
+    static void InitTkStyleDelegate(void* delegate, bool rounded);
+
     // QProgressIndicator: the arc on a light blue ring, or on a white one.
     static void InitTKIndicator(void* indicator);
     static void InitTKIndicator2(void* indicator);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <Qt>
+
+// Item roles shared by the models, proxies, delegates and pages.
+namespace TK_UI {
+enum ViewItemRole {
+    ColumnEnableRole = Qt::EditRole,
+    MarkImageRole = Qt::UserRole,
+    TreeExpandedRole = Qt::UserRole + 1,
+    TreeCheckRole = Qt::UserRole + 2,
+    ChunkPointerRole = Qt::UserRole + 3,
+    DeletedRole = Qt::UserRole + 4,
+};
+}
