@@ -10,6 +10,7 @@
 #include <QAbstractItemModel>
 #include <QBrush>
 #include <QColor>
+#include <QSize>
 
 #include <memory>
 #include <vector>
@@ -26,6 +27,7 @@ public:
         bool enabled = true;
         bool deleted = false;
         QColor background = Qt::white;
+        QSize size;
     };
 
     explicit ChunkTableModel(int rows, int columns = 1)
@@ -64,6 +66,8 @@ public:
             return QVariant::fromValue(static_cast<void*>(r.chunk.get()));
         case TK_UI::DeletedRole:
             return r.deleted;
+        case Qt::SizeHintRole:
+            return r.size.isValid() ? QVariant(r.size) : QVariant();
         default:
             return QVariant();
         }
