@@ -1,8 +1,9 @@
 // The control gallery: each control of the kit in the product's look, for
 // people to look at. Later controls add a section here.
 //
-//   parlowe_gallery [--page controls|dialog|inputs|messages|pictures] [--screenshot out.png]
+//   parlowe_gallery [--page controls|delegates|dialog|inputs|messages|pictures] [--screenshot out.png]
 
+#include "DelegatesGallery.h"
 #include "InputsGallery.h"
 #include "MessageBoxGallery.h"
 #include "QInitCtrlStyle.h"
@@ -280,7 +281,7 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, dialog, inputs, messages or pictures."),
+    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, delegates, dialog, inputs, messages or pictures."),
                       QStringLiteral("name"), QStringLiteral("controls")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write a picture of the page and exit."),
                       QStringLiteral("file")});
@@ -295,6 +296,8 @@ int main(int argc, char* argv[])
         page.reset(createMessageBoxPage());
     else if (parser.value("page") == QLatin1String("pictures"))
         page.reset(new PicturesPage);
+    else if (parser.value("page") == QLatin1String("delegates"))
+        page.reset(createDelegatesPage());
     else
         page.reset(new ControlsPage);
     page->show();
