@@ -2,9 +2,7 @@
 
 #include "IBaseChunk.h"
 #include "QDelegateControl.h"
-#include "QTKDelegateCheckbox.h"
 #include "QTKStyleButton.h"
-#include "QTKTextShadow.h"
 #include "QTKViewRowData.h"
 #include "TKViewRoles.h"
 
@@ -19,15 +17,13 @@ struct QBaseIconListDelegate::Private
     QMargins textMargins = QMargins(1, 1, 1, 1);
     Qt::Alignment alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     Qt::TextElideMode elideMode = Qt::ElideRight;
-    bool checkboxEnabled = true;
-    QTKDelegateCheckbox checkbox{QPoint(5, -1)};
-    QTKTextShadow shadow;
     QPersistentModelIndex pressedIndex;
     QPointer<QTKStyleButton> pressedButton;
 };
 
 QBaseIconListDelegate::QBaseIconListDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
+    , QTKCheckboxHost(QPoint(5, -1))
     , d(std::make_unique<Private>())
 {
 }
@@ -60,41 +56,6 @@ void QBaseIconListDelegate::setAlignment(Qt::Alignment alignment) { d->alignment
 Qt::Alignment QBaseIconListDelegate::getAlignment() const { return d->alignment; }
 void QBaseIconListDelegate::setTextElideMode(Qt::TextElideMode mode) { d->elideMode = mode; }
 Qt::TextElideMode QBaseIconListDelegate::textElideMode() const { return d->elideMode; }
-void QBaseIconListDelegate::setCheckboxEnable(bool enable) { d->checkboxEnabled = enable; }
-bool QBaseIconListDelegate::checkboxEnable() const { return d->checkboxEnabled; }
-
-void QBaseIconListDelegate::setCheckboxImage(QString unchecked, QString partially, QString checked)
-{
-    d->checkbox.setImages(unchecked, partially, checked);
-}
-
-QImage* QBaseIconListDelegate::unCheckedImage() const { return d->checkbox.unCheckedImage(); }
-QImage* QBaseIconListDelegate::partiallyImage() const { return d->checkbox.partiallyImage(); }
-QImage* QBaseIconListDelegate::checkedImage() const { return d->checkbox.checkedImage(); }
-void QBaseIconListDelegate::setCheckboxPos(QPoint pos) { d->checkbox.setPos(pos); }
-QPoint QBaseIconListDelegate::checkboxPos() const { return d->checkbox.pos(); }
-void QBaseIconListDelegate::setCheckboxOffest(int offset) { d->checkbox.setOffsets(offset, offset, offset, offset); }
-
-void QBaseIconListDelegate::setCheckboxOffest(int left, int top, int right, int bottom)
-{
-    d->checkbox.setOffsets(left, top, right, bottom);
-}
-
-void QBaseIconListDelegate::getCheckboxOffest(int& left, int& top, int& right, int& bottom) const
-{
-    d->checkbox.offsets(left, top, right, bottom);
-}
-
-void QBaseIconListDelegate::setTextShadowRect(QRect rect) { d->shadow.rect = rect; }
-QRect QBaseIconListDelegate::getTextShadowRect() const { return d->shadow.rect; }
-
-void QBaseIconListDelegate::setShadowGradualColor(QColor start, QColor end, bool vertical)
-{
-    d->shadow.start = start;
-    d->shadow.end = end;
-    d->shadow.vertical = vertical;
-}
-
 void QBaseIconListDelegate::setIndexPress(const QModelIndex& index) { d->pressedIndex = index; }
 QModelIndex QBaseIconListDelegate::getIndexPress() const { return d->pressedIndex; }
 
@@ -168,7 +129,7 @@ void QBaseIconListDelegate::drawMarkImage(QPainter* painter, const QStyleOptionV
 void QBaseIconListDelegate::DrawTextShadow(QPainter* painter, const QStyleOptionViewItem& option,
                                            const QModelIndex&) const
 {
-    d->shadow.draw(painter, option.rect.topLeft());
+    textShadow().draw(painter, option.rect.topLeft());
 }
 
 void QBaseIconListDelegate::drawItemText(QPainter* painter, const QStyleOptionViewItem& option,
@@ -219,12 +180,12 @@ void QBaseIconListDelegate::DrawCheckbox(QPainter* painter, const QStyleOptionVi
         return;
     const int check = chunk->GetCheck();
     const Qt::CheckState state = check == 0 ? Qt::Unchecked : check == 1 ? Qt::PartiallyChecked : Qt::Checked;
-    drawCheckboxCtrl(painter, d->checkbox.boxRect(option.rect), state);
+    drawCheckboxCtrl(painter, checkbox().boxRect(option.rect), state);
 }
 
 void QBaseIconListDelegate::drawCheckboxCtrl(QPainter* painter, QRect box, Qt::CheckState state) const
 {
-    d->checkbox.draw(painter, box, state == Qt::Unchecked ? 0 : state == Qt::PartiallyChecked ? 1 : 2);
+    checkbox().draw(painter, box, state == Qt::Unchecked ? 0 : state == Qt::PartiallyChecked ? 1 : 2);
 }
 
 bool QBaseIconListDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
@@ -232,8 +193,8 @@ bool QBaseIconListDelegate::editorEvent(QEvent* event, QAbstractItemModel* model
 {
     IBaseChunk* chunk = QTKViewRowData::chunk(index);
     QPoint point;
-    if (chunk && d->checkboxEnabled && chunk->getCheckEnable() && event->type() == QEvent::MouseButtonPress
-        && mousePoint(event, point) && d->checkbox.clickRect(option.rect).contains(point)) {
+    if (chunk && checkboxEnable() && chunk->getCheckEnable() && event->type() == QEvent::MouseButtonPress
+        && mousePoint(event, point) && checkbox().clickRect(option.rect).contains(point)) {
         emit emitCheckStateChange(index, chunk->GetCheck() == 2 ? 0 : 2);
         return true;
     }
@@ -259,16 +220,9 @@ bool QBaseIconListDelegate::editorControlEvent(QEvent* event, QAbstractItemModel
     bool inControl = false;
     for (QWidget* widget : group->getDrawWidgetList()) {
         auto* button = qobject_cast<QTKStyleButton*>(widget);
-        if (!button)
+        const QRect rect = button ? QRect(option.rect.topLeft() + button->getPos(), button->size()) : QRect();
+        if (!button || !followButton(event->type(), button, rect, point, repaint))
             continue;
-        if (!QRect(option.rect.topLeft() + button->getPos(), button->size()).contains(point)) {
-            repaint = leaveButton(button) || repaint;
-            continue;
-        }
-        if (!button->isShow())
-            continue;
-        enterButton(event->type(), button);
-        repaint = true;
         inControl = true;
         if (event->type() == QEvent::MouseButtonPress) {
             d->pressedIndex = index;

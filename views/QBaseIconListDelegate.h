@@ -1,19 +1,23 @@
 #pragma once
 
+#include "QTKCheckboxHost.h"
 #include "QTKDelegateControlHost.h"
+#include "QTKTextShadow.h"
 #include "QTKViewDrawDelegate.h"
 
 #include <QStyledItemDelegate>
 
 #include <memory>
 
-class QTKDelegateCheckbox;
-
 // Paints the items of icon lists (thumbnail grids): background, image with an
 // optional mark over it, selection or hover frame, a band under the text, the
 // text, in-cell buttons and a check box in a corner. Every painted item is
 // announced so that the page can load its content when it becomes visible.
-class QBaseIconListDelegate : public QStyledItemDelegate, public QTKViewDrawDelegate, public QTKDelegateControlHost
+class QBaseIconListDelegate : public QStyledItemDelegate,
+                              public QTKViewDrawDelegate,
+                              public QTKDelegateControlHost,
+                              public QTKCheckboxHost,
+                              public QTKTextShadowHost
 {
     Q_OBJECT
 
@@ -45,24 +49,6 @@ public:
     Qt::Alignment getAlignment() const;
     void setTextElideMode(Qt::TextElideMode mode);
     Qt::TextElideMode textElideMode() const;
-
-    // Gates the check click only.
-    void setCheckboxEnable(bool enable);
-    bool checkboxEnable() const;
-    void setCheckboxImage(QString unchecked, QString partially, QString checked);
-    QImage* unCheckedImage() const;
-    QImage* partiallyImage() const;
-    QImage* checkedImage() const;
-    void setCheckboxPos(QPoint pos);
-    QPoint checkboxPos() const;
-    void setCheckboxOffest(int offset);
-    void setCheckboxOffest(int left, int top, int right, int bottom);
-    void getCheckboxOffest(int& left, int& top, int& right, int& bottom) const;
-
-    // The band under the text, relative to the item's top-left; a null rect draws none.
-    void setTextShadowRect(QRect rect);
-    QRect getTextShadowRect() const;
-    void setShadowGradualColor(QColor start, QColor end, bool vertical);
 
     void setIndexPress(const QModelIndex& index);
     QModelIndex getIndexPress() const;

@@ -3,7 +3,6 @@
 #include "IBaseChunk.h"
 #include "QBaseImageDraw.h"
 #include "QDelegateControl.h"
-#include "QTKDelegateCheckbox.h"
 #include "QTKStyleButton.h"
 #include "QTKViewRowData.h"
 
@@ -36,15 +35,14 @@ struct QTKBaseStyleDelegate::Private
     QColor bottomLine = QColor(28, 28, 28, 255);
     int hoverRow = -1;
     bool drawBottomLine = true;
-    bool checkboxEnabled = true;
     int checkColumn = -1;
-    QTKDelegateCheckbox checkbox{QPoint(5, -1)};
     int checkTextSpacing = 5;
     int imageColumn = -1;
 };
 
 QTKBaseStyleDelegate::QTKBaseStyleDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
+    , QTKCheckboxHost(QPoint(5, -1))
     , d(std::make_unique<Private>())
 {
 }
@@ -68,35 +66,8 @@ void QTKBaseStyleDelegate::setHoverRow(int row)
 }
 
 int QTKBaseStyleDelegate::hoverRow() const { return d->hoverRow; }
-void QTKBaseStyleDelegate::setCheckboxEnable(bool enable) { d->checkboxEnabled = enable; }
-bool QTKBaseStyleDelegate::checkboxEnable() const { return d->checkboxEnabled; }
 void QTKBaseStyleDelegate::setCheckInColumn(int column) { d->checkColumn = column; }
 int QTKBaseStyleDelegate::checkInColumn() const { return d->checkColumn; }
-
-void QTKBaseStyleDelegate::setCheckboxImage(QString unchecked, QString partially, QString checked)
-{
-    d->checkbox.setImages(unchecked, partially, checked);
-}
-
-QImage* QTKBaseStyleDelegate::unCheckedImage() const { return d->checkbox.unCheckedImage(); }
-QImage* QTKBaseStyleDelegate::partiallyImage() const { return d->checkbox.partiallyImage(); }
-QImage* QTKBaseStyleDelegate::checkedImage() const { return d->checkbox.checkedImage(); }
-int QTKBaseStyleDelegate::checkboxWidth() const { return d->checkbox.width(); }
-int QTKBaseStyleDelegate::checkboxHeight() const { return d->checkbox.height(); }
-void QTKBaseStyleDelegate::setCheckboxOffest(int offset) { d->checkbox.setOffsets(offset, offset, offset, offset); }
-
-void QTKBaseStyleDelegate::setCheckboxOffest(int left, int top, int right, int bottom)
-{
-    d->checkbox.setOffsets(left, top, right, bottom);
-}
-
-void QTKBaseStyleDelegate::getCheckboxOffest(int& left, int& top, int& right, int& bottom) const
-{
-    d->checkbox.offsets(left, top, right, bottom);
-}
-
-void QTKBaseStyleDelegate::setCheckboxPos(QPoint pos) { d->checkbox.setPos(pos); }
-QPoint QTKBaseStyleDelegate::checkboxPos() const { return d->checkbox.pos(); }
 void QTKBaseStyleDelegate::setCheckTextSpacing(int spacing) { d->checkTextSpacing = spacing; }
 
 void QTKBaseStyleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -135,7 +106,7 @@ void QTKBaseStyleDelegate::DrawCheckbox(QPainter* painter, const QStyleOptionVie
         return;
     painter->save();
     painter->fillRect(option.rect, currtItemBgColor(option, index));
-    const QRect box = d->checkbox.boxRect(option.rect);
+    const QRect box = checkbox().boxRect(option.rect);
 
     const QVariant font = index.data(Qt::FontRole);
     const QVariant alignment = index.data(Qt::TextAlignmentRole);
@@ -150,7 +121,7 @@ void QTKBaseStyleDelegate::DrawCheckbox(QPainter* painter, const QStyleOptionVie
     painter->drawText(textRect,
                       alignment.isValid() ? Qt::Alignment(alignment.toInt()) : Qt::AlignLeft | Qt::AlignVCenter,
                       text);
-    d->checkbox.draw(painter, box, chunk->GetCheck());
+    checkbox().draw(painter, box, chunk->GetCheck());
     painter->restore();
 }
 
@@ -159,7 +130,7 @@ bool QTKBaseStyleDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
 {
     IBaseChunk* chunk = nullptr;
     QPoint point;
-    const bool checkCell = index.isValid() && index.column() == d->checkColumn && d->checkboxEnabled;
+    const bool checkCell = index.isValid() && index.column() == d->checkColumn && checkboxEnable();
     if (checkCell)
         chunk = QTKViewRowData::chunk(index);
     if (!chunk || !chunk->getCheckEnable() || !mousePoint(event, point)) {
@@ -167,7 +138,7 @@ bool QTKBaseStyleDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
         return editorControlEvent(event, model, option, index);
     }
 
-    const QRect clickRect = d->checkbox.clickRect(option.rect);
+    const QRect clickRect = checkbox().clickRect(option.rect);
     if (event->type() == QEvent::MouseButtonPress && clickRect.contains(point)) {
         emit emitCheckStateChange(index, chunk->GetCheck() == 2 ? 0 : 2);
         return true;
@@ -256,16 +227,8 @@ bool QTKBaseStyleDelegate::editorControlEvent(QEvent* event, QAbstractItemModel*
     const QList<QWidget*> widgets = group->getDrawWidgetList();
     for (int i = 0; i < widgets.size(); ++i) {
         auto* button = qobject_cast<QTKStyleButton*>(widgets.at(i));
-        if (!button)
+        if (!button || !followButton(event->type(), button, rects.at(i), point, repaint))
             continue;
-        if (!rects.at(i).contains(point)) {
-            repaint = leaveButton(button) || repaint;
-            continue;
-        }
-        if (!button->isShow())
-            continue;
-        enterButton(event->type(), button);
-        repaint = true;
         inControl = true;
         if (event->type() == QEvent::MouseButtonRelease) {
             if (QTKViewRowData::columnEnabled(index))

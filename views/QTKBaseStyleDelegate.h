@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QTKCheckboxHost.h"
 #include "QTKDelegateControlHost.h"
 #include "QTKViewDrawDelegate.h"
 
@@ -7,13 +8,14 @@
 
 #include <memory>
 
-class QTKDelegateCheckbox;
-
 // The cell delegate of tables and lists: a check column with a three-state
 // box and the row's text, an image column, in-cell buttons, a bottom line and
 // rounded row ends. A press on a box asks for a new check state by signal;
 // the delegate never writes into the model.
-class QTKBaseStyleDelegate : public QStyledItemDelegate, public QTKViewDrawDelegate, public QTKDelegateControlHost
+class QTKBaseStyleDelegate : public QStyledItemDelegate,
+                             public QTKViewDrawDelegate,
+                             public QTKDelegateControlHost,
+                             public QTKCheckboxHost
 {
     Q_OBJECT
 
@@ -38,23 +40,8 @@ public:
     void setHoverRow(int row);
     int hoverRow() const;
 
-    void setCheckboxEnable(bool enable);
-    bool checkboxEnable() const;
     void setCheckInColumn(int column);
     int checkInColumn() const;
-    void setCheckboxImage(QString unchecked, QString partially, QString checked);
-    QImage* unCheckedImage() const;
-    QImage* partiallyImage() const;
-    QImage* checkedImage() const;
-    int checkboxWidth() const;
-    int checkboxHeight() const;
-    // How far the clickable area reaches beyond the box.
-    void setCheckboxOffest(int offset);
-    void setCheckboxOffest(int left, int top, int right, int bottom);
-    void getCheckboxOffest(int& left, int& top, int& right, int& bottom) const;
-    // From the cell's top-left; x = -1 means 5, y = -1 means centred.
-    void setCheckboxPos(QPoint pos);
-    QPoint checkboxPos() const;
     void setCheckTextSpacing(int spacing);
 
 signals:

@@ -4,7 +4,6 @@
 #include "QDelegateControl.h"
 #include "QTKDelegateCheckbox.h"
 #include "QTKStyleButton.h"
-#include "QTKTextShadow.h"
 #include "QTKViewRowData.h"
 #include "QTreeNode.h"
 
@@ -22,17 +21,6 @@ constexpr int kTagPixelSize = 12;
 constexpr int kArrowStripWidth = 30;
 constexpr int kRootSizeHintWidth = 100;
 constexpr int kChildSizeHintWidth = 200;
-
-std::unique_ptr<QImage> loadArrow(const QString& path)
-{
-    if (path.isEmpty())
-        return nullptr;
-    auto image = std::make_unique<QImage>(path);
-    if (image->isNull())
-        return nullptr;
-    image->setDevicePixelRatio(2.0);
-    return image;
-}
 
 QMargins truncatedMargins(int left, int top, int right, int bottom)
 {
@@ -83,7 +71,6 @@ struct QTKBaseTreeDelegate::Private
     QColor itemBackgroundDisabled;
     QMargins itemTextMargins = QMargins(1, 1, 1, 1);
     Qt::Alignment itemAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
-    QTKTextShadow shadow;
     QMargins itemFrameMargins = QMargins(5, 5, 5, 5);
     bool hideControls = false;
 };
@@ -155,8 +142,8 @@ void QTKBaseTreeDelegate::showRootTag(bool show) { d->showRootTag = show; }
 
 void QTKBaseTreeDelegate::setExpandImage(QString expanded, QString collapsed)
 {
-    d->expandedImage = loadArrow(expanded);
-    d->collapsedImage = loadArrow(collapsed);
+    d->expandedImage = QTKDelegateCheckbox::loadPicture(expanded);
+    d->collapsedImage = QTKDelegateCheckbox::loadPicture(collapsed);
 }
 
 void QTKBaseTreeDelegate::setExpandWidth(int width) { d->expandWidth = width; }
@@ -238,16 +225,6 @@ void QTKBaseTreeDelegate::setItemDrawTextMargins(QMargins margins)
 QMargins QTKBaseTreeDelegate::itemTextMargins() const { return d->itemTextMargins; }
 void QTKBaseTreeDelegate::setItemAlignment(Qt::Alignment alignment) { d->itemAlignment = alignment; }
 Qt::Alignment QTKBaseTreeDelegate::itemAlignment() const { return d->itemAlignment; }
-void QTKBaseTreeDelegate::setTextShadowRect(QRect rect) { d->shadow.rect = rect; }
-QRect QTKBaseTreeDelegate::getTextShadowRect() const { return d->shadow.rect; }
-
-void QTKBaseTreeDelegate::setShadowGradualColor(QColor start, QColor end, bool vertical)
-{
-    d->shadow.start = start;
-    d->shadow.end = end;
-    d->shadow.vertical = vertical;
-}
-
 void QTKBaseTreeDelegate::setItemFrameMargins(int left, int top, int right, int bottom)
 {
     d->itemFrameMargins = QMargins(left, top, right, bottom);
@@ -460,7 +437,7 @@ void QTKBaseTreeDelegate::DrawTextShadow(QPainter* painter, const QStyleOptionVi
                                          const QModelIndex& index) const
 {
     if (!isRootItem(index))
-        d->shadow.draw(painter, getChildItemDrawRect(option.rect, index.column()).topLeft());
+        textShadow().draw(painter, getChildItemDrawRect(option.rect, index.column()).topLeft());
 }
 
 void QTKBaseTreeDelegate::DrawItemText(QPainter* painter, const QStyleOptionViewItem& option,
@@ -571,16 +548,8 @@ bool QTKBaseTreeDelegate::editorControlEvent(QEvent* event, QAbstractItemModel* 
     const bool enabled = QTKViewRowData::columnEnabled(index) && option.state.testFlag(QStyle::State_Enabled);
     for (QWidget* widget : group->getDrawWidgetList()) {
         auto* button = qobject_cast<QTKStyleButton*>(widget);
-        if (!button)
+        if (!button || !followButton(event->type(), button, buttonRect(option, index, button), point, repaint))
             continue;
-        if (!buttonRect(option, index, button).contains(point)) {
-            repaint = leaveButton(button) || repaint;
-            continue;
-        }
-        if (!button->isShow())
-            continue;
-        enterButton(event->type(), button);
-        repaint = true;
         inControl = true;
         if (event->type() == QEvent::MouseButtonRelease && enabled)
             button->clickWidgt(index);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QTKDelegateControlHost.h"
+#include "QTKTextShadow.h"
 #include "QTKViewDrawDelegate.h"
 
 #include <QStyledItemDelegate>
@@ -14,7 +15,10 @@ class QTreeView;
 // with a top line, an expand arrow, its name and a count tag; a file node
 // (child item) is an inset card with background, image, text band, name,
 // check box and in-cell buttons. The view keeps each node's hover flag.
-class QTKBaseTreeDelegate : public QStyledItemDelegate, public QTKViewDrawDelegate, public QTKDelegateControlHost
+class QTKBaseTreeDelegate : public QStyledItemDelegate,
+                            public QTKViewDrawDelegate,
+                            public QTKDelegateControlHost,
+                            public QTKTextShadowHost
 {
     Q_OBJECT
 
@@ -77,10 +81,6 @@ public:
     QMargins itemTextMargins() const;
     void setItemAlignment(Qt::Alignment alignment);
     Qt::Alignment itemAlignment() const;
-    // The band under a file row's text, relative to its card.
-    void setTextShadowRect(QRect rect);
-    QRect getTextShadowRect() const;
-    void setShadowGradualColor(QColor start, QColor end, bool vertical);
     void setItemFrameMargins(int left, int top, int right, int bottom);
     QMargins itemFrameMargins() const;
     void setHideCtrl(bool hide);

@@ -116,16 +116,9 @@ bool QTKControlStyleDelegate::editorControlEvent(QEvent* event, QAbstractItemMod
     bool inControl = false;
     for (const Slot& slot : shown) {
         auto* button = qobject_cast<QTKStyleButton*>(slot.widget);
-        if (slot.attribute->type != ControlButton || !button)
+        if (slot.attribute->type != ControlButton || !button
+            || !followButton(event->type(), button, slot.rect, point, repaint))
             continue;
-        if (!slot.rect.contains(point)) {
-            repaint = leaveButton(button) || repaint;
-            continue;
-        }
-        if (!button->isShow())
-            continue;
-        enterButton(event->type(), button);
-        repaint = true;
         inControl = true;
         if (event->type() == QEvent::MouseButtonRelease) {
             if (QTKViewRowData::columnEnabled(index) && slot.attribute->enabled)

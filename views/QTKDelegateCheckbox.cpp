@@ -9,17 +9,6 @@ namespace {
 constexpr int kAutoPos = -1;
 constexpr int kAutoLeft = 5;
 
-std::unique_ptr<QImage> loadPicture(const QString& path)
-{
-    if (path.isEmpty())
-        return nullptr;
-    auto image = std::make_unique<QImage>(path);
-    if (image->isNull())
-        return nullptr;
-    image->setDevicePixelRatio(2.0);
-    return image;
-}
-
 } // namespace
 
 QTKDelegateCheckbox::QTKDelegateCheckbox(QPoint defaultPos)
@@ -83,4 +72,15 @@ void QTKDelegateCheckbox::draw(QPainter* painter, const QRect& box, int checkSta
         return;
     const QSize logical = image->size() / 2;
     QBaseImageDraw::drawImage(*painter, QRect(box.topLeft(), logical), QRect(QPoint(0, 0), logical), *image);
+}
+
+std::unique_ptr<QImage> QTKDelegateCheckbox::loadPicture(const QString& path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    auto image = std::make_unique<QImage>(path);
+    if (image->isNull())
+        return nullptr;
+    image->setDevicePixelRatio(2.0);
+    return image;
 }

@@ -40,6 +40,9 @@ public:
     // The picture of a check state (0, 1, anything else checked) at its own size.
     void draw(QPainter* painter, const QRect& box, int checkState) const;
 
+    // A picture stored at twice its size; null for an empty path or a file that does not load.
+    static std::unique_ptr<QImage> loadPicture(const QString& path);
+
 private:
     std::unique_ptr<QImage> m_unchecked;
     std::unique_ptr<QImage> m_partially;

@@ -58,16 +58,18 @@ void QTKDelegateControlHost::paintButton(QPainter* painter, QTKStyleButton* butt
     button->style()->drawControl(QStyle::CE_PushButton, &option, painter, button);
 }
 
-bool QTKDelegateControlHost::leaveButton(QTKStyleButton* button)
+bool QTKDelegateControlHost::followButton(QEvent::Type type, QTKStyleButton* button, const QRect& rect,
+                                          QPoint point, bool& repaint)
 {
-    const bool repaint = m_mouseState != MouseNone;
-    m_mouseState = MouseNone;
-    button->setBtnState(QTKStyleButton::StateNormal);
-    return repaint;
-}
-
-void QTKDelegateControlHost::enterButton(QEvent::Type type, QTKStyleButton* button)
-{
+    if (!rect.contains(point)) {
+        repaint = repaint || m_mouseState != MouseNone;
+        m_mouseState = MouseNone;
+        button->setBtnState(QTKStyleButton::StateNormal);
+        return false;
+    }
+    if (!button->isShow())
+        return false;
+    repaint = true;
     m_mouseState = MouseNone;
     button->setBtnState(QTKStyleButton::StateNormal);
     if (type == QEvent::MouseButtonPress) {
@@ -77,6 +79,7 @@ void QTKDelegateControlHost::enterButton(QEvent::Type type, QTKStyleButton* butt
         m_mouseState = MouseHover;
         button->setBtnState(QTKStyleButton::StateHover);
     }
+    return true;
 }
 
 void QTKDelegateControlHost::showToolTip(QEvent* event, const QString& text)

@@ -42,10 +42,10 @@ protected:
     // hover or pressed while the stored point is on it.
     void paintButton(QPainter* painter, QTKStyleButton* button, const QRect& rect, bool selected,
                      bool enabled) const;
-    // The point is off the button: back to normal; true when the view must repaint.
-    bool leaveButton(QTKStyleButton* button);
-    // The point is on a shown button: a press presses it, a release or a move hovers it.
-    void enterButton(QEvent::Type type, QTKStyleButton* button);
+    // One button under a mouse event: off it, it goes back to normal; on it
+    // (when shown), a press presses it and a release or a move hovers it.
+    // True when the point is on the shown button; repaint is set when the view must repaint.
+    bool followButton(QEvent::Type type, QTKStyleButton* button, const QRect& rect, QPoint point, bool& repaint);
 
     // Shows a button's tool tip where the mouse is; nothing for an empty text.
     static void showToolTip(QEvent* event, const QString& text);

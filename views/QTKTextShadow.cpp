@@ -15,3 +15,15 @@ void QTKTextShadow::draw(QPainter* painter, QPoint origin) const
     gradient.setColorAt(1, end);
     painter->fillRect(band, gradient);
 }
+
+void QTKTextShadowHost::setTextShadowRect(QRect rect) { m_shadow.rect = rect; }
+QRect QTKTextShadowHost::getTextShadowRect() const { return m_shadow.rect; }
+
+void QTKTextShadowHost::setShadowGradualColor(QColor start, QColor end, bool vertical)
+{
+    m_shadow.start = start;
+    m_shadow.end = end;
+    m_shadow.vertical = vertical;
+}
+
+const QTKTextShadow& QTKTextShadowHost::textShadow() const { return m_shadow; }

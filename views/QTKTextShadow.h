@@ -15,3 +15,21 @@ struct QTKTextShadow
 
     void draw(QPainter* painter, QPoint origin) const;
 };
+
+// The band settings of a delegate that lays one under its text.
+class QTKTextShadowHost
+{
+public:
+    virtual ~QTKTextShadowHost() = default;
+
+    // Relative to the item (or its card); a null rect draws no band.
+    void setTextShadowRect(QRect rect);
+    QRect getTextShadowRect() const;
+    void setShadowGradualColor(QColor start, QColor end, bool vertical);
+
+protected:
+    const QTKTextShadow& textShadow() const;
+
+private:
+    QTKTextShadow m_shadow;
+};

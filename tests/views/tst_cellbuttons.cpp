@@ -1,7 +1,7 @@
 // Buttons painted inside cells: the state strip, the count tag, the layout of
 // a column's group, and the clicks the table delegates deliver.
 
-#include "DelegateTestModels.h"
+#include "DelegateFixtures.h"
 #include "QChunkControl.h"
 #include "QDelegateControl.h"
 #include "QTKControlStyleDelegate.h"
@@ -26,25 +26,8 @@ const QColor kDisabled(150, 150, 150);
 const QColor kCanvas(255, 255, 255);
 const QColor kTag(255, 0, 0);
 
-// 160 x 60 pixels: four cells of 40, normal, hover, pressed and disabled.
-QImage stateStrip()
-{
-    QImage strip(160, 60, QImage::Format_ARGB32);
-    QPainter painter(&strip);
-    const QColor cells[] = {kNormal, kHover, kPressed, kDisabled};
-    for (int i = 0; i < 4; ++i)
-        painter.fillRect(40 * i, 0, 40, 60, cells[i]);
-    return strip;
-}
-
-QTKStyleButton* stripButton()
-{
-    auto* button = new QTKStyleButton;
-    QImage strip = stateStrip();
-    QImage none;
-    button->setButtonImage(strip, none, false);
-    return button;
-}
+// Pixels 0-39 normal, 40-79 hover, 80-119 pressed, 120-159 disabled.
+QTKStyleButton* stateButton() { return stripButton({kNormal, kHover, kPressed, kDisabled}); }
 
 // The button drawn by its own style into (20, 20) on a 60 x 60 canvas.
 QImage drawnButton(QTKStyleButton& button, QStyle::State state)
@@ -105,7 +88,7 @@ struct ButtonTable
 
     QTKStyleButton* add()
     {
-        buttons.emplace_back(stripButton());
+        buttons.emplace_back(stateButton());
         group.addButton(buttons.back().get());
         return buttons.back().get();
     }
@@ -116,11 +99,7 @@ struct ButtonTable
 
     bool send(QEvent::Type type, QPoint point, int row)
     {
-        QMouseEvent event(type, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QStyleOptionViewItem option;
-        option.rect = cell(row);
-        option.state = QStyle::State_Enabled;
-        return delegate.editorEvent(&event, &model, option, model.index(row, 1));
+        return sendMouse(view, type, point, model.index(row, 1));
     }
 
     QColor shownAt(QPoint point) { return view.viewport()->grab().toImage().pixelColor(point); }
@@ -153,7 +132,7 @@ private slots:
 
 void TestCellButtons::buttonIsOneCellOfItsStrip()
 {
-    QScopedPointer<QTKStyleButton> button(stripButton());
+    QScopedPointer<QTKStyleButton> button(stateButton());
     QCOMPARE(button->size(), QSize(20, 30));
     QVERIFY(!button->setButtonImage(QStringLiteral("/no/such/strip.png"), QString(), false));
     QImage none;
@@ -176,7 +155,7 @@ void TestCellButtons::stripCellByState()
 {
     QFETCH(int, state);
     QFETCH(QColor, expected);
-    QScopedPointer<QTKStyleButton> button(stripButton());
+    QScopedPointer<QTKStyleButton> button(stateButton());
     const QImage canvas = drawnButton(*button, QStyle::State(state));
     QVERIFY(uniform(canvas, QRect(20, 20, 20, 30), expected));
     QCOMPARE(canvas.pixelColor(19, 35), kCanvas);
@@ -185,7 +164,7 @@ void TestCellButtons::stripCellByState()
 
 void TestCellButtons::countTags()
 {
-    QScopedPointer<QTKStyleButton> button(stripButton());
+    QScopedPointer<QTKStyleButton> button(stateButton());
     auto withTag = [&](int count) {
         button->setDigitaTag(count);
         return drawnButton(*button, QStyle::State_Enabled);

@@ -1,7 +1,7 @@
 // The drawing steps every item delegate shares: image fitting, rounded
 // corners, row background and frames, and how an item names its image.
 
-#include "DelegateTestModels.h"
+#include "DelegateFixtures.h"
 #include "QBaseIconListDelegate.h"
 #include "QTKBaseStyleDelegate.h"
 #include "QTKViewImageRegistry.h"

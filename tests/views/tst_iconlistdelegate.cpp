@@ -1,7 +1,7 @@
 // The thumbnail-grid delegate in a real icon list: paint notifications, the
 // text band, the check box and the click rule of its buttons.
 
-#include "DelegateTestModels.h"
+#include "DelegateFixtures.h"
 #include "QBaseIconListDelegate.h"
 #include "QDelegateControl.h"
 #include "QTKFontSubstitution.h"
@@ -21,19 +21,7 @@ const QColor kNormal(30, 90, 200);
 const QColor kDisabled(150, 150, 150);
 const QColor kWhite(255, 255, 255);
 
-QTKStyleButton* stripButton(QPoint pos)
-{
-    QImage strip(160, 60, QImage::Format_ARGB32);
-    QPainter painter(&strip);
-    painter.fillRect(0, 0, 120, 60, kNormal);
-    painter.fillRect(120, 0, 40, 60, kDisabled);
-    painter.end();
-    QImage none;
-    auto* button = new QTKStyleButton;
-    button->setButtonImage(strip, none, false);
-    button->setPos(pos);
-    return button;
-}
+const StripColors kButton{kNormal, kNormal, kNormal, kDisabled};
 
 // Four 100 x 100 items in a row, white, without text; two buttons at the
 // bottom right of every item.
@@ -42,8 +30,8 @@ struct IconList
     IconList()
         : model(4)
         , group(0)
-        , left(stripButton(QPoint(50, 65)))
-        , right(stripButton(QPoint(75, 65)))
+        , left(stripButton(kButton, QPoint(50, 65)))
+        , right(stripButton(kButton, QPoint(75, 65)))
     {
         for (int row = 0; row < 4; ++row) {
             model.row(row).text.clear();
@@ -70,11 +58,7 @@ struct IconList
 
     bool send(QEvent::Type type, QPoint point, int row)
     {
-        QMouseEvent event(type, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QStyleOptionViewItem option;
-        option.rect = item(row);
-        option.state = QStyle::State_Enabled;
-        return delegate.editorEvent(&event, &model, option, model.index(row, 0));
+        return sendMouse(view, type, point, model.index(row, 0));
     }
 
     ChunkTableModel model;

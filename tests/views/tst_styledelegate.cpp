@@ -1,7 +1,7 @@
 // The table delegate's check column, rounded row ends and project style,
 // driven through a real table view.
 
-#include "DelegateTestModels.h"
+#include "DelegateFixtures.h"
 #include "QDelegateControl.h"
 #include "QInitCtrlStyle.h"
 #include "QTKBaseStyleDelegate.h"
@@ -21,17 +21,6 @@ namespace {
 const QColor kAccent(39, 130, 225);
 
 QString picture(const char* relative) { return QTKProjectPath::getResourcePath(QString::fromLatin1(relative)); }
-
-// A strip of four plain cells, 80 x 40 pixels: a 10 x 20 button.
-QTKStyleButton* plainButton(QColor color)
-{
-    QImage strip(80, 40, QImage::Format_ARGB32);
-    strip.fill(color);
-    QImage none;
-    auto* button = new QTKStyleButton;
-    button->setButtonImage(strip, none, false);
-    return button;
-}
 
 // A table of three rows of 32 pixels with the product's check boxes in column 0.
 struct CheckTable
@@ -62,11 +51,7 @@ struct CheckTable
 
     bool send(QEvent::Type type, QPoint point, int row, int column = 0)
     {
-        QMouseEvent event(type, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QStyleOptionViewItem option;
-        option.rect = cell(row, column);
-        option.state = QStyle::State_Enabled;
-        return delegate.editorEvent(&event, &model, option, model.index(row, column));
+        return sendMouse(view, type, point, model.index(row, column));
     }
 
     ChunkTableModel model;
@@ -165,7 +150,7 @@ void TestStyleDelegate::releaseInCheckCellIsConsumed()
 void TestStyleDelegate::pressOutsideBoxReachesControls()
 {
     CheckTable table;
-    QScopedPointer<QTKStyleButton> button(plainButton(kAccent));
+    QScopedPointer<QTKStyleButton> button(stripButton({kAccent, kAccent, kAccent, kAccent}));
     QDelegateControl group(0);
     group.addButton(button.data());
     group.setHoverShow(false);
@@ -183,7 +168,7 @@ void TestStyleDelegate::rowWithCheckingDisabledNeverAsks()
 {
     CheckTable table;
     QVERIFY(QTest::qWaitForWindowExposed(&table.view));
-    QScopedPointer<QTKStyleButton> button(plainButton(kAccent));
+    QScopedPointer<QTKStyleButton> button(stripButton({kAccent, kAccent, kAccent, kAccent}));
     QDelegateControl group(0);
     group.addButton(button.data());
     group.setHoverShow(false);

@@ -1,7 +1,7 @@
 // The tree delegate in a real tree view: folder bands with arrows and count
 // tags, file cards with buttons, size hints and names in any script.
 
-#include "DelegateTestModels.h"
+#include "DelegateFixtures.h"
 #include "QDelegateControl.h"
 #include "QTKBaseTreeDelegate.h"
 #include "QTKFontSubstitution.h"
@@ -22,20 +22,6 @@ const QColor kCard(255, 255, 255);
 const QColor kNormal(30, 90, 200);
 const QColor kOther(200, 120, 30);
 const QColor kDisabled(150, 150, 150);
-
-QTKStyleButton* stripButton(QColor normal, QPoint pos)
-{
-    QImage strip(160, 60, QImage::Format_ARGB32);
-    QPainter painter(&strip);
-    painter.fillRect(0, 0, 120, 60, normal);
-    painter.fillRect(120, 0, 40, 60, kDisabled);
-    painter.end();
-    QImage none;
-    auto* button = new QTKStyleButton;
-    button->setButtonImage(strip, none, false);
-    button->setPos(pos);
-    return button;
-}
 
 // Folders under an invisible root; the tree deletes every node it made.
 struct Tree
@@ -88,11 +74,7 @@ struct Tree
 
     bool send(QEvent::Type type, QPoint point, const QModelIndex& index)
     {
-        QMouseEvent event(type, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QStyleOptionViewItem option;
-        option.rect = rect(index);
-        option.state = QStyle::State_Enabled;
-        return delegate.editorEvent(&event, model.data(), option, index);
+        return sendMouse(view, type, point, index);
     }
 
     QTreeNode root;
@@ -331,8 +313,8 @@ void TestTreeDelegate::lowestColumnGroupAndDisabledRows()
     tree.add(folder, std::string());
     QTreeNode* locked = tree.add(folder, std::string());
     locked->setColumnEnable(0, false);
-    QScopedPointer<QTKStyleButton> columnOne(stripButton(kNormal, QPoint(10, 10)));
-    QScopedPointer<QTKStyleButton> columnTwo(stripButton(kOther, QPoint(10, 10)));
+    QScopedPointer<QTKStyleButton> columnOne(stripButton({kNormal, kNormal, kNormal, kDisabled}, QPoint(10, 10)));
+    QScopedPointer<QTKStyleButton> columnTwo(stripButton({kOther, kOther, kOther, kDisabled}, QPoint(10, 10)));
     QDelegateControl groupOne(1);
     QDelegateControl groupTwo(2);
     groupOne.addButton(columnOne.data());

@@ -1,19 +1,59 @@
 #pragma once
 
-// Small models that answer the shared item roles, for driving the delegates
-// through real views.
+// Small models that answer the shared item roles and in-cell buttons of
+// plain colours, for driving the delegates through real views.
 
 #include "IBaseChunk.h"
+#include "QTKStyleButton.h"
 #include "QTreeNode.h"
 #include "TKViewRoles.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QBrush>
 #include <QColor>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QSize>
 
 #include <memory>
 #include <vector>
+
+// A left-button mouse event handed to the view's delegate of the index, as
+// the view hands it: with the cell's rect, in the viewport's coordinates.
+inline bool sendMouse(QAbstractItemView& view, QEvent::Type type, QPoint point, const QModelIndex& index)
+{
+    QMouseEvent event(type, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QStyleOptionViewItem option;
+    option.rect = view.visualRect(index);
+    option.state = QStyle::State_Enabled;
+    return view.itemDelegate(index)->editorEvent(&event, view.model(), option, index);
+}
+
+// The cells of a button's state strip, left to right.
+struct StripColors
+{
+    QColor normal;
+    QColor hover;
+    QColor pressed;
+    QColor disabled;
+};
+
+// A button of a 160 x 60 pixel strip of four plain cells: 20 x 30 displayed.
+inline QTKStyleButton* stripButton(const StripColors& colors, QPoint pos = QPoint())
+{
+    QImage strip(160, 60, QImage::Format_ARGB32);
+    QPainter painter(&strip);
+    const QColor cells[] = {colors.normal, colors.hover, colors.pressed, colors.disabled};
+    for (int i = 0; i < 4; ++i)
+        painter.fillRect(40 * i, 0, 40, 60, cells[i]);
+    painter.end();
+    QImage none;
+    auto* button = new QTKStyleButton;
+    button->setButtonImage(strip, none, false);
+    button->setPos(pos);
+    return button;
+}
 
 // One record per row; every column shows the same record.
 class ChunkTableModel : public QAbstractTableModel
