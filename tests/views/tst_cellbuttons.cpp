@@ -337,6 +337,14 @@ void TestCellButtons::rowRecordsGovernControls()
     // A control without a record on its row takes no room and is not drawn.
     QCOMPARE(shot.pixelColor(row0.left() + 60, row0.top() + 20), kCanvas);
 
+    // Row 2: the first button only on the hovered row; elsewhere the second takes its place.
+    table.model.chunk(2)->getChunkControl()->getControlAttribute(first)->hoverOnly = true;
+    const QRect row2 = table.cell(2);
+    QCOMPARE(table.shownAt(row2.topLeft() + QPoint(30, 20)), kCanvas);
+    table.delegate.setHoverRow(2);
+    QCOMPARE(table.shownAt(row2.topLeft() + QPoint(30, 20)), kNormal);
+    table.delegate.setHoverRow(-1);
+
     QSignalSpy firstClicked(first, &QTKStyleButton::emitClickIndex);
     QSignalSpy secondClicked(second, &QTKStyleButton::emitClickIndex);
     QSignalSpy delegateClicked(&table.delegate, &QTKBaseStyleDelegate::clickWidgt);
