@@ -44,13 +44,6 @@ public:
     int checkInColumn() const;
     void setCheckTextSpacing(int spacing);
 
-signals:
-    // The state asked for: 0 for a checked row, 2 for any other.
-    void emitCheckStateChange(QModelIndex index, int state);
-    // A release over a shown button of the row, delivered to the button or not.
-    void clickWidgt(QModelIndex index);
-
-public:
     virtual bool editorControlEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                     const QModelIndex& index);
     virtual void drawBottomLine(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
@@ -61,6 +54,12 @@ public:
                          const QModelIndex& index) const override;
     // Tables show no selection frame.
     void DrawItemFrame(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+signals:
+    // The state asked for: 0 for a checked row, 2 for any other.
+    void emitCheckStateChange(QModelIndex index, int state);
+    // A release over a shown button of the row, delivered to the button or not.
+    void clickWidgt(QModelIndex index);
 
 protected:
     // The look of a button on a row: selected with the cell, or on the hover
