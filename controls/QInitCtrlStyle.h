@@ -68,6 +68,9 @@ public:
     static void InitTkSortModel2(void* sortModel);
     // The QTKViewModelDrawAttribute part of a model (cast to it before the void*).
     static void InitViewModelFont(void* drawAttribute);
+    // QTKBaseStyleDelegate (defined with the item views): the product's check
+    // boxes and selection colours; rounded gives the rows rounded ends.
+    static void InitTkStyleDelegate(void* delegate, bool rounded);
 
     // QProgressIndicator: the arc on a light blue ring, or on a white one.
     static void InitTKIndicator(void* indicator);

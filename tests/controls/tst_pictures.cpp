@@ -53,6 +53,9 @@ private slots:
             QTest::newRow(name) << QStringLiteral("/image/icon/file/%1.png").arg(name) << QSize(36, 36) << 1;
         for (const char* name : {"music_icon", "photo_icon", "video_icon"})
             QTest::newRow(name) << QStringLiteral("/image/icon/message/%1.png").arg(name) << QSize(36, 36) << 1;
+        for (const char* name : {"cell_open", "cell_export", "cell_delete", "cell_chat"})
+            QTest::newRow(name) << QStringLiteral("/image/common/%1.png").arg(name) << QSize(28, 28) << 4;
+        QTest::newRow("cell_play") << "/image/common/cell_play.png" << QSize(32, 32) << 4;
         for (const char* name : {"def_image", "def_video", "def_audio", "head_Starred"})
             QTest::newRow(name) << QStringLiteral("/image/MainWgt/Recovery/%1.png").arg(name) << QSize(60, 60) << 1;
     }

@@ -7,6 +7,8 @@
 
 #include "ComboBoxGallery.h"
 #include "FlowPagesGallery.h"
+//   parlowe_gallery [--page controls|delegates|dialog|inputs|messages|pictures] [--screenshot out.png]
+#include "DelegatesGallery.h"
 #include "InputsGallery.h"
 #include "MessageBoxGallery.h"
 #include "PromptsGallery.h"
@@ -285,6 +287,7 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show (the README lists them)."),
+    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, delegates, dialog, inputs, messages or pictures."),
                       QStringLiteral("name"), QStringLiteral("controls")});
     parser.addOption({QStringLiteral("language"), QStringLiteral("The interface language: en, zh, de, fr, jp or es."),
                       QStringLiteral("code"), QStringLiteral("en")});
@@ -315,6 +318,8 @@ int main(int argc, char* argv[])
         page.reset(createFlowDialog(parser.value("page")));
     else if (parser.value("page") == QLatin1String("views"))
         page.reset(createViewsPage());
+    else if (parser.value("page") == QLatin1String("delegates"))
+        page.reset(createDelegatesPage());
     else
         page.reset(new ControlsPage);
     page->show();
