@@ -83,6 +83,7 @@ private slots:
         QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitCode(), 1);
         // It waited for an answer rather than failing at once; the time-out itself is the peer's.
+        qInfo("the stopped instance was given up on after %lld ms", waited.elapsed());
         QVERIFY2(waited.elapsed() >= 1000, qPrintable(QString::number(waited.elapsed())));
         ::kill(pid_t(first.processId()), SIGCONT);
 
