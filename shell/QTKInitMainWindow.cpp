@@ -11,8 +11,7 @@
 #include "QTKTranslator.h"
 #include "QUiCommonInterface.h"
 
-#include <QApplication>
-#include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 
 namespace {

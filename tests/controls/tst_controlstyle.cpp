@@ -330,22 +330,30 @@ private slots:
         QCOMPARE(drawnTextColor(button), accentBlue);
     }
 
+    void buttonWidthFollowsTheText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("minWidth");
+        QTest::addColumn<int>("extra");   // -1: the width is the minimum
+        QTest::newRow("no minimum") << "Back up now" << 0 << 24;
+        QTest::newRow("negative minimum") << "Back up now" << -5 << 24;
+        QTest::newRow("minimum wins over a short text") << "OK" << 120 << -1;
+        QTest::newRow("minimum below the text") << "Back up now" << 10 << 24;
+    }
+
     void buttonWidthFollowsTheText()
     {
+        QFETCH(QString, text);
+        QFETCH(int, minWidth);
+        QFETCH(int, extra);
         QTKBaseButton button;
         QInitCtrlStyle::InitDarkButton(&button);
         const int height = button.height();
-        const int textWidth = button.fontMetrics().horizontalAdvance(QStringLiteral("Back up now"));
+        const int textWidth = button.fontMetrics().horizontalAdvance(text);
 
-        QInitCtrlStyle::InitButtonWidth(&button, QStringLiteral("Back up now"), 0, 12);
-        QCOMPARE(button.text(), QStringLiteral("Back up now"));
-        QCOMPARE(button.size(), QSize(textWidth + 24, height));
-
-        QInitCtrlStyle::InitButtonWidth(&button, QStringLiteral("OK"), 120, 12);
-        QCOMPARE(button.size(), QSize(120, height));
-
-        QInitCtrlStyle::InitButtonWidth(&button, QStringLiteral("Back up now"), textWidth, 12);
-        QCOMPARE(button.width(), textWidth + 24);
+        QInitCtrlStyle::InitButtonWidth(&button, text, minWidth, 12);
+        QCOMPARE(button.text(), text);
+        QCOMPARE(button.size(), QSize(extra < 0 ? minWidth : textWidth + extra, height));
     }
 
     void checkBoxGetsThePicturesAndFillsItself()

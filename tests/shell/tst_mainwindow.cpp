@@ -7,7 +7,6 @@
 #include "QTKProjectSetting.h"
 
 #include <QFile>
-#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
