@@ -4,6 +4,7 @@
 #include "QInitCtrlStyle.h"
 #include "QInitProject.h"
 #include "QProjectSetting.h"
+#include "QTKGAManager.h"
 #include "QTKBaseButton.h"
 #include "QTKProjectPath.h"
 #include "QTKProjectPlatform.h"
@@ -77,6 +78,11 @@ void MainWindow::InitProjectInfo()
     QTKProjectPlatform::setAutoCheckUpdate(setting->m_autoUpdate);
 
     m_analyticsIdentity = QAnalyticsIdentity::fromSettings(*setting, getDID());
+    QTKGAManager* analytics = QTKGAManager::GAManager();
+    analytics->initGaConfigId(m_analyticsIdentity.clientId, m_analyticsIdentity.productTitle, QString(),
+                              m_analyticsIdentity.measurementId, m_analyticsIdentity.apiSecret, QString());
+    analytics->setCollectEndpoint(setting->m_gaEndpoint);
+    analytics->loadGAConfigureFile(QTKProjectPath::getResourcePath(QStringLiteral("/GAConfigure.dat")));
 }
 
 void MainWindow::InitMessageBox()

@@ -44,9 +44,12 @@ void QProjectSetting::InitValues()
     m_exportOutPath = productDocumentFolder("/export");
     m_defaultOpenPath = productDocumentFolder("/backup");
     m_autoOpenExport = true;
+    // The log is on until the user switches it off, and the preference shows that.
+    m_showLogs = true;
     m_gaMeasurementId = QStringLiteral("G-M3XV8TLB5C");
     m_gaApiSecret = QStringLiteral("t-KD3v-WQPZM8ran5e2xfy");
     m_gaClientSuffix = QStringLiteral("97636");
+    m_gaEndpoint = QStringLiteral("https://www.google-analytics.com");
 }
 
 void QProjectSetting::BindValues()
@@ -59,6 +62,7 @@ void QProjectSetting::BindValues()
     m_setting.Bind(section, QStringLiteral("sc_ga_measurement_id"), SVT_STRING, &m_gaMeasurementId);
     m_setting.Bind(section, QStringLiteral("sc_ga_api_secret"), SVT_STRING, &m_gaApiSecret);
     m_setting.Bind(section, QStringLiteral("sc_ga_client_suffix"), SVT_STRING, &m_gaClientSuffix);
+    m_setting.Bind(section, QStringLiteral("sc_ga_endpoint"), SVT_STRING, &m_gaEndpoint);
 }
 
 bool QProjectSetting::isLoadedFromFile() const

@@ -30,6 +30,8 @@ public:
     QString m_gaMeasurementId;
     QString m_gaApiSecret;
     QString m_gaClientSuffix;
+    // Scheme and host the hits are posted to.
+    QString m_gaEndpoint;
 
 private:
     bool m_loadedFromFile = false;

@@ -12,14 +12,13 @@
 namespace {
 
 const char* const kDefaultTrackingId = "UA-482615097-3";
-const char* const kDefaultEndpoint = "https://www.google-analytics.com";
 const int kNameLimit = 40;
 const unsigned long kIdleMs = 10;
 
 } // namespace
 
 QTKGAThread::QTKGAThread(QObject* parent)
-    : QThread(parent), m_trackingId(kDefaultTrackingId), m_endpoint(kDefaultEndpoint)
+    : QThread(parent), m_trackingId(kDefaultTrackingId)
 {
     start(QThread::InheritPriority);
 }
@@ -106,7 +105,7 @@ void QTKGAThread::run()
 
 void QTKGAThread::post(const QTKGAInfo& info)
 {
-    if (m_measurementId.isEmpty() || m_apiSecret.isEmpty())
+    if (m_endpoint.isEmpty() || m_measurementId.isEmpty() || m_apiSecret.isEmpty())
         return;
     const QString query = QStringLiteral("/mp/collect?measurement_id=%1&api_secret=%2");
     const QString url = m_endpoint + query.arg(m_measurementId, m_apiSecret);

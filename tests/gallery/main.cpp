@@ -6,9 +6,8 @@
 // The README lists the pages.
 
 #include "ComboBoxGallery.h"
-#include "FlowPagesGallery.h"
-//   parlowe_gallery [--page controls|delegates|dialog|inputs|messages|pictures] [--screenshot out.png]
 #include "DelegatesGallery.h"
+#include "FlowPagesGallery.h"
 #include "InputsGallery.h"
 #include "MessageBoxGallery.h"
 #include "PromptsGallery.h"
@@ -287,7 +286,6 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show (the README lists them)."),
-    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, delegates, dialog, inputs, messages or pictures."),
                       QStringLiteral("name"), QStringLiteral("controls")});
     parser.addOption({QStringLiteral("language"), QStringLiteral("The interface language: en, zh, de, fr, jp or es."),
                       QStringLiteral("code"), QStringLiteral("en")});

@@ -85,7 +85,7 @@ private slots:
         QVERIFY(setting->m_autoOpenExport);
         QVERIFY(setting->m_displayLanguage.isEmpty());
         QVERIFY(setting->m_popCloseMessage && setting->m_autoUpdate && setting->m_autoCloseMin);
-        QVERIFY(!setting->m_showLogs);
+        QVERIFY(setting->m_showLogs);
 
         // Saving writes every key with its default.
         QVERIFY(setting->saveValues());
@@ -93,7 +93,7 @@ private slots:
         for (const char* key : {"sc_default_open_path", "sc_display_language", "bc_pop_close_message", "bc_auto_update",
                                 "bc_auto_close_min", "bc_show_logs", "sc_backup_out_path", "sc_export_out_path",
                                 "bc_auto_open_export", "sc_ga_measurement_id", "sc_ga_api_secret",
-                                "sc_ga_client_suffix"}) {
+                                "sc_ga_client_suffix", "sc_ga_endpoint"}) {
             QVERIFY2(saved.contains(QByteArray("<") + key), key);
         }
         const auto reread = loadedSetting();

@@ -105,7 +105,7 @@ private slots:
                  "<sc_default_open_path>" + documents.toUtf8() + "/Corvane Parlowe/backup</sc_default_open_path>",
                  "<sc_display_language>English</sc_display_language>",
                  "<bc_pop_close_message>1</bc_pop_close_message>", "<bc_auto_update>1</bc_auto_update>",
-                 "<bc_auto_close_min>1</bc_auto_close_min>", "<bc_show_logs>0</bc_show_logs>",
+                 "<bc_auto_close_min>1</bc_auto_close_min>", "<bc_show_logs>1</bc_show_logs>",
                  "<sc_backup_out_path>" + documents.toUtf8() + "/Corvane Parlowe/backup</sc_backup_out_path>",
                  "<sc_export_out_path>" + documents.toUtf8() + "/Corvane Parlowe/export</sc_export_out_path>",
                  "<bc_auto_open_export>1</bc_auto_open_export>"}) {
