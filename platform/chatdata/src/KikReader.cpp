@@ -8,7 +8,6 @@
 #include "MessageDate.h"
 #include "PlistDocument.h"
 
-#include <cctype>
 
 namespace ravel {
 
@@ -28,13 +27,6 @@ enum MessageType {
     TypeGroupAdmin = 3,
     TypeGroupHousekeeping = 4,
 };
-
-std::string lowerCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // The "file-name" of a content's metadata: an array of name and value pairs
 // under "string".
@@ -186,7 +178,7 @@ void KikReader::addMessage(const MessageRow& row, const AppDomainFiles& files, d
     } else if (!row.content.empty()) {
         message.attachment = attachmentOf(row, files);
         // The body of a content message is its content id, not words.
-        if (lowerCase(row.body) == lowerCase(row.content))
+        if (ChatText::lowerCase(row.body) == ChatText::lowerCase(row.content))
             message.text.clear();
     } else if (row.body.empty()) {
         return;

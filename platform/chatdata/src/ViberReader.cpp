@@ -9,7 +9,6 @@
 #include "MessageDate.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace ravel {
@@ -19,17 +18,10 @@ namespace {
 // Where the app keeps the files of its messages, in the order they are looked for.
 const char* const kFileFolders[] = {"Documents/Attachments/", "Documents/FileMessages/", "Documents/VoiceMessages/"};
 const char kReceived[] = "received";
-// ZSYSTEMTYPE values of contact cards and of calls.
-const char kContactType[] = "formatted";
+// ZSYSTEMTYPE values of formatted messages (contact cards among them), calls and links.
+const char kFormattedType[] = "formatted";
 const char kCallType[] = "systemCallLog";
 const char kLinkType[] = "url";
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool holdsAny(const std::string& text, std::initializer_list<const char*> words)
 {
@@ -151,7 +143,7 @@ bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& d
     // A formatted message's text is JSON; a contact card's button carries the
     // card in its action parameters.
     auto formatted = [&](const char* keys, const char* within) {
-        return "CASE WHEN " + systemType + " = '" + kContactType + "' AND json_valid(" + text
+        return "CASE WHEN " + systemType + " = '" + kFormattedType + "' AND json_valid(" + text
             + ") THEN (SELECT t.value FROM json_tree(" + text + ") t WHERE t.type = 'text' AND lower(t.key) IN ("
             + keys + ") AND lower(t.path) LIKE '" + within + "' ORDER BY t.id LIMIT 1) END";
     };
@@ -200,13 +192,13 @@ bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& d
         row.deleted = messages.integer(7) != 0;
         row.hasAttachment = !messages.isNull(8);
         row.attachmentName = messages.text(9);
-        row.attachmentType = lowerCase(messages.text(10));
+        row.attachmentType = ChatText::lowerCase(messages.text(10));
         row.attachmentDuration = messages.real(11);
         row.hasLocation = !messages.isNull(12);
         row.latitude = messages.real(13);
         row.longitude = messages.real(14);
         row.address = messages.text(15);
-        row.callType = lowerCase(messages.text(17));
+        row.callType = ChatText::lowerCase(messages.text(17));
         row.isCall = !messages.isNull(16) || row.systemType == kCallType;
         row.documentName = messages.text(18);
         row.voiceSeconds = messages.real(19);
@@ -223,7 +215,7 @@ bool ViberReader::isServiceLine(const std::string& systemType)
 {
     // Members added, the group's name or icon changed; every other system
     // type (locations, contact cards, calls, links, rich media) is a message.
-    const std::string type = lowerCase(systemType);
+    const std::string type = ChatText::lowerCase(systemType);
     return holdsAny(type, {"member", "name", "icon"});
 }
 
@@ -236,7 +228,7 @@ void ViberReader::addMessage(const MessageRow& row, const AppDomainFiles& media,
     // versions leave the sender of one's own messages empty instead.
     message.fromMe = row.hasState ? row.state != kReceived : !row.hasSender;
     // A formatted message shows its words, never its JSON.
-    message.text = row.systemType == kContactType ? row.formattedText : row.text;
+    message.text = row.systemType == kFormattedType ? row.formattedText : row.text;
     if (row.hasDate)
         MessageDate::setAppleTime(message, row.date, MessageDate::Precision::Seconds);
 
