@@ -8,7 +8,6 @@
 #include "MessageDate.h"
 #include "PlistDocument.h"
 
-
 namespace ravel {
 
 namespace {
