@@ -401,6 +401,10 @@ void TestChatDataApps::toleratesOlderAndDamagedDatabases_data()
         << "DROP TABLE ZRECENT; DROP TABLE ZVIBERLOCATION; ALTER TABLE ZVIBERMESSAGE DROP COLUMN ZMETADATA;"
            " ALTER TABLE ZVIBERMESSAGE DROP COLUMN ZSTATE; DROP TABLE ZPHONENUMBER;"
         << true;
+    QTest::newRow("Viber without system or call types")
+        << DEVDATA_CATEGORY_VIBER
+        << "ALTER TABLE ZVIBERMESSAGE DROP COLUMN ZSYSTEMTYPE; ALTER TABLE ZVIBERMESSAGE DROP COLUMN ZCALLTYPE;"
+        << true;
     QTest::newRow("Viber with undecodable details")
         << DEVDATA_CATEGORY_VIBER
         << "UPDATE ZVIBERMESSAGE SET ZMETADATA = '{\"fileInfo\": [' WHERE ZMETADATA IS NOT NULL;"
