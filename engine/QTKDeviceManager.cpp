@@ -147,8 +147,9 @@ bool QTKDeviceManager::event(QEvent* event)
 
 QTKDeviceInfo* QTKDeviceManager::findDevice(const QString& id) const
 {
+    // By its id, or by the UDID a backup names it with, in either case.
     for (QTKDeviceInfo* info : m_deviceList) {
-        if (info->deviceECID() == id)
+        if (info->deviceECID() == id || (!id.isEmpty() && info->deviceUDID().compare(id, Qt::CaseInsensitive) == 0))
             return info;
     }
     return nullptr;

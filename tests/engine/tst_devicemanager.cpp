@@ -77,6 +77,9 @@ private slots:
         QTKDeviceInfo* record = devices.listener.getDeviceByUDID("c0ffee");
         QVERIFY(record);
         QCOMPARE(record->deviceUDID(), QStringLiteral("MGR-ARRIVE"));
+        // A backup names the device by its UDID, in either case.
+        QCOMPARE(devices.listener.getDeviceByUDID("mgr-arrive"), record);
+        QCOMPARE(devices.listener.getDeviceByUDID("MGR-ARRIVE"), record);
         QCOMPARE(devices.lab.logCount("[UI] Connect Device,ECID: c0ffee"), 1);
 
         // The library announces the device again when its facts change.

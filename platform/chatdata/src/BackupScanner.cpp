@@ -7,6 +7,7 @@
 #include "ChatDataLog.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -95,7 +96,11 @@ bool BackupScanner::summarize(const std::string& folder, devdata_backup_info& in
     info.name = device.deviceName;
     info.version = device.productVersion;
     info.model = device.productType;
+    // Info.plist spells the UDID in capitals, the backup's folder name in
+    // small letters: one spelling, whichever of the two is there.
     info.udid = device.udid.empty() ? std::filesystem::path(folder).filename().string() : device.udid;
+    std::transform(info.udid.begin(), info.udid.end(), info.udid.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     info.serialNumber = device.serialNumber;
     info.encrypted = session.isEncrypted();
     const auto maximum = static_cast<std::time_t>(std::numeric_limits<std::uint32_t>::max());

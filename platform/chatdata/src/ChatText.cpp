@@ -1,5 +1,7 @@
 #include "ChatText.h"
 
+#include <cctype>
+
 namespace ravel {
 
 namespace {
@@ -41,6 +43,13 @@ bool ChatText::isWebAddress(const std::string& text)
             return true;
     }
     return false;
+}
+
+std::string ChatText::lowerCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 } // namespace ravel

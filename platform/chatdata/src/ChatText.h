@@ -19,6 +19,8 @@ public:
     // The first web address in text, or text itself when it holds none.
     static std::string firstAddressIn(const std::string& text);
     static bool isWebAddress(const std::string& text);
+    // text with ASCII capitals made small.
+    static std::string lowerCase(std::string text);
 };
 
 } // namespace ravel

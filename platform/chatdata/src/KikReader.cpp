@@ -6,22 +6,46 @@
 #include "ChatText.h"
 #include "MediaTypeProbe.h"
 #include "MessageDate.h"
+#include "PlistDocument.h"
 
 namespace ravel {
 
 namespace {
 
-// Where attachment files lie in the account's folder, newest layout first.
-const char* const kFileFolders[] = {"/content_manager/data_cache/", "/attachments/"};
+// In the account's folder: the files of attachments, named by their content
+// id, and property lists of their metadata (with a small picture, not the file).
+const char kCacheFolder[] = "/content_manager/data_cache/";
+const char kMetadataFolder[] = "/attachments/";
 const char kGroupSuffix[] = "@groups.kik.com";
 
-// ZTYPE values of ZKIKMESSAGE.
+// ZTYPE values of ZKIKMESSAGE. Group housekeeping lines (someone joined,
+// left or was made an admin) are 3 and 4; others' messages are 1 in groups too.
 enum MessageType {
     TypeReceived = 1,
     TypeSent = 2,
     TypeGroupAdmin = 3,
-    TypeGroupMessage = 4,
+    TypeGroupHousekeeping = 4,
 };
+
+// The "file-name" of a content's metadata: an array of name and value pairs
+// under "string".
+std::string metadataFileName(const std::string& path)
+{
+    PlistDocument metadata;
+    if (path.empty() || !metadata.load(path))
+        return std::string();
+    plist_t strings = plist_dict_get_item(metadata.root(), "string");
+    const uint32_t count = plist_get_node_type(strings) == PLIST_ARRAY ? plist_array_get_size(strings) : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        plist_t entry = plist_array_get_item(strings, i);
+        if (plist_get_node_type(entry) != PLIST_DICT || PlistDocument::stringValue(entry, "name") != "file-name")
+            continue;
+        // A bare name only: it names the file when it is saved.
+        const std::string name = PlistDocument::stringValue(entry, "value");
+        return BackupPaths::fileNameOf(name) == name && name != "." && name != ".." ? name : std::string();
+    }
+    return std::string();
+}
 
 } // namespace
 
@@ -146,18 +170,21 @@ void KikReader::addMessage(const MessageRow& row, const AppDomainFiles& files, d
     if (row.hasDate)
         MessageDate::setAppleTime(message, row.date);
 
-    if (row.type == TypeGroupAdmin) {
+    if (row.type == TypeGroupAdmin || row.type == TypeGroupHousekeeping) {
         if (row.body.empty())
             return;
         message.abnormal = true;
     } else if (!row.content.empty()) {
         message.attachment = attachmentOf(row, files);
+        // The body of a content message is its content id, not words.
+        if (ChatText::lowerCase(row.body) == ChatText::lowerCase(row.content))
+            message.text.clear();
     } else if (row.body.empty()) {
         return;
     }
 
     std::string sender;
-    if (!message.fromMe) {
+    if (!message.fromMe && !message.abnormal) {
         // In a group the message's user is its sender, or the group itself
         // when the app did not keep who wrote.
         const auto user = m_users.find(row.user);
@@ -178,20 +205,19 @@ std::unique_ptr<devdata_chat_attachment> KikReader::attachmentOf(const MessageRo
         attachment->fileName = row.content;
         return attachment;
     }
-    for (const char* folder : kFileFolders) {
-        const std::string path = files.relativePathOf(m_account + folder, row.content);
-        if (path.empty())
-            break;
-        if (attachment->relativePath.empty())
-            attachment->relativePath = path;
-        attachment->localPath = files.storagePathOf(path);
-        if (!attachment->localPath.empty()) {
-            attachment->relativePath = path;
-            break;
-        }
-    }
-    attachment->fileName = BackupPaths::fileNameOf(attachment->relativePath);
+    // ZCONTENT is the bare content id that names the cached file.
+    attachment->relativePath = files.relativePathOf(m_account + kCacheFolder, row.content);
+    attachment->localPath = files.storagePathOf(attachment->relativePath);
     attachment->fileType = MediaTypeProbe::fileTypeOf(attachment->localPath);
+    const std::string metadata = files.relativePathOf(m_account + kMetadataFolder, row.content);
+    attachment->fileName = metadataFileName(files.storagePathOf(metadata));
+    if (attachment->fileName.empty() && !attachment->relativePath.empty()) {
+        // The app sends pictures as JPEG and videos as MPEG-4.
+        const char* extension = attachment->fileType == DEVDATA_FILE_IMAGE ? ".jpg"
+            : attachment->fileType == DEVDATA_FILE_VIDEO                  ? ".mp4"
+                                                                           : "";
+        attachment->fileName = BackupPaths::fileNameOf(attachment->relativePath) + extension;
+    }
     return attachment;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
 // Reads Kik chats from kik.sqlite of the app's shared group domain, kept in
-// the account's folder "cores/private/<account>/"; the files of attachments
-// lie under "content_manager/data_cache/" there (older versions:
-// "attachments/"), named by the attachment's content id. The database does not
-// tell pictures from videos, so the file-type callback does. Columns and tables
-// that an app version lacks are read as empty.
+// the account's folder "cores/private/<account>/". An attachment's ZCONTENT is
+// its bare content id, which names the cached file under
+// "content_manager/data_cache/" there; "attachments/" holds property lists of
+// the content's metadata (its file name and a small picture), never the file.
+// The database does not tell pictures from videos, so the file-type callback
+// does. Columns and tables that an app version lacks are read as empty.
 
 #include "AppDatabase.h"
 #include "ChatAppReader.h"

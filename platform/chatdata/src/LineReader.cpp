@@ -18,7 +18,8 @@ const char kThumbnailFolder[] = "Message Thumbnails/";
 const char kGroupDatabase[] = "UnifiedGroup.sqlite";
 const char kKeepMemoName[] = "Keep Memo";
 
-// ZCONTENTTYPE values of ZMESSAGE, those of the LINE messaging protocol.
+// ZCONTENTTYPE values of ZMESSAGE. The app keeps locations as 100; older
+// databases used 15 of the messaging protocol.
 enum ContentType {
     TypeText = 0,
     TypeImage = 1,
@@ -28,7 +29,8 @@ enum ContentType {
     TypeSticker = 7,
     TypeContact = 13,
     TypeFile = 14,
-    TypeLocation = 15,
+    TypeOldLocation = 15,
+    TypeLocation = 100,
 };
 
 // ZTYPE values of ZCHAT.
@@ -70,6 +72,7 @@ struct LineReader::MessageRow
 {
     std::int64_t id = 0;
     bool fromMe = false;
+    bool system = false;  // neither sender nor id: a line of the app
     std::int64_t sender = 0;
     std::string messageId;
     bool hasDate = false;
@@ -207,9 +210,10 @@ bool LineReader::readMessages(const ChatAppFiles& files, devdata_chat_data& data
     const char* unreadable = "Line.sqlite has an unreadable message table.";
     return forEachMessage(messages, 1, m_chats, stop, unreadable, [&](devdata_chat& chat) {
         row.id = messages.integer(0);
-        row.fromMe = messages.isNull(2);
         row.sender = messages.integer(2);
         row.messageId = messages.text(3);
+        row.system = messages.isNull(2) && row.messageId.empty();
+        row.fromMe = messages.isNull(2) && !row.system;
         row.hasDate = !messages.isNull(4);
         row.milliseconds = messages.real(4);
         row.text = messages.text(5);
@@ -231,7 +235,7 @@ void LineReader::addMessage(const MessageRow& row, const ChatAppFiles& files, de
     if (row.hasDate)
         MessageDate::set(message, row.milliseconds / 1000.0);
 
-    switch (row.type) {
+    switch (row.system ? -1 : row.type) {
     case TypeText:
         if (row.text.empty())
             return;
@@ -243,9 +247,10 @@ void LineReader::addMessage(const MessageRow& row, const ChatAppFiles& files, de
     case TypeSticker:
     case TypeContact:
     case TypeFile:
+    case TypeOldLocation:
     case TypeLocation:
         message.attachment = attachmentOf(row, files, chat);
-        if (row.type == TypeLocation)
+        if (row.type == TypeLocation || row.type == TypeOldLocation)
             message.text.clear();  // the place's name, carried by the attachment
         break;
     default:
@@ -257,7 +262,7 @@ void LineReader::addMessage(const MessageRow& row, const ChatAppFiles& files, de
     }
 
     std::string sender;
-    if (!row.fromMe) {
+    if (!row.fromMe && !row.system) {
         const auto user = m_userNames.find(row.sender);
         sender = user != m_userNames.end() ? user->second : chat.group ? std::string() : chat.name;
     }
@@ -301,6 +306,7 @@ std::unique_ptr<devdata_chat_attachment> LineReader::attachmentOf(const MessageR
         attachment->fileName = metadata.text("displayName");
         attachment->content = AttachmentContent::contact(attachment->fileName, metadata.text("mid"));
         return attachment;
+    case TypeOldLocation:
     case TypeLocation:
         attachment->fileType = DEVDATA_FILE_LOCATION;
         attachment->content = AttachmentContent::location(row.text, row.latitude, row.longitude);

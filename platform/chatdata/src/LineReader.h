@@ -5,8 +5,9 @@
 // Group names come from UnifiedGroup.sqlite beside it (table ZGROUP of
 // Line.sqlite in older versions); media lie under "Message Attachments/<chat>/"
 // of the app's own domain, named after the message, and their thumbnails under
-// "Message Thumbnails/<chat>/" of the group domain. Columns and tables that an
-// app version lacks are read as empty.
+// "Message Thumbnails/<chat>/" of the group domain. A row with neither sender
+// nor id is a line of the app, one without sender but with an id the owner's.
+// Columns and tables that an app version lacks are read as empty.
 
 #include "AppDatabase.h"
 #include "ChatAppReader.h"

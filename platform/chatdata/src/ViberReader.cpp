@@ -9,7 +9,6 @@
 #include "MessageDate.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace ravel {
@@ -19,13 +18,10 @@ namespace {
 // Where the app keeps the files of its messages, in the order they are looked for.
 const char* const kFileFolders[] = {"Documents/Attachments/", "Documents/FileMessages/", "Documents/VoiceMessages/"};
 const char kReceived[] = "received";
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+// ZSYSTEMTYPE values of formatted messages (contact cards among them), calls and links.
+const char kFormattedType[] = "formatted";
+const char kCallType[] = "systemCallLog";
+const char kLinkType[] = "url";
 
 bool holdsAny(const std::string& text, std::initializer_list<const char*> words)
 {
@@ -63,7 +59,17 @@ struct ViberReader::MessageRow
     std::string urlTitle;
     std::string contactName;
     std::string contactPhone;
+    std::string formattedText;
 };
+
+std::string ViberReader::linkOf(const MessageRow& row)
+{
+    if (!row.url.empty())
+        return row.url;
+    // A link message without details: the address in its words.
+    const std::string typed = row.systemType == kLinkType ? ChatText::firstAddressIn(row.text) : std::string();
+    return ChatText::isWebAddress(typed) ? typed : std::string();
+}
 
 void ViberReader::readMembers()
 {
@@ -123,15 +129,23 @@ bool ViberReader::readChats(devdata_chat_data& data)
 
 bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& data, const std::atomic<bool>& stop)
 {
-    const std::string m = "ZVIBERMESSAGE";
     auto column = [&](const char* table, const char* alias, const char* name) {
         return m_database.column(alias, table, name);
     };
     auto message = [&](const char* name) { return column("ZVIBERMESSAGE", "m", name); };
-    // The app's JSON details of a message; NULL when it has none or they do not parse.
+    // JSON details of a message; NULL when it has none or they do not parse.
+    auto detail = [](const std::string& json, const char* path) {
+        return "CASE WHEN json_valid(" + json + ") THEN json_extract(" + json + ", '" + path + "') END";
+    };
     const std::string metadata = message("ZMETADATA");
-    auto detail = [&metadata](const char* path) {
-        return "CASE WHEN json_valid(" + metadata + ") THEN json_extract(" + metadata + ", '" + path + "') END";
+    const std::string text = message("ZTEXT");
+    const std::string systemType = message("ZSYSTEMTYPE");
+    // A formatted message's text is JSON; a contact card's button carries the
+    // card in its action parameters.
+    auto formatted = [&](const char* keys, const char* within) {
+        return "CASE WHEN " + systemType + " = '" + kFormattedType + "' AND json_valid(" + text
+            + ") THEN (SELECT t.value FROM json_tree(" + text + ") t WHERE t.type = 'text' AND lower(t.key) IN ("
+            + keys + ") AND lower(t.path) LIKE '" + within + "' ORDER BY t.id LIMIT 1) END";
     };
     std::string joins;
     if (m_database.hasTable("ZATTACHMENT"))
@@ -148,16 +162,21 @@ bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& d
     SqlStatement messages(
         m_database.handle(),
         "SELECT m.Z_PK, " + message("ZCONVERSATION") + ", " + message("ZDATE") + ", " + message("ZSTATE") + ", "
-            + message("ZPHONENUMINDEX") + ", " + message("ZTEXT") + ", " + message("ZSYSTEMTYPE") + ", "
-            + message("ZBEINGDELETED") + ", " + joined("ZATTACHMENT", "a.Z_PK") + ", "
-            + column("ZATTACHMENT", "a", "ZNAME") + ", " + column("ZATTACHMENT", "a", "ZTYPE") + ", "
-            + column("ZATTACHMENT", "a", "ZDURATION") + ", " + joined("ZVIBERLOCATION", "l.Z_PK") + ", "
-            + column("ZVIBERLOCATION", "l", "ZLATITUDE") + ", " + column("ZVIBERLOCATION", "l", "ZLONGITUDE") + ", "
-            + column("ZVIBERLOCATION", "l", "ZADDRESS") + ", " + joined("ZRECENT", "c.callMessage") + ", "
-            + joined("ZRECENT", "c.callType") + ", " + detail("$.fileInfo.FileName") + ", "
-            + detail("$.audio_ptt.duration") + ", " + detail("$.URL") + ", " + detail("$.Title") + ", "
-            + detail("$.contact.name") + ", " + detail("$.contact.phone_number") + " FROM ZVIBERMESSAGE m" + joins
-            + " ORDER BY 2, 3, m.Z_PK");
+            + message("ZPHONENUMINDEX") + ", " + text + ", " + systemType + ", " + message("ZBEINGDELETED") + ", "
+            + joined("ZATTACHMENT", "a.Z_PK") + ", " + column("ZATTACHMENT", "a", "ZNAME") + ", "
+            + column("ZATTACHMENT", "a", "ZTYPE") + ", " + column("ZATTACHMENT", "a", "ZDURATION") + ", "
+            + joined("ZVIBERLOCATION", "l.Z_PK") + ", " + column("ZVIBERLOCATION", "l", "ZLATITUDE") + ", "
+            + column("ZVIBERLOCATION", "l", "ZLONGITUDE") + ", " + column("ZVIBERLOCATION", "l", "ZADDRESS") + ", "
+            + joined("ZRECENT", "c.callMessage") + ", COALESCE(" + message("ZCALLTYPE") + ", "
+            + joined("ZRECENT", "c.callType") + "), " + detail(metadata, "$.fileInfo.FileName") + ", "
+            + detail(metadata, "$.audio_ptt.duration") + ", " + detail(metadata, "$.URL") + ", "
+            + detail(metadata, "$.Title") + ", COALESCE("
+            + formatted("'name', 'contactname', 'contact_name', 'displayname'", "%parameter%") + ", "
+            + detail(metadata, "$.contact.name") + "), COALESCE("
+            + formatted("'phone', 'phonenumber', 'phone_number', 'number', 'contactphone', 'contact_phone'",
+                        "%parameter%")
+            + ", " + detail(metadata, "$.contact.phone_number") + "), " + formatted("'text'", "%")
+            + " FROM ZVIBERMESSAGE m" + joins + " ORDER BY 2, 3, m.Z_PK");
     MessageRow row;
     const char* unreadable = "Contacts.data has an unreadable message table.";
     return forEachMessage(messages, 1, m_chats, stop, unreadable, [&](devdata_chat& chat) {
@@ -173,22 +192,31 @@ bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& d
         row.deleted = messages.integer(7) != 0;
         row.hasAttachment = !messages.isNull(8);
         row.attachmentName = messages.text(9);
-        row.attachmentType = lowerCase(messages.text(10));
+        row.attachmentType = ChatText::lowerCase(messages.text(10));
         row.attachmentDuration = messages.real(11);
         row.hasLocation = !messages.isNull(12);
         row.latitude = messages.real(13);
         row.longitude = messages.real(14);
         row.address = messages.text(15);
-        row.isCall = !messages.isNull(16);
-        row.callType = lowerCase(messages.text(17));
+        row.callType = ChatText::lowerCase(messages.text(17));
+        row.isCall = !messages.isNull(16) || row.systemType == kCallType;
         row.documentName = messages.text(18);
         row.voiceSeconds = messages.real(19);
         row.url = messages.text(20);
         row.urlTitle = messages.text(21);
         row.contactName = messages.text(22);
         row.contactPhone = messages.text(23);
+        row.formattedText = messages.text(24);
         addMessage(row, media, chat, data);
     });
+}
+
+bool ViberReader::isServiceLine(const std::string& systemType)
+{
+    // Members added, the group's name or icon changed; every other system
+    // type (locations, contact cards, calls, links, rich media) is a message.
+    const std::string type = ChatText::lowerCase(systemType);
+    return holdsAny(type, {"member", "name", "icon"});
 }
 
 void ViberReader::addMessage(const MessageRow& row, const AppDomainFiles& media, devdata_chat& chat,
@@ -199,20 +227,23 @@ void ViberReader::addMessage(const MessageRow& row, const AppDomainFiles& media,
     // Outgoing messages go through "send", "delivered" and "seen"; older
     // versions leave the sender of one's own messages empty instead.
     message.fromMe = row.hasState ? row.state != kReceived : !row.hasSender;
-    message.text = row.text;
+    // A formatted message shows its words, never its JSON.
+    message.text = row.systemType == kFormattedType ? row.formattedText : row.text;
     if (row.hasDate)
         MessageDate::setAppleTime(message, row.date, MessageDate::Precision::Seconds);
 
     if (row.deleted) {
         message.abnormal = true;
         message.text = ChatText::kDeletedMessage;
-    } else if (!row.systemType.empty()) {
+    } else if (isServiceLine(row.systemType)) {
         if (row.text.empty())
             return;
         message.abnormal = true;
     } else {
         message.attachment = attachmentOf(row, media);
-        if (!message.attachment && row.text.empty())
+        if (message.attachment && message.attachment->fileType == DEVDATA_FILE_CONTACT)
+            message.text.clear();
+        if (!message.attachment && message.text.empty())
             return;
     }
 
@@ -276,10 +307,10 @@ std::unique_ptr<devdata_chat_attachment> ViberReader::attachmentOf(const Message
         } else {
             attachment->fileType = MediaTypeProbe::fileTypeOf(attachment->localPath);
         }
-    } else if (!row.url.empty()) {
+    } else if (!linkOf(row).empty()) {
         attachment->fileType = DEVDATA_FILE_LINK;
-        attachment->content = row.url;
-        attachment->fileName = row.urlTitle.empty() ? row.url : row.urlTitle;
+        attachment->content = linkOf(row);
+        attachment->fileName = row.urlTitle.empty() ? attachment->content : row.urlTitle;
     } else {
         return nullptr;
     }

@@ -1,11 +1,15 @@
 #pragma once
 
-// Reads Viber chats from "com.viber/database/Contacts.data" of the app's
-// shared group domain; attachment files lie in the app's own domain under
-// "Documents/" (Attachments, FileMessages, VoiceMessages). Message details the
-// app keeps as JSON (document names, voice lengths, links, contact cards) are
-// read through SQLite's JSON functions. Message dates keep their seconds.
-// Columns and tables that an app version lacks are read as empty.
+// Reads Viber chats from "com.viber/database/Contacts.data" of the app's shared
+// group domain; attachment files lie in the app's own domain under
+// "Documents/" (Attachments, FileMessages, VoiceMessages). ZSYSTEMTYPE tells
+// what a message is: a location ("customLocation"), a contact card
+// ("formatted", the card in its text's JSON), a call ("systemCallLog", with
+// its ZCALLTYPE), a link ("url"), rich media; only members added and the
+// group's name or icon changed are service lines. Other details the app keeps
+// as JSON (document names, voice lengths, links) are read through SQLite's
+// JSON functions. Message dates keep their seconds. Columns and tables that an
+// app version lacks are read as empty.
 
 #include "AppDatabase.h"
 #include "ChatAppReader.h"
@@ -36,6 +40,8 @@ private:
     void readMembers();
     bool readChats(devdata_chat_data& data);
     bool readMessages(const AppDomainFiles& media, devdata_chat_data& data, const std::atomic<bool>& stop);
+    static bool isServiceLine(const std::string& systemType);
+    static std::string linkOf(const MessageRow& row);
     void addMessage(const MessageRow& row, const AppDomainFiles& media, devdata_chat& chat, devdata_chat_data& data);
     std::unique_ptr<devdata_chat_attachment> attachmentOf(const MessageRow& row, const AppDomainFiles& media) const;
     void locateFile(devdata_chat_attachment& attachment, const std::string& name, const AppDomainFiles& media) const;

@@ -228,9 +228,12 @@ void DemoChatWriter::addWithFile(Message message, const QByteArray& bytes, const
     message.fileSize = bytes.size();
     m_failed |= bytes.isEmpty();
     const AppFile place = m_store.addMessage(message, bytes);
-    if (!picture.isNull())
-        m_store.writeFile(m_store.writer().thumbnailOf(message.kind, place),
-                          DemoPictures::jpeg(DemoPictures::thumbnail(picture), 70));
+    if (picture.isNull())
+        return;
+    const ChatStoreWriter& writer = m_store.writer();
+    const AppFile thumbnail = writer.thumbnailOf(message.kind, place);
+    const QByteArray jpeg = DemoPictures::jpeg(DemoPictures::thumbnail(picture), 70);
+    m_store.writeFile(thumbnail, QByteArray::fromStdString(writer.thumbnailBytes(thumbnail, jpeg.toStdString())));
 }
 
 void DemoChatWriter::writeAvatar(const Person& person)

@@ -73,6 +73,8 @@ class TestBackupScanner : public QObject
 private slots:
     void findsBackupsWithTheAskedAppsOnly();
     void scansTheDefaultFolder();
+    void reportsTheUdidInOneSpelling_data();
+    void reportsTheUdidInOneSpelling();
     void checksPasswords_data();
     void checksPasswords();
     void stopsASlowCheckAtOnce();
@@ -125,6 +127,32 @@ void TestBackupScanner::scansTheDefaultFolder()
     QCOMPARE(found.size(), size_t(1));
     QCOMPARE(found[0].path, folder);
     QVERIFY(QDir(root).removeRecursively());
+}
+
+void TestBackupScanner::reportsTheUdidInOneSpelling_data()
+{
+    QTest::addColumn<QString>("infoUdid");  // as Info.plist spells it; empty: the folder's name tells
+    QTest::newRow("Info.plist in capitals") << "00008110-000A1B2C3D4E5F60";
+    QTest::newRow("Info.plist in small letters") << "00008110-000a1b2c3d4e5f60";
+    QTest::newRow("the folder's name alone") << "";
+}
+
+void TestBackupScanner::reportsTheUdidInOneSpelling()
+{
+    QFETCH(QString, infoUdid);
+    QTemporaryDir work;
+    const std::string database = work.filePath("ChatStorage.sqlite").toStdString();
+    QVERIFY(ChatBackupFixture::writeWhatsAppDatabase(database));
+    ravel::BackupDeviceInfo device = ChatBackupFixture::device();
+    device.udid = infoUdid.toStdString();
+    ravel::BackupWriter writer;
+    QVERIFY(writer.open(work.filePath("00008110-000a1b2c3d4e5f60").toStdString(), device));
+    QVERIFY(writer.addFileFromPath(ChatBackupFixture::kWhatsAppDomain, "ChatStorage.sqlite", database));
+    QVERIFY(writer.finish());
+
+    const std::vector<FoundBackup> found = scan(work.path().toStdString(), DEVDATA_CATEGORY_WHATSAPP);
+    QCOMPARE(found.size(), size_t(1));
+    QCOMPARE(found[0].udid, std::string("00008110-000A1B2C3D4E5F60"));
 }
 
 void TestBackupScanner::checksPasswords_data()

@@ -65,7 +65,7 @@ int expectedType(devdata_data_category_t app, Kind kind)
     case Kind::Image: return DEVDATA_FILE_IMAGE;
     case Kind::Video: return DEVDATA_FILE_VIDEO;
     case Kind::Sticker: return kik ? DEVDATA_FILE_IMAGE : DEVDATA_FILE_STICKER;  // Kik keeps no kind: the file tells
-    case Kind::Link: return app == DEVDATA_CATEGORY_LINE ? -1 : DEVDATA_FILE_LINK;
+    case Kind::Link: return app == DEVDATA_CATEGORY_LINE || kik ? -1 : DEVDATA_FILE_LINK;  // Kik sends links as words
     case Kind::Voice: return kik ? -1 : DEVDATA_FILE_AUDIO;
     case Kind::Document: return kik ? -1 : DEVDATA_FILE_DOCUMENT;
     case Kind::Contact: return kik ? -1 : DEVDATA_FILE_CONTACT;
@@ -119,7 +119,14 @@ private slots:
     void readsChatsAndSenders();
     void readsAttachmentsOfEachKind_data() { addAppRows(); }
     void readsAttachmentsOfEachKind();
-    void keepsFilesInsideTheBackup_data() { addAppRows(); }
+    void keepsFilesInsideTheBackup_data()
+    {
+        // Kik names its files by content ids the writer makes; its own case is
+        // among the public-schema tests.
+        QTest::addColumn<devdata_data_category_t>("app");
+        QTest::newRow("LINE") << DEVDATA_CATEGORY_LINE;
+        QTest::newRow("Viber") << DEVDATA_CATEGORY_VIBER;
+    }
     void keepsFilesInsideTheBackup();
     void listsTheAppFiles_data() { addAppRows(); }
     void listsTheAppFiles();
@@ -204,6 +211,11 @@ void TestChatDataApps::readsAttachmentsOfEachKind()
     for (const AppChatFixture::Scripted& scripted : AppChatFixture::script()) {
         const SnapshotMessage* message = messageAt(*partner, scripted.date);
         int type = expectedType(app, scripted.kind);
+        if (app == DEVDATA_CATEGORY_KIK && scripted.kind == Kind::Link) {
+            QVERIFY(message && !message->hasAttachment);
+            QCOMPARE(message->text, std::string("Look: https://example.org/page"));
+            continue;
+        }
         if (type < 0) {
             QVERIFY(!message);
             continue;
@@ -226,8 +238,9 @@ void TestChatDataApps::readsAttachmentsOfEachKind()
         const QJsonObject content = jsonOf(message->attachment.content);
         switch (scripted.kind) {
         case Kind::Image:
+            // Kik has no captions: the body of a picture is its content id, never shown.
             if (scripted.stored)
-                QCOMPARE(message->text, std::string("Sunset"));
+                QCOMPARE(message->text, std::string(app == DEVDATA_CATEGORY_KIK ? "" : "Sunset"));
             else
                 QVERIFY2(!message->attachment.relativePath.empty(), "a missing file keeps its place");
             break;
@@ -281,9 +294,10 @@ void TestChatDataApps::listsTheAppFiles()
     for (const SnapshotFile& file : result->files)
         byType[file.type].push_back(file);
     // The photo and the one missing from the backup; Kik's sticker is a picture
-    // too, and its missing file of unknown kind an other file.
+    // too, and its files missing from the backup (the one of unknown kind and
+    // the one that would climb out elsewhere) are other files.
     QCOMPARE(byType[DEVDATA_FILE_IMAGE].size(), size_t(2));
-    QCOMPARE(byType[DEVDATA_FILE_OTHER].size(), size_t(app == DEVDATA_CATEGORY_KIK ? 1 : 0));
+    QCOMPARE(byType[DEVDATA_FILE_OTHER].size(), size_t(app == DEVDATA_CATEGORY_KIK ? 2 : 0));
     QCOMPARE(byType[DEVDATA_FILE_VIDEO].size(), size_t(1));
     QCOMPARE(fileBytes(byType[DEVDATA_FILE_VIDEO][0].localPath),
              QByteArray::fromStdString(AppChatFixture::mediaBytes(Kind::Video, "clip.mp4")));
@@ -386,6 +400,10 @@ void TestChatDataApps::toleratesOlderAndDamagedDatabases_data()
         << DEVDATA_CATEGORY_VIBER
         << "DROP TABLE ZRECENT; DROP TABLE ZVIBERLOCATION; ALTER TABLE ZVIBERMESSAGE DROP COLUMN ZMETADATA;"
            " ALTER TABLE ZVIBERMESSAGE DROP COLUMN ZSTATE; DROP TABLE ZPHONENUMBER;"
+        << true;
+    QTest::newRow("Viber without system or call types")
+        << DEVDATA_CATEGORY_VIBER
+        << "ALTER TABLE ZVIBERMESSAGE DROP COLUMN ZSYSTEMTYPE; ALTER TABLE ZVIBERMESSAGE DROP COLUMN ZCALLTYPE;"
         << true;
     QTest::newRow("Viber with undecodable details")
         << DEVDATA_CATEGORY_VIBER

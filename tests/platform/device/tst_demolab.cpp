@@ -151,11 +151,12 @@ private slots:
         QTest::newRow("Viber on Mara's iPhone")
             << QByteArray(kMara) << int(DEVT_APP_VIBER) << DEVDATA_CATEGORY_VIBER << QByteArray()
             << names({"Ivana Horvat", "Milena Petrović", "Petrović Family 🌍"}) << viberKinds;
-        // Kik keeps no kind of file: stickers are pictures to the prober.
+        // Kik keeps no kind of file: stickers are pictures to the prober. Its
+        // links are sent as words.
         QTest::newRow("Kik on Jonas's iPhone")
             << QByteArray(kJonas) << int(DEVT_APP_KIK) << DEVDATA_CATEGORY_KIK << QByteArray("demo1234")
             << names({"Board Game Night 🎲", "Finn Hale", "Nadia Rahimi"})
-            << std::set<int>{DEVDATA_FILE_IMAGE, DEVDATA_FILE_VIDEO, DEVDATA_FILE_LINK};
+            << std::set<int>{DEVDATA_FILE_IMAGE, DEVDATA_FILE_VIDEO};
     }
 
     void otherAppsParseWithTheirChatsAndMedia()
