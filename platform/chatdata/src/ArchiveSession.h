@@ -34,6 +34,8 @@ public:
     // Encrypted backups: the password key is the output of the slow derivation
     // over the keybag's password salt (the password itself for keybags without one).
     bool unlock(const std::string& passwordKey);
+    // The same after the caller has run the second derivation too (Keybag::passcodeKeyFrom).
+    bool unlockWithPasscodeKey(const std::string& passcodeKey);
     // Both in one go, deriving the password key in the caller's thread.
     bool openWithPassword(const std::string& password);
     bool isManifestOpen() const { return m_manifestOpen; }
@@ -57,13 +59,15 @@ public:
     std::string storagePath(const BackupEntry& entry) const;
     // Streams the plain bytes of a file entry, decrypting when needed.
     bool readEntry(const BackupEntry& entry, const ChunkSink& sink);
-    bool extract(const BackupEntry& entry, const std::string& targetPath);
+    // keepGoing is asked between pieces; false stops the copy.
+    bool extract(const BackupEntry& entry, const std::string& targetPath, const std::function<bool()>& keepGoing);
 
     const std::string& errorText() const { return m_error; }
 
 private:
     bool fail(const std::string& text);
     bool readManifestPlist();
+    bool openEncryptedManifest();
     void readInfoPlist();
     bool entryFromRow(const ManifestRow& row, BackupEntry& entry, std::string* encryptionKey) const;
     bool fileKeyOf(const BackupEntry& entry, std::string& key);

@@ -97,8 +97,8 @@ bool ArchiveWriter::checkDomainAndPath(const std::string& domain, const std::str
 {
     if (!m_open)
         return fail("The backup writer is not open.");
-    if (domain.empty() || domain.find('\0') != std::string::npos)
-        return fail("A backup entry needs a domain.");
+    if (!BackupPaths::isSafeDomain(domain))
+        return fail("The domain \"" + domain + "\" cannot be stored in a backup.");
     if ((!allowRoot && relativePath.empty()) || !BackupPaths::isSafeRelativePath(relativePath))
         return fail("The path \"" + relativePath + "\" cannot be stored in a backup.");
     return true;

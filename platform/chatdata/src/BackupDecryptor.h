@@ -15,6 +15,8 @@
 namespace ravel {
 
 class ArchiveSession;
+class Keybag;
+class SlicedPbkdf2;
 
 class BackupDecryptor
 {
@@ -26,7 +28,7 @@ public:
     ~BackupDecryptor();
 
     bool setBackupFolder(const std::string& folder);
-    bool startCheck(const std::string& password);
+    bool startCheck(const char* password);
     int checkProgress() const { return m_checkProgress; }
     // False until the check is done.
     bool isCorrect(bool& correct) const;
@@ -37,11 +39,16 @@ public:
     void stopDecrypt();
 
 private:
-    void runCheck(std::string password);
+    void runCheck();
+    // The two derivations of the password, each in slices; false when stopped or failed.
+    bool derivePasscodeKey(const Keybag& keybag, std::string& passcodeKey);
+    bool runSliced(SlicedPbkdf2& derivation, int progressFrom, int progressTo);
     void runDecrypt(std::string destination, devdata_data_category_t categories);
     bool decryptInto(const std::string& destination, devdata_data_category_t categories);
+    bool isOutsideBackup(const std::string& destination) const;
 
     std::string m_folder;
+    std::string m_password;  // handed to the check thread, wiped as soon as it is derived
     std::unique_ptr<ArchiveSession> m_session;  // unlocked by a correct check
     std::thread m_checkThread;
     std::thread m_decryptThread;

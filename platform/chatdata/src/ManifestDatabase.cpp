@@ -1,5 +1,7 @@
 #include "ManifestDatabase.h"
 
+#include "ContentFile.h"
+
 namespace ravel {
 
 namespace {
@@ -24,7 +26,8 @@ bool ManifestDatabase::checkSchema()
 
 bool ManifestDatabase::openFile(const std::string& path)
 {
-    if (!m_database.openReadOnly(path))
+    // SQLite opens by path: the type is checked first, so a link or a FIFO is never opened.
+    if (!ContentFile::isRegular(path) || !m_database.openReadOnly(path))
         return fail("Manifest.db of the backup cannot be opened.");
     return checkSchema();
 }
@@ -32,6 +35,13 @@ bool ManifestDatabase::openFile(const std::string& path)
 bool ManifestDatabase::openBytes(const std::string& bytes)
 {
     if (!m_database.openBytes(bytes))
+        return fail(kDamaged);
+    return checkSchema();
+}
+
+bool ManifestDatabase::adoptImage(unsigned char* image, std::uint64_t size)
+{
+    if (!m_database.adoptImage(image, size))
         return fail(kDamaged);
     return checkSchema();
 }

@@ -27,6 +27,8 @@ public:
     // checks that it has the Files table.
     bool openFile(const std::string& path);
     bool openBytes(const std::string& bytes);
+    // Decrypted bytes in an image of sqlite3_malloc64, taken over.
+    bool adoptImage(unsigned char* image, std::uint64_t size);
 
     // A new database in memory for writing; serialize() gives its bytes.
     bool create();
