@@ -257,7 +257,12 @@ bool ArchiveSession::forEachEntry(const std::string& domain,
 
 bool ArchiveSession::domains(std::vector<std::string>& names) const
 {
-    return m_manifestOpen && m_manifest.domains(names);
+    if (!m_manifestOpen || !m_manifest.domains(names))
+        return false;
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& name) { return !BackupPaths::isSafeDomain(name); }),
+                names.end());
+    return true;
 }
 
 bool ArchiveSession::forEachFileLocation(

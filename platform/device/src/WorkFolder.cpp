@@ -24,8 +24,12 @@ bool WorkFolder::isOwnFolder(const std::string& path)
 
 bool WorkFolder::make(const std::string& base)
 {
-    if (!m_path.empty() && isOwnFolder(m_path))
+    if (base == m_base && !m_path.empty() && isOwnFolder(m_path))
         return true;
+    if (!m_path.empty())
+        FolderRemoval::removeTree(m_path);
+    m_path.clear();
+    m_base = base;
     // Missing parts are made for this user alone; existing ones are left as they are.
     for (std::size_t slash = base.find('/', 1);; slash = base.find('/', slash + 1)) {
         const std::string part = base.substr(0, slash);

@@ -20,6 +20,7 @@ public:
 private:
     static bool isOwnFolder(const std::string& path);
 
+    std::string m_base;
     std::string m_path;
 };
 
