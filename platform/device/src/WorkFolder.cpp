@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "FolderRemoval.h"
 #include "LibraryLog.h"
@@ -22,6 +23,30 @@ bool WorkFolder::isOwnFolder(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
 }
 
+// The base and the folder holding it are reached without links (a link planted
+// there would take the work files elsewhere); the parts missing are made for
+// this user alone. Links higher up are the computer's own layout.
+bool WorkFolder::makeBase(const std::string& base)
+{
+    std::vector<std::string> parts;
+    for (std::size_t slash = base.find('/', 1);; slash = base.find('/', slash + 1)) {
+        parts.push_back(base.substr(0, slash));
+        if (slash == std::string::npos)
+            break;
+    }
+    const std::size_t checkedFrom = parts.size() > 2 ? parts.size() - 2 : 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        struct stat info {};
+        if (::lstat(parts[i].c_str(), &info) != 0) {
+            if (errno != ENOENT || ::mkdir(parts[i].c_str(), 0700) != 0)
+                return false;
+        } else if (i >= checkedFrom && !S_ISDIR(info.st_mode)) {
+            return false;
+        }
+    }
+    return isOwnFolder(base);
+}
+
 bool WorkFolder::make(const std::string& base)
 {
     if (base == m_base && !m_path.empty() && isOwnFolder(m_path))
@@ -30,16 +55,8 @@ bool WorkFolder::make(const std::string& base)
         FolderRemoval::removeTree(m_path);
     m_path.clear();
     m_base = base;
-    // Missing parts are made for this user alone; existing ones are left as they are.
-    for (std::size_t slash = base.find('/', 1);; slash = base.find('/', slash + 1)) {
-        const std::string part = base.substr(0, slash);
-        if (!part.empty())
-            ::mkdir(part.c_str(), 0700);
-        if (slash == std::string::npos)
-            break;
-    }
     std::string parent = base;
-    if (!isOwnFolder(parent)) {
+    if (!makeBase(base)) {
         LibraryLog::write("work folder: %s is no folder of this user; the temporary folder is used", base.c_str());
         const char* temporary = std::getenv("TMPDIR");
         parent = temporary && *temporary ? temporary : "/tmp";

@@ -19,6 +19,7 @@ public:
 
 private:
     static bool isOwnFolder(const std::string& path);
+    static bool makeBase(const std::string& base);
 
     std::string m_base;
     std::string m_path;

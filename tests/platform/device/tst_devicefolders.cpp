@@ -125,7 +125,8 @@ private slots:
         const QString keep = at(QStringLiteral("keep"));
         QVERIFY(makeKeepsake(keep));
         const QString folder = inDevice ? m_lab->folderOf(QStringLiteral("phone")) : m_out;
-        QVERIFY(QFile::link(keep, folder + QLatin1Char('/') + linkName.arg(QString::fromLatin1(kUdid))));
+        linkName.replace(QStringLiteral("%1"), QString::fromLatin1(kUdid));
+        QVERIFY(QFile::link(keep, folder + QLatin1Char('/') + linkName));
 
         TaskProbe backup;
         QVERIFY(backup.runBackup(device, m_out, DEVT_APP_WHATSAPP, 0));
@@ -147,32 +148,41 @@ private slots:
     // the one it is given; a link planted at that name is passed over.
     void workFolderIsPrivateAndUnique_data()
     {
-        QTest::addColumn<bool>("planted");
-        QTest::newRow("missing folder") << false;
-        QTest::newRow("link planted at its name") << true;
+        QTest::addColumn<QString>("planted");  // where a link to another folder is planted, if anywhere
+        QTest::newRow("missing folder") << "";
+        QTest::newRow("link planted at its name") << "tmp/Product 1.0/Device";
+        QTest::newRow("link planted at the folder above") << "tmp/Product 1.0";
     }
 
     void workFolderIsPrivateAndUnique()
     {
-        QFETCH(bool, planted);
+        QFETCH(QString, planted);
         const QString base = at(QStringLiteral("tmp/Product 1.0/Device"));
         const QString outside = at(QStringLiteral("outside"));
         QVERIFY(QDir().mkpath(outside));
-        if (planted) {
-            QVERIFY(QDir().mkpath(QFileInfo(base).path()));
-            QVERIFY(QFile::link(outside, base));
+        if (!planted.isEmpty()) {
+            QVERIFY(QDir().mkpath(QFileInfo(at(planted)).path()));
+            QVERIFY(QFile::link(outside, at(planted)));
         }
         const mode_t previous = umask(0);
         const QByteArray work = base.toUtf8();
         const bool started = devt_init(devt_init_options{work.constData(), work.constData(), {}});
         umask(previous);
-        QVERIFY(started);
+        const QStringList outsideHolds = QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList own = QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const int baseMode = modeOf(base);
+        const int ownMode = own.isEmpty() ? -1 : modeOf(base + QLatin1Char('/') + own.first());
+        // Back to the work folder of the other tests; an init reads the lab afresh.
         QVERIFY(TestLab::startLibrary());
-        devt_sim_set_lab(m_lab->path().toUtf8().constData());  // an init reads the lab afresh
+        devt_sim_set_lab(m_lab->path().toUtf8().constData());
 
-        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
-        if (!planted)
-            QCOMPARE(modeOf(base), 0700);
+        QVERIFY(started);
+        QCOMPARE(outsideHolds, QStringList());
+        if (planted.isEmpty()) {
+            QCOMPARE(baseMode, 0700);
+            QCOMPARE(own.size(), 1);
+            QCOMPARE(ownMode, 0700);
+        }
     }
 
     // The backup password leaves no copy in memory given back after a backup.
