@@ -255,6 +255,18 @@ bool ArchiveSession::forEachEntry(const std::string& domain,
     });
 }
 
+bool ArchiveSession::forEachEntryWithKey(
+    const std::string& domain, const std::function<bool(const BackupEntry&, const std::string&)>& visit) const
+{
+    if (!m_manifestOpen)
+        return false;
+    BackupEntry entry;
+    std::string fileKey;
+    return m_manifest.forEach(domain, [&](const ManifestRow& row) {
+        return !entryFromRow(row, entry, &fileKey) || visit(entry, fileKey);
+    });
+}
+
 bool ArchiveSession::domains(std::vector<std::string>& names) const
 {
     if (!m_manifestOpen || !m_manifest.domains(names))
@@ -311,23 +323,29 @@ std::string ArchiveSession::storagePath(const BackupEntry& entry) const
     return BackupPaths::storagePath(m_folder, entry.fileId);
 }
 
-bool ArchiveSession::fileKeyOf(const BackupEntry& entry, std::string& key)
+bool ArchiveSession::fileKeyOf(const BackupEntry& entry, std::string& fileKey) const
 {
     ManifestRow row;
     BackupEntry stored;
-    std::string encryptionKey;
-    return m_manifest.find(entry.fileId, row) && entryFromRow(row, stored, &encryptionKey)
-        && m_keybag.unwrapClassedKey(encryptionKey, key);
+    return m_manifest.find(entry.fileId, row) && entryFromRow(row, stored, &fileKey);
 }
 
 bool ArchiveSession::readEntry(const BackupEntry& entry, const ChunkSink& sink)
+{
+    std::string fileKey;
+    if (m_manifestOpen && m_encrypted && !fileKeyOf(entry, fileKey))
+        return fail("The key of " + entry.relativePath + " cannot be unwrapped.");
+    return readEntry(entry, fileKey, sink);
+}
+
+bool ArchiveSession::readEntry(const BackupEntry& entry, const std::string& fileKey, const ChunkSink& sink)
 {
     if (!m_manifestOpen || entry.kind != BackupEntryKind::File || !BackupPaths::isFileId(entry.fileId))
         return fail("The backup entry is not a file.");
     CbcCipher cipher;
     if (m_encrypted) {
         std::string key;
-        const bool started = fileKeyOf(entry, key) && cipher.start(CbcCipher::Direction::Decrypt, key);
+        const bool started = m_keybag.unwrapClassedKey(fileKey, key) && cipher.start(CbcCipher::Direction::Decrypt, key);
         BackupCrypto::wipe(key);
         if (!started)
             return fail("The key of " + entry.relativePath + " cannot be unwrapped.");
@@ -337,8 +355,9 @@ bool ArchiveSession::readEntry(const BackupEntry& entry, const ChunkSink& sink)
         return fail("The backup does not hold the file " + entry.relativePath + " as a regular file.");
 
     std::uint64_t remaining = entry.size;
-    std::vector<char> chunk(kChunkSize);
-    std::string plain;
+    m_chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, std::max(file.size(), remaining) + 16)));
+    std::vector<char>& chunk = m_chunk;
+    std::string& plain = m_plain;
     while (remaining > 0) {
         const long got = file.read(chunk.data(), chunk.size());
         if (got < 0)

@@ -43,6 +43,10 @@ public:
     // Entries of a domain (all when empty); unsafe paths and malformed rows are
     // skipped. visit returns false to stop.
     bool forEachEntry(const std::string& domain, const std::function<bool(const BackupEntry&)>& visit) const;
+    // The same with each file's wrapped key (empty in plain backups), for
+    // readers of many files that should not look each key up again.
+    bool forEachEntryWithKey(const std::string& domain,
+                             const std::function<bool(const BackupEntry&, const std::string& fileKey)>& visit) const;
     bool domains(std::vector<std::string>& names) const;
     // Visits the file entries of a domain by relative path and stored location,
     // without reading their metadata: the quick way to map a whole domain.
@@ -59,6 +63,8 @@ public:
     std::string storagePath(const BackupEntry& entry) const;
     // Streams the plain bytes of a file entry, decrypting when needed.
     bool readEntry(const BackupEntry& entry, const ChunkSink& sink);
+    // With the wrapped key forEachEntryWithKey gave.
+    bool readEntry(const BackupEntry& entry, const std::string& fileKey, const ChunkSink& sink);
     // keepGoing is asked between pieces; false stops the copy.
     bool extract(const BackupEntry& entry, const std::string& targetPath, const std::function<bool()>& keepGoing);
 
@@ -70,7 +76,7 @@ private:
     bool openEncryptedManifest();
     void readInfoPlist();
     bool entryFromRow(const ManifestRow& row, BackupEntry& entry, std::string* encryptionKey) const;
-    bool fileKeyOf(const BackupEntry& entry, std::string& key);
+    bool fileKeyOf(const BackupEntry& entry, std::string& fileKey) const;
 
     std::string m_folder;
     bool m_encrypted = false;
@@ -80,6 +86,9 @@ private:
     Keybag m_keybag;
     ManifestDatabase m_manifest;
     bool m_manifestOpen = false;
+    // Kept from file to file: reading many small files allocates nothing each time.
+    std::vector<char> m_chunk;
+    std::string m_plain;
     std::string m_error;
 };
 

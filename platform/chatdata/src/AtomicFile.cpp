@@ -27,9 +27,12 @@ bool AtomicFile::open(const std::string& path)
     discard();
     m_path = path;
     m_temporaryPath = path + ".partial";
-    // Private from the start, and never through a link left at the temporary name.
-    ::unlink(m_temporaryPath.c_str());
-    const int fd = ::open(m_temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Private from the start, and never through a link left at the temporary name:
+    // whatever is there is removed first.
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(m_temporaryPath.c_str(), flags, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlink(m_temporaryPath.c_str()) == 0)
+        fd = ::open(m_temporaryPath.c_str(), flags, 0600);
     if (fd < 0) {
         m_temporaryPath.clear();
         return fail(std::strerror(errno));

@@ -231,13 +231,14 @@ bool BackupDecryptor::decryptInto(const std::string& destination, devdata_data_c
     }
     std::vector<std::string> domains;
     m_session->domains(domains);
-    std::vector<BackupEntry> entries;
+    // Each entry with its wrapped key, so that no file's metadata is looked up twice.
+    std::vector<std::pair<BackupEntry, std::string>> entries;
     std::uint64_t totalSize = 0;
     for (const std::string& domain : domains) {
         if (!owned(domain))
             continue;
-        m_session->forEachEntry(domain, [&](const BackupEntry& entry) {
-            entries.push_back(entry);
+        m_session->forEachEntryWithKey(domain, [&](const BackupEntry& entry, const std::string& fileKey) {
+            entries.emplace_back(entry, fileKey);
             totalSize += entry.size;
             return true;
         });
@@ -255,7 +256,7 @@ bool BackupDecryptor::decryptInto(const std::string& destination, devdata_data_c
     }
 
     std::uint64_t doneSize = 0;
-    for (const BackupEntry& entry : entries) {
+    for (const auto& [entry, fileKey] : entries) {
         if (m_stopDecrypt)
             return false;
         bool ok = true;
@@ -263,8 +264,8 @@ bool BackupDecryptor::decryptInto(const std::string& destination, devdata_data_c
             ok = writer.addFolder(entry.domain, entry.relativePath);
         } else if (entry.kind == BackupEntryKind::File) {
             // A stop is honoured between the chunks of a large file too.
-            const ChunkSource source = [this, &entry](const ChunkSink& sink) {
-                return m_session->readEntry(entry, [this, &sink](const char* data, std::size_t length) {
+            const ChunkSource source = [this, &entry = entry, &fileKey = fileKey](const ChunkSink& sink) {
+                return m_session->readEntry(entry, fileKey, [this, &sink](const char* data, std::size_t length) {
                     return !m_stopDecrypt && sink(data, length);
                 });
             };
