@@ -7,7 +7,9 @@
 #include "FileMetadata.h"
 #include "PlistDocument.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace ravel {
@@ -50,6 +52,12 @@ bool writePlist(const std::string& path, plist_t root, bool binary, std::string&
 
 } // namespace
 
+ArchiveWriter::~ArchiveWriter()
+{
+    if (!m_partialManifest.empty())
+        std::remove(m_partialManifest.c_str());
+}
+
 bool ArchiveWriter::fail(const std::string& text)
 {
     m_error = text;
@@ -82,7 +90,9 @@ bool ArchiveWriter::open(const std::string& folder, const BackupDeviceInfo& devi
             || !m_keybag.wrapClassedKey(kManifestProtectionClass, manifestKey, m_manifestKey))
             return fail("The backup keys could not be made.");
     }
-    if (!m_manifest.create())
+    // An encrypted backup's manifest never touches the disk in the clear.
+    m_partialManifest = m_encrypted ? std::string() : BackupPaths::join(folder, "Manifest.db.partial");
+    if (!(m_encrypted ? m_manifest.create() : m_manifest.createFile(m_partialManifest)))
         return fail(m_manifest.errorText());
     m_open = writeInfoPlist();
     return m_open;
@@ -225,6 +235,14 @@ bool ArchiveWriter::writeInfoPlist()
 
 bool ArchiveWriter::writeManifestDatabase()
 {
+    if (!m_partialManifest.empty()) {
+        if (!m_manifest.closeFile())
+            return fail(m_manifest.errorText());
+        if (std::rename(m_partialManifest.c_str(), BackupPaths::join(m_folder, "Manifest.db").c_str()) != 0)
+            return fail("Cannot write " + BackupPaths::join(m_folder, "Manifest.db") + ": " + std::strerror(errno) + ".");
+        m_partialManifest.clear();
+        return true;
+    }
     std::string bytes;
     if (!m_manifest.serialize(bytes))
         return fail(m_manifest.errorText());

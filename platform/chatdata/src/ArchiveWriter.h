@@ -22,6 +22,11 @@ using ChunkSource = std::function<bool(const ChunkSink& sink)>;
 class ArchiveWriter
 {
 public:
+    ArchiveWriter() = default;
+    ~ArchiveWriter();
+    ArchiveWriter(const ArchiveWriter&) = delete;
+    ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+
     // With replaceExisting a backup already in folder is overwritten (its
     // manifest goes first, so it is incomplete until finish()); else refused.
     bool open(const std::string& folder, const BackupDeviceInfo& device, const BackupEncryption* encryption,
@@ -46,6 +51,8 @@ private:
     bool writeManifestDatabase();
 
     std::string m_folder;
+    // A plain backup's manifest grows in a file beside it, not in memory.
+    std::string m_partialManifest;
     BackupDeviceInfo m_device;
     std::vector<BackupApplication> m_applications;
     bool m_encrypted = false;

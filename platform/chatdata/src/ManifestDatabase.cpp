@@ -2,6 +2,11 @@
 
 #include "ContentFile.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace ravel {
 
 namespace {
@@ -48,7 +53,35 @@ bool ManifestDatabase::adoptImage(unsigned char* image, std::uint64_t size)
 
 bool ManifestDatabase::create()
 {
-    if (!m_database.create(":memory:")
+    return createAt(":memory:");
+}
+
+bool ManifestDatabase::createFile(const std::string& path)
+{
+    // SQLite would make the file with the umask's mode: it is made private first.
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return fail("Manifest.db cannot be written: " + std::string(std::strerror(errno)));
+    ::close(fd);
+    return createAt(path);
+}
+
+bool ManifestDatabase::closeFile()
+{
+    m_insert.reset();
+    if (!m_database.execute("COMMIT;"))
+        return fail("Manifest.db cannot be written: " + m_database.errorText());
+    m_database.close();
+    return true;
+}
+
+bool ManifestDatabase::createAt(const std::string& path)
+{
+    // A file being written is no database anyone reads until it is renamed: no journal.
+    const bool onDisk = path != ":memory:";
+    if (!m_database.create(path)
+        || (onDisk && !m_database.execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"))
         || !m_database.execute(
                                "CREATE TABLE Files (fileID TEXT PRIMARY KEY, domain TEXT, relativePath TEXT,"
                                " flags INTEGER, file BLOB);"
