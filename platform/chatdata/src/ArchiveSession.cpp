@@ -340,34 +340,50 @@ bool ArchiveSession::readEntry(const BackupEntry& entry, const ChunkSink& sink)
 
 bool ArchiveSession::readEntry(const BackupEntry& entry, const std::string& fileKey, const ChunkSink& sink)
 {
+    std::string error;
+    if (readEntry(entry, fileKey, sink, m_buffers, error))
+        return true;
+    if (!error.empty())
+        m_error = error;
+    return false;
+}
+
+bool ArchiveSession::readEntry(const BackupEntry& entry, const std::string& fileKey, const ChunkSink& sink,
+                               ReadBuffers& buffers, std::string& error) const
+{
+    auto failWith = [&error](const std::string& text) {
+        error = text;
+        return false;
+    };
     if (!m_manifestOpen || entry.kind != BackupEntryKind::File || !BackupPaths::isFileId(entry.fileId))
-        return fail("The backup entry is not a file.");
+        return failWith("The backup entry is not a file.");
     CbcCipher cipher;
     if (m_encrypted) {
         std::string key;
         const bool started = m_keybag.unwrapClassedKey(fileKey, key) && cipher.start(CbcCipher::Direction::Decrypt, key);
         BackupCrypto::wipe(key);
         if (!started)
-            return fail("The key of " + entry.relativePath + " cannot be unwrapped.");
+            return failWith("The key of " + entry.relativePath + " cannot be unwrapped.");
     }
     ContentFile file;
     if (!file.open(m_folder, BackupPaths::storageName(entry.fileId)))
-        return fail("The backup does not hold the file " + entry.relativePath + " as a regular file.");
+        return failWith("The backup does not hold the file " + entry.relativePath + " as a regular file.");
 
     std::uint64_t remaining = entry.size;
-    m_chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, std::max(file.size(), remaining) + 16)));
-    std::vector<char>& chunk = m_chunk;
-    std::string& plain = m_plain;
+    // Sized to the file (a small file is read in one go), at most one chunk.
+    std::vector<char>& chunk = buffers.chunk;
+    std::string& plain = buffers.plain;
+    chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, std::max(file.size(), remaining) + 16)));
     while (remaining > 0) {
         const long got = file.read(chunk.data(), chunk.size());
         if (got < 0)
-            return fail("The file " + entry.relativePath + " in the backup cannot be read.");
+            return failWith("The file " + entry.relativePath + " in the backup cannot be read.");
         if (got == 0)
             break;
         plain.clear();
         if (m_encrypted) {
             if (!cipher.update(chunk.data(), static_cast<std::size_t>(got), plain))
-                return fail("The file " + entry.relativePath + " cannot be decrypted.");
+                return failWith("The file " + entry.relativePath + " cannot be decrypted.");
         } else {
             plain.assign(chunk.data(), static_cast<std::size_t>(got));
         }
@@ -384,7 +400,7 @@ bool ArchiveSession::readEntry(const BackupEntry& entry, const std::string& file
             remaining = 0;
         }
     }
-    return remaining == 0 || fail("The file " + entry.relativePath + " in the backup is shorter than recorded.");
+    return remaining == 0 || failWith("The file " + entry.relativePath + " in the backup is shorter than recorded.");
 }
 
 bool ArchiveSession::extract(const BackupEntry& entry, const std::string& targetPath,

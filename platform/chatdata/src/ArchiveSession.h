@@ -65,6 +65,16 @@ public:
     bool readEntry(const BackupEntry& entry, const ChunkSink& sink);
     // With the wrapped key forEachEntryWithKey gave.
     bool readEntry(const BackupEntry& entry, const std::string& fileKey, const ChunkSink& sink);
+    // The buffers of one reader, kept from file to file.
+    struct ReadBuffers
+    {
+        std::vector<char> chunk;
+        std::string plain;
+    };
+    // The same for many threads at once, each with buffers of its own; the
+    // session is only read.
+    bool readEntry(const BackupEntry& entry, const std::string& fileKey, const ChunkSink& sink, ReadBuffers& buffers,
+                   std::string& error) const;
     // keepGoing is asked between pieces; false stops the copy.
     bool extract(const BackupEntry& entry, const std::string& targetPath, const std::function<bool()>& keepGoing);
 
@@ -86,9 +96,7 @@ private:
     Keybag m_keybag;
     ManifestDatabase m_manifest;
     bool m_manifestOpen = false;
-    // Kept from file to file: reading many small files allocates nothing each time.
-    std::vector<char> m_chunk;
-    std::string m_plain;
+    ReadBuffers m_buffers;
     std::string m_error;
 };
 

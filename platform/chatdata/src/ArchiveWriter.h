@@ -5,6 +5,7 @@
 // encrypted), the manifest is kept in memory and written by finish().
 
 #include "ArchiveSession.h"
+#include "FileMetadata.h"
 #include "Keybag.h"
 #include "ManifestDatabase.h"
 #include "ravel_backup_archive.h"
@@ -34,6 +35,20 @@ public:
     void addApplication(const BackupApplication& application);
     bool addFile(const std::string& domain, const std::string& relativePath, std::time_t lastModified,
                  const ChunkSource& source);
+
+    // addFile in three steps, so that many files' bytes can be written at once:
+    // reserveFile and recordFile on the writer's thread, in the same order;
+    // writeContent on any thread, for different files at the same time.
+    struct PendingFile
+    {
+        std::string fileId;
+        std::string domain;
+        FileMetadata metadata;
+    };
+    bool reserveFile(const std::string& domain, const std::string& relativePath, std::time_t lastModified,
+                     PendingFile& file);
+    bool writeContent(PendingFile& file, const ChunkSource& source, std::string& error) const;
+    bool recordFile(const PendingFile& file);
     bool addFolder(const std::string& domain, const std::string& relativePath);
     bool finish();
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <sys/stat.h>
 
@@ -21,6 +22,8 @@ namespace {
 constexpr std::uint32_t kRoundsPerSlice = 20000;
 constexpr int kDerivationShare = 9800;
 constexpr int kKeyShare = 9900;
+// Threads writing a copy's files; more gain nothing on one disk.
+constexpr unsigned kWriterThreads = 4;
 }
 
 BackupDecryptor::BackupDecryptor() = default;
@@ -186,6 +189,68 @@ void BackupDecryptor::stopDecrypt()
         m_decryptThread.join();
 }
 
+bool BackupDecryptor::writeContents(const ArchiveWriter& writer, std::vector<ArchiveWriter::PendingFile>& files,
+                                    const std::vector<const EntryWithKey*>& sources, std::uint64_t totalSize)
+{
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::uint64_t> doneSize{0};
+    std::atomic<bool> failed{false};
+    std::mutex errorMutex;
+    std::string firstError;
+    auto report = [&](const std::string& error) {
+        std::lock_guard<std::mutex> lock(errorMutex);
+        if (firstError.empty())
+            firstError = error;
+        failed = true;
+    };
+    auto work = [&] {
+        try {
+            ArchiveSession::ReadBuffers buffers;
+            for (std::size_t i = next++; i < files.size() && !failed && !m_stopDecrypt; i = next++) {
+                const BackupEntry& entry = sources[i]->first;
+                const std::string& fileKey = sources[i]->second;
+                std::string readError;
+                // A stop is honoured between the chunks of a large file too.
+                const ChunkSource source = [&](const ChunkSink& sink) {
+                    const ChunkSink stoppable = [this, &sink](const char* data, std::size_t length) {
+                        return !m_stopDecrypt && sink(data, length);
+                    };
+                    return m_session->readEntry(entry, fileKey, stoppable, buffers, readError);
+                };
+                std::string writeError;
+                if (!writer.writeContent(files[i], source, writeError)) {
+                    if (!m_stopDecrypt)
+                        report(readError.empty() ? writeError : writeError + " " + readError);
+                    return;
+                }
+                const std::uint64_t done = doneSize += entry.size;
+                if (totalSize > 0)
+                    raiseProgress(static_cast<int>(done * (kDone - 1) / totalSize));
+            }
+        } catch (const std::bad_alloc&) {
+            report("not enough memory.");
+        }
+    };
+    std::vector<std::thread> helpers;
+    const unsigned threads = std::min(kWriterThreads, std::max(1u, std::thread::hardware_concurrency()));
+    for (unsigned t = 1; t < threads && files.size() > t; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failed)
+        ChatDataLog::write("Decryption failed: %s", firstError.c_str());
+    return !failed && !m_stopDecrypt;
+}
+
+// Threads finish files out of order: the progress only ever moves forward.
+void BackupDecryptor::raiseProgress(int value)
+{
+    int current = m_decryptProgress;
+    while (current < value && !m_decryptProgress.compare_exchange_weak(current, value)) {
+    }
+}
+
 // The copy must neither overwrite the backup it reads nor be written among its files.
 bool BackupDecryptor::isOutsideBackup(const std::string& destination) const
 {
@@ -232,7 +297,7 @@ bool BackupDecryptor::decryptInto(const std::string& destination, devdata_data_c
     std::vector<std::string> domains;
     m_session->domains(domains);
     // Each entry with its wrapped key, so that no file's metadata is looked up twice.
-    std::vector<std::pair<BackupEntry, std::string>> entries;
+    std::vector<EntryWithKey> entries;
     std::uint64_t totalSize = 0;
     for (const std::string& domain : domains) {
         if (!owned(domain))
@@ -255,31 +320,35 @@ bool BackupDecryptor::decryptInto(const std::string& destination, devdata_data_c
             writer.addApplication(application);
     }
 
-    std::uint64_t doneSize = 0;
-    for (const auto& [entry, fileKey] : entries) {
+    // Folders and the files' names go into the copy in manifest order; the
+    // files' bytes are then written by several threads at once, which keeps
+    // the disk busy while each file is opened, decrypted and closed.
+    std::vector<ArchiveWriter::PendingFile> files;
+    std::vector<const EntryWithKey*> sources;
+    for (const EntryWithKey& item : entries) {
         if (m_stopDecrypt)
             return false;
+        const BackupEntry& entry = item.first;
         bool ok = true;
         if (entry.kind == BackupEntryKind::Folder) {
             ok = writer.addFolder(entry.domain, entry.relativePath);
         } else if (entry.kind == BackupEntryKind::File) {
-            // A stop is honoured between the chunks of a large file too.
-            const ChunkSource source = [this, &entry = entry, &fileKey = fileKey](const ChunkSink& sink) {
-                return m_session->readEntry(entry, fileKey, [this, &sink](const char* data, std::size_t length) {
-                    return !m_stopDecrypt && sink(data, length);
-                });
-            };
-            ok = writer.addFile(entry.domain, entry.relativePath, entry.lastModified, source);
-            doneSize += entry.size;
+            files.emplace_back();
+            sources.push_back(&item);
+            ok = writer.reserveFile(entry.domain, entry.relativePath, entry.lastModified, files.back());
         }
-        if (m_stopDecrypt)
-            return false;
         if (!ok) {
-            ChatDataLog::write("Decryption failed: %s %s", writer.errorText().c_str(), m_session->errorText().c_str());
+            ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());
             return false;
         }
-        if (totalSize > 0)
-            m_decryptProgress = static_cast<int>(doneSize * (kDone - 1) / totalSize);
+    }
+    if (!writeContents(writer, files, sources, totalSize))
+        return false;
+    for (const ArchiveWriter::PendingFile& file : files) {
+        if (!writer.recordFile(file)) {
+            ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());
+            return false;
+        }
     }
     if (!writer.finish()) {
         ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());

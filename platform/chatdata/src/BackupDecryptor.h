@@ -4,6 +4,7 @@
 // each on its own thread with progress from 0 to 10000 (-1 on failure).
 // The password derivation runs in slices so that a stop takes effect at once.
 
+#include "ArchiveWriter.h"
 #include "ravel_chat_data.h"
 
 #include <atomic>
@@ -11,6 +12,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace ravel {
 
@@ -44,7 +47,11 @@ private:
     bool derivePasscodeKey(const Keybag& keybag, std::string& passcodeKey);
     bool runSliced(SlicedPbkdf2& derivation, int progressFrom, int progressTo);
     void runDecrypt(std::string destination, devdata_data_category_t categories);
+    using EntryWithKey = std::pair<BackupEntry, std::string>;  // an entry and its wrapped file key
     bool decryptInto(const std::string& destination, devdata_data_category_t categories);
+    bool writeContents(const ArchiveWriter& writer, std::vector<ArchiveWriter::PendingFile>& files,
+                       const std::vector<const EntryWithKey*>& sources, std::uint64_t totalSize);
+    void raiseProgress(int value);
     bool isOutsideBackup(const std::string& destination) const;
 
     std::string m_folder;
