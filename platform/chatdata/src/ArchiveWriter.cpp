@@ -228,13 +228,14 @@ bool ArchiveWriter::writeContent(PendingFile& file, const ChunkSource& source, s
         error = target.errorText();
         return false;
     }
+    file.encodedMetadata = metadata.encode();
     return true;
 }
 
 bool ArchiveWriter::recordFile(const PendingFile& file)
 {
     if (!m_manifest.insert({file.fileId, file.domain, file.metadata.relativePath,
-                            static_cast<int>(BackupEntryKind::File), file.metadata.encode()}))
+                            static_cast<int>(BackupEntryKind::File), file.encodedMetadata}))
         return fail(m_manifest.errorText());
     ++m_fileCount;
     m_totalSize += file.metadata.size;

@@ -44,6 +44,7 @@ public:
         std::string fileId;
         std::string domain;
         FileMetadata metadata;
+        std::string encodedMetadata;  // made by writeContent, on its thread
     };
     bool reserveFile(const std::string& domain, const std::string& relativePath, std::time_t lastModified,
                      PendingFile& file);

@@ -24,6 +24,7 @@ constexpr int kDerivationShare = 9800;
 constexpr int kKeyShare = 9900;
 // Threads writing a copy's files; more gain nothing on one disk.
 constexpr unsigned kWriterThreads = 4;
+constexpr std::size_t kFilesPerBatch = 2048;
 }
 
 BackupDecryptor::BackupDecryptor() = default;
@@ -190,10 +191,11 @@ void BackupDecryptor::stopDecrypt()
 }
 
 bool BackupDecryptor::writeContents(const ArchiveWriter& writer, std::vector<ArchiveWriter::PendingFile>& files,
-                                    const std::vector<const EntryWithKey*>& sources, std::uint64_t totalSize)
+                                    const std::vector<const EntryWithKey*>& sources, std::uint64_t& doneBefore,
+                                    std::uint64_t totalSize)
 {
     std::atomic<std::size_t> next{0};
-    std::atomic<std::uint64_t> doneSize{0};
+    std::atomic<std::uint64_t> doneSize{doneBefore};
     std::atomic<bool> failed{false};
     std::mutex errorMutex;
     std::string firstError;
@@ -238,6 +240,7 @@ bool BackupDecryptor::writeContents(const ArchiveWriter& writer, std::vector<Arc
     work();
     for (std::thread& helper : helpers)
         helper.join();
+    doneBefore = doneSize;
     if (failed)
         ChatDataLog::write("Decryption failed: %s", firstError.c_str());
     return !failed && !m_stopDecrypt;
@@ -322,32 +325,38 @@ bool BackupDecryptor::decryptInto(const std::string& destination, devdata_data_c
 
     // Folders and the files' names go into the copy in manifest order; the
     // files' bytes are then written by several threads at once, which keeps
-    // the disk busy while each file is opened, decrypted and closed.
+    // the disk busy while each file is opened, decrypted and closed. A batch at
+    // a time, so that only one batch's pending files are held.
     std::vector<ArchiveWriter::PendingFile> files;
     std::vector<const EntryWithKey*> sources;
-    for (const EntryWithKey& item : entries) {
-        if (m_stopDecrypt)
-            return false;
-        const BackupEntry& entry = item.first;
-        bool ok = true;
-        if (entry.kind == BackupEntryKind::Folder) {
-            ok = writer.addFolder(entry.domain, entry.relativePath);
-        } else if (entry.kind == BackupEntryKind::File) {
-            files.emplace_back();
-            sources.push_back(&item);
-            ok = writer.reserveFile(entry.domain, entry.relativePath, entry.lastModified, files.back());
+    std::uint64_t doneSize = 0;
+    for (std::size_t index = 0; index < entries.size();) {
+        files.clear();
+        sources.clear();
+        for (; index < entries.size() && files.size() < kFilesPerBatch; ++index) {
+            if (m_stopDecrypt)
+                return false;
+            const BackupEntry& entry = entries[index].first;
+            bool ok = true;
+            if (entry.kind == BackupEntryKind::Folder) {
+                ok = writer.addFolder(entry.domain, entry.relativePath);
+            } else if (entry.kind == BackupEntryKind::File) {
+                files.emplace_back();
+                sources.push_back(&entries[index]);
+                ok = writer.reserveFile(entry.domain, entry.relativePath, entry.lastModified, files.back());
+            }
+            if (!ok) {
+                ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());
+                return false;
+            }
         }
-        if (!ok) {
-            ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());
+        if (!writeContents(writer, files, sources, doneSize, totalSize))
             return false;
-        }
-    }
-    if (!writeContents(writer, files, sources, totalSize))
-        return false;
-    for (const ArchiveWriter::PendingFile& file : files) {
-        if (!writer.recordFile(file)) {
-            ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());
-            return false;
+        for (const ArchiveWriter::PendingFile& file : files) {
+            if (!writer.recordFile(file)) {
+                ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());
+                return false;
+            }
         }
     }
     if (!writer.finish()) {

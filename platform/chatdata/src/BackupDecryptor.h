@@ -49,8 +49,10 @@ private:
     void runDecrypt(std::string destination, devdata_data_category_t categories);
     using EntryWithKey = std::pair<BackupEntry, std::string>;  // an entry and its wrapped file key
     bool decryptInto(const std::string& destination, devdata_data_category_t categories);
+    // Writes the bytes of files on several threads; doneSize counts on.
     bool writeContents(const ArchiveWriter& writer, std::vector<ArchiveWriter::PendingFile>& files,
-                       const std::vector<const EntryWithKey*>& sources, std::uint64_t totalSize);
+                       const std::vector<const EntryWithKey*>& sources, std::uint64_t& doneSize,
+                       std::uint64_t totalSize);
     void raiseProgress(int value);
     bool isOutsideBackup(const std::string& destination) const;
 
