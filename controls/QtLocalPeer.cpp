@@ -8,8 +8,10 @@
 #include <QLocalSocket>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <ctime>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,9 +19,8 @@ const char* QtLocalPeer::ack = "ack";
 
 namespace {
 
-constexpr int lengthWaitMs = 30000;
-constexpr int bodyChunkWaitMs = 2000;
-constexpr int ackWriteWaitMs = 1000;
+// The longest one incoming message may take, from connection to last byte.
+constexpr int exchangeWaitMs = 3000;
 constexpr long retryPauseNs = 250L * 1000L * 1000L;
 constexpr int lengthFieldSize = 4;
 
@@ -198,49 +199,81 @@ bool QtLocalPeer::sendMessageToSocket(QString socketName, const QString& message
 
 void QtLocalPeer::receiveConnection()
 {
-    QLocalSocket* socket = m_server->nextPendingConnection();
-    if (!socket)
-        return;
+    while (QLocalSocket* socket = m_server->nextPendingConnection())
+        readMessage(socket);
+}
 
-    if (!waitForBytes(*socket, lengthFieldSize, lengthWaitMs)) {
-        qWarning("QtLocalPeer: peer left before sending a message");
-        delete socket;
-        return;
-    }
-    QDataStream stream(socket);
-    quint32 length = 0;
-    stream >> length;
-    if (length > maxMessageLength) {
-        qWarning("QtLocalPeer: refused a message of %u bytes", length);
-        socket->abort();
-        delete socket;
-        return;
-    }
+// Reads one message as its bytes arrive, never waiting in the event loop's
+// thread: a peer that connects and stays silent cannot freeze the interface,
+// and is dropped once the exchange has taken longer than its bound.
+void QtLocalPeer::readMessage(QLocalSocket* socket)
+{
+    struct Incoming
+    {
+        qint64 length = -1;  // unknown until the length field has arrived
+        QByteArray body;
+        bool ended = false;
+    };
+    auto incoming = std::make_shared<Incoming>();
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
 
-    QByteArray body;
-    body.reserve(int(length));
-    while (quint32(body.size()) < length) {
-        // A peer that stops sending gets what arrived so far delivered.
-        if (socket->bytesAvailable() <= 0 && !socket->waitForReadyRead(bodyChunkWaitMs))
-            break;
-        char chunk[4096];
-        const qint64 wanted = qMin<qint64>(qint64(sizeof(chunk)), qint64(length) - body.size());
-        const qint64 got = socket->read(chunk, wanted);
-        if (got < 0) {
-            qWarning("QtLocalPeer: Message reception failed %s", socket->errorString().toLatin1().constData());
-            delete socket;
+    // A message whose length has arrived is delivered with what came of its
+    // body when the peer leaves or runs out of time.
+    auto end = [this, socket, incoming, deadline](bool deliver) {
+        if (incoming->ended)
             return;
+        incoming->ended = true;
+        deadline->stop();
+        QString message;
+        if (deliver) {
+            const int zero = incoming->body.indexOf('\0');
+            message = QString::fromUtf8(zero < 0 ? incoming->body : incoming->body.left(zero));
+            if (socket->state() == QLocalSocket::ConnectedState) {
+                socket->write(ack, qint64(qstrlen(ack)));
+                socket->flush();
+                socket->disconnectFromServer();
+            }
+        } else {
+            socket->abort();
         }
-        body.append(chunk, int(got));
-    }
-
-    const int zero = body.indexOf('\0');
-    const QString message = QString::fromUtf8(zero < 0 ? body : body.left(zero));
-    if (socket->state() == QLocalSocket::ConnectedState) {
-        socket->write(ack, qint64(qstrlen(ack)));
-        socket->waitForBytesWritten(ackWriteWaitMs);
-        socket->disconnectFromServer();
-    }
-    delete socket;
-    emit messageReceived(message);
+        socket->deleteLater();
+        if (deliver)
+            emit messageReceived(message);
+    };
+    auto read = [socket, incoming, end] {
+        if (incoming->ended)
+            return;
+        if (incoming->length < 0) {
+            if (socket->bytesAvailable() < lengthFieldSize)
+                return;
+            QDataStream stream(socket);
+            quint32 length = 0;
+            stream >> length;
+            if (length > maxMessageLength) {
+                qWarning("QtLocalPeer: refused a message of %u bytes", length);
+                end(false);
+                return;
+            }
+            incoming->length = length;
+            incoming->body.reserve(int(length));
+        }
+        incoming->body += socket->read(incoming->length - incoming->body.size());
+        if (incoming->body.size() == incoming->length)
+            end(true);
+    };
+    auto giveUp = [incoming, read, end] {
+        read();
+        if (incoming->length < 0)
+            qWarning("QtLocalPeer: peer left before sending a message");
+        end(incoming->length >= 0);
+    };
+    connect(socket, &QLocalSocket::readyRead, socket, read);
+    connect(socket, &QLocalSocket::disconnected, socket, giveUp);
+    connect(deadline, &QTimer::timeout, socket, giveUp);
+    deadline->start(exchangeWaitMs);
+    if (socket->state() != QLocalSocket::ConnectedState)
+        giveUp();
+    else
+        read();
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QLocalServer;
+class QLocalSocket;
 
 // The channel between instances of one program of one user: the serving
 // instance holds a lock file and listens on a local socket; a later start
@@ -44,6 +45,7 @@ protected slots:
 
 private:
     bool listenOnChannel();
+    void readMessage(QLocalSocket* socket);
 
     QString m_id;
     QString m_socketName;

@@ -2,6 +2,7 @@
 
 #include "MMCLogFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -18,23 +19,53 @@ namespace {
 MMCLogFile LogFile;
 bool s_bLogEnable = false;
 
+// A control character in a message (a line break in a file name from a backup)
+// must not start a line of its own that looks like one the program wrote.
+int escapeControlCharacters(char* text, int length, int room)
+{
+    static char escaped[MMCLogFile::kBufferSize];
+    static const char hex[] = "0123456789abcdef";
+    int out = 0;
+    for (int i = 0; i < length && out < room - 1; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != 0x7f) {
+            escaped[out++] = static_cast<char>(c);
+            continue;
+        }
+        if (out + 4 >= room - 1)
+            break;
+        escaped[out++] = '\\';
+        if (c == '\n' || c == '\r' || c == '\t') {
+            escaped[out++] = c == '\n' ? 'n' : c == '\r' ? 'r' : 't';
+        } else {
+            escaped[out++] = 'x';
+            escaped[out++] = hex[c >> 4];
+            escaped[out++] = hex[c & 0x0f];
+        }
+    }
+    memcpy(text, escaped, static_cast<size_t>(out));
+    text[out] = '\0';
+    return out;
+}
+
 // Formats the message behind the header and ends the line; the caller holds the mutex.
 int composeLine(const char* format, va_list args)
 {
     char* buffer = MMCLogFile::m_buffer;
     const int header = LogFile.MakeHeader(buffer);
     const int room = MMCLogFile::kBufferSize - header;
-    const int written = vsnprintf(buffer + header, room, format, args);
+    int written = vsnprintf(buffer + header, room, format, args);
     if (written < 0)
         return header;
     if (written >= room)
-        return MMCLogFile::kBufferSize - 1;
+        written = room - 1;
+    // One line break at the end is the line's own end; any other is escaped.
+    if (written > 0 && buffer[header + written - 1] == '\n')
+        --written;
+    written = escapeControlCharacters(buffer + header, written, room - 1);
     int length = header + written;
-    const bool endsWithNewline = written > 0 && buffer[length - 1] == '\n';
-    if (!endsWithNewline && length + 2 <= MMCLogFile::kBufferSize) {
-        buffer[length++] = '\n';
-        buffer[length] = '\0';
-    }
+    buffer[length++] = '\n';
+    buffer[length] = '\0';
     return length;
 }
 
@@ -71,7 +102,14 @@ bool MMCLogFile::LogInit(const char* path, bool append, bool flush)
     m_flush = flush;
     if (path != m_path)
         memcpy(m_path, path, length + 1);
-    m_file = fopen(m_path, append ? "a" : "w");
+    // Made private from the start, whatever the umask, and never through a link.
+    const int fd = open(m_path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC), 0600);
+    if (fd >= 0) {
+        fchmod(fd, 0600);
+        m_file = fdopen(fd, append ? "a" : "w");
+        if (!m_file)
+            close(fd);
+    }
     if (!m_file) {
         fprintf(stderr, "cannot open log file, file location is %s\n", m_path);
         return false;
@@ -161,6 +199,9 @@ int MMLogInit(const char* folder, const char* name)
         fprintf(stderr, "create folder failed\n");
         return 0;
     }
+    // The folder may have been made earlier (with the umask's mode): the log is private.
+    if (lstat(folder, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid())
+        chmod(folder, 0700);
     char path[512] = {};
     snprintf(path, sizeof(path), "%s/%s", folder, name);
     LogFile.Lock();

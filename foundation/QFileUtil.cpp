@@ -13,7 +13,10 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <functional>
 #include <vector>
@@ -129,7 +132,17 @@ bool QFileUtil::createDirectory(const QString& path)
 {
     if (QDir(path).exists())
         return true;
-    if (QDir().mkpath(path))
+    // Folders made here hold chats, settings or logs: each new one is open to its
+    // owner only from the start, whatever the umask (mkpath would make them 0755).
+    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+    for (int slash = absolute.indexOf(QLatin1Char('/'), 1);; slash = absolute.indexOf(QLatin1Char('/'), slash + 1)) {
+        const QByteArray part = QFile::encodeName(slash < 0 ? absolute : absolute.left(slash));
+        if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST)
+            break;
+        if (slash < 0)
+            break;
+    }
+    if (QFileInfo(path).isDir())
         return true;
     qDebug() << "Failed to create directory:" << path;
     return false;

@@ -21,6 +21,7 @@ public:
     // "%d B", then "%.2f KB", "%.2f MB", "%.2f GB" above each step of 1024.
     static QString size2String(unsigned long long bytes);
     // Creates the folder and its missing parents; a failure goes to the debug output.
+    // Creates path and its missing parents, each new one with mode 0700.
     static bool createDirectory(const QString& path);
     static bool openMailClient(const QString& address);
 

@@ -1,5 +1,7 @@
 #include "QTKProjectPath.h"
 
+#include "QFileUtil.h"
+
 #include "QProjectConfig.h"
 
 #include <QCoreApplication>
@@ -111,7 +113,7 @@ QString QTKProjectPath::productFolder(QString base, const QString& name, const Q
         folderName = QStringLiteral("%1 %2").arg(folderName, folderVersion);
 
     QString path = folderName.isEmpty() ? base : QStringLiteral("%1/%2").arg(base, folderName);
-    if (!QDir(path).exists() && !QDir().mkpath(path))
+    if (!QFileUtil::createDirectory(path))
         return base;
     formatPath(path);
     return path;

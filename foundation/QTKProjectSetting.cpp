@@ -193,8 +193,10 @@ bool openAttributeDocument(const QString& path, QDomDocument& doc)
     if (QFile::exists(path))
         return QTKProjectSetting::isValidFile(path, doc);
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
+    if (file.open(QIODevice::WriteOnly)) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         file.close();
+    }
     doc.appendChild(doc.createElement(QLatin1String(kRootItem)));
     return true;
 }
@@ -243,6 +245,7 @@ void QTKProjectSetting::SaveXml(const QString& path, const QDomDocument& doc)
         qWarning("error::ParserXML->writeOperateXml->file.open\n");
         return;
     }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QTextStream stream(&file);
     stream.setCodec("utf-8");
     doc.save(stream, 4, QDomNode::EncodingFromTextStream);

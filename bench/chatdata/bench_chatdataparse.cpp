@@ -9,30 +9,22 @@
 // a folder) runs each app in turn, each in a process of its own. A folder is
 // parsed for WhatsApp unless --app names another app.
 
-#include "ChatStoreWriter.h"
-#include "ravel_backup_archive.h"
-#include "ravel_chat_data.h"
+#include "BenchBackup.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-using ravel::fixtures::AppFile;
-using ravel::fixtures::ChatStoreWriter;
-
-constexpr int kChats = 200;
-constexpr int kMessagesPerChat = 1000;
-constexpr int kMediaEvery = 10;
+using bench::kChats;
+using bench::kMediaEvery;
+using bench::kMessagesPerChat;
 
 struct App
 {
@@ -53,66 +45,6 @@ const App* appNamed(const std::string& option)
             return &app;
     }
     return nullptr;
-}
-
-bool makeBackup(const App& app, const std::string& folder)
-{
-    const std::string work = folder + ".work";
-    std::filesystem::create_directories(work);
-    ravel::BackupWriter backup;
-    ravel::BackupDeviceInfo device;
-    device.udid = "BENCH";
-    device.deviceName = "Bench iPhone";
-    device.productType = "iPhone15,2";
-    device.productVersion = "17.0";
-    if (!backup.open(folder, device))
-        return false;
-    auto writer = ChatStoreWriter::create(app.category, work);
-    const std::string picture(2048, 'p');
-    bool ok = true;
-    for (int c = 0; c < kChats && ok; ++c) {
-        const ChatStoreWriter::Person partner{std::to_string(4915100000000LL + c), "Chat " + std::to_string(c)};
-        const ChatStoreWriter::Person member{"49170" + std::to_string(c), "Member " + std::to_string(c)};
-        const bool group = c % 10 == 0;
-        const std::int64_t chat =
-            group ? writer->addGroup(partner.id, partner.name, {member}) : writer->addOneToOne(partner);
-        for (int m = 0; m < kMessagesPerChat && ok; ++m) {
-            ChatStoreWriter::Message message;
-            message.chat = chat;
-            message.from = m % 3 == 0 ? nullptr : group ? &member : &partner;
-            message.date = 1678307200.0 + c * 100000 + m * 60;
-            message.text =
-                "Message " + std::to_string(m) + " of chat " + std::to_string(c) + ", a line of usual length.";
-            message.starred = m % 97 == 0;
-            if (m % kMediaEvery == 0) {
-                message.kind = ChatStoreWriter::Kind::Image;
-                message.fileName = std::to_string(c) + "-" + std::to_string(m) + ".jpg";
-            }
-            const AppFile file = writer->addMessage(message);
-            if (!file.isEmpty())
-                ok = backup.addFile(file.domain, file.relativePath, picture);
-        }
-    }
-    ok = ok && writer->finish();
-    for (const auto& database : writer->databases())
-        ok = ok && backup.addFileFromPath(database.first.domain, database.first.relativePath, database.second);
-    ok = ok && backup.finish();
-    if (!ok)
-        std::fprintf(stderr, "%s\n", backup.errorText().c_str());
-    std::error_code ignored;
-    std::filesystem::remove_all(work, ignored);
-    return ok;
-}
-
-long peakMemoryKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    }
-    return -1;
 }
 
 struct Walk
@@ -169,22 +101,6 @@ void onResult(parse_result result, void* context)
     }
 }
 
-// Runs this program again with arguments and waits for it.
-bool runChild(const char* self, std::initializer_list<const char*> arguments)
-{
-    std::vector<const char*> argv{self};
-    argv.insert(argv.end(), arguments);
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        execv("/proc/self/exe", const_cast<char* const*>(argv.data()));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 int parse(const App& app, const std::string& folder)
 {
     Walk walk;
@@ -206,7 +122,7 @@ int parse(const App& app, const std::string& folder)
                 walk.files);
     std::printf("%s: parse time: %.2f s (target < 3 s)\n", app.option, seconds);
     std::printf("%s: messages per second: %.0f\n", app.option, walk.messages / seconds);
-    std::printf("%s: peak memory: %.1f MB (target < 150 MB)\n", app.option, peakMemoryKb() / 1024.0);
+    std::printf("%s: peak memory: %.1f MB (target < 150 MB)\n", app.option, bench::peakMemoryKb() / 1024.0);
     return 0;
 }
 
@@ -220,7 +136,7 @@ int benchOne(const char* self, const App& app)
                 kChats * kMessagesPerChat, kChats, kChats * kMessagesPerChat / kMediaEvery);
     std::fflush(stdout);
     int result = 1;
-    if (runChild(self, {"--make", app.option, folder.c_str()}))
+    if (bench::runChild(self, {"--make", app.option, folder.c_str()}))
         result = parse(app, folder);
     else
         std::fprintf(stderr, "%s: could not make the backup.\n", app.option);
@@ -234,7 +150,7 @@ int benchOne(const char* self, const App& app)
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--make") == 0 && appNamed(argv[2]))
-        return makeBackup(*appNamed(argv[2]), argv[3]) ? 0 : 1;
+        return bench::makeBackup(appNamed(argv[2])->category, argv[3]) ? 0 : 1;
 
     std::string option = "all";
     std::string folder;
@@ -257,7 +173,7 @@ int main(int argc, char** argv)
     int failures = 0;
     for (const App& each : kApps) {
         std::fflush(stdout);
-        failures += runChild(argv[0], {"--app", each.option}) ? 0 : 1;
+        failures += bench::runChild(argv[0], {"--app", each.option}) ? 0 : 1;
     }
     return failures == 0 ? 0 : 1;
 }

@@ -1,9 +1,13 @@
-// Backs up a simulated iPhone holding 50,000 WhatsApp messages and 5,000 media files,
-// restores the backup onto a second one, and prints how long each took.
+// Backs up a simulated iPhone holding 200,000 WhatsApp messages and 20,000 media files,
+// restores the backup onto a second one, and prints files/s and MB/s of each beside the
+// copy floor: cp -r of the same data folder, in the same run. The devices' pace is 0,
+// so the figures are those of the library's own work.
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -20,10 +24,10 @@ using ravel::fixtures::LabDevice;
 
 namespace {
 
-constexpr int kChats = 100;
-constexpr int kMessages = 50000;
-constexpr int kMediaFiles = 5000;
-constexpr int kMediaBytes = 16 * 1024;
+constexpr int kChats = 200;
+constexpr int kMessages = 200000;
+constexpr int kMediaFiles = 20000;
+constexpr int kMediaBytes = 4 * 1024;
 
 struct Run
 {
@@ -90,7 +94,40 @@ bool makeSource(const QString& lab)
     return store.finish();
 }
 
-bool timeTask(const char* what, devt_device_private* device, bool backup, const QString& folder)
+struct DataSize
+{
+    qint64 files = 0;
+    qint64 bytes = 0;
+};
+
+DataSize sizeOf(const QString& folder)
+{
+    DataSize size;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++size.files;
+        size.bytes += it.fileInfo().size();
+    }
+    return size;
+}
+
+void printRate(const char* what, double seconds, const DataSize& size)
+{
+    std::printf("%-8s %.2f s, %.0f files/s, %.0f MB/s\n", what, seconds, size.files / seconds,
+                size.bytes / 1048576.0 / seconds);
+}
+
+// The floor: the device's data copied by cp -r.
+void timeCopy(const QString& from, const QString& to, const DataSize& size)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), from, to});
+    printRate("cp -r", timer.nsecsElapsed() / 1e9, size);
+}
+
+bool timeTask(const char* what, devt_device_private* device, bool backup, const QString& folder, const DataSize& size)
 {
     Run run;
     devt_backup_private* task = devt_backup_new(device);
@@ -104,9 +141,12 @@ bool timeTask(const char* what, devt_device_private* device, bool backup, const 
         run.ended.acquire();
     const double seconds = timer.nsecsElapsed() / 1e9;
     devt_backup_release(task);
-    std::printf("%-8s %s in %.2f s (%.0f files/s)\n", what, run.lastEvent == DEVT_EVENT_FINISHED ? "finished" : "FAILED",
-                seconds, (kMediaFiles + 3) / seconds);
-    return run.lastEvent == DEVT_EVENT_FINISHED;
+    if (run.lastEvent != DEVT_EVENT_FINISHED) {
+        std::printf("%-8s FAILED\n", what);
+        return false;
+    }
+    printRate(what, seconds, size);
+    return true;
 }
 
 } // namespace
@@ -138,7 +178,14 @@ int main(int argc, char** argv)
     devt_device_private* target = nullptr;
     for (devt_device_private* device : g_devices)
         (QByteArray(devt_get_device_unique_id(device)).startsWith("BENCH-SOURCE") ? source : target) = device;
-    const bool ok = timeTask("backup", source, true, out.path())
-        && timeTask("restore", target, false, out.filePath(QStringLiteral("BENCH-SOURCE-0001")));
+    for (const char* udid : {"BENCH-SOURCE-0001", "BENCH-TARGET-0002"})
+        devt_sim_set_pace(udid, 0);
+    const QString data = LabDevice(lab.path(), QStringLiteral("source")).pathOf(
+        QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"), QString());
+    const DataSize size = sizeOf(data);
+    std::printf("data: %lld files, %.1f MB\n", size.files, size.bytes / 1048576.0);
+    timeCopy(data, out.filePath(QStringLiteral("copy")), size);
+    const bool ok = timeTask("backup", source, true, out.path(), size)
+        && timeTask("restore", target, false, out.filePath(QStringLiteral("BENCH-SOURCE-0001")), size);
     return ok ? 0 : 1;
 }

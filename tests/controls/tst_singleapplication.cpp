@@ -290,6 +290,32 @@ private slots:
         QCOMPARE(received.last().at(0).toString(), QStringLiteral("next"));
     }
 
+    // A peer that connects and stays silent holds nobody up: the next start's
+    // message gets through while it waits, and it is dropped once its time is up.
+    void silentPeerHoldsNobodyUp_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("says nothing") << QByteArray();
+        QTest::newRow("half a length field") << QByteArray("\0\0", 2);
+    }
+
+    void silentPeerHoldsNobodyUp()
+    {
+        QFETCH(QByteArray, sent);
+        QSignalSpy received(singleApp(), &QtSingleApplication::messageReceived);
+
+        RawClient silent(singleApp()->socketName());
+        QVERIFY(silent.send(sent));
+        RawClient next(singleApp()->socketName());
+        QVERIFY(next.send(framed("next")));
+        QTRY_COMPARE(received.count(), 1);
+        QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("next"));
+        QCOMPARE(next.answerUntilClosed(), QByteArray("ack"));
+
+        QCOMPARE(silent.answerUntilClosed(), QByteArray());
+        QCOMPARE(received.count(), 1);
+    }
+
     void sendingToNoServerFails()
     {
         QVERIFY(!singleApp()->sendMessageToSocket(QString(), QString(), 200));

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -236,6 +238,21 @@ private slots:
         QVERIFY(QFileUtil::createDirectory(at("made/a/b")));
         writeFile(at("made/file"));
         QVERIFY(!QFileUtil::createDirectory(at("made/file/below")));
+    }
+
+    // The folders made hold chats, logs or settings: each new level is its
+    // owner's alone from the start, whatever the umask.
+    void createdFoldersArePrivateWhateverTheUmask()
+    {
+        const mode_t previous = umask(0);
+        const bool made = QFileUtil::createDirectory(at("private/a/b"));
+        umask(previous);
+        QVERIFY(made);
+        for (const char* level : {"private", "private/a", "private/a/b"}) {
+            struct stat info {};
+            QCOMPARE(stat(QFile::encodeName(at(level)).constData(), &info), 0);
+            QCOMPARE(int(info.st_mode & 0777), 0700);
+        }
     }
 
     void aLargePictureIsCutToTheFrameAndScaled()

@@ -8,6 +8,8 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QStringList readLines(const QString& path)
@@ -29,6 +31,12 @@ QString messageOf(const QString& line)
 {
     const QRegularExpressionMatch match = kLinePattern.match(line);
     return match.hasMatch() ? match.captured(1) : QStringLiteral("<malformed: %1>").arg(line);
+}
+
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    return stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
 } // namespace
@@ -108,6 +116,31 @@ private slots:
             QVERIFY2(whole.match(messageOf(line)).hasMatch(), qPrintable(line));
     }
 
+    // A name from a backup with a line break (or another control character)
+    // must not forge a line of its own in the log.
+    void controlCharactersAreEscaped_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("line break") << QByteArray("a\n[2026-01-01 00:00:00:000] forged") << "a\\n[2026-01-01 00:00:00:000] forged";
+        QTest::newRow("carriage return") << QByteArray("a\rb") << "a\\rb";
+        QTest::newRow("tab") << QByteArray("a\tb") << "a\\tb";
+        QTest::newRow("terminal escape") << QByteArray("\x1b[31mred") << "\\x1b[31mred";
+        QTest::newRow("delete") << QByteArray("a\x7f") << "a\\x7f";
+        QTest::newRow("utf-8 stays") << QByteArray("Gr\xc3\xbc\xc3\x9f""e") << QString::fromUtf8("Grüße");
+    }
+
+    void controlCharactersAreEscaped()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, logged);
+        QFile::remove(logPath());
+        MMLog("file %s\n", name.constData());
+        const QStringList lines = readLines(logPath());
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(messageOf(lines[0]), QStringLiteral("file ") + logged);
+    }
+
     void aSecondOpenIsRefusedAndAnEmptyNameMeansAppLog()
     {
         QCOMPARE(MMLogInit(qPrintable(m_dir.path() + "/other"), "x.txt"), 0);
@@ -116,6 +149,24 @@ private slots:
         QCOMPARE(MMLogClose(), 1);
         QCOMPARE(MMLogInit(qPrintable(m_dir.path() + "/other"), nullptr), 1);
         QVERIFY(QFile::exists(m_dir.path() + "/other/app.log"));
+    }
+
+    // The log holds names from the user's backups: its folder, even one made
+    // earlier with the umask's mode, and its file are the user's alone.
+    void logIsPrivateWhateverTheUmask()
+    {
+        MMLogClose();
+        const QString folder = m_dir.path() + "/made-earlier";
+        const mode_t previous = umask(0);
+        const bool made = QDir().mkpath(folder);
+        const int opened = MMLogInit(qPrintable(folder), "log.txt");
+        MMLog("first line");
+        umask(previous);
+        QVERIFY(made);
+        QCOMPARE(opened, 1);
+        QCOMPARE(modeOf(folder), 0700);
+        QCOMPARE(modeOf(folder + "/log.txt"), 0600);
+        MMLogClose();
     }
 
     void aTooLongPathIsRefused()

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kTag = QStringLiteral("Language_item");
@@ -70,6 +72,29 @@ private slots:
         QCOMPARE(m_dir.read(m_file),
                  indented("<ROOTITEM><Language_item Language_Name=\"日本語\"/><Other_item k=\"v\"/></ROOTITEM>"));
         QCOMPARE(QTKProjectSetting::GetItemValue(kTag, QStringLiteral("Other"), QStringLiteral("d")), QStringLiteral("d"));
+    }
+
+    // Settings are the user's own: the file is made 0600 whatever the umask,
+    // both when a first read makes it empty and when a value is written.
+    void theFileIsPrivateWhateverTheUmask_data()
+    {
+        QTest::addColumn<bool>("write");
+        QTest::newRow("made by a first read") << false;
+        QTest::newRow("written with a value") << true;
+    }
+
+    void theFileIsPrivateWhateverTheUmask()
+    {
+        QFETCH(bool, write);
+        const mode_t previous = umask(0);
+        if (write)
+            QTKProjectSetting::SetItemValue(kTag, kKey, QStringLiteral("Deutsch"));
+        else
+            QTKProjectSetting::GetItemValue(kTag, kKey, QStringLiteral("English"));
+        umask(previous);
+        struct stat info {};
+        QCOMPARE(stat(QFile::encodeName(m_file).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0600);
     }
 
     void anEmptyAttributeGivesTheDefaultWithoutWriting()

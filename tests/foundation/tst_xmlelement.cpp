@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <memory>
 
@@ -337,6 +339,20 @@ private slots:
                      "        <sc_name />\n"
                      "    </COMMON>\n"
                      "</Root_Item>\n");
+    }
+
+    // Settings and history files are written 0600, whatever the umask.
+    void exportedFileIsPrivate()
+    {
+        QXMLElement root(QStringLiteral("Root_Item"));
+        const QString path = m_dir.path(QStringLiteral("private.xml"));
+        const mode_t previous = umask(0);
+        const bool exported = root.ExportXmlFile(path);
+        umask(previous);
+        QVERIFY(exported);
+        struct stat info {};
+        QCOMPARE(stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0600);
     }
 
     void exportRefusesRootsThatAreNotElements_data()

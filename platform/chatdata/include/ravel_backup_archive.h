@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +155,9 @@ public:
     // Writes the plain bytes of a file entry to targetPath (replaced when it
     // exists; written to a temporary name first and renamed at the end).
     bool extract(const BackupEntry& entry, const std::string& targetPath);
+    // The same, asking keepGoing between pieces of the file: false stops the
+    // copy (a large file too) and leaves no partial file behind.
+    bool extract(const BackupEntry& entry, const std::string& targetPath, const std::function<bool()>& keepGoing);
     // Reads the plain bytes of a small file entry into memory.
     bool readFile(const BackupEntry& entry, std::string& bytes);
 

@@ -3,14 +3,14 @@
 #include "ArchiveSession.h"
 #include "BackupPaths.h"
 #include "ChatDataLog.h"
-
-#include <sys/stat.h>
+#include "ContentFile.h"
 
 namespace ravel {
 
 bool AppDomainFiles::load(const ArchiveSession& session, const std::string& domain)
 {
     m_domain = domain;
+    m_folder = session.folder();
     m_locations.clear();
     return session.forEachFileLocation(domain, [this](const std::string& relativePath, const std::string& location) {
         m_locations.emplace(relativePath, location);
@@ -22,8 +22,11 @@ std::string AppDomainFiles::storagePathOf(const std::string& relativePath) const
     const auto found = m_locations.find(relativePath);
     if (found == m_locations.end())
         return std::string();
-    struct stat info {};
-    return stat(found->second.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? found->second : std::string();
+    // Stored locations always lie below the backup folder; links and FIFOs count as missing.
+    const std::string& location = found->second;
+    const bool below = location.size() > m_folder.size() + 1 && location.compare(0, m_folder.size(), m_folder) == 0;
+    return below && ContentFile::isRegular(m_folder, location.substr(m_folder.size() + 1)) ? location
+                                                                                            : std::string();
 }
 
 std::string AppDomainFiles::relativePathOf(const std::string& base, const std::string& databasePath) const

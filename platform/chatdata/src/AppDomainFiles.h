@@ -27,6 +27,7 @@ public:
 
 private:
     std::string m_domain;
+    std::string m_folder;
     std::unordered_map<std::string, std::string> m_locations;
 };
 

@@ -5,11 +5,13 @@
 #include "BackupPaths.h"
 #include "CbcCipher.h"
 #include "ChatDataLog.h"
+#include "ContentFile.h"
 #include "FileMetadata.h"
 #include "PlistDocument.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstring>
+#include <sqlite3.h>
 
 namespace ravel {
 
@@ -125,23 +127,75 @@ bool ArchiveSession::unlock(const std::string& passwordKey)
     std::string passcodeKey;
     if (!m_keybag.passcodeKeyFrom(passwordKey, passcodeKey))
         return fail("The backup keybag cannot be used.");
+    const bool unlocked = unlockWithPasscodeKey(passcodeKey);
+    BackupCrypto::wipe(passcodeKey);
+    return unlocked;
+}
+
+bool ArchiveSession::unlockWithPasscodeKey(const std::string& passcodeKey)
+{
+    if (!m_encrypted)
+        return openManifest();
     if (!m_keybag.unlock(passcodeKey))
         return fail(m_keybag.errorText());
+    return openEncryptedManifest();
+}
 
-    std::string encrypted;
-    if (!AtomicFile::readWhole(BackupPaths::join(m_folder, "Manifest.db"), kMaxManifestSize, encrypted))
+// Decrypts Manifest.db chunk by chunk straight into the image SQLite takes
+// over: a large manifest is held once, and a lack of memory is a failure.
+bool ArchiveSession::openEncryptedManifest()
+{
+    ContentFile file;
+    if (!file.open(m_folder, "Manifest.db"))
         return fail("Manifest.db of the backup cannot be read.");
+    if (file.size() > kMaxManifestSize)
+        return fail("Manifest.db of the backup is too large to be read.");
+    std::string key;
+    CbcCipher cipher;
+    const bool plainManifest = m_manifestKey.empty();  // Backups of iOS before 10.2 keep it in the clear.
+    if (!plainManifest
+        && (!m_keybag.unwrapClassedKey(m_manifestKey, key) || !cipher.start(CbcCipher::Direction::Decrypt, key)))
+        return fail("Manifest.db of the backup cannot be decrypted.");
+    BackupCrypto::wipe(key);
+    const std::uint64_t capacity = file.size() + 1;
+    auto* image = static_cast<unsigned char*>(sqlite3_malloc64(capacity));
+    if (!image)
+        return fail("There is not enough memory to read Manifest.db of the backup.");
+    std::uint64_t used = 0;
+    auto append = [&](const char* data, std::size_t length) {
+        if (length > capacity - used)
+            return false;
+        std::memcpy(image + used, data, length);
+        used += length;
+        return true;
+    };
+    std::vector<char> chunk(kChunkSize);
     std::string plain;
-    if (m_manifestKey.empty()) {
-        plain.swap(encrypted);  // Backups of iOS before 10.2 keep the manifest in the clear.
-    } else {
-        std::string key;
-        CbcCipher cipher;
-        if (!m_keybag.unwrapClassedKey(m_manifestKey, key) || !cipher.start(CbcCipher::Direction::Decrypt, key)
-            || !cipher.update(encrypted.data(), encrypted.size(), plain) || !cipher.finish(plain))
-            return fail("Manifest.db of the backup cannot be decrypted.");
+    bool ok = true;
+    for (;;) {
+        const long got = file.read(chunk.data(), chunk.size());
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        plain.clear();
+        if (plainManifest)
+            plain.assign(chunk.data(), static_cast<std::size_t>(got));
+        else if (!cipher.update(chunk.data(), static_cast<std::size_t>(got), plain))
+            ok = false;
+        if (!ok || !append(plain.data(), plain.size())) {
+            ok = false;
+            break;
+        }
     }
-    m_manifestOpen = m_manifest.openBytes(plain);
+    plain.clear();
+    if (ok && !plainManifest)
+        ok = cipher.finish(plain) && append(plain.data(), plain.size());
+    if (!ok) {
+        sqlite3_free(image);
+        return fail("Manifest.db of the backup cannot be decrypted.");
+    }
+    m_manifestOpen = m_manifest.adoptImage(image, used);
     return m_manifestOpen || fail(m_manifest.errorText());
 }
 
@@ -153,16 +207,20 @@ bool ArchiveSession::openWithPassword(const std::string& password)
         return fail("The backup is encrypted; its password is needed.");
     std::string passwordKey = password;
     if (m_keybag.passwordRounds() > 0
-        && !BackupCrypto::pbkdf2Sha256(password, m_keybag.passwordSalt(), m_keybag.passwordRounds(), passwordKey))
+        && !BackupCrypto::pbkdf2Sha256(password, m_keybag.passwordSalt(), m_keybag.passwordRounds(), passwordKey)) {
+        BackupCrypto::wipe(passwordKey);
         return fail("The backup keybag cannot be used.");
-    return unlock(passwordKey);
+    }
+    const bool unlocked = unlock(passwordKey);
+    BackupCrypto::wipe(passwordKey);
+    return unlocked;
 }
 
 bool ArchiveSession::entryFromRow(const ManifestRow& row, BackupEntry& entry, std::string* encryptionKey) const
 {
     if (!BackupPaths::isFileId(row.fileId))
         return false;
-    if (!BackupPaths::isSafeRelativePath(row.relativePath)) {
+    if (!BackupPaths::isSafeDomain(row.domain) || !BackupPaths::isSafeRelativePath(row.relativePath)) {
         ChatDataLog::write("Skipped a backup entry whose path leaves its domain: %s", row.relativePath.c_str());
         return false;
     }
@@ -197,9 +255,26 @@ bool ArchiveSession::forEachEntry(const std::string& domain,
     });
 }
 
+bool ArchiveSession::forEachEntryWithKey(
+    const std::string& domain, const std::function<bool(const BackupEntry&, const std::string&)>& visit) const
+{
+    if (!m_manifestOpen)
+        return false;
+    BackupEntry entry;
+    std::string fileKey;
+    return m_manifest.forEach(domain, [&](const ManifestRow& row) {
+        return !entryFromRow(row, entry, &fileKey) || visit(entry, fileKey);
+    });
+}
+
 bool ArchiveSession::domains(std::vector<std::string>& names) const
 {
-    return m_manifestOpen && m_manifest.domains(names);
+    if (!m_manifestOpen || !m_manifest.domains(names))
+        return false;
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& name) { return !BackupPaths::isSafeDomain(name); }),
+                names.end());
+    return true;
 }
 
 bool ArchiveSession::forEachFileLocation(
@@ -211,7 +286,7 @@ bool ArchiveSession::forEachFileLocation(
     return m_manifest.forEach(domain, [&](const ManifestRow& row) {
         if (row.flags != static_cast<int>(BackupEntryKind::File) || !BackupPaths::isFileId(row.fileId))
             return true;
-        if (!BackupPaths::isSafeRelativePath(row.relativePath)) {
+        if (!BackupPaths::isSafeDomain(row.domain) || !BackupPaths::isSafeRelativePath(row.relativePath)) {
             ChatDataLog::write("Skipped a backup entry whose path leaves its domain: %s", row.relativePath.c_str());
             return true;
         }
@@ -233,7 +308,8 @@ bool ArchiveSession::findFile(const std::string& domain, const std::string& patt
     if (!m_manifestOpen)
         return false;
     m_manifest.forEachFileMatching(domain, pattern, [&](const ManifestRow& row) {
-        if (!BackupPaths::isFileId(row.fileId) || !BackupPaths::isSafeRelativePath(row.relativePath))
+        if (!BackupPaths::isFileId(row.fileId) || !BackupPaths::isSafeDomain(row.domain)
+            || !BackupPaths::isSafeRelativePath(row.relativePath))
             return true;
         relativePath = row.relativePath;
         found = true;
@@ -247,43 +323,69 @@ std::string ArchiveSession::storagePath(const BackupEntry& entry) const
     return BackupPaths::storagePath(m_folder, entry.fileId);
 }
 
-bool ArchiveSession::fileKeyOf(const BackupEntry& entry, std::string& key)
+bool ArchiveSession::fileKeyOf(const BackupEntry& entry, std::string& fileKey) const
 {
     ManifestRow row;
     BackupEntry stored;
-    std::string encryptionKey;
-    return m_manifest.find(entry.fileId, row) && entryFromRow(row, stored, &encryptionKey)
-        && m_keybag.unwrapClassedKey(encryptionKey, key);
+    return m_manifest.find(entry.fileId, row) && entryFromRow(row, stored, &fileKey);
 }
 
 bool ArchiveSession::readEntry(const BackupEntry& entry, const ChunkSink& sink)
 {
+    std::string fileKey;
+    if (m_manifestOpen && m_encrypted && !fileKeyOf(entry, fileKey))
+        return fail("The key of " + entry.relativePath + " cannot be unwrapped.");
+    return readEntry(entry, fileKey, sink);
+}
+
+bool ArchiveSession::readEntry(const BackupEntry& entry, const std::string& fileKey, const ChunkSink& sink)
+{
+    std::string error;
+    if (readEntry(entry, fileKey, sink, m_buffers, error))
+        return true;
+    if (!error.empty())
+        m_error = error;
+    return false;
+}
+
+bool ArchiveSession::readEntry(const BackupEntry& entry, const std::string& fileKey, const ChunkSink& sink,
+                               ReadBuffers& buffers, std::string& error) const
+{
+    auto failWith = [&error](const std::string& text) {
+        error = text;
+        return false;
+    };
     if (!m_manifestOpen || entry.kind != BackupEntryKind::File || !BackupPaths::isFileId(entry.fileId))
-        return fail("The backup entry is not a file.");
+        return failWith("The backup entry is not a file.");
     CbcCipher cipher;
     if (m_encrypted) {
         std::string key;
-        if (!fileKeyOf(entry, key) || !cipher.start(CbcCipher::Direction::Decrypt, key))
-            return fail("The key of " + entry.relativePath + " cannot be unwrapped.");
+        const bool started = m_keybag.unwrapClassedKey(fileKey, key) && cipher.start(CbcCipher::Direction::Decrypt, key);
+        BackupCrypto::wipe(key);
+        if (!started)
+            return failWith("The key of " + entry.relativePath + " cannot be unwrapped.");
     }
-    std::ifstream file(storagePath(entry), std::ios::binary);
-    if (!file)
-        return fail("The backup does not hold the file " + entry.relativePath + ".");
+    ContentFile file;
+    if (!file.open(m_folder, BackupPaths::storageName(entry.fileId)))
+        return failWith("The backup does not hold the file " + entry.relativePath + " as a regular file.");
 
     std::uint64_t remaining = entry.size;
-    std::string chunk(kChunkSize, '\0');
-    std::string plain;
-    while (remaining > 0 && file) {
-        file.read(&chunk[0], static_cast<std::streamsize>(chunk.size()));
-        const auto got = static_cast<std::size_t>(file.gcount());
+    // Sized to the file (a small file is read in one go), at most one chunk.
+    std::vector<char>& chunk = buffers.chunk;
+    std::string& plain = buffers.plain;
+    chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, std::max(file.size(), remaining) + 16)));
+    while (remaining > 0) {
+        const long got = file.read(chunk.data(), chunk.size());
+        if (got < 0)
+            return failWith("The file " + entry.relativePath + " in the backup cannot be read.");
         if (got == 0)
             break;
         plain.clear();
         if (m_encrypted) {
-            if (!cipher.update(chunk.data(), got, plain))
-                return fail("The file " + entry.relativePath + " cannot be decrypted.");
+            if (!cipher.update(chunk.data(), static_cast<std::size_t>(got), plain))
+                return failWith("The file " + entry.relativePath + " cannot be decrypted.");
         } else {
-            plain.assign(chunk.data(), got);
+            plain.assign(chunk.data(), static_cast<std::size_t>(got));
         }
         const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, plain.size()));
         if (take > 0 && !sink(plain.data(), take))
@@ -298,15 +400,21 @@ bool ArchiveSession::readEntry(const BackupEntry& entry, const ChunkSink& sink)
             remaining = 0;
         }
     }
-    return remaining == 0 || fail("The file " + entry.relativePath + " in the backup is shorter than recorded.");
+    return remaining == 0 || failWith("The file " + entry.relativePath + " in the backup is shorter than recorded.");
 }
 
-bool ArchiveSession::extract(const BackupEntry& entry, const std::string& targetPath)
+bool ArchiveSession::extract(const BackupEntry& entry, const std::string& targetPath,
+                             const std::function<bool()>& keepGoing)
 {
     AtomicFile target;
     if (!target.open(targetPath))
         return fail(target.errorText());
-    if (!readEntry(entry, [&target](const char* data, std::size_t length) { return target.write(data, length); })) {
+    const bool copied = readEntry(entry, [&](const char* data, std::size_t length) {
+        if (!keepGoing())
+            return fail("The copy of " + entry.relativePath + " was stopped.");
+        return target.write(data, length);
+    });
+    if (!copied) {
         if (!target.errorText().empty())
             m_error = target.errorText();
         return false;

@@ -34,6 +34,8 @@ public:
     // Encrypted backups: the password key is the output of the slow derivation
     // over the keybag's password salt (the password itself for keybags without one).
     bool unlock(const std::string& passwordKey);
+    // The same after the caller has run the second derivation too (Keybag::passcodeKeyFrom).
+    bool unlockWithPasscodeKey(const std::string& passcodeKey);
     // Both in one go, deriving the password key in the caller's thread.
     bool openWithPassword(const std::string& password);
     bool isManifestOpen() const { return m_manifestOpen; }
@@ -41,6 +43,10 @@ public:
     // Entries of a domain (all when empty); unsafe paths and malformed rows are
     // skipped. visit returns false to stop.
     bool forEachEntry(const std::string& domain, const std::function<bool(const BackupEntry&)>& visit) const;
+    // The same with each file's wrapped key (empty in plain backups), for
+    // readers of many files that should not look each key up again.
+    bool forEachEntryWithKey(const std::string& domain,
+                             const std::function<bool(const BackupEntry&, const std::string& fileKey)>& visit) const;
     bool domains(std::vector<std::string>& names) const;
     // Visits the file entries of a domain by relative path and stored location,
     // without reading their metadata: the quick way to map a whole domain.
@@ -57,16 +63,30 @@ public:
     std::string storagePath(const BackupEntry& entry) const;
     // Streams the plain bytes of a file entry, decrypting when needed.
     bool readEntry(const BackupEntry& entry, const ChunkSink& sink);
-    bool extract(const BackupEntry& entry, const std::string& targetPath);
+    // With the wrapped key forEachEntryWithKey gave.
+    bool readEntry(const BackupEntry& entry, const std::string& fileKey, const ChunkSink& sink);
+    // The buffers of one reader, kept from file to file.
+    struct ReadBuffers
+    {
+        std::vector<char> chunk;
+        std::string plain;
+    };
+    // The same for many threads at once, each with buffers of its own; the
+    // session is only read.
+    bool readEntry(const BackupEntry& entry, const std::string& fileKey, const ChunkSink& sink, ReadBuffers& buffers,
+                   std::string& error) const;
+    // keepGoing is asked between pieces; false stops the copy.
+    bool extract(const BackupEntry& entry, const std::string& targetPath, const std::function<bool()>& keepGoing);
 
     const std::string& errorText() const { return m_error; }
 
 private:
     bool fail(const std::string& text);
     bool readManifestPlist();
+    bool openEncryptedManifest();
     void readInfoPlist();
     bool entryFromRow(const ManifestRow& row, BackupEntry& entry, std::string* encryptionKey) const;
-    bool fileKeyOf(const BackupEntry& entry, std::string& key);
+    bool fileKeyOf(const BackupEntry& entry, std::string& fileKey) const;
 
     std::string m_folder;
     bool m_encrypted = false;
@@ -76,6 +96,7 @@ private:
     Keybag m_keybag;
     ManifestDatabase m_manifest;
     bool m_manifestOpen = false;
+    ReadBuffers m_buffers;
     std::string m_error;
 };
 

@@ -7,7 +7,9 @@
 #include "FileMetadata.h"
 #include "PlistDocument.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace ravel {
@@ -50,6 +52,12 @@ bool writePlist(const std::string& path, plist_t root, bool binary, std::string&
 
 } // namespace
 
+ArchiveWriter::~ArchiveWriter()
+{
+    if (!m_partialManifest.empty())
+        std::remove(m_partialManifest.c_str());
+}
+
 bool ArchiveWriter::fail(const std::string& text)
 {
     m_error = text;
@@ -82,7 +90,9 @@ bool ArchiveWriter::open(const std::string& folder, const BackupDeviceInfo& devi
             || !m_keybag.wrapClassedKey(kManifestProtectionClass, manifestKey, m_manifestKey))
             return fail("The backup keys could not be made.");
     }
-    if (!m_manifest.create())
+    // An encrypted backup's manifest never touches the disk in the clear.
+    m_partialManifest = m_encrypted ? std::string() : BackupPaths::join(folder, "Manifest.db.partial");
+    if (!(m_encrypted ? m_manifest.create() : m_manifest.createFile(m_partialManifest)))
         return fail(m_manifest.errorText());
     m_open = writeInfoPlist();
     return m_open;
@@ -97,8 +107,8 @@ bool ArchiveWriter::checkDomainAndPath(const std::string& domain, const std::str
 {
     if (!m_open)
         return fail("The backup writer is not open.");
-    if (domain.empty() || domain.find('\0') != std::string::npos)
-        return fail("A backup entry needs a domain.");
+    if (!BackupPaths::isSafeDomain(domain))
+        return fail("The domain \"" + domain + "\" cannot be stored in a backup.");
     if ((!allowRoot && relativePath.empty()) || !BackupPaths::isSafeRelativePath(relativePath))
         return fail("The path \"" + relativePath + "\" cannot be stored in a backup.");
     return true;
@@ -131,6 +141,18 @@ bool ArchiveWriter::addFolder(const std::string& domain, const std::string& rela
 bool ArchiveWriter::addFile(const std::string& domain, const std::string& relativePath, std::time_t lastModified,
                             const ChunkSource& source)
 {
+    PendingFile file;
+    if (!reserveFile(domain, relativePath, lastModified, file))
+        return false;
+    std::string error;
+    if (!writeContent(file, source, error))
+        return fail(error);
+    return recordFile(file);
+}
+
+bool ArchiveWriter::reserveFile(const std::string& domain, const std::string& relativePath, std::time_t lastModified,
+                                PendingFile& file)
+{
     if (!checkDomainAndPath(domain, relativePath, false))
         return false;
     const std::string fileId = BackupPaths::fileIdFor(domain, relativePath);
@@ -145,26 +167,42 @@ bool ArchiveWriter::addFile(const std::string& domain, const std::string& relati
             return false;
         m_storageFolders.insert(storageFolder);
     }
+    m_fileIds.insert(fileId);
 
-    FileMetadata metadata;
-    metadata.relativePath = relativePath;
-    metadata.mode = kFileMode;
-    metadata.protectionClass = kFileProtectionClass;
-    metadata.lastModified = nowOr(lastModified);
-    metadata.inode = m_nextInode++;
+    file = PendingFile();
+    file.fileId = fileId;
+    file.domain = domain;
+    file.metadata.relativePath = relativePath;
+    file.metadata.mode = kFileMode;
+    file.metadata.protectionClass = kFileProtectionClass;
+    file.metadata.lastModified = nowOr(lastModified);
+    file.metadata.inode = m_nextInode++;
+    return true;
+}
 
+bool ArchiveWriter::writeContent(PendingFile& file, const ChunkSource& source, std::string& error) const
+{
+    FileMetadata& metadata = file.metadata;
+    const std::string& relativePath = metadata.relativePath;
+    metadata.size = 0;
     CbcCipher cipher;
     if (m_encrypted) {
         std::string fileKey;
-        if (!BackupCrypto::randomBytes(kKeyLength, fileKey)
-            || !m_keybag.wrapClassedKey(kFileProtectionClass, fileKey, metadata.encryptionKey)
-            || !cipher.start(CbcCipher::Direction::Encrypt, fileKey))
-            return fail("The key of " + relativePath + " could not be made.");
+        const bool keyed = BackupCrypto::randomBytes(kKeyLength, fileKey)
+            && m_keybag.wrapClassedKey(kFileProtectionClass, fileKey, metadata.encryptionKey)
+            && cipher.start(CbcCipher::Direction::Encrypt, fileKey);
+        BackupCrypto::wipe(fileKey);
+        if (!keyed) {
+            error = "The key of " + relativePath + " could not be made.";
+            return false;
+        }
     }
 
     AtomicFile target;
-    if (!target.open(BackupPaths::storagePath(m_folder, fileId)))
-        return fail(target.errorText());
+    if (!target.open(BackupPaths::storagePath(m_folder, file.fileId))) {
+        error = target.errorText();
+        return false;
+    }
     std::string encrypted;
     const bool copied = source([&](const char* data, std::size_t length) {
         metadata.size += length;
@@ -175,22 +213,32 @@ bool ArchiveWriter::addFile(const std::string& domain, const std::string& relati
     });
     if (copied && m_encrypted) {
         encrypted.clear();
-        if (!cipher.finish(encrypted) || !target.write(encrypted.data(), encrypted.size()))
-            return fail(target.errorText().empty() ? "The file " + relativePath + " could not be encrypted."
-                                                   : target.errorText());
+        if (!cipher.finish(encrypted) || !target.write(encrypted.data(), encrypted.size())) {
+            error = target.errorText().empty() ? "The file " + relativePath + " could not be encrypted."
+                                               : target.errorText();
+            return false;
+        }
     }
     if (!copied) {
-        const std::string reason = target.errorText();
+        error = target.errorText().empty() ? "The file " + relativePath + " could not be read." : target.errorText();
         target.discard();
-        return fail(reason.empty() ? "The file " + relativePath + " could not be read." : reason);
+        return false;
     }
-    if (!target.commit())
-        return fail(target.errorText());
-    if (!m_manifest.insert({fileId, domain, relativePath, static_cast<int>(BackupEntryKind::File), metadata.encode()}))
+    if (!target.commit()) {
+        error = target.errorText();
+        return false;
+    }
+    file.encodedMetadata = metadata.encode();
+    return true;
+}
+
+bool ArchiveWriter::recordFile(const PendingFile& file)
+{
+    if (!m_manifest.insert({file.fileId, file.domain, file.metadata.relativePath,
+                            static_cast<int>(BackupEntryKind::File), file.encodedMetadata}))
         return fail(m_manifest.errorText());
-    m_fileIds.insert(fileId);
     ++m_fileCount;
-    m_totalSize += metadata.size;
+    m_totalSize += file.metadata.size;
     return true;
 }
 
@@ -225,6 +273,14 @@ bool ArchiveWriter::writeInfoPlist()
 
 bool ArchiveWriter::writeManifestDatabase()
 {
+    if (!m_partialManifest.empty()) {
+        if (!m_manifest.closeFile())
+            return fail(m_manifest.errorText());
+        if (std::rename(m_partialManifest.c_str(), BackupPaths::join(m_folder, "Manifest.db").c_str()) != 0)
+            return fail("Cannot write " + BackupPaths::join(m_folder, "Manifest.db") + ": " + std::strerror(errno) + ".");
+        m_partialManifest.clear();
+        return true;
+    }
     std::string bytes;
     if (!m_manifest.serialize(bytes))
         return fail(m_manifest.errorText());

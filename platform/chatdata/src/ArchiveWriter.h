@@ -5,6 +5,7 @@
 // encrypted), the manifest is kept in memory and written by finish().
 
 #include "ArchiveSession.h"
+#include "FileMetadata.h"
 #include "Keybag.h"
 #include "ManifestDatabase.h"
 #include "ravel_backup_archive.h"
@@ -22,6 +23,11 @@ using ChunkSource = std::function<bool(const ChunkSink& sink)>;
 class ArchiveWriter
 {
 public:
+    ArchiveWriter() = default;
+    ~ArchiveWriter();
+    ArchiveWriter(const ArchiveWriter&) = delete;
+    ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+
     // With replaceExisting a backup already in folder is overwritten (its
     // manifest goes first, so it is incomplete until finish()); else refused.
     bool open(const std::string& folder, const BackupDeviceInfo& device, const BackupEncryption* encryption,
@@ -29,6 +35,21 @@ public:
     void addApplication(const BackupApplication& application);
     bool addFile(const std::string& domain, const std::string& relativePath, std::time_t lastModified,
                  const ChunkSource& source);
+
+    // addFile in three steps, so that many files' bytes can be written at once:
+    // reserveFile and recordFile on the writer's thread, in the same order;
+    // writeContent on any thread, for different files at the same time.
+    struct PendingFile
+    {
+        std::string fileId;
+        std::string domain;
+        FileMetadata metadata;
+        std::string encodedMetadata;  // made by writeContent, on its thread
+    };
+    bool reserveFile(const std::string& domain, const std::string& relativePath, std::time_t lastModified,
+                     PendingFile& file);
+    bool writeContent(PendingFile& file, const ChunkSource& source, std::string& error) const;
+    bool recordFile(const PendingFile& file);
     bool addFolder(const std::string& domain, const std::string& relativePath);
     bool finish();
 
@@ -46,6 +67,8 @@ private:
     bool writeManifestDatabase();
 
     std::string m_folder;
+    // A plain backup's manifest grows in a file beside it, not in memory.
+    std::string m_partialManifest;
     BackupDeviceInfo m_device;
     std::vector<BackupApplication> m_applications;
     bool m_encrypted = false;

@@ -1,10 +1,12 @@
 #include "AtomicFile.h"
 
+#include "ContentFile.h"
+
 #include <cerrno>
 #include <cstring>
-#include <system_error>
-#include <filesystem>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ravel {
 
@@ -25,9 +27,21 @@ bool AtomicFile::open(const std::string& path)
     discard();
     m_path = path;
     m_temporaryPath = path + ".partial";
-    m_file = std::fopen(m_temporaryPath.c_str(), "wb");
-    if (!m_file)
+    // Private from the start, and never through a link left at the temporary name:
+    // whatever is there is removed first.
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(m_temporaryPath.c_str(), flags, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlink(m_temporaryPath.c_str()) == 0)
+        fd = ::open(m_temporaryPath.c_str(), flags, 0600);
+    if (fd < 0) {
+        m_temporaryPath.clear();
         return fail(std::strerror(errno));
+    }
+    m_file = ::fdopen(fd, "wb");
+    if (!m_file) {
+        ::close(fd);
+        return fail(std::strerror(errno));
+    }
     return true;
 }
 
@@ -79,27 +93,36 @@ bool AtomicFile::writeWhole(const std::string& path, const std::string& bytes, s
 
 bool AtomicFile::readWhole(const std::string& path, std::uint64_t limit, std::string& bytes)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    ContentFile file;
+    if (!file.open(path) || file.size() > limit)
         return false;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > limit)
-        return false;
-    file.seekg(0);
-    std::string result(static_cast<std::size_t>(size), '\0');
-    if (size > 0 && !file.read(&result[0], size))
-        return false;
+    std::string result(static_cast<std::size_t>(file.size()), '\0');
+    std::size_t done = 0;
+    while (done < result.size()) {
+        const long got = file.read(&result[done], result.size() - done);
+        if (got <= 0)
+            return false;
+        done += static_cast<std::size_t>(got);
+    }
     bytes.swap(result);
     return true;
 }
 
 bool AtomicFile::makeFolders(const std::string& path, std::string& error)
 {
-    std::error_code code;
-    std::filesystem::create_directories(path, code);
-    if (code || !std::filesystem::is_directory(path, code)) {
-        error = "Cannot create the folder " + path + ": " + (code ? code.message() : "not a folder") + ".";
+    // Folders made here hold chats: only their owner may enter them.
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = "Cannot create the folder " + part + ": " + std::strerror(errno) + ".";
+            return false;
+        }
+        if (slash == std::string::npos)
+            break;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        error = "Cannot create the folder " + path + ": not a folder.";
         return false;
     }
     return true;

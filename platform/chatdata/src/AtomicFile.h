@@ -2,7 +2,8 @@
 
 // Writes a file under a temporary name beside its target and renames it into
 // place at commit(), so a reader never sees half a file. Errors carry the
-// system's reason (a full disk, a missing permission).
+// system's reason (a full disk, a missing permission). Files are made 0600:
+// they hold chats.
 
 #include <cstdint>
 #include <cstdio>
@@ -28,9 +29,10 @@ public:
 
     // Writes bytes to path in one go.
     static bool writeWhole(const std::string& path, const std::string& bytes, std::string& error);
-    // Reads a whole file of at most limit bytes.
+    // Reads a whole regular file of at most limit bytes; links, FIFOs and
+    // devices are refused (see ContentFile).
     static bool readWhole(const std::string& path, std::uint64_t limit, std::string& bytes);
-    // Creates path and its parents.
+    // Creates path and its parents, each new one open to its owner only (0700).
     static bool makeFolders(const std::string& path, std::string& error);
 
 private:

@@ -1,5 +1,6 @@
 #include "BackupCrypto.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
@@ -99,6 +100,13 @@ bool BackupCrypto::aesWrap(const std::string& kek, const std::string& key, std::
 bool BackupCrypto::aesUnwrap(const std::string& kek, const std::string& wrapped, std::string& key)
 {
     return runKeyWrap(false, kek, wrapped, key);
+}
+
+void BackupCrypto::wipe(std::string& secret)
+{
+    if (!secret.empty())
+        OPENSSL_cleanse(&secret[0], secret.size());
+    secret.clear();
 }
 
 } // namespace ravel

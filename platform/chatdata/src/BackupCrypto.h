@@ -21,6 +21,8 @@ public:
     static bool aesWrap(const std::string& kek, const std::string& key, std::string& wrapped);
     // False when the integrity check fails, i.e. the key encryption key is wrong.
     static bool aesUnwrap(const std::string& kek, const std::string& wrapped, std::string& key);
+    // Overwrites a password or key before its memory is given back, then empties it.
+    static void wipe(std::string& secret);
 };
 
 } // namespace ravel

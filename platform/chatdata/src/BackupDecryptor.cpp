@@ -6,7 +6,13 @@
 #include "ChatDataLog.h"
 #include "SlicedPbkdf2.h"
 
+#include "BackupCrypto.h"
+#include "Keybag.h"
+
 #include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <new>
 #include <sys/stat.h>
 
 namespace ravel {
@@ -14,7 +20,11 @@ namespace ravel {
 namespace {
 // About 3 ms of work: a stop is honoured well within the engine's 100 ms poll.
 constexpr std::uint32_t kRoundsPerSlice = 20000;
-constexpr int kDerivationShare = 9900;
+constexpr int kDerivationShare = 9800;
+constexpr int kKeyShare = 9900;
+// Threads writing a copy's files; more gain nothing on one disk.
+constexpr unsigned kWriterThreads = 4;
+constexpr std::size_t kFilesPerBatch = 2048;
 }
 
 BackupDecryptor::BackupDecryptor() = default;
@@ -39,18 +49,20 @@ bool BackupDecryptor::setBackupFolder(const std::string& folder)
     return true;
 }
 
-bool BackupDecryptor::startCheck(const std::string& password)
+bool BackupDecryptor::startCheck(const char* password)
 {
     stopCheck();
     stopDecrypt();
-    if (m_folder.empty())
+    if (m_folder.empty() || !password)
         return false;
     m_session.reset();
     m_checked = false;
     m_correct = false;
     m_checkProgress = 0;
     m_stopCheck = false;
-    m_checkThread = std::thread(&BackupDecryptor::runCheck, this, password);
+    BackupCrypto::wipe(m_password);
+    m_password = password;
+    m_checkThread = std::thread(&BackupDecryptor::runCheck, this);
     return true;
 }
 
@@ -59,6 +71,7 @@ void BackupDecryptor::stopCheck()
     m_stopCheck = true;
     if (m_checkThread.joinable())
         m_checkThread.join();
+    BackupCrypto::wipe(m_password);
 }
 
 bool BackupDecryptor::isCorrect(bool& correct) const
@@ -69,48 +82,88 @@ bool BackupDecryptor::isCorrect(bool& correct) const
     return true;
 }
 
-void BackupDecryptor::runCheck(std::string password)
+bool BackupDecryptor::runSliced(SlicedPbkdf2& derivation, int progressFrom, int progressTo)
 {
-    auto session = std::make_unique<ArchiveSession>();
-    if (!session->open(m_folder)) {
-        ChatDataLog::write("Password check failed: %s", session->errorText().c_str());
-        m_checkProgress = kFailed;
-        return;
+    while (!derivation.isDone()) {
+        if (m_stopCheck || !derivation.run(kRoundsPerSlice))
+            return false;
+        m_checkProgress = progressFrom
+            + static_cast<int>(derivation.roundsDone() * static_cast<std::uint64_t>(progressTo - progressFrom)
+                               / derivation.rounds());
     }
-    std::string passwordKey = password;
-    const Keybag& keybag = session->keybag();
-    if (session->isEncrypted() && keybag.passwordRounds() > 0) {
-        SlicedPbkdf2 derivation;
-        if (!derivation.start(password, keybag.passwordSalt(), keybag.passwordRounds())) {
+    return true;
+}
+
+bool BackupDecryptor::derivePasscodeKey(const Keybag& keybag, std::string& passcodeKey)
+{
+    // The password rounds take nearly all the time; the key rounds are short but
+    // run in slices as well, so that a stop never waits for either.
+    SlicedPbkdf2 passwordRounds;
+    SlicedPbkdf2 keyRounds;
+    const bool slowRound = keybag.passwordRounds() > 0;
+    if (slowRound
+        && (!passwordRounds.start(m_password, keybag.passwordSalt(), keybag.passwordRounds())
+            || !runSliced(passwordRounds, 0, kDerivationShare))) {
+        BackupCrypto::wipe(m_password);
+        return false;
+    }
+    const bool derived = keyRounds.start(slowRound ? passwordRounds.key() : m_password, keybag.keySalt(),
+                                         keybag.keyRounds(), SlicedPbkdf2::Digest::Sha1)
+        && runSliced(keyRounds, kDerivationShare, kKeyShare);
+    BackupCrypto::wipe(m_password);
+    if (derived)
+        passcodeKey = keyRounds.key();
+    return derived;
+}
+
+void BackupDecryptor::runCheck()
+{
+    try {
+        auto session = std::make_unique<ArchiveSession>();
+        if (!session->open(m_folder)) {
+            ChatDataLog::write("Password check failed: %s", session->errorText().c_str());
+            BackupCrypto::wipe(m_password);
             m_checkProgress = kFailed;
             return;
         }
-        while (!derivation.isDone()) {
-            if (m_stopCheck)
-                return;
-            if (!derivation.run(kRoundsPerSlice)) {
+        bool unlocked = false;
+        if (!session->isEncrypted()) {
+            BackupCrypto::wipe(m_password);
+            // A plain backup takes any password, but only when its manifest can be read.
+            if (!session->openManifest()) {
+                ChatDataLog::write("Password check failed: %s", session->errorText().c_str());
                 m_checkProgress = kFailed;
                 return;
             }
-            m_checkProgress = static_cast<int>(static_cast<std::uint64_t>(derivation.roundsDone()) * kDerivationShare
-                                               / derivation.rounds());
+            unlocked = true;
+        } else {
+            std::string passcodeKey;
+            if (!derivePasscodeKey(session->keybag(), passcodeKey)) {
+                if (!m_stopCheck)
+                    m_checkProgress = kFailed;
+                return;
+            }
+            if (m_stopCheck)
+                return;
+            unlocked = session->unlockWithPasscodeKey(passcodeKey);
+            BackupCrypto::wipe(passcodeKey);
+            if (!unlocked && session->keybag().isUnlocked()) {
+                // The password was right but the manifest cannot be read.
+                ChatDataLog::write("Password check failed: %s", session->errorText().c_str());
+                m_checkProgress = kFailed;
+                return;
+            }
         }
-        passwordKey = derivation.key();
-    }
-    if (m_stopCheck)
-        return;
-    const bool unlocked = session->unlock(passwordKey);
-    if (!unlocked && session->keybag().isUnlocked()) {
-        // The password was right but the manifest cannot be read.
-        ChatDataLog::write("Password check failed: %s", session->errorText().c_str());
+        if (unlocked)
+            m_session = std::move(session);
+        m_correct = unlocked;
+        m_checked = true;
+        m_checkProgress = kDone;
+    } catch (const std::bad_alloc&) {
+        BackupCrypto::wipe(m_password);
+        ChatDataLog::write("Password check failed: not enough memory.");
         m_checkProgress = kFailed;
-        return;
     }
-    if (unlocked)
-        m_session = std::move(session);
-    m_correct = unlocked;
-    m_checked = true;
-    m_checkProgress = kDone;
 }
 
 bool BackupDecryptor::startDecrypt(const std::string& destination, devdata_data_category_t categories)
@@ -119,6 +172,11 @@ bool BackupDecryptor::startDecrypt(const std::string& destination, devdata_data_
     stopDecrypt();
     if (!m_checked || !m_correct || !m_session || destination.empty() || ChatAppCatalog::appsOf(categories).empty())
         return false;
+    if (!isOutsideBackup(destination)) {
+        ChatDataLog::write("Decryption refused: %s is the backup's own folder or lies inside it.",
+                           destination.c_str());
+        return false;
+    }
     m_decryptProgress = 0;
     m_stopDecrypt = false;
     m_decryptThread = std::thread(&BackupDecryptor::runDecrypt, this, destination, categories);
@@ -132,9 +190,96 @@ void BackupDecryptor::stopDecrypt()
         m_decryptThread.join();
 }
 
+bool BackupDecryptor::writeContents(const ArchiveWriter& writer, std::vector<ArchiveWriter::PendingFile>& files,
+                                    const std::vector<const EntryWithKey*>& sources, std::uint64_t& doneBefore,
+                                    std::uint64_t totalSize)
+{
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::uint64_t> doneSize{doneBefore};
+    std::atomic<bool> failed{false};
+    std::mutex errorMutex;
+    std::string firstError;
+    auto report = [&](const std::string& error) {
+        std::lock_guard<std::mutex> lock(errorMutex);
+        if (firstError.empty())
+            firstError = error;
+        failed = true;
+    };
+    auto work = [&] {
+        try {
+            ArchiveSession::ReadBuffers buffers;
+            for (std::size_t i = next++; i < files.size() && !failed && !m_stopDecrypt; i = next++) {
+                const BackupEntry& entry = sources[i]->first;
+                const std::string& fileKey = sources[i]->second;
+                std::string readError;
+                // A stop is honoured between the chunks of a large file too.
+                const ChunkSource source = [&](const ChunkSink& sink) {
+                    const ChunkSink stoppable = [this, &sink](const char* data, std::size_t length) {
+                        return !m_stopDecrypt && sink(data, length);
+                    };
+                    return m_session->readEntry(entry, fileKey, stoppable, buffers, readError);
+                };
+                std::string writeError;
+                if (!writer.writeContent(files[i], source, writeError)) {
+                    if (!m_stopDecrypt)
+                        report(readError.empty() ? writeError : writeError + " " + readError);
+                    return;
+                }
+                const std::uint64_t done = doneSize += entry.size;
+                if (totalSize > 0)
+                    raiseProgress(static_cast<int>(done * (kDone - 1) / totalSize));
+            }
+        } catch (const std::bad_alloc&) {
+            report("not enough memory.");
+        }
+    };
+    std::vector<std::thread> helpers;
+    const unsigned threads = std::min(kWriterThreads, std::max(1u, std::thread::hardware_concurrency()));
+    for (unsigned t = 1; t < threads && files.size() > t; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    doneBefore = doneSize;
+    if (failed)
+        ChatDataLog::write("Decryption failed: %s", firstError.c_str());
+    return !failed && !m_stopDecrypt;
+}
+
+// Threads finish files out of order: the progress only ever moves forward.
+void BackupDecryptor::raiseProgress(int value)
+{
+    int current = m_decryptProgress;
+    while (current < value && !m_decryptProgress.compare_exchange_weak(current, value)) {
+    }
+}
+
+// The copy must neither overwrite the backup it reads nor be written among its files.
+bool BackupDecryptor::isOutsideBackup(const std::string& destination) const
+{
+    std::error_code code;
+    const std::filesystem::path source = std::filesystem::canonical(m_folder, code);
+    if (code)
+        return false;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(destination, code);
+    if (code)
+        return false;
+    auto isWithin = [](const std::filesystem::path& inner, const std::filesystem::path& outer) {
+        const auto mismatch = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+        return mismatch.first == outer.end();
+    };
+    return !isWithin(target, source) && !isWithin(source, target);
+}
+
 void BackupDecryptor::runDecrypt(std::string destination, devdata_data_category_t categories)
 {
-    if (decryptInto(destination, categories))
+    bool done = false;
+    try {
+        done = decryptInto(destination, categories);
+    } catch (const std::bad_alloc&) {
+        ChatDataLog::write("Decryption failed: not enough memory.");
+    }
+    if (done)
         m_decryptProgress = kDone;
     else if (!m_stopDecrypt)
         m_decryptProgress = kFailed;
@@ -147,15 +292,21 @@ bool BackupDecryptor::decryptInto(const std::string& destination, devdata_data_c
         return std::any_of(apps.begin(), apps.end(),
                            [&domain](const ChatApp* app) { return ChatAppCatalog::ownsDomain(*app, domain); });
     };
+    if (std::none_of(apps.begin(), apps.end(),
+                     [this](const ChatApp* app) { return ChatAppCatalog::hasData(*m_session, *app); })) {
+        ChatDataLog::write("Decryption failed: the backup holds no chat database of the asked apps.");
+        return false;
+    }
     std::vector<std::string> domains;
     m_session->domains(domains);
-    std::vector<BackupEntry> entries;
+    // Each entry with its wrapped key, so that no file's metadata is looked up twice.
+    std::vector<EntryWithKey> entries;
     std::uint64_t totalSize = 0;
     for (const std::string& domain : domains) {
         if (!owned(domain))
             continue;
-        m_session->forEachEntry(domain, [&](const BackupEntry& entry) {
-            entries.push_back(entry);
+        m_session->forEachEntryWithKey(domain, [&](const BackupEntry& entry, const std::string& fileKey) {
+            entries.emplace_back(entry, fileKey);
             totalSize += entry.size;
             return true;
         });
@@ -172,29 +323,41 @@ bool BackupDecryptor::decryptInto(const std::string& destination, devdata_data_c
             writer.addApplication(application);
     }
 
+    // Folders and the files' names go into the copy in manifest order; the
+    // files' bytes are then written by several threads at once, which keeps
+    // the disk busy while each file is opened, decrypted and closed. A batch at
+    // a time, so that only one batch's pending files are held.
+    std::vector<ArchiveWriter::PendingFile> files;
+    std::vector<const EntryWithKey*> sources;
     std::uint64_t doneSize = 0;
-    for (const BackupEntry& entry : entries) {
-        if (m_stopDecrypt)
-            return false;
-        bool ok = true;
-        if (entry.kind == BackupEntryKind::Folder) {
-            ok = writer.addFolder(entry.domain, entry.relativePath);
-        } else if (entry.kind == BackupEntryKind::File) {
-            struct stat info {};
-            if (stat(m_session->storagePath(entry).c_str(), &info) != 0) {
-                ChatDataLog::write("Decryption skipped %s: not in the backup.", entry.relativePath.c_str());
-                continue;
+    for (std::size_t index = 0; index < entries.size();) {
+        files.clear();
+        sources.clear();
+        for (; index < entries.size() && files.size() < kFilesPerBatch; ++index) {
+            if (m_stopDecrypt)
+                return false;
+            const BackupEntry& entry = entries[index].first;
+            bool ok = true;
+            if (entry.kind == BackupEntryKind::Folder) {
+                ok = writer.addFolder(entry.domain, entry.relativePath);
+            } else if (entry.kind == BackupEntryKind::File) {
+                files.emplace_back();
+                sources.push_back(&entries[index]);
+                ok = writer.reserveFile(entry.domain, entry.relativePath, entry.lastModified, files.back());
             }
-            ok = writer.addFile(entry.domain, entry.relativePath, entry.lastModified,
-                                [this, &entry](const ChunkSink& sink) { return m_session->readEntry(entry, sink); });
-            doneSize += entry.size;
+            if (!ok) {
+                ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());
+                return false;
+            }
         }
-        if (!ok) {
-            ChatDataLog::write("Decryption failed: %s %s", writer.errorText().c_str(), m_session->errorText().c_str());
+        if (!writeContents(writer, files, sources, doneSize, totalSize))
             return false;
+        for (const ArchiveWriter::PendingFile& file : files) {
+            if (!writer.recordFile(file)) {
+                ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());
+                return false;
+            }
         }
-        if (totalSize > 0)
-            m_decryptProgress = static_cast<int>(doneSize * (kDone - 1) / totalSize);
     }
     if (!writer.finish()) {
         ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());

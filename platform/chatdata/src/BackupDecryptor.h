@@ -4,6 +4,7 @@
 // each on its own thread with progress from 0 to 10000 (-1 on failure).
 // The password derivation runs in slices so that a stop takes effect at once.
 
+#include "ArchiveWriter.h"
 #include "ravel_chat_data.h"
 
 #include <atomic>
@@ -11,10 +12,14 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace ravel {
 
 class ArchiveSession;
+class Keybag;
+class SlicedPbkdf2;
 
 class BackupDecryptor
 {
@@ -26,7 +31,7 @@ public:
     ~BackupDecryptor();
 
     bool setBackupFolder(const std::string& folder);
-    bool startCheck(const std::string& password);
+    bool startCheck(const char* password);
     int checkProgress() const { return m_checkProgress; }
     // False until the check is done.
     bool isCorrect(bool& correct) const;
@@ -37,11 +42,22 @@ public:
     void stopDecrypt();
 
 private:
-    void runCheck(std::string password);
+    void runCheck();
+    // The two derivations of the password, each in slices; false when stopped or failed.
+    bool derivePasscodeKey(const Keybag& keybag, std::string& passcodeKey);
+    bool runSliced(SlicedPbkdf2& derivation, int progressFrom, int progressTo);
     void runDecrypt(std::string destination, devdata_data_category_t categories);
+    using EntryWithKey = std::pair<BackupEntry, std::string>;  // an entry and its wrapped file key
     bool decryptInto(const std::string& destination, devdata_data_category_t categories);
+    // Writes the bytes of files on several threads; doneSize counts on.
+    bool writeContents(const ArchiveWriter& writer, std::vector<ArchiveWriter::PendingFile>& files,
+                       const std::vector<const EntryWithKey*>& sources, std::uint64_t& doneSize,
+                       std::uint64_t totalSize);
+    void raiseProgress(int value);
+    bool isOutsideBackup(const std::string& destination) const;
 
     std::string m_folder;
+    std::string m_password;  // handed to the check thread, wiped as soon as it is derived
     std::unique_ptr<ArchiveSession> m_session;  // unlocked by a correct check
     std::thread m_checkThread;
     std::thread m_decryptThread;

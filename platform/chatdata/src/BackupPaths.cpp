@@ -22,7 +22,18 @@ bool BackupPaths::isFileId(const std::string& text)
 
 std::string BackupPaths::storagePath(const std::string& folder, const std::string& fileId)
 {
-    return folder + "/" + fileId.substr(0, 2) + "/" + fileId;
+    return folder + "/" + storageName(fileId);
+}
+
+std::string BackupPaths::storageName(const std::string& fileId)
+{
+    return fileId.substr(0, 2) + "/" + fileId;
+}
+
+bool BackupPaths::isSafeDomain(const std::string& domain)
+{
+    return !domain.empty() && domain != "." && domain != ".." && domain.find('/') == std::string::npos
+        && domain.find('\0') == std::string::npos;
 }
 
 bool BackupPaths::isSafeRelativePath(const std::string& path)

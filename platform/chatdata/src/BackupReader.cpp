@@ -55,11 +55,17 @@ std::vector<std::string> BackupReader::domains() const
 
 bool BackupReader::extract(const BackupEntry& entry, const std::string& targetPath)
 {
+    return extract(entry, targetPath, [] { return true; });
+}
+
+bool BackupReader::extract(const BackupEntry& entry, const std::string& targetPath,
+                           const std::function<bool()>& keepGoing)
+{
     if (!m_session || !m_session->isManifestOpen()) {
         m_error = "The backup is not open.";
         return false;
     }
-    const bool ok = m_session->extract(entry, targetPath);
+    const bool ok = m_session->extract(entry, targetPath, keepGoing);
     m_error = ok ? std::string() : m_session->errorText();
     return ok;
 }

@@ -16,11 +16,12 @@ namespace ravel {
 
 namespace {
 
+// Links and special files are not looked through: opening a FIFO would block the scan.
 bool holdsBackup(const std::filesystem::path& folder)
 {
     std::error_code code;
-    return std::filesystem::is_regular_file(folder / "Manifest.plist", code)
-        && std::filesystem::is_regular_file(folder / "Manifest.db", code);
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(folder / "Manifest.plist", code))
+        && std::filesystem::is_regular_file(std::filesystem::symlink_status(folder / "Manifest.db", code));
 }
 
 std::string environment(const char* name)
@@ -110,6 +111,16 @@ bool BackupScanner::summarize(const std::string& folder, devdata_backup_info& in
 
 void BackupScanner::run(std::string folder, devdata_backup_info_array* result)
 {
+    try {
+        scan(folder, result);
+    } catch (const std::bad_alloc&) {
+        ChatDataLog::write("Scan of %s failed: not enough memory.", folder.c_str());
+    }
+    m_finished = true;
+}
+
+void BackupScanner::scan(std::string folder, devdata_backup_info_array* result)
+{
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     std::vector<std::string> candidates;
@@ -137,7 +148,6 @@ void BackupScanner::run(std::string folder, devdata_backup_info_array* result)
         std::lock_guard<std::mutex> lock(result->mutex);
         result->items = std::move(found);
     }
-    m_finished = true;
 }
 
 } // namespace ravel

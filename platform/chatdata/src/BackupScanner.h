@@ -30,6 +30,7 @@ public:
 
 private:
     void run(std::string folder, devdata_backup_info_array* result);
+    void scan(std::string folder, devdata_backup_info_array* result);
     bool summarize(const std::string& folder, devdata_backup_info& info) const;
 
     devdata_data_category_t m_categories = 0;

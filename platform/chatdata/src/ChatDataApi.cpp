@@ -177,7 +177,7 @@ bool devdata_decryptor_set_backup_dir_path(devdata_decryptor_t* decryptor, const
 
 bool devdata_decryptor_start_check_password(devdata_decryptor_t* decryptor, const char* password)
 {
-    return decryptor && password && decryptor->decryptor.startCheck(password);
+    return decryptor && decryptor->decryptor.startCheck(password);
 }
 
 bool devdata_decryptor_get_check_progress(devdata_decryptor_t* decryptor, int* progress)

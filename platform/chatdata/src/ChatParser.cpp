@@ -7,6 +7,7 @@
 #include "ChatDataLog.h"
 #include "ChatModel.h"
 
+#include <new>
 #include <sys/stat.h>
 
 namespace ravel {
@@ -27,7 +28,7 @@ bool ChatParser::setResourceFolder(const std::string& folder)
 
 void ChatParser::stop()
 {
-    m_stop = true;
+    *m_stop = true;
     std::thread worker;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -69,24 +70,37 @@ bool ChatParser::start(const std::string& backupFolder, devdata_data_category_t 
     if (present.empty())
         return false;
 
-    m_stop = false;
+    m_stop = std::make_shared<std::atomic<bool>>(false);
     if (!async) {
-        run(backupFolder, present, callback, context);
+        runGuarded(backupFolder, present, callback, context, m_stop);
         return true;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_thread = std::thread(&ChatParser::run, this, backupFolder, present, callback, context);
+    m_thread = std::thread(&ChatParser::runGuarded, backupFolder, present, callback, context, m_stop);
     return true;
 }
 
-void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps, devdata_parse_callback_t callback,
-                     void* context)
+void ChatParser::runGuarded(std::string backupFolder, std::vector<const ChatApp*> apps,
+                            devdata_parse_callback_t callback, void* context, StopFlag stop)
 {
+    try {
+        run(std::move(backupFolder), std::move(apps), callback, context, stop);
+    } catch (const std::bad_alloc&) {
+        ChatDataLog::write("Parse failed: not enough memory.");
+        if (!*stop)
+            callback(parse_result{DEVDATA_CATEGORY_NONE, nullptr}, context);
+    }
+}
+
+void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps, devdata_parse_callback_t callback,
+                     void* context, StopFlag stop)
+{
+    std::atomic<bool>& stopped = *stop;
     ArchiveSession session;
     if (!session.open(backupFolder) || !session.openManifest())
         ChatDataLog::write("Parse failed for %s: %s", backupFolder.c_str(), session.errorText().c_str());
     for (const ChatApp* app : apps) {
-        if (m_stop || !session.isManifestOpen())
+        if (stopped || !session.isManifestOpen())
             break;
         ChatAppFiles files;
         auto data = std::make_unique<devdata_chat_data>();
@@ -95,17 +109,17 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
             ChatDataLog::write("%s: the files of the app cannot be listed.", app->name);
             continue;
         }
-        if (!reader->read(files, *data, m_stop)) {
-            if (!m_stop)
+        if (!reader->read(files, *data, stopped)) {
+            if (!stopped)
                 ChatDataLog::write("%s: %s", app->name, reader->errorText().c_str());
             continue;
         }
         ChatDataLog::write("%s: %zu chats, %zu files.", app->name, data->chats.size(), data->files.size());
-        if (m_stop)
+        if (stopped)
             return;
         callback(parse_result{app->category, data.release()}, context);
     }
-    if (!m_stop)
+    if (!stopped)
         callback(parse_result{DEVDATA_CATEGORY_NONE, nullptr}, context);
 }
 

@@ -6,6 +6,7 @@
 #include "ravel_chat_data.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,12 +28,18 @@ public:
     void stop();
 
 private:
-    void run(std::string backupFolder, std::vector<const ChatApp*> apps, devdata_parse_callback_t callback,
-             void* context);
+    using StopFlag = std::shared_ptr<std::atomic<bool>>;
+
+    // Touches nothing of the parser: the callback may release the parser while
+    // the run still holds its own share of the stop flag.
+    static void run(std::string backupFolder, std::vector<const ChatApp*> apps, devdata_parse_callback_t callback,
+                    void* context, StopFlag stop);
+    static void runGuarded(std::string backupFolder, std::vector<const ChatApp*> apps,
+                           devdata_parse_callback_t callback, void* context, StopFlag stop);
 
     std::mutex m_mutex;  // guards m_thread between start and stop on different threads
     std::thread m_thread;
-    std::atomic<bool> m_stop{false};
+    StopFlag m_stop = std::make_shared<std::atomic<bool>>(false);
     std::string m_resourceFolder;
 };
 

@@ -11,9 +11,10 @@ constexpr std::size_t kKeyLength = 32;
 constexpr std::size_t kWrappedKeyLength = 40;
 constexpr std::uint32_t kBackupKeybagType = 1;
 constexpr std::uint32_t kKeybagVersion = 4;
-// Devices use 10,000; far more would keep a password check busy for hours,
-// and this round cannot be stopped half-way like the slow one.
-constexpr std::uint32_t kMaxKeyRounds = 10000000;
+// Devices use 10,000,000 password rounds and 10,000 key rounds; a keybag asking
+// for far more would keep a password check busy for many minutes.
+constexpr std::uint32_t kMaxPasswordRounds = 50000000;
+constexpr std::uint32_t kMaxKeyRounds = 1000000;
 // Protection classes a device keeps keys for; 1 to 4 for files, 6 to 11 for keychain items.
 constexpr std::uint32_t kProtectionClasses[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
@@ -54,6 +55,17 @@ bool readNumber(const std::string& value, std::uint32_t& number)
 }
 
 } // namespace
+
+Keybag::~Keybag()
+{
+    wipeKeys(m_classes);
+}
+
+void Keybag::wipeKeys(std::map<std::uint32_t, ClassKey>& classes)
+{
+    for (auto& entry : classes)
+        BackupCrypto::wipe(entry.second.key);
+}
 
 bool Keybag::fail(const std::string& text)
 {
@@ -143,7 +155,7 @@ bool Keybag::parse(const std::string& bytes)
 
     if (m_salt.empty() || m_rounds == 0)
         return fail("The backup keybag has no key derivation.");
-    if (m_rounds > kMaxKeyRounds)
+    if (m_rounds > kMaxKeyRounds || m_passwordRounds > kMaxPasswordRounds)
         return fail("The backup keybag asks for an unreasonable key derivation.");
     if (m_passwordRounds > 0 && m_passwordSalt.empty())
         return fail("The backup keybag has no password salt.");
@@ -168,10 +180,13 @@ bool Keybag::unlock(const std::string& passcodeKey)
         ClassKey& classKey = entry.second;
         if (!(classKey.wrap & kWrapPasscode))
             continue;
-        if (!BackupCrypto::aesUnwrap(passcodeKey, classKey.wrappedKey, classKey.key))
+        if (!BackupCrypto::aesUnwrap(passcodeKey, classKey.wrappedKey, classKey.key)) {
+            wipeKeys(unlocked);
             return fail("The backup password is not correct.");
+        }
     }
     m_classes.swap(unlocked);
+    wipeKeys(unlocked);
     m_unlocked = true;
     return true;
 }
@@ -221,16 +236,24 @@ bool Keybag::create(const BackupEncryption& encryption)
     if (!BackupCrypto::randomBytes(16, m_uuid) || !BackupCrypto::randomBytes(20, m_salt)
         || !BackupCrypto::randomBytes(20, m_passwordSalt) || !BackupCrypto::randomBytes(40, m_hmacKey)
         || !BackupCrypto::pbkdf2Sha256(encryption.password, m_passwordSalt, m_passwordRounds, passwordKey)
-        || !passcodeKeyFrom(passwordKey, passcodeKey))
+        || !passcodeKeyFrom(passwordKey, passcodeKey)) {
+        BackupCrypto::wipe(passwordKey);
+        BackupCrypto::wipe(passcodeKey);
         return fail("The backup keys could not be made.");
+    }
+    BackupCrypto::wipe(passwordKey);
     for (std::uint32_t protectionClass : kProtectionClasses) {
         ClassKey classKey;
         classKey.wrap = kWrapPasscode;
         if (!BackupCrypto::randomBytes(16, classKey.uuid) || !BackupCrypto::randomBytes(kKeyLength, classKey.key)
-            || !BackupCrypto::aesWrap(passcodeKey, classKey.key, classKey.wrappedKey))
+            || !BackupCrypto::aesWrap(passcodeKey, classKey.key, classKey.wrappedKey)) {
+            BackupCrypto::wipe(passcodeKey);
             return fail("The backup keys could not be made.");
+        }
         m_classes[protectionClass] = classKey;
+        BackupCrypto::wipe(classKey.key);
     }
+    BackupCrypto::wipe(passcodeKey);
     m_unlocked = true;
     return true;
 }

@@ -19,6 +19,11 @@ public:
     static constexpr std::uint32_t kWrapDevice = 1;
     static constexpr std::uint32_t kWrapPasscode = 2;
 
+    Keybag() = default;
+    Keybag(const Keybag&) = default;
+    Keybag& operator=(const Keybag&) = default;
+    ~Keybag();
+
     // Reads the tag run; false (with errorText) for lengths that run past the
     // end, values of the wrong size or a keybag without its derivation.
     bool parse(const std::string& bytes);
@@ -33,6 +38,9 @@ public:
     const std::string& passwordSalt() const { return m_passwordSalt; }
     std::uint32_t passwordRounds() const { return m_passwordRounds; }
     bool passcodeKeyFrom(const std::string& passwordKey, std::string& passcodeKey) const;
+    // The quick round's own salt and count (SHA-1), for callers that run it in slices too.
+    const std::string& keySalt() const { return m_salt; }
+    std::uint32_t keyRounds() const { return m_rounds; }
 
     // Unwraps the class keys; false when the passcode key is wrong.
     bool unlock(const std::string& passcodeKey);
@@ -57,6 +65,7 @@ private:
     };
 
     bool fail(const std::string& text);
+    static void wipeKeys(std::map<std::uint32_t, ClassKey>& classes);
     bool readHeaderTag(const std::string& tag, const std::string& value);
     bool readClassTag(ClassKey& classKey, std::uint32_t& protectionClass, const std::string& tag,
                       const std::string& value);

@@ -1,5 +1,12 @@
 #include "ManifestDatabase.h"
 
+#include "ContentFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace ravel {
 
 namespace {
@@ -24,7 +31,8 @@ bool ManifestDatabase::checkSchema()
 
 bool ManifestDatabase::openFile(const std::string& path)
 {
-    if (!m_database.openReadOnly(path))
+    // SQLite opens by path: the type is checked first, so a link or a FIFO is never opened.
+    if (!ContentFile::isRegular(path) || !m_database.openReadOnly(path))
         return fail("Manifest.db of the backup cannot be opened.");
     return checkSchema();
 }
@@ -36,9 +44,44 @@ bool ManifestDatabase::openBytes(const std::string& bytes)
     return checkSchema();
 }
 
+bool ManifestDatabase::adoptImage(unsigned char* image, std::uint64_t size)
+{
+    if (!m_database.adoptImage(image, size))
+        return fail(kDamaged);
+    return checkSchema();
+}
+
 bool ManifestDatabase::create()
 {
-    if (!m_database.create(":memory:")
+    return createAt(":memory:");
+}
+
+bool ManifestDatabase::createFile(const std::string& path)
+{
+    // SQLite would make the file with the umask's mode: it is made private first.
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return fail("Manifest.db cannot be written: " + std::string(std::strerror(errno)));
+    ::close(fd);
+    return createAt(path);
+}
+
+bool ManifestDatabase::closeFile()
+{
+    m_insert.reset();
+    if (!m_database.execute("COMMIT;"))
+        return fail("Manifest.db cannot be written: " + m_database.errorText());
+    m_database.close();
+    return true;
+}
+
+bool ManifestDatabase::createAt(const std::string& path)
+{
+    // A file being written is no database anyone reads until it is renamed: no journal.
+    const bool onDisk = path != ":memory:";
+    if (!m_database.create(path)
+        || (onDisk && !m_database.execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"))
         || !m_database.execute(
                                "CREATE TABLE Files (fileID TEXT PRIMARY KEY, domain TEXT, relativePath TEXT,"
                                " flags INTEGER, file BLOB);"

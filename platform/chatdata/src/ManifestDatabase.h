@@ -27,9 +27,15 @@ public:
     // checks that it has the Files table.
     bool openFile(const std::string& path);
     bool openBytes(const std::string& bytes);
+    // Decrypted bytes in an image of sqlite3_malloc64, taken over.
+    bool adoptImage(unsigned char* image, std::uint64_t size);
 
     // A new database in memory for writing; serialize() gives its bytes.
     bool create();
+    // A new database in a file of its own (made 0600), for manifests too large
+    // to keep in memory as well; closeFile() ends the writing.
+    bool createFile(const std::string& path);
+    bool closeFile();
     bool insert(const ManifestRow& row);
     bool serialize(std::string& bytes);
 
@@ -48,6 +54,7 @@ public:
 private:
     static bool visitRows(SqlStatement& query, const std::function<bool(const ManifestRow&)>& visit);
     bool checkSchema();
+    bool createAt(const std::string& path);
     bool fail(const std::string& text);
 
     SqlDatabase m_database;

@@ -105,19 +105,26 @@ bool SqlDatabase::openReadOnly(const std::string& path)
 
 bool SqlDatabase::openBytes(const std::string& bytes)
 {
-    sqlite3* database = nullptr;
-    if (sqlite3_open_v2(":memory:", &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        m_database.reset(database);
-        return false;
-    }
-    m_database.reset(database);
     auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size() ? bytes.size() : 1));
     if (!copy)
         return false;
     std::memcpy(copy, bytes.data(), bytes.size());
+    return adoptImage(copy, bytes.size());
+}
+
+bool SqlDatabase::adoptImage(unsigned char* image, std::uint64_t size)
+{
+    sqlite3* database = nullptr;
+    const int opened = sqlite3_open_v2(":memory:", &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    m_database.reset(database);
+    if (opened != SQLITE_OK) {
+        sqlite3_free(image);
+        return false;
+    }
     const unsigned flags = SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY;
-    return sqlite3_deserialize(database, "main", copy, static_cast<sqlite3_int64>(bytes.size()),
-                               static_cast<sqlite3_int64>(bytes.size()), flags) == SQLITE_OK;
+    // sqlite3_deserialize frees the image itself when it fails.
+    return sqlite3_deserialize(database, "main", image, static_cast<sqlite3_int64>(size),
+                               static_cast<sqlite3_int64>(size), flags) == SQLITE_OK;
 }
 
 bool SqlDatabase::create(const std::string& path)

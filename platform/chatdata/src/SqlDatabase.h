@@ -43,6 +43,9 @@ public:
     bool openReadOnly(const std::string& path);
     // A copy of the database held in memory (for decrypted bytes that never touch the disk).
     bool openBytes(const std::string& bytes);
+    // The same over an image made with sqlite3_malloc64, which the database
+    // takes over (and frees) whatever the result.
+    bool adoptImage(unsigned char* image, std::uint64_t size);
     bool create(const std::string& path);
     // The whole database as the bytes of a database file.
     bool serialize(std::string& bytes) const;

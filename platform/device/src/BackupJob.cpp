@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <openssl/crypto.h>
 
 #include "DeviceLibrary.h"
 #include "DomainFiles.h"
+#include "FolderRemoval.h"
 #include "LibraryError.h"
 #include "LibraryLog.h"
 #include "TaskRun.h"
@@ -31,10 +34,16 @@ BackupDeviceInfo deviceInfoOf(const DeviceFacts& facts)
     return info;
 }
 
-bool removeFolder(const std::string& folder)
+// The UDID names the backup folder: one plain name, nothing that climbs out of
+// the folder or reaches elsewhere.
+bool isUsableFolderName(const std::string& udid)
 {
-    QDir dir(QString::fromStdString(folder));
-    return !dir.exists() || dir.removeRecursively();
+    if (udid.empty() || udid.size() > 128 || udid.front() == '.')
+        return false;
+    return std::all_of(udid.begin(), udid.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_'
+            || c == '.';
+    });
 }
 
 } // namespace
@@ -45,6 +54,11 @@ std::shared_ptr<BackupJob> BackupJob::prepare(std::shared_ptr<SimDevice> device,
     if (!TransferTask::canStart(device.get(), folder))
         return nullptr;
     const DeviceFacts facts = device->facts();
+    if (!isUsableFolderName(facts.udid)) {
+        LibraryLog::write("backup refused: the device identifier \"%s\" cannot name a folder", facts.udid.c_str());
+        LibraryError::set(DEVT_ERR_INVALID_ARGUMENT);
+        return nullptr;
+    }
     auto job = std::make_shared<BackupJob>();
     for (const ChatApp* app : AppDomains::ofMask(appMask & DEVT_APP_ALL)) {
         if (facts.isInstalled(app->bundleId)) {
@@ -76,9 +90,10 @@ void BackupJob::run(TaskRun& run)
     std::string password;
     const bool ok = run.waitUnlocked() && askPassword(run, password) && write(run, password);
     if (!ok)
-        removeFolder(m_staging);
+        FolderRemoval::removeTree(m_staging);
     else if (m_keepPassword && !password.empty())
         DeviceLibrary::instance().vault().remember(m_target, password);
+    OPENSSL_cleanse(&password[0], password.size());
     run.finish(ok);
 }
 
@@ -109,7 +124,7 @@ bool BackupJob::write(TaskRun& run, const std::string& password)
             items.insert(items.end(), files.begin(), files.end());
         }
     }
-    if (!removeFolder(m_staging))
+    if (!FolderRemoval::removeTree(m_staging))
         return run.fail(DEVT_ERR_IO);
     run.event(DEVT_EVENT_TRANSFERRING);
 
@@ -123,6 +138,7 @@ bool BackupJob::write(TaskRun& run, const std::string& password)
         encryption.password = password;
         encryption.passwordRounds = facts.backupPasswordRounds;
         opened = writer.openEncrypted(m_staging, info, encryption);
+        OPENSSL_cleanse(&encryption.password[0], encryption.password.size());
     }
     if (!opened) {
         LibraryLog::write("backup of %s: %s", facts.udid.c_str(), writer.errorText().c_str());
@@ -157,7 +173,7 @@ bool BackupJob::commit()
 {
     const QString target = QString::fromStdString(m_target);
     const QString previous = QString::fromStdString(m_staging) + QStringLiteral(".previous");
-    removeFolder(previous.toStdString());
+    FolderRemoval::removeTree(previous.toStdString());
     const bool hadPrevious = QFileInfo::exists(target);
     if (hadPrevious && !QDir().rename(target, previous))
         return false;
@@ -166,7 +182,7 @@ bool BackupJob::commit()
             QDir().rename(previous, target);
         return false;
     }
-    removeFolder(previous.toStdString());
+    FolderRemoval::removeTree(previous.toStdString());
     return true;
 }
 

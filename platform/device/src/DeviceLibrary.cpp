@@ -21,7 +21,7 @@ DeviceLibrary::DeviceLibrary()
 
 bool DeviceLibrary::init(const std::string& workFolder)
 {
-    if (!workFolder.empty() && !QDir().mkpath(QString::fromStdString(workFolder)))
+    if (!workFolder.empty() && !m_workFolder.make(workFolder))
         return LibraryError::fail(DEVT_ERR_IO);
     const QString lab = qEnvironmentVariable(kLabVariable);
     const std::string labFolder = lab.isEmpty() ? std::string() : QDir(lab).absolutePath().toStdString();

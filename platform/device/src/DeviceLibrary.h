@@ -7,6 +7,7 @@
 #include "DeviceLab.h"
 #include "DeviceMonitor.h"
 #include "PasswordVault.h"
+#include "WorkFolder.h"
 
 namespace ravel {
 
@@ -25,6 +26,8 @@ public:
     DeviceLab& lab() { return m_lab; }
     DeviceMonitor& monitor() { return m_monitor; }
     PasswordVault& vault() { return m_vault; }
+    // The library's private folder inside the caller's work folder; empty before init.
+    const std::string& workFolder() const { return m_workFolder.path(); }
 
     // The device with this UDID, reading the lab first when it is not known yet; or null.
     std::shared_ptr<SimDevice> findDevice(const std::string& udid);
@@ -37,6 +40,7 @@ private:
 
     DeviceLab m_lab;
     PasswordVault m_vault;
+    WorkFolder m_workFolder;
     DeviceMonitor m_monitor;
     bool m_initialized = false;
 };

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <openssl/crypto.h>
 
 #include "AppDomains.h"
 #include "DeviceLibrary.h"
+#include "FolderRemoval.h"
 #include "LibraryError.h"
 #include "LibraryLog.h"
 #include "TaskRun.h"
@@ -55,8 +57,7 @@ bool staysInside(const std::string& relativePath)
 
 bool removeFolder(const QString& folder)
 {
-    QDir dir(folder);
-    return !dir.exists() || dir.removeRecursively();
+    return FolderRemoval::removeTree(folder.toStdString());
 }
 
 } // namespace
@@ -117,11 +118,14 @@ bool RestoreJob::openBackup(TaskRun& run, BackupReader& reader)
 {
     std::string password;
     DeviceLibrary::instance().vault().recall(m_backup, password);
-    if (reader.open(m_backup, password))
+    const bool opened = reader.open(m_backup, password);
+    const bool hadPassword = !password.empty();
+    OPENSSL_cleanse(&password[0], password.size());
+    if (opened)
         return true;
     LibraryLog::write("restore: %s: %s", m_backup.c_str(), reader.errorText().c_str());
     if (reader.isEncrypted())
-        return run.fail(password.empty() ? DEVT_ERR_ENCRYPTED_BACKUP : DEVT_ERR_WRONG_PASSWORD);
+        return run.fail(hadPassword ? DEVT_ERR_WRONG_PASSWORD : DEVT_ERR_ENCRYPTED_BACKUP);
     return run.fail(DEVT_ERR_BAD_BACKUP);
 }
 
@@ -173,7 +177,10 @@ bool RestoreJob::unpack(TaskRun& run, BackupReader& reader, const std::vector<st
         const QString target = staging.filePath(QString::fromStdString(entry.domain + "/" + entry.relativePath));
         const bool ok = entry.kind == BackupEntryKind::Folder
             ? QDir().mkpath(target)
-            : QDir().mkpath(QFileInfo(target).path()) && reader.extract(entry, target.toStdString());
+            : QDir().mkpath(QFileInfo(target).path())
+                && reader.extract(entry, target.toStdString(), [&run] { return !run.isInterrupted(); });
+        if (!ok && run.isInterrupted())
+            return run.stop();
         if (!ok) {
             LibraryLog::write("restore: %s/%s: %s", entry.domain.c_str(), entry.relativePath.c_str(),
                               reader.errorText().c_str());

@@ -26,10 +26,13 @@ void TestKeyDerivation::slicedDerivationMatchesOpenSsl_data()
     QTest::addColumn<QByteArray>("salt");
     QTest::addColumn<uint>("rounds");
     QTest::addColumn<uint>("slice");
-    QTest::newRow("one round") << QByteArray("password") << QByteArray("salt") << 1u << 10u;
-    QTest::newRow("uneven slices") << QByteArray("p\xc3\xa4ss") << QByteArray(20, '\x07') << 1001u << 7u;
-    QTest::newRow("empty secret") << QByteArray() << QByteArray("salt") << 50u << 50u;
-    QTest::newRow("many rounds") << QByteArray("long password") << QByteArray(20, 's') << 100000u << 20000u;
+    QTest::addColumn<bool>("sha1");  // the keybag's second derivation: two SHA-1 blocks make the 32-byte key
+    QTest::newRow("one round") << QByteArray("password") << QByteArray("salt") << 1u << 10u << false;
+    QTest::newRow("uneven slices") << QByteArray("p\xc3\xa4ss") << QByteArray(20, '\x07') << 1001u << 7u << false;
+    QTest::newRow("empty secret") << QByteArray() << QByteArray("salt") << 50u << 50u << false;
+    QTest::newRow("many rounds") << QByteArray("long password") << QByteArray(20, 's') << 100000u << 20000u << false;
+    QTest::newRow("sha-1, one round a block") << QByteArray(32, 'k') << QByteArray(20, 's') << 1u << 3u << true;
+    QTest::newRow("sha-1, slices across blocks") << QByteArray(32, 'k') << QByteArray(20, 's') << 1000u << 333u << true;
 }
 
 void TestKeyDerivation::slicedDerivationMatchesOpenSsl()
@@ -38,16 +41,20 @@ void TestKeyDerivation::slicedDerivationMatchesOpenSsl()
     QFETCH(QByteArray, salt);
     QFETCH(uint, rounds);
     QFETCH(uint, slice);
+    QFETCH(bool, sha1);
     ravel::SlicedPbkdf2 derivation;
-    QVERIFY(derivation.start(secret.toStdString(), salt.toStdString(), rounds));
+    QVERIFY(derivation.start(secret.toStdString(), salt.toStdString(), rounds,
+                             sha1 ? ravel::SlicedPbkdf2::Digest::Sha1 : ravel::SlicedPbkdf2::Digest::Sha256));
+    QCOMPARE(derivation.rounds(), quint64(rounds) * (sha1 ? 2 : 1));
     int slices = 0;
     while (!derivation.isDone()) {
         QVERIFY(derivation.run(slice));
         ++slices;
     }
-    QCOMPARE(slices, static_cast<int>((rounds - 1 + slice - 1) / slice));
+    QCOMPARE(slices, static_cast<int>((derivation.rounds() - 1 + slice - 1) / slice));
     std::string expected;
-    QVERIFY(ravel::BackupCrypto::pbkdf2Sha256(secret.toStdString(), salt.toStdString(), rounds, expected));
+    QVERIFY(sha1 ? ravel::BackupCrypto::pbkdf2Sha1(secret.toStdString(), salt.toStdString(), rounds, expected)
+                 : ravel::BackupCrypto::pbkdf2Sha256(secret.toStdString(), salt.toStdString(), rounds, expected));
     QCOMPARE(QByteArray::fromStdString(derivation.key()).toHex(), QByteArray::fromStdString(expected).toHex());
 }
 
@@ -94,6 +101,12 @@ void TestKeyDerivation::refusesMalformedKeybags_data()
     QByteArray shortKey = good.left(wpky + 4) + QByteArray("\x00\x00\x00\x08", 4) + QByteArray(8, 'k');
     QTest::newRow("class key of eight bytes") << shortKey;
     QTest::newRow("noise") << QByteArray(300, '\xee');
+    // Round counts far beyond what devices use would keep a check busy for many minutes.
+    for (const char* tag : {"DPIC", "ITER"}) {
+        QByteArray endless = good;
+        endless.replace(endless.indexOf(tag) + 8, 4, QByteArray(4, '\xff'));
+        QTest::newRow(qPrintable(QStringLiteral("%1 of four billion rounds").arg(QLatin1String(tag)))) << endless;
+    }
 }
 
 void TestKeyDerivation::refusesMalformedKeybags()

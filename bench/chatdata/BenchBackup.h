@@ -1,0 +1,26 @@
+#pragma once
+
+// The large backup the chat-data benchmarks work on, and the helpers they share.
+
+#include "ravel_backup_archive.h"
+#include "ravel_chat_data.h"
+
+#include <initializer_list>
+#include <string>
+
+namespace bench {
+
+constexpr int kChats = 200;
+constexpr int kMessagesPerChat = 1000;
+constexpr int kMediaEvery = 10;
+
+// A backup of kChats * kMessagesPerChat messages of the app of category, one
+// picture every kMediaEvery messages, encrypted when encryption is given.
+bool makeBackup(devdata_data_category_t category, const std::string& folder,
+                const ravel::BackupEncryption* encryption = nullptr);
+// The peak resident memory of this process so far.
+long peakMemoryKb();
+// Runs this program again with arguments and waits for it; true when it exited with 0.
+bool runChild(const char* self, std::initializer_list<const char*> arguments);
+
+} // namespace bench
