@@ -179,7 +179,7 @@ void QDataParserObject::parserChats(const ChatData* data, devdata_data_category_
     devdata_chat_data_get_chat_count(data, &count);
     MMLog("[UI] The number of sessions to parse the chat software data is %u", count);
     QWhatsappMessageNode* starred = createStarredRootNode(category, filterBit);
-    QChatTreeBuilder builder(m_paths, m_quickMode, m_mask == DEVDATA_CATEGORY_VIBER, category, filterBit,
+    QChatTreeBuilder builder(m_paths, m_quickMode, category == DEVDATA_CATEGORY_VIBER, category, filterBit,
                              [this] { return isStopped(); });
     for (uint32_t i = 0; i < count; ++i) {
         if (isStopped())
