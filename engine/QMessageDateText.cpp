@@ -64,6 +64,9 @@ QMessageDateText QMessageDateText::fromLibraryText(const char* text, bool withSe
 
 long long QMessageDateText::startOfDay(long long value)
 {
+    // The day node of undated messages stays undated in every zone.
+    if (value == 0)
+        return 0;
     QDateTime moment = QDateTime::fromMSecsSinceEpoch(value);
     moment.setTime(QTime(0, 0));
     return moment.toMSecsSinceEpoch();

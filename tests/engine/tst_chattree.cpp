@@ -39,9 +39,9 @@ QStringList contactsOf(const QWhatsappMessageNode* chat)
     return contacts;
 }
 
-qint64 utcMillis(int year, int month, int day, int hour, int minute)
+qint64 localMillis(int year, int month, int day, int hour, int minute)
 {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch();
+    return QDateTime(QDate(year, month, day), QTime(hour, minute)).toMSecsSinceEpoch();
 }
 
 QByteArray pngBytes()
@@ -176,9 +176,9 @@ void TestChatTree::chatTreeHoldsDaysMessagesAndAttachments()
     QVERIFY(!anna->getIsBroadcast());
     QCOMPARE(anna->getDataCategory(), 0x8000ULL);
     QCOMPARE(anna->getMSGTime(), std::string("09:21"));
-    QCOMPARE(anna->getMsgMinDate(), utcMillis(2024, 3, 5, 9, 7));
-    QCOMPARE(anna->getMsgMaxDate(), utcMillis(2024, 3, 5, 9, 21));
-    QCOMPARE(anna->getMsgDateValue(), utcMillis(2024, 3, 5, 9, 21));
+    QCOMPARE(anna->getMsgMinDate(), localMillis(2024, 3, 5, 9, 7));
+    QCOMPARE(anna->getMsgMaxDate(), localMillis(2024, 3, 5, 9, 21));
+    QCOMPARE(anna->getMsgDateValue(), localMillis(2024, 3, 5, 9, 21));
     QCOMPARE(contactsOf(anna), QStringList({"Anna", "You"}));
     QVERIFY(QString::fromStdString(anna->getHeadImageThumbnail()).startsWith(m_fixture + "/"));
     QCOMPARE(anna->getHeadImageSource(), anna->getHeadImageThumbnail());
@@ -187,7 +187,7 @@ void TestChatTree::chatTreeHoldsDaysMessagesAndAttachments()
     QWhatsappMessageNode* day = child(anna, 0);
     QCOMPARE(day->getItemName(), std::string());
     QCOMPARE(day->getMSGDate(), std::string("2024/03/05"));
-    QCOMPARE(day->getMsgDateValue(), utcMillis(2024, 3, 5, 0, 0));
+    QCOMPARE(day->getMsgDateValue(), localMillis(2024, 3, 5, 0, 0));
     QCOMPARE(anna->getDataNode("2024/03/05"), day);
     QCOMPARE(day->getChildrenCount(), 14);
     for (int i = 1; i < day->getChildrenCount(); ++i)
@@ -202,13 +202,21 @@ void TestChatTree::chatTreeHoldsDaysMessagesAndAttachments()
     QVERIFY(first->isFile());
     QVERIFY(!first->getIsFileMsg());
     QVERIFY(!first->getIsStarred());  // its starred copy is under "Starred Messages"
-    QCOMPARE(first->getSortValue(), 1709629620.0);
+    QCOMPARE(first->getSortValue(), localMillis(2024, 3, 5, 9, 7) / 1000.0);
     QWhatsappMessageNode* reply = child(day, 1);
     QVERIFY(reply->getIsSelfSeed());
     QCOMPARE(reply->getContactName(), std::string());
     QWhatsappMessageNode* deleted = child(day, 12);
     QVERIFY(deleted->getIsAbnormal());
     QCOMPARE(deleted->getMessage(), std::string("This message was deleted"));
+
+    // A minute before midnight on the machine's clock is still that day.
+    QWhatsappMessageNode* shop = m_fixtureNodes.chat("Corner Shop");
+    QVERIFY(shop);
+    QCOMPARE(child(shop, 0)->getMSGDate(), std::string("2024/01/31"));
+    QCOMPARE(child(shop, 0)->getMsgDateValue(), localMillis(2024, 1, 31, 0, 0));
+    QCOMPARE(child(child(shop, 0), 0)->getMSGTime(), std::string("23:59"));
+    QCOMPARE(shop->getMsgMaxDate(), localMillis(2024, 1, 31, 23, 59));
 }
 
 QTreeNode* TestChatTree::attachmentAt(const QString& time) const
@@ -323,7 +331,7 @@ void TestChatTree::starredMessagesAreCopied()
     QWhatsappMessageNode* fromGroup = child(starred, 0);
     QCOMPARE(fromGroup->getItemName(), std::string("Starred Messages"));
     QVERIFY(fromGroup->getIsStarred());
-    QCOMPARE(fromGroup->getMsgDateValue(), utcMillis(2024, 3, 6, 18, 30));
+    QCOMPARE(fromGroup->getMsgDateValue(), localMillis(2024, 3, 6, 18, 30));
     QCOMPARE(fromGroup->getChildrenCount(), 1);
     QCOMPARE(child(fromGroup, 0)->getMessage(), std::string("Dinner at 8?"));
     QCOMPARE(child(fromGroup, 0)->getContactName(), std::string("Carl -> Family"));
@@ -418,8 +426,8 @@ void TestChatTree::datesAndDocumentsOfTheEdgeBackup()
     QWhatsappMessageNode* mayFirst = child(zoe, 1);
     QCOMPARE(mayFirst->getMSGDate(), std::string("2024/05/01"));
     QCOMPARE(mayFirst->getChildrenCount(), 2);
-    QCOMPARE(zoe->getMsgMinDate(), utcMillis(2024, 5, 1, 8, 0));
-    QCOMPARE(zoe->getMsgMaxDate(), utcMillis(2024, 5, 2, 11, 0));
+    QCOMPARE(zoe->getMsgMinDate(), localMillis(2024, 5, 1, 8, 0));
+    QCOMPARE(zoe->getMsgMaxDate(), localMillis(2024, 5, 2, 11, 0));
 
     QWhatsappMessageNode* maySecond = child(zoe, 2);
     QCOMPARE(maySecond->getChildrenCount(), 3);

@@ -124,8 +124,10 @@ private slots:
         QCOMPARE(plain.getSerialNumber(), std::string("F2LTEST00001"));
         QCOMPARE(plain.getUDID(), std::string("00008110-0000000000000001"));
         QVERIFY(!plain.getIsProtected());
-        QCOMPARE(plain.getDateTime(), std::string("2024-03-09 14:05"));
-        QCOMPARE(plain.getDateTimeValue(), QDateTime(QDate(2024, 3, 9), QTime(14, 5), Qt::UTC).toSecsSinceEpoch());
+        // Shown on the machine's clock.
+        const QDateTime backupDate(QDate(2024, 3, 9), QTime(14, 5), Qt::UTC);
+        QCOMPARE(plain.getDateTime(), backupDate.toLocalTime().toString("yyyy-MM-dd hh:mm").toStdString());
+        QCOMPARE(plain.getDateTimeValue(), backupDate.toSecsSinceEpoch());
         const unsigned long long size = QFileUtil::calculateDirectorySize(plainPath);
         QVERIFY(size > 0);
         QCOMPARE(plain.getSizeValue(), static_cast<long long>(size));
@@ -137,7 +139,8 @@ private slots:
         QCOMPARE(encrypted.getName(), std::string("Anna's iPhone"));
         // A product type the table does not know is shown as it is.
         QCOMPARE(encrypted.getModel(), std::string("iPhone99,9"));
-        QCOMPARE(encrypted.getDateTime(), std::string("2023-11-14 22:13"));
+        const QDateTime encryptedDate(QDate(2023, 11, 14), QTime(22, 13, 20), Qt::UTC);
+        QCOMPARE(encrypted.getDateTime(), encryptedDate.toLocalTime().toString("yyyy-MM-dd hh:mm").toStdString());
     }
 
     void theAppDecidesWhichBackupsCount()
