@@ -49,7 +49,7 @@ bool QBackupDecryptObject::startDecrypt(const QString& backupFolder, const QStri
 
 void QBackupDecryptObject::stopDecrypt()
 {
-    requestStop();
+    requestSilentStop();
 }
 
 void QBackupDecryptObject::run()

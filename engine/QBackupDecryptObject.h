@@ -11,8 +11,8 @@
 // of one chat-data category's data (1000..10000). Destinations decrypted
 // completely in this run of the program are remembered, so that a second
 // request for one finishes at once. A decryption that fails or is stopped
-// leaves its destination empty; one that is stopped ends without
-// emitDecryptFinish.
+// leaves its destination empty; one that is stopped says nothing more, not
+// even emitDecryptFinish.
 class QBackupDecryptObject : public QDecryptorWorkerThread
 {
     Q_OBJECT

@@ -67,11 +67,14 @@ bool QBackupRestoreObject::startRestore(devt_device_private* device, QString bac
         MMLog("[UI] StartRestore Failed:param is empty.");
         return false;
     }
+    // The decryption stops silently; the restore's signals end with the new run.
     m_decryptObject->stopDecrypt();
     m_decryptObject->wait();
     endRunningRestore();
-    m_relay.beginRun();
-    m_step = Step::Idle;
+    {
+        QMutexLocker lock(&m_taskMutex);
+        m_run = m_relay.beginRun();
+    }
 
     m_device = device;
     m_backupFolder = backupFolder;
@@ -89,11 +92,8 @@ bool QBackupRestoreObject::startRestore(devt_device_private* device, QString bac
           m_backupFolder.toUtf8().constData(), m_decryptFolder.toUtf8().constData(), m_category, m_apps);
 
     m_decryptedFirst = !m_password.isEmpty();
-    if (!m_decryptedFirst) {
-        m_step = Step::Restoring;
+    if (!m_decryptedFirst)
         return backupRestore(m_task, m_backupFolder, m_apps, QString());
-    }
-    m_step = Step::Decrypting;
     return m_decryptObject->startDecrypt(m_backupFolder, m_decryptFolder, m_password, m_category);
 }
 
@@ -147,34 +147,27 @@ void QBackupRestoreObject::sendProgress(int value)
 
 void QBackupRestoreObject::onDecryptFinish(bool ok)
 {
-    if (m_step != Step::Decrypting)
-        return;
-    m_step = Step::Restoring;
-    if (!ok || !backupRestore(m_task, m_decryptFolder, m_apps, QString())) {
-        m_step = Step::Idle;
+    if (!ok || !backupRestore(m_task, m_decryptFolder, m_apps, QString()))
         emit emitDecryptFailed();
-    }
 }
 
 void QBackupRestoreObject::onDecryptProgeress(int value)
 {
-    if (m_step == Step::Decrypting)
-        emit emitRestoreProgress(TK_ENGINE::firstStepProgress(value));
+    emit emitRestoreProgress(TK_ENGINE::firstStepProgress(value));
 }
 
 void QBackupRestoreObject::onLibraryProgress(int value)
 {
-    m_relay.post([this, value] { sendProgress(value); });
+    QMutexLocker lock(&m_taskMutex);
+    m_relay.post(m_run, [this, value] { sendProgress(value); });
 }
 
 void QBackupRestoreObject::onLibraryEvent(int code)
 {
     MMLog("[UI] QBackupRestoreObject Event Code: %d", code);
-    // Posted before the end is marked: a new start waits for the mark, so the
-    // event still belongs to this run.
-    m_relay.post([this, code] { sendEvent(code); });
+    QMutexLocker lock(&m_taskMutex);
+    m_relay.post(m_run, [this, code] { sendEvent(code); });
     if (isEndOfRestore(code)) {
-        QMutexLocker lock(&m_taskMutex);
         m_taskRunning = false;
         m_taskEnded.wakeAll();
     }

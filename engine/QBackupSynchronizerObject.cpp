@@ -70,6 +70,7 @@ const char* backupSynchronizerEventCb(int code, void* context)
 
 QBackupSynchronizerObject::QBackupSynchronizerObject(QObject* parent)
     : QObject(parent)
+    , m_relay(this)
 {
 }
 
@@ -91,6 +92,7 @@ bool QBackupSynchronizerObject::startBackup(QTKDeviceInfo* device, QString folde
         QMutexLocker lock(&m_mutex);
         wipePasswordLocked();
         m_stopped = false;
+        m_run = m_relay.beginRun();
     }
     if (!m_task)
         m_task = devt_backup_new(device->deviceObject());
@@ -129,14 +131,13 @@ bool QBackupSynchronizerObject::startLibraryBackup(const QByteArray& folder, int
     return started;
 }
 
-// Stops the run and waits for its closing event, so that nothing of it reaches the
-// caller of the next start and its password request never takes the next password.
+// Stops the run and waits for its closing event, so that its password request never
+// takes the next password; the next start ends the run's signals.
 void QBackupSynchronizerObject::endRunningBackup()
 {
     {
         QMutexLocker lock(&m_mutex);
         m_stopped = true;
-        m_discardSignals = true;
         m_stateChanged.wakeAll();
     }
     devt_backup_interrupt_tast(m_task, 0);
@@ -148,7 +149,6 @@ void QBackupSynchronizerObject::endRunningBackup()
             break;
         }
     }
-    m_discardSignals = false;
 }
 
 void QBackupSynchronizerObject::stopBackup()
@@ -183,10 +183,6 @@ bool QBackupSynchronizerObject::isStopped()
 
 void QBackupSynchronizerObject::sendEvent(int code)
 {
-    if (code == TK_ENGINE::BackupFailed)
-        MMLog("[UI] QBackupSynchronizerObject Event Failed, ErrorCode: %d", devt_get_last_error());
-    else
-        MMLog("[UI] QBackupSynchronizerObject Event Code: %d", code);
     emit emitSynchronizerEvent(code);
 }
 
@@ -197,27 +193,24 @@ void QBackupSynchronizerObject::sendProgress(int value)
 
 void QBackupSynchronizerObject::onLibraryProgress(int value)
 {
-    bool discard;
-    {
-        QMutexLocker lock(&m_mutex);
-        discard = m_discardSignals;
-    }
-    if (!discard)
-        sendProgress(value);
+    QMutexLocker lock(&m_mutex);
+    m_relay.post(m_run, [this, value] { sendProgress(value); });
 }
 
 const char* QBackupSynchronizerObject::onLibraryEvent(int code)
 {
-    bool discard;
     {
         QMutexLocker lock(&m_mutex);
-        discard = m_discardSignals;
         // A backup the user stopped never counts as finished.
         if (code == TK_ENGINE::BackupFinished && m_stopped)
             code = TK_ENGINE::BackupEnded;
+        m_relay.post(m_run, [this, code] { sendEvent(code); });
     }
-    if (!discard)
-        sendEvent(code);
+    // The library's last error belongs to its thread.
+    if (code == TK_ENGINE::BackupFailed)
+        MMLog("[UI] QBackupSynchronizerObject Event Failed, ErrorCode: %d", devt_get_last_error());
+    else
+        MMLog("[UI] QBackupSynchronizerObject Event Code: %d", code);
     if (isEndOfBackup(code)) {
         QMutexLocker lock(&m_mutex);
         wipePasswordLocked();

@@ -15,7 +15,28 @@
 #include <QCoreApplication>
 #include <QMutexLocker>
 
+#include <memory>
+#include <utility>
+
 namespace {
+
+// A node tree on its way to the receivers, freed unless it arrives.
+class NodeHandOver
+{
+public:
+    explicit NodeHandOver(QTreeNode* node)
+        : m_node(node)
+    {
+    }
+    NodeHandOver(const NodeHandOver&) = delete;
+    NodeHandOver& operator=(const NodeHandOver&) = delete;
+    ~NodeHandOver() { QFileUtil::releaseAllItem(m_node); }
+
+    QTreeNode* release() { return std::exchange(m_node, nullptr); }
+
+private:
+    QTreeNode* m_node;
+};
 
 const char kStarredPicture[] = "/image/MainWgt/Recovery/head_Starred.png";
 
@@ -50,6 +71,7 @@ QWhatsappMessageNode* createStarredRootNode(devdata_data_category_t category, un
 QDataParserObject::QDataParserObject(QObject* parent)
     : QObject(parent)
     , m_parser(devdata_parser_new(1))
+    , m_relay(this)
 {
     qRegisterMetaType<QTreeNode*>("QTreeNode*");
     devdata_set_log_callback(&DataPraserLogCallback, nullptr);
@@ -72,6 +94,24 @@ void QDataParserObject::stopLibrary()
     // Returns once no callback of the library runs any more.
     devdata_parser_stop_parse_data(m_parser);
     devdata_parser_stop_download_thread(m_parser);
+    m_relay.endRun();
+}
+
+void QDataParserObject::sendData(int classify, QTreeNode* node)
+{
+    // A node whose run has ended by the time it arrives is freed with the call.
+    auto held = std::make_shared<NodeHandOver>(node);
+    m_relay.post(m_run, [this, classify, held] { emit emitParserData(classify, held->release()); });
+}
+
+void QDataParserObject::sendProgress(int value)
+{
+    m_relay.post(m_run, [this, value] { emit emitParserProgress(value); });
+}
+
+void QDataParserObject::sendFinish(bool ok)
+{
+    m_relay.post(m_run, [this, ok] { emit emitParserFinish(ok); });
 }
 
 bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath, Wat_Ui::RecoveryTypes requested,
@@ -83,6 +123,7 @@ bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath
         m_stopped = false;
         m_resultCounter = 0;
     }
+    m_run = m_relay.beginRun();
     m_quickMode = quickMode;
     m_requested = requested;
     m_mask = chatDataCategoryOf(app);
@@ -144,7 +185,7 @@ void QDataParserObject::onParserData(parse_result result)
     }
     if (result.category == DEVDATA_CATEGORY_NONE) {
         devdata_parser_release_parse_result(result);
-        emit emitParserFinish(true);
+        sendFinish(true);
         MMLog("[UI] Data parsing completed");
         return;
     }
@@ -188,12 +229,12 @@ void QDataParserObject::parserChats(const ChatData* data, devdata_data_category_
         if (!devdata_chat_data_get_chat_index_at(data, i, &chat) || !chat)
             continue;
         if (QWhatsappMessageNode* session = builder.parserSessionData(chat, starred))
-            emit emitParserData(Wat_Ui::Classify_Messages, session);
+            sendData(Wat_Ui::Classify_Messages, session);
         if (m_quickMode)
-            emit emitParserProgress(scaled(i, count));
+            sendProgress(scaled(i, count));
     }
     if (starred->getChildrenCount() > 0)
-        emit emitParserData(Wat_Ui::Classify_Messages, starred);
+        sendData(Wat_Ui::Classify_Messages, starred);
     else
         delete starred;
 }
@@ -214,9 +255,9 @@ void QDataParserObject::parserFiles(const ChatData* data, devdata_data_category_
         ++m_fileCounter;
         Wat_Ui::typeClassify classify = Wat_Ui::Classify_Others;
         if (QBaseIOSFileNode* node = builder.parserSessionFile(file, m_requested, classify))
-            emit emitParserData(classify, node);
+            sendData(classify, node);
         if (m_quickMode && m_fileCounter % TK_ENGINE::kParserFileProgressStep == 0)
-            emit emitParserProgress(scaled(i, count) + TK_ENGINE::kParserChatProgressSpan);
+            sendProgress(scaled(i, count) + TK_ENGINE::kParserChatProgressSpan);
     }
 }
 

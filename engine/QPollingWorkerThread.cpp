@@ -24,7 +24,7 @@ bool QPollingWorkerThread::isStopped() const
 void QPollingWorkerThread::beginRun()
 {
     endRun();
-    m_relay.beginRun();
+    m_run = m_relay.beginRun();
     QMutexLocker lock(&m_mutex);
     m_stopped = false;
 }
@@ -34,6 +34,12 @@ void QPollingWorkerThread::requestStop()
     QMutexLocker lock(&m_mutex);
     m_stopped = true;
     m_wake.wakeAll();
+}
+
+void QPollingWorkerThread::requestSilentStop()
+{
+    requestStop();
+    m_relay.endRun();
 }
 
 void QPollingWorkerThread::endRun()
@@ -69,5 +75,5 @@ QPollingWorkerThread::PollEnd QPollingWorkerThread::pollProgress(const std::func
 
 void QPollingWorkerThread::deliver(std::function<void()> call)
 {
-    m_relay.post(std::move(call));
+    m_relay.post(m_run, std::move(call));
 }
