@@ -6,6 +6,10 @@ if(PARLOWE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(PARLOWE_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
 
 # parlowe_add_library(<target> SOURCES ... [LIBS ...])
 # One static library per subsystem folder; its folder is the include root.

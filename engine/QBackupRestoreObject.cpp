@@ -81,7 +81,7 @@ bool QBackupRestoreObject::startRestore(devt_device_private* device, QString bac
     m_password = password;
     m_decryptFolder = decryptFolder;
     QTKProjectPath::formatPath(m_decryptFolder);
-    QFileUtil::createDirectory(m_decryptFolder);
+    QFileUtil::createPrivateDirectory(m_decryptFolder);
     m_apps = restoreAppsOf(apps);
     m_category = chatDataCategoryOf(Wat_Ui::RecoveryAppTypes(QFlag(m_apps)));
     if (!m_task)

@@ -43,7 +43,7 @@ const char kStarredPicture[] = "/image/MainWgt/Recovery/head_Starred.png";
 QString preparedFolder(QString path)
 {
     QTKProjectPath::formatPath(path);
-    QFileUtil::createDirectory(path);
+    QFileUtil::createPrivateDirectory(path);
     return path;
 }
 

@@ -72,7 +72,7 @@ bool QScanManager::startScan(Wat_Ui::RecoveryAppTypes app, QString backupPath, Q
         m_decrypted = true;
         m_decryptPath = tempPath;
         QTKProjectPath::formatPath(m_decryptPath);
-        QFileUtil::createDirectory(m_decryptPath);
+        QFileUtil::createPrivateDirectory(m_decryptPath);
         const unsigned long long category = chatDataCategoryOf(app);
         MMLog("[UI] StartScan Param: backupPath[%s], decryptPath[%s], category[%llu], scanType[%d].",
               backupText.constData(), m_decryptPath.toUtf8().constData(), category, static_cast<int>(categories));

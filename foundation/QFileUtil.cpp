@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -133,6 +134,32 @@ bool QFileUtil::createDirectory(const QString& path)
         return true;
     qDebug() << "Failed to create directory:" << path;
     return false;
+}
+
+bool QFileUtil::createPrivateDirectory(const QString& path)
+{
+    const QString target = QDir::cleanPath(path);
+    QStringList missing;
+    for (QString folder = target; !folder.isEmpty() && !QFileInfo::exists(folder);
+         folder = QFileInfo(folder).path()) {
+        missing.prepend(folder);
+        if (QFileInfo(folder).path() == folder)
+            break;
+    }
+    // Made private from the start, so that nobody else can look in meanwhile.
+    for (const QString& folder : missing) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && !QFileInfo(folder).isDir()) {
+            qDebug() << "Failed to create directory:" << folder;
+            return false;
+        }
+    }
+    const QFileInfo info(target);
+    if (!info.isDir() || info.isSymLink()) {
+        qDebug() << "Failed to create directory:" << path;
+        return false;
+    }
+    // A folder left by an earlier version is closed too.
+    return ::chmod(QFile::encodeName(target).constData(), 0700) == 0;
 }
 
 bool QFileUtil::openMailClient(const QString& address)

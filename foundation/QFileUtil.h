@@ -22,6 +22,9 @@ public:
     static QString size2String(unsigned long long bytes);
     // Creates the folder and its missing parents; a failure goes to the debug output.
     static bool createDirectory(const QString& path);
+    // As createDirectory, for chats and other private data: every folder it
+    // makes, and the folder itself, can be entered by the user alone (0700).
+    static bool createPrivateDirectory(const QString& path);
     static bool openMailClient(const QString& address);
 
     // Every \ / : * ? < > | and " becomes "_", in place.

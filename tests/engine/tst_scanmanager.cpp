@@ -3,13 +3,18 @@
 // password and a stop.
 
 #include "ChatBackupFixture.h"
+#include "MD5.h"
 #include "MMLog.h"
+#include "QAppNaming.h"
+#include "QTKProjectPath.h"
 #include "ParseRecorder.h"
 #include "QScanManager.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+
+#include <sys/stat.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -50,6 +55,7 @@ private slots:
     void wrongPasswordEndsWithoutParsing();
     void missingBackupDoesNotStart();
     void stopDuringDecryptionEndsSilently();
+    void foldersOfDecryptedChatsArePrivate();
     void queuedResultsOfAStoppedOrReplacedRunNeverArrive_data();
     void queuedResultsOfAStoppedOrReplacedRunNeverArrive();
 
@@ -193,6 +199,33 @@ void TestScanManager::stopDuringDecryptionEndsSilently()
     QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_plain, QString(), QString(), Wat_Ui::Recovery_All, true));
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(nodes.chats(1).size(), 3);
+}
+
+void TestScanManager::foldersOfDecryptedChatsArePrivate()
+{
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    const mode_t umaskBefore = ::umask(022);
+    QScanManager manager;
+    QSignalSpy finished(&manager, &QScanManager::emitScanFinish);
+    ParseRecorder nodes(manager.scanFileObject());
+    const QString decrypted = m_work.filePath("work/decrypt/one");
+    QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_encrypted, decrypted, QString::fromStdString(kQuickLock.password),
+                              Wat_Ui::Recovery_All, true));
+    QVERIFY(finished.wait(20000));
+    ::umask(umaskBefore);
+    QCOMPARE(nodes.chats(1).size(), 3);
+    for (const QString& folder : {decrypted, m_work.filePath("work/decrypt"), m_work.filePath("work")})
+        QCOMPARE(modeOf(folder), 0700);
+    // The parser's work and download folders.
+    const QString appData = QTKProjectPath::getAppDataPath();
+    const QString caches = appData + "/Temp/caches/" + appTypeName(int(Wat_Ui::WhatsApp));
+    QCOMPARE(modeOf(appData + "/Temp/caches"), 0700);
+    QCOMPARE(modeOf(caches), 0700);
+    QCOMPARE(modeOf(caches + "/" + QString::fromStdString(MD5(decrypted.toStdString()).hexdigest())), 0700);
+    QCOMPARE(modeOf(appData + "/download"), 0700);
 }
 
 void TestScanManager::waitUntilParsedUnheard()
