@@ -7,12 +7,12 @@
 #include "QBaseIOSFileNode.h"
 #include "QChatAppCategory.h"
 #include "QChatTreeBuilder.h"
+#include "QRecordText.h"
 #include "QFileUtil.h"
 #include "QTKProjectPath.h"
 #include "QWhatsappMessageNode.h"
 #include "ravel_codec.h"
 
-#include <QCoreApplication>
 #include <QMutexLocker>
 
 #include <memory>
@@ -54,8 +54,7 @@ int scaled(quint64 index, quint64 count)
 
 QWhatsappMessageNode* createStarredRootNode(devdata_data_category_t category, unsigned long long filterBit)
 {
-    const std::string title =
-        QCoreApplication::translate("QDataParserObject", "Starred Messages").toStdString();
+    const std::string title = QRecordText::kStarredMessages;
     auto* node = new QWhatsappMessageNode(title);
     node->setIsStarred(true);
     node->setContactName(title);

@@ -1,6 +1,7 @@
 #include "QMessageDateText.h"
 
-#include <QCoreApplication>
+#include "QRecordText.h"
+
 #include <QDateTime>
 
 #include <cstring>
@@ -46,7 +47,7 @@ QMessageDateText QMessageDateText::fromLibraryText(const char* text, bool withSe
 {
     QMessageDateText result;
     if (!text || !*text) {
-        result.time = QCoreApplication::translate("QDataParserObject", "Unknown").toStdString();
+        result.time = QRecordText::kUnknown;
         return result;
     }
     QDateTime moment = readCanonical(text, withSeconds);

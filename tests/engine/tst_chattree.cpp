@@ -5,7 +5,9 @@
 #include "ParseRecorder.h"
 #include "QAppFileNode.h"
 #include "QScanContentNode.h"
+#include "QRecordText.h"
 #include "QScanManager.h"
+#include "QTKTranslator.h"
 #include "QTKProjectPath.h"
 #include "WhatsAppBackupWriter.h"
 
@@ -105,11 +107,13 @@ private slots:
     void starredMessagesAreCopied();
     void fileNodesByCategory();
     void datesAndDocumentsOfTheEdgeBackup();
+    void recordTextsStayInEnglishAndShowInTheLanguageOfTheMoment();
 
 private:
     QTreeNode* attachmentAt(const QString& time) const;
 
     QTemporaryDir m_work;
+    QTKTranslator m_translator;
     QString m_fixture;
     QScanManager m_fixtureScan;
     QScanManager m_edgeScan;
@@ -120,6 +124,10 @@ private:
 void TestChatTree::initTestCase()
 {
     QVERIFY(m_work.isValid());
+    // The parse runs while the interface speaks German.
+    QVERIFY(m_translator.loadFile(QTKProjectPath::getResourcePath() + "/Language/Translate.xml"));
+    m_translator.setCurLanCode("de");
+    QCoreApplication::installTranslator(&m_translator);
     m_fixture = m_work.filePath("fixture");
     std::string error;
     QVERIFY2(ChatBackupFixture::write(m_fixture.toStdString(), nullptr, error), error.c_str());
@@ -447,6 +455,61 @@ void TestChatTree::datesAndDocumentsOfTheEdgeBackup()
     QCOMPARE(bare->getFileType(), std::string());
     QCOMPARE(QString::fromStdString(bare->getThumbnailImage()), resources() + "/image/icon/file/unkown.png");
     QCOMPARE(m_edgeNodes.nodesOf(4).size(), 1);
+}
+
+void TestChatTree::recordTextsStayInEnglishAndShowInTheLanguageOfTheMoment()
+{
+    QWhatsappMessageNode* starred = nullptr;
+    for (QTreeNode* node : m_fixtureNodes.nodesOf(1)) {
+        if (static_cast<QWhatsappMessageNode*>(node)->getIsStarred())
+            starred = static_cast<QWhatsappMessageNode*>(node);
+    }
+    QVERIFY(starred);
+    QWhatsappMessageNode* anna = m_fixtureNodes.chat("Anna");
+    QVERIFY(anna);
+    struct Shown
+    {
+        std::string stored;
+        QString german;
+        QString french;
+    };
+    std::vector<Shown> texts = {
+        {starred->getItemName(), "Markierte Nachrichten", "Messages importants"},
+        {starred->getMessageName(), "Markierte Nachrichten", "Messages importants"},
+        {"You", "Du", "Vous"},
+    };
+    QStringList copies;
+    for (int i = 0; i < starred->getChildrenCount(); ++i)
+        copies << QString::fromStdString(child(child(starred, i), 0)->getContactName());
+    QCOMPARE(copies, QStringList({"Carl -> Family", "Anna -> You"}));
+    texts.push_back({"Anna -> You", "Anna -> Du", "Anna -> Vous"});
+    texts.push_back({"Carl -> Family", "Carl -> Family", "Carl -> Family"});
+    texts.push_back({QRecordText::youTo("Family"), "Du -> Family", "Vous -> Family"});
+    QWhatsappMessageNode* zoe = m_edgeNodes.chat("Zoe");
+    QVERIFY(zoe);
+    QWhatsappMessageNode* undatedDay = static_cast<QWhatsappMessageNode*>(zoe->getDataNode(std::string()));
+    QVERIFY(undatedDay);
+    texts.push_back({child(undatedDay, 0)->getMSGTime(), "Unbekannt", "Inconnu"});
+    QStringList senders;
+    anna->getContactList(senders);
+    QVERIFY(senders.contains("You"));
+    QVERIFY(attachmentAt("09:21"));
+    texts.push_back({static_cast<QWhatsappMessageNode*>(attachmentAt("09:21"))->getAttachmentContent(),
+                     "Sprachanruf beginnt", "Début de l'appel vocal"});
+    QCOMPARE(texts.back().stored, std::string("Voice call starts"));
+
+    // The records hold the English texts although the parse ran in German.
+    QCOMPARE(starred->getItemName(), std::string("Starred Messages"));
+    for (const Shown& text : texts)
+        QCOMPARE(QRecordText::shown(text.stored), text.german);
+    m_translator.setCurLanCode("fr");
+    for (const Shown& text : texts)
+        QCOMPARE(QRecordText::shown(text.stored), text.french);
+    m_translator.setCurLanCode("de");
+    QCOMPARE(starred->getItemName(), std::string("Starred Messages"));
+    // Other texts show as they are.
+    QCOMPARE(QRecordText::shown(std::string("Anna")), QString("Anna"));
+    QCOMPARE(QRecordText::shown(std::string("Bob -> Carol")), QString("Bob -> Carol"));
 }
 
 QTEST_GUILESS_MAIN(TestChatTree)
