@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMutex>
+#include <mutex>
 #include <QSet>
 #include <QString>
 
@@ -51,5 +51,5 @@ private:
 
     // Destinations decrypted completely by any worker of this process.
     static QSet<QString> m_decryptList;
-    static QMutex s_decryptListMutex;
+    static std::mutex s_decryptListMutex;
 };

@@ -1,7 +1,6 @@
 #include "QBackupRestoreObject.h"
 
-#include <QDeadlineTimer>
-#include <QMutexLocker>
+#include <chrono>
 
 #include "MMLog.h"
 #include "QBackupDecryptObject.h"
@@ -72,7 +71,7 @@ bool QBackupRestoreObject::startRestore(devt_device_private* device, QString bac
     m_decryptObject->wait();
     endRunningRestore();
     {
-        QMutexLocker lock(&m_taskMutex);
+        std::unique_lock<std::mutex> lock(m_taskMutex);
         m_run = m_relay.beginRun();
     }
 
@@ -102,7 +101,7 @@ bool QBackupRestoreObject::backupRestore(devt_backup_private* task, const QStrin
 {
     {
         // Before the start: the run may end before the call returns.
-        QMutexLocker lock(&m_taskMutex);
+        std::unique_lock<std::mutex> lock(m_taskMutex);
         m_taskRunning = true;
     }
     if (devt_backup_start_recovery(task, folder.toUtf8().constData(), second.toUtf8().constData(), apps,
@@ -111,7 +110,7 @@ bool QBackupRestoreObject::backupRestore(devt_backup_private* task, const QStrin
         return true;
     }
     MMLog("[UI] Start backup recovery device failed: %d", devt_get_last_error());
-    QMutexLocker lock(&m_taskMutex);
+    std::unique_lock<std::mutex> lock(m_taskMutex);
     m_taskRunning = false;
     return false;
 }
@@ -125,10 +124,10 @@ void QBackupRestoreObject::stopRestore()
 void QBackupRestoreObject::endRunningRestore()
 {
     devt_backup_interrupt_tast(m_task, 0);
-    QMutexLocker lock(&m_taskMutex);
-    const QDeadlineTimer deadline(kRunEndWaitMillis);
+    std::unique_lock<std::mutex> lock(m_taskMutex);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunEndWaitMillis);
     while (m_taskRunning) {
-        if (!m_taskEnded.wait(&m_taskMutex, deadline)) {
+        if (m_taskEnded.wait_until(lock, deadline) == std::cv_status::timeout && m_taskRunning) {
             MMLog("[UI] The interrupted restore did not end in time.");
             break;
         }
@@ -158,17 +157,17 @@ void QBackupRestoreObject::onDecryptProgeress(int value)
 
 void QBackupRestoreObject::onLibraryProgress(int value)
 {
-    QMutexLocker lock(&m_taskMutex);
+    std::unique_lock<std::mutex> lock(m_taskMutex);
     m_relay.post(m_run, [this, value] { sendProgress(value); });
 }
 
 void QBackupRestoreObject::onLibraryEvent(int code)
 {
     MMLog("[UI] QBackupRestoreObject Event Code: %d", code);
-    QMutexLocker lock(&m_taskMutex);
+    std::unique_lock<std::mutex> lock(m_taskMutex);
     m_relay.post(m_run, [this, code] { sendEvent(code); });
     if (isEndOfRestore(code)) {
         m_taskRunning = false;
-        m_taskEnded.wakeAll();
+        m_taskEnded.notify_all();
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QMutex>
+#include <condition_variable>
+#include <mutex>
 #include <QObject>
 #include <QString>
-#include <QWaitCondition>
 
 #include "QEngineDefine.h"
 #include "QRunRelay.h"
@@ -67,8 +67,8 @@ private:
     devt_device_private* m_device = nullptr;
     devt_backup_private* m_task = nullptr;
 
-    QMutex m_taskMutex;
-    QWaitCondition m_taskEnded;
+    std::mutex m_taskMutex;
+    std::condition_variable m_taskEnded;
     bool m_taskRunning = false;
     QRunRelay m_relay;
     // The run the library's callbacks report for, under the task mutex.

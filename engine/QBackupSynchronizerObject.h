@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMutex>
+#include <condition_variable>
+#include <mutex>
 #include <QObject>
 #include <QString>
-#include <QWaitCondition>
 
 #include "QEngineDefine.h"
 #include "QRunRelay.h"
@@ -52,12 +52,12 @@ private:
     const char* waitForPassword();
     void wipePasswordLocked();
 
-    QMutex m_mutex;
+    std::mutex m_mutex;
     bool m_stopped = true;
     QString m_password;
     devt_backup_private* m_task = nullptr;
     // Wakes the password wait and the wait for a run to end.
-    QWaitCondition m_stateChanged;
+    std::condition_variable m_stateChanged;
     bool m_running = false;
     // The run the callbacks report for; a new start ends the old run's signals.
     QRunRelay m_relay;

@@ -13,7 +13,7 @@
 #include "QWhatsappMessageNode.h"
 #include "ravel_codec.h"
 
-#include <QMutexLocker>
+
 
 #include <memory>
 #include <utility>
@@ -87,7 +87,7 @@ QDataParserObject::~QDataParserObject()
 void QDataParserObject::stopLibrary()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_stopped = true;
     }
     // Returns once no callback of the library runs any more.
@@ -118,7 +118,7 @@ bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath
 {
     stopLibrary();
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_stopped = false;
         m_resultCounter = 0;
     }
@@ -161,7 +161,7 @@ void QDataParserObject::stopParser()
 
 bool QDataParserObject::isStopped()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     return m_stopped;
 }
 
@@ -196,7 +196,7 @@ void QDataParserObject::onParserData(parse_result result)
     MMLog("[UI] The parsed data type is A %llu.", static_cast<unsigned long long>(result.category));
     quint32 counter = 0;
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         counter = m_resultCounter++;
     }
     if (isChatAppCategory(result.category))

@@ -6,7 +6,7 @@
 #include "QTreeNode.h"
 #include "ravel_chat_data.h"
 
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 #include <QString>
 
@@ -55,7 +55,7 @@ private:
     devdata_parser_t* m_parser = nullptr;
     devdata_data_category_t m_mask = 0;
     Wat_Ui::RecoveryTypes m_requested;
-    QMutex m_mutex;
+    std::mutex m_mutex;
     bool m_stopped = false;
     quint32 m_resultCounter = 0;
     bool m_quickMode = false;

@@ -1,6 +1,6 @@
 #include "QPollingWorkerThread.h"
 
-#include <QMutexLocker>
+#include <chrono>
 
 #include "QEngineDefine.h"
 
@@ -8,6 +8,10 @@ QPollingWorkerThread::QPollingWorkerThread(QObject* parent)
     : QThread(parent)
     , m_relay(this)
 {
+    // Emitted on the run's thread as it ends: whoever has waited for the
+    // thread then takes the lock after everything the run did.
+    connect(this, &QThread::finished, this, [this] { std::lock_guard<std::mutex> lock(m_mutex); },
+            Qt::DirectConnection);
 }
 
 QPollingWorkerThread::~QPollingWorkerThread()
@@ -17,7 +21,7 @@ QPollingWorkerThread::~QPollingWorkerThread()
 
 bool QPollingWorkerThread::isStopped() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_stopped;
 }
 
@@ -25,15 +29,15 @@ void QPollingWorkerThread::beginRun()
 {
     endRun();
     m_run = m_relay.beginRun();
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_stopped = false;
 }
 
 void QPollingWorkerThread::requestStop()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_stopped = true;
-    m_wake.wakeAll();
+    m_wake.notify_all();
 }
 
 void QPollingWorkerThread::requestSilentStop()
@@ -46,13 +50,14 @@ void QPollingWorkerThread::endRun()
 {
     requestStop();
     wait();
+    std::lock_guard<std::mutex> lock(m_mutex);
 }
 
 bool QPollingWorkerThread::waitPollInterval()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_stopped)
-        m_wake.wait(&m_mutex, TK_ENGINE::kLibraryPollMillis);
+        m_wake.wait_for(lock, std::chrono::milliseconds(TK_ENGINE::kLibraryPollMillis));
     return !m_stopped;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 #include "QRunRelay.h"
 
@@ -48,8 +48,9 @@ private:
     // Waits one interval, cut short by a stop; true while not stopped.
     bool waitPollInterval();
 
-    mutable QMutex m_mutex;
-    QWaitCondition m_wake;
+    // Standard locks, which a thread sanitizer sees through.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
     bool m_stopped = true;
     QRunRelay m_relay;
     // Set before the thread starts, read by it.

@@ -1,7 +1,10 @@
 #include "QRunRelay.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
+
+#include <atomic>
 
 #if defined(__SANITIZE_THREAD__)
 // The event queue of the uninstrumented Qt library hides from the thread
@@ -15,30 +18,73 @@ extern "C" void __tsan_release(void* address);
 #define PARLOWE_TAKEN_OVER(address) static_cast<void>(address)
 #endif
 
+namespace {
+
+class RunCallEvent : public QEvent
+{
+public:
+    static QEvent::Type kind()
+    {
+        static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    RunCallEvent(quint64 run, std::function<void()> call)
+        : QEvent(kind())
+        , run(run)
+        , call(std::move(call))
+    {
+    }
+
+    // Runs on the receiver's thread, whether the call ran or was dropped.
+    ~RunCallEvent() override { PARLOWE_TAKEN_OVER(this); }
+
+    const quint64 run;
+    const std::function<void()> call;
+};
+
+} // namespace
+
+class QRunRelayTarget : public QObject
+{
+public:
+    explicit QRunRelayTarget(QObject* receiver)
+        : QObject(receiver)
+    {
+    }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() != RunCallEvent::kind())
+            return QObject::event(event);
+        auto* runCall = static_cast<RunCallEvent*>(event);
+        PARLOWE_TAKEN_OVER(runCall);
+        if (runCall->run == currentRun.load())
+            runCall->call();
+        return true;
+    }
+
+    std::atomic<quint64> currentRun{0};
+};
+
 QRunRelay::QRunRelay(QObject* receiver)
-    : m_receiver(receiver)
+    : m_target(new QRunRelayTarget(receiver))
 {
 }
 
 quint64 QRunRelay::beginRun()
 {
-    return ++m_run;
+    return ++m_target->currentRun;
 }
 
 void QRunRelay::endRun()
 {
-    ++m_run;
+    ++m_target->currentRun;
 }
 
 void QRunRelay::post(quint64 run, std::function<void()> call)
 {
-    PARLOWE_HANDED_OVER(this);
-    QMetaObject::invokeMethod(
-        m_receiver,
-        [this, run, call = std::move(call)] {
-            PARLOWE_TAKEN_OVER(this);
-            if (run == m_run.load())
-                call();
-        },
-        Qt::QueuedConnection);
+    auto* event = new RunCallEvent(run, std::move(call));
+    PARLOWE_HANDED_OVER(event);
+    QCoreApplication::postEvent(m_target, event);
 }

@@ -2,10 +2,10 @@
 
 #include <QtGlobal>
 
-#include <atomic>
 #include <functional>
 
 class QObject;
+class QRunRelayTarget;
 
 // The one way a worker's results reach its owner's thread: every result is
 // posted with the run that produced it and delivered only while that run is
@@ -15,7 +15,8 @@ class QObject;
 class QRunRelay
 {
 public:
-    // The receiver owns the relay; calls still queued when it goes are dropped.
+    // Calls run on the receiver's thread; those still queued when the receiver
+    // goes are dropped.
     explicit QRunRelay(QObject* receiver);
     QRunRelay(const QRunRelay&) = delete;
     QRunRelay& operator=(const QRunRelay&) = delete;
@@ -28,6 +29,6 @@ public:
     void post(quint64 run, std::function<void()> call);
 
 private:
-    QObject* m_receiver;
-    std::atomic<quint64> m_run{0};
+    // A child of the receiver, so that it follows it to any thread.
+    QRunRelayTarget* m_target;
 };
