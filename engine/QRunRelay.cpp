@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <mutex>
 
 #if defined(__SANITIZE_THREAD__)
 // The event queue of the uninstrumented Qt library hides from the thread
@@ -19,6 +20,9 @@ extern "C" void __tsan_release(void* address);
 #endif
 
 namespace {
+
+// What the relay hands over, as the thread sanitizer is told.
+char s_handOver;
 
 class RunCallEvent : public QEvent
 {
@@ -37,7 +41,7 @@ public:
     }
 
     // Runs on the receiver's thread, whether the call ran or was dropped.
-    ~RunCallEvent() override { PARLOWE_TAKEN_OVER(this); }
+    ~RunCallEvent() override { PARLOWE_TAKEN_OVER(&s_handOver); }
 
     const quint64 run;
     const std::function<void()> call;
@@ -55,10 +59,10 @@ public:
 
     bool event(QEvent* event) override
     {
+        PARLOWE_TAKEN_OVER(&s_handOver);
         if (event->type() != RunCallEvent::kind())
             return QObject::event(event);
         auto* runCall = static_cast<RunCallEvent*>(event);
-        PARLOWE_TAKEN_OVER(runCall);
         if (runCall->run == currentRun.load())
             runCall->call();
         return true;
@@ -85,6 +89,10 @@ void QRunRelay::endRun()
 void QRunRelay::post(quint64 run, std::function<void()> call)
 {
     auto* event = new RunCallEvent(run, std::move(call));
-    PARLOWE_HANDED_OVER(event);
+    // Qt guards its event queues with locks the thread sanitizer cannot see;
+    // posting under a standard one keeps two posting workers apart for it too.
+    static std::mutex posting;
+    std::lock_guard<std::mutex> lock(posting);
+    PARLOWE_HANDED_OVER(&s_handOver);
     QCoreApplication::postEvent(m_target, event);
 }
