@@ -38,12 +38,15 @@ function(parlowe_add_test name)
     endif()
     add_test(NAME ${name}
              COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}>)
+    # Labelled by their folder: ctest -L engine runs the engine's tests.
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set_tests_properties(${name} PROPERTIES LABELS ${folder})
     if(ARG_DATES)
         foreach(zone IN LISTS PARLOWE_TEST_ZONES)
             string(REGEX REPLACE ".*/" "" city ${zone})
             add_test(NAME ${name}@${city}
                      COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}>)
-            set_tests_properties(${name}@${city} PROPERTIES ENVIRONMENT TZ=${zone})
+            set_tests_properties(${name}@${city} PROPERTIES ENVIRONMENT TZ=${zone} LABELS ${folder})
         endforeach()
     endif()
 endfunction()

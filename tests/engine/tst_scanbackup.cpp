@@ -186,12 +186,23 @@ private slots:
         QVERIFY(QFileUtil::clearFolder(backups, true));
     }
 
+    void aScanStartedAgainReportsOnlyTheSecondRun_data()
+    {
+        QTest::addColumn<bool>("firstRunQueued");
+        QTest::newRow("while the first runs") << false;
+        QTest::newRow("with the first run's backups queued") << true;
+    }
+
     void aScanStartedAgainReportsOnlyTheSecondRun()
     {
+        QFETCH(bool, firstRunQueued);
         QScanBackupObject scanner;
         QSignalSpy found(&scanner, &QScanBackupObject::emitScanBackupFile);
         QSignalSpy finished(&scanner, &QScanBackupObject::emitScanFinish);
         QVERIFY(scanner.startScan(m_mixed, Wat_Ui::WhatsApp));
+        // Its records are freed with the calls that are dropped.
+        if (firstRunQueued)
+            QVERIFY(scanner.wait(10000));
         QVERIFY(scanner.startScan(m_withoutApp, Wat_Ui::WhatsAppBusiness));
         QVERIFY(finished.wait(10000));
         QVERIFY(scanner.wait(10000));
