@@ -6,6 +6,10 @@ if(PARLOWE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(PARLOWE_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
 
 # parlowe_add_library(<target> SOURCES ... [LIBS ...])
 # One static library per subsystem folder; its folder is the include root.
@@ -17,10 +21,15 @@ function(parlowe_add_library target)
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# parlowe_add_test(<name> SOURCES ... [LIBS ...])
-# One Qt Test executable per behaviour, run by CTest in a private home.
+# The zones date-sensitive tests run under besides the machine's own: one
+# whose offset is no whole hour and one with summer time.
+set(PARLOWE_TEST_ZONES "Asia/Kathmandu;Europe/Berlin" CACHE STRING "Time zones of the date-sensitive tests")
+
+# parlowe_add_test(<name> SOURCES ... [LIBS ...] [DATES])
+# One Qt Test executable per behaviour, run by CTest in a private home. DATES
+# runs it once more under each of PARLOWE_TEST_ZONES, as <name>@<city>.
 function(parlowe_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "DATES" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${PARLOWE_WARNINGS})
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
@@ -29,6 +38,17 @@ function(parlowe_add_test name)
     endif()
     add_test(NAME ${name}
              COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}>)
+    # Labelled by their folder: ctest -L engine runs the engine's tests.
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set_tests_properties(${name} PROPERTIES LABELS ${folder})
+    if(ARG_DATES)
+        foreach(zone IN LISTS PARLOWE_TEST_ZONES)
+            string(REGEX REPLACE ".*/" "" city ${zone})
+            add_test(NAME ${name}@${city}
+                     COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}>)
+            set_tests_properties(${name}@${city} PROPERTIES ENVIRONMENT TZ=${zone} LABELS ${folder})
+        endforeach()
+    endif()
 endfunction()
 
 # parlowe_add_bench(<name> SOURCES ... [LIBS ...]): a benchmark run by hand, never by CTest.

@@ -5,18 +5,13 @@
 #include "QAttachmentJsonReader.h"
 #include "QEngineDefine.h"
 #include "QFileUtil.h"
+#include "QRecordText.h"
 #include "QResultPathFilter.h"
 #include "QWhatsappMessageNode.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
-
-std::string translated(const char* text)
-{
-    return QCoreApplication::translate("QDataParserObject", text).toStdString();
-}
 
 // The texts of an attachment as the library hands them over; false when a read fails.
 struct LibraryAttachment
@@ -97,11 +92,11 @@ bool QAttachmentNodeBuilder::describe(int libraryType, const std::string& conten
     case DEVDATA_FILE_DOCUMENT: out.kind = TK_ENGINE::AttachmentFile; return true;
     case DEVDATA_FILE_VOICE_CALL:
         out.kind = TK_ENGINE::AttachmentVoiceCall;
-        out.text = translated(QT_TRANSLATE_NOOP("QDataParserObject", "Voice call starts"));
+        out.text = QRecordText::kVoiceCallStarts;
         return true;
     case DEVDATA_FILE_VIDEO_CALL:
         out.kind = TK_ENGINE::AttachmentVideoCall;
-        out.text = translated(QT_TRANSLATE_NOOP("QDataParserObject", "Video call starts"));
+        out.text = QRecordText::kVideoCallStarts;
         return true;
     case DEVDATA_FILE_OTHER:
         out.kind = hasThumbnail && !content.empty() ? TK_ENGINE::AttachmentLink : TK_ENGINE::AttachmentFile;

@@ -1,7 +1,7 @@
 #include "QBackupDecryptObject.h"
 
 #include <QFileInfo>
-#include <QMutexLocker>
+
 
 #include "MMLog.h"
 #include "QEngineDefine.h"
@@ -19,7 +19,7 @@ const QDecryptorWorkerThread::CheckFailureTexts kFailureTexts = {
 } // namespace
 
 QSet<QString> QBackupDecryptObject::m_decryptList;
-QMutex QBackupDecryptObject::s_decryptListMutex;
+std::mutex QBackupDecryptObject::s_decryptListMutex;
 
 QBackupDecryptObject::QBackupDecryptObject(QObject* parent)
     : QDecryptorWorkerThread(parent)
@@ -49,7 +49,7 @@ bool QBackupDecryptObject::startDecrypt(const QString& backupFolder, const QStri
 
 void QBackupDecryptObject::stopDecrypt()
 {
-    requestStop();
+    requestSilentStop();
 }
 
 void QBackupDecryptObject::run()
@@ -86,7 +86,7 @@ void QBackupDecryptObject::run()
 
 bool QBackupDecryptObject::finishedBefore()
 {
-    QMutexLocker lock(&s_decryptListMutex);
+    std::unique_lock<std::mutex> lock(s_decryptListMutex);
     if (!m_decryptList.contains(m_destinationFolder))
         return false;
     if (QFileUtil::isDirectoryNotEmpty(m_destinationFolder)) {
@@ -115,7 +115,7 @@ void QBackupDecryptObject::decryptFiles()
     });
     switch (end) {
     case PollDone: {
-        QMutexLocker lock(&s_decryptListMutex);
+        std::unique_lock<std::mutex> lock(s_decryptListMutex);
         m_decryptList.insert(m_destinationFolder);
         lock.unlock();
         sendProgress(TK_ENGINE::kLibraryProgressMax);

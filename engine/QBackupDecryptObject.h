@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMutex>
+#include <mutex>
 #include <QSet>
 #include <QString>
 
@@ -11,8 +11,8 @@
 // of one chat-data category's data (1000..10000). Destinations decrypted
 // completely in this run of the program are remembered, so that a second
 // request for one finishes at once. A decryption that fails or is stopped
-// leaves its destination empty; one that is stopped ends without
-// emitDecryptFinish.
+// leaves its destination empty; one that is stopped says nothing more, not
+// even emitDecryptFinish.
 class QBackupDecryptObject : public QDecryptorWorkerThread
 {
     Q_OBJECT
@@ -51,5 +51,5 @@ private:
 
     // Destinations decrypted completely by any worker of this process.
     static QSet<QString> m_decryptList;
-    static QMutex s_decryptListMutex;
+    static std::mutex s_decryptListMutex;
 };

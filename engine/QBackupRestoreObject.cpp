@@ -1,7 +1,6 @@
 #include "QBackupRestoreObject.h"
 
-#include <QDeadlineTimer>
-#include <QMutexLocker>
+#include <chrono>
 
 #include "MMLog.h"
 #include "QBackupDecryptObject.h"
@@ -67,18 +66,21 @@ bool QBackupRestoreObject::startRestore(devt_device_private* device, QString bac
         MMLog("[UI] StartRestore Failed:param is empty.");
         return false;
     }
+    // The decryption stops silently; the restore's signals end with the new run.
     m_decryptObject->stopDecrypt();
     m_decryptObject->wait();
     endRunningRestore();
-    m_relay.beginRun();
-    m_step = Step::Idle;
+    {
+        std::unique_lock<std::mutex> lock(m_taskMutex);
+        m_run = m_relay.beginRun();
+    }
 
     m_device = device;
     m_backupFolder = backupFolder;
     m_password = password;
     m_decryptFolder = decryptFolder;
     QTKProjectPath::formatPath(m_decryptFolder);
-    QFileUtil::createDirectory(m_decryptFolder);
+    QFileUtil::createPrivateDirectory(m_decryptFolder);
     m_apps = restoreAppsOf(apps);
     m_category = chatDataCategoryOf(Wat_Ui::RecoveryAppTypes(QFlag(m_apps)));
     if (!m_task)
@@ -89,11 +91,8 @@ bool QBackupRestoreObject::startRestore(devt_device_private* device, QString bac
           m_backupFolder.toUtf8().constData(), m_decryptFolder.toUtf8().constData(), m_category, m_apps);
 
     m_decryptedFirst = !m_password.isEmpty();
-    if (!m_decryptedFirst) {
-        m_step = Step::Restoring;
+    if (!m_decryptedFirst)
         return backupRestore(m_task, m_backupFolder, m_apps, QString());
-    }
-    m_step = Step::Decrypting;
     return m_decryptObject->startDecrypt(m_backupFolder, m_decryptFolder, m_password, m_category);
 }
 
@@ -102,7 +101,7 @@ bool QBackupRestoreObject::backupRestore(devt_backup_private* task, const QStrin
 {
     {
         // Before the start: the run may end before the call returns.
-        QMutexLocker lock(&m_taskMutex);
+        std::unique_lock<std::mutex> lock(m_taskMutex);
         m_taskRunning = true;
     }
     if (devt_backup_start_recovery(task, folder.toUtf8().constData(), second.toUtf8().constData(), apps,
@@ -111,7 +110,7 @@ bool QBackupRestoreObject::backupRestore(devt_backup_private* task, const QStrin
         return true;
     }
     MMLog("[UI] Start backup recovery device failed: %d", devt_get_last_error());
-    QMutexLocker lock(&m_taskMutex);
+    std::unique_lock<std::mutex> lock(m_taskMutex);
     m_taskRunning = false;
     return false;
 }
@@ -125,10 +124,10 @@ void QBackupRestoreObject::stopRestore()
 void QBackupRestoreObject::endRunningRestore()
 {
     devt_backup_interrupt_tast(m_task, 0);
-    QMutexLocker lock(&m_taskMutex);
-    const QDeadlineTimer deadline(kRunEndWaitMillis);
+    std::unique_lock<std::mutex> lock(m_taskMutex);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunEndWaitMillis);
     while (m_taskRunning) {
-        if (!m_taskEnded.wait(&m_taskMutex, deadline)) {
+        if (m_taskEnded.wait_until(lock, deadline) == std::cv_status::timeout && m_taskRunning) {
             MMLog("[UI] The interrupted restore did not end in time.");
             break;
         }
@@ -147,35 +146,28 @@ void QBackupRestoreObject::sendProgress(int value)
 
 void QBackupRestoreObject::onDecryptFinish(bool ok)
 {
-    if (m_step != Step::Decrypting)
-        return;
-    m_step = Step::Restoring;
-    if (!ok || !backupRestore(m_task, m_decryptFolder, m_apps, QString())) {
-        m_step = Step::Idle;
+    if (!ok || !backupRestore(m_task, m_decryptFolder, m_apps, QString()))
         emit emitDecryptFailed();
-    }
 }
 
 void QBackupRestoreObject::onDecryptProgeress(int value)
 {
-    if (m_step == Step::Decrypting)
-        emit emitRestoreProgress(TK_ENGINE::firstStepProgress(value));
+    emit emitRestoreProgress(TK_ENGINE::firstStepProgress(value));
 }
 
 void QBackupRestoreObject::onLibraryProgress(int value)
 {
-    m_relay.post([this, value] { sendProgress(value); });
+    std::unique_lock<std::mutex> lock(m_taskMutex);
+    m_relay.post(m_run, [this, value] { sendProgress(value); });
 }
 
 void QBackupRestoreObject::onLibraryEvent(int code)
 {
     MMLog("[UI] QBackupRestoreObject Event Code: %d", code);
-    // Posted before the end is marked: a new start waits for the mark, so the
-    // event still belongs to this run.
-    m_relay.post([this, code] { sendEvent(code); });
+    std::unique_lock<std::mutex> lock(m_taskMutex);
+    m_relay.post(m_run, [this, code] { sendEvent(code); });
     if (isEndOfRestore(code)) {
-        QMutexLocker lock(&m_taskMutex);
         m_taskRunning = false;
-        m_taskEnded.wakeAll();
+        m_taskEnded.notify_all();
     }
 }

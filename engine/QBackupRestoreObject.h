@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QMutex>
+#include <condition_variable>
+#include <mutex>
 #include <QObject>
 #include <QString>
-#include <QWaitCondition>
 
 #include "QEngineDefine.h"
 #include "QRunRelay.h"
@@ -15,7 +15,7 @@ class QBackupDecryptObject;
 // through the device library's restore. With a password the backup is first
 // decrypted into a work folder and restored from there. Progress of both steps
 // runs on one scale of 0..10000; the library's callbacks reach the receivers
-// on this object's thread.
+// on this object's thread while their run is the current one.
 class QBackupRestoreObject : public QObject
 {
     Q_OBJECT
@@ -49,8 +49,6 @@ public slots:
     void onDecryptProgeress(int value);
 
 private:
-    enum class Step { Idle, Decrypting, Restoring };
-
     friend void backupRestoreProgressCb(int value, int filesDone, void* context);
     friend const char* backupRestoreEventCb(int code, void* context);
 
@@ -69,12 +67,12 @@ private:
     devt_device_private* m_device = nullptr;
     devt_backup_private* m_task = nullptr;
 
-    // Signals of the decrypt worker count only while this restore decrypts.
-    Step m_step = Step::Idle;
-    QMutex m_taskMutex;
-    QWaitCondition m_taskEnded;
+    std::mutex m_taskMutex;
+    std::condition_variable m_taskEnded;
     bool m_taskRunning = false;
     QRunRelay m_relay;
+    // The run the library's callbacks report for, under the task mutex.
+    quint64 m_run = 0;
 };
 
 // The callbacks handed to the device library; context is the worker.

@@ -1,7 +1,6 @@
 #include "QBackupSynchronizerObject.h"
 
-#include <QDeadlineTimer>
-#include <QMutexLocker>
+#include <chrono>
 
 #include "MMLog.h"
 #include "QTKDeviceInfo.h"
@@ -70,6 +69,7 @@ const char* backupSynchronizerEventCb(int code, void* context)
 
 QBackupSynchronizerObject::QBackupSynchronizerObject(QObject* parent)
     : QObject(parent)
+    , m_relay(this)
 {
 }
 
@@ -78,7 +78,7 @@ QBackupSynchronizerObject::~QBackupSynchronizerObject()
     endRunningBackup();
     if (m_task)
         devt_backup_release(m_task);
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     wipePasswordLocked();
 }
 
@@ -88,9 +88,10 @@ bool QBackupSynchronizerObject::startBackup(QTKDeviceInfo* device, QString folde
         return false;
     endRunningBackup();
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         wipePasswordLocked();
         m_stopped = false;
+        m_run = m_relay.beginRun();
     }
     if (!m_task)
         m_task = devt_backup_new(device->deviceObject());
@@ -117,76 +118,70 @@ bool QBackupSynchronizerObject::startLibraryBackup(const QByteArray& folder, int
     MMLog("[UI] startBackup Params: Outpath[%s], Decrypt[%d], app[%d].", folder.constData(), kBackupOptions, apps);
     {
         // Before the start: the run may end before the call returns.
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_running = true;
     }
     const bool started = devt_backup_start_backup(m_task, folder.constData(), kBackupOptions, apps,
                                                   backupSynchronizerProgressCb, backupSynchronizerEventCb, this);
     if (!started) {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_running = false;
     }
     return started;
 }
 
-// Stops the run and waits for its closing event, so that nothing of it reaches the
-// caller of the next start and its password request never takes the next password.
+// Stops the run and waits for its closing event, so that its password request never
+// takes the next password; the next start ends the run's signals.
 void QBackupSynchronizerObject::endRunningBackup()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_stopped = true;
-        m_discardSignals = true;
-        m_stateChanged.wakeAll();
+        m_stateChanged.notify_all();
     }
     devt_backup_interrupt_tast(m_task, 0);
-    QMutexLocker lock(&m_mutex);
-    const QDeadlineTimer deadline(kRunEndWaitMillis);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunEndWaitMillis);
     while (m_running) {
-        if (!m_stateChanged.wait(&m_mutex, deadline)) {
+        if (m_stateChanged.wait_until(lock, deadline) == std::cv_status::timeout && m_running) {
             MMLog("[UI] The interrupted backup did not end in time.");
             break;
         }
     }
-    m_discardSignals = false;
 }
 
 void QBackupSynchronizerObject::stopBackup()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_stopped = true;
-        m_stateChanged.wakeAll();
+        m_stateChanged.notify_all();
     }
     devt_backup_interrupt_tast(m_task, 0);
 }
 
 void QBackupSynchronizerObject::setPassword(const QString& password)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     wipe(m_password);
     m_password = password;
-    m_stateChanged.wakeAll();
+    m_stateChanged.notify_all();
 }
 
 QString QBackupSynchronizerObject::getPassword()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     return m_password;
 }
 
 bool QBackupSynchronizerObject::isStopped()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     return m_stopped;
 }
 
 void QBackupSynchronizerObject::sendEvent(int code)
 {
-    if (code == TK_ENGINE::BackupFailed)
-        MMLog("[UI] QBackupSynchronizerObject Event Failed, ErrorCode: %d", devt_get_last_error());
-    else
-        MMLog("[UI] QBackupSynchronizerObject Event Code: %d", code);
     emit emitSynchronizerEvent(code);
 }
 
@@ -197,32 +192,29 @@ void QBackupSynchronizerObject::sendProgress(int value)
 
 void QBackupSynchronizerObject::onLibraryProgress(int value)
 {
-    bool discard;
-    {
-        QMutexLocker lock(&m_mutex);
-        discard = m_discardSignals;
-    }
-    if (!discard)
-        sendProgress(value);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_relay.post(m_run, [this, value] { sendProgress(value); });
 }
 
 const char* QBackupSynchronizerObject::onLibraryEvent(int code)
 {
-    bool discard;
     {
-        QMutexLocker lock(&m_mutex);
-        discard = m_discardSignals;
+        std::unique_lock<std::mutex> lock(m_mutex);
         // A backup the user stopped never counts as finished.
         if (code == TK_ENGINE::BackupFinished && m_stopped)
             code = TK_ENGINE::BackupEnded;
+        m_relay.post(m_run, [this, code] { sendEvent(code); });
     }
-    if (!discard)
-        sendEvent(code);
+    // The library's last error belongs to its thread.
+    if (code == TK_ENGINE::BackupFailed)
+        MMLog("[UI] QBackupSynchronizerObject Event Failed, ErrorCode: %d", devt_get_last_error());
+    else
+        MMLog("[UI] QBackupSynchronizerObject Event Code: %d", code);
     if (isEndOfBackup(code)) {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         wipePasswordLocked();
         m_running = false;
-        m_stateChanged.wakeAll();
+        m_stateChanged.notify_all();
         return nullptr;
     }
     return code == TK_ENGINE::BackupNeedPassword ? waitForPassword() : nullptr;
@@ -230,9 +222,9 @@ const char* QBackupSynchronizerObject::onLibraryEvent(int code)
 
 const char* QBackupSynchronizerObject::waitForPassword()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stopped && m_password.isEmpty())
-        m_stateChanged.wait(&m_mutex);
+        m_stateChanged.wait(lock);
     if (m_stopped)
         return nullptr;
     wipe(m_passwordBuffer);

@@ -1,20 +1,22 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMutex>
+#include <condition_variable>
+#include <mutex>
 #include <QObject>
 #include <QString>
-#include <QWaitCondition>
 
 #include "QEngineDefine.h"
+#include "QRunRelay.h"
 #include "ravel_device.h"
 
 class QTKDeviceInfo;
 
 // Backs up the data of chat apps from a connected iOS device into a folder through the
 // device library's backup task. The library runs the backup on its own thread; its
-// callbacks become the signals below, which receivers take queued. When the library asks
-// for the backup password the callback waits until setPassword or stopBackup.
+// callbacks become the signals below, emitted on this object's thread while their run is
+// the current one. When the library asks for the backup password the callback waits
+// until setPassword or stopBackup.
 class QBackupSynchronizerObject : public QObject
 {
     Q_OBJECT
@@ -50,15 +52,16 @@ private:
     const char* waitForPassword();
     void wipePasswordLocked();
 
-    QMutex m_mutex;
+    std::mutex m_mutex;
     bool m_stopped = true;
     QString m_password;
     devt_backup_private* m_task = nullptr;
     // Wakes the password wait and the wait for a run to end.
-    QWaitCondition m_stateChanged;
+    std::condition_variable m_stateChanged;
     bool m_running = false;
-    // Set while a new start waits for the old run to end: its last signals are dropped.
-    bool m_discardSignals = false;
+    // The run the callbacks report for; a new start ends the old run's signals.
+    QRunRelay m_relay;
+    quint64 m_run = 0;
     // The password as the library reads it, after the callback has returned.
     QByteArray m_passwordBuffer;
 };

@@ -55,12 +55,12 @@ void QBaseIOSFileNode::setIsKikPlist(bool isPlist) { setBoolValue(kIsKikPlistKey
 bool QBaseIOSFileNode::getIsKikPlist() const { return getBoolValue(kIsKikPlistKey); }
 void QBaseIOSFileNode::setIsPlayFile(bool playable) { m_playFile = playable; }
 bool QBaseIOSFileNode::getIsPlayFile() const { return m_playFile; }
-void QBaseIOSFileNode::setHeadImageThumbnail(std::string path) { m_headImageThumbnail = std::move(path); }
-std::string QBaseIOSFileNode::getHeadImageThumbnail() const { return m_headImageThumbnail; }
-void QBaseIOSFileNode::setHeadImageSource(std::string path) { m_headImageSource = std::move(path); }
-std::string QBaseIOSFileNode::getHeadImageSource() const { return m_headImageSource; }
-void QBaseIOSFileNode::setHeadImageRecoveryPath(std::string path) { m_headImageRecoveryPath = std::move(path); }
-std::string QBaseIOSFileNode::getHeadImageRecoveryPath() const { return m_headImageRecoveryPath; }
+void QBaseIOSFileNode::setHeadImageThumbnail(std::string path) { m_headImages.set(&HeadImages::thumbnail, std::move(path)); }
+std::string QBaseIOSFileNode::getHeadImageThumbnail() const { return m_headImages.get(&HeadImages::thumbnail); }
+void QBaseIOSFileNode::setHeadImageSource(std::string path) { m_headImages.set(&HeadImages::source, std::move(path)); }
+std::string QBaseIOSFileNode::getHeadImageSource() const { return m_headImages.get(&HeadImages::source); }
+void QBaseIOSFileNode::setHeadImageRecoveryPath(std::string path) { m_headImages.set(&HeadImages::recoveryPath, std::move(path)); }
+std::string QBaseIOSFileNode::getHeadImageRecoveryPath() const { return m_headImages.get(&HeadImages::recoveryPath); }
 
 long long QBaseIOSFileNode::getFileSize() const { return getInt64Value(kFileSizeKey); }
 void QBaseIOSFileNode::setFileSize(long long size) { setInt64Value(kFileSizeKey, size); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QSparseTexts.h"
 #include "QTreeNode.h"
 
 #include <QMetaType>
@@ -79,7 +80,12 @@ private:
     bool m_canPreview = true;
     bool m_playFile = false;
     bool m_export = true;
-    std::string m_headImageThumbnail;
-    std::string m_headImageSource;
-    std::string m_headImageRecoveryPath;
+    struct HeadImages
+    {
+        std::string thumbnail;
+        std::string source;
+        std::string recoveryPath;
+    };
+    // Most messages of a chat have no avatar of their own.
+    QSparseTexts<HeadImages> m_headImages;
 };

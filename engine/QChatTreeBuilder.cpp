@@ -4,18 +4,9 @@
 #include "QResultPathFilter.h"
 #include "QWhatsappMessageNode.h"
 
-#include <QCoreApplication>
+#include "QRecordText.h"
 
 #include <unordered_set>
-
-namespace {
-
-QString translated(const char* text)
-{
-    return QCoreApplication::translate("QDataParserObject", text);
-}
-
-} // namespace
 
 QChatTreeBuilder::QChatTreeBuilder(QResultPathFilter& paths, bool quickMode, bool datesWithSeconds,
                                    unsigned long long category, unsigned long long filterBit,
@@ -45,7 +36,7 @@ QWhatsappMessageNode* QChatTreeBuilder::parserSessionData(const Chat* chat, QWha
     uint32_t count = 0;
     devdata_chat_get_message_count(chat, &count);
     std::unordered_set<std::string> senders;
-    const std::string you = translated(QT_TRANSLATE_NOOP("QDataParserObject", "You")).toStdString();
+    const std::string you = QRecordText::kYou;
     long long earliest = 0;
     long long latest = 0;
     for (uint32_t i = 0; i < count; ++i) {
@@ -214,8 +205,7 @@ QWhatsappMessageNode* QChatTreeBuilder::createStarredMessageNode(const QWhatsapp
 {
     if (!message || !message->getIsStarred())
         return nullptr;
-    const std::string title = translated(QT_TRANSLATE_NOOP("QDataParserObject", "Starred Messages")).toStdString();
-    auto* wrapper = new QWhatsappMessageNode(title);
+    auto* wrapper = new QWhatsappMessageNode(QRecordText::kStarredMessages);
     wrapper->setIsStarred(true);
     wrapper->setMsgDateValue(message->getMsgDateValue());
     wrapper->setIsSelfSeed(message->getIsSelfSeed());
@@ -236,16 +226,13 @@ QWhatsappMessageNode* QChatTreeBuilder::createStarredMessageNode(const QWhatsapp
     copy->setAttachmentType(message->getAttachmentType());
     copy->setFilterCategory(message->getFilterCategory());
     if (chat) {
-        const QString chatName = QString::fromStdString(chat->getMessageName());
-        QString names;
+        const std::string chatName = chat->getMessageName();
         if (message->getIsSelfSeed())
-            names = translated(QT_TRANSLATE_NOOP("QDataParserObject", "You -> %1")).arg(chatName);
+            copy->setContactName(QRecordText::youTo(chatName));
         else if (chat->getIsBroadcast())
-            names = translated(QT_TRANSLATE_NOOP("QDataParserObject", "%1 -> %2"))
-                        .arg(QString::fromStdString(message->getContactName()), chatName);
+            copy->setContactName(QRecordText::fromTo(message->getContactName(), chatName));
         else
-            names = translated(QT_TRANSLATE_NOOP("QDataParserObject", "%1 -> You")).arg(chatName);
-        copy->setContactName(names.toStdString());
+            copy->setContactName(QRecordText::toYou(chatName));
     }
     wrapper->addChildren(copy);
     return wrapper;

@@ -33,7 +33,7 @@ void QCheckPasswordObject::startCheck(QString folder, QString password)
 
 void QCheckPasswordObject::stopCheck()
 {
-    requestStop();
+    requestSilentStop();
 }
 
 void QCheckPasswordObject::run()

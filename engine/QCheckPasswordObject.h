@@ -5,7 +5,7 @@
 #include "QDecryptorWorkerThread.h"
 
 // Checks a password against an encrypted backup folder on its own thread.
-// A check that is stopped ends without emitCheckFinished.
+// A check that is stopped says nothing more, not even emitCheckFinished.
 class QCheckPasswordObject : public QDecryptorWorkerThread
 {
     Q_OBJECT

@@ -7,22 +7,43 @@
 #include "QBaseIOSFileNode.h"
 #include "QChatAppCategory.h"
 #include "QChatTreeBuilder.h"
+#include "QRecordText.h"
 #include "QFileUtil.h"
 #include "QTKProjectPath.h"
 #include "QWhatsappMessageNode.h"
 #include "ravel_codec.h"
 
-#include <QCoreApplication>
-#include <QMutexLocker>
+
+
+#include <memory>
+#include <utility>
 
 namespace {
+
+// A node tree on its way to the receivers, freed unless it arrives.
+class NodeHandOver
+{
+public:
+    explicit NodeHandOver(QTreeNode* node)
+        : m_node(node)
+    {
+    }
+    NodeHandOver(const NodeHandOver&) = delete;
+    NodeHandOver& operator=(const NodeHandOver&) = delete;
+    ~NodeHandOver() { QFileUtil::releaseAllItem(m_node); }
+
+    QTreeNode* release() { return std::exchange(m_node, nullptr); }
+
+private:
+    QTreeNode* m_node;
+};
 
 const char kStarredPicture[] = "/image/MainWgt/Recovery/head_Starred.png";
 
 QString preparedFolder(QString path)
 {
     QTKProjectPath::formatPath(path);
-    QFileUtil::createDirectory(path);
+    QFileUtil::createPrivateDirectory(path);
     return path;
 }
 
@@ -33,8 +54,7 @@ int scaled(quint64 index, quint64 count)
 
 QWhatsappMessageNode* createStarredRootNode(devdata_data_category_t category, unsigned long long filterBit)
 {
-    const std::string title =
-        QCoreApplication::translate("QDataParserObject", "Starred Messages").toStdString();
+    const std::string title = QRecordText::kStarredMessages;
     auto* node = new QWhatsappMessageNode(title);
     node->setIsStarred(true);
     node->setContactName(title);
@@ -50,6 +70,7 @@ QWhatsappMessageNode* createStarredRootNode(devdata_data_category_t category, un
 QDataParserObject::QDataParserObject(QObject* parent)
     : QObject(parent)
     , m_parser(devdata_parser_new(1))
+    , m_relay(this)
 {
     qRegisterMetaType<QTreeNode*>("QTreeNode*");
     devdata_set_log_callback(&DataPraserLogCallback, nullptr);
@@ -66,12 +87,30 @@ QDataParserObject::~QDataParserObject()
 void QDataParserObject::stopLibrary()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_stopped = true;
     }
     // Returns once no callback of the library runs any more.
     devdata_parser_stop_parse_data(m_parser);
     devdata_parser_stop_download_thread(m_parser);
+    m_relay.endRun();
+}
+
+void QDataParserObject::sendData(int classify, QTreeNode* node)
+{
+    // A node whose run has ended by the time it arrives is freed with the call.
+    auto held = std::make_shared<NodeHandOver>(node);
+    m_relay.post(m_run, [this, classify, held] { emit emitParserData(classify, held->release()); });
+}
+
+void QDataParserObject::sendProgress(int value)
+{
+    m_relay.post(m_run, [this, value] { emit emitParserProgress(value); });
+}
+
+void QDataParserObject::sendFinish(bool ok)
+{
+    m_relay.post(m_run, [this, ok] { emit emitParserFinish(ok); });
 }
 
 bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath, Wat_Ui::RecoveryTypes requested,
@@ -79,10 +118,11 @@ bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath
 {
     stopLibrary();
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_stopped = false;
         m_resultCounter = 0;
     }
+    m_run = m_relay.beginRun();
     m_quickMode = quickMode;
     m_requested = requested;
     m_mask = chatDataCategoryOf(app);
@@ -121,7 +161,7 @@ void QDataParserObject::stopParser()
 
 bool QDataParserObject::isStopped()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     return m_stopped;
 }
 
@@ -144,7 +184,7 @@ void QDataParserObject::onParserData(parse_result result)
     }
     if (result.category == DEVDATA_CATEGORY_NONE) {
         devdata_parser_release_parse_result(result);
-        emit emitParserFinish(true);
+        sendFinish(true);
         MMLog("[UI] Data parsing completed");
         return;
     }
@@ -156,7 +196,7 @@ void QDataParserObject::onParserData(parse_result result)
     MMLog("[UI] The parsed data type is A %llu.", static_cast<unsigned long long>(result.category));
     quint32 counter = 0;
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         counter = m_resultCounter++;
     }
     if (isChatAppCategory(result.category))
@@ -179,7 +219,7 @@ void QDataParserObject::parserChats(const ChatData* data, devdata_data_category_
     devdata_chat_data_get_chat_count(data, &count);
     MMLog("[UI] The number of sessions to parse the chat software data is %u", count);
     QWhatsappMessageNode* starred = createStarredRootNode(category, filterBit);
-    QChatTreeBuilder builder(m_paths, m_quickMode, m_mask == DEVDATA_CATEGORY_VIBER, category, filterBit,
+    QChatTreeBuilder builder(m_paths, m_quickMode, category == DEVDATA_CATEGORY_VIBER, category, filterBit,
                              [this] { return isStopped(); });
     for (uint32_t i = 0; i < count; ++i) {
         if (isStopped())
@@ -188,12 +228,12 @@ void QDataParserObject::parserChats(const ChatData* data, devdata_data_category_
         if (!devdata_chat_data_get_chat_index_at(data, i, &chat) || !chat)
             continue;
         if (QWhatsappMessageNode* session = builder.parserSessionData(chat, starred))
-            emit emitParserData(Wat_Ui::Classify_Messages, session);
+            sendData(Wat_Ui::Classify_Messages, session);
         if (m_quickMode)
-            emit emitParserProgress(scaled(i, count));
+            sendProgress(scaled(i, count));
     }
     if (starred->getChildrenCount() > 0)
-        emit emitParserData(Wat_Ui::Classify_Messages, starred);
+        sendData(Wat_Ui::Classify_Messages, starred);
     else
         delete starred;
 }
@@ -214,9 +254,9 @@ void QDataParserObject::parserFiles(const ChatData* data, devdata_data_category_
         ++m_fileCounter;
         Wat_Ui::typeClassify classify = Wat_Ui::Classify_Others;
         if (QBaseIOSFileNode* node = builder.parserSessionFile(file, m_requested, classify))
-            emit emitParserData(classify, node);
+            sendData(classify, node);
         if (m_quickMode && m_fileCounter % TK_ENGINE::kParserFileProgressStep == 0)
-            emit emitParserProgress(scaled(i, count) + TK_ENGINE::kParserChatProgressSpan);
+            sendProgress(scaled(i, count) + TK_ENGINE::kParserChatProgressSpan);
     }
 }
 

@@ -2,18 +2,20 @@
 
 #include "QEngineDefine.h"
 #include "QResultPathFilter.h"
+#include "QRunRelay.h"
 #include "QTreeNode.h"
 #include "ravel_chat_data.h"
 
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 #include <QString>
 
 // Parses the chat database of one app in a backup through the chat-data library
 // and hands every finished chat, the starred messages and every file to the pages
 // as nodes. The library parses on its own thread and calls back there; the nodes
-// are built there and cross to the receivers by queued signals. Once emitted, a
-// node belongs to the receiver.
+// are built there and cross to this object's thread through a relay, which
+// emits them there while their run is current and frees those of a stopped or
+// replaced run. Once emitted, a node belongs to the receiver.
 class QDataParserObject : public QObject
 {
     Q_OBJECT
@@ -27,7 +29,7 @@ public:
     // and sizes are left out. True when the library accepted the run.
     bool startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath, Wat_Ui::RecoveryTypes requested,
                      bool quickMode);
-    // After a stop nothing more is emitted for the run but the chat in hand.
+    // After a stop nothing more of the run is emitted, not even what was queued.
     void stopParser();
     bool isStopped();
     bool isDownloadFinish();
@@ -43,6 +45,9 @@ signals:
 
 private:
     void stopLibrary();
+    void sendData(int classify, QTreeNode* node);
+    void sendProgress(int value);
+    void sendFinish(bool ok);
     void parserChatData(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
     void parserChats(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
     void parserFiles(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
@@ -50,13 +55,16 @@ private:
     devdata_parser_t* m_parser = nullptr;
     devdata_data_category_t m_mask = 0;
     Wat_Ui::RecoveryTypes m_requested;
-    QMutex m_mutex;
+    std::mutex m_mutex;
     bool m_stopped = false;
     quint32 m_resultCounter = 0;
     bool m_quickMode = false;
     quint64 m_fileCounter = 0;
     QString m_workFolder;
     QResultPathFilter m_paths;
+    QRunRelay m_relay;
+    // Set before the library starts calling back, read by its callbacks.
+    quint64 m_run = 0;
 };
 
 // Handed to the chat-data library: the parse callback (context is the parser

@@ -1,6 +1,7 @@
 #include "QMessageDateText.h"
 
-#include <QCoreApplication>
+#include "QRecordText.h"
+
 #include <QDateTime>
 
 #include <cstring>
@@ -46,7 +47,7 @@ QMessageDateText QMessageDateText::fromLibraryText(const char* text, bool withSe
 {
     QMessageDateText result;
     if (!text || !*text) {
-        result.time = QCoreApplication::translate("QDataParserObject", "Unknown").toStdString();
+        result.time = QRecordText::kUnknown;
         return result;
     }
     QDateTime moment = readCanonical(text, withSeconds);
@@ -64,6 +65,9 @@ QMessageDateText QMessageDateText::fromLibraryText(const char* text, bool withSe
 
 long long QMessageDateText::startOfDay(long long value)
 {
+    // The day node of undated messages stays undated in every zone.
+    if (value == 0)
+        return 0;
     QDateTime moment = QDateTime::fromMSecsSinceEpoch(value);
     moment.setTime(QTime(0, 0));
     return moment.toMSecsSinceEpoch();

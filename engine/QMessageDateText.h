@@ -13,6 +13,7 @@ struct QMessageDateText
     long long value = 0; // milliseconds since 1970
 
     static QMessageDateText fromLibraryText(const char* text, bool withSeconds);
-    // Milliseconds since 1970 of 00:00 local time on the day of value.
+    // Milliseconds since 1970 of 00:00 local time on the day of value; 0, no
+    // date, stays 0.
     static long long startOfDay(long long value);
 };

@@ -48,10 +48,17 @@ std::string QMessageNode::getAttachmentIcon() const { return getStringValue(kAtt
 void QMessageNode::setIsAbnormal(bool abnormal) { setBoolValue(kAbnormalKey, abnormal); }
 bool QMessageNode::getIsAbnormal() const { return getBoolValue(kAbnormalKey); }
 
-void QMessageNode::setDataNode(const std::string& name, QTreeNode* node) { m_dataNodes[name] = node; }
+void QMessageNode::setDataNode(const std::string& name, QTreeNode* node)
+{
+    if (!m_dataNodes)
+        m_dataNodes = std::make_unique<std::map<std::string, QTreeNode*>>();
+    (*m_dataNodes)[name] = node;
+}
 
 QTreeNode* QMessageNode::getDataNode(const std::string& name) const
 {
-    const auto found = m_dataNodes.find(name);
-    return found == m_dataNodes.end() ? nullptr : found->second;
+    if (!m_dataNodes)
+        return nullptr;
+    const auto found = m_dataNodes->find(name);
+    return found == m_dataNodes->end() ? nullptr : found->second;
 }

@@ -3,6 +3,7 @@
 #include "QBaseIOSFileNode.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 // A chat, day or message of a parsed backup. The message text is the item name.
@@ -73,5 +74,6 @@ public:
     QTreeNode* getDataNode(const std::string& name) const;
 
 private:
-    std::map<std::string, QTreeNode*> m_dataNodes;
+    // Only chat nodes name their day nodes; made with the first.
+    std::unique_ptr<std::map<std::string, QTreeNode*>> m_dataNodes;
 };

@@ -1,6 +1,6 @@
 #include "QPollingWorkerThread.h"
 
-#include <QMutexLocker>
+#include <chrono>
 
 #include "QEngineDefine.h"
 
@@ -8,6 +8,10 @@ QPollingWorkerThread::QPollingWorkerThread(QObject* parent)
     : QThread(parent)
     , m_relay(this)
 {
+    // Emitted on the run's thread as it ends: whoever has waited for the
+    // thread then takes the lock after everything the run did.
+    connect(this, &QThread::finished, this, [this] { std::lock_guard<std::mutex> lock(m_mutex); },
+            Qt::DirectConnection);
 }
 
 QPollingWorkerThread::~QPollingWorkerThread()
@@ -17,36 +21,43 @@ QPollingWorkerThread::~QPollingWorkerThread()
 
 bool QPollingWorkerThread::isStopped() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_stopped;
 }
 
 void QPollingWorkerThread::beginRun()
 {
     endRun();
-    m_relay.beginRun();
-    QMutexLocker lock(&m_mutex);
+    m_run = m_relay.beginRun();
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_stopped = false;
 }
 
 void QPollingWorkerThread::requestStop()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_stopped = true;
-    m_wake.wakeAll();
+    m_wake.notify_all();
+}
+
+void QPollingWorkerThread::requestSilentStop()
+{
+    requestStop();
+    m_relay.endRun();
 }
 
 void QPollingWorkerThread::endRun()
 {
     requestStop();
     wait();
+    std::lock_guard<std::mutex> lock(m_mutex);
 }
 
 bool QPollingWorkerThread::waitPollInterval()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_stopped)
-        m_wake.wait(&m_mutex, TK_ENGINE::kLibraryPollMillis);
+        m_wake.wait_for(lock, std::chrono::milliseconds(TK_ENGINE::kLibraryPollMillis));
     return !m_stopped;
 }
 
@@ -69,5 +80,5 @@ QPollingWorkerThread::PollEnd QPollingWorkerThread::pollProgress(const std::func
 
 void QPollingWorkerThread::deliver(std::function<void()> call)
 {
-    m_relay.post(std::move(call));
+    m_relay.post(m_run, std::move(call));
 }

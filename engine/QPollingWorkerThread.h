@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 #include "QRunRelay.h"
 
@@ -13,7 +13,7 @@
 // that thread calls the library handle; a stop only sets the flag and wakes the
 // poll, and the run then stops the library's job itself. The signals of a run
 // reach the owner's thread through a relay, so that a new start silences every
-// signal of the run it replaced.
+// signal of the run it replaced, and a silenced stop every signal of its own.
 class QPollingWorkerThread : public QThread
 {
     Q_OBJECT
@@ -32,6 +32,8 @@ protected:
     void beginRun();
     // The run ends at its next look at the flag.
     void requestStop();
+    // Stops, and nothing the run has said or still says reaches the owner.
+    void requestSilentStop();
     // Stops and waits; derived destructors call it before their members go.
     void endRun();
 
@@ -46,8 +48,11 @@ private:
     // Waits one interval, cut short by a stop; true while not stopped.
     bool waitPollInterval();
 
-    mutable QMutex m_mutex;
-    QWaitCondition m_wake;
+    // Standard locks, which a thread sanitizer sees through.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
     bool m_stopped = true;
     QRunRelay m_relay;
+    // Set before the thread starts, read by it.
+    quint64 m_run = 0;
 };

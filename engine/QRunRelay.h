@@ -2,28 +2,33 @@
 
 #include <QtGlobal>
 
-#include <atomic>
 #include <functional>
 
 class QObject;
+class QRunRelayTarget;
 
-// Brings calls made on other threads to one object's thread, and drops the
-// calls of a run that a newer run has replaced by the time they arrive, so that
-// a caller who starts a worker again never hears from the earlier run.
+// The one way a worker's results reach its owner's thread: every result is
+// posted with the run that produced it and delivered only while that run is
+// still the worker's current one. A new start or a stop that must silence the
+// run ends it, and whatever it still has in the queue is dropped (and freed
+// with the call) instead of reaching receivers of a later run.
 class QRunRelay
 {
 public:
-    // The receiver owns the relay; calls still queued when it goes are dropped.
+    // Calls run on the receiver's thread; those still queued when the receiver
+    // goes are dropped.
     explicit QRunRelay(QObject* receiver);
     QRunRelay(const QRunRelay&) = delete;
     QRunRelay& operator=(const QRunRelay&) = delete;
 
-    // Voids every call posted so far that has not run yet.
-    void beginRun();
-    // Queues call to the receiver's thread; safe from any thread.
-    void post(std::function<void()> call);
+    // Ends every run so far and names the next one.
+    quint64 beginRun();
+    // Ends the current run; nothing it posted or posts is delivered.
+    void endRun();
+    // Queues call to the receiver's thread for run; safe from any thread.
+    void post(quint64 run, std::function<void()> call);
 
 private:
-    QObject* m_receiver;
-    std::atomic<quint64> m_run{0};
+    // A child of the receiver, so that it follows it to any thread.
+    QRunRelayTarget* m_target;
 };

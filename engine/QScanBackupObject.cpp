@@ -44,12 +44,13 @@ QScanBackupObject::~QScanBackupObject()
 
 bool QScanBackupObject::startScan(QString folder, Wat_Ui::RecoveryAppType app)
 {
-    m_defaultFolder = folder.isEmpty();
-    if (m_defaultFolder)
+    if (folder.isEmpty())
         MMLog("[UI] Refresh backup file from iTunes");
     else
         MMLog("[UI] add backup file from :%s", folder.toUtf8().constData());
+    // What the run reads is written once the run it replaces has ended.
     beginRun();
+    m_defaultFolder = folder.isEmpty();
     m_app = app;
     m_folder = folder;
     m_noAppData = false;

@@ -7,7 +7,6 @@
 #include "QFileUtil.h"
 #include "QTKProjectPath.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -34,28 +33,23 @@ QScanManager::~QScanManager()
 void QScanManager::InitDecryptObject()
 {
     m_decrypt = new QBackupDecryptObject();
-    connect(m_decrypt, &QBackupDecryptObject::emitDecryptFinish, this, &QScanManager::onDecryptFinish,
-            Qt::QueuedConnection);
-    connect(m_decrypt, &QBackupDecryptObject::emitDecryptProgress, this, &QScanManager::onDecryptProgress,
-            Qt::QueuedConnection);
+    // The workers' signals come on this thread, only while their run is current.
+    connect(m_decrypt, &QBackupDecryptObject::emitDecryptFinish, this, &QScanManager::onDecryptFinish);
+    connect(m_decrypt, &QBackupDecryptObject::emitDecryptProgress, this, &QScanManager::onDecryptProgress);
 }
 
 void QScanManager::InitScanFileObject()
 {
     m_parser = new QDataParserObject();
-    connect(m_parser, &QDataParserObject::emitParserFinish, this, &QScanManager::onParserFinish,
-            Qt::QueuedConnection);
-    connect(m_parser, &QDataParserObject::emitParserProgress, this, &QScanManager::onParserProgress,
-            Qt::QueuedConnection);
+    connect(m_parser, &QDataParserObject::emitParserFinish, this, &QScanManager::onParserFinish);
+    connect(m_parser, &QDataParserObject::emitParserProgress, this, &QScanManager::onParserProgress);
 }
 
 void QScanManager::stopWorkers()
 {
-    m_stage = Stage::Idle;
+    // Both stop silently: nothing of their runs reaches this manager any more.
     m_decrypt->stopDecrypt();
     m_parser->stopParser();
-    // News that the workers sent before they stopped still waits in the queue.
-    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
 }
 
 bool QScanManager::startScan(Wat_Ui::RecoveryAppTypes app, QString backupPath, QString tempPath, QString password,
@@ -78,14 +72,11 @@ bool QScanManager::startScan(Wat_Ui::RecoveryAppTypes app, QString backupPath, Q
         m_decrypted = true;
         m_decryptPath = tempPath;
         QTKProjectPath::formatPath(m_decryptPath);
-        QFileUtil::createDirectory(m_decryptPath);
+        QFileUtil::createPrivateDirectory(m_decryptPath);
         const unsigned long long category = chatDataCategoryOf(app);
         MMLog("[UI] StartScan Param: backupPath[%s], decryptPath[%s], category[%llu], scanType[%d].",
               backupText.constData(), m_decryptPath.toUtf8().constData(), category, static_cast<int>(categories));
-        if (!m_decrypt->startDecrypt(m_backupPath, m_decryptPath, password, category))
-            return false;
-        m_stage = Stage::Decrypting;
-        return true;
+        return m_decrypt->startDecrypt(m_backupPath, m_decryptPath, password, category);
     }
     MMLog("[UI] StartScan Param: backupPath[%s],scanType[%d].", backupText.constData(), static_cast<int>(categories));
     m_decrypted = false;
@@ -94,10 +85,7 @@ bool QScanManager::startScan(Wat_Ui::RecoveryAppTypes app, QString backupPath, Q
 
 bool QScanManager::startParser(const QString& folder)
 {
-    if (!m_parser->startParser(m_app, folder, m_categories, !m_fullDetail))
-        return false;
-    m_stage = Stage::Parsing;
-    return true;
+    return m_parser->startParser(m_app, folder, m_categories, !m_fullDetail);
 }
 
 void QScanManager::stopScan()
@@ -112,14 +100,11 @@ QDataParserObject* QScanManager::scanFileObject() const
 
 void QScanManager::finish()
 {
-    m_stage = Stage::Idle;
     emit emitScanFinish();
 }
 
 void QScanManager::onDecryptFinish(bool ok)
 {
-    if (m_stage != Stage::Decrypting)
-        return;
     MMLog("[UI] --------Decrypt end:%s--------", ok ? "true" : "false");
     if (!ok || !startParser(m_decryptPath))
         finish();
@@ -127,20 +112,16 @@ void QScanManager::onDecryptFinish(bool ok)
 
 void QScanManager::onDecryptProgress(int value)
 {
-    if (m_stage == Stage::Decrypting)
-        emit emitScanPro(value * kDecryptShare / TK_ENGINE::kLibraryProgressMax);
+    emit emitScanPro(value * kDecryptShare / TK_ENGINE::kLibraryProgressMax);
 }
 
 void QScanManager::onParserFinish(bool)
 {
-    if (m_stage == Stage::Parsing)
-        finish();
+    finish();
 }
 
 void QScanManager::onParserProgress(int value)
 {
-    if (m_stage != Stage::Parsing)
-        return;
     const float share = m_decrypted ? kWholeScan - kDecryptShare : kWholeScan;
     const float start = m_decrypted ? kDecryptShare : 0.0f;
     emit emitScanPro(start + value * share / TK_ENGINE::kLibraryProgressMax);

@@ -45,8 +45,6 @@ private slots:
     void onParserProgress(int value);
 
 private:
-    enum class Stage { Idle, Decrypting, Parsing };
-
     void InitDecryptObject();
     void InitScanFileObject();
     void stopWorkers();
@@ -61,6 +59,4 @@ private:
     QString m_decryptPath;
     bool m_decrypted = false;
     bool m_fullDetail = true;
-    // Which step's news the manager takes; the news of a stopped run is dropped.
-    Stage m_stage = Stage::Idle;
 };

@@ -1,11 +1,11 @@
 #include "QTKDeviceManager.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
 #include <QMutexLocker>
 
 #include "MMLog.h"
+#include "QFileUtil.h"
 #include "QTKDeviceInfo.h"
 #include "QTKProjectPath.h"
 
@@ -65,8 +65,8 @@ QTKDeviceManager::~QTKDeviceManager()
 bool QTKDeviceManager::InitDeviceObj()
 {
     const QString workFolder = QTKProjectPath::getTempSavePath() + QStringLiteral("/Device");
-    if (!QDir(workFolder).exists())
-        QDir().mkpath(workFolder);
+    // The device library keeps what it copies from a phone there.
+    QFileUtil::createPrivateDirectory(workFolder);
     const QByteArray work = formattedUtf8(workFolder);
     const QByteArray appData = formattedUtf8(QTKProjectPath::getAppDataPath());
 

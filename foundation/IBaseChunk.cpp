@@ -16,28 +16,28 @@ void IBaseChunk::SetCheck(int state) { setIntValue(kCheckKey, state); }
 int IBaseChunk::GetCheck() const { return getIntValue(kCheckKey); }
 void IBaseChunk::setCheckEnable(bool enable) { m_checkEnable = enable; }
 bool IBaseChunk::getCheckEnable() const { return m_checkEnable; }
-void IBaseChunk::SetTitle(std::string title) { m_title = std::move(title); }
-std::string IBaseChunk::GetTitle() const { return m_title; }
+void IBaseChunk::SetTitle(std::string title) { m_texts.set(&Texts::title, std::move(title)); }
+std::string IBaseChunk::GetTitle() const { return m_texts.get(&Texts::title); }
 void IBaseChunk::SetID(int id) { m_id = id; }
 int IBaseChunk::GetID() const { return m_id; }
 void IBaseChunk::SetOwner(void* owner) { m_owner = owner; }
 void* IBaseChunk::GetOwner() const { return m_owner; }
 void IBaseChunk::setDate(std::string date) { setStringValue(kDateKey, date); }
 std::string IBaseChunk::getDate() const { return getStringValue(kDateKey); }
-void IBaseChunk::setHash(std::string hash) { m_hash = std::move(hash); }
-std::string IBaseChunk::getHash() const { return m_hash; }
-void IBaseChunk::setLocation(std::string location) { m_location = std::move(location); }
-std::string IBaseChunk::getLocation() const { return m_location; }
+void IBaseChunk::setHash(std::string hash) { m_texts.set(&Texts::hash, std::move(hash)); }
+std::string IBaseChunk::getHash() const { return m_texts.get(&Texts::hash); }
+void IBaseChunk::setLocation(std::string location) { m_texts.set(&Texts::location, std::move(location)); }
+std::string IBaseChunk::getLocation() const { return m_texts.get(&Texts::location); }
 void IBaseChunk::setEnable(bool enable) { m_enable = enable; }
 bool IBaseChunk::getEnable() const { return m_enable; }
-void IBaseChunk::SetFilterId(std::string filterId) { m_filterId = std::move(filterId); }
-std::string IBaseChunk::GetFilterId() const { return m_filterId; }
-void IBaseChunk::setItemSearchText(std::string text) { m_searchText = std::move(text); }
-std::string IBaseChunk::getItemSearchText() const { return m_searchText; }
-void IBaseChunk::setImage(std::string image) { m_image = std::move(image); }
-std::string IBaseChunk::GetImage() const { return m_image; }
-void IBaseChunk::setThumbnailImage(std::string image) { m_thumbnailImage = std::move(image); }
-std::string IBaseChunk::getThumbnailImage() const { return m_thumbnailImage; }
+void IBaseChunk::SetFilterId(std::string filterId) { m_texts.set(&Texts::filterId, std::move(filterId)); }
+std::string IBaseChunk::GetFilterId() const { return m_texts.get(&Texts::filterId); }
+void IBaseChunk::setItemSearchText(std::string search) { m_texts.set(&Texts::searchText, std::move(search)); }
+std::string IBaseChunk::getItemSearchText() const { return m_texts.get(&Texts::searchText); }
+void IBaseChunk::setImage(std::string image) { m_texts.set(&Texts::image, std::move(image)); }
+std::string IBaseChunk::GetImage() const { return m_texts.get(&Texts::image); }
+void IBaseChunk::setThumbnailImage(std::string image) { m_texts.set(&Texts::thumbnailImage, std::move(image)); }
+std::string IBaseChunk::getThumbnailImage() const { return m_texts.get(&Texts::thumbnailImage); }
 void IBaseChunk::SetImageLen(int length) { m_imageLen = length; }
 int IBaseChunk::GetImageLen() const { return m_imageLen; }
 void IBaseChunk::setData(void* data) { m_data = data; }
@@ -48,16 +48,16 @@ void IBaseChunk::setSortValue(double value) { m_sortValue = value; }
 double IBaseChunk::getSortValue() const { return m_sortValue; }
 void IBaseChunk::setControlShow(bool show) { m_controlShow = show; }
 bool IBaseChunk::getControlShow() const { return m_controlShow; }
-void IBaseChunk::setToolTipText(std::string text) { m_toolTip = std::move(text); }
-std::string IBaseChunk::getToolTipText() const { return m_toolTip; }
-void IBaseChunk::setItemMaskImage(std::string image) { m_maskImage = std::move(image); }
-std::string IBaseChunk::getItemMakeImage() const { return m_maskImage; }
+void IBaseChunk::setToolTipText(std::string tip) { m_texts.set(&Texts::toolTip, std::move(tip)); }
+std::string IBaseChunk::getToolTipText() const { return m_texts.get(&Texts::toolTip); }
+void IBaseChunk::setItemMaskImage(std::string image) { m_texts.set(&Texts::maskImage, std::move(image)); }
+std::string IBaseChunk::getItemMakeImage() const { return m_texts.get(&Texts::maskImage); }
 
 void IBaseChunk::Reset()
 {
     m_id = 0;
     m_owner = nullptr;
-    m_title.clear();
+    m_texts.set(&Texts::title, std::string());
 }
 
 bool IBaseChunk::remove() { return true; }

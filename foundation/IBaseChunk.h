@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QDataStorage.h"
+#include "QSparseTexts.h"
 
 #include <QMetaType>
 
@@ -82,24 +83,31 @@ public:
 private:
     static constexpr int kMaskColumns = 32;
 
+    // Texts most records never get: made with the first non-empty one, so that
+    // the hundreds of thousands of records of a chat backup stay small.
+    struct Texts
+    {
+        std::string image;
+        std::string thumbnailImage;
+        std::string location;
+        std::string hash;
+        std::string title;
+        std::string filterId;
+        std::string toolTip;
+        std::string maskImage;
+        std::string searchText;
+    };
+
     int m_id = 0;
     void* m_owner = nullptr;
     bool m_checkEnable = true;
     bool m_enable = true;
-    std::string m_image;
-    std::string m_thumbnailImage;
     int m_imageLen = 0;
-    std::string m_location;
-    std::string m_hash;
-    std::string m_title;
-    std::string m_filterId;
-    std::string m_toolTip;
-    std::string m_maskImage;
+    QSparseTexts<Texts> m_texts;
     unsigned int m_columnMask = 0xffffffffu;
     std::unique_ptr<QMutex> m_mutex;
     void* m_data = nullptr;
     bool m_deleted = false;
-    std::string m_searchText;
     bool m_controlShow = true;
     double m_sortValue = 0.0;
     std::unique_ptr<QChunkControl> m_chunkControl;

@@ -30,18 +30,21 @@ private:
     template<typename T>
     T readRaw(const std::string& key) const;
 
-    struct Entry
+    // Where an entry's value lies in m_bytes, and its length; npos when absent.
+    struct Found
     {
-        const std::string* key;  // shared by every store that uses the key
-        std::string value;
+        size_t value;
+        size_t size;
     };
 
-    const Entry* find(const std::string& key) const;
+    Found find(const std::string& key) const;
     // Keys are the names of record fields, a small fixed set: each is kept once
     // per process, so that a store holds only pointers to them. A chat backup
     // makes hundreds of thousands of records of about ten values each.
     static const std::string* sharedKey(const std::string& key);
 
-    // Sorted by key.
-    std::vector<Entry> m_values;
+    // The entries one after the other, each the address of its shared key,
+    // the value's length (32 bits) and the value's bytes, in one block sized
+    // to what it holds.
+    std::vector<char> m_bytes;
 };

@@ -148,6 +148,15 @@ bool QFileUtil::createDirectory(const QString& path)
     return false;
 }
 
+bool QFileUtil::createPrivateDirectory(const QString& path)
+{
+    const QString target = QDir::cleanPath(path);
+    if (QFileInfo(target).isSymLink() || !createDirectory(target))
+        return false;
+    // A folder left by an earlier version is closed too.
+    return ::chmod(QFile::encodeName(target).constData(), 0700) == 0;
+}
+
 bool QFileUtil::openMailClient(const QString& address)
 {
     return QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address));

@@ -23,6 +23,9 @@ public:
     // Creates the folder and its missing parents; a failure goes to the debug output.
     // Creates path and its missing parents, each new one with mode 0700.
     static bool createDirectory(const QString& path);
+    // As createDirectory, for chats and other private data: every folder it
+    // makes, and the folder itself, can be entered by the user alone (0700).
+    static bool createPrivateDirectory(const QString& path);
     static bool openMailClient(const QString& address);
 
     // Every \ / : * ? < > | and " becomes "_", in place.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs one test executable with a private home, XDG folders and temporary folder,
-# a fixed time zone and no display, so that no test touches the real home.
+# a fixed locale and no display, so that no test touches the real home. The
+# time zone is the caller's: CTest runs the date-sensitive tests again under
+# other zones.
 set -u
 sandbox=$(mktemp -d "${TMPDIR:-/tmp}/parlowe-test.XXXXXX")
 trap 'rm -rf "$sandbox"' EXIT
@@ -10,7 +12,7 @@ unset PARLOWE_DEVICE_LAB DISPLAY WAYLAND_DISPLAY
 export HOME="$sandbox/home"
 export XDG_CONFIG_HOME="$sandbox/config" XDG_DATA_HOME="$sandbox/data" XDG_CACHE_HOME="$sandbox/cache"
 export XDG_STATE_HOME="$sandbox/state" XDG_RUNTIME_DIR="$sandbox/runtime" TMPDIR="$sandbox/tmp"
-export TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 export QT_QPA_PLATFORM=offscreen
 # No test reaches the internet; the analytics tests switch it on against a local server.
 export PARLOWE_ANALYTICS=0

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
     # tool chain
     build-essential cmake ninja-build pkg-config
+    # the time zones the date tests run under
+    tzdata
     # Qt 5
     qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5opengl5-dev libgl-dev
     # closed-library stand-ins and the program's own dependencies

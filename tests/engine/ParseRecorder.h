@@ -1,7 +1,7 @@
 #pragma once
 
-// Receives what a chat parser hands over, as a page does: queued, on the
-// thread the recorder lives on. It owns the nodes it received.
+// Receives what a chat parser hands over, as a page does, on the thread the
+// recorder lives on. It owns the nodes it received.
 
 #include "QDataParserObject.h"
 #include "QFileUtil.h"
@@ -24,11 +24,9 @@ public:
 
     explicit ParseRecorder(QDataParserObject* parser)
     {
-        connect(parser, &QDataParserObject::emitParserData, this, &ParseRecorder::onParserData, Qt::QueuedConnection);
-        connect(parser, &QDataParserObject::emitParserProgress, this, &ParseRecorder::onParserProgress,
-                Qt::QueuedConnection);
-        connect(parser, &QDataParserObject::emitParserFinish, this, &ParseRecorder::onParserFinish,
-                Qt::QueuedConnection);
+        connect(parser, &QDataParserObject::emitParserData, this, &ParseRecorder::onParserData);
+        connect(parser, &QDataParserObject::emitParserProgress, this, &ParseRecorder::onParserProgress);
+        connect(parser, &QDataParserObject::emitParserFinish, this, &ParseRecorder::onParserFinish);
     }
 
     ~ParseRecorder() override { clear(); }

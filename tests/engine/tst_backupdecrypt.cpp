@@ -223,13 +223,27 @@ private slots:
         QCOMPARE(chatsOf(destination, kWhatsApp), chatsOf(m_plain, kWhatsApp));
     }
 
+    void aDecryptionStartedAgainReportsOnlyTheSecondRun_data()
+    {
+        QTest::addColumn<bool>("firstRunQueued");
+        QTest::newRow("while the first runs") << false;
+        QTest::newRow("with the first run's results queued") << true;
+    }
+
     void aDecryptionStartedAgainReportsOnlyTheSecondRun()
     {
+        QFETCH(bool, firstRunQueued);
         const QString first = newDestination();
         const QString second = newDestination();
         QBackupDecryptObject worker;
         QSignalSpy finished(&worker, &QBackupDecryptObject::emitDecryptFinish);
-        QVERIFY(worker.startDecrypt(m_slow, first, QStringLiteral("wrong"), kWhatsApp));
+        if (firstRunQueued) {
+            QVERIFY(worker.startDecrypt(m_encrypted, first, QStringLiteral("wrong"), kWhatsApp));
+            // Ends without this thread taking an event: its failure waits in the queue.
+            QVERIFY(worker.wait(20000));
+        } else {
+            QVERIFY(worker.startDecrypt(m_slow, first, QStringLiteral("wrong"), kWhatsApp));
+        }
         QVERIFY(worker.startDecrypt(m_encrypted, second, QString::fromUtf8(kPassword), kWhatsApp));
         QVERIFY(finished.wait(20000));
         QVERIFY(worker.wait(10000));

@@ -22,7 +22,7 @@ using ravel::fixtures::ChatStoreWriter;
 const char* const kWhatsAppDomain = BackupFolderFixture::kWhatsAppDomain;
 const char* const kPassword = "s3cret";
 
-// A page as the flows wire it: events and progress arrive queued on the GUI thread.
+// A page as the flows wire it: events and progress arrive on the GUI thread.
 class BackupPage : public QObject
 {
     Q_OBJECT
@@ -30,20 +30,13 @@ class BackupPage : public QObject
 public:
     explicit BackupPage(QBackupSynchronizerObject* worker)
     {
-        connect(worker, &QBackupSynchronizerObject::emitSynchronizerEvent, this, &BackupPage::onSynchronizerEvent,
-                Qt::QueuedConnection);
+        connect(worker, &QBackupSynchronizerObject::emitSynchronizerEvent, this, &BackupPage::onSynchronizerEvent);
         connect(worker, &QBackupSynchronizerObject::emitSynchronizerProgress, this,
-                &BackupPage::onSynchronizerProgress, Qt::QueuedConnection);
-        // Where the signals are emitted, to show that they cross threads.
-        connect(worker, &QBackupSynchronizerObject::emitSynchronizerEvent, worker, [this](int) {
-            if (QThread::currentThread() != thread())
-                emittedElsewhere = true;
-        }, Qt::DirectConnection);
+                &BackupPage::onSynchronizerProgress);
     }
 
     QList<int> events;
     QList<int> progress;
-    bool emittedElsewhere = false;
     bool receivedElsewhere = false;
 
     bool ended() const
@@ -193,7 +186,6 @@ private slots:
         QVERIFY(!page.progress.isEmpty());
         QCOMPARE(page.progress.last(), TK_ENGINE::kLibraryProgressMax);
         QVERIFY(std::is_sorted(page.progress.begin(), page.progress.end()));
-        QVERIFY(page.emittedElsewhere);
         QVERIFY(!page.receivedElsewhere);
         QCOMPARE(m_lab->logCount("[UI] QBackupSynchronizerObject Event Code: 0"), 1);
 

@@ -5,7 +5,9 @@
 #include "ParseRecorder.h"
 #include "QAppFileNode.h"
 #include "QScanContentNode.h"
+#include "QRecordText.h"
 #include "QScanManager.h"
+#include "QTKTranslator.h"
 #include "QTKProjectPath.h"
 #include "WhatsAppBackupWriter.h"
 
@@ -39,9 +41,9 @@ QStringList contactsOf(const QWhatsappMessageNode* chat)
     return contacts;
 }
 
-qint64 utcMillis(int year, int month, int day, int hour, int minute)
+qint64 localMillis(int year, int month, int day, int hour, int minute)
 {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch();
+    return QDateTime(QDate(year, month, day), QTime(hour, minute)).toMSecsSinceEpoch();
 }
 
 QByteArray pngBytes()
@@ -105,11 +107,13 @@ private slots:
     void starredMessagesAreCopied();
     void fileNodesByCategory();
     void datesAndDocumentsOfTheEdgeBackup();
+    void recordTextsStayInEnglishAndShowInTheLanguageOfTheMoment();
 
 private:
     QTreeNode* attachmentAt(const QString& time) const;
 
     QTemporaryDir m_work;
+    QTKTranslator m_translator;
     QString m_fixture;
     QScanManager m_fixtureScan;
     QScanManager m_edgeScan;
@@ -120,6 +124,10 @@ private:
 void TestChatTree::initTestCase()
 {
     QVERIFY(m_work.isValid());
+    // The parse runs while the interface speaks German.
+    QVERIFY(m_translator.loadFile(QTKProjectPath::getResourcePath() + "/Language/Translate.xml"));
+    m_translator.setCurLanCode("de");
+    QCoreApplication::installTranslator(&m_translator);
     m_fixture = m_work.filePath("fixture");
     std::string error;
     QVERIFY2(ChatBackupFixture::write(m_fixture.toStdString(), nullptr, error), error.c_str());
@@ -176,9 +184,9 @@ void TestChatTree::chatTreeHoldsDaysMessagesAndAttachments()
     QVERIFY(!anna->getIsBroadcast());
     QCOMPARE(anna->getDataCategory(), 0x8000ULL);
     QCOMPARE(anna->getMSGTime(), std::string("09:21"));
-    QCOMPARE(anna->getMsgMinDate(), utcMillis(2024, 3, 5, 9, 7));
-    QCOMPARE(anna->getMsgMaxDate(), utcMillis(2024, 3, 5, 9, 21));
-    QCOMPARE(anna->getMsgDateValue(), utcMillis(2024, 3, 5, 9, 21));
+    QCOMPARE(anna->getMsgMinDate(), localMillis(2024, 3, 5, 9, 7));
+    QCOMPARE(anna->getMsgMaxDate(), localMillis(2024, 3, 5, 9, 21));
+    QCOMPARE(anna->getMsgDateValue(), localMillis(2024, 3, 5, 9, 21));
     QCOMPARE(contactsOf(anna), QStringList({"Anna", "You"}));
     QVERIFY(QString::fromStdString(anna->getHeadImageThumbnail()).startsWith(m_fixture + "/"));
     QCOMPARE(anna->getHeadImageSource(), anna->getHeadImageThumbnail());
@@ -187,7 +195,7 @@ void TestChatTree::chatTreeHoldsDaysMessagesAndAttachments()
     QWhatsappMessageNode* day = child(anna, 0);
     QCOMPARE(day->getItemName(), std::string());
     QCOMPARE(day->getMSGDate(), std::string("2024/03/05"));
-    QCOMPARE(day->getMsgDateValue(), utcMillis(2024, 3, 5, 0, 0));
+    QCOMPARE(day->getMsgDateValue(), localMillis(2024, 3, 5, 0, 0));
     QCOMPARE(anna->getDataNode("2024/03/05"), day);
     QCOMPARE(day->getChildrenCount(), 14);
     for (int i = 1; i < day->getChildrenCount(); ++i)
@@ -202,13 +210,21 @@ void TestChatTree::chatTreeHoldsDaysMessagesAndAttachments()
     QVERIFY(first->isFile());
     QVERIFY(!first->getIsFileMsg());
     QVERIFY(!first->getIsStarred());  // its starred copy is under "Starred Messages"
-    QCOMPARE(first->getSortValue(), 1709629620.0);
+    QCOMPARE(first->getSortValue(), localMillis(2024, 3, 5, 9, 7) / 1000.0);
     QWhatsappMessageNode* reply = child(day, 1);
     QVERIFY(reply->getIsSelfSeed());
     QCOMPARE(reply->getContactName(), std::string());
     QWhatsappMessageNode* deleted = child(day, 12);
     QVERIFY(deleted->getIsAbnormal());
     QCOMPARE(deleted->getMessage(), std::string("This message was deleted"));
+
+    // A minute before midnight on the machine's clock is still that day.
+    QWhatsappMessageNode* shop = m_fixtureNodes.chat("Corner Shop");
+    QVERIFY(shop);
+    QCOMPARE(child(shop, 0)->getMSGDate(), std::string("2024/01/31"));
+    QCOMPARE(child(shop, 0)->getMsgDateValue(), localMillis(2024, 1, 31, 0, 0));
+    QCOMPARE(child(child(shop, 0), 0)->getMSGTime(), std::string("23:59"));
+    QCOMPARE(shop->getMsgMaxDate(), localMillis(2024, 1, 31, 23, 59));
 }
 
 QTreeNode* TestChatTree::attachmentAt(const QString& time) const
@@ -323,7 +339,7 @@ void TestChatTree::starredMessagesAreCopied()
     QWhatsappMessageNode* fromGroup = child(starred, 0);
     QCOMPARE(fromGroup->getItemName(), std::string("Starred Messages"));
     QVERIFY(fromGroup->getIsStarred());
-    QCOMPARE(fromGroup->getMsgDateValue(), utcMillis(2024, 3, 6, 18, 30));
+    QCOMPARE(fromGroup->getMsgDateValue(), localMillis(2024, 3, 6, 18, 30));
     QCOMPARE(fromGroup->getChildrenCount(), 1);
     QCOMPARE(child(fromGroup, 0)->getMessage(), std::string("Dinner at 8?"));
     QCOMPARE(child(fromGroup, 0)->getContactName(), std::string("Carl -> Family"));
@@ -418,8 +434,8 @@ void TestChatTree::datesAndDocumentsOfTheEdgeBackup()
     QWhatsappMessageNode* mayFirst = child(zoe, 1);
     QCOMPARE(mayFirst->getMSGDate(), std::string("2024/05/01"));
     QCOMPARE(mayFirst->getChildrenCount(), 2);
-    QCOMPARE(zoe->getMsgMinDate(), utcMillis(2024, 5, 1, 8, 0));
-    QCOMPARE(zoe->getMsgMaxDate(), utcMillis(2024, 5, 2, 11, 0));
+    QCOMPARE(zoe->getMsgMinDate(), localMillis(2024, 5, 1, 8, 0));
+    QCOMPARE(zoe->getMsgMaxDate(), localMillis(2024, 5, 2, 11, 0));
 
     QWhatsappMessageNode* maySecond = child(zoe, 2);
     QCOMPARE(maySecond->getChildrenCount(), 3);
@@ -439,6 +455,61 @@ void TestChatTree::datesAndDocumentsOfTheEdgeBackup()
     QCOMPARE(bare->getFileType(), std::string());
     QCOMPARE(QString::fromStdString(bare->getThumbnailImage()), resources() + "/image/icon/file/unkown.png");
     QCOMPARE(m_edgeNodes.nodesOf(4).size(), 1);
+}
+
+void TestChatTree::recordTextsStayInEnglishAndShowInTheLanguageOfTheMoment()
+{
+    QWhatsappMessageNode* starred = nullptr;
+    for (QTreeNode* node : m_fixtureNodes.nodesOf(1)) {
+        if (static_cast<QWhatsappMessageNode*>(node)->getIsStarred())
+            starred = static_cast<QWhatsappMessageNode*>(node);
+    }
+    QVERIFY(starred);
+    QWhatsappMessageNode* anna = m_fixtureNodes.chat("Anna");
+    QVERIFY(anna);
+    struct Shown
+    {
+        std::string stored;
+        QString german;
+        QString french;
+    };
+    std::vector<Shown> texts = {
+        {starred->getItemName(), "Markierte Nachrichten", "Messages importants"},
+        {starred->getMessageName(), "Markierte Nachrichten", "Messages importants"},
+        {"You", "Du", "Vous"},
+    };
+    QStringList copies;
+    for (int i = 0; i < starred->getChildrenCount(); ++i)
+        copies << QString::fromStdString(child(child(starred, i), 0)->getContactName());
+    QCOMPARE(copies, QStringList({"Carl -> Family", "Anna -> You"}));
+    texts.push_back({"Anna -> You", "Anna -> Du", "Anna -> Vous"});
+    texts.push_back({"Carl -> Family", "Carl -> Family", "Carl -> Family"});
+    texts.push_back({QRecordText::youTo("Family"), "Du -> Family", "Vous -> Family"});
+    QWhatsappMessageNode* zoe = m_edgeNodes.chat("Zoe");
+    QVERIFY(zoe);
+    QWhatsappMessageNode* undatedDay = static_cast<QWhatsappMessageNode*>(zoe->getDataNode(std::string()));
+    QVERIFY(undatedDay);
+    texts.push_back({child(undatedDay, 0)->getMSGTime(), "Unbekannt", "Inconnu"});
+    QStringList senders;
+    anna->getContactList(senders);
+    QVERIFY(senders.contains("You"));
+    QVERIFY(attachmentAt("09:21"));
+    texts.push_back({static_cast<QWhatsappMessageNode*>(attachmentAt("09:21"))->getAttachmentContent(),
+                     "Sprachanruf beginnt", "Début de l'appel vocal"});
+    QCOMPARE(texts.back().stored, std::string("Voice call starts"));
+
+    // The records hold the English texts although the parse ran in German.
+    QCOMPARE(starred->getItemName(), std::string("Starred Messages"));
+    for (const Shown& text : texts)
+        QCOMPARE(QRecordText::shown(text.stored), text.german);
+    m_translator.setCurLanCode("fr");
+    for (const Shown& text : texts)
+        QCOMPARE(QRecordText::shown(text.stored), text.french);
+    m_translator.setCurLanCode("de");
+    QCOMPARE(starred->getItemName(), std::string("Starred Messages"));
+    // Other texts show as they are.
+    QCOMPARE(QRecordText::shown(std::string("Anna")), QString("Anna"));
+    QCOMPARE(QRecordText::shown(std::string("Bob -> Carol")), QString("Bob -> Carol"));
 }
 
 QTEST_GUILESS_MAIN(TestChatTree)

@@ -109,17 +109,46 @@ private slots:
         QVERIFY(valuesOf(progress).last() < 10000);
     }
 
+    void aCheckStartedAgainReportsOnlyTheSecondRun_data()
+    {
+        QTest::addColumn<bool>("firstRunQueued");
+        QTest::newRow("while the first runs") << false;
+        QTest::newRow("with the first run's results queued") << true;
+    }
+
     void aCheckStartedAgainReportsOnlyTheSecondRun()
     {
+        QFETCH(bool, firstRunQueued);
         QCheckPasswordObject check;
         QSignalSpy finished(&check, &QCheckPasswordObject::emitCheckFinished);
-        check.startCheck(m_slow, QStringLiteral("wrong"));
+        QSignalSpy progress(&check, &QCheckPasswordObject::emitCheckProgress);
+        if (firstRunQueued) {
+            check.startCheck(m_encrypted, QStringLiteral("wrong"));
+            // Ends without this thread taking an event: everything it said waits.
+            QVERIFY(check.wait(10000));
+        } else {
+            check.startCheck(m_slow, QStringLiteral("wrong"));
+        }
         check.startCheck(m_encrypted, QString::fromUtf8(kPassword));
         QVERIFY(finished.wait(10000));
         QVERIFY(check.wait(10000));
         QCoreApplication::sendPostedEvents();
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QCOMPARE(valuesOf(progress).count(10000), 1);
+    }
+
+    void aStoppedCheckSaysNothingOfWhatItQueued()
+    {
+        QCheckPasswordObject check;
+        QSignalSpy progress(&check, &QCheckPasswordObject::emitCheckProgress);
+        QSignalSpy finished(&check, &QCheckPasswordObject::emitCheckFinished);
+        check.startCheck(m_encrypted, QString::fromUtf8(kPassword));
+        QVERIFY(check.wait(10000));
+        check.stopCheck();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(progress.isEmpty());
+        QVERIFY(finished.isEmpty());
     }
 };
 

@@ -1,6 +1,7 @@
 // The chat parser's driver: starting, the parse results it takes or refuses,
 // their filter bits, stopping, quick mode and the media-kind question.
 
+#include "AppChatFixture.h"
 #include "ChatBackupFixture.h"
 #include "MD5.h"
 #include "MMLog.h"
@@ -12,7 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -75,6 +78,7 @@ private slots:
     void filesAreConvertedWithoutMessages();
     void quickModeReportsProgressAndSkipsPictures();
     void mediaKindComesFromTheCodec();
+    void viberBesideAnotherAppGetsItsDates();
 
 private:
     QString logText() const;
@@ -268,4 +272,35 @@ void TestDataParser::mediaKindComesFromTheCodec()
 }
 
 QTEST_GUILESS_MAIN(TestDataParser)
+void TestDataParser::viberBesideAnotherAppGetsItsDates()
+{
+    const QString backup = m_work.filePath("viber and line");
+    std::string error;
+    QVERIFY2(AppChatFixture::write(backup.toStdString(), DEVDATA_CATEGORY_VIBER | DEVDATA_CATEGORY_LINE, nullptr,
+                                   error),
+             error.c_str());
+    QDataParserObject parser;
+    ParseRecorder recorder(&parser);
+    QVERIFY(parser.startParser(Wat_Ui::Viber | Wat_Ui::Line, backup, Wat_Ui::Recovery_Messages, false));
+    QTRY_COMPARE(recorder.finishes, 1);
+    const QString firstText
+        = QDateTime::fromSecsSinceEpoch(qint64(AppChatFixture::firstTextDate())).toString("yyyy/MM/dd hh:mm");
+    QSet<unsigned long long> apps;
+    for (const ParseRecorder::Result& result : recorder.results) {
+        auto* chat = static_cast<QWhatsappMessageNode*>(result.node);
+        if (chat->getIsStarred())
+            continue;
+        apps << chat->getDataCategory();
+        QVERIFY(chat->getChildrenCount() > 0);
+        // Every message of the fixture is dated: no day without a date.
+        for (int d = 0; d < chat->getChildrenCount(); ++d)
+            QVERIFY(!static_cast<QWhatsappMessageNode*>(chat->getChildren(d))->getMSGDate().empty());
+        if (chat->getMessageName() == AppChatFixture::peopleOf(chat->getDataCategory()).partner.name) {
+            auto* first = static_cast<QWhatsappMessageNode*>(chat->getChildren(0)->getChildren(0));
+            QCOMPARE(QString::fromStdString(first->getMSGDate() + " " + first->getMSGTime()), firstText);
+        }
+    }
+    QCOMPARE(apps, (QSet<unsigned long long>{DEVDATA_CATEGORY_VIBER, DEVDATA_CATEGORY_LINE}));
+}
+
 #include "tst_dataparser.moc"

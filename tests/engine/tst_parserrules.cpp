@@ -135,12 +135,18 @@ void TestParserRules::messageDates_data()
     QTest::addColumn<QString>("time");
     QTest::addColumn<qint64>("value");
 
-    // The tests run in UTC, so local time is UTC here.
-    QTest::newRow("minutes") << "03-05-2024 09:07" << false << "2024/03/05" << "09:07" << qint64(1709629620000);
-    QTest::newRow("seconds") << "03-05-2024 09:07:42" << true << "2024/03/05" << "09:07" << qint64(1709629662000);
+    // The texts are on the machine's clock, whatever its zone.
+    const auto local = [](int month, int day, int hour, int minute, int second) {
+        return QDateTime(QDate(2024, month, day), QTime(hour, minute, second)).toMSecsSinceEpoch();
+    };
+    QTest::newRow("minutes") << "03-05-2024 09:07" << false << "2024/03/05" << "09:07" << local(3, 5, 9, 7, 0);
+    QTest::newRow("seconds") << "03-05-2024 09:07:42" << true << "2024/03/05" << "09:07" << local(3, 5, 9, 7, 42);
+    QTest::newRow("late evening") << "03-05-2024 23:59" << false << "2024/03/05" << "23:59" << local(3, 5, 23, 59, 0);
+    QTest::newRow("past midnight") << "03-06-2024 00:01" << false << "2024/03/06" << "00:01" << local(3, 6, 0, 1, 0);
+    QTest::newRow("summer time") << "07-14-2024 12:30" << false << "2024/07/14" << "12:30" << local(7, 14, 12, 30, 0);
     QTest::newRow("seconds expected, none given") << "03-05-2024 09:07" << true << "" << "" << qint64(0);
     QTest::newRow("seconds where none are expected") << "03-05-2024 09:07:42" << false << "" << "" << qint64(0);
-    QTest::newRow("leap day") << "02-29-2024 23:59" << false << "2024/02/29" << "23:59" << qint64(1709251140000);
+    QTest::newRow("leap day") << "02-29-2024 23:59" << false << "2024/02/29" << "23:59" << local(2, 29, 23, 59, 0);
     QTest::newRow("no such day") << "02-30-2024 10:00" << false << "" << "" << qint64(0);
     QTest::newRow("no such hour") << "03-05-2024 24:00" << false << "" << "" << qint64(0);
     QTest::newRow("another order") << "2024-03-05 09:07" << false << "" << "" << qint64(0);
@@ -166,7 +172,15 @@ void TestParserRules::messageDates()
 
 void TestParserRules::dayNodeDateIsMidnight()
 {
-    QCOMPARE(QMessageDateText::startOfDay(1709629662000LL), 1709596800000LL);
+    const auto local = [](int month, int day, int hour, int minute) {
+        return QDateTime(QDate(2024, month, day), QTime(hour, minute)).toMSecsSinceEpoch();
+    };
+    QCOMPARE(QMessageDateText::startOfDay(local(3, 5, 9, 7) + 42000), local(3, 5, 0, 0));
+    QCOMPARE(QMessageDateText::startOfDay(local(3, 5, 23, 59)), local(3, 5, 0, 0));
+    // The days on which the clocks change where they do.
+    QCOMPARE(QMessageDateText::startOfDay(local(3, 31, 12, 0)), local(3, 31, 0, 0));
+    QCOMPARE(QMessageDateText::startOfDay(local(10, 27, 23, 0)), local(10, 27, 0, 0));
+    // Undated.
     QCOMPARE(QMessageDateText::startOfDay(0), 0LL);
 }
 

@@ -124,8 +124,10 @@ private slots:
         QCOMPARE(plain.getSerialNumber(), std::string("F2LTEST00001"));
         QCOMPARE(plain.getUDID(), std::string("00008110-0000000000000001"));
         QVERIFY(!plain.getIsProtected());
-        QCOMPARE(plain.getDateTime(), std::string("2024-03-09 14:05"));
-        QCOMPARE(plain.getDateTimeValue(), QDateTime(QDate(2024, 3, 9), QTime(14, 5), Qt::UTC).toSecsSinceEpoch());
+        // Shown on the machine's clock.
+        const QDateTime backupDate(QDate(2024, 3, 9), QTime(14, 5), Qt::UTC);
+        QCOMPARE(plain.getDateTime(), backupDate.toLocalTime().toString("yyyy-MM-dd hh:mm").toStdString());
+        QCOMPARE(plain.getDateTimeValue(), backupDate.toSecsSinceEpoch());
         const unsigned long long size = QFileUtil::calculateDirectorySize(plainPath);
         QVERIFY(size > 0);
         QCOMPARE(plain.getSizeValue(), static_cast<long long>(size));
@@ -137,7 +139,8 @@ private slots:
         QCOMPARE(encrypted.getName(), std::string("Anna's iPhone"));
         // A product type the table does not know is shown as it is.
         QCOMPARE(encrypted.getModel(), std::string("iPhone99,9"));
-        QCOMPARE(encrypted.getDateTime(), std::string("2023-11-14 22:13"));
+        const QDateTime encryptedDate(QDate(2023, 11, 14), QTime(22, 13, 20), Qt::UTC);
+        QCOMPARE(encrypted.getDateTime(), encryptedDate.toLocalTime().toString("yyyy-MM-dd hh:mm").toStdString());
     }
 
     void theAppDecidesWhichBackupsCount()
@@ -183,12 +186,23 @@ private slots:
         QVERIFY(QFileUtil::clearFolder(backups, true));
     }
 
+    void aScanStartedAgainReportsOnlyTheSecondRun_data()
+    {
+        QTest::addColumn<bool>("firstRunQueued");
+        QTest::newRow("while the first runs") << false;
+        QTest::newRow("with the first run's backups queued") << true;
+    }
+
     void aScanStartedAgainReportsOnlyTheSecondRun()
     {
+        QFETCH(bool, firstRunQueued);
         QScanBackupObject scanner;
         QSignalSpy found(&scanner, &QScanBackupObject::emitScanBackupFile);
         QSignalSpy finished(&scanner, &QScanBackupObject::emitScanFinish);
         QVERIFY(scanner.startScan(m_mixed, Wat_Ui::WhatsApp));
+        // Its records are freed with the calls that are dropped.
+        if (firstRunQueued)
+            QVERIFY(scanner.wait(10000));
         QVERIFY(scanner.startScan(m_withoutApp, Wat_Ui::WhatsAppBusiness));
         QVERIFY(finished.wait(10000));
         QVERIFY(scanner.wait(10000));

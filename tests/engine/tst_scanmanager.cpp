@@ -3,10 +3,18 @@
 // password and a stop.
 
 #include "ChatBackupFixture.h"
+#include "MD5.h"
+#include "MMLog.h"
+#include "QAppNaming.h"
+#include "QTKProjectPath.h"
 #include "ParseRecorder.h"
 #include "QScanManager.h"
 
-#include <QSemaphore>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <sys/stat.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,10 +55,14 @@ private slots:
     void wrongPasswordEndsWithoutParsing();
     void missingBackupDoesNotStart();
     void stopDuringDecryptionEndsSilently();
-    void stopAfterLateResultsEndsSilently();
+    void foldersOfDecryptedChatsArePrivate();
+    void queuedResultsOfAStoppedOrReplacedRunNeverArrive_data();
+    void queuedResultsOfAStoppedOrReplacedRunNeverArrive();
 
 private:
     QString decryptFolder();
+    QString logText() const;
+    void waitUntilParsedUnheard();
 
     QTemporaryDir m_work;
     QString m_plain;
@@ -62,6 +74,8 @@ private:
 void TestScanManager::initTestCase()
 {
     QVERIFY(m_work.isValid());
+    MMLogEnable(1);
+    QCOMPARE(MMLogInit(qPrintable(m_work.path()), "log.txt"), 1);
     m_plain = m_work.filePath("plain");
     m_encrypted = m_work.filePath("encrypted");
     m_slow = m_work.filePath("slow");
@@ -187,21 +201,81 @@ void TestScanManager::stopDuringDecryptionEndsSilently()
     QCOMPARE(nodes.chats(1).size(), 3);
 }
 
-void TestScanManager::stopAfterLateResultsEndsSilently()
+void TestScanManager::foldersOfDecryptedChatsArePrivate()
 {
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    const mode_t umaskBefore = ::umask(022);
     QScanManager manager;
     QSignalSpy finished(&manager, &QScanManager::emitScanFinish);
-    QSemaphore parsed;
-    // Told on the library's thread: the parse is over and its finish waits in the queue.
-    connect(manager.scanFileObject(), &QDataParserObject::emitParserFinish, this,
-            [&parsed](bool) { parsed.release(); }, Qt::DirectConnection);
     ParseRecorder nodes(manager.scanFileObject());
-    QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_plain, QString(), QString(), Wat_Ui::Recovery_All, true));
-    QVERIFY(parsed.tryAcquire(1, 10000));
-    manager.stopScan();
-    QVERIFY(!finished.wait(300));
-    // The nodes already sent still reach the page, which owns them.
+    const QString decrypted = m_work.filePath("work/decrypt/one");
+    QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_encrypted, decrypted, QString::fromStdString(kQuickLock.password),
+                              Wat_Ui::Recovery_All, true));
+    QVERIFY(finished.wait(20000));
+    ::umask(umaskBefore);
     QCOMPARE(nodes.chats(1).size(), 3);
+    for (const QString& folder : {decrypted, m_work.filePath("work/decrypt"), m_work.filePath("work")})
+        QCOMPARE(modeOf(folder), 0700);
+    // The parser's work and download folders.
+    const QString appData = QTKProjectPath::getAppDataPath();
+    const QString caches = appData + "/Temp/caches/" + appTypeName(int(Wat_Ui::WhatsApp));
+    QCOMPARE(modeOf(appData + "/Temp/caches"), 0700);
+    QCOMPARE(modeOf(caches), 0700);
+    QCOMPARE(modeOf(caches + "/" + QString::fromStdString(MD5(decrypted.toStdString()).hexdigest())), 0700);
+    QCOMPARE(modeOf(appData + "/download"), 0700);
+}
+
+void TestScanManager::waitUntilParsedUnheard()
+{
+    // The parser logs the end of the parse on the library's thread after it
+    // queued everything; this thread takes no event meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    while (!logText().contains("[UI] Data parsing completed") && clock.elapsed() < 10000)
+        QThread::msleep(10);
+    QVERIFY(logText().contains("[UI] Data parsing completed"));
+}
+
+QString TestScanManager::logText() const
+{
+    QFile log(m_work.filePath("log.txt"));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+void TestScanManager::queuedResultsOfAStoppedOrReplacedRunNeverArrive_data()
+{
+    QTest::addColumn<bool>("restart");
+    QTest::newRow("stopped") << false;
+    QTest::newRow("started again") << true;
+}
+
+void TestScanManager::queuedResultsOfAStoppedOrReplacedRunNeverArrive()
+{
+    QFETCH(bool, restart);
+    QScanManager manager;
+    QSignalSpy finished(&manager, &QScanManager::emitScanFinish);
+    QSignalSpy progress(&manager, &QScanManager::emitScanPro);
+    ParseRecorder nodes(manager.scanFileObject());
+    QFile(m_work.filePath("log.txt")).resize(0);
+    QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_plain, QString(), QString(), Wat_Ui::Recovery_All, false));
+    waitUntilParsedUnheard();
+    // Every node, the progress and the finish of the run wait in the queue;
+    // they are dropped, and freed, rather than delivered.
+    if (restart) {
+        QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_plain, QString(), QString(), Wat_Ui::Recovery_All, true));
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!finished.wait(300));
+        QCOMPARE(nodes.chats(1).size(), 3);
+        QVERIFY(progress.isEmpty());  // full detail reports none
+    } else {
+        manager.stopScan();
+        QVERIFY(!finished.wait(300));
+        QVERIFY(nodes.results.isEmpty());
+        QVERIFY(progress.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestScanManager)

@@ -66,6 +66,19 @@ private slots:
         // The first byte decides a bool, so any text (even "0") reads true.
         store.setStringValue("s", "0");
         QVERIFY(store.getBoolValue("s"));
+
+        // Values replaced by longer, shorter and empty ones leave the others alone.
+        for (const std::string& text : {std::string("a much longer text than a short one"), std::string("x"),
+                                        std::string(), std::string("again")}) {
+            store.setStringValue("s", text);
+            QCOMPARE(store.getStringValue("s"), text);
+            QCOMPARE(store.getDoubleValue("d"), -7.25);
+        }
+        store.setIntValue("last", 3);
+        store.setStringValue("d", "now a text");
+        QCOMPARE(store.getStringValue("d"), std::string("now a text"));
+        QCOMPARE(store.getStringValue("s"), std::string("again"));
+        QCOMPARE(store.getIntValue("last"), 3);
     }
 
     void widerReadsStopAtTheStoredBytes()

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -253,6 +254,33 @@ private slots:
             QCOMPARE(stat(QFile::encodeName(at(level)).constData(), &info), 0);
             QCOMPARE(int(info.st_mode & 0777), 0700);
         }
+    }
+
+    void privateDirectoriesAreTheUsersAloneFromTheStart()
+    {
+        const auto modeOf = [](const QString& path) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        // Even with a permissive umask.
+        const mode_t umaskBefore = ::umask(0);
+        QVERIFY(QFileUtil::createPrivateDirectory(at("private/a/b")));
+        for (const char* made : {"private", "private/a", "private/a/b"})
+            QCOMPARE(modeOf(at(made)), 0700);
+        // A folder that was open is closed; its existing parent is left alone.
+        QVERIFY(QDir().mkpath(at("open/work")));
+        QVERIFY(QFile::setPermissions(at("open/work"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        const int parentMode = modeOf(at("open"));
+        QVERIFY(QFileUtil::createPrivateDirectory(at("open/work")));
+        QCOMPARE(modeOf(at("open/work")), 0700);
+        QCOMPARE(modeOf(at("open")), parentMode);
+        ::umask(umaskBefore);
+        writeFile(at("private/file"));
+        QVERIFY(!QFileUtil::createPrivateDirectory(at("private/file/below")));
+        // A link is no private folder of ours.
+        QVERIFY(QFile::link(at("open/work"), at("private/link")));
+        QVERIFY(!QFileUtil::createPrivateDirectory(at("private/link")));
     }
 
     void aLargePictureIsCutToTheFrameAndScaled()

@@ -184,7 +184,7 @@ bool devdata_message_get_contact_name(const ChatMessage* message, const char** n
 bool devdata_message_get_text(const ChatMessage* message, const char** text);
 bool devdata_message_get_is_from_me(const ChatMessage* message, bool* from_me);
 bool devdata_message_get_is_starred(const ChatMessage* message, bool* starred);
-/* "MM-dd-yyyy hh:mm" in UTC, "MM-dd-yyyy hh:mm:ss" for Viber; "" when the
+/* "MM-dd-yyyy hh:mm" in local time, "MM-dd-yyyy hh:mm:ss" for Viber; "" when the
  * message has no date. */
 bool devdata_message_get_string_date(const ChatMessage* message, const char** date);
 /* Seconds since 1970 UTC. */

@@ -12,7 +12,7 @@ void MessageDate::set(devdata_chat_message& message, double secondsSince1970, Pr
     message.realDate = secondsSince1970;
     const std::time_t seconds = static_cast<std::time_t>(std::floor(secondsSince1970));
     std::tm parts {};
-    if (!std::isfinite(secondsSince1970) || !gmtime_r(&seconds, &parts)
+    if (!std::isfinite(secondsSince1970) || !localtime_r(&seconds, &parts)
         || !std::strftime(message.stringDate, sizeof(message.stringDate),
                           precision == Precision::Seconds ? "%m-%d-%Y %H:%M:%S" : "%m-%d-%Y %H:%M", &parts))
         message.stringDate[0] = '\0';

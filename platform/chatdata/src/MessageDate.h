@@ -1,6 +1,7 @@
 #pragma once
 
-// Dates of messages: the real date in seconds since 1970 and its text in UTC.
+// Dates of messages: the real date in seconds since 1970 and its text in the
+// machine's local time, as a desktop library gives it.
 
 struct devdata_chat_message;
 

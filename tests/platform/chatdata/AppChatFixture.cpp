@@ -116,7 +116,7 @@ bool addApp(ravel::BackupWriter& backup, const AppFacts& facts, const std::strin
     ChatStoreWriter::Message climbing;
     climbing.kind = Kind::Image;
     climbing.text = AppChatFixture::kClimbingText;
-    climbing.date = ChatStoreWriter::utc(2024, 3, 5, 9, 31, 0);
+    climbing.date = ChatStoreWriter::local(2024, 3, 5, 9, 31, 0);
     climbing.fileName = "../../../../etc/passwd";
     if (facts.category == DEVDATA_CATEGORY_LINE) {
         static const ChatStoreWriter::Person climber{"../../../../etc", "Climber"};
@@ -134,18 +134,18 @@ bool addApp(ravel::BackupWriter& backup, const AppFacts& facts, const std::strin
     ChatStoreWriter::Message line;
     line.chat = group;
     line.from = &people.memberA;
-    line.date = ChatStoreWriter::utc(2024, 3, 6, 18, 30, 10);
+    line.date = ChatStoreWriter::local(2024, 3, 6, 18, 30, 10);
     line.text = "Dinner at 8?";
     line.starred = true;
     add(line, false);
     line.from = &people.memberB;
-    line.date = ChatStoreWriter::utc(2024, 3, 6, 18, 31, 20);
+    line.date = ChatStoreWriter::local(2024, 3, 6, 18, 31, 20);
     line.text = "Yes!";
     line.starred = false;
     add(line, false);
     line.kind = Kind::Event;
     line.from = &people.memberA;
-    line.date = ChatStoreWriter::utc(2024, 3, 6, 18, 32, 0);
+    line.date = ChatStoreWriter::local(2024, 3, 6, 18, 32, 0);
     line.text = people.memberA.name + " added " + people.memberB.name;
     add(line, false);
 
@@ -169,12 +169,12 @@ AppChatFixture::People AppChatFixture::peopleOf(devdata_data_category_t app)
 
 double AppChatFixture::firstTextDate()
 {
-    return ChatStoreWriter::utc(2024, 3, 5, 9, 7, 31);
+    return ChatStoreWriter::local(2024, 3, 5, 9, 7, 31);
 }
 
 double AppChatFixture::replyDate()
 {
-    return ChatStoreWriter::utc(2024, 3, 5, 9, 8, 5);
+    return ChatStoreWriter::local(2024, 3, 5, 9, 8, 5);
 }
 
 std::vector<AppChatFixture::Scripted> AppChatFixture::script()
@@ -188,11 +188,11 @@ std::vector<AppChatFixture::Scripted> AppChatFixture::script()
     std::vector<Scripted> script;
     int index = 0;
     for (const auto& kind : kinds) {
-        const double date = ChatStoreWriter::utc(2024, 3, 5, 9, 10 + index, index * 3 + 1);
+        const double date = ChatStoreWriter::local(2024, 3, 5, 9, 10 + index, index * 3 + 1);
         script.push_back({kind.first, date, index % 2 == 0, kind.second, kind.second[0] != '\0'});
         ++index;
     }
-    script.push_back({Kind::Image, ChatStoreWriter::utc(2024, 3, 5, 9, 30, 0), true, "missing.jpg", false});
+    script.push_back({Kind::Image, ChatStoreWriter::local(2024, 3, 5, 9, 30, 0), true, "missing.jpg", false});
     return script;
 }
 

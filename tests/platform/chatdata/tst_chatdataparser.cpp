@@ -3,6 +3,7 @@
 #include "BackupDecryption.h"
 #include "ChatBackupFixture.h"
 #include "ChatDataSnapshot.h"
+#include "ChatStoreWriter.h"
 #include "ravel_chat_data.h"
 
 #include <QFile>
@@ -82,7 +83,8 @@ void TestChatDataParser::readsBothAppsOfOneBackup()
     QCOMPARE(shop->messages.size(), size_t(1));
     QCOMPARE(shop->messages[0].text, std::string("Your order has shipped"));
     QCOMPARE(shop->messages[0].date, std::string("01-31-2024 23:59"));
-    QCOMPARE(shop->messages[0].realDate, 1706745540.0);
+    // The text is on the machine's clock; the real date is the moment itself.
+    QCOMPARE(shop->messages[0].realDate, ravel::fixtures::ChatStoreWriter::local(2024, 1, 31, 23, 59));
 
     // Only the asked category is parsed.
     const ChatDataSnapshot business = ChatDataSnapshot::parse(m_plain, DEVDATA_CATEGORY_WHATSAPP_BUSINESS);
