@@ -88,8 +88,7 @@ int main(int argc, char** argv)
                 tally.messages, tally.files);
     std::printf("library read before the first node: %.2f s\n", tally.firstNodeMs / 1000.0);
     std::printf("scan time: %.2f s (target < 5 s)\n", seconds);
-    std::printf("peak memory: %.1f MB (target < 250 MB)
-", ScanBenchBackup::processStatusKb("VmHWM:") / 1024.0);
+    std::printf("peak memory: %.1f MB (target < 250 MB)\n", ScanBenchBackup::processStatusKb("VmHWM:") / 1024.0);
     QElapsedTimer release;
     release.start();
     for (QTreeNode* root : tally.roots)
