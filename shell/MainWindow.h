@@ -20,9 +20,17 @@ public:
     const QAnalyticsIdentity& analyticsIdentity() const;
     QWidget* workArea() const;
 
+    // The folders under the application-data folder that the close road deletes.
+    static QStringList temporaryFolders();
+
 public slots:
     // The home page shows the first background; the function pages the second.
     void showHomeView(bool home);
+    // Asks before closing while work runs, stops it, deletes the temporary
+    // folders (showing a spinner while that takes) and fades the window out.
+    void OnClose() override;
+    void ActOnPreferDlg() override;
+    void ActOnAbout() override;
 
 protected:
     void InitProjectInfo() override;
@@ -30,8 +38,14 @@ protected:
     QMargins mainTransparentMargins() const override;
     void resetControlLocation() override;
     void InitBtn() override;
+    void InitMenu() override;
+    int mainMenuFlag() const override;
     void InitLogInfo() override;
     void InitLogPath() override;
+
+    // Whether a flow is at work, and stopping every flow: the page switcher answers.
+    virtual bool isOperationRunning() const;
+    virtual void stopOperations();
 
 private:
     // The user switched the log off in the preferences of an earlier run.

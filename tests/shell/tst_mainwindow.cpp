@@ -62,7 +62,7 @@ private slots:
         QFile::remove(appDataFile("ProjectDatas.xml"));
     }
 
-    void frameShowsTitleCloseAndMinimiseOnly()
+    void frameShowsCloseMinimiseAndTheMenu()
     {
         MainWindow window;
         window.show();
@@ -81,9 +81,14 @@ private slots:
             if (button->isVisible())
                 shown << button->pos();
         }
-        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.size(), 3);
         QVERIFY(shown.contains(QPoint(13, 13)));   // close
         QVERIFY(shown.contains(QPoint(33, 13)));   // minimise
+        // The menu button at the right end of the title band.
+        const QWidget* menu = window.findChild<QWidget*>(QStringLiteral("btnMenu"));
+        QVERIFY(menu && menu->isVisible());
+        QCOMPARE(menu->geometry().right(), window.width() - 1 - 8 - 10);
+        QCOMPARE(menu->y(), 13);
 
         const QWidget* work = window.workArea();
         QCOMPARE(work->mapTo(&window, QPoint(0, 0)), QPoint(8, 30));
@@ -95,7 +100,7 @@ private slots:
         int visible = 0;
         for (const QTKBaseButton* button : buttons)
             visible += button->isVisible();
-        QCOMPARE(visible, 3);
+        QCOMPARE(visible, 4);
         QMetaObject::invokeMethod(&window, "OnRestoreSize");
         QVERIFY(!window.isMaxSize());
         QCOMPARE(window.size(), halfOf("/image/background.png"));
