@@ -3,6 +3,7 @@
 #include "MMLog.h"
 #include "QInitCtrlStyle.h"
 #include "QInitProject.h"
+#include "QMainWidget.h"
 #include "QProjectSetting.h"
 #include "QTKBaseButton.h"
 #include "QTKProjectPath.h"
@@ -31,8 +32,6 @@ MainWindow::MainWindow(QWidget* parent)
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralWidget"));
     setCentralWidget(central);
-    m_workArea = new QWidget(central);
-    m_workArea->setObjectName(QStringLiteral("workArea"));
 
     setAttribute(Qt::WA_TranslucentBackground);
     Init(InitNormal);
@@ -40,7 +39,12 @@ MainWindow::MainWindow(QWidget* parent)
     setStretchWidth(0);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // First, so that the backup history is written while everything it needs still exists.
+    delete m_mainWidget;
+    m_mainWidget = nullptr;
+}
 
 QString MainWindow::getDID()
 {
@@ -55,15 +59,22 @@ const QAnalyticsIdentity& MainWindow::analyticsIdentity() const
     return m_analyticsIdentity;
 }
 
-QWidget* MainWindow::workArea() const
+QMainWidget* MainWindow::mainWidget() const
 {
-    return m_workArea;
+    return m_mainWidget;
 }
 
 void MainWindow::showHomeView(bool home)
 {
     const QString picture = home ? QStringLiteral("/image/background.png") : QStringLiteral("/image/background2.png");
     setBackgroundImage(QTKProjectPath::getResourcePath(picture), false);
+}
+
+void MainWindow::retranslateUi()
+{
+    QTKInitMainWindow::retranslateUi();
+    if (m_mainWidget)
+        m_mainWidget->retranslateUi();
 }
 
 void MainWindow::InitProjectInfo()
@@ -92,8 +103,8 @@ QMargins MainWindow::mainTransparentMargins() const
 void MainWindow::resetControlLocation()
 {
     QTKInitMainWindow::resetControlLocation();
-    if (m_workArea) {
-        m_workArea->setGeometry(QRect(QPoint(kTransparentMargin, kWorkAreaTop),
+    if (m_mainWidget) {
+        m_mainWidget->setGeometry(QRect(QPoint(kTransparentMargin, kWorkAreaTop),
                                       QPoint(width() - 1 - kTransparentMargin, height() - 1 - kTransparentMargin)));
     }
 }
@@ -102,6 +113,8 @@ void MainWindow::InitBtn()
 {
     QTKInitMainWindow::InitBtn();
     maximizeButton()->hide();
+    m_mainWidget = new QMainWidget(Wat_Ui::Project_AllApps, centralWidget());
+    connect(m_mainWidget, &QMainWidget::emitShowHomeView, this, &MainWindow::showHomeView);
 }
 
 void MainWindow::InitLogInfo()

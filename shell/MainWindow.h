@@ -3,6 +3,8 @@
 #include "QAnalyticsIdentity.h"
 #include "QTKInitMainWindow.h"
 
+class QMainWidget;
+
 // The program's one top-level window: the product identity, styles, settings
 // and analytics identifiers, the frame with close and minimise, and the work
 // area in which the pages are shown.
@@ -18,13 +20,15 @@ public:
     static QString getDID();
 
     const QAnalyticsIdentity& analyticsIdentity() const;
-    QWidget* workArea() const;
+    // The page switcher that fills the work area.
+    QMainWidget* mainWidget() const;
 
 public slots:
     // The home page shows the first background; the function pages the second.
     void showHomeView(bool home);
 
 protected:
+    void retranslateUi() override;
     void InitProjectInfo() override;
     void InitMessageBox() override;
     QMargins mainTransparentMargins() const override;
@@ -37,6 +41,6 @@ private:
     // The user switched the log off in the preferences of an earlier run.
     bool isLogSwitchedOff() const;
 
-    QWidget* m_workArea = nullptr;
+    QMainWidget* m_mainWidget = nullptr;
     QAnalyticsIdentity m_analyticsIdentity;
 };
