@@ -8,6 +8,7 @@
 #include "QExportPreferWgt.h"
 #include "QInitCtrlStyle.h"
 #include "QInitProject.h"
+#include "QMainWidget.h"
 #include "QProjectSetting.h"
 #include "QTKGAManager.h"
 #include "QPreferencesDlg.h"
@@ -41,8 +42,6 @@ MainWindow::MainWindow(QWidget* parent)
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralWidget"));
     setCentralWidget(central);
-    m_workArea = new QWidget(central);
-    m_workArea->setObjectName(QStringLiteral("workArea"));
 
     setAttribute(Qt::WA_TranslucentBackground);
     Init(InitNormal);
@@ -52,6 +51,9 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // First, so that the backup history is written while everything it needs still exists.
+    delete m_mainWidget;
+    m_mainWidget = nullptr;
     QClearDirListThread::releaseClearObject();
 }
 
@@ -64,11 +66,13 @@ QStringList MainWindow::temporaryFolders()
 
 bool MainWindow::isOperationRunning() const
 {
-    return false;
+    return m_mainWidget && m_mainWidget->isRunning();
 }
 
 void MainWindow::stopOperations()
 {
+    if (m_mainWidget)
+        m_mainWidget->StopOperate();
 }
 
 void MainWindow::OnClose()
@@ -159,15 +163,22 @@ const QAnalyticsIdentity& MainWindow::analyticsIdentity() const
     return m_analyticsIdentity;
 }
 
-QWidget* MainWindow::workArea() const
+QMainWidget* MainWindow::mainWidget() const
 {
-    return m_workArea;
+    return m_mainWidget;
 }
 
 void MainWindow::showHomeView(bool home)
 {
     const QString picture = home ? QStringLiteral("/image/background.png") : QStringLiteral("/image/background2.png");
     setBackgroundImage(QTKProjectPath::getResourcePath(picture), false);
+}
+
+void MainWindow::retranslateUi()
+{
+    QTKInitMainWindow::retranslateUi();
+    if (m_mainWidget)
+        m_mainWidget->retranslateUi();
 }
 
 void MainWindow::InitProjectInfo()
@@ -201,8 +212,8 @@ QMargins MainWindow::mainTransparentMargins() const
 void MainWindow::resetControlLocation()
 {
     QTKInitMainWindow::resetControlLocation();
-    if (m_workArea) {
-        m_workArea->setGeometry(QRect(QPoint(kTransparentMargin, kWorkAreaTop),
+    if (m_mainWidget) {
+        m_mainWidget->setGeometry(QRect(QPoint(kTransparentMargin, kWorkAreaTop),
                                       QPoint(width() - 1 - kTransparentMargin, height() - 1 - kTransparentMargin)));
     }
 }
@@ -211,6 +222,8 @@ void MainWindow::InitBtn()
 {
     QTKInitMainWindow::InitBtn();
     maximizeButton()->hide();
+    m_mainWidget = new QMainWidget(Wat_Ui::Project_AllApps, centralWidget());
+    connect(m_mainWidget, &QMainWidget::emitShowHomeView, this, &MainWindow::showHomeView);
 }
 
 void MainWindow::InitLogInfo()

@@ -3,6 +3,8 @@
 #include "QAnalyticsIdentity.h"
 #include "QTKInitMainWindow.h"
 
+class QMainWidget;
+
 // The program's one top-level window: the product identity, styles, settings
 // and analytics identifiers, the frame with close and minimise, and the work
 // area in which the pages are shown.
@@ -18,7 +20,8 @@ public:
     static QString getDID();
 
     const QAnalyticsIdentity& analyticsIdentity() const;
-    QWidget* workArea() const;
+    // The page switcher that fills the work area.
+    QMainWidget* mainWidget() const;
 
     // The folders under the application-data folder that the close road deletes.
     static QStringList temporaryFolders();
@@ -33,6 +36,7 @@ public slots:
     void ActOnAbout() override;
 
 protected:
+    void retranslateUi() override;
     void InitProjectInfo() override;
     void InitMessageBox() override;
     QMargins mainTransparentMargins() const override;
@@ -51,6 +55,6 @@ private:
     // The user switched the log off in the preferences of an earlier run.
     bool isLogSwitchedOff() const;
 
-    QWidget* m_workArea = nullptr;
+    QMainWidget* m_mainWidget = nullptr;
     QAnalyticsIdentity m_analyticsIdentity;
 };

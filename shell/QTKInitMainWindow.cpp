@@ -183,9 +183,13 @@ QTKBaseButton* QTKInitMainWindow::addTitleButton(const char* picture)
 void QTKInitMainWindow::InitBtn()
 {
     m_closeButton = addTitleButton("/image/btn_close.png");
+    m_closeButton->setObjectName(QStringLiteral("btnClose"));
     m_minButton = addTitleButton("/image/btn_min.png");
+    m_minButton->setObjectName(QStringLiteral("btnMin"));
     m_maxButton = addTitleButton("/image/btn_max.png");
+    m_maxButton->setObjectName(QStringLiteral("btnMax"));
     m_restoreButton = addTitleButton("/image/btn_restore.png");
+    m_restoreButton->setObjectName(QStringLiteral("btnRestore"));
     m_menuButton = addTitleButton("/image/btn_menu.png");
     m_menuButton->setObjectName(QStringLiteral("btnMenu"));
     connect(m_menuButton, &QTKBaseButton::clicked, this, &QTKInitMainWindow::OnMenu);

@@ -77,7 +77,8 @@ void fillTemporaryFolders()
 
 void clickClose(MainWindow& window)
 {
-    QTest::mouseClick(window.findChildren<QTKBaseButton*>().first(), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QTKBaseButton*>(QStringLiteral("btnClose"), Qt::FindDirectChildrenOnly),
+                      Qt::LeftButton);
 }
 
 } // namespace

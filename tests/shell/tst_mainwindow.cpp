@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "QMainWidget.h"
 #include "QProjectSetting.h"
 #include "QTKBaseButton.h"
 #include "QTKFontSubstitution.h"
@@ -75,7 +76,8 @@ private slots:
         QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(window.testAttribute(Qt::WA_TranslucentBackground));
 
-        const QList<QTKBaseButton*> buttons = window.findChildren<QTKBaseButton*>();
+        // The title buttons; the pages' own buttons live further down.
+        const QList<QTKBaseButton*> buttons = window.findChildren<QTKBaseButton*>(QString(), Qt::FindDirectChildrenOnly);
         QList<QPoint> shown;
         for (const QTKBaseButton* button : buttons) {
             if (button->isVisible())
@@ -90,7 +92,7 @@ private slots:
         QCOMPARE(menu->geometry().right(), window.width() - 1 - 8 - 10);
         QCOMPARE(menu->y(), 13);
 
-        const QWidget* work = window.workArea();
+        const QWidget* work = window.mainWidget();
         QCOMPARE(work->mapTo(&window, QPoint(0, 0)), QPoint(8, 30));
         QCOMPARE(work->size(), QSize(window.width() - 16, window.height() - 38));
 
@@ -113,7 +115,7 @@ private slots:
         QPointer<MainWindow> alive(window);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        for (QTKBaseButton* button : window->findChildren<QTKBaseButton*>()) {
+        for (QTKBaseButton* button : window->findChildren<QTKBaseButton*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (button->isVisible() && button->pos() == QPoint(13, 13))
                 QTest::mouseClick(button, Qt::LeftButton);
         }
