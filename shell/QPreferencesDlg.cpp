@@ -32,7 +32,8 @@ QTKBaseButton* makeButton(QWidget* parent, const char* name, void (*style)(void*
     auto* button = new QTKBaseButton(parent);
     button->setObjectName(QLatin1String(name));
     style(button);
-    button->setFixedSize(kButtonWidth, kButtonHeight);
+    // Not fixed: the width follows the text of the language shown.
+    button->resize(kButtonWidth, kButtonHeight);
     return button;
 }
 
@@ -53,7 +54,7 @@ QPreferencesDlg::QPreferencesDlg(QWidget* parent)
     setLogoImage(QString());
     setStretchPolicy(StretchNone);
     m_scrollArea->setObjectName(QStringLiteral("preferPages"));
-    m_scrollArea->setScrollAreaColor(Qt::transparent);
+    m_scrollArea->setScrollAreaColor(Qt::white);
 
     connect(closeButton(), &QTKBaseButton::clicked, this, &QDialog::close);
     connect(m_cancelButton, &QTKBaseButton::clicked, this, &QDialog::close);

@@ -86,6 +86,10 @@ private slots:
             QCOMPARE(buttonText(dialog, "btnCancel"), QStringLiteral("Cancel"));
             pickLanguage(dialog, QStringLiteral("Deutsch"));
             cancelText = buttonText(dialog, "btnCancel");
+            // A longer word widens its button.
+            auto* reset = dialog->findChild<QTKBaseButton*>("btnReset");
+            QCOMPARE(reset->text(), QStringLiteral("Zurücksetzen"));
+            QVERIFY(reset->width() >= reset->fontMetrics().horizontalAdvance(reset->text()) + 16);
             pageTitle = dialog->findChild<QWidget*>("GeneralWidget")->findChild<QLabel*>("labPageTitle")->text();
         });
         QCOMPARE(cancelText, QStringLiteral("Abbrechen"));
