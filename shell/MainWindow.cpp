@@ -19,6 +19,7 @@
 #include "QTKProjectPath.h"
 #include "QTKProjectPlatform.h"
 #include "QTKProjectSetting.h"
+#include "SUUpdater.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -55,6 +56,7 @@ MainWindow::~MainWindow()
     delete m_mainWidget;
     m_mainWidget = nullptr;
     QClearDirListThread::releaseClearObject();
+    SUUpdater::releaseUpdater();
 }
 
 QStringList MainWindow::temporaryFolders()

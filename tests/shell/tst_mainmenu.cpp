@@ -8,6 +8,7 @@
 #include "QTKProductSetting.h"
 #include "QTKProjectPath.h"
 #include "QTKProjectSetting.h"
+#include "ShellTestSettings.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -95,10 +96,9 @@ private slots:
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
-    void cleanup()
-    {
-        QFile::remove(appDataFile("/ProjectDatas.xml"));
-    }
+    void init() { QVERIFY(storeShellSettings()); }
+
+    void cleanup() { QFile::remove(shellSettingsFile()); }
 
     void menuButtonOpensTheHelpMenuInOrder()
     {
@@ -144,11 +144,8 @@ private slots:
 
     void linksFollowTheStoredHostAndLanguage()
     {
-        QFile file(appDataFile("/ProjectDatas.xml"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<?xml version=\"1.0\"?>\n<Root_Item><COMMON><sc_display_language>Deutsch</sc_display_language>"
-                   "<sc_web_api_host>https://links.example.org/</sc_web_api_host></COMMON></Root_Item>\n");
-        file.close();
+        QVERIFY(storeShellSettings("<sc_display_language>Deutsch</sc_display_language>"
+                                   "<sc_web_api_host>https://links.example.org/</sc_web_api_host>"));
         MainWindow window;
         OpenedUrls opened;
         window.findChild<QAction*>("actSupportCenter")->trigger();

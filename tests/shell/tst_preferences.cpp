@@ -9,6 +9,7 @@
 #include "QTKProjectPath.h"
 #include "QTKProjectSetting.h"
 #include "QTKSDComboBox.h"
+#include "ShellTestSettings.h"
 #include "SUUpdater.h"
 
 #include <QAction>
@@ -20,11 +21,6 @@
 #include <functional>
 
 namespace {
-
-QString settingsFile()
-{
-    return QTKProjectPath::getAppDataPath(QStringLiteral("Corvane Parlowe")) + QStringLiteral("/ProjectDatas.xml");
-}
 
 QProjectSetting* setting()
 {
@@ -74,7 +70,9 @@ class TestPreferences : public QObject
 private slots:
     void initTestCase() { QTKFontSubstitution::install(); }
 
-    void cleanup() { QFile::remove(settingsFile()); }
+    void init() { QVERIFY(storeShellSettings()); }
+
+    void cleanup() { QFile::remove(shellSettingsFile()); }
 
     void pickedLanguageShowsAtOnceAndOkSwitchesTheWindow()
     {
@@ -97,14 +95,23 @@ private slots:
         QCOMPARE(setting()->m_displayLanguage, QStringLiteral("Deutsch"));
         QCOMPARE(window.findChild<QAction*>("actPreferences")->text(), QStringLiteral("Einstellungen"));
         QCOMPARE(window.findChild<QAction*>("actSupportCenter")->text(), QStringLiteral("Support-Center"));
+        QCOMPARE(window.findChild<QWidget*>("btnClose", Qt::FindDirectChildrenOnly)->toolTip(), QStringLiteral("Schließen"));
+        QStringList pageTexts;
+        for (const QLabel* label : window.findChildren<QLabel*>())
+            pageTexts << label->text();
+        QVERIFY2(pageTexts.contains(QStringLiteral("Bitte wählen Sie eine Social-App")), qPrintable(pageTexts.join('|')));
         // Written at OK, not only at exit.
-        QFile file(settingsFile());
+        QFile file(shellSettingsFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("Deutsch"));
     }
 
     void cancelKeepsLanguageAndStoresNothing()
     {
+        QFile stored(shellSettingsFile());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray before = stored.readAll();
+        stored.close();
         MainWindow window;
         inPreferences(window, QStringLiteral("btnCancel"), [](QWidget* dialog) {
             pickLanguage(dialog, QStringLiteral("Deutsch"));
@@ -114,7 +121,8 @@ private slots:
         QCOMPARE(QTKProjectSetting::getLanguageType(), TK_PRO::LANG_ENGLISH);
         QCOMPARE(window.findChild<QAction*>("actPreferences")->text(), QStringLiteral("Preferences"));
         QVERIFY(setting()->m_showLogs);
-        QVERIFY(!QFile::exists(settingsFile()));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), before);
     }
 
     void returnAndEnterNeitherSaveNorClose()

@@ -5,6 +5,7 @@
 #include "QTKFontSubstitution.h"
 #include "QTKMessageBox.h"
 #include "QTKProjectPath.h"
+#include "ShellTestSettings.h"
 #include "SUUpdater.h"
 
 #include <QAction>
@@ -66,10 +67,15 @@ private slots:
         delete m_plain;
     }
 
-    void init() { m_trust = QSslConfiguration::defaultConfiguration(); }
+    void init()
+    {
+        QVERIFY(storeShellSettings());
+        m_trust = QSslConfiguration::defaultConfiguration();
+    }
 
     void cleanup()
     {
+        QFile::remove(shellSettingsFile());
         QSslConfiguration::setDefaultConfiguration(m_trust);
         opened.clear();
     }
