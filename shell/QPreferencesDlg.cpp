@@ -79,11 +79,6 @@ void QPreferencesDlg::addFinishWgt()
 {
 }
 
-QList<QBasePreferWgt*> QPreferencesDlg::pages() const
-{
-    return m_pages;
-}
-
 void QPreferencesDlg::retranslateUi()
 {
     setDlgTitle(tr("Preferences"));

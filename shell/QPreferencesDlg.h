@@ -24,7 +24,6 @@ public:
 
     void addPreferWgt(QBasePreferWgt* page, const QString& name);
     void addFinishWgt();
-    QList<QBasePreferWgt*> pages() const;
 
     void retranslateUi() override;
     void resetControlLocation() override;

@@ -394,5 +394,4 @@ QTKBaseButton* QTKInitMainWindow::closeButton() const { return m_closeButton; }
 QTKBaseButton* QTKInitMainWindow::minimizeButton() const { return m_minButton; }
 QTKBaseButton* QTKInitMainWindow::maximizeButton() const { return m_maxButton; }
 QTKBaseButton* QTKInitMainWindow::restoreButton() const { return m_restoreButton; }
-QTKBaseButton* QTKInitMainWindow::menuButton() const { return m_menuButton; }
 QTranslator* QTKInitMainWindow::translator() const { return m_translator; }

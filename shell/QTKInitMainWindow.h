@@ -71,7 +71,6 @@ protected:
     QTKBaseButton* minimizeButton() const;
     QTKBaseButton* maximizeButton() const;
     QTKBaseButton* restoreButton() const;
-    QTKBaseButton* menuButton() const;
     QTranslator* translator() const;
 
 private:

@@ -25,11 +25,6 @@ void QTKProductSetting::setProductLanguage(const QString& code)
     s_productLanguage = code;
 }
 
-QString QTKProductSetting::productLanguage()
-{
-    return s_productLanguage;
-}
-
 QString QTKProductSetting::pageUrl(const char* pageType)
 {
     return webApiHost()

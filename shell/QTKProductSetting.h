@@ -13,7 +13,6 @@ public:
 
     // The short language code of the links ("en" until set).
     static void setProductLanguage(const QString& code);
-    static QString productLanguage();
 
     static QString getProductHomeUrl();
     static QString getProductHelpUrl();

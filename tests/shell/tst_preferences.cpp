@@ -1,3 +1,4 @@
+#include "MMLog.h"
 #include "MainWindow.h"
 #include "QModalDialogAnswer.h"
 #include "QProjectSetting.h"
@@ -5,6 +6,7 @@
 #include "QTKCheckBox.h"
 #include "QTKFontSubstitution.h"
 #include "QTKLineEdit.h"
+#include "QTKMenu.h"
 #include "QTKMessageBox.h"
 #include "QTKProjectPath.h"
 #include "QTKProjectSetting.h"
@@ -193,6 +195,41 @@ private slots:
         QCOMPARE(shown, normalised);
         // Equal once normalised: OK stores nothing new.
         QCOMPARE(setting()->m_backupOutPath, QStringLiteral("/srv//backups\\daily/"));
+    }
+
+    void logSwitchStopsAndRestartsTheLog()
+    {
+        MainWindow window;
+        const QString log = QTKProjectSetting::getLogFilePath();
+        const auto headerLines = [&log]() {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().count("[UI] ---------------") : -1;
+        };
+        const int headersAtStart = headerLines();
+        QVERIFY(headersAtStart >= 1);
+        inPreferences(window, QStringLiteral("btnOk"), [](QWidget* dialog) { box(dialog, "chkEnableLog")->click(); });
+        QVERIFY(!setting()->m_showLogs);
+        MMLog("[UI] written while the log is off");
+        // Show Logs... stays in the menu whatever the switch.
+        QVERIFY(window.helpMenu()->actions().contains(window.findChild<QAction*>("actShowLogs")));
+        inPreferences(window, QStringLiteral("btnOk"), [](QWidget* dialog) { box(dialog, "chkEnableLog")->click(); });
+        QVERIFY(setting()->m_showLogs);
+        QCOMPARE(headerLines(), headersAtStart + 1);
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("written while the log is off"));
+    }
+
+    void unknownStoredLanguageShowsTheFirstAndIsKept()
+    {
+        QVERIFY(storeShellSettings("<sc_display_language>Klingon</sc_display_language>"));
+        MainWindow window;
+        QString shown;
+        inPreferences(window, QStringLiteral("btnOk"), [&](QWidget* dialog) {
+            shown = dialog->findChild<QTKSDComboBox*>(QStringLiteral("cmbLanguage"))->currentText();
+        });
+        QCOMPARE(shown, QStringLiteral("English"));
+        QCOMPARE(setting()->m_displayLanguage, QStringLiteral("Klingon"));
     }
 
     void updaterIsToldOncePerStoredChange()
