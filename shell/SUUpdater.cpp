@@ -134,6 +134,11 @@ bool SUUpdater::automaticallyChecksForUpdates() const
     return m_automatic;
 }
 
+bool SUUpdater::isChecking() const
+{
+    return !m_reply.isNull();
+}
+
 bool SUUpdater::isAutomaticCheckDue() const
 {
     const QProjectSetting* setting = QProjectSetting::current();

@@ -33,6 +33,8 @@ public:
     void checkForUpdates();
     void setAutomaticallyChecksForUpdates(bool on);
     bool automaticallyChecksForUpdates() const;
+    // A feed request is under way.
+    bool isChecking() const;
 
     // Dotted versions compared number by number; a missing number counts as 0.
     static int compareVersions(const QString& left, const QString& right);

@@ -151,6 +151,36 @@ private slots:
             QVERIFY(m_plain->requests().isEmpty());
     }
 
+    void automaticCheckRunsOnceADay()
+    {
+        QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+        trust.addCaCertificates(m_folder.filePath("cert.pem"));
+        QSslConfiguration::setDefaultConfiguration(trust);
+        m_trusted->setReply("/daily.xml", {200, appcast(item("2.0", "https://www.corvane.com/download/2.0")), {}, {}});
+        QVERIFY(storeShellSettings("<sc_update_feed_url>" + m_trusted->url("/daily.xml").toUtf8() + "</sc_update_feed_url>"));
+        qputenv("PARLOWE_AUTO_UPDATE", "1");
+        const int requestsBefore = m_trusted->requests().size();
+        {
+            QSignalSpy finished(SUUpdater::sharedUpdater(), &SUUpdater::emitCheckFinished);
+            QModalDialogAnswer later(QStringLiteral("btnCancel"), QStringLiteral("updateMessage"), 60000);
+            MainWindow window;
+            QVERIFY(SUUpdater::sharedUpdater()->isChecking());
+            QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 60000);
+            QVERIFY2(later.answered(), qPrintable(later.failure()));
+            QVERIFY(QDateTime::fromString(QProjectSetting::current()->m_lastUpdateCheck, Qt::ISODate).isValid());
+            // What the program writes when it closes.
+            QVERIFY(QProjectSetting::current()->saveValues());
+        }
+        {
+            // The same day: no second check.
+            MainWindow window;
+            QVERIFY(!SUUpdater::sharedUpdater()->isChecking());
+        }
+        qputenv("PARLOWE_AUTO_UPDATE", "0");
+        QCOMPARE(m_trusted->requests().size(), requestsBefore + 1);
+        QVERIFY(opened.isEmpty());
+    }
+
     void versionsCompareNumberByNumber_data()
     {
         QTest::addColumn<QString>("left");
