@@ -22,9 +22,11 @@
 #include "SUUpdater.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -98,7 +100,18 @@ void MainWindow::OnClose()
         CenterDlg(wait);
         wait.exec();
     }
+    m_closeApproved = true;
     QTKInitMainWindow::OnClose();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_closeApproved && isVisible()) {
+        event->ignore();
+        QTimer::singleShot(0, this, &MainWindow::OnClose);
+        return;
+    }
+    QTKInitMainWindow::closeEvent(event);
 }
 
 void MainWindow::InitMenu()

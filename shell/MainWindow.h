@@ -41,6 +41,8 @@ protected:
     void InitMessageBox() override;
     QMargins mainTransparentMargins() const override;
     void resetControlLocation() override;
+    // A close asked by the desktop takes the road of the close button.
+    void closeEvent(QCloseEvent* event) override;
     void InitBtn() override;
     void InitMenu() override;
     int mainMenuFlag() const override;
@@ -57,4 +59,6 @@ private:
 
     QMainWidget* m_mainWidget = nullptr;
     QAnalyticsIdentity m_analyticsIdentity;
+    // The close road has run to its end: the window may go.
+    bool m_closeApproved = false;
 };

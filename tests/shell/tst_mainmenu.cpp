@@ -231,6 +231,18 @@ private slots:
             QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
         QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
     }
+
+    void desktopCloseTakesTheSameRoad()
+    {
+        BusyWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QModalDialogAnswer reply(QStringLiteral("btnCancel"), QStringLiteral("closeQuestion"));
+        QVERIFY(!window.close());
+        QTRY_VERIFY2(reply.answered(), qPrintable(reply.failure()));
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.stops, 0);
+    }
 };
 
 QTEST_MAIN(TestMainMenu)
