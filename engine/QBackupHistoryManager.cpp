@@ -134,6 +134,7 @@ void QBackupHistoryManager::writeItem(QXMLElement& item, const QBackupChunk& chu
 void QBackupHistoryManager::addChunk(QBackupChunk* chunk)
 {
     m_chunks.push_back(chunk);
+    emit emitChunkAdded();
 }
 
 void QBackupHistoryManager::removeChunk(QBackupChunk* chunk)

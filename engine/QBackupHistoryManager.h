@@ -35,6 +35,10 @@ public:
     void getFileDatas(std::vector<QBackupChunk*>& datas) const;
     void ClearList();
 
+signals:
+    // A record was appended: the history differs from the file now.
+    void emitChunkAdded();
+
 private:
     static QBackupChunk* chunkFromItem(const QXMLElement& item, const QString& backupPath);
     static void writeItem(QXMLElement& item, const QBackupChunk& chunk);

@@ -1,27 +1,40 @@
 #include "MainWindow.h"
 
+#include "GeneralWidget.h"
 #include "MMLog.h"
+#include "QBackupPreferWgt.h"
+#include "QClearDirListThread.h"
+#include "QClearWaitDlg.h"
+#include "QExportPreferWgt.h"
 #include "QInitCtrlStyle.h"
 #include "QInitProject.h"
+#include "QMainWidget.h"
 #include "QProjectSetting.h"
 #include "QTKGAManager.h"
+#include "QPreferencesDlg.h"
+#include "QTKAboutDlg.h"
 #include "QTKBaseButton.h"
+#include "QTKMenu.h"
+#include "QTKMessageBoxEx.h"
 #include "QTKProjectPath.h"
 #include "QTKProjectPlatform.h"
 #include "QTKProjectSetting.h"
+#include "SUUpdater.h"
 
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
 constexpr int kTransparentMargin = 8;
 // The work area starts below the title band and keeps the frame's margin elsewhere.
 constexpr int kWorkAreaTop = 30;
-
-QProjectSetting* projectSetting()
-{
-    return dynamic_cast<QProjectSetting*>(QTKProjectSetting::projectInstance()->getProDataConfig());
-}
+const QSize kPreferencesSize(516, 581);
+constexpr int kCloseQuestionWidth = 250;
 
 } // namespace
 
@@ -32,8 +45,6 @@ MainWindow::MainWindow(QWidget* parent)
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralWidget"));
     setCentralWidget(central);
-    m_workArea = new QWidget(central);
-    m_workArea->setObjectName(QStringLiteral("workArea"));
 
     setAttribute(Qt::WA_TranslucentBackground);
     Init(InitNormal);
@@ -41,7 +52,118 @@ MainWindow::MainWindow(QWidget* parent)
     setStretchWidth(0);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // First, so that the backup history is written while everything it needs still exists.
+    delete m_mainWidget;
+    m_mainWidget = nullptr;
+    QClearDirListThread::releaseClearObject();
+    SUUpdater::releaseUpdater();
+}
+
+QStringList MainWindow::temporaryFolders()
+{
+    const QString appData = QTKProjectPath::getAppDataPath(QString(), QString());
+    return {appData + QStringLiteral("/Temp/caches/"), appData + QStringLiteral("/Temp/backup"),
+            appData + QStringLiteral("/Temp/decrypt"), appData + QStringLiteral("/download/")};
+}
+
+bool MainWindow::isOperationRunning() const
+{
+    return m_mainWidget && m_mainWidget->isRunning();
+}
+
+void MainWindow::stopOperations()
+{
+    if (m_mainWidget)
+        m_mainWidget->StopOperate();
+}
+
+void MainWindow::OnClose()
+{
+    if (isOperationRunning()) {
+        QTKMessageBoxEx question(this);
+        question.setObjectName(QStringLiteral("closeQuestion"));
+        question.setMessageIcon(QTKMessageBox::Help);
+        question.setDrawTextMaxWidth(kCloseQuestionWidth);
+        question.setMessage(tr("The program is running. Are you sure you want to exit?"));
+        question.showOKAndCancelButton();
+        question.getButtonOK()->setText(tr("Exit"));
+        if (question.exec() != QMessageBox::Ok)
+            return;
+    }
+    stopOperations();
+    QClearDirListThread* clean = QClearDirListThread::getClearObject();
+    clean->addFolderPath(temporaryFolders());
+    if (!clean->getIsComplete()) {
+        QClearWaitDlg wait(this);
+        CenterDlg(wait);
+        wait.exec();
+    }
+    m_closeApproved = true;
+    QTKInitMainWindow::OnClose();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_closeApproved && isVisible()) {
+        event->ignore();
+        QTimer::singleShot(0, this, &MainWindow::OnClose);
+        return;
+    }
+    QTKInitMainWindow::closeEvent(event);
+}
+
+void MainWindow::InitMenu()
+{
+    QTKInitMainWindow::InitMenu();
+    for (const char* hidden : {"actHome", "actFAQs"})
+        helpMenu()->removeAction(findChild<QAction*>(QLatin1String(hidden)));
+}
+
+int MainWindow::mainMenuFlag() const
+{
+    return 1;
+}
+
+void MainWindow::ActOnAbout()
+{
+    QTKAboutDlg about(this);
+    about.setShowVisitMode(QTKAboutDlg::VisitSentence);
+    about.setShowStyle(QTKAboutDlg::StyleFitted);
+    CenterDlg(about);
+    about.exec();
+}
+
+void MainWindow::ActOnPreferDlg()
+{
+    QPreferencesDlg dialog(this);
+    dialog.setFixedSize(kPreferencesSize);
+    CenterDlg(dialog);
+    auto* general = new GeneralWidget;
+    auto* backup = new QBackupPreferWgt;
+    auto* exportPage = new QExportPreferWgt;
+    for (QBasePreferWgt* page : std::initializer_list<QBasePreferWgt*>{general, backup, exportPage}) {
+        page->setFixedHeight(page->getWgtHeight());
+        dialog.addPreferWgt(page, QString());
+    }
+    dialog.setLanguge(QTKProjectSetting::getLanguageType());
+    dialog.addFinishWgt();
+    connect(general, &GeneralWidget::sendUpdate, this, &MainWindow::setAutoUpdate);
+    connect(general, &GeneralWidget::sendLanguageType, &dialog, &QPreferencesDlg::setLanguge);
+    connect(general, &GeneralWidget::emitLogEnable, this, &MainWindow::setLogEnable);
+    connect(general, &GeneralWidget::emitLangugeChangeSet, this, &MainWindow::LangugeChangeSet);
+    if (translator())
+        QCoreApplication::removeTranslator(translator());
+    const int result = dialog.exec();
+    const bool languageChanged = general->getChangeLanguage();
+    // Written now as well as at exit, so that a crash later keeps what was chosen.
+    if (result == QDialog::Accepted) {
+        if (QProjectSetting* setting = QProjectSetting::current())
+            setting->saveValues();
+    }
+    LangugeChangeSet(languageChanged);
+}
 
 QString MainWindow::getDID()
 {
@@ -56,15 +178,22 @@ const QAnalyticsIdentity& MainWindow::analyticsIdentity() const
     return m_analyticsIdentity;
 }
 
-QWidget* MainWindow::workArea() const
+QMainWidget* MainWindow::mainWidget() const
 {
-    return m_workArea;
+    return m_mainWidget;
 }
 
 void MainWindow::showHomeView(bool home)
 {
     const QString picture = home ? QStringLiteral("/image/background.png") : QStringLiteral("/image/background2.png");
     setBackgroundImage(QTKProjectPath::getResourcePath(picture), false);
+}
+
+void MainWindow::retranslateUi()
+{
+    QTKInitMainWindow::retranslateUi();
+    if (m_mainWidget)
+        m_mainWidget->retranslateUi();
 }
 
 void MainWindow::InitProjectInfo()
@@ -98,8 +227,8 @@ QMargins MainWindow::mainTransparentMargins() const
 void MainWindow::resetControlLocation()
 {
     QTKInitMainWindow::resetControlLocation();
-    if (m_workArea) {
-        m_workArea->setGeometry(QRect(QPoint(kTransparentMargin, kWorkAreaTop),
+    if (m_mainWidget) {
+        m_mainWidget->setGeometry(QRect(QPoint(kTransparentMargin, kWorkAreaTop),
                                       QPoint(width() - 1 - kTransparentMargin, height() - 1 - kTransparentMargin)));
     }
 }
@@ -108,6 +237,8 @@ void MainWindow::InitBtn()
 {
     QTKInitMainWindow::InitBtn();
     maximizeButton()->hide();
+    m_mainWidget = new QMainWidget(Wat_Ui::Project_AllApps, centralWidget());
+    connect(m_mainWidget, &QMainWidget::emitShowHomeView, this, &MainWindow::showHomeView);
 }
 
 void MainWindow::InitLogInfo()
@@ -122,7 +253,7 @@ void MainWindow::InitLogInfo()
 void MainWindow::InitLogPath()
 {
     QTKInitMainWindow::InitLogPath();
-    const QProjectSetting* setting = projectSetting();
+    const QProjectSetting* setting = QProjectSetting::current();
     if (setting && !setting->setAsidePath().isEmpty()) {
         MMLog("[UI] Settings file could not be read; kept as %s, defaults in use",
               QFile::encodeName(setting->setAsidePath()).constData());
@@ -131,6 +262,6 @@ void MainWindow::InitLogPath()
 
 bool MainWindow::isLogSwitchedOff() const
 {
-    const QProjectSetting* setting = projectSetting();
+    const QProjectSetting* setting = QProjectSetting::current();
     return setting && setting->isLoadedFromFile() && !setting->m_showLogs;
 }

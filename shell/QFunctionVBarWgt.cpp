@@ -37,7 +37,6 @@ QFunctionVBarWgt::QFunctionVBarWgt(QWidget* parent)
     for (const FunctionRow& row : kFunctions) {
         auto* caption = new QLabel(this);
         QInitCtrlStyle::InitLabel(caption, 15, false);
-        QInitCtrlStyle::InitPalette(caption, QColor(255, 255, 255), QPalette::WindowText);
         caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         m_captions.push_back(caption);
 
@@ -78,9 +77,28 @@ void QFunctionVBarWgt::retranslateUi()
         caption->setText(getFunButtonText(kFunctions[i].type));
         QInitCtrlStyle::InitFont(caption, large ? 15 : 12, large);
         caption->adjustSize();
+        showFunctionAvailability(i);
     }
     m_btnHome->setToolTip(tr("Back to Home"));
     resetControlLocation();
+}
+
+void QFunctionVBarWgt::setFunctionEnabled(Wat_Ui::SelectedFunctionType type, bool enabled)
+{
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        if (kFunctions[i].type != type)
+            continue;
+        m_buttons[i]->setEnabled(enabled);
+        showFunctionAvailability(i);
+    }
+}
+
+void QFunctionVBarWgt::showFunctionAvailability(size_t row)
+{
+    QTKBaseButton* button = m_buttons[row];
+    const bool enabled = button->isEnabled();
+    button->setToolTip(enabled ? QString() : tr("This function comes with a later version."));
+    QInitCtrlStyle::InitPalette(m_captions[row], QColor(255, 255, 255, enabled ? 255 : 110), QPalette::WindowText);
 }
 
 void QFunctionVBarWgt::setSelectedFunction(Wat_Ui::SelectedFunctionType type)

@@ -18,6 +18,8 @@ public:
 
     static QString getFunButtonText(Wat_Ui::SelectedFunctionType type);
     void retranslateUi();
+    // A function this build does not offer yet: greyed out, its tool tip says so.
+    void setFunctionEnabled(Wat_Ui::SelectedFunctionType type, bool enabled);
     void resetControlLocation() override;
 
 signals:
@@ -30,6 +32,8 @@ public slots:
     void onBtnFunctionClick();
 
 private:
+    void showFunctionAvailability(size_t row);
+
     std::vector<QLabel*> m_captions;
     std::vector<QTKBaseButton*> m_buttons;
     QTKBaseButton* m_btnHome;

@@ -1,6 +1,9 @@
 #include "QProductLinks.h"
 
+#include "QProjectSetting.h"
+
 QString QProductLinks::supportMailAddress()
 {
-    return QStringLiteral("support@corvane.com");
+    const QProjectSetting* setting = QProjectSetting::current();
+    return setting ? setting->m_supportMail : QLatin1String(QProjectSetting::kDefaultSupportMail);
 }

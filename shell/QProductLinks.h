@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Where users reach the maker.
+// Where users reach the maker: the support mail address of the settings
+// ("sc_support_mail"), its default before the settings exist.
 class QProductLinks
 {
 public:

@@ -1,6 +1,7 @@
 #include "QProjectSetting.h"
 
 #include "QTKProjectPath.h"
+#include "QTKProjectSetting.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,11 @@ QString setAsideName(const QString& path)
 }
 
 } // namespace
+
+QProjectSetting* QProjectSetting::current()
+{
+    return dynamic_cast<QProjectSetting*>(QTKProjectSetting::projectInstance()->getProDataConfig());
+}
 
 bool QProjectSetting::loadValues()
 {
@@ -50,6 +56,10 @@ void QProjectSetting::InitValues()
     m_gaApiSecret = QStringLiteral("t-KD3v-WQPZM8ran5e2xfy");
     m_gaClientSuffix = QStringLiteral("97636");
     m_gaEndpoint = QStringLiteral("https://www.google-analytics.com");
+    m_webApiHost = QLatin1String(kDefaultWebApiHost);
+    m_supportMail = QLatin1String(kDefaultSupportMail);
+    m_updateFeedUrl = QLatin1String(kDefaultUpdateFeedUrl);
+    m_lastUpdateCheck.clear();
 }
 
 void QProjectSetting::BindValues()
@@ -63,6 +73,10 @@ void QProjectSetting::BindValues()
     m_setting.Bind(section, QStringLiteral("sc_ga_api_secret"), SVT_STRING, &m_gaApiSecret);
     m_setting.Bind(section, QStringLiteral("sc_ga_client_suffix"), SVT_STRING, &m_gaClientSuffix);
     m_setting.Bind(section, QStringLiteral("sc_ga_endpoint"), SVT_STRING, &m_gaEndpoint);
+    m_setting.Bind(section, QStringLiteral("sc_web_api_host"), SVT_STRING, &m_webApiHost);
+    m_setting.Bind(section, QStringLiteral("sc_support_mail"), SVT_STRING, &m_supportMail);
+    m_setting.Bind(section, QStringLiteral("sc_update_feed_url"), SVT_STRING, &m_updateFeedUrl);
+    m_setting.Bind(section, QStringLiteral("sc_last_update_check"), SVT_STRING, &m_lastUpdateCheck);
 }
 
 bool QProjectSetting::isLoadedFromFile() const

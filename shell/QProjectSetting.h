@@ -9,7 +9,14 @@
 class QProjectSetting : public QBaseCommonAppConfigure
 {
 public:
+    static constexpr const char* kDefaultWebApiHost = "https://api.corvane.com";
+    static constexpr const char* kDefaultSupportMail = "support@corvane.com";
+    static constexpr const char* kDefaultUpdateFeedUrl = "https://api.corvane.com/update/97636/appcast.xml";
+
     QProjectSetting() = default;
+
+    // The settings object of the process, or null before the main window made it.
+    static QProjectSetting* current();
 
     // A file that does not parse is moved aside, so that the save at exit
     // cannot overwrite what the user had; the keys keep their defaults.
@@ -32,6 +39,14 @@ public:
     QString m_gaClientSuffix;
     // Scheme and host the hits are posted to.
     QString m_gaEndpoint;
+
+    // Scheme and host of the maker's web service that the product pages redirect through.
+    QString m_webApiHost;
+    QString m_supportMail;
+    // The update feed (an RSS appcast, over HTTPS) and when it was last read
+    // by an automatic check (UTC, ISO 8601; empty before the first).
+    QString m_updateFeedUrl;
+    QString m_lastUpdateCheck;
 
 private:
     bool m_loadedFromFile = false;

@@ -2,17 +2,26 @@
 
 #include "MMLog.h"
 #include "QDialogColseAnimation.h"
+#include "QProductVersion.h"
 #include "QProjectConfig.h"
 #include "QBaseCommonAppConfigure.h"
+#include "QInitCtrlStyle.h"
+#include "QTKAboutDlg.h"
 #include "QTKBaseButton.h"
 #include "QTKInitStyleManager.h"
+#include "QTKMenu.h"
+#include "QTKProductSetting.h"
 #include "QTKProjectPath.h"
 #include "QTKProjectSetting.h"
 #include "QTKTranslator.h"
 #include "QUiCommonInterface.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QDebug>
+#include <QDesktopServices>
 #include <QFile>
+#include <QUrl>
 
 namespace {
 
@@ -21,14 +30,22 @@ constexpr int kTitleLeftOffset = 50;
 constexpr int kButtonInset = 5;
 constexpr int kMinimizeOffset = 25;
 constexpr int kMaximizeOffset = 45;
+// The menu button sits at the right end of the title band, the menu opens below it.
+constexpr int kMenuButtonRightInset = 10;
+constexpr int kMenuGap = 4;
 
 const char* const kProductName = "Corvane Parlowe";
-const char* const kProductVersion = "1.0.0.4";
 const char* const kLogFileName = "log.txt";
 
 QString resource(const char* relative)
 {
     return QTKProjectPath::getResourcePath(QString::fromLatin1(relative));
+}
+
+void openPage(const QString& address)
+{
+    if (!QDesktopServices::openUrl(QUrl(address)))
+        MMLog("[UI] Could not open the web page %s", address.toUtf8().constData());
 }
 
 } // namespace
@@ -77,6 +94,7 @@ void QTKInitMainWindow::Init(InitVersion version)
     setPalette(titlePalette);
 
     InitBtn();
+    InitMenu();
     InitLogInfo();
     InitLanguge();
     retranslateUi();
@@ -84,15 +102,44 @@ void QTKInitMainWindow::Init(InitVersion version)
 
 void QTKInitMainWindow::retranslateUi()
 {
+    if (m_helpMenu) {
+        m_helpMenu->setTitle(tr("Help"));
+        // Every entry follows the language, so the menu never shows two.
+        const QList<QPair<QAction*, const char*>> texts = {
+            {m_actHome, QT_TR_NOOP("Home")},
+            {m_actHelp, QT_TR_NOOP("Help")},
+            {m_actAbout, QT_TR_NOOP("About")},
+            {m_actPrefer, QT_TR_NOOP("Preferences")},
+            {m_actUpdates, QT_TR_NOOP("Check for Updates")},
+            {m_actShowLog, QT_TR_NOOP("Show Logs...")},
+            {m_actUserGuide, QT_TR_NOOP("User Guide")},
+            {m_actFAQs, QT_TR_NOOP("FAQs")},
+            {m_actSupport, QT_TR_NOOP("Support Center")},
+        };
+        for (const auto& text : texts) {
+            if (text.first)
+                text.first->setText(tr(text.second));
+        }
+    }
     m_closeButton->setToolTip(tr("Close"));
     m_maxButton->setToolTip(tr("Maximize"));
     m_restoreButton->setToolTip(tr("Restore"));
+    m_menuButton->setToolTip(tr("Menu"));
     m_minButton->setToolTip(tr("Minimize"));
 }
 
 void QTKInitMainWindow::OnClose()
 {
     QDialogColseAnimation::ColseTransparentAnimation(*this);
+}
+
+void QTKInitMainWindow::OnMenu()
+{
+    if (!m_helpMenu)
+        return;
+    const QSize menuSize = m_helpMenu->sizeHint();
+    const QPoint below(m_menuButton->width() - menuSize.width(), m_menuButton->height() + kMenuGap);
+    m_helpMenu->popup(m_menuButton->mapToGlobal(below));
 }
 
 void QTKInitMainWindow::OnMaxSize()
@@ -122,6 +169,7 @@ void QTKInitMainWindow::resetControlLocation()
     m_minButton->move(margins.left() + kMinimizeOffset, top);
     m_maxButton->move(margins.left() + kMaximizeOffset, top);
     m_restoreButton->move(m_maxButton->pos());
+    m_menuButton->move(width() - margins.right() - kMenuButtonRightInset - m_menuButton->width(), top);
 }
 
 QTKBaseButton* QTKInitMainWindow::addTitleButton(const char* picture)
@@ -135,14 +183,148 @@ QTKBaseButton* QTKInitMainWindow::addTitleButton(const char* picture)
 void QTKInitMainWindow::InitBtn()
 {
     m_closeButton = addTitleButton("/image/btn_close.png");
+    m_closeButton->setObjectName(QStringLiteral("btnClose"));
     m_minButton = addTitleButton("/image/btn_min.png");
+    m_minButton->setObjectName(QStringLiteral("btnMin"));
     m_maxButton = addTitleButton("/image/btn_max.png");
+    m_maxButton->setObjectName(QStringLiteral("btnMax"));
     m_restoreButton = addTitleButton("/image/btn_restore.png");
+    m_restoreButton->setObjectName(QStringLiteral("btnRestore"));
+    m_menuButton = addTitleButton("/image/btn_menu.png");
+    m_menuButton->setObjectName(QStringLiteral("btnMenu"));
+    connect(m_menuButton, &QTKBaseButton::clicked, this, &QTKInitMainWindow::OnMenu);
     connect(m_closeButton, &QTKBaseButton::clicked, this, &QTKInitMainWindow::OnClose);
     connect(m_minButton, &QTKBaseButton::clicked, this, &QWidget::showMinimized);
     connect(m_maxButton, &QTKBaseButton::clicked, this, &QTKInitMainWindow::OnMaxSize);
     connect(m_restoreButton, &QTKBaseButton::clicked, this, &QTKInitMainWindow::OnRestoreSize);
     showMaxOrRestore();
+}
+
+QAction* QTKInitMainWindow::addAction(const char* name, void (QTKInitMainWindow::*slot)())
+{
+    auto* action = new QAction(this);
+    action->setObjectName(QLatin1String(name));
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+}
+
+int QTKInitMainWindow::mainMenuFlag() const
+{
+    return 0;
+}
+
+void QTKInitMainWindow::InitMenu()
+{
+    m_actHome = addAction("actHome", &QTKInitMainWindow::ActOnHome);
+    m_actHelp = addAction("actHelp", &QTKInitMainWindow::ActOnHelp);
+    m_actAbout = addAction("actAbout", &QTKInitMainWindow::ActOnAbout);
+    m_actPrefer = addAction("actPreferences", &QTKInitMainWindow::ActOnPreferDlg);
+    m_actUpdates = addAction("actCheckUpdates", &QTKInitMainWindow::ActOnUpdates);
+    if (!m_actShowLog)
+        m_actShowLog = addAction("actShowLogs", &QTKInitMainWindow::ActShowLog);
+    if (mainMenuFlag() == 1) {
+        m_actUserGuide = addAction("actUserGuide", &QTKInitMainWindow::ActOnUserGuide);
+        m_actFAQs = addAction("actFAQs", &QTKInitMainWindow::ActOnFAQs);
+        m_actSupport = addAction("actSupportCenter", &QTKInitMainWindow::ActOnSupportCenter);
+    }
+
+    m_helpMenu = new QTKMenu(this);
+    m_helpMenu->setObjectName(QStringLiteral("menuHelp"));
+    QInitCtrlStyle::InitTkMenu(m_helpMenu);
+    m_helpMenu->addAction(m_actPrefer);
+    m_helpMenu->addAction(m_actHome);
+    m_helpMenu->addSeparator();
+    if (mainMenuFlag() == 1) {
+        m_helpMenu->addAction(m_actUserGuide);
+        m_helpMenu->addAction(m_actFAQs);
+        m_helpMenu->addAction(m_actSupport);
+        m_helpMenu->addSeparator();
+    }
+    m_helpMenu->addAction(m_actUpdates);
+    m_helpMenu->addAction(m_actShowLog);
+    m_helpMenu->addAction(m_actAbout);
+}
+
+QTKMenu* QTKInitMainWindow::helpMenu() const
+{
+    return m_helpMenu;
+}
+
+void QTKInitMainWindow::ActOnHome()
+{
+    openPage(QTKProductSetting::getProductHomeUrl());
+}
+
+void QTKInitMainWindow::ActOnHelp()
+{
+    openPage(QTKProductSetting::getProductHelpUrl());
+}
+
+void QTKInitMainWindow::ActOnUserGuide()
+{
+    openPage(QTKProductSetting::getProductUserGuideUrl());
+}
+
+void QTKInitMainWindow::ActOnFAQs()
+{
+    openPage(QTKProductSetting::getProductFAQsUrl());
+}
+
+void QTKInitMainWindow::ActOnSupportCenter()
+{
+    openPage(QTKProductSetting::getProductSupportCenterUrl());
+}
+
+void QTKInitMainWindow::ActOnProductPage()
+{
+    openPage(QTKProductSetting::getProductPageUrl());
+}
+
+void QTKInitMainWindow::ActOnAbout()
+{
+    QTKAboutDlg about(this);
+    CenterDlg(about);
+    about.exec();
+}
+
+void QTKInitMainWindow::ActOnPreferDlg()
+{
+}
+
+void QTKInitMainWindow::ActOnUpdates()
+{
+    QTKProductSetting::checkForUpdate();
+}
+
+void QTKInitMainWindow::setAutoUpdate(bool on)
+{
+    QTKProductSetting::setAutoCheckUpdate(on);
+}
+
+void QTKInitMainWindow::ActShowLog()
+{
+    const QString path = QTKProjectSetting::getLogFilePath();
+    qDebug() << "log file" << path;
+    QUiCommonInterface::showFileInFolder(path.toStdString());
+}
+
+void QTKInitMainWindow::setLogEnable(bool on)
+{
+    MMLogEnable(on ? 1 : 0);
+    if (on)
+        InitLogPath();
+    if (!m_actShowLog)
+        m_actShowLog = addAction("actShowLogs", &QTKInitMainWindow::ActShowLog);
+    if (auto* setting = dynamic_cast<QBaseCommonAppConfigure*>(QTKProjectSetting::projectInstance()->getProDataConfig()))
+        setting->m_showLogs = on;
+}
+
+void QTKInitMainWindow::LangugeChangeSet(bool changed)
+{
+    if (m_translator)
+        QCoreApplication::installTranslator(m_translator);
+    if (changed)
+        InitLanguge();
 }
 
 void QTKInitMainWindow::showMaxOrRestore()
@@ -164,7 +346,7 @@ void QTKInitMainWindow::InitLogPath()
     const QString folder = QTKProjectPath::getLogFilePath(QStringLiteral("Corvane"), QString::fromLatin1(kProductName));
     QTKProjectSetting::setLogFilePath(folder + QLatin1Char('/') + QLatin1String(kLogFileName));
     MMLogInit(QFile::encodeName(folder).constData(), kLogFileName);
-    MMLog("[UI] --------------- %s (version %s) ---------------", kProductName, kProductVersion);
+    MMLog("[UI] --------------- %s (version %s) ---------------", kProductName, kProductBuildVersion);
     MMLog("[UI] Build Time: %s, %s", __DATE__, __TIME__);
     MMLog("[UI] System Version :%s", QUiCommonInterface::SystemVersionInfo().toUtf8().constData());
 }
@@ -185,6 +367,7 @@ void QTKInitMainWindow::InitLanguge()
     const LanguageInfo entry =
         QTKProjectSetting::GetLanguageFile(resource("/Language/Language.xml"), name);
     QTKProjectSetting::setLanguageType(entry.langName);
+    QTKProductSetting::setProductLanguage(QTKProjectSetting::getLangAddrName());
     setLanguge(entry.langName);
 }
 
@@ -211,3 +394,4 @@ QTKBaseButton* QTKInitMainWindow::closeButton() const { return m_closeButton; }
 QTKBaseButton* QTKInitMainWindow::minimizeButton() const { return m_minButton; }
 QTKBaseButton* QTKInitMainWindow::maximizeButton() const { return m_maxButton; }
 QTKBaseButton* QTKInitMainWindow::restoreButton() const { return m_restoreButton; }
+QTranslator* QTKInitMainWindow::translator() const { return m_translator; }

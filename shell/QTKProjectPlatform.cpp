@@ -1,13 +1,13 @@
 #include "QTKProjectPlatform.h"
 
+#include "SUUpdater.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMessageAuthenticationCode>
 #include <QSysInfo>
 
 namespace {
-
-bool s_autoCheckUpdate = true;
 
 QByteArray systemMachineId()
 {
@@ -32,12 +32,17 @@ QByteArray QTKProjectPlatform::machineIdentifier()
         .left(32);
 }
 
+void QTKProjectPlatform::checkForUpdate()
+{
+    SUUpdater::sharedUpdater()->checkForUpdates();
+}
+
 void QTKProjectPlatform::setAutoCheckUpdate(bool on)
 {
-    s_autoCheckUpdate = on;
+    SUUpdater::sharedUpdater()->setAutomaticallyChecksForUpdates(on);
 }
 
 bool QTKProjectPlatform::autoCheckUpdate()
 {
-    return s_autoCheckUpdate;
+    return SUUpdater::sharedUpdater()->automaticallyChecksForUpdates();
 }

@@ -12,7 +12,8 @@ public:
     // hash of the system's machine id, so the id itself never leaves the machine.
     static QByteArray machineIdentifier();
 
-    // Whether the updater checks for new versions by itself.
+    // The updater: a check the user asked for, and whether it checks by itself.
+    static void checkForUpdate();
     static void setAutoCheckUpdate(bool on);
     static bool autoCheckUpdate();
 };

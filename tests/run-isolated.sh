@@ -16,4 +16,6 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 export QT_QPA_PLATFORM=offscreen
 # No test reaches the internet; the analytics tests switch it on against a local server.
 export PARLOWE_ANALYTICS=0
+# Nor does the automatic update check; the update tests read a local feed.
+export PARLOWE_AUTO_UPDATE=0
 "$@"

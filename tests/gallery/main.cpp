@@ -11,6 +11,7 @@
 #include "InputsGallery.h"
 #include "MessageBoxGallery.h"
 #include "PromptsGallery.h"
+#include "ShellGallery.h"
 #include "ViewsGallery.h"
 #include "QInitCtrlStyle.h"
 #include "QInitProject.h"
@@ -294,6 +295,15 @@ int main(int argc, char* argv[])
     parser.process(app);
 
     useGalleryLanguage(parser.value("language"));
+
+    std::function<bool(QWidget&)> writer;
+    if (parser.isSet("screenshot")) {
+        const QString target = parser.value("screenshot");
+        writer = [target](QWidget& shown) { return screenshotOf(shown).save(target); };
+    }
+    const int shellResult = runShellGallery(parser.value("page"), parser.value("language"), writer);
+    if (shellResult >= 0)
+        return shellResult;
 
     QScopedPointer<QWidget> page;
     if (QWidget* prompt = createPromptPage(parser.value("page")))

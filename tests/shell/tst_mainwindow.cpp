@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "QMainWidget.h"
 #include "QProjectSetting.h"
 #include "QTKBaseButton.h"
 #include "QTKFontSubstitution.h"
@@ -62,7 +63,7 @@ private slots:
         QFile::remove(appDataFile("ProjectDatas.xml"));
     }
 
-    void frameShowsTitleCloseAndMinimiseOnly()
+    void frameShowsCloseMinimiseAndTheMenu()
     {
         MainWindow window;
         window.show();
@@ -75,17 +76,23 @@ private slots:
         QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(window.testAttribute(Qt::WA_TranslucentBackground));
 
-        const QList<QTKBaseButton*> buttons = window.findChildren<QTKBaseButton*>();
+        // The title buttons; the pages' own buttons live further down.
+        const QList<QTKBaseButton*> buttons = window.findChildren<QTKBaseButton*>(QString(), Qt::FindDirectChildrenOnly);
         QList<QPoint> shown;
         for (const QTKBaseButton* button : buttons) {
             if (button->isVisible())
                 shown << button->pos();
         }
-        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.size(), 3);
         QVERIFY(shown.contains(QPoint(13, 13)));   // close
         QVERIFY(shown.contains(QPoint(33, 13)));   // minimise
+        // The menu button at the right end of the title band.
+        const QWidget* menu = window.findChild<QWidget*>(QStringLiteral("btnMenu"));
+        QVERIFY(menu && menu->isVisible());
+        QCOMPARE(menu->geometry().right(), window.width() - 1 - 8 - 10);
+        QCOMPARE(menu->y(), 13);
 
-        const QWidget* work = window.workArea();
+        const QWidget* work = window.mainWidget();
         QCOMPARE(work->mapTo(&window, QPoint(0, 0)), QPoint(8, 30));
         QCOMPARE(work->size(), QSize(window.width() - 16, window.height() - 38));
 
@@ -95,7 +102,7 @@ private slots:
         int visible = 0;
         for (const QTKBaseButton* button : buttons)
             visible += button->isVisible();
-        QCOMPARE(visible, 3);
+        QCOMPARE(visible, 4);
         QMetaObject::invokeMethod(&window, "OnRestoreSize");
         QVERIFY(!window.isMaxSize());
         QCOMPARE(window.size(), halfOf("/image/background.png"));
@@ -108,7 +115,7 @@ private slots:
         QPointer<MainWindow> alive(window);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        for (QTKBaseButton* button : window->findChildren<QTKBaseButton*>()) {
+        for (QTKBaseButton* button : window->findChildren<QTKBaseButton*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (button->isVisible() && button->pos() == QPoint(13, 13))
                 QTest::mouseClick(button, Qt::LeftButton);
         }

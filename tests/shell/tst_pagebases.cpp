@@ -58,6 +58,7 @@ private slots:
     void lineListsAndNoteLookups();
     void functionBarOrderTypesAndCaptions();
     void functionBarSelectionAndRepeatedPress();
+    void functionNotOfferedYetIsGreyedWithATip();
     void functionBarCaptionFontFollowsTheLanguage_data();
     void functionBarCaptionFontFollowsTheLanguage();
 };
@@ -197,6 +198,25 @@ void tst_PageBases::functionBarSelectionAndRepeatedPress()
     QCOMPARE(chosen.at(2).first().value<Wat_Ui::SelectedFunctionType>(), Wat_Ui::Function_Export);
     QVERIFY(buttons[2]->isChecked());
     QVERIFY(!buttons[3]->isChecked());
+}
+
+void tst_PageBases::functionNotOfferedYetIsGreyedWithATip()
+{
+    QFunctionVBarWgt bar;
+    bar.resize(84, 640);
+    bar.show();
+    bar.setFunctionEnabled(Wat_Ui::Function_Export, false);
+    QTKBaseButton* exportButton = functionButtons(bar).at(3);
+    QVERIFY(!exportButton->isEnabled());
+    QCOMPARE(exportButton->toolTip(), QStringLiteral("This function comes with a later version."));
+    QVERIFY(captions(bar).at(3)->palette().color(QPalette::WindowText).alpha() < 255);
+    QSignalSpy chosen(&bar, &QFunctionVBarWgt::emitSelectedFunction);
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    QCOMPARE(chosen.count(), 0);
+
+    bar.setFunctionEnabled(Wat_Ui::Function_Export, true);
+    QVERIFY(exportButton->toolTip().isEmpty());
+    QCOMPARE(captions(bar).at(3)->palette().color(QPalette::WindowText), QColor(Qt::white));
 }
 
 void tst_PageBases::functionBarCaptionFontFollowsTheLanguage_data()

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "QShellDefine.h"
+#include "QTKWidget.h"
+#include "QTransferSubject.h"
+
+#include <vector>
+
+class IBaseChunk;
+class QBackupHistoryManager;
+class QDeviceListenerObject;
+class QHomeWidget;
+
+// The content of the main window: owns the device listener and the backup
+// history, shows the home page or one of the function flows, and tells every
+// flow page which app was chosen.
+class QMainWidget : public QTKWidget, public QTransferSubject
+{
+    Q_OBJECT
+
+public:
+    enum workState { WorkNone = 0, WorkHome = 1, WorkTransfer = 2, WorkBackup = 3, WorkRestore = 4, WorkExport = 5 };
+
+    QMainWidget(Wat_Ui::TransferProjectType type, QWidget* parent = nullptr);
+    ~QMainWidget() override;
+
+    int appType() override;
+    int projectype() override;
+    void resetControlLocation() override;
+
+    void showWorkDlg(int state);
+    int currentWorkState() const { return m_workState; }
+    // The history backups of the chosen app whose folders exist.
+    const std::vector<IBaseChunk*>& fileDatas() const { return *m_fileDatas; }
+    QBackupHistoryManager* backupHistory() const { return m_backupHistory; }
+    bool isRunning();
+    void StopOperate();
+    void retranslateUi();
+
+signals:
+    void emitShowHomeView(bool home);
+
+public slots:
+    void onBackToHome();
+    void onBackToBackup();
+    void onBackToRestore();
+    void onBackToExport();
+    void onSelectAppChange(Wat_Ui::RecoveryAppType app);
+    void onSelectFunctionChange(Wat_Ui::SelectedFunctionType function);
+
+private slots:
+    // Keeps the record of a backup on disk even if the program dies later.
+    void saveBackupHistory();
+
+private:
+    void InitWorkWgt();
+    void InitFileDatas();
+
+    int m_workState = WorkNone;
+    bool m_hasHomePage = false;
+    Wat_Ui::TransferProjectType m_projectType;
+    int m_app = 0;
+    QDeviceListenerObject* m_deviceListener = nullptr;
+    QBackupHistoryManager* m_backupHistory = nullptr;
+    std::vector<IBaseChunk*>* m_fileDatas;
+    QHomeWidget* m_homeWidget = nullptr;
+};

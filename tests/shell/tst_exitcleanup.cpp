@@ -1,0 +1,132 @@
+#include "QClearDirListThread.h"
+#include "QClearWaitDlg.h"
+#include "QInitCtrlStyle.h"
+#include "QInitProject.h"
+#include "QTKProjectPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString appData(const QString& relative)
+{
+    return QTKProjectPath::getAppDataPath(QString(), QString()) + relative;
+}
+
+// A folder holding a file and a sub-folder with a file.
+void makeFilledFolder(const QString& path)
+{
+    QVERIFY(QDir().mkpath(path + QStringLiteral("/inner")));
+    for (const QString& file : {path + QStringLiteral("/a.bin"), path + QStringLiteral("/inner/b.bin")}) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(4096, 'x'));
+    }
+}
+
+// Waits the way the close road does: in the wait dialog, until the worker is done.
+void waitInDialog()
+{
+    QClearWaitDlg wait;
+    QTimer::singleShot(0, &wait, [&wait]() { QVERIFY(wait.isVisible()); });
+    wait.exec();
+}
+
+} // namespace
+
+class TestExitCleanup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QInitProject::InitProject(nullptr);
+        QInitCtrlStyle::InitProjectStyle();
+    }
+
+    void cleanup()
+    {
+        QClearDirListThread* worker = QClearDirListThread::getClearObject();
+        worker->canFinishThread();
+        QTRY_VERIFY(worker->getIsComplete());
+        QClearDirListThread::releaseClearObject();
+        QDir(appData(QStringLiteral("/Temp"))).removeRecursively();
+        QFile::remove(appData(QStringLiteral("/Temp")));
+    }
+
+    void emptyListStartsNothing()
+    {
+        QClearDirListThread* worker = QClearDirListThread::getClearObject();
+        QVERIFY(worker->addFolderPath(QStringList()));
+        QVERIFY(worker->getIsComplete());
+    }
+
+    void fourFoldersAreGoneWhenTheDialogCloses()
+    {
+        const QStringList folders = {appData("/Temp/caches/"), appData("/Temp/backup"), appData("/Temp/decrypt"),
+                                     appData("/download/")};
+        for (const QString& folder : folders)
+            makeFilledFolder(folder);
+        QClearDirListThread* worker = QClearDirListThread::getClearObject();
+        QVERIFY(worker->addFolderPath(folders));
+        // Stopping while folders wait skips none of them.
+        worker->stopClear();
+        waitInDialog();
+        QVERIFY(worker->getIsComplete());
+        for (const QString& folder : folders)
+            QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+    }
+
+    void runningWorkerTakesLaterFoldersAndStartsAgainWhenIdle()
+    {
+        QClearDirListThread* worker = QClearDirListThread::getClearObject();
+        makeFilledFolder(appData("/Temp/backup"));
+        QVERIFY(worker->addFolderPath(appData("/Temp/backup")));
+        QVERIFY(!worker->getIsComplete());
+        QTRY_VERIFY(!QFileInfo::exists(appData("/Temp/backup")));
+        // Still running (nobody asked it to stop): a new folder is its work, not a new thread's.
+        QVERIFY(!worker->getIsComplete());
+        makeFilledFolder(appData("/Temp/decrypt"));
+        QVERIFY(worker->addFolderPath(appData("/Temp/decrypt")));
+        QTRY_VERIFY(!QFileInfo::exists(appData("/Temp/decrypt")));
+        worker->canFinishThread();
+        QTRY_VERIFY(worker->getIsComplete());
+
+        makeFilledFolder(appData("/Temp/caches"));
+        QVERIFY(worker->addFolderPath(appData("/Temp/caches/")));
+        QVERIFY(!worker->getIsComplete());
+        waitInDialog();
+        QVERIFY(!QFileInfo::exists(appData("/Temp/caches")));
+    }
+
+    void foldersOutsideTheAppDataAreRefused()
+    {
+        QTemporaryDir outside;
+        makeFilledFolder(outside.filePath("victim"));
+        QVERIFY(QDir().mkpath(appData("/Temp")));
+        // A linked folder inside leads out, and the download folder itself is a link out.
+        QVERIFY(QFile::link(outside.path(), appData("/Temp/caches")));
+        QVERIFY(QFile::link(outside.filePath("victim"), appData("/download")));
+
+        QClearDirListThread* worker = QClearDirListThread::getClearObject();
+        const QStringList refused = {outside.filePath("victim"), appData("/Temp/caches/victim"),
+                                     appData("/Temp/../../victim"), QStringLiteral("Temp/backup"), QString()};
+        for (const QString& path : refused) {
+            QVERIFY2(!worker->addFolderPath(path), qPrintable(path));
+            QVERIFY(worker->getIsComplete());
+        }
+        // The link itself lies inside: it goes, what it points to stays.
+        QVERIFY(worker->addFolderPath(appData("/download/")));
+        waitInDialog();
+        QVERIFY(!QFileInfo(appData("/download")).isSymLink());
+        QVERIFY(QFileInfo::exists(outside.filePath("victim/a.bin")));
+        QVERIFY(QFileInfo::exists(outside.filePath("victim/inner/b.bin")));
+    }
+};
+
+QTEST_MAIN(TestExitCleanup)
+#include "tst_exitcleanup.moc"

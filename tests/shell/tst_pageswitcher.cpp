@@ -1,0 +1,324 @@
+#include "LocalHttpServer.h"
+#include "QBackupChunk.h"
+#include "QBackupHistoryManager.h"
+#include "QGAInfoDelegate.h"
+#include "QHomeWidget.h"
+#include "QInitProject.h"
+#include "QMainWidget.h"
+#include "QTKBaseButton.h"
+#include "QTKFontSubstitution.h"
+#include "QTKGAManager.h"
+#include "QTKProjectPath.h"
+#include "QTransferObserver.h"
+#include "SimulatedDeviceLab.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QSize kHomeSize(1020, 650);
+
+// Counts how often the subject told it of a new app.
+class AppProbe : public QTransferObserver
+{
+public:
+    void updateToChange() override { ++notified; }
+    int notified = 0;
+};
+
+QString historyFile()
+{
+    return QTKProjectPath::getAppDataPath() + QStringLiteral("/BackupHistory.xml");
+}
+
+QTKBaseButton* appButton(QHomeWidget& home, const QString& caption)
+{
+    for (QTKBaseButton* button : home.findChildren<QTKBaseButton*>())
+        if (button->text() == caption)
+            return button;
+    return nullptr;
+}
+
+QString eventNameOf(const LocalHttpServer::Request& hit)
+{
+    const QJsonObject body = QJsonDocument::fromJson(hit.body).object();
+    return body.value("events").toArray().first().toObject().value("name").toString();
+}
+
+// The backup paths "BackupHistory.xml" holds, in file order.
+QStringList historyPaths()
+{
+    QFile file(historyFile());
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return {QStringLiteral("unreadable")};
+    QStringList paths;
+    const QDomNodeList items = document.documentElement().elementsByTagName("Item");
+    for (int i = 0; i < items.size(); ++i)
+        paths << items.at(i).toElement().attribute("backup_path");
+    return paths;
+}
+
+} // namespace
+
+class tst_PageSwitcher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void allAppsHomePageLayout();
+    void whatsAppProjectShowsTitlesAndOneRow();
+    void pressedButtonNamesItsApp_data();
+    void pressedButtonNamesItsApp();
+    void choosingAnAppNotifiesOnceAndSendsItsEvent();
+    void fileDataHoldsTheChosenAppsBackupsThatExist();
+    void historyIsWrittenAtCloseAndWhenABackupIsAdded();
+    void lineProjectHasNoHomePage();
+
+private:
+    void writeHistory(const QStringList& items);
+    QString makeBackupFolder(const QString& name);
+
+    QTemporaryDir m_backups;
+};
+
+void tst_PageSwitcher::initTestCase()
+{
+    QTKFontSubstitution::install();
+    QInitProject::InitProject(nullptr);
+    QDir().mkpath(QTKProjectPath::getAppDataPath());
+}
+
+void tst_PageSwitcher::cleanup()
+{
+    QFile::remove(historyFile());
+    // No test but the one with its own server may reach a network.
+    QTKGAManager::releaseGAManager();
+    qunsetenv("PARLOWE_ANALYTICS_ENDPOINT");
+    qputenv("PARLOWE_ANALYTICS", "0");
+}
+
+QString tst_PageSwitcher::makeBackupFolder(const QString& name)
+{
+    const QString path = m_backups.filePath(name);
+    QDir().mkpath(path);
+    return path;
+}
+
+void tst_PageSwitcher::writeHistory(const QStringList& items)
+{
+    QFile file(historyFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root>\n");
+    for (const QString& item : items)
+        file.write(item.toUtf8() + '\n');
+    file.write("</Root>\n");
+}
+
+void tst_PageSwitcher::allAppsHomePageLayout()
+{
+    QHomeWidget home(Wat_Ui::Project_AllApps);
+    home.resize(kHomeSize);
+    home.show();
+    for (QLabel* title : home.findChildren<QLabel*>())
+        QVERIFY(title->isHidden());
+
+    QTKBaseButton* whatsApp = appButton(home, "WhatsApp");
+    QTKBaseButton* business = appButton(home, "WhatsApp Business");
+    QTKBaseButton* line = appButton(home, "LINE");
+    QTKBaseButton* kik = appButton(home, "Kik");
+    QTKBaseButton* viber = appButton(home, "Viber");
+    for (QTKBaseButton* button : {whatsApp, business, line, kik, viber}) {
+        QVERIFY(button);
+        QVERIFY(button->isVisible());
+        QCOMPARE(button->textRect(), QRect(QPoint(0, 172), QPoint(button->width() - 1, 231)));
+    }
+    QCOMPARE(whatsApp->pos(), QPoint(55, 72));
+    QCOMPARE(business->pos(), QPoint(kHomeSize.width() - business->width() - 55, 72));
+    const int lowerY = kHomeSize.height() - line->height() - 60;
+    QCOMPARE(line->pos(), QPoint(55, lowerY));
+    QCOMPARE(kik->pos(), QPoint(kHomeSize.width() / 2 - kik->width() / 2, lowerY));
+    QCOMPARE(viber->pos(), QPoint(kHomeSize.width() - viber->width() - 55, lowerY));
+    // The large cards on top, no card overlapping another.
+    QVERIFY(whatsApp->width() > line->width());
+    QVERIFY(whatsApp->geometry().bottom() < lowerY);
+    QVERIFY(line->geometry().right() < kik->x() && kik->geometry().right() < viber->x());
+    QVERIFY(whatsApp->geometry().right() < business->x());
+}
+
+void tst_PageSwitcher::whatsAppProjectShowsTitlesAndOneRow()
+{
+    QHomeWidget home(Wat_Ui::Project_WhatsApp);
+    home.resize(kHomeSize);
+    home.show();
+    const QList<QTKBaseButton*> buttons = home.findChildren<QTKBaseButton*>();
+    QCOMPARE(buttons.size(), 2);
+    QTKBaseButton* whatsApp = appButton(home, "WhatsApp");
+    QTKBaseButton* business = appButton(home, "WhatsApp Business");
+    QVERIFY(whatsApp && business);
+    QCOMPARE(whatsApp->y(), business->y());
+    QCOMPARE(business->x(), whatsApp->geometry().right() + 1 + 20);
+    // The row is centred.
+    const int leftGap = whatsApp->x();
+    const int rightGap = kHomeSize.width() - 1 - business->geometry().right();
+    QVERIFY(qAbs(leftGap - rightGap) <= 1);
+
+    QStringList shown;
+    for (QLabel* label : home.findChildren<QLabel*>())
+        if (label->isVisible())
+            shown << label->text();
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(shown.contains("Please Select A Social App"));
+}
+
+void tst_PageSwitcher::pressedButtonNamesItsApp_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("app");
+    QTest::newRow("WhatsApp") << "WhatsApp" << 1;
+    QTest::newRow("WhatsApp Business") << "WhatsApp Business" << 2;
+    QTest::newRow("Kik") << "Kik" << 4;
+    QTest::newRow("LINE") << "LINE" << 8;
+    QTest::newRow("Viber") << "Viber" << 16;
+}
+
+void tst_PageSwitcher::pressedButtonNamesItsApp()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, app);
+    QHomeWidget home(Wat_Ui::Project_AllApps);
+    home.resize(kHomeSize);
+    home.show();
+    QSignalSpy chosen(&home, &QHomeWidget::emitSelectedApp);
+    QTest::mouseClick(appButton(home, caption), Qt::LeftButton);
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(int(chosen.first().first().value<Wat_Ui::RecoveryAppType>()), app);
+}
+
+void tst_PageSwitcher::choosingAnAppNotifiesOnceAndSendsItsEvent()
+{
+    SimulatedDeviceLab lab;
+    LocalHttpServer server;
+    server.setReply("/mp/collect", {204, {}, {}, {}});
+    qputenv("PARLOWE_ANALYTICS", "1");
+    qputenv("PARLOWE_ANALYTICS_ENDPOINT", server.url(QString()).toUtf8());
+    QTKGAManager* analytics = QTKGAManager::GAManager();
+    analytics->initGaConfigId("machine+97636", "Corvane Parlowe", QString(), "G-TESTSWITCH1", "test-secret", QString());
+    analytics->setCollectEndpoint(server.url(QString()));
+    analytics->loadGAConfigureFile(QTKProjectPath::getResourcePath("/GAConfigure.dat"));
+
+    QMainWidget switcher(Wat_Ui::Project_AllApps);
+    switcher.resize(kHomeSize);
+    switcher.show();
+    AppProbe probe;
+    switcher.attach(&probe);
+    QSignalSpy homeViews(&switcher, &QMainWidget::emitShowHomeView);
+    auto* home = switcher.findChild<QHomeWidget*>();
+    QVERIFY(home && home->isVisible());
+    QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkHome));
+
+    QTest::mouseClick(appButton(*home, "WhatsApp"), Qt::LeftButton);
+    QCOMPARE(probe.notified, 1);
+    QCOMPARE(probe.getAppType(), 1);
+    QCOMPARE(probe.getProjectType(), 2);
+    QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkTransfer));
+    QVERIFY(home->isHidden());
+    QCOMPARE(homeViews.count(), 1);
+    QCOMPARE(homeViews.first().first().toBool(), false);
+    QVERIFY(server.waitForRequests(1));
+    QCOMPARE(eventNameOf(server.requests().at(0)), QStringLiteral("Home_App_WhatsApp"));
+
+    // Back home and the same app again: the event again, no second notify.
+    switcher.onBackToHome();
+    QVERIFY(home->isVisible());
+    QCOMPARE(homeViews.last().first().toBool(), true);
+    QTest::mouseClick(appButton(*home, "WhatsApp"), Qt::LeftButton);
+    QCOMPARE(probe.notified, 1);
+    QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkTransfer));
+    QVERIFY(server.waitForRequests(2));
+    QCOMPARE(eventNameOf(server.requests().at(1)), QStringLiteral("Home_App_WhatsApp"));
+
+    switcher.onBackToHome();
+    QTest::mouseClick(appButton(*home, "Viber"), Qt::LeftButton);
+    QCOMPARE(probe.notified, 2);
+    QCOMPARE(probe.getAppType(), 16);
+    QVERIFY(server.waitForRequests(3));
+    QCOMPARE(eventNameOf(server.requests().at(2)), QStringLiteral("Home_App_Viber"));
+    switcher.detach(&probe);
+}
+
+void tst_PageSwitcher::fileDataHoldsTheChosenAppsBackupsThatExist()
+{
+    SimulatedDeviceLab lab;
+    const QString whatsApp = makeBackupFolder("wa");
+    const QString business = makeBackupFolder("wab");
+    const QString both = makeBackupFolder("both");
+    const QString gone = makeBackupFolder("gone");
+    const QString later = makeBackupFolder("later");
+    const QString item = QStringLiteral("<Item name=\"%1\" backup_path=\"%2\" app_type=\"%3\"/>");
+    writeHistory({item.arg("wa", whatsApp).arg(1), item.arg("wab", business).arg(2), item.arg("both", both).arg(3),
+                  item.arg("gone", gone).arg(1), item.arg("later", later).arg(1)});
+    QVERIFY(QDir(gone).removeRecursively());
+
+    QMainWidget switcher(Wat_Ui::Project_AllApps);
+    // A folder that goes while the program runs is left out too.
+    QVERIFY(QDir(later).removeRecursively());
+    auto namesOf = [&switcher] {
+        QStringList names;
+        for (const IBaseChunk* backup : switcher.fileDatas())
+            names << QString::fromStdString(dynamic_cast<const QBackupChunk*>(backup)->getName());
+        return names;
+    };
+    switcher.onSelectAppChange(Wat_Ui::WhatsApp);
+    QCOMPARE(namesOf(), QStringList({"wa", "both"}));
+    switcher.onSelectAppChange(Wat_Ui::WhatsAppBusiness);
+    QCOMPARE(namesOf(), QStringList({"wab", "both"}));
+    switcher.onSelectAppChange(Wat_Ui::Viber);
+    QCOMPARE(namesOf(), QStringList());
+}
+
+void tst_PageSwitcher::historyIsWrittenAtCloseAndWhenABackupIsAdded()
+{
+    SimulatedDeviceLab lab;
+    const QString kept = makeBackupFolder("kept");
+    writeHistory({QStringLiteral("<Item name=\"kept\" backup_path=\"%1\" app_type=\"1\"/>").arg(kept)});
+    const QString added = makeBackupFolder("added");
+    {
+        QMainWidget switcher(Wat_Ui::Project_AllApps);
+        QFile::remove(historyFile());
+        auto* backup = new QBackupChunk;
+        backup->setBackupPath(added.toStdString());
+        backup->setAppType(Wat_Ui::WhatsApp);
+        switcher.backupHistory()->addChunk(backup);
+        // At once, so that a crash later keeps the record of a backup that is on disk.
+        QCOMPARE(historyPaths(), QStringList({kept, added}));
+        QFile::remove(historyFile());
+    }
+    // Written at close even when nothing changed since.
+    QCOMPARE(historyPaths(), QStringList({kept, added}));
+}
+
+void tst_PageSwitcher::lineProjectHasNoHomePage()
+{
+    SimulatedDeviceLab lab;
+    QMainWidget switcher(Wat_Ui::Project_Line);
+    QCOMPARE(switcher.appType(), 8);
+    QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkTransfer));
+    QVERIFY(!switcher.findChild<QHomeWidget*>()->isVisible());
+    switcher.onBackToHome();
+    QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkTransfer));
+}
+
+QTEST_MAIN(tst_PageSwitcher)
+#include "tst_pageswitcher.moc"
