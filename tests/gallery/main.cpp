@@ -287,7 +287,6 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show (the README lists them)."),
-    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, delegates, dialog, inputs, messages or pictures."),
                       QStringLiteral("name"), QStringLiteral("controls")});
     parser.addOption({QStringLiteral("language"), QStringLiteral("The interface language: en, zh, de, fr, jp or es."),
                       QStringLiteral("code"), QStringLiteral("en")});
