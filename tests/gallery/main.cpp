@@ -6,6 +6,7 @@
 // The README lists the pages.
 
 #include "ComboBoxGallery.h"
+#include "BackupGallery.h"
 #include "FlowPagesGallery.h"
 //   parlowe_gallery [--page controls|delegates|dialog|inputs|messages|pictures] [--screenshot out.png]
 #include "DelegatesGallery.h"
@@ -287,7 +288,6 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show (the README lists them)."),
-    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show: controls, delegates, dialog, inputs, messages or pictures."),
                       QStringLiteral("name"), QStringLiteral("controls")});
     parser.addOption({QStringLiteral("language"), QStringLiteral("The interface language: en, zh, de, fr, jp or es."),
                       QStringLiteral("code"), QStringLiteral("en")});
@@ -300,6 +300,8 @@ int main(int argc, char* argv[])
     QScopedPointer<QWidget> page;
     if (QWidget* prompt = createPromptPage(parser.value("page")))
         page.reset(prompt);
+    else if (QWidget* backup = createBackupPage(parser.value("page")))
+        page.reset(backup);
     else if (parser.value("page") == QLatin1String("combo"))
         page.reset(createComboBoxPage());
     else if (parser.value("page") == QLatin1String("dialog"))
