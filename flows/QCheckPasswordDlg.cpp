@@ -221,6 +221,13 @@ void QCheckPasswordDlg::onLinkActivated(QString /*link*/)
     QGAInfoDelegate::GADelegateObject()->OnPwLinkForget();
 }
 
+void QCheckPasswordDlg::done(int result)
+{
+    QTKStandardDialog::done(result);
+    // The receivers of finished(int) have read the text; check mode keeps its own copy.
+    m_edit->wipeText();
+}
+
 void QCheckPasswordDlg::keyPressEvent(QKeyEvent* event)
 {
     if (QWaitIndicatorDlg::isDialogEndKey(event->key()))

@@ -29,7 +29,8 @@ public:
 
     void setDeviceName(QString name);
     // Check mode: the text last sent for checking (after acceptance the right
-    // one); prompt mode: what the field holds.
+    // one); prompt mode: what the field holds. Prompt mode overwrites the field
+    // once finished(int) has been handled, so read it there.
     QString password() const;
     bool isChecking() const { return m_checking; }
 
@@ -49,6 +50,8 @@ public slots:
     void onCheckProgress(int value);
     void OnBtnClose();
     void onLinkActivated(QString link);
+
+    void done(int result) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

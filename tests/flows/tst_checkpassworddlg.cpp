@@ -183,10 +183,14 @@ private slots:
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QCOMPARE(finished.count(), 0);
         QVERIFY(!dialog.isChecking());
+        // The start pages read the password when the dialog finishes; then it is gone.
+        QString handedOn = QStringLiteral("unread");
+        connect(&dialog, &QDialog::finished, this, [&] { handedOn = dialog.password(); });
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), 1);
-        QCOMPARE(dialog.password(), text);
+        QCOMPARE(handedOn, text);
+        QCOMPARE(dialog.password(), QString());
     }
 
     void promptModeCloseButtonEndsWithZero()
