@@ -6,6 +6,7 @@
 // The README lists the pages.
 
 #include "ComboBoxGallery.h"
+#include "BackupGallery.h"
 #include "FlowPagesGallery.h"
 //   parlowe_gallery [--page controls|delegates|dialog|inputs|messages|pictures] [--screenshot out.png]
 #include "DelegatesGallery.h"
@@ -299,6 +300,8 @@ int main(int argc, char* argv[])
     QScopedPointer<QWidget> page;
     if (QWidget* prompt = createPromptPage(parser.value("page")))
         page.reset(prompt);
+    else if (QWidget* backup = createBackupPage(parser.value("page")))
+        page.reset(backup);
     else if (parser.value("page") == QLatin1String("combo"))
         page.reset(createComboBoxPage());
     else if (parser.value("page") == QLatin1String("dialog"))
