@@ -1,6 +1,7 @@
 #include "QBaseStartWgt.h"
 
 #include "MMLog.h"
+#include "QCheckPasswordDlg.h"
 #include "QAppNaming.h"
 #include "QDeviceListenerObject.h"
 #include "QDeviceRecognizedDlg.h"
@@ -102,7 +103,10 @@ QBaseStartWgt::QBaseStartWgt(QWidget* parent)
             &QBaseStartWgt::onCmbDeviceChange);
 }
 
-QBaseStartWgt::~QBaseStartWgt() = default;
+QBaseStartWgt::~QBaseStartWgt()
+{
+    delete m_passwordDlg;
+}
 
 void QBaseStartWgt::updateToChange()
 {
@@ -424,14 +428,25 @@ void QBaseStartWgt::showWaitSotpDlg()
     m_stopBusy->show();
 }
 
-void QBaseStartWgt::onBackupPassword(QString)
+void QBaseStartWgt::onBackupPassword(QString udid)
 {
+    if (m_passwordDlg && m_passwordDlg->isVisible())
+        return;
+    delete m_passwordDlg;
+    m_passwordDlg = new QCheckPasswordDlg(parentWidget() ? parentWidget() : this);
+    connect(m_passwordDlg, &QDialog::finished, this, &QBaseStartWgt::onSynchronizerPassword);
+    m_passwordDlg->setDeviceName(getDeviceName(udid));
+    placeOverParent(m_passwordDlg);
+    m_passwordDlg->setWindowModality(Qt::ApplicationModal);
+    m_passwordDlg->show();
 }
 
 void QBaseStartWgt::acceptJobDialogs()
 {
     m_engineUnlock->accept();
     m_stopBusy->accept();
+    if (m_passwordDlg)
+        m_passwordDlg->accept();
 }
 
 QString QBaseStartWgt::currentAppName() const

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "QBaseOperateWgt.h"
+#include "QCheckPasswordDlg.h"
 
 #include <QBasicTimer>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 
-class QCheckPasswordDlg;
 class QDeviceListenerObject;
 class QDeviceNamePromptDlg;
 class QDeviceTrustDlg;
@@ -138,7 +139,8 @@ private:
     QWaitUnlockDlg* m_checkUnlock;
     QWaitIndicatorDlg* m_stopBusy;
     QNoteMessageBox* m_noteBox;
-    QCheckPasswordDlg* m_passwordDlg = nullptr;
+    // Made anew for every request, over the page's parent, which may delete it first.
+    QPointer<QCheckPasswordDlg> m_passwordDlg;
     QShowComboBox* m_combo;
     QMap<QString, QString> m_nameCache;
 };

@@ -1,4 +1,6 @@
 #include "QBaseStartWgt.h"
+#include "QCheckPasswordDlg.h"
+#include "QPasswordEdit.h"
 #include "QEngineDefine.h"
 #include "QIDeviceTypeParser.h"
 #include "QModalDialogAnswer.h"
@@ -70,6 +72,7 @@ private slots:
     void missingAppIsReportedWithEscapedName();
     void disconnectWhileRunningStopsAndTellsOnce();
     void backupPathIsAppAndTime();
+    void passwordRequestWhileTheDialogShowsIsIgnored();
 
 private:
     AppChoice m_subject;
@@ -387,6 +390,41 @@ void tst_StartPage::backupPathIsAppAndTime()
                                    + QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d$"));
     QVERIFY2(shape.match(path).hasMatch(), qPrintable(path));
     QVERIFY(QFileInfo(path).isDir());
+}
+
+void tst_StartPage::passwordRequestWhileTheDialogShowsIsIgnored()
+{
+    class AnsweringPage : public QBaseStartWgt
+    {
+    public:
+        using QBaseStartWgt::passwordDlg;
+        QList<int> answers;
+        QString typed;
+        void onSynchronizerPassword(int result) override
+        {
+            answers.append(result);
+            typed = passwordDlg()->password();
+        }
+    };
+
+    AnsweringPage page;
+    page.onBackupPassword(QStringLiteral("0x1"));
+    QPointer<QCheckPasswordDlg> first = page.passwordDlg();
+    QVERIFY(first && first->isVisible());
+    page.onBackupPassword(QStringLiteral("0x1"));
+    QCOMPARE(page.passwordDlg(), first.data());
+
+    QTest::keyClicks(first->passwordEdit(), QStringLiteral("demo1234"));
+    QTest::mouseClick(first->okButton(), Qt::LeftButton);
+    QCOMPARE(page.answers, QList<int>{1});
+    QCOMPARE(page.typed, QStringLiteral("demo1234"));
+
+    // A later request gets a new dialog.
+    page.onBackupPassword(QStringLiteral("0x1"));
+    QVERIFY(page.passwordDlg() && page.passwordDlg()->isVisible());
+    QVERIFY(first.isNull());
+    page.passwordDlg()->close();
+    QCOMPARE(page.answers, (QList<int>{1, 0}));
 }
 
 QTEST_MAIN(tst_StartPage)
