@@ -19,6 +19,8 @@
 #include "QTKProjectPath.h"
 #include "QTKProjectSetting.h"
 #include "QTransferSubject.h"
+#include "QWaitIndicatorDlg.h"
+#include "QWaitUnlockDlg.h"
 #include "SimulatedDeviceLab.h"
 #include "ravel_device_sim.h"
 
@@ -127,13 +129,16 @@ private:
         QTest::mouseClick(start, Qt::LeftButton);
     }
 
-    QCheckPasswordDlg* shownPasswordDialog() const
+    template <class Dialog>
+    Dialog* shown() const
     {
-        for (QCheckPasswordDlg* dialog : m_flow->findChildren<QCheckPasswordDlg*>())
+        for (Dialog* dialog : m_flow->findChildren<Dialog*>())
             if (dialog->isVisible())
                 return dialog;
         return nullptr;
     }
+
+    QCheckPasswordDlg* shownPasswordDialog() const { return shown<QCheckPasswordDlg>(); }
 
     void answerPassword(const QString& text)
     {
@@ -245,6 +250,23 @@ private slots:
         QVERIFY(devt_sim_set_locked(qPrintable(kUdid), false));
         QTRY_VERIFY_WITH_TIMEOUT(back->isEnabled(), 30000);
         waitForState(3);
+    }
+
+    // Closing the unlock prompt stops the backup: the busy dialog shows while
+    // the device backup ends, then the failure page.
+    void closingTheUnlockPromptStopsTheBackup()
+    {
+        plugPhone();
+        QVERIFY(devt_sim_lock_at(qPrintable(kUdid), 40));
+        clickStart();
+        QWaitUnlockDlg* unlock = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((unlock = shown<QWaitUnlockDlg>()) != nullptr, 30000);
+        QTest::mouseClick(unlock->closeButton(), Qt::LeftButton);
+        QWaitIndicatorDlg* busy = shown<QWaitIndicatorDlg>();
+        QVERIFY(busy);
+        QVERIFY(visibleTexts(busy).contains(QStringLiteral("Canceling, please wait...")));
+        waitForState(4);
+        QVERIFY(!busy->isVisible());
     }
 
     void theBackupPasswordDecidesTheEnd_data()
