@@ -5,6 +5,7 @@
 //
 // The README lists the pages.
 
+#include "BackupGallery.h"
 #include "ComboBoxGallery.h"
 #include "DelegatesGallery.h"
 #include "FlowPagesGallery.h"
@@ -308,6 +309,8 @@ int main(int argc, char* argv[])
     QScopedPointer<QWidget> page;
     if (QWidget* prompt = createPromptPage(parser.value("page")))
         page.reset(prompt);
+    else if (QWidget* backup = createBackupPage(parser.value("page")))
+        page.reset(backup);
     else if (parser.value("page") == QLatin1String("combo"))
         page.reset(createComboBoxPage());
     else if (parser.value("page") == QLatin1String("dialog"))
