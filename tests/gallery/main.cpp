@@ -13,6 +13,7 @@
 #include "InputsGallery.h"
 #include "MessageBoxGallery.h"
 #include "PromptsGallery.h"
+#include "TransferGallery.h"
 #include "ViewsGallery.h"
 #include "QInitCtrlStyle.h"
 #include "QInitProject.h"
@@ -302,6 +303,8 @@ int main(int argc, char* argv[])
         page.reset(prompt);
     else if (QWidget* backup = createBackupPage(parser.value("page")))
         page.reset(backup);
+    else if (QWidget* transfer = createTransferPage(parser.value("page")))
+        page.reset(transfer);
     else if (parser.value("page") == QLatin1String("combo"))
         page.reset(createComboBoxPage());
     else if (parser.value("page") == QLatin1String("dialog"))
