@@ -34,6 +34,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     QTKBaseProgress* progressBar() const { return m_bar; }
     QLabel* percentLabel() const { return m_percent; }
+    const QList<QLabel*>& progressLines() const { return m_progressLines; }
 
 private:
     QLabel* m_percent;

@@ -7,4 +7,6 @@ class QProductLinks
 {
 public:
     static QString supportMailAddress();
+    // The phone maker's own article on a forgotten backup password.
+    static QString forgottenBackupPasswordArticle();
 };

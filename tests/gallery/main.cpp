@@ -6,12 +6,14 @@
 // The README lists the pages.
 
 #include "ComboBoxGallery.h"
+#include "BackupGallery.h"
 #include "FlowPagesGallery.h"
 //   parlowe_gallery [--page controls|delegates|dialog|inputs|messages|pictures] [--screenshot out.png]
 #include "DelegatesGallery.h"
 #include "InputsGallery.h"
 #include "MessageBoxGallery.h"
 #include "PromptsGallery.h"
+#include "TransferGallery.h"
 #include "ViewsGallery.h"
 #include "QInitCtrlStyle.h"
 #include "QInitProject.h"
@@ -299,6 +301,10 @@ int main(int argc, char* argv[])
     QScopedPointer<QWidget> page;
     if (QWidget* prompt = createPromptPage(parser.value("page")))
         page.reset(prompt);
+    else if (QWidget* backup = createBackupPage(parser.value("page")))
+        page.reset(backup);
+    else if (QWidget* transfer = createTransferPage(parser.value("page")))
+        page.reset(transfer);
     else if (parser.value("page") == QLatin1String("combo"))
         page.reset(createComboBoxPage());
     else if (parser.value("page") == QLatin1String("dialog"))

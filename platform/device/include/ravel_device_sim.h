@@ -28,6 +28,10 @@ DEVT_API bool devt_sim_set_locked(const char* udid, bool locked);
 DEVT_API bool devt_sim_set_trusted(const char* udid, bool trusted);
 /* The name the user gave the device; the device is announced again with it. */
 DEVT_API bool devt_sim_set_name(const char* udid, const char* name);
+DEVT_API bool devt_sim_set_activated(const char* udid, bool activated);
+DEVT_API bool devt_sim_set_find_my(const char* udid, bool on);
+/* The bundle ids of the apps the device reports as installed (count 0: none). */
+DEVT_API bool devt_sim_set_installed_apps(const char* udid, const char* const* bundle_ids, int count);
 /* null or empty: backups of the device are not encrypted. */
 DEVT_API bool devt_sim_set_backup_password(const char* udid, const char* password);
 

@@ -6,6 +6,8 @@
 #include "LibraryError.h"
 #include "PasswordHash.h"
 
+#include <QJsonArray>
+
 using ravel::DeviceLibrary;
 using ravel::LibraryError;
 using ravel::SimDevice;
@@ -75,6 +77,29 @@ bool devt_sim_set_name(const char* udid, const char* name)
     if (!name)
         return LibraryError::fail(DEVT_ERR_INVALID_ARGUMENT);
     return setFlag(udid, "name", QString::fromUtf8(name));
+}
+
+bool devt_sim_set_activated(const char* udid, bool activated)
+{
+    return setFlag(udid, "activated", activated);
+}
+
+bool devt_sim_set_find_my(const char* udid, bool on)
+{
+    return setFlag(udid, "findMy", on);
+}
+
+bool devt_sim_set_installed_apps(const char* udid, const char* const* bundle_ids, int count)
+{
+    if (count < 0 || (count > 0 && !bundle_ids))
+        return LibraryError::fail(DEVT_ERR_INVALID_ARGUMENT);
+    QJsonArray apps;
+    for (int i = 0; i < count; ++i) {
+        if (!bundle_ids[i])
+            return LibraryError::fail(DEVT_ERR_INVALID_ARGUMENT);
+        apps.append(QString::fromUtf8(bundle_ids[i]));
+    }
+    return setFlag(udid, "installedApps", apps);
 }
 
 bool devt_sim_set_backup_password(const char* udid, const char* password)

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "QBaseOperateWgt.h"
+#include "QCheckPasswordDlg.h"
+
+#include <QBasicTimer>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+
+class QDeviceListenerObject;
+class QDeviceNamePromptDlg;
+class QDeviceTrustDlg;
+class QFindMyIphoneDlg;
+class QLabel;
+class QNoteMessageBox;
+class QShowComboBox;
+class QTKBaseButton;
+class QTKWidget;
+class QWaitIndicatorDlg;
+class QWaitUnlockDlg;
+
+// The base of the start pages that work on devices: the device combo and the
+// display names, every device precondition as a check that returns whether the
+// device may be used (showing a prompt and waiting for the device where the
+// user can fix it), the backup folder, and the busy, unlock and password dialogs
+// a running job needs.
+class QBaseStartWgt : public QBaseOperateWgt
+{
+    Q_OBJECT
+
+public:
+    explicit QBaseStartWgt(QWidget* parent = nullptr);
+    ~QBaseStartWgt() override;
+
+    void updateToChange() override;
+    void retranslateUi();
+
+    void setDeviectListener(QDeviceListenerObject* listener);
+    QDeviceListenerObject* DeviectListener() const { return m_listener; }
+
+    QString getCurDeviceName();
+    // "Name(Model)", the name alone without a model, "Unknown" without both;
+    // wider than 380 px it is shortened in the middle.
+    QString getDeviceName(QString udid);
+    // A new folder "<backup path>/<app>/<yyyy-MM-dd hh-mm-ss>", created.
+    QString getBackupPath();
+    bool getIsPasswordFailed() const { return m_passwordFailed; }
+
+    void setMainImage(QString path, bool resizable);
+    void setMainTitle(QString text);
+    void setMainIssues(QString text);
+    virtual void closeShowDlgs();
+
+    virtual bool isRuning();
+    void resetControlLocation() override;
+
+    QShowComboBox* deviceCombo() const { return m_combo; }
+    QTKBaseButton* startButton() const { return m_btnStart; }
+    QLabel* linkLabel() const { return m_linkLabel; }
+
+signals:
+    void emitBackToStart();
+    void emitJumpToBackup();
+    void emitCurDeviceInfoChange();
+    void emitShowProgress();
+    void emitShowSuccess();
+    void emitShowFail();
+    void emitProgressChange(float value);
+
+public slots:
+    virtual void StopOperate(bool byUser);
+    virtual void onDeviceStateChange();
+    void onCmbDeviceChange(QString text);
+    virtual void onSynchronizerPassword(int result);
+    virtual void onDeviceDisConnect(QString udid);
+    virtual void refreshComboxText();
+    virtual void refreshDeviceStateView();
+    virtual void updateTitle();
+
+    void onShowDisConnect(QString udid);
+    bool onDeviceTrust(QString udid);
+    bool onDeviceUnlocked(QString udid);
+    bool onDeviceInstallApp(QString udid);
+    void onBackupPassword(QString udid);
+    bool onDeviceActivated(QString udid);
+    void onLinkActivated(QString key);
+    void OnShowDisConnect(QString udid);
+    bool onShowCoverData(QString udid);
+    bool onShowDataSize(long long bytes);
+    bool onFindMyIphone(QString udid);
+    void showWaitUnlockDlg(QString udid);
+    void showWaitSotpDlg();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* issuesLabel() const { return m_issues; }
+    QLabel* hintLabel() const { return m_hint; }
+    QTKWidget* imageWidget() const { return m_image; }
+    QNoteMessageBox* noteBox() const { return m_noteBox; }
+    QWaitUnlockDlg* engineUnlockDlg() const { return m_engineUnlock; }
+    QWaitIndicatorDlg* stopBusyDlg() const { return m_stopBusy; }
+    QCheckPasswordDlg* passwordDlg() const { return m_passwordDlg; }
+    // Shown modally; a message naming a device in the accent colour.
+    void showWarning(const QString& richText);
+    // Hides the engine unlock prompt, the busy dialog and the password dialog.
+    void acceptJobDialogs();
+    // The current app's name, for texts.
+    QString currentAppName() const;
+
+    bool m_running = false;
+    bool m_userStopped = false;
+    bool m_passwordFailed = false;
+    QString m_curDevice;
+
+private:
+    // Shows the prompt over the page and waits in a local loop for the device
+    // to change, the prompt to close or the device to leave.
+    void waitInPrompt(QDialog* prompt, QBasicTimer& timer);
+    void placeOverParent(QWidget* dialog);
+    void refreshPromptNames();
+
+    QLabel* m_title;
+    QLabel* m_issues;
+    QLabel* m_linkLabel;
+    QTKWidget* m_image;
+    QLabel* m_hint;
+    QTKBaseButton* m_btnStart;
+    QBasicTimer m_findMyTimer;
+    QBasicTimer m_trustTimer;
+    QBasicTimer m_unlockTimer;
+    QDeviceListenerObject* m_listener = nullptr;
+    QDeviceTrustDlg* m_trustDlg;
+    QFindMyIphoneDlg* m_findMyDlg;
+    QWaitUnlockDlg* m_engineUnlock;
+    QWaitUnlockDlg* m_checkUnlock;
+    QWaitIndicatorDlg* m_stopBusy;
+    QNoteMessageBox* m_noteBox;
+    // Made anew for every request, over the page's parent, which may delete it first.
+    QPointer<QCheckPasswordDlg> m_passwordDlg;
+    QShowComboBox* m_combo;
+    QMap<QString, QString> m_nameCache;
+};

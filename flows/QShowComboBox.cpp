@@ -1,0 +1,15 @@
+#include "QShowComboBox.h"
+
+QShowComboBox::QShowComboBox(QWidget* parent)
+    : QTKSDComboBox(parent)
+{
+    // The owner decides what is drawn; the item text must not overwrite it.
+    disconnect(this, &QComboBox::currentTextChanged, this, &QTKSDComboBox::drawTextChange);
+}
+
+void QShowComboBox::setShowText(const QString& text)
+{
+    setToolTip(currentText());
+    setDrawText(text);
+    update();
+}

@@ -1,0 +1,430 @@
+#include "QTransferInitWgt.h"
+
+#include "MMLog.h"
+#include "QAppNaming.h"
+#include "QBackupRestoreObject.h"
+#include "QBackupSynchronizerObject.h"
+#include "QCheckPasswordDlg.h"
+#include "QDeviceListenerObject.h"
+#include "QEngineDefine.h"
+#include "QFileUtil.h"
+#include "QInitCtrlStyle.h"
+#include "QRichTextName.h"
+#include "QShowComboBox.h"
+#include "QTKBaseButton.h"
+#include "QTKDeviceInfo.h"
+#include "QTKProjectPath.h"
+#include "QTextMessageBox.h"
+#include "QTwoDeviceWgt.h"
+#include "QWaitUnlockDlg.h"
+
+#include <QLabel>
+#include <QtConcurrent>
+
+namespace {
+
+QString currentUdid(const QShowComboBox* combo)
+{
+    return combo->currentData(Qt::UserRole).toString();
+}
+
+// The first index from 0 up that is not taken; -1 when there is none.
+int firstFreeIndex(int count, int taken)
+{
+    for (int i = 0; i < count; ++i) {
+        if (i != taken)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+QTransferInitWgt::QTransferInitWgt(QWidget* parent)
+    : QBaseStartWgt(parent),
+      m_sourceCombo(new QShowComboBox(this)),
+      m_targetCombo(new QShowComboBox(this)),
+      m_pair(new QTwoDeviceWgt(this))
+{
+    for (QShowComboBox* combo : {m_sourceCombo, m_targetCombo}) {
+        QInitCtrlStyle::InitSDTKCombox(combo, 300, 40);
+        QInitCtrlStyle::InitFont(combo, 15, true);
+        connect(combo, QOverload<int>::of(&QComboBox::activated), this, &QTransferInitWgt::onComboboxChange);
+    }
+    m_pair->showDeviceState({});
+    connect(startButton(), &QTKBaseButton::clicked, this, &QTransferInitWgt::onStartTransfer);
+    connect(m_pair, &QTwoDeviceWgt::emitBtnSwap, this, &QTransferInitWgt::onDeviceSwap);
+
+    m_synchronizer = new QBackupSynchronizerObject;
+    connect(m_synchronizer, &QBackupSynchronizerObject::emitSynchronizerEvent, this,
+            &QTransferInitWgt::onSynchronizerEvent, Qt::QueuedConnection);
+    connect(m_synchronizer, &QBackupSynchronizerObject::emitSynchronizerProgress, this,
+            &QTransferInitWgt::onSynchronizerProgress, Qt::QueuedConnection);
+    connect(engineUnlockDlg(), &QDialog::rejected, this, &QTransferInitWgt::StopSynchronizer);
+    m_restorer = new QBackupRestoreObject;
+    connect(m_restorer, &QBackupRestoreObject::emitRestoreProgress, this, &QTransferInitWgt::onRestoreProgress,
+            Qt::QueuedConnection);
+    connect(m_restorer, &QBackupRestoreObject::emitRestoreEvent, this, &QTransferInitWgt::onRestoreEvent,
+            Qt::QueuedConnection);
+    retranslateUi();
+}
+
+QTransferInitWgt::~QTransferInitWgt()
+{
+    StopOperate(false);
+    delete m_sourceCombo;
+    delete m_targetCombo;
+    delete m_synchronizer;
+    delete m_restorer;
+}
+
+void QTransferInitWgt::retranslateUi()
+{
+    QBaseStartWgt::retranslateUi();
+    startButton()->setText(tr("Transfer"));
+    m_pair->retranslateUi();
+    updateTitle();
+    refreshComboxText();
+    resetControlLocation();
+}
+
+QString QTransferInitWgt::getSourceDeviceName()
+{
+    return getDeviceName(m_runSource);
+}
+
+QString QTransferInitWgt::getTargetDeviceName()
+{
+    return getDeviceName(m_runTarget);
+}
+
+void QTransferInitWgt::updateTitle()
+{
+    titleLabel()->setText(tr("Transfer %1 data between iOS devices").arg(QRichTextName::accent(currentAppName())));
+    titleLabel()->adjustSize();
+    resetControlLocation();
+}
+
+void QTransferInitWgt::refreshComboxText()
+{
+    m_sourceCombo->setShowText(QStringLiteral("%1 %2").arg(tr("Source:"), m_sourceCombo->currentText()));
+    m_targetCombo->setShowText(QStringLiteral("%1 %2").arg(tr("Destination:"), m_targetCombo->currentText()));
+}
+
+void QTransferInitWgt::refreshDeviceStateView()
+{
+    QTwoDeviceWgt::TwoDeviceStates flags;
+    if (!currentUdid(m_sourceCombo).isEmpty())
+        flags |= QTwoDeviceWgt::SourceChosen;
+    if (!currentUdid(m_targetCombo).isEmpty())
+        flags |= QTwoDeviceWgt::TargetChosen;
+    m_pair->showDeviceState(flags);
+}
+
+void QTransferInitWgt::onDeviceStateChange()
+{
+    QBaseStartWgt::onDeviceStateChange();
+    if (!DeviectListener())
+        return;
+    const QString rememberedSource = currentUdid(m_sourceCombo);
+    const QString rememberedTarget = currentUdid(m_targetCombo);
+    m_sourceCombo->clear();
+    m_targetCombo->clear();
+    int sourceFound = -1;
+    int targetFound = -1;
+    for (const QString& udid : DeviectListener()->getDeviceInfoList()) {
+        const QString name = getDeviceName(udid);
+        m_sourceCombo->addItem(name, udid);
+        m_targetCombo->addItem(name, udid);
+        if (udid == rememberedSource)
+            sourceFound = m_sourceCombo->count() - 1;
+        if (udid == rememberedTarget)
+            targetFound = m_targetCombo->count() - 1;
+    }
+    const int count = m_sourceCombo->count();
+    const int source = sourceFound >= 0 ? sourceFound : firstFreeIndex(count, targetFound);
+    const int target = targetFound >= 0 ? targetFound : firstFreeIndex(count, source);
+    m_sourceCombo->setCurrentIndex(source);
+    m_targetCombo->setCurrentIndex(target);
+    m_chosenSource = currentUdid(m_sourceCombo);
+    m_chosenTarget = currentUdid(m_targetCombo);
+    refreshComboxText();
+    refreshDeviceStateView();
+}
+
+void QTransferInitWgt::onComboboxChange(int)
+{
+    auto* changed = qobject_cast<QShowComboBox*>(sender());
+    const QString source = currentUdid(m_sourceCombo);
+    const QString target = currentUdid(m_targetCombo);
+    if (source != target || (source.isEmpty() && target.isEmpty())) {
+        m_chosenSource = source;
+        m_chosenTarget = target;
+    } else if (changed) {
+        const bool sourceChanged = changed == m_sourceCombo;
+        QShowComboBox* other = sourceChanged ? m_targetCombo : m_sourceCombo;
+        QString& changedChosen = sourceChanged ? m_chosenSource : m_chosenTarget;
+        QString& otherChosen = sourceChanged ? m_chosenTarget : m_chosenSource;
+        if (m_sourceCombo->count() == 1) {
+            other->setCurrentIndex(-1);
+            otherChosen.clear();
+            changedChosen = currentUdid(changed);
+        } else {
+            // The two sides trade places.
+            const int previous = changed->findData(changedChosen, Qt::UserRole, Qt::MatchExactly);
+            if (previous >= 0) {
+                other->setCurrentIndex(previous);
+                otherChosen = changedChosen;
+                changedChosen = currentUdid(changed);
+            }
+        }
+    }
+    refreshComboxText();
+    refreshDeviceStateView();
+}
+
+void QTransferInitWgt::onDeviceSwap()
+{
+    const int source = m_sourceCombo->currentIndex();
+    m_sourceCombo->setCurrentIndex(m_targetCombo->currentIndex());
+    m_targetCombo->setCurrentIndex(source);
+    std::swap(m_chosenSource, m_chosenTarget);
+    refreshComboxText();
+    refreshDeviceStateView();
+}
+
+bool QTransferInitWgt::takeRunDevices()
+{
+    m_runSource = currentUdid(m_sourceCombo);
+    m_runTarget = currentUdid(m_targetCombo);
+    if (DeviectListener()->getDeviceByUDID(m_runSource) && DeviectListener()->getDeviceByUDID(m_runTarget))
+        return true;
+    QTextMessageBox box(this);
+    box.setShowMessage(tr("Please connect two devices at least."), QString(), QTKMessageBox::Warning,
+                       QTKMessageBox::StyleOk);
+    box.exec();
+    return false;
+}
+
+void QTransferInitWgt::onStartTransfer()
+{
+    if (!DeviectListener())
+        return;
+    m_backupFolder.clear();
+    m_running = false;
+    m_waitingUnlock = false;
+    m_userStopped = false;
+    m_passwordFailed = false;
+    if (!takeRunDevices())
+        return;
+    const bool ready = onDeviceActivated(m_runSource) && onDeviceActivated(m_runTarget)
+                       && onDeviceTrust(m_runSource) && onDeviceTrust(m_runTarget)
+                       && onDeviceInstallApp(m_runSource) && onDeviceInstallApp(m_runTarget);
+    if (!ready)
+        return;
+    if (!onShowCoverData(m_runTarget)) {
+        emit emitBackToStart();
+        return;
+    }
+    startBackupStep();
+}
+
+void QTransferInitWgt::startBackupStep()
+{
+    m_curDevice = m_runSource;
+    emit emitShowProgress();
+    QTKDeviceInfo* source = DeviectListener() ? DeviectListener()->getDeviceByUDID(m_runSource) : nullptr;
+    const QString path = getBackupPath();
+    m_backupFolder = path + QLatin1Char('/') + (source ? source->deviceUDID() : QString());
+    QTKProjectPath::formatPath(m_backupFolder);
+    m_running = true;
+    if (!source || !m_synchronizer
+        || !m_synchronizer->startBackup(source, path, Wat_Ui::RecoveryAppTypes(getAppType())))
+        onSynchronizerFinish(false);
+}
+
+void QTransferInitWgt::onSynchronizerProgress(int value)
+{
+    emit emitProgressChange(float(value / 200.0));
+}
+
+void QTransferInitWgt::onSynchronizerEvent(int event)
+{
+    MMLog("[UI] QTransferInitWgt::onSynchronizerEvent------------%d", event);
+    m_waitingUnlock = event == TK_ENGINE::BackupWaitUnlock;
+    switch (event) {
+    case TK_ENGINE::BackupFinished:
+        acceptJobDialogs();
+        m_running = false;
+        onStartRestore();
+        break;
+    case TK_ENGINE::BackupEnded:
+    case TK_ENGINE::BackupFailed:
+        onSynchronizerFinish(false);
+        break;
+    case TK_ENGINE::BackupWaitUnlock:
+        if (m_passwordFailed)
+            break;
+        emit emitCanStopNow(false);
+        showWaitUnlockDlg(m_curDevice);
+        break;
+    case TK_ENGINE::BackupUnlocked:
+        engineUnlockDlg()->accept();
+        emit emitCanStopNow(true);
+        break;
+    case TK_ENGINE::BackupNeedPassword:
+        if (!m_passwordFailed)
+            onBackupPassword(m_curDevice);
+        break;
+    case TK_ENGINE::BackupWrongPassword:
+        m_passwordFailed = true;
+        if (m_synchronizer) {
+            engineUnlockDlg()->accept();
+            if (passwordDlg())
+                passwordDlg()->accept();
+            m_synchronizer->stopBackup();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void QTransferInitWgt::onSynchronizerPassword(int result)
+{
+    if (result == 1 && m_synchronizer && passwordDlg())
+        m_synchronizer->setPassword(passwordDlg()->password());
+    else
+        StopSynchronizer();
+}
+
+void QTransferInitWgt::StopSynchronizer()
+{
+    if (!m_synchronizer)
+        return;
+    if (m_waitingUnlock)
+        showWaitSotpDlg();
+    engineUnlockDlg()->accept();
+    if (passwordDlg())
+        passwordDlg()->accept();
+    m_synchronizer->stopBackup();
+}
+
+void QTransferInitWgt::onSynchronizerFinish(bool ok)
+{
+    acceptJobDialogs();
+    m_running = false;
+    if (ok) {
+        onStartRestore();
+        return;
+    }
+    m_backupFolder.clear();
+    endUnsuccessful();
+}
+
+void QTransferInitWgt::endUnsuccessful()
+{
+    if (m_userStopped)
+        emit emitBackToStart();
+    else
+        emit emitShowFail();
+}
+
+void QTransferInitWgt::onStartRestore()
+{
+    m_running = false;
+    m_curDevice.clear();
+    QTKDeviceInfo* target = DeviectListener() ? DeviectListener()->getDeviceByUDID(m_runTarget) : nullptr;
+    if (!target) {
+        endUnsuccessful();
+        onShowDisConnect(m_runTarget);
+        return;
+    }
+    const QString folder = m_backupFolder;
+    const qulonglong size = QtConcurrent::run([folder] { return QFileUtil::calculateDirectorySize(folder); }).result();
+    if (!onShowDataSize((long long)size) || !onFindMyIphone(m_runTarget)) {
+        emit emitBackToStart();
+        return;
+    }
+    // The device may have left while a confirmation was up.
+    target = DeviectListener() ? DeviectListener()->getDeviceByUDID(m_runTarget) : nullptr;
+    m_running = true;
+    m_curDevice = m_runTarget;
+    if (target && m_restorer
+        && m_restorer->startRestore(target->deviceObject(), m_backupFolder, Wat_Ui::RecoveryAppTypes(getAppType()),
+                                    QString(), QString()))
+        return;
+    m_running = false;
+    endUnsuccessful();
+}
+
+void QTransferInitWgt::onRestoreProgress(int value)
+{
+    emit emitProgressChange(float(50 + value / 200.0));
+}
+
+void QTransferInitWgt::onRestoreEvent(int event)
+{
+    if (event == TK_ENGINE::RestoreFinished)
+        onRestoreFinish(true);
+    else if (event == TK_ENGINE::RestoreEnded || event == TK_ENGINE::RestoreFailed)
+        onRestoreFinish(false);
+}
+
+void QTransferInitWgt::onRestoreFinish(bool ok)
+{
+    m_running = false;
+    if (ok)
+        emit emitShowSuccess();
+    else
+        endUnsuccessful();
+}
+
+void QTransferInitWgt::OnBtnRetry()
+{
+    if (!DeviectListener())
+        return;
+    m_userStopped = false;
+    m_backupFolder.clear();
+    m_running = false;
+    m_waitingUnlock = false;
+    m_passwordFailed = false;
+    if (!takeRunDevices()) {
+        emit emitBackToStart();
+        return;
+    }
+    // A refused check would leave the progress page with nothing running: go back instead.
+    if (!onDeviceUnlocked(m_runSource) || !onDeviceUnlocked(m_runTarget)) {
+        emit emitBackToStart();
+        return;
+    }
+    startBackupStep();
+}
+
+void QTransferInitWgt::StopOperate(bool byUser)
+{
+    m_userStopped = byUser;
+    StopSynchronizer();
+    QBaseStartWgt::StopOperate(byUser);
+    if (m_restorer)
+        m_restorer->stopRestore();
+}
+
+void QTransferInitWgt::onDeviceDisConnect(QString udid)
+{
+    if (!isRuning() || udid != m_curDevice)
+        return;
+    closeShowDlgs();
+    onShowDisConnect(udid);
+}
+
+void QTransferInitWgt::resetControlLocation()
+{
+    QBaseStartWgt::resetControlLocation();
+    m_sourceCombo->move(66, 142);
+    m_targetCombo->move(width() - 66 - m_targetCombo->width(), 142);
+    m_pair->setGeometry(0, m_sourceCombo->geometry().bottom() + 1 + 17, width(), 330);
+    titleLabel()->move((width() - titleLabel()->width()) / 2, 60);
+    startButton()->move((width() - startButton()->width()) / 2, height() - 65 - startButton()->height());
+    linkLabel()->move((width() - linkLabel()->width()) / 2, startButton()->geometry().bottom() + 1 + 12);
+}

@@ -1,0 +1,480 @@
+#include "QBackupSynchronizerObject.h"
+#include "QCheckPasswordDlg.h"
+#include "QDeviceConnectView.h"
+#include "QFunctionVBarWgt.h"
+#include "QIDeviceTypeParser.h"
+#include "QTKProjectPath.h"
+#include "QEngineDefine.h"
+#include "QModalDialogAnswer.h"
+#include "QPasswordEdit.h"
+#include "QProgressStateWgt.h"
+#include "QProjectSetting.h"
+#include "QShowComboBox.h"
+#include "QTKBaseButton.h"
+#include "QTKFontSubstitution.h"
+#include "QTKProjectSetting.h"
+#include "QTextMessageBox.h"
+#include "QTransferFailWgt.h"
+#include "QTransferInitWgt.h"
+#include "QTransferProgressWgt.h"
+#include "QTransferStartWgt.h"
+#include "QTransferSuccessWgt.h"
+#include "QTwoDeviceWgt.h"
+#include "StartPageLab.h"
+#include "ravel_device_sim.h"
+
+#include <QDialog>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const char* const kSource = "SOURCE-0000000000000001";
+const char* const kTarget = "TARGET-0000000000000002";
+const char* const kDomain = "AppDomainGroup-group.net.whatsapp.WhatsApp.shared";
+const QByteArray kSourceChats = "the chats of the source phone";
+const QByteArray kTargetChats = "the chats the destination had before";
+
+// Every file of a folder, by its path inside it.
+QMap<QString, QByteArray> filesOf(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(QDir(folder).relativeFilePath(path), file.readAll());
+    }
+    return files;
+}
+
+QList<float> valuesOf(const QSignalSpy& spy)
+{
+    QList<float> values;
+    for (const QList<QVariant>& args : spy)
+        values.append(args.at(0).toFloat());
+    return values;
+}
+
+} // namespace
+
+class tst_TransferFlow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void transferEndToEnd();
+    void markersFollowThePercentage_data();
+    void markersFollowThePercentage();
+    void comboRules();
+    void oneDeviceIsNotEnough();
+    void wrongBackupPasswordEndsOnTheFailPage();
+    void destinationUnpluggedBetweenTheSteps();
+    void findMyLeftOnReturnsToTheStart();
+    void injectedFailureLeavesTheDestinationAsItWas_data();
+    void injectedFailureLeavesTheDestinationAsItWas();
+    void backWhileRunningAsksAndNoKeepsTheWork();
+    void refusedRetryCheckReturnsToTheStart();
+
+private:
+    QString domainFolder(const char* udid) const
+    {
+        return m_lab->lab().deviceFolder(QLatin1String(udid)) + QLatin1Char('/') + QLatin1String(kDomain);
+    }
+    void writeChats(const char* udid, const QByteArray& chats)
+    {
+        QDir().mkpath(domainFolder(udid));
+        QFile store(domainFolder(udid) + QStringLiteral("/ChatStorage.sqlite"));
+        QVERIFY(store.open(QIODevice::WriteOnly) && store.write(chats) == chats.size());
+    }
+    // Puts the source on the left and the destination on the right, as a user would.
+    void chooseSides();
+    // Presses Transfer and confirms the overwrite, so that the backup starts.
+    void startTransfer();
+    bool reachState(int state, int timeout = 30000)
+    {
+        return QTest::qWaitFor([&] { return m_flow->transferState() == state; }, timeout);
+    }
+
+    AppChoice m_app;
+    QTemporaryDir m_backups;
+    QScopedPointer<StartPageLab> m_lab;
+    QScopedPointer<QTransferStartWgt> m_flow;
+    QTransferInitWgt* m_start = nullptr;
+};
+
+void tst_TransferFlow::initTestCase()
+{
+    QTKFontSubstitution::install();
+    QIDeviceTypeParser::iDeviceTypeParser()->parserFile(
+        QTKProjectPath::getResourcePath(QStringLiteral("/devicetypes.xml")));
+    auto* setting = new QProjectSetting;
+    QTKProjectSetting::projectInstance()->setProDataConfig(setting);
+    setting->m_backupOutPath = m_backups.path();
+}
+
+void tst_TransferFlow::init()
+{
+    m_lab.reset(new StartPageLab);
+    const QJsonObject withWhatsApp{{"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}};
+    QJsonObject source = withWhatsApp;
+    source.insert("name", "Ines's iPhone");
+    QJsonObject target = withWhatsApp;
+    target.insert("name", "Tomas's iPhone");
+    QVERIFY(m_lab->addIPhone(kSource, source));
+    QVERIFY(m_lab->addIPhone(kTarget, target));
+    writeChats(kSource, kSourceChats);
+    writeChats(kTarget, kTargetChats);
+
+    m_flow.reset(new QTransferStartWgt);
+    m_start = m_flow->startPage();
+    m_app.attach(m_flow.data());
+    QList<QBaseOperateWgt*> pages;
+    m_flow->getOperateList(pages);
+    for (QBaseOperateWgt* page : pages)
+        m_app.attach(page);
+    m_app.setAppType(Wat_Ui::WhatsApp);
+    m_flow->resize(1000, 640);
+    m_flow->setDeviectListener(&m_lab->listener());
+    m_flow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_flow.data()));
+}
+
+void tst_TransferFlow::cleanup()
+{
+    QList<QBaseOperateWgt*> pages;
+    m_flow->getOperateList(pages);
+    for (QBaseOperateWgt* page : pages)
+        m_app.detach(page);
+    m_app.detach(m_flow.data());
+    m_flow.reset();
+    m_lab.reset();
+}
+
+void tst_TransferFlow::chooseSides()
+{
+    QCOMPARE(m_start->sourceCombo()->count(), 2);
+    if (m_start->chosenSource() != m_lab->idOf(kSource))
+        QTest::mouseClick(m_start->devicePair()->swapButton(), Qt::LeftButton);
+    QCOMPARE(m_start->chosenSource(), m_lab->idOf(kSource));
+    QCOMPARE(m_start->chosenTarget(), m_lab->idOf(kTarget));
+}
+
+void tst_TransferFlow::startTransfer()
+{
+    chooseSides();
+    QModalDialogAnswer overwrite(QStringLiteral("Continue"));
+    QTest::mouseClick(m_start->startButton(), Qt::LeftButton);
+    QVERIFY2(overwrite.answered(), qPrintable(overwrite.failure()));
+    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferProgress));
+}
+
+void tst_TransferFlow::transferEndToEnd()
+{
+    QSignalSpy progress(m_start, &QBaseStartWgt::emitProgressChange);
+    startTransfer();
+    QVERIFY(m_flow->progressPage()->isVisible());
+    QVERIFY(m_flow->getVBarWgt()->isHidden());
+
+    // Between the steps the page shows the backup done and the restore waiting.
+    bool halfwayShown = false;
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    loggedIn.setInspector([&](QWidget*) {
+        QTransferProgressWgt* page = m_flow->progressPage();
+        halfwayShown = page->progress() == 50.0f
+                       && page->backupMarker()->proState() == QProgressStateWgt::ProFinished
+                       && page->restoreMarker()->proState() == QProgressStateWgt::ProWaiting;
+    });
+    QVERIFY(reachState(QTransferStartWgt::TransferSuccess));
+    QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
+    QVERIFY(halfwayShown);
+
+    const QList<float> values = valuesOf(progress);
+    QVERIFY(!values.isEmpty());
+    QCOMPARE(values.last(), 100.0f);
+    const int restoreStart = values.indexOf(50.0f);
+    QVERIFY(restoreStart > 0);
+    for (int i = 0; i < values.size(); ++i) {
+        QVERIFY2(i < restoreStart ? values[i] <= 50.0f : values[i] >= 50.0f, qPrintable(QString::number(values[i])));
+        QVERIFY(i == 0 || values[i] >= values[i - 1]);
+    }
+
+    bool namesBoth = false;
+    for (QLabel* label : m_flow->successPage()->findChildren<QLabel*>()) {
+        namesBoth = namesBoth
+                    || (label->text().contains(QStringLiteral("Ines's iPhone(iPhone 13)"))
+                        && label->text().contains(QStringLiteral("Tomas's iPhone(iPhone 13)"))
+                        && label->text().startsWith(QStringLiteral("WhatsApp data has been successfully transferred")));
+    }
+    QVERIFY(namesBoth);
+
+    // The backup went to "<backup path>/WhatsApp/<time>/<source UDID>".
+    const QString folder = m_start->backupFolder();
+    QVERIFY2(folder.startsWith(m_backups.path() + QStringLiteral("/WhatsApp/")), qPrintable(folder));
+    QVERIFY(folder.endsWith(QLatin1Char('/') + QLatin1String(kSource)));
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(filesOf(domainFolder(kTarget)), filesOf(domainFolder(kSource)));
+    QCOMPARE(filesOf(domainFolder(kSource)).value(QStringLiteral("ChatStorage.sqlite")), kSourceChats);
+
+    // "Done" returns to the start page.
+    bool done = false;
+    for (QTKBaseButton* button : m_flow->successPage()->findChildren<QTKBaseButton*>()) {
+        if (button->isVisible() && button->text() == QStringLiteral("Done")) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            done = true;
+        }
+    }
+    QVERIFY(done);
+    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
+}
+
+void tst_TransferFlow::markersFollowThePercentage_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<int>("backup");
+    QTest::addColumn<int>("restore");
+    const int waiting = QProgressStateWgt::ProWaiting;
+    const int running = QProgressStateWgt::ProRunning;
+    const int finished = QProgressStateWgt::ProFinished;
+    QTest::newRow("below zero") << -3.0f << "1%" << running << waiting;
+    QTest::newRow("zero") << 0.0f << "1%" << running << waiting;
+    QTest::newRow("backup running") << 30.0f << "30%" << running << waiting;
+    QTest::newRow("exactly 50") << 50.0f << "50%" << finished << waiting;
+    QTest::newRow("50.01") << 50.01f << "50%" << finished << running;
+    QTest::newRow("restore running") << 70.0f << "70%" << finished << running;
+    QTest::newRow("100") << 100.0f << "100%" << finished << finished;
+}
+
+void tst_TransferFlow::markersFollowThePercentage()
+{
+    QFETCH(float, value);
+    QFETCH(QString, percent);
+    QFETCH(int, backup);
+    QFETCH(int, restore);
+    QTransferProgressWgt* page = m_flow->progressPage();
+    page->resetView();
+    QCOMPARE(page->backupMarker()->proState(), QProgressStateWgt::ProWaiting);
+    page->setProgress(value);
+    QCOMPARE(int(page->backupMarker()->proState()), backup);
+    QCOMPARE(int(page->restoreMarker()->proState()), restore);
+    bool shown = false;
+    for (QLabel* label : page->findChildren<QLabel*>())
+        shown = shown || label->text() == percent;
+    QVERIFY(shown);
+}
+
+void tst_TransferFlow::comboRules()
+{
+    QShowComboBox* source = m_start->sourceCombo();
+    QShowComboBox* target = m_start->targetCombo();
+    // Two devices: the first listed is the source, the second the destination.
+    QCOMPARE(source->currentIndex(), 0);
+    QCOMPARE(target->currentIndex(), 1);
+    QVERIFY(source->drawText().startsWith(QStringLiteral("Source: ")));
+    QVERIFY(target->drawText().startsWith(QStringLiteral("Destination: ")));
+    const QString first = m_start->chosenSource();
+    const QString second = m_start->chosenTarget();
+
+    // Choosing the source in the destination combo makes the sides trade places.
+    target->setCurrentIndex(0);
+    emit target->activated(0);
+    QCOMPARE(m_start->chosenSource(), second);
+    QCOMPARE(m_start->chosenTarget(), first);
+    QCOMPARE(source->currentIndex(), 1);
+
+    QTest::mouseClick(m_start->devicePair()->swapButton(), Qt::LeftButton);
+    QCOMPARE(m_start->chosenSource(), first);
+    QCOMPARE(m_start->chosenTarget(), second);
+    QVERIFY(m_start->devicePair()->swapButton()->isEnabled());
+    QVERIFY(m_start->devicePair()->sourceView()->isShowingConnected());
+    QVERIFY(m_start->devicePair()->targetView()->isShowingConnected());
+
+    // Swap is enabled only while a side is chosen.
+    QVERIFY(m_lab->unplug(kSource));
+    QVERIFY(m_lab->unplug(kTarget));
+    QTRY_COMPARE(source->count(), 0);
+    QVERIFY(!m_start->devicePair()->swapButton()->isEnabled());
+    QVERIFY(!m_start->devicePair()->sourceView()->isShowingConnected());
+}
+
+void tst_TransferFlow::oneDeviceIsNotEnough()
+{
+    QVERIFY(m_lab->unplug(kTarget));
+    QTRY_COMPARE(m_start->sourceCombo()->count(), 1);
+    QCOMPARE(m_start->sourceCombo()->currentIndex(), 0);
+    QCOMPARE(m_start->targetCombo()->currentIndex(), -1);
+    QVERIFY(m_start->devicePair()->sourceView()->isShowingConnected());
+    QVERIFY(!m_start->devicePair()->targetView()->isShowingConnected());
+
+    // With one device, choosing it on the other side empties the first side.
+    m_start->targetCombo()->setCurrentIndex(0);
+    emit m_start->targetCombo()->activated(0);
+    QCOMPARE(m_start->sourceCombo()->currentIndex(), -1);
+    QVERIFY(m_start->chosenSource().isEmpty());
+    QCOMPARE(m_start->chosenTarget(), m_lab->idOf(kSource));
+
+    QString shown;
+    QModalDialogAnswer answer(QStringLiteral("btnOk"));
+    answer.setInspector([&](QWidget* dialog) { shown = qobject_cast<QTextMessageBox*>(dialog)->messageLabel()->text(); });
+    QTest::mouseClick(m_start->startButton(), Qt::LeftButton);
+    QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+    QCOMPARE(shown, QStringLiteral("Please connect two devices at least."));
+    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
+}
+
+void tst_TransferFlow::wrongBackupPasswordEndsOnTheFailPage()
+{
+    QVERIFY(devt_sim_set_backup_password(kSource, "demo1234"));
+    QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 30000);
+    password.setInspector([](QWidget* dialog) {
+        QTest::keyClicks(static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit(), QStringLiteral("not it"));
+    });
+    startTransfer();
+    QVERIFY(reachState(QTransferStartWgt::TransferFail));
+    QVERIFY2(password.answered(), qPrintable(password.failure()));
+    QVERIFY(m_start->getIsPasswordFailed());
+    bool red = false;
+    for (QLabel* label : m_flow->failPage()->findChildren<QLabel*>())
+        red = red || label->text() == QStringLiteral("<a style='color: #ff0000;'> The backup password is incorrect. "
+                                                     "Please check and try again.</a>");
+    QVERIFY(red);
+
+    // Events that follow a wrong password show nothing and change nothing.
+    QSignalSpy stops(m_start, &QTransferInitWgt::emitCanStopNow);
+    m_start->onSynchronizerEvent(TK_ENGINE::BackupWaitUnlock);
+    m_start->onSynchronizerEvent(TK_ENGINE::BackupNeedPassword);
+    QCOMPARE(stops.count(), 0);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferFail));
+    QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
+}
+
+void tst_TransferFlow::destinationUnpluggedBetweenTheSteps()
+{
+    QVERIFY(devt_sim_hold_at(kSource, 40));
+    QSignalSpy progress(m_start, &QBaseStartWgt::emitProgressChange);
+    startTransfer();
+    QTRY_VERIFY(!valuesOf(progress).isEmpty() && valuesOf(progress).last() >= 20.0f);
+    QVERIFY(m_lab->unplug(kTarget));
+
+    QString shown;
+    QModalDialogAnswer answer(QStringLiteral("btnOk"), QString(), 30000);
+    answer.setInspector([&](QWidget* dialog) {
+        shown = qobject_cast<QTextMessageBox*>(dialog)->messageLabel()->text();
+        QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferFail));
+    });
+    QVERIFY(devt_sim_release_hold(kSource));
+    QVERIFY(reachState(QTransferStartWgt::TransferFail));
+    QTRY_VERIFY(answer.answered());
+    QCOMPARE(shown, QStringLiteral("The device <a style='color: #2782e1;'>Tomas's iPhone(iPhone 13)</a> is "
+                                   "disconnected. Please connect and try again."));
+}
+
+void tst_TransferFlow::findMyLeftOnReturnsToTheStart()
+{
+    QVERIFY(devt_sim_set_find_my(kTarget, true));
+    QSignalSpy restoreProgress(m_start, &QBaseStartWgt::emitProgressChange);
+    startTransfer();
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    PromptWatcher watcher([](QDialog* prompt, const QString&) { prompt->close(); });
+    QVERIFY(reachState(QTransferStartWgt::TransferStart));
+    QCOMPARE(watcher.seen(), QStringList{QStringLiteral("find my")});
+    QVERIFY(!valuesOf(restoreProgress).isEmpty());
+    QVERIFY(valuesOf(restoreProgress).last() <= 50.0f);
+    QVERIFY(!m_start->isRuning());
+    QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
+}
+
+void tst_TransferFlow::injectedFailureLeavesTheDestinationAsItWas_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::newRow("mid-backup") << QString::fromLatin1(kSource);
+    QTest::newRow("mid-restore") << QString::fromLatin1(kTarget);
+}
+
+void tst_TransferFlow::injectedFailureLeavesTheDestinationAsItWas()
+{
+    QFETCH(QString, device);
+    QVERIFY(devt_sim_fail_at(device.toUtf8().constData(), 50));
+    startTransfer();
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    QVERIFY(reachState(QTransferStartWgt::TransferFail));
+    QVERIFY(!m_start->getIsPasswordFailed());
+    bool reason = false;
+    for (QLabel* label : m_flow->failPage()->findChildren<QLabel*>())
+        reason = reason || label->text() == QStringLiteral("Please re-plug the device and try again, or give us your feedback.");
+    QVERIFY(reason);
+    QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
+}
+
+void tst_TransferFlow::backWhileRunningAsksAndNoKeepsTheWork()
+{
+    // Back is allowed once a locked device has been unlocked during the backup.
+    QVERIFY(devt_sim_lock_at(kSource, 10));
+    QVERIFY(devt_sim_hold_at(kSource, 30));
+    QSignalSpy canStop(m_start, &QTransferInitWgt::emitCanStopNow);
+    startTransfer();
+    QTRY_COMPARE_WITH_TIMEOUT(canStop.count(), 1, 20000);
+    QCOMPARE(canStop.last().at(0).toBool(), false);
+    QVERIFY(devt_sim_set_locked(kSource, false));
+    QTRY_COMPARE_WITH_TIMEOUT(canStop.count(), 2, 20000);
+    QTKBaseButton* back = m_flow->progressPage()->backButton();
+    QVERIFY(back->isEnabled());
+
+    {
+        QModalDialogAnswer no(QStringLiteral("No"));
+        no.setInspector([](QWidget* dialog) {
+            QCOMPARE(static_cast<QTKMessageBox*>(dialog)->getMessage(),
+                     QStringLiteral("The program is running. Are you sure you want to stop?"));
+        });
+        QTest::mouseClick(back, Qt::LeftButton);
+        QVERIFY2(no.answered(), qPrintable(no.failure()));
+    }
+    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferProgress));
+    QVERIFY(m_start->isRuning());
+
+    QSignalSpy backupEvents(m_start->getSynchronizerObj(), &QBackupSynchronizerObject::emitSynchronizerEvent);
+    QModalDialogAnswer yes(QStringLiteral("Yes"));
+    QTest::mouseClick(back, Qt::LeftButton);
+    QVERIFY2(yes.answered(), qPrintable(yes.failure()));
+    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
+    QVERIFY(!m_start->isRuning());
+    // The stopped backup ends quietly: the flow stays on the start page.
+    QTRY_VERIFY(!backupEvents.isEmpty() && backupEvents.last().at(0).toInt() == TK_ENGINE::BackupEnded);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
+    QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
+}
+
+void tst_TransferFlow::refusedRetryCheckReturnsToTheStart()
+{
+    QVERIFY(devt_sim_fail_at(kSource, 20));
+    startTransfer();
+    QVERIFY(reachState(QTransferStartWgt::TransferFail));
+
+    QVERIFY(devt_sim_set_locked(kSource, true));
+    PromptWatcher watcher([](QDialog* prompt, const QString&) { prompt->close(); });
+    bool progressFirst = false;
+    QTimer::singleShot(0, this, [&] { progressFirst = m_flow->transferState() == QTransferStartWgt::TransferProgress; });
+    for (QTKBaseButton* button : m_flow->failPage()->findChildren<QTKBaseButton*>()) {
+        if (button->isVisible() && button->text() == QStringLiteral("Retry"))
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QCOMPARE(watcher.seen(), QStringList{QStringLiteral("unlock")});
+    QVERIFY(progressFirst);
+    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
+    QVERIFY(!m_start->isRuning());
+}
+
+QTEST_MAIN(tst_TransferFlow)
+#include "tst_transferflow.moc"

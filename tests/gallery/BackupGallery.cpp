@@ -1,0 +1,70 @@
+#include "BackupGallery.h"
+
+#include "QBackupFailWgt.h"
+#include "QBackupProgressWgt.h"
+#include "QBackupSuccessWgt.h"
+#include "QCheckPasswordDlg.h"
+#include "QPasswordEdit.h"
+#include "QTransferSubject.h"
+
+#include <QLatin1String>
+#include <QString>
+
+namespace {
+
+const QSize kPageSize(1000, 640);
+const QString kDeviceName = QStringLiteral("Mara's iPhone(iPhone 14 Pro)");
+
+// WhatsApp, as the page switcher would tell the pages.
+class GalleryApp : public QTransferSubject
+{
+public:
+    int appType() override { return 1; }
+    int projectype() override { return 2; }
+};
+
+template <class Page>
+Page* attached(Page* page)
+{
+    static GalleryApp app;
+    app.attach(page);
+    page->updateToChange();
+    page->resize(kPageSize);
+    return page;
+}
+
+} // namespace
+
+QWidget* createBackupPage(const QString& name)
+{
+    if (name == QLatin1String("backup-password")) {
+        auto* dialog = new QCheckPasswordDlg;
+        dialog->setDeviceName(kDeviceName);
+        return dialog;
+    }
+    if (name == QLatin1String("backup-password-wrong")) {
+        auto* dialog = new QCheckPasswordDlg(QStringLiteral("/nonexistent"), false);
+        dialog->setDeviceName(QStringLiteral("Mara's iPhone 2024-03-09"));
+        dialog->passwordEdit()->setText(QStringLiteral("harbour"));
+        dialog->checkPasswordFinish(false);
+        return dialog;
+    }
+    if (name == QLatin1String("backup-progress")) {
+        auto* page = attached(new QBackupProgressWgt);
+        page->setShowDeviceName(kDeviceName, QString());
+        page->setProgress(37.5f);
+        return page;
+    }
+    if (name == QLatin1String("backup-success")) {
+        auto* page = attached(new QBackupSuccessWgt);
+        page->setShowDeviceName(kDeviceName, QString());
+        return page;
+    }
+    if (name == QLatin1String("backup-fail")) {
+        auto* page = attached(new QBackupFailWgt);
+        page->setMainIssues(QStringLiteral("Please reconnect the device and try again."));
+        page->resetControlLocation();
+        return page;
+    }
+    return nullptr;
+}
