@@ -4,7 +4,6 @@
 #include <QMutexLocker>
 
 #include "MMLog.h"
-#include "QSecretText.h"
 #include "QTKDeviceInfo.h"
 #include "QTKProjectPath.h"
 
@@ -31,6 +30,29 @@ int appMaskOf(Wat_Ui::RecoveryAppTypes apps)
 bool isEndOfBackup(int code)
 {
     return code == TK_ENGINE::BackupFinished || code == TK_ENGINE::BackupEnded || code == TK_ENGINE::BackupFailed;
+}
+
+// Overwrites secret bytes before their memory is given back. Text shared with a caller is
+// the caller's to wipe.
+void wipeBytes(void* data, size_t size)
+{
+    volatile unsigned char* byte = static_cast<volatile unsigned char*>(data);
+    while (size--)
+        *byte++ = 0;
+}
+
+void wipe(QByteArray& bytes)
+{
+    if (!bytes.isEmpty() && bytes.isDetached())
+        wipeBytes(bytes.data(), size_t(bytes.size()));
+    bytes.clear();
+}
+
+void wipe(QString& text)
+{
+    if (!text.isEmpty() && text.isDetached())
+        wipeBytes(text.data(), size_t(text.size()) * sizeof(QChar));
+    text.clear();
 }
 
 } // namespace
@@ -142,7 +164,7 @@ void QBackupSynchronizerObject::stopBackup()
 void QBackupSynchronizerObject::setPassword(const QString& password)
 {
     QMutexLocker lock(&m_mutex);
-    QSecretText::wipe(m_password);
+    wipe(m_password);
     m_password = password;
     m_stateChanged.wakeAll();
 }
@@ -213,13 +235,13 @@ const char* QBackupSynchronizerObject::waitForPassword()
         m_stateChanged.wait(&m_mutex);
     if (m_stopped)
         return nullptr;
-    QSecretText::wipe(m_passwordBuffer);
+    wipe(m_passwordBuffer);
     m_passwordBuffer = m_password.toUtf8();
     return m_passwordBuffer.constData();
 }
 
 void QBackupSynchronizerObject::wipePasswordLocked()
 {
-    QSecretText::wipe(m_password);
-    QSecretText::wipe(m_passwordBuffer);
+    wipe(m_password);
+    wipe(m_passwordBuffer);
 }

@@ -14,7 +14,7 @@ constexpr float kBackingUpFrom = 20.0f;
 QBackupProgressWgt::QBackupProgressWgt(QWidget* parent)
     : QBaseProgressWgt(parent)
 {
-    QBaseTransferWgt::setMainImage(QTKProjectPath::getResourcePath("/image/MainWgt/Backup/backup_progress.png"));
+    setMainImage(QTKProjectPath::getResourcePath("/image/MainWgt/Backup/backup_progress.gif"));
     retranslateUi();
 }
 

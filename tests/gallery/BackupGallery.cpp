@@ -1,6 +1,7 @@
 #include "BackupGallery.h"
 
 #include "QBackupFailWgt.h"
+#include "QBackupInitWgt.h"
 #include "QBackupProgressWgt.h"
 #include "QBackupSuccessWgt.h"
 #include "QCheckPasswordDlg.h"
@@ -48,6 +49,11 @@ QWidget* createBackupPage(const QString& name)
         dialog->passwordEdit()->setText(QStringLiteral("harbour"));
         dialog->checkPasswordFinish(false);
         return dialog;
+    }
+    if (name == QLatin1String("backup-start")) {
+        auto* page = attached(new QBackupInitWgt);
+        page->resize(kPageSize.width() - 89, kPageSize.height());
+        return page;
     }
     if (name == QLatin1String("backup-progress")) {
         auto* page = attached(new QBackupProgressWgt);

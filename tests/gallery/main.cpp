@@ -5,11 +5,10 @@
 //
 // The README lists the pages.
 
-#include "ComboBoxGallery.h"
 #include "BackupGallery.h"
-#include "FlowPagesGallery.h"
-//   parlowe_gallery [--page controls|delegates|dialog|inputs|messages|pictures] [--screenshot out.png]
+#include "ComboBoxGallery.h"
 #include "DelegatesGallery.h"
+#include "FlowPagesGallery.h"
 #include "InputsGallery.h"
 #include "MessageBoxGallery.h"
 #include "PromptsGallery.h"

@@ -1,0 +1,336 @@
+#include "QBackupInitWgt.h"
+
+#include "IBaseChunk.h"
+#include "MMLog.h"
+#include "QBackupChunk.h"
+#include "QBackupHistoryManager.h"
+#include "QBackupSynchronizerObject.h"
+#include "QCheckPasswordDlg.h"
+#include "QDeviceListenerObject.h"
+#include "QEngineDefine.h"
+#include "QInitCtrlStyle.h"
+#include "QRichTextName.h"
+#include "QScanBackupObject.h"
+#include "QShowComboBox.h"
+#include "QSecretText.h"
+#include "QTKBaseButton.h"
+#include "QTKProjectPath.h"
+#include "QTKWidget.h"
+#include "QWaitIndicatorDlg.h"
+#include "QWaitUnlockDlg.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDebug>
+#include <QLabel>
+
+namespace {
+
+constexpr int kTextWidth = 566;
+const QPoint kImagePos(80, 170);
+constexpr int kHintInset = 20;
+constexpr int kColumnX = 292;
+constexpr int kColumnTop = 190;
+
+QString picture(const char* name)
+{
+    return QTKProjectPath::getResourcePath(QStringLiteral("/image/MainWgt/") + QLatin1String(name));
+}
+
+} // namespace
+
+QBackupInitWgt::QBackupInitWgt(QWidget* parent)
+    : QBaseStartWgt(parent)
+    , m_synchronizer(new QBackupSynchronizerObject)
+    , m_scanner(new QScanBackupObject)
+{
+    deviceCombo()->show();
+    hintLabel()->show();
+    startButton()->setFixedSize(170, 44);
+    setMainImage(picture("un_device_conn.png"), false);
+    for (QLabel* label : {titleLabel(), issuesLabel(), linkLabel()}) {
+        label->setFixedWidth(kTextWidth);
+        label->setWordWrap(true);
+    }
+    connect(engineUnlockDlg(), &QDialog::rejected, this, &QBackupInitWgt::StopSynchronizer);
+    connect(m_synchronizer, &QBackupSynchronizerObject::emitSynchronizerEvent, this,
+            &QBackupInitWgt::onSynchronizerEvent, Qt::QueuedConnection);
+    connect(m_synchronizer, &QBackupSynchronizerObject::emitSynchronizerProgress, this,
+            &QBackupInitWgt::onSynchronizerProgress, Qt::QueuedConnection);
+    connect(m_scanner, &QScanBackupObject::emitScanBackupFile, this, &QBackupInitWgt::scanedBackupFile,
+            Qt::QueuedConnection);
+    connect(m_scanner, &QScanBackupObject::emitScanFinish, this, &QBackupInitWgt::scanedBackupFinish,
+            Qt::QueuedConnection);
+    connect(startButton(), &QTKBaseButton::clicked, this, &QBackupInitWgt::onStartBackup);
+    retranslateUi();
+}
+
+QBackupInitWgt::~QBackupInitWgt()
+{
+    delete m_synchronizer;
+    delete m_scanner;
+}
+
+void QBackupInitWgt::retranslateUi()
+{
+    QBaseStartWgt::retranslateUi();
+    setMainIssues(tr("Select Backup Device:"));
+    QInitCtrlStyle::InitButtonWidth(startButton(), tr("Start Backup"), 170, 8);
+    resetControlLocation();
+}
+
+void QBackupInitWgt::setHistoryManager(QBackupHistoryManager* manager)
+{
+    m_history = manager;
+}
+
+void QBackupInitWgt::updateTitle()
+{
+    if (!titleLabel())
+        return;
+    setMainTitle(tr("Back up %1 data from  iOS device to computer").arg(QRichTextName::accent(currentAppName())));
+}
+
+void QBackupInitWgt::refreshDeviceStateView()
+{
+    const bool connected = !deviceCombo()->currentData(Qt::UserRole).toString().isEmpty();
+    setMainImage(picture(connected ? "device_conn.png" : "un_device_conn.png"), false);
+    hintLabel()->setVisible(!connected);
+}
+
+void QBackupInitWgt::resetControlLocation()
+{
+    QBaseStartWgt::resetControlLocation();
+    imageWidget()->move(kImagePos);
+    hintLabel()->setGeometry(imageWidget()->rect().adjusted(kHintInset, kHintInset, -kHintInset, -kHintInset));
+    // One column; hidden widgets take no room.
+    const QList<QPair<QWidget*, int>> column = {
+        {titleLabel(), 0}, {issuesLabel(), 15}, {deviceCombo(), 16}, {linkLabel(), 16}, {startButton(), 30}};
+    int y = kColumnTop;
+    bool first = true;
+    for (const auto& entry : column) {
+        if (!entry.first->isVisibleTo(this))
+            continue;
+        if (!first)
+            y += entry.second;
+        entry.first->move(kColumnX, y);
+        y = entry.first->geometry().bottom() + 1;
+        first = false;
+    }
+}
+
+QTKDeviceInfo* QBackupInitWgt::connectedDevice(const QString& udid)
+{
+    QTKDeviceInfo* device = DeviectListener()->getDeviceByUDID(udid);
+    if (!device)
+        showWarning(tr("Please connect your device using a USB cable and unlock it."));
+    return device;
+}
+
+void QBackupInitWgt::onStartBackup()
+{
+    if (!DeviectListener())
+        return;
+    clearRun();
+    const QString udid = deviceCombo()->currentData(Qt::UserRole).toString();
+    if (!connectedDevice(udid))
+        return;
+    if (!onDeviceActivated(udid) || !onDeviceTrust(udid) || !onDeviceInstallApp(udid))
+        return;
+    startBackupOf(udid);
+}
+
+void QBackupInitWgt::OnBtnRetry()
+{
+    if (!DeviectListener())
+        return;
+    m_running = false;
+    clearRun();
+    const QString udid = m_curDevice;
+    if (!connectedDevice(udid)) {
+        emit emitBackToStart();
+        return;
+    }
+    if (!onDeviceTrust(udid)) {
+        // A refused retry check must not leave the progress page with nothing running.
+        emit emitBackToStart();
+        return;
+    }
+    startBackupOf(udid);
+}
+
+void QBackupInitWgt::clearRun()
+{
+    m_backupFolder.clear();
+    m_userStopped = false;
+    m_passwordFailed = false;
+    m_waitingForUnlock = false;
+}
+
+void QBackupInitWgt::startBackupOf(const QString& udid)
+{
+    m_curDevice = udid;
+    emit emitShowProgress();
+    m_backupFolder = getBackupPath();
+    m_foundBackup = false;
+    m_running = true;
+    QTKDeviceInfo* device = DeviectListener()->getDeviceByUDID(udid);
+    if (device && m_synchronizer->startBackup(device, m_backupFolder, Wat_Ui::RecoveryAppTypes(getAppType())))
+        return;
+    m_running = false;
+    closeBackupDialogs();
+    leaveAfterFailure();
+}
+
+void QBackupInitWgt::StopOperate(bool byUser)
+{
+    m_userStopped = byUser;
+    stopSynchronizerWaiting();
+    m_scanner->stopScan();
+    QBaseStartWgt::StopOperate(false);
+}
+
+void QBackupInitWgt::StopSynchronizer()
+{
+    stopSynchronizerWaiting();
+}
+
+void QBackupInitWgt::stopSynchronizerWaiting()
+{
+    if (m_waitingForUnlock)
+        showWaitSotpDlg();
+    closePromptDialogs();
+    m_synchronizer->stopBackup();
+}
+
+void QBackupInitWgt::closePromptDialogs()
+{
+    m_closingDialogs = true;
+    engineUnlockDlg()->accept();
+    if (passwordDlg())
+        passwordDlg()->accept();
+    m_closingDialogs = false;
+}
+
+void QBackupInitWgt::closeBackupDialogs()
+{
+    // Closing the password dialog here is no answer from the user.
+    m_closingDialogs = true;
+    acceptJobDialogs();
+    m_closingDialogs = false;
+}
+
+void QBackupInitWgt::leaveAfterFailure()
+{
+    if (m_userStopped)
+        emit emitBackToStart();
+    else
+        emit emitShowFail();
+}
+
+void QBackupInitWgt::onSynchronizerEvent(int code)
+{
+    qDebug() << "QBackupInitWgt::onSynchronizerEvent------------" << code;
+    m_waitingForUnlock = code == TK_ENGINE::BackupWaitUnlock;
+    switch (code) {
+    case TK_ENGINE::BackupFinished:
+        onSynchronizerFinish(true);
+        break;
+    case TK_ENGINE::BackupEnded:
+    case TK_ENGINE::BackupFailed:
+        m_running = false;
+        closeBackupDialogs();
+        leaveAfterFailure();
+        break;
+    case TK_ENGINE::BackupWaitUnlock:
+        if (getIsPasswordFailed())
+            break;
+        emit emitCanStopNow(false);
+        showWaitUnlockDlg(m_curDevice);
+        break;
+    case TK_ENGINE::BackupUnlocked:
+        engineUnlockDlg()->accept();
+        emit emitCanStopNow(true);
+        break;
+    case TK_ENGINE::BackupNeedPassword:
+        if (!getIsPasswordFailed())
+            onBackupPassword(m_curDevice);
+        break;
+    case TK_ENGINE::BackupWrongPassword:
+        m_passwordFailed = true;
+        closePromptDialogs();
+        m_synchronizer->stopBackup();
+        break;
+    default:
+        break;
+    }
+}
+
+void QBackupInitWgt::onSynchronizerProgress(int value)
+{
+    emit emitProgressChange(float(value / 100.0));
+}
+
+void QBackupInitWgt::onSynchronizerPassword(int result)
+{
+    if (m_closingDialogs)
+        return;
+    if (result == QDialog::Accepted) {
+        // Read while the dialog still holds it: it overwrites the text once it has finished.
+        QString password = passwordDlg()->password();
+        m_synchronizer->setPassword(password);
+        QSecretText::wipe(password);
+        return;
+    }
+    if (m_waitingForUnlock)
+        showWaitSotpDlg();
+    closePromptDialogs();
+    m_synchronizer->stopBackup();
+}
+
+void QBackupInitWgt::onSynchronizerFinish(bool ok)
+{
+    m_running = false;
+    closeBackupDialogs();
+    if (!ok) {
+        leaveAfterFailure();
+        return;
+    }
+    // A backup that cannot be read back is of no use to the user: it fails.
+    if (!m_scanner->startScan(m_backupFolder, Wat_Ui::RecoveryAppType(getAppType()))) {
+        MMLog("[UI] Backup scan did not start.");
+        emit emitShowFail();
+    }
+}
+
+void QBackupInitWgt::scanedBackupFile(IBaseChunk* chunk)
+{
+    auto* backup = dynamic_cast<QBackupChunk*>(chunk);
+    if (!backup) {
+        delete chunk;
+        return;
+    }
+    m_foundBackup = true;
+    backup->setInsertTime(QDateTime::currentMSecsSinceEpoch());
+    if (m_history) {
+        m_history->addChunk(backup);
+        QString file = QTKProjectPath::getAppDataPath() + QLatin1Char('/')
+                       + QLatin1String(QBackupHistoryManager::kFileName);
+        QTKProjectPath::formatPath(file);
+        if (!m_history->saveHistory(file))
+            MMLog("[UI] Backup history not saved.");
+    }
+    emit emitNewBackup(chunk);
+}
+
+void QBackupInitWgt::scanedBackupFinish(bool /*ok*/)
+{
+    if (m_userStopped) {
+        emit emitBackToStart();
+        return;
+    }
+    if (m_foundBackup)
+        emit emitShowSuccess();
+    else
+        emit emitShowFail();
+}

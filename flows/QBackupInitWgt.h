@@ -1,0 +1,66 @@
+#pragma once
+
+#include "QBaseStartWgt.h"
+
+class IBaseChunk;
+class QBackupHistoryManager;
+class QBackupSynchronizerObject;
+class QScanBackupObject;
+class QTKDeviceInfo;
+
+// The Back up function's start page and the controller of a backup: it backs
+// up the chosen device into a new folder, reads the folder back as backup
+// records, keeps them in the history and announces them.
+class QBackupInitWgt : public QBaseStartWgt
+{
+    Q_OBJECT
+public:
+    explicit QBackupInitWgt(QWidget* parent = nullptr);
+    ~QBackupInitWgt() override;
+
+    void retranslateUi();
+    void setHistoryManager(QBackupHistoryManager* manager);
+    QString backupFolder() const { return m_backupFolder; }
+
+    void updateTitle() override;
+    void refreshDeviceStateView() override;
+    void resetControlLocation() override;
+
+signals:
+    void emitNewBackup(IBaseChunk* chunk);
+    void emitCanStopNow(bool canStop);
+
+public slots:
+    void onStartBackup();
+    virtual void OnBtnRetry();
+    void StopOperate(bool byUser) override;
+    void StopSynchronizer();
+    void onSynchronizerEvent(int code);
+    void onSynchronizerProgress(int value);
+    void onSynchronizerFinish(bool ok);
+    void onSynchronizerPassword(int result) override;
+    void scanedBackupFile(IBaseChunk* chunk);
+    void scanedBackupFinish(bool ok);
+
+private:
+    // The device, or a message asking to connect it.
+    QTKDeviceInfo* connectedDevice(const QString& udid);
+    // Forgets the folder and the flags of the last run.
+    void clearRun();
+    void startBackupOf(const QString& udid);
+    // The unlock prompt, the busy dialog and the password dialog.
+    void closeBackupDialogs();
+    // The unlock prompt and the password dialog.
+    void closePromptDialogs();
+    void stopSynchronizerWaiting();
+    void leaveAfterFailure();
+
+    QBackupSynchronizerObject* m_synchronizer;
+    QScanBackupObject* m_scanner;
+    QString m_backupFolder;
+    QBackupHistoryManager* m_history = nullptr;
+    bool m_waitingForUnlock = false;
+    // The last scan reported at least one backup record.
+    bool m_foundBackup = false;
+    bool m_closingDialogs = false;
+};

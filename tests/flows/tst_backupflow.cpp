@@ -1,0 +1,380 @@
+#include "ChatDataSnapshot.h"
+#include "LabChatStore.h"
+#include "QBackupChunk.h"
+#include "QBackupFailWgt.h"
+#include "QBackupHistoryManager.h"
+#include "QBackupInitWgt.h"
+#include "QBackupProgressWgt.h"
+#include "QBackupStartWgt.h"
+#include "QBackupSuccessWgt.h"
+#include "QCheckPasswordDlg.h"
+#include "QDeviceListenerObject.h"
+#include "QInitCtrlStyle.h"
+#include "QModalDialogAnswer.h"
+#include "QPasswordEdit.h"
+#include "QProjectSetting.h"
+#include "QTKBaseButton.h"
+#include "QTKFontSubstitution.h"
+#include "QTKMessageBox.h"
+#include "QTKProjectPath.h"
+#include "QTKProjectSetting.h"
+#include "QTransferSubject.h"
+#include "QWaitIndicatorDlg.h"
+#include "QWaitUnlockDlg.h"
+#include "SimulatedDeviceLab.h"
+#include "ravel_device_sim.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using ravel::fixtures::ChatStoreWriter;
+
+const QString kUdid = QStringLiteral("00008110-00BACKUP0027");
+const QString kPassword = QStringLiteral("Harbour-Lights-7731");
+
+class AppSubject : public QTransferSubject
+{
+public:
+    int appType() override { return 1; }
+    int projectype() override { return 2; }
+};
+
+// Every debug, warning and critical line of the process, to look for secrets in.
+QStringList g_output;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureOutput(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    g_output.append(message);
+    g_previousHandler(type, context, message);
+}
+
+// A WhatsApp chat with one partner and two messages on the simulated device.
+bool writeWhatsAppChat(const SimulatedDeviceLab& lab, const QString& udid, const std::string& partner)
+{
+    ravel::fixtures::LabChatStore store(ravel::fixtures::LabDevice(lab.labFolder(), udid),
+                                        DEVDATA_CATEGORY_WHATSAPP);
+    const ChatStoreWriter::Person person{"4915100000027", partner};
+    ChatStoreWriter::Message message;
+    message.chat = store.writer().addOneToOne(person);
+    message.from = &person;
+    message.date = ChatStoreWriter::utc(2024, 3, 5, 9, 7);
+    message.text = "Morning";
+    store.addMessage(message);
+    message.from = nullptr;
+    message.text = "Hi " + partner;
+    store.addMessage(message);
+    return store.finish();
+}
+
+QTKBaseButton* buttonWithText(QWidget* parent, const QString& text)
+{
+    for (QTKBaseButton* button : parent->findChildren<QTKBaseButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+QString visibleTexts(QWidget* page)
+{
+    QStringList texts;
+    for (QLabel* label : page->findChildren<QLabel*>())
+        if (label->isVisible())
+            texts << label->text();
+    return texts.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestBackupFlow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimulatedDeviceLab> m_lab;
+    std::unique_ptr<QDeviceListenerObject> m_listener;
+    std::unique_ptr<QBackupHistoryManager> m_history;
+    std::unique_ptr<AppSubject> m_app;
+    std::unique_ptr<QBackupStartWgt> m_flow;
+    QString m_backups;
+
+    // An iPhone with a WhatsApp chat; with a password its backups are encrypted.
+    void plugPhone(const QJsonObject& extraFacts = {}, const QString& password = QString(), bool withChat = true)
+    {
+        QJsonObject facts = SimulatedDeviceLab::iPhone(kUdid, QStringLiteral("0x27"));
+        facts.insert(QStringLiteral("name"), QStringLiteral("Mara's iPhone"));
+        for (auto it = extraFacts.begin(); it != extraFacts.end(); ++it)
+            facts.insert(it.key(), it.value());
+        QVERIFY(m_lab->addDevice(facts));
+        if (withChat) {
+            QVERIFY(writeWhatsAppChat(*m_lab, kUdid, "Anna"));
+            QVERIFY(devt_sim_rescan());
+        }
+        if (!password.isEmpty())
+            QVERIFY(devt_sim_set_backup_password(qPrintable(kUdid), qPrintable(password)));
+        QTRY_COMPARE(m_listener->getDeviceInfoList().size(), 1);
+    }
+
+    void clickStart()
+    {
+        QTKBaseButton* start = buttonWithText(m_flow->startWgt(), QStringLiteral("Start Backup"));
+        QVERIFY(start);
+        QVERIFY(start->isVisible());
+        QTest::mouseClick(start, Qt::LeftButton);
+    }
+
+    template <class Dialog>
+    Dialog* shown() const
+    {
+        for (Dialog* dialog : m_flow->findChildren<Dialog*>())
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+
+    QCheckPasswordDlg* shownPasswordDialog() const { return shown<QCheckPasswordDlg>(); }
+
+    void answerPassword(const QString& text)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(shownPasswordDialog(), 30000);
+        QCheckPasswordDlg* dialog = shownPasswordDialog();
+        QVERIFY(dialog->promptLabel()->text().contains(QStringLiteral("Mara's iPhone")));
+        QTest::keyClicks(dialog->passwordEdit(), text);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    }
+
+    void waitForState(int state)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(m_flow->backupState(), state, 60000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QTKFontSubstitution::install();
+        QInitCtrlStyle::InitProjectStyle();
+        g_previousHandler = qInstallMessageHandler(captureOutput);
+    }
+
+    void init()
+    {
+        g_output.clear();
+        m_lab.reset(new SimulatedDeviceLab);
+        m_backups = m_lab->folder() + QStringLiteral("/backups");
+        auto* settings = new QProjectSetting;
+        // The holder loads the settings it is given; the backup path is set after that.
+        QTKProjectSetting::projectInstance()->setProDataConfig(settings);
+        settings->m_backupOutPath = m_backups;
+
+        m_listener.reset(new QDeviceListenerObject);
+        m_listener->startListener();
+        m_history.reset(new QBackupHistoryManager);
+        m_app.reset(new AppSubject);
+        m_flow.reset(new QBackupStartWgt);
+        m_app->attach(m_flow.get());
+        QList<QBaseOperateWgt*> pages;
+        m_flow->getOperateList(pages);
+        for (QBaseOperateWgt* page : pages)
+            m_app->attach(page);
+        m_app->notify();
+        m_flow->setDeviectListener(m_listener.get());
+        m_flow->setBackupHistoryManager(m_history.get());
+        m_flow->resize(1000, 640);
+        m_flow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_flow.get()));
+    }
+
+    void cleanup()
+    {
+        m_flow.reset();
+        m_listener.reset();
+        m_history.reset();
+        m_lab.reset();
+    }
+
+    void aBackupEndsOnTheSuccessPageWithItsRecordKept()
+    {
+        plugPhone();
+        QSignalSpy records(m_flow->startWgt(), &QBackupInitWgt::emitNewBackup);
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        clickStart();
+        QCOMPARE(m_flow->backupState(), 2);
+        waitForState(3);
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+
+        // "<backup path>/WhatsApp/<yyyy-MM-dd hh-mm-ss>", holding the device's chats.
+        const QString folder = m_flow->startWgt()->backupFolder();
+        QCOMPARE(QFileInfo(folder).dir().path(), m_backups + QStringLiteral("/WhatsApp"));
+        QVERIFY(QDateTime::fromString(QFileInfo(folder).fileName(), QStringLiteral("yyyy-MM-dd hh-mm-ss")).isValid());
+        QStringList chats;
+        for (const SnapshotResult& result :
+             ChatDataSnapshot::parse((folder + QLatin1Char('/') + kUdid).toStdString(), DEVDATA_CATEGORY_WHATSAPP).results)
+            for (const SnapshotChat& chat : result.chats)
+                chats << QString::fromStdString(chat.name);
+        QCOMPARE(chats, QStringList{QStringLiteral("Anna")});
+
+        QCOMPARE(records.count(), 1);
+        auto* record = dynamic_cast<QBackupChunk*>(records.at(0).at(0).value<IBaseChunk*>());
+        QVERIFY(record);
+        QVERIFY(record->getInsertTime() >= before && record->getInsertTime() <= after);
+
+        // The history is on disk at once, not only when the program ends.
+        QBackupHistoryManager stored;
+        QVERIFY(stored.readHistory(QTKProjectPath::getAppDataPath() + QStringLiteral("/BackupHistory.xml")));
+        std::vector<QBackupChunk*> kept;
+        stored.getFileDatas(kept);
+        QCOMPARE(int(kept.size()), 1);
+
+        QBackupSuccessWgt* success = m_flow->successWgt();
+        QVERIFY(success->isVisible());
+        QVERIFY(visibleTexts(success).contains(QStringLiteral("WhatsApp Data Backup Succeed!")));
+        QVERIFY(visibleTexts(success).contains(QStringLiteral("Mara's iPhone")));
+        QVERIFY(success->doneButton()->isVisible());
+        QTest::mouseClick(success->doneButton(), Qt::LeftButton);
+        QCOMPARE(m_flow->backupState(), 1);
+    }
+
+    void aLockedDeviceTakesTheBackButtonAwayUntilUnlocked()
+    {
+        plugPhone();
+        QVERIFY(devt_sim_lock_at(qPrintable(kUdid), 40));
+        clickStart();
+        QTKBaseButton* back = m_flow->progressWgt()->backButton();
+        QTRY_VERIFY_WITH_TIMEOUT(!back->isEnabled(), 30000);
+        QVERIFY(devt_sim_set_locked(qPrintable(kUdid), false));
+        QTRY_VERIFY_WITH_TIMEOUT(back->isEnabled(), 30000);
+        waitForState(3);
+    }
+
+    // Closing the unlock prompt stops the backup: the busy dialog shows while
+    // the device backup ends, then the failure page.
+    void closingTheUnlockPromptStopsTheBackup()
+    {
+        plugPhone();
+        QVERIFY(devt_sim_lock_at(qPrintable(kUdid), 40));
+        clickStart();
+        QWaitUnlockDlg* unlock = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((unlock = shown<QWaitUnlockDlg>()) != nullptr, 30000);
+        QTest::mouseClick(unlock->closeButton(), Qt::LeftButton);
+        QWaitIndicatorDlg* busy = shown<QWaitIndicatorDlg>();
+        QVERIFY(busy);
+        QVERIFY(visibleTexts(busy).contains(QStringLiteral("Canceling, please wait...")));
+        waitForState(4);
+        QVERIFY(!busy->isVisible());
+    }
+
+    void theBackupPasswordDecidesTheEnd_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("issue");
+        QTest::newRow("right") << kPassword << 3 << "";
+        QTest::newRow("wrong") << "Harbour-Lights-7732" << 4
+                               << "The backup password is incorrect. Please check and try again.";
+        QTest::newRow("dialog closed") << "" << 4
+                                       << "Please re-plug the device and try again, or give us your feedback.";
+    }
+
+    // The password typed in the prompt reaches the device backup and nothing else:
+    // not the log, not the debug output, not the settings.
+    void theBackupPasswordDecidesTheEnd()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, state);
+        QFETCH(QString, issue);
+        plugPhone({}, kPassword);
+        clickStart();
+        if (answer.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(shownPasswordDialog(), 30000);
+            QCheckPasswordDlg* dialog = shownPasswordDialog();
+            QTest::keyClicks(dialog->passwordEdit(), kPassword);
+            QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        } else {
+            answerPassword(answer);
+        }
+        waitForState(state);
+        if (!issue.isEmpty())
+            QVERIFY(visibleTexts(m_flow->failWgt()).contains(issue));
+
+        QTKProjectSetting::projectInstance()->getProDataConfig()->saveValues();
+        const QString log = m_lab->folder() + QStringLiteral("/log/log.txt");
+        QVERIFY(QFileInfo(log).size() > 0);
+        QStringList files = {log};
+        for (const QFileInfo& info : QDir(QTKProjectPath::getAppDataPath()).entryInfoList(QDir::Files))
+            files << info.filePath();
+        for (const QString& path : files) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                QVERIFY2(!file.readAll().contains(kPassword.toUtf8()), qPrintable(path));
+        }
+        QVERIFY(!m_lab->logMessages().join(QLatin1Char('\n')).contains(kPassword));
+        QVERIFY(!g_output.join(QLatin1Char('\n')).contains(kPassword));
+        QVERIFY(!g_output.isEmpty());
+    }
+
+    void backWhileRunningAsksAndNoKeepsTheBackupGoing()
+    {
+        plugPhone();
+        QVERIFY(devt_sim_hold_at(qPrintable(kUdid), 50));
+        clickStart();
+        QTRY_VERIFY_WITH_TIMEOUT(m_flow->progressWgt()->progress() >= 50, 30000);
+        QTKBaseButton* back = m_flow->progressWgt()->backButton();
+        {
+            QModalDialogAnswer no(QStringLiteral("No"));
+            QString asked;
+            no.setInspector([&asked](QWidget* box) {
+                if (auto* message = qobject_cast<QTKMessageBox*>(box))
+                    asked = message->getMessage();
+            });
+            QTest::mouseClick(back, Qt::LeftButton);
+            QVERIFY2(no.answered(), qPrintable(no.failure()));
+            QVERIFY2(asked.contains(QStringLiteral("The program is running. Are you sure you want to stop?")),
+                     qPrintable(asked));
+        }
+        QCOMPARE(m_flow->backupState(), 2);
+        QVERIFY(m_flow->isRunning());
+
+        // Yes stops the backup; its end then leads nowhere but the start page.
+        QModalDialogAnswer yes(QStringLiteral("Yes"));
+        QTest::mouseClick(back, Qt::LeftButton);
+        QVERIFY2(yes.answered(), qPrintable(yes.failure()));
+        QCOMPARE(m_flow->backupState(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(g_output.contains(QStringLiteral("QBackupInitWgt::onSynchronizerEvent------------ 1")),
+                                 30000);
+        QCOMPARE(m_flow->backupState(), 1);
+    }
+
+    void retryAfterAFailureBacksUpAgain()
+    {
+        plugPhone();
+        QVERIFY(devt_sim_fail_at(qPrintable(kUdid), 30));
+        clickStart();
+        waitForState(4);
+        QVERIFY(visibleTexts(m_flow->failWgt())
+                    .contains(QStringLiteral("Please re-plug the device and try again, or give us your feedback.")));
+
+        QTest::mouseClick(m_flow->failWgt()->retryButton(), Qt::LeftButton);
+        QCOMPARE(m_flow->backupState(), 2);
+        waitForState(3);
+    }
+
+    void aBackupWithoutTheAppsDataEndsOnTheFailPage()
+    {
+        plugPhone({{QStringLiteral("installedApps"), QJsonArray{QStringLiteral("net.whatsapp.WhatsApp")}}}, QString(),
+                  false);
+        QSignalSpy records(m_flow->startWgt(), &QBackupInitWgt::emitNewBackup);
+        clickStart();
+        waitForState(4);
+        QCOMPARE(records.count(), 0);
+        QVERIFY(visibleTexts(m_flow->failWgt()).contains(QStringLiteral("WhatsApp Data Backup Failed!")));
+    }
+};
+
+QTEST_MAIN(TestBackupFlow)
+#include "tst_backupflow.moc"
