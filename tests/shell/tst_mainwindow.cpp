@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 QString appDataFile(const char* name)
@@ -47,6 +49,15 @@ QStringList logMessages()
             messages << QString::fromUtf8(line.mid(stamp + 2));
     }
     return messages;
+}
+
+// The first visible button of the shown pages that fits.
+QTKBaseButton* shownPageButton(const MainWindow& window, const std::function<bool(QTKBaseButton*)>& fits)
+{
+    for (QTKBaseButton* button : window.mainWidget()->findChildren<QTKBaseButton*>())
+        if (button->isVisible() && fits(button))
+            return button;
+    return nullptr;
 }
 
 } // namespace
@@ -121,10 +132,21 @@ private slots:
     void backgroundFollowsTheShownPage()
     {
         MainWindow window;
-        window.showHomeView(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage home = window.grab().toImage();
+        QTKBaseButton* whatsApp = shownPageButton(window, [](QTKBaseButton* b) { return b->text() == "WhatsApp"; });
+        QVERIFY(whatsApp);
+        QTest::mouseClick(whatsApp, Qt::LeftButton);
         QCOMPARE(window.size(), halfOf("/image/background2.png"));
         const QImage function = window.grab().toImage();
-        window.showHomeView(true);
+        QVERIFY(function != home);
+
+        // The transfer flow's function bar leads home and back to the first background.
+        QTKBaseButton* homeButton =
+            shownPageButton(window, [](QTKBaseButton* b) { return b->toolTip() == "Back to Home"; });
+        QVERIFY(homeButton);
+        QTest::mouseClick(homeButton, Qt::LeftButton);
         QCOMPARE(window.size(), halfOf("/image/background.png"));
         QVERIFY(window.grab().toImage() != function);
     }
