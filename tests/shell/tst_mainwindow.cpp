@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "QFunctionVBarWgt.h"
 #include "QMainWidget.h"
 #include "QProjectSetting.h"
 #include "QTKBaseButton.h"
@@ -143,8 +144,9 @@ private slots:
         QVERIFY(function != home);
 
         // The transfer flow's function bar leads home and back to the first background.
-        QTKBaseButton* homeButton =
-            shownPageButton(window, [](QTKBaseButton* b) { return b->toolTip() == "Back to Home"; });
+        QTKBaseButton* homeButton = shownPageButton(window, [](QTKBaseButton* b) {
+            return qobject_cast<QFunctionVBarWgt*>(b->parent()) && b->getUserVariant().isNull();
+        });
         QVERIFY(homeButton);
         QTest::mouseClick(homeButton, Qt::LeftButton);
         QCOMPARE(window.size(), halfOf("/image/background.png"));

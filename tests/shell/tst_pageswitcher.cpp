@@ -82,6 +82,18 @@ QStringList historyPaths()
     return paths;
 }
 
+// Analytics on, with test identifiers and the program's event table, sent to the server.
+void sendAnalyticsTo(LocalHttpServer& server)
+{
+    server.setReply("/mp/collect", {204, {}, {}, {}});
+    qputenv("PARLOWE_ANALYTICS", "1");
+    qputenv("PARLOWE_ANALYTICS_ENDPOINT", server.url(QString()).toUtf8());
+    QTKGAManager* analytics = QTKGAManager::GAManager();
+    analytics->initGaConfigId("machine+97636", "Corvane Parlowe", QString(), "G-TESTSWITCH1", "test-secret", QString());
+    analytics->setCollectEndpoint(server.url(QString()));
+    analytics->loadGAConfigureFile(QTKProjectPath::getResourcePath("/GAConfigure.dat"));
+}
+
 } // namespace
 
 class tst_PageSwitcher : public QObject
@@ -225,13 +237,7 @@ void tst_PageSwitcher::choosingAnAppNotifiesOnceAndSendsItsEvent()
 {
     SimulatedDeviceLab lab;
     LocalHttpServer server;
-    server.setReply("/mp/collect", {204, {}, {}, {}});
-    qputenv("PARLOWE_ANALYTICS", "1");
-    qputenv("PARLOWE_ANALYTICS_ENDPOINT", server.url(QString()).toUtf8());
-    QTKGAManager* analytics = QTKGAManager::GAManager();
-    analytics->initGaConfigId("machine+97636", "Corvane Parlowe", QString(), "G-TESTSWITCH1", "test-secret", QString());
-    analytics->setCollectEndpoint(server.url(QString()));
-    analytics->loadGAConfigureFile(QTKProjectPath::getResourcePath("/GAConfigure.dat"));
+    sendAnalyticsTo(server);
 
     QMainWidget switcher(Wat_Ui::Project_AllApps);
     switcher.resize(kHomeSize);
@@ -284,6 +290,8 @@ void tst_PageSwitcher::functionBarSwitchesFlowsAndGoesHome()
     switcher.resize(kHomeSize);
     switcher.show();
     switcher.onSelectAppChange(Wat_Ui::Kik);
+    LocalHttpServer server;
+    sendAnalyticsTo(server);
     auto* transfer = switcher.findChild<QTransferStartWgt*>();
     auto* backup = switcher.findChild<QBackupStartWgt*>();
     QCOMPARE(transfer->geometry(), QRect(10, 0, kHomeSize.width() - 20, kHomeSize.height() - 10));
@@ -308,6 +316,9 @@ void tst_PageSwitcher::functionBarSwitchesFlowsAndGoesHome()
     QTest::mouseClick(barButton(backup->getVBarWgt(), Wat_Ui::Function_Transfer), Qt::LeftButton);
     QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkTransfer));
     QVERIFY(transfer->isVisible() && backup->isHidden());
+    QVERIFY(server.waitForRequests(2));
+    QCOMPARE(eventNameOf(server.requests().at(0)), QStringLiteral("Function_Backup"));
+    QCOMPARE(eventNameOf(server.requests().at(1)), QStringLiteral("Function_Transfer"));
 
     QSignalSpy homeViews(&switcher, &QMainWidget::emitShowHomeView);
     QTest::mouseClick(barButton(transfer->getVBarWgt(), -1), Qt::LeftButton);
