@@ -74,6 +74,7 @@ private slots:
     {
         QFile::remove(appDataFile("log.txt"));
         QFile::remove(appDataFile("ProjectDatas.xml"));
+        QFile::remove(appDataFile("BackupHistory.xml"));
     }
 
     void frameShowsTitleCloseAndMinimiseOnly()
@@ -128,6 +129,8 @@ private slots:
                 QTest::mouseClick(button, Qt::LeftButton);
         }
         QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
+        // The backup history is written on the way out, even with nothing new in it.
+        QVERIFY(QFile::exists(appDataFile("BackupHistory.xml")));
     }
 
     void backgroundFollowsTheShownPage()
