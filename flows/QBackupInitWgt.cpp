@@ -312,14 +312,9 @@ void QBackupInitWgt::scanedBackupFile(IBaseChunk* chunk)
     }
     m_foundBackup = true;
     backup->setInsertTime(QDateTime::currentMSecsSinceEpoch());
-    if (m_history) {
+    // The page switcher writes the history file as soon as the record is added.
+    if (m_history)
         m_history->addChunk(backup);
-        QString file = QTKProjectPath::getAppDataPath() + QLatin1Char('/')
-                       + QLatin1String(QBackupHistoryManager::kFileName);
-        QTKProjectPath::formatPath(file);
-        if (!m_history->saveHistory(file))
-            MMLog("[UI] Backup history not saved.");
-    }
     emit emitNewBackup(chunk);
 }
 

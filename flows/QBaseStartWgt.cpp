@@ -72,6 +72,7 @@ QBaseStartWgt::QBaseStartWgt(QWidget* parent)
       m_noteBox(new QNoteMessageBox(this)),
       m_combo(new QShowComboBox(this))
 {
+    setBackgroundImage(QTKProjectPath::getResourcePath(QStringLiteral("/image/MainWgt/bg_center.png")), false);
     m_title->setTextFormat(Qt::RichText);
     m_issues->setTextFormat(Qt::RichText);
     m_linkLabel->setTextFormat(Qt::RichText);

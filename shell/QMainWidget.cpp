@@ -3,11 +3,15 @@
 #include "MMLog.h"
 #include "QBackupChunk.h"
 #include "QBackupHistoryManager.h"
+#include "QBackupInitWgt.h"
+#include "QBackupStartWgt.h"
 #include "QDeviceListenerObject.h"
+#include "QFunctionVBarWgt.h"
 #include "QGAInfoDelegate.h"
 #include "QHomeWidget.h"
 #include "QIDeviceTypeParser.h"
 #include "QTKProjectPath.h"
+#include "QTransferStartWgt.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -70,6 +74,8 @@ QMainWidget::~QMainWidget()
         m_deviceListener->stopListener();
     saveBackupHistory();
     delete m_homeWidget;
+    delete m_transferWidget;
+    delete m_backupWidget;
     delete m_deviceListener;
     delete m_fileDatas;
     delete m_backupHistory;
@@ -102,29 +108,102 @@ void QMainWidget::InitWorkWgt()
     m_homeWidget = new QHomeWidget(m_projectType, this);
     connect(m_homeWidget, &QHomeWidget::emitSelectedApp, this, &QMainWidget::onSelectAppChange);
     m_homeWidget->hide();
+
+    InitFlows();
+}
+
+void QMainWidget::InitFlows()
+{
+    m_transferWidget = new QTransferStartWgt(this);
+    m_backupWidget = new QBackupStartWgt(this);
+    m_flows << m_backupWidget << m_transferWidget;
+
+    for (QBaseFunctionStartWgt* flow : m_flows) {
+        attach(flow);
+        QList<QBaseOperateWgt*> pages;
+        flow->getOperateList(pages);
+        for (QBaseOperateWgt* page : pages)
+            attach(page);
+        flow->setShowBackToHome(m_hasHomePage);
+        flow->setDeviectListener(m_deviceListener);
+        flow->setFileDatas(m_fileDatas);
+        flow->setBackupHistoryManager(m_backupHistory);
+        connect(flow->getVBarWgt(), &QFunctionVBarWgt::emitSelectedFunction, this,
+                &QMainWidget::onSelectFunctionChange);
+        connect(flow, &QBaseFunctionStartWgt::emitBackToHome, this, &QMainWidget::onBackToHome);
+        connect(flow, &QBaseFunctionStartWgt::emitJumpToBackup, this, &QMainWidget::onBackToBackup);
+        connect(flow, &QBaseFunctionStartWgt::emitJumpToExport, this, &QMainWidget::onBackToExport);
+        connect(flow, &QBaseFunctionStartWgt::emitJumpToRestore, this, &QMainWidget::onBackToRestore);
+        flow->hide();
+    }
+    markMissingFunctions();
+}
+
+void QMainWidget::markMissingFunctions()
+{
+    for (QBaseFunctionStartWgt* flow : m_flows) {
+        QFunctionVBarWgt* bar = flow->getVBarWgt();
+        bar->setFunctionEnabled(Wat_Ui::Function_Restore, workPage(WorkRestore) != nullptr);
+        bar->setFunctionEnabled(Wat_Ui::Function_Export, workPage(WorkExport) != nullptr);
+    }
+}
+
+QWidget* QMainWidget::workPage(int state) const
+{
+    switch (state) {
+    case WorkHome:
+        return m_homeWidget;
+    case WorkTransfer:
+        return m_transferWidget;
+    case WorkBackup:
+        return m_backupWidget;
+    }
+    return nullptr;
 }
 
 void QMainWidget::showWorkDlg(int state)
 {
-    if (state == m_workState)
+    // A jump to a function this build does not have yet keeps the page shown.
+    if (state == m_workState || !workPage(state))
         return;
     m_workState = state;
     emit emitShowHomeView(state == WorkHome);
-    if (m_homeWidget)
-        m_homeWidget->setVisible(state == WorkHome);
+    if (state == WorkTransfer)
+        m_transferWidget->showTransferSate(QTransferStartWgt::TransferStart);
+    else if (state == WorkBackup)
+        m_backupWidget->showBackupSate(QBackupStartWgt::BackupStart);
+    for (int shown = WorkHome; shown <= WorkExport; ++shown) {
+        if (QWidget* page = workPage(shown))
+            page->setVisible(shown == state);
+    }
 }
 
 bool QMainWidget::isRunning()
 {
+    for (QBaseFunctionStartWgt* flow : m_flows) {
+        if (flow->isRunning())
+            return true;
+    }
     return false;
 }
 
-void QMainWidget::StopOperate() {}
+void QMainWidget::StopOperate()
+{
+    for (QBaseFunctionStartWgt* flow : m_flows) {
+        if (flow && flow->isRunning())
+            flow->StopOperate();
+    }
+}
 
 void QMainWidget::retranslateUi()
 {
     if (m_homeWidget)
         m_homeWidget->retranslateUi();
+    for (QBaseFunctionStartWgt* flow : {static_cast<QBaseFunctionStartWgt*>(m_transferWidget),
+                                        static_cast<QBaseFunctionStartWgt*>(m_backupWidget)}) {
+        if (flow)
+            flow->retranslateUi();
+    }
 }
 
 void QMainWidget::onSelectAppChange(Wat_Ui::RecoveryAppType app)
@@ -179,8 +258,18 @@ void QMainWidget::InitFileDatas()
 
 void QMainWidget::onBackToHome()
 {
-    if (m_hasHomePage)
+    if (m_hasHomePage) {
         showWorkDlg(WorkHome);
+        return;
+    }
+    // Without a home page the flow that asked starts over.
+    if (sender() == m_backupWidget) {
+        showWorkDlg(WorkBackup);
+        m_backupWidget->showBackupSate(QBackupStartWgt::BackupStart);
+    } else {
+        showWorkDlg(WorkTransfer);
+        m_transferWidget->showTransferSate(QTransferStartWgt::TransferStart);
+    }
 }
 
 void QMainWidget::onBackToBackup()
@@ -209,4 +298,6 @@ void QMainWidget::resetControlLocation()
     QTKWidget::resetControlLocation();
     if (m_homeWidget)
         m_homeWidget->setGeometry(rect());
+    for (QBaseFunctionStartWgt* flow : m_flows)
+        flow->setGeometry(QRect(QPoint(10, 0), QPoint(width() - 11, height() - 11)));
 }

@@ -4,9 +4,14 @@
 #include "QTKWidget.h"
 #include "QTransferSubject.h"
 
+#include <QList>
+
 #include <vector>
 
 class IBaseChunk;
+class QBackupStartWgt;
+class QBaseFunctionStartWgt;
+class QTransferStartWgt;
 class QBackupHistoryManager;
 class QDeviceListenerObject;
 class QHomeWidget;
@@ -54,7 +59,12 @@ private slots:
 
 private:
     void InitWorkWgt();
+    void InitFlows();
     void InitFileDatas();
+    // The page shown in a work state; null for a function this build does not have yet.
+    QWidget* workPage(int state) const;
+    // Greys the functions without a flow out in every function bar.
+    void markMissingFunctions();
 
     int m_workState = WorkNone;
     bool m_hasHomePage = false;
@@ -64,4 +74,8 @@ private:
     QBackupHistoryManager* m_backupHistory = nullptr;
     std::vector<IBaseChunk*>* m_fileDatas;
     QHomeWidget* m_homeWidget = nullptr;
+    QTransferStartWgt* m_transferWidget = nullptr;
+    QBackupStartWgt* m_backupWidget = nullptr;
+    // Backup, transfer, restore, export: the order in which pages are attached and asked.
+    QList<QBaseFunctionStartWgt*> m_flows;
 };

@@ -224,12 +224,11 @@ private slots:
         QVERIFY(record);
         QVERIFY(record->getInsertTime() >= before && record->getInsertTime() <= after);
 
-        // The history is on disk at once, not only when the program ends.
-        QBackupHistoryManager stored;
-        QVERIFY(stored.readHistory(QTKProjectPath::getAppDataPath() + QStringLiteral("/BackupHistory.xml")));
+        // The record joins the history (which the page switcher writes to disk at once).
         std::vector<QBackupChunk*> kept;
-        stored.getFileDatas(kept);
+        m_history->getFileDatas(kept);
         QCOMPARE(int(kept.size()), 1);
+        QCOMPARE(kept.front(), record);
 
         QBackupSuccessWgt* success = m_flow->successWgt();
         QVERIFY(success->isVisible());

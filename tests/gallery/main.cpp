@@ -13,6 +13,7 @@
 #include "MessageBoxGallery.h"
 #include "PromptsGallery.h"
 #include "ShellGallery.h"
+#include "TransferGallery.h"
 #include "ViewsGallery.h"
 #include "QInitCtrlStyle.h"
 #include "QInitProject.h"
@@ -311,6 +312,8 @@ int main(int argc, char* argv[])
         page.reset(prompt);
     else if (QWidget* backup = createBackupPage(parser.value("page")))
         page.reset(backup);
+    else if (QWidget* transfer = createTransferPage(parser.value("page")))
+        page.reset(transfer);
     else if (parser.value("page") == QLatin1String("combo"))
         page.reset(createComboBoxPage());
     else if (parser.value("page") == QLatin1String("dialog"))

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "QFunctionVBarWgt.h"
 #include "QMainWidget.h"
 #include "QProjectSetting.h"
 #include "QTKBaseButton.h"
@@ -9,6 +10,8 @@
 
 #include <QFile>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -48,6 +51,15 @@ QStringList logMessages()
     return messages;
 }
 
+// The first visible button of the shown pages that fits.
+QTKBaseButton* shownPageButton(const MainWindow& window, const std::function<bool(QTKBaseButton*)>& fits)
+{
+    for (QTKBaseButton* button : window.mainWidget()->findChildren<QTKBaseButton*>())
+        if (button->isVisible() && fits(button))
+            return button;
+    return nullptr;
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -61,6 +73,7 @@ private slots:
     {
         QFile::remove(appDataFile("log.txt"));
         QFile::remove(appDataFile("ProjectDatas.xml"));
+        QFile::remove(appDataFile("BackupHistory.xml"));
     }
 
     void frameShowsCloseMinimiseAndTheMenu()
@@ -120,15 +133,29 @@ private slots:
                 QTest::mouseClick(button, Qt::LeftButton);
         }
         QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
+        // The backup history is written on the way out, even with nothing new in it.
+        QVERIFY(QFile::exists(appDataFile("BackupHistory.xml")));
     }
 
     void backgroundFollowsTheShownPage()
     {
         MainWindow window;
-        window.showHomeView(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage home = window.grab().toImage();
+        QTKBaseButton* whatsApp = shownPageButton(window, [](QTKBaseButton* b) { return b->text() == "WhatsApp"; });
+        QVERIFY(whatsApp);
+        QTest::mouseClick(whatsApp, Qt::LeftButton);
         QCOMPARE(window.size(), halfOf("/image/background2.png"));
         const QImage function = window.grab().toImage();
-        window.showHomeView(true);
+        QVERIFY(function != home);
+
+        // The transfer flow's function bar leads home and back to the first background.
+        QTKBaseButton* homeButton = shownPageButton(window, [](QTKBaseButton* b) {
+            return qobject_cast<QFunctionVBarWgt*>(b->parent()) && b->getUserVariant().isNull();
+        });
+        QVERIFY(homeButton);
+        QTest::mouseClick(homeButton, Qt::LeftButton);
         QCOMPARE(window.size(), halfOf("/image/background.png"));
         QVERIFY(window.grab().toImage() != function);
     }

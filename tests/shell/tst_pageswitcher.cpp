@@ -1,6 +1,8 @@
 #include "LocalHttpServer.h"
 #include "QBackupChunk.h"
 #include "QBackupHistoryManager.h"
+#include "QBackupStartWgt.h"
+#include "QFunctionVBarWgt.h"
 #include "QGAInfoDelegate.h"
 #include "QHomeWidget.h"
 #include "QInitProject.h"
@@ -9,6 +11,7 @@
 #include "QTKFontSubstitution.h"
 #include "QTKGAManager.h"
 #include "QTKProjectPath.h"
+#include "QTransferStartWgt.h"
 #include "QTransferObserver.h"
 #include "SimulatedDeviceLab.h"
 
@@ -48,6 +51,17 @@ QTKBaseButton* appButton(QHomeWidget& home, const QString& caption)
     return nullptr;
 }
 
+// The bar's function button of that type, or its home button for -1.
+QTKBaseButton* barButton(QFunctionVBarWgt* bar, int type)
+{
+    for (QTKBaseButton* button : bar->findChildren<QTKBaseButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const bool home = button->getUserVariant().isNull();
+        if ((type < 0 && home) || (!home && button->getUserVariant().toInt() == type))
+            return button;
+    }
+    return nullptr;
+}
+
 QString eventNameOf(const LocalHttpServer::Request& hit)
 {
     const QJsonObject body = QJsonDocument::fromJson(hit.body).object();
@@ -68,6 +82,18 @@ QStringList historyPaths()
     return paths;
 }
 
+// Analytics on, with test identifiers and the program's event table, sent to the server.
+void sendAnalyticsTo(LocalHttpServer& server)
+{
+    server.setReply("/mp/collect", {204, {}, {}, {}});
+    qputenv("PARLOWE_ANALYTICS", "1");
+    qputenv("PARLOWE_ANALYTICS_ENDPOINT", server.url(QString()).toUtf8());
+    QTKGAManager* analytics = QTKGAManager::GAManager();
+    analytics->initGaConfigId("machine+97636", "Corvane Parlowe", QString(), "G-TESTSWITCH1", "test-secret", QString());
+    analytics->setCollectEndpoint(server.url(QString()));
+    analytics->loadGAConfigureFile(QTKProjectPath::getResourcePath("/GAConfigure.dat"));
+}
+
 } // namespace
 
 class tst_PageSwitcher : public QObject
@@ -82,6 +108,7 @@ private slots:
     void pressedButtonNamesItsApp_data();
     void pressedButtonNamesItsApp();
     void choosingAnAppNotifiesOnceAndSendsItsEvent();
+    void functionBarSwitchesFlowsAndGoesHome();
     void fileDataHoldsTheChosenAppsBackupsThatExist();
     void historyIsWrittenAtCloseAndWhenABackupIsAdded();
     void lineProjectHasNoHomePage();
@@ -210,13 +237,7 @@ void tst_PageSwitcher::choosingAnAppNotifiesOnceAndSendsItsEvent()
 {
     SimulatedDeviceLab lab;
     LocalHttpServer server;
-    server.setReply("/mp/collect", {204, {}, {}, {}});
-    qputenv("PARLOWE_ANALYTICS", "1");
-    qputenv("PARLOWE_ANALYTICS_ENDPOINT", server.url(QString()).toUtf8());
-    QTKGAManager* analytics = QTKGAManager::GAManager();
-    analytics->initGaConfigId("machine+97636", "Corvane Parlowe", QString(), "G-TESTSWITCH1", "test-secret", QString());
-    analytics->setCollectEndpoint(server.url(QString()));
-    analytics->loadGAConfigureFile(QTKProjectPath::getResourcePath("/GAConfigure.dat"));
+    sendAnalyticsTo(server);
 
     QMainWidget switcher(Wat_Ui::Project_AllApps);
     switcher.resize(kHomeSize);
@@ -234,6 +255,10 @@ void tst_PageSwitcher::choosingAnAppNotifiesOnceAndSendsItsEvent()
     QCOMPARE(probe.getProjectType(), 2);
     QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkTransfer));
     QVERIFY(home->isHidden());
+    auto* transfer = switcher.findChild<QTransferStartWgt*>();
+    QVERIFY(transfer->isVisible());
+    QCOMPARE(transfer->transferState(), int(QTransferStartWgt::TransferStart));
+    QCOMPARE(transfer->getAppType(), 1);
     QCOMPARE(homeViews.count(), 1);
     QCOMPARE(homeViews.first().first().toBool(), false);
     QVERIFY(server.waitForRequests(1));
@@ -256,6 +281,51 @@ void tst_PageSwitcher::choosingAnAppNotifiesOnceAndSendsItsEvent()
     QVERIFY(server.waitForRequests(3));
     QCOMPARE(eventNameOf(server.requests().at(2)), QStringLiteral("Home_App_Viber"));
     switcher.detach(&probe);
+}
+
+void tst_PageSwitcher::functionBarSwitchesFlowsAndGoesHome()
+{
+    SimulatedDeviceLab lab;
+    QMainWidget switcher(Wat_Ui::Project_AllApps);
+    switcher.resize(kHomeSize);
+    switcher.show();
+    switcher.onSelectAppChange(Wat_Ui::Kik);
+    LocalHttpServer server;
+    sendAnalyticsTo(server);
+    auto* transfer = switcher.findChild<QTransferStartWgt*>();
+    auto* backup = switcher.findChild<QBackupStartWgt*>();
+    QCOMPARE(transfer->geometry(), QRect(10, 0, kHomeSize.width() - 20, kHomeSize.height() - 10));
+    QCOMPARE(backup->getAppType(), 4);
+
+    QTest::mouseClick(barButton(transfer->getVBarWgt(), Wat_Ui::Function_Backup), Qt::LeftButton);
+    QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkBackup));
+    QVERIFY(backup->isVisible() && transfer->isHidden());
+    QCOMPARE(backup->backupState(), int(QBackupStartWgt::BackupStart));
+
+    // Restore and export come later: greyed out, and a jump there keeps the page.
+    for (int function : {Wat_Ui::Function_Restore, Wat_Ui::Function_Export}) {
+        QTKBaseButton* button = barButton(backup->getVBarWgt(), function);
+        QVERIFY(!button->isEnabled());
+        QVERIFY(!button->toolTip().isEmpty());
+    }
+    switcher.onBackToRestore();
+    switcher.onBackToExport();
+    QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkBackup));
+    QVERIFY(backup->isVisible());
+
+    QTest::mouseClick(barButton(backup->getVBarWgt(), Wat_Ui::Function_Transfer), Qt::LeftButton);
+    QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkTransfer));
+    QVERIFY(transfer->isVisible() && backup->isHidden());
+    QVERIFY(server.waitForRequests(2));
+    QCOMPARE(eventNameOf(server.requests().at(0)), QStringLiteral("Function_Backup"));
+    QCOMPARE(eventNameOf(server.requests().at(1)), QStringLiteral("Function_Transfer"));
+
+    QSignalSpy homeViews(&switcher, &QMainWidget::emitShowHomeView);
+    QTest::mouseClick(barButton(transfer->getVBarWgt(), -1), Qt::LeftButton);
+    QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkHome));
+    QVERIFY(switcher.findChild<QHomeWidget*>()->isVisible() && transfer->isHidden());
+    QCOMPARE(homeViews.count(), 1);
+    QCOMPARE(homeViews.first().first().toBool(), true);
 }
 
 void tst_PageSwitcher::fileDataHoldsTheChosenAppsBackupsThatExist()
@@ -316,8 +386,15 @@ void tst_PageSwitcher::lineProjectHasNoHomePage()
     QCOMPARE(switcher.appType(), 8);
     QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkTransfer));
     QVERIFY(!switcher.findChild<QHomeWidget*>()->isVisible());
-    switcher.onBackToHome();
-    QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkTransfer));
+    auto* backup = switcher.findChild<QBackupStartWgt*>();
+    QTKBaseButton* home = barButton(backup->getVBarWgt(), -1);
+    QVERIFY(home->isHidden());
+    // "Back to Home" from a flow starts that flow over.
+    switcher.onSelectFunctionChange(Wat_Ui::Function_Backup);
+    backup->showBackupSate(QBackupStartWgt::BackupFail);
+    emit backup->emitBackToHome();
+    QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkBackup));
+    QCOMPARE(backup->backupState(), int(QBackupStartWgt::BackupStart));
 }
 
 QTEST_MAIN(tst_PageSwitcher)
