@@ -13,11 +13,9 @@
 #include "QWhatsappMessageNode.h"
 #include "ScanBenchBackup.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -42,22 +40,9 @@ void countTree(QTreeNode* chat, Tally& tally)
         tally.messages += chat->getChildren(d)->getChildrenCount();
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int measure(const QString& folder, const QStringList& flags)
 {
-    int madeExitCode = 0;
-    if (ScanBenchBackup::isMakeRun(argc, argv, madeExitCode))
-        return madeExitCode;
-    QCoreApplication application(argc, argv);
-    QStringList arguments = application.arguments().mid(1);
-    const bool quick = arguments.removeAll("--quick") > 0;
-
-    QTemporaryDir temporary;
-    QString folder = arguments.value(0);
-    if (!ScanBenchBackup::provide(folder, temporary))
-        return 1;
-
+    const bool quick = flags.contains("--quick");
     QScanManager manager;
     Tally tally;
     QElapsedTimer clock;
@@ -96,3 +81,7 @@ int main(int argc, char** argv)
     std::printf("freeing the nodes: %.2f s\n", release.elapsed() / 1000.0);
     return 0;
 }
+
+} // namespace
+
+int main(int argc, char** argv) { return ScanBenchBackup::run(argc, argv, {"--quick"}, measure); }

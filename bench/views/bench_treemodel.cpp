@@ -16,11 +16,9 @@
 #include "QWhatsappMessageNode.h"
 #include "ScanBenchBackup.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRegExp>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -102,19 +100,8 @@ private:
     double m_slowest = 0;
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+int measure(const QString& folder, const QStringList&)
 {
-    int madeExitCode = 0;
-    if (ScanBenchBackup::isMakeRun(argc, argv, madeExitCode))
-        return madeExitCode;
-    QCoreApplication application(argc, argv);
-
-    QTemporaryDir temporary;
-    QString folder = application.arguments().value(1);
-    if (!ScanBenchBackup::provide(folder, temporary))
-        return 1;
     ScanResult result;
     if (!scan(folder, result)) {
         std::fprintf(stderr, "The scan did not start.\n");
@@ -151,3 +138,7 @@ int main(int argc, char** argv)
         QFileUtil::releaseAllItem(node);
     return 0;
 }
+
+} // namespace
+
+int main(int argc, char** argv) { return ScanBenchBackup::run(argc, argv, {}, measure); }
