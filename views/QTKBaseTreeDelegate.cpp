@@ -22,12 +22,6 @@ constexpr int kArrowStripWidth = 30;
 constexpr int kRootSizeHintWidth = 100;
 constexpr int kChildSizeHintWidth = 200;
 
-QMargins truncatedMargins(int left, int top, int right, int bottom)
-{
-    return QMargins(static_cast<qint16>(left), static_cast<qint16>(top), static_cast<qint16>(right),
-                    static_cast<qint16>(bottom));
-}
-
 void drawAtLogicalSize(QPainter* painter, QPoint at, QImage& image)
 {
     const QSize logical = image.size() / 2;
