@@ -4,7 +4,6 @@
 #include "WhatsAppBackupWriter.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -113,19 +112,6 @@ int run(int argc, char** argv, const QStringList& flags, const Benchmark& benchm
     if (!provide(folder, temporary))
         return 1;
     return benchmark(folder, given);
-}
-
-long processStatusKb(const char* field)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray name(field);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(name))
-            return line.mid(name.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
 }
 
 } // namespace ScanBenchBackup

@@ -28,7 +28,5 @@ using Benchmark = std::function<int(const QString& folder, const QStringList& fl
 // new backup in a temporary folder, made by running this executable as that
 // child. Returns the exit code.
 int run(int argc, char** argv, const QStringList& flags, const Benchmark& benchmark);
-// A field of /proc/self/status in kB ("VmHWM:", "VmRSS:"); -1 when unreadable.
-long processStatusKb(const char* field);
 
 } // namespace ScanBenchBackup

@@ -11,6 +11,7 @@
 #include "QFileUtil.h"
 #include "QScanManager.h"
 #include "QWhatsappMessageNode.h"
+#include "ProcessStatus.h"
 #include "ScanBenchBackup.h"
 
 #include <QDir>
@@ -73,7 +74,7 @@ int measure(const QString& folder, const QStringList& flags)
                 tally.messages, tally.files);
     std::printf("library read before the first node: %.2f s\n", tally.firstNodeMs / 1000.0);
     std::printf("scan time: %.2f s (target < 5 s)\n", seconds);
-    std::printf("peak memory: %.1f MB (target < 250 MB)\n", ScanBenchBackup::processStatusKb("VmHWM:") / 1024.0);
+    std::printf("peak memory: %.1f MB (target < 250 MB)\n", ProcessStatus::kilobytes("VmHWM:") / 1024.0);
     QElapsedTimer release;
     release.start();
     for (QTreeNode* root : tally.roots)
