@@ -42,8 +42,7 @@ QFont QBaseIconListDelegate::getFont() const { return d->font; }
 
 void QBaseIconListDelegate::setDrawTextMargins(int left, int top, int right, int bottom)
 {
-    d->textMargins = QMargins(static_cast<qint16>(left), static_cast<qint16>(top), static_cast<qint16>(right),
-                              static_cast<qint16>(bottom));
+    d->textMargins = truncatedMargins(left, top, right, bottom);
 }
 
 void QBaseIconListDelegate::setDrawTextMargins(QMargins margins)

@@ -22,12 +22,6 @@ constexpr int kArrowStripWidth = 30;
 constexpr int kRootSizeHintWidth = 100;
 constexpr int kChildSizeHintWidth = 200;
 
-QMargins truncatedMargins(int left, int top, int right, int bottom)
-{
-    return QMargins(static_cast<qint16>(left), static_cast<qint16>(top), static_cast<qint16>(right),
-                    static_cast<qint16>(bottom));
-}
-
 void drawAtLogicalSize(QPainter* painter, QPoint at, QImage& image)
 {
     const QSize logical = image.size() / 2;
@@ -40,6 +34,7 @@ struct QTKBaseTreeDelegate::Private
 {
     QTKDelegateCheckbox rootCheckbox{QPoint(kAutoPos, kAutoPos)};
     QTKDelegateCheckbox itemCheckbox{QPoint(kAutoPos, kAutoPos)};
+    QTKDelegateCheckbox& checkbox(bool root) { return root ? rootCheckbox : itemCheckbox; }
     int rootHeight = 30;
     int childHeight = 100;
     bool showRootTag = true;
@@ -110,25 +105,25 @@ void QTKBaseTreeDelegate::setCheckboxImage(QString unchecked, QString partially,
 
 QImage* QTKBaseTreeDelegate::unCheckedImage(bool root) const
 {
-    return (root ? d->rootCheckbox : d->itemCheckbox).unCheckedImage();
+    return d->checkbox(root).unCheckedImage();
 }
 
 QImage* QTKBaseTreeDelegate::partiallyImage(bool root) const
 {
-    return (root ? d->rootCheckbox : d->itemCheckbox).partiallyImage();
+    return d->checkbox(root).partiallyImage();
 }
 
 QImage* QTKBaseTreeDelegate::checkedImage(bool root) const
 {
-    return (root ? d->rootCheckbox : d->itemCheckbox).checkedImage();
+    return d->checkbox(root).checkedImage();
 }
 
-int QTKBaseTreeDelegate::CheckboxWidth(bool root) const { return (root ? d->rootCheckbox : d->itemCheckbox).width(); }
-int QTKBaseTreeDelegate::CheckboxHeight(bool root) const { return (root ? d->rootCheckbox : d->itemCheckbox).height(); }
+int QTKBaseTreeDelegate::CheckboxWidth(bool root) const { return d->checkbox(root).width(); }
+int QTKBaseTreeDelegate::CheckboxHeight(bool root) const { return d->checkbox(root).height(); }
 
 QRect QTKBaseTreeDelegate::getCheckboxClickRect(bool root) const
 {
-    const QTKDelegateCheckbox& box = root ? d->rootCheckbox : d->itemCheckbox;
+    const QTKDelegateCheckbox& box = d->checkbox(root);
     return QRect(box.pos(), QSize(box.width(), box.height()));
 }
 
@@ -485,7 +480,7 @@ void QTKBaseTreeDelegate::DrawItemCheckbox(QPainter* painter, const QStyleOption
     if (!node)
         return;
     const bool root = !node->isFile();
-    const QTKDelegateCheckbox& box = root ? d->rootCheckbox : d->itemCheckbox;
+    const QTKDelegateCheckbox& box = d->checkbox(root);
     const QRect base = root ? option.rect : getChildItemDrawRect(option.rect, index.column());
     painter->save();
     box.draw(painter, box.boxRect(base), node->GetCheck());

@@ -14,12 +14,6 @@ namespace {
 
 constexpr qreal kPictureRatio = 2.0;
 
-QMargins truncatedMargins(int left, int top, int right, int bottom)
-{
-    return QMargins(static_cast<qint16>(left), static_cast<qint16>(top), static_cast<qint16>(right),
-                    static_cast<qint16>(bottom));
-}
-
 bool isUsableIndex(const QModelIndex& index)
 {
     return index.isValid() && index.model();
@@ -95,6 +89,12 @@ void QTKViewDrawDelegate::setImageBgShow(bool show) { d->imageBackgroundShown = 
 bool QTKViewDrawDelegate::getImageBgIsShow() const { return d->imageBackgroundShown; }
 void QTKViewDrawDelegate::setDrawRoundedInfo(QTKDrawViewRoundedInfo info) { d->roundedInfo = info; }
 QTKDrawViewRoundedInfo QTKViewDrawDelegate::getDrawRoundedInfo() const { return d->roundedInfo; }
+
+QMargins QTKViewDrawDelegate::truncatedMargins(int left, int top, int right, int bottom)
+{
+    return QMargins(static_cast<qint16>(left), static_cast<qint16>(top), static_cast<qint16>(right),
+                    static_cast<qint16>(bottom));
+}
 
 void QTKViewDrawDelegate::setImageMargins(int left, int top, int right, int bottom)
 {

@@ -118,6 +118,8 @@ public:
     static QImage imageFromSource(const QString& source, const QTKViewImageRegistry* registry);
 
 protected:
+    // Draw margins keep signed 16-bit values; larger ones wrap.
+    static QMargins truncatedMargins(int left, int top, int right, int bottom);
     // The frame picture of a corner radius r (logical): 3r x 3r at ratio 2 with
     // radius r, for nine-slicing over a target so that only the corners keep their size.
     static QImage roundedFrameImage(int radius, int penPixels, QColor penColor, QColor cornerColor,

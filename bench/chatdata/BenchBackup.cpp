@@ -3,9 +3,7 @@
 #include "ChatStoreWriter.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -64,17 +62,6 @@ bool makeBackup(devdata_data_category_t category, const std::string& folder, con
     std::error_code ignored;
     std::filesystem::remove_all(work, ignored);
     return ok;
-}
-
-long peakMemoryKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    }
-    return -1;
 }
 
 bool runChild(const char* self, std::initializer_list<const char*> arguments)

@@ -18,8 +18,6 @@ constexpr int kMediaEvery = 10;
 // picture every kMediaEvery messages, encrypted when encryption is given.
 bool makeBackup(devdata_data_category_t category, const std::string& folder,
                 const ravel::BackupEncryption* encryption = nullptr);
-// The peak resident memory of this process so far.
-long peakMemoryKb();
 // Runs this program again with arguments and waits for it; true when it exited with 0.
 bool runChild(const char* self, std::initializer_list<const char*> arguments);
 

@@ -10,6 +10,7 @@
 // are those of decrypting alone.
 
 #include "BenchBackup.h"
+#include "ProcessStatus.h"
 
 #include <openssl/evp.h>
 
@@ -122,7 +123,7 @@ int run(const std::string& folder, const std::string& password, const std::strin
         std::fprintf(stderr, "the decryption failed\n");
         return 1;
     }
-    const long peakKb = bench::peakMemoryKb();
+    const long peakKb = ProcessStatus::kilobytes("VmHWM:");
     const double floorSeconds = opensslFileByFile(files, scratch + "/openssl");
 
     std::printf("password check: %.2f s\n", checkSeconds);

@@ -10,6 +10,7 @@
 // parsed for WhatsApp unless --app names another app.
 
 #include "BenchBackup.h"
+#include "ProcessStatus.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -122,7 +123,7 @@ int parse(const App& app, const std::string& folder)
                 walk.files);
     std::printf("%s: parse time: %.2f s (target < 3 s)\n", app.option, seconds);
     std::printf("%s: messages per second: %.0f\n", app.option, walk.messages / seconds);
-    std::printf("%s: peak memory: %.1f MB (target < 150 MB)\n", app.option, bench::peakMemoryKb() / 1024.0);
+    std::printf("%s: peak memory: %.1f MB (target < 150 MB)\n", app.option, ProcessStatus::kilobytes("VmHWM:") / 1024.0);
     return 0;
 }
 

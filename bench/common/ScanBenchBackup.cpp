@@ -4,8 +4,8 @@
 #include "WhatsAppBackupWriter.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -64,6 +64,10 @@ bool make(const std::string& folder)
     return true;
 }
 
+namespace {
+
+// With "--make <folder>" the process is the child that writes the backup;
+// exitCode then holds its result.
 bool isMakeRun(int argc, char** argv, int& exitCode)
 {
     if (argc != 3 || std::strcmp(argv[1], "--make") != 0)
@@ -72,6 +76,8 @@ bool isMakeRun(int argc, char** argv, int& exitCode)
     return true;
 }
 
+// An empty folder becomes a new backup inside the temporary folder, made by
+// running the current executable as that child; false when that failed.
 bool provide(QString& folder, const QTemporaryDir& temporary)
 {
     if (!folder.isEmpty())
@@ -86,17 +92,26 @@ bool provide(QString& folder, const QTemporaryDir& temporary)
     return false;
 }
 
-long processStatusKb(const char* field)
+} // namespace
+
+int run(int argc, char** argv, const QStringList& flags, const Benchmark& benchmark)
 {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray name(field);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(name))
-            return line.mid(name.size()).trimmed().split(' ').value(0).toLong();
+    int madeExitCode = 0;
+    if (isMakeRun(argc, argv, madeExitCode))
+        return madeExitCode;
+    QCoreApplication application(argc, argv);
+    QStringList arguments = application.arguments().mid(1);
+    QStringList given;
+    for (const QString& flag : flags) {
+        if (arguments.removeAll(flag) > 0)
+            given << flag;
     }
-    return -1;
+
+    QTemporaryDir temporary;
+    QString folder = arguments.value(0);
+    if (!provide(folder, temporary))
+        return 1;
+    return benchmark(folder, given);
 }
 
 } // namespace ScanBenchBackup

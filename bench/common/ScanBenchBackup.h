@@ -5,8 +5,9 @@
 // figures a benchmark prints are those of its own work.
 
 #include <QString>
-#include <QTemporaryDir>
+#include <QStringList>
 
+#include <functional>
 #include <string>
 
 namespace ScanBenchBackup {
@@ -17,13 +18,15 @@ constexpr int kMediaEvery = 10;
 
 // Writes the backup into the folder; false with a message on standard error.
 bool make(const std::string& folder);
-// Call first in main: with "--make <folder>" the process is the child that
-// writes the backup; exitCode then holds its result.
-bool isMakeRun(int argc, char** argv, int& exitCode);
-// An empty folder becomes a new backup inside the temporary folder, made by
-// running the current executable as that child; false when that failed.
-bool provide(QString& folder, const QTemporaryDir& temporary);
-// A field of /proc/self/status in kB ("VmHWM:", "VmRSS:"); -1 when unreadable.
-long processStatusKb(const char* field);
+
+// The benchmark proper: the backup's folder and the flags it was given.
+using Benchmark = std::function<int(const QString& folder, const QStringList& flags)>;
+// The whole of a benchmark's main. With "--make <folder>" the process is the
+// child that writes the backup and does only that. Otherwise the flags named
+// are taken out of the arguments, and the benchmark runs in an application
+// over the folder the first remaining argument names or, without one, over a
+// new backup in a temporary folder, made by running this executable as that
+// child. Returns the exit code.
+int run(int argc, char** argv, const QStringList& flags, const Benchmark& benchmark);
 
 } // namespace ScanBenchBackup

@@ -11,13 +11,12 @@
 #include "QFileUtil.h"
 #include "QScanManager.h"
 #include "QWhatsappMessageNode.h"
+#include "ProcessStatus.h"
 #include "ScanBenchBackup.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -42,22 +41,9 @@ void countTree(QTreeNode* chat, Tally& tally)
         tally.messages += chat->getChildren(d)->getChildrenCount();
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int measure(const QString& folder, const QStringList& flags)
 {
-    int madeExitCode = 0;
-    if (ScanBenchBackup::isMakeRun(argc, argv, madeExitCode))
-        return madeExitCode;
-    QCoreApplication application(argc, argv);
-    QStringList arguments = application.arguments().mid(1);
-    const bool quick = arguments.removeAll("--quick") > 0;
-
-    QTemporaryDir temporary;
-    QString folder = arguments.value(0);
-    if (!ScanBenchBackup::provide(folder, temporary))
-        return 1;
-
+    const bool quick = flags.contains("--quick");
     QScanManager manager;
     Tally tally;
     QElapsedTimer clock;
@@ -88,7 +74,7 @@ int main(int argc, char** argv)
                 tally.messages, tally.files);
     std::printf("library read before the first node: %.2f s\n", tally.firstNodeMs / 1000.0);
     std::printf("scan time: %.2f s (target < 5 s)\n", seconds);
-    std::printf("peak memory: %.1f MB (target < 250 MB)\n", ScanBenchBackup::processStatusKb("VmHWM:") / 1024.0);
+    std::printf("peak memory: %.1f MB (target < 250 MB)\n", ProcessStatus::kilobytes("VmHWM:") / 1024.0);
     QElapsedTimer release;
     release.start();
     for (QTreeNode* root : tally.roots)
@@ -96,3 +82,7 @@ int main(int argc, char** argv)
     std::printf("freeing the nodes: %.2f s\n", release.elapsed() / 1000.0);
     return 0;
 }
+
+} // namespace
+
+int main(int argc, char** argv) { return ScanBenchBackup::run(argc, argv, {"--quick"}, measure); }

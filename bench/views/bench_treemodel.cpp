@@ -14,13 +14,12 @@
 #include "QScanManager.h"
 #include "QTKBaseTreeFilterModel.h"
 #include "QWhatsappMessageNode.h"
+#include "ProcessStatus.h"
 #include "ScanBenchBackup.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRegExp>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,7 +73,7 @@ long walk(const QAbstractItemModel& model, const QModelIndex& parent = QModelInd
 class Steps
 {
 public:
-    Steps() { m_startKb = m_lastKb = ScanBenchBackup::processStatusKb("VmRSS:"); }
+    Steps() { m_startKb = m_lastKb = ProcessStatus::kilobytes("VmRSS:"); }
 
     void run(const char* name, const std::function<void()>& operation, const QAbstractItemModel& shown)
     {
@@ -84,7 +83,7 @@ public:
         const double operationSeconds = clock.nsecsElapsed() / 1e9;
         const long rows = walk(shown);
         const double seconds = clock.nsecsElapsed() / 1e9;
-        const long kb = ScanBenchBackup::processStatusKb("VmRSS:");
+        const long kb = ProcessStatus::kilobytes("VmRSS:");
         std::printf("%-40s %6.3f s (operation %6.3f s, walk %6.3f s) %+7.1f MB, %ld rows shown\n", name, seconds,
                     operationSeconds, seconds - operationSeconds, (kb - m_lastKb) / 1024.0, rows);
         m_lastKb = kb;
@@ -102,19 +101,8 @@ private:
     double m_slowest = 0;
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+int measure(const QString& folder, const QStringList&)
 {
-    int madeExitCode = 0;
-    if (ScanBenchBackup::isMakeRun(argc, argv, madeExitCode))
-        return madeExitCode;
-    QCoreApplication application(argc, argv);
-
-    QTemporaryDir temporary;
-    QString folder = application.arguments().value(1);
-    if (!ScanBenchBackup::provide(folder, temporary))
-        return 1;
     ScanResult result;
     if (!scan(folder, result)) {
         std::fprintf(stderr, "The scan did not start.\n");
@@ -142,7 +130,7 @@ int main(int argc, char** argv)
     steps.run("filter cleared", [&] { proxy.setFilterRegExp(QRegExp()); }, proxy);
     steps.run("sort by text, descending", [&] { proxy.sort(0, Qt::DescendingOrder); }, proxy);
     steps.summary();
-    std::printf("peak memory of the process: %.1f MB\n", ScanBenchBackup::processStatusKb("VmHWM:") / 1024.0);
+    std::printf("peak memory of the process: %.1f MB\n", ProcessStatus::kilobytes("VmHWM:") / 1024.0);
 
     proxy.setSourceModel(nullptr);
     model.setDatas(nullptr);
@@ -151,3 +139,7 @@ int main(int argc, char** argv)
         QFileUtil::releaseAllItem(node);
     return 0;
 }
+
+} // namespace
+
+int main(int argc, char** argv) { return ScanBenchBackup::run(argc, argv, {}, measure); }

@@ -1,7 +1,7 @@
 #include "ComboBoxGallery.h"
 
+#include "GalleryLook.h"
 #include "QInitCtrlStyle.h"
-#include "QTKProjectPath.h"
 #include "QTKSDComboBox.h"
 #include "QTKWidget.h"
 
@@ -11,8 +11,7 @@
 
 namespace {
 
-const QColor kCaption(153, 153, 153);
-const QColor kPage(247, 248, 250);
+using namespace GalleryLook;
 
 QStringList languages()
 {
@@ -26,16 +25,6 @@ QStringList backups()
     for (int day = 1; day <= 14; ++day)
         names << QStringLiteral("WhatsApp backup of Mara's iPhone, %1 March 2024").arg(day);
     return names;
-}
-
-QLabel* caption(QWidget* parent, const QString& text, QPoint at)
-{
-    auto* label = new QLabel(text, parent);
-    QInitCtrlStyle::InitFont(label, 13, false);
-    QInitCtrlStyle::InitPalette(label, kCaption, QPalette::WindowText);
-    label->adjustSize();
-    label->move(at);
-    return label;
 }
 
 QTKSDComboBox* combo(QWidget* parent, const QStringList& items, int width, QPoint at)

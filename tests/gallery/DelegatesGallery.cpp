@@ -1,5 +1,6 @@
 #include "DelegatesGallery.h"
 
+#include "GalleryLook.h"
 #include "IBaseChunk.h"
 #include "QBaseIconListDelegate.h"
 #include "QChunkControl.h"
@@ -7,7 +8,6 @@
 #include "QInitCtrlStyle.h"
 #include "QTKBaseTreeDelegate.h"
 #include "QTKControlStyleDelegate.h"
-#include "QTKProjectPath.h"
 #include "QTKStyleButton.h"
 #include "QTKViewImageRegistry.h"
 #include "QTKWidget.h"
@@ -15,7 +15,6 @@
 #include "TKViewRoles.h"
 
 #include <QHeaderView>
-#include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,24 +27,10 @@
 
 namespace {
 
-const QColor kText(57, 57, 57);
-const QColor kCaption(153, 153, 153);
-const QColor kAccent(39, 130, 225);
-const QColor kHover(237, 244, 255);
-const QColor kSelected(229, 239, 255);
-const QColor kPage(247, 248, 250);
+using namespace GalleryLook;
+
 const QColor kWhite(255, 255, 255);
 const QColor kLine(232, 234, 238);
-
-QString picture(const char* relative) { return QTKProjectPath::getResourcePath(QString::fromLatin1(relative)); }
-
-QFont designFont(int pixelSize, bool bold = false)
-{
-    QFont font(QStringLiteral("helvetica neue"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 // A photograph-like scene, drawn at twice its displayed size.
 QImage scene(QColor skyTop, QColor skyBottom, QColor sun, QColor hills, QColor front, int seed)
@@ -102,16 +87,6 @@ QTKStyleButton* cellButton(const char* path, const QString& tip)
     button->setButtonImage(picture(path), QString(), false);
     button->setToolTip(tip);
     return button;
-}
-
-QLabel* caption(QWidget* parent, const QString& text, QPoint at)
-{
-    auto* label = new QLabel(text, parent);
-    QInitCtrlStyle::InitFont(label, 13, false);
-    QInitCtrlStyle::InitPalette(label, kCaption, QPalette::WindowText);
-    label->adjustSize();
-    label->move(at);
-    return label;
 }
 
 // Chats of a backup: name with check box, picture, details and buttons.

@@ -1,5 +1,6 @@
 #include "InputsGallery.h"
 
+#include "GalleryLook.h"
 #include "QInitCtrlStyle.h"
 #include "QProgressIndicator.h"
 #include "QRangeCalendar.h"
@@ -8,7 +9,6 @@
 #include "QTKBaseSlider.h"
 #include "QTKLineEdit.h"
 #include "QTKMenu.h"
-#include "QTKProjectPath.h"
 #include "QTKScrollAreaWgt.h"
 #include "QTKScrollBar.h"
 #include "QTKVideoShowWidget.h"
@@ -24,27 +24,10 @@
 
 namespace {
 
-const QColor kText(57, 57, 57);
-const QColor kCaption(153, 153, 153);
-const QColor kAccent(39, 130, 225);
+using namespace GalleryLook;
+
 const QColor kLine(220, 220, 220);
 const QColor kWarning(229, 83, 75);
-const QColor kPage(247, 248, 250);
-
-QString picture(const char* relative)
-{
-    return QTKProjectPath::getResourcePath(QString::fromLatin1(relative));
-}
-
-QLabel* caption(QWidget* parent, const QString& text, int pixelSize, const QColor& color, QPoint at)
-{
-    auto* label = new QLabel(text, parent);
-    QInitCtrlStyle::InitFont(label, pixelSize, false);
-    QInitCtrlStyle::InitPalette(label, color, QPalette::WindowText);
-    label->adjustSize();
-    label->move(at);
-    return label;
-}
 
 // The text field as the pages use it: the product's field look.
 QTKLineEdit* field(QWidget* parent, QRect geometry)

@@ -1,5 +1,6 @@
 #include "MessageBoxGallery.h"
 
+#include "GalleryLook.h"
 #include "QInitCtrlStyle.h"
 #include "QInitProject.h"
 #include "QTKBaseButton.h"
@@ -15,17 +16,10 @@
 
 namespace {
 
+using namespace GalleryLook;
 using Box = QTKMessageBox;
 
-const QColor kCaption(153, 153, 153);
 const QColor kBackdrop(236, 238, 242);
-
-QFont designFont(int pixelSize)
-{
-    QFont font(QStringLiteral("helvetica neue"));
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 struct Sample
 {

@@ -1,5 +1,6 @@
 #include "PromptsGallery.h"
 
+#include "GalleryLook.h"
 #include "QBaseDeviceOperateWgt.h"
 #include "QDeviceRecognizedDlg.h"
 #include "QDeviceTrustDlg.h"
@@ -7,7 +8,6 @@
 #include "QFullDiskAccessWgt.h"
 #include "QProjectConfig.h"
 #include "QTKProLanguageSetting.h"
-#include "QTKProjectPath.h"
 #include "QTKProjectSetting.h"
 #include "QTKTranslator.h"
 
@@ -15,9 +15,9 @@
 
 namespace {
 
-const QString kDeviceName = QStringLiteral("Mara's iPhone(iPhone 14 Pro)");
+using GalleryLook::picture;
 
-QString picture(const QString& relative) { return QTKProjectPath::getResourcePath(relative); }
+const QString kDeviceName = QStringLiteral("Mara's iPhone(iPhone 14 Pro)");
 
 // The Full Disk Access page as the backup list shows it, on a white ground.
 QWidget* fullDiskAccessPage()

@@ -1,12 +1,12 @@
 #include "ViewsGallery.h"
 
+#include "GalleryLook.h"
 #include "QInitCtrlStyle.h"
 #include "QBaseDetailsModel.h"
 #include "QSortHeadView.h"
 #include "QTKBaseSortModel.h"
 #include "QTKCheckBox.h"
 #include "QTKListView.h"
-#include "QTKProjectPath.h"
 #include "QTKScrollBar.h"
 #include "QTKTableView.h"
 #include "QTKTreeView.h"
@@ -14,7 +14,6 @@
 #include "QTreeNode.h"
 #include "TKViewRoles.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardItemModel>
@@ -25,20 +24,12 @@
 
 namespace {
 
-const QColor kText(57, 57, 57);
-const QColor kCaption(153, 153, 153);
-const QColor kPage(247, 248, 250);
-const QColor kHover(237, 244, 255);
-const QColor kSelected(229, 239, 255);
+using namespace GalleryLook;
+
 const QColor kLine(240, 240, 240);
 const QColor kFrame(228, 231, 236);
 
 constexpr int checkSide = 16;
-
-QString picture(const QString& relative)
-{
-    return QTKProjectPath::getResourcePath(relative);
-}
 
 QPixmap checkPicture(int state)
 {
@@ -47,24 +38,6 @@ QPixmap checkPicture(int state)
     QPixmap pixmap(picture(QString::fromLatin1(paths[qBound(0, state, 2)])));
     pixmap.setDevicePixelRatio(2.0);
     return pixmap;
-}
-
-QFont designFont(int pixelSize, bool bold = false)
-{
-    QFont result(QStringLiteral("helvetica neue"));
-    result.setPixelSize(pixelSize);
-    result.setBold(bold);
-    return result;
-}
-
-QLabel* caption(QWidget* parent, const QString& text, QPoint at)
-{
-    auto* label = new QLabel(text, parent);
-    QInitCtrlStyle::InitFont(label, 13, false);
-    QInitCtrlStyle::InitPalette(label, kCaption, QPalette::WindowText);
-    label->adjustSize();
-    label->move(at);
-    return label;
 }
 
 // The flat model keeps the hover row for its stripes; on this page the delegate draws them.

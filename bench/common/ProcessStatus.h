@@ -1,0 +1,10 @@
+#pragma once
+
+// Memory figures of the running benchmark, as Linux reports them.
+namespace ProcessStatus {
+
+// A field of /proc/self/status in kB ("VmHWM:" the peak, "VmRSS:" the current
+// resident memory); -1 when unreadable.
+long kilobytes(const char* field);
+
+} // namespace ProcessStatus
