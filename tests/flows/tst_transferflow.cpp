@@ -77,6 +77,7 @@ private slots:
     void markersFollowThePercentage();
     void comboRules();
     void oneDeviceIsNotEnough();
+    void encryptedSourceAsksForItsPassword();
     void wrongBackupPasswordEndsOnTheFailPage();
     void destinationUnpluggedBetweenTheSteps();
     void findMyLeftOnReturnsToTheStart();
@@ -330,6 +331,23 @@ void tst_TransferFlow::oneDeviceIsNotEnough()
     QVERIFY2(answer.answered(), qPrintable(answer.failure()));
     QCOMPARE(shown, QStringLiteral("Please connect two devices at least."));
     QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
+}
+
+// The demo's road: the encrypted iPhone asks for its backup password, then the chats arrive.
+void tst_TransferFlow::encryptedSourceAsksForItsPassword()
+{
+    QVERIFY(devt_sim_set_backup_password(kSource, "demo1234"));
+    QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 30000);
+    password.setInspector([](QWidget* dialog) {
+        QTest::keyClicks(static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit(), QStringLiteral("demo1234"));
+    });
+    startTransfer();
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QStringLiteral("QNoteMessageBox"), 30000);
+    QVERIFY(reachState(QTransferStartWgt::TransferSuccess));
+    QVERIFY2(password.answered(), qPrintable(password.failure()));
+    QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
+    QVERIFY(!m_start->getIsPasswordFailed());
+    QCOMPARE(filesOf(domainFolder(kTarget)), filesOf(domainFolder(kSource)));
 }
 
 void tst_TransferFlow::wrongBackupPasswordEndsOnTheFailPage()
