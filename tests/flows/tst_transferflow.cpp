@@ -4,6 +4,7 @@
 #include "QFunctionVBarWgt.h"
 #include "QIDeviceTypeParser.h"
 #include "QTKProjectPath.h"
+#include "QTestInterfaceLanguage.h"
 #include "QEngineDefine.h"
 #include "QModalDialogAnswer.h"
 #include "QPasswordEdit.h"
@@ -73,6 +74,8 @@ private slots:
     void cleanup();
 
     void transferEndToEnd();
+    void enteringTheCurrentStateChangesNothing();
+    void germanMovesTheProgressTitleUpAndRebuildsThePasswordText();
     void markersFollowThePercentage_data();
     void markersFollowThePercentage();
     void comboRules();
@@ -236,6 +239,49 @@ void tst_TransferFlow::transferEndToEnd()
     }
     QVERIFY(done);
     QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
+}
+
+void tst_TransferFlow::enteringTheCurrentStateChangesNothing()
+{
+    // Back on the start page with nothing running asks nothing and stays.
+    m_flow->onBtnBack();
+    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
+
+    m_flow->showTransferSate(QTransferStartWgt::TransferProgress);
+    m_flow->progressPage()->setProgress(30.0f);
+    m_flow->progressPage()->setShowDeviceName(QStringLiteral("A"), QStringLiteral("B"));
+    m_flow->showTransferSate(QTransferStartWgt::TransferProgress);
+    QCOMPARE(m_flow->progressPage()->progress(), 30.0f);
+    QVERIFY(m_flow->progressPage()->isVisible());
+    QVERIFY(m_flow->startPage()->isHidden());
+}
+
+void tst_TransferFlow::germanMovesTheProgressTitleUpAndRebuildsThePasswordText()
+{
+    QTransferProgressWgt* page = m_flow->progressPage();
+    const int englishGap = page->getMainTitleTopGap();
+    QTestInterfaceLanguage language;
+    QVERIFY(language.isLoaded());
+    language.use(TK_PRO::LANG_GERMAN);
+    m_flow->retranslateUi();
+    QCOMPARE(page->getMainTitleTopGap(), englishGap - 20);
+    language.use(TK_PRO::LANG_CHINESE);
+    m_flow->retranslateUi();
+    QCOMPARE(page->getMainTitleTopGap(), englishGap);
+
+    // A failed password: the fail page's red text follows the language.
+    language.use(TK_PRO::LANG_GERMAN);
+    m_start->onSynchronizerEvent(TK_ENGINE::BackupWrongPassword);
+    m_flow->showTransferFail();
+    m_flow->retranslateUi();
+    const QString german = language.translated(
+        QStringLiteral("The backup password is incorrect. Please check and try again."), TK_PRO::LANG_GERMAN);
+    bool shown = false;
+    for (QLabel* label : m_flow->failPage()->findChildren<QLabel*>())
+        shown = shown || label->text() == QStringLiteral("<a style='color: #ff0000;'> %1</a>").arg(german);
+    QVERIFY(shown);
+    language.use(TK_PRO::LANG_ENGLISH);
+    m_flow->retranslateUi();
 }
 
 void tst_TransferFlow::markersFollowThePercentage_data()
