@@ -38,6 +38,13 @@ int firstFreeIndex(int count, int taken)
     return -1;
 }
 
+// The device's id names a folder of the backup: one plain level, never a way elsewhere.
+bool isPlainFolderName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && name == QFileUtil::formatFileName(name, QLatin1Char('_'));
+}
+
 } // namespace
 
 QTransferInitWgt::QTransferInitWgt(QWidget* parent)
@@ -238,7 +245,7 @@ void QTransferInitWgt::startBackupStep()
     m_backupFolder = path + QLatin1Char('/') + (source ? source->deviceUDID() : QString());
     QTKProjectPath::formatPath(m_backupFolder);
     m_running = true;
-    if (!source || !m_synchronizer
+    if (!source || !isPlainFolderName(source->deviceUDID()) || !m_synchronizer
         || !m_synchronizer->startBackup(source, path, Wat_Ui::RecoveryAppTypes(getAppType())))
         onSynchronizerFinish(false);
 }

@@ -2,7 +2,9 @@
 #include "QCheckPasswordDlg.h"
 #include "QPasswordEdit.h"
 #include "QEngineDefine.h"
+#include "LocalHttpServer.h"
 #include "QIDeviceTypeParser.h"
+#include "QTKGAManager.h"
 #include "QModalDialogAnswer.h"
 #include "QNoteMessageBox.h"
 #include "QProjectSetting.h"
@@ -306,6 +308,15 @@ void tst_StartPage::missingAppIsReportedWithEscapedName()
     page.setDeviectListener(&lab.listener());
     const QString id = lab.idOf(kPhone);
 
+    // The message is reported to analytics.
+    qputenv("PARLOWE_ANALYTICS", "1");
+    LocalHttpServer server;
+    server.setReply("/mp/collect", {204, {}, {}, {}});
+    QTKGAManager* analytics = QTKGAManager::GAManager();
+    analytics->initGaConfigId("machine", "Corvane Parlowe", QString(), "G-TEST", "secret", QString());
+    analytics->setCollectEndpoint(server.url(QString()));
+    analytics->loadGAConfigureFile(QTKProjectPath::getResourcePath(QStringLiteral("/GAConfigure.dat")));
+
     QString shown;
     {
         QModalDialogAnswer answer(QStringLiteral("btnOk"));
@@ -317,6 +328,10 @@ void tst_StartPage::missingAppIsReportedWithEscapedName()
         QVERIFY(!page.onDeviceInstallApp(id));
         QVERIFY2(answer.answered(), qPrintable(answer.failure()));
     }
+    QVERIFY(server.waitForRequests(1));
+    QVERIFY(server.requests().first().body.contains("Device_App_Not_Installed"));
+    QTKGAManager::releaseGAManager();
+    qputenv("PARLOWE_ANALYTICS", "0");
     QCOMPARE(shown, QStringLiteral("WhatsApp is not detected on your <a style='color: #2782e1;'>"
                                    "&lt;i&gt;Jo&lt;/i&gt;(iPhone 13)</a>. Please install it first."));
 

@@ -4,6 +4,7 @@
 #include "QFunctionVBarWgt.h"
 #include "QIDeviceTypeParser.h"
 #include "QTKProjectPath.h"
+#include "QTestInterfaceLanguage.h"
 #include "QEngineDefine.h"
 #include "QModalDialogAnswer.h"
 #include "QPasswordEdit.h"
@@ -73,10 +74,13 @@ private slots:
     void cleanup();
 
     void transferEndToEnd();
+    void enteringTheCurrentStateChangesNothing();
+    void germanMovesTheProgressTitleUpAndRebuildsThePasswordText();
     void markersFollowThePercentage_data();
     void markersFollowThePercentage();
     void comboRules();
     void oneDeviceIsNotEnough();
+    void encryptedSourceAsksForItsPassword();
     void wrongBackupPasswordEndsOnTheFailPage();
     void destinationUnpluggedBetweenTheSteps();
     void findMyLeftOnReturnsToTheStart();
@@ -237,6 +241,49 @@ void tst_TransferFlow::transferEndToEnd()
     QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
 }
 
+void tst_TransferFlow::enteringTheCurrentStateChangesNothing()
+{
+    // Back on the start page with nothing running asks nothing and stays.
+    m_flow->onBtnBack();
+    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
+
+    m_flow->showTransferSate(QTransferStartWgt::TransferProgress);
+    m_flow->progressPage()->setProgress(30.0f);
+    m_flow->progressPage()->setShowDeviceName(QStringLiteral("A"), QStringLiteral("B"));
+    m_flow->showTransferSate(QTransferStartWgt::TransferProgress);
+    QCOMPARE(m_flow->progressPage()->progress(), 30.0f);
+    QVERIFY(m_flow->progressPage()->isVisible());
+    QVERIFY(m_flow->startPage()->isHidden());
+}
+
+void tst_TransferFlow::germanMovesTheProgressTitleUpAndRebuildsThePasswordText()
+{
+    QTransferProgressWgt* page = m_flow->progressPage();
+    const int englishGap = page->getMainTitleTopGap();
+    QTestInterfaceLanguage language;
+    QVERIFY(language.isLoaded());
+    language.use(TK_PRO::LANG_GERMAN);
+    m_flow->retranslateUi();
+    QCOMPARE(page->getMainTitleTopGap(), englishGap - 20);
+    language.use(TK_PRO::LANG_CHINESE);
+    m_flow->retranslateUi();
+    QCOMPARE(page->getMainTitleTopGap(), englishGap);
+
+    // A failed password: the fail page's red text follows the language.
+    language.use(TK_PRO::LANG_GERMAN);
+    m_start->onSynchronizerEvent(TK_ENGINE::BackupWrongPassword);
+    m_flow->showTransferFail();
+    m_flow->retranslateUi();
+    const QString german = language.translated(
+        QStringLiteral("The backup password is incorrect. Please check and try again."), TK_PRO::LANG_GERMAN);
+    bool shown = false;
+    for (QLabel* label : m_flow->failPage()->findChildren<QLabel*>())
+        shown = shown || label->text() == QStringLiteral("<a style='color: #ff0000;'> %1</a>").arg(german);
+    QVERIFY(shown);
+    language.use(TK_PRO::LANG_ENGLISH);
+    m_flow->retranslateUi();
+}
+
 void tst_TransferFlow::markersFollowThePercentage_data()
 {
     QTest::addColumn<float>("value");
@@ -330,6 +377,23 @@ void tst_TransferFlow::oneDeviceIsNotEnough()
     QVERIFY2(answer.answered(), qPrintable(answer.failure()));
     QCOMPARE(shown, QStringLiteral("Please connect two devices at least."));
     QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
+}
+
+// The demo's road: the encrypted iPhone asks for its backup password, then the chats arrive.
+void tst_TransferFlow::encryptedSourceAsksForItsPassword()
+{
+    QVERIFY(devt_sim_set_backup_password(kSource, "demo1234"));
+    QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 30000);
+    password.setInspector([](QWidget* dialog) {
+        QTest::keyClicks(static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit(), QStringLiteral("demo1234"));
+    });
+    startTransfer();
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QStringLiteral("QNoteMessageBox"), 30000);
+    QVERIFY(reachState(QTransferStartWgt::TransferSuccess));
+    QVERIFY2(password.answered(), qPrintable(password.failure()));
+    QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
+    QVERIFY(!m_start->getIsPasswordFailed());
+    QCOMPARE(filesOf(domainFolder(kTarget)), filesOf(domainFolder(kSource)));
 }
 
 void tst_TransferFlow::wrongBackupPasswordEndsOnTheFailPage()
