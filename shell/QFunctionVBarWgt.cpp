@@ -23,6 +23,17 @@ const FunctionRow kFunctions[] = {
     {Wat_Ui::Function_Export, "btn_export.png"},
 };
 
+// A caption keeps the size its language asks for unless its word is wider
+// than the bar ("Wiederherstellen"); then it takes the largest size that fits.
+void fitCaption(QLabel* caption, int pixelSize, bool bold, int width)
+{
+    const int smallest = 9;
+    QInitCtrlStyle::InitFont(caption, pixelSize, bold);
+    while (pixelSize > smallest && caption->fontMetrics().horizontalAdvance(caption->text()) > width)
+        QInitCtrlStyle::InitFont(caption, --pixelSize, bold);
+    caption->adjustSize();
+}
+
 QString mainWgtPicture(const char* file)
 {
     return QTKProjectPath::getResourcePath(QStringLiteral("/image/MainWgt/") + QLatin1String(file));
@@ -75,8 +86,7 @@ void QFunctionVBarWgt::retranslateUi()
     for (size_t i = 0; i < m_captions.size(); ++i) {
         QLabel* caption = m_captions[i];
         caption->setText(getFunButtonText(kFunctions[i].type));
-        QInitCtrlStyle::InitFont(caption, large ? 15 : 12, large);
-        caption->adjustSize();
+        fitCaption(caption, large ? 15 : 12, large, width() - 4);
         showFunctionAvailability(i);
     }
     m_btnHome->setToolTip(tr("Back to Home"));

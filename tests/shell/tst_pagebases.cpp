@@ -247,6 +247,8 @@ void tst_PageBases::functionBarCaptionFontFollowsTheLanguage()
     QCOMPARE(caption->font().pixelSize(), pixelSize);
     QCOMPARE(caption->font().styleName() == "Bold", bold);
     QCOMPARE(caption->text(), backup);
+    for (QLabel* each : captions(bar))
+        QVERIFY2(each->fontMetrics().horizontalAdvance(each->text()) <= bar.width() - 4, qPrintable(each->text()));
     QCoreApplication::removeTranslator(&translator);
 }
 
