@@ -37,8 +37,10 @@ public:
                  const ChunkSource& source);
 
     // addFile in three steps, so that many files' bytes can be written at once:
-    // reserveFile and recordFile on the writer's thread, in the same order;
-    // writeContent on any thread, for different files at the same time.
+    // reserveFile, addFolder and recordFile on the writer's thread, files
+    // recorded in the order reserved; writeContent on any thread, for
+    // different reserved files at the same time, also while the writer's
+    // thread reserves others.
     struct PendingFile
     {
         std::string fileId;
