@@ -307,6 +307,17 @@ bool BackupDecryptor::reserveBatch(ArchiveWriter& writer, const std::vector<Entr
     return true;
 }
 
+bool BackupDecryptor::recordBatch(ArchiveWriter& writer, const Batch& batch)
+{
+    for (const ArchiveWriter::PendingFile& file : batch.files) {
+        if (!writer.recordFile(file)) {
+            ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 bool BackupDecryptor::decryptInto(const std::string& destination, devdata_data_category_t categories)
 {
     const auto apps = ChatAppCatalog::appsOf(categories);
@@ -348,8 +359,9 @@ bool BackupDecryptor::decryptInto(const std::string& destination, devdata_data_c
     // Folders and the files' names go into the copy in manifest order; the
     // files' bytes are written by several threads at once, which keeps the
     // disk busy while each file is opened, decrypted and closed. A batch at a
-    // time, so that only two batches' pending files are held: the next batch
-    // is named while the current one is written.
+    // time, so that only three batches' pending files are held: while one is
+    // written, the one written before is recorded and the next one named.
+    Batch written;
     Batch current;
     Batch next;
     std::size_t index = 0;
@@ -357,20 +369,17 @@ bool BackupDecryptor::decryptInto(const std::string& destination, devdata_data_c
     if (!reserveBatch(writer, entries, index, current))
         return false;
     while (!current.files.empty()) {
-        bool written = false;
-        std::thread writing([&] { written = writeContents(writer, current, doneSize, totalSize); });
-        const bool reserved = reserveBatch(writer, entries, index, next);
+        bool wrote = false;
+        std::thread writing([&] { wrote = writeContents(writer, current, doneSize, totalSize); });
+        const bool kept = recordBatch(writer, written) && reserveBatch(writer, entries, index, next);
         writing.join();
-        if (!written || !reserved)
+        if (!wrote || !kept)
             return false;
-        for (const ArchiveWriter::PendingFile& file : current.files) {
-            if (!writer.recordFile(file)) {
-                ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());
-                return false;
-            }
-        }
+        std::swap(written, current);
         std::swap(current, next);
     }
+    if (!recordBatch(writer, written))
+        return false;
     if (!writer.finish()) {
         ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());
         return false;

@@ -57,6 +57,7 @@ private:
     bool decryptInto(const std::string& destination, devdata_data_category_t categories);
     bool reserveBatch(ArchiveWriter& writer, const std::vector<EntryWithKey>& entries, std::size_t& index,
                       Batch& batch);
+    bool recordBatch(ArchiveWriter& writer, const Batch& batch);
     // Writes the bytes of a batch's files on several threads; doneSize counts on.
     bool writeContents(const ArchiveWriter& writer, Batch& batch, std::uint64_t& doneSize, std::uint64_t totalSize);
     void raiseProgress(int value);
