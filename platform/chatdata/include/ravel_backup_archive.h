@@ -106,6 +106,16 @@ public:
                  const std::string& bytes, std::time_t lastModified = 0);
     bool addFileFromPath(const std::string& domain, const std::string& relativePath,
                          const std::string& sourcePath);
+    // Adds many files from the computer, their bytes copied on several threads
+    // at once. keepGoing is asked between pieces, from any of those threads; a
+    // stop or a failure leaves the backup unfinished.
+    struct PathFile
+    {
+        std::string domain;
+        std::string relativePath;
+        std::string sourcePath;
+    };
+    bool addFilesFromPaths(const std::vector<PathFile>& files, const std::function<bool()>& keepGoing);
     // Adds a folder entry (with its parents).
     bool addFolder(const std::string& domain, const std::string& relativePath);
 

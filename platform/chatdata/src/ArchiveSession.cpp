@@ -8,8 +8,10 @@
 #include "ContentFile.h"
 #include "FileMetadata.h"
 #include "PlistDocument.h"
+#include "WorkerThreads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -19,6 +21,10 @@ namespace {
 
 constexpr std::size_t kChunkSize = 1 << 20;
 constexpr std::uint64_t kMaxManifestSize = 2ull << 30;
+// Manifest rows read ahead and decoded together, and by how many threads.
+constexpr std::size_t kRowsPerBlock = 4096;
+constexpr std::size_t kRowsPerDecoder = 512;
+constexpr unsigned kDecoders = 4;
 
 } // namespace
 
@@ -260,11 +266,38 @@ bool ArchiveSession::forEachEntryWithKey(
 {
     if (!m_manifestOpen)
         return false;
-    BackupEntry entry;
-    std::string fileKey;
-    return m_manifest.forEach(domain, [&](const ManifestRow& row) {
-        return !entryFromRow(row, entry, &fileKey) || visit(entry, fileKey);
+    // Decoding the rows' metadata is most of the work: a block of rows at a
+    // time is decoded on several threads, then visited in table order.
+    struct Decoded
+    {
+        BackupEntry entry;
+        std::string fileKey;
+        bool usable = false;
+    };
+    std::vector<ManifestRow> rows;
+    std::vector<Decoded> decoded;
+    bool stopped = false;
+    auto visitBlock = [&] {
+        decoded.assign(rows.size(), Decoded());
+        std::atomic<std::size_t> next{0};
+        WorkerThreads::run(rows.size() / kRowsPerDecoder + 1, kDecoders, [&] {
+            for (std::size_t i = next++; i < rows.size(); i = next++)
+                decoded[i].usable = entryFromRow(rows[i], decoded[i].entry, &decoded[i].fileKey);
+        });
+        rows.clear();
+        for (const Decoded& item : decoded) {
+            if (item.usable && !visit(item.entry, item.fileKey)) {
+                stopped = true;
+                return false;
+            }
+        }
+        return true;
+    };
+    const bool read = m_manifest.forEach(domain, [&](const ManifestRow& row) {
+        rows.push_back(row);
+        return rows.size() < kRowsPerBlock || visitBlock();
     });
+    return read && (stopped || visitBlock());
 }
 
 bool ArchiveSession::domains(std::vector<std::string>& names) const

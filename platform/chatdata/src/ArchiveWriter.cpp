@@ -116,9 +116,20 @@ bool ArchiveWriter::checkDomainAndPath(const std::string& domain, const std::str
 
 bool ArchiveWriter::addFolderChain(const std::string& domain, const std::string& relativePath)
 {
-    const std::string fileId = BackupPaths::fileIdFor(domain, relativePath);
-    if (m_fileIds.count(fileId))
+    if (relativePath == m_lastFolderPath && domain == m_lastFolderDomain && !m_lastFolderDomain.empty())
         return true;
+    const std::string fileId = BackupPaths::fileIdFor(domain, relativePath);
+    if (!m_fileIds.count(fileId) && !addFolderEntry(domain, relativePath, fileId))
+        return false;
+    m_lastFolderDomain = domain;
+    m_lastFolderPath = relativePath;
+    return true;
+}
+
+// The entries of a folder missing from the backup and of its missing parents.
+bool ArchiveWriter::addFolderEntry(const std::string& domain, const std::string& relativePath,
+                                   const std::string& fileId)
+{
     if (!relativePath.empty() && !addFolderChain(domain, BackupPaths::parentOf(relativePath)))
         return false;
     FileMetadata metadata;

@@ -11,7 +11,7 @@
 #include "ravel_backup_archive.h"
 
 #include <functional>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -37,8 +37,10 @@ public:
                  const ChunkSource& source);
 
     // addFile in three steps, so that many files' bytes can be written at once:
-    // reserveFile and recordFile on the writer's thread, in the same order;
-    // writeContent on any thread, for different files at the same time.
+    // reserveFile, addFolder and recordFile on the writer's thread, files
+    // recorded in the order reserved; writeContent on any thread, for
+    // different reserved files at the same time, also while the writer's
+    // thread reserves others.
     struct PendingFile
     {
         std::string fileId;
@@ -61,6 +63,7 @@ private:
     bool fail(const std::string& text);
     bool checkDomainAndPath(const std::string& domain, const std::string& relativePath, bool allowRoot);
     bool addFolderChain(const std::string& domain, const std::string& relativePath);
+    bool addFolderEntry(const std::string& domain, const std::string& relativePath, const std::string& fileId);
     bool writeInfoPlist();
     bool writeManifestPlist();
     bool writeStatusPlist();
@@ -75,8 +78,11 @@ private:
     Keybag m_keybag;
     std::string m_manifestKey;
     ManifestDatabase m_manifest;
-    std::set<std::string> m_fileIds;
-    std::set<std::string> m_storageFolders;
+    std::unordered_set<std::string> m_fileIds;
+    std::unordered_set<std::string> m_storageFolders;
+    // The folder whose entries were made last: files of one folder mostly come together.
+    std::string m_lastFolderDomain;
+    std::string m_lastFolderPath;
     std::uint64_t m_fileCount = 0;
     std::uint64_t m_totalSize = 0;
     std::uint64_t m_nextInode = 1000;

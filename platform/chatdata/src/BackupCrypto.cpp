@@ -13,6 +13,18 @@ namespace {
 
 constexpr std::size_t kKeyLength = 32;
 
+const EVP_CIPHER* aes256Wrap()
+{
+    static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-256-WRAP", nullptr);
+    return cipher;
+}
+
+const EVP_MD* sha1()
+{
+    static EVP_MD* const digest = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    return digest;
+}
+
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
 bool runKeyWrap(bool wrap, const std::string& kek, const std::string& input, std::string& output)
@@ -24,7 +36,7 @@ bool runKeyWrap(bool wrap, const std::string& kek, const std::string& input, std
         return false;
     EVP_CIPHER_CTX_set_flags(context.get(), EVP_CIPHER_CTX_FLAG_WRAP_ALLOW);
     const auto* key = reinterpret_cast<const unsigned char*>(kek.data());
-    if (EVP_CipherInit_ex(context.get(), EVP_aes_256_wrap(), nullptr, key, nullptr, wrap ? 1 : 0) != 1)
+    if (EVP_CipherInit_ex(context.get(), aes256Wrap(), nullptr, key, nullptr, wrap ? 1 : 0) != 1)
         return false;
     std::string result(input.size() + 16, '\0');
     int written = 0;
@@ -57,10 +69,17 @@ bool runPbkdf2(const EVP_MD* digest, const std::string& secret, const std::strin
 
 } // namespace
 
+const EVP_CIPHER* BackupCrypto::aes256Cbc()
+{
+    static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
+    return cipher;
+}
+
 std::string BackupCrypto::sha1Hex(const std::string& text)
 {
     unsigned char digest[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+    if (EVP_Digest(text.data(), text.size(), digest, nullptr, sha1(), nullptr) != 1)
+        return std::string();
     static const char hex[] = "0123456789abcdef";
     std::string result;
     result.reserve(2 * SHA_DIGEST_LENGTH);

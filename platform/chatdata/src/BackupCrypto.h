@@ -3,6 +3,8 @@
 // The cryptography of encrypted backups, all of it delegated to OpenSSL:
 // SHA-1 file ids, random keys, PBKDF2, AES key wrap (RFC 3394) and AES-256-CBC.
 
+#include <openssl/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -23,6 +25,10 @@ public:
     static bool aesUnwrap(const std::string& kek, const std::string& wrapped, std::string& key);
     // Overwrites a password or key before its memory is given back, then empties it.
     static void wipe(std::string& secret);
+
+    // Algorithms looked up once for the whole process: OpenSSL would otherwise
+    // look them up, under a lock, at every use, i.e. several times per file.
+    static const EVP_CIPHER* aes256Cbc();
 };
 
 } // namespace ravel

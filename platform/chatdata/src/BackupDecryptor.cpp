@@ -5,6 +5,7 @@
 #include "ChatAppCatalog.h"
 #include "ChatDataLog.h"
 #include "SlicedPbkdf2.h"
+#include "WorkerThreads.h"
 
 #include "BackupCrypto.h"
 #include "Keybag.h"
@@ -190,10 +191,11 @@ void BackupDecryptor::stopDecrypt()
         m_decryptThread.join();
 }
 
-bool BackupDecryptor::writeContents(const ArchiveWriter& writer, std::vector<ArchiveWriter::PendingFile>& files,
-                                    const std::vector<const EntryWithKey*>& sources, std::uint64_t& doneBefore,
+bool BackupDecryptor::writeContents(const ArchiveWriter& writer, Batch& batch, std::uint64_t& doneBefore,
                                     std::uint64_t totalSize)
 {
+    std::vector<ArchiveWriter::PendingFile>& files = batch.files;
+    const std::vector<const EntryWithKey*>& sources = batch.sources;
     std::atomic<std::size_t> next{0};
     std::atomic<std::uint64_t> doneSize{doneBefore};
     std::atomic<bool> failed{false};
@@ -233,13 +235,7 @@ bool BackupDecryptor::writeContents(const ArchiveWriter& writer, std::vector<Arc
             report("not enough memory.");
         }
     };
-    std::vector<std::thread> helpers;
-    const unsigned threads = std::min(kWriterThreads, std::max(1u, std::thread::hardware_concurrency()));
-    for (unsigned t = 1; t < threads && files.size() > t; ++t)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
+    WorkerThreads::run(files.size(), kWriterThreads, work);
     doneBefore = doneSize;
     if (failed)
         ChatDataLog::write("Decryption failed: %s", firstError.c_str());
@@ -285,6 +281,43 @@ void BackupDecryptor::runDecrypt(std::string destination, devdata_data_category_
         m_decryptProgress = kFailed;
 }
 
+// Adds the folders up to the next batch's worth of files, and names those files.
+bool BackupDecryptor::reserveBatch(ArchiveWriter& writer, const std::vector<EntryWithKey>& entries,
+                                   std::size_t& index, Batch& batch)
+{
+    batch.files.clear();
+    batch.sources.clear();
+    for (; index < entries.size() && batch.files.size() < kFilesPerBatch; ++index) {
+        if (m_stopDecrypt)
+            return false;
+        const BackupEntry& entry = entries[index].first;
+        bool ok = true;
+        if (entry.kind == BackupEntryKind::Folder) {
+            ok = writer.addFolder(entry.domain, entry.relativePath);
+        } else if (entry.kind == BackupEntryKind::File) {
+            batch.files.emplace_back();
+            batch.sources.push_back(&entries[index]);
+            ok = writer.reserveFile(entry.domain, entry.relativePath, entry.lastModified, batch.files.back());
+        }
+        if (!ok) {
+            ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BackupDecryptor::recordBatch(ArchiveWriter& writer, const Batch& batch)
+{
+    for (const ArchiveWriter::PendingFile& file : batch.files) {
+        if (!writer.recordFile(file)) {
+            ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 bool BackupDecryptor::decryptInto(const std::string& destination, devdata_data_category_t categories)
 {
     const auto apps = ChatAppCatalog::appsOf(categories);
@@ -324,41 +357,29 @@ bool BackupDecryptor::decryptInto(const std::string& destination, devdata_data_c
     }
 
     // Folders and the files' names go into the copy in manifest order; the
-    // files' bytes are then written by several threads at once, which keeps
-    // the disk busy while each file is opened, decrypted and closed. A batch at
-    // a time, so that only one batch's pending files are held.
-    std::vector<ArchiveWriter::PendingFile> files;
-    std::vector<const EntryWithKey*> sources;
+    // files' bytes are written by several threads at once, which keeps the
+    // disk busy while each file is opened, decrypted and closed. A batch at a
+    // time, so that only three batches' pending files are held: while one is
+    // written, the one written before is recorded and the next one named.
+    Batch written;
+    Batch current;
+    Batch next;
+    std::size_t index = 0;
     std::uint64_t doneSize = 0;
-    for (std::size_t index = 0; index < entries.size();) {
-        files.clear();
-        sources.clear();
-        for (; index < entries.size() && files.size() < kFilesPerBatch; ++index) {
-            if (m_stopDecrypt)
-                return false;
-            const BackupEntry& entry = entries[index].first;
-            bool ok = true;
-            if (entry.kind == BackupEntryKind::Folder) {
-                ok = writer.addFolder(entry.domain, entry.relativePath);
-            } else if (entry.kind == BackupEntryKind::File) {
-                files.emplace_back();
-                sources.push_back(&entries[index]);
-                ok = writer.reserveFile(entry.domain, entry.relativePath, entry.lastModified, files.back());
-            }
-            if (!ok) {
-                ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());
-                return false;
-            }
-        }
-        if (!writeContents(writer, files, sources, doneSize, totalSize))
+    if (!reserveBatch(writer, entries, index, current))
+        return false;
+    while (!current.files.empty()) {
+        bool wrote = false;
+        std::thread writing([&] { wrote = writeContents(writer, current, doneSize, totalSize); });
+        const bool kept = recordBatch(writer, written) && reserveBatch(writer, entries, index, next);
+        writing.join();
+        if (!wrote || !kept)
             return false;
-        for (const ArchiveWriter::PendingFile& file : files) {
-            if (!writer.recordFile(file)) {
-                ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());
-                return false;
-            }
-        }
+        std::swap(written, current);
+        std::swap(current, next);
     }
+    if (!recordBatch(writer, written))
+        return false;
     if (!writer.finish()) {
         ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());
         return false;

@@ -48,11 +48,18 @@ private:
     bool runSliced(SlicedPbkdf2& derivation, int progressFrom, int progressTo);
     void runDecrypt(std::string destination, devdata_data_category_t categories);
     using EntryWithKey = std::pair<BackupEntry, std::string>;  // an entry and its wrapped file key
+    // Files reserved in the copy and the entries they come from, index by index.
+    struct Batch
+    {
+        std::vector<ArchiveWriter::PendingFile> files;
+        std::vector<const EntryWithKey*> sources;
+    };
     bool decryptInto(const std::string& destination, devdata_data_category_t categories);
-    // Writes the bytes of files on several threads; doneSize counts on.
-    bool writeContents(const ArchiveWriter& writer, std::vector<ArchiveWriter::PendingFile>& files,
-                       const std::vector<const EntryWithKey*>& sources, std::uint64_t& doneSize,
-                       std::uint64_t totalSize);
+    bool reserveBatch(ArchiveWriter& writer, const std::vector<EntryWithKey>& entries, std::size_t& index,
+                      Batch& batch);
+    bool recordBatch(ArchiveWriter& writer, const Batch& batch);
+    // Writes the bytes of a batch's files on several threads; doneSize counts on.
+    bool writeContents(const ArchiveWriter& writer, Batch& batch, std::uint64_t& doneSize, std::uint64_t totalSize);
     void raiseProgress(int value);
     bool isOutsideBackup(const std::string& destination) const;
 

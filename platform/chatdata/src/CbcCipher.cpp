@@ -1,5 +1,7 @@
 #include "CbcCipher.h"
 
+#include "BackupCrypto.h"
+
 #include <openssl/evp.h>
 
 namespace ravel {
@@ -25,7 +27,7 @@ bool CbcCipher::start(Direction direction, const std::string& key)
         return false;
     const unsigned char iv[kBlock] = {};
     const int encrypt = direction == Direction::Encrypt ? 1 : 0;
-    if (EVP_CipherInit_ex(m_context.get(), EVP_aes_256_cbc(), nullptr,
+    if (EVP_CipherInit_ex(m_context.get(), BackupCrypto::aes256Cbc(), nullptr,
                           reinterpret_cast<const unsigned char*>(key.data()), iv, encrypt) != 1)
         return false;
     EVP_CIPHER_CTX_set_padding(m_context.get(), encrypt);

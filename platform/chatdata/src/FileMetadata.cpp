@@ -1,6 +1,9 @@
 #include "FileMetadata.h"
 
+#include "BinaryPlistWriter.h"
 #include "PlistDocument.h"
+
+#include <vector>
 
 namespace ravel {
 
@@ -43,67 +46,63 @@ std::uint64_t integerOr(plist_t dict, const char* key, std::uint64_t fallback)
     return value;
 }
 
-plist_t classObject(const char* name, std::initializer_list<const char*> chain)
+// The archived class of an object: its name and the chain of its superclasses.
+BinaryPlistWriter::Ref classObject(BinaryPlistWriter& plist, const char* name, std::initializer_list<const char*> chain)
 {
-    plist_t object = plist_new_dict();
-    plist_dict_set_item(object, "$classname", plist_new_string(name));
-    plist_t classes = plist_new_array();
+    std::vector<BinaryPlistWriter::Ref> classes;
     for (const char* item : chain)
-        plist_array_append_item(classes, plist_new_string(item));
-    plist_dict_set_item(object, "$classes", classes);
-    return object;
+        classes.push_back(plist.string(item));
+    const BinaryPlistWriter::Ref classesRef = plist.array(classes);
+    return plist.dict({{plist.string("$classname"), plist.string(name)}, {plist.string("$classes"), classesRef}});
 }
 
 } // namespace
 
 std::string FileMetadata::encode() const
 {
-    plist_t objects = plist_new_array();
-    plist_array_append_item(objects, plist_new_string("$null"));
-
-    plist_t file = plist_new_dict();
-    plist_array_append_item(objects, file);  // index 1
-    plist_array_append_item(objects, plist_new_string(relativePath.c_str()));  // index 2
-    uint64_t next = 3;
-    plist_dict_set_item(file, "RelativePath", plist_new_uid(2));
+    // Written directly rather than through libplist: a backup holds one of these per entry.
+    BinaryPlistWriter plist;
+    using Ref = BinaryPlistWriter::Ref;
+    auto key = [&plist](const char* name) { return plist.string(name); };
+    std::vector<Ref> objects{plist.string("$null")};
+    std::vector<std::pair<Ref, Ref>> file;
+    objects.push_back(0);  // index 1: the file itself, made last
+    objects.push_back(plist.string(relativePath));
+    file.emplace_back(key("RelativePath"), plist.uid(2));
     if (!linkTarget.empty()) {
-        plist_array_append_item(objects, plist_new_string(linkTarget.c_str()));
-        plist_dict_set_item(file, "Target", plist_new_uid(next++));
+        file.emplace_back(key("Target"), plist.uid(objects.size()));
+        objects.push_back(plist.string(linkTarget));
     }
-    uint64_t dataClass = 0;
     if (!encryptionKey.empty()) {
-        const uint64_t keyIndex = next++;
-        dataClass = next++;
-        plist_t keyObject = plist_new_dict();
-        plist_dict_set_item(keyObject, "NS.data", plist_new_data(encryptionKey.data(), encryptionKey.size()));
-        plist_dict_set_item(keyObject, "$class", plist_new_uid(dataClass));
-        plist_array_append_item(objects, keyObject);
-        plist_array_append_item(objects, classObject("NSMutableData", {"NSMutableData", "NSData", "NSObject"}));
-        plist_dict_set_item(file, "EncryptionKey", plist_new_uid(keyIndex));
+        file.emplace_back(key("EncryptionKey"), plist.uid(objects.size()));
+        // NSMutableData is archived as a dictionary holding "NS.data".
+        objects.push_back(plist.dict({{key("NS.data"), plist.data(encryptionKey)},
+                                      {key("$class"), plist.uid(objects.size() + 1)}}));
+        objects.push_back(classObject(plist, "NSMutableData", {"NSMutableData", "NSData", "NSObject"}));
     }
-    const uint64_t fileClass = next++;
-    plist_array_append_item(objects, classObject("MBFile", {"MBFile", "NSObject"}));
+    file.emplace_back(key("$class"), plist.uid(objects.size()));
+    objects.push_back(classObject(plist, "MBFile", {"MBFile", "NSObject"}));
+    const std::pair<const char*, std::uint64_t> numbers[] = {
+        {"Size", size},
+        {"Mode", mode},
+        {"ProtectionClass", protectionClass},
+        {"LastModified", static_cast<std::uint64_t>(lastModified)},
+        {"LastStatusChange", static_cast<std::uint64_t>(lastModified)},
+        {"Birth", static_cast<std::uint64_t>(birth ? birth : lastModified)},
+        {"InodeNumber", inode},
+        {"UserID", kOwnerId},
+        {"GroupID", kOwnerId},
+        {"Flags", 0},
+    };
+    for (const auto& number : numbers)
+        file.emplace_back(key(number.first), plist.integer(number.second));
+    objects[1] = plist.dict(file);
 
-    plist_dict_set_item(file, "$class", plist_new_uid(fileClass));
-    plist_dict_set_item(file, "Size", plist_new_uint(size));
-    plist_dict_set_item(file, "Mode", plist_new_uint(mode));
-    plist_dict_set_item(file, "ProtectionClass", plist_new_uint(protectionClass));
-    plist_dict_set_item(file, "LastModified", plist_new_uint(static_cast<uint64_t>(lastModified)));
-    plist_dict_set_item(file, "LastStatusChange", plist_new_uint(static_cast<uint64_t>(lastModified)));
-    plist_dict_set_item(file, "Birth", plist_new_uint(static_cast<uint64_t>(birth ? birth : lastModified)));
-    plist_dict_set_item(file, "InodeNumber", plist_new_uint(inode));
-    plist_dict_set_item(file, "UserID", plist_new_uint(kOwnerId));
-    plist_dict_set_item(file, "GroupID", plist_new_uint(kOwnerId));
-    plist_dict_set_item(file, "Flags", plist_new_uint(0));
-
-    plist_t root = plist_new_dict();
-    plist_dict_set_item(root, "$version", plist_new_uint(kArchiverVersion));
-    plist_dict_set_item(root, "$archiver", plist_new_string("NSKeyedArchiver"));
-    plist_t top = plist_new_dict();
-    plist_dict_set_item(top, "root", plist_new_uid(1));
-    plist_dict_set_item(root, "$top", top);
-    plist_dict_set_item(root, "$objects", objects);
-    return PlistDocument(root).toBinary();
+    const Ref root = plist.dict({{key("$version"), plist.integer(kArchiverVersion)},
+                                 {key("$archiver"), plist.string("NSKeyedArchiver")},
+                                 {key("$top"), plist.dict({{key("root"), plist.uid(1)}})},
+                                 {key("$objects"), plist.array(objects)}});
+    return plist.finish(root);
 }
 
 bool FileMetadata::decode(const std::string& bytes)

@@ -67,10 +67,19 @@ bool ManifestDatabase::createFile(const std::string& path)
     return createAt(path);
 }
 
-bool ManifestDatabase::closeFile()
+// The indexes are built once all rows are in: far quicker than row by row.
+bool ManifestDatabase::endWriting()
 {
     m_insert.reset();
-    if (!m_database.execute("COMMIT;"))
+    return m_database.execute("CREATE INDEX FilesDomainIdx ON Files(domain);"
+                              "CREATE INDEX FilesRelativePathIdx ON Files(relativePath);"
+                              "CREATE INDEX FilesFlagsIdx ON Files(flags);"
+                              "COMMIT;");
+}
+
+bool ManifestDatabase::closeFile()
+{
+    if (!endWriting())
         return fail("Manifest.db cannot be written: " + m_database.errorText());
     m_database.close();
     return true;
@@ -85,9 +94,6 @@ bool ManifestDatabase::createAt(const std::string& path)
         || !m_database.execute(
                                "CREATE TABLE Files (fileID TEXT PRIMARY KEY, domain TEXT, relativePath TEXT,"
                                " flags INTEGER, file BLOB);"
-                               "CREATE INDEX FilesDomainIdx ON Files(domain);"
-                               "CREATE INDEX FilesRelativePathIdx ON Files(relativePath);"
-                               "CREATE INDEX FilesFlagsIdx ON Files(flags);"
                                "CREATE TABLE Properties (key TEXT PRIMARY KEY, value BLOB);"
                                "BEGIN;"))
         return fail("Manifest.db cannot be written: " + m_database.errorText());
@@ -112,8 +118,7 @@ bool ManifestDatabase::insert(const ManifestRow& row)
 
 bool ManifestDatabase::serialize(std::string& bytes)
 {
-    m_insert.reset();
-    if (!m_database.execute("COMMIT;") || !m_database.serialize(bytes))
+    if (!endWriting() || !m_database.serialize(bytes))
         return fail("Manifest.db cannot be written: " + m_database.errorText());
     m_database.close();
     return true;

@@ -55,6 +55,7 @@ private:
     static bool visitRows(SqlStatement& query, const std::function<bool(const ManifestRow&)>& visit);
     bool checkSchema();
     bool createAt(const std::string& path);
+    bool endWriting();
     bool fail(const std::string& text);
 
     SqlDatabase m_database;

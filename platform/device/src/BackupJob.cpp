@@ -20,6 +20,7 @@ namespace {
 
 // Progress kept back for writing the manifest at the end.
 constexpr int kFilesShare = 9900;
+constexpr std::size_t kFilesPerBatch = 256;
 
 BackupDeviceInfo deviceInfoOf(const DeviceFacts& facts)
 {
@@ -147,19 +148,34 @@ bool BackupJob::write(TaskRun& run, const std::string& password)
     for (const ChatApp* app : m_apps)
         writer.addApplication({app->bundleId, std::string(), std::string()});
 
+    // Files are copied a batch at a time, several at once; a stop is honoured
+    // within a file's copy as well.
+    std::vector<BackupWriter::PathFile> batch;
+    auto addBatch = [&] {
+        const bool added = writer.addFilesFromPaths(batch, [&run] { return !run.isInterrupted(); });
+        batch.clear();
+        if (added)
+            return true;
+        if (run.isInterrupted())
+            return run.stop();
+        LibraryLog::write("backup of %s: %s", facts.udid.c_str(), writer.errorText().c_str());
+        return run.fail(DEVT_ERR_IO);
+    };
     const int total = int(items.size());
     for (int i = 0; i < total; ++i) {
         if (!run.checkpoint(int(int64_t(kFilesShare) * i / total), i))
             return false;
         const DomainFiles::Item& item = items[size_t(i)];
-        const bool added = item.isFolder ? writer.addFolder(item.domain, item.relativePath)
-                                         : writer.addFileFromPath(item.domain, item.relativePath, item.sourcePath);
-        if (!added) {
+        if (!item.isFolder) {
+            batch.push_back({item.domain, item.relativePath, item.sourcePath});
+            if (batch.size() >= kFilesPerBatch && !addBatch())
+                return false;
+        } else if (!writer.addFolder(item.domain, item.relativePath)) {
             LibraryLog::write("backup of %s: %s", facts.udid.c_str(), writer.errorText().c_str());
             return run.fail(DEVT_ERR_IO);
         }
     }
-    if (!run.checkpoint(kFilesShare, total))
+    if ((!batch.empty() && !addBatch()) || !run.checkpoint(kFilesShare, total))
         return false;
     if (!writer.finish()) {
         LibraryLog::write("backup of %s: %s", facts.udid.c_str(), writer.errorText().c_str());

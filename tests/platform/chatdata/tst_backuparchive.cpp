@@ -8,6 +8,8 @@
 #include <plist/plist.h>
 #include <sqlite3.h>
 
+#include <mutex>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
@@ -166,6 +168,8 @@ private slots:
     void refusesPathsThatLeaveTheDomain();
     void readerSkipsHostileManifestRows();
     void unfinishedBackupIsNoBackup();
+    void copiesManyFilesAtOnce_data();
+    void copiesManyFilesAtOnce();
     void failsClearly_data();
     void failsClearly();
 };
@@ -359,6 +363,68 @@ void TestBackupArchive::unfinishedBackupIsNoBackup()
     ravel::BackupWriter blocked;
     QVERIFY(!blocked.open(work.filePath("blocker/backup").toStdString(), device()));
     QVERIFY(!blocked.errorText().empty());
+}
+
+void TestBackupArchive::copiesManyFilesAtOnce_data()
+{
+    QTest::addColumn<bool>("encrypted");
+    // The last source file is gone by the time it is copied (files are taken in
+    // order, and the first ones read before it ask whether to go on).
+    QTest::addColumn<bool>("vanished");
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("plain") << false << false << false << QString();
+    QTest::newRow("encrypted") << true << false << false << QString();
+    QTest::newRow("a file vanished") << false << true << false << "file-39";
+    QTest::newRow("stopped") << true << false << true << "stopped";
+}
+
+void TestBackupArchive::copiesManyFilesAtOnce()
+{
+    QFETCH(bool, encrypted);
+    QFETCH(bool, vanished);
+    QFETCH(bool, stopped);
+    QFETCH(QString, error);
+    QTemporaryDir work;
+    const std::string folder = work.filePath("backup").toStdString();
+    std::vector<ravel::BackupWriter::PathFile> files;
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("file-%1").arg(i);
+        // One large file, read in several pieces; the rest small.
+        QVERIFY(writeAll(work.filePath(name), QByteArray(i == 3 ? 3 * 1024 * 1024 : i, char('a' + i % 26))));
+        files.push_back({kDomain, "Media/" + std::to_string(i % 4) + "/" + name.toStdString(),
+                         work.filePath(name).toStdString()});
+    }
+
+    ravel::BackupWriter writer;
+    QVERIFY(encrypted ? writer.openEncrypted(folder, device(), {"secret", 1000, 10}) : writer.open(folder, device()));
+    std::once_flag removal;
+    const bool added = writer.addFilesFromPaths(files, [&] {
+        if (vanished)
+            std::call_once(removal, [&] { QFile::remove(work.filePath("file-39")); });
+        return !stopped;
+    });
+    if (!error.isEmpty()) {
+        QVERIFY(!added);
+        QVERIFY2(writer.errorText().find(error.toStdString()) != std::string::npos, writer.errorText().c_str());
+        return;
+    }
+    QVERIFY2(added && writer.finish(), writer.errorText().c_str());
+    QCOMPARE(writer.fileCount(), 40ull);
+
+    ravel::BackupReader reader;
+    QVERIFY2(reader.open(folder, encrypted ? "secret" : ""), reader.errorText().c_str());
+    int read = 0;
+    for (const ravel::BackupEntry& entry : reader.entries(kDomain)) {
+        if (entry.kind != ravel::BackupEntryKind::File)
+            continue;
+        const QString name = QString::fromStdString(entry.relativePath).section('/', -1);
+        std::string bytes;
+        QVERIFY(reader.readFile(entry, bytes));
+        QCOMPARE(QByteArray::fromStdString(bytes), readAll(work.filePath(name)));
+        ++read;
+    }
+    QCOMPARE(read, 40);
 }
 
 void TestBackupArchive::failsClearly_data()
