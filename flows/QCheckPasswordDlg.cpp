@@ -113,6 +113,9 @@ QCheckPasswordDlg::QCheckPasswordDlg(QWidget* parent, QString folder, bool check
 
 QCheckPasswordDlg::~QCheckPasswordDlg()
 {
+    // Hiding the dialog during its destruction takes the focus from the field,
+    // whose end of editing must not reach a half-destroyed dialog.
+    disconnect(m_edit, nullptr, this, nullptr);
     // The checker's thread holds a copy of the password until it has ended.
     delete m_checker;
     m_checker = nullptr;
