@@ -178,7 +178,7 @@ void QBackupInitWgt::startBackupOf(const QString& udid)
     if (device && m_synchronizer->startBackup(device, m_backupFolder, Wat_Ui::RecoveryAppTypes(getAppType())))
         return;
     m_running = false;
-    closeBackupDialogs();
+    acceptJobDialogs();
     leaveAfterFailure();
 }
 
@@ -205,19 +205,8 @@ void QBackupInitWgt::stopSynchronizerWaiting()
 
 void QBackupInitWgt::closePromptDialogs()
 {
-    m_closingDialogs = true;
     engineUnlockDlg()->accept();
-    if (passwordDlg())
-        passwordDlg()->accept();
-    m_closingDialogs = false;
-}
-
-void QBackupInitWgt::closeBackupDialogs()
-{
-    // Closing the password dialog here is no answer from the user.
-    m_closingDialogs = true;
-    acceptJobDialogs();
-    m_closingDialogs = false;
+    closePasswordDlg();
 }
 
 void QBackupInitWgt::leaveAfterFailure()
@@ -239,7 +228,7 @@ void QBackupInitWgt::onSynchronizerEvent(int code)
     case TK_ENGINE::BackupEnded:
     case TK_ENGINE::BackupFailed:
         m_running = false;
-        closeBackupDialogs();
+        acceptJobDialogs();
         leaveAfterFailure();
         break;
     case TK_ENGINE::BackupWaitUnlock:
@@ -273,8 +262,6 @@ void QBackupInitWgt::onSynchronizerProgress(int value)
 
 void QBackupInitWgt::onSynchronizerPassword(int result)
 {
-    if (m_closingDialogs)
-        return;
     if (result == QDialog::Accepted) {
         // Read while the dialog still holds it: it overwrites the text once it has finished.
         QString password = passwordDlg()->password();
@@ -291,7 +278,7 @@ void QBackupInitWgt::onSynchronizerPassword(int result)
 void QBackupInitWgt::onSynchronizerFinish(bool ok)
 {
     m_running = false;
-    closeBackupDialogs();
+    acceptJobDialogs();
     if (!ok) {
         leaveAfterFailure();
         return;

@@ -48,8 +48,6 @@ private:
     // Forgets the folder and the flags of the last run.
     void clearRun();
     void startBackupOf(const QString& udid);
-    // The unlock prompt, the busy dialog and the password dialog.
-    void closeBackupDialogs();
     // The unlock prompt and the password dialog.
     void closePromptDialogs();
     void stopSynchronizerWaiting();
@@ -62,5 +60,4 @@ private:
     bool m_waitingForUnlock = false;
     // The last scan reported at least one backup record.
     bool m_foundBackup = false;
-    bool m_closingDialogs = false;
 };

@@ -446,8 +446,15 @@ void QBaseStartWgt::acceptJobDialogs()
 {
     m_engineUnlock->accept();
     m_stopBusy->accept();
+    closePasswordDlg();
+}
+
+void QBaseStartWgt::closePasswordDlg()
+{
+    // Hiding, unlike accepting, reports no result, so no half-typed password
+    // reaches the device backup.
     if (m_passwordDlg)
-        m_passwordDlg->accept();
+        m_passwordDlg->hide();
 }
 
 QString QBaseStartWgt::currentAppName() const

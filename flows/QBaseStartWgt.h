@@ -108,6 +108,8 @@ protected:
     void showWarning(const QString& richText);
     // Hides the engine unlock prompt, the busy dialog and the password dialog.
     void acceptJobDialogs();
+    // Hides the password dialog; the page closing it is no answer of the user's.
+    void closePasswordDlg();
     // The current app's name, for texts.
     QString currentAppName() const;
 

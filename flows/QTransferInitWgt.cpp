@@ -287,8 +287,7 @@ void QTransferInitWgt::onSynchronizerEvent(int event)
         m_passwordFailed = true;
         if (m_synchronizer) {
             engineUnlockDlg()->accept();
-            if (passwordDlg())
-                passwordDlg()->accept();
+            closePasswordDlg();
             m_synchronizer->stopBackup();
         }
         break;
@@ -312,8 +311,7 @@ void QTransferInitWgt::StopSynchronizer()
     if (m_waitingUnlock)
         showWaitSotpDlg();
     engineUnlockDlg()->accept();
-    if (passwordDlg())
-        passwordDlg()->accept();
+    closePasswordDlg();
     m_synchronizer->stopBackup();
 }
 
