@@ -4,6 +4,7 @@
 
 #include "MMLog.h"
 #include "QTKDeviceInfo.h"
+#include "QSecretText.h"
 #include "QTKProjectPath.h"
 
 namespace {
@@ -29,29 +30,6 @@ int appMaskOf(Wat_Ui::RecoveryAppTypes apps)
 bool isEndOfBackup(int code)
 {
     return code == TK_ENGINE::BackupFinished || code == TK_ENGINE::BackupEnded || code == TK_ENGINE::BackupFailed;
-}
-
-// Overwrites secret bytes before their memory is given back. Text shared with a caller is
-// the caller's to wipe.
-void wipeBytes(void* data, size_t size)
-{
-    volatile unsigned char* byte = static_cast<volatile unsigned char*>(data);
-    while (size--)
-        *byte++ = 0;
-}
-
-void wipe(QByteArray& bytes)
-{
-    if (!bytes.isEmpty() && bytes.isDetached())
-        wipeBytes(bytes.data(), size_t(bytes.size()));
-    bytes.clear();
-}
-
-void wipe(QString& text)
-{
-    if (!text.isEmpty() && text.isDetached())
-        wipeBytes(text.data(), size_t(text.size()) * sizeof(QChar));
-    text.clear();
 }
 
 } // namespace
@@ -163,7 +141,7 @@ void QBackupSynchronizerObject::stopBackup()
 void QBackupSynchronizerObject::setPassword(const QString& password)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    wipe(m_password);
+    QSecretText::wipe(m_password);
     m_password = password;
     m_stateChanged.notify_all();
 }
@@ -227,13 +205,13 @@ const char* QBackupSynchronizerObject::waitForPassword()
         m_stateChanged.wait(lock);
     if (m_stopped)
         return nullptr;
-    wipe(m_passwordBuffer);
+    QSecretText::wipe(m_passwordBuffer);
     m_passwordBuffer = m_password.toUtf8();
     return m_passwordBuffer.constData();
 }
 
 void QBackupSynchronizerObject::wipePasswordLocked()
 {
-    wipe(m_password);
-    wipe(m_passwordBuffer);
+    QSecretText::wipe(m_password);
+    QSecretText::wipe(m_passwordBuffer);
 }

@@ -209,7 +209,7 @@ bool WhatsAppReader::readMessages(const AppDomainFiles& files, devdata_chat_data
         + column("ZMESSAGEDATE") + ", " + column("ZTEXT") + ", " + column("ZMESSAGETYPE") + ", " + column("ZSTARRED")
         + ", " + column("ZGROUPMEMBER") + ", " + column("ZFROMJID") + ", " + column("ZPUSHNAME") + ", "
         + (hasMedia ? std::string("i.Z_PK") : std::string("NULL")) + ", " + mediaColumn("ZMEDIALOCALPATH") + ", "
-        + mediaColumn("ZTHUMBNAILLOCALPATH") + ", " + mediaColumn("ZTITLE") + ", " + mediaColumn("ZMOVIEDURATION")
+        + "COALESCE(" + mediaColumn("ZXMPPTHUMBPATH") + ", " + mediaColumn("ZTHUMBNAILLOCALPATH") + "), " + mediaColumn("ZTITLE") + ", " + mediaColumn("ZMOVIEDURATION")
         + ", " + mediaColumn("ZLATITUDE") + ", " + mediaColumn("ZLONGITUDE") + ", " + mediaColumn("ZVCARDNAME")
         + ", " + mediaColumn("ZVCARDSTRING") + ", " + mediaColumn("ZMEDIAURL") + " FROM ZWAMESSAGE m" + join
         + " ORDER BY 2, 4, m.Z_PK";

@@ -355,6 +355,10 @@ void TestChatDataPublicSchemas::writtenDatabasesAnswerPublicQueries_data()
            " JOIN ZWAMEDIAITEM i ON v.ZMEDIAITEM = i.Z_PK JOIN ZWAMESSAGE m ON i.ZMESSAGE = m.Z_PK"
            " JOIN ZWACHATSESSION s ON m.ZCHATSESSION = s.Z_PK"
         << 1;
+    QTest::newRow("WhatsApp thumbnails")
+        << whatsApp << "ChatStorage.sqlite"
+        << "SELECT ZXMPPTHUMBPATH FROM ZWAMEDIAITEM WHERE ZXMPPTHUMBPATH LIKE 'Media/%.thumb'"
+        << 1;
     QTest::newRow("WhatsApp reactions")
         << whatsApp << "ChatStorage.sqlite"
         << "SELECT i.Z_PK, i.ZRECEIPTINFO, m.ZTEXT FROM ZWAMESSAGEINFO i LEFT JOIN ZWAMESSAGE m"
