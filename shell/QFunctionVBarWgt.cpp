@@ -103,11 +103,16 @@ void QFunctionVBarWgt::setFunctionEnabled(Wat_Ui::SelectedFunctionType type, boo
     }
 }
 
+QString QFunctionVBarWgt::laterVersionTip()
+{
+    return tr("This function comes with a later version.");
+}
+
 void QFunctionVBarWgt::showFunctionAvailability(size_t row)
 {
     QTKBaseButton* button = m_buttons[row];
     const bool enabled = button->isEnabled();
-    button->setToolTip(enabled ? QString() : tr("This function comes with a later version."));
+    button->setToolTip(enabled ? QString() : laterVersionTip());
     QInitCtrlStyle::InitPalette(m_captions[row], QColor(255, 255, 255, enabled ? 255 : 110), QPalette::WindowText);
 }
 

@@ -17,6 +17,8 @@ public:
     explicit QFunctionVBarWgt(QWidget* parent = nullptr);
 
     static QString getFunButtonText(Wat_Ui::SelectedFunctionType type);
+    // The tool tip of a way to a function this build does not offer yet.
+    static QString laterVersionTip();
     void retranslateUi();
     // A function this build does not offer yet: greyed out, its tool tip says so.
     void setFunctionEnabled(Wat_Ui::SelectedFunctionType type, bool enabled);

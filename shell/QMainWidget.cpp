@@ -142,9 +142,8 @@ void QMainWidget::InitFlows()
 void QMainWidget::markMissingFunctions()
 {
     for (QBaseFunctionStartWgt* flow : m_flows) {
-        QFunctionVBarWgt* bar = flow->getVBarWgt();
-        bar->setFunctionEnabled(Wat_Ui::Function_Restore, workPage(WorkRestore) != nullptr);
-        bar->setFunctionEnabled(Wat_Ui::Function_Export, workPage(WorkExport) != nullptr);
+        flow->setFunctionEnabled(Wat_Ui::Function_Restore, workPage(WorkRestore) != nullptr);
+        flow->setFunctionEnabled(Wat_Ui::Function_Export, workPage(WorkExport) != nullptr);
     }
 }
 

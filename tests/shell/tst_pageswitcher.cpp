@@ -2,6 +2,7 @@
 #include "QBackupChunk.h"
 #include "QBackupHistoryManager.h"
 #include "QBackupStartWgt.h"
+#include "QBackupSuccessWgt.h"
 #include "QFunctionVBarWgt.h"
 #include "QGAInfoDelegate.h"
 #include "QHomeWidget.h"
@@ -303,10 +304,12 @@ void tst_PageSwitcher::functionBarSwitchesFlowsAndGoesHome()
     QCOMPARE(backup->backupState(), int(QBackupStartWgt::BackupStart));
 
     // Restore and export come later: greyed out, and a jump there keeps the page.
-    for (int function : {Wat_Ui::Function_Restore, Wat_Ui::Function_Export}) {
-        QTKBaseButton* button = barButton(backup->getVBarWgt(), function);
+    QBackupSuccessWgt* success = backup->successWgt();
+    for (QTKBaseButton* button : {barButton(backup->getVBarWgt(), Wat_Ui::Function_Restore),
+                                  barButton(backup->getVBarWgt(), Wat_Ui::Function_Export),
+                                  success->restoreButton(), success->exportButton()}) {
         QVERIFY(!button->isEnabled());
-        QVERIFY(!button->toolTip().isEmpty());
+        QCOMPARE(button->toolTip(), QFunctionVBarWgt::laterVersionTip());
     }
     switcher.onBackToRestore();
     switcher.onBackToExport();
