@@ -235,7 +235,8 @@ void QBaseDrawWidget::setLogoImage(QString path)
 {
     delete d->logo;
     d->logo = nullptr;
-    const QImage image(path);
+    // An empty path only clears the logo.
+    const QImage image = path.isEmpty() ? QImage() : QImage(path);
     if (image.isNull()) {
         if (d->host)
             d->host->update();
