@@ -211,6 +211,7 @@ void QBackupInitWgt::closePromptDialogs()
 
 void QBackupInitWgt::leaveAfterFailure()
 {
+    dropEmptyBackupPath(m_backupFolder);
     if (m_userStopped)
         emit emitBackToStart();
     else

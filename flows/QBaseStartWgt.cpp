@@ -27,6 +27,7 @@
 #include "QWaitUnlockDlg.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QLabel>
@@ -174,6 +175,12 @@ QString QBaseStartWgt::getBackupPath()
     QTKProjectPath::formatPath(path);
     QFileUtil::createDirectory(path);
     return path;
+}
+
+void QBaseStartWgt::dropEmptyBackupPath(const QString& path)
+{
+    if (!path.isEmpty())
+        QDir().rmdir(path);
 }
 
 void QBaseStartWgt::setMainImage(QString path, bool resizable)

@@ -45,6 +45,9 @@ public:
     QString getDeviceName(QString udid);
     // A new folder "<backup path>/<app>/<yyyy-MM-dd hh-mm-ss>", created.
     QString getBackupPath();
+    // A folder of getBackupPath that a failed or stopped run left empty goes,
+    // so the backup folder holds backups only; anything inside keeps it.
+    static void dropEmptyBackupPath(const QString& path);
     bool getIsPasswordFailed() const { return m_passwordFailed; }
 
     void setMainImage(QString path, bool resizable);

@@ -242,6 +242,7 @@ void QTransferInitWgt::startBackupStep()
     emit emitShowProgress();
     QTKDeviceInfo* source = DeviectListener() ? DeviectListener()->getDeviceByUDID(m_runSource) : nullptr;
     const QString path = getBackupPath();
+    m_backupPath = path;
     m_backupFolder = path + QLatin1Char('/') + (source ? source->deviceUDID() : QString());
     QTKProjectPath::formatPath(m_backupFolder);
     m_running = true;
@@ -323,6 +324,7 @@ void QTransferInitWgt::onSynchronizerFinish(bool ok)
         onStartRestore();
         return;
     }
+    dropEmptyBackupPath(m_backupPath);
     m_backupFolder.clear();
     endUnsuccessful();
 }

@@ -77,4 +77,5 @@ private:
     QBackupSynchronizerObject* m_synchronizer = nullptr;
     QBackupRestoreObject* m_restorer = nullptr;
     QString m_backupFolder;
+    QString m_backupPath;  // the run's dated folder, which holds the backup folder
 };

@@ -121,6 +121,15 @@ private:
         QTRY_COMPARE(m_listener->getDeviceInfoList().size(), 1);
     }
 
+    // The dated folders of every app under the backup path.
+    QStringList backupFolders() const
+    {
+        QStringList folders;
+        for (const QFileInfo& app : QDir(m_backups).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            folders += QDir(app.filePath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        return folders;
+    }
+
     void clickStart()
     {
         QTKBaseButton* start = buttonWithText(m_flow->startWgt(), QStringLiteral("Start Backup"));
@@ -300,6 +309,8 @@ private slots:
         waitForState(state);
         if (!issue.isEmpty())
             QVERIFY(visibleTexts(m_flow->failWgt()).contains(issue));
+        // A run that made no backup leaves no empty dated folder behind.
+        QCOMPARE(backupFolders().size(), issue.isEmpty() ? 1 : 0);
 
         QTKProjectSetting::projectInstance()->getProDataConfig()->saveValues();
         const QString log = m_lab->folder() + QStringLiteral("/log/log.txt");

@@ -104,13 +104,25 @@ private:
     void chooseSides();
     // Presses Transfer and confirms the overwrite, so that the backup starts.
     void startTransfer();
+    // The dated folders of the runs so far that hold nothing.
+    QStringList emptyRunFolders() const
+    {
+        QStringList empty;
+        const QDir app(m_backups->filePath(QStringLiteral("WhatsApp")));
+        for (const QString& run : app.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (QDir(app.filePath(run)).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+                empty << run;
+        }
+        return empty;
+    }
     bool reachState(int state, int timeout = 30000)
     {
         return QTest::qWaitFor([&] { return m_flow->transferState() == state; }, timeout);
     }
 
     AppChoice m_app;
-    QTemporaryDir m_backups;
+    QProjectSetting* m_setting = nullptr;  // owned by the settings holder
+    QScopedPointer<QTemporaryDir> m_backups;  // each test's own, so runs of one second never share a folder
     QScopedPointer<StartPageLab> m_lab;
     QScopedPointer<QTransferStartWgt> m_flow;
     QTransferInitWgt* m_start = nullptr;
@@ -121,13 +133,14 @@ void tst_TransferFlow::initTestCase()
     QTKFontSubstitution::install();
     QIDeviceTypeParser::iDeviceTypeParser()->parserFile(
         QTKProjectPath::getResourcePath(QStringLiteral("/devicetypes.xml")));
-    auto* setting = new QProjectSetting;
-    QTKProjectSetting::projectInstance()->setProDataConfig(setting);
-    setting->m_backupOutPath = m_backups.path();
+    m_setting = new QProjectSetting;
+    QTKProjectSetting::projectInstance()->setProDataConfig(m_setting);
 }
 
 void tst_TransferFlow::init()
 {
+    m_backups.reset(new QTemporaryDir);
+    m_setting->m_backupOutPath = m_backups->path();
     m_lab.reset(new StartPageLab);
     const QJsonObject withWhatsApp{{"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}};
     QJsonObject source = withWhatsApp;
@@ -223,7 +236,7 @@ void tst_TransferFlow::transferEndToEnd()
 
     // The backup went to "<backup path>/WhatsApp/<time>/<source UDID>".
     const QString folder = m_start->backupFolder();
-    QVERIFY2(folder.startsWith(m_backups.path() + QStringLiteral("/WhatsApp/")), qPrintable(folder));
+    QVERIFY2(folder.startsWith(m_backups->path() + QStringLiteral("/WhatsApp/")), qPrintable(folder));
     QVERIFY(folder.endsWith(QLatin1Char('/') + QLatin1String(kSource)));
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(filesOf(domainFolder(kTarget)), filesOf(domainFolder(kSource)));
@@ -479,6 +492,8 @@ void tst_TransferFlow::injectedFailureLeavesTheDestinationAsItWas()
         reason = reason || label->text() == QStringLiteral("Please re-plug the device and try again, or give us your feedback.");
     QVERIFY(reason);
     QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
+    // A failed backup leaves no empty dated folder behind.
+    QCOMPARE(emptyRunFolders(), QStringList());
 }
 
 void tst_TransferFlow::backWhileRunningAsksAndNoKeepsTheWork()
