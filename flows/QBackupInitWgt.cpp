@@ -12,7 +12,6 @@
 #include "QRichTextName.h"
 #include "QScanBackupObject.h"
 #include "QShowComboBox.h"
-#include "QSecretText.h"
 #include "QTKBaseButton.h"
 #include "QTKProjectPath.h"
 #include "QTKWidget.h"
@@ -185,28 +184,14 @@ void QBackupInitWgt::startBackupOf(const QString& udid)
 void QBackupInitWgt::StopOperate(bool byUser)
 {
     m_userStopped = byUser;
-    stopSynchronizerWaiting();
+    stopDeviceBackup(*m_synchronizer);
     m_scanner->stopScan();
     QBaseStartWgt::StopOperate(false);
 }
 
 void QBackupInitWgt::StopSynchronizer()
 {
-    stopSynchronizerWaiting();
-}
-
-void QBackupInitWgt::stopSynchronizerWaiting()
-{
-    if (m_waitingForUnlock)
-        showWaitSotpDlg();
-    closePromptDialogs();
-    m_synchronizer->stopBackup();
-}
-
-void QBackupInitWgt::closePromptDialogs()
-{
-    engineUnlockDlg()->accept();
-    closePasswordDlg();
+    stopDeviceBackup(*m_synchronizer);
 }
 
 void QBackupInitWgt::leaveAfterFailure()
@@ -221,7 +206,8 @@ void QBackupInitWgt::leaveAfterFailure()
 void QBackupInitWgt::onSynchronizerEvent(int code)
 {
     qDebug() << "QBackupInitWgt::onSynchronizerEvent------------" << code;
-    m_waitingForUnlock = code == TK_ENGINE::BackupWaitUnlock;
+    if (answerBackupEvent(code, *m_synchronizer))
+        return;
     switch (code) {
     case TK_ENGINE::BackupFinished:
         onSynchronizerFinish(true);
@@ -231,25 +217,6 @@ void QBackupInitWgt::onSynchronizerEvent(int code)
         m_running = false;
         acceptJobDialogs();
         leaveAfterFailure();
-        break;
-    case TK_ENGINE::BackupWaitUnlock:
-        if (getIsPasswordFailed())
-            break;
-        emit emitCanStopNow(false);
-        showWaitUnlockDlg(m_curDevice);
-        break;
-    case TK_ENGINE::BackupUnlocked:
-        engineUnlockDlg()->accept();
-        emit emitCanStopNow(true);
-        break;
-    case TK_ENGINE::BackupNeedPassword:
-        if (!getIsPasswordFailed())
-            onBackupPassword(m_curDevice);
-        break;
-    case TK_ENGINE::BackupWrongPassword:
-        m_passwordFailed = true;
-        closePromptDialogs();
-        m_synchronizer->stopBackup();
         break;
     default:
         break;
@@ -263,17 +230,7 @@ void QBackupInitWgt::onSynchronizerProgress(int value)
 
 void QBackupInitWgt::onSynchronizerPassword(int result)
 {
-    if (result == QDialog::Accepted) {
-        // Read while the dialog still holds it: it overwrites the text once it has finished.
-        QString password = passwordDlg()->password();
-        m_synchronizer->setPassword(password);
-        QSecretText::wipe(password);
-        return;
-    }
-    if (m_waitingForUnlock)
-        showWaitSotpDlg();
-    closePromptDialogs();
-    m_synchronizer->stopBackup();
+    answerBackupPassword(result, *m_synchronizer);
 }
 
 void QBackupInitWgt::onSynchronizerFinish(bool ok)

@@ -28,7 +28,6 @@ public:
 
 signals:
     void emitNewBackup(IBaseChunk* chunk);
-    void emitCanStopNow(bool canStop);
 
 public slots:
     void onStartBackup();
@@ -48,16 +47,12 @@ private:
     // Forgets the folder and the flags of the last run.
     void clearRun();
     void startBackupOf(const QString& udid);
-    // The unlock prompt and the password dialog.
-    void closePromptDialogs();
-    void stopSynchronizerWaiting();
     void leaveAfterFailure();
 
     QBackupSynchronizerObject* m_synchronizer;
     QScanBackupObject* m_scanner;
     QString m_backupFolder;
     QBackupHistoryManager* m_history = nullptr;
-    bool m_waitingForUnlock = false;
     // The last scan reported at least one backup record.
     bool m_foundBackup = false;
 };

@@ -1,6 +1,7 @@
 #include "QBaseStartWgt.h"
 
 #include "MMLog.h"
+#include "QBackupSynchronizerObject.h"
 #include "QCheckPasswordDlg.h"
 #include "QAppNaming.h"
 #include "QDeviceListenerObject.h"
@@ -15,6 +16,7 @@
 #include "QNoteMessageBox.h"
 #include "QProjectSetting.h"
 #include "QRichTextName.h"
+#include "QSecretText.h"
 #include "QShowComboBox.h"
 #include "QTKBaseButton.h"
 #include "QTKDeviceInfo.h"
@@ -447,6 +449,56 @@ void QBaseStartWgt::onBackupPassword(QString udid)
     placeOverParent(m_passwordDlg);
     m_passwordDlg->setWindowModality(Qt::ApplicationModal);
     m_passwordDlg->show();
+}
+
+bool QBaseStartWgt::answerBackupEvent(int code, QBackupSynchronizerObject& backup)
+{
+    m_waitingForUnlock = code == TK_ENGINE::BackupWaitUnlock;
+    switch (code) {
+    case TK_ENGINE::BackupWaitUnlock:
+        if (!m_passwordFailed) {
+            emit emitCanStopNow(false);
+            showWaitUnlockDlg(m_curDevice);
+        }
+        return true;
+    case TK_ENGINE::BackupUnlocked:
+        m_engineUnlock->accept();
+        emit emitCanStopNow(true);
+        return true;
+    case TK_ENGINE::BackupNeedPassword:
+        if (!m_passwordFailed)
+            onBackupPassword(m_curDevice);
+        return true;
+    case TK_ENGINE::BackupWrongPassword:
+        m_passwordFailed = true;
+        m_engineUnlock->accept();
+        closePasswordDlg();
+        backup.stopBackup();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void QBaseStartWgt::answerBackupPassword(int result, QBackupSynchronizerObject& backup)
+{
+    if (result == QDialog::Accepted && m_passwordDlg) {
+        // Read while the dialog still holds it: it overwrites the text once it has finished.
+        QString password = m_passwordDlg->password();
+        backup.setPassword(password);
+        QSecretText::wipe(password);
+        return;
+    }
+    stopDeviceBackup(backup);
+}
+
+void QBaseStartWgt::stopDeviceBackup(QBackupSynchronizerObject& backup)
+{
+    if (m_waitingForUnlock)
+        showWaitSotpDlg();
+    m_engineUnlock->accept();
+    closePasswordDlg();
+    backup.stopBackup();
 }
 
 void QBaseStartWgt::acceptJobDialogs()

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+class QBackupSynchronizerObject;
 class QDeviceListenerObject;
 class QDeviceNamePromptDlg;
 class QDeviceTrustDlg;
@@ -70,6 +71,8 @@ signals:
     void emitShowSuccess();
     void emitShowFail();
     void emitProgressChange(float value);
+    // Whether Back may stop the run now: not while the device waits for its unlock.
+    void emitCanStopNow(bool canStop);
 
 public slots:
     virtual void StopOperate(bool byUser);
@@ -115,10 +118,19 @@ protected:
     void closePasswordDlg();
     // The current app's name, for texts.
     QString currentAppName() const;
+    // The device backup's questions while it runs, alike on every start page:
+    // waiting for the unlock, the backup password, a wrong password. Keeps the
+    // waiting-for-unlock state; true when code was one of them.
+    bool answerBackupEvent(int code, QBackupSynchronizerObject& backup);
+    // The password dialog's answer: the typed text goes to the backup, else it stops.
+    void answerBackupPassword(int result, QBackupSynchronizerObject& backup);
+    // Stops the backup behind a busy dialog when it waited for the unlock; its prompts close.
+    void stopDeviceBackup(QBackupSynchronizerObject& backup);
 
     bool m_running = false;
     bool m_userStopped = false;
     bool m_passwordFailed = false;
+    bool m_waitingForUnlock = false;
     QString m_curDevice;
 
 private:

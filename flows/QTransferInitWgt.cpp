@@ -219,7 +219,7 @@ void QTransferInitWgt::onStartTransfer()
         return;
     m_backupFolder.clear();
     m_running = false;
-    m_waitingUnlock = false;
+    m_waitingForUnlock = false;
     m_userStopped = false;
     m_passwordFailed = false;
     if (!takeRunDevices())
@@ -246,7 +246,7 @@ void QTransferInitWgt::startBackupStep()
     m_backupFolder = path + QLatin1Char('/') + (source ? source->deviceUDID() : QString());
     QTKProjectPath::formatPath(m_backupFolder);
     m_running = true;
-    if (!source || !isPlainFolderName(source->deviceUDID()) || !m_synchronizer
+    if (!source || !isPlainFolderName(source->deviceUDID())
         || !m_synchronizer->startBackup(source, path, Wat_Ui::RecoveryAppTypes(getAppType())))
         onSynchronizerFinish(false);
 }
@@ -259,7 +259,8 @@ void QTransferInitWgt::onSynchronizerProgress(int value)
 void QTransferInitWgt::onSynchronizerEvent(int event)
 {
     MMLog("[UI] QTransferInitWgt::onSynchronizerEvent------------%d", event);
-    m_waitingUnlock = event == TK_ENGINE::BackupWaitUnlock;
+    if (answerBackupEvent(event, *m_synchronizer))
+        return;
     switch (event) {
     case TK_ENGINE::BackupFinished:
         acceptJobDialogs();
@@ -270,28 +271,6 @@ void QTransferInitWgt::onSynchronizerEvent(int event)
     case TK_ENGINE::BackupFailed:
         onSynchronizerFinish(false);
         break;
-    case TK_ENGINE::BackupWaitUnlock:
-        if (m_passwordFailed)
-            break;
-        emit emitCanStopNow(false);
-        showWaitUnlockDlg(m_curDevice);
-        break;
-    case TK_ENGINE::BackupUnlocked:
-        engineUnlockDlg()->accept();
-        emit emitCanStopNow(true);
-        break;
-    case TK_ENGINE::BackupNeedPassword:
-        if (!m_passwordFailed)
-            onBackupPassword(m_curDevice);
-        break;
-    case TK_ENGINE::BackupWrongPassword:
-        m_passwordFailed = true;
-        if (m_synchronizer) {
-            engineUnlockDlg()->accept();
-            closePasswordDlg();
-            m_synchronizer->stopBackup();
-        }
-        break;
     default:
         break;
     }
@@ -299,21 +278,12 @@ void QTransferInitWgt::onSynchronizerEvent(int event)
 
 void QTransferInitWgt::onSynchronizerPassword(int result)
 {
-    if (result == 1 && m_synchronizer && passwordDlg())
-        m_synchronizer->setPassword(passwordDlg()->password());
-    else
-        StopSynchronizer();
+    answerBackupPassword(result, *m_synchronizer);
 }
 
 void QTransferInitWgt::StopSynchronizer()
 {
-    if (!m_synchronizer)
-        return;
-    if (m_waitingUnlock)
-        showWaitSotpDlg();
-    engineUnlockDlg()->accept();
-    closePasswordDlg();
-    m_synchronizer->stopBackup();
+    stopDeviceBackup(*m_synchronizer);
 }
 
 void QTransferInitWgt::onSynchronizerFinish(bool ok)
@@ -394,7 +364,7 @@ void QTransferInitWgt::OnBtnRetry()
     m_userStopped = false;
     m_backupFolder.clear();
     m_running = false;
-    m_waitingUnlock = false;
+    m_waitingForUnlock = false;
     m_passwordFailed = false;
     if (!takeRunDevices()) {
         emit emitBackToStart();

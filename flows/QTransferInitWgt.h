@@ -32,9 +32,6 @@ public:
     QString chosenSource() const { return m_chosenSource; }
     QString chosenTarget() const { return m_chosenTarget; }
 
-signals:
-    void emitCanStopNow(bool canStop);
-
 public slots:
     void StopOperate(bool byUser) override;
     void onDeviceStateChange() override;
@@ -73,7 +70,6 @@ private:
     QString m_runTarget;
     QString m_chosenSource;
     QString m_chosenTarget;
-    bool m_waitingUnlock = false;
     QBackupSynchronizerObject* m_synchronizer = nullptr;
     QBackupRestoreObject* m_restorer = nullptr;
     QString m_backupFolder;
