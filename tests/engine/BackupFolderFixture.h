@@ -16,6 +16,8 @@ public:
     static constexpr const char* kWhatsAppDomain = "AppDomainGroup-group.net.whatsapp.WhatsApp.shared";
     static constexpr const char* kBusinessDomain = "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared";
     static constexpr const char* kChatStore = "ChatStorage.sqlite";
+    // Enough key-derivation rounds that a password check is still running when a test acts on it.
+    static constexpr quint32 kSlowPasswordRounds = 3000000;
 
     struct Backup
     {

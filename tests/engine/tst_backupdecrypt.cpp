@@ -13,7 +13,6 @@
 namespace {
 
 const char* const kPassword = "harbour lights";
-constexpr quint32 kSlowRounds = 3000000;
 const unsigned long long kWhatsApp = chatDataCategoryOf(Wat_Ui::WhatsApp);
 
 QList<int> valuesOf(const QSignalSpy& spy)
@@ -97,7 +96,7 @@ private slots:
         m_encrypted = m_dir.filePath(QStringLiteral("encrypted"));
         QVERIFY(BackupFolderFixture::write(m_encrypted, m_backup));
         BackupFolderFixture::Backup slow = m_backup;
-        slow.passwordRounds = kSlowRounds;
+        slow.passwordRounds = BackupFolderFixture::kSlowPasswordRounds;
         m_slow = m_dir.filePath(QStringLiteral("slow"));
         QVERIFY(BackupFolderFixture::write(m_slow, slow));
         BackupFolderFixture::Backup large = m_backup;

@@ -9,8 +9,6 @@
 namespace {
 
 const char* const kPassword = "harbour lights";
-// Enough key-derivation rounds that a check runs for a good while.
-constexpr quint32 kSlowRounds = 3000000;
 
 QList<int> valuesOf(const QSignalSpy& spy)
 {
@@ -39,7 +37,7 @@ private slots:
         backup.password = QString::fromUtf8(kPassword);
         m_encrypted = m_dir.filePath(QStringLiteral("encrypted"));
         QVERIFY(BackupFolderFixture::write(m_encrypted, backup));
-        backup.passwordRounds = kSlowRounds;
+        backup.passwordRounds = BackupFolderFixture::kSlowPasswordRounds;
         m_slow = m_dir.filePath(QStringLiteral("slow"));
         QVERIFY(BackupFolderFixture::write(m_slow, backup));
     }

@@ -16,9 +16,6 @@
 namespace {
 
 const char* const kPassword = "tide & moon";
-// Enough key-derivation rounds that a check is still running when the test acts on it.
-constexpr quint32 kSlowRounds = 3000000;
-
 
 void typeAndReturn(QCheckPasswordDlg& dialog, const QString& text)
 {
@@ -54,7 +51,7 @@ private slots:
         backup.password = QString::fromUtf8(kPassword);
         m_encrypted = m_dir.filePath(QStringLiteral("encrypted"));
         QVERIFY(BackupFolderFixture::write(m_encrypted, backup));
-        backup.passwordRounds = kSlowRounds;
+        backup.passwordRounds = BackupFolderFixture::kSlowPasswordRounds;
         m_slow = m_dir.filePath(QStringLiteral("slow"));
         QVERIFY(BackupFolderFixture::write(m_slow, backup));
     }
