@@ -9,6 +9,7 @@
 #include "ComboBoxGallery.h"
 #include "DelegatesGallery.h"
 #include "FlowPagesGallery.h"
+#include "GalleryLook.h"
 #include "InputsGallery.h"
 #include "MessageBoxGallery.h"
 #include "PromptsGallery.h"
@@ -33,27 +34,9 @@
 
 #include <cstdio>
 
+using namespace GalleryLook;
+
 namespace {
-
-const QColor kText(57, 57, 57);
-const QColor kSecondaryText(153, 153, 153);
-
-QString picture(const QString& relative) { return QTKProjectPath::getResourcePath(relative); }
-
-QFont designFont(int pixelSize, bool bold = false)
-{
-    QFont font(QStringLiteral("helvetica neue"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
-void setTextColor(QWidget& widget, const QColor& color)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget.setPalette(palette);
-}
 
 void darkButton(QTKBaseButton& button) { QInitCtrlStyle::InitDarkButton(&button); }
 void lightButton(QTKBaseButton& button) { QInitCtrlStyle::InitLightButton(&button); }
@@ -61,15 +44,6 @@ void lightButton(QTKBaseButton& button) { QInitCtrlStyle::InitLightButton(&butto
 void fitButton(QTKBaseButton& button, const QString& text, int minimumWidth)
 {
     QInitCtrlStyle::InitButtonWidth(&button, text, minimumWidth, 20);
-}
-
-QLabel* label(QWidget* parent, const QString& text, int pixelSize, const QColor& color, bool bold = false)
-{
-    auto* result = new QLabel(text, parent);
-    QInitCtrlStyle::InitFont(result, pixelSize, bold);
-    setTextColor(*result, color);
-    result->adjustSize();
-    return result;
 }
 
 // A dialog as the program shows them: title, message, Cancel and an action.
@@ -88,13 +62,13 @@ public:
         setGridViewInfo(corner, corner, corner, corner);
         setMoveTopHeight(30);
         QInitCtrlStyle::InitFont(this, 15, true);
-        setTextColor(*this, kText);
+        QInitCtrlStyle::InitPalette(this, kText, QPalette::WindowText);
         setTitleRect(QRect(0, margins.top() + 16, 0, 24));
         setAlignment(Qt::AlignCenter);
         resize(440, 200);
 
         addCloseBtn(picture("/image/btn_close.png"), true);
-        m_message = label(this, QString(), 14, kText);
+        m_message = caption(this, QString(), 14, kText, QPoint());
         m_message->setWordWrap(true);
         m_message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         setButtonPolicy(PolicyCancelAffirm);
@@ -137,7 +111,7 @@ public:
         : QTKWidget(nullptr, DrawFixed)
     {
         setWindowTitle(QStringLiteral("Corvane Parlowe controls"));
-        setBackgrounColor(QColor(247, 248, 250));
+        setBackgrounColor(kPage);
         resize(720, 420);
 
         int y = 24;
@@ -205,7 +179,7 @@ public:
 private:
     void section(const QString& title, int& y)
     {
-        label(this, title, 13, kSecondaryText)->move(32, y);
+        caption(this, title, QPoint(32, y));
         y += 26;
     }
 };
@@ -218,7 +192,7 @@ public:
         : QTKWidget(nullptr, DrawFixed)
     {
         setWindowTitle(QStringLiteral("Corvane Parlowe pictures"));
-        setBackgrounColor(QColor(247, 248, 250));
+        setBackgrounColor(kPage);
         const QString root = QTKProjectPath::getResourcePath();
         QStringList paths;
         QDirIterator it(root, {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
@@ -245,7 +219,7 @@ public:
             shown->adjustSize();
             shown->move(x, y);
             const QString relative = path.mid(root.size());
-            QLabel* name = label(this, relative, 10, kSecondaryText);
+            QLabel* name = caption(this, relative, 10, kCaption, QPoint());
             name->setText(name->fontMetrics().elidedText(relative, Qt::ElideMiddle, columnWidth - 12));
             name->setToolTip(relative);
             name->adjustSize();
