@@ -19,6 +19,8 @@ function(parlowe_add_library target)
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_options(${target} PRIVATE ${PARLOWE_WARNINGS})
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    # A folder may start with headers alone.
+    set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
 endfunction()
 
 # The zones date-sensitive tests run under besides the machine's own: one
