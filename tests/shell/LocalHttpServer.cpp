@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QMetaObject>
+#include <QProcess>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -103,7 +104,8 @@ private:
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
         if (!reply.location.isEmpty())
             head += "Location: " + reply.location + "\r\n";
-        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+        const int promised = reply.body.size() * (reply.behaviour == LocalHttpServer::Behaviour::Truncate ? 2 : 1);
+        head += "Content-Length: " + QByteArray::number(promised) + "\r\nConnection: close\r\n\r\n";
         socket->write(head + reply.body);
         socket->disconnectFromHost();
     }
@@ -128,6 +130,14 @@ LocalHttpServer::~LocalHttpServer()
 {
     m_thread.quit();
     m_thread.wait();
+}
+
+bool LocalHttpServer::makeSelfSignedCertificate(const QString& certificateFile, const QString& keyFile)
+{
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                              "/CN=127.0.0.1", "-keyout", keyFile, "-out", certificateFile});
+    return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
 }
 
 QString LocalHttpServer::url(const QString& pathAndQuery) const

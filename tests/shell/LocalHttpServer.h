@@ -23,7 +23,8 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
     };
-    enum class Behaviour { Answer, Stall, Trickle };
+    // Truncate promises more bytes than the body has and then hangs up.
+    enum class Behaviour { Answer, Stall, Trickle, Truncate };
     struct Reply {
         int status = 200;
         QByteArray body;
@@ -34,6 +35,9 @@ public:
     // With a certificate and key (PEM files) the server speaks TLS.
     explicit LocalHttpServer(const QString& certificateFile = QString(), const QString& keyFile = QString());
     ~LocalHttpServer();
+
+    // Makes a certificate for 127.0.0.1 that no authority signed, valid for a day.
+    static bool makeSelfSignedCertificate(const QString& certificateFile, const QString& keyFile);
 
     QString url(const QString& pathAndQuery = QStringLiteral("/")) const;
     void setReply(const QByteArray& path, const Reply& reply);

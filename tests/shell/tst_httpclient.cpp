@@ -2,7 +2,6 @@
 #include "QNetworkRequestClass.h"
 
 #include <QFuture>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,11 +86,7 @@ void tst_HttpClient::selfSignedServerIsRefused()
     QTemporaryDir folder;
     const QString certificate = folder.filePath("cert.pem");
     const QString key = folder.filePath("key.pem");
-    QProcess openssl;
-    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                              "/CN=127.0.0.1", "-keyout", key, "-out", certificate});
-    QVERIFY(openssl.waitForFinished(60000));
-    QCOMPARE(openssl.exitCode(), 0);
+    QVERIFY(LocalHttpServer::makeSelfSignedCertificate(certificate, key));
 
     LocalHttpServer server(certificate, key);
     server.setReply("/", {200, "secret page", {}, {}});
