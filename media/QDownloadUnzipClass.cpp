@@ -91,6 +91,9 @@ bool QDownloadUnzipClass::prepare(QBaseDownloadInfo* info, bool resume)
 {
     if (!info || info->downloadUrl.isEmpty() || info->filePath.isEmpty() || m_running)
         return false;
+    // A worker that has reported its end may still be leaving run(); a
+    // thread still running would not start again.
+    wait();
     dropRequest();
     m_progress = m_base;
     m_info = info;

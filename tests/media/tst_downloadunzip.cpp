@@ -109,6 +109,7 @@ private slots:
     void resumeSendsRangeAndCountsThoseBytes();
     void serverIgnoringTheRangeStartsOver();
     void withoutResumeTheTempFileGoesFirst();
+    void nextDownloadStartsFromTheFinishedSignal();
     void stopEndsTheDownload();
     void selfSignedServerIsRefused();
     void refusals();
@@ -266,6 +267,27 @@ void tst_DownloadUnzip::withoutResumeTheTempFileGoesFirst()
     QCOMPARE(fetch(run, server.url("/file"), false, md5Of(kPayload)), int(MMDownloadStateFinished));
     QCOMPARE(headerValue(server.requests().first(), "Range"), QByteArray());
     QCOMPARE(readAll(target()), kPayload);
+}
+
+void tst_DownloadUnzip::nextDownloadStartsFromTheFinishedSignal()
+{
+    LocalHttpServer server;
+    server.setReply("/first", {200, "first", {}, {}});
+    server.setReply("/second", {200, "second", {}, {}});
+    PlainDownload run;
+    QBaseDownloadInfo second = request(server.url("/second"));
+    second.filePath = m_folder->filePath("second.bin");
+    bool secondStarted = false;
+    connect(&run.downloader, &QDownloadUnzipClass::signalFinished, this, [&](MMDownloadState state) {
+        if (state == MMDownloadStateFinished && !secondStarted)
+            secondStarted = run.downloader.StartDownload(&second, false);
+    });
+    QCOMPARE(fetch(run, server.url("/first"), false), int(MMDownloadStateFinished));
+    QTRY_VERIFY(secondStarted);
+    QTRY_COMPARE(run.recorder.finished.size(), 2);
+    run.downloader.wait();
+    QCOMPARE(run.recorder.finished.last(), int(MMDownloadStateFinished));
+    QCOMPARE(readAll(second.filePath), QByteArray("second"));
 }
 
 void tst_DownloadUnzip::stopEndsTheDownload()
