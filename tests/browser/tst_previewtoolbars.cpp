@@ -130,6 +130,11 @@ private slots:
         QVERIFY(bar.isFilterByDate());
         QCOMPARE(bar.rangeButton()->text(),
                  from.toString("yyyy/MM/dd") + QLatin1Char('-') + to.toString("yyyy/MM/dd"));
+        // The whole range fits left of the calendar icon; the button keeps to the right edge.
+        QTKBaseButton* button = bar.rangeButton();
+        QVERIFY(button->width() >= 174);
+        QVERIFY(8 + button->fontMetrics().horizontalAdvance(button->text()) <= button->width() - 26);
+        QCOMPARE(button->geometry().right(), bar.width() - 10 - 1);
     }
 
     void resetWidensTheCalendarButKeepsTheFilter()
