@@ -45,6 +45,8 @@ QBaseSelectMenu::QBaseSelectMenu(QWidget* parent)
 
     m_list->setStyleSheet(QStringLiteral("QListView{background:%1;}").arg(QColor(Qt::white).name()));
     m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // A click on an entry must not take the focus from the menu, which hides when it loses it.
+    m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

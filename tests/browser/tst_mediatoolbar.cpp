@@ -109,6 +109,20 @@ private slots:
         QVERIFY(bar.sortMenu()->isVisible());
     }
 
+    void clickOnAnEntryKeepsTheFocusOnTheMenu()
+    {
+        ShownMediaBar shown;
+        QMediaToolWgt& bar = shown.bar;
+        bar.popSortMenu();
+        QApplication::setActiveWindow(bar.sortMenu());
+        QTRY_VERIFY(bar.sortMenu()->isActiveWindow());
+        bar.sortMenu()->setFocus(Qt::OtherFocusReason);
+        QSignalSpy clicked(bar.sortMenu(), &QBaseSelectMenu::ItemClicked);
+        clickEntry(bar.sortMenu(), 1);
+        QCOMPARE(clicked.count(), 1);
+        QVERIFY(bar.sortMenu()->isVisible());
+    }
+
     void noSortKeyShowsNoArrow()
     {
         QMediaToolWgt bar;
