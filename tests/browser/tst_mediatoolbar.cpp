@@ -251,6 +251,44 @@ private slots:
         QCOMPARE(bar.sizeButton()->y(), 30 - bar.sizeButton()->height() / 2);
     }
 
+    void entryRolesOfTheMenuModel()
+    {
+        QSortModeMenu menu;
+        menu.setItemSize(QSize(100, 32));
+        menu.addAction(QStringLiteral("Name"), 3, QStringLiteral("/pictures/arrow.png"));
+        const QModelIndex entry = menu.listView()->model()->index(0, 0);
+        QCOMPARE(entry.data(Qt::DisplayRole).toString(), QStringLiteral("Name"));
+        QCOMPARE(entry.data(Qt::DecorationRole).toString(), QStringLiteral("/pictures/arrow.png"));
+        QVERIFY(!entry.data(Qt::CheckStateRole).isValid());
+        QCOMPARE(entry.data(Qt::SizeHintRole).toSize(), QSize(100, 32));
+        QVERIFY(entry.data(Qt::UserRole).toString().isEmpty());
+    }
+
+    void chosenEntryShowsATickInItsMargin()
+    {
+        QSortModeMenu menu;
+        menu.setDrawTextMargins(31, 0, 30, 0);
+        menu.setItemSize(QSize(100, 32));
+        menu.addAction(QStringLiteral("Name"), 3, QString());
+        menu.addAction(QStringLiteral("Size"), 2, QString());
+        menu.setSelectedItem(1);
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QImage shot = menu.listView()->viewport()->grab().toImage();
+        const auto tickIn = [&shot](int top) {
+            for (int y = top; y < top + 32; ++y) {
+                for (int x = 0; x < 31; ++x) {
+                    const QColor pixel = shot.pixelColor(x, y);
+                    if (pixel.blue() > 200 && pixel.red() < 120)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(!tickIn(0));
+        QVERIFY(tickIn(32));
+    }
+
     void sortKeyBecomesAColumn_data()
     {
         QTest::addColumn<int>("mode");
