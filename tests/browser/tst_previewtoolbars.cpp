@@ -212,6 +212,14 @@ private slots:
         QVERIFY(!bar.starredLabel()->isVisibleTo(&bar));
         QVERIFY(!bar.avatar().isNull());
 
+        // A name too long for the bar keeps its markup literal in the tool tip too.
+        const QString longName = QStringLiteral("<a href='x'>") + QString(300, QLatin1Char('m'));
+        chat.setMessageName(longName.toStdString());
+        bar.setSelectNode(&chat);
+        QVERIFY(bar.nameLabel()->text().endsWith(QChar(0x2026)));
+        QVERIFY(bar.nameLabel()->toolTip().contains(longName.toHtmlEscaped()));
+        QVERIFY(!bar.nameLabel()->toolTip().contains(QStringLiteral("<a href")));
+
         QWhatsappMessageNode starred("Starred Messages");
         starred.setIsStarred(true);
         bar.setSelectNode(&starred);
