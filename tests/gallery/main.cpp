@@ -8,6 +8,7 @@
 #include "BackupGallery.h"
 #include "ComboBoxGallery.h"
 #include "DelegatesGallery.h"
+#include "BrowserGallery.h"
 #include "FlowPagesGallery.h"
 #include "GalleryLook.h"
 #include "InputsGallery.h"
@@ -286,6 +287,8 @@ int main(int argc, char* argv[])
         page.reset(prompt);
     else if (QWidget* backup = createBackupPage(parser.value("page")))
         page.reset(backup);
+    else if (QWidget* browser = createBrowserPage(parser.value("page")))
+        page.reset(browser);
     else if (QWidget* transfer = createTransferPage(parser.value("page")))
         page.reset(transfer);
     else if (parser.value("page") == QLatin1String("combo"))
