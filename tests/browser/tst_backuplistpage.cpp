@@ -1,8 +1,10 @@
 #include "BackupFolderFixture.h"
+#include "LabChatStore.h"
 #include "QBackupChunk.h"
 #include "QBackupFileListWgt.h"
 #include "QBackupFileSortModel.h"
 #include "QBackupHistoryManager.h"
+#include "QBackupSynchronizerObject.h"
 #include "QCheckPasswordDlg.h"
 #include "QFileModel.h"
 #include "QFullDiskAccessWgt.h"
@@ -10,10 +12,14 @@
 #include "QPasswordEdit.h"
 #include "QTKBaseButton.h"
 #include "QTKDataTableView.h"
+#include "QTKDeviceInfo.h"
 #include "QTKFontSubstitution.h"
 #include "QTextMessageBox.h"
 #include "QTransferSubject.h"
 #include "QWaitIndicatorDlgEx.h"
+#include "SimulatedDeviceLab.h"
+#include "ravel_chat_data.h"
+#include "ravel_device_sim.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,6 +64,24 @@ Backup backupOf(const QString& udid, Wat_Ui::RecoveryAppTypes apps, const QStrin
     backup.apps = apps;
     backup.password = password;
     return backup;
+}
+
+// A WhatsApp chat store on the simulated device with one chat of two messages.
+bool writeWhatsAppChat(const SimulatedDeviceLab& lab, const QString& udid)
+{
+    using ravel::fixtures::ChatStoreWriter;
+    ravel::fixtures::LabChatStore store(ravel::fixtures::LabDevice(lab.labFolder(), udid), DEVDATA_CATEGORY_WHATSAPP);
+    const ChatStoreWriter::Person person{"4915100000038", "Ines"};
+    ChatStoreWriter::Message message;
+    message.chat = store.writer().addOneToOne(person);
+    message.from = &person;
+    message.date = ChatStoreWriter::utc(2024, 3, 5, 9, 7);
+    message.text = "Morning";
+    store.addMessage(message);
+    message.from = nullptr;
+    message.text = "Hi Ines";
+    store.addMessage(message);
+    return store.finish();
 }
 
 // A list page of one app over a shared history, as a flow sets it up.
@@ -155,6 +179,35 @@ private slots:
         QCOMPARE(whatsApp.page.sortModel()->rowCount(), 1);
         QVERIFY(!whatsApp.page.emptyView()->isVisible());
         QVERIFY(QDir(backup).removeRecursively());
+    }
+
+    void theFirstRefreshListsABackupMadeFromASimulatedIPhone()
+    {
+        SimulatedDeviceLab lab;
+        const QString udid = QStringLiteral("00008110-00000000LIST38");
+        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone(udid, QStringLiteral("0x3838"))));
+        QVERIFY(writeWhatsAppChat(lab, udid));
+        QVERIFY(devt_sim_rescan());
+        QTKDeviceInfo device(lab.handle(udid));
+        QBackupSynchronizerObject worker;
+        QSignalSpy events(&worker, &QBackupSynchronizerObject::emitSynchronizerEvent);
+        QVERIFY(worker.startBackup(&device, defaultBackupFolder(), Wat_Ui::WhatsApp));
+        QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty() && events.last().first().toInt() == TK_ENGINE::BackupFinished,
+                                 30000);
+
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.show();
+        QModalDialogAnswer anyMessage(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"), 1500);
+        list.page.firstRefresh();
+        QTRY_COMPARE_WITH_TIMEOUT(m_records.size(), size_t(1), 20000);
+        const auto* record = static_cast<const QBackupChunk*>(m_records.front());
+        QCOMPARE(QString::fromStdString(record->getUDID()), udid);
+        QVERIFY(!record->getIsProtected());
+        QVERIFY(list.page.emptyView()->isHidden());
+        QVERIFY(list.page.startButton()->isEnabled());
+        QCOMPARE(m_history.getChunk(QString::fromStdString(record->getBackupPath())), record);
+        QTRY_VERIFY(anyMessage.failure().endsWith(QLatin1String("in time")));
+        QVERIFY(QDir(QString::fromStdString(record->getBackupPath())).removeRecursively());
     }
 
     void anEmptyScanTellsOnlyWhenAsked_data()
@@ -330,6 +383,26 @@ private slots:
         QCOMPARE(scans.count(), 1);
         QCOMPARE(scans.first().at(0).toBool(), true);
         QCOMPARE(scans.first().at(1).toString(), kPassword);
+    }
+
+    void startHandsOnTheCurrentBackupOnly()
+    {
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.show();
+        QSignalSpy starts(&list.page, &QBackupFileListWgt::emitBtnStart);
+        list.page.onBtnStart();
+        QCOMPARE(starts.count(), 0);
+
+        const QString scanned = folder(QStringLiteral("start"));
+        QVERIFY(BackupFolderFixture::write(scanned + QStringLiteral("/s"), backupOf("START-1", Wat_Ui::WhatsApp)));
+        listFolder(list, scanned);
+        QVERIFY(list.page.tableView()->currentIndex().isValid());
+        QVERIFY(list.page.startButton()->isEnabled());
+        QTest::mouseClick(list.page.startButton(), Qt::LeftButton);
+        QCOMPARE(starts.count(), 1);
+        QCOMPARE(starts.first().at(0).toBool(), false);
+        QCOMPARE(starts.first().at(1).toString(), QString());
+        QCOMPARE(list.page.getSelectChunk(), m_records.front());
     }
 
     void aRecordWhoseFolderVanishedIsDroppedOnView()
