@@ -6,6 +6,7 @@
 // The README lists the pages.
 
 #include "BackupGallery.h"
+#include "BackupListGallery.h"
 #include "BrowserGallery.h"
 #include "ComboBoxGallery.h"
 #include "DelegatesGallery.h"
@@ -292,6 +293,8 @@ int main(int argc, char* argv[])
         page.reset(prompt);
     else if (QWidget* backup = createBackupPage(parser.value("page")))
         page.reset(backup);
+    else if (QWidget* backupList = createBackupListPage(parser.value("page")))
+        page.reset(backupList);
     else if (QWidget* transfer = createTransferPage(parser.value("page")))
         page.reset(transfer);
     else if (QWidget* browser = createBrowserPage(parser.value("page")))

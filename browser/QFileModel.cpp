@@ -1,0 +1,64 @@
+#include "QFileModel.h"
+
+#include "QBackupChunk.h"
+
+#include <QBrush>
+#include <QFont>
+
+namespace {
+
+constexpr int kFontPixels = 14;
+
+QString displayText(const QBackupChunk& record, int column)
+{
+    switch (column) {
+    case QFileModel::ColumnName:
+        return QString::fromStdString(record.getName());
+    case QFileModel::ColumnModel:
+        return QString::fromStdString(record.getModel());
+    case QFileModel::ColumnVersion:
+        return QString::fromStdString(record.getIOSVersion());
+    case QFileModel::ColumnDate:
+        return QString::fromStdString(record.getDateTime());
+    case QFileModel::ColumnSize:
+        return QString::fromStdString(record.getSize());
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+QVariant QFileModel::data(const QModelIndex& index, int role) const
+{
+    const auto* record = static_cast<const QBackupChunk*>(chunkOf(index));
+    if (!record)
+        return QBaseDetailsModel::data(index, role);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (index.column() == ColumnIcon || index.column() == ColumnActions)
+            return QBaseDetailsModel::data(index, role);
+        return displayText(*record, index.column());
+    case Qt::FontRole: {
+        QFont font(QStringLiteral("helvetica neue"));
+        font.setPixelSize(kFontPixels);
+        return font;
+    }
+    case Qt::ForegroundRole:
+        return QBrush(rowText(index.row(), false, false));
+    case Qt::CheckStateRole:
+        return QVariant();
+    case Qt::SizeHintRole:
+        return itemSize();
+    case Qt::UserRole:
+        return QString::fromStdString(record->GetImage());
+    default:
+        return QBaseDetailsModel::data(index, role);
+    }
+}
+
+Qt::ItemFlags QFileModel::flags(const QModelIndex& index) const
+{
+    Q_UNUSED(index);
+    return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+}

@@ -1,0 +1,500 @@
+#include "BackupFolderFixture.h"
+#include "LabChatStore.h"
+#include "QBackupChunk.h"
+#include "QBackupFileListWgt.h"
+#include "QBackupFileSortModel.h"
+#include "QBackupHistoryManager.h"
+#include "QBackupSynchronizerObject.h"
+#include "QCheckPasswordDlg.h"
+#include "QFileModel.h"
+#include "QFullDiskAccessWgt.h"
+#include "QModalDialogAnswer.h"
+#include "QPasswordEdit.h"
+#include "QTKBaseButton.h"
+#include "QTKDataTableView.h"
+#include "QTKDeviceInfo.h"
+#include "QTKFontSubstitution.h"
+#include "QTextMessageBox.h"
+#include "QTransferSubject.h"
+#include "QWaitIndicatorDlgEx.h"
+#include "SimulatedDeviceLab.h"
+#include "ravel_chat_data.h"
+#include "ravel_device_sim.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+using Backup = BackupFolderFixture::Backup;
+
+const QString kPassword = QStringLiteral("tide & moon");
+
+class AppSubject : public QTransferSubject
+{
+public:
+    explicit AppSubject(int app) : m_app(app) {}
+    int appType() override { return m_app; }
+    int projectype() override { return 1; }
+
+private:
+    int m_app;
+};
+
+// The computer's default backup folder, as the scanner looks for it under the test's private home.
+QString defaultBackupFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/MobileSync/Backup");
+}
+
+Backup backupOf(const QString& udid, Wat_Ui::RecoveryAppTypes apps, const QString& password = QString())
+{
+    Backup backup;
+    backup.udid = udid;
+    backup.deviceName = QStringLiteral("Phone ") + udid.right(1);
+    backup.apps = apps;
+    backup.password = password;
+    return backup;
+}
+
+// A WhatsApp chat store on the simulated device with one chat of two messages.
+bool writeWhatsAppChat(const SimulatedDeviceLab& lab, const QString& udid)
+{
+    using ravel::fixtures::ChatStoreWriter;
+    ravel::fixtures::LabChatStore store(ravel::fixtures::LabDevice(lab.labFolder(), udid), DEVDATA_CATEGORY_WHATSAPP);
+    const ChatStoreWriter::Person person{"4915100000038", "Ines"};
+    ChatStoreWriter::Message message;
+    message.chat = store.writer().addOneToOne(person);
+    message.from = &person;
+    message.date = ChatStoreWriter::utc(2024, 3, 5, 9, 7);
+    message.text = "Morning";
+    store.addMessage(message);
+    message.from = nullptr;
+    message.text = "Hi Ines";
+    store.addMessage(message);
+    return store.finish();
+}
+
+// A list page of one app over a shared history, as a flow sets it up.
+struct ListPage
+{
+    ListPage(int app, QBackupHistoryManager* history, std::vector<IBaseChunk*>* records)
+        : subject(app)
+    {
+        subject.attach(&page);
+        page.updateToChange();
+        page.resize(1000, 640);
+        page.setHistoryManager(history);
+        page.setFileDatas(records);
+    }
+
+    // Starts an interactive scan and waits for its end.
+    bool scan(const QString& folder)
+    {
+        if (!page.scanBackupFile(folder, true))
+            return false;
+        return QTest::qWaitFor([this] { return page.refreshButton()->isEnabled(); }, 20000);
+    }
+
+    AppSubject subject;
+    QBackupFileListWgt page;
+};
+
+} // namespace
+
+// The backup list page over backups written by the backup writer and scanned by the real scanner.
+class TestBackupListPage : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QBackupHistoryManager m_history;
+    std::vector<IBaseChunk*> m_records;
+
+    QString folder(const QString& name) const { return m_dir.filePath(name); }
+
+    // Lists the backups of folder in a fresh history and record vector.
+    void listFolder(ListPage& list, const QString& scanned)
+    {
+        QVERIFY(list.scan(scanned));
+        QVERIFY(!m_records.empty());
+    }
+
+    QModelIndex rowOf(const QBackupFileListWgt& page, const QString& name, int column = QFileModel::ColumnName)
+    {
+        for (int row = 0; row < page.sortModel()->rowCount(); ++row) {
+            const QModelIndex index = page.sortModel()->index(row, column);
+            if (page.sortModel()->index(row, QFileModel::ColumnName).data().toString() == name)
+                return index;
+        }
+        return QModelIndex();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QTKFontSubstitution::install();
+        QVERIFY(QDir().mkpath(defaultBackupFolder()));
+    }
+
+    void cleanup()
+    {
+        for (IBaseChunk* record : m_records)
+            m_history.removeChunk(static_cast<QBackupChunk*>(record));
+        qDeleteAll(m_records);
+        m_records.clear();
+        m_history.ClearList();
+    }
+
+    void aBackupFoundTwiceIsListedOnceWithTheUnionOfItsApps()
+    {
+        const QString backup = defaultBackupFolder() + QStringLiteral("/twice");
+        QVERIFY(BackupFolderFixture::write(backup, backupOf("TWICE-1", Wat_Ui::WhatsApp | Wat_Ui::WhatsAppBusiness)));
+        ListPage business(Wat_Ui::WhatsAppBusiness, &m_history, &m_records);
+        QVERIFY(business.scan(QString()));
+        QCOMPARE(m_records.size(), size_t(1));
+        auto* record = static_cast<QBackupChunk*>(m_records.front());
+        QCOMPARE(record->appType(), Wat_Ui::RecoveryAppTypes(Wat_Ui::WhatsAppBusiness));
+
+        // Another app's list: the history record joins its vector with a new insert time and both apps.
+        std::vector<IBaseChunk*> whatsAppRecords;
+        ListPage whatsApp(Wat_Ui::WhatsApp, &m_history, &whatsAppRecords);
+        record->setInsertTime(1);
+        QVERIFY(whatsApp.scan(QString()));
+        QVERIFY(whatsApp.scan(QDir(defaultBackupFolder()).absolutePath()));
+        QCOMPARE(whatsAppRecords.size(), size_t(1));
+        QCOMPARE(whatsAppRecords.front(), static_cast<IBaseChunk*>(record));
+        QCOMPARE(record->appType(), Wat_Ui::WhatsApp | Wat_Ui::WhatsAppBusiness);
+        QVERIFY(record->getInsertTime() > 1);
+        QCOMPARE(whatsApp.page.sortModel()->rowCount(), 1);
+        QVERIFY(!whatsApp.page.emptyView()->isVisible());
+        QVERIFY(QDir(backup).removeRecursively());
+    }
+
+    void theFirstRefreshListsABackupMadeFromASimulatedIPhone()
+    {
+        SimulatedDeviceLab lab;
+        const QString udid = QStringLiteral("00008110-00000000LIST38");
+        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone(udid, QStringLiteral("0x3838"))));
+        QVERIFY(writeWhatsAppChat(lab, udid));
+        QVERIFY(devt_sim_rescan());
+        QTKDeviceInfo device(lab.handle(udid));
+        QBackupSynchronizerObject worker;
+        QSignalSpy events(&worker, &QBackupSynchronizerObject::emitSynchronizerEvent);
+        QVERIFY(worker.startBackup(&device, defaultBackupFolder(), Wat_Ui::WhatsApp));
+        QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty() && events.last().first().toInt() == TK_ENGINE::BackupFinished,
+                                 30000);
+
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.show();
+        QModalDialogAnswer anyMessage(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"), 1500);
+        list.page.firstRefresh();
+        QTRY_COMPARE_WITH_TIMEOUT(m_records.size(), size_t(1), 20000);
+        const auto* record = static_cast<const QBackupChunk*>(m_records.front());
+        QCOMPARE(QString::fromStdString(record->getUDID()), udid);
+        QVERIFY(!record->getIsProtected());
+        QVERIFY(list.page.emptyView()->isHidden());
+        QVERIFY(list.page.startButton()->isEnabled());
+        QCOMPARE(m_history.getChunk(QString::fromStdString(record->getBackupPath())), record);
+        QTRY_VERIFY(anyMessage.failure().endsWith(QLatin1String("in time")));
+        QVERIFY(QDir(QString::fromStdString(record->getBackupPath())).removeRecursively());
+    }
+
+    void anEmptyScanTellsOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("interactive");
+        QTest::newRow("import or refresh") << true;
+        QTest::newRow("first automatic scan") << false;
+    }
+
+    void anEmptyScanTellsOnlyWhenAsked()
+    {
+        QFETCH(bool, interactive);
+        // A folder whose only backup holds another app's chats.
+        const QString empty = folder(QStringLiteral("line-only"));
+        if (!QFileInfo::exists(empty))
+            QVERIFY(BackupFolderFixture::write(empty + QStringLiteral("/l"), backupOf("LINE-1", Wat_Ui::Line)));
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.show();
+        QString message;
+        QModalDialogAnswer answer(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"), 3000);
+        answer.setInspector([&message](QWidget* dialog) {
+            if (auto* box = qobject_cast<QTextMessageBox*>(dialog))
+                message = box->messageLabel()->text();
+        });
+        QVERIFY(list.page.scanBackupFile(empty, interactive));
+        QCOMPARE(list.page.waitDialog()->isVisible(), interactive);
+        // Either the message is answered or the answerer has waited in vain past the scan's end.
+        QTRY_VERIFY_WITH_TIMEOUT(answer.answered() || answer.failure().endsWith(QLatin1String("in time")), 10000);
+        if (interactive) {
+            QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+            QCOMPARE(message, QStringLiteral("No WhatsApp data detected!"));
+        } else {
+            QVERIFY(!answer.answered());
+        }
+        QVERIFY(!list.page.waitDialog()->isVisible());
+        QVERIFY(list.page.emptyView()->isVisible());
+        QVERIFY(!list.page.startButton()->isEnabled());
+    }
+
+    void cancelStopsTheScanSilently()
+    {
+        const QString one = folder(QStringLiteral("cancel"));
+        QVERIFY(BackupFolderFixture::write(one + QStringLiteral("/b"), backupOf("CANCEL-1", Wat_Ui::WhatsApp)));
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.show();
+        QModalDialogAnswer answer(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"), 1500);
+        QVERIFY(list.page.scanBackupFile(one, true));
+        QVERIFY(list.page.waitDialog()->isVisible());
+        QVERIFY(!list.page.tableView()->isEnabled());
+        emit list.page.waitDialog()->emitBtnCancel();
+        QVERIFY(!list.page.waitDialog()->isVisible());
+        QVERIFY(list.page.refreshButton()->isEnabled());
+        QVERIFY(list.page.importButton()->isEnabled());
+        QVERIFY(list.page.tableView()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(answer.failure().endsWith(QLatin1String("in time")), 5000);
+        QVERIFY(!answer.answered());
+    }
+
+    void deleteAsksThenRemovesTheFolderWithoutFollowingLinks_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("cancel keeps everything") << "btnCancel" << false;
+        QTest::newRow("delete removes folder and record") << "btnOk" << true;
+    }
+
+    void deleteAsksThenRemovesTheFolderWithoutFollowingLinks()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, deleted);
+        const QString scanned = folder(QStringLiteral("delete-") + QString::number(deleted));
+        const QString backup = scanned + QStringLiteral("/b");
+        QVERIFY(BackupFolderFixture::write(backup, backupOf("DELETE-1", Wat_Ui::WhatsApp)));
+        // A link inside the backup to a file the user keeps elsewhere.
+        const QString kept = folder(QStringLiteral("kept-") + QString::number(deleted) + QStringLiteral(".txt"));
+        QFile keptFile(kept);
+        QVERIFY(keptFile.open(QIODevice::WriteOnly));
+        keptFile.write("mine");
+        keptFile.close();
+        QVERIFY(QFile::link(kept, backup + QStringLiteral("/link.txt")));
+
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.show();
+        listFolder(list, scanned);
+        QSignalSpy jump(&list.page, &QBackupFileListWgt::emitJumpToBackup);
+        QString question;
+        QModalDialogAnswer answer(button);
+        answer.setInspector([&question](QWidget* dialog) {
+            if (auto* box = qobject_cast<QTKMessageBoxEx*>(dialog))
+                question = box->getButtonOK()->text() + QLatin1Char('|') + box->getButtonCancel()->text();
+        });
+        list.page.onBtnRemove(list.page.sortModel()->index(0, QFileModel::ColumnActions));
+        QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+        QCOMPARE(question, QStringLiteral("Delete|Cancel"));
+
+        QCOMPARE(QFileInfo::exists(backup), !deleted);
+        QCOMPARE(m_records.empty(), deleted);
+        QCOMPARE(m_history.getChunk(backup) == nullptr, deleted);
+        QVERIFY(QFileInfo::exists(kept));
+        QCOMPARE(list.page.emptyView()->isVisible(), deleted);
+        QCOMPARE(list.page.startButton()->isEnabled(), !deleted);
+        if (deleted) {
+            QVERIFY(list.page.emptyText()->text().contains(QStringLiteral("back up")));
+            emit list.page.emptyText()->linkActivated(QStringLiteral("4"));
+            QCOMPARE(jump.count(), 1);
+        }
+    }
+
+    void aFolderThatIsNoBackupIsNeverDeleted()
+    {
+        const QString scanned = folder(QStringLiteral("not-a-backup"));
+        const QString backup = scanned + QStringLiteral("/b");
+        QVERIFY(BackupFolderFixture::write(backup, backupOf("KEEP-1", Wat_Ui::WhatsApp)));
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.show();
+        listFolder(list, scanned);
+        // The record now points at the user's own folder, as a damaged history could.
+        const QString documents = folder(QStringLiteral("documents"));
+        QVERIFY(QDir().mkpath(documents));
+        QFile letter(documents + QStringLiteral("/letter.txt"));
+        QVERIFY(letter.open(QIODevice::WriteOnly));
+        letter.close();
+        static_cast<QBackupChunk*>(m_records.front())->setBackupPath(documents.toStdString());
+
+        // The question is answered first; the failure message is the next modal dialog.
+        QModalDialogAnswer confirm(QStringLiteral("btnOk"));
+        std::unique_ptr<QModalDialogAnswer> failure;
+        QString message;
+        confirm.setInspector([&failure, &message](QWidget*) {
+            failure = std::make_unique<QModalDialogAnswer>(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"));
+            failure->setInspector([&message](QWidget* dialog) {
+                message = static_cast<QTextMessageBox*>(dialog)->messageLabel()->text();
+            });
+        });
+        list.page.onBtnRemove(list.page.sortModel()->index(0, QFileModel::ColumnActions));
+        QVERIFY2(confirm.answered(), qPrintable(confirm.failure()));
+        QVERIFY(failure);
+        QVERIFY2(failure->answered(), qPrintable(failure->failure()));
+        QCOMPARE(message, QStringLiteral("The backup folder could not be deleted."));
+        QVERIFY(QFileInfo::exists(documents + QStringLiteral("/letter.txt")));
+        QCOMPARE(m_records.size(), size_t(1));
+    }
+
+    void viewAsksTheEncryptedBackupsPassword_data()
+    {
+        QTest::addColumn<bool>("rightPassword");
+        QTest::newRow("closed") << false;
+        QTest::newRow("right password") << true;
+    }
+
+    void viewAsksTheEncryptedBackupsPassword()
+    {
+        QFETCH(bool, rightPassword);
+        const QString scanned = folder(QStringLiteral("encrypted-") + QString::number(rightPassword));
+        QVERIFY(BackupFolderFixture::write(scanned + QStringLiteral("/e"),
+                                           backupOf("LOCKED-1", Wat_Ui::WhatsApp, kPassword)));
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.show();
+        listFolder(list, scanned);
+        QSignalSpy scans(&list.page, &QBackupFileListWgt::emitBtnScan);
+        QModalDialogAnswer answer(rightPassword ? QStringLiteral("OK") : QStringLiteral("btnClose"),
+                                  QStringLiteral("QCheckPasswordDlg"));
+        answer.setInspector([rightPassword](QWidget* dialog) {
+            if (rightPassword)
+                static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(kPassword);
+        });
+        list.page.onBtnPreview(list.page.sortModel()->index(0, QFileModel::ColumnActions));
+        if (!rightPassword) {
+            QCOMPARE(scans.count(), 0);
+            return;
+        }
+        QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+        QCOMPARE(scans.count(), 1);
+        QCOMPARE(scans.first().at(0).toBool(), true);
+        QCOMPARE(scans.first().at(1).toString(), kPassword);
+    }
+
+    void startHandsOnTheCurrentBackupOnly()
+    {
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.show();
+        QSignalSpy starts(&list.page, &QBackupFileListWgt::emitBtnStart);
+        list.page.onBtnStart();
+        QCOMPARE(starts.count(), 0);
+
+        const QString scanned = folder(QStringLiteral("start"));
+        QVERIFY(BackupFolderFixture::write(scanned + QStringLiteral("/s"), backupOf("START-1", Wat_Ui::WhatsApp)));
+        listFolder(list, scanned);
+        QVERIFY(list.page.tableView()->currentIndex().isValid());
+        QVERIFY(list.page.startButton()->isEnabled());
+        QTest::mouseClick(list.page.startButton(), Qt::LeftButton);
+        QCOMPARE(starts.count(), 1);
+        QCOMPARE(starts.first().at(0).toBool(), false);
+        QCOMPARE(starts.first().at(1).toString(), QString());
+        QCOMPARE(list.page.getSelectChunk(), m_records.front());
+    }
+
+    void aRecordWhoseFolderVanishedIsDroppedOnView()
+    {
+        const QString scanned = folder(QStringLiteral("vanishing"));
+        QVERIFY(BackupFolderFixture::write(scanned + QStringLiteral("/v"), backupOf("GONE-1", Wat_Ui::WhatsApp)));
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.show();
+        listFolder(list, scanned);
+        QVERIFY(QDir(scanned + QStringLiteral("/v")).removeRecursively());
+        QSignalSpy scans(&list.page, &QBackupFileListWgt::emitBtnScan);
+        QModalDialogAnswer anyDialog(QStringLiteral("btnOk"), QStringLiteral("QTKMessageBox"), 500);
+        list.page.onBtnPreview(list.page.sortModel()->index(0, QFileModel::ColumnActions));
+        QCOMPARE(scans.count(), 0);
+        QVERIFY(m_records.empty());
+        QVERIFY(list.page.emptyView()->isVisible());
+        QTRY_VERIFY(anyDialog.failure().endsWith(QLatin1String("in time")));
+        QVERIFY(!anyDialog.answered());
+    }
+
+    void theRenameEditorRefusesPathCharactersAndKeepsEmptyNames_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain") << "Holiday" << "Holiday";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Zoë 日本") << QString::fromUtf8("Zoë 日本");
+        QTest::newRow("path characters dropped") << "a\\b/c:d*e?f\"g<h>i|j" << "abcdefghij";
+        QTest::newRow("empty keeps the name") << "" << "Phone 1";
+    }
+
+    void theRenameEditorRefusesPathCharactersAndKeepsEmptyNames()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        const QString scanned = folder(QStringLiteral("rename-") + QString(QTest::currentDataTag()).left(5));
+        if (!QFileInfo::exists(scanned))
+            QVERIFY(BackupFolderFixture::write(scanned + QStringLiteral("/r"), backupOf("RENAME-1", Wat_Ui::WhatsApp)));
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list.page));
+        listFolder(list, scanned);
+        QTKDataTableView* table = list.page.tableView();
+        table->edit(list.page.sortModel()->index(0, QFileModel::ColumnName));
+        auto* editor = table->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("Phone 1"));
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        // One character at a time, as typing goes through the validator.
+        for (const QChar character : typed)
+            editor->insert(QString(character));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits after the editor has seen the key.
+        QTRY_VERIFY(!table->viewport()->findChild<QLineEdit*>());
+        const auto* record = static_cast<QBackupChunk*>(m_records.front());
+        QCOMPARE(QString::fromStdString(record->getName()), stored);
+        QCOMPARE(list.page.sortModel()->index(0, QFileModel::ColumnName).data().toString(), stored);
+    }
+
+    void grantingDiskAccessSwapsThePanelForTheStartButton()
+    {
+        std::atomic<bool> granted{false};
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.setDiskAccessCheck([&granted] { return granted.load(); });
+        list.page.show();
+        QVERIFY(list.page.diskAccessPanel()->isVisible());
+        QVERIFY(list.page.permissionButton()->isVisible());
+        QVERIFY(!list.page.startButton()->isVisible());
+        QTest::qWait(600);
+        QVERIFY(list.page.diskAccessPanel()->isVisible());
+        granted = true;
+        QTRY_VERIFY(!list.page.diskAccessPanel()->isVisible());
+        QVERIFY(!list.page.permissionButton()->isVisible());
+        QVERIFY(list.page.startButton()->isVisible());
+    }
+
+    void hidingThePageEndsThePoll()
+    {
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.setDiskAccessCheck([] { return false; });
+        list.page.show();
+        QVERIFY(list.page.permissionButton()->isVisible());
+        list.page.hide();
+        QVERIFY(list.page.diskAccessPanel()->isHidden());
+        QVERIFY(list.page.permissionButton()->isHidden());
+        list.page.setDiskAccessCheck([] { return true; });
+        list.page.show();
+        QVERIFY(!list.page.diskAccessPanel()->isVisible());
+        QVERIFY(!list.page.permissionButton()->isVisible());
+        QVERIFY(list.page.startButton()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestBackupListPage)
+#include "tst_backuplistpage.moc"

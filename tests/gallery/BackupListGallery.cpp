@@ -1,0 +1,84 @@
+#include "BackupListGallery.h"
+
+#include "QBackupChunk.h"
+#include "QBackupFileListWgt.h"
+#include "QBackupFileSortModel.h"
+#include "QFileModel.h"
+#include "QTKDataTableView.h"
+#include "QTransferSubject.h"
+
+#include <QCoreApplication>
+#include <QLatin1String>
+#include <QString>
+#include <QTimer>
+
+#include <vector>
+
+namespace {
+
+class GalleryApp : public QTransferSubject
+{
+public:
+    int appType() override { return 1; }
+    int projectype() override { return 1; }
+};
+
+struct GalleryBackup
+{
+    const char* name;
+    const char* model;
+    const char* version;
+    const char* date;
+    const char* size;
+    bool encrypted;
+};
+
+// The records live as long as the gallery.
+std::vector<IBaseChunk*>* galleryRecords(bool filled)
+{
+    auto* records = new std::vector<IBaseChunk*>;
+    if (!filled)
+        return records;
+    const GalleryBackup backups[] = {
+        {"Mara's iPhone", "iPhone 14 Pro", "17.5.1", "2024-03-09 14:05", "2.31 GB", false},
+        {"Work phone", "iPhone 13 mini", "16.7.2", "2024-01-22 09:41", "812.40 MB", true},
+        {"Léon's iPhone", "iPhone 15", "18.0", "2024-05-30 20:17", "5.07 GB", false},
+    };
+    long long insertTime = 1700000000000LL;
+    for (const GalleryBackup& backup : backups) {
+        auto* record = new QBackupChunk;
+        record->setName(backup.name);
+        record->setModel(backup.model);
+        record->setIOSVersion(backup.version);
+        record->setDateTime(backup.date);
+        record->setSize(backup.size);
+        record->setIsProtected(backup.encrypted);
+        record->setBackupPath("/nonexistent");
+        record->setInsertTime(insertTime++);
+        records->push_back(record);
+    }
+    return records;
+}
+
+} // namespace
+
+QWidget* createBackupListPage(const QString& name)
+{
+    const bool filled = name == QLatin1String("backup-list");
+    if (!filled && name != QLatin1String("backup-list-empty"))
+        return nullptr;
+    static GalleryApp app;
+    auto* page = new QBackupFileListWgt;
+    app.attach(page);
+    page->updateToChange();
+    page->resize(1000, 640);
+    page->setTitle(QCoreApplication::translate("QBackupFileListWgt", "Export %1 data to computer").arg(QStringLiteral("WhatsApp")));
+    page->setBtnText(QCoreApplication::translate("QBackupFileListWgt", "Export to Computer"));
+    page->setFileDatas(galleryRecords(filled));
+    if (filled) {
+        QTimer::singleShot(0, page, [page] {
+            page->tableView()->edit(page->sortModel()->index(2, QFileModel::ColumnName));
+        });
+    }
+    return page;
+}
