@@ -1,5 +1,6 @@
 // The media stream helpers over the real codec library and small media files.
 
+#include "HeifFixture.h"
 #include "MediaFixtures.h"
 #include "MMLog.h"
 #include "QAppFileNode.h"
@@ -78,6 +79,7 @@ private slots:
     void thumbnailSizes_data();
     void thumbnailSizes();
     void turnedCoverFollowsItsOrientation();
+    void heicThumbnailShowsTheMainPicture();
     void concurrentThumbnailsAgree();
     void heicBecomesJpegOfItsSize();
     void fileSuffixFromDecodedFormat_data();
@@ -160,6 +162,16 @@ void TestStreamManager::turnedCoverFollowsItsOrientation()
     QVERIFY(!QStreamManager::getStreamImage(static_cast<const char*>(nullptr), 160, 160));
     QVERIFY(!QStreamManager::getStreamImage(static_cast<void*>(nullptr), 160, 160));
     QVERIFY(!QStreamManager::getStreamImage(m_media.utf8("garbage.bin").constData(), 160, 160));
+}
+
+void TestStreamManager::heicThumbnailShowsTheMainPicture()
+{
+    const QString path = m_media.path("two pictures.heic");
+    QVERIFY(writeTwoPictureHeic(path, 0xe0));
+    std::unique_ptr<QImage> image(QStreamManager::getStreamImage(path.toUtf8().constData(), 100, 100));
+    QVERIFY(image);
+    QCOMPARE(image->size(), QSize(100, 50));
+    QVERIFY(qGray(image->pixel(50, 25)) > 180);
 }
 
 void TestStreamManager::concurrentThumbnailsAgree()
