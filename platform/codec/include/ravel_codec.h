@@ -61,6 +61,12 @@ const char* devcodec_prober_format_name(const devcodec_prober_t* prober);
 int devcodec_prober_has_audio(const devcodec_prober_t* prober);
 /* A video track or a picture; a cover picture of a song does not count. */
 int devcodec_prober_has_picture(const devcodec_prober_t* prober);
+/* The codec ids of the picture and of the sound, 0 when there is none or the
+ * library has no id for it: the library's own numbers (28 H.264, 8 Motion
+ * JPEG, 13 MPEG-4 part 2, 169 VP9, 0x48323635 "H265" for HEVC and HEIC,
+ * 86017 MP3, 86018 AAC, 65536 16-bit PCM, ...), not FFmpeg's. */
+unsigned devcodec_prober_video_codec(const devcodec_prober_t* prober);
+unsigned devcodec_prober_audio_codec(const devcodec_prober_t* prober);
 /* Metadata by key, null when absent. Keys besides the container's own tags:
  * "cover_image" (the attached picture's encoded bytes) and, for a HEIC file
  * whose main picture is not its first, "thumbnail_index" (the main

@@ -105,6 +105,16 @@ int devcodec_prober_has_picture(const devcodec_prober_t* prober)
     return prober && prober->prober.hasPicture() ? 1 : 0;
 }
 
+unsigned devcodec_prober_video_codec(const devcodec_prober_t* prober)
+{
+    return prober ? prober->prober.videoCodec() : 0;
+}
+
+unsigned devcodec_prober_audio_codec(const devcodec_prober_t* prober)
+{
+    return prober ? prober->prober.audioCodec() : 0;
+}
+
 const devcodec_metadata_t* devcodec_prober_metadata(devcodec_prober_t* prober, const char* key)
 {
     if (!prober || !key)

@@ -1,5 +1,7 @@
 #include "MediaProber.h"
 
+#include "CodecTables.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -107,6 +109,7 @@ void MediaProber::close()
     m_rotation = m_mirror = 0;
     m_duration = 0;
     m_canSeek = false;
+    m_videoCodec = m_audioCodec = 0;
     m_metadata.clear();
 }
 
@@ -128,6 +131,7 @@ bool MediaProber::openHeif()
     }
     m_heif = std::move(heif);
     m_formatName = "HEIC";
+    m_videoCodec = libraryCodecId(AV_CODEC_ID_HEVC);
     m_hasPicture = true;
     return selectImageLocked(0);
 }
@@ -143,6 +147,8 @@ bool MediaProber::openWithFfmpeg()
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* stream = context->streams[i];
         if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            if (!m_hasAudio)
+                m_audioCodec = libraryCodecId(stream->codecpar->codec_id);
             m_hasAudio = true;
         } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
             if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) {
@@ -151,6 +157,7 @@ bool MediaProber::openWithFfmpeg()
             } else if (!m_hasPicture) {
                 m_hasPicture = true;
                 m_videoIndex = static_cast<int>(i);
+                m_videoCodec = libraryCodecId(stream->codecpar->codec_id);
                 m_width = stream->codecpar->width;
                 m_height = stream->codecpar->height;
                 m_rotation = streamRotation(stream);

@@ -40,6 +40,9 @@ public:
     void setOrientation(int rotation, int mirror);
     int64_t duration() const { return m_duration; }
     bool canSeek() const { return m_canSeek; }
+    // The library's codec ids (CodecTables.h) of the picture and the sound; 0 when none.
+    unsigned videoCodec() const { return m_videoCodec; }
+    unsigned audioCodec() const { return m_audioCodec; }
     // A BMP file in memory (see encodeBmp) or null.
     unsigned char* decodeFrame(int64_t time, int width, int height);
 
@@ -68,6 +71,8 @@ private:
     int m_mirror = 0;
     int64_t m_duration = 0;
     bool m_canSeek = false;
+    unsigned m_videoCodec = 0;
+    unsigned m_audioCodec = 0;
     std::map<std::string, Metadata> m_metadata;
 };
 
