@@ -27,11 +27,18 @@ extern "C" {
 typedef struct devcodec_stream devcodec_stream_t;
 typedef struct devcodec_prober devcodec_prober_t;
 typedef struct devcodec_metadata devcodec_metadata_t;
+typedef struct devcodec_player devcodec_player_t;
+typedef struct devcodec_interrupt devcodec_interrupt_t;
+/* Called on the library's threads with a frame valid during the call only. */
+typedef void (*devcodec_frame_callback)(void* context, void* frame);
 
 /* ---- read streams ---- */
 
 /* Opens path (UTF-8) for reading; flags 0. Null when it cannot be read. */
 devcodec_stream_t* devcodec_stream_open_file(const char* path, int flags);
+/* As devcodec_stream_open_file; its reads fail once interrupt is set. */
+devcodec_stream_t* devcodec_stream_open_file_interruptible(const char* path, int flags,
+                                                           devcodec_interrupt_t* interrupt);
 /* A stream over length bytes; copy 1 takes a copy, 0 reads them in place
  * (they must then outlive the stream). */
 devcodec_stream_t* devcodec_stream_open_memory(const void* bytes, int64_t length, int copy);
@@ -98,6 +105,86 @@ unsigned char* devcodec_prober_decode_frame(devcodec_prober_t* prober, int64_t t
 void devcodec_prober_free_frame(unsigned char* frame);
 void devcodec_prober_close(devcodec_prober_t* prober);
 void devcodec_prober_release(devcodec_prober_t* prober);
+
+/* ---- players ----
+ * A player decodes on its own threads and hands pictures to the frame
+ * callbacks when its clock reaches them. The clock is a steady wall clock;
+ * sound is decoded for the PCM blocks but played through a null sink. */
+
+/* kind: -1 for files and streams, 3 for URLs (opened as streams too). */
+devcodec_player_t* devcodec_player_create(int kind);
+/* Opens a stream (the player keeps its own hold); previews come at width x
+ * height, or at the picture's size for 0 x 0. The first picture is shown at
+ * once; the player is then paused at 0. */
+int devcodec_player_open_stream(devcodec_player_t* player, devcodec_stream_t* stream, int width, int height,
+                                int reserved1, int reserved2);
+/* Stops the threads; no callback runs once it returns. */
+void devcodec_player_release(devcodec_player_t* player);
+int devcodec_player_play(devcodec_player_t* player);
+int devcodec_player_pause(devcodec_player_t* player);
+/* Pauses and goes back to 0. */
+void devcodec_player_stop(devcodec_player_t* player);
+/* 1 while playing, 0 otherwise. */
+int devcodec_player_play_state(devcodec_player_t* player);
+int64_t devcodec_player_duration(devcodec_player_t* player);
+/* The clock, within 0 and the duration; 0 when nothing is open. */
+int64_t devcodec_player_current_time(devcodec_player_t* player);
+/* The time of the picture shown last; INT64_MIN before the first. */
+int64_t devcodec_player_video_time(devcodec_player_t* player);
+/* Non-zero once playing reached the end; play starts again from 0. */
+int devcodec_player_is_end(devcodec_player_t* player);
+/* Moves to time; the first picture from there is shown even when paused. */
+int devcodec_player_seek(devcodec_player_t* player, int64_t time);
+/* Between begin and end (a slider being dragged) seeks show the nearest key
+ * frame; end seeks to the last time exactly. window is not used. */
+void devcodec_player_seek_begin(devcodec_player_t* player, int64_t window);
+void devcodec_player_seek_end(devcodec_player_t* player);
+/* Pauses and shows the next (+1) or previous (-1) picture; 0 when there is none. */
+int devcodec_player_frame_step(devcodec_player_t* player, int direction);
+/* 0 to 200 (more is taken as 200); 100 keeps the sound as recorded. Between
+ * devcodec_player_volume_update(1) and (0) a change waits for the (0). */
+void devcodec_player_set_volume(devcodec_player_t* player, unsigned volume);
+void devcodec_player_volume_update(devcodec_player_t* player, int holding);
+/* The current picture goes to the callbacks again. */
+void devcodec_player_refresh_frame(devcodec_player_t* player);
+/* The time a PCM block covers, in microseconds (50000 by default). */
+void devcodec_player_set_param(devcodec_player_t* player, int64_t value);
+/* 1 switches the pictures off, 2 the sound, 3 both; 0 (refused) for other
+ * values and when nothing would be left to play. */
+int devcodec_player_apply_open_param(devcodec_player_t* player, uint32_t value);
+int devcodec_player_has_video(devcodec_player_t* player);
+int devcodec_player_has_audio(devcodec_player_t* player);
+int devcodec_player_video_width(devcodec_player_t* player);
+int devcodec_player_video_height(devcodec_player_t* player);
+/* The display aspect ratio, reduced (e.g. 16, 9); (0, 0) without picture. */
+void devcodec_player_display_aspect(devcodec_player_t* player, int* numerator, int* denominator);
+void devcodec_player_set_preview_callback(devcodec_player_t* player, devcodec_frame_callback callback, void* context);
+void devcodec_player_set_original_callback(devcodec_player_t* player, devcodec_frame_callback callback,
+                                           void* context);
+/* The sound of the last PCM window up to the clock (which 1): a 44-byte WAV
+ * header (mono, 16 bits, sample rate at bytes 24 to 27, data byte count at 40
+ * to 43) and the samples' magnitudes scaled by the volume, as unsigned 16-bit
+ * values. Null without sound or samples. */
+unsigned char* devcodec_player_pcm_block(devcodec_player_t* player, int which);
+void devcodec_player_free_pcm_block(unsigned char* block);
+/* The current picture at width x height (0 x 0 its own size) as a BMP file;
+ * its length in *length. Null before the first picture. */
+unsigned char* devcodec_player_snapshot(devcodec_player_t* player, int width, int height, int reserved,
+                                        int* length);
+void devcodec_player_free_snapshot(unsigned char* image);
+/* The player's interrupt; devcodec_interrupt(handle, 1) makes the blocking
+ * reads of its streams fail, 0 lets them run again. */
+devcodec_interrupt_t* devcodec_player_interrupt_handle(devcodec_player_t* player);
+void devcodec_interrupt(devcodec_interrupt_t* interrupt, int on);
+
+/* ---- frames given to the callbacks ---- */
+
+/* 0: planar YUV 4:2:0, three planes; 30: packed BGRA, one plane. */
+int devcodec_frame_format(const void* frame);
+int devcodec_frame_width(const void* frame);
+int devcodec_frame_height(const void* frame);
+const uint8_t* devcodec_frame_data(const void* frame, int plane);
+int devcodec_frame_line_size(const void* frame, int plane);
 
 #pragma GCC visibility pop
 

@@ -74,18 +74,6 @@ Picture orient(const Picture& picture, int rotation, bool mirror)
 
 namespace {
 
-void put16(unsigned char* at, uint32_t value)
-{
-    at[0] = static_cast<unsigned char>(value);
-    at[1] = static_cast<unsigned char>(value >> 8);
-}
-
-void put32(unsigned char* at, uint32_t value)
-{
-    put16(at, value & 0xffff);
-    put16(at + 2, value >> 16);
-}
-
 constexpr size_t kBmpHeaderSize = 14 + 40;
 
 } // namespace
@@ -101,14 +89,14 @@ unsigned char* encodeBmp(const Picture& picture, size_t* length)
         return nullptr;
     bmp[0] = 'B';
     bmp[1] = 'M';
-    put32(bmp + 2, static_cast<uint32_t>(total));
-    put32(bmp + 10, kBmpHeaderSize);
-    put32(bmp + 14, 40);
-    put32(bmp + 18, static_cast<uint32_t>(picture.width));
-    put32(bmp + 22, static_cast<uint32_t>(picture.height));
-    put16(bmp + 26, 1);
-    put16(bmp + 28, 32);
-    put32(bmp + 34, static_cast<uint32_t>(rowBytes * picture.height));
+    putLittleEndian32(bmp + 2, static_cast<uint32_t>(total));
+    putLittleEndian32(bmp + 10, kBmpHeaderSize);
+    putLittleEndian32(bmp + 14, 40);
+    putLittleEndian32(bmp + 18, static_cast<uint32_t>(picture.width));
+    putLittleEndian32(bmp + 22, static_cast<uint32_t>(picture.height));
+    putLittleEndian16(bmp + 26, 1);
+    putLittleEndian16(bmp + 28, 32);
+    putLittleEndian32(bmp + 34, static_cast<uint32_t>(rowBytes * picture.height));
     for (int y = 0; y < picture.height; ++y)
         std::memcpy(bmp + kBmpHeaderSize + rowBytes * (picture.height - 1 - y),
                     picture.pixels.data() + rowBytes * y, rowBytes);

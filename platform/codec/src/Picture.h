@@ -34,6 +34,18 @@ inline bool swapsSides(int rotation)
     return rotation == 90 || rotation == 270;
 }
 
+inline void putLittleEndian16(unsigned char* at, uint32_t value)
+{
+    at[0] = static_cast<unsigned char>(value);
+    at[1] = static_cast<unsigned char>(value >> 8);
+}
+
+inline void putLittleEndian32(unsigned char* at, uint32_t value)
+{
+    putLittleEndian16(at, value & 0xffff);
+    putLittleEndian16(at + 2, value >> 16);
+}
+
 // A bottom-up 32-bit BMP file; malloc'd, freed with std::free.
 unsigned char* encodeBmp(const Picture& picture, size_t* length = nullptr);
 

@@ -58,7 +58,7 @@ void ReadStream::release()
 
 int64_t ReadStream::readAt(int64_t offset, void* buffer, int64_t count)
 {
-    if (offset < 0 || count < 0 || (!buffer && count > 0))
+    if (offset < 0 || count < 0 || (!buffer && count > 0) || (m_interrupt && m_interrupt->load()))
         return -1;
     const int64_t wanted = std::min(count, std::max<int64_t>(0, m_size - offset));
     if (wanted == 0)

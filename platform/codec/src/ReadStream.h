@@ -30,6 +30,9 @@ public:
     // Reads from the stream's own position on.
     int64_t read(void* buffer, int64_t count);
 
+    // Reads fail once the flag turns true (a player's interrupt).
+    void setInterrupt(std::shared_ptr<std::atomic<bool>> flag) { m_interrupt = std::move(flag); }
+
     void setKey(const std::string& name, const std::string& value);
     const char* key(const std::string& name);
 
@@ -45,6 +48,7 @@ private:
     int64_t m_size = 0;
     int64_t m_position = 0;
     std::map<std::string, std::string> m_keys;
+    std::shared_ptr<std::atomic<bool>> m_interrupt;
 };
 
 // Holds a stream for a scope or an owner.
