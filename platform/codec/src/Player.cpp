@@ -158,6 +158,20 @@ bool Player::open(ReadStream* stream, int width, int height)
     }
     if (m_audio)
         m_audioRate = m_audio->sample_rate;
+    // What the threads and the queries read, fixed here: the decoders and the
+    // demuxer change their own fields while they run.
+    if (m_video) {
+        m_videoWidth = m_video->width;
+        m_videoHeight = m_video->height;
+        m_videoBase = context->streams[m_videoIndex]->time_base;
+        AVRational sample = av_guess_sample_aspect_ratio(context, context->streams[m_videoIndex], nullptr);
+        if (sample.num <= 0 || sample.den <= 0)
+            sample = AVRational{1, 1};
+        av_reduce(&m_aspectNumerator, &m_aspectDenominator, static_cast<int64_t>(m_videoWidth) * sample.num,
+                  static_cast<int64_t>(m_videoHeight) * sample.den, INT_MAX);
+    }
+    if (m_audio)
+        m_audioBase = context->streams[m_audioIndex]->time_base;
     m_previewWidth = std::max(0, width);
     m_previewHeight = std::max(0, height);
     m_open = true;
@@ -176,11 +190,10 @@ int64_t Player::clockLocked() const
     return m_clockBase + elapsed.count();
 }
 
-int64_t Player::streamTime(int64_t timestamp, int streamIndex) const
+int64_t Player::streamTime(int64_t timestamp, const AVRational& base) const
 {
     if (timestamp == AV_NOPTS_VALUE)
         return AV_NOPTS_VALUE;
-    const AVRational base = m_input->context()->streams[streamIndex]->time_base;
     return av_rescale_q(timestamp, base, AV_TIME_BASE_Q) - m_startTime;
 }
 
@@ -302,7 +315,7 @@ void Player::decodePacket(AVPacket* packet, int serial, int64_t target, bool acc
 
 void Player::keepPicture(AVFrame* frame, int serial, int64_t target, bool accurate)
 {
-    const int64_t pts = streamTime(frame->best_effort_timestamp, m_videoIndex);
+    const int64_t pts = streamTime(frame->best_effort_timestamp, m_videoBase);
     if (accurate && pts != AV_NOPTS_VALUE && pts < target - m_frameInterval / 2)
         return;
     auto picture = std::make_shared<VideoPicture>();
@@ -321,7 +334,7 @@ void Player::keepPicture(AVFrame* frame, int serial, int64_t target, bool accura
 
 void Player::keepSound(AVFrame* frame, int serial, int64_t target, bool accurate)
 {
-    const int64_t pts = streamTime(frame->best_effort_timestamp, m_audioIndex);
+    const int64_t pts = streamTime(frame->best_effort_timestamp, m_audioBase);
     const int64_t length = av_rescale(frame->nb_samples, AV_TIME_BASE, std::max(1, frame->sample_rate));
     if (accurate && pts != AV_NOPTS_VALUE && pts + length < target)
         return;
@@ -641,32 +654,22 @@ bool Player::hasAudio() const
 int Player::videoWidth() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_video ? m_video->width : 0;
+    return m_videoWidth;
 }
 
 int Player::videoHeight() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_video ? m_video->height : 0;
+    return m_videoHeight;
 }
 
 void Player::displayAspect(int* numerator, int* denominator) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    int num = 0;
-    int den = 0;
-    if (m_video && m_video->width > 0 && m_video->height > 0) {
-        AVRational sample = av_guess_sample_aspect_ratio(m_input->context(), m_input->context()->streams[m_videoIndex],
-                                                         nullptr);
-        if (sample.num <= 0 || sample.den <= 0)
-            sample = AVRational{1, 1};
-        av_reduce(&num, &den, static_cast<int64_t>(m_video->width) * sample.num,
-                  static_cast<int64_t>(m_video->height) * sample.den, INT_MAX);
-    }
     if (numerator)
-        *numerator = num;
+        *numerator = m_aspectNumerator;
     if (denominator)
-        *denominator = den;
+        *denominator = m_aspectDenominator;
 }
 
 void Player::setPreviewCallback(FrameCallback callback, void* context)

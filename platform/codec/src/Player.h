@@ -18,6 +18,10 @@
 #include <thread>
 #include <vector>
 
+extern "C" {
+#include <libavutil/rational.h>
+}
+
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -109,7 +113,7 @@ private:
     void present(std::unique_lock<std::mutex>& lock, const std::shared_ptr<VideoPicture>& picture);
     bool seekLocked(std::unique_lock<std::mutex>& lock, int64_t time);
     int64_t clockLocked() const;
-    int64_t streamTime(int64_t timestamp, int streamIndex) const;
+    int64_t streamTime(int64_t timestamp, const AVRational& base) const;
     bool decodeMayRunLocked() const;
     void shutDown();
 
@@ -125,6 +129,12 @@ private:
     int m_previewWidth = 0;
     int m_previewHeight = 0;
     int m_audioRate = 0;
+    int m_videoWidth = 0;
+    int m_videoHeight = 0;
+    int m_aspectNumerator = 0;
+    int m_aspectDenominator = 0;
+    AVRational m_videoBase{1, 1};
+    AVRational m_audioBase{1, 1};
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -8,7 +8,7 @@ namespace ravel {
 
 ReadStream* ReadStream::openFile(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
     if (!file)
         return nullptr;
     struct stat info {};
