@@ -109,7 +109,8 @@ void devcodec_prober_release(devcodec_prober_t* prober);
 /* ---- players ----
  * A player decodes on its own threads and hands pictures to the frame
  * callbacks when its clock reaches them. The clock is a steady wall clock;
- * sound is decoded for the PCM blocks but played through a null sink. */
+ * sound plays through the desktop's PulseAudio server, or through a null sink
+ * (silently, on the clock alone) when there is none or PARLOWE_AUDIO=null. */
 
 /* kind: -1 for files and streams, 3 for URLs (opened as streams too). */
 devcodec_player_t* devcodec_player_create(int kind);

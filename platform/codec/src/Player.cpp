@@ -1,5 +1,6 @@
 #include "Player.h"
 
+#include "AudioSink.h"
 #include "CodecTables.h"
 #include "Picture.h"
 #include "StreamIo.h"
@@ -26,6 +27,8 @@ constexpr size_t kMaxPictures = 6;
 constexpr int64_t kSoundAhead = 3000000;
 constexpr int64_t kSoundBehind = 1000000;
 constexpr auto kIdleWait = std::chrono::milliseconds(20);
+// How far ahead of the clock sound goes to the sink.
+constexpr int64_t kSinkLead = 200000;
 constexpr auto kStepWait = std::chrono::seconds(5);
 constexpr unsigned kMaxVolume = 200;
 constexpr size_t kWavHeaderSize = 44;
@@ -99,10 +102,11 @@ void Player::shutDown()
     }
     m_interrupt->store(true);
     m_changed.notify_all();
-    for (std::thread* thread : {&m_demuxThread, &m_decodeThread, &m_presentThread}) {
+    for (std::thread* thread : {&m_demuxThread, &m_decodeThread, &m_presentThread, &m_soundThread}) {
         if (thread->joinable())
             thread->join();
     }
+    m_sink.reset();
     for (Packet& packet : m_packets)
         av_packet_free(&packet.packet);
     m_packets.clear();
@@ -179,6 +183,8 @@ bool Player::open(ReadStream* stream, int width, int height)
     m_demuxThread = std::thread(&Player::demuxLoop, this);
     m_decodeThread = std::thread(&Player::decodeLoop, this);
     m_presentThread = std::thread(&Player::presentLoop, this);
+    if (m_audio && (m_sink = AudioSink::open(m_audioRate)))
+        m_soundThread = std::thread(&Player::soundLoop, this);
     return true;
 }
 
@@ -459,6 +465,64 @@ void Player::presentLoop()
     }
 }
 
+// ---- sound thread ----
+
+template <typename Visit>
+void Player::forEachSampleLocked(int64_t begin, int64_t end, Visit visit) const
+{
+    for (const Sound& sound : m_sounds) {
+        for (size_t i = 0; i < sound.samples.size(); ++i) {
+            const int64_t at = sound.pts + av_rescale(static_cast<int64_t>(i), AV_TIME_BASE, m_audioRate);
+            if (at >= begin && at < end)
+                visit(at, sound.samples[i]);
+        }
+    }
+}
+
+void Player::soundLoop()
+{
+    std::vector<int16_t> out;
+    bool running = false;
+    int serial = 0;
+    int64_t cursor = 0;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopping) {
+        const bool wanted = m_playing && !(m_openParameter & kOpenNoSound);
+        if (running && (!wanted || serial != m_serial)) {
+            // Paused or moved: what the server still holds is not heard.
+            running = false;
+            lock.unlock();
+            m_sink->flush();
+            lock.lock();
+            continue;
+        }
+        if (!wanted) {
+            m_changed.wait_for(lock, kIdleWait);
+            continue;
+        }
+        const int64_t now = clockLocked();
+        if (!running) {
+            running = true;
+            serial = m_serial;
+            cursor = now;
+        }
+        out.clear();
+        forEachSampleLocked(cursor, now + kSinkLead, [this, &out, &cursor](int64_t at, int16_t sample) {
+            const int64_t scaled = static_cast<int64_t>(sample) * m_volume / 100;
+            out.push_back(static_cast<int16_t>(std::max<int64_t>(INT16_MIN, std::min<int64_t>(INT16_MAX, scaled))));
+            cursor = at + 1;
+        });
+        if (!out.empty()) {
+            lock.unlock();
+            const bool written = m_sink->write(out.data(), out.size());
+            lock.lock();
+            if (!written)
+                break;
+        }
+        m_changed.wait_for(lock, kIdleWait);
+    }
+}
+
 // ---- controls ----
 
 bool Player::play()
@@ -692,16 +756,11 @@ unsigned char* Player::pcmBlock()
     const int64_t end = clockLocked();
     const int64_t begin = end - m_pcmWindow;
     std::vector<uint16_t> levels;
-    for (const Sound& sound : m_sounds) {
-        for (size_t i = 0; i < sound.samples.size(); ++i) {
-            const int64_t at = sound.pts + av_rescale(static_cast<int64_t>(i), AV_TIME_BASE, m_audioRate);
-            if (at < begin || at >= end)
-                continue;
-            // Level views read the samples as unsigned: they get magnitudes.
-            const uint64_t magnitude = static_cast<uint64_t>(std::abs(static_cast<int>(sound.samples[i]))) * m_volume / 100;
-            levels.push_back(static_cast<uint16_t>(std::min<uint64_t>(magnitude, 65535)));
-        }
-    }
+    forEachSampleLocked(begin, end, [this, &levels](int64_t, int16_t sample) {
+        // Level views read the samples as unsigned: they get magnitudes.
+        const uint64_t magnitude = static_cast<uint64_t>(std::abs(static_cast<int>(sample))) * m_volume / 100;
+        levels.push_back(static_cast<uint16_t>(std::min<uint64_t>(magnitude, 65535)));
+    });
     if (levels.empty())
         return nullptr;
     const uint32_t dataBytes = static_cast<uint32_t>(levels.size() * 2);

@@ -3,8 +3,10 @@
 // A media player over one read stream: a demux thread reads packets, a decode
 // thread turns them into planar YUV 4:2:0 pictures and 16-bit mono sound, and
 // a present thread hands each picture to the frame callbacks when the clock
-// reaches it. The clock is a steady wall clock: sound goes to a null sink
-// (nothing is played aloud) and is kept for the PCM blocks of level views.
+// reaches it. The clock is a steady wall clock; a sound thread feeds the
+// desktop's sound server a little ahead of it, or sound goes to a null sink
+// when there is no sound server (see AudioSink), and is kept for the PCM
+// blocks of level views either way.
 
 #include "ReadStream.h"
 
@@ -28,6 +30,7 @@ struct AVPacket;
 
 namespace ravel {
 
+class AudioSink;
 class FormatInput;
 
 // What a frame callback gets: valid only during the call.
@@ -106,6 +109,9 @@ private:
     void demuxLoop();
     void decodeLoop();
     void presentLoop();
+    void soundLoop();
+    template <typename Visit>
+    void forEachSampleLocked(int64_t begin, int64_t end, Visit visit) const;
     bool openDecoder(int streamIndex, AVCodecContext** decoder);
     void decodePacket(AVPacket* packet, int serial, int64_t target, bool accurate);
     void keepPicture(AVFrame* frame, int serial, int64_t target, bool accurate);
@@ -170,6 +176,8 @@ private:
     std::thread m_demuxThread;
     std::thread m_decodeThread;
     std::thread m_presentThread;
+    std::unique_ptr<AudioSink> m_sink;
+    std::thread m_soundThread;
 };
 
 } // namespace ravel

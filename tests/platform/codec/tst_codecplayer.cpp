@@ -86,6 +86,9 @@ private slots:
     void pcmBlocksCarryAWavHeader();
     void volumeZeroGivesSilentLevels();
     void soundOnlyPlaysOnTheWallClock();
+    void playsWithoutASoundServer();
+    void soundReachesTheSink_data();
+    void soundReachesTheSink();
     void openParameters_data();
     void openParameters();
     void refusesWhatIsNoMedia();
@@ -286,6 +289,48 @@ void TestCodecPlayer::soundOnlyPlaysOnTheWallClock()
     QVERIFY(devcodec_player_play(player.get()));
     QVERIFY(!devcodec_player_is_end(player.get()));
     QVERIFY(devcodec_player_current_time(player.get()) < kSecond);
+}
+
+void TestCodecPlayer::playsWithoutASoundServer()
+{
+    // The test sandbox has no sound server: the player falls back to the null sink.
+    qunsetenv("PARLOWE_AUDIO");
+    PlayerPtr player = openPlayer(m_media.utf8("song.m4a"));
+    qputenv("PARLOWE_AUDIO", "null");
+    QVERIFY(player);
+    QVERIFY(devcodec_player_play(player.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player.get()), 15000);
+}
+
+void TestCodecPlayer::soundReachesTheSink_data()
+{
+    QTest::addColumn<unsigned>("volume");
+    QTest::newRow("as recorded") << 100u;
+    QTest::newRow("muted") << 0u;
+}
+
+void TestCodecPlayer::soundReachesTheSink()
+{
+    QFETCH(unsigned, volume);
+    QTemporaryDir work;
+    const QString heard = work.filePath("heard.raw");
+    qputenv("PARLOWE_AUDIO", "file:" + heard.toUtf8());
+    PlayerPtr player = openPlayer(m_media.utf8("song.m4a"));
+    qputenv("PARLOWE_AUDIO", "null");
+    QVERIFY(player);
+    devcodec_player_set_volume(player.get(), volume);
+    QVERIFY(devcodec_player_play(player.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player.get()), 15000);
+    player.reset();
+    QFile file(heard);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray samples = file.readAll();
+    // The 2 s tone at 44.1 kHz, 2 bytes a sample, each sample once.
+    QVERIFY2(qAbs(samples.size() - 2 * 44100 * 2) < 44100 * 2 / 5, qPrintable(QString::number(samples.size())));
+    int loudest = 0;
+    for (int i = 0; i + 1 < samples.size(); i += 2)
+        loudest = qMax(loudest, qAbs(int(qFromLittleEndian<qint16>(samples.constData() + i))));
+    QCOMPARE(loudest > 1000, volume > 0);
 }
 
 void TestCodecPlayer::openParameters_data()
