@@ -229,6 +229,8 @@ private slots:
         QCOMPARE(window->stops, 1);
         for (const QString& folder : MainWindow::temporaryFolders())
             QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+        // The work folders' own parent goes with them once it is empty.
+        QVERIFY(!QFileInfo::exists(QTKProjectPath::getAppDataPath(QString(), QString()) + QStringLiteral("/Temp")));
         QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
     }
 
