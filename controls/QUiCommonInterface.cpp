@@ -53,18 +53,20 @@ void QUiCommonInterface::Sleep(long long microseconds)
         QThread::usleep(static_cast<unsigned long>(microseconds));
 }
 
-void QUiCommonInterface::showFileInFolder(std::string path)
+bool QUiCommonInterface::showFileInFolder(std::string path)
 {
     QString item = QString::fromStdString(path);
     item.replace(QStringLiteral("//"), QStringLiteral("/"));
     item.replace(QLatin1Char('\\'), QLatin1Char('/'));
     item.replace(QStringLiteral("//"), QStringLiteral("/"));
     if (revealThroughFileManager(item))
-        return;
+        return true;
     const QFileInfo info(item);
     const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-        MMLog("[UI] Could not open the folder %s", folder.toUtf8().constData());
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        return true;
+    MMLog("[UI] Could not open the folder %s", folder.toUtf8().constData());
+    return false;
 }
 
 void QUiCommonInterface::shutdownComputer()

@@ -19,7 +19,8 @@ public:
     static void Sleep(long long microseconds);
 
     // Opens the file manager on the folder of path with the item selected.
-    static void showFileInFolder(std::string path);
+    // False when neither a file manager nor the desktop could show it.
+    static bool showFileInFolder(std::string path);
     static void shutdownComputer();
     static void sleepComputer();
     static QString SystemVersionInfo();
