@@ -79,10 +79,14 @@ private slots:
     void markersFollowThePercentage_data();
     void markersFollowThePercentage();
     void comboRules();
+    void comboCaptionsFollowTheLanguage_data();
+    void comboCaptionsFollowTheLanguage();
     void oneDeviceIsNotEnough();
     void encryptedSourceAsksForItsPassword();
     void wrongBackupPasswordEndsOnTheFailPage();
     void destinationUnpluggedBetweenTheSteps();
+    void sourceUnpluggedDuringTheBackupStep();
+    void stopDuringTheRestoreStep();
     void findMyLeftOnReturnsToTheStart();
     void injectedFailureLeavesTheDestinationAsItWas_data();
     void injectedFailureLeavesTheDestinationAsItWas();
@@ -333,6 +337,37 @@ void tst_TransferFlow::markersFollowThePercentage()
     QVERIFY(shown);
 }
 
+void tst_TransferFlow::comboCaptionsFollowTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::newRow("English") << int(TK_PRO::LANG_ENGLISH) << "Source: " << "Destination: ";
+    QTest::newRow("German") << int(TK_PRO::LANG_GERMAN) << "Quelle: " << "Ziel: ";
+    // The full-width colon brings its own room.
+    QTest::newRow("Japanese") << int(TK_PRO::LANG_JAPANESE) << "転送元：" << "転送先：";
+    QTest::newRow("Chinese") << int(TK_PRO::LANG_CHINESE) << "源设备：" << "目标设备：";
+}
+
+void tst_TransferFlow::comboCaptionsFollowTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QTestInterfaceLanguage interfaceLanguage;
+    QVERIFY(interfaceLanguage.isLoaded());
+    interfaceLanguage.use(TK_PRO::LanguageType(language));
+    m_flow->retranslateUi();
+    chooseSides();
+    QShowComboBox* combos[] = {m_start->sourceCombo(), m_start->targetCombo()};
+    const QString captions[] = {source, destination};
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(combos[i]->drawText(), captions[i] + combos[i]->currentText());
+        // However narrow the box, its tool tip reads the whole text.
+        QCOMPARE(combos[i]->toolTip(), combos[i]->drawText());
+    }
+}
+
 void tst_TransferFlow::comboRules()
 {
     QShowComboBox* source = m_start->sourceCombo();
@@ -455,6 +490,49 @@ void tst_TransferFlow::destinationUnpluggedBetweenTheSteps()
     QTRY_VERIFY(answer.answered());
     QCOMPARE(shown, QStringLiteral("The device <a style='color: #2782e1;'>Tomas's iPhone(iPhone 13)</a> is "
                                    "disconnected. Please connect and try again."));
+}
+
+void tst_TransferFlow::sourceUnpluggedDuringTheBackupStep()
+{
+    QVERIFY(devt_sim_hold_at(kSource, 40));
+    QSignalSpy progress(m_start, &QBaseStartWgt::emitProgressChange);
+    startTransfer();
+    QTRY_VERIFY(!valuesOf(progress).isEmpty() && valuesOf(progress).last() >= 20.0f);
+
+    QString shown;
+    QModalDialogAnswer answer(QStringLiteral("btnOk"), QString(), 30000);
+    answer.setInspector([&](QWidget* dialog) { shown = qobject_cast<QTextMessageBox*>(dialog)->messageLabel()->text(); });
+    QVERIFY(m_lab->unplug(kSource));
+    QVERIFY(reachState(QTransferStartWgt::TransferFail));
+    QTRY_VERIFY(answer.answered());
+    QCOMPARE(shown, QStringLiteral("The device <a style='color: #2782e1;'>Ines's iPhone(iPhone 13)</a> is "
+                                   "disconnected. Please connect and try again."));
+    QVERIFY(!m_start->isRuning());
+    // The restore never began: the destination keeps its chats.
+    QVERIFY(valuesOf(progress).last() <= 50.0f);
+    QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
+}
+
+void tst_TransferFlow::stopDuringTheRestoreStep()
+{
+    QVERIFY(devt_sim_hold_at(kTarget, 50));
+    QSignalSpy progress(m_start, &QBaseStartWgt::emitProgressChange);
+    startTransfer();
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!valuesOf(progress).isEmpty() && valuesOf(progress).last() > 50.0f, 30000);
+    QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
+
+    // The flow's Back, as the page switcher takes it when the user leaves the flow.
+    QModalDialogAnswer yes(QStringLiteral("Yes"));
+    m_flow->onBtnBack();
+    QVERIFY2(yes.answered(), qPrintable(yes.failure()));
+    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
+    QVERIFY(!m_start->isRuning());
+    // The stopped restore ends quietly and leaves the destination as it was.
+    QVERIFY(devt_sim_release_hold(kTarget));
+    QTest::qWait(500);
+    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
+    QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
 }
 
 void tst_TransferFlow::findMyLeftOnReturnsToTheStart()
