@@ -11,6 +11,7 @@
 #include "QProgressStateWgt.h"
 #include "QProjectSetting.h"
 #include "QShowComboBox.h"
+#include "QTKMessageBox.h"
 #include "QTKBaseButton.h"
 #include "QTKFontSubstitution.h"
 #include "QTKProjectSetting.h"
@@ -86,6 +87,8 @@ private slots:
     void wrongBackupPasswordEndsOnTheFailPage();
     void destinationUnpluggedBetweenTheSteps();
     void sourceUnpluggedDuringTheBackupStep();
+    void aFailedDeviceCheckStartsNoTransfer_data();
+    void aFailedDeviceCheckStartsNoTransfer();
     void stopDuringTheRestoreStep();
     void findMyLeftOnReturnsToTheStart();
     void injectedFailureLeavesTheDestinationAsItWas_data();
@@ -490,6 +493,66 @@ void tst_TransferFlow::destinationUnpluggedBetweenTheSteps()
     QTRY_VERIFY(answer.answered());
     QCOMPARE(shown, QStringLiteral("The device <a style='color: #2782e1;'>Tomas's iPhone(iPhone 13)</a> is "
                                    "disconnected. Please connect and try again."));
+}
+
+void tst_TransferFlow::aFailedDeviceCheckStartsNoTransfer_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("message");
+    const QString inactive =
+        QStringLiteral("This feature is only available for activated devices. Please activate your device first.");
+    QTest::newRow("source not activated") << kSource << "activated" << QString() << inactive;
+    QTest::newRow("destination not activated") << kTarget << "activated" << QString() << inactive;
+    QTest::newRow("source not trusted, prompt closed") << kSource << "trusted" << "trust" << QString();
+    QTest::newRow("destination not trusted, prompt closed") << kTarget << "trusted" << "trust" << QString();
+    QTest::newRow("source without the app")
+        << kSource << "app" << QString()
+        << "WhatsApp is not detected on your <a style='color: #2782e1;'>Ines's iPhone(iPhone 13)</a>. Please install it first.";
+    QTest::newRow("destination without the app")
+        << kTarget << "app" << QString()
+        << "WhatsApp is not detected on your <a style='color: #2782e1;'>Tomas's iPhone(iPhone 13)</a>. Please install it first.";
+}
+
+// Each check of the Transfer button, on either side, keeps the transfer from starting.
+void tst_TransferFlow::aFailedDeviceCheckStartsNoTransfer()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, fault);
+    QFETCH(QString, prompt);
+    QFETCH(QString, message);
+    const QByteArray udid = device.toUtf8();
+    QDeviceListenerObject& listener = m_lab->listener();
+    if (fault == QLatin1String("activated")) {
+        QVERIFY(devt_sim_set_activated(udid, false));
+        QTRY_VERIFY(!listener.getDeviceActivated(m_lab->idOf(device)));
+    } else if (fault == QLatin1String("trusted")) {
+        QVERIFY(devt_sim_set_trusted(udid, false));
+        QTRY_COMPARE(listener.getConnectState(m_lab->idOf(device)), 2);
+    } else {
+        const char* const lineOnly[] = {"jp.naver.line"};
+        QVERIFY(devt_sim_set_installed_apps(udid, lineOnly, 1));
+    }
+    chooseSides();
+
+    PromptWatcher watcher([](QDialog* shown, const QString&) { shown->close(); });
+    QModalDialogAnswer answer(QStringLiteral("btnOk"), QString(), message.isEmpty() ? 300 : 5000);
+    QString shownMessage;
+    answer.setInspector([&](QWidget* box) {
+        if (auto* rich = qobject_cast<QTextMessageBox*>(box))
+            shownMessage = rich->messageLabel()->text();
+        else if (auto* plain = qobject_cast<QTKMessageBox*>(box))
+            shownMessage = plain->getMessage();
+    });
+    QTest::mouseClick(m_start->startButton(), Qt::LeftButton);
+
+    QCOMPARE(watcher.seen(), prompt.isEmpty() ? QStringList() : QStringList{prompt});
+    QCOMPARE(shownMessage, message);
+    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
+    QVERIFY(!m_start->isRuning());
+    QVERIFY(!QFileInfo::exists(m_backups->filePath(QStringLiteral("WhatsApp"))));
+    QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
 }
 
 void tst_TransferFlow::sourceUnpluggedDuringTheBackupStep()
