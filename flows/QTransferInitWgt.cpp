@@ -148,8 +148,8 @@ void QTransferInitWgt::onDeviceStateChange()
     int targetFound = -1;
     for (const QString& udid : DeviectListener()->getDeviceInfoList()) {
         const QString name = getDeviceName(udid);
-        m_sourceCombo->addItem(name, udid);
-        m_targetCombo->addItem(name, udid);
+        addDeviceItem(m_sourceCombo, name, udid);
+        addDeviceItem(m_targetCombo, name, udid);
         if (udid == rememberedSource)
             sourceFound = m_sourceCombo->count() - 1;
         if (udid == rememberedTarget)

@@ -366,8 +366,10 @@ void tst_TransferFlow::comboCaptionsFollowTheLanguage()
     const QString captions[] = {source, destination};
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(combos[i]->drawText(), captions[i] + combos[i]->currentText());
-        // However narrow the box, its tool tip reads the whole text.
+        // However narrow the box and its list, their tool tips read the whole text.
         QCOMPARE(combos[i]->toolTip(), combos[i]->drawText());
+        for (int row = 0; row < combos[i]->count(); ++row)
+            QCOMPARE(combos[i]->itemData(row, Qt::ToolTipRole).toString(), combos[i]->itemText(row));
     }
 }
 
