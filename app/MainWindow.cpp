@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QTimer>
@@ -100,6 +101,8 @@ void MainWindow::OnClose()
         CenterDlg(wait);
         wait.exec();
     }
+    // Only an empty folder goes: rmdir neither empties it nor follows a link.
+    QDir(QTKProjectPath::getAppDataPath(QString(), QString())).rmdir(QStringLiteral("Temp"));
     m_closeApproved = true;
     QTKInitMainWindow::OnClose();
 }

@@ -1,6 +1,7 @@
 #include "QTKInitMainWindow.h"
 
 #include "MMLog.h"
+#include "MMLogBuild.h"
 #include "QDialogColseAnimation.h"
 #include "QProductVersion.h"
 #include "QProjectConfig.h"
@@ -14,13 +15,16 @@
 #include "QTKProjectPath.h"
 #include "QTKProjectSetting.h"
 #include "QTKTranslator.h"
+#include "QTextMessageBox.h"
 #include "QUiCommonInterface.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QUrl>
 
 namespace {
@@ -40,12 +44,6 @@ const char* const kLogFileName = "log.txt";
 QString resource(const char* relative)
 {
     return QTKProjectPath::getResourcePath(QString::fromLatin1(relative));
-}
-
-void openPage(const QString& address)
-{
-    if (!QDesktopServices::openUrl(QUrl(address)))
-        MMLog("[UI] Could not open the web page %s", address.toUtf8().constData());
 }
 
 } // namespace
@@ -250,34 +248,53 @@ QTKMenu* QTKInitMainWindow::helpMenu() const
     return m_helpMenu;
 }
 
+void QTKInitMainWindow::openWebPage(const QString& address)
+{
+    if (QDesktopServices::openUrl(QUrl(address)))
+        return;
+    MMLog("[UI] Could not open the web page %s", address.toUtf8().constData());
+    showUnopenedPlace(tr("No web browser could be opened. Copy this address into your browser:"), address);
+}
+
+void QTKInitMainWindow::showUnopenedPlace(const QString& message, const QString& place)
+{
+    QTextMessageBox box(this);
+    box.setObjectName(QStringLiteral("unopenedPlaceMessage"));
+    box.setShowMessage(message.toHtmlEscaped() + QStringLiteral("<br/><br/>") + place.toHtmlEscaped(), QString(),
+                       QTKMessageBox::Warning, QTKMessageBox::StyleOk);
+    // Selectable, so the place can be copied.
+    box.messageLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
+}
+
 void QTKInitMainWindow::ActOnHome()
 {
-    openPage(QTKProductSetting::getProductHomeUrl());
+    openWebPage(QTKProductSetting::getProductHomeUrl());
 }
 
 void QTKInitMainWindow::ActOnHelp()
 {
-    openPage(QTKProductSetting::getProductHelpUrl());
+    openWebPage(QTKProductSetting::getProductHelpUrl());
 }
 
 void QTKInitMainWindow::ActOnUserGuide()
 {
-    openPage(QTKProductSetting::getProductUserGuideUrl());
+    openWebPage(QTKProductSetting::getProductUserGuideUrl());
 }
 
 void QTKInitMainWindow::ActOnFAQs()
 {
-    openPage(QTKProductSetting::getProductFAQsUrl());
+    openWebPage(QTKProductSetting::getProductFAQsUrl());
 }
 
 void QTKInitMainWindow::ActOnSupportCenter()
 {
-    openPage(QTKProductSetting::getProductSupportCenterUrl());
+    openWebPage(QTKProductSetting::getProductSupportCenterUrl());
 }
 
 void QTKInitMainWindow::ActOnProductPage()
 {
-    openPage(QTKProductSetting::getProductPageUrl());
+    openWebPage(QTKProductSetting::getProductPageUrl());
 }
 
 void QTKInitMainWindow::ActOnAbout()
@@ -304,8 +321,10 @@ void QTKInitMainWindow::setAutoUpdate(bool on)
 void QTKInitMainWindow::ActShowLog()
 {
     const QString path = QTKProjectSetting::getLogFilePath();
-    qDebug() << "log file" << path;
-    QUiCommonInterface::showFileInFolder(path.toStdString());
+    if (QUiCommonInterface::showFileInFolder(path.toStdString()))
+        return;
+    showUnopenedPlace(tr("No file manager could be opened. The log is in this folder:"),
+                      QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
 }
 
 void QTKInitMainWindow::setLogEnable(bool on)
@@ -347,7 +366,7 @@ void QTKInitMainWindow::InitLogPath()
     QTKProjectSetting::setLogFilePath(folder + QLatin1Char('/') + QLatin1String(kLogFileName));
     MMLogInit(QFile::encodeName(folder).constData(), kLogFileName);
     MMLog("[UI] --------------- %s (version %s) ---------------", kProductName, kProductBuildVersion);
-    MMLog("[UI] Build Time: %s, %s", __DATE__, __TIME__);
+    MMLog("[UI] Build Time: %s, %s", MMLogBuildDate(), MMLogBuildTime());
     MMLog("[UI] System Version :%s", QUiCommonInterface::SystemVersionInfo().toUtf8().constData());
 }
 

@@ -77,6 +77,9 @@ private:
     QTKBaseButton* addTitleButton(const char* picture);
     QAction* addAction(const char* name, void (QTKInitMainWindow::*slot)());
     void showMaxOrRestore();
+    void openWebPage(const QString& address);
+    // Tells the user what could not be opened, with the place to copy.
+    void showUnopenedPlace(const QString& message, const QString& place);
 
     QTranslator* m_translator = nullptr;
     QTKBaseButton* m_menuButton = nullptr;

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "QTKFontSubstitution.h"
+#include "QTKTranslucentFallback.h"
 #include "QUiAnyUtiliy.h"
 #include "QtSingleApplication.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
     QUiAnyUtiliy::QDpiScaleInit();
     QtSingleApplication app(argc, argv, true);
     QTKFontSubstitution::install();
+    QTKTranslucentFallback::install();
     QFont font = QApplication::font();
     font.setFamily(QStringLiteral("helvetica neue"));
     font.setPixelSize(13);

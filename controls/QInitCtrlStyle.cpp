@@ -121,8 +121,10 @@ void QInitCtrlStyle::InitFont(void* widget, int pixelSize, bool bold)
     QFont font = target->font();
     font.setFamily(QString::fromLatin1(designFamily));
     font.setPixelSize(pixelSize);
-    // The style name, not the weight, picks the bold face of the family.
+    // The style name picks the bold face of the family; the weight makes the
+    // fall-back faces (Chinese, Japanese) without a bold face drawn bold too.
     font.setStyleName(bold ? QStringLiteral("Bold") : QString());
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
     target->setFont(font);
 }
 
@@ -235,7 +237,11 @@ void QInitCtrlStyle::InitButtonWidth(void* button, QString text, int minWidth, i
     if (minWidth >= 1 && minWidth > width)
         width = minWidth;
     target->setText(text);
-    target->resize(width, target->height());
+    // A fixed width would swallow the resize and leave the caption touching the edges.
+    if (target->minimumWidth() == target->maximumWidth())
+        target->setFixedWidth(width);
+    else
+        target->resize(width, target->height());
 }
 
 void QInitCtrlStyle::InitCheckBox(void* checkBox)

@@ -32,18 +32,20 @@ void QUiCommonInterface::Sleep(long long microseconds)
         QThread::usleep(static_cast<unsigned long>(microseconds));
 }
 
-void QUiCommonInterface::showFileInFolder(std::string path)
+bool QUiCommonInterface::showFileInFolder(std::string path)
 {
     QString item = QString::fromStdString(path);
     QTKProjectPath::formatPath(item);
     QPlatformDesktop& desktop = QPlatformDesktop::current();
     if (desktop.showItem(item))
-        return;
+        return true;
     // Without a file manager on the bus, the folder opens without the selection.
     const QFileInfo info(item);
     const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    if (!desktop.openUrl(QUrl::fromLocalFile(folder)))
-        MMLog("[UI] Could not open the folder %s", folder.toUtf8().constData());
+    if (desktop.openUrl(QUrl::fromLocalFile(folder)))
+        return true;
+    MMLog("[UI] Could not open the folder %s", folder.toUtf8().constData());
+    return false;
 }
 
 void QUiCommonInterface::shutdownComputer()

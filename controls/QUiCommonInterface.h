@@ -19,8 +19,8 @@ public:
     static void Sleep(long long microseconds);
 
     // Opens the file manager on the folder of path with the item selected, or,
-    // when no file manager answers, the folder alone.
-    static void showFileInFolder(std::string path);
+    // when no file manager answers, the folder alone. False when neither could.
+    static bool showFileInFolder(std::string path);
     static void shutdownComputer();
     static void sleepComputer();
     static QString SystemVersionInfo();

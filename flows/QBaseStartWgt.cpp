@@ -141,6 +141,13 @@ void QBaseStartWgt::setDeviectListener(QDeviceListenerObject* listener)
     onDeviceStateChange();
 }
 
+void QBaseStartWgt::addDeviceItem(QComboBox* combo, const QString& name, const QString& udid)
+{
+    combo->addItem(name, udid);
+    // The drop-down list may cut a long name short: its tool tip reads it whole.
+    combo->setItemData(combo->count() - 1, name, Qt::ToolTipRole);
+}
+
 QString QBaseStartWgt::getCurDeviceName()
 {
     return getDeviceName(m_curDevice);
@@ -228,7 +235,7 @@ void QBaseStartWgt::onDeviceStateChange()
     m_combo->clear();
     int keep = -1;
     for (const QString& udid : m_listener->getDeviceInfoList()) {
-        m_combo->addItem(getDeviceName(udid), udid);
+        addDeviceItem(m_combo, getDeviceName(udid), udid);
         if (udid == remembered)
             keep = m_combo->count() - 1;
     }

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QBackupSynchronizerObject;
+class QComboBox;
 class QDeviceListenerObject;
 class QDeviceNamePromptDlg;
 class QDeviceTrustDlg;
@@ -101,6 +102,8 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    // A device entry of a combo box, its whole name as the tool tip.
+    static void addDeviceItem(QComboBox* combo, const QString& name, const QString& udid);
 
     QLabel* titleLabel() const { return m_title; }
     QLabel* issuesLabel() const { return m_issues; }

@@ -43,7 +43,7 @@ void QDeviceRecognizedWgt::retranslateUi()
         tr("1. Re-plug your device and unlock the screen."),
         tr("2. Check the USB cable connection, then try another USB cable or USB jack."),
         tr("3. Restart your device and reconnect it."),
-        tr("4. Make sure that iTunes on your computer is updated to the latest version."),
+        tr("4. Use a data-capable cable, tap “Trust” on the device and make sure the usbmuxd service runs on this computer."),
     };
     for (int i = 0; i < m_tips.size(); ++i)
         m_tips.at(i)->setDlgTitle(texts[i]);

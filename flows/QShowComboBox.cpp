@@ -9,7 +9,8 @@ QShowComboBox::QShowComboBox(QWidget* parent)
 
 void QShowComboBox::setShowText(const QString& text)
 {
-    setToolTip(currentText());
+    // The shown text may be cut short: the tool tip reads it whole.
+    setToolTip(text);
     setDrawText(text);
     update();
 }

@@ -114,8 +114,15 @@ void QTransferInitWgt::updateTitle()
 
 void QTransferInitWgt::refreshComboxText()
 {
-    m_sourceCombo->setShowText(QStringLiteral("%1 %2").arg(tr("Source:"), m_sourceCombo->currentText()));
-    m_targetCombo->setShowText(QStringLiteral("%1 %2").arg(tr("Destination:"), m_targetCombo->currentText()));
+    m_sourceCombo->setShowText(captioned(tr("Source:"), m_sourceCombo->currentText()));
+    m_targetCombo->setShowText(captioned(tr("Destination:"), m_targetCombo->currentText()));
+}
+
+QString QTransferInitWgt::captioned(const QString& caption, const QString& text)
+{
+    // A full-width colon (Chinese, Japanese) carries its own space.
+    const bool fullWidth = caption.endsWith(QChar(0xFF1A));
+    return caption + (fullWidth ? QString() : QStringLiteral(" ")) + text;
 }
 
 void QTransferInitWgt::refreshDeviceStateView()
@@ -141,8 +148,8 @@ void QTransferInitWgt::onDeviceStateChange()
     int targetFound = -1;
     for (const QString& udid : DeviectListener()->getDeviceInfoList()) {
         const QString name = getDeviceName(udid);
-        m_sourceCombo->addItem(name, udid);
-        m_targetCombo->addItem(name, udid);
+        addDeviceItem(m_sourceCombo, name, udid);
+        addDeviceItem(m_targetCombo, name, udid);
         if (udid == rememberedSource)
             sourceFound = m_sourceCombo->count() - 1;
         if (udid == rememberedTarget)

@@ -56,6 +56,8 @@ public slots:
     void onRestoreFinish(bool ok);
 
 private:
+    // "Source: name", with the blank a half-width colon needs.
+    static QString captioned(const QString& caption, const QString& text);
     // Takes the run's devices from the combos; false (after telling the user) without two.
     bool takeRunDevices();
     // Shows the progress page and starts the backup of the source into a new folder.

@@ -1,4 +1,5 @@
 #include "MMLog.h"
+#include "MMLogBuild.h"
 
 #include "MMCLogFile.h"
 
@@ -207,8 +208,18 @@ int MMLogInit(const char* folder, const char* name)
     LogFile.Lock();
     const bool opened = LogFile.LogInit(path, true, true);
     LogFile.Unlock();
-    MMLog("[CC]Build: %s - %s", __DATE__, __TIME__);
+    MMLog("[CC]Build: %s - %s", MMLogBuildDate(), MMLogBuildTime());
     return opened ? 1 : 0;
+}
+
+const char* MMLogBuildDate(void)
+{
+    return __DATE__;
+}
+
+const char* MMLogBuildTime(void)
+{
+    return __TIME__;
 }
 
 void MMLog(const char* format, ...)

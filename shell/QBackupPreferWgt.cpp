@@ -3,7 +3,7 @@
 #include "QProjectSetting.h"
 
 QBackupPreferWgt::QBackupPreferWgt(QWidget* parent)
-    : QPathPreferWgt(90, parent)
+    : QPathPreferWgt(85, parent)
 {
     setObjectName(QStringLiteral("QBackupPreferWgt"));
     addTitleLab(getTagName(), 15);

@@ -44,6 +44,8 @@ QBaseDeviceOperateWgt::QBaseDeviceOperateWgt(QWidget* parent)
     }
 }
 
+void QBaseDeviceOperateWgt::setShowDeviceOperate(QBaseDeviceOperateWgt::DeviceOperateType) {}
+
 void QBaseDeviceOperateWgt::retranslateUi() {}
 
 void QBaseDeviceOperateWgt::setShowOperateStep(bool show)

@@ -12,8 +12,19 @@ class QBaseDeviceOperateWgt : public QTKWidget
     Q_OBJECT
 
 public:
+    // The device prompts a panel can explain.
+    enum DeviceOperateType {
+        OperateTrustComputer,
+        OperateFindMyOff,
+        OperateUnrecognizedDevice,
+        OperateFullDiskAccess,
+    };
+    Q_ENUM(DeviceOperateType)
+
     explicit QBaseDeviceOperateWgt(QWidget* parent = nullptr);
 
+    // A page that explains more than one prompt switches its steps here; the panel itself shows one.
+    virtual void setShowDeviceOperate(QBaseDeviceOperateWgt::DeviceOperateType type);
     virtual void retranslateUi();
     virtual void setShowOperateStep(bool show);
     virtual bool getIsShowOPerateStep() const;

@@ -20,6 +20,26 @@ bool isSameOrBelow(const QString& path, const QString& folder)
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
+// The path with its longest existing head resolved through its links.
+QString resolvedExistingPart(const QString& path)
+{
+    QString head = path;
+    QString missingTail;
+    while (!QFileInfo::exists(head) && head != QDir::rootPath()) {
+        const QFileInfo part(head);
+        missingTail = QLatin1Char('/') + part.fileName() + missingTail;
+        head = part.absolutePath();
+    }
+    const QString resolved = QFileInfo(head).canonicalFilePath();
+    return resolved.isEmpty() ? QString() : QDir::cleanPath(resolved + missingTail);
+}
+
+bool isMissing(const QString& path)
+{
+    const QFileInfo info(QDir::cleanPath(path));
+    return !info.exists() && !info.isSymLink();
+}
+
 } // namespace
 
 QClearDirListThread* QClearDirListThread::getClearObject()
@@ -48,11 +68,8 @@ bool QClearDirListThread::isInsideAppData(const QString& path)
     const QFileInfo target(cleaned);
     if (appData.isEmpty() || !target.isAbsolute() || target.fileName() == QLatin1String(".."))
         return false;
-    // The parent with its links resolved; a missing parent has nothing to delete.
-    const QString parent = QFileInfo(target.absolutePath()).canonicalFilePath();
-    if (parent.isEmpty())
-        return false;
-    return isSameOrBelow(parent, appData);
+    // The parent with its links resolved, as far as it exists; the rest cannot lead anywhere else.
+    return isSameOrBelow(resolvedExistingPart(target.absolutePath()), appData);
 }
 
 bool QClearDirListThread::addFolderPath(const QString& path)
@@ -66,7 +83,9 @@ bool QClearDirListThread::addFolderPath(const QStringList& paths)
     QStringList taken;
     for (const QString& path : paths) {
         if (isInsideAppData(path)) {
-            taken << path;
+            // A folder that was never made has nothing to delete.
+            if (!isMissing(path))
+                taken << path;
         } else {
             allTaken = false;
             MMLog("[UI] Clean-up refused a folder outside the application data: %s", path.toUtf8().constData());

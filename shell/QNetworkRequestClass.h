@@ -38,6 +38,8 @@ public:
     // Process-wide libcurl set-up; the first call does it, later ones nothing.
     static void setupHttp();
     static void cleanupHttp();
+    // Whether the system's ping reaches a public host (waits up to 30 s).
+    static bool hasNetwork();
 
     static size_t WriteStringCallback(char* data, size_t size, size_t count, void* buffer);
     static int ProgressStringCallback(void* cancel, long long, long long, long long, long long);

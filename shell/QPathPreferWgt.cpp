@@ -6,6 +6,7 @@
 #include "QTKProjectPath.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace {
@@ -15,6 +16,8 @@ constexpr int kLabelTop = 60;
 constexpr int kControlFont = 14;
 const QSize kFieldSize(340, 36);
 constexpr int kButtonRightInset = 2;
+// The line edit's own frame and text padding on both sides.
+constexpr int kFieldPadding = 8;
 
 QString normalised(QString path)
 {
@@ -59,9 +62,17 @@ QString QPathPreferWgt::currentPath() const
 void QPathPreferWgt::setCurrentPath(QString path)
 {
     m_currentPath = normalised(path);
-    m_pathField->setText(m_currentPath);
-    m_pathField->setCursorPosition(0);
+    showPathInField();
     m_pathField->setToolTip(m_currentPath);
+}
+
+void QPathPreferWgt::showPathInField()
+{
+    // A long path keeps its start and its last folders, the parts that tell it apart.
+    const QMargins margins = m_pathField->textMargins();
+    const int room = m_pathField->width() - margins.left() - margins.right() - kFieldPadding;
+    m_pathField->setText(QFontMetrics(m_pathField->font()).elidedText(m_currentPath, Qt::ElideMiddle, room));
+    m_pathField->setCursorPosition(0);
 }
 
 void QPathPreferWgt::retranslateUi()
@@ -82,6 +93,8 @@ void QPathPreferWgt::resetControlLocation()
     m_folderButton->move(field.right() - kButtonRightInset - m_folderButton->width() + 1,
                          field.top() + (field.height() - m_folderButton->height()) / 2);
     m_folderButton->raise();
+    // Shortened for the font the field has now.
+    showPathInField();
 }
 
 void QPathPreferWgt::saveSetting()

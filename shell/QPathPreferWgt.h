@@ -41,6 +41,7 @@ protected:
 
 private:
     void setCurrentPath(QString path);
+    void showPathInField();
 
     int m_fieldTop;
     QTKBaseButton* m_folderButton;

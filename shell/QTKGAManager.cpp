@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
 
 namespace {
 
@@ -111,6 +113,21 @@ bool QTKGAManager::isValidFile(const QString& path, QDomDocument& document)
         document.setContent(QStringLiteral("<ROOTITEM/>"));
     }
     return true;
+}
+
+void QTKGAManager::SaveXml(const QString& path, const QDomDocument& document)
+{
+    // Written aside and renamed: a failed write never leaves half a table.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        qWarning("error::ParserXML->writeOperateXml->file.open\n");
+        return;
+    }
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    document.save(stream, 4, QDomNode::EncodingFromTextStream);
+    stream.flush();
+    file.commit();
 }
 
 void QTKGAManager::sendGAInfo(int id, const QString& label)

@@ -27,6 +27,8 @@ public:
 
     void loadGAConfigureFile(const QString& path);
     bool isValidFile(const QString& path, QDomDocument& document);
+    // Replaces the file with the document (UTF-8, indented by 4); an unwritable file is left alone.
+    void SaveXml(const QString& path, const QDomDocument& document);
 
     void sendGAInfo(int id, const QString& label);
     void setGAEnable(bool enable);

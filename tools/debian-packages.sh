@@ -10,6 +10,8 @@ PACKAGES=(
     tzdata
     # Qt 5
     qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5opengl5-dev libgl-dev
+    # asks the X server whether a compositing manager runs
+    libxcb1-dev
     # closed-library stand-ins and the program's own dependencies
     libtinyxml-dev libsqlite3-dev libssl-dev libplist-dev
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libheif-dev

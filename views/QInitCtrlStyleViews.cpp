@@ -5,6 +5,7 @@
 
 #include "QCheckHeaderView.h"
 #include "QTKBaseSortModel.h"
+#include "QTKDataTableView.h"
 #include "QTKProjectPath.h"
 #include "QTKScrollBar.h"
 #include "QTKTableView.h"
@@ -53,7 +54,11 @@ void QInitCtrlStyle::InitTkTableView(void* tableView)
     auto* bar = new QTKScrollBar(Qt::Vertical, table);
     bar->setMinimumWidth(scrollBarWidth);
     InitTkScrollBar(bar, scrollBarStyleWidth);
-    table->setVerticalScrollBar(bar);
+    // Not virtual in Qt: a data table must get the bar through its own set-up to keep reporting its range.
+    if (auto* dataTable = qobject_cast<QTKDataTableView*>(table))
+        dataTable->setVerticalScrollBar(bar);
+    else
+        table->setVerticalScrollBar(bar);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }

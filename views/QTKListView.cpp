@@ -1,5 +1,7 @@
 #include "QTKListView.h"
 
+#include <QScrollBar>
+
 QTKListView::QTKListView(QWidget* parent)
     : QTKHoverItemView<QListView>(parent)
 {
@@ -8,6 +10,13 @@ QTKListView::QTKListView(QWidget* parent)
     setViewMode(QListView::IconMode);
     setFrameShape(QFrame::NoFrame);
     setAttribute(Qt::WA_MacShowFocusRect, false);
+}
+
+void QTKListView::setVerticalScrollBar(QScrollBar* bar)
+{
+    QListView::setVerticalScrollBar(bar);
+    connect(bar, &QScrollBar::actionTriggered, this, &QTKListView::verticalScrollbarAction, Qt::UniqueConnection);
+    connect(bar, &QScrollBar::valueChanged, this, &QTKListView::verticalScrollbarValueChanged, Qt::UniqueConnection);
 }
 
 void QTKListView::OnToolTipTimer()

@@ -4,6 +4,8 @@
 
 #include <QListView>
 
+class QScrollBar;
+
 // The icon list of the program (thumbnails of photos, videos and files). Like
 // the table it paints nothing itself; it keeps the hovered item in the models
 // and the delegate, shows delayed tool tips and reports keys and empty clicks.
@@ -13,6 +15,9 @@ class QTKListView : public QTKHoverItemView<QListView>
 
 public:
     explicit QTKListView(QWidget* parent = nullptr);
+
+    // Qt leaves the view's own scroll handling on the old bar: the new one gets it too.
+    void setVerticalScrollBar(QScrollBar* bar);
 
 public slots:
     void OnToolTipTimer();

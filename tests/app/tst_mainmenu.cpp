@@ -7,6 +7,7 @@
 #include "QTKMenu.h"
 #include "QTKProductSetting.h"
 #include "QTKProjectPath.h"
+#include "QTextMessageBox.h"
 #include "QTKProjectSetting.h"
 #include "ShellTestSettings.h"
 
@@ -163,6 +164,46 @@ private slots:
         QVERIFY(QFileInfo::exists(QTKProjectSetting::getLogFilePath()));
     }
 
+    void whatCannotOpenIsShownToCopy_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("user guide") << "actUserGuide"
+                                    << "No web browser could be opened. Copy this address into your browser:"
+                                    << "https://api.corvane.com/api/product/redirect?pid=97636&amp;page_type=help&amp;lang=en";
+        QTest::newRow("support center") << "actSupportCenter"
+                                        << "No web browser could be opened. Copy this address into your browser:"
+                                        << "page_type=support";
+        QTest::newRow("show logs") << "actShowLogs" << "No file manager could be opened. The log is in this folder:"
+                                   << QString();
+    }
+
+    // No handler and no desktop here: the entry tells the user instead of failing silently.
+    void whatCannotOpenIsShownToCopy()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        QFETCH(QString, place);
+        MainWindow window;
+        if (place.isEmpty())
+            place = QFileInfo(QTKProjectSetting::getLogFilePath()).absolutePath().toHtmlEscaped();
+        QString shown;
+        Qt::TextInteractionFlags flags;
+        QModalDialogAnswer answer(QStringLiteral("btnOk"), QStringLiteral("unopenedPlaceMessage"));
+        answer.setInspector([&](QWidget* box) {
+            QLabel* label = static_cast<QTextMessageBox*>(box)->messageLabel();
+            shown = label->text();
+            flags = label->textInteractionFlags();
+        });
+        window.findChild<QAction*>(action)->trigger();
+        QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+        QVERIFY2(shown.startsWith(message), qPrintable(shown));
+        QVERIFY2(shown.contains(place), qPrintable(shown));
+        // The place can be selected and copied.
+        QVERIFY(flags & Qt::TextSelectableByMouse);
+    }
+
     void aboutShowsNameVersionAndLinksHome()
     {
         MainWindow window;
@@ -229,6 +270,8 @@ private slots:
         QCOMPARE(window->stops, 1);
         for (const QString& folder : MainWindow::temporaryFolders())
             QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+        // The work folders' own parent goes with them once it is empty.
+        QVERIFY(!QFileInfo::exists(QTKProjectPath::getAppDataPath(QString(), QString()) + QStringLiteral("/Temp")));
         QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
     }
 

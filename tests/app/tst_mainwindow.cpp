@@ -173,6 +173,9 @@ private slots:
                     .match(messages.at(2))
                     .hasMatch());
         QVERIFY(messages.at(3).startsWith(QStringLiteral("[UI] System Version :")));
+        // One build, one time: both header lines name the same date and time.
+        QCOMPARE(messages.at(2).mid(QStringLiteral("[UI] Build Time: ").size()),
+                 messages.at(0).mid(QStringLiteral("[CC]Build: ").size()).replace(QStringLiteral(" - "), QStringLiteral(", ")));
         QCOMPARE(QTKProjectSetting::getLogFilePath(), appDataFile("log.txt"));
 
         // The analytics identifiers never reach the log.

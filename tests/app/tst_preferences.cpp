@@ -58,9 +58,10 @@ QTKCheckBox* box(QWidget* dialog, const char* name)
     return dialog->findChild<QTKCheckBox*>(QLatin1String(name));
 }
 
+// The whole path of a page's field: a long one is shortened in the field, never in its tool tip.
 QString fieldText(QWidget* dialog, const char* page)
 {
-    return dialog->findChild<QWidget*>(QLatin1String(page))->findChild<QTKLineEdit*>(QStringLiteral("editPath"))->text();
+    return dialog->findChild<QWidget*>(QLatin1String(page))->findChild<QTKLineEdit*>(QStringLiteral("editPath"))->toolTip();
 }
 
 } // namespace
@@ -195,6 +196,35 @@ private slots:
         QCOMPARE(shown, normalised);
         // Equal once normalised: OK stores nothing new.
         QCOMPARE(setting()->m_backupOutPath, QStringLiteral("/srv//backups\\daily/"));
+    }
+
+    void longPathsKeepBothEndsAndTheWholeFrame_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("backup") << "QBackupPreferWgt";
+        QTest::newRow("export") << "QExportPreferWgt";
+    }
+
+    void longPathsKeepBothEndsAndTheWholeFrame()
+    {
+        QFETCH(QString, page);
+        MainWindow window;
+        const QString longPath = QStringLiteral("/home/mara/Documents/Phones/Archive/Kitchen iPhone/Chats of 2024/"
+                                                "WhatsApp backups before the move");
+        setting()->m_backupOutPath = longPath;
+        setting()->m_exportOutPath = longPath;
+        inPreferences(window, QStringLiteral("btnCancel"), [&](QWidget* dialog) {
+            auto* pageWidget = dialog->findChild<QWidget*>(page);
+            auto* field = pageWidget->findChild<QTKLineEdit*>(QStringLiteral("editPath"));
+            const QString shown = field->text();
+            QVERIFY2(shown.startsWith(QStringLiteral("/home/")) && shown.endsWith(QStringLiteral("the move")),
+                     qPrintable(shown));
+            QVERIFY(shown.contains(QChar(0x2026)));
+            QVERIFY(field->fontMetrics().horizontalAdvance(shown) <= field->width() - 50);
+            QCOMPARE(field->toolTip(), longPath);
+            // The field's frame, bottom border included, lies inside its page.
+            QVERIFY(pageWidget->rect().contains(field->geometry()));
+        });
     }
 
     void logSwitchStopsAndRestartsTheLog()

@@ -1,6 +1,7 @@
 #include "QComboBoxItemDelegate.h"
 #include "QInitCtrlStyle.h"
 #include "QTKBaseButton.h"
+#include "QTKComboBoxModel.h"
 #include "QTKFontSubstitution.h"
 #include "QTKProjectPath.h"
 #include "QTKSDComboBox.h"
@@ -300,6 +301,23 @@ private slots:
         // Without a picture there is no button.
         combo.setButtonImage(QStringLiteral("/no/such/arrow.png"), true);
         QVERIFY(!combo.dropButton());
+    }
+
+    void modelReadsBlackOnWhite()
+    {
+        QTKComboBoxModel model;
+        auto* item = new QStandardItem(QStringLiteral("LINE"));
+        item->setForeground(QColor(Qt::red));
+        item->setBackground(QColor(Qt::blue));
+        model.appendRow(item);
+        QTKSDComboBox combo;
+        combo.setModel(&model);
+
+        const QModelIndex row = model.index(0, 0);
+        QCOMPARE(model.data(row, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
+        QCOMPARE(model.data(row, Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
+        QCOMPARE(combo.itemText(0), QStringLiteral("LINE"));
+        QVERIFY(!model.data(QModelIndex(), Qt::ForegroundRole).isValid());
     }
 };
 

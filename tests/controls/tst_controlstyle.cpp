@@ -30,6 +30,7 @@ void verifyFont(const QWidget& widget, int pixelSize, bool bold)
     QCOMPARE(widget.font().family(), QStringLiteral("helvetica neue"));
     QCOMPARE(widget.font().pixelSize(), pixelSize);
     QCOMPARE(widget.font().styleName(), bold ? QStringLiteral("Bold") : QString());
+    QCOMPARE(widget.font().bold(), bold);
 }
 
 void verifyWindowText(const QWidget& widget, const QColor& color)
@@ -136,6 +137,33 @@ private slots:
         verifyFont(label, 18, true);
         QInitCtrlStyle::InitFont(&label, 12, false);
         verifyFont(label, 12, false);
+    }
+
+    void boldCaptionsAreBoldInEveryScript_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("English") << "Transfer";
+        QTest::newRow("Japanese") << "転送元データ";
+        QTest::newRow("Chinese") << "开始备份";
+    }
+
+    // Chinese and Japanese come from a fall-back face with no bold of its own.
+    void boldCaptionsAreBoldInEveryScript()
+    {
+        QFETCH(QString, caption);
+        const auto ink = [&caption](bool bold) {
+            QLabel label(caption);
+            QInitCtrlStyle::InitFont(&label, 18, bold);
+            label.setStyleSheet(QStringLiteral("QLabel{background:white;color:black;}"));
+            label.adjustSize();
+            const QImage shot = label.grab().toImage();
+            qint64 sum = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    sum += 255 - qGray(shot.pixel(x, y));
+            return sum;
+        };
+        QVERIFY2(ink(true) > ink(false) * 6 / 5, qPrintable(QStringLiteral("%1 / %2").arg(ink(true)).arg(ink(false))));
     }
 
     void paletteSetsTheRoleEverywhereAndGreyDisabledText()
@@ -339,6 +367,8 @@ private slots:
         QTest::newRow("negative minimum") << "Back up now" << -5 << 24;
         QTest::newRow("minimum wins over a short text") << "OK" << 120 << -1;
         QTest::newRow("minimum below the text") << "Back up now" << 10 << 24;
+        // A page may have fixed its button's size: a longer caption still gets its room.
+        QTest::newRow("fixed size, longer text") << "Sicherung starten, bitte warten" << 60 << 24;
     }
 
     void buttonWidthFollowsTheText()
@@ -348,6 +378,8 @@ private slots:
         QFETCH(int, extra);
         QTKBaseButton button;
         QInitCtrlStyle::InitDarkButton(&button);
+        if (QByteArray(QTest::currentDataTag()).startsWith("fixed size"))
+            button.setFixedSize(minWidth, 44);
         const int height = button.height();
         const int textWidth = button.fontMetrics().horizontalAdvance(text);
 

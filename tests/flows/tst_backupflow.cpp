@@ -9,6 +9,7 @@
 #include "QBackupSuccessWgt.h"
 #include "QCheckPasswordDlg.h"
 #include "QDeviceListenerObject.h"
+#include "QIDeviceTypeParser.h"
 #include "QInitCtrlStyle.h"
 #include "QModalDialogAnswer.h"
 #include "QPasswordEdit.h"
@@ -22,9 +23,12 @@
 #include "QWaitIndicatorDlg.h"
 #include "QWaitUnlockDlg.h"
 #include "SimulatedDeviceLab.h"
+#include "StartPageLab.h"
+#include "QTextMessageBox.h"
 #include "ravel_device_sim.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QtTest>
@@ -168,6 +172,9 @@ private slots:
     {
         QTKFontSubstitution::install();
         QInitCtrlStyle::InitProjectStyle();
+        // Devices named as the program names them: "name(model)".
+        QIDeviceTypeParser::iDeviceTypeParser()->parserFile(
+            QTKProjectPath::getResourcePath(QStringLiteral("/devicetypes.xml")));
         g_previousHandler = qInstallMessageHandler(captureOutput);
     }
 
@@ -369,9 +376,15 @@ private slots:
         QVERIFY(visibleTexts(m_flow->failWgt())
                     .contains(QStringLiteral("Please re-plug the device and try again, or give us your feedback.")));
 
+        // The failed run left no folder behind.
+        QCOMPARE(backupFolders(), QStringList());
+
         QTest::mouseClick(m_flow->failWgt()->retryButton(), Qt::LeftButton);
         QCOMPARE(m_flow->backupState(), 2);
         waitForState(3);
+        // The retry wrote one backup, where the page says it is.
+        QCOMPARE(backupFolders(), QStringList{QFileInfo(m_flow->startWgt()->backupFolder()).fileName()});
+        QVERIFY(QFileInfo(m_flow->startWgt()->backupFolder() + QLatin1Char('/') + kUdid).isDir());
     }
 
     void aBackupWithoutTheAppsDataEndsOnTheFailPage()
@@ -383,6 +396,75 @@ private slots:
         waitForState(4);
         QCOMPARE(records.count(), 0);
         QVERIFY(visibleTexts(m_flow->failWgt()).contains(QStringLiteral("WhatsApp Data Backup Failed!")));
+    }
+
+    void aFailedDeviceCheckStartsNoBackup_data()
+    {
+        QTest::addColumn<QJsonObject>("facts");
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not activated")
+            << QJsonObject{{"activated", false}} << QString()
+            << "This feature is only available for activated devices. Please activate your device first.";
+        QTest::newRow("not trusted, prompt closed") << QJsonObject{{"trusted", false}} << "trust" << QString();
+        QTest::newRow("locked, prompt closed") << QJsonObject{{"locked", true}} << "unlock" << QString();
+        QTest::newRow("app not installed")
+            << QJsonObject{{"installedApps", QJsonArray{QStringLiteral("jp.naver.line")}}} << QString()
+            << "WhatsApp is not detected on your <a style='color: #2782e1;'>Mara's iPhone(iPhone 13)</a>. Please install it first.";
+    }
+
+    // Each check the start button runs keeps the backup from starting when the device fails it.
+    void aFailedDeviceCheckStartsNoBackup()
+    {
+        QFETCH(QJsonObject, facts);
+        QFETCH(QString, prompt);
+        QFETCH(QString, message);
+        plugPhone(facts, QString(), facts.contains(QStringLiteral("installedApps")) ? false : true);
+        PromptWatcher watcher([](QDialog* shownPrompt, const QString&) { shownPrompt->close(); });
+        QModalDialogAnswer answer(QStringLiteral("btnOk"), QString(), message.isEmpty() ? 300 : 5000);
+        QString shownMessage;
+        answer.setInspector([&](QWidget* box) {
+            if (auto* rich = qobject_cast<QTextMessageBox*>(box))
+                shownMessage = rich->messageLabel()->text();
+            else if (auto* plain = qobject_cast<QTKMessageBox*>(box))
+                shownMessage = plain->getMessage();
+        });
+        // The checks run inside the click, their prompts and messages in nested loops.
+        clickStart();
+
+        QCOMPARE(watcher.seen(), prompt.isEmpty() ? QStringList() : QStringList{prompt});
+        QCOMPARE(shownMessage, message);
+        QCOMPARE(m_flow->backupState(), 1);
+        QVERIFY(!m_flow->isRunning());
+        QCOMPARE(backupFolders(), QStringList());
+    }
+
+    // Unplugged while its backup runs: the real page stops, says so once and starts nothing else.
+    void unpluggedWhileRunningStopsAndTellsOnce()
+    {
+        plugPhone();
+        QVERIFY(devt_sim_hold_at(qPrintable(kUdid), 50));
+        clickStart();
+        QTRY_VERIFY_WITH_TIMEOUT(m_flow->progressWgt()->progress() >= 50, 30000);
+
+        QModalDialogAnswer answer(QStringLiteral("btnOk"));
+        QString shownMessage;
+        answer.setInspector([&](QWidget* box) {
+            if (auto* rich = qobject_cast<QTextMessageBox*>(box))
+                shownMessage = rich->messageLabel()->text();
+        });
+        QVERIFY(devt_sim_unplug(qPrintable(kUdid)));
+        QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 30000);
+        QCOMPARE(shownMessage, QStringLiteral("The device <a style='color: #2782e1;'>Mara's iPhone(iPhone 13)</a> is disconnected. "
+                                              "Please connect and try again."));
+        // Not stopped by the user: the run ends on the fail page, with no backup left.
+        waitForState(4);
+        QVERIFY(!m_flow->isRunning());
+        QCOMPARE(backupFolders(), QStringList());
+        // Told once: no second message follows.
+        QModalDialogAnswer none(QStringLiteral("btnOk"), QString(), 500);
+        QTest::qWait(600);
+        QVERIFY(!none.answered());
     }
 };
 

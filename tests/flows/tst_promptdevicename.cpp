@@ -1,12 +1,11 @@
 #include "QBaseDeviceStepWgt.h"
-#include "QDeviceListenerObject.h"
+#include "QBaseStartWgt.h"
 #include "QDeviceTrustDlg.h"
 #include "QDeviceTrustWgt.h"
 #include "QFindMyIphoneDlg.h"
 #include "QFindMyIphoneWgt.h"
-#include "QTKDeviceInfo.h"
 #include "QTKFontSubstitution.h"
-#include "SimulatedDeviceLab.h"
+#include "StartPageLab.h"
 #include "ravel_device_sim.h"
 
 #include <QLabel>
@@ -28,56 +27,43 @@ private slots:
         QTest::newRow("Find My, switched on") << "find my" << "findMy" << true;
     }
 
-    // The start page hands the prompt the device's name whenever the device
-    // service reports a change; the prompt must show it at once.
+    // The start page's check waits in the prompt; renaming the device while it
+    // shows reaches the prompt through the page's own name refresh.
     void renamingTheDeviceWhileThePromptShowsChangesItsTitle()
     {
         QFETCH(QString, prompt);
         QFETCH(QString, fact);
         QFETCH(bool, value);
 
-        SimulatedDeviceLab lab;
-        QDeviceListenerObject listener;
-        QSignalSpy changes(&listener, &QDeviceListenerObject::emitDeviceStateChange);
-        listener.startListener();
-        QJsonObject facts = SimulatedDeviceLab::iPhone(QStringLiteral("PROMPT-RENAME"), QStringLiteral("0x5EED"));
-        facts.insert(QStringLiteral("name"), QStringLiteral("Mara's iPhone"));
-        facts.insert(fact, value);
-        QVERIFY(lab.addDevice(facts));
-        QTRY_COMPARE(listener.getDeviceInfoList().size(), 1);
-        const QString id = listener.getDeviceInfoList().constFirst();
+        StartPageLab lab;
+        QVERIFY(lab.addIPhone(QStringLiteral("PROMPT-RENAME"), {{"name", "Mara's iPhone"}, {fact, value}}));
+        QBaseStartWgt page;
+        page.setDeviectListener(&lab.listener());
+        const QString id = lab.idOf(QStringLiteral("PROMPT-RENAME"));
 
-        QScopedPointer<QDevicePromptDlg> dialog;
-        QDevicePromptWgt* page = nullptr;
-        if (prompt == QLatin1String("trust")) {
-            auto* trust = new QDeviceTrustDlg;
-            page = trust->page();
-            dialog.reset(trust);
-            QCOMPARE(listener.getConnectState(id), 2);
-        } else {
-            auto* findMy = new QFindMyIphoneDlg;
-            page = findMy->page();
-            dialog.reset(findMy);
-            QVERIFY(listener.checkFMIIsAssociated(id));
-        }
-        connect(&listener, &QDeviceListenerObject::emitDeviceStateChange, page, [&] {
-            if (QTKDeviceInfo* device = listener.getDeviceByUDID(id))
-                page->setDeviceName(device->deviceName());
+        QStringList titles;
+        PromptWatcher watcher([&](QDialog* shown, const QString& kind) {
+            QLabel* title = kind == QLatin1String("trust")
+                                ? static_cast<QDeviceTrustDlg*>(shown)->page()->stepPanel()->titleLabel()
+                                : static_cast<QFindMyIphoneDlg*>(shown)->page()->stepPanel()->titleLabel();
+            titles << title->text();
+            QVERIFY(devt_sim_set_name("PROMPT-RENAME", "Kitchen iPhone"));
+            QTRY_VERIFY(title->text().contains(QStringLiteral(">Kitchen iPhone")));
+            titles << title->text();
+            QVERIFY(shown->isVisible());
+            // Fixed, so the check ends.
+            if (kind == QLatin1String("trust"))
+                QVERIFY(devt_sim_set_trusted("PROMPT-RENAME", true));
+            else
+                QVERIFY(devt_sim_set_find_my("PROMPT-RENAME", false));
         });
-        page->setDeviceName(listener.getDeviceByUDID(id)->deviceName());
-        dialog->setWindowModality(Qt::ApplicationModal);
-        dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.data()));
-        QLabel* title = page->stepPanel()->titleLabel();
-        QVERIFY(title->text().contains(QStringLiteral(">Mara's iPhone</a>")));
+        const bool passed = prompt == QLatin1String("trust") ? page.onDeviceTrust(id) : page.onFindMyIphone(id);
 
-        const int seen = changes.size();
-        QVERIFY(devt_sim_set_name("PROMPT-RENAME", "Kitchen iPhone"));
-        QTRY_VERIFY(changes.size() > seen);
-        QVERIFY2(title->text().contains(QStringLiteral(">Kitchen iPhone</a>")), qPrintable(title->text()));
-        QVERIFY(!title->text().contains(QStringLiteral("Mara")));
-        QVERIFY(dialog->isVisible());
-        listener.stopListener();
+        QCOMPARE(watcher.seen(), QStringList{prompt});
+        QVERIFY(passed);
+        QCOMPARE(titles.size(), 2);
+        QVERIFY2(titles.first().contains(QStringLiteral(">Mara's iPhone")), qPrintable(titles.first()));
+        QVERIFY2(!titles.last().contains(QStringLiteral("Mara")), qPrintable(titles.last()));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "QProgressStateWgt.h"
 #include "QProjectSetting.h"
 #include "QShowComboBox.h"
+#include "QTKMessageBox.h"
 #include "QTKBaseButton.h"
 #include "QTKFontSubstitution.h"
 #include "QTKProjectSetting.h"
@@ -79,10 +80,16 @@ private slots:
     void markersFollowThePercentage_data();
     void markersFollowThePercentage();
     void comboRules();
+    void comboCaptionsFollowTheLanguage_data();
+    void comboCaptionsFollowTheLanguage();
     void oneDeviceIsNotEnough();
     void encryptedSourceAsksForItsPassword();
     void wrongBackupPasswordEndsOnTheFailPage();
     void destinationUnpluggedBetweenTheSteps();
+    void sourceUnpluggedDuringTheBackupStep();
+    void aFailedDeviceCheckStartsNoTransfer_data();
+    void aFailedDeviceCheckStartsNoTransfer();
+    void stopDuringTheRestoreStep();
     void findMyLeftOnReturnsToTheStart();
     void injectedFailureLeavesTheDestinationAsItWas_data();
     void injectedFailureLeavesTheDestinationAsItWas();
@@ -333,6 +340,39 @@ void tst_TransferFlow::markersFollowThePercentage()
     QVERIFY(shown);
 }
 
+void tst_TransferFlow::comboCaptionsFollowTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::newRow("English") << int(TK_PRO::LANG_ENGLISH) << "Source: " << "Destination: ";
+    QTest::newRow("German") << int(TK_PRO::LANG_GERMAN) << "Quelle: " << "Ziel: ";
+    // The full-width colon brings its own room.
+    QTest::newRow("Japanese") << int(TK_PRO::LANG_JAPANESE) << "転送元：" << "転送先：";
+    QTest::newRow("Chinese") << int(TK_PRO::LANG_CHINESE) << "源设备：" << "目标设备：";
+}
+
+void tst_TransferFlow::comboCaptionsFollowTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QTestInterfaceLanguage interfaceLanguage;
+    QVERIFY(interfaceLanguage.isLoaded());
+    interfaceLanguage.use(TK_PRO::LanguageType(language));
+    m_flow->retranslateUi();
+    chooseSides();
+    QShowComboBox* combos[] = {m_start->sourceCombo(), m_start->targetCombo()};
+    const QString captions[] = {source, destination};
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(combos[i]->drawText(), captions[i] + combos[i]->currentText());
+        // However narrow the box and its list, their tool tips read the whole text.
+        QCOMPARE(combos[i]->toolTip(), combos[i]->drawText());
+        for (int row = 0; row < combos[i]->count(); ++row)
+            QCOMPARE(combos[i]->itemData(row, Qt::ToolTipRole).toString(), combos[i]->itemText(row));
+    }
+}
+
 void tst_TransferFlow::comboRules()
 {
     QShowComboBox* source = m_start->sourceCombo();
@@ -455,6 +495,109 @@ void tst_TransferFlow::destinationUnpluggedBetweenTheSteps()
     QTRY_VERIFY(answer.answered());
     QCOMPARE(shown, QStringLiteral("The device <a style='color: #2782e1;'>Tomas's iPhone(iPhone 13)</a> is "
                                    "disconnected. Please connect and try again."));
+}
+
+void tst_TransferFlow::aFailedDeviceCheckStartsNoTransfer_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("message");
+    const QString inactive =
+        QStringLiteral("This feature is only available for activated devices. Please activate your device first.");
+    QTest::newRow("source not activated") << kSource << "activated" << QString() << inactive;
+    QTest::newRow("destination not activated") << kTarget << "activated" << QString() << inactive;
+    QTest::newRow("source not trusted, prompt closed") << kSource << "trusted" << "trust" << QString();
+    QTest::newRow("destination not trusted, prompt closed") << kTarget << "trusted" << "trust" << QString();
+    QTest::newRow("source without the app")
+        << kSource << "app" << QString()
+        << "WhatsApp is not detected on your <a style='color: #2782e1;'>Ines's iPhone(iPhone 13)</a>. Please install it first.";
+    QTest::newRow("destination without the app")
+        << kTarget << "app" << QString()
+        << "WhatsApp is not detected on your <a style='color: #2782e1;'>Tomas's iPhone(iPhone 13)</a>. Please install it first.";
+}
+
+// Each check of the Transfer button, on either side, keeps the transfer from starting.
+void tst_TransferFlow::aFailedDeviceCheckStartsNoTransfer()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, fault);
+    QFETCH(QString, prompt);
+    QFETCH(QString, message);
+    const QByteArray udid = device.toUtf8();
+    QDeviceListenerObject& listener = m_lab->listener();
+    if (fault == QLatin1String("activated")) {
+        QVERIFY(devt_sim_set_activated(udid, false));
+        QTRY_VERIFY(!listener.getDeviceActivated(m_lab->idOf(device)));
+    } else if (fault == QLatin1String("trusted")) {
+        QVERIFY(devt_sim_set_trusted(udid, false));
+        QTRY_COMPARE(listener.getConnectState(m_lab->idOf(device)), 2);
+    } else {
+        const char* const lineOnly[] = {"jp.naver.line"};
+        QVERIFY(devt_sim_set_installed_apps(udid, lineOnly, 1));
+    }
+    chooseSides();
+
+    PromptWatcher watcher([](QDialog* shown, const QString&) { shown->close(); });
+    QModalDialogAnswer answer(QStringLiteral("btnOk"), QString(), message.isEmpty() ? 300 : 5000);
+    QString shownMessage;
+    answer.setInspector([&](QWidget* box) {
+        if (auto* rich = qobject_cast<QTextMessageBox*>(box))
+            shownMessage = rich->messageLabel()->text();
+        else if (auto* plain = qobject_cast<QTKMessageBox*>(box))
+            shownMessage = plain->getMessage();
+    });
+    QTest::mouseClick(m_start->startButton(), Qt::LeftButton);
+
+    QCOMPARE(watcher.seen(), prompt.isEmpty() ? QStringList() : QStringList{prompt});
+    QCOMPARE(shownMessage, message);
+    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
+    QVERIFY(!m_start->isRuning());
+    QVERIFY(!QFileInfo::exists(m_backups->filePath(QStringLiteral("WhatsApp"))));
+    QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
+}
+
+void tst_TransferFlow::sourceUnpluggedDuringTheBackupStep()
+{
+    QVERIFY(devt_sim_hold_at(kSource, 40));
+    QSignalSpy progress(m_start, &QBaseStartWgt::emitProgressChange);
+    startTransfer();
+    QTRY_VERIFY(!valuesOf(progress).isEmpty() && valuesOf(progress).last() >= 20.0f);
+
+    QString shown;
+    QModalDialogAnswer answer(QStringLiteral("btnOk"), QString(), 30000);
+    answer.setInspector([&](QWidget* dialog) { shown = qobject_cast<QTextMessageBox*>(dialog)->messageLabel()->text(); });
+    QVERIFY(m_lab->unplug(kSource));
+    QVERIFY(reachState(QTransferStartWgt::TransferFail));
+    QTRY_VERIFY(answer.answered());
+    QCOMPARE(shown, QStringLiteral("The device <a style='color: #2782e1;'>Ines's iPhone(iPhone 13)</a> is "
+                                   "disconnected. Please connect and try again."));
+    QVERIFY(!m_start->isRuning());
+    // The restore never began: the destination keeps its chats.
+    QVERIFY(valuesOf(progress).last() <= 50.0f);
+    QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
+}
+
+void tst_TransferFlow::stopDuringTheRestoreStep()
+{
+    QVERIFY(devt_sim_hold_at(kTarget, 50));
+    QSignalSpy progress(m_start, &QBaseStartWgt::emitProgressChange);
+    startTransfer();
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!valuesOf(progress).isEmpty() && valuesOf(progress).last() > 50.0f, 30000);
+    QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
+
+    // The flow's Back, as the page switcher takes it when the user leaves the flow.
+    QModalDialogAnswer yes(QStringLiteral("Yes"));
+    m_flow->onBtnBack();
+    QVERIFY2(yes.answered(), qPrintable(yes.failure()));
+    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
+    QVERIFY(!m_start->isRuning());
+    // The stopped restore ends quietly and leaves the destination as it was.
+    QVERIFY(devt_sim_release_hold(kTarget));
+    QTest::qWait(500);
+    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
+    QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
 }
 
 void tst_TransferFlow::findMyLeftOnReturnsToTheStart()

@@ -1,7 +1,9 @@
 #include "QNoteMessageBox.h"
+#include "QProgressIndicator.h"
 #include "QTKBaseButton.h"
 #include "QTextMessageBox.h"
 #include "QWaitIndicatorDlgEx.h"
+#include "QWaitProgressWgt.h"
 #include "QWaitUnlockDlg.h"
 
 #include <QLabel>
@@ -21,6 +23,7 @@ private slots:
     void cancelOfTheBusyDialogOnlyAsks();
     void richMessageIsSizedByItsPlainText();
     void noteBoxTopPartButtonsAndLink();
+    void busyPanelTurnsOnlyWhileShown();
 };
 
 void tst_WaitDialogs::sizes()
@@ -132,6 +135,28 @@ void tst_WaitDialogs::noteBoxTopPartButtonsAndLink()
     emit box.noteLabel()->linkActivated("LINK_BACK_UP");
     QCOMPARE(links.count(), 1);
     QCOMPARE(links.first().first().toString(), QStringLiteral("LINK_BACK_UP"));
+}
+
+void tst_WaitDialogs::busyPanelTurnsOnlyWhileShown()
+{
+    QWidget page;
+    page.resize(300, 200);
+    auto* busy = new QWaitProgressWgt(&page);
+    busy->setGeometry(0, 0, 200, 150);
+    QProgressIndicator* arc = busy->indicator();
+    QCOMPARE(arc->size(), QSize(50, 50));
+    QCOMPARE(arc->animationDelay(), 50);
+    QVERIFY(!arc->isAnimated());
+
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(arc->isAnimated());
+    QCOMPARE(arc->geometry().center(), QRect(0, 0, 200, 150).center());
+
+    busy->hide();
+    QVERIFY(!arc->isAnimated());
+    busy->show();
+    QVERIFY(arc->isAnimated());
 }
 
 QTEST_MAIN(tst_WaitDialogs)

@@ -65,15 +65,17 @@ QWidget* createFlowDialog(const QString& name)
     if (name == QLatin1String("note")) {
         auto* note = new QNoteMessageBox;
         note->hiddenTopWgt(true);
-        note->setMessage(QStringLiteral("WhatsApp data on <a style='color: #2782e1;'>Jonas's iPhone(iPhone 12)</a> "
-                                        "will be overwritten, sure to continue?"));
-        note->setNote(QStringLiteral("You can <a style='color: #2782e1;' href='LINK_BACK_UP'>back up</a> "
-                                     "WhatsApp data first."));
-        note->getPolicyBtn(QTKStandardDialog::PolicyAffirm)->setText(QStringLiteral("Continue"));
-        note->getPolicyBtn(QTKStandardDialog::PolicyCancel)->setText(QStringLiteral("Cancel"));
+        // The program's own texts, so the page follows --language.
+        const QString device = QStringLiteral("<a style='color: #2782e1;'>Jonas's iPhone(iPhone 12)</a>");
+        const QString backUp =
+            QStringLiteral("<a style='color: #2782e1;' href='LINK_BACK_UP'>%1</a>").arg(QObject::tr("back up"));
+        note->setMessage(QObject::tr("%1 data on %2 will be overwritten, sure to continue?").arg(QStringLiteral("WhatsApp"), device));
+        note->setNote(QObject::tr("You can %1 %2 data first.").arg(backUp, QStringLiteral("WhatsApp")));
+        note->getPolicyBtn(QTKStandardDialog::PolicyAffirm)->setText(QObject::tr("Continue"));
+        note->getPolicyBtn(QTKStandardDialog::PolicyCancel)->setText(QObject::tr("Cancel"));
         return note;
     }
     auto* busy = new QWaitIndicatorDlgEx;
-    busy->setMessage(QStringLiteral("Canceling, please wait..."));
+    busy->setMessage(QObject::tr("Canceling, please wait..."));
     return busy;
 }

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -30,7 +31,8 @@ QPixmap windowWithMenu(MainWindow& window)
 
 int runShellGallery(const QString& name, const QString& code, const std::function<bool(QWidget&)>& writer)
 {
-    const QStringList pages = {QStringLiteral("mainmenu"), QStringLiteral("preferences"), QStringLiteral("about")};
+    const QStringList pages = {QStringLiteral("mainmenu"), QStringLiteral("preferences"),
+                               QStringLiteral("preferences-languages"), QStringLiteral("about")};
     if (!pages.contains(name))
         return -1;
 
@@ -45,11 +47,19 @@ int runShellGallery(const QString& name, const QString& code, const std::functio
     QTimer::singleShot(kSettleMs, &window, [&window, name]() {
         if (name == QLatin1String("mainmenu"))
             window.OnMenu();
-        else if (name == QLatin1String("preferences"))
+        else if (name.startsWith(QLatin1String("preferences")))
             window.ActOnPreferDlg();
         else
             window.ActOnAbout();
     });
+    // The language list open over the dialog, a drop-down list as the display shows it.
+    if (name == QLatin1String("preferences-languages")) {
+        QTimer::singleShot(2 * kSettleMs, &window, []() {
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                if (auto* list = dialog->findChild<QComboBox*>(QStringLiteral("cmbLanguage")))
+                    list->showPopup();
+        });
+    }
     if (writer) {
         QTimer::singleShot(3 * kSettleMs, &window, [&window, name, writer]() {
             bool written = false;

@@ -1,7 +1,7 @@
 // The control gallery: each control of the kit in the product's look, for
 // people to look at. Later controls add a section here.
 //
-//   parlowe_gallery [--page NAME] [--language en|zh|de|fr|jp|es] [--screenshot out.png]
+//   parlowe_gallery [--page NAME] [--language en|zh|de|fr|jp|es] [--screenshot out.png [--from-screen]]
 //
 // The README lists the pages.
 
@@ -19,6 +19,7 @@
 #include "TransferGallery.h"
 #include "ViewsGallery.h"
 #include "QInitCtrlStyle.h"
+#include "QTKTranslucentFallback.h"
 #include "QInitProject.h"
 #include "QProjectConfig.h"
 #include "QTKBaseButton.h"
@@ -32,6 +33,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -239,9 +241,12 @@ public:
 };
 
 // Draws a window with its transparent border on a plain backdrop, as a desktop would show it.
-QImage screenshotOf(QWidget& window)
+// From the screen: the whole screen as the display shows it, menus and
+// dialogs included (black where a translucent window has no compositing
+// manager behind it); otherwise the window's own drawing.
+QImage screenshotOf(QWidget& window, bool fromScreen)
 {
-    const QPixmap grabbed = window.grab();
+    const QPixmap grabbed = fromScreen ? window.screen()->grabWindow(0) : window.grab();
     const qreal ratio = grabbed.devicePixelRatio();
     QImage shot(grabbed.size() + QSize(48, 48) * ratio, QImage::Format_ARGB32);
     shot.setDevicePixelRatio(ratio);
@@ -262,6 +267,7 @@ int main(int argc, char* argv[])
 {
     QTKFontSubstitution::install();
     QApplication app(argc, argv);
+    QTKTranslucentFallback::install();
     app.setFont(designFont(13));
 
     QInitProject::InitProject(nullptr);
@@ -275,6 +281,8 @@ int main(int argc, char* argv[])
                       QStringLiteral("code"), QStringLiteral("en")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write a picture of the page and exit."),
                       QStringLiteral("file")});
+    parser.addOption({QStringLiteral("from-screen"),
+                      QStringLiteral("Take the picture from the screen, as the display shows it (X11).")});
     parser.process(app);
 
     useGalleryLanguage(parser.value("language"));
@@ -282,7 +290,8 @@ int main(int argc, char* argv[])
     std::function<bool(QWidget&)> writer;
     if (parser.isSet("screenshot")) {
         const QString target = parser.value("screenshot");
-        writer = [target](QWidget& shown) { return screenshotOf(shown).save(target); };
+        const bool fromScreen = parser.isSet("from-screen");
+        writer = [target, fromScreen](QWidget& shown) { return screenshotOf(shown, fromScreen).save(target); };
     }
     const int shellResult = runShellGallery(parser.value("page"), parser.value("language"), writer);
     if (shellResult >= 0)
@@ -328,7 +337,7 @@ int main(int argc, char* argv[])
 
     const QString target = parser.value("screenshot");
     QTimer::singleShot(200, [&]() {
-        if (!screenshotOf(*page).save(target)) {
+        if (!screenshotOf(*page, parser.isSet("from-screen")).save(target)) {
             std::fprintf(stderr, "parlowe_gallery: cannot write %s\n", qPrintable(target));
             app.exit(1);
             return;

@@ -4,6 +4,7 @@
 #include "QTKGAManager.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -54,6 +55,7 @@ private slots:
     void delegateSlotsSendTheirNumbers();
     void senderStopsAtReleaseDuringAStalledPost();
     void identifiersNeverReachLogOrDebugOutput();
+    void savedTableReadsBack();
 
 private:
     void startManager(const QString& table);
@@ -273,6 +275,36 @@ void tst_Analytics::identifiersNeverReachLogOrDebugOutput()
         QVERIFY2(!logText.contains(identifier), qPrintable(identifier));
         QVERIFY2(!debugText.contains(identifier), qPrintable(identifier));
     }
+}
+
+void tst_Analytics::savedTableReadsBack()
+{
+    QDomDocument table;
+    QVERIFY(table.setContent(QStringLiteral("<ROOTITEM><item id=\"1\" category=\"Übertragung\"/></ROOTITEM>")));
+    const QString path = m_folder.filePath("saved.xml");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(4096, 'x'));
+    old.close();
+
+    QTKGAManager::GAManager()->SaveXml(path, table);
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    QVERIFY(!text.contains("xxxx"));
+    QVERIFY(text.contains("\n    <item "));
+    QDomDocument back;
+    QVERIFY(back.setContent(text));
+    QCOMPARE(back.documentElement().firstChildElement().attribute("category"), QStringLiteral("Übertragung"));
+
+    // A folder that does not exist cannot take the file: a warning, nothing written.
+    capturedDebug.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+    const QString missing = m_folder.filePath("missing/saved.xml");
+    QTKGAManager::GAManager()->SaveXml(missing, table);
+    qInstallMessageHandler(previous);
+    QCOMPARE(capturedDebug, QStringList("error::ParserXML->writeOperateXml->file.open\n"));
+    QVERIFY(!QFileInfo::exists(missing));
 }
 
 QTEST_GUILESS_MAIN(tst_Analytics)

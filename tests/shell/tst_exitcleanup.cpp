@@ -103,6 +103,16 @@ private slots:
         QVERIFY(!QFileInfo::exists(appData("/Temp/caches")));
     }
 
+    void foldersNeverMadeAreSkippedWithoutComplaint()
+    {
+        // The first exit: no Temp folder yet, so neither it nor anything below it exists.
+        QVERIFY(!QFileInfo::exists(appData("/Temp")));
+        QClearDirListThread* worker = QClearDirListThread::getClearObject();
+        QVERIFY(worker->addFolderPath({appData("/Temp/caches/"), appData("/Temp/backup"), appData("/Temp/decrypt")}));
+        QVERIFY(worker->getIsComplete());
+        QVERIFY(!QFileInfo::exists(appData("/Temp")));
+    }
+
     void foldersOutsideTheAppDataAreRefused()
     {
         QTemporaryDir outside;

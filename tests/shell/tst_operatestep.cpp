@@ -198,6 +198,30 @@ private slots:
         QCOMPARE(last.count, 1);
     }
 
+    void showDeviceOperateLeavesThePanelAsItIs_data()
+    {
+        QTest::addColumn<QBaseDeviceOperateWgt::DeviceOperateType>("type");
+        QTest::newRow("trust") << QBaseDeviceOperateWgt::OperateTrustComputer;
+        QTest::newRow("find my") << QBaseDeviceOperateWgt::OperateFindMyOff;
+        QTest::newRow("unrecognized") << QBaseDeviceOperateWgt::OperateUnrecognizedDevice;
+        QTest::newRow("full disk access") << QBaseDeviceOperateWgt::OperateFullDiskAccess;
+    }
+
+    void showDeviceOperateLeavesThePanelAsItIs()
+    {
+        QFETCH(QBaseDeviceOperateWgt::DeviceOperateType, type);
+        QBaseDeviceOperateWgt panel;
+        panel.setTitle(QStringLiteral("Trust this computer"));
+        panel.setStep(QStringLiteral("1. Unlock"), QString(), 0);
+        panel.setOperateCount(1, 3);
+
+        panel.setShowDeviceOperate(type);
+        QCOMPARE(panel.stepWgt(1)->getDlgTitle(), QStringLiteral("1. Unlock"));
+        QVERIFY(!panel.stepWgt(1)->isImageMark());
+        QVERIFY(panel.stepWgt(2)->isImageMark());
+        QVERIFY(!panel.getIsShowOPerateStep());
+    }
+
     void panelLaysOutThreeColumnsWithConnectorsOnTheirBorders()
     {
         QBaseDeviceOperateWgt panel;

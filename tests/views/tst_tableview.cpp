@@ -17,6 +17,29 @@
 namespace {
 
 // A model that keeps the hover row the views push into it, as the flat model does.
+// Rows that always offer more, counting the requests.
+class EndlessModel : public QStandardItemModel
+{
+public:
+    using QStandardItemModel::QStandardItemModel;
+    bool canFetchMore(const QModelIndex&) const override { return true; }
+    void fetchMore(const QModelIndex&) override { ++fetches; }
+    int fetches = 0;
+};
+
+class ActionRecordingList : public QTKListView
+{
+public:
+    QList<int> actions;
+
+protected:
+    void verticalScrollbarAction(int action) override
+    {
+        actions << action;
+        QTKListView::verticalScrollbarAction(action);
+    }
+};
+
 class HoverModel : public QStandardItemModel
 {
 public:
@@ -99,6 +122,7 @@ private slots:
     void clickOnEmptySpace();
     void visibleRange();
     void listKeys();
+    void listFollowsAReplacedScrollBar();
 
 private:
     void showTable(QTKTableView& view, QAbstractItemModel& model);
@@ -409,6 +433,30 @@ void TableViewTest::listKeys()
     view.setCurrentIndex(model.index(2, 0));
     QTest::keyClick(&view, Qt::Key_Return);
     QCOMPARE(enter.count(), 1);
+}
+
+void TableViewTest::listFollowsAReplacedScrollBar()
+{
+    EndlessModel model;
+    for (int i = 0; i < 60; ++i)
+        model.appendRow(new QStandardItem(QStringLiteral("photo %1").arg(i)));
+    ActionRecordingList view;
+    view.setViewMode(QListView::ListMode);
+    view.setModel(&model);
+    view.resize(200, 150);
+    auto* bar = new QScrollBar(Qt::Vertical);
+    view.setVerticalScrollBar(bar);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.verticalScrollBar(), bar);
+    QVERIFY(bar->maximum() > 0);
+    const int before = model.fetches;
+
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(view.actions, QList<int>({QAbstractSlider::SliderSingleStepAdd}));
+    // Reaching the end asks the model for more at once, not on a later layout pass.
+    bar->setValue(bar->maximum());
+    QCOMPARE(model.fetches, before + 1);
 }
 
 QTEST_MAIN(TableViewTest)

@@ -3,11 +3,14 @@
 #include "QInitCtrlStyle.h"
 #include "QTKCheckBox.h"
 #include "QTKBaseSortModel.h"
+#include "QTKDataTableView.h"
 #include "QTKScrollBar.h"
 #include "QTKTableView.h"
 #include "QTkDynamicModel.h"
 #include "TitleModel.h"
 
+#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QtTest>
 
 class ViewStylesTest : public QObject
@@ -18,6 +21,7 @@ private slots:
     void nullControlsAreIgnored();
     void tableView();
     void scrollingLoadsMoreRows();
+    void styledDataTableReportsItsRange();
     void horizontalHeader();
     void sortModel_data();
     void sortModel();
@@ -67,6 +71,25 @@ void ViewStylesTest::scrollingLoadsMoreRows()
 
     table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum());
     QTRY_COMPARE(model.rowCount(), 200);
+}
+
+void ViewStylesTest::styledDataTableReportsItsRange()
+{
+    // Styled as the backup list is: through the style function, which sees a plain table.
+    QStandardItemModel model(40, 1);
+    QTKDataTableView table;
+    table.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    QInitCtrlStyle::InitTkTableView(&table);
+    table.setModel(&model);
+    table.resize(300, 270);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QVERIFY(qobject_cast<QTKScrollBar*>(table.verticalScrollBar()));
+    QSignalSpy range(&table, &QTKDataTableView::emitRefreshDataRange);
+
+    table.verticalScrollBar()->setValue(5);
+    QVERIFY(!range.isEmpty());
+    QCOMPARE(range.last(), QVariantList({5, 5 + table.visibleItemCount()}));
 }
 
 void ViewStylesTest::horizontalHeader()
