@@ -10,3 +10,12 @@ constexpr int kRoleCheckState = Qt::CheckStateRole; // 10: the row's check state
 constexpr int kRoleChunk = Qt::UserRole + 3;         // 259: the row's chunk pointer
 
 } // namespace Wat_Browser
+
+namespace Wat_Browser {
+
+// The formats an export can be written in.
+enum RecoveryFormat {
+    RecoveryFormatHtml = 0,
+};
+
+} // namespace Wat_Browser
