@@ -6,6 +6,7 @@
 // The README lists the pages.
 
 #include "BackupGallery.h"
+#include "ExportGallery.h"
 #include "ComboBoxGallery.h"
 #include "DelegatesGallery.h"
 #include "FlowPagesGallery.h"
@@ -286,6 +287,8 @@ int main(int argc, char* argv[])
         page.reset(prompt);
     else if (QWidget* backup = createBackupPage(parser.value("page")))
         page.reset(backup);
+    else if (QWidget* exportPage = createExportPage(parser.value("page")))
+        page.reset(exportPage);
     else if (QWidget* transfer = createTransferPage(parser.value("page")))
         page.reset(transfer);
     else if (parser.value("page") == QLatin1String("combo"))
