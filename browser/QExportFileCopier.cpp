@@ -2,14 +2,16 @@
 
 #include "MMLog.h"
 #include "QExportPaths.h"
+#include "QStreamManager.h"
+#include "ravel_codec.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 
 #include <cerrno>
+#include <memory>
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -108,17 +110,25 @@ QExportFileCopier::Result QExportFileCopier::copyPicture(const QString& source, 
     return copy(source, target);
 }
 
+std::unique_ptr<QImage> QExportFileCopier::decodeHeic(const QString& source)
+{
+    const QFileInfo info(source);
+    if (info.isSymLink() || !info.isFile())
+        return nullptr;
+    void* stream = QStreamManager::getPlayStream(QFile::encodeName(source).constData());
+    std::unique_ptr<QImage> picture(QStreamManager::getHeicStreamImage(stream));
+    devcodec_stream_release(static_cast<devcodec_stream_t*>(stream));
+    return picture;
+}
+
 bool QExportFileCopier::saveAsJpeg(const QString& source, const QString& target) const
 {
-    QFile file(source);
-    if (QFileInfo(source).isSymLink() || !file.open(QIODevice::ReadOnly))
-        return false;
-    QImage picture;
-    if (!picture.loadFromData(file.readAll()) || QFileInfo(target).exists() || QFileInfo(target).isSymLink())
+    const std::unique_ptr<QImage> picture = decodeHeic(source);
+    if (!picture || picture->isNull())
         return false;
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
-    if (!picture.save(&encoded, "JPG"))
+    if (!picture->save(&encoded, "JPG"))
         return false;
     const int out = createTarget(target);
     if (out < 0)

@@ -3,6 +3,9 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
+
+class QImage;
 
 // Copies the files of an export out of a backup: never through a link at either
 // end, never over an existing file, new files private to the user. A HEIC
@@ -30,6 +33,8 @@ public:
     static bool isHeicFileSuffix(QString& path);
 
 private:
+    // The main picture of a HEIC file that is a regular file; null otherwise.
+    static std::unique_ptr<QImage> decodeHeic(const QString& source);
     bool saveAsJpeg(const QString& source, const QString& target) const;
 
     const std::atomic<bool>& m_stop;

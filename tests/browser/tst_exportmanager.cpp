@@ -6,6 +6,7 @@
 #include "ChatStorageBuilder.h"
 #include "PreviewTrees.h"
 #include "MMLog.h"
+#include "MediaFixtures.h"
 #include "QBackupExportManager.h"
 #include "QDataParserObject.h"
 #include "QExportPaths.h"
@@ -14,9 +15,9 @@
 #include "QWhatsappMessageNode.h"
 #include "WhatsAppBackupWriter.h"
 
-#include <QBuffer>
 #include <QDirIterator>
 #include <QImage>
+#include <QImageReader>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -46,16 +47,6 @@ QStringList listTree(const QString& folder)
     return entries;
 }
 
-QByteArray pngBytes()
-{
-    QImage picture(6, 4, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return buffer.data();
-}
-
 ChatStorageBuilder::Message textMessage(const std::string& text, int day, int minute)
 {
     ChatStorageBuilder::Message message;
@@ -73,14 +64,14 @@ ChatStorageBuilder::Message pictureMessage(const std::string& mediaPath, int min
     return message;
 }
 
-// Anna: 10 texts over 3 days. Ben: two pictures named a.jpg, a decodable and an
-// undecodable HEIC picture, and a picture the backup does not hold.
-bool writeMixedBackup(const QString& folder, std::string& error)
+// Anna: 10 texts over 3 days. Ben: two pictures named a.jpg, a real and a
+// broken HEIC picture, and a picture the backup does not hold.
+bool writeMixedBackup(const QString& folder, const QByteArray& heic, std::string& error)
 {
     const std::map<std::string, std::string> media = {
         {"Media/ben/1/a.jpg", "first a"},
         {"Media/ben/2/a.jpg", "second a"},
-        {"Media/ben/3/x.heic", pngBytes().toStdString()},
+        {"Media/ben/3/x.heic", heic.toStdString()},
         {"Media/ben/3/y.heic", "not a picture"},
     };
     return WhatsAppBackupWriter::write(
@@ -165,8 +156,10 @@ void TestExportManager::initTestCase()
     MMLogEnable(1);
     QCOMPARE(MMLogInit(qPrintable(m_work.path()), "log.txt"), 1);
     std::string error;
+    MediaFixtures media;
+    REQUIRE_MEDIA_FIXTURES(media);
     m_mixed = m_work.filePath("mixed");
-    QVERIFY2(writeMixedBackup(m_mixed, error), error.c_str());
+    QVERIFY2(writeMixedBackup(m_mixed, readAll(media.path("photo.heic")), error), error.c_str());
     m_fixture = m_work.filePath("fixture");
     QVERIFY2(ChatBackupFixture::write(m_fixture.toStdString(), nullptr, error), error.c_str());
 }
@@ -192,7 +185,9 @@ void TestExportManager::diskRouteWritesTheLayout()
                                             "Messages/x.JPG", "Messages/y.heic", "Photos", "Photos.html",
                                             "Photos/a(1).jpg", "Photos/a.jpg", "Photos/x.JPG", "Photos/y.heic"}));
     QCOMPARE(readAll(folder + "/Photos/a.jpg") + readAll(folder + "/Photos/a(1).jpg"), QByteArray("first asecond a"));
-    QCOMPARE(QImage(folder + "/Photos/x.JPG").size(), QSize(6, 4));
+    QImageReader converted(folder + "/Photos/x.JPG");
+    QCOMPARE(converted.format(), QByteArray("jpeg"));
+    QCOMPARE(converted.size(), QSize(320, 240));
     QCOMPARE(readAll(folder + "/Photos/y.heic"), QByteArray("not a picture"));
     const QString photos = pageText(folder + "/Photos.html");
     QVERIFY(photos.contains("<h2>Photos(5)</h2>"));
