@@ -84,9 +84,11 @@ QBackupExportManager::QBackupExportManager(QObject* parent)
 
 QBackupExportManager::~QBackupExportManager()
 {
-    delete m_scanManager;
+    // The export thread may still ask the scan's parser about downloads: it ends first.
+    m_scanManager->stopScan();
     m_stop = true;
     wait();
+    delete m_scanManager;
     clearData();
 }
 
