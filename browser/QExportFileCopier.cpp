@@ -73,7 +73,8 @@ QExportFileCopier::Result QExportFileCopier::copy(const QString& source, const Q
         MMLog("[UI] Cannot create the export file %s", qUtf8Printable(target));
         return Failed;
     }
-    std::vector<char> block(kBlock);
+    // One block per pool thread: a new one per file would cost more than small copies.
+    thread_local std::vector<char> block(kBlock);
     Result result = Copied;
     for (;;) {
         if (m_stop.load()) {
