@@ -29,6 +29,11 @@ const QColor kTextColor(57, 57, 57);
 const QColor kSecondaryTextColor(153, 153, 153);
 const QColor kSeparatorColor(220, 220, 220);
 
+// The formats an export can be written in.
+enum RecoveryFormat {
+    RecoveryFormatHtml = 0,
+};
+
 } // namespace Wat_Browser
 
 Q_DECLARE_METATYPE(Wat_Browser::ViewSortMode)

@@ -8,6 +8,7 @@
 #include "BackupGallery.h"
 #include "BackupListGallery.h"
 #include "BrowserGallery.h"
+#include "ExportGallery.h"
 #include "ComboBoxGallery.h"
 #include "DelegatesGallery.h"
 #include "FlowPagesGallery.h"
@@ -304,6 +305,8 @@ int main(int argc, char* argv[])
         page.reset(backup);
     else if (QWidget* backupList = createBackupListPage(parser.value("page")))
         page.reset(backupList);
+    else if (QWidget* exportPage = createExportPage(parser.value("page")))
+        page.reset(exportPage);
     else if (QWidget* transfer = createTransferPage(parser.value("page")))
         page.reset(transfer);
     else if (QWidget* browser = createBrowserPage(parser.value("page")))

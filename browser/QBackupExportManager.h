@@ -1,0 +1,85 @@
+#pragma once
+
+#include "QEngineDefine.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+
+class QBaseIOSFileNode;
+class QIBaseIOSRecovery;
+class QScanManager;
+class QTreeNode;
+struct ExportRun;
+
+// Writes parsed backup data as an HTML export: one page per category with a
+// folder of its files beside it, in an export folder the caller made. The data
+// comes from a scan of a backup on disk that the manager runs itself, or as the
+// category trees of the preview. Categories are written in parallel on the
+// manager's own pool of 3 threads. The export ends with emitExportFinish: true
+// only when everything was written; a stop or a file that could not be copied
+// gives false.
+class QBackupExportManager : public QThread
+{
+    Q_OBJECT
+public:
+    using CategoryTrees = QMap<Wat_Ui::typeClassify, QTreeNode*>;
+
+    explicit QBackupExportManager(QObject* parent = nullptr);
+    ~QBackupExportManager() override;
+
+    // Scans (and with a password first decrypts) the backup, then exports the
+    // chosen categories in full. False when the scan cannot start.
+    bool startExport(const QString& backupPath, const QString& exportFolder, Wat_Ui::RecoveryAppType app,
+                     const QString& decryptFolder, const QString& password, Wat_Ui::RecoveryTypes categories);
+    // Exports the marked items of the trees at once; the caller keeps the trees
+    // and leaves them alone until the export has finished.
+    bool startExport(const CategoryTrees& trees, const QString& exportFolder);
+    // Ends the export at the next item; it then finishes with false.
+    void stopExport();
+    bool isStopped() const { return m_stop.load(); }
+
+signals:
+    // 0 to 100: the scan fills the first 20.
+    void emitExportProgress(float percent);
+    void emitExportFinish(bool ok);
+
+protected:
+    void run() override;
+
+private slots:
+    void onScanProgress(float percent);
+    void onScanFile(int category, QTreeNode* node);
+    void onScanFinish();
+
+private:
+    void stopRunning();
+    void clearData();
+    int getFileCount() const;
+    static int getExportCount(QTreeNode* root);
+
+    void processExportTask(Wat_Ui::typeClassify category, QTreeNode* root, ExportRun& run);
+    void handleContactLinkExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run);
+    void handleFileExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run, const QString& name);
+    void handleMessageExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run, const QString& name);
+    // The chat's avatar copied into the Messages folder; its link, or empty.
+    QString recoveryHeadImage(ExportRun& run, const QString& name, QBaseIOSFileNode* chat);
+    // Copies the node's file under fileName into the folder of that name and
+    // returns where it went; a taken name gets "(n)", a HEIC picture becomes JPEG.
+    QString recoveryFile(ExportRun& run, const QString& name, const QString& fileName, QBaseIOSFileNode* node);
+    void stepProgress(ExportRun& run);
+    void fail(ExportRun& run, const QString& what, const QString& path);
+
+    std::atomic<bool> m_stop{false};
+    bool m_ownsTrees = false;
+    bool m_scanning = false;
+    QMutex m_mutex;
+    QScanManager* m_scanManager;
+    CategoryTrees m_trees;
+    QString m_exportFolder;
+    QThreadPool m_pool;
+};

@@ -1,0 +1,246 @@
+#include "QBaseHtmlRecovery.h"
+
+#include "QAppNaming.h"
+#include "QBaseAppFileHtml.h"
+#include "QBaseContentHtml.h"
+#include "QBaseMessageHtml.h"
+#include "QHtmlText.h"
+#include "MMLog.h"
+#include "QBaseIOSFileNode.h"
+
+#include <QColor>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kTemplate[] = {
+    "<!DOCTYPE html>",
+    "<html>",
+    "<head>",
+    "    <meta charset=utf-8>",
+    "    <meta name=viewport content=\"width=device-width,initial-scale=1\">",
+    "    <title>%1</title>",
+    "    <style type=\"text/css\">",
+    "        .container{max-width: 1200px;margin: 0 auto;}",
+    "        table {width: 100%;border: 1px solid #ddd;table-layout:fixed;}",
+    "        table tr{border-left: 1px solid #eee;border-right: 1px solid #eee;}",
+    "        table th{padding:8px;text-align: left;background: #eee;border-right: 1px solid #ddd;}",
+    "        table th:last-child{border-right: none;}",
+    "        table td{padding:8px;border-bottom: 1px solid #eee;border-right: 1px solid #eee;vertical-align: top;"
+    "word-wrap:break-word;word-break:break-all;}",
+    "        table td:last-child{border-right: none;}",
+    "        table tr:last-child td{border-bottom: none;}",
+    "        table td img {max-width:100px;max-height: 100px;*width:100px;*height:100px;}",
+    "    </style>",
+    "</head>",
+    "<body>",
+    "    <div class=\"container\">",
+    "        <h2>%2(%3)</h2>",
+    "        <table cellpadding=0 cellspacing=0>",
+};
+
+const char kPageTitle[] = "Corvane Parlowe";
+
+QString pageTemplate()
+{
+    QStringList lines;
+    for (const char* line : kTemplate)
+        lines << QString::fromLatin1(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString rowSpanText(int rowSpan) { return QString::number(rowSpan); }
+
+} // namespace
+
+QIBaseIOSRecovery* QBaseHtmlRecovery::htmlRecoveryFactory(Wat_Ui::typeClassify category, int count)
+{
+    switch (category) {
+    case Wat_Ui::Classify_Messages:
+        return new QBaseMessageHtml(category, count);
+    case Wat_Ui::Classify_Contacts:
+    case Wat_Ui::Classify_Links:
+        return new QBaseContentHtml(category, count);
+    case Wat_Ui::Classify_Photos:
+    case Wat_Ui::Classify_Videos:
+    case Wat_Ui::Classify_Audios:
+    case Wat_Ui::Classify_Documents:
+    case Wat_Ui::Classify_Stickers:
+    case Wat_Ui::Classify_Others:
+        return new QBaseAppFileHtml(category, count);
+    default:
+        return nullptr;
+    }
+}
+
+QBaseHtmlRecovery::QBaseHtmlRecovery(Wat_Ui::typeClassify category, int count, QObject* parent)
+    : QIBaseIOSRecovery(parent)
+    , m_count(count)
+    , m_titles({tr("Index")})
+    , m_category(category)
+{
+}
+
+QBaseHtmlRecovery::~QBaseHtmlRecovery() = default;
+
+void QBaseHtmlRecovery::setPage(const QStringList& titles)
+{
+    m_categoryName = ::categoryName(m_category, true);
+    m_titles << titles;
+    InitString();
+}
+
+void QBaseHtmlRecovery::InitString()
+{
+    m_header = pageTemplate().arg(QString::fromLatin1(kPageTitle), QHtmlText::escaped(m_categoryName),
+                                  QString::number(m_count));
+    m_titleRow = QStringLiteral("\n<!-- Head Fields BEGIN -->\n<tr>");
+    for (const QString& title : m_titles)
+        m_titleRow += QStringLiteral("\n<th>%1</th>").arg(QHtmlText::escaped(title));
+    m_titleRow += QStringLiteral("\n</tr>\n<!-- Head Fields END -->");
+    m_footer = QStringLiteral("\n        </table>\n    </div>\n</body>\n</html>");
+}
+
+bool QBaseHtmlRecovery::OpenRecovery(QString folder)
+{
+    closePage();
+    m_pending.clear();
+    m_pagePath = folder + m_categoryName + QStringLiteral(".html");
+    // The page holds chats: private from creation, and never written through a link.
+    const int fd = ::open(QFile::encodeName(m_pagePath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
+    if (fd < 0) {
+        MMLog("[UI] Cannot create the export page %s", qUtf8Printable(m_pagePath));
+        return false;
+    }
+    m_page = std::make_unique<QFile>();
+    if (!m_page->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        m_page.reset();
+        return false;
+    }
+    return writeToPage(m_header) && writeToPage(m_titleRow);
+}
+
+bool QBaseHtmlRecovery::CloseRecovery()
+{
+    if (!m_page)
+        return false;
+    m_pending += m_footer;
+    if (!writeToPage(m_pending))
+        return false;
+    m_pending.clear();
+    closePage();
+    return true;
+}
+
+void QBaseHtmlRecovery::addRootNode(QBaseIOSFileNode*, QBaseIOSFileNode*, int, QString) {}
+
+void QBaseHtmlRecovery::addItemNode(QBaseIOSFileNode* item, QString path)
+{
+    if (!item)
+        return;
+    addItemBegin(item->isDeleted());
+    addIOSNode(item, path);
+    addItemEnd();
+}
+
+bool QBaseHtmlRecovery::deleteRecoveryFile() { return QFile::remove(m_pagePath); }
+
+bool QBaseHtmlRecovery::writeTextAppend(QString text)
+{
+    if (!m_page)
+        return false;
+    m_pending += text;
+    if (m_pending.size() < kWriteChunk)
+        return true;
+    if (!writeToPage(m_pending))
+        return false;
+    m_pending.clear();
+    return true;
+}
+
+QString QBaseHtmlRecovery::pageFolder() const
+{
+    return m_page ? QFileInfo(m_pagePath).path() + QLatin1Char('/') : QString();
+}
+
+QString QBaseHtmlRecovery::categoryLink(const QString& path) const
+{
+    return QHtmlText::relativeLink(m_categoryName, QFileInfo(path).fileName());
+}
+
+bool QBaseHtmlRecovery::writeToPage(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return m_page && m_page->write(bytes) == bytes.size();
+}
+
+void QBaseHtmlRecovery::closePage()
+{
+    if (m_page)
+        m_page->close();
+    m_page.reset();
+}
+
+void QBaseHtmlRecovery::addItemBegin(bool deleted)
+{
+    const QColor colour = deleted ? QColor(255, 82, 9) : QColor(57, 57, 57);
+    writeTextAppend(QStringLiteral("\n<!-- Data Lists begin --> \n<tr style=\"color:%1;\">").arg(colour.name()));
+}
+
+void QBaseHtmlRecovery::addItemEnd() { writeTextAppend(QStringLiteral("\n</tr> \n<!-- Data Lists end -->")); }
+
+void QBaseHtmlRecovery::addItem(const QString& text) { addMarkupItem(QHtmlText::escaped(text)); }
+
+void QBaseHtmlRecovery::addMarkupItem(const QString& html)
+{
+    writeTextAppend(QStringLiteral("\n<td>%1</td>").arg(html));
+}
+
+void QBaseHtmlRecovery::addRooItem(const QString& text, int rowSpan)
+{
+    writeTextAppend(QStringLiteral("\n<td rowspan=\"%1\">%2</td>").arg(rowSpanText(rowSpan), QHtmlText::escaped(text)));
+}
+
+void QBaseHtmlRecovery::addRootImageItem(const QString& title, const QString& link, int rowSpan)
+{
+    writeTextAppend(
+        QStringLiteral("\n<td rowspan=\"%1\"><a href=\"%2\" title=\"%3\" target=\"_blank\"><img src=\"%2\"/></a></td>")
+            .arg(rowSpanText(rowSpan), QHtmlText::escaped(link), QHtmlText::escaped(title)));
+}
+
+void QBaseHtmlRecovery::addImageItem(const QString& title, const QString& link)
+{
+    addLinkItem(QStringLiteral("\n<td><a href=\"%1\" title=\"%2\" target=\"_blank\"><img src=\"%1\"/></a></td>"), title,
+                link);
+}
+
+void QBaseHtmlRecovery::addFileItem(const QString& title, const QString& link)
+{
+    addLinkItem(QStringLiteral("\n<td><a href=\"%1\" target=\"_blank\">%2</a></td>"), title, link);
+}
+
+void QBaseHtmlRecovery::addLinkItem(const QString& cell, QString title, const QString& link)
+{
+    if (title.isEmpty())
+        title = QFileInfo(link).fileName();
+    if (title.isEmpty())
+        return;
+    writeTextAppend(cell.arg(QHtmlText::escaped(link), QHtmlText::escaped(title)));
+}
+
+void QBaseHtmlRecovery::addIconItem(const QString& icon, const QString& text)
+{
+    writeTextAppend(QStringLiteral("<td><div style=\"display: flex; align-items: center;\"><img src=\"%1\" alt=\"Image\" "
+                                   "style=\"margin-right: 10px;\"><span>%2</span></div></td>")
+                        .arg(QHtmlText::escaped(icon), QHtmlText::escaped(text)));
+}
+
+void QBaseHtmlRecovery::addRootFileIndex(int rowSpan) { addRooItem(QString::number(++m_rowNumber), rowSpan); }
+
+void QBaseHtmlRecovery::addFileIndex() { addItem(QString::number(++m_rowNumber)); }

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "QIBaseIOSRecovery.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class QFile;
+
+// The HTML page of one exported category: the page template with its style
+// sheet, a heading with the category and its item count, one table whose first
+// row holds the column titles, then one row per item. Rows are buffered and
+// reach the file in pieces of at least kWriteChunk characters. Every text from
+// a backup is escaped by the cell writers.
+class QBaseHtmlRecovery : public QIBaseIOSRecovery
+{
+    Q_OBJECT
+public:
+    static constexpr int kWriteChunk = 4096;
+
+    // The writer of the category's page, or null for a category without one.
+    static QIBaseIOSRecovery* htmlRecoveryFactory(Wat_Ui::typeClassify category, int count);
+
+    ~QBaseHtmlRecovery() override;
+
+    // Opens folder + category name + ".html" and writes the head and the column titles.
+    bool OpenRecovery(QString folder) override;
+    // Writes the rest and the footer; false when no page is open or the write fails.
+    bool CloseRecovery() override;
+    void addRootNode(QBaseIOSFileNode* item, QBaseIOSFileNode* group, int rowSpan, QString path) override;
+    // One row in the item's colour with its cells; nothing when item is null.
+    void addItemNode(QBaseIOSFileNode* item, QString path) override;
+    bool deleteRecoveryFile() override;
+    // Adds raw page text; it is written once kWriteChunk characters are pending.
+    bool writeTextAppend(QString text) override;
+
+    QString pagePath() const { return m_pagePath; }
+    QString categoryName() const { return m_categoryName; }
+
+protected:
+    // Writers that set their own name and titles in InitHtml.
+    QBaseHtmlRecovery(Wat_Ui::typeClassify category, int count, QObject* parent);
+
+    virtual void InitHtml() = 0;
+    // The cells of one item.
+    virtual void addIOSNode(QBaseIOSFileNode* item, QString path) = 0;
+
+    // Page name from the category and column titles after "Index", then the page texts.
+    void setPage(const QStringList& titles);
+    // The folder the page is written in, ending with "/"; empty while no page is open.
+    QString pageFolder() const;
+    // "./<category name>/<file name of path>".
+    QString categoryLink(const QString& path) const;
+
+    // Row frame and cells; plain texts are escaped here.
+    void addItemBegin(bool deleted);
+    void addItemEnd();
+    void addItem(const QString& text);
+    // A cell of markup the writer built itself from escaped parts.
+    void addMarkupItem(const QString& html);
+    void addRooItem(const QString& text, int rowSpan);
+    void addRootImageItem(const QString& title, const QString& link, int rowSpan);
+    // An empty title shows the link's file name; with neither no cell is written.
+    void addImageItem(const QString& title, const QString& link);
+    void addFileItem(const QString& title, const QString& link);
+    void addIconItem(const QString& icon, const QString& text);
+    void addRootFileIndex(int rowSpan);
+    void addFileIndex();
+
+private:
+    void InitString();
+    // cell with %1 = link and %2 = title, both escaped.
+    void addLinkItem(const QString& cell, QString title, const QString& link);
+    bool writeToPage(const QString& text);
+    void closePage();
+
+    QString m_header;
+    QString m_titleRow;
+    QString m_footer;
+    QString m_categoryName;
+    int m_count;
+    QStringList m_titles;
+    QString m_pagePath;
+    std::unique_ptr<QFile> m_page;
+    QString m_pending;
+    Wat_Ui::typeClassify m_category;
+    int m_rowNumber = 0;
+};

@@ -1,0 +1,130 @@
+#include "QBaseMessageHtml.h"
+
+#include "QAttachmentIcon.h"
+#include "QEngineDefine.h"
+#include "QFileUtil.h"
+#include "QHtmlText.h"
+#include "QMessageNode.h"
+#include "MMLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString utf8(const std::string& text) { return QString::fromStdString(text); }
+
+const char* iconFileName(int type)
+{
+    switch (type) {
+    case TK_ENGINE::AttachmentVoiceMessage: return "def_voice_chat_icon.png";
+    case TK_ENGINE::AttachmentVideoCall: return "def_video_chat_icon.png";
+    case TK_ENGINE::AttachmentVoiceCall: return "def_voice_call_icon.png";
+    case TK_ENGINE::AttachmentContactCard: return "def_business_card.png";
+    case TK_ENGINE::AttachmentLocation: return "def_location_sharing.png";
+    default: return nullptr;
+    }
+}
+
+QString iconText(const QMessageNode* message, int type)
+{
+    const QString content = utf8(message->getAttachmentContent());
+    if (type != TK_ENGINE::AttachmentContactCard)
+        return content;
+    const QString name = utf8(message->getAttachmentName());
+    return content.isEmpty() ? name : QStringLiteral("%1 %2").arg(name, content);
+}
+
+QString typeText(const QMessageNode* message)
+{
+    if (message->getIsStarred())
+        return QStringLiteral("Starred");
+    return message->getIsSelfSeed() ? QStringLiteral("Outgoing") : QStringLiteral("Incoming");
+}
+
+} // namespace
+
+QBaseMessageHtml::QBaseMessageHtml(Wat_Ui::typeClassify category, int count, QObject* parent)
+    : QBaseHtmlRecovery(category, count, parent)
+{
+    InitHtml();
+}
+
+void QBaseMessageHtml::InitHtml()
+{
+    setPage({tr("Avatar"), tr("Name"), tr("Number"), tr("Date"), tr("Type"), tr("Content")});
+}
+
+bool QBaseMessageHtml::OpenRecovery(QString folder)
+{
+    m_iconLinks.clear();
+    return QBaseHtmlRecovery::OpenRecovery(folder);
+}
+
+void QBaseMessageHtml::addRootNode(QBaseIOSFileNode* message, QBaseIOSFileNode* chat, int rowSpan, QString path)
+{
+    auto* chatNode = dynamic_cast<QMessageNode*>(chat);
+    if (!chatNode)
+        return;
+    addItemBegin(chatNode->isDeleted());
+    addRootFileIndex(rowSpan);
+    addRootImageItem(QString(), utf8(chatNode->getHeadImageRecoveryPath()), rowSpan);
+    addRooItem(utf8(chatNode->getMessageName()), rowSpan);
+    addRooItem(utf8(chatNode->getNumber()), rowSpan);
+    addIOSNode(message, path);
+    addItemEnd();
+}
+
+void QBaseMessageHtml::addIOSNode(QBaseIOSFileNode* node, QString path)
+{
+    auto* message = dynamic_cast<QMessageNode*>(node);
+    if (!message)
+        return;
+    addItem(QStringLiteral("%1 %2").arg(utf8(message->getMSGDate()), utf8(message->getMSGTime())));
+    const QString type = typeText(message);
+    if (message->getIsAbnormal() && !message->getIsStarred())
+        addMarkupItem(QStringLiteral("<span style=\"color: red;\">%1</span>").arg(type));
+    else
+        addItem(type);
+    addContentCell(message, path);
+}
+
+void QBaseMessageHtml::addContentCell(QBaseIOSFileNode* node, const QString& path)
+{
+    auto* message = static_cast<QMessageNode*>(node);
+    const int type = static_cast<int>(message->getAttachmentType());
+    if (type >= TK_ENGINE::AttachmentVideo && type <= TK_ENGINE::AttachmentFile) {
+        QString title = utf8(message->getItemName());
+        if (title.isEmpty())
+            title = utf8(message->getFileName());
+        const QString link = categoryLink(path);
+        if (message->getFileDataType() == 2)
+            addImageItem(title, link);
+        else
+            addFileItem(title, link);
+    } else if (iconFileName(type)) {
+        addIconItem(iconLink(type), iconText(message, type));
+    } else {
+        addItem(utf8(message->getMessage()));
+    }
+}
+
+QString QBaseMessageHtml::iconLink(int type)
+{
+    const auto known = m_iconLinks.constFind(type);
+    if (known != m_iconLinks.constEnd())
+        return known.value();
+    const QString folder = pageFolder();
+    if (folder.isEmpty())
+        return QString();
+    const QString filesFolder = folder + categoryName();
+    QFileUtil::createDirectory(filesFolder);
+    // An attachment of the same name keeps its file; the picture takes the next free name.
+    const QString target = QFileUtil::validFileName(filesFolder + QLatin1Char('/') + QLatin1String(iconFileName(type)));
+    if (!QFile::copy(getAttachmentIconPath(type, false), target))
+        MMLog("[UI] Cannot copy the attachment picture to %s", qUtf8Printable(target));
+    const QString link = QHtmlText::relativeLink(categoryName(), QFileInfo(target).fileName());
+    m_iconLinks.insert(type, link);
+    return link;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "QBaseHtmlRecovery.h"
+
+#include <QHash>
+
+// The Messages page: every exported chat as one block of rows, the chat's avatar,
+// name and number spanning the block, then date, type and content per message.
+// The call, voice, card and location pictures are copied into the page's file
+// folder once per page and linked there.
+class QBaseMessageHtml : public QBaseHtmlRecovery
+{
+    Q_OBJECT
+public:
+    QBaseMessageHtml(Wat_Ui::typeClassify category, int count, QObject* parent = nullptr);
+
+    bool OpenRecovery(QString folder) override;
+    // The chat's first row; nothing when chat is null.
+    void addRootNode(QBaseIOSFileNode* message, QBaseIOSFileNode* chat, int rowSpan, QString path) override;
+
+protected:
+    void InitHtml() override;
+    void addIOSNode(QBaseIOSFileNode* message, QString path) override;
+
+private:
+    void addContentCell(QBaseIOSFileNode* message, const QString& path);
+    // The picture's link in the page's file folder, copied there at first use.
+    QString iconLink(int type);
+
+    QHash<int, QString> m_iconLinks;
+};

@@ -1,0 +1,143 @@
+#include "QExportFileCopier.h"
+
+#include "MMLog.h"
+#include "QExportPaths.h"
+#include "QStreamManager.h"
+#include "ravel_codec.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kBlock = 1 << 20;
+
+// A new private file, refused when anything (a link included) is already there.
+int createTarget(const QString& target)
+{
+    return ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+QExportFileCopier::QExportFileCopier(const std::atomic<bool>& stop)
+    : m_stop(stop)
+{
+}
+
+bool QExportFileCopier::isHeicFileSuffix(QString& path)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || path.indexOf(QLatin1Char('/'), dot) >= 0 || path.mid(dot + 1).toUpper() != QLatin1String("HEIC"))
+        return false;
+    path = path.left(dot) + QStringLiteral(".JPG");
+    return true;
+}
+
+QExportFileCopier::Result QExportFileCopier::copy(const QString& source, const QString& target) const
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return NotHeld;
+    struct stat status {};
+    if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(in);
+        return NotHeld;
+    }
+    const int out = createTarget(target);
+    if (out < 0) {
+        ::close(in);
+        MMLog("[UI] Cannot create the export file %s", qUtf8Printable(target));
+        return Failed;
+    }
+    // One block per pool thread: a new one per file would cost more than small copies.
+    thread_local std::vector<char> block(kBlock);
+    Result result = Copied;
+    for (;;) {
+        if (m_stop.load()) {
+            result = Stopped;
+            break;
+        }
+        const ssize_t got = ::read(in, block.data(), block.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || (got > 0 && !writeAll(out, block.data(), static_cast<size_t>(got)))) {
+            result = Failed;
+            break;
+        }
+        if (got == 0)
+            break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && result == Copied)
+        result = Failed;
+    if (result != Copied)
+        QFile::remove(target);
+    if (result == Failed)
+        MMLog("[UI] Cannot copy %s to the export file %s", qUtf8Printable(source), qUtf8Printable(target));
+    return result;
+}
+
+QExportFileCopier::Result QExportFileCopier::copyPicture(const QString& source, QString& target) const
+{
+    QString jpeg = target;
+    if (isHeicFileSuffix(jpeg) && saveAsJpeg(source, jpeg = QExportPaths::getUniqueFilePath(jpeg))) {
+        target = jpeg;
+        return Copied;
+    }
+    return copy(source, target);
+}
+
+std::unique_ptr<QImage> QExportFileCopier::decodeHeic(const QString& source)
+{
+    const QFileInfo info(source);
+    if (info.isSymLink() || !info.isFile())
+        return nullptr;
+    void* stream = QStreamManager::getPlayStream(QFile::encodeName(source).constData());
+    std::unique_ptr<QImage> picture(QStreamManager::getHeicStreamImage(stream));
+    devcodec_stream_release(static_cast<devcodec_stream_t*>(stream));
+    return picture;
+}
+
+bool QExportFileCopier::saveAsJpeg(const QString& source, const QString& target) const
+{
+    const std::unique_ptr<QImage> picture = decodeHeic(source);
+    if (!picture || picture->isNull())
+        return false;
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    if (!picture->save(&encoded, "JPG"))
+        return false;
+    const int out = createTarget(target);
+    if (out < 0)
+        return false;
+    const bool ok = writeAll(out, encoded.data().constData(), static_cast<size_t>(encoded.data().size()));
+    if (::close(out) != 0 || !ok) {
+        QFile::remove(target);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class QImage;
+
+// Copies the files of an export out of a backup: never through a link at either
+// end, never over an existing file, new files private to the user. A HEIC
+// picture is written as JPEG when it can be decoded.
+class QExportFileCopier
+{
+public:
+    enum Result {
+        Copied,
+        NotHeld, // the backup has no regular file there: nothing to copy
+        Failed,  // the file is there but could not be written
+        Stopped,
+    };
+
+    explicit QExportFileCopier(const std::atomic<bool>& stop);
+
+    // Copies source to target.
+    Result copy(const QString& source, const QString& target) const;
+    // For a picture whose target ends in ".heic" (any case): decodes it and writes
+    // "<stem>.JPG" beside, changing target; when it cannot be decoded, or for any
+    // other file, a plain copy.
+    Result copyPicture(const QString& source, QString& target) const;
+
+    // Whether path ends in ".heic" in any case; then path becomes "<stem>.JPG".
+    static bool isHeicFileSuffix(QString& path);
+
+private:
+    // The main picture of a HEIC file that is a regular file; null otherwise.
+    static std::unique_ptr<QImage> decodeHeic(const QString& source);
+    bool saveAsJpeg(const QString& source, const QString& target) const;
+
+    const std::atomic<bool>& m_stop;
+};

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "QBackupExportManager.h"
+#include "QBaseTransferWgt.h"
+
+#include <QList>
+#include <QMap>
+
+class QIconCheckBox;
+class QLabel;
+class QTKCheckBox;
+class QTKLineEdit;
+
+// The Export function's start page: which backup is exported (its size and
+// time), which categories, into which folder. It runs the export manager and
+// turns its end into the flow's next page: success, failure, or back here
+// after the user stopped it. The data come from a backup on disk
+// (setBackupFile) or from the preview's trees (setBackupDatas).
+class QExportInitWgt : public QBaseTransferWgt
+{
+    Q_OBJECT
+public:
+    explicit QExportInitWgt(QWidget* parent = nullptr);
+    ~QExportInitWgt() override;
+
+    void setBackupFile(const QString& name, const QString& backupPath, const QString& password);
+    void setBackupFileInfo(const QString& udid, unsigned long time, unsigned long long size);
+    // The preview's trees, not owned; their marks decide what a partly checked category writes.
+    void setBackupDatas(const QBackupExportManager::CategoryTrees& trees);
+
+    bool isRuning() const { return m_running; }
+    // Stops a running export; a user stop leads back to this page.
+    virtual void StopOperate(bool userStop);
+    // The folder of the current or last export.
+    QString exportPath() const { return m_exportFolder; }
+    // The categories whose box is checked or partly checked.
+    Wat_Ui::RecoveryTypes getExportTypes() const;
+
+    void retranslateUi() override;
+    void updateToChange() override;
+    void resetControlLocation() override;
+
+    QTKBaseButton* startButton() const { return m_btnStart; }
+    QTKCheckBox* checkAllBox() const { return m_checkAll; }
+    const QList<QIconCheckBox*>& categoryBoxes() const { return m_boxes; }
+    QIconCheckBox* categoryBox(Wat_Ui::typeClassify category) const { return m_boxByCategory.value(category); }
+    QLabel* sizeLabel() const { return m_sizeLabel; }
+    QLabel* timeLabel() const { return m_timeLabel; }
+    QBackupExportManager* exportManager() const { return m_manager; }
+
+signals:
+    void emitShowProgress();
+    void emitShowSuccess();
+    void emitShowFail();
+    void emitProgressChange(float percent);
+
+public slots:
+    void startExport();
+    void OnBtnRetry();
+    void onExportPathChange();
+    void refreshExportPath();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private slots:
+    void onCheckAllData(bool checked);
+    void onCheckedChange(bool checked);
+    void onExportFinish(bool ok);
+
+private:
+    enum Route { FromDisk, FromPreview };
+
+    void InitCheckList();
+    void clearCheckList();
+    void setAllChecked(bool checked);
+    void refreshCheckAllData();
+    void refreshCheckboxByPreview();
+    QBackupExportManager::CategoryTrees refreshPreviewData() const;
+    void updateTitles();
+    void showBackupInfo();
+    // Starts the export last asked for, with its choice; false when it did not start.
+    bool runExport();
+    void onNotStarted();
+
+    bool m_running = false;
+    bool m_userStopped = false;
+    QTKBaseButton* m_btnStart;
+    QTKBaseButton* m_btnFolder;
+    QTKLineEdit* m_pathField;
+    QTKCheckBox* m_checkAll;
+    QList<QIconCheckBox*> m_boxes;
+    QMap<int, QIconCheckBox*> m_boxByCategory;
+    QLabel* m_pathLabel;
+    QLabel* m_sizeLabel;
+    QLabel* m_timeLabel;
+    Route m_route = FromDisk;
+    Route m_lastRoute = FromDisk;
+    Wat_Ui::RecoveryTypes m_lastTypes;
+    QBackupExportManager::CategoryTrees m_lastPreview;
+    QBackupExportManager::CategoryTrees m_previewTrees;
+    QString m_backupPath;
+    QString m_backupName;
+    QString m_exportFolder;
+    QString m_password;
+    QString m_udid;
+    unsigned long long m_backupSize = 0;
+    unsigned long m_backupTime = 0;
+    QBackupExportManager* m_manager;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+// Names and paths of one export folder. Names from a backup become single
+// folder entries, and every path is checked to lie inside the folder before
+// anything is written there.
+class QExportPaths
+{
+public:
+    // One folder or file name from a backup: path separators and NULs are dropped,
+    // "?" ":" and the other characters a file name cannot hold become blanks;
+    // a name that is empty, "." or ".." afterwards becomes fallback.
+    static QString safeName(const QString& name, const QString& fallback);
+
+    // The path itself when nothing is there, else the first free "stem(n).suffix",
+    // the suffix being what follows the file name's last ".".
+    static QString getUniqueFilePath(const QString& path);
+
+    // Makes the folder of a new export: exportRoot/<backup name>/<app name>, the
+    // backup name made safe ("NewDirectory" when nothing is left) and given "(n)"
+    // when taken. Returns the app folder, or empty when it could not be made.
+    static QString createExportFolder(const QString& exportRoot, const QString& backupName, int app);
+
+    explicit QExportPaths(const QString& exportFolder);
+
+    // The export folder, normalised, without a trailing "/".
+    QString folder() const { return m_folder; }
+    // Whether path names an entry strictly inside the export folder, with every
+    // existing folder on the way a real folder, never a link.
+    bool contains(const QString& path) const;
+
+private:
+    QString m_folder;
+    QString m_canonical;
+};

@@ -1,0 +1,66 @@
+#include "QExportSuccessWgt.h"
+
+#include "QAppNaming.h"
+#include "QGAInfoDelegate.h"
+#include "QInitCtrlStyle.h"
+#include "QProjectSetting.h"
+#include "QTKBaseButton.h"
+#include "QTKProjectPath.h"
+#include "QUiCommonInterface.h"
+
+namespace {
+
+constexpr int kButtonMinWidth = 170;
+constexpr int kButtonPadding = 8;
+
+} // namespace
+
+QExportSuccessWgt::QExportSuccessWgt(QWidget* parent)
+    : QBaseTransferWgt(parent)
+{
+    setMainImage(QTKProjectPath::getResourcePath("/image/MainWgt/Backup/backup_success.png"));
+    homeButton()->hide();
+    backButton()->hide();
+    darkButton()->show();
+    lightButton()->show();
+    connect(darkButton(), &QTKBaseButton::clicked, this, &QExportSuccessWgt::emitBtnDone);
+    connect(lightButton(), &QTKBaseButton::clicked, this, &QExportSuccessWgt::onBtnOpen);
+    QGAInfoDelegate* analytics = QGAInfoDelegate::GADelegateObject();
+    connect(darkButton(), &QTKBaseButton::clicked, analytics, &QGAInfoDelegate::OnEsBtnDone);
+    connect(lightButton(), &QTKBaseButton::clicked, analytics, &QGAInfoDelegate::OnEsBtnFolder);
+    connect(homeButton(), &QTKBaseButton::clicked, analytics, &QGAInfoDelegate::OnEsBtnHome);
+    retranslateUi();
+}
+
+void QExportSuccessWgt::retranslateUi()
+{
+    QBaseTransferWgt::retranslateUi();
+    updateTitle();
+    setMainIssues(tr("You can open the folder to view the exported data."));
+    QInitCtrlStyle::InitButtonWidth(darkButton(), tr("Done"), kButtonMinWidth, kButtonPadding);
+    QInitCtrlStyle::InitButtonWidth(lightButton(), tr("Open Folder"), kButtonMinWidth, kButtonPadding);
+    resetControlLocation();
+}
+
+void QExportSuccessWgt::updateToChange() { updateTitle(); }
+
+void QExportSuccessWgt::setExportPath(const QString& path) { m_exportPath = path; }
+
+void QExportSuccessWgt::onBtnOpen()
+{
+    if (!m_exportPath.isEmpty())
+        QUiCommonInterface::showFileInFolder(m_exportPath.toStdString());
+}
+
+void QExportSuccessWgt::showEvent(QShowEvent* event)
+{
+    QBaseTransferWgt::showEvent(event);
+    const QProjectSetting* setting = QProjectSetting::current();
+    if (!setting || setting->m_autoOpenExport)
+        onBtnOpen();
+}
+
+void QExportSuccessWgt::updateTitle()
+{
+    setMainTitle(tr("%1 Data Export Succeed!").arg(appTypeName(getAppType())));
+}

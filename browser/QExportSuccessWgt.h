@@ -1,0 +1,34 @@
+#pragma once
+
+#include "QBaseTransferWgt.h"
+
+// The Export function's page after an export: Open Folder shows the export in
+// the file manager, which also happens on arrival when the settings ask for it.
+class QExportSuccessWgt : public QBaseTransferWgt
+{
+    Q_OBJECT
+public:
+    explicit QExportSuccessWgt(QWidget* parent = nullptr);
+
+    void retranslateUi() override;
+    void updateToChange() override;
+    // The folder Open Folder shows.
+    void setExportPath(const QString& path);
+
+    QTKBaseButton* doneButton() const { return darkButton(); }
+    QTKBaseButton* openButton() const { return lightButton(); }
+
+signals:
+    void emitBtnDone();
+
+public slots:
+    void onBtnOpen();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void updateTitle();
+
+    QString m_exportPath;
+};

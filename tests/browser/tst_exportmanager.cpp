@@ -1,0 +1,535 @@
+// The export manager over backups made by the backup writer: its folder layout,
+// names made unique, HEIC pictures, avatars, chat blocks, progress, stop, copy
+// failures and names from a backup that try to leave the export folder.
+
+#include "ChatBackupFixture.h"
+#include "ChatStorageBuilder.h"
+#include "PreviewTrees.h"
+#include "MMLog.h"
+#include "MediaFixtures.h"
+#include "QBackupExportManager.h"
+#include "QDataParserObject.h"
+#include "QExportPaths.h"
+#include "QFileUtil.h"
+#include "QScanManager.h"
+#include "QWhatsappMessageNode.h"
+#include "WhatsAppBackupWriter.h"
+
+#include <QDirIterator>
+#include <QImage>
+#include <QImageReader>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using ravel::fixtures::ChatStorageBuilder;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString pageText(const QString& path) { return QString::fromUtf8(readAll(path)); }
+
+// Every entry below folder, relative to it, sorted.
+QStringList listTree(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(folder).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
+}
+
+ChatStorageBuilder::Message textMessage(const std::string& text, int day, int minute)
+{
+    ChatStorageBuilder::Message message;
+    message.text = text;
+    message.date = ChatStorageBuilder::appleTime(2024, 5, day, 12, minute);
+    return message;
+}
+
+ChatStorageBuilder::Message pictureMessage(const std::string& mediaPath, int minute)
+{
+    ChatStorageBuilder::Message message;
+    message.type = 1;
+    message.date = ChatStorageBuilder::appleTime(2024, 5, 9, 10, minute);
+    message.mediaPath = mediaPath;
+    return message;
+}
+
+// Anna: 10 texts over 3 days. Ben: two pictures named a.jpg, a real and a
+// broken HEIC picture, and a picture the backup does not hold.
+bool writeMixedBackup(const QString& folder, const QByteArray& heic, std::string& error)
+{
+    const std::map<std::string, std::string> media = {
+        {"Media/ben/1/a.jpg", "first a"},
+        {"Media/ben/2/a.jpg", "second a"},
+        {"Media/ben/3/x.heic", heic.toStdString()},
+        {"Media/ben/3/y.heic", "not a picture"},
+    };
+    return WhatsAppBackupWriter::write(
+        folder.toStdString(),
+        [](ChatStorageBuilder& db) {
+            const auto anna = db.addChat("491511@s.whatsapp.net", "Anna");
+            int minute = 0;
+            for (int day : {1, 1, 1, 1, 2, 2, 2, 3, 3, 3}) {
+                db.addMessage(anna, textMessage("text " + std::to_string(minute), day, minute));
+                ++minute;
+            }
+            const auto ben = db.addChat("491522@s.whatsapp.net", "Ben");
+            db.addMessage(ben, pictureMessage("Media/ben/1/a.jpg", 1));
+            db.addMessage(ben, pictureMessage("Media/ben/2/a.jpg", 2));
+            db.addMessage(ben, pictureMessage("Media/ben/3/x.heic", 3));
+            db.addMessage(ben, pictureMessage("Media/ben/3/y.heic", 4));
+            db.addMessage(ben, pictureMessage("Media/ben/4/missing.jpg", 5));
+        },
+        media, nullptr, error);
+}
+
+// One export and what it reported.
+struct ExportWatch
+{
+    explicit ExportWatch(QBackupExportManager& manager)
+        : progress(&manager, &QBackupExportManager::emitExportProgress)
+        , finished(&manager, &QBackupExportManager::emitExportFinish)
+    {
+    }
+    bool waitForEnd() { return finished.count() > 0 || finished.wait(30000); }
+    bool succeeded() const { return finished.count() == 1 && finished.at(0).at(0).toBool(); }
+    QList<float> percents() const
+    {
+        QList<float> values;
+        for (const QList<QVariant>& arguments : progress)
+            values << arguments.at(0).toFloat();
+        return values;
+    }
+
+    QSignalSpy progress;
+    QSignalSpy finished;
+};
+
+} // namespace
+
+class TestExportManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void diskRouteWritesTheLayout();
+    void diskRouteProgress();
+    void diskRouteWithoutCategoryWritesNothing();
+    void missingBackupDoesNotStart();
+    void previewRouteWritesOnlyMarkedItems();
+    void chatBlockSpansItsMessages();
+    void avatarsOfOneNameAreNumbered();
+    void emptyPreviewFinishesWithoutPages();
+    void stopEndsEveryPageAndNeverSucceeds();
+    void fileThatCannotBeCopiedFailsTheExport();
+    void hostileNamesStayInsideTheExport_data();
+    void hostileNamesStayInsideTheExport();
+    void hostileBackupNamesStayInsideTheRoot_data();
+    void hostileBackupNamesStayInsideTheRoot();
+    void uniqueNamesSplitAtTheFileNamesDot_data();
+    void uniqueNamesSplitAtTheFileNamesDot();
+    void exportFilesAreNeverWrittenThroughALink();
+
+private:
+    QString newExportFolder();
+
+    QTemporaryDir m_work;
+    QString m_mixed;
+    QString m_fixture;
+    int m_exports = 0;
+};
+
+void TestExportManager::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    MMLogEnable(1);
+    QCOMPARE(MMLogInit(qPrintable(m_work.path()), "log.txt"), 1);
+    std::string error;
+    MediaFixtures media;
+    REQUIRE_MEDIA_FIXTURES(media);
+    m_mixed = m_work.filePath("mixed");
+    QVERIFY2(writeMixedBackup(m_mixed, readAll(media.path("photo.heic")), error), error.c_str());
+    m_fixture = m_work.filePath("fixture");
+    QVERIFY2(ChatBackupFixture::write(m_fixture.toStdString(), nullptr, error), error.c_str());
+}
+
+QString TestExportManager::newExportFolder()
+{
+    const QString folder = m_work.filePath(QString("exports/%1/B/WhatsApp").arg(++m_exports));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void TestExportManager::diskRouteWritesTheLayout()
+{
+    const QString folder = newExportFolder();
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(m_mixed, folder, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
+                                Wat_Ui::Recovery_All));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(watch.succeeded());
+    qDebug() << listTree(folder);
+    QCOMPARE(listTree(folder), (QStringList{"Messages", "Messages.html", "Messages/a(1).jpg", "Messages/a.jpg",
+                                            "Messages/x.JPG", "Messages/y.heic", "Photos", "Photos.html",
+                                            "Photos/a(1).jpg", "Photos/a.jpg", "Photos/x.JPG", "Photos/y.heic"}));
+    QCOMPARE(readAll(folder + "/Photos/a.jpg") + readAll(folder + "/Photos/a(1).jpg"), QByteArray("first asecond a"));
+    QImageReader converted(folder + "/Photos/x.JPG");
+    QCOMPARE(converted.format(), QByteArray("jpeg"));
+    QCOMPARE(converted.size(), QSize(320, 240));
+    QCOMPARE(readAll(folder + "/Photos/y.heic"), QByteArray("not a picture"));
+    const QString photos = pageText(folder + "/Photos.html");
+    QVERIFY(photos.contains("<h2>Photos(5)</h2>"));
+    QVERIFY(photos.contains("<a href=\"./Photos/missing.jpg\" title=\"missing.jpg\""));
+    QVERIFY(photos.contains("<td><a href=\"./Photos/a(1).jpg\" title=\"a.jpg\""));
+    QVERIFY(photos.contains("<a href=\"./Photos/x.JPG\" title=\"x.heic\""));
+    QVERIFY(photos.contains("<a href=\"./Photos/y.heic\" title=\"y.heic\""));
+    const QString messages = pageText(folder + "/Messages.html");
+    QVERIFY(messages.contains("./Messages/a(1).jpg"));
+    QVERIFY(messages.contains("./Messages/x.JPG"));
+    // The picture the backup does not hold keeps its row and link; nothing is copied.
+    QVERIFY(messages.contains("./Messages/missing.jpg"));
+    QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), QThread::idealThreadCount());
+}
+
+void TestExportManager::diskRouteProgress()
+{
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(m_mixed, newExportFolder(), Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
+                                Wat_Ui::Recovery_Messages | Wat_Ui::Recovery_Photos));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(watch.succeeded());
+    const QList<float> percents = watch.percents();
+    QVERIFY(!percents.isEmpty());
+    QCOMPARE(percents.last(), 100.0f);
+    QList<float> exportSteps;
+    for (int i = 0; i + 1 < percents.size(); ++i) {
+        if (i > 0)
+            QVERIFY(percents[i] >= percents[i - 1]);
+        if (percents[i] > 20)
+            exportSteps << percents[i];
+        else
+            QVERIFY(percents[i] >= 0);
+    }
+    // Messages: 2 chats, Photos: 5 files; each step is one of the 7 items.
+    QCOMPARE(exportSteps.size(), 7);
+    for (int k = 0; k < exportSteps.size(); ++k)
+        QCOMPARE(exportSteps[k], static_cast<float>(20.0 + 80.0 * (k + 1) / 7));
+}
+
+void TestExportManager::diskRouteWithoutCategoryWritesNothing()
+{
+    const QString folder = newExportFolder();
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    if (manager.startExport(m_mixed, folder, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
+                            Wat_Ui::RecoveryTypes())) {
+        QVERIFY(watch.waitForEnd());
+        QVERIFY(!watch.succeeded());
+    }
+    QTest::qWait(100);
+    QVERIFY(!watch.succeeded());
+    QCOMPARE(listTree(folder), QStringList());
+}
+
+void TestExportManager::missingBackupDoesNotStart()
+{
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    QVERIFY(!manager.startExport(m_work.filePath("no such backup"), newExportFolder(), Wat_Ui::WhatsApp,
+                                 m_work.filePath("decrypt"), QString(), Wat_Ui::Recovery_All));
+    QTest::qWait(100);
+    QCOMPARE(watch.finished.count(), 0);
+}
+
+void TestExportManager::previewRouteWritesOnlyMarkedItems()
+{
+    PreviewTrees preview(m_mixed, Wat_Ui::Recovery_All);
+    QVERIFY(preview.ok);
+    QTreeNode* photos = preview.rootOf(4);
+    QCOMPARE(photos->getChildrenCount(), 5);
+    for (int i = 0; i < photos->getChildrenCount(); ++i)
+        static_cast<QBaseIOSFileNode*>(photos->getChildren(i))->setIsExport(false);
+    QWhatsappMessageNode* ben = preview.chat("Ben");
+    QVERIFY(ben);
+    static_cast<QBaseIOSFileNode*>(ben->getChildren(0)->getChildren(0))->setIsExport(false);
+
+    const QString folder = newExportFolder();
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(preview.trees, folder));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(watch.succeeded());
+    // No page and no folder for a category without marked items.
+    QVERIFY(!QFileInfo::exists(folder + "/Photos.html"));
+    QVERIFY(!QFileInfo::exists(folder + "/Photos"));
+    const QString messages = pageText(folder + "/Messages.html");
+    QVERIFY(messages.contains("<td rowspan=\"4\">Ben</td>"));
+    QCOMPARE(listTree(folder + "/Messages"), (QStringList{"a.jpg", "x.JPG", "y.heic"}));
+    QCOMPARE(readAll(folder + "/Messages/a.jpg"), QByteArray("second a"));
+}
+
+void TestExportManager::chatBlockSpansItsMessages()
+{
+    PreviewTrees preview(m_mixed, Wat_Ui::Recovery_Messages);
+    QVERIFY(preview.ok);
+    QWhatsappMessageNode* anna = preview.chat("Anna");
+    QVERIFY(anna);
+    QCOMPARE(anna->getChildrenCount(), 3);
+    const QString folder = newExportFolder();
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    QTreeNode* chats = preview.rootOf(1);
+    for (int i = 0; i < chats->getChildrenCount(); ++i)
+        static_cast<QBaseIOSFileNode*>(chats->getChildren(i))->setIsExport(chats->getChildren(i) == anna);
+    QVERIFY(manager.startExport(preview.trees, folder));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(watch.succeeded());
+    const QString page = pageText(folder + "/Messages.html");
+    QCOMPARE(page.count("<!-- Data Lists begin -->"), 10);
+    QCOMPARE(page.count("rowspan=\"10\""), 4);
+    QVERIFY(page.contains("<h2>Messages(1)</h2>"));
+    QVERIFY(page.contains("<td rowspan=\"10\">1</td>"));
+}
+
+void TestExportManager::avatarsOfOneNameAreNumbered()
+{
+    PreviewTrees preview(m_fixture, Wat_Ui::Recovery_Messages);
+    QVERIFY(preview.ok);
+    QWhatsappMessageNode* anna = preview.chat("Anna");
+    QWhatsappMessageNode* family = preview.chat("Family");
+    QVERIFY(anna && family);
+    QVERIFY(!anna->getHeadImageSource().empty());
+    // Family's avatar: another file of the same name.
+    QTemporaryDir other;
+    const QString picture = other.filePath(QFileInfo(QString::fromStdString(anna->getHeadImageSource())).fileName());
+    QFile file(picture);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("family") == 6);
+    file.close();
+    family->setHeadImageSource(picture.toStdString());
+
+    const QString folder = newExportFolder();
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(preview.trees, folder));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(watch.succeeded());
+    // The backup stores its files under hash names without a suffix.
+    const QString name = QFileInfo(picture).fileName();
+    QVERIFY(!name.contains('.'));
+    const QString first = "./Messages/" + name;
+    const QString second = "./Messages/" + name + "(1)";
+    // The chat written first takes the plain name.
+    QTreeNode* chats = preview.rootOf(1);
+    const bool annaFirst = chats->indexOf(anna) < chats->indexOf(family);
+    QCOMPARE(QString::fromStdString(anna->getHeadImageRecoveryPath()), annaFirst ? first : second);
+    QCOMPARE(QString::fromStdString(family->getHeadImageRecoveryPath()), annaFirst ? second : first);
+    QCOMPARE(readAll(folder + (annaFirst ? second : first).mid(1)), QByteArray("family"));
+    QCOMPARE(readAll(folder + (annaFirst ? first : second).mid(1)),
+             QByteArray::fromStdString(ChatBackupFixture::mediaBytes("anna")));
+    const QString page = pageText(folder + "/Messages.html");
+    QVERIFY(page.contains("<a href=\"" + first + "\" title=\"\" target=\"_blank\"><img src=\"" + first + "\"/>"));
+    QVERIFY(page.contains("<img src=\"" + second + "\"/>"));
+}
+
+void TestExportManager::emptyPreviewFinishesWithoutPages()
+{
+    const QString folder = newExportFolder();
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(QBackupExportManager::CategoryTrees(), folder));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(watch.succeeded());
+    QCOMPARE(watch.percents(), QList<float>{100.0f});
+    QCOMPARE(listTree(folder), QStringList());
+}
+
+void TestExportManager::stopEndsEveryPageAndNeverSucceeds()
+{
+    PreviewTrees preview(m_mixed, Wat_Ui::Recovery_All);
+    QVERIFY(preview.ok);
+    const QString folder = newExportFolder();
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    // The first finished item waits on its thread until the stop has been asked for.
+    QSemaphore stopped;
+    QAtomicInt steps;
+    connect(&manager, &QBackupExportManager::emitExportProgress, &manager, [&](float) {
+        if (steps.fetchAndAddOrdered(1) != 0)
+            return;
+        QMetaObject::invokeMethod(&manager, [&] {
+            manager.stopExport();
+            stopped.release();
+        }, Qt::QueuedConnection);
+        stopped.acquire();
+    }, Qt::DirectConnection);
+    QVERIFY(manager.startExport(preview.trees, folder));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(manager.isStopped());
+    QVERIFY(!watch.succeeded());
+    QVERIFY(!watch.percents().contains(100.0f));
+    const QStringList pages = QDir(folder).entryList({"*.html"});
+    QVERIFY(!pages.isEmpty());
+    for (const QString& page : pages)
+        QVERIFY2(pageText(folder + "/" + page).endsWith("\n        </table>\n    </div>\n</body>\n</html>"),
+                 qPrintable(page));
+    int rows = 0;
+    for (const QString& page : pages)
+        rows += pageText(folder + "/" + page).count("<!-- Data Lists begin -->");
+    QVERIFY(rows < 15);
+}
+
+void TestExportManager::fileThatCannotBeCopiedFailsTheExport()
+{
+    PreviewTrees preview(m_mixed, Wat_Ui::Recovery_Photos);
+    QVERIFY(preview.ok);
+    // A name no file system takes: the file is there but cannot be written.
+    auto* photo = static_cast<QBaseIOSFileNode*>(preview.rootOf(4)->getChildren(1));
+    photo->setItemName(std::string(300, 'p') + ".jpg");
+    const QString folder = newExportFolder();
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(preview.trees, folder));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(!watch.succeeded());
+    QVERIFY(!manager.isStopped());
+    QVERIFY(QString::fromUtf8(readAll(m_work.filePath("log.txt"))).contains("[UI] export failed: file"));
+    QVERIFY(pageText(folder + "/Photos.html").endsWith("</html>"));
+}
+
+void TestExportManager::hostileNamesStayInsideTheExport_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"../../x", "a/b", "..\\..\\x", ".", "..", "", "/etc/passwd", "x/../../../y"})
+        QTest::newRow(name[0] ? name : "empty") << QString::fromUtf8(name);
+}
+
+void TestExportManager::hostileNamesStayInsideTheExport()
+{
+    QFETCH(QString, name);
+    const std::string hostile = name.toStdString();
+    PreviewTrees preview(m_fixture, Wat_Ui::Recovery_Messages | Wat_Ui::Recovery_Photos);
+    QVERIFY(preview.ok);
+    QTreeNode* photos = preview.rootOf(4);
+    QVERIFY(photos->getChildrenCount() > 0);
+    for (int i = 0; i < photos->getChildrenCount(); ++i)
+        photos->getChildren(i)->setItemName(hostile);
+    QWhatsappMessageNode* anna = preview.chat("Anna");
+    QVERIFY(anna);
+    for (int d = 0; d < anna->getChildrenCount(); ++d) {
+        for (int m = 0; m < anna->getChildren(d)->getChildrenCount(); ++m)
+            static_cast<QBaseIOSFileNode*>(anna->getChildren(d)->getChildren(m))->setFileName(hostile);
+    }
+    // An avatar file whose own name is hostile, where a file can be named so.
+    QTemporaryDir avatars;
+    const QString avatarName = name.isEmpty() || name == "." || name == ".." ? "x" : name.section('/', -1);
+    const QString avatar = avatars.filePath(avatarName);
+    QFile(avatar).open(QIODevice::WriteOnly);
+    anna->setHeadImageSource(QString(avatars.path() + "/" + name).toStdString());
+
+    QTemporaryDir root;
+    const QString folder = root.filePath("deep/er/B/WhatsApp");
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList before = listTree(root.path());
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(preview.trees, folder));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(watch.succeeded());
+    QStringList added = listTree(root.path());
+    for (const QString& entry : before)
+        added.removeOne(entry);
+    QVERIFY(!added.isEmpty());
+    for (const QString& entry : added)
+        QVERIFY2(entry.startsWith("deep/er/B/WhatsApp/"), qPrintable(entry));
+    QVERIFY(QFileInfo::exists(folder + "/Photos.html"));
+    int held = 0;
+    for (int i = 0; i < photos->getChildrenCount(); ++i)
+        held += QFileInfo(QString::fromStdString(static_cast<QBaseIOSFileNode*>(photos->getChildren(i))->getSourceFilePath()))
+                    .isFile();
+    QVERIFY(held > 0);
+    QCOMPARE(QDir(folder + "/Photos").entryList(QDir::Files | QDir::Hidden).size(), held);
+}
+
+void TestExportManager::hostileBackupNamesStayInsideTheRoot_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("climbing") << "../../x" << "....x";
+    QTest::newRow("nested") << "a/b" << "ab";
+    QTest::newRow("backslashes") << "..\\..\\x" << "....x";
+    QTest::newRow("dot") << "." << "NewDirectory";
+    QTest::newRow("dot dot") << ".." << "NewDirectory";
+    QTest::newRow("empty") << "" << "NewDirectory";
+    QTest::newRow("only slashes") << "//" << "NewDirectory";
+    QTest::newRow("ordinary") << "Anna's iPhone" << "Anna's iPhone";
+    QTest::newRow("question and colon") << "B?1:2" << "B 1 2";
+}
+
+void TestExportManager::hostileBackupNamesStayInsideTheRoot()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, folder);
+    QTemporaryDir work;
+    const QString root = work.filePath("exports");
+    QVERIFY(QDir().mkpath(root));
+    const QString made = QExportPaths::createExportFolder(root, name, Wat_Ui::WhatsApp);
+    QCOMPARE(made, root + "/" + folder + "/WhatsApp");
+    QCOMPARE(listTree(work.path()), (QStringList{"exports", "exports/" + folder, "exports/" + folder + "/WhatsApp"}));
+    // A second export of the same backup gets its own folder.
+    QCOMPARE(QExportPaths::createExportFolder(root, name, Wat_Ui::Line), root + "/" + folder + "(1)/LINE");
+}
+
+void TestExportManager::uniqueNamesSplitAtTheFileNamesDot_data()
+{
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("unique");
+    QTest::newRow("free") << QString() << "f.d/b.png" << "f.d/b.png";
+    QTest::newRow("taken") << "f.d/b.png" << "f.d/b.png" << "f.d/b(1).png";
+    QTest::newRow("no dot in the name") << "f.d/b" << "f.d/b" << "f.d/b(1)";
+    QTest::newRow("last dot") << "f.d/a.b.c" << "f.d/a.b.c" << "f.d/a.b(1).c";
+}
+
+void TestExportManager::uniqueNamesSplitAtTheFileNamesDot()
+{
+    QFETCH(QString, taken);
+    QFETCH(QString, path);
+    QFETCH(QString, unique);
+    QTemporaryDir work;
+    QVERIFY(QDir(work.path()).mkpath("f.d"));
+    if (!taken.isEmpty())
+        QFile(work.filePath(taken)).open(QIODevice::WriteOnly);
+    QCOMPARE(QExportPaths::getUniqueFilePath(work.filePath(path)), work.filePath(unique));
+}
+
+void TestExportManager::exportFilesAreNeverWrittenThroughALink()
+{
+    PreviewTrees preview(m_mixed, Wat_Ui::Recovery_Photos);
+    QVERIFY(preview.ok);
+    const QString folder = newExportFolder();
+    QTemporaryDir outside;
+    // A link where the category folder goes, pointing out of the export.
+    QVERIFY(QFile::link(outside.path(), folder + "/Photos"));
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(preview.trees, folder));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(!watch.succeeded());
+    QCOMPARE(listTree(outside.path()), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestExportManager)
+#include "tst_exportmanager.moc"

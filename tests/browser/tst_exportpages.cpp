@@ -1,0 +1,417 @@
+// The export start page, progress and result pages over backups made by the
+// backup writer: the category boxes, the labels, the export folders, the
+// outcomes of an export, a stop and a retry, and the reveal on success.
+
+#include "ChatBackupFixture.h"
+#include "PreviewTrees.h"
+#include "QAppNaming.h"
+#include "QDesktopRecorder.h"
+#include "QExportFailWgt.h"
+#include "QExportInitWgt.h"
+#include "QExportProgressWgt.h"
+#include "QExportSuccessWgt.h"
+#include "QFileUtil.h"
+#include "QIconCheckBox.h"
+#include "QProjectSetting.h"
+#include "QRecoveryCategory.h"
+#include "QTKBaseButton.h"
+#include "QTKCheckBox.h"
+#include "QTKProjectSetting.h"
+#include "QTransferSubject.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class AppSubject : public QTransferSubject
+{
+public:
+    int appType() override { return m_app; }
+    int projectype() override { return 2; }
+    void setApp(int app)
+    {
+        m_app = app;
+        notify();
+    }
+
+private:
+    int m_app = Wat_Ui::WhatsApp;
+};
+
+// Attaches a page to the subject for its lifetime and tells it the app.
+class Attached
+{
+public:
+    Attached(AppSubject& subject, QBaseOperateWgt& page, int app = Wat_Ui::WhatsApp)
+        : m_subject(subject)
+        , m_page(page)
+    {
+        subject.attach(&page);
+        subject.setApp(app);
+    }
+    ~Attached() { m_subject.detach(&m_page); }
+
+private:
+    AppSubject& m_subject;
+    QBaseOperateWgt& m_page;
+};
+
+// What the start page asked the flow to show.
+struct PageOutcome
+{
+    explicit PageOutcome(QExportInitWgt& page)
+        : progress(&page, &QExportInitWgt::emitShowProgress)
+        , success(&page, &QExportInitWgt::emitShowSuccess)
+        , fail(&page, &QExportInitWgt::emitShowFail)
+        , back(&page, &QBaseTransferWgt::emitBackToStart)
+    {
+    }
+    int ends() const { return success.count() + fail.count() + back.count(); }
+    bool waitForEnd() { return ends() > 0 || QTest::qWaitFor([this] { return ends() > 0; }, 30000); }
+
+    QSignalSpy progress;
+    QSignalSpy success;
+    QSignalSpy fail;
+    QSignalSpy back;
+};
+
+QStringList boxTitles(const QExportInitWgt& page)
+{
+    QStringList titles;
+    for (QIconCheckBox* box : page.categoryBoxes())
+        titles << categoryTitle(static_cast<Wat_Ui::typeClassify>(box->getUserVariant().toInt()));
+    return titles;
+}
+
+} // namespace
+
+class TestExportPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void boxesFollowTheApp_data();
+    void boxesFollowTheApp();
+    void sizeAndTimeLabels();
+    void checkAllFollowsTheBoxes();
+    void twoExportsOfOneBackupGetTwoFolders();
+    void hostileBackupNameStaysInTheExportPath();
+    void nothingCheckedShowsTheFailPage();
+    void userStopLeadsBackWithoutResultPage();
+    void previewCategoriesKeepOrSetTheirMarks();
+    void retryRepeatsTheSameChoice();
+    void successPageRevealsTheFolderOnce_data();
+    void successPageRevealsTheFolderOnce();
+    void resultPagesTexts();
+    void progressRestartsAtZero();
+
+private:
+    QTemporaryDir m_work;
+    QString m_backup;
+    QString m_root;
+    AppSubject m_subject;
+    QProjectSetting* m_setting = nullptr;
+};
+
+void TestExportPages::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    m_backup = m_work.filePath("backup");
+    std::string error;
+    QVERIFY2(ChatBackupFixture::write(m_backup.toStdString(), nullptr, error), error.c_str());
+    m_setting = new QProjectSetting;
+    QTKProjectSetting::projectInstance()->setProDataConfig(m_setting);
+}
+
+void TestExportPages::init()
+{
+    m_root = m_work.filePath(QString("exports-%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    QVERIFY(QDir().mkpath(m_root));
+    m_setting->m_exportOutPath = m_root;
+    m_setting->m_autoOpenExport = true;
+    m_subject.setApp(Wat_Ui::WhatsApp);
+}
+
+void TestExportPages::cleanup() { QFileUtil::clearFolder(m_root, true); }
+
+void TestExportPages::boxesFollowTheApp_data()
+{
+    QTest::addColumn<int>("app");
+    QTest::addColumn<QList<int>>("categories");
+    const QList<int> all = {1, 2, 4, 8, 16, 32, 64, 128, 256};
+    const QList<int> six = {1, 4, 8, 16, 32, 256};
+    QTest::newRow("WhatsApp") << int(Wat_Ui::WhatsApp) << all;
+    QTest::newRow("WhatsApp Business") << int(Wat_Ui::WhatsAppBusiness) << all;
+    QTest::newRow("Kik") << int(Wat_Ui::Kik) << six;
+    QTest::newRow("LINE") << int(Wat_Ui::Line) << six;
+    QTest::newRow("Viber") << int(Wat_Ui::Viber) << six;
+}
+
+void TestExportPages::boxesFollowTheApp()
+{
+    QFETCH(int, app);
+    QFETCH(QList<int>, categories);
+    QExportInitWgt page;
+    Attached attached(m_subject, page, app);
+    QStringList expected;
+    for (int category : categories)
+        expected << categoryTitle(static_cast<Wat_Ui::typeClassify>(category));
+    QCOMPARE(boxTitles(page), expected);
+    for (QIconCheckBox* box : page.categoryBoxes()) {
+        QCOMPARE(box->checkState(), Qt::Checked);
+        QCOMPARE(box->size(), QSize(132, 30));
+    }
+    QCOMPARE(page.checkAllBox()->checkState(), Qt::Checked);
+    QCOMPARE(page.checkAllBox()->text(), QString("All %1 data").arg(appTypeName(app)));
+    // Three to a row.
+    QCOMPARE(page.categoryBoxes()[3]->x(), page.categoryBoxes()[0]->x());
+    QVERIFY(page.categoryBoxes()[3]->y() > page.categoryBoxes()[2]->y());
+}
+
+void TestExportPages::sizeAndTimeLabels()
+{
+    QExportInitWgt page;
+    const unsigned long time = 1710000000;
+    page.setBackupFileInfo("udid", time, 734003200ULL);
+    const QString shape = "<html><head/><body><p><span style=\" font-weight:600;\">%1</span> %2</p></body></html>";
+    QCOMPARE(page.sizeLabel()->text(), shape.arg("Backup Size:", "700.00 MB"));
+    QCOMPARE(page.timeLabel()->text(),
+             shape.arg("Backup Time:", QDateTime::fromSecsSinceEpoch(time).toString("yyyy-MM-dd hh:mm")));
+    page.setBackupFileInfo("udid", time, 1024);
+    QCOMPARE(page.sizeLabel()->text(), shape.arg("Backup Size:", "1024 B"));
+}
+
+void TestExportPages::checkAllFollowsTheBoxes()
+{
+    QExportInitWgt page;
+    Attached attached(m_subject, page, Wat_Ui::Line);
+    QIconCheckBox* photos = page.categoryBox(Wat_Ui::Classify_Photos);
+    QTest::mouseClick(photos->checkBox(), Qt::LeftButton);
+    QCOMPARE(photos->checkState(), Qt::Unchecked);
+    QCOMPARE(page.checkAllBox()->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(page.getExportTypes(), Wat_Ui::RecoveryTypes(1 | 8 | 16 | 32 | 256));
+    QTest::mouseClick(page.checkAllBox(), Qt::LeftButton);
+    for (QIconCheckBox* box : page.categoryBoxes())
+        QCOMPARE(box->checkState(), page.checkAllBox()->isChecked() ? Qt::Checked : Qt::Unchecked);
+}
+
+void TestExportPages::twoExportsOfOneBackupGetTwoFolders()
+{
+    QExportInitWgt page;
+    Attached attached(m_subject, page, Wat_Ui::WhatsApp);
+    page.setBackupFile("B", m_backup, QString());
+    page.setBackupFileInfo("udid", 1710000000, 4096);
+    for (const QString folder : {"B", "B(1)"}) {
+        PageOutcome outcome(page);
+        QTest::mouseClick(page.startButton(), Qt::LeftButton);
+        QCOMPARE(outcome.progress.count(), 1);
+        QVERIFY(page.isRuning());
+        QVERIFY(outcome.waitForEnd());
+        QCOMPARE(outcome.success.count(), 1);
+        QVERIFY(!page.isRuning());
+        QCOMPARE(page.exportPath(), m_root + "/" + folder + "/WhatsApp");
+        QVERIFY(QFileInfo::exists(page.exportPath() + "/Messages.html"));
+    }
+    QCOMPARE(QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"B", "B(1)"}));
+}
+
+void TestExportPages::hostileBackupNameStaysInTheExportPath()
+{
+    QExportInitWgt page;
+    Attached attached(m_subject, page);
+    page.setBackupFile("../../escaped", m_backup, QString());
+    PageOutcome outcome(page);
+    QTest::mouseClick(page.startButton(), Qt::LeftButton);
+    QVERIFY(outcome.waitForEnd());
+    QCOMPARE(outcome.success.count(), 1);
+    QCOMPARE(page.exportPath(), m_root + "/....escaped/WhatsApp");
+    QVERIFY(!QFileInfo::exists(m_work.filePath("escaped")));
+}
+
+void TestExportPages::nothingCheckedShowsTheFailPage()
+{
+    QExportInitWgt page;
+    Attached attached(m_subject, page);
+    page.setBackupFile("B", m_backup, QString());
+    page.checkAllBox()->setChecked(true);
+    QTest::mouseClick(page.checkAllBox(), Qt::LeftButton);
+    QCOMPARE(page.getExportTypes(), Wat_Ui::RecoveryTypes());
+    PageOutcome outcome(page);
+    QTest::mouseClick(page.startButton(), Qt::LeftButton);
+    QCOMPARE(outcome.fail.count(), 1);
+    QCOMPARE(outcome.progress.count(), 0);
+    QVERIFY(!page.isRuning());
+    QTest::qWait(100);
+    QCOMPARE(outcome.ends(), 1);
+}
+
+void TestExportPages::userStopLeadsBackWithoutResultPage()
+{
+    QExportInitWgt page;
+    Attached attached(m_subject, page);
+    page.setBackupFile("B", m_backup, QString());
+    PageOutcome outcome(page);
+    QTest::mouseClick(page.startButton(), Qt::LeftButton);
+    page.StopOperate(true);
+    QVERIFY(outcome.waitForEnd());
+    QCOMPARE(outcome.back.count(), 1);
+    QTest::qWait(300);
+    QCOMPARE(outcome.success.count(), 0);
+    QCOMPARE(outcome.fail.count(), 0);
+    QVERIFY(!page.isRuning());
+}
+
+void TestExportPages::previewCategoriesKeepOrSetTheirMarks()
+{
+    PreviewTrees preview(m_backup, Wat_Ui::Recovery_All);
+    QVERIFY(preview.ok);
+    QTreeNode* photos = preview.rootOf(Wat_Ui::Classify_Photos);
+    QCOMPARE(photos->getChildrenCount(), 2);
+    // The preview ticked the first photo only and marked the other as not exported.
+    static_cast<QTreeNode*>(photos->getChildren(0))->SetCheck(2);
+    static_cast<QBaseIOSFileNode*>(photos->getChildren(1))->setIsExport(false);
+    // Links: ticked in full although one mark says otherwise; Videos: nothing ticked.
+    QTreeNode* links = preview.rootOf(Wat_Ui::Classify_Links);
+    QVERIFY(links->getChildrenCount() > 0);
+    links->setCheckAllItem(true);
+    static_cast<QBaseIOSFileNode*>(links->getChildren(0))->setIsExport(false);
+
+    QExportInitWgt page;
+    Attached attached(m_subject, page);
+    page.setBackupDatas(preview.trees);
+    QCOMPARE(page.categoryBox(Wat_Ui::Classify_Photos)->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(page.categoryBox(Wat_Ui::Classify_Links)->checkState(), Qt::Checked);
+    QCOMPARE(page.categoryBox(Wat_Ui::Classify_Videos)->checkState(), Qt::Unchecked);
+    QCOMPARE(page.checkAllBox()->checkState(), Qt::PartiallyChecked);
+    PageOutcome outcome(page);
+    QTest::mouseClick(page.startButton(), Qt::LeftButton);
+    QVERIFY(outcome.waitForEnd());
+    QCOMPARE(outcome.success.count(), 1);
+    const QString folder = page.exportPath();
+    QVERIFY(QFileInfo::exists(folder + "/Photos.html"));
+    QVERIFY(QFileInfo(folder + "/Photos.html").size() > 0);
+    QFile photosPage(folder + "/Photos.html");
+    QVERIFY(photosPage.open(QIODevice::ReadOnly));
+    QVERIFY(photosPage.readAll().contains("<h2>Photos(1)</h2>"));
+    QVERIFY(QFileInfo::exists(folder + "/Links.html"));
+    QVERIFY(static_cast<QBaseIOSFileNode*>(links->getChildren(0))->getIsExport());
+    QVERIFY(!QFileInfo::exists(folder + "/Videos.html"));
+}
+
+void TestExportPages::retryRepeatsTheSameChoice()
+{
+    QExportInitWgt page;
+    Attached attached(m_subject, page);
+    page.setBackupFile("B", m_backup, QString());
+    QTest::mouseClick(page.categoryBox(Wat_Ui::Classify_Messages)->checkBox(), Qt::LeftButton);
+    PageOutcome outcome(page);
+    QTest::mouseClick(page.startButton(), Qt::LeftButton);
+    QVERIFY(outcome.waitForEnd());
+    QCOMPARE(outcome.success.count(), 1);
+    const QString folder = page.exportPath();
+    QVERIFY(!QFileInfo::exists(folder + "/Messages.html"));
+    QVERIFY(QFileInfo::exists(folder + "/Photos.html"));
+    // The flow hides the page, which ticks every box again; a retry still exports the first choice.
+    page.show();
+    page.hide();
+    QCOMPARE(page.categoryBox(Wat_Ui::Classify_Messages)->checkState(), Qt::Checked);
+    QFile stale(folder + "/stale.txt");
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    PageOutcome retry(page);
+    page.OnBtnRetry();
+    QCOMPARE(retry.progress.count(), 1);
+    QVERIFY(retry.waitForEnd());
+    QCOMPARE(retry.success.count(), 1);
+    QCOMPARE(page.exportPath(), folder);
+    QVERIFY(!QFileInfo::exists(folder + "/stale.txt"));
+    QVERIFY(!QFileInfo::exists(folder + "/Messages.html"));
+    QVERIFY(QFileInfo::exists(folder + "/Photos.html"));
+}
+
+void TestExportPages::successPageRevealsTheFolderOnce_data()
+{
+    QTest::addColumn<bool>("autoOpen");
+    QTest::newRow("auto-open on") << true;
+    QTest::newRow("auto-open off") << false;
+}
+
+void TestExportPages::successPageRevealsTheFolderOnce()
+{
+    QFETCH(bool, autoOpen);
+    m_setting->m_autoOpenExport = autoOpen;
+    QDesktopRecorder desktop;
+    QExportSuccessWgt page;
+    page.setExportPath(m_root + "/B/WhatsApp");
+    page.show();
+    QCOMPARE(desktop.shownItems, autoOpen ? QStringList{m_root + "/B/WhatsApp"} : QStringList());
+    desktop.shownItems.clear();
+    QTest::mouseClick(page.openButton(), Qt::LeftButton);
+    QCOMPARE(desktop.shownItems, QStringList{m_root + "/B/WhatsApp"});
+    QSignalSpy done(&page, &QExportSuccessWgt::emitBtnDone);
+    QTest::mouseClick(page.doneButton(), Qt::LeftButton);
+    QCOMPARE(done.count(), 1);
+}
+
+void TestExportPages::resultPagesTexts()
+{
+    QExportSuccessWgt success;
+    QExportFailWgt fail;
+    QExportProgressWgt progress;
+    Attached attachedSuccess(m_subject, success, Wat_Ui::Viber);
+    Attached attachedFail(m_subject, fail, Wat_Ui::Viber);
+    Attached attachedProgress(m_subject, progress, Wat_Ui::Viber);
+    const auto text = [](QWidget& page, const QString& wanted) {
+        for (QLabel* label : page.findChildren<QLabel*>()) {
+            if (label->text() == wanted)
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(text(success, "Viber Data Export Succeed!"));
+    QVERIFY(text(success, "You can open the folder to view the exported data."));
+    QCOMPARE(success.openButton()->text(), QString("Open Folder"));
+    QCOMPARE(success.doneButton()->text(), QString("Done"));
+    QVERIFY(text(fail, "Viber Data Export Failed!"));
+    QVERIFY(text(fail, "Please re-plug the device and try again, or give us your feedback."));
+    QCOMPARE(fail.retryButton()->text(), QString("Retry"));
+    QCOMPARE(fail.feedbackButton()->text(), QString("Feedback"));
+    QSignalSpy retry(&fail, &QBaseTransferWgt::emitRetry);
+    QTest::mouseClick(fail.retryButton(), Qt::LeftButton);
+    QCOMPARE(retry.count(), 1);
+    QVERIFY(text(progress, "Exporting Viber data to computer, please wait..."));
+    QVERIFY(text(progress, "Exporting Viber data to computer..."));
+    QVERIFY(text(progress, "1. When there's a lot of data, it might take a while. Please be patient."));
+    QVERIFY(text(progress, "2. Please do not exit the program."));
+}
+
+void TestExportPages::progressRestartsAtZero()
+{
+    QExportInitWgt start;
+    QExportProgressWgt progress;
+    Attached attached(m_subject, start);
+    connect(&start, &QExportInitWgt::emitProgressChange, &progress, &QBaseProgressWgt::setProgress);
+    start.setBackupFile("B", m_backup, QString());
+    for (int run = 0; run < 2; ++run) {
+        PageOutcome outcome(start);
+        progress.resetView();
+        QCOMPARE(progress.progress(), 0.0f);
+        if (run == 0)
+            QTest::mouseClick(start.startButton(), Qt::LeftButton);
+        else
+            start.OnBtnRetry();
+        QVERIFY(outcome.waitForEnd());
+        QCOMPARE(outcome.success.count(), 1);
+        QTRY_COMPARE(progress.progress(), 100.0f);
+    }
+}
+
+QTEST_MAIN(TestExportPages)
+#include "tst_exportpages.moc"

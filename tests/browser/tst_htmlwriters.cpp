@@ -1,0 +1,485 @@
+#include "QAppFileNode.h"
+#include "QAttachmentIcon.h"
+#include "QBaseAppFileHtml.h"
+#include "QBaseContentHtml.h"
+#include "QBaseMessageHtml.h"
+#include "QHtmlText.h"
+#include "QScanContentNode.h"
+#include "QWhatsappMessageNode.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Nodes of one test, freed with it.
+class NodeStore
+{
+public:
+    template <typename Node, typename... Args>
+    Node* make(Args&&... args)
+    {
+        auto node = std::make_unique<Node>(std::forward<Args>(args)...);
+        Node* raw = node.get();
+        m_nodes.push_back(std::move(node));
+        return raw;
+    }
+
+    QAppFileNode* file(QAppFileNode::appFileType kind, const std::string& name, bool deleted = false)
+    {
+        auto* node = make<QAppFileNode>(kind, name);
+        node->setIsDeleted(deleted);
+        return node;
+    }
+
+    QMessageNode* message(const std::string& text, const std::string& time, unsigned long long attachment = 0)
+    {
+        auto* node = make<QMessageNode>(text);
+        node->setMessage(text);
+        node->setMSGDate("2024/01/02");
+        node->setMSGTime(time);
+        node->setAttachmentType(attachment);
+        return node;
+    }
+
+    QScanContentNode* entry(const std::string& name, const std::string& account)
+    {
+        auto* node = make<QScanContentNode>(name, 1);
+        node->setAccount(account);
+        return node;
+    }
+
+private:
+    std::vector<std::unique_ptr<QTreeNode>> m_nodes;
+};
+
+// The export's app folder with its path ending in "/".
+QString pageFolder(const QTemporaryDir& dir) { return dir.path() + QStringLiteral("/"); }
+
+} // namespace
+
+class TestHtmlWriters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void photosPageMatchesGolden();
+    void messagesPageMatchesGolden();
+    void contactsPageMatchesGolden();
+    void pageWithoutRowsIsComplete();
+    void rowsReachTheFileInChunks();
+    void pageThatCannotBeOpenedWritesNothing();
+    void pageIsPrivateAndNeverWrittenThroughALink();
+    void imageCellTitleFallsBackToTheLinkName();
+    void factoryPicksTheWriter_data();
+    void factoryPicksTheWriter();
+    void textsAreEscaped_data();
+    void textsAreEscaped();
+    void accountsBecomeLinksOnlyWhenSafe_data();
+    void accountsBecomeLinksOnlyWhenSafe();
+    void messageWithoutKnownTypeShowsItsText();
+    void iconKeepsAnAttachmentOfTheSameName();
+    void attachmentPicturesExist_data();
+    void attachmentPicturesExist();
+
+private:
+    void compareWithGolden(const QString& page, const QString& golden);
+};
+
+void TestHtmlWriters::compareWithGolden(const QString& page, const QString& golden)
+{
+    const QByteArray actual = readAll(page);
+    const QByteArray expected = readAll(QStringLiteral(BROWSER_TEST_DATA "/") + golden);
+    QVERIFY2(!expected.isEmpty(), qPrintable(golden + " is missing"));
+    if (actual != expected) {
+        // Kept for review beside the test's temporary files.
+        const QString kept = QDir::temp().filePath(golden + ".actual");
+        QFile::remove(kept);
+        QFile::copy(page, kept);
+        qWarning("the page as written: %s", qPrintable(kept));
+    }
+    QCOMPARE(actual, expected);
+}
+
+void TestHtmlWriters::photosPageMatchesGolden()
+{
+    QTemporaryDir dir;
+    NodeStore nodes;
+    QBaseAppFileHtml writer(Wat_Ui::Classify_Photos, 3);
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    writer.addItemNode(nodes.file(QAppFileNode::AppFileImage, "IMG_0001.JPG"), "./Photos/IMG_0001.JPG");
+    writer.addItemNode(nodes.file(QAppFileNode::AppFileImage, "Café.png", true), "./Photos/Café.png");
+    writer.addItemNode(nodes.file(QAppFileNode::AppFileVideo, "clip.mov"), "./Photos/clip.mov");
+    QVERIFY(writer.CloseRecovery());
+    QCOMPARE(writer.pagePath(), dir.path() + "/Photos.html");
+    compareWithGolden(writer.pagePath(), "Photos.html");
+}
+
+void TestHtmlWriters::messagesPageMatchesGolden()
+{
+    QTemporaryDir dir;
+    NodeStore nodes;
+    auto* chat = nodes.make<QWhatsappMessageNode>("Anna");
+    chat->setMessageName("Anna");
+    chat->setNumber("+49 170 1234");
+    chat->setHeadImageRecoveryPath("./Messages/123_head.png");
+
+    auto* starred = nodes.message("Good morning", "08:15", 5);
+    starred->setIsStarred(true);
+    starred->setIsSelfSeed(true);
+    starred->setIsDeleted(true); // the first row takes the chat's colour
+    auto* picture = nodes.message("", "08:16", TK_ENGINE::AttachmentImage);
+    picture->setIsSelfSeed(true);
+    picture->setFileName("IMG_1.JPG");
+    picture->setFileDataType(2);
+    auto* failedCall = nodes.message("", "08:17", TK_ENGINE::AttachmentVoiceCall);
+    failedCall->setIsAbnormal(true);
+    failedCall->setAttachmentContent("Missed voice call");
+    auto* call = nodes.message("", "08:18", TK_ENGINE::AttachmentVoiceCall);
+    call->setIsDeleted(true);
+    call->setAttachmentContent("Voice call 00:42");
+
+    const QString folder = pageFolder(dir);
+    QBaseMessageHtml writer(Wat_Ui::Classify_Messages, 4);
+    QVERIFY(writer.OpenRecovery(folder));
+    writer.addRootNode(starred, chat, 4, QString());
+    writer.addItemNode(picture, folder + "Messages/IMG_1(1).JPG");
+    writer.addItemNode(failedCall, QString());
+    writer.addItemNode(call, QString());
+    QVERIFY(writer.CloseRecovery());
+    compareWithGolden(writer.pagePath(), "Messages.html");
+
+    // Both calls share one copy of the picture, inside the export.
+    QCOMPARE(QDir(folder + "Messages").entryList(QDir::Files), QStringList{"def_voice_call_icon.png"});
+    QCOMPARE(readAll(folder + "Messages/def_voice_call_icon.png"),
+             readAll(getAttachmentIconPath(TK_ENGINE::AttachmentVoiceCall, false)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             (QStringList{"Messages", "Messages.html"}));
+}
+
+void TestHtmlWriters::contactsPageMatchesGolden()
+{
+    QTemporaryDir dir;
+    NodeStore nodes;
+    QBaseContentHtml writer(Wat_Ui::Classify_Contacts, 3);
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    writer.addItemNode(nodes.entry("Anna", "12345"), QString());
+    writer.addItemNode(nodes.entry("Ben", ""), QString());
+    auto* old = nodes.entry("Chris", "https://example.org/chris");
+    old->setIsDeleted(true);
+    writer.addItemNode(old, QString());
+    QVERIFY(writer.CloseRecovery());
+    compareWithGolden(writer.pagePath(), "Contacts.html");
+}
+
+void TestHtmlWriters::pageWithoutRowsIsComplete()
+{
+    QTemporaryDir dir;
+    QBaseContentHtml writer(Wat_Ui::Classify_Links, 0);
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    QVERIFY(writer.CloseRecovery());
+    QVERIFY(!writer.CloseRecovery()); // closed once
+    const QString page = QString::fromUtf8(readAll(dir.path() + "/Links.html"));
+    QVERIFY(page.startsWith("<!DOCTYPE html>\n<html>\n<head>\n    <meta charset=utf-8>"));
+    QVERIFY(page.contains("    <title>Corvane Parlowe</title>\n"));
+    QVERIFY(page.contains("\n        <h2>Links(0)</h2>\n        <table cellpadding=0 cellspacing=0>"
+                          "\n<!-- Head Fields BEGIN -->\n<tr>\n<th>Index</th>\n<th>Name</th>\n<th>Account</th>"
+                          "\n</tr>\n<!-- Head Fields END -->\n        </table>\n    </div>\n</body>\n</html>"));
+    QVERIFY(page.endsWith("</html>"));
+    QCOMPARE(page.count('\n'), 21 + 7 + 4);
+}
+
+void TestHtmlWriters::rowsReachTheFileInChunks()
+{
+    QTemporaryDir dir;
+    QBaseContentHtml writer(Wat_Ui::Classify_Links, 0);
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    const QFileInfo page(writer.pagePath());
+    const qint64 head = QFileInfo(page.filePath()).size();
+    QVERIFY(head > 0);
+    QVERIFY(writer.writeTextAppend(QString(4000, 'a')));
+    QVERIFY(writer.writeTextAppend(QString(95, 'b')));
+    QCOMPARE(QFileInfo(page.filePath()).size(), head); // 4095 pending
+    QVERIFY(writer.writeTextAppend(QStringLiteral("c")));
+    QCOMPARE(QFileInfo(page.filePath()).size(), head + 4096);
+    QVERIFY(writer.writeTextAppend(QStringLiteral("d")));
+    QCOMPARE(QFileInfo(page.filePath()).size(), head + 4096);
+    QVERIFY(writer.CloseRecovery());
+    QVERIFY(readAll(page.filePath()).endsWith("cd\n        </table>\n    </div>\n</body>\n</html>"));
+}
+
+void TestHtmlWriters::pageThatCannotBeOpenedWritesNothing()
+{
+    QTemporaryDir dir;
+    QBaseAppFileHtml writer(Wat_Ui::Classify_Videos, 1);
+    QVERIFY(!writer.OpenRecovery(dir.path() + "/missing/"));
+    QVERIFY(!writer.writeTextAppend(QString(5000, 'x')));
+    NodeStore nodes;
+    writer.addItemNode(nodes.file(QAppFileNode::AppFileVideo, "a.mov"), "./Videos/a.mov");
+    QVERIFY(!writer.CloseRecovery());
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void TestHtmlWriters::pageIsPrivateAndNeverWrittenThroughALink()
+{
+    QTemporaryDir dir;
+    QBaseAppFileHtml writer(Wat_Ui::Classify_Audios, 0);
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    QVERIFY(writer.CloseRecovery());
+    QCOMPARE(QFile::permissions(writer.pagePath()) & 0x0077, QFileDevice::Permissions());
+
+    QVERIFY(writer.deleteRecoveryFile());
+    QVERIFY(!QFileInfo::exists(writer.pagePath()));
+    const QString outside = dir.path() + "/outside.txt";
+    QFile(outside).open(QIODevice::WriteOnly);
+    QVERIFY(QFile::link(outside, writer.pagePath()));
+    QVERIFY(!writer.OpenRecovery(pageFolder(dir)));
+    QCOMPARE(QFileInfo(outside).size(), 0);
+}
+
+void TestHtmlWriters::imageCellTitleFallsBackToTheLinkName()
+{
+    QTemporaryDir dir;
+    NodeStore nodes;
+    QBaseAppFileHtml writer(Wat_Ui::Classify_Stickers, 2);
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    writer.addItemNode(nodes.file(QAppFileNode::AppFileSticker, ""), "./Stickers/s.webp");
+    writer.addItemNode(nodes.file(QAppFileNode::AppFileSticker, ""), "");
+    QVERIFY(writer.CloseRecovery());
+    const QString page = QString::fromUtf8(readAll(writer.pagePath()));
+    QVERIFY(page.contains("\n<td>1</td>\n<td></td>\n<td><a href=\"./Stickers/s.webp\" title=\"s.webp\" target=\"_blank\">"
+                          "<img src=\"./Stickers/s.webp\"/></a></td>\n</tr>"));
+    QVERIFY(page.contains("\n<td>2</td>\n<td></td>\n</tr>"));
+}
+
+void TestHtmlWriters::factoryPicksTheWriter_data()
+{
+    QTest::addColumn<int>("category");
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("messages") << 1 << "QBaseMessageHtml" << "Messages.html";
+    QTest::newRow("contacts") << 2 << "QBaseContentHtml" << "Contacts.html";
+    QTest::newRow("links") << 128 << "QBaseContentHtml" << "Links.html";
+    QTest::newRow("photos") << 4 << "QBaseAppFileHtml" << "Photos.html";
+    QTest::newRow("videos") << 8 << "QBaseAppFileHtml" << "Videos.html";
+    QTest::newRow("audios") << 16 << "QBaseAppFileHtml" << "Audios.html";
+    QTest::newRow("documents") << 32 << "QBaseAppFileHtml" << "Documents.html";
+    QTest::newRow("stickers") << 64 << "QBaseAppFileHtml" << "Stickers.html";
+    QTest::newRow("others") << 256 << "QBaseAppFileHtml" << "Others.html";
+    QTest::newRow("message attachments") << 512 << QString() << QString();
+    QTest::newRow("none") << 0 << QString() << QString();
+    QTest::newRow("two bits") << 3 << QString() << QString();
+}
+
+void TestHtmlWriters::factoryPicksTheWriter()
+{
+    QFETCH(int, category);
+    QFETCH(QString, writer);
+    QFETCH(QString, page);
+    std::unique_ptr<QIBaseIOSRecovery> made(QIBaseIOSRecovery::FormatRecoveryFactory(
+        static_cast<Wat_Ui::typeClassify>(category), 5, Wat_Browser::RecoveryFormatHtml));
+    if (writer.isEmpty()) {
+        QVERIFY(!made);
+        return;
+    }
+    QVERIFY(made);
+    QCOMPARE(QString(made->metaObject()->className()), writer);
+    QTemporaryDir dir;
+    QVERIFY(made->OpenRecovery(pageFolder(dir)));
+    QVERIFY(made->CloseRecovery());
+    QVERIFY(QFileInfo::exists(dir.path() + "/" + page));
+    QVERIFY(readAll(dir.path() + "/" + page).contains(page.section('.', 0, 0).toUtf8() + "(5)</h2>"));
+}
+
+void TestHtmlWriters::textsAreEscaped_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    const QString script = "<script>alert(1)</script>";
+    const QString scriptText = "&lt;script&gt;alert(1)&lt;/script&gt;";
+    QTest::newRow("message text") << "text" << script << "\n<td>" + scriptText + "</td>";
+    QTest::newRow("message text, quotes and amp") << "text" << "a \"b\" & 'c'"
+                                                   << "\n<td>a &quot;b&quot; &amp; &#39;c&#39;</td>";
+    QTest::newRow("message text with %2") << "text" << "50%2 off %1" << "\n<td>50%2 off %1</td>";
+    QTest::newRow("chat name") << "chat name" << script << "\n<td rowspan=\"1\">" + scriptText + "</td>";
+    QTest::newRow("chat number") << "number" << "<b>1</b>" << "\n<td rowspan=\"1\">&lt;b&gt;1&lt;/b&gt;</td>";
+    QTest::newRow("avatar link") << "avatar" << "x\" onerror=\"alert(1)"
+                                 << "<a href=\"x&quot; onerror=&quot;alert(1)\" title=\"\"";
+    QTest::newRow("date") << "date" << "<i>" << "\n<td>&lt;i&gt; 08:00</td>";
+    QTest::newRow("call content") << "call" << "<img src=x onerror=alert(1)>"
+                                  << "<span>&lt;img src=x onerror=alert(1)&gt;</span>";
+    QTest::newRow("attachment title") << "attachment" << "x\"><script>.jpg"
+                                      << "title=\"x&quot;&gt;&lt;script&gt;.jpg\"";
+    QTest::newRow("attachment %2 name") << "attachment" << "a%2.jpg"
+                                        << "<a href=\"./Messages/a%252.jpg\" title=\"a%2.jpg\"";
+    QTest::newRow("file name") << "file" << "a\"b'<c>&.jpg"
+                               << "\n<td>a&quot;b&#39;&lt;c&gt;&amp;.jpg</td>\n<td><a href=\"./Photos/a&quot;b&#39;&lt;c&gt;"
+                                  "&amp;.jpg\" title=\"a&quot;b&#39;&lt;c&gt;&amp;.jpg\" target=\"_blank\">";
+    QTest::newRow("file %2 name") << "file" << "a%2.jpg"
+                                  << "\n<td>a%2.jpg</td>\n<td><a href=\"./Photos/a%252.jpg\" title=\"a%2.jpg\"";
+    QTest::newRow("file # and ? name") << "file" << "a#b?.jpg" << "<a href=\"./Photos/a%23b%3F.jpg\"";
+    QTest::newRow("contact name") << "contact" << script << "\n<td>" + scriptText + "</td>";
+}
+
+void TestHtmlWriters::textsAreEscaped()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    const std::string text = value.toStdString();
+    QTemporaryDir dir;
+    const QString folder = pageFolder(dir);
+    NodeStore nodes;
+    std::unique_ptr<QBaseHtmlRecovery> writer;
+    if (field == "file") {
+        writer = std::make_unique<QBaseAppFileHtml>(Wat_Ui::Classify_Photos, 1);
+        QVERIFY(writer->OpenRecovery(folder));
+        writer->addItemNode(nodes.file(QAppFileNode::AppFileImage, text), QHtmlText::relativeLink("Photos", value));
+    } else if (field == "contact") {
+        writer = std::make_unique<QBaseContentHtml>(Wat_Ui::Classify_Contacts, 1);
+        QVERIFY(writer->OpenRecovery(folder));
+        writer->addItemNode(nodes.entry(text, ""), QString());
+    } else {
+        writer = std::make_unique<QBaseMessageHtml>(Wat_Ui::Classify_Messages, 1);
+        QVERIFY(writer->OpenRecovery(folder));
+        auto* chat = nodes.make<QWhatsappMessageNode>("chat");
+        auto* message = nodes.message(field == "text" ? text : "hello", "08:00");
+        if (field == "chat name")
+            chat->setMessageName(text);
+        if (field == "number")
+            chat->setNumber(text);
+        if (field == "avatar")
+            chat->setHeadImageRecoveryPath(text);
+        if (field == "date")
+            message->setMSGDate(text);
+        if (field == "call") {
+            message->setAttachmentType(TK_ENGINE::AttachmentVideoCall);
+            message->setAttachmentContent(text);
+        }
+        if (field == "attachment") {
+            message->setAttachmentType(TK_ENGINE::AttachmentImage);
+            message->setItemName(text);
+            message->setFileDataType(2);
+        }
+        writer->addRootNode(message, chat, 1, folder + "Messages/" + value);
+    }
+    QVERIFY(writer->CloseRecovery());
+    const QString page = QString::fromUtf8(readAll(writer->pagePath()));
+    QVERIFY2(page.contains(expected), qPrintable(page.section("Head Fields END -->", 1)));
+    QVERIFY(!page.contains("<script>"));
+    QVERIFY(!page.contains("<img src=x"));
+    QVERIFY(!page.contains("<b>"));
+}
+
+void TestHtmlWriters::accountsBecomeLinksOnlyWhenSafe_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("number") << "12345" << "<td><a href='12345'>12345</a></td>";
+    QTest::newRow("empty") << "" << "<td></td>";
+    QTest::newRow("https") << "https://x" << "<td><a href='https://x'>https://x</a></td>";
+    QTest::newRow("mail") << "mailto:a@b.c" << "<td><a href='mailto:a@b.c'>mailto:a@b.c</a></td>";
+    QTest::newRow("phone") << "tel:+49123" << "<td><a href='tel:+49123'>tel:+49123</a></td>";
+    QTest::newRow("quote in address") << "https://x/'onmouseover='alert(1)"
+                                      << "<td><a href='https://x/&#39;onmouseover=&#39;alert(1)'>";
+    QTest::newRow("script") << "javascript:alert(1)" << "<td>javascript:alert(1)</td>";
+    QTest::newRow("upper-case script") << "JavaScript:alert(1)" << "<td>JavaScript:alert(1)</td>";
+    QTest::newRow("script behind a blank") << " javascript:alert(1)" << "<td> javascript:alert(1)</td>";
+    QTest::newRow("script with a tab") << "java\tscript:alert(1)" << "<td>java\tscript:alert(1)</td>";
+    QTest::newRow("data") << "data:text/html,<script>alert(1)</script>"
+                          << "<td>data:text/html,&lt;script&gt;alert(1)&lt;/script&gt;</td>";
+    QTest::newRow("other scheme") << "file:///etc/passwd" << "<td>file:///etc/passwd</td>";
+}
+
+void TestHtmlWriters::accountsBecomeLinksOnlyWhenSafe()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, cell);
+    QTemporaryDir dir;
+    NodeStore nodes;
+    QBaseContentHtml writer(Wat_Ui::Classify_Links, 1);
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    writer.addItemNode(nodes.entry("entry", account.toStdString()), QString());
+    QVERIFY(writer.CloseRecovery());
+    const QString page = QString::fromUtf8(readAll(writer.pagePath()));
+    QVERIFY2(page.contains("\n<td>entry</td>\n" + cell), qPrintable(page.section("Head Fields END -->", 1)));
+    QCOMPARE(page.count("<a "), cell.count("<a "));
+}
+
+void TestHtmlWriters::messageWithoutKnownTypeShowsItsText()
+{
+    QTemporaryDir dir;
+    NodeStore nodes;
+    auto* chat = nodes.make<QWhatsappMessageNode>("chat");
+    QBaseMessageHtml writer(Wat_Ui::Classify_Messages, 3);
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    writer.addRootNode(nodes.message("first", "09:00", 1), nullptr, 1, QString()); // no chat: nothing
+    writer.addRootNode(nodes.message("type five", "09:01", 5), chat, 2, QString());
+    writer.addItemNode(nodes.message("above twelve", "09:02", 13), QString());
+    writer.addItemNode(nullptr, QString());
+    QVERIFY(writer.CloseRecovery());
+    const QString page = QString::fromUtf8(readAll(writer.pagePath()));
+    QVERIFY(!page.contains("first"));
+    QVERIFY(page.contains("\n<td>2024/01/02 09:01</td>\n<td>Incoming</td>\n<td>type five</td>"));
+    QVERIFY(page.contains("\n<td>2024/01/02 09:02</td>\n<td>Incoming</td>\n<td>above twelve</td>"));
+    QCOMPARE(page.count("<!-- Data Lists begin -->"), 2);
+    QVERIFY(!QFileInfo::exists(dir.path() + "/Messages")); // no picture needed
+}
+
+void TestHtmlWriters::iconKeepsAnAttachmentOfTheSameName()
+{
+    QTemporaryDir dir;
+    const QString folder = pageFolder(dir);
+    QVERIFY(QDir().mkpath(folder + "Messages"));
+    QFile attachment(folder + "Messages/def_location_sharing.png");
+    QVERIFY(attachment.open(QIODevice::WriteOnly));
+    attachment.write("chat picture");
+    attachment.close();
+
+    NodeStore nodes;
+    auto* chat = nodes.make<QWhatsappMessageNode>("chat");
+    QBaseMessageHtml writer(Wat_Ui::Classify_Messages, 2);
+    QVERIFY(writer.OpenRecovery(folder));
+    writer.addRootNode(nodes.message("", "10:00", TK_ENGINE::AttachmentLocation), chat, 2, QString());
+    writer.addItemNode(nodes.message("", "10:01", TK_ENGINE::AttachmentLocation), QString());
+    QVERIFY(writer.CloseRecovery());
+    QCOMPARE(readAll(folder + "Messages/def_location_sharing.png"), QByteArray("chat picture"));
+    QCOMPARE(readAll(folder + "Messages/def_location_sharing(1).png"),
+             readAll(getAttachmentIconPath(TK_ENGINE::AttachmentLocation, false)));
+    QCOMPARE(QString::fromUtf8(readAll(writer.pagePath())).count("<img src=\"./Messages/def_location_sharing(1).png\""), 2);
+}
+
+void TestHtmlWriters::attachmentPicturesExist_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("alternative");
+    for (int type : {2, 3, 4, 6, 7, 8, 11, 12}) {
+        QTest::newRow(qPrintable(QString::number(type))) << type << false;
+        QTest::newRow(qPrintable(QString::number(type) + " alternative")) << type << true;
+    }
+}
+
+void TestHtmlWriters::attachmentPicturesExist()
+{
+    QFETCH(int, type);
+    QFETCH(bool, alternative);
+    const QString picture = getAttachmentIconPath(type, alternative);
+    QVERIFY2(QImage(picture).width() > 0, qPrintable(picture));
+    QCOMPARE(getAttachmentIconPath(9, alternative), QString());
+}
+
+QTEST_GUILESS_MAIN(TestHtmlWriters)
+#include "tst_htmlwriters.moc"
