@@ -18,6 +18,10 @@ void QMessageTreeView::setMsgCheckedArea(QRect left, QRect right)
 
 void QMessageTreeView::mousePressEvent(QMouseEvent* event)
 {
+    // Boxes that are not drawn take no presses.
+    const auto* bubbles = qobject_cast<QMessageTreeViewDelegate*>(itemDelegate());
+    if (!isCheckboxEnable() || (bubbles && !bubbles->isShowCheckBox()))
+        return;
     const QModelIndex index = indexAt(event->pos());
     auto* node = dynamic_cast<QWhatsappMessageNode*>(dataForIndex(index));
     if (!node || (!node->isFile() && node->getMessage().empty()))

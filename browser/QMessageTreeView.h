@@ -2,9 +2,9 @@
 
 #include "QTKTreeView.h"
 
-// The message tree of the message viewer: a press on a message's check box
-// asks for the other check state; every other press is ignored, so rows are
-// never selected by the mouse.
+// The message tree of the message viewer: a press on a message's drawn check
+// box asks for the other check state; every other press is ignored, so rows
+// are never selected by the mouse.
 class QMessageTreeView : public QTKTreeView
 {
     Q_OBJECT

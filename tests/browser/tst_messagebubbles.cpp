@@ -26,6 +26,7 @@ private slots:
     void starredBubblesAreGreenOnTheLeft();
     void checkBoxPressesAskForTheOtherState_data();
     void checkBoxPressesAskForTheOtherState();
+    void hiddenCheckBoxesTakeNoPress();
     void zeroFileSizeIsReadFromDiskOnce();
     void containsLink_data();
     void containsLink();
@@ -230,6 +231,26 @@ void TestMessageBubbles::checkBoxPressesAskForTheOtherState()
     QCOMPARE(asks.at(0).at(1).toInt(), asked);
     QCOMPARE(message->GetCheck(), state);
     message->SetCheck(0);
+}
+
+void TestMessageBubbles::hiddenCheckBoxesTakeNoPress()
+{
+    BubbleView bubbles;
+    bubbles.show(m_backup.chat(ViewerBackup::kAnna), QMessageTreeViewDelegate::OrdinaryChat);
+    bubbles.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bubbles.view));
+    const QModelIndex index = bubbles.indexOf(anna("09:07"));
+    const QRect box = bubbles.delegate.getMsgCheckBoxRect(true).translated(bubbles.view.visualRect(index).topLeft());
+    QSignalSpy asks(&bubbles.view, &QTKTreeView::emitCheckStateChange);
+    QTest::mousePress(bubbles.view.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    QCOMPARE(asks.count(), 0);
+    bubbles.delegate.setShowCheckBox(true);
+    bubbles.view.setCheckboxEnable(false);
+    QTest::mousePress(bubbles.view.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    QCOMPARE(asks.count(), 0);
+    bubbles.view.setCheckboxEnable(true);
+    QTest::mousePress(bubbles.view.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    QCOMPARE(asks.count(), 1);
 }
 
 void TestMessageBubbles::zeroFileSizeIsReadFromDiskOnce()
