@@ -95,6 +95,40 @@ void fillChats(ChatStorageBuilder& db)
     answer.fromMe = true;
     db.addMessage(family, answer);
 
+    // A group over pictures, a voice note, a place and a link, older than the others.
+    const auto trip = db.addChat("120363049999999999@g.us", ViewerBackup::kTrip, true);
+    const auto ida = db.addGroupMember(trip, "4917044444444@s.whatsapp.net", "Ida");
+    const auto ben = db.addGroupMember(trip, "4917055555555@s.whatsapp.net", "Ben");
+    ChatStorageBuilder::Message beach;
+    beach.date = ChatStorageBuilder::appleTime(2024, 2, 10, 10, 0);
+    beach.type = 1;
+    beach.mediaPath = kMedia + "beach.jpg";
+    beach.title = "First day at the beach";
+    beach.member = ida;
+    db.addMessage(trip, beach);
+    ChatStorageBuilder::Message note;
+    note.date = ChatStorageBuilder::appleTime(2024, 2, 10, 10, 5);
+    note.type = 3;
+    note.mediaPath = kMedia + "note.opus";
+    note.duration = 12;
+    note.member = ben;
+    db.addMessage(trip, note);
+    ChatStorageBuilder::Message place;
+    place.date = ChatStorageBuilder::appleTime(2024, 2, 10, 10, 9);
+    place.type = 5;
+    place.latitude = 43.7;
+    place.longitude = 7.27;
+    place.title = "Harbour cafe";
+    place.member = ida;
+    db.addMessage(trip, place);
+    ChatStorageBuilder::Message site;
+    site.date = ChatStorageBuilder::appleTime(2024, 2, 10, 10, 12);
+    site.type = 7;
+    site.text = "Tickets: https://example.org/ferry";
+    site.title = "Ferry times";
+    site.fromMe = true;
+    db.addMessage(trip, site);
+
     const auto zoe = db.addChat("4915199999999@s.whatsapp.net", ViewerBackup::kZoe);
     ChatStorageBuilder::Message undated;
     undated.date = NAN;
@@ -118,6 +152,8 @@ bool ViewerBackup::load(const QString& folder, QString& error)
         {kMedia + "clip.mp4", "video bytes"},
         {kMedia + "voice.opus", "voice bytes"},
         {kMedia + "4f1c.pdf", "%PDF report of some length"},
+        {kMedia + "beach.jpg", pngBytes()},
+        {kMedia + "note.opus", "voice note bytes"},
     };
     std::string reason;
     if (!WhatsAppBackupWriter::write(folder.toStdString(), &fillChats, files, nullptr, reason)) {

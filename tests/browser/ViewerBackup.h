@@ -20,6 +20,7 @@ class ViewerBackup
 public:
     static constexpr const char* kAnna = "Anna";
     static constexpr const char* kFamily = "Family";
+    static constexpr const char* kTrip = "Trip";
     static constexpr const char* kZoe = "Zo\xC3\xAB \xC3\x9Crlich";
     static constexpr const char* kRightToLeft = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD9\x83\xD9\x85";
     static constexpr const char* kLinkText = "Look: https://example.org/page";

@@ -90,8 +90,9 @@ void TestChatList::categoryMaskZeroShowsNoChat()
 
 void TestChatList::starredEntryFirstThenFallingSortValue()
 {
-    // Family's last message is the latest, Zoë's the earliest.
-    QCOMPARE(shownChats(), QStringList({"*", ViewerBackup::kFamily, ViewerBackup::kAnna, QString::fromUtf8(ViewerBackup::kZoe)}));
+    // Family's last message is the latest, Trip's the earliest.
+    QCOMPARE(shownChats(), QStringList({"*", ViewerBackup::kFamily, ViewerBackup::kAnna,
+                                      QString::fromUtf8(ViewerBackup::kZoe), ViewerBackup::kTrip}));
 }
 
 void TestChatList::search_data()
@@ -109,7 +110,7 @@ void TestChatList::search_data()
     QTest::newRow("an unknown date counts as empty") << QString("unknown") << QStringList();
     QTest::newRow("right-to-left text") << QString::fromUtf8(ViewerBackup::kRightToLeft) << QStringList{ViewerBackup::kAnna};
     QTest::newRow("spaces only are no search") << QString("   ")
-                                               << QStringList{"*", ViewerBackup::kFamily, ViewerBackup::kAnna, zoe};
+                                               << QStringList{"*", ViewerBackup::kFamily, ViewerBackup::kAnna, zoe, ViewerBackup::kTrip};
     QTest::newRow("padding is trimmed") << QString("  anna ") << QStringList{ViewerBackup::kAnna};
 }
 
