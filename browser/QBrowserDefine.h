@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <Qt>
 
 // Named values shared by the backup browser's models, views and pages.
@@ -8,5 +9,10 @@ namespace Wat_Browser {
 // Item data roles of the models over the data-chunk tree.
 constexpr int kRoleCheckState = Qt::CheckStateRole; // 10: the row's check state
 constexpr int kRoleChunk = Qt::UserRole + 3;         // 259: the row's chunk pointer
+
+// Recurring colours of the browser pages.
+const QColor kTextColor(57, 57, 57);
+const QColor kSecondaryTextColor(153, 153, 153);
+const QColor kSeparatorColor(220, 220, 220);
 
 } // namespace Wat_Browser

@@ -2,38 +2,17 @@
 
 #include "MMLog.h"
 #include "QFileUtil.h"
+#include "QPlatformDesktop.h"
+#include "QTKProjectPath.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QFileInfoList>
 #include <QSysInfo>
 #include <QThread>
 #include <QUrl>
 #include <QWidget>
 
 #include <chrono>
-
-namespace {
-
-// Asks the desktop's file manager to show the item; false when none answers.
-bool revealThroughFileManager(const QString& path)
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList(QUrl::fromLocalFile(path).toString()) << QString();
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
-    return reply.type() == QDBusMessage::ReplyMessage;
-}
-
-} // namespace
 
 unsigned long long QUiCommonInterface::getSystemTime()
 {
@@ -56,14 +35,14 @@ void QUiCommonInterface::Sleep(long long microseconds)
 void QUiCommonInterface::showFileInFolder(std::string path)
 {
     QString item = QString::fromStdString(path);
-    item.replace(QStringLiteral("//"), QStringLiteral("/"));
-    item.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    item.replace(QStringLiteral("//"), QStringLiteral("/"));
-    if (revealThroughFileManager(item))
+    QTKProjectPath::formatPath(item);
+    QPlatformDesktop& desktop = QPlatformDesktop::current();
+    if (desktop.showItem(item))
         return;
+    // Without a file manager on the bus, the folder opens without the selection.
     const QFileInfo info(item);
     const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+    if (!desktop.openUrl(QUrl::fromLocalFile(folder)))
         MMLog("[UI] Could not open the folder %s", folder.toUtf8().constData());
 }
 
@@ -98,10 +77,5 @@ bool QUiCommonInterface::getDiskSpace(QString /*path*/, unsigned long long& /*to
 
 void QUiCommonInterface::setWindowTopHint(QWidget& widget, bool on)
 {
-    QWidget* window = widget.window();
-    const bool visible = window->isVisible();
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    // Changing window flags hides a window; bring it back as it was.
-    if (visible)
-        window->show();
+    QPlatformDesktop::current().setStaysOnTop(*widget.window(), on);
 }

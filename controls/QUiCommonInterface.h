@@ -18,7 +18,8 @@ public:
     static unsigned long long getDateTime();
     static void Sleep(long long microseconds);
 
-    // Opens the file manager on the folder of path with the item selected.
+    // Opens the file manager on the folder of path with the item selected, or,
+    // when no file manager answers, the folder alone.
     static void showFileInFolder(std::string path);
     static void shutdownComputer();
     static void sleepComputer();

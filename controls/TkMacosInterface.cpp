@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QString>
+#include <QTextCodec>
 #include <QVector>
 #include <QWidget>
 #include <QWindow>
@@ -62,8 +63,12 @@ const char* TkMacosInterface::ConvertCharToUtft32(char* utf8)
 {
     if (!utf8)
         return nullptr;
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(utf8, int(qstrlen(utf8)), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0)
+        return nullptr;
     thread_local QVector<uint> buffer;
-    buffer = QString::fromUtf8(utf8).toUcs4();
+    buffer = text.toUcs4();
     buffer.append(0);
     return reinterpret_cast<const char*>(buffer.constData());
 }

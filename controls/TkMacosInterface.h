@@ -19,6 +19,7 @@ public:
     // Keeps a window above its owner window and moving with it.
     static void setWgtTopLevel(QWidget* widget);
     static void hideDock();
-    // UTF-32 text of a UTF-8 string, valid until the next call on this thread.
+    // UTF-32 text of a UTF-8 string, valid until the next call on this thread;
+    // null for text that is no valid UTF-8.
     static const char* ConvertCharToUtft32(char* utf8);
 };

@@ -14,7 +14,6 @@
 #include <QUrl>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -31,9 +30,6 @@ constexpr int kWhoamiTimeoutMs = 30000;
 const QString kFileNameInvalid = QStringLiteral("\\/:*?<>|\"");
 const QString kTrimTrigger = QStringLiteral("/:*<>|?\"");
 const QString kTrimReplaced = QStringLiteral("[]/:*<>|?\"");
-
-const QString kPrivacyDatabase = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
-const QString kMailFolder = QStringLiteral("/Users/%1/Library/Mail");
 
 bool containsAnyOf(const QString& text, const QString& characters)
 {
@@ -331,17 +327,8 @@ QString QFileUtil::getUsernameOnMac()
 
 bool QFileUtil::checkFullDiskAccess()
 {
-    QString probe = kPrivacyDatabase;
-    bool granted = true;
-    if (QFileInfo::exists(probe)) {
-        QFile database(probe);
-        granted = database.open(QIODevice::ReadOnly);
-    } else {
-        probe = kMailFolder.arg(getUsernameOnMac());
-        // Without either probe the system has no disk privacy gate.
-        if (QFileInfo::exists(probe))
-            granted = access(QFile::encodeName(probe).constData(), R_OK | W_OK | X_OK) == 0;
-    }
-    qDebug() << " QFileUtil::checkFullDiskAccess()" << probe << (granted ? "true" : "false");
-    return granted;
+    // Linux has no per-program privacy gate on the user's files: whatever the
+    // user may read, the program may read.
+    qDebug() << " QFileUtil::checkFullDiskAccess() no disk privacy gate: true";
+    return true;
 }

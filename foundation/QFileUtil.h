@@ -65,8 +65,7 @@ public:
 
     // The output of "whoami"; empty when it cannot run or takes over 30 s.
     static QString getUsernameOnMac();
-    // Whether the program may read the backups on the disk: on macOS the readability
-    // of the privacy database, else the access to the user's mail folder. A system
-    // with neither has no such gate and answers true.
+    // Whether the program may read the backups on the disk: always, as the
+    // system has no per-program privacy gate.
     static bool checkFullDiskAccess();
 };

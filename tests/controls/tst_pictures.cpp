@@ -58,6 +58,15 @@ private slots:
         QTest::newRow("cell_play") << "/image/common/cell_play.png" << QSize(32, 32) << 4;
         for (const char* name : {"def_image", "def_video", "def_audio", "head_Starred"})
             QTest::newRow(name) << QStringLiteral("/image/MainWgt/Recovery/%1.png").arg(name) << QSize(60, 60) << 1;
+        for (const char* name : {"btn_search", "icon_select"})
+            QTest::newRow(name) << QStringLiteral("/image/MainWgt/Recovery/%1.png").arg(name) << QSize(16, 16) << 1;
+        QTest::newRow("btn_calendar") << "/image/MainWgt/Recovery/btn_calendar.png" << QSize(16, 16) << 4;
+        for (const char* name : {"head1", "head2"})
+            QTest::newRow(name) << QStringLiteral("/image/MainWgt/Recovery/%1.png").arg(name) << QSize(30, 30) << 1;
+        for (const char* name : {"btn_sort", "btn_layout"})
+            QTest::newRow(name) << QStringLiteral("/image/MainWgt/Recovery/%1.png").arg(name) << QSize(24, 24) << 4;
+        for (const char* name : {"order_flag_up", "order_flag_down"})
+            QTest::newRow(name) << QStringLiteral("/image/MainWgt/Recovery/%1.png").arg(name) << QSize(8, 6) << 1;
     }
 
     void pictureExistsAtItsStoredSize()

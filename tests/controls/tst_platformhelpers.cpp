@@ -1,3 +1,4 @@
+#include "QDesktopRecorder.h"
 #include "QTKFontSubstitution.h"
 #include "QUiCommonInterface.h"
 #include "TkMacosInterface.h"
@@ -96,6 +97,69 @@ private slots:
         QCOMPARE(units[1], uint(0xE9));
         QCOMPARE(units[2], 0u);
         QCOMPARE(TkMacosInterface::ConvertCharToUtft32(nullptr), nullptr);
+    }
+
+    void utf32OfInvalidUtf8IsNull_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("lead byte without its follower") << QByteArray("a\xC3(");
+        QTest::newRow("cut off at the end") << QByteArray("a\xE2\x82");
+        QTest::newRow("overlong slash") << QByteArray("\xC0\xAF");
+    }
+
+    void utf32OfInvalidUtf8IsNull()
+    {
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(TkMacosInterface::ConvertCharToUtft32(bytes.data()), nullptr);
+    }
+
+    void revealAsksTheFileManagerOnceWithTheNormalisedPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("doubled slash and backslash") << "a//b\\c" << "a/b/c";
+        QTest::newRow("doubled backslash") << "/home/u\\\\log.txt" << "/home/u/log.txt";
+        QTest::newRow("clean folder") << "/home/u/Backups" << "/home/u/Backups";
+    }
+
+    void revealAsksTheFileManagerOnceWithTheNormalisedPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        QDesktopRecorder desktop;
+        QUiCommonInterface::showFileInFolder(path.toStdString());
+        QCOMPARE(desktop.shownItems, QStringList{shown});
+        QVERIFY(desktop.openedUrls.isEmpty());
+    }
+
+    void revealWithoutFileManagerOpensTheFolder()
+    {
+        QTemporaryDir base;
+        QVERIFY(QDir().mkpath(base.filePath("chats")));
+        writeFile(base.filePath("chats/log.txt"));
+        QDesktopRecorder desktop;
+        desktop.fileManagerAnswers = false;
+
+        // A file opens the folder it lies in, a folder opens itself.
+        QUiCommonInterface::showFileInFolder((base.path() + "//chats\\log.txt").toStdString());
+        QUiCommonInterface::showFileInFolder(base.filePath("chats").toStdString());
+        QCOMPARE(desktop.shownItems, QStringList({base.filePath("chats/log.txt"), base.filePath("chats")}));
+        const QUrl folder = QUrl::fromLocalFile(base.filePath("chats"));
+        QCOMPARE(desktop.openedUrls, QList<QUrl>({folder, folder}));
+    }
+
+    void topHintGoesToTheWindowOfTheWidget()
+    {
+        QDesktopRecorder desktop;
+        QWidget window;
+        QWidget child(&window);
+        QUiCommonInterface::setWindowTopHint(child, true);
+        QUiCommonInterface::setWindowTopHint(child, false);
+        QCOMPARE(desktop.topRequests.size(), 2);
+        QCOMPARE(desktop.topRequests[0].window.data(), &window);
+        QVERIFY(desktop.topRequests[0].on);
+        QVERIFY(!desktop.topRequests[1].on);
+        QVERIFY(!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     }
 
     void clocksAdvance()

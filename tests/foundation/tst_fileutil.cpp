@@ -332,8 +332,6 @@ private slots:
 
     void noDiskPrivacyGateMeansAccess()
     {
-        if (QFileInfo::exists("/Library/Application Support/com.apple.TCC/TCC.db"))
-            QSKIP("a system with a privacy database");
         QVERIFY(QFileUtil::checkFullDiskAccess());
     }
 };

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs the layer check on small trees: downward and same-folder includes pass;
+# an upward include, a sideways one between controls and engine, and one from
+# a subfolder each fail, by name.
+set -euo pipefail
+check=$1
+tree=$(mktemp -d)
+out=$(mktemp)
+trap 'rm -rf "$tree" "$out"' EXIT
+
+put() { mkdir -p "$(dirname "$tree/$1")"; printf '%s\n' "$2" > "$tree/$1"; }
+
+put flows/QFlowPage.cpp '#include "QFlowPage.h"'
+put flows/QFlowPage.h '#include "QShellPage.h"'
+put shell/QShellPage.h '#include <QWidget>'
+put platform/device/include/ravel_device.h '#include <stdint.h>'
+put foundation/QFileUtil.cpp '#include "ravel_device.h"'
+"$check" "$tree" > "$out" || { cat "$out"; echo "a clean tree failed"; exit 1; }
+
+put shell/QShellPage.cpp '#include "QFlowPage.h"'
+put controls/QButton.cpp '#include "QEngineThing.h"'
+put engine/QEngineThing.h ''
+put platform/device/src/Probe.cpp '#include "QFileUtil.h"'
+put foundation/QFileUtil.h ''
+if "$check" "$tree" > "$out"; then
+    cat "$out"; echo "a broken tree passed"; exit 1
+fi
+for expected in 'shell/QShellPage.cpp: includes "QFlowPage.h"' 'controls/QButton.cpp: includes "QEngineThing.h"' \
+                'platform/device/src/Probe.cpp: includes "QFileUtil.h"' '3 include(s)'; do
+    grep -qF "$expected" "$out" || { cat "$out"; echo "missing: $expected"; exit 1; }
+done
+echo "layer check finds every break"
