@@ -287,7 +287,7 @@ void QMessageTreeViewDelegate::DrawRootItem(QPainter* painter, const QStyleOptio
     painter->setFont(font);
     painter->setPen(m_dateColor);
     painter->drawText(label, Qt::AlignCenter,
-                      QString("%1 %2").arg(textOf(node->getMSGDate()), textOf(node->getMSGTime())));
+                      QString("%1 %2").arg(textOf(node->getMSGDate()), textOf(node->getMSGTime())).trimmed());
     painter->restore();
 }
 
