@@ -3,8 +3,11 @@
 // messages, the search and the empty view, counts and sizes.
 
 #include "QAppMessageWgt.h"
+#include "QCategoryToolWgt.h"
+#include "QMessageToolWgt.h"
 #include "QBaseIOSFileNode.h"
 #include "QMessageTreeView.h"
+#include "QTKLineEdit.h"
 #include "QMsgTableView.h"
 #include "QScanDataEmptyWgt.h"
 #include "QWhatsappMessageNode.h"
@@ -39,6 +42,8 @@ private slots:
     void tickingAnotherChatReachesItsWholeTree();
     void tickingAMessageUpdatesItsChat();
     void searchWithoutChatsShowsTheEmptyView();
+    void searchResultsAreTickedTogether();
+    void dateCheckStateFollowsTheShownDays();
     void countsSizesAndExportMarks();
 
 private:
@@ -234,6 +239,53 @@ void TestMessageViewer::searchWithoutChatsShowsTheEmptyView()
     QVERIFY(m_chats->isVisible());
     QVERIFY(m_messages->isVisible());
     QVERIFY(!empty->isVisible());
+}
+
+void TestMessageViewer::searchResultsAreTickedTogether()
+{
+    auto* page = static_cast<QBaseMessageWgt*>(m_page.get());
+    auto* bar = m_page->findChild<QCategoryToolWgt*>();
+    feed(*m_page);
+    m_chats->setCurrentIndex(chatRow(ViewerBackup::kAnna));
+    QCOMPARE(bar->getSearchCheckState(), Qt::Unchecked);
+    // March finds every chat but the trip of February, through the dates.
+    bar->searchEdit()->setText("2024/03");
+    QCOMPARE(m_chats->model()->rowCount(), 4);
+    bar->onClickSearchCheck(true);
+    for (const char* name : {ViewerBackup::kAnna, ViewerBackup::kFamily, ViewerBackup::kZoe}) {
+        QWhatsappMessageNode* chat = m_backup.chat(name);
+        QCOMPARE(chat->getCheckCount(), chat->getFileCount());
+    }
+    QCOMPARE(m_backup.chat(ViewerBackup::kTrip)->getCheckCount(), 0);
+    QCOMPARE(bar->getSearchCheckState(), Qt::Checked);
+    page->refreshSearchCheckState();
+    QCOMPARE(bar->getSearchCheckState(), Qt::Checked);
+    // A search that finds no chat counts every row it shows as ticked.
+    bar->searchEdit()->setText("no chat holds this");
+    QCOMPARE(bar->getSearchCheckState(), Qt::Checked);
+    bar->searchEdit()->setText(QString());
+    QCOMPARE(bar->getSearchCheckState(), Qt::PartiallyChecked);
+}
+
+void TestMessageViewer::dateCheckStateFollowsTheShownDays()
+{
+    auto* page = static_cast<QBaseMessageWgt*>(m_page.get());
+    auto* bar = m_page->findChild<QMessageToolWgt*>();
+    feed(*m_page);
+    m_chats->setCurrentIndex(chatRow(ViewerBackup::kFamily));
+    QWhatsappMessageNode* family = m_backup.chat(ViewerBackup::kFamily);
+    const qint64 march6 = ViewerBackup::localMillis(2024, 3, 6, 0, 0);
+    page->OnSetDateRange(march6, march6 + 86399999);
+    QCOMPARE(bar->getDateCheckState(), Qt::Unchecked);
+    bar->onClickDateCheck(true);
+    // Only the shown day's message is ticked, and it is all the range holds.
+    QCOMPARE(family->getCheckCount(), 1);
+    QCOMPARE(ViewerBackup::messageAt(family, "18:30")->GetCheck(), int(TK_UI::Checked));
+    page->refreshDateCheckState();
+    QCOMPARE(bar->getDateCheckState(), Qt::Checked);
+    page->OnSetIsFilterDate(false);
+    page->refreshDateCheckState();
+    QCOMPARE(bar->getDateCheckState(), Qt::PartiallyChecked);
 }
 
 void TestMessageViewer::countsSizesAndExportMarks()
