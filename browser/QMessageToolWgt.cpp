@@ -20,6 +20,9 @@ namespace {
 const QSize kRangeSize(174, 32);
 const QSize kAvatarSize(30, 30);
 const QSize kCalendarSize(252, 318);
+constexpr int kRangeTextLeft = 8;
+// The calendar icon and the gaps around it.
+constexpr int kRangeIconRoom = 30;
 constexpr int kEdge = 10;
 constexpr int kTextLeft = 50;
 constexpr int kLineHeight = 19;
@@ -67,14 +70,11 @@ QMessageToolWgt::QMessageToolWgt(QWidget* parent)
     searchEdit()->hide();
 
     m_rangeButton->setButtonImage(QTKProjectPath::getResourcePath() + QStringLiteral("/image/common/edit_bg.png"), true);
-    m_rangeButton->resize(kRangeSize);
     QInitCtrlStyle::InitFont(m_rangeButton, 13, false);
     m_rangeButton->setBtnIcon(recoveryPicture("btn_calendar.png"));
     m_rangeButton->setIconBtnMode(true);
-    const int width = kRangeSize.width();
-    m_rangeButton->setTextRect(QRect(QPoint(8, 0), QPoint(width - 19, -1)));
     m_rangeButton->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_rangeButton->setIconRect(QRect(QPoint(width - 26, -1), QPoint(width - 27, -2)));
+    setRangeButtonWidth(kRangeSize.width());
 
     QInitCtrlStyle::InitCheckBox(m_dateCheck);
     m_dateCheck->setTristate(true);
@@ -266,7 +266,21 @@ void QMessageToolWgt::refreshEditDate(bool filterOn)
                                                            m_selectedTo.toString(QLatin1String(kDateFormat))));
     else
         m_rangeButton->setText(tr("Date"));
+    // A font wider than the design font widens the button, so the whole range shows.
+    const int textWidth = m_rangeButton->fontMetrics().horizontalAdvance(m_rangeButton->text());
+    const int fitted = qMax(kRangeSize.width(), kRangeTextLeft + textWidth + kRangeIconRoom);
+    if (fitted != m_rangeButton->width()) {
+        setRangeButtonWidth(fitted);
+        resetControlLocation();
+    }
     m_rangeButton->update();
+}
+
+void QMessageToolWgt::setRangeButtonWidth(int width)
+{
+    m_rangeButton->resize(width, kRangeSize.height());
+    m_rangeButton->setTextRect(QRect(QPoint(kRangeTextLeft, 0), QPoint(width - 19, -1)));
+    m_rangeButton->setIconRect(QRect(QPoint(width - 26, -1), QPoint(width - 27, -2)));
 }
 
 void QMessageToolWgt::clearChatHeader()

@@ -64,6 +64,7 @@ protected:
 
 private:
     void refreshEditDate(bool filterOn);
+    void setRangeButtonWidth(int width);
     // Empties the header: no name, number, star or avatar; the button reads "Date".
     void clearChatHeader();
     void showChat(QWhatsappMessageNode* node);

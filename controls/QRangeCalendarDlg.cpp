@@ -36,20 +36,15 @@ void centreVertically(QWidget* child, int x, int height)
 } // namespace
 
 QRangeCalendarDlg::QRangeCalendarDlg(QWidget* parent)
-    : QTKDialog(parent, DrawResizable)
+    : QDownWgt(parent, DrawResizable)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setWindowFlags(Qt::FramelessWindowHint | Qt::Dialog);
     setBackgroundImage(QTKProjectPath::getResourcePath("/image/common/bg_2.png"), false);
     setStretchPolicy(StretchNone);
-    setMoveTopHeight(0);
-    setStretchWidth(0);
     const rectSize corner{kGridCorner, kGridCorner};
     setGridViewInfo(corner, corner, corner, corner);
     resize(kPopupSize);
     // Month names in the header are English whatever the system's language.
     setLocale(QLocale(QLocale::English));
-    installEventFilter(this);
 
     m_calendar = new QRangeCalendar(this);
     m_calendar->setLocale(QLocale(QLocale::English));
@@ -101,16 +96,6 @@ void QRangeCalendarDlg::setRangeDate(const QDate& from, const QDate& to)
 void QRangeCalendarDlg::getSelectedRangeDate(QDate& from, QDate& to) const
 {
     m_calendar->getSelectedRangeDate(from, to);
-}
-
-bool QRangeCalendarDlg::isPopupDlg() const
-{
-    return m_popup;
-}
-
-void QRangeCalendarDlg::setIsPopupDlg(bool popup)
-{
-    m_popup = popup;
 }
 
 QRangeCalendar* QRangeCalendarDlg::calendar() const
@@ -167,18 +152,6 @@ void QRangeCalendarDlg::resetControlLocation()
     centreVertically(m_previousMonth, kInnerNavigation, headerHeight);
     centreVertically(m_nextYear, headerWidth - kOuterNavigation - m_nextYear->width(), headerHeight);
     centreVertically(m_nextMonth, headerWidth - kInnerNavigation - m_nextMonth->width(), headerHeight);
-}
-
-bool QRangeCalendarDlg::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == this && event->type() == QEvent::WindowDeactivate) {
-        emit emitFocusOut();
-        hide();
-        return true;
-    }
-    if (watched == this && event->type() == QEvent::MouseButtonDblClick)
-        return true;
-    return QTKDialog::eventFilter(watched, event);
 }
 
 void QRangeCalendarDlg::paintEvent(QPaintEvent* event)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QTKDialog.h"
+#include "QDownWgt.h"
 
 #include <QDate>
 
@@ -12,7 +12,7 @@ class QTKWidget;
 // The popup around the range calendar: a header with the month and four
 // navigation buttons, the calendar, and "OK" and "Reset". It hides itself
 // and says so when another window becomes active.
-class QRangeCalendarDlg : public QTKDialog
+class QRangeCalendarDlg : public QDownWgt
 {
     Q_OBJECT
 
@@ -22,8 +22,6 @@ public:
     // The allowed span, also the selected range; shows the month of from.
     void setRangeDate(const QDate& from, const QDate& to);
     void getSelectedRangeDate(QDate& from, QDate& to) const;
-    bool isPopupDlg() const;
-    void setIsPopupDlg(bool popup);
     QRangeCalendar* calendar() const;
     QString monthTitle() const;
 
@@ -31,7 +29,6 @@ public:
     void resetControlLocation() override;
 
 signals:
-    void emitFocusOut();
     void emitRangeChange();
     void emitResetRange();
 
@@ -40,7 +37,6 @@ public slots:
     void onBtnOk();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -55,5 +51,4 @@ private:
     QTKBaseButton* m_previousMonth = nullptr;
     QTKBaseButton* m_nextMonth = nullptr;
     QTKBaseButton* m_nextYear = nullptr;
-    bool m_popup = false;
 };

@@ -130,6 +130,11 @@ private slots:
         QVERIFY(bar.isFilterByDate());
         QCOMPARE(bar.rangeButton()->text(),
                  from.toString("yyyy/MM/dd") + QLatin1Char('-') + to.toString("yyyy/MM/dd"));
+        // The whole range fits left of the calendar icon; the button keeps to the right edge.
+        QTKBaseButton* button = bar.rangeButton();
+        QVERIFY(button->width() >= 174);
+        QVERIFY(8 + button->fontMetrics().horizontalAdvance(button->text()) <= button->width() - 26);
+        QCOMPARE(button->geometry().right(), bar.width() - 10 - 1);
     }
 
     void resetWidensTheCalendarButKeepsTheFilter()
@@ -206,6 +211,14 @@ private slots:
         QCOMPARE(bar.numberLabel()->text(), QStringLiteral("+49 170 1234567"));
         QVERIFY(!bar.starredLabel()->isVisibleTo(&bar));
         QVERIFY(!bar.avatar().isNull());
+
+        // A name too long for the bar keeps its markup literal in the tool tip too.
+        const QString longName = QStringLiteral("<a href='x'>") + QString(300, QLatin1Char('m'));
+        chat.setMessageName(longName.toStdString());
+        bar.setSelectNode(&chat);
+        QVERIFY(bar.nameLabel()->text().endsWith(QChar(0x2026)));
+        QVERIFY(bar.nameLabel()->toolTip().contains(longName.toHtmlEscaped()));
+        QVERIFY(!bar.nameLabel()->toolTip().contains(QStringLiteral("<a href")));
 
         QWhatsappMessageNode starred("Starred Messages");
         starred.setIsStarred(true);

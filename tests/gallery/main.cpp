@@ -6,6 +6,7 @@
 // The README lists the pages.
 
 #include "BackupGallery.h"
+#include "BrowserGallery.h"
 #include "ComboBoxGallery.h"
 #include "DelegatesGallery.h"
 #include "FlowPagesGallery.h"
@@ -247,6 +248,11 @@ QImage screenshotOf(QWidget& window)
     shot.fill(QColor(236, 238, 242));
     QPainter painter(&shot);
     painter.drawPixmap(24, 24, grabbed);
+    // Pop-ups the page opened (menus, calendars) show over it where they stand.
+    for (QWidget* popup : window.findChildren<QWidget*>()) {
+        if (popup->isWindow() && popup->isVisible())
+            painter.drawPixmap(QPoint(24, 24) + popup->pos() - window.pos(), popup->grab());
+    }
     return shot;
 }
 
@@ -289,6 +295,8 @@ int main(int argc, char* argv[])
         page.reset(backup);
     else if (QWidget* transfer = createTransferPage(parser.value("page")))
         page.reset(transfer);
+    else if (QWidget* browser = createBrowserPage(parser.value("page")))
+        page.reset(browser);
     else if (parser.value("page") == QLatin1String("combo"))
         page.reset(createComboBoxPage());
     else if (parser.value("page") == QLatin1String("dialog"))

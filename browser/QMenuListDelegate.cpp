@@ -1,0 +1,49 @@
+#include "QMenuListDelegate.h"
+
+#include "QBaseMenuChunk.h"
+#include "QTKProjectPath.h"
+#include "QTKViewRowData.h"
+
+#include <QPainter>
+
+namespace {
+
+QImage halfSizePicture(const QString& path)
+{
+    QImage picture(path);
+    picture.setDevicePixelRatio(2.0);
+    return picture;
+}
+
+} // namespace
+
+void QMenuListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem entry(option);
+    entry.rect.adjust(0, 1, 0, -2);
+    QBaseIconListDelegate::paint(painter, entry, index);
+
+    const auto* chunk = dynamic_cast<QBaseMenuChunk*>(QTKViewRowData::chunk(index));
+    if (!chunk || !chunk->isSelected())
+        return;
+    const QString tick = QTKProjectPath::getResourcePath() + QStringLiteral("/image/MainWgt/Recovery/icon_select.png");
+    QImage picture = halfSizePicture(tick);
+    const QRect margin(entry.rect.left(), entry.rect.top(), drawTextMargins().left(), entry.rect.height());
+    ImageDrawInfo info;
+    info.bgColor = Qt::transparent;
+    drawViewImage(painter, &picture, margin, getImageDrawType(), &info);
+}
+
+void QMenuListDelegate::drawImage(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QString path = index.data(Qt::DecorationRole).toString();
+    if (path.isEmpty())
+        return;
+    const QImage picture = halfSizePicture(path);
+    if (picture.isNull())
+        return;
+    const QSize shown = picture.size() / 2;
+    const QPoint at(option.rect.left() + option.rect.width() - drawTextMargins().right(),
+                    option.rect.top() + (option.rect.height() - shown.height()) / 2);
+    painter->drawImage(QRect(at, shown), picture);
+}
