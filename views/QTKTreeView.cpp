@@ -40,6 +40,8 @@ void QTKTreeView::setCheckboxEnable(bool enable)
     m_checkboxEnable = enable;
 }
 
+bool QTKTreeView::isCheckboxEnable() const { return m_checkboxEnable; }
+
 void QTKTreeView::setExpandedRect(int x, int y, int width, int height)
 {
     m_expandedRect = fromGeometry(x, y, width, height);

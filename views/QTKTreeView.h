@@ -19,6 +19,7 @@ public:
 
     void setBackgroundColor(const QColor& color);
     void setCheckboxEnable(bool enable);
+    bool isCheckboxEnable() const;
     // Rects as (x, y, width, height); an x or y of -1 places the box automatically.
     void setExpandedRect(int x, int y, int width, int height);
     void setRootCheckBoxRect(int x, int y, int width, int height);

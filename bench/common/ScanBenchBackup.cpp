@@ -94,13 +94,15 @@ bool provide(QString& folder, const QTemporaryDir& temporary)
 
 } // namespace
 
-int run(int argc, char** argv, const QStringList& flags, const Benchmark& benchmark)
+int run(int argc, char** argv, const QStringList& flags, const Benchmark& benchmark,
+        const ApplicationMaker& makeApplication)
 {
     int madeExitCode = 0;
     if (isMakeRun(argc, argv, madeExitCode))
         return madeExitCode;
-    QCoreApplication application(argc, argv);
-    QStringList arguments = application.arguments().mid(1);
+    const std::unique_ptr<QCoreApplication> application =
+        makeApplication ? makeApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QStringList arguments = application->arguments().mid(1);
     QStringList given;
     for (const QString& flag : flags) {
         if (arguments.removeAll(flag) > 0)

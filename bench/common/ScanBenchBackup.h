@@ -4,10 +4,12 @@
 // chats with 20,000 media files. It is made by a child process, so that the
 // figures a benchmark prints are those of its own work.
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace ScanBenchBackup {
@@ -27,6 +29,10 @@ using Benchmark = std::function<int(const QString& folder, const QStringList& fl
 // over the folder the first remaining argument names or, without one, over a
 // new backup in a temporary folder, made by running this executable as that
 // child. Returns the exit code.
-int run(int argc, char** argv, const QStringList& flags, const Benchmark& benchmark);
+// makeApplication makes the application the benchmark runs in (one with
+// widgets, say); without it a QCoreApplication.
+using ApplicationMaker = std::function<std::unique_ptr<QCoreApplication>(int& argc, char** argv)>;
+int run(int argc, char** argv, const QStringList& flags, const Benchmark& benchmark,
+        const ApplicationMaker& makeApplication = {});
 
 } // namespace ScanBenchBackup

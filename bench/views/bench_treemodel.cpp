@@ -14,16 +14,14 @@
 #include "QScanManager.h"
 #include "QTKBaseTreeFilterModel.h"
 #include "QWhatsappMessageNode.h"
+#include "BenchSteps.h"
 #include "ProcessStatus.h"
 #include "ScanBenchBackup.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRegExp>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -68,39 +66,6 @@ long walk(const QAbstractItemModel& model, const QModelIndex& parent = QModelInd
     return rows;
 }
 
-// Each step is an operation followed by the walk of an expanded view over the
-// result; both are timed, the memory is what the whole step added.
-class Steps
-{
-public:
-    Steps() { m_startKb = m_lastKb = ProcessStatus::kilobytes("VmRSS:"); }
-
-    void run(const char* name, const std::function<void()>& operation, const QAbstractItemModel& shown)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        operation();
-        const double operationSeconds = clock.nsecsElapsed() / 1e9;
-        const long rows = walk(shown);
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        const long kb = ProcessStatus::kilobytes("VmRSS:");
-        std::printf("%-40s %6.3f s (operation %6.3f s, walk %6.3f s) %+7.1f MB, %ld rows shown\n", name, seconds,
-                    operationSeconds, seconds - operationSeconds, (kb - m_lastKb) / 1024.0, rows);
-        m_lastKb = kb;
-        m_slowest = std::max(m_slowest, seconds);
-    }
-    void summary() const
-    {
-        std::printf("slowest step: %.3f s (target < 0.5 s); memory added over the nodes: %.1f MB (target < 100 MB)\n",
-                    m_slowest, (m_lastKb - m_startKb) / 1024.0);
-    }
-
-private:
-    long m_startKb = 0;
-    long m_lastKb = 0;
-    double m_slowest = 0;
-};
-
 int measure(const QString& folder, const QStringList&)
 {
     ScanResult result;
@@ -119,16 +84,19 @@ int measure(const QString& folder, const QStringList&)
     }
     std::printf("%d day rows holding %d messages\n", root->getChildrenCount(), root->getFileCount());
 
-    Steps steps;
+    BenchSteps steps;
+    const auto rowsOf = [](const QAbstractItemModel& shown) {
+        return [&shown] { return ", " + std::to_string(walk(shown)) + " rows shown"; };
+    };
     QBaseTreeViewModel model;
     QTKBaseTreeFilterModel proxy;
-    steps.run("tree model: set the root", [&] { model.setDatas(root); }, model);
-    steps.run("filter proxy: set the source", [&] { proxy.setSourceModel(&model); }, proxy);
+    steps.run("tree model: set the root", [&] { model.setDatas(root); }, "walk", rowsOf(model));
+    steps.run("filter proxy: set the source", [&] { proxy.setSourceModel(&model); }, "walk", rowsOf(proxy));
     steps.run("text filter \"of chat 17,\"", [&] {
         proxy.setFilterRegExp(QRegExp("of chat 17,", Qt::CaseInsensitive, QRegExp::FixedString));
-    }, proxy);
-    steps.run("filter cleared", [&] { proxy.setFilterRegExp(QRegExp()); }, proxy);
-    steps.run("sort by text, descending", [&] { proxy.sort(0, Qt::DescendingOrder); }, proxy);
+    }, "walk", rowsOf(proxy));
+    steps.run("filter cleared", [&] { proxy.setFilterRegExp(QRegExp()); }, "walk", rowsOf(proxy));
+    steps.run("sort by text, descending", [&] { proxy.sort(0, Qt::DescendingOrder); }, "walk", rowsOf(proxy));
     steps.summary();
     std::printf("peak memory of the process: %.1f MB\n", ProcessStatus::kilobytes("VmHWM:") / 1024.0);
 

@@ -15,6 +15,7 @@
 #include "GalleryLook.h"
 #include "InputsGallery.h"
 #include "MessageBoxGallery.h"
+#include "MessageViewerGallery.h"
 #include "PromptsGallery.h"
 #include "ShellGallery.h"
 #include "TransferGallery.h"
@@ -329,6 +330,8 @@ int main(int argc, char* argv[])
         page.reset(createFlowDialog(parser.value("page")));
     else if (parser.value("page") == QLatin1String("views"))
         page.reset(createViewsPage());
+    else if (parser.value("page").startsWith(QLatin1String("viewer")))
+        page.reset(createMessageViewerPage(parser.value("page")));
     else if (parser.value("page") == QLatin1String("delegates"))
         page.reset(createDelegatesPage());
     else

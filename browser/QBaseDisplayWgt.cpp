@@ -1,0 +1,245 @@
+#include "QBaseDisplayWgt.h"
+
+#include "QAppMessageWgt.h"
+#include "QAppNaming.h"
+#include "QBaseIOSFileNode.h"
+#include "QBasePreviewToolWgt.h"
+#include "QScanDataEmptyWgt.h"
+#include "QTKBaseSortModel.h"
+#include "QTKListView.h"
+#include "QTKProjectPath.h"
+#include "TKCheckState.h"
+
+namespace {
+constexpr int kMessages = 1;
+constexpr int kMessageAttachments = 512;
+constexpr int kToolBarHeight = 61;
+} // namespace
+
+QBaseDisplayWgt::QBaseDisplayWgt(int type, QWidget* parent)
+    : QTKWidget(parent)
+    , m_type(type)
+    , m_tempPath(QTKProjectPath::getTempSavePath(QString(), QString()))
+    , m_root(std::make_unique<QBaseIOSFileNode>(categoryName(type, true).toStdString(), 1))
+    , m_empty(new QScanDataEmptyWgt(this))
+{
+    setBackgrounColor(Qt::transparent);
+    m_empty->hide();
+}
+
+QBaseDisplayWgt::~QBaseDisplayWgt()
+{
+    // The trees belong to whoever parsed them; only the links to them go.
+    QBaseDisplayWgt::resetData();
+}
+
+QBaseDisplayWgt* QBaseDisplayWgt::DisplayWgtFactory(int type, QWidget* parent)
+{
+    switch (type) {
+    case kMessages:
+        return new QAppMessageWgt(type, parent);
+    case kMessageAttachments:
+        return new QBaseDisplayWgt(type, parent);
+    default:
+        return nullptr;
+    }
+}
+
+int QBaseDisplayWgt::getType() const { return m_type; }
+void QBaseDisplayWgt::setTempPath(const QString& path) { m_tempPath = path; }
+QString QBaseDisplayWgt::tempPath() const { return m_tempPath; }
+
+void QBaseDisplayWgt::setPlayListViewAndSortModel(QTKListView* view, QTKBaseSortModel* sortModel)
+{
+    m_playList = view;
+    m_playSortModel = sortModel;
+}
+
+void QBaseDisplayWgt::setToolWgt(QBasePreviewToolWgt* first, QBasePreviewToolWgt* second)
+{
+    if (!first)
+        return;
+    m_firstTool = first;
+    m_secondTool = second;
+    connect(first, &QBasePreviewToolWgt::emitSearchTextChange, this, &QBaseDisplayWgt::OnSearchChange);
+    connect(first, &QBasePreviewToolWgt::emitSearchClicked, this, &QBaseDisplayWgt::clickSearchCheck);
+}
+
+void QBaseDisplayWgt::setCheckAllNode(bool checked)
+{
+    m_root->setCheckAllItem(checked);
+    setAllItemCheckState(checked ? TK_UI::Checked : TK_UI::Unchecked);
+}
+
+bool QBaseDisplayWgt::isExportView() const { return m_exportView; }
+QBaseIOSFileNode* QBaseDisplayWgt::rootNode() const { return m_root.get(); }
+QBasePreviewToolWgt* QBaseDisplayWgt::firstToolWgt() const { return m_firstTool; }
+QBasePreviewToolWgt* QBaseDisplayWgt::secondToolWgt() const { return m_secondTool; }
+QScanDataEmptyWgt* QBaseDisplayWgt::emptyWgt() const { return m_empty; }
+const QList<unsigned long long>& QBaseDisplayWgt::dataCatagorys() const { return m_categories; }
+
+int QBaseDisplayWgt::derivedCheckState(const QTreeNode& node)
+{
+    if (node.getCheckCount() == node.getFileCount())
+        return TK_UI::Checked;
+    return node.getCheckCount() > 0 ? TK_UI::PartlyChecked : TK_UI::Unchecked;
+}
+
+void QBaseDisplayWgt::scanningSet()
+{
+    m_checkedCount = 0;
+    m_checkedSize = 0;
+    resetData();
+    showEmptyWgt(true);
+    for (QBasePreviewToolWgt* tool : {m_firstTool, m_secondTool}) {
+        if (tool)
+            tool->scanningSet();
+    }
+}
+
+void QBaseDisplayWgt::scanFinishedSet()
+{
+    for (QBasePreviewToolWgt* tool : {m_firstTool, m_secondTool}) {
+        if (tool)
+            tool->scanFinishedSet();
+    }
+    showEmptyWgt(getFileCount() == 0);
+}
+
+void QBaseDisplayWgt::resetData()
+{
+    m_root->removeAllchildren();
+    m_root->resetNodeData();
+}
+
+int QBaseDisplayWgt::getFileCount() { return m_root->getChildrenCount(); }
+int QBaseDisplayWgt::getFileCheckedCount() { return m_checkedCount; }
+
+long long QBaseDisplayWgt::getFileSize()
+{
+    long long size = 0;
+    for (const QTreeNode* child : m_root->getChildrenList()) {
+        if (const auto* file = dynamic_cast<const QBaseIOSFileNode*>(child))
+            size += file->getFileSize();
+    }
+    return size;
+}
+
+long long QBaseDisplayWgt::getFileCheckedSize() { return m_checkedSize; }
+
+void QBaseDisplayWgt::addDataNode(QTreeNode* node)
+{
+    if (!node)
+        return;
+    m_root->addChildren(node);
+    showEmptyWgt(false);
+}
+
+void QBaseDisplayWgt::retranslateUi()
+{
+    m_empty->retranslateUi();
+    for (QBasePreviewToolWgt* tool : {m_firstTool, m_secondTool}) {
+        if (tool)
+            tool->retranslateUi();
+    }
+}
+
+void QBaseDisplayWgt::resetControlLocation()
+{
+    QTKWidget::resetControlLocation();
+    if (m_firstTool)
+        m_firstTool->setGeometry(0, 0, width(), kToolBarHeight);
+    m_empty->setGeometry(0, kToolBarHeight, width(), height() - kToolBarHeight);
+}
+
+void QBaseDisplayWgt::showExportView(bool exportView)
+{
+    m_exportView = exportView;
+    setCheckboxEnable(exportView);
+}
+
+void QBaseDisplayWgt::setCheckboxEnable(bool enable)
+{
+    for (QBasePreviewToolWgt* tool : {m_firstTool, m_secondTool}) {
+        if (tool)
+            tool->showCheckBox(enable);
+    }
+}
+
+QTreeNode* QBaseDisplayWgt::getValidRootNode() const
+{
+    for (QTreeNode* child : m_root->getChildrenList()) {
+        if (auto* file = dynamic_cast<QBaseIOSFileNode*>(child))
+            file->setIsExport(file->GetCheck() != TK_UI::Unchecked);
+    }
+    return m_root.get();
+}
+
+void QBaseDisplayWgt::setDataCatagorys(const QList<unsigned long long>& categories)
+{
+    if (categories != m_categories)
+        m_categories = categories;
+}
+
+void QBaseDisplayWgt::setAllItemCheckState(int) {}
+
+void QBaseDisplayWgt::itemCheckChange(bool refresh)
+{
+    refreshCheckedSize();
+    if (refresh)
+        refreshSearchCheckState();
+    emit emitItemCheckState(derivedCheckState(*m_root));
+}
+
+void QBaseDisplayWgt::OnCheckAllValidItem(bool checked)
+{
+    m_root->setCheckAllValidItem(checked);
+    itemCheckChange(true);
+}
+
+void QBaseDisplayWgt::clickListViewItemCheck(const QModelIndex&, int) {}
+
+void QBaseDisplayWgt::OnChangeCheckedState(bool checked)
+{
+    if (m_playList && m_playSortModel)
+        clickListViewItemCheck(m_playList->currentIndex(), checked ? TK_UI::Checked : TK_UI::Unchecked);
+}
+
+void QBaseDisplayWgt::OnSearchChange(QString) {}
+void QBaseDisplayWgt::clickSearchCheck(bool) {}
+
+void QBaseDisplayWgt::refreshSearchCheckState()
+{
+    if (!m_firstTool)
+        return;
+    const int checked = getFileCheckedCount();
+    Qt::CheckState state = Qt::PartiallyChecked;
+    if (checked == 0)
+        state = Qt::Unchecked;
+    else if (checked == getFileCount())
+        state = Qt::Checked;
+    m_firstTool->setSearchCheckState(state);
+}
+
+void QBaseDisplayWgt::refreshCheckedSize()
+{
+    m_checkedCount = 0;
+    m_checkedSize = 0;
+    for (const QTreeNode* child : m_root->getChildrenList()) {
+        const auto* file = dynamic_cast<const QBaseIOSFileNode*>(child);
+        if (file && file->GetCheck() > TK_UI::Unchecked) {
+            ++m_checkedCount;
+            m_checkedSize += file->getFileSize();
+        }
+    }
+}
+
+void QBaseDisplayWgt::showEmptyWgt(bool show)
+{
+    if (show) {
+        m_empty->raise();
+        m_empty->show();
+    } else {
+        m_empty->hide();
+    }
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "QTKWidget.h"
+
+#include <QList>
+#include <QModelIndex>
+
+#include <memory>
+
+class QBaseIOSFileNode;
+class QBasePreviewToolWgt;
+class QScanDataEmptyWgt;
+class QTKBaseSortModel;
+class QTKListView;
+class QTreeNode;
+
+// The base of every category view of the backup preview: it holds the
+// category's node tree, counts and sizes its items and the checked ones,
+// forwards the check-all and search controls of its tool bars and shows an
+// empty view when the category has no data. The preview page talks to each
+// view only through the virtual operations below.
+class QBaseDisplayWgt : public QTKWidget
+{
+    Q_OBJECT
+
+public:
+    QBaseDisplayWgt(int type, QWidget* parent = nullptr);
+    ~QBaseDisplayWgt() override;
+
+    // The view of one category (a Wat_Ui::typeClassify bit) as a child of
+    // parent; null for a value that names no category.
+    static QBaseDisplayWgt* DisplayWgtFactory(int type, QWidget* parent);
+
+    int getType() const;
+    void setTempPath(const QString& path);
+    QString tempPath() const;
+    void setPlayListViewAndSortModel(QTKListView* view, QTKBaseSortModel* sortModel);
+    // The second tool bar is only kept with a first one.
+    void setToolWgt(QBasePreviewToolWgt* first, QBasePreviewToolWgt* second);
+    // Every item of the category, then the views through setAllItemCheckState.
+    void setCheckAllNode(bool checked);
+    bool isExportView() const;
+    QBaseIOSFileNode* rootNode() const;
+
+    virtual void scanningSet();
+    virtual void scanFinishedSet();
+    virtual void resetData();
+    virtual int getFileCount();
+    virtual int getFileCheckedCount();
+    virtual long long getFileSize();
+    virtual long long getFileCheckedSize();
+    virtual void addDataNode(QTreeNode* node);
+    virtual void retranslateUi();
+    void resetControlLocation() override;
+    virtual void showExportView(bool exportView);
+    virtual void setCheckboxEnable(bool enable);
+    virtual QTreeNode* getValidRootNode() const;
+    virtual void setDataCatagorys(const QList<unsigned long long>& categories);
+    virtual void setAllItemCheckState(int state);
+    virtual void itemCheckChange(bool refresh = true);
+    virtual void OnCheckAllValidItem(bool checked);
+    virtual void clickListViewItemCheck(const QModelIndex& index, int state);
+    virtual void OnChangeCheckedState(bool checked);
+    virtual void OnSearchChange(QString text);
+    virtual void clickSearchCheck(bool checked);
+    virtual void refreshSearchCheckState();
+    virtual void refreshCheckedSize();
+    virtual void showEmptyWgt(bool show);
+
+signals:
+    // The category's check state after a change: 0 none, 1 some, 2 all.
+    void emitItemCheckState(int state);
+
+protected:
+    QBasePreviewToolWgt* firstToolWgt() const;
+    QBasePreviewToolWgt* secondToolWgt() const;
+    QScanDataEmptyWgt* emptyWgt() const;
+    const QList<unsigned long long>& dataCatagorys() const;
+    // 2 when every file of the node is checked (also when it has none), 1 when some are, else 0.
+    static int derivedCheckState(const QTreeNode& node);
+
+private:
+    const int m_type;
+    QString m_tempPath;
+    std::unique_ptr<QBaseIOSFileNode> m_root;
+    QScanDataEmptyWgt* m_empty;
+    QBasePreviewToolWgt* m_firstTool = nullptr;
+    QBasePreviewToolWgt* m_secondTool = nullptr;
+    QTKListView* m_playList = nullptr;
+    QTKBaseSortModel* m_playSortModel = nullptr;
+    bool m_exportView = false;
+    int m_checkedCount = 0;
+    long long m_checkedSize = 0;
+    QList<unsigned long long> m_categories;
+};

@@ -1,0 +1,552 @@
+#include "QBaseMessageWgt.h"
+
+#include "QBaseIOSFileNode.h"
+#include "QCategoryToolWgt.h"
+#include "QInitCtrlStyle.h"
+#include "QMessageSortModel.h"
+#include "QMessageTableViewDelegate.h"
+#include "QMessageToolWgt.h"
+#include "QMessageTreeFilterModel.h"
+#include "QMessageTreeView.h"
+#include "QMessageTreeViewDelegate.h"
+#include "QMsgTableView.h"
+#include "QScanDataEmptyWgt.h"
+#include "QTKProjectPath.h"
+#include "QTKScrollBar.h"
+#include "QWhatsappMessageNode.h"
+#include "TKCheckState.h"
+
+#include <QHeaderView>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+constexpr int kChatListWidth = 346;
+constexpr int kBarHeight = 61;
+constexpr int kTwoRowBarHeight = 107;
+constexpr int kCheckStripWidth = 30;
+constexpr int kTextColumn = 2;
+
+QFont viewerFont(int pixels)
+{
+    QFont font(QStringLiteral("helvetica neue"));
+    font.setPixelSize(pixels);
+    return font;
+}
+} // namespace
+
+QBaseMessageWgt::QBaseMessageWgt(int type, QWidget* parent)
+    : QBaseDisplayWgt(type, parent)
+    , m_messageTool(new QMessageToolWgt(this))
+    , m_categoryTool(new QCategoryToolWgt(this))
+{
+    setToolWgt(m_categoryTool, m_messageTool);
+    connect(m_messageTool, &QMessageToolWgt::emitRangeChange, this, &QBaseMessageWgt::OnSetDateRange);
+    connect(m_messageTool, &QMessageToolWgt::emitDateClicked, this, &QBaseMessageWgt::clickDateCheck);
+    connect(m_categoryTool, &QCategoryToolWgt::emitCategoryChange, this, &QBaseMessageWgt::OnShowDataCatagory);
+    InitTableView();
+    InitTreeView();
+    showExportView(isExportView());
+}
+
+QBaseMessageWgt::~QBaseMessageWgt()
+{
+    // The views go before the models they show.
+    delete m_chatView;
+    delete m_messageView;
+}
+
+void QBaseMessageWgt::InitTableView()
+{
+    m_chatView = new QMsgTableView(this);
+    m_chatView->SetToolTip(true);
+    m_chatModel.setHeaderList({"1", "2", "3"});
+    QInitCtrlStyle::InitViewModelFont(static_cast<QTKViewModelDrawAttribute*>(&m_chatModel));
+    m_chatProxy = new QMessageSortModel(m_chatView);
+    QInitCtrlStyle::InitTkSortModel(m_chatProxy);
+    m_chatProxy->setSourceModel(&m_chatModel);
+    m_chatProxy->setDynamicSortFilter(true);
+    m_chatProxy->setFilterKeyColumn(kTextColumn);
+    m_chatView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_chatView->setModel(m_chatProxy);
+    m_chatView->setSortModel(m_chatProxy);
+    m_chatView->setSourceModel(&m_chatModel);
+    m_chatModel.setDatas(&m_chatRows);
+    m_chatView->setColumnWidth(0, 10);
+    m_chatView->setColumnWidth(1, 40);
+    m_chatDelegate = new QMessageTableViewDelegate(m_chatView);
+    QInitCtrlStyle::InitTkStyleDelegate(m_chatDelegate, false);
+    m_chatView->setItemDelegate(m_chatDelegate);
+    m_chatView->setStyleDelegate(m_chatDelegate);
+    m_chatView->horizontalHeader()->hide();
+    m_chatView->horizontalHeader()->setSortIndicatorShown(false);
+    m_chatView->horizontalHeader()->setStretchLastSection(true);
+    m_chatView->horizontalHeader()->setDefaultSectionSize(5);
+    m_chatView->setSortingEnabled(true);
+    // The starred entry is the greatest row, so a falling order starts with it.
+    m_chatView->sortByColumn(0, Qt::DescendingOrder);
+    m_chatView->verticalHeader()->setDefaultSectionSize(60);
+    m_chatScroll = new QTKScrollBar(m_chatView);
+    QInitCtrlStyle::InitTkScrollBar(m_chatScroll, 2);
+    m_chatView->setVerticalScrollBar(m_chatScroll);
+    connect(m_chatView, &QMsgTableView::emitCurrentChanged, this, &QBaseMessageWgt::TableViewCurrentChanged);
+    connect(m_chatDelegate, &QMessageTableViewDelegate::emitCheckStateChange, this,
+            &QBaseMessageWgt::clickTableViewItemCheck);
+}
+
+void QBaseMessageWgt::InitTreeView()
+{
+    const QColor viewColor(239, 239, 239);
+    const QColor white(255, 255, 255);
+    m_messageView = new QMessageTreeView(this);
+    m_treeModel.setHeaderList({"1"});
+    m_messageView->setBackgroundColor(white);
+    m_messageProxy = new QMessageTreeFilterModel(m_messageView);
+    m_messageProxy->setSourceModel(&m_treeModel);
+    m_messageProxy->setDynamicSortFilter(true);
+    m_messageProxy->setFilterKeyColumn(-1);
+    m_messageView->setModel(m_messageProxy);
+    m_messageView->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_messageView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_messageView->header()->setStretchLastSection(true);
+    m_messageView->setRootIsDecorated(false);
+    m_messageView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_messageView->header()->hide();
+    m_messageView->setStyleSheet(QString("QTreeView { background-color: %1; }").arg(viewColor.name()));
+    QInitCtrlStyle::InitFont(m_messageView, 13, false);
+    const QFont font = viewerFont(13);
+
+    m_messageDelegate = new QMessageTreeViewDelegate(m_messageView);
+    m_messageView->setItemDelegate(m_messageDelegate);
+    m_messageDelegate->setTreeView(m_messageView);
+    m_messageDelegate->setViewBgColor(viewColor);
+    m_messageDelegate->setExpandWidth(0);
+    m_messageDelegate->showRootTag(false);
+    m_messageDelegate->setLineColor(viewColor);
+    m_messageDelegate->setRootTextColor(viewColor, viewColor, viewColor);
+    m_messageDelegate->setRootBgColor(white);
+    m_messageDelegate->setRootFont(font);
+    m_messageDelegate->setItemFont(font);
+    m_messageDelegate->setImageDrawType(QTKViewDrawDelegate::DrawCrop);
+    m_messageDelegate->setTextShadowRect(QRect(QPoint(2, 95), QPoint(21, 95)));
+    m_messageDelegate->setItemAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_messageDelegate->setItemFrameMargins(0, 0, 0, 0);
+    m_messageDelegate->setItemBgColor(white, white, white, QColor(0, 0, 0));
+    m_messageDelegate->setItemHeight(0, 100);
+    m_messageDelegate->setImageBgColor(QColor(255, 255, 255, 1));
+    m_messageDelegate->setImageMargins(0, 5, 0, 5);
+    m_messageDelegate->setNameFont(viewerFont(11));
+    m_messageDelegate->setDrawNameColor(QColor(153, 153, 153));
+    const QString common = QTKProjectPath::getResourcePath() + "/image/common/";
+    m_messageDelegate->setCheckboxImage(common + "btn_uncheck.png", common + "btn_partially.png",
+                                        common + "btn_check.png");
+
+    const int expand = m_messageDelegate->expandWidth();
+    m_messageView->setExpandedRect(-1, -1, expand, expand);
+    m_messageView->setRootCheckBoxRect(m_messageDelegate->getCheckboxClickRect(true));
+    m_messageView->setItemCheckBoxRect(m_messageDelegate->getCheckboxClickRect(false));
+    m_messageView->setMsgCheckedArea(m_messageDelegate->getMsgCheckBoxRect(true),
+                                     m_messageDelegate->getMsgCheckBoxRect(false));
+    connect(m_messageView, &QMessageTreeView::emitCheckStateChange, this, &QBaseMessageWgt::clickTreeItemCheck);
+    m_messageScroll = new QTKScrollBar(m_messageView);
+    QInitCtrlStyle::InitTkScrollBar(m_messageScroll, QColor(203, 214, 224), viewColor, 2);
+    m_messageView->setVerticalScrollBar(m_messageScroll);
+}
+
+QMsgTableView* QBaseMessageWgt::chatView() const { return m_chatView; }
+QMessageTreeView* QBaseMessageWgt::messageView() const { return m_messageView; }
+QMessageToolWgt* QBaseMessageWgt::messageToolWgt() const { return m_messageTool; }
+QCategoryToolWgt* QBaseMessageWgt::categoryToolWgt() const { return m_categoryTool; }
+
+QWhatsappMessageNode* QBaseMessageWgt::chatAt(const QModelIndex& proxyIndex) const
+{
+    const QModelIndex source = m_chatProxy->mapToSource(proxyIndex);
+    if (!source.isValid())
+        return nullptr;
+    return dynamic_cast<QWhatsappMessageNode*>(static_cast<IBaseChunk*>(source.internalPointer()));
+}
+
+QWhatsappMessageNode* QBaseMessageWgt::currentChat() const { return chatAt(m_chatView->currentIndex()); }
+
+void QBaseMessageWgt::repaintCheckStrip()
+{
+    m_messageView->viewport()->update(QRect(0, 0, kCheckStripWidth, m_messageView->viewport()->height()));
+}
+
+void QBaseMessageWgt::writeCurrentChatState()
+{
+    const QModelIndex current = m_chatView->currentIndex();
+    if (const QWhatsappMessageNode* chat = chatAt(current))
+        m_chatProxy->itemCheckStateChanged(m_chatProxy->index(current.row(), 0), derivedCheckState(*chat));
+}
+
+void QBaseMessageWgt::scanningSet()
+{
+    QBaseDisplayWgt::scanningSet();
+    m_chatView->show();
+    m_messageView->show();
+    m_chatModel.refresh();
+    m_treeModel.setDatas(nullptr);
+    m_treeModel.refresh();
+    const QRegExp none(QString(), Qt::CaseInsensitive, QRegExp::FixedString);
+    m_chatProxy->setFilterRegExp(none);
+    m_messageProxy->setFilterRegExp(none);
+    m_chatDelegate->setFilterRegExp(none);
+    m_messageDelegate->setFilterRegExp(none);
+    m_chatProxy->setFilterCatagory(0);
+    m_messageProxy->setFilterCatagory(0);
+    m_chatModel.refreshColumn(kTextColumn);
+    repaintCheckStrip();
+    m_chatDelegate->setCheckboxEnable(false);
+    m_messageView->setCheckboxEnable(false);
+    m_messageTool->setIsFilterByDate(false);
+    OnSetIsFilterDate(false);
+    resetControlLocation();
+}
+
+void QBaseMessageWgt::scanFinishedSet()
+{
+    QBaseDisplayWgt::scanFinishedSet();
+    m_chatDelegate->setCheckboxEnable(true);
+    m_messageView->setCheckboxEnable(true);
+    QWhatsappMessageNode* starred = nullptr;
+    std::set<unsigned long long> categories;
+    for (QTreeNode* child : rootNode()->getChildrenList()) {
+        auto* chat = dynamic_cast<QWhatsappMessageNode*>(child);
+        if (!chat)
+            continue;
+        if (chat->getIsStarred())
+            starred = chat;
+        categories.insert(chat->getFilterCategory());
+    }
+    setDataCatagorys(QList<unsigned long long>(categories.begin(), categories.end()));
+    if (starred) {
+        qint64 from = 0;
+        qint64 to = 0;
+        for (const QTreeNode* child : starred->getChildrenList()) {
+            const auto* message = dynamic_cast<const QMessageNode*>(child);
+            const qint64 value = message ? message->getMsgDateValue() : 0;
+            if (from == 0 || from > value)
+                from = value;
+            if (to < value)
+                to = value;
+        }
+        starred->setMsgMinDate(from);
+        starred->setMsgMaxDate(to);
+        m_messageTool->setDateRange(from, to);
+        if (m_messageTool->isFilterByDate())
+            OnSetDateRange(from, to);
+    }
+    if (!m_chatView->currentIndex().isValid() && m_chatProxy->rowCount() > 0)
+        m_chatView->setCurrentIndex(m_chatProxy->index(0, 0));
+    resetControlLocation();
+}
+
+void QBaseMessageWgt::resetData()
+{
+    m_treeModel.setDatas(nullptr);
+    QBaseDisplayWgt::resetData();
+    m_chatRows.clear();
+    m_chatModel.refresh();
+}
+
+int QBaseMessageWgt::getFileCount() { return rootNode()->getFileCount(); }
+int QBaseMessageWgt::getFileCheckedCount() { return rootNode()->getCheckCount(); }
+
+namespace {
+// The attachment sizes of the messages under each chat's days, of the chats
+// and messages that pass.
+template <class Pass>
+long long messageSizes(const QTreeNode& root, Pass pass)
+{
+    long long size = 0;
+    for (const QTreeNode* chat : root.getChildrenList()) {
+        if (!pass(*chat))
+            continue;
+        for (const QTreeNode* day : chat->getChildrenList()) {
+            for (const QTreeNode* message : day->getChildrenList()) {
+                const auto* file = dynamic_cast<const QBaseIOSFileNode*>(message);
+                if (file && pass(*file))
+                    size += file->getFileSize();
+            }
+        }
+    }
+    return size;
+}
+} // namespace
+
+long long QBaseMessageWgt::getFileSize()
+{
+    return messageSizes(*rootNode(), [](const QTreeNode&) { return true; });
+}
+
+long long QBaseMessageWgt::getFileCheckedSize()
+{
+    return messageSizes(*rootNode(), [](const QTreeNode& node) { return node.GetCheck() > TK_UI::Unchecked; });
+}
+
+void QBaseMessageWgt::addDataNode(QTreeNode* node)
+{
+    QBaseDisplayWgt::addDataNode(node);
+    if (!node)
+        return;
+    m_chatRows.push_back(node);
+    m_chatModel.insertRefeshLastRow();
+    const auto* chat = dynamic_cast<const QBaseIOSFileNode*>(node);
+    if (chat && m_messageProxy->getFilterCatagory() == 0) {
+        m_chatProxy->setFilterCatagory(chat->getFilterCategory());
+        m_messageProxy->setFilterCatagory(chat->getFilterCategory());
+    }
+}
+
+void QBaseMessageWgt::resetControlLocation()
+{
+    QBaseDisplayWgt::resetControlLocation();
+    const int top = dataCatagorys().size() > 1 ? kTwoRowBarHeight : kBarHeight;
+    const int w = width();
+    const int h = height();
+    m_chatView->setGeometry(0, top, kChatListWidth, h - top);
+    m_messageView->setGeometry(kChatListWidth, kBarHeight, w - kChatListWidth, h - kBarHeight);
+    emptyWgt()->setGeometry(0, top, w, h - top);
+    m_categoryTool->setGeometry(0, 0, kChatListWidth, top);
+    m_messageTool->setGeometry(kChatListWidth, 0, w - kChatListWidth, kBarHeight);
+    // A hidden page gets its resize events only when shown, but the bars
+    // measure the chat header against their controls as soon as a chat is chosen.
+    m_categoryTool->resetControlLocation();
+    m_messageTool->resetControlLocation();
+}
+
+void QBaseMessageWgt::showExportView(bool exportView)
+{
+    QBaseDisplayWgt::showExportView(exportView);
+    m_chatView->setColumnWidth(0, exportView ? 36 : 10);
+    m_chatView->setColumnWidth(1, 40);
+    m_chatDelegate->setCheckInColumn(exportView ? 0 : -1);
+    m_messageView->setCheckboxEnable(exportView);
+    m_messageDelegate->setShowCheckBox(exportView);
+    m_messageView->viewport()->update();
+}
+
+QTreeNode* QBaseMessageWgt::getValidRootNode() const
+{
+    for (QTreeNode* chatNode : rootNode()->getChildrenList()) {
+        auto* chat = dynamic_cast<QBaseIOSFileNode*>(chatNode);
+        if (!chat)
+            continue;
+        chat->setIsExport(chat->GetCheck() != TK_UI::Unchecked);
+        for (QTreeNode* day : chat->getChildrenList()) {
+            for (QTreeNode* message : day->getChildrenList()) {
+                if (auto* file = dynamic_cast<QBaseIOSFileNode*>(message))
+                    file->setIsExport(file->isFile() && file->GetCheck() != TK_UI::Unchecked);
+            }
+        }
+    }
+    return rootNode();
+}
+
+void QBaseMessageWgt::setDataCatagorys(const QList<unsigned long long>& categories)
+{
+    QBaseDisplayWgt::setDataCatagorys(categories);
+    if (!categories.isEmpty())
+        OnShowDataCatagory(categories.first());
+    m_categoryTool->InitCatagoryCmb(categories);
+    resetControlLocation();
+}
+
+void QBaseMessageWgt::setAllItemCheckState(int state)
+{
+    m_chatProxy->setAllItemCheck(state);
+    m_messageProxy->setAllItemCheck(state);
+    repaintCheckStrip();
+    refreshCheckedSize();
+    refreshSearchCheckState();
+}
+
+void QBaseMessageWgt::itemCheckChange(bool refresh)
+{
+    refreshCheckedSize();
+    if (refresh) {
+        refreshSearchCheckState();
+        refreshDateCheckState();
+    }
+    emit emitItemCheckState(derivedCheckState(*rootNode()));
+}
+
+void QBaseMessageWgt::OnChangeCheckedState(bool checked)
+{
+    clickTreeItemCheck(m_messageView->currentIndex(), checked ? TK_UI::Checked : TK_UI::Unchecked);
+}
+
+void QBaseMessageWgt::OnSearchChange(QString text)
+{
+    const QRegExp pattern(text, Qt::CaseInsensitive, QRegExp::FixedString);
+    m_chatProxy->setFilterRegExp(pattern);
+    m_messageProxy->setFilterRegExp(pattern);
+    m_chatDelegate->setFilterRegExp(pattern);
+    m_messageDelegate->setFilterRegExp(pattern);
+    m_chatModel.refreshColumn(kTextColumn);
+    repaintCheckStrip();
+    OnFilterChangeSet();
+    refreshCheckedSize();
+    refreshSearchCheckState();
+}
+
+void QBaseMessageWgt::clickSearchCheck(bool checked)
+{
+    const int state = checked ? TK_UI::Checked : TK_UI::Unchecked;
+    const int currentRow = m_chatView->currentIndex().row();
+    for (int row = 0; row < m_chatProxy->rowCount(); ++row) {
+        const QModelIndex index = m_chatProxy->index(row, 0);
+        QWhatsappMessageNode* chat = chatAt(index);
+        if (!chat)
+            continue;
+        m_chatProxy->itemCheckStateChanged(index, state);
+        chat->SetCheck(state);
+        if (row == currentRow) {
+            m_messageProxy->setAllItemCheck(state);
+            repaintCheckStrip();
+        } else {
+            chat->setCheckAllItem(checked);
+        }
+    }
+    writeCurrentChatState();
+    itemCheckChange(false);
+    refreshDateCheckState();
+}
+
+void QBaseMessageWgt::refreshSearchCheckState()
+{
+    const int rows = m_chatProxy->rowCount();
+    int checked = 0;
+    bool some = false;
+    for (int row = 0; row < rows; ++row) {
+        const QWhatsappMessageNode* chat = chatAt(m_chatProxy->index(row, 0));
+        const int state = chat ? chat->GetCheck() : TK_UI::Unchecked;
+        checked += state == TK_UI::Checked ? 1 : 0;
+        some = some || state >= TK_UI::PartlyChecked;
+    }
+    Qt::CheckState state = Qt::Unchecked;
+    if (checked == rows)
+        state = Qt::Checked;
+    else if (some)
+        state = Qt::PartiallyChecked;
+    m_categoryTool->setSearchCheckState(state);
+}
+
+void QBaseMessageWgt::refreshCheckedSize() {}
+
+void QBaseMessageWgt::TableViewCurrentChanged(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    QWhatsappMessageNode* chat = chatAt(index);
+    if (chat) {
+        m_messageTool->setSelectNode(chat);
+        m_messageTool->setDateRange(chat->getMsgMinDate(), chat->getMsgMaxDate());
+        if (m_messageTool->isFilterByDate()) {
+            OnSetIsFilterDate(true);
+            OnSetDateRange(chat->getMsgMinDate(), chat->getMsgMaxDate());
+        } else {
+            OnSetIsFilterDate(false);
+        }
+        m_messageView->setMsgCheckedArea(m_messageDelegate->getMsgCheckBoxRect(true),
+                                         m_messageDelegate->getMsgCheckBoxRect(false));
+        int showType = QMessageTreeViewDelegate::OrdinaryChat;
+        if (chat->getIsStarred())
+            showType = QMessageTreeViewDelegate::StarredEntry;
+        else if (chat->getIsBroadcast())
+            showType = QMessageTreeViewDelegate::BroadcastChat;
+        m_messageDelegate->setMessageShowType(showType);
+    }
+    m_treeModel.setDatas(chat);
+    m_messageView->expandAll();
+    refreshDateCheckState();
+}
+
+void QBaseMessageWgt::OnFilterChangeSet()
+{
+    const int rows = m_chatProxy->rowCount();
+    if (!m_chatView->currentIndex().isValid() && rows > 0)
+        m_chatView->setCurrentIndex(m_chatProxy->index(0, 0));
+    m_chatView->setVisible(rows > 0);
+    m_messageView->setVisible(rows > 0);
+    showEmptyWgt(rows == 0);
+    if (rows == 0)
+        m_messageTool->setSelectNode(nullptr);
+}
+
+void QBaseMessageWgt::clickDateCheck(bool checked)
+{
+    if (!m_chatView->currentIndex().isValid())
+        return;
+    m_messageProxy->setAllItemCheck(checked ? TK_UI::Checked : TK_UI::Unchecked);
+    repaintCheckStrip();
+    writeCurrentChatState();
+    itemCheckChange(false);
+}
+
+void QBaseMessageWgt::refreshDateCheckState()
+{
+    int total = 0;
+    int checked = 0;
+    if (m_chatView->currentIndex().isValid()) {
+        qint64 from = 0;
+        qint64 to = 0;
+        m_messageProxy->getFilterDateRange(from, to);
+        for (int row = 0; row < m_messageProxy->rowCount(); ++row) {
+            const auto* node = dynamic_cast<const QMessageNode*>(
+                QBaseTreeViewModel::dataForIndex(m_messageProxy->index(row, 0)));
+            if (!node)
+                continue;
+            const qint64 value = node->getMsgDateValue();
+            if (m_messageProxy->getIsFilterDate() && (value < from || value > to))
+                continue;
+            total += node->getFileCount();
+            checked += node->getCheckCount();
+        }
+    }
+    Qt::CheckState state = Qt::PartiallyChecked;
+    if (checked == 0)
+        state = Qt::Unchecked;
+    else if (checked == total)
+        state = Qt::Checked;
+    m_messageTool->setDateCheckState(state);
+}
+
+void QBaseMessageWgt::OnSetDateRange(qint64 from, qint64 to)
+{
+    OnSetIsFilterDate(true);
+    m_messageProxy->setFilterDateRange(from, to);
+    refreshDateCheckState();
+}
+
+void QBaseMessageWgt::OnSetIsFilterDate(bool on) { m_messageProxy->setIsFilterDate(on); }
+
+void QBaseMessageWgt::OnShowDataCatagory(quint64 category)
+{
+    m_chatProxy->setFilterCatagory(category);
+    m_messageProxy->setFilterCatagory(category);
+    OnFilterChangeSet();
+}
+
+void QBaseMessageWgt::clickTreeItemCheck(const QModelIndex& index, int state)
+{
+    m_messageProxy->itemCheckStateChanged(index, state);
+    repaintCheckStrip();
+    writeCurrentChatState();
+    itemCheckChange(true);
+}
+
+void QBaseMessageWgt::clickTableViewItemCheck(const QModelIndex& index, int state)
+{
+    QWhatsappMessageNode* chat = chatAt(index);
+    m_chatProxy->itemCheckStateChanged(index, state);
+    if (index.row() == m_chatView->currentIndex().row()) {
+        m_messageProxy->setAllItemCheck(state);
+        repaintCheckStrip();
+    } else if (chat) {
+        chat->setCheckAllItem(state != TK_UI::Unchecked);
+    }
+    itemCheckChange(true);
+}

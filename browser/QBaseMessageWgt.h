@@ -1,0 +1,95 @@
+#pragma once
+
+#include "QBaseDisplayWgt.h"
+#include "QBaseTreeViewModel.h"
+#include "QMessageTableModel.h"
+
+#include <vector>
+
+class IBaseChunk;
+class QCategoryToolWgt;
+class QMessageSortModel;
+class QMessageTableViewDelegate;
+class QMessageToolWgt;
+class QMessageTreeFilterModel;
+class QMessageTreeView;
+class QMessageTreeViewDelegate;
+class QMsgTableView;
+class QTKScrollBar;
+class QWhatsappMessageNode;
+
+// The Messages view of the backup preview: the chats on the left, the chosen
+// chat's messages as bubbles on the right, a search and account bar above the
+// chats and a date bar above the messages. It keeps the check states of chats
+// and messages in step and reports counts, sizes and the overall state.
+class QBaseMessageWgt : public QBaseDisplayWgt
+{
+    Q_OBJECT
+
+public:
+    QBaseMessageWgt(int type, QWidget* parent = nullptr);
+    ~QBaseMessageWgt() override;
+
+    void scanningSet() override;
+    void scanFinishedSet() override;
+    void resetData() override;
+    int getFileCount() override;
+    int getFileCheckedCount() override;
+    long long getFileSize() override;
+    long long getFileCheckedSize() override;
+    void addDataNode(QTreeNode* node) override;
+    void resetControlLocation() override;
+    void showExportView(bool exportView) override;
+    QTreeNode* getValidRootNode() const override;
+    void setDataCatagorys(const QList<unsigned long long>& categories) override;
+    void setAllItemCheckState(int state) override;
+    void itemCheckChange(bool refresh = true) override;
+    void OnChangeCheckedState(bool checked) override;
+    void OnSearchChange(QString text) override;
+    void clickSearchCheck(bool checked) override;
+    void refreshSearchCheckState() override;
+    void refreshCheckedSize() override;
+
+    virtual void TableViewCurrentChanged(const QModelIndex& index);
+    virtual void OnFilterChangeSet();
+    virtual void clickDateCheck(bool checked);
+    virtual void refreshDateCheckState();
+    virtual void OnSetDateRange(qint64 from, qint64 to);
+    virtual void OnSetIsFilterDate(bool on);
+    virtual void OnShowDataCatagory(quint64 category);
+
+    void clickTreeItemCheck(const QModelIndex& index, int state);
+    void clickTableViewItemCheck(const QModelIndex& index, int state);
+
+protected:
+    QMsgTableView* chatView() const;
+    QMessageTreeView* messageView() const;
+    QMessageToolWgt* messageToolWgt() const;
+    QCategoryToolWgt* categoryToolWgt() const;
+    // The chat shown on the right, null when none.
+    QWhatsappMessageNode* currentChat() const;
+
+private:
+    void InitTableView();
+    void InitTreeView();
+    QWhatsappMessageNode* chatAt(const QModelIndex& proxyIndex) const;
+    // The current chat's state, derived from its messages, into the chat list.
+    void writeCurrentChatState();
+    // The left strip of the message view, where the message check boxes stand.
+    void repaintCheckStrip();
+
+    QMessageToolWgt* m_messageTool;
+    QCategoryToolWgt* m_categoryTool;
+    QMessageTableModel m_chatModel;
+    // The chat rows: the root's children as the flat model takes them.
+    std::vector<IBaseChunk*> m_chatRows;
+    QBaseTreeViewModel m_treeModel;
+    QMsgTableView* m_chatView = nullptr;
+    QMessageSortModel* m_chatProxy = nullptr;
+    QMessageTableViewDelegate* m_chatDelegate = nullptr;
+    QTKScrollBar* m_chatScroll = nullptr;
+    QMessageTreeView* m_messageView = nullptr;
+    QMessageTreeFilterModel* m_messageProxy = nullptr;
+    QMessageTreeViewDelegate* m_messageDelegate = nullptr;
+    QTKScrollBar* m_messageScroll = nullptr;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "QTKBaseTreeFilterModel.h"
+
+class QMessageNode;
+
+// The proxy of the message viewer's message tree: a row shows when its node
+// belongs to the chosen data category, matches one of the search words and
+// lies in the date range. A day row also shows when one of its messages does,
+// and the messages of a matching day row stay with it.
+class QMessageTreeFilterModel : public QTKBaseTreeFilterModel
+{
+    Q_OBJECT
+
+public:
+    explicit QMessageTreeFilterModel(QObject* parent = nullptr);
+
+    // Takes effect with the next change of range, category, pattern or data.
+    void setIsFilterDate(bool on);
+    bool getIsFilterDate() const;
+    // Inclusive bounds in ms since 1970; filters again.
+    void setFilterDateRange(const qint64& from, const qint64& to);
+    void getFilterDateRange(qint64& from, qint64& to) const;
+    // Rows whose node shares no bit with the mask are hidden; filters again.
+    void setFilterCatagory(quint64 mask);
+    quint64 getFilterCatagory() const;
+
+    bool filterAcceptsCatagoryItem(int row, const QModelIndex& parent) const;
+    bool filterAcceptsRowItem(int row, const QModelIndex& parent) const;
+    bool filterAcceptsDateItem(int row, const QModelIndex& parent) const;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    QModelIndex sourceIndex(int row, const QModelIndex& parent) const;
+    static QMessageNode* messageNode(const QModelIndex& sourceIndex);
+    // The message node of a row, or the decision for a row without one: an
+    // invalid index passes, a row without a message node is the base's.
+    struct RowNode
+    {
+        const QMessageNode* node;
+        bool accepted;
+    };
+    RowNode rowNode(int row, const QModelIndex& parent) const;
+
+    bool m_filterDate = false;
+    qint64 m_dateFrom = 0;
+    qint64 m_dateTo = 0;
+    quint64 m_category = ~quint64(0);
+};

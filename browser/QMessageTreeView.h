@@ -1,0 +1,25 @@
+#pragma once
+
+#include "QTKTreeView.h"
+
+// The message tree of the message viewer: a press on a message's drawn check
+// box asks for the other check state; every other press is ignored, so rows
+// are never selected by the mouse.
+class QMessageTreeView : public QTKTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit QMessageTreeView(QWidget* parent = nullptr);
+
+    // The check boxes relative to a row: of messages on the left, and of those
+    // on the right (mirrored from the row's right edge).
+    void setMsgCheckedArea(QRect left, QRect right);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QRect m_leftArea;
+    QRect m_rightArea;
+};

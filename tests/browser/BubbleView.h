@@ -1,0 +1,81 @@
+#pragma once
+
+// The message tree as the message viewer sets it up, over one chat.
+
+#include "QBaseTreeViewModel.h"
+#include "QMessageTreeFilterModel.h"
+#include "QMessageTreeView.h"
+#include "QMessageTreeViewDelegate.h"
+#include "QTKProjectPath.h"
+#include "QWhatsappMessageNode.h"
+
+#include <QHeaderView>
+
+struct BubbleView
+{
+    QMessageTreeView view;
+    QBaseTreeViewModel model;
+    QMessageTreeFilterModel proxy;
+    QMessageTreeViewDelegate delegate;
+
+    BubbleView()
+    {
+        model.setHeaderList({"1"});
+        proxy.setSourceModel(&model);
+        view.setModel(&proxy);
+        view.setItemDelegate(&delegate);
+        view.header()->hide();
+        view.setRootIsDecorated(false);
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        delegate.setTreeView(&view);
+        delegate.setExpandWidth(0);
+        QFont font(QStringLiteral("helvetica neue"));
+        font.setPixelSize(13);
+        delegate.setItemFont(font);
+        delegate.setRootFont(font);
+        delegate.setImageMargins(0, 5, 0, 5);
+        delegate.setItemFrameMargins(0, 0, 0, 0);
+        delegate.setViewBgColor(QColor(239, 239, 239));
+        delegate.setImageDrawType(QTKViewDrawDelegate::DrawCrop);
+        QFont name(QStringLiteral("helvetica neue"));
+        name.setPixelSize(11);
+        delegate.setNameFont(name);
+        delegate.setDrawNameColor(QColor(153, 153, 153));
+        const QString common = QTKProjectPath::getResourcePath() + "/image/common/";
+        delegate.setCheckboxImage(common + "btn_uncheck.png", common + "btn_partially.png", common + "btn_check.png");
+        view.setMsgCheckedArea(delegate.getMsgCheckBoxRect(true), delegate.getMsgCheckBoxRect(false));
+        view.resize(640, 900);
+    }
+
+    void show(QWhatsappMessageNode* chat, int showType)
+    {
+        delegate.setMessageShowType(showType);
+        model.setDatas(chat);
+        view.expandAll();
+    }
+
+    // The visible row of a message.
+    QModelIndex indexOf(const QWhatsappMessageNode* message) const
+    {
+        for (int top = 0; top < proxy.rowCount(); ++top) {
+            const QModelIndex group = proxy.index(top, 0);
+            if (QBaseTreeViewModel::dataForIndex(group) == message)
+                return group;
+            for (int row = 0; row < proxy.rowCount(group); ++row) {
+                const QModelIndex index = proxy.index(row, 0, group);
+                if (QBaseTreeViewModel::dataForIndex(index) == message)
+                    return index;
+            }
+        }
+        return QModelIndex();
+    }
+
+    QStyleOptionViewItem optionFor(const QModelIndex& index) const
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.rect = view.visualRect(index);
+        option.font = view.font();
+        return option;
+    }
+};

@@ -1,0 +1,197 @@
+// The message tree's filter over a scanned chat: search words as alternatives,
+// inclusive date bounds, day rows that match or hold a passing message, the
+// category mask and a search of spaces only.
+
+#include "QBaseTreeViewModel.h"
+#include "QMessageTreeFilterModel.h"
+#include "QWhatsappMessageNode.h"
+#include "ViewerBackup.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestMessageTreeFilter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void search_data();
+    void search();
+    void dateBoundsAreInclusive_data();
+    void dateBoundsAreInclusive();
+    void dayRowsStayForTheirOwnTextOrAPassingMessage();
+    void categoryMask_data();
+    void categoryMask();
+    void starredEntryRows();
+
+private:
+    // The times of the visible messages, day by day.
+    QStringList visibleTimes() const;
+    QStringList visibleDays() const;
+    void show(QWhatsappMessageNode* chat);
+
+    QTemporaryDir m_work;
+    ViewerBackup m_backup;
+    QBaseTreeViewModel m_model;
+    QMessageTreeFilterModel m_filter;
+};
+
+void TestMessageTreeFilter::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    QString error;
+    QVERIFY2(m_backup.load(m_work.filePath("backup"), error), qPrintable(error));
+    m_model.setHeaderList({"1"});
+    m_filter.setSourceModel(&m_model);
+}
+
+void TestMessageTreeFilter::init()
+{
+    m_filter.setIsFilterDate(false);
+    m_filter.setFilterCatagory(~quint64(0));
+    m_filter.setFilterRegExp(QRegExp());
+    show(m_backup.chat(ViewerBackup::kAnna));
+}
+
+void TestMessageTreeFilter::show(QWhatsappMessageNode* chat)
+{
+    QVERIFY(chat);
+    m_model.setDatas(chat);
+}
+
+QStringList TestMessageTreeFilter::visibleTimes() const
+{
+    QStringList times;
+    for (int day = 0; day < m_filter.rowCount(); ++day) {
+        const QModelIndex dayIndex = m_filter.index(day, 0);
+        for (int row = 0; row < m_filter.rowCount(dayIndex); ++row) {
+            const auto* node = dynamic_cast<QMessageNode*>(QBaseTreeViewModel::dataForIndex(m_filter.index(row, 0, dayIndex)));
+            times << QString::fromStdString(node->getMSGTime());
+        }
+    }
+    return times;
+}
+
+QStringList TestMessageTreeFilter::visibleDays() const
+{
+    QStringList days;
+    for (int day = 0; day < m_filter.rowCount(); ++day) {
+        const auto* node = dynamic_cast<QMessageNode*>(QBaseTreeViewModel::dataForIndex(m_filter.index(day, 0)));
+        days << QString::fromStdString(node->getMSGDate());
+    }
+    return days;
+}
+
+void TestMessageTreeFilter::search_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("times");
+    const QStringList all = {"09:07", "09:08", "09:10", "09:11", "09:12", "09:13", "09:15",
+                             "09:16", "09:17", "09:18", "09:20", "09:21"};
+    QTest::newRow("no search") << QString() << all;
+    QTest::newRow("spaces only are no search") << QString("   ") << all;
+    QTest::newRow("message text, any case") << QString("ANNA!") << QStringList{"09:08"};
+    QTest::newRow("time text") << QString("09:1") << QStringList{"09:10", "09:11", "09:12", "09:13", "09:15",
+                                                                  "09:16", "09:17", "09:18"};
+    QTest::newRow("a year and another word: the year is enough") << QString("2024 zebra") << all;
+    QTest::newRow("two words, each finds its own") << QString("sunset  example") << QStringList{"09:10", "09:17"};
+    QTest::newRow("right-to-left text") << QString::fromUtf8(ViewerBackup::kRightToLeft) << QStringList{"09:18"};
+    QTest::newRow("emoji") << QString::fromUtf8("\xF0\x9F\x98\x80") << QStringList{"09:07"};
+    QTest::newRow("a fixed string, not an expression") << QString("h.llo") << QStringList();
+}
+
+void TestMessageTreeFilter::search()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, times);
+    m_filter.setFilterRegExp(QRegExp(text, Qt::CaseInsensitive, QRegExp::FixedString));
+    QCOMPARE(visibleTimes(), times);
+}
+
+void TestMessageTreeFilter::dateBoundsAreInclusive_data()
+{
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<QStringList>("times");
+    const qint64 ten = ViewerBackup::localMillis(2024, 3, 5, 9, 10);
+    const qint64 twelve = ViewerBackup::localMillis(2024, 3, 5, 9, 12);
+    QTest::newRow("both bounds on messages") << ten << twelve << QStringList{"09:10", "09:11", "09:12"};
+    QTest::newRow("one millisecond inside") << ten + 1 << twelve - 1 << QStringList{"09:11"};
+    QTest::newRow("nothing in range") << qint64(0) << qint64(1) << QStringList();
+}
+
+void TestMessageTreeFilter::dateBoundsAreInclusive()
+{
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QFETCH(QStringList, times);
+    m_filter.setIsFilterDate(true);
+    m_filter.setFilterDateRange(from, to);
+    QCOMPARE(visibleTimes(), times);
+    // The flag alone waits for the next change.
+    m_filter.setIsFilterDate(false);
+    QCOMPARE(visibleTimes(), times);
+    m_filter.setFilterRegExp(m_filter.filterRegExp());
+    QCOMPARE(visibleTimes().size(), 12);
+}
+
+void TestMessageTreeFilter::dayRowsStayForTheirOwnTextOrAPassingMessage()
+{
+    show(m_backup.chat(ViewerBackup::kFamily));
+    QCOMPARE(visibleDays(), QStringList({"2024/03/06", "2024/03/07"}));
+
+    // A message that matches keeps its day; the other day goes.
+    m_filter.setFilterRegExp(QRegExp("dinner", Qt::CaseInsensitive, QRegExp::FixedString));
+    QCOMPARE(visibleDays(), QStringList({"2024/03/06"}));
+    QCOMPARE(visibleTimes(), QStringList({"18:30"}));
+
+    // A day whose own date matches stays, while its matching messages still
+    // need to lie in the date range.
+    m_filter.setFilterRegExp(QRegExp("2024/03/07", Qt::CaseInsensitive, QRegExp::FixedString));
+    QCOMPARE(visibleTimes(), QStringList({"08:00"}));
+    m_filter.setIsFilterDate(true);
+    m_filter.setFilterDateRange(0, 1);
+    QCOMPARE(visibleDays(), QStringList({"2024/03/07"}));
+    QCOMPARE(visibleTimes(), QStringList());
+
+    // Without a search every day's own text matches, so the date test hides
+    // messages only.
+    m_filter.setFilterRegExp(QRegExp());
+    QCOMPARE(visibleTimes(), QStringList());
+    const qint64 evening = ViewerBackup::localMillis(2024, 3, 6, 18, 30);
+    m_filter.setFilterDateRange(evening, evening);
+    QCOMPARE(visibleTimes(), QStringList({"18:30"}));
+}
+
+void TestMessageTreeFilter::categoryMask_data()
+{
+    QTest::addColumn<quint64>("mask");
+    QTest::addColumn<int>("days");
+    QTest::newRow("none") << quint64(0) << 0;
+    QTest::newRow("the chat's own bit") << quint64(1) << 1;
+    QTest::newRow("another bit only") << quint64(2) << 0;
+    QTest::newRow("every bit") << ~quint64(0) << 1;
+}
+
+void TestMessageTreeFilter::categoryMask()
+{
+    QFETCH(quint64, mask);
+    QFETCH(int, days);
+    QCOMPARE(m_backup.chat(ViewerBackup::kAnna)->getFilterCategory(), 1ULL);
+    m_filter.setFilterCatagory(mask);
+    QCOMPARE(m_filter.getFilterCatagory(), mask);
+    QCOMPARE(m_filter.rowCount(), days);
+}
+
+void TestMessageTreeFilter::starredEntryRows()
+{
+    show(m_backup.starred());
+    QCOMPARE(visibleTimes(), QStringList({"18:30", "09:07"}));
+    m_filter.setFilterRegExp(QRegExp("DINNER", Qt::CaseInsensitive, QRegExp::FixedString));
+    QCOMPARE(visibleTimes(), QStringList({"18:30"}));
+}
+
+QTEST_MAIN(TestMessageTreeFilter)
+#include "tst_messagetreefilter.moc"

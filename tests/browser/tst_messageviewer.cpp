@@ -1,0 +1,324 @@
+// The message viewer page fed with the chats of a real scan: the starred
+// entry's date span, the layout by number of accounts, ticks on chats and
+// messages, the search and the empty view, counts and sizes.
+
+#include "QAppMessageWgt.h"
+#include "QCategoryToolWgt.h"
+#include "QMessageToolWgt.h"
+#include "QBaseIOSFileNode.h"
+#include "QMessageTreeView.h"
+#include "QTKLineEdit.h"
+#include "QMsgTableView.h"
+#include "QScanDataEmptyWgt.h"
+#include "QWhatsappMessageNode.h"
+#include "TKCheckState.h"
+#include "ViewerBackup.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+constexpr int kMessages = 1;
+}
+
+class TestMessageViewer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void factoryMakesTheMessageView();
+    void firstChatIsShownAfterTheScan();
+    void starredSpanFromItsChildren_data();
+    void starredSpanFromItsChildren();
+    void chatListStartsBelowTheAccountRow_data();
+    void chatListStartsBelowTheAccountRow();
+    void tickingTheCurrentChatReachesOnlyVisibleMessages();
+    void tickingAnotherChatReachesItsWholeTree();
+    void tickingAMessageUpdatesItsChat();
+    void searchWithoutChatsShowsTheEmptyView();
+    void searchResultsAreTickedTogether();
+    void dateCheckStateFollowsTheShownDays();
+    void countsSizesAndExportMarks();
+
+private:
+    void feed(QBaseDisplayWgt& page, QWhatsappMessageNode* starredStandIn = nullptr);
+    QModelIndex chatRow(const std::string& name) const;
+
+    QTemporaryDir m_work;
+    ViewerBackup m_backup;
+    std::unique_ptr<QBaseDisplayWgt> m_page;
+    QMsgTableView* m_chats = nullptr;
+    QMessageTreeView* m_messages = nullptr;
+};
+
+void TestMessageViewer::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    QString error;
+    QVERIFY2(m_backup.load(m_work.filePath("backup"), error), qPrintable(error));
+}
+
+void TestMessageViewer::init()
+{
+    for (QWhatsappMessageNode* chat : m_backup.chats()) {
+        chat->SetCheck(0);
+        chat->setCheckAllItem(false);
+    }
+    m_page.reset(QBaseDisplayWgt::DisplayWgtFactory(kMessages, nullptr));
+    QVERIFY(m_page);
+    m_page->resize(1000, 700);
+    m_page->showExportView(true);
+    m_chats = m_page->findChild<QMsgTableView*>();
+    m_messages = m_page->findChild<QMessageTreeView*>();
+    QVERIFY(m_chats && m_messages);
+}
+
+void TestMessageViewer::cleanup() { m_page.reset(); }
+
+void TestMessageViewer::feed(QBaseDisplayWgt& page, QWhatsappMessageNode* starredStandIn)
+{
+    page.scanningSet();
+    for (QWhatsappMessageNode* chat : m_backup.chats())
+        page.addDataNode(chat->getIsStarred() && starredStandIn ? starredStandIn : chat);
+    page.scanFinishedSet();
+}
+
+QModelIndex TestMessageViewer::chatRow(const std::string& name) const
+{
+    for (int row = 0; row < m_chats->model()->rowCount(); ++row) {
+        const QModelIndex index = m_chats->model()->index(row, 0);
+        const auto* chat = static_cast<QWhatsappMessageNode*>(
+            static_cast<IBaseChunk*>(index.data(Qt::UserRole + 3).value<void*>()));
+        if (chat->getMessageName() == name && !chat->getIsStarred())
+            return index;
+    }
+    return QModelIndex();
+}
+
+void TestMessageViewer::factoryMakesTheMessageView()
+{
+    QVERIFY(dynamic_cast<QAppMessageWgt*>(m_page.get()));
+    QCOMPARE(m_page->getType(), kMessages);
+    for (int type : {0, 3, 1024})
+        QVERIFY(!QBaseDisplayWgt::DisplayWgtFactory(type, nullptr));
+    std::unique_ptr<QBaseDisplayWgt> plain(QBaseDisplayWgt::DisplayWgtFactory(512, nullptr));
+    QVERIFY(plain);
+    QVERIFY(!dynamic_cast<QBaseMessageWgt*>(plain.get()));
+}
+
+void TestMessageViewer::firstChatIsShownAfterTheScan()
+{
+    feed(*m_page);
+    // The starred entry stands first and is shown.
+    QCOMPARE(m_chats->currentIndex().row(), 0);
+    const auto* shown = static_cast<QWhatsappMessageNode*>(
+        static_cast<IBaseChunk*>(m_chats->currentIndex().data(Qt::UserRole + 3).value<void*>()));
+    QVERIFY(shown->getIsStarred());
+    QVERIFY(m_messages->model()->rowCount() > 0);
+    m_chats->setCurrentIndex(chatRow(ViewerBackup::kFamily));
+    QCOMPARE(m_messages->model()->rowCount(), 2);
+}
+
+void TestMessageViewer::starredSpanFromItsChildren_data()
+{
+    QTest::addColumn<QList<qint64>>("values");
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    const qint64 march5 = ViewerBackup::localMillis(2024, 3, 5, 0, 0);
+    const qint64 march6 = ViewerBackup::localMillis(2024, 3, 6, 0, 0);
+    QTest::newRow("two days") << QList<qint64>{march6, march5} << march5 << march6;
+    QTest::newRow("a child dated 0 is replaced by the next") << QList<qint64>{0, march5} << march5 << march5;
+    QTest::newRow("a child dated 0 last") << QList<qint64>{march5, 0} << qint64(0) << march5;
+    QTest::newRow("no children") << QList<qint64>{} << qint64(0) << qint64(0);
+}
+
+void TestMessageViewer::starredSpanFromItsChildren()
+{
+    QFETCH(QList<qint64>, values);
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QWhatsappMessageNode starred("Starred Messages");
+    starred.setIsStarred(true);
+    starred.setFilterCategory(1);
+    std::vector<std::unique_ptr<QWhatsappMessageNode>> days;
+    for (qint64 value : values) {
+        days.push_back(std::make_unique<QWhatsappMessageNode>(""));
+        days.back()->setMsgDateValue(value);
+        starred.addChildren(days.back().get());
+    }
+    feed(*m_page, &starred);
+    QCOMPARE(starred.getMsgMinDate(), from);
+    QCOMPARE(starred.getMsgMaxDate(), to);
+    m_page.reset();
+    starred.removeAllchildren();
+}
+
+void TestMessageViewer::chatListStartsBelowTheAccountRow_data()
+{
+    QTest::addColumn<QList<unsigned long long>>("categories");
+    QTest::addColumn<int>("top");
+    QTest::newRow("one account") << QList<unsigned long long>{1} << 61;
+    QTest::newRow("two accounts") << QList<unsigned long long>{1, 2} << 107;
+}
+
+void TestMessageViewer::chatListStartsBelowTheAccountRow()
+{
+    QFETCH(QList<unsigned long long>, categories);
+    QFETCH(int, top);
+    feed(*m_page);
+    m_page->setDataCatagorys(categories);
+    QCOMPARE(m_chats->geometry(), QRect(0, top, 346, 700 - top));
+    QCOMPARE(m_messages->geometry(), QRect(346, 61, 1000 - 346, 700 - 61));
+    QCOMPARE(m_page->findChild<QScanDataEmptyWgt*>()->geometry(), QRect(0, top, 1000, 700 - top));
+}
+
+void TestMessageViewer::tickingTheCurrentChatReachesOnlyVisibleMessages()
+{
+    auto* page = static_cast<QBaseMessageWgt*>(m_page.get());
+    feed(*m_page);
+    QWhatsappMessageNode* anna = m_backup.chat(ViewerBackup::kAnna);
+    m_chats->setCurrentIndex(chatRow(ViewerBackup::kAnna));
+    page->OnSetDateRange(ViewerBackup::localMillis(2024, 3, 5, 9, 7), ViewerBackup::localMillis(2024, 3, 5, 9, 8));
+    QSignalSpy states(m_page.get(), &QBaseDisplayWgt::emitItemCheckState);
+    page->clickTableViewItemCheck(chatRow(ViewerBackup::kAnna), TK_UI::Checked);
+    QCOMPARE(anna->getCheckCount(), 2);
+    QVERIFY(anna->getFileCount() > 2);
+    QCOMPARE(states.count(), 1);
+    QCOMPARE(states.at(0).at(0).toInt(), int(TK_UI::PartlyChecked));
+}
+
+void TestMessageViewer::tickingAnotherChatReachesItsWholeTree()
+{
+    auto* page = static_cast<QBaseMessageWgt*>(m_page.get());
+    feed(*m_page);
+    m_chats->setCurrentIndex(chatRow(ViewerBackup::kAnna));
+    QWhatsappMessageNode* family = m_backup.chat(ViewerBackup::kFamily);
+    page->clickTableViewItemCheck(chatRow(ViewerBackup::kFamily), TK_UI::Checked);
+    QCOMPARE(family->getCheckCount(), family->getFileCount());
+    QCOMPARE(m_backup.chat(ViewerBackup::kAnna)->getCheckCount(), 0);
+    page->clickTableViewItemCheck(chatRow(ViewerBackup::kFamily), TK_UI::Unchecked);
+    QCOMPARE(family->getCheckCount(), 0);
+}
+
+void TestMessageViewer::tickingAMessageUpdatesItsChat()
+{
+    feed(*m_page);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    m_chats->setCurrentIndex(chatRow(ViewerBackup::kFamily));
+    QWhatsappMessageNode* family = m_backup.chat(ViewerBackup::kFamily);
+    QWhatsappMessageNode* dinner = ViewerBackup::messageAt(family, "18:30");
+    // Dinner is Carl's, so its box stands on the left.
+    const QModelIndex day = m_messages->model()->index(0, 0);
+    const QModelIndex message = m_messages->model()->index(0, 0, day);
+    const QRect box = QRect(QPoint(-9, 20), QPoint(6, 35)).translated(m_messages->visualRect(message).topLeft());
+    QTest::mousePress(m_messages->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    QCOMPARE(dinner->GetCheck(), int(TK_UI::Checked));
+    QCOMPARE(family->GetCheck(), int(TK_UI::PartlyChecked));
+    QCOMPARE(m_page->getFileCheckedCount(), 1);
+}
+
+void TestMessageViewer::searchWithoutChatsShowsTheEmptyView()
+{
+    feed(*m_page);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    auto* empty = m_page->findChild<QScanDataEmptyWgt*>();
+    QVERIFY(!empty->isVisible());
+    m_page->OnSearchChange("no chat holds this");
+    QVERIFY(!m_chats->isVisible());
+    QVERIFY(!m_messages->isVisible());
+    QVERIFY(empty->isVisible());
+    m_page->OnSearchChange("   ");
+    QVERIFY(m_chats->isVisible());
+    QVERIFY(m_messages->isVisible());
+    QVERIFY(!empty->isVisible());
+}
+
+void TestMessageViewer::searchResultsAreTickedTogether()
+{
+    auto* page = static_cast<QBaseMessageWgt*>(m_page.get());
+    auto* bar = m_page->findChild<QCategoryToolWgt*>();
+    feed(*m_page);
+    m_chats->setCurrentIndex(chatRow(ViewerBackup::kAnna));
+    QCOMPARE(bar->getSearchCheckState(), Qt::Unchecked);
+    // March finds every chat but the trip of February, through the dates.
+    bar->searchEdit()->setText("2024/03");
+    QCOMPARE(m_chats->model()->rowCount(), 4);
+    bar->onClickSearchCheck(true);
+    for (const char* name : {ViewerBackup::kAnna, ViewerBackup::kFamily, ViewerBackup::kZoe}) {
+        QWhatsappMessageNode* chat = m_backup.chat(name);
+        QCOMPARE(chat->getCheckCount(), chat->getFileCount());
+    }
+    QCOMPARE(m_backup.chat(ViewerBackup::kTrip)->getCheckCount(), 0);
+    QCOMPARE(bar->getSearchCheckState(), Qt::Checked);
+    page->refreshSearchCheckState();
+    QCOMPARE(bar->getSearchCheckState(), Qt::Checked);
+    // A search that finds no chat counts every row it shows as ticked.
+    bar->searchEdit()->setText("no chat holds this");
+    QCOMPARE(bar->getSearchCheckState(), Qt::Checked);
+    bar->searchEdit()->setText(QString());
+    QCOMPARE(bar->getSearchCheckState(), Qt::PartiallyChecked);
+}
+
+void TestMessageViewer::dateCheckStateFollowsTheShownDays()
+{
+    auto* page = static_cast<QBaseMessageWgt*>(m_page.get());
+    auto* bar = m_page->findChild<QMessageToolWgt*>();
+    feed(*m_page);
+    m_chats->setCurrentIndex(chatRow(ViewerBackup::kFamily));
+    QWhatsappMessageNode* family = m_backup.chat(ViewerBackup::kFamily);
+    const qint64 march6 = ViewerBackup::localMillis(2024, 3, 6, 0, 0);
+    page->OnSetDateRange(march6, march6 + 86399999);
+    QCOMPARE(bar->getDateCheckState(), Qt::Unchecked);
+    bar->onClickDateCheck(true);
+    // Only the shown day's message is ticked, and it is all the range holds.
+    QCOMPARE(family->getCheckCount(), 1);
+    QCOMPARE(ViewerBackup::messageAt(family, "18:30")->GetCheck(), int(TK_UI::Checked));
+    page->refreshDateCheckState();
+    QCOMPARE(bar->getDateCheckState(), Qt::Checked);
+    page->OnSetIsFilterDate(false);
+    page->refreshDateCheckState();
+    QCOMPARE(bar->getDateCheckState(), Qt::PartiallyChecked);
+}
+
+void TestMessageViewer::countsSizesAndExportMarks()
+{
+    feed(*m_page);
+    QWhatsappMessageNode* anna = m_backup.chat(ViewerBackup::kAnna);
+    QWhatsappMessageNode* document = ViewerBackup::messageAt(anna, "09:13");
+    QWhatsappMessageNode* photo = ViewerBackup::messageAt(anna, "09:10");
+    QVERIFY(document->getFileSize() > 0 && photo->getFileSize() > 0);
+    auto sizeOf = [](const QTreeNode* chat) {
+        long long size = 0;
+        for (QTreeNode* day : chat->getChildrenList()) {
+            for (QTreeNode* message : day->getChildrenList())
+                size += static_cast<QBaseIOSFileNode*>(message)->getFileSize();
+        }
+        return size;
+    };
+    long long total = 0;
+    for (QWhatsappMessageNode* chat : m_backup.chats())
+        total += sizeOf(chat);
+    QCOMPARE(m_page->getFileSize(), total);
+    QCOMPARE(m_page->getFileCheckedSize(), 0LL);
+    auto* page = static_cast<QBaseMessageWgt*>(m_page.get());
+    m_chats->setCurrentIndex(chatRow(ViewerBackup::kFamily));
+    page->clickTableViewItemCheck(chatRow(ViewerBackup::kAnna), TK_UI::Checked);
+    document->SetCheck(TK_UI::Unchecked);
+    QCOMPARE(m_page->getFileCheckedSize(), sizeOf(anna) - document->getFileSize());
+    m_page->getValidRootNode();
+    QVERIFY(anna->getIsExport());
+    QVERIFY(!m_backup.chat(ViewerBackup::kFamily)->getIsExport());
+    QVERIFY(!document->getIsExport());
+    QVERIFY(photo->getIsExport());
+}
+
+QTEST_MAIN(TestMessageViewer)
+#include "tst_messageviewer.moc"
