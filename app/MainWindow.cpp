@@ -261,6 +261,10 @@ void MainWindow::InitLogPath()
         MMLog("[UI] Settings file could not be read; kept as %s, defaults in use",
               QFile::encodeName(setting->setAsidePath()).constData());
     }
+    if (m_mainWidget && !m_mainWidget->historySetAsidePath().isEmpty()) {
+        MMLog("[UI] Backup history could not be read; kept as %s, starting with an empty list",
+              QFile::encodeName(m_mainWidget->historySetAsidePath()).constData());
+    }
 }
 
 bool MainWindow::isLogSwitchedOff() const

@@ -6,6 +6,7 @@
 #include "QBackupInitWgt.h"
 #include "QBackupStartWgt.h"
 #include "QDeviceListenerObject.h"
+#include "QFileUtil.h"
 #include "QFunctionVBarWgt.h"
 #include "QGAInfoDelegate.h"
 #include "QHomeWidget.h"
@@ -101,8 +102,10 @@ void QMainWidget::InitWorkWgt()
 
     m_backupHistory = new QBackupHistoryManager;
     const QString historyFile = backupHistoryFile();
+    // Kept aside, so that the save of the empty list cannot replace the user's
+    // backups; the main window logs it once the log is open.
     if (QFile::exists(historyFile) && !m_backupHistory->readHistory(historyFile))
-        MMLog("[UI] Backup history could not be read; starting with an empty list");
+        m_historySetAside = QFileUtil::setFileAside(historyFile);
     connect(m_backupHistory, &QBackupHistoryManager::emitChunkAdded, this, &QMainWidget::saveBackupHistory);
 
     m_homeWidget = new QHomeWidget(m_projectType, this);

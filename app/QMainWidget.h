@@ -38,6 +38,8 @@ public:
     // The history backups of the chosen app whose folders exist.
     const std::vector<IBaseChunk*>& fileDatas() const { return *m_fileDatas; }
     QBackupHistoryManager* backupHistory() const { return m_backupHistory; }
+    // Where a history file that did not parse was moved at start, or empty.
+    QString historySetAsidePath() const { return m_historySetAside; }
     bool isRunning();
     void StopOperate();
     void retranslateUi();
@@ -72,6 +74,7 @@ private:
     int m_app = 0;
     QDeviceListenerObject* m_deviceListener = nullptr;
     QBackupHistoryManager* m_backupHistory = nullptr;
+    QString m_historySetAside;
     std::vector<IBaseChunk*>* m_fileDatas;
     QHomeWidget* m_homeWidget = nullptr;
     QTransferStartWgt* m_transferWidget = nullptr;

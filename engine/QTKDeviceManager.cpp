@@ -65,8 +65,10 @@ QTKDeviceManager::~QTKDeviceManager()
 bool QTKDeviceManager::InitDeviceObj()
 {
     const QString workFolder = QTKProjectPath::getTempSavePath() + QStringLiteral("/Device");
-    // The device library keeps what it copies from a phone there.
-    QFileUtil::createPrivateDirectory(workFolder);
+    // The device library keeps what it copies from a phone there; refused, the
+    // library makes a folder of a unique name of its own.
+    if (!QFileUtil::createPrivateDirectory(workFolder))
+        MMLog("[UI] Device work folder refused: a part of its path is not the user's");
     const QByteArray work = formattedUtf8(workFolder);
     const QByteArray appData = formattedUtf8(QTKProjectPath::getAppDataPath());
 

@@ -8,6 +8,7 @@
 #include "QCheckPasswordDlg.h"
 #include "QDeviceListenerObject.h"
 #include "QEngineDefine.h"
+#include "QFileUtil.h"
 #include "QInitCtrlStyle.h"
 #include "QRichTextName.h"
 #include "QScanBackupObject.h"
@@ -66,8 +67,10 @@ QBackupInitWgt::QBackupInitWgt(QWidget* parent)
 
 QBackupInitWgt::~QBackupInitWgt()
 {
+    // Deleting both waits for their runs to end; an exit during a run leaves nothing behind.
     delete m_synchronizer;
     delete m_scanner;
+    discardUnrecordedBackup();
 }
 
 void QBackupInitWgt::retranslateUi()
@@ -162,6 +165,7 @@ void QBackupInitWgt::clearRun()
 {
     m_backupFolder.clear();
     m_userStopped = false;
+    m_foundNoChats = false;
     m_passwordFailed = false;
     m_waitingForUnlock = false;
 }
@@ -244,6 +248,7 @@ void QBackupInitWgt::onSynchronizerFinish(bool ok)
     // A backup that cannot be read back is of no use to the user: it fails.
     if (!m_scanner->startScan(m_backupFolder, Wat_Ui::RecoveryAppType(getAppType()))) {
         MMLog("[UI] Backup scan did not start.");
+        discardUnrecordedBackup();
         emit emitShowFail();
     }
 }
@@ -265,12 +270,24 @@ void QBackupInitWgt::scanedBackupFile(IBaseChunk* chunk)
 
 void QBackupInitWgt::scanedBackupFinish(bool /*ok*/)
 {
+    discardUnrecordedBackup();
     if (m_userStopped) {
         emit emitBackToStart();
         return;
     }
-    if (m_foundBackup)
+    if (m_foundBackup) {
         emit emitShowSuccess();
-    else
-        emit emitShowFail();
+        return;
+    }
+    MMLog("[UI] The backup held no chats of the app; its folder was removed.");
+    m_foundNoChats = true;
+    emit emitShowFail();
+}
+
+void QBackupInitWgt::discardUnrecordedBackup()
+{
+    if (m_foundBackup || m_backupFolder.isEmpty())
+        return;
+    QFileUtil::clearFolder(m_backupFolder, true);
+    m_backupFolder.clear();
 }

@@ -21,6 +21,8 @@ public:
     void retranslateUi();
     void setHistoryManager(QBackupHistoryManager* manager);
     QString backupFolder() const { return m_backupFolder; }
+    // The last run's backup held no chats of the app.
+    bool foundNoChats() const { return m_foundNoChats; }
 
     void updateTitle() override;
     void refreshDeviceStateView() override;
@@ -48,6 +50,8 @@ private:
     void clearRun();
     void startBackupOf(const QString& udid);
     void leaveAfterFailure();
+    // A backup that gave no record is of no use and known to no list: it goes.
+    void discardUnrecordedBackup();
 
     QBackupSynchronizerObject* m_synchronizer;
     QScanBackupObject* m_scanner;
@@ -55,4 +59,5 @@ private:
     QBackupHistoryManager* m_history = nullptr;
     // The last scan reported at least one backup record.
     bool m_foundBackup = false;
+    bool m_foundNoChats = false;
 };

@@ -22,6 +22,8 @@ void QBackupProgressWgt::resetView()
 {
     setProgress(0);
     setProgressTitle(tr("Checking app state..."));
+    // A run that ended while its device waited for the unlock left Back disabled.
+    setBackEnable(true);
 }
 
 void QBackupProgressWgt::retranslateUi()

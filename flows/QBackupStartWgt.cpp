@@ -1,5 +1,6 @@
 #include "QBackupStartWgt.h"
 
+#include "QAppNaming.h"
 #include "QBackupFailWgt.h"
 #include "QBackupInitWgt.h"
 #include "QBackupProgressWgt.h"
@@ -91,6 +92,7 @@ void QBackupStartWgt::showBackupSate(int state)
     if (state == m_state)
         return;
     m_state = state;
+    closeBackDlg();
     getVBarWgt()->setHidden(state != BackupStart);
     m_startWgt->setHidden(state != BackupStart);
     m_failWgt->setHidden(state != BackupFail);
@@ -128,7 +130,8 @@ void QBackupStartWgt::showBackupStart()
 
 void QBackupStartWgt::onBtnBack()
 {
-    if (isRunning() && !showBackDlg())
+    // A run that ended while the question was open has shown its own page.
+    if (isRunning() && (!showBackDlg() || m_state != BackupProgress))
         return;
     m_startWgt->StopOperate(true);
     showBackupSate(BackupStart);
@@ -146,6 +149,8 @@ void QBackupStartWgt::updateFailIssue()
         m_failWgt->setMainIssues(QStringLiteral("<a style='color: %1;'> %2</a>")
                                      .arg(QColor(255, 0, 0).name(),
                                           tr("The backup password is incorrect. Please check and try again.")));
+    else if (m_startWgt->foundNoChats())
+        m_failWgt->setMainIssues(tr("No %1 chats were found on the device.").arg(appTypeName(getAppType())));
     else
         m_failWgt->setMainIssues(tr("Please re-plug the device and try again, or give us your feedback."));
     m_failWgt->resetControlLocation();

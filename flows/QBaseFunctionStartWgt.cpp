@@ -57,7 +57,14 @@ bool QBaseFunctionStartWgt::showBackDlg()
     box.showOKAndCancelButton();
     box.getButtonCancel()->setText(tr("No"));
     box.getButtonOK()->setText(tr("Yes"));
+    m_backDlg = &box;
     return box.exec() == QMessageBox::Ok;
+}
+
+void QBaseFunctionStartWgt::closeBackDlg()
+{
+    if (m_backDlg)
+        m_backDlg->reject();
 }
 
 void QBaseFunctionStartWgt::StopOperate() {}

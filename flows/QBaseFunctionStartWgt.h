@@ -3,12 +3,14 @@
 #include "QBaseOperateWgt.h"
 
 #include <QList>
+#include <QPointer>
 #include <vector>
 
 class IBaseChunk;
 class QBackupHistoryManager;
 class QDeviceListenerObject;
 class QFunctionVBarWgt;
+class QTKMessageBoxEx;
 
 // The base of the four flow widgets: the function bar and the flow's pages,
 // of which the flow shows one at a time by its page state.
@@ -40,6 +42,8 @@ signals:
 public slots:
     // Asks whether a running operation may be stopped; true for Yes.
     bool showBackDlg();
+    // A run that ended while the question was open takes it away: its answer is no answer.
+    void closeBackDlg();
     virtual void StopOperate();
 
 protected:
@@ -49,4 +53,5 @@ protected:
 private:
     QFunctionVBarWgt* m_vbar;
     QList<QBaseOperateWgt*> m_operates;
+    QPointer<QTKMessageBoxEx> m_backDlg;
 };

@@ -83,6 +83,8 @@ QTransferInitWgt::~QTransferInitWgt()
     delete m_targetCombo;
     delete m_synchronizer;
     delete m_restorer;
+    // Both jobs have ended: a window closed before the success page keeps no copy of the chats.
+    discardRunBackup();
 }
 
 void QTransferInitWgt::retranslateUi()
@@ -250,11 +252,13 @@ void QTransferInitWgt::startBackupStep()
     QTKDeviceInfo* source = DeviectListener() ? DeviectListener()->getDeviceByUDID(m_runSource) : nullptr;
     const QString path = getBackupPath();
     m_backupPath = path;
-    m_backupFolder = path + QLatin1Char('/') + (source ? source->deviceUDID() : QString());
-    QTKProjectPath::formatPath(m_backupFolder);
+    const bool plainId = source && isPlainFolderName(source->deviceUDID());
+    if (plainId) {
+        m_backupFolder = path + QLatin1Char('/') + source->deviceUDID();
+        QTKProjectPath::formatPath(m_backupFolder);
+    }
     m_running = true;
-    if (!source || !isPlainFolderName(source->deviceUDID())
-        || !m_synchronizer->startBackup(source, path, Wat_Ui::RecoveryAppTypes(getAppType())))
+    if (!plainId || !m_synchronizer->startBackup(source, path, Wat_Ui::RecoveryAppTypes(getAppType())))
         onSynchronizerFinish(false);
 }
 
@@ -301,13 +305,26 @@ void QTransferInitWgt::onSynchronizerFinish(bool ok)
         onStartRestore();
         return;
     }
+    endUnsuccessful();
+}
+
+void QTransferInitWgt::discardRunBackup()
+{
+    // The source still holds the chats and a failed restore leaves the
+    // destination as it was, so the run's copy of them goes. A successful
+    // run has let go of its dated folder.
+    if (m_backupPath.isEmpty())
+        return;
+    if (!m_backupFolder.isEmpty())
+        QFileUtil::clearFolder(m_backupFolder, true);
     dropEmptyBackupPath(m_backupPath);
     m_backupFolder.clear();
-    endUnsuccessful();
+    m_backupPath.clear();
 }
 
 void QTransferInitWgt::endUnsuccessful()
 {
+    discardRunBackup();
     if (m_userStopped)
         emit emitBackToStart();
     else
@@ -327,6 +344,7 @@ void QTransferInitWgt::onStartRestore()
     const QString folder = m_backupFolder;
     const qulonglong size = QtConcurrent::run([folder] { return QFileUtil::calculateDirectorySize(folder); }).result();
     if (!onShowDataSize((long long)size) || !onFindMyIphone(m_runTarget)) {
+        discardRunBackup();
         emit emitBackToStart();
         return;
     }
@@ -358,9 +376,11 @@ void QTransferInitWgt::onRestoreEvent(int event)
 void QTransferInitWgt::onRestoreFinish(bool ok)
 {
     m_running = false;
-    if (ok)
+    if (ok) {
+        // The successful run's backup stays, as a backup made by Back up does.
+        m_backupPath.clear();
         emit emitShowSuccess();
-    else
+    } else
         endUnsuccessful();
 }
 

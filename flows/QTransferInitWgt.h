@@ -64,6 +64,8 @@ private:
     void startBackupStep();
     // A step that ended without success: the start page when the user stopped, else the fail page.
     void endUnsuccessful();
+    // Deletes the run's backup (links removed, never followed) and its dated folder.
+    void discardRunBackup();
 
     QShowComboBox* m_sourceCombo;
     QShowComboBox* m_targetCombo;

@@ -79,6 +79,7 @@ void QTransferStartWgt::showTransferSate(TransferState state)
     if (state == m_state)
         return;
     m_state = state;
+    closeBackDlg();
     getVBarWgt()->setVisible(state == TransferStart);
     m_startPage->setVisible(state == TransferStart);
     m_failPage->setVisible(state == TransferFail);
@@ -122,7 +123,8 @@ void QTransferStartWgt::showTransferStart()
 
 void QTransferStartWgt::onBtnBack()
 {
-    if (isRunning() && !showBackDlg())
+    // A run that ended while the question was open has shown its own page.
+    if (isRunning() && (!showBackDlg() || m_state != TransferProgress))
         return;
     m_startPage->StopOperate(true);
     showTransferSate(TransferStart);

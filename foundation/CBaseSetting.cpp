@@ -108,24 +108,35 @@ QXMLElement* sectionOf(QXMLElement* root, const QString& section)
 
 } // namespace
 
-bool CBaseSetting::Bind(const QString& section, const QString& key, SETTING_VAL_TYPE type, void* value)
+SETTING_VAL_INFO CBaseSetting::bindingOf(const QString& section, const QString& key, SETTING_VAL_TYPE type,
+                                         void* value)
 {
     SETTING_VAL_INFO binding;
     binding.section = section;
     binding.key = key;
     binding.value = value;
     binding.type = type;
+    return binding;
+}
+
+bool CBaseSetting::Bind(const QString& section, const QString& key, SETTING_VAL_TYPE type, void* value)
+{
+    return addBinding(bindingOf(section, key, type, value));
+}
+
+bool CBaseSetting::BindBuildValue(const QString& section, const QString& key, QString* value,
+                                  const QString& buildValue)
+{
+    SETTING_VAL_INFO binding = bindingOf(section, key, SVT_STRING, value);
+    binding.hasBuildValue = true;
+    binding.buildValue = buildValue;
     return addBinding(binding);
 }
 
 bool CBaseSetting::BindStructList(const QString& section, const QString& key, SETTING_VAL_TYPE type, void* list,
                                   long long offset, SettingStructListCallback callback)
 {
-    SETTING_VAL_INFO binding;
-    binding.section = section;
-    binding.key = key;
-    binding.value = list;
-    binding.type = settingListOf(type);
+    SETTING_VAL_INFO binding = bindingOf(section, key, settingListOf(type), list);
     binding.offset = offset;
     binding.callback = callback;
     return addBinding(binding);
@@ -180,6 +191,8 @@ bool CBaseSetting::Save(const QString& path)
     bool structSectionsCleared = false;
     for (const SETTING_VAL_INFO& binding : qAsConst(m_values)) {
         if (!binding.value)
+            continue;
+        if (binding.hasBuildValue && *static_cast<const QString*>(binding.value) == binding.buildValue)
             continue;
         if (binding.callback) {
             if (!structSectionsCleared) {

@@ -40,6 +40,9 @@ struct SETTING_VAL_INFO
     SETTING_VAL_TYPE type = SVT_BOOL;
     long long offset = 0;
     SettingStructListCallback callback = nullptr;
+    // A string the release provides is written only when it differs from this.
+    bool hasBuildValue = false;
+    QString buildValue;
 };
 
 // Ties program variables to section and key elements of an XML file.
@@ -53,6 +56,10 @@ public:
     virtual ~CBaseSetting() = default;
 
     bool Bind(const QString& section, const QString& key, SETTING_VAL_TYPE type, void* value);
+    // A string the release provides (an address, an identifier): read like any
+    // other, written only when it differs from the build's value, so that a
+    // later release can change the value.
+    bool BindBuildValue(const QString& section, const QString& key, QString* value, const QString& buildValue);
     bool BindStructList(const QString& section, const QString& key, SETTING_VAL_TYPE type, void* list,
                         long long offset, SettingStructListCallback callback);
     bool Load(const QString& path);
@@ -60,6 +67,7 @@ public:
     QVector<SETTING_VAL_INFO>& getValues();
 
 private:
+    static SETTING_VAL_INFO bindingOf(const QString& section, const QString& key, SETTING_VAL_TYPE type, void* value);
     bool addBinding(const SETTING_VAL_INFO& binding);
 
     void LoadDatas(const SETTING_VAL_INFO& binding, const QXMLElement* root);

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <functional>
 #include <vector>
@@ -146,9 +147,27 @@ bool QFileUtil::createDirectory(const QString& path)
 
 bool QFileUtil::createPrivateDirectory(const QString& path)
 {
-    const QString target = QDir::cleanPath(path);
-    if (QFileInfo(target).isSymLink() || !createDirectory(target))
-        return false;
+    const QString target = QDir::cleanPath(QDir(path).absolutePath());
+    // Every part of the way is checked, not the last alone: a link or folder
+    // that another user planted on it (in a shared temporary folder, say) would
+    // take the private files to them. Links of the user's or the computer's own
+    // layout higher up are followed; the folder itself is never a link.
+    for (int slash = target.indexOf(QLatin1Char('/'), 1);; slash = target.indexOf(QLatin1Char('/'), slash + 1)) {
+        const bool last = slash < 0;
+        const QByteArray part = QFile::encodeName(last ? target : target.left(slash));
+        struct stat info {};
+        if (::lstat(part.constData(), &info) != 0) {
+            if (errno != ENOENT || (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST)
+                || ::lstat(part.constData(), &info) != 0)
+                return false;
+        }
+        if (info.st_uid != ::getuid() && info.st_uid != 0)
+            return false;
+        if (S_ISLNK(info.st_mode) ? last : !S_ISDIR(info.st_mode))
+            return false;
+        if (last)
+            break;
+    }
     // A folder left by an earlier version is closed too.
     return ::chmod(QFile::encodeName(target).constData(), 0700) == 0;
 }
@@ -218,6 +237,23 @@ bool QFileUtil::getMIMETypeIsImage(QString mimeType, QString fileName)
     };
     const QString extension = fileName.mid(fileName.lastIndexOf(QLatin1Char('.')) + 1).toLower();
     return kImageExtensions.contains(extension);
+}
+
+QString QFileUtil::setFileAside(const QString& path)
+{
+    const QString base = path + QStringLiteral(".bad");
+    QString aside = base;
+    for (int n = 1; QFileInfo(aside).exists() || QFileInfo(aside).isSymLink(); ++n)
+        aside = base + QLatin1Char('.') + QString::number(n);
+    // rename(2) moves a link, not what it points at.
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        return QString();
+    return aside;
+}
+
+bool QFileUtil::moveLinkAside(const QString& path)
+{
+    return !QFileInfo(path).isSymLink() || !setFileAside(path).isEmpty();
 }
 
 bool QFileUtil::clearFolder(const QString& path, bool removeSelf)

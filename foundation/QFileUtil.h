@@ -25,6 +25,8 @@ public:
     static bool createDirectory(const QString& path);
     // As createDirectory, for chats and other private data: every folder it
     // makes, and the folder itself, can be entered by the user alone (0700).
+    // False when the folder is a link, or a part of its path is a link or
+    // folder of another user (root aside).
     static bool createPrivateDirectory(const QString& path);
     static bool openMailClient(const QString& address);
 
@@ -39,6 +41,13 @@ public:
     // Creates parent/name, or the first free name(n), and returns its absolute path.
     // The name is one folder level: its path separators become "_".
     static QString createUniqueDirectory(const QString& parent, const QString& name);
+    // Moves the file (a link itself, never its target) to the first free name of
+    // "<path>.bad", "<path>.bad.1", ... beside it; the new path, or empty when it stayed.
+    static QString setFileAside(const QString& path);
+    // A save file writes through a link into the file it points at: a link at
+    // path is set aside, so that the write makes a file of our own. False when
+    // a link is there and could not be moved.
+    static bool moveLinkAside(const QString& path);
     static bool getMIMETypeIsImage(QString mimeType, QString fileName);
 
     // Deletes everything inside the folder, hidden entries included, and with

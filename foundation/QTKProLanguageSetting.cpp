@@ -1,6 +1,7 @@
 #include "QTKProLanguageSetting.h"
 
 #include "MMLog.h"
+#include "QSafeXml.h"
 #include "QTKProjectPath.h"
 
 #include <QDomDocument>
@@ -106,7 +107,7 @@ bool QTKProLanguageSetting::isValidFile(const QString& path, QDomDocument& doc)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     QString error;
-    if (!doc.setContent(&file, false, &error)) {
+    if (!QSafeXml::setContent(doc, file.readAll(), &error)) {
         // Outside text goes through "%s", never as the format.
         MMLog("[UI] %s", QStringLiteral("Xml Path:%1").arg(path).toUtf8().constData());
         MMLog("[UI] %s", error.toUtf8().constData());

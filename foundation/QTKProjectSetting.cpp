@@ -1,6 +1,7 @@
 #include "QTKProjectSetting.h"
 
 #include "QBaseAppConfigure.h"
+#include "QFileUtil.h"
 #include "QTKProjectPath.h"
 
 #include <QDomDocument>
@@ -239,6 +240,8 @@ bool QTKProjectSetting::isValidFile(const QString& path, QDomDocument& doc)
 
 void QTKProjectSetting::SaveXml(const QString& path, const QDomDocument& doc)
 {
+    if (!QFileUtil::moveLinkAside(path))
+        return;
     // Written aside and renamed, so that the old file stays whole if writing fails.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -1,6 +1,8 @@
 #include "QNetworkRequestClass.h"
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QUrl>
 
 #include <curl/curl.h>
 
@@ -28,26 +30,39 @@ struct MimeDeleter {
 using Handle = std::unique_ptr<CURL, HandleDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
+// The body of an answer, refused beyond its limit.
+struct Answer {
+    QByteArray body;
+    long long limit = 0;
+};
+
 // One request's options and the rules every request shares.
 class Request
 {
 public:
-    Request(const QString& url, long totalSeconds, const std::atomic<bool>* cancel)
-        : m_handle(curl_easy_init()), m_url(url.toUtf8())
+    Request(const QString& url, long totalSeconds, const std::atomic<bool>* cancel,
+            long long answerLimit = QNetworkRequestClass::kAnswerLimit)
+        : m_url(url.toUtf8())
     {
+        m_answer.limit = answerLimit;
+        if (!QNetworkRequestClass::isAllowedUrl(QUrl(url, QUrl::StrictMode)))
+            return;
+        m_handle.reset(curl_easy_init());
         if (!m_handle)
             return;
         CURL* h = m_handle.get();
         curl_easy_setopt(h, CURLOPT_URL, m_url.constData());
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        // Redirects are followed by perform(), which checks every address.
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(answerLimit));
         curl_easy_setopt(h, CURLOPT_TIMEOUT, totalSeconds);
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &QNetworkRequestClass::WriteStringCallback);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &m_body);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &m_answer);
         if (cancel) {
             curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
             curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &QNetworkRequestClass::ProgressStringCallback);
@@ -73,18 +88,32 @@ public:
     {
         if (!m_handle)
             return QString();
-        if (curl_easy_perform(handle()) != CURLE_OK)
-            return QString();
-        long status = 0;
-        if (curl_easy_getinfo(handle(), CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status >= 400)
-            return QString();
-        return QString::fromUtf8(m_body);
+        for (int redirects = 0;; ++redirects) {
+            m_answer.body.clear();
+            if (curl_easy_perform(handle()) != CURLE_OK)
+                return QString();
+            long status = 0;
+            if (curl_easy_getinfo(handle(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status >= 400)
+                return QString();
+            char* location = nullptr;
+            curl_easy_getinfo(handle(), CURLINFO_REDIRECT_URL, &location);
+            if (status < 300 || status >= 400 || !location)
+                return QString::fromUtf8(m_answer.body);
+            if (redirects >= QNetworkRequestClass::kMaxRedirects
+                || !QNetworkRequestClass::isAllowedUrl(QUrl(QString::fromUtf8(location), QUrl::StrictMode)))
+                return QString();
+            m_url = location;
+            curl_easy_setopt(handle(), CURLOPT_URL, m_url.constData());
+            // As browsers do: 307 and 308 repeat the request, the others fetch the new address.
+            if (status != 307 && status != 308)
+                curl_easy_setopt(handle(), CURLOPT_HTTPGET, 1L);
+        }
     }
 
 private:
     Handle m_handle;
     QByteArray m_url;
-    QByteArray m_body;
+    Answer m_answer;
     HeaderList m_headers;
 };
 
@@ -92,7 +121,7 @@ private:
 
 QString QNetworkRequestClass::PostHttpGa(const QString& url, const QString& json, const std::atomic<bool>* cancel)
 {
-    Request request(url, 120, cancel);
+    Request request(url, 120, cancel, kAnalyticsAnswerLimit);
     if (!request.handle())
         return QString();
     const QByteArray body = json.toUtf8();
@@ -160,6 +189,17 @@ QString QNetworkRequestClass::PostFeedback(const feedbackInfo& info)
     return request.perform();
 }
 
+bool QNetworkRequestClass::isAllowedUrl(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    const QString host = url.host();
+    return url.scheme() == QLatin1String("http")
+           && (host == QLatin1String("localhost") || QHostAddress(host).isLoopback());
+}
+
 void QNetworkRequestClass::setupHttp()
 {
     std::lock_guard<std::mutex> lock(setupMutex);
@@ -181,7 +221,11 @@ void QNetworkRequestClass::cleanupHttp()
 size_t QNetworkRequestClass::WriteStringCallback(char* data, size_t size, size_t count, void* buffer)
 {
     const size_t bytes = size * count;
-    static_cast<QByteArray*>(buffer)->append(data, int(bytes));
+    auto* answer = static_cast<Answer*>(buffer);
+    // Anything but the count handed in ends the transfer with a write error.
+    if (answer->body.size() + (long long)bytes > answer->limit)
+        return 0;
+    answer->body.append(data, int(bytes));
     return bytes;
 }
 

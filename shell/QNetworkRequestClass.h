@@ -5,13 +5,26 @@
 
 #include <atomic>
 
+class QUrl;
+
 // A small blocking HTTP client over libcurl: each request makes its own
 // handle, runs on the calling thread and returns the body, or empty text on
-// any failure (transport error, time-out, cancel, status 400 or above).
-// Server certificates and host names are always verified.
+// any failure (transport error, time-out, cancel, status 400 or above, an
+// answer over the call's limit, an address isAllowedUrl refuses).
+// Server certificates and host names are always verified; a redirect is
+// followed only to an allowed address, at most kMaxRedirects times.
 class QNetworkRequestClass
 {
 public:
+    static constexpr int kMaxRedirects = 5;
+    // The most an answer may hold: the analytics hit needs only a few kB.
+    static constexpr long long kAnswerLimit = 1024 * 1024;
+    static constexpr long long kAnalyticsAnswerLimit = 64 * 1024;
+
+    // HTTPS, or plain HTTP to a loopback address (a local test server): no
+    // request, redirect or identifier goes out in clear.
+    static bool isAllowedUrl(const QUrl& url);
+
     // The form of the feedback upload.
     struct feedbackInfo {
         QString url;

@@ -1,5 +1,6 @@
 #include "QProjectSetting.h"
 
+#include "QFileUtil.h"
 #include "QTKProjectPath.h"
 #include "QTKProjectSetting.h"
 
@@ -11,16 +12,6 @@ namespace {
 QString productDocumentFolder(const char* leaf)
 {
     return QTKProjectPath::getDocumentPath(QString(), QString()) + QLatin1String(leaf);
-}
-
-// A free name beside path for the unreadable copy: "<name>.bad", then "<name>.bad.1" and on.
-QString setAsideName(const QString& path)
-{
-    const QString base = path + QStringLiteral(".bad");
-    QString candidate = base;
-    for (int n = 1; QFileInfo::exists(candidate); ++n)
-        candidate = base + QLatin1Char('.') + QString::number(n);
-    return candidate;
 }
 
 } // namespace
@@ -35,11 +26,8 @@ bool QProjectSetting::loadValues()
     m_loadedFromFile = QBaseCommonAppConfigure::loadValues();
     m_setAsidePath.clear();
     const QFileInfo file(appPath());
-    if (!m_loadedFromFile && file.exists() && file.size() > 0) {
-        const QString aside = setAsideName(file.filePath());
-        if (QFile::rename(file.filePath(), aside))
-            m_setAsidePath = aside;
-    }
+    if (!m_loadedFromFile && file.exists() && file.size() > 0)
+        m_setAsidePath = QFileUtil::setFileAside(file.filePath());
     return m_loadedFromFile;
 }
 
@@ -52,10 +40,10 @@ void QProjectSetting::InitValues()
     m_autoOpenExport = true;
     // The log is on until the user switches it off, and the preference shows that.
     m_showLogs = true;
-    m_gaMeasurementId = QStringLiteral("G-M3XV8TLB5C");
-    m_gaApiSecret = QStringLiteral("t-KD3v-WQPZM8ran5e2xfy");
+    m_gaMeasurementId = QLatin1String(kDefaultGaMeasurementId);
+    m_gaApiSecret = QLatin1String(kDefaultGaApiSecret);
     m_gaClientSuffix = QStringLiteral("97636");
-    m_gaEndpoint = QStringLiteral("https://www.google-analytics.com");
+    m_gaEndpoint = QLatin1String(kDefaultGaEndpoint);
     m_webApiHost = QLatin1String(kDefaultWebApiHost);
     m_supportMail = QLatin1String(kDefaultSupportMail);
     m_updateFeedUrl = QLatin1String(kDefaultUpdateFeedUrl);
@@ -69,13 +57,17 @@ void QProjectSetting::BindValues()
     m_setting.Bind(section, QStringLiteral("sc_backup_out_path"), SVT_STRING, &m_backupOutPath);
     m_setting.Bind(section, QStringLiteral("sc_export_out_path"), SVT_STRING, &m_exportOutPath);
     m_setting.Bind(section, QStringLiteral("bc_auto_open_export"), SVT_BOOL, &m_autoOpenExport);
-    m_setting.Bind(section, QStringLiteral("sc_ga_measurement_id"), SVT_STRING, &m_gaMeasurementId);
-    m_setting.Bind(section, QStringLiteral("sc_ga_api_secret"), SVT_STRING, &m_gaApiSecret);
+    m_setting.BindBuildValue(section, QStringLiteral("sc_ga_measurement_id"), &m_gaMeasurementId,
+                             QLatin1String(kDefaultGaMeasurementId));
+    m_setting.BindBuildValue(section, QStringLiteral("sc_ga_api_secret"), &m_gaApiSecret,
+                             QLatin1String(kDefaultGaApiSecret));
     m_setting.Bind(section, QStringLiteral("sc_ga_client_suffix"), SVT_STRING, &m_gaClientSuffix);
-    m_setting.Bind(section, QStringLiteral("sc_ga_endpoint"), SVT_STRING, &m_gaEndpoint);
-    m_setting.Bind(section, QStringLiteral("sc_web_api_host"), SVT_STRING, &m_webApiHost);
+    m_setting.BindBuildValue(section, QStringLiteral("sc_ga_endpoint"), &m_gaEndpoint, QLatin1String(kDefaultGaEndpoint));
+    m_setting.BindBuildValue(section, QStringLiteral("sc_web_api_host"), &m_webApiHost,
+                             QLatin1String(kDefaultWebApiHost));
     m_setting.Bind(section, QStringLiteral("sc_support_mail"), SVT_STRING, &m_supportMail);
-    m_setting.Bind(section, QStringLiteral("sc_update_feed_url"), SVT_STRING, &m_updateFeedUrl);
+    m_setting.BindBuildValue(section, QStringLiteral("sc_update_feed_url"), &m_updateFeedUrl,
+                             QLatin1String(kDefaultUpdateFeedUrl));
     m_setting.Bind(section, QStringLiteral("sc_last_update_check"), SVT_STRING, &m_lastUpdateCheck);
 }
 

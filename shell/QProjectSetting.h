@@ -5,13 +5,18 @@
 // The program's settings: the common keys plus the backup and export
 // destinations, the export's auto-open flag and the analytics identifiers.
 // Pages read and change the public fields in memory through the settings
-// holder; the holder writes them to "ProjectDatas.xml" at process exit.
+// holder; the holder writes them to "ProjectDatas.xml" at process exit. The
+// analytics identifiers and the service addresses are written only when they
+// differ from this build's, so that a release can move or rotate them.
 class QProjectSetting : public QBaseCommonAppConfigure
 {
 public:
     static constexpr const char* kDefaultWebApiHost = "https://api.corvane.com";
     static constexpr const char* kDefaultSupportMail = "support@corvane.com";
     static constexpr const char* kDefaultUpdateFeedUrl = "https://api.corvane.com/update/97636/appcast.xml";
+    static constexpr const char* kDefaultGaMeasurementId = "G-M3XV8TLB5C";
+    static constexpr const char* kDefaultGaApiSecret = "t-KD3v-WQPZM8ran5e2xfy";
+    static constexpr const char* kDefaultGaEndpoint = "https://www.google-analytics.com";
 
     QProjectSetting() = default;
 

@@ -3,11 +3,14 @@
 #include "QTKGAThread.h"
 
 #include "MMLog.h"
+#include "QNetworkRequestClass.h"
+#include "QSafeXml.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QUrl>
 
 namespace {
 
@@ -80,8 +83,22 @@ void QTKGAManager::initGAConfig(const QString& clientId, const QString& title, c
 
 void QTKGAManager::setCollectEndpoint(const QString& endpoint)
 {
+    // The hits carry the measurement id and the API secret: never in clear.
+    const auto allowed = [](const QString& address) {
+        return QNetworkRequestClass::isAllowedUrl(QUrl(address, QUrl::StrictMode));
+    };
     const QString fromEnvironment = qEnvironmentVariable("PARLOWE_ANALYTICS_ENDPOINT");
-    senderThread()->setCollectEndpoint(fromEnvironment.isEmpty() ? endpoint : fromEnvironment);
+    if (!fromEnvironment.isEmpty()) {
+        if (allowed(fromEnvironment)) {
+            senderThread()->setCollectEndpoint(fromEnvironment);
+            return;
+        }
+        MMLog("[UI] Analytics endpoint of the environment refused: not HTTPS");
+    }
+    if (allowed(endpoint))
+        senderThread()->setCollectEndpoint(endpoint);
+    else
+        MMLog("[UI] Analytics endpoint refused: not HTTPS");
 }
 
 void QTKGAManager::loadGAConfigureFile(const QString& path)
@@ -105,7 +122,7 @@ bool QTKGAManager::isValidFile(const QString& path, QDomDocument& document)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     QString error;
-    if (!document.setContent(&file, &error)) {
+    if (!QSafeXml::setContent(document, file.readAll(), &error)) {
         // A damaged table switches analytics off; the file is kept as it is.
         MMLog("[UI] Xml Path:%s", qUtf8Printable(path));
         MMLog("[UI] %s", qUtf8Printable(error));

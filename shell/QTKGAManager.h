@@ -22,7 +22,8 @@ public:
                         const QString& measurementId, const QString& apiSecret, const QString& trackingId);
     void initGAConfig(const QString& clientId, const QString& title, const QString& additional,
                       const QString& trackingId);
-    // Where hits go; PARLOWE_ANALYTICS_ENDPOINT, when set, wins over it.
+    // Where hits go; PARLOWE_ANALYTICS_ENDPOINT, when set, wins over it. An
+    // address the HTTP client would not use (plain HTTP off this machine) is refused.
     void setCollectEndpoint(const QString& endpoint);
 
     void loadGAConfigureFile(const QString& path);

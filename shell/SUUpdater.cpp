@@ -4,6 +4,7 @@
 #include "QProductVersion.h"
 #include "QProjectConfig.h"
 #include "QProjectSetting.h"
+#include "QSafeXml.h"
 #include "QTKBaseButton.h"
 #include "QTKMessageBoxEx.h"
 
@@ -15,6 +16,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 #include <QVector>
 #include <QXmlStreamReader>
@@ -24,6 +26,9 @@ SUUpdater* SUUpdater::s_updater = nullptr;
 namespace {
 
 constexpr int kTransferTimeoutMs = 30000;
+// The time-out above counts silence only; a feed that trickles on ends here.
+constexpr int kWholeCheckMs = 120000;
+const char* const kTooLarge = "parloweFeedTooLarge";
 constexpr qint64 kSecondsBetweenAutomaticChecks = 24 * 60 * 60;
 // An appcast is small; a larger answer is not one.
 constexpr qint64 kLargestFeed = 4 * 1024 * 1024;
@@ -49,6 +54,8 @@ bool isVersion(const QString& text)
 // that does not parse or holds no such item.
 bool newestItem(const QByteArray& feed, FeedItem& newest)
 {
+    if (!QSafeXml::isFreeOfDoctype(feed))
+        return false;
     QXmlStreamReader xml(feed);
     bool found = false;
     FeedItem item;
@@ -173,6 +180,14 @@ void SUUpdater::startCheck(bool userStarted)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply* reply = m_network->get(request);
     m_reply = reply;
+    // Bounded while it arrives, not after: an endless feed would fill the memory.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kLargestFeed || total > kLargestFeed) {
+            reply->setProperty(kTooLarge, true);
+            reply->abort();
+        }
+    });
+    QTimer::singleShot(kWholeCheckMs, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::finished, this, [this, reply, userStarted]() { onReplyFinished(reply, userStarted); });
 }
 
@@ -182,7 +197,9 @@ void SUUpdater::onReplyFinished(QNetworkReply* reply, bool userStarted)
     m_reply.clear();
     FeedItem newest;
     CheckResult result = CouldNotCheck;
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->property(kTooLarge).toBool()) {
+        MMLog("[UI] Update feed is larger than an appcast can be; not read");
+    } else if (reply->error() != QNetworkReply::NoError) {
         MMLog("[UI] Update check failed: %s", reply->errorString().toUtf8().constData());
     } else if (reply->bytesAvailable() > kLargestFeed || !newestItem(reply->read(kLargestFeed + 1), newest)) {
         MMLog("[UI] Update feed holds no usable item");

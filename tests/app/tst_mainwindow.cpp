@@ -222,6 +222,27 @@ private slots:
         QFile::remove(appDataFile("ProjectDatas.xml.bad"));
     }
 
+    // A history whose write was cut short is kept aside, logged, and never
+    // replaced by the empty list the program starts with.
+    void unreadableHistoryIsKeptAsideAndLogged()
+    {
+        const QByteArray cutShort = "<?xml version=\"1.0\"?>\n<Root_Item><Item><Name>Mara's iPhone</Name><UDID>00";
+        {
+            QFile file(appDataFile("BackupHistory.xml"));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(cutShort), qint64(cutShort.size()));
+        }
+        {
+            MainWindow window;
+        }
+        QFile aside(appDataFile("BackupHistory.xml.bad"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), cutShort);
+        QVERIFY(readLog().contains("Backup history could not be read; kept as "
+                                   + QFile::encodeName(appDataFile("BackupHistory.xml.bad"))));
+        QFile::remove(appDataFile("BackupHistory.xml.bad"));
+    }
+
     void analyticsClientIsTheMachineAndTheProduct()
     {
         MainWindow window;

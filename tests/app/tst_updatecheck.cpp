@@ -100,6 +100,12 @@ private slots:
         QTest::newRow("plain http feed") << "http" << newer << true << int(SUUpdater::CouldNotCheck) << couldNot;
         QTest::newRow("not an appcast") << "https" << QByteArray("<html>busy</html>") << true
                                         << int(SUUpdater::CouldNotCheck) << couldNot;
+        QTest::newRow("feed with a document type")
+            << "https"
+            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY v \"1.2.0\">]><rss version=\"2.0\"><channel>"
+                          "<item><version>&v;</version><link>https://www.corvane.com/download/1.2.0</link></item>"
+                          "</channel></rss>")
+            << true << int(SUUpdater::CouldNotCheck) << couldNot;
         QTest::newRow("newer item with a plain http link") << "https"
                                                            << appcast(item("9.0", "http://www.corvane.com/d")
                                                                       + item("1.0.0.4", "https://www.corvane.com/d"))
@@ -149,6 +155,35 @@ private slots:
         QCOMPARE(opened, expected);
         if (feed == QLatin1String("http"))
             QVERIFY(m_plain->requests().isEmpty());
+    }
+
+    void endlessOrHugeFeedIsCutOff_data()
+    {
+        QTest::addColumn<int>("behaviour");
+        QTest::newRow("endless") << int(LocalHttpServer::Behaviour::Endless);
+        QTest::newRow("3 GiB") << int(LocalHttpServer::Behaviour::Huge);
+    }
+
+    // The check stops reading once the feed passes the size an appcast can
+    // have: the sockets got only a few buffers more than that.
+    void endlessOrHugeFeedIsCutOff()
+    {
+        QFETCH(int, behaviour);
+        QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+        trust.addCaCertificates(m_folder.filePath("cert.pem"));
+        QSslConfiguration::setDefaultConfiguration(trust);
+        m_trusted->setReply("/big.xml", {200, {}, {}, LocalHttpServer::Behaviour(behaviour)});
+        const qint64 before = m_trusted->streamedBytes();
+        MainWindow window;
+        QProjectSetting::current()->m_updateFeedUrl = m_trusted->url("/big.xml");
+        QSignalSpy finished(SUUpdater::sharedUpdater(), &SUUpdater::emitCheckFinished);
+        QModalDialogAnswer answer(QStringLiteral("btnOk"), QStringLiteral("updateMessage"), 120000);
+        window.findChild<QAction*>(QStringLiteral("actCheckUpdates"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 120000);
+        QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+        QCOMPARE(int(finished.at(0).at(0).value<SUUpdater::CheckResult>()), int(SUUpdater::CouldNotCheck));
+        const qint64 streamed = m_trusted->streamedBytes() - before;
+        QVERIFY2(streamed < 64 * 1024 * 1024, qPrintable(QString::number(streamed)));
     }
 
     void automaticCheckRunsOnceADay()

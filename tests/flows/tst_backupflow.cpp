@@ -396,6 +396,86 @@ private slots:
         waitForState(4);
         QCOMPARE(records.count(), 0);
         QVERIFY(visibleTexts(m_flow->failWgt()).contains(QStringLiteral("WhatsApp Data Backup Failed!")));
+        // Re-plugging cannot help: the page says what was found, and the useless backup is gone.
+        QVERIFY(visibleTexts(m_flow->failWgt()).contains(QStringLiteral("No WhatsApp chats were found on the device.")));
+        QVERIFY(!visibleTexts(m_flow->failWgt()).contains(QStringLiteral("re-plug")));
+        QCOMPARE(backupFolders(), QStringList());
+
+        QTest::mouseClick(m_flow->failWgt()->retryButton(), Qt::LeftButton);
+        waitForState(4);
+        QCOMPARE(backupFolders(), QStringList());
+        std::vector<QBackupChunk*> kept;
+        m_history->getFileDatas(kept);
+        QVERIFY(kept.empty());
+    }
+
+    void exitDuringTheBackupLeavesNoFolder()
+    {
+        plugPhone();
+        QVERIFY(devt_sim_hold_at(qPrintable(kUdid), 50));
+        clickStart();
+        QTRY_VERIFY_WITH_TIMEOUT(m_flow->progressWgt()->progress() >= 50, 30000);
+        QCOMPARE(backupFolders().size(), 1);
+        m_flow.reset();
+        QCOMPARE(backupFolders(), QStringList());
+        std::vector<QBackupChunk*> kept;
+        m_history->getFileDatas(kept);
+        QVERIFY(kept.empty());
+    }
+
+    void theStopQuestionGivesWayWhenTheBackupEnds_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("yes after the end") << "Yes";
+        QTest::newRow("no after the end") << "No";
+    }
+
+    // The backup ends while the user still reads the question: the success page
+    // shows, and a late answer stops nothing.
+    void theStopQuestionGivesWayWhenTheBackupEnds()
+    {
+        QFETCH(QString, answer);
+        plugPhone();
+        QVERIFY(devt_sim_hold_at(qPrintable(kUdid), 50));
+        clickStart();
+        QTRY_VERIFY_WITH_TIMEOUT(m_flow->progressWgt()->progress() >= 50, 30000);
+        QModalDialogAnswer late(answer);
+        bool endedUnderTheQuestion = false;
+        late.setInspector([&](QWidget*) {
+            QVERIFY(devt_sim_release_hold(qPrintable(kUdid)));
+            endedUnderTheQuestion = QTest::qWaitFor([&] { return m_flow->backupState() == 3; }, 30000);
+        });
+        QTest::mouseClick(m_flow->progressWgt()->backButton(), Qt::LeftButton);
+        QVERIFY(endedUnderTheQuestion);
+        QCOMPARE(m_flow->backupState(), 3);
+        QVERIFY(m_flow->successWgt()->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(backupFolders().size(), 1);
+        std::vector<QBackupChunk*> kept;
+        m_history->getFileDatas(kept);
+        QCOMPARE(int(kept.size()), 1);
+    }
+
+    void aRunThatEndedLockedLeavesBackEnabledForTheNext()
+    {
+        plugPhone();
+        QVERIFY(devt_sim_lock_at(qPrintable(kUdid), 40));
+        clickStart();
+        QWaitUnlockDlg* unlock = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((unlock = shown<QWaitUnlockDlg>()) != nullptr, 30000);
+        QTKBaseButton* back = m_flow->progressWgt()->backButton();
+        QVERIFY(!back->isEnabled());
+        QTest::mouseClick(unlock->closeButton(), Qt::LeftButton);
+        waitForState(4);
+
+        QVERIFY(devt_sim_set_locked(qPrintable(kUdid), false));
+        QVERIFY(devt_sim_hold_at(qPrintable(kUdid), 30));
+        QTest::mouseClick(m_flow->failWgt()->retryButton(), Qt::LeftButton);
+        QCOMPARE(m_flow->backupState(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(m_flow->progressWgt()->progress() >= 30, 30000);
+        QVERIFY(back->isEnabled());
+        QVERIFY(devt_sim_release_hold(qPrintable(kUdid)));
+        waitForState(3);
     }
 
     void aFailedDeviceCheckStartsNoBackup_data()

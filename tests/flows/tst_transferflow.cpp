@@ -95,6 +95,8 @@ private slots:
     void injectedFailureLeavesTheDestinationAsItWas();
     void backWhileRunningAsksAndNoKeepsTheWork();
     void refusedRetryCheckReturnsToTheStart();
+    void unsuccessfulRunKeepsNoCopyOfTheChats_data();
+    void unsuccessfulRunKeepsNoCopyOfTheChats();
 
 private:
     QString domainFolder(const char* udid) const
@@ -121,6 +123,12 @@ private:
                 empty << run;
         }
         return empty;
+    }
+    // Everything the runs so far left in the app's backup folder, hidden entries too.
+    QStringList runFolders() const
+    {
+        return QDir(m_backups->filePath(QStringLiteral("WhatsApp")))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
     bool reachState(int state, int timeout = 30000)
     {
@@ -175,6 +183,10 @@ void tst_TransferFlow::init()
 
 void tst_TransferFlow::cleanup()
 {
+    if (!m_flow) {
+        m_lab.reset();
+        return;
+    }
     QList<QBaseOperateWgt*> pages;
     m_flow->getOperateList(pages);
     for (QBaseOperateWgt* page : pages)
@@ -696,6 +708,66 @@ void tst_TransferFlow::refusedRetryCheckReturnsToTheStart()
     QVERIFY(progressFirst);
     QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
     QVERIFY(!m_start->isRuning());
+}
+
+void tst_TransferFlow::unsuccessfulRunKeepsNoCopyOfTheChats_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("backup fails") << "backup fails";
+    QTest::newRow("restore fails") << "restore fails";
+    QTest::newRow("logged in closed") << "logged in closed";
+    QTest::newRow("destination unplugged") << "destination unplugged";
+    QTest::newRow("stopped during the restore") << "stopped";
+    QTest::newRow("window closed during the restore") << "window closed";
+}
+
+void tst_TransferFlow::unsuccessfulRunKeepsNoCopyOfTheChats()
+{
+    QFETCH(QString, ending);
+    QVERIFY(devt_sim_set_backup_password(kSource, "demo1234"));
+    QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 30000);
+    password.setInspector([](QWidget* dialog) {
+        QTest::keyClicks(static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit(), QStringLiteral("demo1234"));
+    });
+    if (ending == QLatin1String("backup fails"))
+        QVERIFY(devt_sim_fail_at(kSource, 60));
+    else if (ending == QLatin1String("restore fails"))
+        QVERIFY(devt_sim_fail_at(kTarget, 50));
+    else if (ending != QLatin1String("logged in closed"))
+        QVERIFY(devt_sim_hold_at(kTarget, 30));
+    QSignalSpy progress(m_start, &QBaseStartWgt::emitProgressChange);
+    startTransfer();
+    // Closing the box answers it with no button.
+    QModalDialogAnswer loggedIn(ending == QLatin1String("logged in closed") ? QStringLiteral("no such button")
+                                                                             : QStringLiteral("Logged In"),
+                                QStringLiteral("QNoteMessageBox"), 30000);
+    if (ending.endsWith(QLatin1String("fails"))) {
+        QVERIFY(reachState(QTransferStartWgt::TransferFail));
+    } else if (ending == QLatin1String("logged in closed")) {
+        QVERIFY(reachState(QTransferStartWgt::TransferStart));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!valuesOf(progress).isEmpty() && valuesOf(progress).last() > 50.0f, 30000);
+        QVERIFY(!runFolders().isEmpty());
+        if (ending == QLatin1String("destination unplugged")) {
+            QModalDialogAnswer disconnected(QStringLiteral("btnOk"), QString(), 30000);
+            QVERIFY(m_lab->unplug(kTarget));
+            QVERIFY(reachState(QTransferStartWgt::TransferFail));
+            QTRY_VERIFY(disconnected.answered());
+        } else if (ending == QLatin1String("stopped")) {
+            // The page's button stays disabled until an unlock allows stopping; the flow's Back is the same.
+            QModalDialogAnswer yes(QStringLiteral("Yes"));
+            m_flow->onBtnBack();
+            QVERIFY2(yes.answered(), qPrintable(yes.failure()));
+            QTRY_VERIFY(!m_start->isRuning());
+            QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
+        } else {
+            m_flow.reset();
+        }
+    }
+    QVERIFY2(password.answered(), qPrintable(password.failure()));
+    QTRY_COMPARE(runFolders(), QStringList());
+    QCOMPARE(filesOf(domainFolder(kSource)).value(QStringLiteral("ChatStorage.sqlite")), kSourceChats);
+    QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
 }
 
 QTEST_MAIN(tst_TransferFlow)

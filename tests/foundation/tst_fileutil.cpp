@@ -283,6 +283,45 @@ private slots:
         QVERIFY(!QFileUtil::createPrivateDirectory(at("private/link")));
     }
 
+    void privateDirectoriesGoNowhereAnotherUserPlanted_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("foreign");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("link of another user on the way") << "link" << true << false;
+        QTest::newRow("folder of another user on the way") << "folder" << true << false;
+        QTest::newRow("the user's own link on the way") << "link" << false << true;
+        QTest::newRow("the user's own folder on the way") << "folder" << false << true;
+    }
+
+    // "<temporary>/Corvane Parlowe/Device" with the middle part planted.
+    void privateDirectoriesGoNowhereAnotherUserPlanted()
+    {
+        QFETCH(QString, planted);
+        QFETCH(bool, foreign);
+        QFETCH(bool, made);
+        if (foreign && ::getuid() != 0)
+            QSKIP("only root can plant a link or folder of another user");
+        QTemporaryDir scratch;
+        const QString elsewhere = scratch.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString product = scratch.filePath(QStringLiteral("tmp/Corvane Parlowe"));
+        QVERIFY(QDir().mkpath(scratch.filePath(QStringLiteral("tmp"))));
+        if (planted == QLatin1String("link"))
+            QVERIFY(QFile::link(elsewhere, product));
+        else
+            QVERIFY(QDir().mkpath(product));
+        const uid_t other = 65534;
+        if (foreign) {
+            QCOMPARE(::lchown(QFile::encodeName(product).constData(), other, other), 0);
+            QCOMPARE(::chown(QFile::encodeName(elsewhere).constData(), other, other), 0);
+        }
+        QCOMPARE(QFileUtil::createPrivateDirectory(product + QStringLiteral("/Device")), made);
+        QCOMPARE(QFileInfo::exists(product + QStringLiteral("/Device")), made);
+        if (planted == QLatin1String("link"))
+            QCOMPARE(QFileInfo::exists(elsewhere + QStringLiteral("/Device")), made);
+    }
+
     void aLargePictureIsCutToTheFrameAndScaled()
     {
         QImage image = threeBands(400, 200);

@@ -8,6 +8,7 @@
 #include "QPasswordEdit.h"
 #include "QTransferSubject.h"
 
+#include <QCoreApplication>
 #include <QLatin1String>
 #include <QString>
 
@@ -69,6 +70,13 @@ QWidget* createBackupPage(const QString& name)
     if (name == QLatin1String("backup-fail")) {
         auto* page = attached(new QBackupFailWgt);
         page->setMainIssues(QStringLiteral("Please reconnect the device and try again."));
+        page->resetControlLocation();
+        return page;
+    }
+    if (name == QLatin1String("backup-fail-no-chats")) {
+        auto* page = attached(new QBackupFailWgt);
+        page->setMainIssues(QCoreApplication::translate("QBackupStartWgt", "No %1 chats were found on the device.")
+                                .arg(QStringLiteral("WhatsApp")));
         page->resetControlLocation();
         return page;
     }

@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QProcess>
+#include <QNetworkInterface>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -94,6 +95,11 @@ private:
         const LocalHttpServer::Reply reply = m_owner->replyFor(request.target.split('?').first());
         if (reply.behaviour == LocalHttpServer::Behaviour::Stall)
             return;
+        if (reply.behaviour == LocalHttpServer::Behaviour::Endless
+            || reply.behaviour == LocalHttpServer::Behaviour::Huge) {
+            stream(socket, reply.behaviour == LocalHttpServer::Behaviour::Huge);
+            return;
+        }
         if (reply.behaviour == LocalHttpServer::Behaviour::Trickle) {
             socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
             auto* timer = new QTimer(socket);
@@ -110,16 +116,37 @@ private:
         socket->disconnectFromHost();
     }
 
+    // Keeps the socket's buffer topped up with 64 KiB chunks until the client leaves.
+    void stream(QTcpSocket* socket, bool announceHuge)
+    {
+        socket->write(announceHuge ? "HTTP/1.1 200 OK\r\nContent-Length: 3221225472\r\n\r\n"
+                                   : "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        const QByteArray chunk(64 * 1024, 'x');
+        // A TLS socket moves what is written to its encrypted buffer at once: both count.
+        const auto pending = [socket] {
+            const auto* tls = qobject_cast<QSslSocket*>(socket);
+            return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+        };
+        const auto topUp = [this, socket, chunk, pending] {
+            while (socket->state() == QAbstractSocket::ConnectedState && pending() < 4 * chunk.size()) {
+                socket->write(chunk);
+                m_owner->addStreamed(chunk.size());
+            }
+        };
+        connect(socket, &QIODevice::bytesWritten, socket, topUp);
+        topUp();
+    }
+
     LocalHttpServer* m_owner;
     QSslCertificate m_certificate;
     QSslKey m_key;
 };
 
-LocalHttpServer::LocalHttpServer(const QString& certificateFile, const QString& keyFile)
+LocalHttpServer::LocalHttpServer(const QString& certificateFile, const QString& keyFile, bool everyAddress)
     : m_tls(!certificateFile.isEmpty())
 {
     m_worker = new LocalHttpWorker(this, certificateFile, keyFile);
-    m_worker->listen(QHostAddress::LocalHost, 0);
+    m_worker->listen(everyAddress ? QHostAddress::AnyIPv4 : QHostAddress::LocalHost, 0);
     m_port = m_worker->serverPort();
     m_worker->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
@@ -146,6 +173,35 @@ QString LocalHttpServer::url(const QString& pathAndQuery) const
         .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
         .arg(m_port)
         .arg(pathAndQuery);
+}
+
+QString LocalHttpServer::urlAt(const QString& host, const QString& pathAndQuery) const
+{
+    return QStringLiteral("%1://%2:%3%4")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"), host)
+        .arg(m_port)
+        .arg(pathAndQuery);
+}
+
+QString LocalHttpServer::nonLoopbackAddress()
+{
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            return address.toString();
+    }
+    return QString();
+}
+
+qint64 LocalHttpServer::streamedBytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_streamed;
+}
+
+void LocalHttpServer::addStreamed(qint64 bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_streamed += bytes;
 }
 
 void LocalHttpServer::setReply(const QByteArray& path, const Reply& reply)

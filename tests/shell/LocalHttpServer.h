@@ -11,9 +11,10 @@
 
 class LocalHttpWorker;
 
-// An HTTP (or HTTPS with a self-signed certificate) server on 127.0.0.1 that
-// runs on a thread of its own, so that blocking clients can be tested from the
-// test thread. It records every request and answers by path.
+// An HTTP (or HTTPS with a self-signed certificate) server on 127.0.0.1 (or on
+// every address of the machine) that runs on a thread of its own, so that
+// blocking clients can be tested from the test thread. It records every
+// request and answers by path.
 class LocalHttpServer
 {
 public:
@@ -23,8 +24,10 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
     };
-    // Truncate promises more bytes than the body has and then hangs up.
-    enum class Behaviour { Answer, Stall, Trickle, Truncate };
+    // Truncate promises more bytes than the body has and then hangs up;
+    // Endless streams a body without a length until the client leaves; Huge
+    // announces 3 GiB and streams the same way.
+    enum class Behaviour { Answer, Stall, Trickle, Truncate, Endless, Huge };
     struct Reply {
         int status = 200;
         QByteArray body;
@@ -33,13 +36,20 @@ public:
     };
 
     // With a certificate and key (PEM files) the server speaks TLS.
-    explicit LocalHttpServer(const QString& certificateFile = QString(), const QString& keyFile = QString());
+    explicit LocalHttpServer(const QString& certificateFile = QString(), const QString& keyFile = QString(),
+                             bool everyAddress = false);
     ~LocalHttpServer();
 
     // Makes a certificate for 127.0.0.1 that no authority signed, valid for a day.
     static bool makeSelfSignedCertificate(const QString& certificateFile, const QString& keyFile);
 
     QString url(const QString& pathAndQuery = QStringLiteral("/")) const;
+    // The same server by another of the machine's addresses (with everyAddress).
+    QString urlAt(const QString& host, const QString& pathAndQuery) const;
+    // An IPv4 address of this machine that is not a loopback one, or empty.
+    static QString nonLoopbackAddress();
+    // Body bytes handed to the sockets of streamed answers so far.
+    qint64 streamedBytes() const;
     void setReply(const QByteArray& path, const Reply& reply);
     QList<Request> requests() const;
     bool waitForRequests(int count, int timeoutMs = 10000) const;
@@ -50,6 +60,7 @@ private:
     Reply replyFor(const QByteArray& path) const;
     void record(const Request& request);
     void recordFailedHandshake();
+    void addStreamed(qint64 bytes);
 
     QThread m_thread;
     LocalHttpWorker* m_worker = nullptr;
@@ -60,4 +71,5 @@ private:
     QMap<QByteArray, Reply> m_replies;
     QList<Request> m_requests;
     int m_failedHandshakes = 0;
+    qint64 m_streamed = 0;
 };

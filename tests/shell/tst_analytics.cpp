@@ -50,8 +50,11 @@ private slots:
     void eventTable_data();
     void eventTable();
     void malformedTableIsKeptAndSendsNothing();
+    void tableWithEntitiesIsRefused();
     void switchAndEnvironmentTurnAnalyticsOff();
     void environmentEndpointWins();
+    void plainHttpEndpointOffThisMachineIsRefused_data();
+    void plainHttpEndpointOffThisMachineIsRefused();
     void delegateSlotsSendTheirNumbers();
     void senderStopsAtReleaseDuringAStalledPost();
     void identifiersNeverReachLogOrDebugOutput();
@@ -191,6 +194,22 @@ void tst_Analytics::malformedTableIsKeptAndSendsNothing()
     QCOMPARE(QString::fromUtf8(file.readAll()), broken);
 }
 
+// An internal entity referenced 20,000 times: expanded it would be some 20 MB
+// of names. The table is refused, so even its sentinel sends nothing.
+void tst_Analytics::tableWithEntitiesIsRefused()
+{
+    QString table = QStringLiteral("<!DOCTYPE t [<!ENTITY a \"%1\">]><t><e id='99' enable='1' name='sentinel'/>"
+                                   "<e id='1' enable='1' name='")
+                        .arg(QString(1000, QLatin1Char('x')));
+    for (int i = 0; i < 20000; ++i)
+        table += QStringLiteral("&a;");
+    table += QStringLiteral("'/></t>");
+    startManager(table);
+    QTKGAManager::GAManager()->sendGAInfo(99, QString());
+    QTest::qWait(200);
+    QVERIFY(m_server->requests().isEmpty());
+}
+
 void tst_Analytics::switchAndEnvironmentTurnAnalyticsOff()
 {
     startManager("<t><e id='1' enable='1' name='one'/><e id='99' enable='1' name='sentinel'/></t>");
@@ -217,6 +236,35 @@ void tst_Analytics::environmentEndpointWins()
     manager->loadGAConfigureFile(table.fileName());
     manager->sendGAInfo(4, QString());
     QVERIFY(m_server->waitForRequests(1));
+}
+
+void tst_Analytics::plainHttpEndpointOffThisMachineIsRefused_data()
+{
+    QTest::addColumn<bool>("fromEnvironment");
+    QTest::newRow("setting") << false;
+    QTest::newRow("environment") << true;
+}
+
+// The refused address is served by a server on every address, so a hit sent
+// there would arrive; the hits go to the allowed loopback endpoint instead.
+void tst_Analytics::plainHttpEndpointOffThisMachineIsRefused()
+{
+    QFETCH(bool, fromEnvironment);
+    const QString other = LocalHttpServer::nonLoopbackAddress();
+    if (other.isEmpty())
+        QSKIP("this machine has no address but the loopback one");
+    LocalHttpServer wide(QString(), QString(), true);
+    wide.setReply("/mp/collect", {204, {}, {}, {}});
+    const QString refused = wide.urlAt(other, QString());
+    startManager("<t><e id='99' enable='1' name='sentinel'/></t>");
+    if (fromEnvironment) {
+        qputenv("PARLOWE_ANALYTICS_ENDPOINT", refused.toUtf8());
+        QTKGAManager::GAManager()->setCollectEndpoint(m_server->url(QString()));
+    } else {
+        QTKGAManager::GAManager()->setCollectEndpoint(refused);
+    }
+    QCOMPARE(sentinelArrivesAlone(), QStringLiteral("sentinel"));
+    QVERIFY(wide.requests().isEmpty());
 }
 
 void tst_Analytics::delegateSlotsSendTheirNumbers()

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
@@ -87,19 +88,92 @@ private slots:
         QVERIFY(setting->m_popCloseMessage && setting->m_autoUpdate && setting->m_autoCloseMin);
         QVERIFY(setting->m_showLogs);
 
-        // Saving writes every key with its default.
+        // Saving writes every key with its default, but for the values the
+        // release provides, which a later release may change.
         QVERIFY(setting->saveValues());
         const QByteArray saved = savedFile();
         for (const char* key : {"sc_default_open_path", "sc_display_language", "bc_pop_close_message", "bc_auto_update",
                                 "bc_auto_close_min", "bc_show_logs", "sc_backup_out_path", "sc_export_out_path",
-                                "bc_auto_open_export", "sc_ga_measurement_id", "sc_ga_api_secret",
-                                "sc_ga_client_suffix", "sc_ga_endpoint"}) {
+                                "bc_auto_open_export", "sc_ga_client_suffix"}) {
             QVERIFY2(saved.contains(QByteArray("<") + key), key);
+        }
+        for (const char* key : {"sc_ga_measurement_id", "sc_ga_api_secret", "sc_ga_endpoint", "sc_web_api_host",
+                                "sc_update_feed_url"}) {
+            QVERIFY2(!saved.contains(QByteArray("<") + key), key);
         }
         const auto reread = loadedSetting();
         QVERIFY(reread->isLoadedFromFile());
         QCOMPARE(reread->m_exportOutPath, documents("/export"));
         QCOMPARE(reread->m_gaApiSecret, QStringLiteral("t-KD3v-WQPZM8ran5e2xfy"));
+    }
+
+    void releaseValuesAreWrittenOnlyWhenChanged_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("measurement id") << "sc_ga_measurement_id";
+        QTest::newRow("API secret") << "sc_ga_api_secret";
+        QTest::newRow("analytics endpoint") << "sc_ga_endpoint";
+        QTest::newRow("web host") << "sc_web_api_host";
+        QTest::newRow("update feed") << "sc_update_feed_url";
+    }
+
+    // A file written by an older build held the values of its day: read once,
+    // they are dropped at the next save when they are this build's own, and
+    // kept when the user (or an administrator) set others.
+    void releaseValuesAreWrittenOnlyWhenChanged()
+    {
+        QFETCH(QString, key);
+        auto setting = loadedSetting();
+        QString* value = nullptr;
+        if (key == QLatin1String("sc_ga_measurement_id"))
+            value = &setting->m_gaMeasurementId;
+        else if (key == QLatin1String("sc_ga_api_secret"))
+            value = &setting->m_gaApiSecret;
+        else if (key == QLatin1String("sc_ga_endpoint"))
+            value = &setting->m_gaEndpoint;
+        else if (key == QLatin1String("sc_web_api_host"))
+            value = &setting->m_webApiHost;
+        else
+            value = &setting->m_updateFeedUrl;
+        const QString buildValue = *value;
+        const QString open = QLatin1Char('<') + key + QLatin1Char('>');
+        writeSettings("<?xml version=\"1.0\"?>\n<Root_Item><COMMON>" + open.toUtf8() + buildValue.toUtf8() + "</"
+                      + key.toUtf8() + "></COMMON></Root_Item>\n");
+        setting->loadValues();
+        QCOMPARE(*value, buildValue);
+        QVERIFY(setting->saveValues());
+        QVERIFY(!savedFile().contains(open.toUtf8()));
+
+        *value = QStringLiteral("https://mirror.example.org/x");
+        QVERIFY(setting->saveValues());
+        QVERIFY(savedFile().contains((open + *value).toUtf8()));
+        setting->loadValues();
+        QCOMPARE(*value, QStringLiteral("https://mirror.example.org/x"));
+    }
+
+    // The save never writes into what a link planted at the settings file
+    // points at: the link is moved aside and a file of our own takes its place.
+    void aLinkAtTheSettingsFileIsLeftAlone()
+    {
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("precious.txt"));
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not yours");
+        }
+        auto setting = loadedSetting();
+        QVERIFY(QFile::link(target, settingsPath()));
+        setting->m_exportOutPath = QStringLiteral("/srv/out");
+        QVERIFY(setting->saveValues());
+        QFile precious(target);
+        QVERIFY(precious.open(QIODevice::ReadOnly));
+        QCOMPARE(precious.readAll(), QByteArray("not yours"));
+        QVERIFY(!QFileInfo(settingsPath()).isSymLink());
+        QVERIFY(savedFile().contains("<sc_export_out_path>/srv/out</sc_export_out_path>"));
+        QCOMPARE(QFileInfo(settingsPath() + QStringLiteral(".bad")).symLinkTarget(), target);
+        QCOMPARE(QFileInfo(settingsPath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
     }
 
     void oneStoredKeyLeavesTheOthersAtTheirDefaults()

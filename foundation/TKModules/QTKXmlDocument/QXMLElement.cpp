@@ -1,5 +1,7 @@
 #include "QXMLElement.h"
 
+#include "QFileUtil.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -332,6 +334,8 @@ bool QXMLElement::ExportXmlFile(const QString& path) const
     document.LinkEndChild(toTiXmlElement());
     const std::string text = printed(document);
 
+    if (!QFileUtil::moveLinkAside(path))
+        return false;
     // Written aside and renamed over the old file, so that a failed write
     // never leaves a half-written settings or history file behind.
     QSaveFile file(path);

@@ -173,7 +173,8 @@ bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& d
             + detail(metadata, "$.Title") + ", COALESCE("
             + formatted("'name', 'contactname', 'contact_name', 'displayname'", "%parameter%") + ", "
             + detail(metadata, "$.contact.name") + "), COALESCE("
-            + formatted("'phone', 'phonenumber', 'phone_number', 'number', 'contactphone', 'contact_phone'",
+            + formatted("'phone', 'phonenumber', 'phone_number', 'number', 'contactphone', 'contact_phone', "
+                        "'contactnumber', 'contact_number'",
                         "%parameter%")
             + ", " + detail(metadata, "$.contact.phone_number") + "), " + formatted("'text'", "%")
             + " FROM ZVIBERMESSAGE m" + joins + " ORDER BY 2, 3, m.Z_PK");

@@ -210,6 +210,13 @@ void TestChatDataPublicSchemas::readsTheAppsOwnRows_data()
                    "{\"name\":\"Bob Stone\",\"phone_number\":\"4915199999\"}}}]');"
         << BackupFiles() << "Olena Bondar"
         << reading(false, false, "Olena Bondar", "", contact, {"Bob Stone", "4915199999"});
+    QTest::newRow("Viber contact card with contact_ keys")
+        << DEVDATA_CATEGORY_VIBER
+        << viber + "ZTEXT) VALUES (1, 1, 731000002, 'received', 'formatted', '[{\"Type\":\"contact\","
+                   "\"Text\":\"Bob Stone\",\"Action\":{\"Type\":\"share-contact\",\"ActionParameters\":"
+                   "{\"contact_name\":\"Bob Stone\",\"contact_number\":\"+49 151 99999\"}}}]');"
+        << BackupFiles() << "Olena Bondar"
+        << reading(false, false, "Olena Bondar", "", contact, {"Bob Stone", "+49 151 99999"});
     QTest::newRow("Viber voice call")
         << DEVDATA_CATEGORY_VIBER
         << viber + "ZCALLTYPE, ZCALLDURATION) VALUES (1, NULL, 731000003, 'delivered', 'systemCallLog',"
