@@ -44,6 +44,8 @@ devcodec_stream_t* devcodec_stream_open_file_interruptible(const char* path, int
 devcodec_stream_t* devcodec_stream_open_memory(const void* bytes, int64_t length, int copy);
 /* Gives back the caller's hold; the stream closes with its last hold. */
 void devcodec_stream_release(devcodec_stream_t* stream);
+/* Takes one more hold, given back by devcodec_stream_release. */
+void devcodec_stream_retain(devcodec_stream_t* stream);
 /* The whole size in bytes; -1 for a null stream. */
 int64_t devcodec_stream_size(devcodec_stream_t* stream);
 /* Reads up to count bytes from the stream's own position on; the bytes read,
@@ -186,6 +188,40 @@ int devcodec_frame_width(const void* frame);
 int devcodec_frame_height(const void* frame);
 const uint8_t* devcodec_frame_data(const void* frame, int plane);
 int devcodec_frame_line_size(const void* frame, int plane);
+
+/* ---- output parameters ----
+ * The settings of a conversion, by name. A setter keeps every value it is
+ * given (the getters read it back) and answers 1 when the converters act on
+ * the name, DEVCODEC_UNSUPPORTED when FFmpeg has no counterpart for it, 0 for
+ * a null param or name. Settings made after devcodec_param_select_watermark
+ * or devcodec_param_select_audio belong to that overlay slot. */
+#define DEVCODEC_UNSUPPORTED (-2)
+typedef struct devcodec_param devcodec_param_t;
+devcodec_param_t* devcodec_param_create(void);
+void devcodec_param_release(devcodec_param_t* param);
+int devcodec_param_set_int(devcodec_param_t* param, const char* name, int64_t value);
+int devcodec_param_set_pair(devcodec_param_t* param, const char* name, int64_t first, int64_t second);
+int devcodec_param_set_text(devcodec_param_t* param, const char* name, const char* text);
+int devcodec_param_set_doubles(devcodec_param_t* param, const char* name, const double* values, int count);
+/* An overlay's picture or sound source, a stream (held by the param). */
+int devcodec_param_set_source(devcodec_param_t* param, const char* name, devcodec_stream_t* stream);
+/* Watermark and background-sound slots; -1 goes back to the main settings. */
+int devcodec_param_select_watermark(devcodec_param_t* param, int slot);
+int devcodec_param_select_audio(devcodec_param_t* param, int slot);
+int devcodec_param_add_chapter(devcodec_param_t* param, int64_t start, int64_t length, const char* title);
+/* Read back in the current slot; 0 when the name was never set. Doubles: up
+ * to capacity values, the count set in *count. */
+int devcodec_param_get_int(const devcodec_param_t* param, const char* name, int64_t* value);
+int devcodec_param_get_pair(const devcodec_param_t* param, const char* name, int64_t* first, int64_t* second);
+const char* devcodec_param_get_text(const devcodec_param_t* param, const char* name);
+int devcodec_param_chapter_count(const devcodec_param_t* param);
+int devcodec_param_chapter(const devcodec_param_t* param, int index, int64_t* start, int64_t* length,
+                           const char** title);
+
+/* The chapters of an open prober, in order; the title is "" when it has none. */
+int devcodec_prober_chapter_count(const devcodec_prober_t* prober);
+int devcodec_prober_chapter(const devcodec_prober_t* prober, int index, int64_t* start, int64_t* length,
+                            const char** title);
 
 #pragma GCC visibility pop
 
