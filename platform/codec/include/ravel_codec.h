@@ -223,6 +223,50 @@ int devcodec_prober_chapter_count(const devcodec_prober_t* prober);
 int devcodec_prober_chapter(const devcodec_prober_t* prober, int index, int64_t* start, int64_t* length,
                             const char** title);
 
+/* ---- converters ----
+ * A converter writes one input into a new file on its own thread. The
+ * lossless kind (0) copies the packets into the new container; the
+ * re-encoding kind (-1) decodes and encodes to the codec ids of the param's
+ * "codec_ids" pair (all ones leaves that track out), at its "video_size",
+ * "frame_rate", "video_bitrate" and "audio_bitrate" (kbit/s), "channels",
+ * "sample_rate" and "audio_encoder". The container "framedump" writes the
+ * pictures last to first (sound left out), into the container the output
+ * name's extension gives (mp4 by default). */
+typedef struct devcodec_converter devcodec_converter_t;
+devcodec_converter_t* devcodec_converter_create(int kind);
+/* Stops a running conversion first. */
+void devcodec_converter_release(devcodec_converter_t* converter);
+/* Opens the input and the output path (UTF-8) as format ("mp4", "mov",
+ * "mp3", ...) with param (null: the input's own settings); 0 when the input,
+ * container, a codec or the output file cannot be used. */
+int devcodec_converter_open_file(devcodec_converter_t* converter, const char* input, const char* output,
+                                 const char* format, devcodec_param_t* param);
+int devcodec_converter_open_stream(devcodec_converter_t* converter, devcodec_stream_t* input, const char* output,
+                                   const char* format, devcodec_param_t* param);
+/* Multi-item inputs and stream outputs: DEVCODEC_UNSUPPORTED. */
+int devcodec_converter_open_item(devcodec_converter_t* converter, const char* input, int item, const char* output,
+                                 const char* format, devcodec_param_t* param);
+int devcodec_converter_open_to_stream(devcodec_converter_t* converter, devcodec_stream_t* input,
+                                      devcodec_stream_t* output, const char* format, devcodec_param_t* param);
+/* The window to write, from start for length (0: to the end). */
+int devcodec_converter_set_trim(devcodec_converter_t* converter, int64_t start, int64_t length);
+int devcodec_converter_start(devcodec_converter_t* converter);
+/* Asks the thread to stop and waits for it. */
+int devcodec_converter_stop(devcodec_converter_t* converter);
+/* Stops and forgets the open conversion. */
+void devcodec_converter_close(devcodec_converter_t* converter);
+int devcodec_converter_pause(devcodec_converter_t* converter);
+int devcodec_converter_resume(devcodec_converter_t* converter);
+/* Each 1 or 0. Finished means the output was completed; succeeded is 0
+ * when writing it failed. */
+int devcodec_converter_is_running(devcodec_converter_t* converter);
+int devcodec_converter_is_paused(devcodec_converter_t* converter);
+int devcodec_converter_is_finished(devcodec_converter_t* converter);
+int devcodec_converter_is_stopped(devcodec_converter_t* converter);
+int devcodec_converter_succeeded(devcodec_converter_t* converter);
+/* Microseconds written of the total, the total never 0. */
+void devcodec_converter_progress(devcodec_converter_t* converter, int64_t* done, int64_t* total);
+
 #pragma GCC visibility pop
 
 #ifdef __cplusplus

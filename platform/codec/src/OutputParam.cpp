@@ -4,11 +4,6 @@
 
 #include <set>
 
-struct devcodec_param
-{
-    ravel::OutputParam param;
-};
-
 namespace ravel {
 
 bool OutputParam::isSupported(const std::string& name)

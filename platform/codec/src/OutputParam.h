@@ -49,3 +49,8 @@ private:
 };
 
 } // namespace ravel
+
+struct devcodec_param
+{
+    ravel::OutputParam param;
+};
