@@ -267,6 +267,32 @@ int devcodec_converter_succeeded(devcodec_converter_t* converter);
 /* Microseconds written of the total, the total never 0. */
 void devcodec_converter_progress(devcodec_converter_t* converter, int64_t* done, int64_t* total);
 
+/* ---- audio readers ----
+ * The sound of a stream, frame by frame, for level checks. */
+typedef struct devcodec_audio_reader devcodec_audio_reader_t;
+typedef struct devcodec_audio_frame devcodec_audio_frame_t;
+/* kind: 2 (the only one). */
+devcodec_audio_reader_t* devcodec_audio_reader_create(int kind);
+void devcodec_audio_reader_release(devcodec_audio_reader_t* reader);
+/* Decoder options by pair: DEVCODEC_UNSUPPORTED (FFmpeg decodes the whole
+ * sound at its own rate and layout). */
+int devcodec_audio_reader_set_option(devcodec_audio_reader_t* reader, int name, int value);
+/* Opens the sound of a stream (held by the reader); the four reserved values
+ * are not used. 0 when it has no sound the library can decode. */
+int devcodec_audio_reader_open_stream(devcodec_audio_reader_t* reader, devcodec_stream_t* stream, int reserved1,
+                                      int reserved2, int reserved3, int reserved4);
+/* 1 while a sound is open. */
+int devcodec_audio_reader_check(devcodec_audio_reader_t* reader);
+int64_t devcodec_audio_reader_duration(devcodec_audio_reader_t* reader);
+/* The next frame, null at the end; give it back with devcodec_audio_frame_release. */
+devcodec_audio_frame_t* devcodec_audio_reader_read(devcodec_audio_reader_t* reader);
+int devcodec_audio_reader_rewind(devcodec_audio_reader_t* reader);
+int64_t devcodec_audio_frame_time(const devcodec_audio_frame_t* frame);
+int64_t devcodec_audio_frame_duration(const devcodec_audio_frame_t* frame);
+/* 1 when no sample of the frame reaches threshold (full scale 1.0). */
+int devcodec_audio_frame_is_silent(const devcodec_audio_frame_t* frame, double threshold);
+void devcodec_audio_frame_release(devcodec_audio_frame_t* frame);
+
 #pragma GCC visibility pop
 
 #ifdef __cplusplus
