@@ -266,6 +266,10 @@ int devcodec_converter_is_stopped(devcodec_converter_t* converter);
 int devcodec_converter_succeeded(devcodec_converter_t* converter);
 /* Microseconds written of the total, the total never 0. */
 void devcodec_converter_progress(devcodec_converter_t* converter, int64_t* done, int64_t* total);
+/* Threads each encoder of later conversions may use; 0 (the default) lets
+ * FFmpeg choose. */
+void devcodec_set_thread_limit(int limit);
+int devcodec_thread_limit(void);
 
 /* ---- audio readers ----
  * The sound of a stream, frame by frame, for level checks. */

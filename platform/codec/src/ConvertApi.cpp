@@ -136,4 +136,14 @@ void devcodec_converter_progress(devcodec_converter_t* converter, int64_t* done,
         *total = totalValue;
 }
 
+void devcodec_set_thread_limit(int limit)
+{
+    ravel::setThreadLimit(limit);
+}
+
+int devcodec_thread_limit(void)
+{
+    return ravel::threadLimit();
+}
+
 } // extern "C"

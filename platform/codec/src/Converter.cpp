@@ -63,9 +63,13 @@ bool isAudioOnlyFormat(const std::string& format)
 
 const AVCodec* encoderFor(unsigned libraryId, const std::string& name)
 {
-    if (!name.empty())
-        return avcodec_find_encoder_by_name(name.c_str());
     const AVCodecID codec = ffmpegCodecId(libraryId);
+    // A named encoder counts only for the codec the ids ask for.
+    if (!name.empty()) {
+        const AVCodec* named = avcodec_find_encoder_by_name(name.c_str());
+        if (named && named->id == codec)
+            return named;
+    }
     if (codec == AV_CODEC_ID_H264) {
         if (const AVCodec* x264 = avcodec_find_encoder_by_name("libx264"))
             return x264;
@@ -85,6 +89,20 @@ CodecPtr openDecoder(const AVStream* stream)
 }
 
 } // namespace
+
+namespace {
+std::atomic<int> g_threadLimit{0};
+} // namespace
+
+void setThreadLimit(int limit)
+{
+    g_threadLimit = limit < 0 ? 0 : limit;
+}
+
+int threadLimit()
+{
+    return g_threadLimit;
+}
 
 struct Converter::Plan
 {
@@ -179,6 +197,7 @@ bool Converter::Plan::addVideoEncoder(int index, const OutputParam::Scope& setti
     encoder->framerate = rate;
     encoder->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
     encoder->bit_rate = setting(settings, "video_bitrate", 0, 0) * 1000;
+    encoder->thread_count = threadLimit();
     if (codec->id == AV_CODEC_ID_H264)
         av_opt_set(encoder->priv_data, "preset", "veryfast", 0);
     if (output->oformat->flags & AVFMT_GLOBALHEADER)
@@ -347,6 +366,7 @@ bool Converter::open(ReadStream* input, const std::string& outputPath, const std
     if (!(plan->output->oformat->flags & AVFMT_NOFILE)
         && avio_open(&plan->output->pb, outputPath.c_str(), AVIO_FLAG_WRITE) < 0)
         return false;
+    std::lock_guard<std::mutex> lock(m_control);
     m_input = holdStream(input);
     m_plan = std::move(plan);
     m_finished = m_stopped = m_paused = m_failed = false;
@@ -364,6 +384,7 @@ void Converter::setTrim(int64_t start, int64_t length)
 
 bool Converter::start()
 {
+    std::lock_guard<std::mutex> lock(m_control);
     if (!m_plan || m_running || m_worker.joinable())
         return false;
     m_plan->trimStart = m_trimStart;
@@ -378,16 +399,23 @@ bool Converter::start()
     return true;
 }
 
-void Converter::stop()
+void Converter::joinWorker()
 {
     m_stopRequested = true;
     if (m_worker.joinable())
         m_worker.join();
 }
 
+void Converter::stop()
+{
+    std::lock_guard<std::mutex> lock(m_control);
+    joinWorker();
+}
+
 void Converter::close()
 {
-    stop();
+    std::lock_guard<std::mutex> lock(m_control);
+    joinWorker();
     m_plan.reset();
     m_input.reset();
 }

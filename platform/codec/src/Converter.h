@@ -10,10 +10,15 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
 namespace ravel {
+
+// Threads an encoder may use; 0 lets FFmpeg choose.
+void setThreadLimit(int limit);
+int threadLimit();
 
 class Converter
 {
@@ -47,12 +52,14 @@ public:
 
 private:
     void work();
+    void joinWorker();
 
     const bool m_lossless;
     StreamPtr m_input;
     std::unique_ptr<Plan> m_plan;
     int64_t m_trimStart = 0;
     int64_t m_trimLength = 0;
+    std::mutex m_control; // start, stop and close may come from several threads
     std::thread m_worker;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_paused{false};
