@@ -256,6 +256,41 @@ bool QBaseConvertController::writeChapters(QCodecParamWriter& writer) const
     return true;
 }
 
+bool QBaseConvertController::setAudioTag()
+{
+    if (!m_info)
+        return false;
+    // Tag slot -> index of the tag text in the record; -1: none.
+    static const int kTextOfSlot[] = {0, 1, 4, 5, 7, 6, 10, 12, -1, -1, 2, 3, 9, 11};
+    constexpr int kPictureSlot = 9;
+    const QVector<uint> path = m_info->outputPath.toUcs4();
+    devcodec_tag_writer_t* writer = devcodec_tag_writer_create();
+    if (devcodec_tag_writer_open(writer, path.constData(), path.size()) != 0) {
+        devcodec_tag_writer_release(writer);
+        return true;
+    }
+    devcodec_tag_writer_begin(writer);
+    const TK_MEDIA_COM::QAudioTagSetting& tags = m_info->audioTags;
+    for (int slot = 0; slot < TK_MEDIA_COM::QAudioTagSetting::kTextCount; ++slot) {
+        if (slot == kPictureSlot) {
+            const QByteArray& picture = tags.cover.isEmpty() ? tags.texts[13] : tags.cover;
+            if (!picture.isEmpty())
+                devcodec_tag_writer_set_picture(writer, reinterpret_cast<const unsigned char*>(picture.constData()),
+                                                static_cast<uint32_t>(picture.size()));
+            continue;
+        }
+        const int index = kTextOfSlot[slot];
+        if (index < 0 || tags.texts[index].isEmpty())
+            continue;
+        const QVector<uint> text = QString::fromUtf8(tags.texts[index]).toUcs4();
+        devcodec_tag_writer_set_text(writer, slot, text.constData(), text.size());
+    }
+    devcodec_tag_writer_commit(writer);
+    devcodec_tag_writer_close(writer);
+    devcodec_tag_writer_release(writer);
+    return true;
+}
+
 bool QBaseConvertController::setVideoEffect(void*)
 {
     return true;

@@ -46,6 +46,8 @@ public:
     virtual bool setVideoEffect(void* target);
     virtual bool setAudioEffect(void* target);
     virtual bool setAdvancedEffectConfig(void* param);
+    // Writes the task's audio tags into its finished output file.
+    virtual bool setAudioTag();
     virtual bool isCreateSConverter() const;
     virtual QString outFileFormat() const;
     virtual quint32 videoEncFormatID() const;

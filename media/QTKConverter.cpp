@@ -363,6 +363,8 @@ void QTKConverter::run()
     }
     if (m_converter)
         devcodec_converter_close(m_converter);
+    if (m_controller)
+        m_controller->setAudioTag();
     m_stopRequested = false;
     devcodec_param_release(param);
     m_processState = stopped ? Stopped : success ? Finished : Failed;

@@ -73,6 +73,20 @@ struct Run
     QSignalSpy finished;
 };
 
+// A task converting the fixture input into the fixture output as format.
+ControllerPtr makeTask(const MediaFixtures& fixtures, const QString& input, const QString& output, const QString& format,
+                       quint32 videoId, quint32 audioId, QBaseConvertController* controller = nullptr)
+{
+    ControllerPtr task(controller ? controller : new QBaseConvertController);
+    QBaseConverterInfo* info = task->converterInfo();
+    info->inputPath = fixtures.path(input);
+    info->outputPath = fixtures.path(output);
+    info->outputFormat = format;
+    info->videoParam.nFormatID = videoId;
+    info->audioParam.nFormatID = audioId;
+    return task;
+}
+
 void runToEnd(QTKConverter& converter, QBaseConvertController* controller)
 {
     QVERIFY(converter.startConvert(controller));
@@ -104,11 +118,8 @@ private slots:
         REQUIRE_MEDIA_FIXTURES(fixtures);
         QFETCH(bool, lossless);
         QFETCH(QString, format);
-        ControllerPtr controller(new QBaseConvertController);
+        ControllerPtr controller = makeTask(fixtures, "sound2s.mp4", "converted." + format, format, 0, 0);
         QBaseConverterInfo* info = controller->converterInfo();
-        info->inputPath = fixtures.path("sound2s.mp4");
-        info->outputPath = fixtures.path("converted." + format);
-        info->outputFormat = format;
         info->bLossless = lossless;
         QTKConverter converter;
         Run run(converter);
@@ -128,6 +139,34 @@ private slots:
         QTEST(written.video, "video");
         QTEST(written.audio, "audio");
         QVERIFY2(qAbs(written.duration - 2000000) < 150000, qPrintable(QString::number(written.duration)));
+    }
+
+    void writesAudioTags()
+    {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        QFile coverFile(fixtures.path("cover.jpg"));
+        QVERIFY(coverFile.open(QIODevice::ReadOnly));
+        ControllerPtr controller = makeTask(fixtures, "song.mp3", "tagged.mp3", "mp3", kNone, 86017);
+        QBaseConverterInfo* info = controller->converterInfo();
+        info->audioTags.texts[0] = "Trip \xf0\x9f\x8c\x8d 写真";
+        info->audioTags.texts[1] = "Corvane";
+        info->audioTags.cover = coverFile.readAll();
+        QTKConverter converter;
+        runToEnd(converter, controller.get());
+        QCOMPARE(converter.convertProcessState(), int(QTKConverter::Finished));
+
+        devcodec_prober_t* prober = devcodec_prober_create(-1);
+        QVERIFY(devcodec_prober_open_file(prober, info->outputPath.toUtf8().constData()));
+        const devcodec_metadata_t* title = devcodec_prober_metadata(prober, "title");
+        const devcodec_metadata_t* artist = devcodec_prober_metadata(prober, "artist");
+        const devcodec_metadata_t* cover = devcodec_prober_metadata(prober, "cover_image");
+        QVERIFY(title && artist && cover);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(devcodec_metadata_bytes(title))), info->audioTags.texts[0]);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(devcodec_metadata_bytes(artist))), QByteArray("Corvane"));
+        QCOMPARE(devcodec_metadata_length(cover), int64_t(info->audioTags.cover.size()));
+        devcodec_prober_release(prober);
+        QVERIFY(!QFile::exists(info->outputPath + ".tagging"));
     }
 
     void failedOpen_data()
@@ -150,13 +189,8 @@ private slots:
         QFETCH(bool, ensure);
         QFETCH(quint32, videoId);
         QFETCH(int, state);
-        ControllerPtr controller(new QBaseConvertController);
+        ControllerPtr controller = makeTask(fixtures, "sound2s.mp4", "fallback.out", "no-such-container", videoId, 86018);
         QBaseConverterInfo* info = controller->converterInfo();
-        info->inputPath = fixtures.path("sound2s.mp4");
-        info->outputPath = fixtures.path("fallback.out");
-        info->outputFormat = QStringLiteral("no-such-container");
-        info->videoParam.nFormatID = videoId;
-        info->audioParam.nFormatID = 86018;
         QTKConverter converter;
         converter.setEnsureSuccess(ensure);
         Run run(converter);
@@ -172,14 +206,9 @@ private slots:
     {
         MediaFixtures fixtures;
         REQUIRE_MEDIA_FIXTURES(fixtures);
-        ControllerPtr controller(new StopWhileConfiguring);
-        auto* stopping = static_cast<StopWhileConfiguring*>(controller.get());
+        auto* stopping = new StopWhileConfiguring;
+        ControllerPtr controller = makeTask(fixtures, "sound2s.mp4", "never.mp4", "mp4", 28, 86018, stopping);
         QBaseConverterInfo* info = controller->converterInfo();
-        info->inputPath = fixtures.path("sound2s.mp4");
-        info->outputPath = fixtures.path("never.mp4");
-        info->outputFormat = QStringLiteral("mp4");
-        info->videoParam.nFormatID = 28;
-        info->audioParam.nFormatID = 86018;
         QTKConverter converter;
         stopping->converter = &converter;
         Run run(converter);
@@ -194,12 +223,7 @@ private slots:
     {
         MediaFixtures fixtures;
         REQUIRE_MEDIA_FIXTURES(fixtures);
-        ControllerPtr controller(new QBaseConvertController);
-        QBaseConverterInfo* info = controller->converterInfo();
-        info->inputPath = fixtures.path("clip1080.mp4");
-        info->outputPath = fixtures.path("stopped.mp4");
-        info->outputFormat = QStringLiteral("mp4");
-        info->videoParam.nFormatID = 28;
+        ControllerPtr controller = makeTask(fixtures, "clip1080.mp4", "stopped.mp4", "mp4", 28, 0);
         QTKConverter converter;
         Run run(converter);
         QVERIFY(converter.startConvert(controller.get()));

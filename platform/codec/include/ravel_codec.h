@@ -297,6 +297,23 @@ int64_t devcodec_audio_frame_duration(const devcodec_audio_frame_t* frame);
 int devcodec_audio_frame_is_silent(const devcodec_audio_frame_t* frame, double threshold);
 void devcodec_audio_frame_release(devcodec_audio_frame_t* frame);
 
+/* ---- tag writers ----
+ * Tags of a finished media file by slot: 0 title, 1 artist, 2 album, 3 album
+ * artist, 4 genre, 5 composer, 6 date, 7 comment, 8 lyrics, 10 track, 11
+ * disc, 12 copyright, 13 grouping; slot 9 is the picture. Texts and the path
+ * are UTF-32 code points. Commit writes them all into the file. */
+typedef struct devcodec_tag_writer devcodec_tag_writer_t;
+devcodec_tag_writer_t* devcodec_tag_writer_create(void);
+void devcodec_tag_writer_release(devcodec_tag_writer_t* writer);
+/* 0 on success, non-zero when the file is no media file that can be read. */
+int devcodec_tag_writer_open(devcodec_tag_writer_t* writer, const uint32_t* path, int length);
+int devcodec_tag_writer_begin(devcodec_tag_writer_t* writer);
+int devcodec_tag_writer_set_text(devcodec_tag_writer_t* writer, int slot, const uint32_t* text, int length);
+/* A JPEG or PNG picture, copied. */
+int devcodec_tag_writer_set_picture(devcodec_tag_writer_t* writer, const unsigned char* bytes, uint32_t length);
+int devcodec_tag_writer_commit(devcodec_tag_writer_t* writer);
+void devcodec_tag_writer_close(devcodec_tag_writer_t* writer);
+
 #pragma GCC visibility pop
 
 #ifdef __cplusplus
