@@ -208,6 +208,7 @@ int devcodec_param_set_source(devcodec_param_t* param, const char* name, devcode
 /* Watermark and background-sound slots; -1 goes back to the main settings. */
 int devcodec_param_select_watermark(devcodec_param_t* param, int slot);
 int devcodec_param_select_audio(devcodec_param_t* param, int slot);
+/* Kept and readable; the converters write no chapters yet (DEVCODEC_UNSUPPORTED). */
 int devcodec_param_add_chapter(devcodec_param_t* param, int64_t start, int64_t length, const char* title);
 /* Read back in the current slot; 0 when the name was never set. Doubles: up
  * to capacity values, the count set in *count. */

@@ -121,7 +121,7 @@ int devcodec_param_add_chapter(devcodec_param_t* param, int64_t start, int64_t l
     if (!param)
         return 0;
     param->param.chapters.push_back({start, length, title ? title : ""});
-    return 1;
+    return DEVCODEC_UNSUPPORTED; // kept, but the converters write no chapters
 }
 
 int devcodec_param_get_int(const devcodec_param_t* param, const char* name, int64_t* value)
