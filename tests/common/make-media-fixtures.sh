@@ -5,7 +5,7 @@
 set -euo pipefail
 
 out=$1
-stamp="$out/.complete-v1"
+stamp="$out/.complete-v2"
 [[ -f "$stamp" ]] && exit 0
 mkdir -p "$out"
 cd "$out"
@@ -39,6 +39,16 @@ ff -f lavfi -i testsrc=size=160x120:rate=5:duration=1 -c:v mjpeg -q:v 8 -f mjpeg
 # A HEIC photo with a stored thumbnail.
 ff -f lavfi -i testsrc=size=320x240:rate=1 -frames:v 1 photo.png
 heif-enc -q 40 -t 64 -o photo.heic photo.png >/dev/null
+
+# A 10 s sound in three chapters (Matroska keeps one without title), the second without a title.
+printf ';FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=4000\ntitle=Intro\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=4000\nEND=7000\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=7000\nEND=10000\ntitle=End\n' > chapters.txt
+ff -f lavfi -i sine=frequency=220:sample_rate=44100:duration=10 -i chapters.txt -map_metadata 1 -map_chapters 1 \
+   -c:a aac -b:a 32k chapters.mka
+rm chapters.txt
+
+# Tones at 0.3-1.3, 1.5-2.5, a blip at 4.0-4.1 and 5.0-5.9 s in 6 s of silence.
+ff -f lavfi -i "aevalsrc='0.5*sin(2*PI*440*t)*(between(t,0.3,1.3)+between(t,1.5,2.5)+between(t,4.0,4.1)+between(t,5.0,5.9))':s=44100:d=6" \
+   -c:a pcm_s16le tones.wav
 
 # Bytes that are no media at all.
 head -c 6000 /dev/zero | tr '\0' '\232' > garbage.bin

@@ -44,6 +44,8 @@ devcodec_stream_t* devcodec_stream_open_file_interruptible(const char* path, int
 devcodec_stream_t* devcodec_stream_open_memory(const void* bytes, int64_t length, int copy);
 /* Gives back the caller's hold; the stream closes with its last hold. */
 void devcodec_stream_release(devcodec_stream_t* stream);
+/* Takes one more hold, given back by devcodec_stream_release. */
+void devcodec_stream_retain(devcodec_stream_t* stream);
 /* The whole size in bytes; -1 for a null stream. */
 int64_t devcodec_stream_size(devcodec_stream_t* stream);
 /* Reads up to count bytes from the stream's own position on; the bytes read,
@@ -186,6 +188,132 @@ int devcodec_frame_width(const void* frame);
 int devcodec_frame_height(const void* frame);
 const uint8_t* devcodec_frame_data(const void* frame, int plane);
 int devcodec_frame_line_size(const void* frame, int plane);
+
+/* ---- output parameters ----
+ * The settings of a conversion, by name. A setter keeps every value it is
+ * given (the getters read it back) and answers 1 when the converters act on
+ * the name, DEVCODEC_UNSUPPORTED when FFmpeg has no counterpart for it, 0 for
+ * a null param or name. Settings made after devcodec_param_select_watermark
+ * or devcodec_param_select_audio belong to that overlay slot. */
+#define DEVCODEC_UNSUPPORTED (-2)
+typedef struct devcodec_param devcodec_param_t;
+devcodec_param_t* devcodec_param_create(void);
+void devcodec_param_release(devcodec_param_t* param);
+int devcodec_param_set_int(devcodec_param_t* param, const char* name, int64_t value);
+int devcodec_param_set_pair(devcodec_param_t* param, const char* name, int64_t first, int64_t second);
+int devcodec_param_set_text(devcodec_param_t* param, const char* name, const char* text);
+int devcodec_param_set_doubles(devcodec_param_t* param, const char* name, const double* values, int count);
+/* An overlay's picture or sound source, a stream (held by the param). */
+int devcodec_param_set_source(devcodec_param_t* param, const char* name, devcodec_stream_t* stream);
+/* Watermark and background-sound slots; -1 goes back to the main settings. */
+int devcodec_param_select_watermark(devcodec_param_t* param, int slot);
+int devcodec_param_select_audio(devcodec_param_t* param, int slot);
+/* Kept and readable; the converters write no chapters yet (DEVCODEC_UNSUPPORTED). */
+int devcodec_param_add_chapter(devcodec_param_t* param, int64_t start, int64_t length, const char* title);
+/* Read back in the current slot; 0 when the name was never set. Doubles: up
+ * to capacity values, the count set in *count. */
+int devcodec_param_get_int(const devcodec_param_t* param, const char* name, int64_t* value);
+int devcodec_param_get_pair(const devcodec_param_t* param, const char* name, int64_t* first, int64_t* second);
+const char* devcodec_param_get_text(const devcodec_param_t* param, const char* name);
+int devcodec_param_chapter_count(const devcodec_param_t* param);
+int devcodec_param_chapter(const devcodec_param_t* param, int index, int64_t* start, int64_t* length,
+                           const char** title);
+
+/* The chapters of an open prober, in order; the title is "" when it has none. */
+int devcodec_prober_chapter_count(const devcodec_prober_t* prober);
+int devcodec_prober_chapter(const devcodec_prober_t* prober, int index, int64_t* start, int64_t* length,
+                            const char** title);
+
+/* ---- converters ----
+ * A converter writes one input into a new file on its own thread. The
+ * lossless kind (0) copies the packets into the new container; the
+ * re-encoding kind (-1) decodes and encodes to the codec ids of the param's
+ * "codec_ids" pair (all ones leaves that track out), at its "video_size",
+ * "frame_rate", "video_bitrate" and "audio_bitrate" (kbit/s), "channels",
+ * "sample_rate" and "audio_encoder". The container "framedump" writes the
+ * pictures last to first (sound left out), into the container the output
+ * name's extension gives (mp4 by default). */
+typedef struct devcodec_converter devcodec_converter_t;
+devcodec_converter_t* devcodec_converter_create(int kind);
+/* Stops a running conversion first. */
+void devcodec_converter_release(devcodec_converter_t* converter);
+/* Opens the input and the output path (UTF-8) as format ("mp4", "mov",
+ * "mp3", ...) with param (null: the input's own settings); 0 when the input,
+ * container, a codec or the output file cannot be used. */
+int devcodec_converter_open_file(devcodec_converter_t* converter, const char* input, const char* output,
+                                 const char* format, devcodec_param_t* param);
+int devcodec_converter_open_stream(devcodec_converter_t* converter, devcodec_stream_t* input, const char* output,
+                                   const char* format, devcodec_param_t* param);
+/* Multi-item inputs and stream outputs: DEVCODEC_UNSUPPORTED. */
+int devcodec_converter_open_item(devcodec_converter_t* converter, const char* input, int item, const char* output,
+                                 const char* format, devcodec_param_t* param);
+int devcodec_converter_open_to_stream(devcodec_converter_t* converter, devcodec_stream_t* input,
+                                      devcodec_stream_t* output, const char* format, devcodec_param_t* param);
+/* The window to write, from start for length (0: to the end). */
+int devcodec_converter_set_trim(devcodec_converter_t* converter, int64_t start, int64_t length);
+int devcodec_converter_start(devcodec_converter_t* converter);
+/* Asks the thread to stop and waits for it. */
+int devcodec_converter_stop(devcodec_converter_t* converter);
+/* Stops and forgets the open conversion. */
+void devcodec_converter_close(devcodec_converter_t* converter);
+int devcodec_converter_pause(devcodec_converter_t* converter);
+int devcodec_converter_resume(devcodec_converter_t* converter);
+/* Each 1 or 0. Finished means the output was completed; succeeded is 0
+ * when writing it failed. */
+int devcodec_converter_is_running(devcodec_converter_t* converter);
+int devcodec_converter_is_paused(devcodec_converter_t* converter);
+int devcodec_converter_is_finished(devcodec_converter_t* converter);
+int devcodec_converter_is_stopped(devcodec_converter_t* converter);
+int devcodec_converter_succeeded(devcodec_converter_t* converter);
+/* Microseconds written of the total, the total never 0. */
+void devcodec_converter_progress(devcodec_converter_t* converter, int64_t* done, int64_t* total);
+/* Threads each encoder of later conversions may use; 0 (the default) lets
+ * FFmpeg choose. */
+void devcodec_set_thread_limit(int limit);
+int devcodec_thread_limit(void);
+
+/* ---- audio readers ----
+ * The sound of a stream, frame by frame, for level checks. */
+typedef struct devcodec_audio_reader devcodec_audio_reader_t;
+typedef struct devcodec_audio_frame devcodec_audio_frame_t;
+/* kind: 2 (the only one). */
+devcodec_audio_reader_t* devcodec_audio_reader_create(int kind);
+void devcodec_audio_reader_release(devcodec_audio_reader_t* reader);
+/* Decoder options by pair: DEVCODEC_UNSUPPORTED (FFmpeg decodes the whole
+ * sound at its own rate and layout). */
+int devcodec_audio_reader_set_option(devcodec_audio_reader_t* reader, int name, int value);
+/* Opens the sound of a stream (held by the reader); the four reserved values
+ * are not used. 0 when it has no sound the library can decode. */
+int devcodec_audio_reader_open_stream(devcodec_audio_reader_t* reader, devcodec_stream_t* stream, int reserved1,
+                                      int reserved2, int reserved3, int reserved4);
+/* 1 while a sound is open. */
+int devcodec_audio_reader_check(devcodec_audio_reader_t* reader);
+int64_t devcodec_audio_reader_duration(devcodec_audio_reader_t* reader);
+/* The next frame, null at the end; give it back with devcodec_audio_frame_release. */
+devcodec_audio_frame_t* devcodec_audio_reader_read(devcodec_audio_reader_t* reader);
+int devcodec_audio_reader_rewind(devcodec_audio_reader_t* reader);
+int64_t devcodec_audio_frame_time(const devcodec_audio_frame_t* frame);
+int64_t devcodec_audio_frame_duration(const devcodec_audio_frame_t* frame);
+/* 1 when no sample of the frame reaches threshold (full scale 1.0). */
+int devcodec_audio_frame_is_silent(const devcodec_audio_frame_t* frame, double threshold);
+void devcodec_audio_frame_release(devcodec_audio_frame_t* frame);
+
+/* ---- tag writers ----
+ * Tags of a finished media file by slot: 0 title, 1 artist, 2 album, 3 album
+ * artist, 4 genre, 5 composer, 6 date, 7 comment, 8 lyrics, 10 track, 11
+ * disc, 12 copyright, 13 grouping; slot 9 is the picture. Texts and the path
+ * are UTF-32 code points. Commit writes them all into the file. */
+typedef struct devcodec_tag_writer devcodec_tag_writer_t;
+devcodec_tag_writer_t* devcodec_tag_writer_create(void);
+void devcodec_tag_writer_release(devcodec_tag_writer_t* writer);
+/* 0 on success, non-zero when the file is no media file that can be read. */
+int devcodec_tag_writer_open(devcodec_tag_writer_t* writer, const uint32_t* path, int length);
+int devcodec_tag_writer_begin(devcodec_tag_writer_t* writer);
+int devcodec_tag_writer_set_text(devcodec_tag_writer_t* writer, int slot, const uint32_t* text, int length);
+/* A JPEG or PNG picture, copied. */
+int devcodec_tag_writer_set_picture(devcodec_tag_writer_t* writer, const unsigned char* bytes, uint32_t length);
+int devcodec_tag_writer_commit(devcodec_tag_writer_t* writer);
+void devcodec_tag_writer_close(devcodec_tag_writer_t* writer);
 
 #pragma GCC visibility pop
 

@@ -441,3 +441,29 @@ int devcodec_frame_line_size(const void* frame, int plane)
 }
 
 } // extern "C"
+
+int devcodec_prober_chapter_count(const devcodec_prober_t* prober)
+{
+    return prober ? static_cast<int>(prober->prober.chapters().size()) : 0;
+}
+
+int devcodec_prober_chapter(const devcodec_prober_t* prober, int index, int64_t* start, int64_t* length,
+                            const char** title)
+{
+    if (!prober || index < 0 || index >= devcodec_prober_chapter_count(prober))
+        return 0;
+    const ravel::MediaProber::Chapter& chapter = prober->prober.chapters()[static_cast<size_t>(index)];
+    if (start)
+        *start = chapter.start;
+    if (length)
+        *length = chapter.length;
+    if (title)
+        *title = chapter.title.c_str();
+    return 1;
+}
+
+void devcodec_stream_retain(devcodec_stream_t* stream)
+{
+    if (stream)
+        impl(stream)->retain();
+}

@@ -111,6 +111,7 @@ void MediaProber::close()
     m_canSeek = false;
     m_videoCodec = m_audioCodec = 0;
     m_metadata.clear();
+    m_chapters.clear();
 }
 
 bool MediaProber::openHeif()
@@ -167,6 +168,15 @@ bool MediaProber::openWithFfmpeg()
     const AVDictionaryEntry* tag = nullptr;
     while ((tag = av_dict_get(context->metadata, "", tag, AV_DICT_IGNORE_SUFFIX)))
         addMetadata(tag->key, tag->value, std::strlen(tag->value));
+    for (unsigned i = 0; i < context->nb_chapters; ++i) {
+        const AVChapter* source = context->chapters[i];
+        Chapter chapter;
+        chapter.start = av_rescale_q(source->start, source->time_base, AV_TIME_BASE_Q);
+        chapter.length = av_rescale_q(source->end - source->start, source->time_base, AV_TIME_BASE_Q);
+        if (const AVDictionaryEntry* title = av_dict_get(source->metadata, "title", nullptr, 0))
+            chapter.title = title->value;
+        m_chapters.push_back(chapter);
+    }
     if (!cover.empty())
         readCover(cover);
     if (m_hasPicture && !m_rotation) {

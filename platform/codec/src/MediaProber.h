@@ -25,6 +25,12 @@ public:
         std::vector<unsigned char> bytes; // ends with a 0 byte past length
         int64_t length = 0;
     };
+    struct Chapter
+    {
+        int64_t start = 0; // microseconds
+        int64_t length = 0;
+        std::string title;
+    };
 
     bool open(ReadStream* stream);
     void close();
@@ -43,6 +49,7 @@ public:
     // The library's codec ids (CodecTables.h) of the picture and the sound; 0 when none.
     unsigned videoCodec() const { return m_videoCodec; }
     unsigned audioCodec() const { return m_audioCodec; }
+    const std::vector<Chapter>& chapters() const { return m_chapters; }
     // A BMP file in memory (see encodeBmp) or null.
     unsigned char* decodeFrame(int64_t time, int width, int height);
 
@@ -74,6 +81,7 @@ private:
     unsigned m_videoCodec = 0;
     unsigned m_audioCodec = 0;
     std::map<std::string, Metadata> m_metadata;
+    std::vector<Chapter> m_chapters;
 };
 
 } // namespace ravel

@@ -1,0 +1,33 @@
+#include "QTKBaseStopThread.h"
+
+#include "ravel_codec.h"
+
+QTKBaseStopThread::~QTKBaseStopThread()
+{
+    wait();
+}
+
+bool QTKBaseStopThread::startExecute(void* handle)
+{
+    stopExecute();
+    m_handle = handle;
+    if (!handle)
+        return false;
+    start(QThread::InheritPriority);
+    return true;
+}
+
+bool QTKBaseStopThread::stopExecute()
+{
+    wait();
+    return true;
+}
+
+void QTKConvertStopObject::run()
+{
+    if (m_handle)
+        devcodec_converter_close(static_cast<devcodec_converter_t*>(m_handle));
+    else
+        QThread::msleep(100);
+    emit emitStopFinished();
+}

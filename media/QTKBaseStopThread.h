@@ -1,0 +1,35 @@
+#pragma once
+
+// Closes a codec converter off the caller's thread, for the converter threads.
+
+#include <QThread>
+
+class QTKBaseStopThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit QTKBaseStopThread(QObject* parent = nullptr) : QThread(parent) {}
+    ~QTKBaseStopThread() override;
+
+    // False for a null handle; otherwise the thread starts on it.
+    virtual bool startExecute(void* handle);
+    virtual bool stopExecute();
+
+signals:
+    void emitStopFinished();
+
+protected:
+    void* m_handle = nullptr;
+};
+
+class QTKConvertStopObject : public QTKBaseStopThread
+{
+    Q_OBJECT
+
+public:
+    using QTKBaseStopThread::QTKBaseStopThread;
+
+protected:
+    void run() override;
+};

@@ -1,0 +1,375 @@
+#include "QTKConverter.h"
+
+#include "MMLog.h"
+#include "QBaseConvertController.h"
+#include "QTKBaseStopThread.h"
+#include "QUiCommonInterface.h"
+
+#include <QDateTime>
+#include <QFile>
+
+namespace {
+
+constexpr long long kPollUs = 100 * 1000;
+constexpr long long kPausedPollUs = 500 * 1000;
+constexpr long long kStopThreadPollUs = 300 * 1000;
+// Pixels x tasks one encoder thread is given at most.
+constexpr long long kPixelsPerThread = 132710400LL;
+constexpr unsigned kNoCodec = 0xFFFFFFFFu;
+constexpr qint64 kCopyChunk = 1 << 20;
+
+QByteArray now()
+{
+    return QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8();
+}
+
+bool isMp4Family(const QString& format)
+{
+    return format == QLatin1String("mp4") || format == QLatin1String("3gp") || format == QLatin1String("3g2");
+}
+
+} // namespace
+
+QTKConverter::QTKConverter(QObject* parent) : QThread(parent)
+{
+    connect(this, &QTKConverter::emitConvertState, this, &QTKConverter::changeState);
+    connect(this, &QTKConverter::emitThreadFinish, this, &QTKConverter::convertFinished);
+}
+
+QTKConverter::~QTKConverter()
+{
+    stopConvert(true);
+    delete m_stopThread;
+    if (m_controller)
+        m_controller->release();
+    releaseConverter();
+}
+
+void QTKConverter::releaseConverter()
+{
+    if (!m_converter)
+        return;
+    devcodec_converter_close(m_converter);
+    devcodec_converter_release(m_converter);
+    m_converter = nullptr;
+}
+
+void QTKConverter::setEnsureSuccess(bool ensure)
+{
+    m_ensureSuccess = ensure;
+}
+
+int QTKConverter::convertState() const
+{
+    return m_convertState;
+}
+
+int QTKConverter::convertProcessState() const
+{
+    return m_processState;
+}
+
+void QTKConverter::changeState(int state)
+{
+    m_convertState = state;
+}
+
+bool QTKConverter::startConvert(QBaseConvertController* controller)
+{
+    if (!controller || !controller->converterInfo())
+        return false;
+    stopConvert(true);
+    controller->addRef();
+    if (m_controller)
+        m_controller->release();
+    m_controller = controller;
+    m_converterWorking = false;
+    m_stop = false;
+    releaseConverter();
+    m_converter = devcodec_converter_create(controller->isCreateSConverter() ? 0 : -1);
+    if (!m_converter)
+        return false;
+    emit emitConvertState(Started);
+    start(QThread::InheritPriority);
+    return true;
+}
+
+bool QTKConverter::stopConvert(bool bWaitThread)
+{
+    if (m_converter && m_converterWorking) {
+        m_stop = true;
+        m_stopRequested = true;
+        devcodec_converter_stop(m_converter);
+        if (bWaitThread)
+            wait();
+    } else if (m_converter) {
+        if (bWaitThread)
+            devcodec_converter_close(m_converter);
+        m_stop = true;
+    }
+    if (isRunning()) {
+        m_stop = true;
+        if (bWaitThread)
+            wait();
+    }
+    return true;
+}
+
+bool QTKConverter::stopConvert()
+{
+    return stopConvert(true);
+}
+
+bool QTKConverter::pauseConvert()
+{
+    if (!m_converter || !devcodec_converter_is_running(m_converter) || !devcodec_converter_pause(m_converter))
+        return false;
+    emit emitConvertState(Paused);
+    return true;
+}
+
+bool QTKConverter::continueConvert()
+{
+    if (!m_converter || !devcodec_converter_is_paused(m_converter) || !devcodec_converter_resume(m_converter))
+        return false;
+    emit emitConvertState(Converting);
+    return true;
+}
+
+bool QTKConverter::openConverter(void* param, QString format)
+{
+    QBaseConverterInfo* info = m_controller ? m_controller->converterInfo() : nullptr;
+    if (!info || !m_converter)
+        return false;
+    auto* settings = static_cast<devcodec_param_t*>(param);
+    const QByteArray container = format.toUtf8();
+    const QByteArray output = info->outputPath.toUtf8();
+    int result = 0;
+    if (info->hasSourceHandles() || info->outputStream.get()) {
+        // Joined sources and stream outputs have no counterpart in the codec library.
+        result = devcodec_converter_open_to_stream(m_converter, info->inputStream.get(), info->outputStream.get(),
+                                                   container.constData(), settings);
+    } else if (info->inputStream.get()) {
+        result = devcodec_converter_open_stream(m_converter, info->inputStream.get(), output.constData(),
+                                                container.constData(), settings);
+    } else if (info->bItemSelect) {
+        result = devcodec_converter_open_item(m_converter, info->inputPath.toUtf8().constData(),
+                                              static_cast<int>(info->subtitleValue.nFirstValue), output.constData(),
+                                              container.constData(), settings);
+    } else {
+        result = devcodec_converter_open_file(m_converter, info->inputPath.toUtf8().constData(), output.constData(),
+                                              container.constData(), settings);
+    }
+    return result == 1;
+}
+
+void QTKConverter::convertFinished()
+{
+    if (isRunning())
+        return; // a finish queued by a run before the current one
+    MMLog("convertFinished----->");
+    releaseConverter();
+}
+
+QTKBaseStopThread* QTKConverter::creageStopThread()
+{
+    return new QTKConvertStopObject;
+}
+
+QTKBaseStopThread* QTKConverter::getStopThread()
+{
+    if (!m_stopThread) {
+        m_stopThread = creageStopThread();
+        connect(m_stopThread, &QTKBaseStopThread::emitStopFinished, this, &QTKConverter::stopThreadFinish);
+    }
+    return m_stopThread;
+}
+
+void QTKConverter::stopThreadFinish()
+{
+    m_stopThreadBusy = false;
+}
+
+bool QTKConverter::IsHighCpuEncID(unsigned int id)
+{
+    return id == QBaseConvertController::kHevc;
+}
+
+void QTKConverter::setStartConvertMaxInfo(int a, int b, int c, bool)
+{
+    long long limit = 1;
+    // Every factor is checked, and the product taken in 64 bits.
+    if (a >= 1 && b >= 1 && c >= 1) {
+        const long long quotient = kPixelsPerThread / (static_cast<long long>(a) * b * c);
+        limit = quotient == 0 ? 1 : quotient;
+    }
+    devcodec_set_thread_limit(static_cast<int>(qMin<long long>(limit, QThread::idealThreadCount())));
+}
+
+void QTKConverter::setAllFinishRestore()
+{
+    devcodec_set_thread_limit(0);
+}
+
+bool QTKConverter::copyOnly()
+{
+    QBaseConverterInfo* info = m_controller->converterInfo();
+    devcodec_stream_t* stream = info->inputStream.get();
+    if (!stream)
+        return QFile::copy(info->inputPath, info->outputPath);
+    QFile output(info->outputPath);
+    if (!output.open(QIODevice::WriteOnly))
+        return false;
+    qint64 remaining = devcodec_stream_size(stream);
+    QByteArray buffer(static_cast<int>(qMin(remaining > 0 ? remaining : 0, kCopyChunk)), Qt::Uninitialized);
+    while (remaining > 0) {
+        const int64_t got = devcodec_stream_read(stream, buffer.data(), qMin<qint64>(remaining, buffer.size()));
+        if (got <= 0)
+            break;
+        if (output.write(buffer.constData(), got) != got)
+            return false;
+        remaining -= got;
+    }
+    return true;
+}
+
+bool QTKConverter::openWithFallbacks(devcodec_param_t* param, QString* format)
+{
+    *format = m_controller->converterFileFormat();
+    if (openConverter(param, *format))
+        return true;
+    if (!m_ensureSuccess)
+        return false;
+    const bool hasVideo = m_controller->converterVideoEncFormatID() != kNoCodec;
+    const bool hasAudio = m_controller->converterAudioEncFormatID() != kNoCodec;
+    if (hasVideo) {
+        devcodec_param_set_pair(param, "codec_ids", QBaseConvertController::kH264,
+                                hasAudio ? QBaseConvertController::kAac : kNoCodec);
+        *format = QStringLiteral("mov");
+        return openConverter(param, *format);
+    }
+    if (hasAudio) {
+        devcodec_param_set_pair(param, "codec_ids", kNoCodec, QBaseConvertController::kMp3);
+        *format = QStringLiteral("mp3");
+        return openConverter(param, *format);
+    }
+    return false;
+}
+
+bool QTKConverter::startOnce(const QString& format, devcodec_param_t* param, bool reopen)
+{
+    if (reopen && !openConverter(param, format))
+        return false;
+    QBaseConverterInfo* info = m_controller->converterInfo();
+    long long start = info->trim.nStart;
+    long long length = info->trim.nLength;
+    m_controller->splitConvertTime(start, length);
+    devcodec_converter_set_trim(m_converter, start, length);
+    MMLog("---Converter_Start--");
+    return devcodec_converter_start(m_converter) == 1;
+}
+
+bool QTKConverter::startWithFallbacks(devcodec_param_t* param, const QString& format)
+{
+    if (startOnce(format, param, false))
+        return true;
+    if (!m_controller->isLesslossConverter() && !m_controller->isEmbeddedSubtitles())
+        return false;
+    devcodec_param_set_pair(param, "subtitle_selection", 0, 0);
+    devcodec_param_set_int(param, "subtitle_burn_in", 0);
+    devcodec_param_set_text(param, "subtitle_file", "");
+    if (startOnce(format, param, true))
+        return true;
+    devcodec_param_set_int(param, "subtitle_stream", -1);
+    if (startOnce(format, param, true))
+        return true;
+    return isMp4Family(format) && startOnce(QStringLiteral("mov"), param, true);
+}
+
+bool QTKConverter::pollUntilEnd(bool* stopped)
+{
+    int lastProgress = 1;
+    for (;;) {
+        if (devcodec_converter_is_finished(m_converter))
+            return devcodec_converter_succeeded(m_converter);
+        if (m_stop && devcodec_converter_is_running(m_converter)) {
+            devcodec_converter_stop(m_converter);
+            devcodec_converter_close(m_converter);
+            MMLog("------Converter_Stop(m_pConverter)--------");
+        }
+        if (m_stop && (devcodec_converter_is_stopped(m_converter) || !devcodec_converter_is_running(m_converter))) {
+            *stopped = true;
+            return false;
+        }
+        if (devcodec_converter_is_paused(m_converter)) {
+            QUiCommonInterface::Sleep(kPausedPollUs);
+            continue;
+        }
+        int64_t done = 0;
+        int64_t total = 1;
+        devcodec_converter_progress(m_converter, &done, &total);
+        const int progress = static_cast<int>(qMin(float(kProgressEnd), float(done) * kProgressEnd / float(total)));
+        if (progress > lastProgress) {
+            lastProgress = progress;
+            emit emitConvertProgress(progress);
+        }
+        QUiCommonInterface::Sleep(kPollUs);
+    }
+}
+
+void QTKConverter::run()
+{
+    MMLog("---run+++++++++++++start %s", now().constData());
+    emit emitConvertProgress(1);
+    devcodec_param_t* param = devcodec_param_create();
+    QBaseConverterInfo* info = m_controller ? m_controller->converterInfo() : nullptr;
+    bool stopped = false;
+    bool success = false;
+    if (info && info->bCopyOnly) {
+        success = copyOnly();
+    } else if (info) {
+        m_controller->setIsMergConverter(false);
+        m_controller->setOutputParamConfig(param);
+        m_controller->setWatarmarkerConfig(param);
+        m_controller->setChapter(param);
+        m_controller->setVideoEffect(nullptr); // the codec library has no effect target
+        m_controller->setAudioEffect(nullptr);
+        m_controller->setAdvancedEffectConfig(param);
+        emit emitConvertState(Configuring);
+        if (m_stop) {
+            stopped = true;
+        } else {
+            m_converterWorking = true;
+            QString format;
+            if (openWithFallbacks(param, &format)) {
+                emit emitConvertState(Opened);
+                if (startWithFallbacks(param, format)) {
+                    if (m_stop) {
+                        stopped = true;
+                    } else {
+                        emit emitConvertState(Converting);
+                        success = pollUntilEnd(&stopped);
+                    }
+                }
+            }
+        }
+    }
+    stopped = stopped || m_stop;
+    if (stopped) {
+        while (m_stopThreadBusy) {
+            MMLog("wait-------stop---thread");
+            QUiCommonInterface::Sleep(kStopThreadPollUs);
+        }
+    }
+    if (m_converter)
+        devcodec_converter_close(m_converter);
+    if (m_controller)
+        m_controller->setAudioTag();
+    m_stopRequested = false;
+    devcodec_param_release(param);
+    m_processState = stopped ? Stopped : success ? Finished : Failed;
+    MMLog("---run+++++++++++++start ++++ %s", now().constData());
+    emit emitConvertProgress(kProgressEnd);
+    emit emitConvertState(m_processState);
+    emit emitThreadFinish();
+}

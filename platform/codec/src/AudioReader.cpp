@@ -1,0 +1,114 @@
+#include "AudioReader.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
+}
+
+#include <cmath>
+
+namespace ravel {
+
+bool AudioFrame::silent(double threshold) const
+{
+    for (float sample : samples) {
+        if (std::fabs(sample) >= threshold)
+            return false;
+    }
+    return true;
+}
+
+AudioReader::~AudioReader()
+{
+    close();
+}
+
+void AudioReader::close()
+{
+    avcodec_free_context(&m_decoder);
+    swr_free(&m_resampler);
+    av_frame_free(&m_frame);
+    av_packet_free(&m_packet);
+    m_input.reset();
+}
+
+bool AudioReader::open(ReadStream* stream)
+{
+    close();
+    m_input = std::make_unique<FormatInput>(stream);
+    if (!stream || !m_input->open())
+        return false;
+    AVFormatContext* context = m_input->context();
+    m_stream = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (m_stream < 0)
+        return false;
+    const AVStream* source = context->streams[m_stream];
+    const AVCodec* codec = avcodec_find_decoder(source->codecpar->codec_id);
+    m_decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!m_decoder || avcodec_parameters_to_context(m_decoder, source->codecpar) < 0
+        || avcodec_open2(m_decoder, codec, nullptr) < 0) {
+        avcodec_free_context(&m_decoder);
+        return false;
+    }
+    m_decoder->pkt_timebase = source->time_base;
+    m_channels = m_decoder->ch_layout.nb_channels;
+    if (swr_alloc_set_opts2(&m_resampler, &m_decoder->ch_layout, AV_SAMPLE_FMT_FLT, m_decoder->sample_rate,
+                            &m_decoder->ch_layout, m_decoder->sample_fmt, m_decoder->sample_rate, 0, nullptr) < 0
+        || swr_init(m_resampler) < 0) {
+        avcodec_free_context(&m_decoder);
+        return false;
+    }
+    m_frame = av_frame_alloc();
+    m_packet = av_packet_alloc();
+    m_duration = context->duration > 0 ? context->duration : 0;
+    m_flushed = false;
+    return true;
+}
+
+std::unique_ptr<AudioFrame> AudioReader::convert()
+{
+    auto frame = std::make_unique<AudioFrame>();
+    const int64_t stamp = m_frame->best_effort_timestamp;
+    frame->time = stamp == AV_NOPTS_VALUE ? 0 : av_rescale_q(stamp, m_decoder->pkt_timebase, AV_TIME_BASE_Q);
+    frame->duration = av_rescale(m_frame->nb_samples, AV_TIME_BASE, m_decoder->sample_rate);
+    frame->samples.resize(static_cast<size_t>(m_frame->nb_samples) * static_cast<size_t>(m_channels));
+    uint8_t* out[] = {reinterpret_cast<uint8_t*>(frame->samples.data())};
+    const int got = swr_convert(m_resampler, out, m_frame->nb_samples,
+                                const_cast<const uint8_t**>(m_frame->extended_data), m_frame->nb_samples);
+    frame->samples.resize(static_cast<size_t>(got > 0 ? got : 0) * static_cast<size_t>(m_channels));
+    av_frame_unref(m_frame);
+    return frame;
+}
+
+std::unique_ptr<AudioFrame> AudioReader::read()
+{
+    if (!m_decoder)
+        return nullptr;
+    for (;;) {
+        if (avcodec_receive_frame(m_decoder, m_frame) >= 0)
+            return convert();
+        if (m_flushed)
+            return nullptr;
+        const int result = av_read_frame(m_input->context(), m_packet);
+        if (result < 0) {
+            avcodec_send_packet(m_decoder, nullptr);
+            m_flushed = true;
+            continue;
+        }
+        if (m_packet->stream_index == m_stream)
+            avcodec_send_packet(m_decoder, m_packet);
+        av_packet_unref(m_packet);
+    }
+}
+
+bool AudioReader::rewind()
+{
+    if (!m_decoder || av_seek_frame(m_input->context(), m_stream, 0, AVSEEK_FLAG_BACKWARD) < 0)
+        return false;
+    avcodec_flush_buffers(m_decoder);
+    m_flushed = false;
+    return true;
+}
+
+} // namespace ravel

@@ -1,0 +1,60 @@
+#pragma once
+
+// Decodes the sound of a media stream frame by frame as float samples, for
+// level checks such as silence detection.
+
+#include "ReadStream.h"
+#include "StreamIo.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwrContext;
+
+namespace ravel {
+
+struct AudioFrame
+{
+    int64_t time = 0; // microseconds
+    int64_t duration = 0;
+    std::vector<float> samples; // interleaved
+
+    // True when no sample reaches threshold (full scale is 1.0).
+    bool silent(double threshold) const;
+};
+
+class AudioReader
+{
+public:
+    AudioReader() = default;
+    ~AudioReader();
+    AudioReader(const AudioReader&) = delete;
+    AudioReader& operator=(const AudioReader&) = delete;
+
+    bool open(ReadStream* stream);
+    bool isOpen() const { return m_decoder != nullptr; }
+    int64_t duration() const { return m_duration; }
+    // The next frame, null at the end.
+    std::unique_ptr<AudioFrame> read();
+    bool rewind();
+
+private:
+    std::unique_ptr<AudioFrame> convert();
+    void close();
+
+    std::unique_ptr<FormatInput> m_input;
+    AVCodecContext* m_decoder = nullptr;
+    SwrContext* m_resampler = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
+    int m_stream = -1;
+    int m_channels = 0;
+    int64_t m_duration = 0;
+    bool m_flushed = false;
+};
+
+} // namespace ravel

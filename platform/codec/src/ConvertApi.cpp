@@ -1,0 +1,149 @@
+// The C calls of the converters.
+
+#include "ravel_codec.h"
+
+#include "Converter.h"
+#include "OutputParam.h"
+
+struct devcodec_converter
+{
+    explicit devcodec_converter(bool lossless) : converter(lossless) {}
+    ravel::Converter converter;
+};
+
+namespace {
+
+const ravel::OutputParam* settingsOf(const devcodec_param_t* param)
+{
+    return param ? &param->param : nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+devcodec_converter_t* devcodec_converter_create(int kind)
+{
+    return new devcodec_converter(kind == 0);
+}
+
+void devcodec_converter_release(devcodec_converter_t* converter)
+{
+    delete converter;
+}
+
+int devcodec_converter_open_file(devcodec_converter_t* converter, const char* input, const char* output,
+                                 const char* format, devcodec_param_t* param)
+{
+    if (!converter || !input || !output || !format)
+        return 0;
+    ravel::StreamPtr stream(ravel::ReadStream::openFile(input));
+    return stream && converter->converter.open(stream.get(), output, format, settingsOf(param)) ? 1 : 0;
+}
+
+int devcodec_converter_open_stream(devcodec_converter_t* converter, devcodec_stream_t* input, const char* output,
+                                   const char* format, devcodec_param_t* param)
+{
+    if (!converter || !input || !output || !format)
+        return 0;
+    auto* stream = reinterpret_cast<ravel::ReadStream*>(input);
+    return converter->converter.open(stream, output, format, settingsOf(param)) ? 1 : 0;
+}
+
+int devcodec_converter_open_item(devcodec_converter_t*, const char*, int, const char*, const char*,
+                                 devcodec_param_t*)
+{
+    return DEVCODEC_UNSUPPORTED;
+}
+
+int devcodec_converter_open_to_stream(devcodec_converter_t*, devcodec_stream_t*, devcodec_stream_t*, const char*,
+                                      devcodec_param_t*)
+{
+    return DEVCODEC_UNSUPPORTED;
+}
+
+int devcodec_converter_set_trim(devcodec_converter_t* converter, int64_t start, int64_t length)
+{
+    if (!converter)
+        return 0;
+    converter->converter.setTrim(start, length);
+    return 1;
+}
+
+int devcodec_converter_start(devcodec_converter_t* converter)
+{
+    return converter && converter->converter.start() ? 1 : 0;
+}
+
+int devcodec_converter_stop(devcodec_converter_t* converter)
+{
+    if (!converter)
+        return 0;
+    converter->converter.stop();
+    return 1;
+}
+
+void devcodec_converter_close(devcodec_converter_t* converter)
+{
+    if (converter)
+        converter->converter.close();
+}
+
+int devcodec_converter_pause(devcodec_converter_t* converter)
+{
+    return converter && converter->converter.pause() ? 1 : 0;
+}
+
+int devcodec_converter_resume(devcodec_converter_t* converter)
+{
+    return converter && converter->converter.resume() ? 1 : 0;
+}
+
+int devcodec_converter_is_running(devcodec_converter_t* converter)
+{
+    return converter && converter->converter.running() ? 1 : 0;
+}
+
+int devcodec_converter_is_paused(devcodec_converter_t* converter)
+{
+    return converter && converter->converter.paused() ? 1 : 0;
+}
+
+int devcodec_converter_is_finished(devcodec_converter_t* converter)
+{
+    return converter && converter->converter.finished() ? 1 : 0;
+}
+
+int devcodec_converter_is_stopped(devcodec_converter_t* converter)
+{
+    return converter && converter->converter.stopped() ? 1 : 0;
+}
+
+int devcodec_converter_succeeded(devcodec_converter_t* converter)
+{
+    return converter && converter->converter.succeeded() ? 1 : 0;
+}
+
+void devcodec_converter_progress(devcodec_converter_t* converter, int64_t* done, int64_t* total)
+{
+    int64_t doneValue = 0;
+    int64_t totalValue = 1;
+    if (converter)
+        converter->converter.progress(&doneValue, &totalValue);
+    if (done)
+        *done = doneValue;
+    if (total)
+        *total = totalValue;
+}
+
+void devcodec_set_thread_limit(int limit)
+{
+    ravel::setThreadLimit(limit);
+}
+
+int devcodec_thread_limit(void)
+{
+    return ravel::threadLimit();
+}
+
+} // extern "C"

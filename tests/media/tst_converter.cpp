@@ -1,0 +1,303 @@
+#include "MediaFixtures.h"
+#include "QBaseConvertController.h"
+#include "QTKConverter.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+constexpr quint32 kNone = 0xFFFFFFFFu;
+
+struct ControllerHold
+{
+    void operator()(QBaseConvertController* controller) const { controller->release(); }
+};
+using ControllerPtr = std::unique_ptr<QBaseConvertController, ControllerHold>;
+
+// Stops its converter while the task is being configured, before any output opens.
+class StopWhileConfiguring : public QBaseConvertController
+{
+public:
+    QTKConverter* converter = nullptr;
+    bool setAdvancedEffectConfig(void*) override
+    {
+        converter->stopConvert(false);
+        return true;
+    }
+};
+
+struct Probe
+{
+    QString format;
+    unsigned video = 0;
+    unsigned audio = 0;
+    qint64 duration = 0;
+};
+
+Probe probe(const QString& path)
+{
+    Probe result;
+    devcodec_prober_t* prober = devcodec_prober_create(-1);
+    if (devcodec_prober_open_file(prober, path.toUtf8().constData())) {
+        result.format = QString::fromUtf8(devcodec_prober_format_name(prober));
+        result.video = devcodec_prober_video_codec(prober);
+        result.audio = devcodec_prober_audio_codec(prober);
+        result.duration = devcodec_prober_duration(prober);
+    }
+    devcodec_prober_release(prober);
+    return result;
+}
+
+// Runs a task to its end; the spies are read once the thread is done.
+struct Run
+{
+    explicit Run(QTKConverter& converter)
+        : states(&converter, &QTKConverter::emitConvertState)
+        , progress(&converter, &QTKConverter::emitConvertProgress)
+        , finished(&converter, &QTKConverter::emitThreadFinish)
+    {
+    }
+
+    QList<int> values(const QSignalSpy& spy) const
+    {
+        QList<int> list;
+        for (const QList<QVariant>& arguments : spy)
+            list << arguments.at(0).toInt();
+        return list;
+    }
+
+    QSignalSpy states;
+    QSignalSpy progress;
+    QSignalSpy finished;
+};
+
+// A task converting the fixture input into the fixture output as format.
+ControllerPtr makeTask(const MediaFixtures& fixtures, const QString& input, const QString& output, const QString& format,
+                       quint32 videoId, quint32 audioId, QBaseConvertController* controller = nullptr)
+{
+    ControllerPtr task(controller ? controller : new QBaseConvertController);
+    QBaseConverterInfo* info = task->converterInfo();
+    info->inputPath = fixtures.path(input);
+    info->outputPath = fixtures.path(output);
+    info->outputFormat = format;
+    info->videoParam.nFormatID = videoId;
+    info->audioParam.nFormatID = audioId;
+    return task;
+}
+
+void runToEnd(QTKConverter& converter, QBaseConvertController* controller)
+{
+    QVERIFY(converter.startConvert(controller));
+    converter.wait();
+    QCoreApplication::processEvents(); // the queued state changes and the finish
+}
+
+} // namespace
+
+class TestConverter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void convertsAClip_data()
+    {
+        QTest::addColumn<bool>("lossless");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<unsigned>("video");
+        QTest::addColumn<unsigned>("audio");
+        QTest::newRow("lossless remux") << true << "mov" << "mov,mp4,m4a,3gp,3g2,mj2" << 13u << 86018u;
+        QTest::newRow("re-encode rm as mp4") << false << "rm" << "mov,mp4,m4a,3gp,3g2,mj2" << 28u << 86018u;
+    }
+
+    void convertsAClip()
+    {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        QFETCH(bool, lossless);
+        QFETCH(QString, format);
+        ControllerPtr controller = makeTask(fixtures, "sound2s.mp4", "converted." + format, format, 0, 0);
+        QBaseConverterInfo* info = controller->converterInfo();
+        info->bLossless = lossless;
+        QTKConverter converter;
+        Run run(converter);
+        runToEnd(converter, controller.get());
+        QCOMPARE(run.values(run.states),
+                 (QList<int>{QTKConverter::Started, QTKConverter::Configuring, QTKConverter::Opened,
+                             QTKConverter::Converting, QTKConverter::Finished}));
+        QCOMPARE(converter.convertProcessState(), int(QTKConverter::Finished));
+        QCOMPARE(converter.convertState(), int(QTKConverter::Finished));
+        const QList<int> progress = run.values(run.progress);
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+        QCOMPARE(progress.last(), QTKConverter::kProgressEnd);
+        QCOMPARE(run.finished.count(), 1);
+
+        const Probe written = probe(info->outputPath);
+        QTEST(written.format, "container");
+        QTEST(written.video, "video");
+        QTEST(written.audio, "audio");
+        QVERIFY2(qAbs(written.duration - 2000000) < 150000, qPrintable(QString::number(written.duration)));
+    }
+
+    void writesAudioTags()
+    {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        QFile coverFile(fixtures.path("cover.jpg"));
+        QVERIFY(coverFile.open(QIODevice::ReadOnly));
+        ControllerPtr controller = makeTask(fixtures, "song.mp3", "tagged.mp3", "mp3", kNone, 86017);
+        QBaseConverterInfo* info = controller->converterInfo();
+        info->audioTags.texts[0] = "Trip \xf0\x9f\x8c\x8d 写真";
+        info->audioTags.texts[1] = "Corvane";
+        info->audioTags.cover = coverFile.readAll();
+        QTKConverter converter;
+        runToEnd(converter, controller.get());
+        QCOMPARE(converter.convertProcessState(), int(QTKConverter::Finished));
+
+        devcodec_prober_t* prober = devcodec_prober_create(-1);
+        QVERIFY(devcodec_prober_open_file(prober, info->outputPath.toUtf8().constData()));
+        const devcodec_metadata_t* title = devcodec_prober_metadata(prober, "title");
+        const devcodec_metadata_t* artist = devcodec_prober_metadata(prober, "artist");
+        const devcodec_metadata_t* cover = devcodec_prober_metadata(prober, "cover_image");
+        QVERIFY(title && artist && cover);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(devcodec_metadata_bytes(title))), info->audioTags.texts[0]);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(devcodec_metadata_bytes(artist))), QByteArray("Corvane"));
+        QCOMPARE(devcodec_metadata_length(cover), int64_t(info->audioTags.cover.size()));
+        devcodec_prober_release(prober);
+        QVERIFY(!QFile::exists(info->outputPath + ".tagging"));
+    }
+
+    void failedOpen_data()
+    {
+        QTest::addColumn<bool>("ensure");
+        QTest::addColumn<quint32>("videoId");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<unsigned>("audio");
+        QTest::newRow("no fall-back") << false << 28u << int(QTKConverter::Failed) << "" << 0u;
+        QTest::newRow("video retried as mov") << true << 28u << int(QTKConverter::Finished)
+                                              << "mov,mp4,m4a,3gp,3g2,mj2" << 86018u;
+        QTest::newRow("sound retried as mp3") << true << kNone << int(QTKConverter::Finished) << "mp3" << 86017u;
+    }
+
+    void failedOpen()
+    {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        QFETCH(bool, ensure);
+        QFETCH(quint32, videoId);
+        QFETCH(int, state);
+        ControllerPtr controller = makeTask(fixtures, "sound2s.mp4", "fallback.out", "no-such-container", videoId, 86018);
+        QBaseConverterInfo* info = controller->converterInfo();
+        QTKConverter converter;
+        converter.setEnsureSuccess(ensure);
+        Run run(converter);
+        runToEnd(converter, controller.get());
+        QCOMPARE(converter.convertProcessState(), state);
+        QCOMPARE(run.values(run.states).last(), state);
+        const Probe written = probe(info->outputPath);
+        QTEST(written.format, "container");
+        QTEST(written.audio, "audio");
+    }
+
+    void stopBeforeOpening()
+    {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        auto* stopping = new StopWhileConfiguring;
+        ControllerPtr controller = makeTask(fixtures, "sound2s.mp4", "never.mp4", "mp4", 28, 86018, stopping);
+        QBaseConverterInfo* info = controller->converterInfo();
+        QTKConverter converter;
+        stopping->converter = &converter;
+        Run run(converter);
+        runToEnd(converter, controller.get());
+        QCOMPARE(converter.convertProcessState(), int(QTKConverter::Stopped));
+        QVERIFY(!run.values(run.states).contains(QTKConverter::Opened));
+        QCOMPARE(run.values(run.progress).last(), QTKConverter::kProgressEnd);
+        QVERIFY(!QFile::exists(info->outputPath));
+    }
+
+    void stopWhileConverting()
+    {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        ControllerPtr controller = makeTask(fixtures, "clip1080.mp4", "stopped.mp4", "mp4", 28, 0);
+        QTKConverter converter;
+        Run run(converter);
+        QVERIFY(converter.startConvert(controller.get()));
+        QVERIFY(converter.stopConvert());
+        QVERIFY(converter.isFinished());
+        QCoreApplication::processEvents();
+        // Stopped, unless the codec had already finished the short clip.
+        const int state = converter.convertProcessState();
+        QVERIFY2(state == QTKConverter::Stopped || state == QTKConverter::Finished, qPrintable(QString::number(state)));
+        QVERIFY(!converter.pauseConvert());
+        QVERIFY(!converter.continueConvert());
+    }
+
+    void copyOnly()
+    {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        const QByteArray bytes = QByteArray("copied bytes ").repeated(1000);
+        devcodec_stream_t* stream = devcodec_stream_open_memory(bytes.constData(), bytes.size(), 1);
+        ControllerPtr controller(new QBaseConvertController);
+        QBaseConverterInfo* info = controller->converterInfo();
+        info->bCopyOnly = true;
+        info->inputStream.set(stream);
+        devcodec_stream_release(stream);
+        info->outputPath = fixtures.path("copy.bin");
+        QTKConverter converter;
+        runToEnd(converter, controller.get());
+        QCOMPARE(converter.convertProcessState(), int(QTKConverter::Finished));
+        QFile copy(info->outputPath);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), bytes);
+
+        info->inputStream.set(nullptr);
+        info->inputPath = fixtures.path("no-such.bin");
+        info->outputPath = fixtures.path("copy2.bin");
+        runToEnd(converter, controller.get());
+        QCOMPARE(converter.convertProcessState(), int(QTKConverter::Failed));
+    }
+
+    void refusesWithoutTask()
+    {
+        QTKConverter converter;
+        QVERIFY(!converter.startConvert(nullptr));
+        QVERIFY(!converter.pauseConvert());
+        QVERIFY(converter.stopConvert(false));
+        QVERIFY(QTKConverter::IsHighCpuEncID(0x48323635));
+        QVERIFY(!QTKConverter::IsHighCpuEncID(28));
+    }
+
+    void threadLimit_data()
+    {
+        QTest::addColumn<int>("a");
+        QTest::addColumn<int>("b");
+        QTest::addColumn<int>("c");
+        QTest::addColumn<int>("limit");
+        const int ideal = QThread::idealThreadCount();
+        QTest::newRow("zero height") << 1920 << 0 << 1 << 1;
+        QTest::newRow("zero tasks") << 1920 << 1080 << 0 << 1;
+        QTest::newRow("full HD") << 1920 << 1080 << 1 << qMin(64, ideal);
+        QTest::newRow("beyond int range") << 100000 << 100000 << 100000 << 1;
+        QTest::newRow("tiny") << 1 << 1 << 1 << ideal;
+    }
+
+    void threadLimit()
+    {
+        QFETCH(int, a);
+        QFETCH(int, b);
+        QFETCH(int, c);
+        QTKConverter::setStartConvertMaxInfo(a, b, c, false);
+        QTEST(devcodec_thread_limit(), "limit");
+        QTKConverter::setAllFinishRestore();
+        QCOMPARE(devcodec_thread_limit(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConverter)
+#include "tst_converter.moc"

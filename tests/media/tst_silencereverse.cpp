@@ -1,0 +1,237 @@
+#include "MediaFixtures.h"
+#include "QMediaSilenceDetectionThread.h"
+#include "QTKBaseStopThread.h"
+#include "QTKMediaInvertedConverter.h"
+#include "QTKProjectPath.h"
+#include "ravel_codec.h"
+
+#include <QCryptographicHash>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+constexpr long long kMs = 1000;
+// Sound boundaries land on the edges of decoded frames.
+constexpr long long kFrameSlack = 60 * kMs;
+
+QList<long long> detect(QMediaSilenceDetectionThread& detector, const QString& path, long long silenceLen,
+                        long long validLen, QList<int>* progress = nullptr)
+{
+    QSignalSpy finished(&detector, &QMediaSilenceDetectionThread::emitFinish);
+    QSignalSpy progressed(&detector, &QMediaSilenceDetectionThread::emitProgress);
+    detector.startDetect(path, silenceLen, validLen);
+    detector.wait();
+    if (finished.isEmpty())
+        finished.wait();
+    QList<long long> sections;
+    detector.getValidSection(sections);
+    if (progress) {
+        for (const QList<QVariant>& arguments : progressed)
+            *progress << arguments.at(0).toInt();
+    }
+    return sections;
+}
+
+struct Probe
+{
+    unsigned video = 0;
+    int width = 0;
+    int height = 0;
+};
+
+Probe probe(const QString& path)
+{
+    Probe result;
+    devcodec_prober_t* prober = devcodec_prober_create(-1);
+    if (devcodec_prober_open_file(prober, path.toUtf8().constData())) {
+        result.video = devcodec_prober_video_codec(prober);
+        result.width = devcodec_prober_width(prober);
+        result.height = devcodec_prober_height(prober);
+    }
+    devcodec_prober_release(prober);
+    return result;
+}
+
+} // namespace
+
+class TestSilenceReverse : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // tones.wav: sound at 0.3-1.3, 1.5-2.5, 4.0-4.1 and 5.0-5.9 s of 6 s.
+    void soundSections_data()
+    {
+        QTest::addColumn<long long>("silenceLen");
+        QTest::addColumn<long long>("validLen");
+        QTest::addColumn<QList<long long>>("expected");
+        QTest::newRow("close runs join, blip dropped, ends snap")
+            << 500 * kMs << 300 * kMs << QList<long long>{0, 2500 * kMs, 5000 * kMs, 6000 * kMs};
+        QTest::newRow("every gap splits")
+            << 150 * kMs << 50 * kMs
+            << QList<long long>{300 * kMs, 1300 * kMs, 1500 * kMs, 2500 * kMs, 4000 * kMs, 4100 * kMs, 5000 * kMs,
+                                6000 * kMs};
+        QTest::newRow("no silence length: whole file") << 0LL << 300 * kMs << QList<long long>{0, 6000 * kMs};
+        QTest::newRow("negative silence length") << -5LL << 300 * kMs << QList<long long>{0, 6000 * kMs};
+    }
+
+    void soundSections()
+    {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        QFETCH(long long, silenceLen);
+        QFETCH(long long, validLen);
+        QFETCH(QList<long long>, expected);
+        QMediaSilenceDetectionThread detector;
+        QList<int> progress;
+        const QList<long long> sections = detect(detector, fixtures.path("tones.wav"), silenceLen, validLen, &progress);
+        QCOMPARE(sections.size(), expected.size());
+        for (int i = 0; i < sections.size(); ++i) {
+            QVERIFY2(qAbs(sections[i] - expected[i]) <= kFrameSlack,
+                     qPrintable(QStringLiteral("bound %1: %2").arg(i).arg(sections[i])));
+        }
+        QCOMPARE(progress.last(), 100);
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+        QVERIFY(!detector.getIsProgressing());
+    }
+
+    void unreadableInputsEndEmpty_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing") << "no-such.wav";
+        QTest::newRow("empty path") << "";
+        QTest::newRow("not media") << "garbage.bin";
+        QTest::newRow("no sound") << "clip.mjpeg";
+    }
+
+    void unreadableInputsEndEmpty()
+    {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        QFETCH(QString, name);
+        QMediaSilenceDetectionThread detector;
+        QList<int> progress;
+        QList<long long> sections{1, 2};
+        sections = detect(detector, name.isEmpty() ? QString() : fixtures.path(name), 500 * kMs, 0, &progress);
+        QVERIFY(sections.isEmpty());
+        QCOMPARE(progress, QList<int>{100});
+    }
+
+    void stoppedDetectionLeavesNothing()
+    {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        QMediaSilenceDetectionThread detector;
+        // Stopped from its first progress report, in the middle of the scan.
+        connect(&detector, &QMediaSilenceDetectionThread::emitProgress, &detector,
+                [&detector](int progress) {
+                    if (progress < 100)
+                        detector.stopDetect();
+                },
+                Qt::DirectConnection);
+        QTest::ignoreMessage(QtWarningMsg, "QThread::wait: Thread tried to wait on itself");
+        QList<int> progress;
+        const QList<long long> sections = detect(detector, fixtures.path("tones.wav"), 500 * kMs, 0, &progress);
+        QVERIFY(progress.first() < 100);
+        QVERIFY(sections.isEmpty());
+        QVERIFY(!detector.getIsProgressing());
+    }
+
+    void reverseSizes_data()
+    {
+        QTest::addColumn<int>("requestW");
+        QTest::addColumn<int>("requestH");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<unsigned>("codec");
+        QTest::newRow("full HD shrinks") << 1920 << 1080 << 1280 << 720 << 28u;
+        QTest::newRow("odd side keeps size") << 1000 << 1001 << 1000 << 1001 << 8u;
+        QTest::newRow("portrait shrinks, odd side rounded up") << 1083 << 1921 << 722 << 1280 << 28u;
+    }
+
+    void reverseSizes()
+    {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        QFETCH(int, requestW);
+        QFETCH(int, requestH);
+        QTKMediaInvertedConverter reverse;
+        QSignalSpy finished(&reverse, &QTKMediaInvertedConverter::emitFinish);
+        QSignalSpy progress(&reverse, &QTKMediaInvertedConverter::emitProgress);
+        const QString output = fixtures.path("reversed.mp4");
+        QVERIFY(reverse.startInvertConverter(fixtures.path("clip1080.mp4"), output, requestW, requestH));
+        reverse.wait();
+        if (finished.isEmpty())
+            QVERIFY(finished.wait());
+        QVERIFY(reverse.getIsSuccessed());
+        QVERIFY(!reverse.getIsProgressing());
+        QCOMPARE(progress.last().at(0).toInt(), 100);
+        const Probe written = probe(output);
+        QTEST(written.width, "width");
+        QTEST(written.height, "height");
+        QTEST(written.video, "codec");
+    }
+
+    void stoppedReverseRemovesItsOutput()
+    {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        QTKMediaInvertedConverter reverse;
+        const QString output = fixtures.path("stopped.mp4");
+        reverse.startInvertConverter(fixtures.path("clip1080.mp4"), output, 1920, 1080);
+        reverse.stopInvertConverter();
+        QVERIFY(!reverse.getIsSuccessed());
+        QVERIFY(!QFile::exists(output));
+
+        QTKMediaInvertedConverter missing;
+        missing.startInvertConverter(fixtures.path("no-such.mp4"), fixtures.path("never.mp4"), 0, 0);
+        missing.wait();
+        QVERIFY(!missing.getIsSuccessed());
+    }
+
+    void tempNames()
+    {
+        const QString path = QStringLiteral("/media/Clip 写真.mov");
+        const QString expected = QString::fromLatin1(
+            QCryptographicHash::hash((path + "Inverted").toUtf8(), QCryptographicHash::Md5).toHex());
+        QCOMPARE(QTKMediaInvertedConverter::getTempFileName(path), expected);
+        QCOMPARE(expected.size(), 32);
+        QCOMPARE(expected, expected.toLower());
+        const QString full = QTKMediaInvertedConverter::getTempFileFullPath(path);
+        QString folder = QTKProjectPath::getTempSavePath(QString(), QString()) + "/Reverse";
+        QTKProjectPath::formatPath(folder);
+        QCOMPARE(full, folder + "/" + expected);
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(QFile::permissions(folder) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+    }
+
+    void stopThread()
+    {
+        QTKConvertStopObject idle;
+        QVERIFY(!idle.startExecute(nullptr));
+        QSignalSpy stopped(&idle, &QTKBaseStopThread::emitStopFinished);
+        idle.start(); // no handle: it only waits a moment
+        QVERIFY(idle.stopExecute());
+        QCOMPARE(stopped.count() + (stopped.isEmpty() && stopped.wait() ? 1 : 0), 1);
+
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        devcodec_converter_t* converter = devcodec_converter_create(-1);
+        QVERIFY(devcodec_converter_open_file(converter, fixtures.utf8("clip1080.mp4"), fixtures.utf8("closing.mp4"),
+                                             "mp4", nullptr));
+        QVERIFY(devcodec_converter_start(converter));
+        QTKConvertStopObject closer;
+        QVERIFY(closer.startExecute(converter));
+        QVERIFY(closer.stopExecute());
+        QVERIFY(!devcodec_converter_is_running(converter));
+        devcodec_converter_release(converter);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSilenceReverse)
+#include "tst_silencereverse.moc"
