@@ -13,7 +13,9 @@ PACKAGES=(
     # closed-library stand-ins and the program's own dependencies
     libtinyxml-dev libsqlite3-dev libssl-dev libplist-dev
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libheif-dev
-    libminizip-dev zlib1g-dev libcurl4-openssl-dev libogg-dev
+    libminizip-dev zlib1g-dev libcurl4-openssl-dev libogg-dev libpulse-dev
+    # the codec and media tests make their media files with these tools
+    ffmpeg libheif-examples
     # the HTTP client tests make a self-signed certificate
     openssl
     # the interface font and its fall-back for Chinese and Japanese

@@ -2,14 +2,21 @@
 #define RAVEL_CODEC_H
 
 /*
- * libRavelCodec: media probing. A prober opens a media file and tells its
- * container format and whether it has sound and a picture (a video track or
- * a still image). HEIF/HEIC pictures are recognised too; their format name
- * is "HEIC".
+ * libRavelCodec: read streams, probers and pictures of media files.
  *
- * Calls returning int give non-zero for yes or success. Texts returned are
- * owned by the prober and live until it is closed.
+ * A read stream is a reference-counted source of bytes (a file or a block of
+ * memory); whoever opens one releases it, and a prober or player opened on it
+ * keeps its own hold. A prober opens a stream and tells its container format,
+ * whether it has sound and a picture (a video track or a still image), its
+ * metadata, and decodes single frames as BMP files in memory. HEIF/HEIC
+ * pictures are read too; their format name is "HEIC".
+ *
+ * Calls returning int give non-zero for yes or success. Texts and metadata
+ * entries returned are owned by the prober and live until it is closed.
+ * Times are microseconds. Every call is safe from any thread per handle.
  */
+
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -17,20 +24,168 @@ extern "C" {
 
 #pragma GCC visibility push(default)
 
+typedef struct devcodec_stream devcodec_stream_t;
 typedef struct devcodec_prober devcodec_prober_t;
+typedef struct devcodec_metadata devcodec_metadata_t;
+typedef struct devcodec_player devcodec_player_t;
+typedef struct devcodec_interrupt devcodec_interrupt_t;
+/* Called on the library's threads with a frame valid during the call only. */
+typedef void (*devcodec_frame_callback)(void* context, void* frame);
 
-/* kind: -1 for files. */
+/* ---- read streams ---- */
+
+/* Opens path (UTF-8) for reading; flags 0. Null when it cannot be read. */
+devcodec_stream_t* devcodec_stream_open_file(const char* path, int flags);
+/* As devcodec_stream_open_file; its reads fail once interrupt is set. */
+devcodec_stream_t* devcodec_stream_open_file_interruptible(const char* path, int flags,
+                                                           devcodec_interrupt_t* interrupt);
+/* A stream over length bytes; copy 1 takes a copy, 0 reads them in place
+ * (they must then outlive the stream). */
+devcodec_stream_t* devcodec_stream_open_memory(const void* bytes, int64_t length, int copy);
+/* Gives back the caller's hold; the stream closes with its last hold. */
+void devcodec_stream_release(devcodec_stream_t* stream);
+/* The whole size in bytes; -1 for a null stream. */
+int64_t devcodec_stream_size(devcodec_stream_t* stream);
+/* Reads up to count bytes from the stream's own position on; the bytes read,
+ * 0 at the end, -1 on a failure. */
+int64_t devcodec_stream_read(devcodec_stream_t* stream, void* buffer, int64_t count);
+/* Tags the stream with a named text (a later call with the same name
+ * replaces it); devcodec_stream_key reads it back, null when unset. */
+int devcodec_stream_set_key(devcodec_stream_t* stream, const char* name, const char* value);
+const char* devcodec_stream_key(devcodec_stream_t* stream, const char* name);
+
+/* ---- probers ---- */
+
+/* kind: -1 for files and streams. */
 devcodec_prober_t* devcodec_prober_create(int kind);
 /* Opens path (UTF-8); 0 when it is no media file the library can read. */
 int devcodec_prober_open_file(devcodec_prober_t* prober, const char* path);
+/* Opens a stream; the prober holds it until closed. */
+int devcodec_prober_open_stream(devcodec_prober_t* prober, devcodec_stream_t* stream);
 /* The container's short name, e.g. "png_pipe", "mov,mp4,m4a,3gp,3g2,mj2",
- * "HEIC"; "" when not open. */
+ * "mjpeg", "HEIC"; "" when not open. */
 const char* devcodec_prober_format_name(const devcodec_prober_t* prober);
 int devcodec_prober_has_audio(const devcodec_prober_t* prober);
 /* A video track or a picture; a cover picture of a song does not count. */
 int devcodec_prober_has_picture(const devcodec_prober_t* prober);
+/* The codec ids of the picture and of the sound, 0 when there is none or the
+ * library has no id for it: the library's own numbers (28 H.264, 8 Motion
+ * JPEG, 13 MPEG-4 part 2, 169 VP9, 0x48323635 "H265" for HEVC and HEIC,
+ * 86017 MP3, 86018 AAC, 65536 16-bit PCM, ...), not FFmpeg's. */
+unsigned devcodec_prober_video_codec(const devcodec_prober_t* prober);
+unsigned devcodec_prober_audio_codec(const devcodec_prober_t* prober);
+/* Metadata by key, null when absent. Keys besides the container's own tags:
+ * "cover_image" (the attached picture's encoded bytes) and, for a HEIC file
+ * whose main picture is not its first, "thumbnail_index" (the main
+ * picture's position counted from 1, as text). */
+const devcodec_metadata_t* devcodec_prober_metadata(devcodec_prober_t* prober, const char* key);
+const unsigned char* devcodec_metadata_bytes(const devcodec_metadata_t* entry);
+int64_t devcodec_metadata_length(const devcodec_metadata_t* entry);
+/* Chooses the picture of a HEIC file by its position (from 0); 0 when there
+ * is no such picture. Other formats have only picture 0. */
+int devcodec_prober_select_image(devcodec_prober_t* prober, int index);
+/* The picture's displayed size (orientation applied); 0 without picture. */
+int devcodec_prober_width(const devcodec_prober_t* prober);
+int devcodec_prober_height(const devcodec_prober_t* prober);
+/* Orientation pair: clockwise rotation in degrees (0, 90, 180, 270) and
+ * 1 for a picture mirrored left to right, applied after the rotation.
+ * HEIC pictures come upright and report (0, 0). */
+void devcodec_prober_get_orientation(const devcodec_prober_t* prober, int* rotation, int* mirror);
+void devcodec_prober_set_orientation(devcodec_prober_t* prober, int rotation, int mirror);
+/* Duration; 0 for pictures and unknown durations. */
+int64_t devcodec_prober_duration(const devcodec_prober_t* prober);
+/* Non-zero when frames past the start can be reached by seeking. */
+int devcodec_prober_can_seek(const devcodec_prober_t* prober);
+/* Decodes the picture at time (flags 1, reserved 0) at width x height, or at
+ * its displayed size for 0 x 0: a 32-bit BMP file in memory whose length is
+ * the unsigned 32-bit value at bytes 2 to 5. Null on failure; give it back
+ * with devcodec_prober_free_frame. */
+unsigned char* devcodec_prober_decode_frame(devcodec_prober_t* prober, int64_t time, int flags,
+                                            int width, int height, int reserved);
+void devcodec_prober_free_frame(unsigned char* frame);
 void devcodec_prober_close(devcodec_prober_t* prober);
 void devcodec_prober_release(devcodec_prober_t* prober);
+
+/* ---- players ----
+ * A player decodes on its own threads and hands pictures to the frame
+ * callbacks when its clock reaches them. The clock is a steady wall clock;
+ * sound plays through the desktop's PulseAudio server, or through a null sink
+ * (silently, on the clock alone) when there is none or PARLOWE_AUDIO=null. */
+
+/* kind: -1 for files and streams, 3 for URLs (opened as streams too). */
+devcodec_player_t* devcodec_player_create(int kind);
+/* Opens a stream (the player keeps its own hold); previews come at width x
+ * height, or at the picture's size for 0 x 0. The first picture is shown at
+ * once; the player is then paused at 0. */
+int devcodec_player_open_stream(devcodec_player_t* player, devcodec_stream_t* stream, int width, int height,
+                                int reserved1, int reserved2);
+/* Stops the threads; no callback runs once it returns. */
+void devcodec_player_release(devcodec_player_t* player);
+int devcodec_player_play(devcodec_player_t* player);
+int devcodec_player_pause(devcodec_player_t* player);
+/* Pauses and goes back to 0. */
+void devcodec_player_stop(devcodec_player_t* player);
+/* 1 while playing, 0 otherwise. */
+int devcodec_player_play_state(devcodec_player_t* player);
+int64_t devcodec_player_duration(devcodec_player_t* player);
+/* The clock, within 0 and the duration; 0 when nothing is open. */
+int64_t devcodec_player_current_time(devcodec_player_t* player);
+/* The time of the picture shown last; INT64_MIN before the first. */
+int64_t devcodec_player_video_time(devcodec_player_t* player);
+/* Non-zero once playing reached the end; play starts again from 0. */
+int devcodec_player_is_end(devcodec_player_t* player);
+/* Moves to time; the first picture from there is shown even when paused. */
+int devcodec_player_seek(devcodec_player_t* player, int64_t time);
+/* Between begin and end (a slider being dragged) seeks show the nearest key
+ * frame; end seeks to the last time exactly. window is not used. */
+void devcodec_player_seek_begin(devcodec_player_t* player, int64_t window);
+void devcodec_player_seek_end(devcodec_player_t* player);
+/* Pauses and shows the next (+1) or previous (-1) picture; 0 when there is none. */
+int devcodec_player_frame_step(devcodec_player_t* player, int direction);
+/* 0 to 200 (more is taken as 200); 100 keeps the sound as recorded. Between
+ * devcodec_player_volume_update(1) and (0) a change waits for the (0). */
+void devcodec_player_set_volume(devcodec_player_t* player, unsigned volume);
+void devcodec_player_volume_update(devcodec_player_t* player, int holding);
+/* The current picture goes to the callbacks again. */
+void devcodec_player_refresh_frame(devcodec_player_t* player);
+/* The time a PCM block covers, in microseconds (50000 by default). */
+void devcodec_player_set_param(devcodec_player_t* player, int64_t value);
+/* 1 switches the pictures off, 2 the sound, 3 both; 0 (refused) for other
+ * values and when nothing would be left to play. */
+int devcodec_player_apply_open_param(devcodec_player_t* player, uint32_t value);
+int devcodec_player_has_video(devcodec_player_t* player);
+int devcodec_player_has_audio(devcodec_player_t* player);
+int devcodec_player_video_width(devcodec_player_t* player);
+int devcodec_player_video_height(devcodec_player_t* player);
+/* The display aspect ratio, reduced (e.g. 16, 9); (0, 0) without picture. */
+void devcodec_player_display_aspect(devcodec_player_t* player, int* numerator, int* denominator);
+void devcodec_player_set_preview_callback(devcodec_player_t* player, devcodec_frame_callback callback, void* context);
+void devcodec_player_set_original_callback(devcodec_player_t* player, devcodec_frame_callback callback,
+                                           void* context);
+/* The sound of the last PCM window up to the clock (which 1): a 44-byte WAV
+ * header (mono, 16 bits, sample rate at bytes 24 to 27, data byte count at 40
+ * to 43) and the samples' magnitudes scaled by the volume, as unsigned 16-bit
+ * values. Null without sound or samples. */
+unsigned char* devcodec_player_pcm_block(devcodec_player_t* player, int which);
+void devcodec_player_free_pcm_block(unsigned char* block);
+/* The current picture at width x height (0 x 0 its own size) as a BMP file;
+ * its length in *length. Null before the first picture. */
+unsigned char* devcodec_player_snapshot(devcodec_player_t* player, int width, int height, int reserved,
+                                        int* length);
+void devcodec_player_free_snapshot(unsigned char* image);
+/* The player's interrupt; devcodec_interrupt(handle, 1) makes the blocking
+ * reads of its streams fail, 0 lets them run again. */
+devcodec_interrupt_t* devcodec_player_interrupt_handle(devcodec_player_t* player);
+void devcodec_interrupt(devcodec_interrupt_t* interrupt, int on);
+
+/* ---- frames given to the callbacks ---- */
+
+/* 0: planar YUV 4:2:0, three planes; 30: packed BGRA, one plane. */
+int devcodec_frame_format(const void* frame);
+int devcodec_frame_width(const void* frame);
+int devcodec_frame_height(const void* frame);
+const uint8_t* devcodec_frame_data(const void* frame, int plane);
+int devcodec_frame_line_size(const void* frame, int plane);
 
 #pragma GCC visibility pop
 

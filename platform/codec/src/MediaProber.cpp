@@ -1,91 +1,378 @@
 #include "MediaProber.h"
 
+#include "CodecTables.h"
+
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/log.h>
+#include <libavutil/display.h>
 }
 #include <libheif/heif.h>
 
+#include <cmath>
 #include <cstring>
-#include <fstream>
-#include <mutex>
 
 namespace ravel {
 
 namespace {
 
-// Text files would otherwise pass as ANSI art "video".
-bool isTextFormat(const char* name)
+bool isStillPicture(const char* name)
 {
-    return std::strcmp(name, "tty") == 0;
+    const size_t length = std::strlen(name);
+    return std::strcmp(name, "image2") == 0 || (length > 5 && std::strcmp(name + length - 5, "_pipe") == 0);
 }
 
-void quietFfmpeg()
+int streamRotation(const AVStream* stream)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    const auto* matrix =
+        reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (!matrix)
+        return 0;
+    // The matrix gives the counter-clockwise angle that makes the picture upright.
+    const double angle = -av_display_rotation_get(matrix);
+    if (std::isnan(angle))
+        return 0;
+    const int rounded = static_cast<int>(std::lround(angle / 90.0)) * 90;
+    return ((rounded % 360) + 360) % 360;
 }
+
+// JPEG pictures one after the other are Motion JPEG.
+bool holdsMoreThanOnePicture(AVFormatContext* context)
+{
+    AVPacket* packet = av_packet_alloc();
+    int pictures = 0;
+    while (packet && pictures < 2 && av_read_frame(context, packet) >= 0) {
+        ++pictures;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    return pictures > 1;
+}
+
+struct HeifHandleFree
+{
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+using HeifHandlePtr = std::unique_ptr<heif_image_handle, HeifHandleFree>;
+
+struct HeifImageFree
+{
+    void operator()(heif_image* image) const { heif_image_release(image); }
+};
+
+struct CodecFree
+{
+    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+};
+
+struct PacketFree
+{
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+
+struct FrameFree
+{
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
 
 } // namespace
 
-bool MediaProber::open(const std::string& path)
+bool MediaProber::open(ReadStream* stream)
 {
     close();
-    m_open = openHeif(path) || openWithFfmpeg(path);
-    return m_open;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!stream)
+        return false;
+    m_stream = holdStream(stream);
+    if (openHeif() || openWithFfmpeg())
+        return true;
+    m_heif.reset();
+    m_stream.reset();
+    m_metadata.clear();
+    m_formatName.clear();
+    m_hasAudio = m_hasPicture = false;
+    return false;
 }
 
 void MediaProber::close()
 {
-    m_open = false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_heif.reset();
+    m_stream.reset();
+    m_images.clear();
+    m_selected = 0;
     m_formatName.clear();
     m_hasAudio = false;
     m_hasPicture = false;
+    m_videoIndex = -1;
+    m_width = m_height = 0;
+    m_rotation = m_mirror = 0;
+    m_duration = 0;
+    m_canSeek = false;
+    m_videoCodec = m_audioCodec = 0;
+    m_metadata.clear();
 }
 
-bool MediaProber::openHeif(const std::string& path)
+bool MediaProber::openHeif()
 {
-    unsigned char head[64] = {};
-    std::ifstream file(path, std::ios::binary);
-    file.read(reinterpret_cast<char*>(head), sizeof(head));
-    const auto length = static_cast<int>(file.gcount());
-    if (length < 12 || heif_check_filetype(head, length) != heif_filetype_yes_supported)
+    auto heif = std::make_unique<HeifInput>(m_stream.get());
+    if (!heif->open())
         return false;
-    heif_context* context = heif_context_alloc();
-    const heif_error error = heif_context_read_from_file(context, path.c_str(), nullptr);
-    const bool ok = error.code == heif_error_Ok && heif_context_get_number_of_top_level_images(context) > 0;
-    heif_context_free(context);
-    if (!ok)
-        return false;
+    const int count = heif_context_get_number_of_top_level_images(heif->context());
+    m_images.resize(static_cast<size_t>(count));
+    heif_context_get_list_of_top_level_image_IDs(heif->context(), m_images.data(), count);
+    heif_item_id primary = 0;
+    heif_context_get_primary_image_ID(heif->context(), &primary);
+    for (int i = 1; i < count; ++i) {
+        if (m_images[static_cast<size_t>(i)] == primary) {
+            const std::string index = std::to_string(i + 1);
+            addMetadata("thumbnail_index", index.data(), index.size());
+        }
+    }
+    m_heif = std::move(heif);
     m_formatName = "HEIC";
+    m_videoCodec = libraryCodecId(AV_CODEC_ID_HEVC);
     m_hasPicture = true;
+    return selectImageLocked(0);
+}
+
+bool MediaProber::openWithFfmpeg()
+{
+    FormatInput input(m_stream.get());
+    if (!input.open())
+        return false;
+    AVFormatContext* context = input.context();
+    m_formatName = context->iformat->name;
+    std::vector<unsigned char> cover;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream* stream = context->streams[i];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            if (!m_hasAudio)
+                m_audioCodec = libraryCodecId(stream->codecpar->codec_id);
+            m_hasAudio = true;
+        } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) {
+                if (cover.empty() && stream->attached_pic.size > 0)
+                    cover.assign(stream->attached_pic.data, stream->attached_pic.data + stream->attached_pic.size);
+            } else if (!m_hasPicture) {
+                m_hasPicture = true;
+                m_videoIndex = static_cast<int>(i);
+                m_videoCodec = libraryCodecId(stream->codecpar->codec_id);
+                m_width = stream->codecpar->width;
+                m_height = stream->codecpar->height;
+                m_rotation = streamRotation(stream);
+            }
+        }
+    }
+    const AVDictionaryEntry* tag = nullptr;
+    while ((tag = av_dict_get(context->metadata, "", tag, AV_DICT_IGNORE_SUFFIX)))
+        addMetadata(tag->key, tag->value, std::strlen(tag->value));
+    if (!cover.empty())
+        readCover(cover);
+    if (m_hasPicture && !m_rotation) {
+        // A JPEG keeps its orientation in EXIF.
+        unsigned char head[64 * 1024];
+        const int64_t length = readHead(m_stream.get(), head, sizeof(head));
+        if (length > 0)
+            orientationPair(exifOrientation(head, static_cast<size_t>(length)), &m_rotation, &m_mirror);
+    }
+    if (m_formatName == "jpeg_pipe" && holdsMoreThanOnePicture(context))
+        m_formatName = "mjpeg";
+    m_duration = context->duration != AV_NOPTS_VALUE && context->duration > 0 ? context->duration : 0;
+    m_canSeek = m_hasPicture && m_duration > 0 && !isStillPicture(m_formatName.c_str());
+    return m_hasAudio || m_hasPicture;
+}
+
+void MediaProber::readCover(const std::vector<unsigned char>& cover)
+{
+    addMetadata("cover_image", cover.data(), cover.size());
+    if (m_hasPicture)
+        return;
+    // A song shows its cover: its size and orientation are the picture's.
+    StreamPtr stream(ReadStream::openMemory(cover.data(), static_cast<int64_t>(cover.size()), false));
+    FormatInput input(stream.get());
+    if (input.open() && input.context()->nb_streams > 0) {
+        const AVCodecParameters* parameters = input.context()->streams[0]->codecpar;
+        m_width = parameters->width;
+        m_height = parameters->height;
+    }
+    orientationPair(exifOrientation(cover.data(), cover.size()), &m_rotation, &m_mirror);
+}
+
+void MediaProber::addMetadata(const std::string& key, const void* bytes, size_t length)
+{
+    Metadata entry;
+    const auto* begin = static_cast<const unsigned char*>(bytes);
+    entry.bytes.assign(begin, begin + length);
+    entry.bytes.push_back(0);
+    entry.length = static_cast<int64_t>(length);
+    m_metadata[key] = std::move(entry);
+}
+
+const MediaProber::Metadata* MediaProber::metadata(const std::string& key) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_metadata.find(key);
+    return found == m_metadata.end() ? nullptr : &found->second;
+}
+
+bool MediaProber::selectImage(int index)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return selectImageLocked(index);
+}
+
+bool MediaProber::selectImageLocked(int index)
+{
+    if (!m_heif)
+        return index == 0 && m_hasPicture;
+    if (index < 0 || index >= static_cast<int>(m_images.size()))
+        return false;
+    heif_image_handle* handle = nullptr;
+    if (heif_context_get_image_handle(m_heif->context(), m_images[static_cast<size_t>(index)], &handle).code
+        != heif_error_Ok)
+        return false;
+    m_selected = index;
+    m_width = heif_image_handle_get_width(handle);
+    m_height = heif_image_handle_get_height(handle);
+    heif_image_handle_release(handle);
     return true;
 }
 
-bool MediaProber::openWithFfmpeg(const std::string& path)
+int MediaProber::width() const
 {
-    quietFfmpeg();
-    AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0)
-        return false;
-    bool ok = avformat_find_stream_info(context, nullptr) >= 0 && context->iformat
-        && !isTextFormat(context->iformat->name);
-    if (ok) {
-        m_formatName = context->iformat->name;
-        for (unsigned i = 0; i < context->nb_streams; ++i) {
-            const AVStream* stream = context->streams[i];
-            if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-                m_hasAudio = true;
-            else if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
-                     && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
-                m_hasPicture = true;
-        }
-        ok = m_hasAudio || m_hasPicture;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return swapsSides(m_rotation) ? m_height : m_width;
+}
+
+int MediaProber::height() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return swapsSides(m_rotation) ? m_width : m_height;
+}
+
+void MediaProber::orientation(int* rotation, int* mirror) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (rotation)
+        *rotation = m_rotation;
+    if (mirror)
+        *mirror = m_mirror;
+}
+
+void MediaProber::setOrientation(int rotation, int mirror)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_rotation = ((rotation / 90 * 90) % 360 + 360) % 360;
+    m_mirror = mirror ? 1 : 0;
+}
+
+unsigned char* MediaProber::decodeFrame(int64_t time, int width, int height)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_stream || !m_hasPicture)
+        return nullptr;
+    // Decoders work on the stored picture; the orientation turns it afterwards.
+    if (swapsSides(m_rotation))
+        std::swap(width, height);
+    const Picture picture = m_heif ? decodeHeif(width, height) : decodeVideo(time, width, height);
+    return encodeBmp(orient(picture, m_rotation, m_mirror != 0));
+}
+
+bool MediaProber::targetSize(int* width, int* height, int nativeWidth, int nativeHeight) const
+{
+    if (*width <= 0 || *height <= 0) {
+        *width = nativeWidth;
+        *height = nativeHeight;
     }
-    avformat_close_input(&context);
-    if (!ok)
-        close();
-    return ok;
+    return *width > 0 && *height > 0 && *width <= kMaxPictureSide && *height <= kMaxPictureSide;
+}
+
+Picture MediaProber::decodeHeif(int width, int height)
+{
+    heif_image_handle* primary = nullptr;
+    if (heif_context_get_image_handle(m_heif->context(), m_images[static_cast<size_t>(m_selected)], &primary).code
+        != heif_error_Ok)
+        return {};
+    HeifHandlePtr handle(primary);
+    if (!targetSize(&width, &height, heif_image_handle_get_width(primary), heif_image_handle_get_height(primary)))
+        return {};
+    // A stored thumbnail at least as large as asked spares decoding the full picture.
+    heif_item_id thumbnailId = 0;
+    if (heif_image_handle_get_list_of_thumbnail_IDs(primary, &thumbnailId, 1) == 1) {
+        heif_image_handle* thumbnail = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, thumbnailId, &thumbnail).code == heif_error_Ok) {
+            if (heif_image_handle_get_width(thumbnail) >= width && heif_image_handle_get_height(thumbnail) >= height)
+                handle.reset(thumbnail);
+            else
+                heif_image_handle_release(thumbnail);
+        }
+    }
+    heif_image* decoded = nullptr;
+    if (heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
+        != heif_error_Ok)
+        return {};
+    std::unique_ptr<heif_image, HeifImageFree> image(decoded);
+    int stride = 0;
+    const uint8_t* pixels = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    const uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
+    const int lines[4] = {stride, 0, 0, 0};
+    return scaleToBgra(planes, lines, AV_PIX_FMT_RGBA, heif_image_get_width(decoded, heif_channel_interleaved),
+                       heif_image_get_height(decoded, heif_channel_interleaved), width, height);
+}
+
+Picture MediaProber::decodeVideo(int64_t time, int width, int height)
+{
+    FormatInput input(m_stream.get());
+    if (!input.open() || m_videoIndex < 0 || m_videoIndex >= static_cast<int>(input.context()->nb_streams))
+        return {};
+    AVStream* stream = input.context()->streams[m_videoIndex];
+    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    std::unique_ptr<AVCodecContext, CodecFree> codec(avcodec_alloc_context3(decoder));
+    if (!decoder || !codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0)
+        return {};
+    codec->thread_count = 1;
+    if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
+        return {};
+    if (time > 0)
+        av_seek_frame(input.context(), -1, time, AVSEEK_FLAG_BACKWARD);
+    const int64_t target = time > 0 ? av_rescale_q(time, AV_TIME_BASE_Q, stream->time_base) : 0;
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    std::unique_ptr<AVFrame, FrameFree> kept(av_frame_alloc());
+    bool haveFrame = false;
+    bool draining = false;
+    // The first frame at or past the time, else the last one before the end.
+    while (true) {
+        if (!draining) {
+            const int read = av_read_frame(input.context(), packet.get());
+            if (read < 0) {
+                draining = true;
+                avcodec_send_packet(codec.get(), nullptr);
+            } else {
+                if (packet->stream_index == m_videoIndex)
+                    avcodec_send_packet(codec.get(), packet.get());
+                av_packet_unref(packet.get());
+            }
+        }
+        bool reached = false;
+        int received = 0;
+        while ((received = avcodec_receive_frame(codec.get(), frame.get())) >= 0) {
+            av_frame_unref(kept.get());
+            av_frame_move_ref(kept.get(), frame.get());
+            haveFrame = true;
+            const int64_t pts = kept->best_effort_timestamp;
+            if (pts == AV_NOPTS_VALUE || pts >= target) {
+                reached = true;
+                break;
+            }
+        }
+        if (reached || (draining && received == AVERROR_EOF) || (draining && received < 0 && received != AVERROR(EAGAIN)))
+            break;
+    }
+    if (!haveFrame || !targetSize(&width, &height, kept->width, kept->height))
+        return {};
+    return scaleToBgra(kept->data, kept->linesize, kept->format, kept->width, kept->height, width, height);
 }
 
 } // namespace ravel

@@ -1,32 +1,79 @@
 #pragma once
 
-// Opens a media file and reads what kind of media it holds: HEIF pictures
-// through libheif (FFmpeg of this platform cannot read HEIF stills), the rest
-// through FFmpeg's libavformat.
+// Opens a media stream and reads what kind of media it holds, its metadata
+// and single frames: HEIF pictures through libheif (FFmpeg of this platform
+// cannot read HEIF stills), the rest through FFmpeg.
 
+#include "Picture.h"
+#include "ReadStream.h"
+#include "StreamIo.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace ravel {
 
 class MediaProber
 {
 public:
-    bool open(const std::string& path);
+    struct Metadata
+    {
+        std::vector<unsigned char> bytes; // ends with a 0 byte past length
+        int64_t length = 0;
+    };
+
+    bool open(ReadStream* stream);
     void close();
 
-    bool isOpen() const { return m_open; }
     const std::string& formatName() const { return m_formatName; }
     bool hasAudio() const { return m_hasAudio; }
     bool hasPicture() const { return m_hasPicture; }
+    const Metadata* metadata(const std::string& key) const;
+    bool selectImage(int index);
+    int width() const;
+    int height() const;
+    void orientation(int* rotation, int* mirror) const;
+    void setOrientation(int rotation, int mirror);
+    int64_t duration() const { return m_duration; }
+    bool canSeek() const { return m_canSeek; }
+    // The library's codec ids (CodecTables.h) of the picture and the sound; 0 when none.
+    unsigned videoCodec() const { return m_videoCodec; }
+    unsigned audioCodec() const { return m_audioCodec; }
+    // A BMP file in memory (see encodeBmp) or null.
+    unsigned char* decodeFrame(int64_t time, int width, int height);
 
 private:
-    bool openHeif(const std::string& path);
-    bool openWithFfmpeg(const std::string& path);
+    bool selectImageLocked(int index);
+    bool openHeif();
+    bool openWithFfmpeg();
+    void readCover(const std::vector<unsigned char>& cover);
+    void addMetadata(const std::string& key, const void* bytes, size_t length);
+    bool targetSize(int* width, int* height, int nativeWidth, int nativeHeight) const;
+    Picture decodeHeif(int width, int height);
+    Picture decodeVideo(int64_t time, int width, int height);
 
-    bool m_open = false;
+    mutable std::mutex m_mutex;
+    StreamPtr m_stream;
+    std::unique_ptr<HeifInput> m_heif;
+    std::vector<uint32_t> m_images; // HEIF top-level picture ids
+    int m_selected = 0;
     std::string m_formatName;
     bool m_hasAudio = false;
     bool m_hasPicture = false;
+    int m_videoIndex = -1;
+    int m_width = 0; // stored (unrotated) size of the picture
+    int m_height = 0;
+    int m_rotation = 0;
+    int m_mirror = 0;
+    int64_t m_duration = 0;
+    bool m_canSeek = false;
+    unsigned m_videoCodec = 0;
+    unsigned m_audioCodec = 0;
+    std::map<std::string, Metadata> m_metadata;
 };
 
 } // namespace ravel

@@ -1,0 +1,277 @@
+#include "QStreamManager.h"
+
+#include "MMLog.h"
+#include "QBaseIOSFileNode.h"
+#include "ravel_codec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QtEndian>
+
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr int kStreamFlags = 0;
+constexpr int kProberKind = -1;
+constexpr qint64 kCopyBlockSize = 1024 * 1024;
+
+devcodec_stream_t* toStream(void* stream)
+{
+    return static_cast<devcodec_stream_t*>(stream);
+}
+
+struct ProberRelease
+{
+    void operator()(devcodec_prober_t* prober) const
+    {
+        devcodec_prober_close(prober);
+        devcodec_prober_release(prober);
+    }
+};
+using ProberPtr = std::unique_ptr<devcodec_prober_t, ProberRelease>;
+
+ProberPtr openProber(devcodec_stream_t* stream)
+{
+    ProberPtr prober(devcodec_prober_create(kProberKind));
+    if (!prober || !devcodec_prober_open_stream(prober.get(), stream))
+        return nullptr;
+    return prober;
+}
+
+// The codec's frames are BMP files in memory; their length is at bytes 2 to 5.
+QImage* loadFrame(unsigned char* frame)
+{
+    if (!frame)
+        return nullptr;
+    const quint32 length = qFromLittleEndian<quint32>(frame + 2);
+    auto* image = new QImage;
+    if (!image->loadFromData(frame, static_cast<int>(length))) {
+        delete image;
+        image = nullptr;
+    }
+    devcodec_prober_free_frame(frame);
+    return image;
+}
+
+QSize fitted(int width, int height, quint64 pictureWidth, quint64 pictureHeight)
+{
+    const quint64 w = static_cast<quint64>(width);
+    const quint64 h = static_cast<quint64>(height);
+    if (h * pictureWidth <= w * pictureHeight)
+        return QSize(static_cast<int>(h * pictureWidth / pictureHeight), height);
+    return QSize(width, static_cast<int>(w * pictureHeight / pictureWidth));
+}
+
+// The frame rule: the picture fitted into width x height, taken at a third of
+// the media when the codec can seek there.
+QImage* frameImage(devcodec_prober_t* prober, int width, int height, int pictureWidth, int pictureHeight)
+{
+    if (!devcodec_prober_has_picture(prober))
+        return nullptr;
+    const int64_t time = devcodec_prober_can_seek(prober) ? devcodec_prober_duration(prober) / 3 : 0;
+    if (pictureWidth <= 0 || pictureHeight <= 0 || width <= 0 || height <= 0) {
+        // No size to fit by: decode at the picture's own size and fit the result.
+        QImage* image = loadFrame(devcodec_prober_decode_frame(prober, time, 1, 0, 0, 0));
+        if (image && width > 0 && height > 0)
+            *image = image->scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return image;
+    }
+    const QSize size = fitted(width, height, static_cast<quint64>(pictureWidth), static_cast<quint64>(pictureHeight));
+    return loadFrame(devcodec_prober_decode_frame(prober, time, 1, size.width(), size.height(), 0));
+}
+
+void selectHeicThumbnail(devcodec_prober_t* prober)
+{
+    if (qstrcmp(devcodec_prober_format_name(prober), "HEIC") != 0)
+        return;
+    const devcodec_metadata_t* entry = devcodec_prober_metadata(prober, "thumbnail_index");
+    if (!entry)
+        return;
+    bool number = false;
+    const int index = QByteArray(reinterpret_cast<const char*>(devcodec_metadata_bytes(entry)),
+                                 static_cast<int>(devcodec_metadata_length(entry)))
+                          .toInt(&number);
+    if (number && index > 0)
+        devcodec_prober_select_image(prober, index - 1);
+}
+
+} // namespace
+
+QImage* QStreamManager::getStreamImage(void* stream, int width, int height)
+{
+    if (!stream)
+        return nullptr;
+    ProberPtr prober = openProber(toStream(stream));
+    if (!prober)
+        return nullptr;
+    selectHeicThumbnail(prober.get());
+    const devcodec_metadata_t* cover = devcodec_prober_metadata(prober.get(), "cover_image");
+    const int pictureWidth = devcodec_prober_width(prober.get());
+    const int pictureHeight = devcodec_prober_height(prober.get());
+    if (cover) {
+        int rotation = 0;
+        int mirror = 0;
+        devcodec_prober_get_orientation(prober.get(), &rotation, &mirror);
+        const unsigned char* bytes = devcodec_metadata_bytes(cover);
+        const int64_t length = devcodec_metadata_length(cover);
+        if (rotation || mirror) {
+            // The cover is decoded itself so that the orientation turns it.
+            devcodec_stream_t* coverStream = devcodec_stream_open_memory(bytes, length, 1);
+            ProberPtr coverProber = openProber(coverStream);
+            if (coverProber) {
+                int ownRotation = 0;
+                int ownMirror = 0;
+                devcodec_prober_get_orientation(coverProber.get(), &ownRotation, &ownMirror);
+                if (!ownRotation && !ownMirror)
+                    devcodec_prober_set_orientation(coverProber.get(), rotation, mirror);
+                prober = std::move(coverProber);
+            }
+            devcodec_stream_release(coverStream);
+        } else {
+            auto* image = new QImage;
+            if (image->loadFromData(bytes, static_cast<int>(length)))
+                return image;
+            delete image;
+        }
+    }
+    return frameImage(prober.get(), width, height, pictureWidth, pictureHeight);
+}
+
+QImage* QStreamManager::getStreamImage(const char* path, int width, int height)
+{
+    if (!path)
+        return nullptr;
+    devcodec_stream_t* stream = devcodec_stream_open_file(path, kStreamFlags);
+    QImage* image = getStreamImage(stream, width, height);
+    devcodec_stream_release(stream);
+    return image;
+}
+
+void* QStreamManager::getPlayStream(const char* path)
+{
+    return path ? devcodec_stream_open_file(path, kStreamFlags) : nullptr;
+}
+
+void* QStreamManager::getPlayStream(QBaseIOSFileNode* node)
+{
+    if (!node)
+        return nullptr;
+    const std::string path = node->getSourceFilePath();
+    MMLog("[UI] Play Info:[Path:%s];[Hash:%s] ", path.c_str(), node->getHash().c_str());
+    if (node->getIsStreamFile() || node->getIsProtected())
+        return nullptr;
+    return devcodec_stream_open_file(path.c_str(), kStreamFlags);
+}
+
+QString QStreamManager::getFileSuffix(QBaseIOSFileNode* node)
+{
+    devcodec_stream_t* stream = toStream(getPlayStream(node));
+    if (!stream)
+        return QString();
+    QString suffix;
+    if (ProberPtr prober = openProber(stream)) {
+        // FFmpeg names a demuxer by its aliases ("mov,mp4,m4a,...") and its
+        // picture readers "<name>_pipe"; a file suffix takes the first alias.
+        QString name = QString::fromUtf8(devcodec_prober_format_name(prober.get())).section(',', 0, 0).toLower();
+        if (name.endsWith(QLatin1String("_pipe")))
+            name.chop(5);
+        if (name == QLatin1String("mjpeg"))
+            name = QStringLiteral("jpg");
+        if (!name.isEmpty())
+            suffix = '.' + name;
+    }
+    devcodec_stream_release(stream);
+    return suffix;
+}
+
+bool QStreamManager::saveHeicImage(QBaseIOSFileNode* node, QString path)
+{
+    if (!node)
+        return false;
+    devcodec_stream_t* stream = devcodec_stream_open_file(node->getSourceFilePath().c_str(), kStreamFlags);
+    std::unique_ptr<QImage> image(getHeicStreamImage(stream));
+    devcodec_stream_release(stream);
+    return image && image->save(path, "JPG");
+}
+
+QImage* QStreamManager::getHeicStreamImage(void* stream)
+{
+    if (!stream)
+        return nullptr;
+    ProberPtr prober = openProber(toStream(stream));
+    if (!prober || qstrcmp(devcodec_prober_format_name(prober.get()), "HEIC") != 0
+        || !devcodec_prober_has_picture(prober.get()))
+        return nullptr;
+    return loadFrame(devcodec_prober_decode_frame(prober.get(), 0, 1, 0, 0, 0));
+}
+
+bool QStreamManager::recoveryFile(QBaseIOSFileNode* node, QString& target, bool* stop)
+{
+    if (!node)
+        return false;
+    const QString source = QString::fromStdString(node->getSourceFilePath());
+    const QFileInfo info(source);
+    // A link or a special file in a backup is never followed.
+    if (info.isSymLink() || !info.isFile()) {
+        MMLog("[UI] Copy failed, no regular file:[Path:%s]", qUtf8Printable(source));
+        return false;
+    }
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly)
+        || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        MMLog("[UI] Copy failed to open:[Path:%s];[Target:%s]", qUtf8Printable(source), qUtf8Printable(target));
+        return false;
+    }
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray block;
+    bool ok = true;
+    while (ok && !in.atEnd()) {
+        if (stop && *stop) {
+            ok = false;
+            break;
+        }
+        block = in.read(kCopyBlockSize);
+        ok = !block.isEmpty() && out.write(block) == block.size();
+    }
+    ok = ok && in.error() == QFileDevice::NoError && out.flush();
+    out.close();
+    if (!ok) {
+        out.remove();
+        MMLog("[UI] Copy failed or stopped:[Path:%s];[Target:%s]", qUtf8Printable(source), qUtf8Printable(target));
+    }
+    return ok;
+}
+
+char* QStreamManager::getHashFileData(const char* path, bool skip, qint64& size)
+{
+    if (skip || !path)
+        return nullptr;
+    devcodec_stream_t* stream = devcodec_stream_open_file(path, kStreamFlags);
+    if (!stream)
+        return nullptr;
+    size = devcodec_stream_size(stream);
+    char* data = nullptr;
+    if (size >= 1) {
+        // The size is the stream's own, never one read from the file's content.
+        data = new (std::nothrow) char[static_cast<size_t>(size)];
+        qint64 done = 0;
+        while (data && done < size) {
+            const int64_t got = devcodec_stream_read(stream, data + done, size - done);
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        size = done;
+    }
+    devcodec_stream_release(stream);
+    return data;
+}
+
+void QStreamManager::freeHashFileData(char* data)
+{
+    delete[] data;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// Where a player's sound goes: the desktop's PulseAudio server through its
+// simple API, or nowhere. With no server (build machines have no sound card)
+// or PARLOWE_AUDIO=null there is no sink and the player's wall clock alone
+// paces playback. PARLOWE_AUDIO=file:<path> appends the raw 16-bit mono
+// samples to a file instead, to check what would have been heard.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace ravel {
+
+class AudioSink
+{
+public:
+    virtual ~AudioSink() = default;
+    // Plays 16-bit mono samples; false when the server went away.
+    virtual bool write(const int16_t* samples, size_t count) = 0;
+    // Drops what is queued but not yet heard (pause, seek).
+    virtual void flush() = 0;
+
+    // Null for the null sink.
+    static std::unique_ptr<AudioSink> open(int sampleRate);
+};
+
+} // namespace ravel

@@ -1,0 +1,169 @@
+#include "Picture.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <cstdlib>
+#include <cstring>
+
+namespace ravel {
+
+Picture scaleToBgra(const uint8_t* const planes[], const int lineSizes[], int format, int width, int height,
+                    int targetWidth, int targetHeight)
+{
+    Picture picture;
+    if (width <= 0 || height <= 0 || targetWidth <= 0 || targetHeight <= 0 || targetWidth > kMaxPictureSide
+        || targetHeight > kMaxPictureSide)
+        return picture;
+    SwsContext* scaler = sws_getContext(width, height, static_cast<AVPixelFormat>(format), targetWidth, targetHeight,
+                                        AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!scaler)
+        return picture;
+    picture.pixels.resize(static_cast<size_t>(targetWidth) * targetHeight * 4);
+    uint8_t* target[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
+    const int targetLines[4] = {targetWidth * 4, 0, 0, 0};
+    if (sws_scale(scaler, planes, lineSizes, 0, height, target, targetLines) == targetHeight) {
+        picture.width = targetWidth;
+        picture.height = targetHeight;
+    } else {
+        picture.pixels.clear();
+    }
+    sws_freeContext(scaler);
+    return picture;
+}
+
+Picture orient(const Picture& picture, int rotation, bool mirror)
+{
+    rotation = ((rotation % 360) + 360) % 360;
+    if ((rotation == 0 && !mirror) || picture.isNull())
+        return picture;
+    Picture result;
+    result.width = swapsSides(rotation) ? picture.height : picture.width;
+    result.height = swapsSides(rotation) ? picture.width : picture.height;
+    result.pixels.resize(picture.pixels.size());
+    const auto* source = reinterpret_cast<const uint32_t*>(picture.pixels.data());
+    auto* target = reinterpret_cast<uint32_t*>(result.pixels.data());
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            int tx = x;
+            int ty = y;
+            switch (rotation) {
+            case 90:
+                tx = picture.height - 1 - y;
+                ty = x;
+                break;
+            case 180:
+                tx = picture.width - 1 - x;
+                ty = picture.height - 1 - y;
+                break;
+            case 270:
+                tx = y;
+                ty = picture.width - 1 - x;
+                break;
+            default:
+                break;
+            }
+            if (mirror)
+                tx = result.width - 1 - tx;
+            target[static_cast<size_t>(ty) * result.width + tx] = source[static_cast<size_t>(y) * picture.width + x];
+        }
+    }
+    return result;
+}
+
+namespace {
+
+constexpr size_t kBmpHeaderSize = 14 + 40;
+
+} // namespace
+
+unsigned char* encodeBmp(const Picture& picture, size_t* length)
+{
+    if (picture.isNull())
+        return nullptr;
+    const size_t rowBytes = static_cast<size_t>(picture.width) * 4;
+    const size_t total = kBmpHeaderSize + rowBytes * picture.height;
+    auto* bmp = static_cast<unsigned char*>(std::calloc(total, 1));
+    if (!bmp)
+        return nullptr;
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    putLittleEndian32(bmp + 2, static_cast<uint32_t>(total));
+    putLittleEndian32(bmp + 10, kBmpHeaderSize);
+    putLittleEndian32(bmp + 14, 40);
+    putLittleEndian32(bmp + 18, static_cast<uint32_t>(picture.width));
+    putLittleEndian32(bmp + 22, static_cast<uint32_t>(picture.height));
+    putLittleEndian16(bmp + 26, 1);
+    putLittleEndian16(bmp + 28, 32);
+    putLittleEndian32(bmp + 34, static_cast<uint32_t>(rowBytes * picture.height));
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(bmp + kBmpHeaderSize + rowBytes * (picture.height - 1 - y),
+                    picture.pixels.data() + rowBytes * y, rowBytes);
+    if (length)
+        *length = total;
+    return bmp;
+}
+
+namespace {
+
+uint32_t readTiff(const uint8_t* at, int bytes, bool bigEndian)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= static_cast<uint32_t>(at[bigEndian ? i : bytes - 1 - i]) << (8 * (bytes - 1 - i));
+    return value;
+}
+
+int tiffOrientation(const uint8_t* tiff, size_t length)
+{
+    if (length < 8 || !((tiff[0] == 'I' && tiff[1] == 'I') || (tiff[0] == 'M' && tiff[1] == 'M')))
+        return 0;
+    const bool bigEndian = tiff[0] == 'M';
+    const uint32_t ifd = readTiff(tiff + 4, 4, bigEndian);
+    if (ifd > length - 2)
+        return 0;
+    const uint32_t entries = readTiff(tiff + ifd, 2, bigEndian);
+    for (uint32_t i = 0; i < entries; ++i) {
+        const size_t entry = ifd + 2 + static_cast<size_t>(i) * 12;
+        if (entry + 12 > length)
+            return 0;
+        if (readTiff(tiff + entry, 2, bigEndian) == 0x0112) {
+            const uint32_t value = readTiff(tiff + entry + 8, 2, bigEndian);
+            return value >= 1 && value <= 8 ? static_cast<int>(value) : 0;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int exifOrientation(const uint8_t* bytes, size_t length)
+{
+    if (!bytes || length < 4 || bytes[0] != 0xff || bytes[1] != 0xd8)
+        return 0;
+    size_t at = 2;
+    while (at + 4 <= length && bytes[at] == 0xff) {
+        const uint8_t marker = bytes[at + 1];
+        const size_t segment = (static_cast<size_t>(bytes[at + 2]) << 8) | bytes[at + 3];
+        if (marker == 0xda || segment < 2 || at + 2 + segment > length)
+            return 0;
+        const uint8_t* body = bytes + at + 4;
+        if (marker == 0xe1 && segment >= 8 && std::memcmp(body, "Exif\0\0", 6) == 0)
+            return tiffOrientation(body + 6, segment - 8);
+        at += 2 + segment;
+    }
+    return 0;
+}
+
+void orientationPair(int exif, int* rotation, int* mirror)
+{
+    // EXIF 1 to 8: upright, mirrored, 180, 180 mirrored, then the transposes.
+    static const int kRotation[9] = {0, 0, 0, 180, 180, 90, 90, 270, 270};
+    static const int kMirror[9] = {0, 0, 1, 0, 1, 1, 0, 1, 0};
+    const int index = exif >= 1 && exif <= 8 ? exif : 0;
+    *rotation = kRotation[index];
+    *mirror = kMirror[index];
+}
+
+} // namespace ravel

@@ -1,0 +1,57 @@
+#pragma once
+
+// Decoded pictures as 32-bit BGRA rows, scaled from decoder frames, turned
+// upright by an orientation pair, and written as BMP files in memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace ravel {
+
+struct Picture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels; // width * 4 bytes a row, top row first
+
+    bool isNull() const { return width <= 0 || height <= 0; }
+};
+
+// The largest side a decoded picture may have.
+constexpr int kMaxPictureSide = 16384;
+
+// Scales planes of an FFmpeg pixel format (AVPixelFormat as int) into a BGRA picture.
+Picture scaleToBgra(const uint8_t* const planes[], const int lineSizes[], int format, int width, int height,
+                    int targetWidth, int targetHeight);
+
+// Clockwise rotation (0, 90, 180, 270) then a left-right mirror.
+Picture orient(const Picture& picture, int rotation, bool mirror);
+
+// The size a picture of width x height shows after rotation.
+inline bool swapsSides(int rotation)
+{
+    return rotation == 90 || rotation == 270;
+}
+
+inline void putLittleEndian16(unsigned char* at, uint32_t value)
+{
+    at[0] = static_cast<unsigned char>(value);
+    at[1] = static_cast<unsigned char>(value >> 8);
+}
+
+inline void putLittleEndian32(unsigned char* at, uint32_t value)
+{
+    putLittleEndian16(at, value & 0xffff);
+    putLittleEndian16(at + 2, value >> 16);
+}
+
+// A bottom-up 32-bit BMP file; malloc'd, freed with std::free.
+unsigned char* encodeBmp(const Picture& picture, size_t* length = nullptr);
+
+// The EXIF orientation (1 to 8) of a JPEG's bytes, 0 when it has none.
+int exifOrientation(const uint8_t* bytes, size_t length);
+// The orientation pair of an EXIF orientation.
+void orientationPair(int exif, int* rotation, int* mirror);
+
+} // namespace ravel

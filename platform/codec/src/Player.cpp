@@ -1,0 +1,810 @@
+#include "Player.h"
+
+#include "AudioSink.h"
+#include "CodecTables.h"
+#include "Picture.h"
+#include "StreamIo.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace ravel {
+
+namespace {
+
+constexpr size_t kMaxPackets = 256;
+constexpr size_t kMaxPictures = 6;
+// Sound decoded ahead of the clock, and kept behind it for PCM blocks.
+constexpr int64_t kSoundAhead = 3000000;
+constexpr int64_t kSoundBehind = 1000000;
+constexpr auto kIdleWait = std::chrono::milliseconds(20);
+// How far ahead of the clock sound goes to the sink.
+constexpr int64_t kSinkLead = 200000;
+constexpr auto kStepWait = std::chrono::seconds(5);
+constexpr unsigned kMaxVolume = 200;
+constexpr size_t kWavHeaderSize = 44;
+
+struct FrameFree
+{
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+
+// The frame as planar YUV 4:2:0 at width x height.
+FramePtr convertToYuv420(const AVFrame* frame, int width, int height)
+{
+    FramePtr result(av_frame_alloc());
+    if (!result)
+        return nullptr;
+    result->format = AV_PIX_FMT_YUV420P;
+    result->width = width;
+    result->height = height;
+    SwsContext* scaler = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
+                                        height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const bool ok = scaler && av_frame_get_buffer(result.get(), 0) >= 0
+        && sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, result->data, result->linesize) > 0;
+    sws_freeContext(scaler);
+    if (!ok)
+        return nullptr;
+    return result;
+}
+
+// The decoder's frame itself when it already is planar YUV 4:2:0.
+FramePtr toYuv420(AVFrame* frame)
+{
+    if (frame->format != AV_PIX_FMT_YUV420P)
+        return convertToYuv420(frame, frame->width, frame->height);
+    FramePtr result(av_frame_alloc());
+    if (result)
+        av_frame_move_ref(result.get(), frame);
+    return result;
+}
+
+} // namespace
+
+struct Player::Packet
+{
+    AVPacket* packet; // null marks the end of the media
+    int serial;
+};
+
+struct Player::VideoPicture
+{
+    FramePtr frame;
+    int64_t pts;
+    int serial;
+};
+
+Player::Player()
+    : m_videoTime(INT64_MIN)
+{
+}
+
+Player::~Player()
+{
+    shutDown();
+}
+
+void Player::shutDown()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_interrupt->store(true);
+    m_changed.notify_all();
+    for (std::thread* thread : {&m_demuxThread, &m_decodeThread, &m_presentThread, &m_soundThread}) {
+        if (thread->joinable())
+            thread->join();
+    }
+    m_sink.reset();
+    for (Packet& packet : m_packets)
+        av_packet_free(&packet.packet);
+    m_packets.clear();
+    m_pictures.clear();
+    m_shown.reset();
+    avcodec_free_context(&m_video);
+    avcodec_free_context(&m_audio);
+    m_input.reset();
+}
+
+bool Player::openDecoder(int streamIndex, AVCodecContext** decoder)
+{
+    const AVStream* stream = m_input->context()->streams[streamIndex];
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    *decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!*decoder || avcodec_parameters_to_context(*decoder, stream->codecpar) < 0
+        || avcodec_open2(*decoder, codec, nullptr) < 0) {
+        avcodec_free_context(decoder);
+        return false;
+    }
+    (*decoder)->pkt_timebase = stream->time_base;
+    return true;
+}
+
+bool Player::open(ReadStream* stream, int width, int height)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_open || !stream)
+        return false;
+    m_input = std::make_unique<FormatInput>(stream, m_interrupt.get());
+    if (!m_input->open()) {
+        m_input.reset();
+        return false;
+    }
+    AVFormatContext* context = m_input->context();
+    const int video = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int audio = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (video >= 0 && !(context->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC)
+        && openDecoder(video, &m_video))
+        m_videoIndex = video;
+    if (audio >= 0 && openDecoder(audio, &m_audio))
+        m_audioIndex = audio;
+    if (m_videoIndex < 0 && m_audioIndex < 0) {
+        m_input.reset();
+        return false;
+    }
+    m_startTime = context->start_time != AV_NOPTS_VALUE ? context->start_time : 0;
+    m_duration = context->duration != AV_NOPTS_VALUE && context->duration > 0 ? context->duration : 0;
+    if (m_videoIndex >= 0) {
+        const AVRational rate = av_guess_frame_rate(context, context->streams[m_videoIndex], nullptr);
+        if (rate.num > 0 && rate.den > 0)
+            m_frameInterval = av_rescale(AV_TIME_BASE, rate.den, rate.num);
+    }
+    if (m_audio)
+        m_audioRate = m_audio->sample_rate;
+    // What the threads and the queries read, fixed here: the decoders and the
+    // demuxer change their own fields while they run.
+    if (m_video) {
+        m_videoWidth = m_video->width;
+        m_videoHeight = m_video->height;
+        m_videoBase = context->streams[m_videoIndex]->time_base;
+        AVRational sample = av_guess_sample_aspect_ratio(context, context->streams[m_videoIndex], nullptr);
+        if (sample.num <= 0 || sample.den <= 0)
+            sample = AVRational{1, 1};
+        av_reduce(&m_aspectNumerator, &m_aspectDenominator, static_cast<int64_t>(m_videoWidth) * sample.num,
+                  static_cast<int64_t>(m_videoHeight) * sample.den, INT_MAX);
+    }
+    if (m_audio)
+        m_audioBase = context->streams[m_audioIndex]->time_base;
+    m_previewWidth = std::max(0, width);
+    m_previewHeight = std::max(0, height);
+    m_open = true;
+    m_showNext = true;
+    m_demuxThread = std::thread(&Player::demuxLoop, this);
+    m_decodeThread = std::thread(&Player::decodeLoop, this);
+    m_presentThread = std::thread(&Player::presentLoop, this);
+    if (m_audio && (m_sink = AudioSink::open(m_audioRate)))
+        m_soundThread = std::thread(&Player::soundLoop, this);
+    return true;
+}
+
+int64_t Player::clockLocked() const
+{
+    if (!m_playing)
+        return m_clockBase;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_clockStart);
+    return m_clockBase + elapsed.count();
+}
+
+int64_t Player::streamTime(int64_t timestamp, const AVRational& base) const
+{
+    if (timestamp == AV_NOPTS_VALUE)
+        return AV_NOPTS_VALUE;
+    return av_rescale_q(timestamp, base, AV_TIME_BASE_Q) - m_startTime;
+}
+
+// ---- demux thread ----
+
+void Player::demuxLoop()
+{
+    AVFormatContext* context = m_input->context();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopping) {
+        if (m_seekPending) {
+            const int64_t target = m_seekTarget + m_startTime;
+            lock.unlock();
+            const bool ok = av_seek_frame(context, -1, target, AVSEEK_FLAG_BACKWARD) >= 0
+                || av_seek_frame(context, -1, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
+            lock.lock();
+            m_seekOk = ok;
+            m_seekPending = false;
+            m_changed.notify_all();
+            continue;
+        }
+        if (m_demuxEnded || m_packets.size() >= kMaxPackets) {
+            m_changed.wait(lock);
+            continue;
+        }
+        const int serial = m_serial;
+        lock.unlock();
+        AVPacket* packet = av_packet_alloc();
+        const int read = av_read_frame(context, packet);
+        lock.lock();
+        if (read >= 0 && packet->stream_index != m_videoIndex && packet->stream_index != m_audioIndex) {
+            av_packet_free(&packet);
+            continue;
+        }
+        if (serial != m_serial || m_seekPending) {
+            av_packet_free(&packet);
+            continue;
+        }
+        if (read < 0) {
+            av_packet_free(&packet);
+            m_demuxEnded = true;
+        }
+        m_packets.push_back(Packet{packet, serial});
+        m_changed.notify_all();
+    }
+}
+
+// ---- decode thread ----
+
+bool Player::decodeMayRunLocked() const
+{
+    if (m_packets.empty())
+        return false;
+    if (m_pictures.size() >= kMaxPictures)
+        return false;
+    return m_sounds.empty() || m_sounds.back().pts - clockLocked() < kSoundAhead;
+}
+
+void Player::decodeLoop()
+{
+    int decoderSerial = 0;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopping) {
+        if (!decodeMayRunLocked()) {
+            m_changed.wait_for(lock, kIdleWait);
+            continue;
+        }
+        Packet next = m_packets.front();
+        m_packets.pop_front();
+        m_changed.notify_all();
+        if (next.serial != m_serial) {
+            av_packet_free(&next.packet);
+            continue;
+        }
+        const int64_t target = m_seekTarget;
+        const bool accurate = !m_scrubbing;
+        lock.unlock();
+        if (next.serial != decoderSerial) {
+            for (AVCodecContext* decoder : {m_video, m_audio}) {
+                if (decoder)
+                    avcodec_flush_buffers(decoder);
+            }
+            decoderSerial = next.serial;
+        }
+        decodePacket(next.packet, next.serial, target, accurate);
+        const bool ended = next.packet == nullptr;
+        av_packet_free(&next.packet);
+        lock.lock();
+        if (ended && next.serial == m_serial) {
+            m_decodeEnded = true;
+            m_changed.notify_all();
+        }
+        if (ended)
+            decoderSerial = -1;
+    }
+}
+
+void Player::decodePacket(AVPacket* packet, int serial, int64_t target, bool accurate)
+{
+    FramePtr frame(av_frame_alloc());
+    for (AVCodecContext* decoder : {m_video, m_audio}) {
+        if (!decoder)
+            continue;
+        const int index = decoder == m_video ? m_videoIndex : m_audioIndex;
+        if (packet && packet->stream_index != index)
+            continue;
+        // A null packet drains the decoder at the end of the media.
+        if (avcodec_send_packet(decoder, packet) < 0 && packet)
+            continue;
+        while (avcodec_receive_frame(decoder, frame.get()) >= 0) {
+            if (decoder == m_video)
+                keepPicture(frame.get(), serial, target, accurate);
+            else
+                keepSound(frame.get(), serial, target, accurate);
+            av_frame_unref(frame.get());
+        }
+    }
+}
+
+void Player::keepPicture(AVFrame* frame, int serial, int64_t target, bool accurate)
+{
+    const int64_t pts = streamTime(frame->best_effort_timestamp, m_videoBase);
+    if (accurate && pts != AV_NOPTS_VALUE && pts < target - m_frameInterval / 2)
+        return;
+    auto picture = std::make_shared<VideoPicture>();
+    picture->frame = toYuv420(frame);
+    picture->pts = pts == AV_NOPTS_VALUE ? target : pts;
+    picture->serial = serial;
+    if (!picture->frame)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (serial != m_serial)
+        return;
+    m_mediaEnd = std::max(m_mediaEnd, picture->pts + m_frameInterval);
+    m_pictures.push_back(std::move(picture));
+    m_changed.notify_all();
+}
+
+void Player::keepSound(AVFrame* frame, int serial, int64_t target, bool accurate)
+{
+    const int64_t pts = streamTime(frame->best_effort_timestamp, m_audioBase);
+    const int64_t length = av_rescale(frame->nb_samples, AV_TIME_BASE, std::max(1, frame->sample_rate));
+    if (accurate && pts != AV_NOPTS_VALUE && pts + length < target)
+        return;
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    SwrContext* resampler = nullptr;
+    if (swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_S16, frame->sample_rate, &frame->ch_layout,
+                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr)
+            < 0
+        || swr_init(resampler) < 0) {
+        swr_free(&resampler);
+        return;
+    }
+    Sound sound;
+    sound.pts = pts == AV_NOPTS_VALUE ? target : pts;
+    sound.samples.resize(static_cast<size_t>(frame->nb_samples) + 32);
+    auto* out = reinterpret_cast<uint8_t*>(sound.samples.data());
+    const int converted = swr_convert(resampler, &out, static_cast<int>(sound.samples.size()),
+                                      const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+    swr_free(&resampler);
+    if (converted <= 0)
+        return;
+    sound.samples.resize(static_cast<size_t>(converted));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (serial != m_serial)
+        return;
+    m_mediaEnd = std::max(m_mediaEnd, sound.pts + length);
+    const int64_t keepFrom = clockLocked() - kSoundBehind;
+    while (!m_sounds.empty() && m_sounds.front().pts < keepFrom)
+        m_sounds.pop_front();
+    m_sounds.push_back(std::move(sound));
+}
+
+// ---- present thread ----
+
+void Player::present(std::unique_lock<std::mutex>& lock, const std::shared_ptr<VideoPicture>& picture)
+{
+    m_shown = picture;
+    m_videoTime = picture->pts;
+    const Callback preview = m_preview;
+    const Callback original = m_original;
+    const bool pictureOff = (m_openParameter & kOpenNoPicture) != 0;
+    const int previewWidth = m_previewWidth;
+    const int previewHeight = m_previewHeight;
+    lock.unlock();
+    if (!pictureOff) {
+        const AVFrame* frame = picture->frame.get();
+        FramePtr scaled;
+        if (previewWidth > 0 && previewHeight > 0
+            && (previewWidth != frame->width || previewHeight != frame->height))
+            scaled = convertToYuv420(frame, previewWidth, previewHeight);
+        auto deliver = [](const Callback& callback, const AVFrame* shown) {
+            if (!callback.call || !shown)
+                return;
+            FrameView view;
+            view.format = libraryPixelFormat(AV_PIX_FMT_YUV420P);
+            view.width = shown->width;
+            view.height = shown->height;
+            for (int plane = 0; plane < 3; ++plane) {
+                view.data[plane] = shown->data[plane];
+                view.lineSize[plane] = shown->linesize[plane];
+            }
+            callback.call(callback.context, &view);
+        };
+        deliver(preview, scaled ? scaled.get() : frame);
+        deliver(original, frame);
+    }
+    lock.lock();
+    m_changed.notify_all();
+}
+
+void Player::presentLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopping) {
+        while (!m_pictures.empty() && m_pictures.front()->serial != m_serial)
+            m_pictures.pop_front();
+        if (m_refresh) {
+            m_refresh = false;
+            if (m_shown) {
+                const std::shared_ptr<VideoPicture> shown = m_shown;
+                present(lock, shown);
+            }
+            continue;
+        }
+        if (m_showNext && !m_pictures.empty()) {
+            const std::shared_ptr<VideoPicture> next = m_pictures.front();
+            m_pictures.pop_front();
+            m_showNext = false;
+            if (!m_playing)
+                m_clockBase = std::max<int64_t>(0, next->pts);
+            present(lock, next);
+            continue;
+        }
+        if (!m_playing) {
+            m_changed.wait_for(lock, kIdleWait);
+            continue;
+        }
+        const int64_t now = clockLocked();
+        if (!m_pictures.empty()) {
+            // Late pictures give way to the newest one that is due.
+            while (m_pictures.size() > 1 && m_pictures[1]->pts <= now)
+                m_pictures.pop_front();
+            if (m_pictures.front()->pts <= now) {
+                const std::shared_ptr<VideoPicture> next = m_pictures.front();
+                m_pictures.pop_front();
+                present(lock, next);
+            } else {
+                const auto wait = std::chrono::microseconds(m_pictures.front()->pts - now);
+                m_changed.wait_for(lock, std::min<std::chrono::microseconds>(wait, kIdleWait));
+            }
+            continue;
+        }
+        const int64_t end = m_mediaEnd > 0 ? m_mediaEnd : m_duration;
+        if (m_decodeEnded && now >= end) {
+            m_playing = false;
+            m_ended = true;
+            m_clockBase = end;
+            m_changed.notify_all();
+            continue;
+        }
+        m_changed.wait_for(lock, kIdleWait);
+    }
+}
+
+// ---- sound thread ----
+
+template <typename Visit>
+void Player::forEachSampleLocked(int64_t begin, int64_t end, Visit visit) const
+{
+    for (const Sound& sound : m_sounds) {
+        for (size_t i = 0; i < sound.samples.size(); ++i) {
+            const int64_t at = sound.pts + av_rescale(static_cast<int64_t>(i), AV_TIME_BASE, m_audioRate);
+            if (at >= begin && at < end)
+                visit(at, sound.samples[i]);
+        }
+    }
+}
+
+void Player::soundLoop()
+{
+    std::vector<int16_t> out;
+    bool running = false;
+    int serial = 0;
+    int64_t cursor = 0;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopping) {
+        const bool wanted = m_playing && !(m_openParameter & kOpenNoSound);
+        if (running && (!wanted || serial != m_serial)) {
+            // Paused or moved: what the server still holds is not heard.
+            running = false;
+            lock.unlock();
+            m_sink->flush();
+            lock.lock();
+            continue;
+        }
+        if (!wanted) {
+            m_changed.wait_for(lock, kIdleWait);
+            continue;
+        }
+        const int64_t now = clockLocked();
+        if (!running) {
+            running = true;
+            serial = m_serial;
+            cursor = now;
+        }
+        out.clear();
+        forEachSampleLocked(cursor, now + kSinkLead, [this, &out, &cursor](int64_t at, int16_t sample) {
+            const int64_t scaled = static_cast<int64_t>(sample) * m_volume / 100;
+            out.push_back(static_cast<int16_t>(std::max<int64_t>(INT16_MIN, std::min<int64_t>(INT16_MAX, scaled))));
+            cursor = at + 1;
+        });
+        if (!out.empty()) {
+            lock.unlock();
+            const bool written = m_sink->write(out.data(), out.size());
+            lock.lock();
+            if (!written)
+                break;
+        }
+        m_changed.wait_for(lock, kIdleWait);
+    }
+}
+
+// ---- controls ----
+
+bool Player::play()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_open)
+        return false;
+    if (m_ended)
+        seekLocked(lock, 0);
+    if (!m_playing) {
+        m_playing = true;
+        m_clockStart = Clock::now();
+    }
+    m_changed.notify_all();
+    return true;
+}
+
+bool Player::pause()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_open)
+        return false;
+    m_clockBase = clockLocked();
+    m_playing = false;
+    m_changed.notify_all();
+    return true;
+}
+
+void Player::stop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_open)
+        return;
+    m_playing = false;
+    seekLocked(lock, 0);
+}
+
+bool Player::isPlaying() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_playing;
+}
+
+int64_t Player::duration() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_duration;
+}
+
+int64_t Player::currentTime() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_open)
+        return 0;
+    const int64_t now = std::max<int64_t>(0, clockLocked());
+    return m_duration > 0 ? std::min(now, m_duration) : now;
+}
+
+int64_t Player::videoTime() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_videoTime;
+}
+
+bool Player::atEnd() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_ended;
+}
+
+bool Player::seek(int64_t time)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_open && seekLocked(lock, time);
+}
+
+bool Player::seekLocked(std::unique_lock<std::mutex>& lock, int64_t time)
+{
+    time = std::max<int64_t>(0, m_duration > 0 ? std::min(time, m_duration) : time);
+    ++m_serial;
+    for (Packet& packet : m_packets)
+        av_packet_free(&packet.packet);
+    m_packets.clear();
+    m_pictures.clear();
+    m_sounds.clear();
+    m_seekTarget = time;
+    m_seekPending = true;
+    m_demuxEnded = false;
+    m_decodeEnded = false;
+    m_mediaEnd = 0;
+    m_ended = false;
+    m_clockBase = time;
+    m_clockStart = Clock::now();
+    m_showNext = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return !m_seekPending || m_stopping; });
+    return m_seekOk && !m_stopping;
+}
+
+void Player::seekBegin(int64_t /*window*/)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // While the slider is dragged, each seek shows the nearest key frame.
+    m_scrubbing = true;
+}
+
+void Player::seekEnd()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_scrubbing)
+        return;
+    m_scrubbing = false;
+    if (m_open)
+        seekLocked(lock, m_seekTarget);
+}
+
+bool Player::frameStep(int direction)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_open || m_videoIndex < 0 || direction == 0)
+        return false;
+    m_clockBase = clockLocked();
+    m_playing = false;
+    if (direction < 0) {
+        if (m_videoTime == INT64_MIN || !seekLocked(lock, std::max<int64_t>(0, m_videoTime - m_frameInterval)))
+            return false;
+    } else {
+        m_showNext = true;
+        m_changed.notify_all();
+    }
+    return m_changed.wait_for(lock, kStepWait, [this] {
+        return !m_showNext || m_stopping || (m_decodeEnded && m_pictures.empty());
+    }) && !m_showNext;
+}
+
+void Player::setVolume(unsigned volume)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pendingVolume = std::min(volume, kMaxVolume);
+    if (!m_holdVolume)
+        m_volume = m_pendingVolume;
+}
+
+void Player::volumeUpdate(int holding)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // Changes made while held take effect together when the hold ends.
+    m_holdVolume = holding != 0;
+    if (!m_holdVolume)
+        m_volume = m_pendingVolume;
+}
+
+void Player::refreshFrame()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refresh = true;
+    m_changed.notify_all();
+}
+
+void Player::setPcmWindow(int64_t microseconds)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (microseconds > 0)
+        m_pcmWindow = microseconds;
+}
+
+bool Player::applyOpenParameter(uint32_t value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_open || value == 0 || (value & ~(kOpenNoPicture | kOpenNoSound)) != 0)
+        return false;
+    const bool pictureLeft = m_videoIndex >= 0 && !(value & kOpenNoPicture);
+    const bool soundLeft = m_audioIndex >= 0 && !(value & kOpenNoSound);
+    // Refused when it would leave nothing to play.
+    if (!pictureLeft && !soundLeft)
+        return false;
+    m_openParameter = value;
+    return true;
+}
+
+bool Player::hasVideo() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_videoIndex >= 0 && !(m_openParameter & kOpenNoPicture);
+}
+
+bool Player::hasAudio() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_audioIndex >= 0 && !(m_openParameter & kOpenNoSound);
+}
+
+int Player::videoWidth() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_videoWidth;
+}
+
+int Player::videoHeight() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_videoHeight;
+}
+
+void Player::displayAspect(int* numerator, int* denominator) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (numerator)
+        *numerator = m_aspectNumerator;
+    if (denominator)
+        *denominator = m_aspectDenominator;
+}
+
+void Player::setPreviewCallback(FrameCallback callback, void* context)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_preview = Callback{callback, context};
+}
+
+void Player::setOriginalCallback(FrameCallback callback, void* context)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_original = Callback{callback, context};
+}
+
+unsigned char* Player::pcmBlock()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_open || m_audioIndex < 0 || (m_openParameter & kOpenNoSound) || m_audioRate <= 0)
+        return nullptr;
+    const int64_t end = clockLocked();
+    const int64_t begin = end - m_pcmWindow;
+    std::vector<uint16_t> levels;
+    forEachSampleLocked(begin, end, [this, &levels](int64_t, int16_t sample) {
+        // Level views read the samples as unsigned: they get magnitudes.
+        const uint64_t magnitude = static_cast<uint64_t>(std::abs(static_cast<int>(sample))) * m_volume / 100;
+        levels.push_back(static_cast<uint16_t>(std::min<uint64_t>(magnitude, 65535)));
+    });
+    if (levels.empty())
+        return nullptr;
+    const uint32_t dataBytes = static_cast<uint32_t>(levels.size() * 2);
+    auto* block = static_cast<unsigned char*>(std::malloc(kWavHeaderSize + dataBytes));
+    if (!block)
+        return nullptr;
+    std::memcpy(block, "RIFF", 4);
+    putLittleEndian32(block + 4, 36 + dataBytes);
+    std::memcpy(block + 8, "WAVEfmt ", 8);
+    putLittleEndian32(block + 16, 16);
+    putLittleEndian16(block + 20, 1);
+    putLittleEndian16(block + 22, 1);
+    putLittleEndian32(block + 24, static_cast<uint32_t>(m_audioRate));
+    putLittleEndian32(block + 28, static_cast<uint32_t>(m_audioRate) * 2);
+    putLittleEndian16(block + 32, 2);
+    putLittleEndian16(block + 34, 16);
+    std::memcpy(block + 36, "data", 4);
+    putLittleEndian32(block + 40, dataBytes);
+    for (size_t i = 0; i < levels.size(); ++i)
+        putLittleEndian16(block + kWavHeaderSize + 2 * i, levels[i]);
+    return block;
+}
+
+unsigned char* Player::snapshot(int width, int height, int* length)
+{
+    std::shared_ptr<VideoPicture> shown;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        shown = m_shown;
+    }
+    if (!shown)
+        return nullptr;
+    const AVFrame* frame = shown->frame.get();
+    if (width <= 0 || height <= 0) {
+        width = frame->width;
+        height = frame->height;
+    }
+    const ravel::Picture picture =
+        scaleToBgra(frame->data, frame->linesize, AV_PIX_FMT_YUV420P, frame->width, frame->height, width, height);
+    size_t size = 0;
+    unsigned char* bmp = encodeBmp(picture, &size);
+    if (length)
+        *length = bmp ? static_cast<int>(size) : 0;
+    return bmp;
+}
+
+} // namespace ravel

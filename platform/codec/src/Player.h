@@ -1,0 +1,183 @@
+#pragma once
+
+// A media player over one read stream: a demux thread reads packets, a decode
+// thread turns them into planar YUV 4:2:0 pictures and 16-bit mono sound, and
+// a present thread hands each picture to the frame callbacks when the clock
+// reaches it. The clock is a steady wall clock; a sound thread feeds the
+// desktop's sound server a little ahead of it, or sound goes to a null sink
+// when there is no sound server (see AudioSink), and is kept for the PCM
+// blocks of level views either way.
+
+#include "ReadStream.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavutil/rational.h>
+}
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+
+namespace ravel {
+
+class AudioSink;
+class FormatInput;
+
+// What a frame callback gets: valid only during the call.
+struct FrameView
+{
+    int format = 0; // the library's pixel-format number (CodecTables.h)
+    int width = 0;
+    int height = 0;
+    const uint8_t* data[3] = {};
+    int lineSize[3] = {};
+};
+
+using FrameCallback = void (*)(void* context, void* frame);
+
+// Interrupts blocking reads of the streams and players that share it.
+using InterruptFlag = std::shared_ptr<std::atomic<bool>>;
+
+class Player
+{
+public:
+    // What applyOpenParameter accepts: outputs a caller can switch off.
+    static constexpr uint32_t kOpenNoPicture = 1;
+    static constexpr uint32_t kOpenNoSound = 2;
+
+    Player();
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    bool open(ReadStream* stream, int width, int height);
+    bool play();
+    bool pause();
+    void stop();
+    bool isPlaying() const;
+    int64_t duration() const;
+    int64_t currentTime() const;
+    int64_t videoTime() const;
+    bool atEnd() const;
+    bool seek(int64_t time);
+    void seekBegin(int64_t window);
+    void seekEnd();
+    bool frameStep(int direction);
+    void setVolume(unsigned volume);
+    void volumeUpdate(int holding);
+    void refreshFrame();
+    void setPcmWindow(int64_t microseconds);
+    bool applyOpenParameter(uint32_t value);
+    bool hasVideo() const;
+    bool hasAudio() const;
+    int videoWidth() const;
+    int videoHeight() const;
+    void displayAspect(int* numerator, int* denominator) const;
+    void setPreviewCallback(FrameCallback callback, void* context);
+    void setOriginalCallback(FrameCallback callback, void* context);
+    // A 44-byte WAV header and 16-bit sample magnitudes; malloc'd.
+    unsigned char* pcmBlock();
+    // The current picture as a BMP file; malloc'd.
+    unsigned char* snapshot(int width, int height, int* length);
+    const InterruptFlag& interruptFlag() const { return m_interrupt; }
+
+private:
+    struct Packet;
+    struct VideoPicture;
+    struct Sound
+    {
+        int64_t pts;
+        std::vector<int16_t> samples;
+    };
+    struct Callback
+    {
+        FrameCallback call = nullptr;
+        void* context = nullptr;
+    };
+    using Clock = std::chrono::steady_clock;
+
+    void demuxLoop();
+    void decodeLoop();
+    void presentLoop();
+    void soundLoop();
+    template <typename Visit>
+    void forEachSampleLocked(int64_t begin, int64_t end, Visit visit) const;
+    bool openDecoder(int streamIndex, AVCodecContext** decoder);
+    void decodePacket(AVPacket* packet, int serial, int64_t target, bool accurate);
+    void keepPicture(AVFrame* frame, int serial, int64_t target, bool accurate);
+    void keepSound(AVFrame* frame, int serial, int64_t target, bool accurate);
+    void present(std::unique_lock<std::mutex>& lock, const std::shared_ptr<VideoPicture>& picture);
+    bool seekLocked(std::unique_lock<std::mutex>& lock, int64_t time);
+    int64_t clockLocked() const;
+    int64_t streamTime(int64_t timestamp, const AVRational& base) const;
+    bool decodeMayRunLocked() const;
+    void shutDown();
+
+    InterruptFlag m_interrupt = std::make_shared<std::atomic<bool>>(false);
+    std::unique_ptr<FormatInput> m_input;
+    AVCodecContext* m_video = nullptr;
+    AVCodecContext* m_audio = nullptr;
+    int m_videoIndex = -1;
+    int m_audioIndex = -1;
+    int64_t m_startTime = 0;
+    int64_t m_duration = 0;
+    int64_t m_frameInterval = 40000;
+    int m_previewWidth = 0;
+    int m_previewHeight = 0;
+    int m_audioRate = 0;
+    int m_videoWidth = 0;
+    int m_videoHeight = 0;
+    int m_aspectNumerator = 0;
+    int m_aspectDenominator = 0;
+    AVRational m_videoBase{1, 1};
+    AVRational m_audioBase{1, 1};
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stopping = false;
+    bool m_open = false;
+    int m_serial = 0;
+    std::deque<Packet> m_packets;
+    std::deque<std::shared_ptr<VideoPicture>> m_pictures;
+    std::deque<Sound> m_sounds;
+    bool m_seekPending = false;
+    bool m_seekOk = true;
+    int64_t m_seekTarget = 0;
+    bool m_scrubbing = false;
+    bool m_demuxEnded = false;
+    bool m_decodeEnded = false;
+    int64_t m_mediaEnd = 0;
+    bool m_playing = false;
+    bool m_ended = false;
+    int64_t m_clockBase = 0;
+    Clock::time_point m_clockStart;
+    bool m_showNext = false;
+    bool m_refresh = false;
+    std::shared_ptr<VideoPicture> m_shown;
+    int64_t m_videoTime;
+    unsigned m_volume = 100;
+    unsigned m_pendingVolume = 100;
+    bool m_holdVolume = false;
+    int64_t m_pcmWindow = 50000;
+    uint32_t m_openParameter = 0;
+    Callback m_preview;
+    Callback m_original;
+
+    std::thread m_demuxThread;
+    std::thread m_decodeThread;
+    std::thread m_presentThread;
+    std::unique_ptr<AudioSink> m_sink;
+    std::thread m_soundThread;
+};
+
+} // namespace ravel

@@ -1,0 +1,183 @@
+#include "StreamIo.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+#include <libheif/heif.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace ravel {
+
+namespace {
+
+constexpr int kIoBufferSize = 64 * 1024;
+
+void quietFfmpeg()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+// Text files would otherwise pass as ANSI art "video".
+bool isTextFormat(const char* name)
+{
+    return std::strcmp(name, "tty") == 0;
+}
+
+int64_t heifPosition(void* data)
+{
+    return static_cast<HeifInput*>(data)->position;
+}
+
+int heifRead(void* buffer, size_t size, void* data)
+{
+    auto* state = static_cast<HeifInput*>(data);
+    const int64_t got = state->stream->readAt(state->position, buffer, static_cast<int64_t>(size));
+    if (got != static_cast<int64_t>(size))
+        return 1;
+    state->position += got;
+    return 0;
+}
+
+int heifSeek(int64_t position, void* data)
+{
+    auto* state = static_cast<HeifInput*>(data);
+    if (position < 0 || position > state->stream->size())
+        return 1;
+    state->position = position;
+    return 0;
+}
+
+heif_reader_grow_status heifWaitForSize(int64_t size, void* data)
+{
+    return size <= static_cast<HeifInput*>(data)->stream->size() ? heif_reader_grow_status_size_reached
+                                                                        : heif_reader_grow_status_size_beyond_eof;
+}
+
+const heif_reader kHeifReader = {1, heifPosition, heifRead, heifSeek, heifWaitForSize};
+
+} // namespace
+
+FormatInput::FormatInput(ReadStream* stream, const std::atomic<bool>* interrupt)
+    : m_stream(holdStream(stream))
+    , m_interrupt(interrupt)
+{
+}
+
+FormatInput::~FormatInput()
+{
+    if (!m_context)
+        return;
+    AVIOContext* io = m_context->pb;
+    avformat_close_input(&m_context);
+    if (io) {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+}
+
+bool FormatInput::open()
+{
+    quietFfmpeg();
+    if (!m_stream || m_context)
+        return false;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+    AVIOContext* io = buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, this, readPacket, nullptr, seek) : nullptr;
+    m_context = avformat_alloc_context();
+    if (!io || !m_context) {
+        if (io)
+            avio_context_free(&io);
+        av_free(buffer);
+        avformat_free_context(m_context);
+        m_context = nullptr;
+        return false;
+    }
+    m_context->pb = io;
+    m_context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    m_context->interrupt_callback = AVIOInterruptCB{interrupted, this};
+    if (avformat_open_input(&m_context, nullptr, nullptr, nullptr) < 0) {
+        // avformat_open_input frees the context but never custom I/O.
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+        return false;
+    }
+    return avformat_find_stream_info(m_context, nullptr) >= 0 && m_context->iformat
+        && !isTextFormat(m_context->iformat->name);
+}
+
+int FormatInput::readPacket(void* opaque, uint8_t* buffer, int size)
+{
+    auto* self = static_cast<FormatInput*>(opaque);
+    if (interrupted(opaque))
+        return AVERROR_EXIT;
+    const int64_t got = self->m_stream->readAt(self->m_position, buffer, size);
+    if (got < 0)
+        return AVERROR(EIO);
+    if (got == 0)
+        return AVERROR_EOF;
+    self->m_position += got;
+    return static_cast<int>(got);
+}
+
+int64_t FormatInput::seek(void* opaque, int64_t offset, int whence)
+{
+    auto* self = static_cast<FormatInput*>(opaque);
+    const int64_t size = self->m_stream->size();
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+        return size;
+    case SEEK_SET:
+        break;
+    case SEEK_CUR:
+        offset += self->m_position;
+        break;
+    case SEEK_END:
+        offset += size;
+        break;
+    default:
+        return -1;
+    }
+    if (offset < 0)
+        return -1;
+    self->m_position = offset;
+    return offset;
+}
+
+int FormatInput::interrupted(void* opaque)
+{
+    const auto* self = static_cast<FormatInput*>(opaque);
+    return self->m_interrupt && self->m_interrupt->load() ? 1 : 0;
+}
+
+int64_t readHead(ReadStream* stream, unsigned char* head, int64_t length)
+{
+    return stream ? stream->readAt(0, head, length) : -1;
+}
+
+HeifInput::HeifInput(ReadStream* stream)
+    : stream(holdStream(stream))
+{
+}
+
+HeifInput::~HeifInput()
+{
+    if (m_context)
+        heif_context_free(m_context);
+}
+
+bool HeifInput::open()
+{
+    unsigned char head[64] = {};
+    const int64_t length = readHead(stream.get(), head, sizeof(head));
+    if (m_context || length < 12 || heif_check_filetype(head, static_cast<int>(length)) != heif_filetype_yes_supported)
+        return false;
+    m_context = heif_context_alloc();
+    position = 0;
+    const heif_error error = heif_context_read_from_reader(m_context, &kHeifReader, this, nullptr);
+    return error.code == heif_error_Ok && heif_context_get_number_of_top_level_images(m_context) > 0;
+}
+
+} // namespace ravel

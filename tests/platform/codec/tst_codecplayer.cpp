@@ -1,0 +1,410 @@
+// The codec library's player: pictures at their time, seeking, stepping,
+// snapshots and PCM blocks, with sound going to the null sink.
+
+#include "MediaFixtures.h"
+#include "ravel_codec.h"
+
+#include <QImage>
+#include <QtEndian>
+#include <QtTest>
+
+#include <climits>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr int64_t kSecond = 1000000;
+
+// Counts the pictures a callback gets, on the player's threads.
+struct FrameLog
+{
+    std::mutex mutex;
+    int frames = 0;
+    int format = -1;
+    QSize size;
+    bool planesComplete = true;
+
+    static void record(void* context, void* frame)
+    {
+        auto* log = static_cast<FrameLog*>(context);
+        std::lock_guard<std::mutex> lock(log->mutex);
+        ++log->frames;
+        log->format = devcodec_frame_format(frame);
+        log->size = QSize(devcodec_frame_width(frame), devcodec_frame_height(frame));
+        for (int plane = 0; plane < 3; ++plane) {
+            if (!devcodec_frame_data(frame, plane) || devcodec_frame_line_size(frame, plane) <= 0)
+                log->planesComplete = false;
+        }
+    }
+    int count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return frames;
+    }
+};
+
+struct PlayerRelease
+{
+    void operator()(devcodec_player_t* player) const { devcodec_player_release(player); }
+};
+using PlayerPtr = std::unique_ptr<devcodec_player_t, PlayerRelease>;
+
+// A player opened on a file; the stream's only other hold is the player's.
+PlayerPtr openPlayer(const QByteArray& path, int width = 0, int height = 0)
+{
+    devcodec_stream_t* stream = devcodec_stream_open_file(path.constData(), 0);
+    PlayerPtr player(devcodec_player_create(-1));
+    const bool opened = stream && devcodec_player_open_stream(player.get(), stream, width, height, 0, 0);
+    devcodec_stream_release(stream);
+    if (!opened)
+        return nullptr;
+    devcodec_player_set_param(player.get(), 50000);
+    return player;
+}
+
+quint32 headerField(const unsigned char* block, int at)
+{
+    return qFromLittleEndian<quint32>(block + at);
+}
+
+} // namespace
+
+class TestCodecPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void opensTheClip();
+    void playsToTheEndAndStops();
+    void pauseHoldsTheClock();
+    void seekShowsAPictureNearItsTime();
+    void framesStepBothWays();
+    void previewsComeAtTheAskedSize();
+    void snapshotsLoadAsImages();
+    void pcmBlocksCarryAWavHeader();
+    void volumeZeroGivesSilentLevels();
+    void soundOnlyPlaysOnTheWallClock();
+    void playsWithoutASoundServer();
+    void soundReachesTheSink_data();
+    void soundReachesTheSink();
+    void openParameters_data();
+    void openParameters();
+    void refusesWhatIsNoMedia();
+    void twoPlayersAtOnce();
+
+private:
+    MediaFixtures m_media;
+};
+
+void TestCodecPlayer::initTestCase()
+{
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    qputenv("PARLOWE_AUDIO", "null");
+}
+
+void TestCodecPlayer::opensTheClip()
+{
+    PlayerPtr player = openPlayer(m_media.utf8("sound2s.mp4"));
+    QVERIFY(player);
+    QVERIFY(qAbs(devcodec_player_duration(player.get()) - 2 * kSecond) < kSecond / 10);
+    QVERIFY(devcodec_player_has_video(player.get()));
+    QVERIFY(devcodec_player_has_audio(player.get()));
+    QCOMPARE(devcodec_player_video_width(player.get()), 320);
+    QCOMPARE(devcodec_player_video_height(player.get()), 240);
+    int numerator = 0;
+    int denominator = 0;
+    devcodec_player_display_aspect(player.get(), &numerator, &denominator);
+    QCOMPARE(numerator, 4);
+    QCOMPARE(denominator, 3);
+    QCOMPARE(devcodec_player_play_state(player.get()), 0);
+    QCOMPARE(devcodec_player_current_time(player.get()), int64_t(0));
+    QVERIFY(!devcodec_player_is_end(player.get()));
+    // The first picture is shown without playing.
+    QTRY_COMPARE(devcodec_player_video_time(player.get()), int64_t(0));
+}
+
+void TestCodecPlayer::playsToTheEndAndStops()
+{
+    PlayerPtr player = openPlayer(m_media.utf8("sound2s.mp4"));
+    QVERIFY(player);
+    FrameLog log;
+    devcodec_player_set_preview_callback(player.get(), &FrameLog::record, &log);
+    QVERIFY(devcodec_player_play(player.get()));
+    QCOMPARE(devcodec_player_play_state(player.get()), 1);
+    QTRY_VERIFY(devcodec_player_current_time(player.get()) > kSecond / 2);
+    {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        QVERIFY(log.frames > 2);
+        QCOMPARE(log.format, 0);
+        QCOMPARE(log.size, QSize(320, 240));
+        QVERIFY(log.planesComplete);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player.get()), 15000);
+    QCOMPARE(devcodec_player_play_state(player.get()), 0);
+    QCOMPARE(devcodec_player_current_time(player.get()), devcodec_player_duration(player.get()));
+    QVERIFY(devcodec_player_video_time(player.get()) > kSecond * 19 / 10);
+
+    devcodec_player_stop(player.get());
+    QCOMPARE(devcodec_player_current_time(player.get()), int64_t(0));
+    QVERIFY(!devcodec_player_is_end(player.get()));
+    QTRY_VERIFY(devcodec_player_video_time(player.get()) < kSecond / 10);
+}
+
+void TestCodecPlayer::pauseHoldsTheClock()
+{
+    PlayerPtr player = openPlayer(m_media.utf8("sound2s.mp4"));
+    QVERIFY(player);
+    QVERIFY(devcodec_player_play(player.get()));
+    QTRY_VERIFY(devcodec_player_current_time(player.get()) > kSecond / 5);
+    QVERIFY(devcodec_player_pause(player.get()));
+    const int64_t held = devcodec_player_current_time(player.get());
+    QTest::qWait(150);
+    QCOMPARE(devcodec_player_current_time(player.get()), held);
+    QCOMPARE(devcodec_player_play_state(player.get()), 0);
+    QVERIFY(devcodec_player_play(player.get()));
+    QTRY_VERIFY(devcodec_player_current_time(player.get()) > held);
+}
+
+void TestCodecPlayer::seekShowsAPictureNearItsTime()
+{
+    PlayerPtr player = openPlayer(m_media.utf8("sound2s.mp4"));
+    QVERIFY(player);
+    FrameLog log;
+    devcodec_player_set_preview_callback(player.get(), &FrameLog::record, &log);
+    QVERIFY(devcodec_player_seek(player.get(), kSecond));
+    QCOMPARE(devcodec_player_current_time(player.get()), kSecond);
+    QTRY_VERIFY(qAbs(devcodec_player_video_time(player.get()) - kSecond) <= 40000);
+    const int before = log.count();
+    devcodec_player_refresh_frame(player.get());
+    QTRY_VERIFY(log.count() > before);
+    QVERIFY(qAbs(devcodec_player_video_time(player.get()) - kSecond) <= 40000);
+
+    // A dragged slider ends with an exact seek.
+    devcodec_player_seek_begin(player.get(), 2000000);
+    QVERIFY(devcodec_player_seek(player.get(), kSecond / 2));
+    devcodec_player_seek_end(player.get());
+    QTRY_VERIFY(qAbs(devcodec_player_video_time(player.get()) - kSecond / 2) <= 40000);
+}
+
+void TestCodecPlayer::framesStepBothWays()
+{
+    PlayerPtr player = openPlayer(m_media.utf8("sound2s.mp4"));
+    QVERIFY(player);
+    QVERIFY(devcodec_player_seek(player.get(), kSecond));
+    QTRY_VERIFY(qAbs(devcodec_player_video_time(player.get()) - kSecond) <= 40000);
+    const int64_t start = devcodec_player_video_time(player.get());
+    QVERIFY(devcodec_player_frame_step(player.get(), 1));
+    QCOMPARE(devcodec_player_video_time(player.get()), start + 40000);
+    QVERIFY(devcodec_player_frame_step(player.get(), 1));
+    QCOMPARE(devcodec_player_video_time(player.get()), start + 80000);
+    QVERIFY(devcodec_player_frame_step(player.get(), -1));
+    QCOMPARE(devcodec_player_video_time(player.get()), start + 40000);
+    QCOMPARE(devcodec_player_play_state(player.get()), 0);
+}
+
+void TestCodecPlayer::previewsComeAtTheAskedSize()
+{
+    PlayerPtr player = openPlayer(m_media.utf8("sound2s.mp4"), 160, 120);
+    QVERIFY(player);
+    FrameLog preview;
+    FrameLog original;
+    devcodec_player_set_preview_callback(player.get(), &FrameLog::record, &preview);
+    devcodec_player_set_original_callback(player.get(), &FrameLog::record, &original);
+    devcodec_player_refresh_frame(player.get());
+    QTRY_VERIFY(preview.count() > 0 && original.count() > 0);
+    std::lock_guard<std::mutex> lockPreview(preview.mutex);
+    std::lock_guard<std::mutex> lockOriginal(original.mutex);
+    QCOMPARE(preview.size, QSize(160, 120));
+    QCOMPARE(original.size, QSize(320, 240));
+}
+
+void TestCodecPlayer::snapshotsLoadAsImages()
+{
+    PlayerPtr player = openPlayer(m_media.utf8("sound2s.mp4"));
+    QVERIFY(player);
+    QTRY_VERIFY(devcodec_player_video_time(player.get()) != INT64_MIN);
+    for (const QSize& size : {QSize(0, 0), QSize(160, 100)}) {
+        int length = 0;
+        unsigned char* bytes = devcodec_player_snapshot(player.get(), size.width(), size.height(), 0, &length);
+        QVERIFY(bytes);
+        QImage image;
+        QVERIFY(image.loadFromData(bytes, length));
+        QCOMPARE(image.size(), size.isNull() ? QSize(320, 240) : size);
+        devcodec_player_free_snapshot(bytes);
+    }
+}
+
+void TestCodecPlayer::pcmBlocksCarryAWavHeader()
+{
+    PlayerPtr player = openPlayer(m_media.utf8("sound2s.mp4"));
+    QVERIFY(player);
+    QVERIFY(devcodec_player_play(player.get()));
+    unsigned char* block = nullptr;
+    QTRY_VERIFY((block = devcodec_player_pcm_block(player.get(), 1)) != nullptr);
+    QCOMPARE(QByteArray(reinterpret_cast<char*>(block), 4), QByteArray("RIFF"));
+    QCOMPARE(QByteArray(reinterpret_cast<char*>(block) + 8, 8), QByteArray("WAVEfmt "));
+    QCOMPARE(headerField(block, 24), 44100u);
+    const quint32 bytes = headerField(block, 40);
+    QVERIFY(bytes > 0 && bytes % 2 == 0);
+    // A 50 ms window holds at most 2205 samples at 44.1 kHz.
+    QVERIFY(bytes <= 2206 * 2);
+    QCOMPARE(headerField(block, 4), 36 + bytes);
+    quint32 loudest = 0;
+    for (quint32 i = 0; i < bytes / 2; ++i)
+        loudest = qMax<quint32>(loudest, qFromLittleEndian<quint16>(block + 44 + 2 * i));
+    QVERIFY(loudest > 1000);
+    devcodec_player_free_pcm_block(block);
+}
+
+void TestCodecPlayer::volumeZeroGivesSilentLevels()
+{
+    PlayerPtr player = openPlayer(m_media.utf8("sound2s.mp4"));
+    QVERIFY(player);
+    devcodec_player_volume_update(player.get(), 1);
+    devcodec_player_set_volume(player.get(), 0);
+    devcodec_player_volume_update(player.get(), 0);
+    QVERIFY(devcodec_player_play(player.get()));
+    unsigned char* block = nullptr;
+    QTRY_VERIFY((block = devcodec_player_pcm_block(player.get(), 1)) != nullptr);
+    const quint32 bytes = headerField(block, 40);
+    for (quint32 i = 0; i < bytes / 2; ++i)
+        QCOMPARE(qFromLittleEndian<quint16>(block + 44 + 2 * i), quint16(0));
+    devcodec_player_free_pcm_block(block);
+}
+
+void TestCodecPlayer::soundOnlyPlaysOnTheWallClock()
+{
+    PlayerPtr player = openPlayer(m_media.utf8("song.m4a"));
+    QVERIFY(player);
+    QVERIFY(!devcodec_player_has_video(player.get()));
+    QVERIFY(devcodec_player_has_audio(player.get()));
+    QVERIFY(!devcodec_player_frame_step(player.get(), 1));
+    QVERIFY(!devcodec_player_snapshot(player.get(), 0, 0, 0, nullptr));
+    QVERIFY(devcodec_player_play(player.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player.get()), 15000);
+    QCOMPARE(devcodec_player_current_time(player.get()), devcodec_player_duration(player.get()));
+    // Play after the end starts again from the beginning.
+    QVERIFY(devcodec_player_play(player.get()));
+    QVERIFY(!devcodec_player_is_end(player.get()));
+    QVERIFY(devcodec_player_current_time(player.get()) < kSecond);
+}
+
+void TestCodecPlayer::playsWithoutASoundServer()
+{
+    // The test sandbox has no sound server: the player falls back to the null sink.
+    qunsetenv("PARLOWE_AUDIO");
+    PlayerPtr player = openPlayer(m_media.utf8("song.m4a"));
+    qputenv("PARLOWE_AUDIO", "null");
+    QVERIFY(player);
+    QVERIFY(devcodec_player_play(player.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player.get()), 15000);
+}
+
+void TestCodecPlayer::soundReachesTheSink_data()
+{
+    QTest::addColumn<unsigned>("volume");
+    QTest::newRow("as recorded") << 100u;
+    QTest::newRow("muted") << 0u;
+}
+
+void TestCodecPlayer::soundReachesTheSink()
+{
+    QFETCH(unsigned, volume);
+    QTemporaryDir work;
+    const QString heard = work.filePath("heard.raw");
+    qputenv("PARLOWE_AUDIO", "file:" + heard.toUtf8());
+    PlayerPtr player = openPlayer(m_media.utf8("song.m4a"));
+    qputenv("PARLOWE_AUDIO", "null");
+    QVERIFY(player);
+    devcodec_player_set_volume(player.get(), volume);
+    QVERIFY(devcodec_player_play(player.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player.get()), 15000);
+    player.reset();
+    QFile file(heard);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray samples = file.readAll();
+    // The 2 s tone at 44.1 kHz, 2 bytes a sample, each sample once.
+    QVERIFY2(qAbs(samples.size() - 2 * 44100 * 2) < 44100 * 2 / 5, qPrintable(QString::number(samples.size())));
+    int loudest = 0;
+    for (int i = 0; i + 1 < samples.size(); i += 2)
+        loudest = qMax(loudest, qAbs(int(qFromLittleEndian<qint16>(samples.constData() + i))));
+    QCOMPARE(loudest > 1000, volume > 0);
+}
+
+void TestCodecPlayer::openParameters_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<uint>("value");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("nothing") << "sound2s.mp4" << 0u << false;
+    QTest::newRow("unknown bit") << "sound2s.mp4" << 4u << false;
+    QTest::newRow("no pictures") << "sound2s.mp4" << 1u << true;
+    QTest::newRow("no sound") << "sound2s.mp4" << 2u << true;
+    QTest::newRow("neither") << "sound2s.mp4" << 3u << false;
+    QTest::newRow("no sound in a song") << "song.m4a" << 2u << false;
+}
+
+void TestCodecPlayer::openParameters()
+{
+    QFETCH(QString, file);
+    QFETCH(uint, value);
+    QFETCH(bool, accepted);
+    PlayerPtr player = openPlayer(m_media.utf8(file));
+    QVERIFY(player);
+    QCOMPARE(devcodec_player_apply_open_param(player.get(), value) != 0, accepted);
+    if (accepted && value == 2) {
+        QVERIFY(!devcodec_player_has_audio(player.get()));
+        QVERIFY(devcodec_player_play(player.get()));
+        QVERIFY(!devcodec_player_pcm_block(player.get(), 1));
+    }
+}
+
+void TestCodecPlayer::refusesWhatIsNoMedia()
+{
+    QVERIFY(!openPlayer(m_media.utf8("garbage.bin")));
+    PlayerPtr player(devcodec_player_create(-1));
+    QVERIFY(!devcodec_player_open_stream(player.get(), nullptr, 0, 0, 0, 0));
+    QVERIFY(!devcodec_player_play(player.get()));
+    QVERIFY(!devcodec_player_pause(player.get()));
+    QVERIFY(!devcodec_player_seek(player.get(), kSecond));
+    QCOMPARE(devcodec_player_current_time(player.get()), int64_t(0));
+    QCOMPARE(devcodec_player_video_time(player.get()), int64_t(INT64_MIN));
+    QVERIFY(!devcodec_player_pcm_block(player.get(), 1));
+    QVERIFY(!devcodec_player_play(nullptr));
+    devcodec_player_release(nullptr);
+
+    // An interrupted player's streams stop reading.
+    devcodec_interrupt_t* interrupt = devcodec_player_interrupt_handle(player.get());
+    devcodec_stream_t* stream =
+        devcodec_stream_open_file_interruptible(m_media.utf8("song.mp3").constData(), 0, interrupt);
+    char byte = 0;
+    QCOMPARE(devcodec_stream_read(stream, &byte, 1), int64_t(1));
+    devcodec_interrupt(interrupt, 1);
+    QCOMPARE(devcodec_stream_read(stream, &byte, 1), int64_t(-1));
+    devcodec_interrupt(interrupt, 0);
+    QCOMPARE(devcodec_stream_read(stream, &byte, 1), int64_t(1));
+    devcodec_stream_release(stream);
+}
+
+void TestCodecPlayer::twoPlayersAtOnce()
+{
+    PlayerPtr first = openPlayer(m_media.utf8("sound2s.mp4"));
+    PlayerPtr second = openPlayer(m_media.utf8("clip1080.mp4"), 320, 180);
+    QVERIFY(first && second);
+    FrameLog firstLog;
+    FrameLog secondLog;
+    devcodec_player_set_preview_callback(first.get(), &FrameLog::record, &firstLog);
+    devcodec_player_set_preview_callback(second.get(), &FrameLog::record, &secondLog);
+    QVERIFY(devcodec_player_play(first.get()));
+    QVERIFY(devcodec_player_play(second.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(first.get()), 15000);
+    QVERIFY(devcodec_player_seek(second.get(), 0));
+    QTRY_VERIFY(firstLog.count() > 10 && secondLog.count() > 2);
+    std::lock_guard<std::mutex> lock(secondLog.mutex);
+    QCOMPARE(secondLog.size, QSize(320, 180));
+}
+
+QTEST_GUILESS_MAIN(TestCodecPlayer)
+#include "tst_codecplayer.moc"

@@ -1,0 +1,195 @@
+// Read streams, prober metadata and frames of the codec library.
+
+#include "HeifFixture.h"
+#include "MediaFixtures.h"
+#include "ravel_codec.h"
+
+#include <QFile>
+#include <QImage>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+QImage loadBmp(unsigned char* frame)
+{
+    QImage image;
+    if (frame)
+        image.loadFromData(frame, static_cast<int>(qFromLittleEndian<quint32>(frame + 2)));
+    devcodec_prober_free_frame(frame);
+    return image;
+}
+
+} // namespace
+
+class TestCodecStreams : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void memoryStreamsCopyOrBorrow();
+    void proberKeepsItsOwnHold();
+    void streamKeysReadBack();
+    void refusesWhatIsNoStream();
+    void coverMetadataIsTheAttachedPicture();
+    void heicNamesItsMainPicture();
+    void framesComeAtTheAskedSize_data();
+    void framesComeAtTheAskedSize();
+
+private:
+    MediaFixtures m_media;
+};
+
+void TestCodecStreams::initTestCase()
+{
+    REQUIRE_MEDIA_FIXTURES(m_media);
+}
+
+void TestCodecStreams::memoryStreamsCopyOrBorrow()
+{
+    QByteArray bytes("0123456789");
+    devcodec_stream_t* copied = devcodec_stream_open_memory(bytes.constData(), bytes.size(), 1);
+    devcodec_stream_t* borrowed = devcodec_stream_open_memory(bytes.constData(), bytes.size(), 0);
+    bytes[0] = 'X';
+    char out[16] = {};
+    QCOMPARE(devcodec_stream_read(copied, out, 4), int64_t(4));
+    QCOMPARE(QByteArray(out, 4), QByteArray("0123"));
+    QCOMPARE(devcodec_stream_read(copied, out, 16), int64_t(6));
+    QCOMPARE(QByteArray(out, 6), QByteArray("456789"));
+    QCOMPARE(devcodec_stream_read(copied, out, 16), int64_t(0));
+    QCOMPARE(devcodec_stream_read(borrowed, out, 1), int64_t(1));
+    QCOMPARE(out[0], 'X');
+    QCOMPARE(devcodec_stream_size(borrowed), int64_t(10));
+    devcodec_stream_release(copied);
+    devcodec_stream_release(borrowed);
+}
+
+void TestCodecStreams::proberKeepsItsOwnHold()
+{
+    QFile file(m_media.path("cover.jpg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = file.readAll();
+    devcodec_stream_t* stream = devcodec_stream_open_memory(jpeg.constData(), jpeg.size(), 1);
+    devcodec_prober_t* prober = devcodec_prober_create(-1);
+    QVERIFY(devcodec_prober_open_stream(prober, stream));
+    devcodec_stream_release(stream);
+    // The prober still reads the stream after the caller let go of it.
+    const QImage frame = loadBmp(devcodec_prober_decode_frame(prober, 0, 1, 0, 0, 0));
+    QCOMPARE(frame.size(), QSize(64, 48));
+    devcodec_prober_close(prober);
+    devcodec_prober_release(prober);
+}
+
+void TestCodecStreams::streamKeysReadBack()
+{
+    devcodec_stream_t* stream = devcodec_stream_open_file(m_media.utf8("garbage.bin").constData(), 0);
+    QVERIFY(stream);
+    QVERIFY(!devcodec_stream_key(stream, "hash"));
+    QVERIFY(devcodec_stream_set_key(stream, "hash", "one"));
+    QVERIFY(devcodec_stream_set_key(stream, "hash", "two"));
+    QCOMPARE(QByteArray(devcodec_stream_key(stream, "hash")), QByteArray("two"));
+    QVERIFY(!devcodec_stream_set_key(stream, nullptr, "x"));
+    devcodec_stream_release(stream);
+}
+
+void TestCodecStreams::refusesWhatIsNoStream()
+{
+    QVERIFY(!devcodec_stream_open_file(nullptr, 0));
+    QVERIFY(!devcodec_stream_open_file(m_media.utf8("missing.bin").constData(), 0));
+    // A folder is no file to stream.
+    QVERIFY(!devcodec_stream_open_file(m_media.folder().toUtf8().constData(), 0));
+    QVERIFY(!devcodec_stream_open_memory(nullptr, 4, 1));
+    QCOMPARE(devcodec_stream_size(nullptr), int64_t(-1));
+    QCOMPARE(devcodec_stream_read(nullptr, nullptr, 1), int64_t(-1));
+    devcodec_stream_release(nullptr);
+    devcodec_prober_t* prober = devcodec_prober_create(-1);
+    devcodec_stream_t* garbage = devcodec_stream_open_file(m_media.utf8("garbage.bin").constData(), 0);
+    QVERIFY(!devcodec_prober_open_stream(prober, garbage));
+    QVERIFY(!devcodec_prober_decode_frame(prober, 0, 1, 0, 0, 0));
+    QCOMPARE(devcodec_prober_width(prober), 0);
+    devcodec_stream_release(garbage);
+    devcodec_prober_release(prober);
+}
+
+void TestCodecStreams::coverMetadataIsTheAttachedPicture()
+{
+    QFile file(m_media.path("cover.jpg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray cover = file.readAll();
+    devcodec_prober_t* prober = devcodec_prober_create(-1);
+    QVERIFY(devcodec_prober_open_file(prober, m_media.utf8("song.m4a").constData()));
+    QVERIFY(devcodec_prober_has_audio(prober) && !devcodec_prober_has_picture(prober));
+    const devcodec_metadata_t* entry = devcodec_prober_metadata(prober, "cover_image");
+    QVERIFY(entry);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(devcodec_metadata_bytes(entry)),
+                        static_cast<int>(devcodec_metadata_length(entry))),
+             cover);
+    QVERIFY(!devcodec_prober_metadata(prober, "thumbnail_index"));
+    QVERIFY(qAbs(devcodec_prober_duration(prober) - 2000000) < 100000);
+    QVERIFY(!devcodec_prober_can_seek(prober));
+    int rotation = -1;
+    int mirror = -1;
+    devcodec_prober_get_orientation(prober, &rotation, &mirror);
+    QCOMPARE(rotation, 0);
+    QCOMPARE(mirror, 0);
+    devcodec_prober_close(prober);
+
+    QVERIFY(devcodec_prober_open_file(prober, m_media.utf8("song-turned.mp3").constData()));
+    devcodec_prober_get_orientation(prober, &rotation, &mirror);
+    QCOMPARE(rotation, 90);
+    QCOMPARE(mirror, 0);
+    QCOMPARE(QSize(devcodec_prober_width(prober), devcodec_prober_height(prober)), QSize(48, 64));
+    devcodec_prober_close(prober);
+    devcodec_prober_release(prober);
+}
+
+void TestCodecStreams::heicNamesItsMainPicture()
+{
+    const QString path = m_media.path("two pictures.heic");
+    QVERIFY(writeTwoPictureHeic(path, 0xe0));
+    devcodec_prober_t* prober = devcodec_prober_create(-1);
+    QVERIFY(devcodec_prober_open_file(prober, path.toUtf8().constData()));
+    QCOMPARE(QByteArray(devcodec_prober_format_name(prober)), QByteArray("HEIC"));
+    const devcodec_metadata_t* entry = devcodec_prober_metadata(prober, "thumbnail_index");
+    QVERIFY(entry);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(devcodec_metadata_bytes(entry))), QByteArray("2"));
+    QCOMPARE(devcodec_prober_width(prober), 64);
+    QCOMPARE(devcodec_prober_height(prober), 64);
+    QVERIFY(!devcodec_prober_select_image(prober, 2));
+    QVERIFY(devcodec_prober_select_image(prober, 1));
+    QCOMPARE(devcodec_prober_height(prober), 32);
+    const QImage main = loadBmp(devcodec_prober_decode_frame(prober, 0, 1, 0, 0, 0));
+    QCOMPARE(main.size(), QSize(64, 32));
+    QVERIFY(qGray(main.pixel(10, 10)) > 180);
+    devcodec_prober_close(prober);
+    devcodec_prober_release(prober);
+}
+
+void TestCodecStreams::framesComeAtTheAskedSize_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("native") << "sound2s.mp4" << QSize(0, 0) << QSize(320, 240);
+    QTest::newRow("scaled") << "sound2s.mp4" << QSize(64, 20) << QSize(64, 20);
+    QTest::newRow("one side zero is native") << "photo.heic" << QSize(50, 0) << QSize(320, 240);
+    QTest::newRow("png") << "photo.png" << QSize(32, 24) << QSize(32, 24);
+    QTest::newRow("turned jpeg") << "cover-turned.jpg" << QSize(0, 0) << QSize(48, 64);
+}
+
+void TestCodecStreams::framesComeAtTheAskedSize()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, asked);
+    QFETCH(QSize, expected);
+    devcodec_prober_t* prober = devcodec_prober_create(-1);
+    QVERIFY(devcodec_prober_open_file(prober, m_media.utf8(file).constData()));
+    const QImage frame = loadBmp(devcodec_prober_decode_frame(prober, 0, 1, asked.width(), asked.height(), 0));
+    QCOMPARE(frame.size(), expected);
+    devcodec_prober_close(prober);
+    devcodec_prober_release(prober);
+}
+
+QTEST_GUILESS_MAIN(TestCodecStreams)
+#include "tst_codecstreams.moc"
