@@ -210,9 +210,9 @@ void QBaseAudioDataWidget::paintEvent(QPaintEvent*)
     }
     if (m_attribute.drawStyle != TK_MEDIA_COM::DrawVolumeWave || !m_newData)
         return;
+    // The wave stays through repaints (exposure, grabs) until a null block clears it.
     const QImage wave = volumeWavePicture();
     painter.drawImage((width() - wave.width()) / 2, (height() - wave.height()) / 2, wave);
-    m_newData = false;
     m_lastDrawing.start();
 }
 

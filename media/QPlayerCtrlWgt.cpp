@@ -55,6 +55,7 @@ void QPlayerCtrlWgt::Init()
     m_progress->setBtnImage(playerImage("slider_btn.png"));
     m_progress->setValue(0.0);
     m_progress->setEnabledPull(true);
+    m_progress->setFormat(QString());
     connect(m_progress, &QTKBaseSlider::sendProgressValue, this, &QBasePlayControl::emitProgressChange);
     connect(m_progress, &QTKBaseSlider::sendPressEvent, this, &QPlayerCtrlWgt::sliderSendPressEvent);
     connect(m_progress, &QTKBaseSlider::sendReleseEvent, this, &QPlayerCtrlWgt::sliderSendReleseEvent);
@@ -68,6 +69,7 @@ void QPlayerCtrlWgt::Init()
     m_volumeSlider->setRange(0.0, 100.0);
     m_volumeSlider->setValue(100.0);
     m_volumeSlider->setEnabledPull(true);
+    m_volumeSlider->setFormat(QString());
     connect(m_volumeSlider, &QTKBaseSlider::sendProgressValue, this, &QPlayerCtrlWgt::OnVolumeChange);
     setVolumeToolTip(100);
 

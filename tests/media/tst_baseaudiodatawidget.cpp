@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(view.volumeWavePicture().height(), 60);
     }
 
-    // The wave is drawn on the screen only while there is new data.
+    // The wave stays through repaints until a null block clears it.
     void paintingDrawsTheWaveCentred()
     {
         QBaseAudioDataWidget view;
@@ -161,7 +161,8 @@ private slots:
         QCOMPARE(shown.pixelColor(200, 100).blue(), 255);
         QVERIFY(shown.pixelColor(200, 100).green() > 200);
         QCOMPARE(shown.pixelColor(200, 20), QColor(Qt::black));
-        QVERIFY(!view.hasNewData());
+        QCOMPARE(view.grab().toImage().pixelColor(200, 100), shown.pixelColor(200, 100));
+        view.setAudioData(nullptr, 0);
         QCOMPARE(view.grab().toImage().pixelColor(200, 100), QColor(Qt::black));
     }
 
