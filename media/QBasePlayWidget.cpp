@@ -694,11 +694,7 @@ void QBasePlayWidget::volumeValueChange(quint32 volume)
     if (m_rendererVolumeMode)
         return;
     m_volume = volume;
-    if (!m_player)
-        return;
-    devcodec_player_volume_update(codec(m_player), 1);
-    devcodec_player_set_volume(codec(m_player), volume);
-    devcodec_player_volume_update(codec(m_player), 0);
+    sendVolume(volume);
 }
 
 void QBasePlayWidget::rendererVolumeValueChange(quint32 volume)
@@ -706,6 +702,11 @@ void QBasePlayWidget::rendererVolumeValueChange(quint32 volume)
     if (!m_rendererVolumeMode)
         return;
     m_rendererVolume = volume;
+    sendVolume(volume);
+}
+
+void QBasePlayWidget::sendVolume(quint32 volume)
+{
     if (!m_player)
         return;
     devcodec_player_volume_update(codec(m_player), 1);
@@ -715,19 +716,20 @@ void QBasePlayWidget::rendererVolumeValueChange(quint32 volume)
 
 void QBasePlayWidget::frameStepUp()
 {
-    if (!m_player)
-        return;
-    OnPause();
-    devcodec_player_frame_step(codec(m_player), 1);
-    playUpdataTimer();
+    stepFrame(1);
 }
 
 void QBasePlayWidget::frameStepDown()
 {
+    stepFrame(-1);
+}
+
+void QBasePlayWidget::stepFrame(int direction)
+{
     if (!m_player)
         return;
     OnPause();
-    devcodec_player_frame_step(codec(m_player), -1);
+    devcodec_player_frame_step(codec(m_player), direction);
     playUpdataTimer();
 }
 

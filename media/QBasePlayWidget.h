@@ -138,6 +138,8 @@ private:
     void InitWgt();
     void connectOpenThread();
     void applyVolumes();
+    void sendVolume(quint32 volume);
+    void stepFrame(int direction);
     bool openForKey(const QString& source, bool url, uint key, uint width, uint height, QPlayerParamInfo* param);
 
     void* m_player = nullptr;
