@@ -27,14 +27,16 @@ devcodec_player_t* codec(void* player)
     return static_cast<devcodec_player_t*>(player);
 }
 
+// The callbacks make no virtual call: they may run while the widget is being
+// destroyed, up to the release of the player in the base's destructor.
 void VideoFrameLoopCall(void* context, void* frame)
 {
-    static_cast<QBasePlayWidget*>(context)->drawVideoFrame(frame);
+    static_cast<QBasePlayWidget*>(context)->presentFrame(frame, false);
 }
 
 void VideoOriginalFrameLoopCall(void* context, void* frame)
 {
-    static_cast<QBasePlayWidget*>(context)->DrawOrignalVideoFrame(frame);
+    static_cast<QBasePlayWidget*>(context)->presentFrame(frame, true);
 }
 
 QRect shrunk(const QRect& rect, const QMargins& margins)
@@ -281,6 +283,16 @@ bool QBasePlayWidget::DrawOrignalVideoFrame(void* frame)
 }
 
 bool QBasePlayWidget::drawVideoFrame(void* frame, QBaseVideoWindow* window)
+{
+    return showFrame(frame, window);
+}
+
+void QBasePlayWidget::presentFrame(void* frame, bool original)
+{
+    showFrame(frame, original ? m_original : m_preview);
+}
+
+bool QBasePlayWidget::showFrame(void* frame, QBaseVideoWindow* window)
 {
     const int format = devcodec_frame_format(frame);
     const int width = devcodec_frame_width(frame);

@@ -75,6 +75,9 @@ public:
     virtual void setResizeShowFrame(bool on) { m_resizeShowFrame = on; }
     virtual QSize previewVideoSize(void* player);
 
+    // Frames of the codec's callbacks, on its threads.
+    void presentFrame(void* frame, bool original);
+
     void startUpdata(int ms);
     void stopUpdata();
     bool isActiveUpdata();
@@ -138,6 +141,7 @@ private:
     void InitWgt();
     void connectOpenThread();
     void applyVolumes();
+    static bool showFrame(void* frame, QBaseVideoWindow* window);
     void sendVolume(quint32 volume);
     void stepFrame(int direction);
     bool openForKey(const QString& source, bool url, uint key, uint width, uint height, QPlayerParamInfo* param);

@@ -4,27 +4,27 @@
 
 #include "QBaseVideoWindow.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSize>
+
+#include <mutex>
 
 class RecordingVideoWindow : public QBaseVideoWindow
 {
 public:
     int yuvFrames() const
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         return m_yuvFrames;
     }
     QSize lastSize() const
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         return m_lastSize;
     }
     void showYUVImage(unsigned char** planes, int width, int height, int* lineSizes) override
     {
         {
-            QMutexLocker lock(&m_lock);
+            std::lock_guard<std::mutex> lock(m_lock);
             if (planes && planes[0] && lineSizes[0] >= width)
                 ++m_yuvFrames;
             m_lastSize = QSize(width, height);
@@ -33,7 +33,8 @@ public:
     }
 
 private:
-    mutable QMutex m_lock;
+    // A standard mutex, which ThreadSanitizer sees through.
+    mutable std::mutex m_lock;
     int m_yuvFrames = 0;
     QSize m_lastSize;
 };

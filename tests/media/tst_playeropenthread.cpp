@@ -5,8 +5,17 @@
 #include "QTheadTimer.h"
 #include "ravel_codec.h"
 
-#include <QSignalSpy>
+#include <QSharedPointer>
 #include <QtTest>
+
+// Counts a signal emitted on a worker thread, in the test's own thread.
+template <typename Sender, typename Signal>
+QSharedPointer<int> queuedCount(QObject* context, Sender* sender, Signal signal)
+{
+    auto count = QSharedPointer<int>::create(0);
+    QObject::connect(sender, signal, context, [count] { ++*count; }, Qt::QueuedConnection);
+    return count;
+}
 
 class tst_PlayerOpenThread : public QObject
 {
@@ -33,11 +42,12 @@ private slots:
         QFETCH(int, asked);
         QFETCH(int, interval);
         QTheadTimer timer;
-        QSignalSpy ticks(&timer, &QTheadTimer::emitTimerUpdata);
+        QObject context;
+        auto ticks = queuedCount(&context, &timer, &QTheadTimer::emitTimerUpdata);
         QVERIFY(timer.startTimer(asked));
         QCOMPARE(timer.interval(), interval);
         QVERIFY(timer.isActive());
-        QVERIFY(ticks.wait(5000));
+        QTRY_VERIFY(*ticks > 0);
         QVERIFY(timer.stopTimer());
         QVERIFY(!timer.isActive());
         QVERIFY(timer.isFinished());
@@ -61,11 +71,11 @@ private slots:
     void openOnTheThreadFinishesWithAPlayer()
     {
         QPlayerOpenThread thread;
-        QSignalSpy started(&thread, &QPlayerOpenThread::emitStartOpen);
-        QSignalSpy finished(&thread, &QPlayerOpenThread::emitFinishOpen);
+        auto started = queuedCount(this, &thread, &QPlayerOpenThread::emitStartOpen);
+        auto finished = queuedCount(this, &thread, &QPlayerOpenThread::emitFinishOpen);
         QVERIFY(thread.setPlayFileForKey(m_fixtures.path("sound2s.mp4"), 7, 0, 0));
-        QVERIFY(finished.wait(10000));
-        QCOMPARE(started.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(*finished, 1, 10000);
+        QCOMPARE(*started, 1);
         auto* player = static_cast<devcodec_player_t*>(thread.getPlayer());
         QVERIFY(player);
         QCOMPARE(devcodec_player_has_video(player), 1);
@@ -85,11 +95,11 @@ private slots:
     {
         QFETCH(QString, name);
         QPlayerOpenThread thread;
-        QSignalSpy finished(&thread, &QPlayerOpenThread::emitFinishOpen);
-        QSignalSpy stopped(&thread, &QPlayerOpenThread::emitStopedOpen);
+        auto finished = queuedCount(this, &thread, &QPlayerOpenThread::emitFinishOpen);
+        auto stopped = queuedCount(this, &thread, &QPlayerOpenThread::emitStopedOpen);
         thread.setPlayFileForKey(m_fixtures.path(name), 0, 0, 0);
-        QVERIFY(finished.wait(10000));
-        QCOMPARE(stopped.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(*finished, 1, 10000);
+        QCOMPARE(*stopped, 0);
         QVERIFY(!thread.getPlayer());
     }
 
@@ -97,14 +107,13 @@ private slots:
     void secondRequestStopsTheFirst()
     {
         QPlayerOpenThread thread;
-        QSignalSpy finished(&thread, &QPlayerOpenThread::emitFinishOpen);
-        QSignalSpy stopped(&thread, &QPlayerOpenThread::emitStopedOpen);
+        auto finished = queuedCount(this, &thread, &QPlayerOpenThread::emitFinishOpen);
+        auto stopped = queuedCount(this, &thread, &QPlayerOpenThread::emitStopedOpen);
         thread.setPlayFileForKey(m_fixtures.path("clip1080.mp4"), 0, 0, 0);
         thread.setPlayFileForKey(m_fixtures.path("sound2s.mp4"), 0, 0, 0);
-        QVERIFY(finished.wait(10000));
-        QTRY_COMPARE(stopped.count() + finished.count(), 2);
-        QCOMPARE(stopped.count(), 1);
-        QCOMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(*stopped + *finished, 2, 10000);
+        QCOMPARE(*stopped, 1);
+        QCOMPARE(*finished, 1);
         auto* player = static_cast<devcodec_player_t*>(thread.getPlayer());
         QVERIFY(player);
         QCOMPARE(devcodec_player_video_width(player), 320);
