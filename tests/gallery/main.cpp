@@ -12,6 +12,7 @@
 #include "ComboBoxGallery.h"
 #include "DelegatesGallery.h"
 #include "FlowPagesGallery.h"
+#include "PlayerGallery.h"
 #include "GalleryLook.h"
 #include "InputsGallery.h"
 #include "MessageBoxGallery.h"
@@ -312,6 +313,8 @@ int main(int argc, char* argv[])
         page.reset(transfer);
     else if (QWidget* browser = createBrowserPage(parser.value("page")))
         page.reset(browser);
+    else if (QWidget* player = createPlayerPage(parser.value("page")))
+        page.reset(player);
     else if (parser.value("page") == QLatin1String("combo"))
         page.reset(createComboBoxPage());
     else if (parser.value("page") == QLatin1String("dialog"))

@@ -1,0 +1,304 @@
+// The play widget over the real codec library with the null sound sink.
+
+#include "MediaFixtures.h"
+#include "PlayerClips.h"
+#include "QBaseAudioDataWidget.h"
+#include "QBasePlayWidget.h"
+#include "QTKVideoShowWidget.h"
+#include "RecordingPlayControl.h"
+#include "RecordingVideoWindow.h"
+#include "ravel_codec.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+constexpr qint64 kSecond = 1000000;
+
+struct Player {
+    explicit Player(bool notifyFinish = true)
+        : widget(nullptr, notifyFinish)
+    {
+        widget.resize(640, 480);
+        widget.setPlayControlWgt(&bar);
+        window = new RecordingVideoWindow;
+        window->setParent(&widget);
+        widget.setVideoPreviewWgt(window);
+        widget.setPlayWgtMargin(QMargins(0, 0, 0, 0));
+    }
+    // The codec's threads draw into the window until the player is released.
+    ~Player()
+    {
+        widget.OnClose();
+        delete window;
+    }
+
+    devcodec_player_t* codec() { return static_cast<devcodec_player_t*>(widget.getPlayObject()); }
+
+    RecordingPlayControl bar;
+    QBasePlayWidget widget;
+    RecordingVideoWindow* window = nullptr;
+};
+} // namespace
+
+class tst_BasePlayWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("PARLOWE_AUDIO", "null");
+        REQUIRE_MEDIA_FIXTURES(m_fixtures);
+        QVERIFY2(m_clips.ready(), "the ffmpeg tool could not make the player clips");
+    }
+
+    void withoutPlayerNothingHappens()
+    {
+        Player p;
+        QCOMPARE(p.widget.playDuration(), qint64(1));
+        QVERIFY(!p.widget.isPlaying());
+        QVERIFY(!p.widget.seekPlayerTime(5));
+        QVERIFY(!p.widget.screenShots(QDir::temp().filePath("never.png")));
+        p.widget.OnPlay();
+        QVERIFY(p.bar.playing);
+        p.widget.OnStop();
+        QVERIFY(!p.bar.playing);
+    }
+
+    void openShowsTheFirstPictureAndTheTimes()
+    {
+        Player p;
+        p.widget.show();
+        QVERIFY(p.widget.setPlayFile(m_fixtures.path("sound2s.mp4"), 0, 0, nullptr));
+        QVERIFY(p.codec());
+        QVERIFY(p.widget.isHaveVideoAudio(true));
+        QVERIFY(p.widget.isHaveVideoAudio(false));
+        QVERIFY(p.widget.AudioDataWidget()->isHidden());
+        QVERIFY(!p.window->isHidden());
+        QCOMPARE(p.bar.volume, 100u);
+        QCOMPARE(p.bar.current, 0ull);
+        QVERIFY(p.bar.total > quint64(19 * kSecond / 10));
+        // The picture reaches the window from the codec's threads; 320 x 240 fills 640 x 480.
+        QTRY_VERIFY(p.window->yuvFrames() > 0);
+        QCOMPARE(p.window->lastSize(), QSize(320, 240));
+        QCOMPARE(p.window->getVideoViewRect(), QRect(0, 0, 640, 480));
+    }
+
+    void soundWithoutPictureShowsTheLevelView()
+    {
+        Player p;
+        p.widget.show();
+        p.widget.setPlayFile(m_clips.path("voice.m4a"), 0, 0, nullptr);
+        QVERIFY(!p.widget.isHaveVideoAudio(true));
+        QVERIFY(!p.widget.AudioDataWidget()->isHidden());
+        QVERIFY(p.window->isHidden());
+        int blocks = 0;
+        bool lastWasBlock = false;
+        int halfRate = 0;
+        connect(&p.widget, &QBasePlayWidget::emitAudioData, this, [&](unsigned char* block, int rate) {
+            blocks += block != nullptr;
+            lastWasBlock = block != nullptr;
+            halfRate = block ? rate : halfRate;
+        });
+        p.widget.OnPlay();
+        QTRY_VERIFY(blocks > 2);
+        QCOMPARE(halfRate, 8000);
+        p.widget.OnPause();
+        QVERIFY(!lastWasBlock);
+    }
+
+    void playsToTheEndByTheClock_data()
+    {
+        QTest::addColumn<bool>("notifyFinish");
+        QTest::newRow("stops through the bar") << true;
+        QTest::newRow("marks itself finished") << false;
+    }
+
+    void playsToTheEndByTheClock()
+    {
+        QFETCH(bool, notifyFinish);
+        Player p(notifyFinish);
+        QSignalSpy stops(&p.bar, &QBasePlayControl::emitStop);
+        p.widget.setPlayFile(m_fixtures.path("sound2s.mp4"), 0, 0, nullptr);
+        p.widget.OnPlay();
+        QVERIFY(p.widget.isPlaying());
+        QVERIFY(p.bar.playing);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.widget.isPlaying() && !p.bar.playing, 15000);
+        if (notifyFinish) {
+            QCOMPARE(stops.count(), 1);
+            QCOMPARE(p.bar.percent, 0.0);
+            QCOMPARE(p.bar.current, 0ull);
+        } else {
+            QCOMPARE(stops.count(), 0);
+            QCOMPARE(p.bar.percent, 100.0);
+            QCOMPARE(p.bar.current, p.bar.total);
+            // The next play starts from the beginning.
+            p.widget.OnPlay();
+            QVERIFY(p.widget.getPlayerCurrentTime() < kSecond);
+        }
+    }
+
+    void pauseAndStop()
+    {
+        Player p;
+        p.widget.setPlayFile(m_fixtures.path("sound2s.mp4"), 0, 0, nullptr);
+        p.widget.OnPlay();
+        QTRY_VERIFY(p.bar.current > 0);
+        p.widget.OnPause();
+        QVERIFY(!p.widget.isPlaying());
+        QVERIFY(!p.bar.playing);
+        QVERIFY(p.widget.isActiveUpdata());
+        const qint64 pausedAt = p.widget.getPlayerCurrentTime();
+        QVERIFY(pausedAt > 0);
+        QTest::qWait(150);
+        QCOMPARE(p.widget.getPlayerCurrentTime(), pausedAt);
+        p.widget.OnStop();
+        QCOMPARE(p.widget.getPlayerCurrentTime(), qint64(0));
+        QCOMPARE(p.bar.percent, 0.0);
+    }
+
+    void sliderSeeksAndFrameStepsWhilePaused()
+    {
+        Player p;
+        p.widget.setPlayFile(m_fixtures.path("sound2s.mp4"), 0, 0, nullptr);
+        const qint64 duration = p.widget.playDuration();
+        p.widget.BeginAsyncSeek();
+        p.widget.progressValueChange(0.25);
+        p.widget.progressValueChange(0.5);
+        p.widget.EndAsyncSeek();
+        QCOMPARE(p.bar.current, quint64(duration / 2));
+        QTRY_VERIFY(qAbs(p.widget.getPlayerCurrentTime() - duration / 2) < kSecond / 10);
+        QTRY_VERIFY(qAbs(p.widget.getVideoCurrentTime() - duration / 2) < kSecond / 10);
+        const qint64 before = p.widget.getVideoCurrentTime();
+        p.widget.frameStepUp();
+        QVERIFY(!p.widget.isPlaying());
+        const qint64 after = p.widget.getVideoCurrentTime();
+        QVERIFY(after > before);
+        p.widget.frameStepDown();
+        QVERIFY(p.widget.getVideoCurrentTime() < after);
+    }
+
+    // Dragging to the end after the end was reached stops the codec and then seeks.
+    void seekAfterTheEndStopsFirst()
+    {
+        Player p(false);
+        p.widget.setPlayFile(m_fixtures.path("sound2s.mp4"), 0, 0, nullptr);
+        p.widget.progressValueChange(0.95);
+        p.widget.OnPlay();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.widget.isPlaying(), 10000);
+        QVERIFY(devcodec_player_is_end(p.codec()));
+        p.widget.progressValueChange(1.0);
+        QVERIFY(!devcodec_player_is_end(p.codec()));
+        QCOMPARE(p.bar.current, quint64(p.widget.playDuration()));
+    }
+
+    void sectionPlayerShowsItsOwnTimes()
+    {
+        Player p;
+        p.widget.setPlaySection(10 * kSecond, 5 * kSecond);
+        QVERIFY(p.widget.getIsSectionPlayer());
+        p.widget.setPlayFile(m_clips.path("long16s.mp4"), 0, 0, nullptr);
+        QCOMPARE(p.widget.playDuration(), 5 * kSecond);
+        QCOMPARE(p.bar.total, quint64(5 * kSecond));
+        p.widget.progressValueChange(0.9);
+        QTRY_VERIFY(qAbs(devcodec_player_current_time(p.codec()) - 145 * kSecond / 10) < kSecond / 5);
+        QSignalSpy stops(&p.bar, &QBasePlayControl::emitStop);
+        p.widget.OnPlay();
+        QTRY_VERIFY_WITH_TIMEOUT(stops.count() == 1, 10000);
+        // Stopped at 5 s of the section, then rewound to its start at 10 s of the media.
+        QVERIFY(!p.widget.isPlaying());
+        QCOMPARE(p.bar.current, 0ull);
+        QTRY_VERIFY(qAbs(devcodec_player_current_time(p.codec()) - 10 * kSecond) < kSecond / 5);
+        QVERIFY(qAbs(p.widget.getPlayerCurrentTime()) < kSecond / 5);
+    }
+
+    void volumeGoesToThePlayerUnlessRendererVolumeIsOn()
+    {
+        Player p;
+        p.widget.setPlayFile(m_fixtures.path("sound2s.mp4"), 0, 0, nullptr);
+        p.widget.volumeValueChange(150);
+        QCOMPARE(p.widget.getPlayerVolume(), 150u);
+        p.widget.setRendererVolumeEnable(true);
+        p.widget.volumeValueChange(20);
+        QCOMPARE(p.widget.getPlayerVolume(), 150u);
+        p.widget.rendererVolumeValueChange(30);
+        QCOMPARE(p.widget.getPlayerRendererVolume(), 30u);
+    }
+
+    void snapshotsGetATimeStampAndNeverOverwrite()
+    {
+        Player p;
+        QTemporaryDir folder;
+        const QString shots = folder.filePath("shots");
+        p.widget.setScreenShotsInfo(shots, "", "");
+        p.widget.setPlayFile(m_fixtures.path("sound2s.mp4"), 0, 0, nullptr);
+        QSignalSpy saved(&p.widget, &QBasePlayWidget::emitScreenShotsPath);
+        QTRY_VERIFY(p.window->yuvFrames() > 0);
+        p.widget.OnSnapshot();
+        QCOMPARE(saved.count(), 1);
+        const QString path = saved.first().first().toString();
+        QVERIFY2(QRegularExpression("/shots/Snapshot_\\d{17}\\.png$").match(path).hasMatch(), qPrintable(path));
+        QCOMPARE(QImage(path).size(), QSize(320, 240));
+        QFile kept(folder.filePath("kept.png"));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("mine");
+        kept.close();
+        QVERIFY(!p.widget.screenShots(kept.fileName()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("mine"));
+        p.widget.setScreenShotsInfo(QString(), "x", "png");
+        p.widget.OnSnapshot();
+        QCOMPARE(saved.count(), 1);
+    }
+
+    void asyncOpenArrivesThroughTheOpenThread()
+    {
+        Player p;
+        p.widget.setAsyncOpen(true);
+        QSignalSpy finished(&p.widget, &QBasePlayWidget::emitPlayerOpenFinish);
+        QVERIFY(p.widget.setPlayFile(m_fixtures.path("sound2s.mp4"), 0, 0, nullptr));
+        QVERIFY(finished.wait(10000));
+        QVERIFY(p.codec());
+        QVERIFY(p.bar.total > quint64(kSecond));
+    }
+
+    void refusedOpenParameterReleasesThePlayer()
+    {
+        Player p;
+        QPlayerParamInfo param;
+        param.value = 7;
+        p.widget.setPlayFile(m_fixtures.path("sound2s.mp4"), 0, 0, &param);
+        QVERIFY(!p.codec());
+        QCOMPARE(p.window->getVideoViewRect(), QRect(4000, 430, 1, 1));
+    }
+
+    void videoSizeKeepsTheAspectRatio_data()
+    {
+        QTest::addColumn<QSize>("video");
+        QTest::addColumn<QRect>("surface");
+        QTest::newRow("wide") << QSize(1920, 1080) << QRect(0, 75, 800, 450);
+        QTest::newRow("tall") << QSize(600, 900) << QRect(200, 0, 400, 600);
+        QTest::newRow("unknown") << QSize(0, 1080) << QRect(2000, 430, 81, 21);
+    }
+
+    void videoSizeKeepsTheAspectRatio()
+    {
+        QFETCH(QSize, video);
+        QFETCH(QRect, surface);
+        QBaseVideoWindow window;
+        window.resize(800, 600);
+        window.setVideoSize(video.width(), video.height());
+        QCOMPARE(window.getVideoViewRect(), surface);
+        window.resetPlayView();
+        QCOMPARE(window.getVideoViewRect(), QRect(4000, 430, 1, 1));
+    }
+
+private:
+    MediaFixtures m_fixtures;
+    PlayerClips m_clips;
+};
+
+QTEST_MAIN(tst_BasePlayWidget)
+#include "tst_baseplaywidget.moc"
