@@ -1,6 +1,8 @@
 #include "QBaseDisplayWgt.h"
 
 #include "QAppMessageWgt.h"
+#include "QBaseAppFileWgt.h"
+#include "QBaseContentWgt.h"
 #include "QAppNaming.h"
 #include "QBaseIOSFileNode.h"
 #include "QBasePreviewToolWgt.h"
@@ -12,6 +14,10 @@
 
 namespace {
 constexpr int kMessages = 1;
+constexpr int kContacts = 2;
+constexpr int kDocuments = 32;
+constexpr int kLinks = 128;
+constexpr int kOthers = 256;
 constexpr int kMessageAttachments = 512;
 constexpr int kToolBarHeight = 61;
 } // namespace
@@ -40,6 +46,14 @@ QBaseDisplayWgt* QBaseDisplayWgt::DisplayWgtFactory(int type, QWidget* parent)
         return new QAppMessageWgt(type, parent);
     case kMessageAttachments:
         return new QBaseDisplayWgt(type, parent);
+    case kContacts:
+        return new QAppContactsWgt(type, parent);
+    case kDocuments:
+        return new QDocumentFileWgt(type, parent);
+    case kLinks:
+        return new QAppLinkWgt(type, parent);
+    case kOthers:
+        return new QOtherFileWgt(type, parent);
     default:
         return nullptr;
     }
