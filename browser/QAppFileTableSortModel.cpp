@@ -1,6 +1,5 @@
 #include "QAppFileTableSortModel.h"
 
-#include "QAppFileModel.h"
 #include "QBaseIOSFileNode.h"
 #include "TKViewRoles.h"
 
@@ -12,12 +11,18 @@ const QBaseIOSFileNode* fileAt(const QModelIndex& index)
 }
 } // namespace
 
+QAppFileTableSortModel::QAppFileTableSortModel(QObject* parent, int sizeColumn)
+    : QTKBaseSortModel(parent)
+    , m_sizeColumn(sizeColumn)
+{
+}
+
 bool QAppFileTableSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     const QBaseIOSFileNode* leftFile = fileAt(left);
     const QBaseIOSFileNode* rightFile = fileAt(right);
     // Text order would put "9.00 KB" after "10.00 MB".
-    if (left.column() == QAppFileModel::ColumnSize && leftFile && rightFile)
+    if (left.column() == m_sizeColumn && leftFile && rightFile)
         return leftFile->getFileSize() < rightFile->getFileSize();
     return QTKBaseSortModel::lessThan(left, right);
 }

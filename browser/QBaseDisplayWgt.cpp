@@ -3,6 +3,7 @@
 #include "QAppMessageWgt.h"
 #include "QBaseAppFileWgt.h"
 #include "QBaseContentWgt.h"
+#include "QBaseMediaWgt.h"
 #include "QAppNaming.h"
 #include "QBaseIOSFileNode.h"
 #include "QBasePreviewToolWgt.h"
@@ -15,7 +16,11 @@
 namespace {
 constexpr int kMessages = 1;
 constexpr int kContacts = 2;
+constexpr int kPhotos = 4;
+constexpr int kVideos = 8;
+constexpr int kAudios = 16;
 constexpr int kDocuments = 32;
+constexpr int kStickers = 64;
 constexpr int kLinks = 128;
 constexpr int kOthers = 256;
 constexpr int kMessageAttachments = 512;
@@ -50,6 +55,14 @@ QBaseDisplayWgt* QBaseDisplayWgt::DisplayWgtFactory(int type, QWidget* parent)
         return new QAppContactsWgt(type, parent);
     case kDocuments:
         return new QDocumentFileWgt(type, parent);
+    case kPhotos:
+        return new QAppImageWgt(type, parent);
+    case kVideos:
+        return new QAppVideoWgt(type, parent);
+    case kAudios:
+        return new QAppAudioWgt(type, parent);
+    case kStickers:
+        return new QAppStickerWgt(type, parent);
     case kLinks:
         return new QAppLinkWgt(type, parent);
     case kOthers:
