@@ -1,7 +1,7 @@
 #include "QAppFileSortModel.h"
 
 QAppFileSortModel::QAppFileSortModel(QObject* parent)
-    : QTKBaseSortModel(parent)
+    : QAppFileTableSortModel(parent, 1)
 {
 }
 

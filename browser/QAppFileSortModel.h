@@ -1,11 +1,11 @@
 #pragma once
 
 #include "QBrowserDefine.h"
-#include "QTKBaseSortModel.h"
+#include "QAppFileTableSortModel.h"
 
 // The sort proxy of the thumbnail lists: a sort key of the tool bar becomes
-// a column (size 1, name 0, anything else the source order).
-class QAppFileSortModel : public QTKBaseSortModel
+// a column (size 1, name 0, anything else the source order); sizes order by bytes.
+class QAppFileSortModel : public QAppFileTableSortModel
 {
     Q_OBJECT
 

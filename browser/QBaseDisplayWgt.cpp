@@ -1,6 +1,9 @@
 #include "QBaseDisplayWgt.h"
 
 #include "QAppMessageWgt.h"
+#include "QBaseAppFileWgt.h"
+#include "QBaseContentWgt.h"
+#include "QBaseMediaWgt.h"
 #include "QAppNaming.h"
 #include "QBaseIOSFileNode.h"
 #include "QBasePreviewToolWgt.h"
@@ -12,6 +15,14 @@
 
 namespace {
 constexpr int kMessages = 1;
+constexpr int kContacts = 2;
+constexpr int kPhotos = 4;
+constexpr int kVideos = 8;
+constexpr int kAudios = 16;
+constexpr int kDocuments = 32;
+constexpr int kStickers = 64;
+constexpr int kLinks = 128;
+constexpr int kOthers = 256;
 constexpr int kMessageAttachments = 512;
 constexpr int kToolBarHeight = 61;
 } // namespace
@@ -40,6 +51,22 @@ QBaseDisplayWgt* QBaseDisplayWgt::DisplayWgtFactory(int type, QWidget* parent)
         return new QAppMessageWgt(type, parent);
     case kMessageAttachments:
         return new QBaseDisplayWgt(type, parent);
+    case kContacts:
+        return new QAppContactsWgt(type, parent);
+    case kDocuments:
+        return new QDocumentFileWgt(type, parent);
+    case kPhotos:
+        return new QAppImageWgt(type, parent);
+    case kVideos:
+        return new QAppVideoWgt(type, parent);
+    case kAudios:
+        return new QAppAudioWgt(type, parent);
+    case kStickers:
+        return new QAppStickerWgt(type, parent);
+    case kLinks:
+        return new QAppLinkWgt(type, parent);
+    case kOthers:
+        return new QOtherFileWgt(type, parent);
     default:
         return nullptr;
     }

@@ -195,6 +195,8 @@ QWhatsappMessageNode* ViewerBackup::starred() const
     return nullptr;
 }
 
+QList<QTreeNode*> ViewerBackup::nodesOf(int classify) const { return m_nodes.nodesOf(classify); }
+
 std::vector<IBaseChunk*>& ViewerBackup::rows() { return m_rows; }
 
 QWhatsappMessageNode* ViewerBackup::messageAt(QWhatsappMessageNode* chat, const std::string& time)

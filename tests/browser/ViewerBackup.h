@@ -35,6 +35,8 @@ public:
     QList<QWhatsappMessageNode*> chats() const;
     QWhatsappMessageNode* chat(const std::string& name) const;
     QWhatsappMessageNode* starred() const;
+    // The nodes the scan handed over for one category (a Wat_Ui::typeClassify bit).
+    QList<QTreeNode*> nodesOf(int classify) const;
     // The chats as the rows of a flat model.
     std::vector<IBaseChunk*>& rows();
     // The message of a chat at a time "hh:mm", null when none.

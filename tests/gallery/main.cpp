@@ -8,6 +8,7 @@
 #include "BackupGallery.h"
 #include "BackupListGallery.h"
 #include "BrowserGallery.h"
+#include "CategoryViewsGallery.h"
 #include "ExportGallery.h"
 #include "ComboBoxGallery.h"
 #include "DelegatesGallery.h"
@@ -333,6 +334,8 @@ int main(int argc, char* argv[])
         page.reset(createFlowDialog(parser.value("page")));
     else if (parser.value("page") == QLatin1String("views"))
         page.reset(createViewsPage());
+    else if (parser.value("page").startsWith(QLatin1String("category-")))
+        page.reset(createCategoryViewPage(parser.value("page")));
     else if (parser.value("page").startsWith(QLatin1String("viewer")))
         page.reset(createMessageViewerPage(parser.value("page")));
     else if (parser.value("page") == QLatin1String("delegates"))

@@ -1,0 +1,146 @@
+#include "QCommonRefreshThread.h"
+
+#include "QBaseIOSFileNode.h"
+#include "QStreamManager.h"
+#include "QTKViewImageRegistry.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+// Two thumbnails of one millisecond still get names of their own.
+std::atomic<quint64> g_thumbnailNumber{0};
+} // namespace
+
+QCommonRefreshThread::QCommonRefreshThread(QObject* parent)
+    : QTKBaseViewDataRefresh(parent)
+{
+    qRegisterMetaType<IBaseChunk*>("IBaseChunk*");
+    connect(this, &QCommonRefreshThread::emitPictureMade, this, &QCommonRefreshThread::onPictureMade,
+            Qt::QueuedConnection);
+    connect(this, &QCommonRefreshThread::emitPictureReleased, this, &QCommonRefreshThread::onPictureReleased,
+            Qt::QueuedConnection);
+    connect(this, &QCommonRefreshThread::emitChunkRefreshed, this, &QCommonRefreshThread::onChunkRefreshed,
+            Qt::QueuedConnection);
+}
+
+QCommonRefreshThread::~QCommonRefreshThread() { destroy(); }
+
+void QCommonRefreshThread::setTempPath(const QString& path)
+{
+    QMutexLocker locker(&m_lock);
+    m_tempPath = path;
+}
+
+QString QCommonRefreshThread::tempPath() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_tempPath;
+}
+
+void QCommonRefreshThread::setImageRegistry(QTKViewImageRegistry* registry) { m_registry = registry; }
+
+void QCommonRefreshThread::queueChunks(const QList<IBaseChunk*>& chunks)
+{
+    QList<IBaseChunk*> wanted;
+    for (IBaseChunk* chunk : chunks) {
+        auto* file = dynamic_cast<QBaseIOSFileNode*>(chunk);
+        if (!file)
+            continue;
+        {
+            QMutexLocker locker(&m_lock);
+            m_sources.insert(chunk, QByteArray::fromStdString(file->getSourceFilePath()));
+        }
+        wanted << chunk;
+    }
+    if (!wanted.isEmpty())
+        addDataList(wanted);
+}
+
+QByteArray QCommonRefreshThread::sourceOf(IBaseChunk* chunk) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_sources.value(chunk);
+}
+
+QString QCommonRefreshThread::nextThumbnailPath() const
+{
+    const QString folder = tempPath();
+    if (folder.isEmpty())
+        return QString();
+    return QStringLiteral("%1/thumb_%2_%3.JPG")
+        .arg(folder, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")))
+        .arg(++g_thumbnailNumber);
+}
+
+void QCommonRefreshThread::lockData(IBaseChunk* chunk)
+{
+    const QByteArray source = sourceOf(chunk);
+    std::unique_ptr<QImage> picture(
+        source.isEmpty() ? nullptr : QStreamManager::getStreamImage(source.constData(), kThumbnailSide, kThumbnailSide));
+    if (!picture || picture->isNull()) {
+        emit emitPictureMade(chunk, QImage());
+        return;
+    }
+    // A thumbnail shows a chat's picture: only the user may read it.
+    const QString path = nextThumbnailPath();
+    QFile file(path);
+    if (!path.isEmpty() && file.open(QIODevice::WriteOnly)) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        picture->save(&file, "JPG");
+    }
+    emit emitPictureMade(chunk, *picture);
+}
+
+void QCommonRefreshThread::unLockData(IBaseChunk* chunk)
+{
+    if (QThread::currentThread() == thread())
+        onPictureReleased(chunk);
+    else
+        emit emitPictureReleased(chunk);
+}
+
+void QCommonRefreshThread::refreshData(IBaseChunk* chunk) { emit emitChunkRefreshed(chunk); }
+
+void QCommonRefreshThread::onChunkRefreshed(IBaseChunk* chunk)
+{
+    emit emitFinishRefresh(chunk->getIntValue(kIndexRowKey));
+}
+
+void QCommonRefreshThread::onPictureMade(IBaseChunk* chunk, QImage picture)
+{
+    auto* file = dynamic_cast<QBaseIOSFileNode*>(chunk);
+    if (!file || !m_registry)
+        return;
+    if (picture.isNull()) {
+        file->setIsCanPreview(false);
+        return;
+    }
+    // A path from the parser, or a picture already made, stays.
+    if (!file->GetImage().empty() || !file->getIsCanPreview())
+        return;
+    const quint64 id = m_registry->addImage(picture);
+    m_pictures.insert(chunk, id);
+    file->setImage(QTKViewImageRegistry::sourceText(id).toStdString());
+}
+
+void QCommonRefreshThread::onPictureReleased(IBaseChunk* chunk)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        m_sources.remove(chunk);
+    }
+    const auto found = m_pictures.find(chunk);
+    if (found == m_pictures.end())
+        return;
+    const quint64 id = found.value();
+    m_pictures.erase(found);
+    if (m_registry)
+        m_registry->removeImage(id);
+    if (chunk->GetImage() == QTKViewImageRegistry::sourceText(id).toStdString())
+        chunk->setImage(std::string());
+}

@@ -1,0 +1,3 @@
+#include "QTreeRefreshThread.h"
+
+void QTreeRefreshThread::onChunkRefreshed(IBaseChunk* chunk) { emit emitFinishChunk(chunk); }

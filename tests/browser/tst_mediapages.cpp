@@ -1,0 +1,274 @@
+// The thumbnail pages of the media categories: the photos of a real scan get
+// their thumbnails, a long category shows its first rows at once on every
+// scan and the rest as the view fetches them, the three sizes, check boxes
+// only in export mode, and a search that takes its text literally.
+
+#include "QAppFileNode.h"
+#include "QAppFileSortModel.h"
+#include "QAppMediaModel.h"
+#include "QBaseMediaWgt.h"
+#include "QMediaToolWgt.h"
+#include "QPlayIconListDelegate.h"
+#include "QTKListView.h"
+#include "QTKViewImageRegistry.h"
+#include "QTreeRefreshThread.h"
+#include "TKViewRoles.h"
+#include "ViewerBackup.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+constexpr int kPhotos = 4;
+constexpr int kVideos = 8;
+constexpr int kAudios = 16;
+constexpr int kStickers = 64;
+
+bool hasPicture(const IBaseChunk* chunk) { return QString::fromStdString(chunk->GetImage()).startsWith("0x"); }
+} // namespace
+
+class TestMediaPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void factoryMakesThumbnailPages_data();
+    void factoryMakesThumbnailPages();
+    void photosOfTheScanGetThumbnails();
+    void firstRowsAtOnceOnEveryScan();
+    void sizeModes_data();
+    void sizeModes();
+    void checkBoxesOnlyInExportMode();
+    void searchTakesItsTextLiterally_data();
+    void searchTakesItsTextLiterally();
+    void thumbnailOfAnotherTreeChangesNothing();
+    void sizeSortOrdersByBytes();
+
+private:
+    QBaseMediaWgt* newPage(int type);
+    QList<QTreeNode*> newFiles(const QStringList& names);
+    void scan(const QList<QTreeNode*>& nodes);
+
+    QTemporaryDir m_work;
+    ViewerBackup m_backup;
+    QString m_picturePath;
+    std::unique_ptr<QBaseMediaWgt> m_page;
+    std::vector<std::unique_ptr<QAppFileNode>> m_made;
+};
+
+void TestMediaPages::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    QString error;
+    QVERIFY2(m_backup.load(m_work.filePath("backup"), error), qPrintable(error));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    m_picturePath = m_work.filePath("picture.png");
+    QVERIFY(picture.save(m_picturePath));
+}
+
+void TestMediaPages::cleanup()
+{
+    m_page.reset();
+    m_made.clear();
+    for (QTreeNode* node : m_backup.nodesOf(kPhotos))
+        node->setImage(std::string());
+}
+
+QBaseMediaWgt* TestMediaPages::newPage(int type)
+{
+    m_page.reset(dynamic_cast<QBaseMediaWgt*>(QBaseDisplayWgt::DisplayWgtFactory(type, nullptr)));
+    if (m_page)
+        m_page->resize(800, 600);
+    return m_page.get();
+}
+
+QList<QTreeNode*> TestMediaPages::newFiles(const QStringList& names)
+{
+    QList<QTreeNode*> nodes;
+    for (const QString& name : names) {
+        m_made.push_back(std::make_unique<QAppFileNode>(QAppFileNode::AppFileImage, name.toStdString()));
+        m_made.back()->setSourceFilePath(m_picturePath.toStdString());
+        m_made.back()->setIsFile(true);
+        nodes << m_made.back().get();
+    }
+    return nodes;
+}
+
+void TestMediaPages::scan(const QList<QTreeNode*>& nodes)
+{
+    m_page->scanningSet();
+    for (QTreeNode* node : nodes)
+        m_page->addDataNode(node);
+    m_page->scanFinishedSet();
+}
+
+void TestMediaPages::factoryMakesThumbnailPages_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("className");
+    QTest::newRow("photos") << kPhotos << "QAppImageWgt";
+    QTest::newRow("videos") << kVideos << "QAppVideoWgt";
+    QTest::newRow("audios") << kAudios << "QAppAudioWgt";
+    QTest::newRow("stickers") << kStickers << "QAppStickerWgt";
+}
+
+void TestMediaPages::factoryMakesThumbnailPages()
+{
+    QFETCH(int, type);
+    QFETCH(QString, className);
+    QBaseMediaWgt* page = newPage(type);
+    QVERIFY(page);
+    QCOMPARE(QString(page->metaObject()->className()), className);
+    QCOMPARE(page->getType(), type);
+    QCOMPARE(page->model()->columnCount(), 2);
+}
+
+void TestMediaPages::photosOfTheScanGetThumbnails()
+{
+    QBaseMediaWgt* page = newPage(kPhotos);
+    const QList<QTreeNode*> photos = m_backup.nodesOf(kPhotos);
+    QCOMPARE(photos.size(), 2);
+    scan(photos);
+    QCOMPARE(page->sortModel()->rowCount(), 2);
+    for (QTreeNode* photo : photos)
+        QTRY_VERIFY(hasPicture(photo));
+    const QModelIndex first = page->sortModel()->index(0, 0);
+    QVERIFY(!page->imageRegistry()->image(first.data(Qt::DecorationRole).toString().mid(2).toULongLong(nullptr, 16))
+                 .isNull());
+    const auto* shown = static_cast<QBaseIOSFileNode*>(
+        static_cast<IBaseChunk*>(first.data(TK_UI::ChunkPointerRole).value<void*>()));
+    QCOMPARE(first.siblingAtColumn(1).data().toString(), QString::number(shown->getFileSize()));
+    QVERIFY(shown->getFileSize() > 0);
+    // A new scan drops the old worker and its pictures.
+    page->scanningSet();
+    for (QTreeNode* photo : photos)
+        QVERIFY(!hasPicture(photo));
+}
+
+void TestMediaPages::firstRowsAtOnceOnEveryScan()
+{
+    QStringList names;
+    for (int number = 0; number < 100; ++number)
+        names << QString("file%1.png").arg(number, 3, 10, QChar('0'));
+    const QList<QTreeNode*> files = newFiles(names);
+    QBaseMediaWgt* page = newPage(kPhotos);
+    for (int round = 0; round < 2; ++round) {
+        scan(files);
+        QCOMPARE(page->model()->rowCount(), QBaseMediaWgt::kShownAtOnce);
+        // Rows 30 to 40 are made without being shown; later ones wait for painting.
+        QTRY_VERIFY(hasPicture(files.at(QBaseMediaWgt::kMadeAtOnce - 1)));
+        QVERIFY(!hasPicture(files.at(QBaseMediaWgt::kMadeAtOnce)));
+        QVERIFY(page->model()->canFetchMore(QModelIndex()));
+        page->model()->fetchMore(QModelIndex());
+        QCOMPARE(page->model()->rowCount(), 100);
+    }
+}
+
+void TestMediaPages::sizeModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("grid");
+    QTest::addColumn<int>("textPixels");
+    QTest::addColumn<bool>("drawText");
+    QTest::addColumn<QPoint>("checkbox");
+    QTest::newRow("medium") << int(Wat_Browser::SizeMedium) << 118 << 124 << 14 << true << QPoint(97, 5);
+    QTest::newRow("large") << int(Wat_Browser::SizeLarge) << 240 << 248 << 28 << true << QPoint(219, 5);
+    QTest::newRow("small") << int(Wat_Browser::SizeSmall) << 60 << 66 << 14 << false << QPoint(42, 2);
+}
+
+void TestMediaPages::sizeModes()
+{
+    QFETCH(int, mode);
+    QFETCH(int, side);
+    QFETCH(int, grid);
+    QFETCH(int, textPixels);
+    QFETCH(bool, drawText);
+    QFETCH(QPoint, checkbox);
+    QBaseMediaWgt* page = newPage(kPhotos);
+    emit page->toolWgt()->emitSizeModelChange(static_cast<Wat_Browser::ViewSizeMode>(mode));
+    QCOMPARE(page->model()->itemSize(), QSize(side, side));
+    QCOMPARE(page->listView()->gridSize(), QSize(grid, grid));
+    QCOMPARE(page->delegate()->itemSize(), QSize(side, side));
+    QCOMPARE(page->delegate()->getFont().pixelSize(), textPixels);
+    QCOMPARE(page->delegate()->drawText(), drawText);
+    QCOMPARE(page->delegate()->checkboxPos(), checkbox);
+    QCOMPARE(page->delegate()->maskImage().size(), QSize(2 * side, 2 * side));
+    // Corners in the page colour, the middle clear.
+    QCOMPARE(page->delegate()->maskImage().pixelColor(0, 0), QColor(239, 239, 239));
+    QCOMPARE(page->delegate()->maskImage().pixelColor(side, side).alpha(), 0);
+}
+
+void TestMediaPages::checkBoxesOnlyInExportMode()
+{
+    QBaseMediaWgt* page = newPage(kVideos);
+    page->showExportView(false);
+    QVERIFY(!page->delegate()->unCheckedImage() || page->delegate()->unCheckedImage()->isNull());
+    page->showExportView(true);
+    QVERIFY(page->delegate()->unCheckedImage() && !page->delegate()->unCheckedImage()->isNull());
+    QVERIFY(page->delegate()->checkedImage() && !page->delegate()->checkedImage()->isNull());
+    page->showExportView(false);
+    QVERIFY(!page->delegate()->checkedImage() || page->delegate()->checkedImage()->isNull());
+}
+
+void TestMediaPages::searchTakesItsTextLiterally_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("other case") << "BEACH" << QStringList{"Beach.png"};
+    QTest::newRow("asterisk") << "a*b" << QStringList{"a*b.png"};
+    QTest::newRow("question mark") << "a?b" << QStringList{};
+    QTest::newRow("empty") << "" << QStringList{"Beach.png", "a*b.png", "axb.png"};
+}
+
+void TestMediaPages::searchTakesItsTextLiterally()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    QBaseMediaWgt* page = newPage(kPhotos);
+    scan(newFiles({"a*b.png", "axb.png", "Beach.png"}));
+    emit page->toolWgt()->emitSearchTextChange(text);
+    QStringList names;
+    for (int row = 0; row < page->sortModel()->rowCount(); ++row)
+        names << page->sortModel()->index(row, 0).data().toString();
+    names.sort();
+    QCOMPARE(names, found);
+}
+
+void TestMediaPages::thumbnailOfAnotherTreeChangesNothing()
+{
+    QBaseMediaWgt* page = newPage(kPhotos);
+    scan(newFiles({"one.png"}));
+    const QList<QTreeNode*> stranger = newFiles({"stranger.png"});
+    static_cast<QBaseIOSFileNode*>(stranger.first())->setModelIndex(page->sortModel()->index(0, 0));
+    QSignalSpy changed(page->sortModel(), &QAbstractItemModel::dataChanged);
+    page->RefreshTreeIndex(stranger.first());
+    QCOMPARE(changed.count(), 0);
+    static_cast<QBaseIOSFileNode*>(m_made.front().get())->setModelIndex(page->sortModel()->index(0, 0));
+    page->RefreshTreeIndex(m_made.front().get());
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestMediaPages::sizeSortOrdersByBytes()
+{
+    QBaseMediaWgt* page = newPage(kPhotos);
+    const QList<QTreeNode*> files = newFiles({"big.png", "small.png", "middle.png"});
+    const long long sizes[] = {10000, 9, 120};
+    for (int at = 0; at < files.size(); ++at)
+        static_cast<QBaseIOSFileNode*>(files.at(at))->setFileSize(sizes[at]);
+    scan(files);
+    emit page->toolWgt()->emitSortModelChange(Wat_Browser::SortBySize, false);
+    QStringList names;
+    for (int row = 0; row < page->sortModel()->rowCount(); ++row)
+        names << page->sortModel()->index(row, 0).data().toString();
+    QCOMPARE(names, (QStringList{"small.png", "middle.png", "big.png"}));
+}
+
+QTEST_MAIN(TestMediaPages)
+#include "tst_mediapages.moc"
