@@ -161,7 +161,7 @@ void QBackupPreviewWgt::InitView()
     m_tableView->verticalHeader()->setDefaultSectionSize(kRowHeight);
     m_tableView->horizontalHeader()->hide();
     m_tableView->horizontalHeader()->setStretchLastSection(true);
-    m_tableView->setColumnWidth(1, 40);
+    m_tableView->horizontalHeader()->setMinimumSectionSize(0);
     m_delegate->setDrawImageColumn(-1);
     m_delegate->setItemMargins(2, QMargins(5, 4, 5, 0));
     applyCheckColumn();
@@ -173,7 +173,9 @@ void QBackupPreviewWgt::applyCheckColumn()
     const int checkColumn = m_exportMode ? 0 : -1;
     m_model->setCheckInColumn(checkColumn);
     m_delegate->setCheckInColumn(checkColumn);
+    // A model reset forgets the widths: set them again after each.
     m_tableView->setColumnWidth(0, m_exportMode ? 36 : 10);
+    m_tableView->setColumnWidth(1, 40);
 }
 
 void QBackupPreviewWgt::InitDatas(int app)
@@ -195,6 +197,7 @@ void QBackupPreviewWgt::InitDatas(int app)
     }
     createFileWgt(types);
     m_model->setDatas(&m_rows);
+    applyCheckColumn();
     for (int row = 0; row < m_sortModel->rowCount(); ++row) {
         const Wat_Ui::typeClassify type = typeChunk(chunkAtProxyRow(row))->classifyType();
         if (type != 0)
@@ -455,7 +458,7 @@ void QBackupPreviewWgt::onScanFinish()
     refreshFileCount();
     m_waitDlg->hide();
     setBackEnable(true);
-    selectRowOf(m_currentWgt && m_currentWgt->isVisible() ? m_currentWgt : nullptr);
+    selectRowOf(m_currentWgt && !m_currentWgt->isHidden() ? m_currentWgt : nullptr);
 }
 
 void QBackupPreviewWgt::selectRowOf(QBaseDisplayWgt* view)

@@ -167,6 +167,10 @@ void TestBackupPreview::rowsPerApp()
     for (int row = 0; row < preview.page.sortModel()->rowCount(); ++row)
         shown << preview.rowText(row);
     QCOMPARE(shown, rows);
+    QCOMPARE(preview.page.categoryTable()->columnWidth(0), 10);
+    QCOMPARE(preview.page.categoryTable()->columnWidth(1), 40);
+    preview.page.showRecoveryModel(true);
+    QCOMPARE(preview.page.categoryTable()->columnWidth(0), 36);
     // Idle: the empty view covers the page and nothing can be decided yet.
     QVERIFY(preview.page.emptyView()->isVisibleTo(&preview.page));
     QVERIFY(!preview.page.restoreButton()->isEnabled());

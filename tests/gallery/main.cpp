@@ -16,6 +16,7 @@
 #include "InputsGallery.h"
 #include "MessageBoxGallery.h"
 #include "MessageViewerGallery.h"
+#include "PreviewGallery.h"
 #include "PromptsGallery.h"
 #include "ShellGallery.h"
 #include "TransferGallery.h"
@@ -312,6 +313,8 @@ int main(int argc, char* argv[])
         page.reset(transfer);
     else if (QWidget* browser = createBrowserPage(parser.value("page")))
         page.reset(browser);
+    else if (QWidget* preview = createPreviewPage(parser.value("page")))
+        page.reset(preview);
     else if (parser.value("page") == QLatin1String("combo"))
         page.reset(createComboBoxPage());
     else if (parser.value("page") == QLatin1String("dialog"))
