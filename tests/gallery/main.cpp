@@ -18,6 +18,7 @@
 #include "InputsGallery.h"
 #include "MessageBoxGallery.h"
 #include "MessageViewerGallery.h"
+#include "PreviewGallery.h"
 #include "PromptsGallery.h"
 #include "ShellGallery.h"
 #include "TransferGallery.h"
@@ -316,6 +317,8 @@ int main(int argc, char* argv[])
         page.reset(browser);
     else if (QWidget* player = createPlayerPage(parser.value("page")))
         page.reset(player);
+    else if (QWidget* preview = createPreviewPage(parser.value("page")))
+        page.reset(preview);
     else if (parser.value("page") == QLatin1String("combo"))
         page.reset(createComboBoxPage());
     else if (parser.value("page") == QLatin1String("dialog"))

@@ -1,0 +1,687 @@
+#include "QBackupPreviewWgt.h"
+
+#include "IBaseChunk.h"
+#include "MD5.h"
+#include "MMLog.h"
+#include "QAppNaming.h"
+#include "QBaseDisplayWgt.h"
+#include "QDataParserObject.h"
+#include "QFileUtil.h"
+#include "QInitCtrlStyle.h"
+#include "QRecoveryCategory.h"
+#include "QRecoveryTypeChunk.h"
+#include "QRecoveryTypeDelegate.h"
+#include "QRecoveryTypeModel.h"
+#include "QScanDataEmptyWgt.h"
+#include "QScanManager.h"
+#include "QTKBaseButton.h"
+#include "QTKBaseSortModel.h"
+#include "QTKCheckBox.h"
+#include "QTKMessageBoxEx.h"
+#include "QTKProjectPath.h"
+#include "QTKTableView.h"
+#include "QTextMessageBox.h"
+#include "QWaitIndicatorDlgEx.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+
+namespace {
+
+constexpr int kLeftColumnWidth = 225;
+constexpr int kViewLeft = 226;
+constexpr int kButtonBarHeight = 64;
+constexpr int kHeaderHeight = 60;
+constexpr int kRowHeight = 52;
+const QColor kLineColor(220, 220, 220);
+const QColor kEmphasisColor(39, 130, 225);
+const char* const kLinkTemplate = "<a style='color: %1;'>%2</a>";
+
+// The categories of each app, in row order.
+QList<Wat_Ui::RecoveryType> categoriesOf(int app)
+{
+    using namespace Wat_Ui;
+    switch (app) {
+    case WhatsApp:
+    case WhatsAppBusiness:
+        return {Recovery_Messages, Recovery_Contacts, Recovery_Photos, Recovery_Videos, Recovery_Audios,
+                Recovery_Documents, Recovery_Stickers, Recovery_Links, Recovery_Others};
+    case Kik:
+    case Line:
+    case Viber:
+        return {Recovery_Messages, Recovery_Photos, Recovery_Videos, Recovery_Audios, Recovery_Documents,
+                Recovery_Others};
+    default:
+        return {};
+    }
+}
+
+// The order in which the category views are made.
+const Wat_Ui::typeClassify kViewOrder[] = {
+    Wat_Ui::Classify_Messages, Wat_Ui::Classify_Contacts, Wat_Ui::Classify_Links,
+    Wat_Ui::Classify_Documents, Wat_Ui::Classify_Stickers, Wat_Ui::Classify_Videos,
+    Wat_Ui::Classify_Audios, Wat_Ui::Classify_Photos, Wat_Ui::Classify_Others,
+};
+
+QString emphasised(const QString& text)
+{
+    return QString::fromLatin1(kLinkTemplate).arg(kEmphasisColor.name(), text);
+}
+
+QRecoveryTypeChunk* typeChunk(IBaseChunk* chunk)
+{
+    return static_cast<QRecoveryTypeChunk*>(chunk);
+}
+
+} // namespace
+
+QBackupPreviewWgt::QBackupPreviewWgt(QWidget* parent)
+    : QBaseOperateWgt(parent)
+    , m_checkApp(new QTKCheckBox(this))
+    , m_appIcon(new QTKWidget(this, QTKWidget::DrawFixed))
+    , m_appName(new QLabel(this))
+    , m_sizeLabel(new QLabel(this))
+    , m_selectLabel(new QLabel(this))
+    , m_btnRestore(new QTKBaseButton(this))
+    , m_btnExport(new QTKBaseButton(this))
+    , m_tableView(new QTKTableView(this))
+    , m_model(new QRecoveryTypeModel(this))
+    , m_sortModel(new QTKBaseSortModel(this))
+    , m_delegate(new QRecoveryTypeDelegate(m_tableView))
+    , m_waitDlg(new QWaitIndicatorDlgEx(this))
+    , m_scanManager(new QScanManager)
+{
+    const QString background = QTKProjectPath::getResourcePath(QStringLiteral("/image/MainWgt/bg_center.png"));
+    setBackgroundImage(background, false);
+    connect(m_scanManager->scanFileObject(), &QDataParserObject::emitParserData, this,
+            &QBackupPreviewWgt::ScanFileInfo, Qt::QueuedConnection);
+    connect(m_scanManager, &QScanManager::emitScanFinish, this, &QBackupPreviewWgt::onScanFinish);
+
+    QInitCtrlStyle::InitCheckBox(m_checkApp);
+    m_checkApp->setChecked(true);
+    m_checkApp->hide();
+    QInitCtrlStyle::InitLabel(m_appName, 14, true);
+    for (QLabel* label : {m_sizeLabel, m_selectLabel})
+        QInitCtrlStyle::InitLabel(label, 14, false);
+    m_selectLabel->hide();
+    for (QTKBaseButton* button : {m_btnRestore, m_btnExport}) {
+        QInitCtrlStyle::InitDarkButton(button);
+        button->resize(200, 44);
+        QInitCtrlStyle::InitFont(button, 18, true);
+        button->setEnabled(false);
+    }
+    m_btnExport->hide();
+    m_waitDlg->setWindowModality(Qt::WindowModal);
+    m_waitDlg->hide();
+    backButton()->show();
+
+    InitView();
+    InitDatas(getAppType());
+
+    connect(m_tableView, &QTKTableView::emitCurrentChanged, this, &QBackupPreviewWgt::onSelectTypeChnage);
+    connect(m_delegate, &QTKBaseStyleDelegate::emitCheckStateChange, this, &QBackupPreviewWgt::checkStateChanged);
+    disconnect(backButton(), &QTKBaseButton::clicked, this, &QBaseOperateWgt::emitBack);
+    connect(backButton(), &QTKBaseButton::clicked, this, &QBackupPreviewWgt::onBtnBack);
+    connect(m_btnRestore, &QTKBaseButton::clicked, this, &QBackupPreviewWgt::onBtnRestore);
+    connect(m_btnExport, &QTKBaseButton::clicked, this, &QBackupPreviewWgt::onBtnExport);
+    connect(m_waitDlg, &QWaitIndicatorDlgEx::emitBtnCancel, this, &QBackupPreviewWgt::onBtnStopScan);
+    connect(m_checkApp, &QTKCheckBox::clicked, this, &QBackupPreviewWgt::onCheckAppChange);
+
+    m_emptyWgt = new QScanDataEmptyWgt(this);
+    m_emptyWgt->setBackgroundImage(background, false);
+    m_emptyWgt->show();
+    m_emptyWgt->raise();
+    retranslateUi();
+}
+
+QBackupPreviewWgt::~QBackupPreviewWgt()
+{
+    // The parser may still deliver: stop it before the views go.
+    m_scanManager->stopScan();
+    delete m_tableView;
+    ReleaseDatas();
+    delete m_scanManager;
+}
+
+void QBackupPreviewWgt::InitView()
+{
+    m_model->setDatas(&m_rows);
+    m_sortModel->setSourceModel(m_model);
+    m_tableView->setModel(m_sortModel);
+    m_tableView->setItemDelegate(m_delegate);
+    QInitCtrlStyle::InitTkTableView(m_tableView);
+    QInitCtrlStyle::InitTkSortModel(m_sortModel);
+    QInitCtrlStyle::InitTkStyleDelegate(m_delegate, false);
+    m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableView->verticalHeader()->hide();
+    m_tableView->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_tableView->horizontalHeader()->hide();
+    m_tableView->horizontalHeader()->setStretchLastSection(true);
+    m_tableView->horizontalHeader()->setMinimumSectionSize(0);
+    m_delegate->setDrawImageColumn(-1);
+    m_delegate->setItemMargins(2, QMargins(5, 4, 5, 0));
+    applyCheckColumn();
+}
+
+void QBackupPreviewWgt::applyCheckColumn()
+{
+    // -1: no column has a box in restore mode.
+    const int checkColumn = m_exportMode ? 0 : -1;
+    m_model->setCheckInColumn(checkColumn);
+    m_delegate->setCheckInColumn(checkColumn);
+    // A model reset forgets the widths: set them again after each.
+    m_tableView->setColumnWidth(0, m_exportMode ? 36 : 10);
+    m_tableView->setColumnWidth(1, 40);
+}
+
+void QBackupPreviewWgt::InitDatas(int app)
+{
+    if (app == 0)
+        return;
+    ReleaseDatas();
+    m_currentWgt = nullptr;
+    releaseFileWgt();
+    m_rowOfType.clear();
+
+    Wat_Ui::RecoveryTypes types;
+    for (Wat_Ui::RecoveryType type : categoriesOf(app)) {
+        auto* chunk = new QRecoveryTypeChunk(type);
+        chunk->setEnable(false);
+        chunk->setCount(0);
+        m_rows.push_back(chunk);
+        types |= type;
+    }
+    createFileWgt(types);
+    m_model->setDatas(&m_rows);
+    applyCheckColumn();
+    for (int row = 0; row < m_sortModel->rowCount(); ++row) {
+        const Wat_Ui::typeClassify type = typeChunk(chunkAtProxyRow(row))->classifyType();
+        if (type != 0)
+            m_rowOfType.insert(type, row);
+    }
+}
+
+void QBackupPreviewWgt::createFileWgt(Wat_Ui::RecoveryTypes types)
+{
+    for (Wat_Ui::typeClassify type : kViewOrder) {
+        if (!types.testFlag(static_cast<Wat_Ui::RecoveryType>(type)))
+            continue;
+        QBaseDisplayWgt* view = QBaseDisplayWgt::DisplayWgtFactory(type, this);
+        if (!view) {
+            MMLog("[UI] preview has no view for category %d", int(type));
+            continue;
+        }
+        view->setGeometry(kViewLeft, 0, width() - kViewLeft, height() - kButtonBarHeight);
+        view->showExportView(m_exportMode);
+        view->hide();
+        connect(view, &QBaseDisplayWgt::emitItemCheckState, this, &QBackupPreviewWgt::itemCheckStateChanged);
+        m_displayWgts.append(view);
+    }
+}
+
+void QBackupPreviewWgt::ReleaseDatas()
+{
+    m_model->setDatas(nullptr);
+    for (IBaseChunk* chunk : m_rows)
+        delete chunk;
+    m_rows.clear();
+    m_model->setDatas(&m_rows);
+}
+
+void QBackupPreviewWgt::releaseFileWgt()
+{
+    qDeleteAll(m_displayWgts);
+    m_displayWgts.clear();
+}
+
+void QBackupPreviewWgt::InitNode()
+{
+    InitDatas(getAppType());
+    for (QBaseDisplayWgt* view : m_displayWgts)
+        view->resetData();
+}
+
+void QBackupPreviewWgt::updateToChange()
+{
+    const auto app = static_cast<Wat_Ui::RecoveryAppType>(getAppType());
+    m_appIcon->setBackgroundImage(appIconPath(app), true);
+    m_appName->setText(appTypeName(app));
+    m_appName->adjustSize();
+    InitNode();
+    resetControlLocation();
+}
+
+void QBackupPreviewWgt::showRecoveryModel(bool exportMode)
+{
+    m_exportMode = exportMode;
+    m_selectLabel->setVisible(exportMode);
+    m_checkApp->setVisible(exportMode);
+    m_btnExport->setVisible(exportMode);
+    m_btnRestore->setVisible(!exportMode);
+    applyCheckColumn();
+    m_bottomBandHeight = exportMode ? 58 : 38;
+    QInitCtrlStyle::InitFont(m_appName, exportMode ? 13 : 14, true);
+    m_appName->adjustSize();
+    for (QBaseDisplayWgt* view : m_displayWgts)
+        view->showExportView(exportMode);
+    resetControlLocation();
+    update();
+}
+
+void QBackupPreviewWgt::setBackupFileInfo(QString backupPath, long long size)
+{
+    m_backupSize = size;
+    const QByteArray bytes = backupPath.toUtf8();
+    const QString digest = QString::fromStdString(MD5(bytes.toStdString()).hexdigest()).toLower();
+    m_cacheFolder = QTKProjectPath::getAppDataPath() + QStringLiteral("/Temp/caches/") + appTypeName(getAppType())
+        + QLatin1Char('/') + digest;
+    QTKProjectPath::formatPath(m_cacheFolder);
+    // The cache holds chat media: private from creation.
+    QFileUtil::createPrivateDirectory(m_cacheFolder);
+}
+
+void QBackupPreviewWgt::StartScanSet(bool scanning)
+{
+    if (scanning) {
+        m_currentWgt = nullptr;
+        showEmptyWgt(true);
+        setFileSize(0);
+        setFileCount(0, 0);
+        m_selectLabel->hide();
+        m_checkApp->setCheckState(Qt::Unchecked);
+        for (QBaseDisplayWgt* view : m_displayWgts) {
+            QString folder = m_cacheFolder + QLatin1Char('/') + categoryName(view->getType(), true);
+            QTKProjectPath::formatPath(folder);
+            QFileUtil::createPrivateDirectory(folder);
+            view->setTempPath(folder);
+            view->scanningSet();
+            view->hide();
+        }
+        for (IBaseChunk* chunk : m_rows) {
+            typeChunk(chunk)->setCount(0);
+            chunk->SetCheck(0);
+        }
+        m_model->refresh();
+        showWorkDlg(Wat_Ui::Recovery_Messages);
+        setScanControlsEnabled(false);
+        resetControlLocation();
+        return;
+    }
+    int total = 0;
+    for (QBaseDisplayWgt* view : m_displayWgts) {
+        view->scanFinishedSet();
+        total += view->getFileCount();
+    }
+    m_selectLabel->setVisible(m_exportMode);
+    showEmptyWgt(total == 0);
+    setScanControlsEnabled(true);
+    resetControlLocation();
+}
+
+void QBackupPreviewWgt::setScanControlsEnabled(bool enabled)
+{
+    m_btnRestore->setEnabled(enabled);
+    m_btnExport->setEnabled(enabled);
+    setBackEnable(enabled);
+    setItemCheckable(enabled);
+}
+
+bool QBackupPreviewWgt::startScan(QString backupPath, QString tempPath, QString password)
+{
+    const auto app = static_cast<Wat_Ui::RecoveryAppType>(getAppType());
+    if (m_scanManager->startScan(app, backupPath, tempPath, password, Wat_Ui::Recovery_All, true)) {
+        showWaitScanWgt(true);
+        return true;
+    }
+    // Without this the page would stay busy with every button off.
+    MMLog("[UI] preview scan did not start");
+    showWaitScanWgt(false);
+    QTextMessageBox box(this);
+    box.setShowMessage(tr("The backup could not be opened."), QString(), QTKMessageBox::Warning,
+                       QTKMessageBox::StyleOk);
+    box.exec();
+    return false;
+}
+
+void QBackupPreviewWgt::getSelectDatas(QMap<Wat_Ui::typeClassify, QTreeNode*>& datas)
+{
+    for (IBaseChunk* chunk : m_rows) {
+        const Wat_Ui::typeClassify type = typeChunk(chunk)->classifyType();
+        const QBaseDisplayWgt* view = getDisplayWgt(type);
+        if (!view)
+            continue;
+        QTreeNode* root = view->getValidRootNode();
+        root->SetCheck(chunk->GetCheck());
+        datas.insert(type, root);
+    }
+}
+
+void QBackupPreviewWgt::StopOperate()
+{
+    m_scanManager->stopScan();
+}
+
+void QBackupPreviewWgt::showWorkDlg(Wat_Ui::RecoveryType type)
+{
+    for (int row = 0; row < m_sortModel->rowCount(); ++row) {
+        QRecoveryTypeChunk* chunk = typeChunk(chunkAtProxyRow(row));
+        if (chunk->recoveryType() == type) {
+            m_tableView->selectRow(row);
+            showWorkDlg(chunk->classifyType());
+            return;
+        }
+    }
+}
+
+void QBackupPreviewWgt::showWorkDlg(Wat_Ui::typeClassify type)
+{
+    showDisplayWgt(getDisplayWgt(type));
+}
+
+void QBackupPreviewWgt::showDisplayWgt(QBaseDisplayWgt* view)
+{
+    if (m_currentWgt)
+        m_currentWgt->hide();
+    m_currentWgt = view;
+    if (view) {
+        view->show();
+        view->raise();
+    }
+}
+
+QBaseDisplayWgt* QBackupPreviewWgt::getDisplayWgt(Wat_Ui::typeClassify type) const
+{
+    for (QBaseDisplayWgt* view : m_displayWgts) {
+        if (view->getType() == type)
+            return view;
+    }
+    return nullptr;
+}
+
+void QBackupPreviewWgt::setItemCheckable(bool checkable)
+{
+    m_checkApp->setCheckable(checkable);
+    m_checkApp->setEnabled(checkable);
+    m_delegate->setCheckboxEnable(checkable);
+    m_tableView->viewport()->update();
+}
+
+void QBackupPreviewWgt::showEmptyWgt(bool show)
+{
+    m_emptyWgt->setVisible(show);
+    if (show)
+        m_emptyWgt->raise();
+}
+
+void QBackupPreviewWgt::showWaitScanWgt(bool show)
+{
+    if (show && m_waitDlg->isHidden()) {
+        m_waitDlg->show();
+        return;
+    }
+    m_waitDlg->hide();
+    setBackEnable(true);
+}
+
+void QBackupPreviewWgt::ScanFileInfo(int type, QTreeNode* node)
+{
+    const auto category = static_cast<Wat_Ui::typeClassify>(type);
+    if (QBaseDisplayWgt* view = getDisplayWgt(category)) {
+        view->addDataNode(node);
+        const int row = m_rowOfType.value(category, 0);
+        QRecoveryTypeChunk* chunk = typeChunk(chunkAtProxyRow(row));
+        if (chunk && chunk->classifyType() == category) {
+            chunk->setCount(view->getFileCount());
+            m_model->refeshRow(m_sortModel->mapToSource(m_sortModel->index(row, 0)).row());
+        }
+    }
+    showEmptyWgt(false);
+    m_waitDlg->hide();
+    setBackEnable(true);
+    // Trees can arrive after the finish: keep the totals in step.
+    refreshFileCount();
+}
+
+void QBackupPreviewWgt::onScanFinish()
+{
+    StartScanSet(false);
+    for (IBaseChunk* chunk : m_rows) {
+        const QBaseDisplayWgt* view = getDisplayWgt(typeChunk(chunk)->classifyType());
+        typeChunk(chunk)->setCount(view ? const_cast<QBaseDisplayWgt*>(view)->getFileCount() : 0);
+    }
+    m_model->refreshColumn(2);
+    setFileSize(m_backupSize);
+    refreshFileCount();
+    m_waitDlg->hide();
+    setBackEnable(true);
+    selectRowOf(m_currentWgt && !m_currentWgt->isHidden() ? m_currentWgt : nullptr);
+}
+
+void QBackupPreviewWgt::selectRowOf(QBaseDisplayWgt* view)
+{
+    m_tableView->clearSelection();
+    if (!view)
+        return;
+    for (int row = 0; row < m_sortModel->rowCount(); ++row) {
+        if (typeChunk(chunkAtProxyRow(row))->classifyType() == view->getType()) {
+            m_tableView->selectRow(row);
+            return;
+        }
+    }
+}
+
+void QBackupPreviewWgt::onSelectTypeChnage(QModelIndex index)
+{
+    IBaseChunk* chunk = index.isValid() ? chunkAtProxyRow(index.row()) : nullptr;
+    if (!chunk)
+        return;
+    showDisplayWgt(getDisplayWgt(typeChunk(chunk)->classifyType()));
+}
+
+void QBackupPreviewWgt::onBtnBack()
+{
+    if (m_exportMode && m_emptyWgt->isHidden()) {
+        QTKMessageBoxEx question(this);
+        question.setMessageIcon(QTKMessageBox::Help);
+        question.setTitle(QString());
+        question.setMessage(tr("Going back will not save the selected content. Are you sure to go back?"));
+        question.showOKAndCancelButton();
+        question.getButtonOK()->setText(tr("Yes"));
+        question.getButtonCancel()->setText(tr("No"));
+        if (question.exec() != QMessageBox::Ok)
+            return;
+    }
+    leavePage();
+}
+
+void QBackupPreviewWgt::onBtnStopScan()
+{
+    leavePage();
+}
+
+void QBackupPreviewWgt::leavePage()
+{
+    m_scanManager->stopScan();
+    m_waitDlg->hide();
+    setBackEnable(true);
+    emit emitBack();
+}
+
+void QBackupPreviewWgt::onBtnRestore()
+{
+    emit emitBtnRestore();
+}
+
+void QBackupPreviewWgt::onBtnExport()
+{
+    emit emitBtnExport();
+}
+
+void QBackupPreviewWgt::onCheckAppChange(bool checked)
+{
+    m_checkApp->setChecked(checked);
+    m_sortModel->setAllItemCheck(checked);
+    for (QBaseDisplayWgt* view : m_displayWgts)
+        view->setCheckAllNode(checked);
+    itemCheckChange();
+}
+
+void QBackupPreviewWgt::checkStateChanged(QModelIndex index, int state)
+{
+    m_sortModel->itemCheckStateChanged(index, state);
+    if (IBaseChunk* chunk = chunkAtProxyRow(index.row())) {
+        if (QBaseDisplayWgt* view = getDisplayWgt(typeChunk(chunk)->classifyType()))
+            view->setCheckAllNode(state != 0);
+    }
+    itemCheckChange();
+}
+
+void QBackupPreviewWgt::itemCheckStateChanged(int state)
+{
+    auto* view = qobject_cast<QBaseDisplayWgt*>(sender());
+    if (!view)
+        return;
+    for (int row = 0; row < m_sortModel->rowCount(); ++row) {
+        if (typeChunk(chunkAtProxyRow(row))->recoveryType() == view->getType()) {
+            m_sortModel->itemCheckStateChanged(m_sortModel->index(row, 0), state);
+            break;
+        }
+    }
+    itemCheckChange();
+}
+
+void QBackupPreviewWgt::itemCheckChange()
+{
+    bool all = !m_rows.empty();
+    bool any = false;
+    for (const IBaseChunk* chunk : m_rows) {
+        all = all && chunk->GetCheck() == 2;
+        any = any || chunk->GetCheck() > 0;
+    }
+    m_checkApp->setCheckState(all ? Qt::Checked : (any ? Qt::PartiallyChecked : Qt::Unchecked));
+    refreshFileCount();
+}
+
+void QBackupPreviewWgt::refreshFileCount()
+{
+    int total = 0;
+    int selected = 0;
+    long long size = 0;
+    for (IBaseChunk* chunk : m_rows) {
+        QBaseDisplayWgt* view = getDisplayWgt(typeChunk(chunk)->classifyType());
+        if (!view)
+            continue;
+        const int count = view->getFileCount();
+        total += count;
+        typeChunk(chunk)->setCount(count);
+        selected += view->getFileCheckedCount();
+        if (m_exportMode)
+            size += view->getFileCheckedSize();
+    }
+    setFileCount(selected, total);
+    if (m_exportMode) {
+        m_backupSize = size;
+        setFileSize(size);
+    }
+    m_model->refreshColumn(2);
+}
+
+void QBackupPreviewWgt::setFileSize(long long bytes)
+{
+    const QString text = QFileUtil::size2String(static_cast<unsigned long long>(qMax(0LL, bytes))).trimmed();
+    const QString number = text.section(QLatin1Char(' '), 0, 0);
+    const QString unit = text.section(QLatin1Char(' '), -1);
+    m_sizeLabel->setText(QStringLiteral("%1%2 %3").arg(tr("Size:"), emphasised(number), unit));
+    m_sizeLabel->adjustSize();
+}
+
+void QBackupPreviewWgt::setFileCount(int selected, int total)
+{
+    m_selectCount = selected;
+    m_totalCount = total;
+    m_selectLabel->setText(QStringLiteral("%1%2/%3").arg(tr("Select:"), emphasised(QString::number(selected)))
+                               .arg(total));
+    m_selectLabel->adjustSize();
+}
+
+IBaseChunk* QBackupPreviewWgt::chunkAtProxyRow(int row) const
+{
+    const QModelIndex source = m_sortModel->mapToSource(m_sortModel->index(row, 0));
+    if (!source.isValid() || source.row() >= static_cast<int>(m_rows.size()))
+        return nullptr;
+    return m_rows[static_cast<size_t>(source.row())];
+}
+
+void QBackupPreviewWgt::retranslateUi()
+{
+    QBaseOperateWgt::retranslateUi();
+    m_emptyWgt->retranslateUi();
+    m_waitDlg->retranslateUi();
+    m_waitDlg->setMessage(tr("Loading backup..."));
+    for (QBaseDisplayWgt* view : m_displayWgts)
+        view->retranslateUi();
+    for (IBaseChunk* chunk : m_rows)
+        chunk->SetTitle(categoryTitle(static_cast<Wat_Ui::typeClassify>(typeChunk(chunk)->recoveryType()))
+                            .toStdString());
+    m_model->refresh();
+    m_btnRestore->setText(tr("Restore to Device"));
+    m_btnExport->setText(tr("Export to Computer"));
+    QInitCtrlStyle::InitButtonWidth(m_btnRestore, m_btnRestore->text(), 200, 8);
+    QInitCtrlStyle::InitButtonWidth(m_btnExport, m_btnExport->text(), 200, 8);
+    const QString size = QFileUtil::size2String(static_cast<unsigned long long>(qMax(0LL, m_backupSize))).trimmed();
+    m_sizeLabel->setText(QStringLiteral("%1%2").arg(tr("Size:"), emphasised(size)));
+    m_sizeLabel->adjustSize();
+    setFileCount(m_selectCount, m_totalCount);
+    resetControlLocation();
+}
+
+void QBackupPreviewWgt::resetControlLocation()
+{
+    QBaseOperateWgt::resetControlLocation();
+    const int w = width();
+    const int h = height();
+    const int barMiddle = h - kButtonBarHeight / 2;
+    if (m_emptyWgt)
+        m_emptyWgt->setGeometry(0, 0, w, h - kButtonBarHeight);
+    backButton()->move(20, barMiddle - backButton()->height() / 2);
+    for (QTKBaseButton* button : {m_btnRestore, m_btnExport})
+        button->move(w - 20 - button->width(), barMiddle - button->height() / 2);
+
+    m_checkApp->adjustSize();
+    m_checkApp->move(15, 32 - m_checkApp->height() / 2);
+    const int iconLeft = m_checkApp->isHidden() ? 15 : m_checkApp->geometry().right() + 1 + 10;
+    m_appIcon->move(iconLeft, 32 - m_appIcon->height() / 2);
+    m_appName->move(m_appIcon->geometry().right() + 1 + 10, 32 - m_appName->height() / 2);
+
+    const int bandTop = h - kButtonBarHeight - m_bottomBandHeight;
+    m_tableView->setGeometry(0, kHeaderHeight + 1, kLeftColumnWidth, bandTop - 1 - kHeaderHeight);
+    const int bandMiddle = bandTop + m_bottomBandHeight / 2;
+    if (m_selectLabel->isHidden()) {
+        m_sizeLabel->move(15, bandMiddle - m_sizeLabel->height() / 2);
+    } else if (m_bottomBandHeight < 39) {
+        m_sizeLabel->move(15, bandMiddle - m_sizeLabel->height() / 2);
+        m_selectLabel->move(205 - m_selectLabel->width(), bandMiddle - m_selectLabel->height() / 2);
+    } else {
+        m_sizeLabel->move(15, bandTop + m_bottomBandHeight / 4 - m_sizeLabel->height() / 2);
+        m_selectLabel->move(15, bandTop + m_bottomBandHeight * 3 / 4 - m_selectLabel->height() / 2);
+    }
+    for (QBaseDisplayWgt* view : m_displayWgts)
+        view->setGeometry(kViewLeft, 0, w - kViewLeft, h - kButtonBarHeight);
+}
+
+void QBackupPreviewWgt::paintEvent(QPaintEvent* event)
+{
+    QBaseOperateWgt::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(kLineColor);
+    const int barTop = height() - kButtonBarHeight;
+    painter.drawLine(0, barTop, width(), barTop);
+    painter.drawLine(kLeftColumnWidth, 0, kLeftColumnWidth, barTop);
+    painter.drawLine(0, kHeaderHeight, kLeftColumnWidth, kHeaderHeight);
+    const int bandTop = barTop - m_bottomBandHeight;
+    painter.drawLine(0, bandTop, kLeftColumnWidth, bandTop);
+}

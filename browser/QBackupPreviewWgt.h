@@ -1,0 +1,135 @@
+#pragma once
+
+#include "QBaseOperateWgt.h"
+#include "QEngineDefine.h"
+
+#include <QList>
+#include <QMap>
+#include <QModelIndex>
+
+#include <vector>
+
+class IBaseChunk;
+class QBaseDisplayWgt;
+class QLabel;
+class QRecoveryTypeDelegate;
+class QRecoveryTypeModel;
+class QScanDataEmptyWgt;
+class QScanManager;
+class QTKBaseButton;
+class QTKBaseSortModel;
+class QTKCheckBox;
+class QTKTableView;
+class QTreeNode;
+class QWaitIndicatorDlgEx;
+
+// The page that scans one backup and shows what it holds, category by
+// category, before the user restores or exports it: the category list with
+// counts on the left, the chosen category's view on the right, the totals
+// below and one decision button.
+class QBackupPreviewWgt : public QBaseOperateWgt
+{
+    Q_OBJECT
+
+public:
+    explicit QBackupPreviewWgt(QWidget* parent = nullptr);
+    ~QBackupPreviewWgt() override;
+
+    // true: export mode with check boxes and totals of the choice; false: restore mode.
+    void showRecoveryModel(bool exportMode);
+    // Keeps the size and makes the backup's private cache folder.
+    void setBackupFileInfo(QString backupPath, long long size);
+    void StartScanSet(bool scanning);
+    // An empty password: a plain backup. False when the scan did not start;
+    // the page then leaves its scanning state and tells the user.
+    bool startScan(QString backupPath, QString tempPath, QString password);
+    void getSelectDatas(QMap<Wat_Ui::typeClassify, QTreeNode*>& datas);
+    void retranslateUi();
+    void StopOperate();
+    void showWorkDlg(Wat_Ui::RecoveryType type);
+    void showWorkDlg(Wat_Ui::typeClassify type);
+    QBaseDisplayWgt* getDisplayWgt(Wat_Ui::typeClassify type) const;
+    void setItemCheckable(bool checkable);
+    void showEmptyWgt(bool show);
+    void showWaitScanWgt(bool show);
+
+    void updateToChange() override;
+    void resetControlLocation() override;
+
+    QString cacheFolder() const { return m_cacheFolder; }
+    QTKCheckBox* headerCheckBox() const { return m_checkApp; }
+    QLabel* appNameLabel() const { return m_appName; }
+    QLabel* sizeLabel() const { return m_sizeLabel; }
+    QLabel* selectLabel() const { return m_selectLabel; }
+    QTKBaseButton* restoreButton() const { return m_btnRestore; }
+    QTKBaseButton* exportButton() const { return m_btnExport; }
+    QTKTableView* categoryTable() const { return m_tableView; }
+    QTKBaseSortModel* sortModel() const { return m_sortModel; }
+    QRecoveryTypeDelegate* rowDelegate() const { return m_delegate; }
+    QWaitIndicatorDlgEx* waitDialog() const { return m_waitDlg; }
+    QScanDataEmptyWgt* emptyView() const { return m_emptyWgt; }
+    QBaseDisplayWgt* currentDisplayWgt() const { return m_currentWgt; }
+    QScanManager* scanManager() const { return m_scanManager; }
+
+signals:
+    void emitBtnRestore();
+    void emitBtnExport();
+
+public slots:
+    void ScanFileInfo(int type, QTreeNode* node);
+    void onScanFinish();
+    void onSelectTypeChnage(QModelIndex index);
+    void onBtnBack();
+    void onBtnRestore();
+    void onBtnExport();
+    void onBtnStopScan();
+    void onCheckAppChange(bool checked);
+    void checkStateChanged(QModelIndex index, int state);
+    void itemCheckStateChanged(int state);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void InitView();
+    void InitDatas(int app);
+    void InitNode();
+    void createFileWgt(Wat_Ui::RecoveryTypes types);
+    void ReleaseDatas();
+    void releaseFileWgt();
+    void applyCheckColumn();
+    void setScanControlsEnabled(bool enabled);
+    void showDisplayWgt(QBaseDisplayWgt* view);
+    void selectRowOf(QBaseDisplayWgt* view);
+    void itemCheckChange();
+    void refreshFileCount();
+    void setFileSize(long long bytes);
+    void setFileCount(int selected, int total);
+    void leavePage();
+    IBaseChunk* chunkAtProxyRow(int row) const;
+
+    QTKCheckBox* m_checkApp;
+    QTKWidget* m_appIcon;
+    QLabel* m_appName;
+    QLabel* m_sizeLabel;
+    QLabel* m_selectLabel;
+    QTKBaseButton* m_btnRestore;
+    QTKBaseButton* m_btnExport;
+    QTKTableView* m_tableView;
+    QRecoveryTypeModel* m_model;
+    QTKBaseSortModel* m_sortModel;
+    QRecoveryTypeDelegate* m_delegate;
+    QWaitIndicatorDlgEx* m_waitDlg;
+    QScanManager* m_scanManager;
+    QList<QBaseDisplayWgt*> m_displayWgts;
+    std::vector<IBaseChunk*> m_rows;
+    QMap<Wat_Ui::typeClassify, int> m_rowOfType;
+    QBaseDisplayWgt* m_currentWgt = nullptr;
+    QScanDataEmptyWgt* m_emptyWgt = nullptr;
+    bool m_exportMode = false;
+    long long m_backupSize = 0;
+    int m_selectCount = 0;
+    int m_totalCount = 0;
+    int m_bottomBandHeight = 38;
+    QString m_cacheFolder;
+};

@@ -1,0 +1,448 @@
+// The backup preview page over backups made by the backup writer and scanned
+// by the real scan manager: rows per app, the scan's states, counts and
+// totals, the check rules, Back, a start that fails and the cache folder.
+
+#include "BackupFolderFixture.h"
+#include "QAppMessageWgt.h"
+#include "QBackupPreviewWgt.h"
+#include "QBaseDisplayWgt.h"
+#include "QBaseIOSFileNode.h"
+#include "QModalDialogAnswer.h"
+#include "QRecoveryTypeDelegate.h"
+#include "QScanDataEmptyWgt.h"
+#include "QScanManager.h"
+#include "QTKBaseButton.h"
+#include "QTKBaseSortModel.h"
+#include "QTKCheckBox.h"
+#include "QTKTableView.h"
+#include "QTKMessageBoxEx.h"
+#include "QTextMessageBox.h"
+#include "QTKProjectPath.h"
+#include "QTransferSubject.h"
+#include "QTreeNode.h"
+#include "QWaitIndicatorDlgEx.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using Backup = BackupFolderFixture::Backup;
+
+const QString kPassword = QStringLiteral("tide & moon");
+
+class AppSubject : public QTransferSubject
+{
+public:
+    explicit AppSubject(int app) : m_app(app) {}
+    int appType() override { return m_app; }
+    int projectype() override { return 1; }
+
+private:
+    int m_app;
+};
+
+// A page of one app, as a flow sets it up.
+struct PreviewPage
+{
+    PreviewPage(int app, bool exportMode)
+        : subject(app)
+    {
+        subject.attach(&page);
+        page.updateToChange();
+        page.resize(1000, 640);
+        page.showRecoveryModel(exportMode);
+    }
+
+    QString rowText(int row) const
+    {
+        return QRecoveryTypeDelegate::titleText(page.sortModel()->index(row, 2));
+    }
+
+    int rowCheck(int row) const
+    {
+        const QVariant chunk = page.sortModel()->index(row, 0).data(Qt::UserRole + 3);
+        return static_cast<IBaseChunk*>(chunk.value<void*>())->GetCheck();
+    }
+
+    AppSubject subject;
+    QBackupPreviewWgt page;
+};
+
+} // namespace
+
+class TestBackupPreview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void rowsPerApp_data();
+    void rowsPerApp();
+    void factory_data();
+    void factory();
+    void scanShowsTheCategories_data();
+    void scanShowsTheCategories();
+    void backupWithoutData();
+    void stopInTheWaitDialogGoesBack();
+    void failedStartLeavesBackUsable();
+    void checkRules();
+    void selectedData();
+    void back_data();
+    void back();
+    void sizeLabel_data();
+    void sizeLabel();
+    void privateCacheFolder();
+
+private:
+    QString writeBackup(const QString& name, Wat_Ui::RecoveryAppTypes app, const QString& password,
+                        const QStringList& chats = {QStringLiteral("Ines Varga"), QStringLiteral("Tomas Lind")});
+    // Runs the scan as the flow does and waits for its end.
+    bool scan(PreviewPage& preview, const QString& folder, const QString& password = QString());
+
+    QTemporaryDir m_work;
+};
+
+void TestBackupPreview::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+}
+
+QString TestBackupPreview::writeBackup(const QString& name, Wat_Ui::RecoveryAppTypes app, const QString& password,
+                                       const QStringList& chats)
+{
+    const QString folder = m_work.filePath(name);
+    if (QFileInfo::exists(folder))
+        return folder;
+    Backup backup;
+    backup.apps = app;
+    backup.password = password;
+    backup.chats = chats;
+    if (!BackupFolderFixture::write(folder, backup))
+        return QString();
+    return folder;
+}
+
+bool TestBackupPreview::scan(PreviewPage& preview, const QString& folder, const QString& password)
+{
+    QSignalSpy finished(preview.page.scanManager(), &QScanManager::emitScanFinish);
+    preview.page.setBackupFileInfo(folder, 4096);
+    preview.page.StartScanSet(true);
+    if (!preview.page.startScan(folder, m_work.filePath(QStringLiteral("work-") + QFileInfo(folder).fileName()),
+                                password))
+        return false;
+    if (finished.isEmpty() && !finished.wait(30000))
+        return false;
+    // The categories arrive queued, before or after the finish.
+    QCoreApplication::processEvents();
+    return true;
+}
+
+void TestBackupPreview::rowsPerApp_data()
+{
+    QTest::addColumn<int>("app");
+    QTest::addColumn<QStringList>("rows");
+    const QStringList nine = {"Messages (0)",  "Contacts (0)", "Photos (0)", "Videos (0)", "Audios (0)",
+                              "Documents (0)", "Stickers (0)", "Links (0)",  "Others (0)"};
+    const QStringList six = {"Messages (0)", "Photos (0)", "Videos (0)", "Audios (0)", "Documents (0)", "Others (0)"};
+    QTest::newRow("WhatsApp") << int(Wat_Ui::WhatsApp) << nine;
+    QTest::newRow("WhatsApp Business") << int(Wat_Ui::WhatsAppBusiness) << nine;
+    QTest::newRow("Kik") << int(Wat_Ui::Kik) << six;
+    QTest::newRow("LINE") << int(Wat_Ui::Line) << six;
+    QTest::newRow("Viber") << int(Wat_Ui::Viber) << six;
+}
+
+void TestBackupPreview::rowsPerApp()
+{
+    QFETCH(int, app);
+    QFETCH(QStringList, rows);
+    PreviewPage preview(app, false);
+    QStringList shown;
+    for (int row = 0; row < preview.page.sortModel()->rowCount(); ++row)
+        shown << preview.rowText(row);
+    QCOMPARE(shown, rows);
+    QCOMPARE(preview.page.categoryTable()->columnWidth(0), 10);
+    QCOMPARE(preview.page.categoryTable()->columnWidth(1), 40);
+    preview.page.showRecoveryModel(true);
+    QCOMPARE(preview.page.categoryTable()->columnWidth(0), 36);
+    // Idle: the empty view covers the page and nothing can be decided yet.
+    QVERIFY(preview.page.emptyView()->isVisibleTo(&preview.page));
+    QVERIFY(!preview.page.restoreButton()->isEnabled());
+    QVERIFY(!preview.page.exportButton()->isEnabled());
+}
+
+void TestBackupPreview::factory_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("className");
+    QTest::newRow("0") << 0 << QString();
+    QTest::newRow("3") << 3 << QString();
+    QTest::newRow("1024") << 1024 << QString();
+    QTest::newRow("attachments") << 512 << QStringLiteral("QBaseDisplayWgt");
+    QTest::newRow("messages") << 1 << QStringLiteral("QAppMessageWgt");
+}
+
+void TestBackupPreview::factory()
+{
+    QFETCH(int, type);
+    QFETCH(QString, className);
+    QWidget parent;
+    QBaseDisplayWgt* view = QBaseDisplayWgt::DisplayWgtFactory(type, &parent);
+    QCOMPARE(view ? QString::fromLatin1(view->metaObject()->className()) : QString(), className);
+    if (view) {
+        QCOMPARE(view->parent(), &parent);
+        QCOMPARE(view->getType(), type);
+    }
+}
+
+void TestBackupPreview::scanShowsTheCategories_data()
+{
+    QTest::addColumn<int>("app");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("WhatsApp") << int(Wat_Ui::WhatsApp) << QString();
+    QTest::newRow("WhatsApp encrypted") << int(Wat_Ui::WhatsApp) << kPassword;
+    QTest::newRow("WhatsApp Business") << int(Wat_Ui::WhatsAppBusiness) << QString();
+    QTest::newRow("Viber") << int(Wat_Ui::Viber) << QString();
+    QTest::newRow("Viber encrypted") << int(Wat_Ui::Viber) << kPassword;
+}
+
+void TestBackupPreview::scanShowsTheCategories()
+{
+    QFETCH(int, app);
+    QFETCH(QString, password);
+    const QString folder = writeBackup(QStringLiteral("app%1-%2").arg(app).arg(password.isEmpty() ? "plain" : "locked"),
+                                       static_cast<Wat_Ui::RecoveryAppType>(app), password);
+    QVERIFY(!folder.isEmpty());
+    PreviewPage preview(app, true);
+    QBackupPreviewWgt& page = preview.page;
+    QSignalSpy finished(page.scanManager(), &QScanManager::emitScanFinish);
+    page.setBackupFileInfo(folder, 4096);
+    page.StartScanSet(true);
+    QVERIFY(!page.backButton()->isEnabled());
+    QVERIFY(!page.exportButton()->isEnabled());
+    QVERIFY(page.startScan(folder, m_work.filePath(QStringLiteral("decrypted%1").arg(app)), password));
+    // Busy until the first category arrives.
+    QVERIFY(!page.waitDialog()->isHidden());
+    QVERIFY(finished.wait(30000));
+    QCoreApplication::processEvents();
+
+    QVERIFY(page.waitDialog()->isHidden());
+    QVERIFY(page.backButton()->isEnabled());
+    QVERIFY(page.exportButton()->isEnabled());
+    QVERIFY(page.headerCheckBox()->isCheckable());
+    QVERIFY(!page.emptyView()->isVisibleTo(&page));
+    QBaseDisplayWgt* messages = page.getDisplayWgt(Wat_Ui::Classify_Messages);
+    QVERIFY(messages);
+    QCOMPARE(page.currentDisplayWgt(), messages);
+    QVERIFY(messages->isVisibleTo(&page));
+    const int chats = messages->getFileCount();
+    QVERIFY2(chats >= 2, qPrintable(QString::number(chats)));
+    QCOMPARE(preview.rowText(0), QStringLiteral("Messages (%1)").arg(chats));
+    QCOMPARE(page.categoryTable()->currentIndex().row(), 0);
+    // Categories whose view this build lacks stay at 0 and crash nothing.
+    QCOMPARE(preview.rowText(1).right(4), QStringLiteral(" (0)"));
+    QCOMPARE(page.selectLabel()->text(),
+             QStringLiteral("Select:<a style='color: #2782e1;'>0</a>/%1").arg(chats));
+    QVERIFY(page.selectLabel()->isVisibleTo(&page));
+}
+
+void TestBackupPreview::backupWithoutData()
+{
+    const QString folder = writeBackup(QStringLiteral("empty"), Wat_Ui::WhatsApp, QString(), {});
+    QVERIFY(!folder.isEmpty());
+    PreviewPage preview(Wat_Ui::WhatsApp, true);
+    QVERIFY(scan(preview, folder));
+    QBackupPreviewWgt& page = preview.page;
+    QVERIFY(page.emptyView()->isVisibleTo(&page));
+    QCOMPARE(page.emptyView()->geometry(), QRect(0, 0, 1000, 640 - 64));
+    QCOMPARE(page.emptyView()->findChild<QLabel*>()->text(), QStringLiteral("No data found."));
+    QCOMPARE(page.selectLabel()->text(), QStringLiteral("Select:<a style='color: #2782e1;'>0</a>/0"));
+    QVERIFY(page.waitDialog()->isHidden());
+    QVERIFY(page.exportButton()->isEnabled());
+}
+
+void TestBackupPreview::stopInTheWaitDialogGoesBack()
+{
+    const QString folder = writeBackup(QStringLiteral("app1-plain"), Wat_Ui::WhatsApp, QString());
+    PreviewPage preview(Wat_Ui::WhatsApp, false);
+    QSignalSpy back(&preview.page, &QBaseOperateWgt::emitBack);
+    preview.page.setBackupFileInfo(folder, 1);
+    preview.page.StartScanSet(true);
+    QVERIFY(preview.page.startScan(folder, m_work.filePath("stop"), QString()));
+    QTKBaseButton* cancel = preview.page.waitDialog()->findChild<QTKBaseButton*>();
+    QVERIFY(cancel);
+    cancel->click();
+    QCOMPARE(back.count(), 1);
+    QVERIFY(preview.page.waitDialog()->isHidden());
+    QVERIFY(preview.page.backButton()->isEnabled());
+}
+
+void TestBackupPreview::failedStartLeavesBackUsable()
+{
+    PreviewPage preview(Wat_Ui::WhatsApp, true);
+    QBackupPreviewWgt& page = preview.page;
+    const QString missing = m_work.filePath(QStringLiteral("gone"));
+    page.setBackupFileInfo(missing, 1);
+    page.StartScanSet(true);
+    QVERIFY(!page.backButton()->isEnabled());
+    QString shown;
+    QModalDialogAnswer answer(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"));
+    answer.setInspector([&shown](QWidget* dialog) {
+        if (auto* box = qobject_cast<QTextMessageBox*>(dialog))
+            shown = box->messageLabel()->text();
+    });
+    QVERIFY(!page.startScan(missing, m_work.filePath("gone-work"), QString()));
+    QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+    QCOMPARE(shown, QStringLiteral("The backup could not be opened."));
+    QVERIFY(page.backButton()->isEnabled());
+    QVERIFY(page.waitDialog()->isHidden());
+    QVERIFY(!page.exportButton()->isEnabled());
+}
+
+void TestBackupPreview::checkRules()
+{
+    const QString folder = writeBackup(QStringLiteral("app1-plain"), Wat_Ui::WhatsApp, QString());
+    PreviewPage preview(Wat_Ui::WhatsApp, true);
+    QVERIFY(scan(preview, folder));
+    QBackupPreviewWgt& page = preview.page;
+    QBaseDisplayWgt* messages = page.getDisplayWgt(Wat_Ui::Classify_Messages);
+    const int rows = page.sortModel()->rowCount();
+    const int chats = messages->getFileCount();
+
+    page.headerCheckBox()->click();
+    QCOMPARE(page.headerCheckBox()->checkState(), Qt::Checked);
+    for (int row = 0; row < rows; ++row)
+        QCOMPARE(preview.rowCheck(row), 2);
+    QCOMPARE(messages->getFileCheckedCount(), chats);
+    QCOMPARE(page.selectLabel()->text(),
+             QStringLiteral("Select:<a style='color: #2782e1;'>%1</a>/%1").arg(chats));
+
+    // One chat cleared in the view: its row and the header become partial.
+    QTreeNode* chat = messages->rootNode()->getChildren(0);
+    chat->SetCheck(0);
+    chat->setCheckAllItem(false);
+    messages->itemCheckChange();
+    QCOMPARE(preview.rowCheck(0), 1);
+    QCOMPARE(page.headerCheckBox()->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(page.selectLabel()->text(),
+             QStringLiteral("Select:<a style='color: #2782e1;'>%1</a>/%2").arg(chats - 1).arg(chats));
+
+    // The row's box clears the whole category.
+    emit page.rowDelegate()->emitCheckStateChange(page.sortModel()->index(0, 0), 0);
+    QCOMPARE(preview.rowCheck(0), 0);
+    QCOMPARE(messages->getFileCheckedCount(), 0);
+    QCOMPARE(page.headerCheckBox()->checkState(), Qt::PartiallyChecked);
+
+    page.onCheckAppChange(false);
+    QCOMPARE(page.headerCheckBox()->checkState(), Qt::Unchecked);
+    for (int row = 0; row < rows; ++row)
+        QCOMPARE(preview.rowCheck(row), 0);
+}
+
+void TestBackupPreview::selectedData()
+{
+    const QString folder = writeBackup(QStringLiteral("app1-plain"), Wat_Ui::WhatsApp, QString());
+    PreviewPage preview(Wat_Ui::WhatsApp, true);
+    QVERIFY(scan(preview, folder));
+    preview.page.onCheckAppChange(true);
+    QMap<Wat_Ui::typeClassify, QTreeNode*> chosen;
+    preview.page.getSelectDatas(chosen);
+    // Only categories with a view take part.
+    QCOMPARE(chosen.keys(), QList<Wat_Ui::typeClassify>{Wat_Ui::Classify_Messages});
+    QTreeNode* root = chosen.value(Wat_Ui::Classify_Messages);
+    QCOMPARE(root, static_cast<QTreeNode*>(preview.page.getDisplayWgt(Wat_Ui::Classify_Messages)->rootNode()));
+    QCOMPARE(root->GetCheck(), 2);
+}
+
+void TestBackupPreview::back_data()
+{
+    QTest::addColumn<bool>("exportMode");
+    QTest::addColumn<bool>("withData");
+    QTest::addColumn<QString>("answer"); // empty: no question
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("export, data, No") << true << true << QStringLiteral("No") << false;
+    QTest::newRow("export, data, Yes") << true << true << QStringLiteral("Yes") << true;
+    QTest::newRow("export, no data") << true << false << QString() << true;
+    QTest::newRow("restore, data") << false << true << QString() << true;
+}
+
+void TestBackupPreview::back()
+{
+    QFETCH(bool, exportMode);
+    QFETCH(bool, withData);
+    QFETCH(QString, answer);
+    QFETCH(bool, leaves);
+    const QString folder = withData ? writeBackup(QStringLiteral("app1-plain"), Wat_Ui::WhatsApp, QString())
+                                    : writeBackup(QStringLiteral("empty"), Wat_Ui::WhatsApp, QString(), {});
+    PreviewPage preview(Wat_Ui::WhatsApp, exportMode);
+    QVERIFY(scan(preview, folder));
+    QSignalSpy back(&preview.page, &QBaseOperateWgt::emitBack);
+    QString question;
+    std::unique_ptr<QModalDialogAnswer> reply;
+    if (!answer.isEmpty()) {
+        reply = std::make_unique<QModalDialogAnswer>(answer);
+        reply->setInspector([&question](QWidget* dialog) {
+            if (auto* box = qobject_cast<QTKMessageBoxEx*>(dialog))
+                question = box->getMessage() + QLatin1Char('|') + box->getButtonOK()->text() + QLatin1Char('|')
+                    + box->getButtonCancel()->text();
+        });
+    }
+    preview.page.backButton()->click();
+    if (reply) {
+        QVERIFY2(reply->answered(), qPrintable(reply->failure()));
+        QCOMPARE(question,
+                 QStringLiteral("Going back will not save the selected content. Are you sure to go back?|Yes|No"));
+    } else {
+        QVERIFY(!QModalDialogAnswer::findModal(QString()));
+    }
+    QCOMPARE(back.count(), leaves ? 1 : 0);
+    QCOMPARE(preview.page.emptyView()->isHidden(), withData);
+}
+
+void TestBackupPreview::sizeLabel_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1024") << qint64(1024) << QStringLiteral("Size:<a style='color: #2782e1;'>1024</a> B");
+    QTest::newRow("1025") << qint64(1025) << QStringLiteral("Size:<a style='color: #2782e1;'>1.00</a> KB");
+    QTest::newRow("1 MiB") << qint64(1048576) << QStringLiteral("Size:<a style='color: #2782e1;'>1024.00</a> KB");
+}
+
+void TestBackupPreview::sizeLabel()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    // Restore mode keeps the backup's own size.
+    PreviewPage preview(Wat_Ui::Viber, false);
+    preview.page.setBackupFileInfo(m_work.filePath(QStringLiteral("sized")), bytes);
+    preview.page.onScanFinish();
+    QCOMPARE(preview.page.sizeLabel()->text(), text);
+}
+
+void TestBackupPreview::privateCacheFolder()
+{
+    PreviewPage preview(Wat_Ui::WhatsApp, false);
+    const QString backup = m_work.filePath(QStringLiteral("Backüp"));
+    preview.page.setBackupFileInfo(backup, 1);
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(backup.toUtf8(), QCryptographicHash::Md5).toHex());
+    const QString expected = QTKProjectPath::getAppDataPath() + QStringLiteral("/Temp/caches/WhatsApp/") + digest;
+    QCOMPARE(QDir::cleanPath(preview.page.cacheFolder()), QDir::cleanPath(expected));
+    preview.page.StartScanSet(true);
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    for (const QString& folder : {expected, expected + QStringLiteral("/Messages")}) {
+        const QFileInfo info(folder);
+        QVERIFY2(info.isDir(), qPrintable(folder));
+        QCOMPARE(info.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), owner);
+    }
+    QCOMPARE(preview.page.getDisplayWgt(Wat_Ui::Classify_Messages)->tempPath(),
+             QDir::cleanPath(expected + QStringLiteral("/Messages")));
+}
+
+QTEST_MAIN(TestBackupPreview)
+#include "tst_backuppreview.moc"

@@ -1,0 +1,81 @@
+#include "PreviewGallery.h"
+
+#include "QBackupPreviewWgt.h"
+#include "QScanManager.h"
+#include "QTransferSubject.h"
+#include "WhatsAppBackupWriter.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+class GalleryApp : public QTransferSubject
+{
+public:
+    int appType() override { return Wat_Ui::WhatsApp; }
+    int projectype() override { return 1; }
+};
+
+void fillChats(ravel::fixtures::ChatStorageBuilder& db)
+{
+    using Builder = ravel::fixtures::ChatStorageBuilder;
+    const char* const names[] = {"Anna Berg", "Family", "Jonas", "Trip to Porto"};
+    int minute = 0;
+    for (const char* name : names) {
+        const auto chat = db.addChat(std::string("49151") + std::to_string(minute) + "@s.whatsapp.net", name);
+        Builder::Message message;
+        message.date = Builder::appleTime(2024, 3, 5, 9, minute++);
+        message.text = "See you soon";
+        db.addMessage(chat, message);
+    }
+}
+
+class PreviewPage : public QWidget
+{
+public:
+    explicit PreviewPage(bool exportMode)
+    {
+        resize(1000, 680);
+        const QString folder = m_work.filePath(QStringLiteral("backup"));
+        std::string error;
+        if (!WhatsAppBackupWriter::write(folder.toStdString(), &fillChats, {}, nullptr, error)) {
+            auto* reason = new QLabel(QString::fromStdString(error), this);
+            reason->move(20, 20);
+            return;
+        }
+        m_preview = new QBackupPreviewWgt(this);
+        m_app.attach(m_preview);
+        m_preview->updateToChange();
+        m_preview->setGeometry(rect());
+        m_preview->showRecoveryModel(exportMode);
+        QSignalSpy finished(m_preview->scanManager(), &QScanManager::emitScanFinish);
+        m_preview->setBackupFileInfo(folder, 734003200);
+        m_preview->StartScanSet(true);
+        if (m_preview->startScan(folder, m_work.filePath(QStringLiteral("work")), QString())) {
+            finished.wait(30000);
+            QCoreApplication::processEvents();
+        }
+        if (exportMode)
+            m_preview->onCheckAppChange(true);
+    }
+
+    ~PreviewPage() override { delete m_preview; }
+
+private:
+    QTemporaryDir m_work;
+    GalleryApp m_app;
+    QBackupPreviewWgt* m_preview = nullptr;
+};
+
+} // namespace
+
+QWidget* createPreviewPage(const QString& page)
+{
+    if (page == QLatin1String("preview"))
+        return new PreviewPage(true);
+    if (page == QLatin1String("preview-restore"))
+        return new PreviewPage(false);
+    return nullptr;
+}
