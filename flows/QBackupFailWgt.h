@@ -1,22 +1,15 @@
 #pragma once
 
-#include "QBaseTransferWgt.h"
+#include "QRetryFailWgt.h"
 
 // The Back up function's page after a backup failed; the flow sets the issue
 // text that says why.
-class QBackupFailWgt : public QBaseTransferWgt
+class QBackupFailWgt : public QRetryFailWgt
 {
     Q_OBJECT
 public:
     explicit QBackupFailWgt(QWidget* parent = nullptr);
 
-    void retranslateUi() override;
-    void updateToChange() override;
-
-    QTKBaseButton* retryButton() const { return darkButton(); }
-    QTKBaseButton* feedbackButton() const { return lightButton(); }
-    using QBaseTransferWgt::homeButton;
-
-private:
-    void updateTitle();
+protected:
+    QString titleText(const QString& app) const override;
 };

@@ -121,14 +121,6 @@ void QBackupInitWgt::resetControlLocation()
     }
 }
 
-QTKDeviceInfo* QBackupInitWgt::connectedDevice(const QString& udid)
-{
-    QTKDeviceInfo* device = DeviectListener()->getDeviceByUDID(udid);
-    if (!device)
-        showWarning(tr("Please connect your device using a USB cable and unlock it."));
-    return device;
-}
-
 void QBackupInitWgt::onStartBackup()
 {
     if (!DeviectListener())

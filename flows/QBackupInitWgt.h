@@ -44,8 +44,6 @@ public slots:
     void scanedBackupFinish(bool ok);
 
 private:
-    // The device, or a message asking to connect it.
-    QTKDeviceInfo* connectedDevice(const QString& udid);
     // Forgets the folder and the flags of the last run.
     void clearRun();
     void startBackupOf(const QString& udid);

@@ -1,23 +1,15 @@
 #pragma once
 
-#include "QBaseProgressWgt.h"
+#include "QPhasedProgressWgt.h"
 
 // The Back up function's page while the device backup runs.
-class QBackupProgressWgt : public QBaseProgressWgt
+class QBackupProgressWgt : public QPhasedProgressWgt
 {
     Q_OBJECT
 public:
     explicit QBackupProgressWgt(QWidget* parent = nullptr);
 
-    void resetView() override;
-    void retranslateUi() override;
-    void setShowDeviceName(QString source, QString target) override;
-    void updateToChange() override;
-
-public slots:
-    void setProgress(float percent) override;
-
-private:
-    void updateTitle();
-    void updateProgressTitle();
+protected:
+    QString titleText(const QString& app, const QString& device) const override;
+    QString phaseTitle(bool second) const override;
 };

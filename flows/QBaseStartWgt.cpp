@@ -283,6 +283,14 @@ void QBaseStartWgt::showWarning(const QString& richText)
     box.exec();
 }
 
+QTKDeviceInfo* QBaseStartWgt::connectedDevice(const QString& udid)
+{
+    QTKDeviceInfo* device = m_listener ? m_listener->getDeviceByUDID(udid) : nullptr;
+    if (!device)
+        showWarning(tr("Please connect your device using a USB cable and unlock it."));
+    return device;
+}
+
 void QBaseStartWgt::onShowDisConnect(QString udid)
 {
     showWarning(tr("The device %1 is disconnected. Please connect and try again.")

@@ -18,6 +18,7 @@ class QLabel;
 class QNoteMessageBox;
 class QShowComboBox;
 class QTKBaseButton;
+class QTKDeviceInfo;
 class QTKWidget;
 class QWaitIndicatorDlg;
 class QWaitUnlockDlg;
@@ -115,6 +116,8 @@ protected:
     QCheckPasswordDlg* passwordDlg() const { return m_passwordDlg; }
     // Shown modally; a message naming a device in the accent colour.
     void showWarning(const QString& richText);
+    // The device, or a message asking to connect it.
+    QTKDeviceInfo* connectedDevice(const QString& udid);
     // Hides the engine unlock prompt, the busy dialog and the password dialog.
     void acceptJobDialogs();
     // Hides the password dialog; the page closing it is no answer of the user's.

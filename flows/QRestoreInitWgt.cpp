@@ -1,0 +1,279 @@
+#include "QRestoreInitWgt.h"
+
+#include "QAppNaming.h"
+#include "QBackupRestoreObject.h"
+#include "QDeviceListenerObject.h"
+#include "QEngineDefine.h"
+#include "QFileUtil.h"
+#include "QInitCtrlStyle.h"
+#include "QRichTextName.h"
+#include "QShowComboBox.h"
+#include "QTKBaseButton.h"
+#include "QTKDeviceInfo.h"
+#include "QTKProjectPath.h"
+#include "QTKWidget.h"
+#include "QWaitIndicatorDlg.h"
+#include "QWaitUnlockDlg.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+
+constexpr int kTextWidth = 566;
+const QRect kImageRect(152, 142, 202, 385);
+constexpr int kHintInset = 20;
+constexpr int kColumnX = 424;
+constexpr int kColumnTop = 160;
+constexpr int kBackX = 20;
+constexpr int kBackBottomGap = 20;
+// How long a stop waits for the engine to confirm it.
+constexpr int kStopWaitMs = 10000;
+
+QString picture(const char* name)
+{
+    return QTKProjectPath::getResourcePath(QStringLiteral("/image/MainWgt/") + QLatin1String(name));
+}
+
+QString factLine(const QString& caption, const QString& value)
+{
+    return QStringLiteral("<html><head/><body><p><span style=\" font-weight:600;\">%1</span> %2</p></body></html>")
+        .arg(caption, value.toHtmlEscaped());
+}
+
+QLabel* makeFactLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    QInitCtrlStyle::InitFont(label, 15, false);
+    label->setFixedWidth(kTextWidth);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+QRestoreInitWgt::QRestoreInitWgt(QWidget* parent)
+    : QBaseStartWgt(parent)
+    , m_sizeLabel(nullptr)
+    , m_timeLabel(nullptr)
+    , m_restorer(new QBackupRestoreObject)
+{
+    deviceCombo()->show();
+    QInitCtrlStyle::InitFont(hintLabel(), 13, false);
+    hintLabel()->show();
+    backButton()->show();
+    startButton()->setFixedSize(170, 44);
+    setMainImage(picture("un_device_conn_2.png"), true);
+    m_sizeLabel = makeFactLabel(this);
+    m_timeLabel = makeFactLabel(this);
+    for (QLabel* label : {titleLabel(), issuesLabel(), linkLabel()}) {
+        label->setFixedWidth(kTextWidth);
+        label->setWordWrap(true);
+    }
+    retranslateUi();
+    connect(m_restorer, &QBackupRestoreObject::emitRestoreProgress, this, &QRestoreInitWgt::onRestoreProgress,
+            Qt::QueuedConnection);
+    connect(m_restorer, &QBackupRestoreObject::emitRestoreEvent, this, &QRestoreInitWgt::onRestoreEvent,
+            Qt::QueuedConnection);
+    connect(m_restorer, &QBackupRestoreObject::emitDecryptFailed, this, &QRestoreInitWgt::onRestoreFailed,
+            Qt::QueuedConnection);
+    connect(startButton(), &QTKBaseButton::clicked, this, &QRestoreInitWgt::onStartRestore);
+}
+
+QRestoreInitWgt::~QRestoreInitWgt()
+{
+    delete m_restorer;
+}
+
+void QRestoreInitWgt::retranslateUi()
+{
+    QBaseStartWgt::retranslateUi();
+    setMainIssues(tr("Select Backup Device:"));
+    QInitCtrlStyle::InitButtonWidth(startButton(), tr("Start Restore"), 170, 8);
+    setBackupFileInfo(m_backupTime, m_backupSize);
+    resetControlLocation();
+}
+
+void QRestoreInitWgt::setBackupFilePath(QString path, QString udid)
+{
+    m_backupPath = path;
+    m_backupUdid = udid;
+}
+
+void QRestoreInitWgt::setBackupFileInfo(qint64 time, unsigned long long size)
+{
+    m_backupTime = time;
+    m_backupSize = size;
+    if (!m_sizeLabel)
+        return;
+    m_sizeLabel->setText(factLine(tr("Backup Size:"), QFileUtil::size2String(size)));
+    m_timeLabel->setText(factLine(
+        tr("Backup Time:"),
+        QDateTime::fromSecsSinceEpoch(time, Qt::UTC).toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"))));
+    m_sizeLabel->adjustSize();
+    m_timeLabel->adjustSize();
+}
+
+void QRestoreInitWgt::setBackupEncrypted(bool /*encrypted*/, QString password)
+{
+    m_password = password;
+}
+
+void QRestoreInitWgt::updateTitle()
+{
+    if (!titleLabel())
+        return;
+    setMainTitle(tr("Restore %1 data to device").arg(QRichTextName::accent(currentAppName())));
+    titleLabel()->adjustSize();
+}
+
+void QRestoreInitWgt::refreshDeviceStateView()
+{
+    const bool connected = !deviceCombo()->currentData(Qt::UserRole).toString().isEmpty();
+    setMainImage(picture(connected ? "device_conn_2.png" : "un_device_conn_2.png"), false);
+    hintLabel()->setVisible(!connected);
+    resetControlLocation();
+}
+
+void QRestoreInitWgt::resetControlLocation()
+{
+    QBaseStartWgt::resetControlLocation();
+    backButton()->move(kBackX, height() - kBackBottomGap - backButton()->height());
+    imageWidget()->setGeometry(kImageRect);
+    hintLabel()->setGeometry(imageWidget()->rect().adjusted(kHintInset, kHintInset, -kHintInset, -kHintInset));
+    if (!m_sizeLabel)
+        return;
+    // One column; hidden widgets take no room, the facts and the button always do.
+    const QList<QPair<QWidget*, int>> column = {{titleLabel(), 0},  {issuesLabel(), 15}, {deviceCombo(), 16},
+                                                {linkLabel(), 16},  {m_sizeLabel, 30},   {m_timeLabel, 10},
+                                                {startButton(), 30}};
+    int y = kColumnTop;
+    bool first = true;
+    for (const auto& entry : column) {
+        const bool always = entry.first == m_sizeLabel || entry.first == m_timeLabel || entry.first == startButton();
+        if (!always && !entry.first->isVisibleTo(this))
+            continue;
+        if (!first)
+            y += entry.second;
+        entry.first->move(kColumnX, y);
+        y = entry.first->geometry().bottom() + 1;
+        first = false;
+    }
+}
+
+void QRestoreInitWgt::clearRun()
+{
+    m_running = false;
+    m_curDevice.clear();
+    m_userStopped = false;
+}
+
+void QRestoreInitWgt::onStartRestore()
+{
+    clearRun();
+    const QString udid = deviceCombo()->currentData(Qt::UserRole).toString();
+    if (!connectedDevice(udid))
+        return;
+    if (!onDeviceActivated(udid) || !onDeviceTrust(udid) || !onDeviceInstallApp(udid) || !onShowCoverData(udid)
+        || !onFindMyIphone(udid) || !onShowDataSize(static_cast<long long>(m_backupSize)))
+        return;
+    if (startRestoreOn(udid))
+        emit emitShowProgress();
+}
+
+void QRestoreInitWgt::OnBtnRetry()
+{
+    const QString udid = deviceCombo()->currentData(Qt::UserRole).toString();
+    clearRun();
+    if (!connectedDevice(udid)) {
+        emit emitBackToStart();
+        return;
+    }
+    if (!onDeviceUnlocked(udid))
+        return;
+    startRestoreOn(udid);
+}
+
+bool QRestoreInitWgt::startRestoreOn(const QString& udid)
+{
+    m_running = true;
+    m_curDevice = udid;
+    const int app = getAppType();
+    QTKDeviceInfo* device = DeviectListener()->getDeviceByUDID(udid);
+    if (device
+        && m_restorer->startRestore(device->deviceObject(), m_backupPath, Wat_Ui::RecoveryAppTypes(app),
+                                    decryptWorkFolder(app, m_backupUdid, m_backupTime,
+                                                      static_cast<qint64>(m_backupSize)),
+                                    m_password))
+        return true;
+    leaveAfterFailure();
+    return false;
+}
+
+void QRestoreInitWgt::leaveAfterFailure()
+{
+    engineUnlockDlg()->accept();
+    m_running = false;
+    if (m_userStopped)
+        emit emitBackToStart();
+    else
+        emit emitShowFail();
+}
+
+void QRestoreInitWgt::onRestoreEvent(int code)
+{
+    switch (code) {
+    case TK_ENGINE::RestoreFinished:
+        engineUnlockDlg()->accept();
+        m_running = false;
+        emit emitShowSuccess();
+        break;
+    case TK_ENGINE::RestoreEnded:
+        if (m_userStopped) {
+            emit emitRestoreStopped();
+            break;
+        }
+        leaveAfterFailure();
+        break;
+    case TK_ENGINE::RestoreFailed:
+        leaveAfterFailure();
+        break;
+    default:
+        break;
+    }
+}
+
+void QRestoreInitWgt::onRestoreProgress(int value)
+{
+    if (m_userStopped)
+        return;
+    emit emitProgressChange(float(value / 100.0));
+}
+
+void QRestoreInitWgt::onRestoreFailed()
+{
+    leaveAfterFailure();
+}
+
+void QRestoreInitWgt::StopOperate(bool byUser)
+{
+    const bool wasRunning = m_running;
+    m_userStopped = byUser;
+    QBaseStartWgt::StopOperate(byUser);
+    m_restorer->stopRestore();
+    if (byUser && wasRunning)
+        waitForStopConfirmation();
+}
+
+void QRestoreInitWgt::waitForStopConfirmation()
+{
+    QWaitIndicatorDlg busy(this);
+    busy.setObjectName(QStringLiteral("restoreCancelDlg"));
+    busy.setMessage(tr("Canceling, please wait..."));
+    busy.move(mapToGlobal(rect().center()) - busy.rect().center());
+    connect(this, &QRestoreInitWgt::emitRestoreStopped, &busy, &QDialog::accept);
+    QTimer::singleShot(kStopWaitMs, &busy, &QDialog::accept);
+    busy.exec();
+}

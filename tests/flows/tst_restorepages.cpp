@@ -1,0 +1,413 @@
+#include "BackupFolderFixture.h"
+#include "QAppNaming.h"
+#include "QInitCtrlStyle.h"
+#include "QModalDialogAnswer.h"
+#include "QRestoreFailWgt.h"
+#include "QRestoreInitWgt.h"
+#include "QRestoreProgressWgt.h"
+#include "QRestoreSuccessWgt.h"
+#include "QShowComboBox.h"
+#include "QTKBaseButton.h"
+#include "QWaitIndicatorDlg.h"
+#include "StartPageLab.h"
+#include "ravel_device_sim.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPhone = QStringLiteral("00008110-00RESTORE044");
+const QString kBackupUdid = QStringLiteral("00008110-0000000000000001");
+const QString kPassword = QStringLiteral("Lantern-Quay-5402");
+const QByteArray kOldChats = "chats the device had before";
+
+QStringList g_output;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureOutput(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    g_output.append(message);
+    g_previousHandler(type, context, message);
+}
+
+QStringList labelTexts(QWidget* page)
+{
+    QStringList texts;
+    for (QLabel* label : page->findChildren<QLabel*>())
+        texts.append(label->text());
+    return texts;
+}
+
+// Tells a page about the app for as long as it lives in a test.
+class Attached
+{
+public:
+    Attached(AppChoice& app, QWTBaseObserver* page)
+        : m_app(app)
+        , m_page(page)
+    {
+        m_app.attach(m_page);
+    }
+    ~Attached() { m_app.detach(m_page); }
+
+private:
+    AppChoice& m_app;
+    QWTBaseObserver* m_page;
+};
+
+// Records the texts of a widget of that name when it shows, without touching it.
+class ShowWatcher : public QObject
+{
+public:
+    explicit ShowWatcher(const QString& name)
+        : m_name(name)
+    {
+        qApp->installEventFilter(this);
+    }
+    QStringList texts() const { return m_texts; }
+    bool wasModal() const { return m_modal; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == m_name) {
+            auto* widget = static_cast<QWidget*>(watched);
+            m_texts = labelTexts(widget);
+            m_modal = widget->isModal();
+        }
+        return false;
+    }
+
+private:
+    QString m_name;
+    QStringList m_texts;
+    bool m_modal = false;
+};
+
+bool anyContains(const QStringList& texts, const QString& part)
+{
+    for (const QString& text : texts)
+        if (text.contains(part))
+            return true;
+    return false;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_RestorePages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void progressTitleFollowsTheValue_data();
+    void progressTitleFollowsTheValue();
+    void successNamesTheDeviceBeforeTheApp();
+    void failPageOffersRetryAndFeedback();
+    void factLines_data();
+    void factLines();
+    void restoreEndsOnTheRightPage_data();
+    void restoreEndsOnTheRightPage();
+    void aUserStopWaitsForTheEngineAndChangesNoPage();
+    void aMissingDeviceIsAskedFor();
+    void anUnpluggedDestinationEndsOnTheFailPage();
+
+private:
+    QString deviceChatStore() const;
+    // Starts a restore of backup and answers the overwrite and the free-space questions.
+    bool startRestore(const QString& backup, const QString& password, qint64 time = 1710000000);
+
+    QTemporaryDir m_dir;
+    QString m_plain;
+    QString m_encrypted;
+    std::unique_ptr<StartPageLab> m_lab;
+    std::unique_ptr<QRestoreInitWgt> m_page;
+    AppChoice m_app;
+};
+
+void tst_RestorePages::initTestCase()
+{
+    BackupFolderFixture::Backup backup;
+    backup.udid = kBackupUdid;
+    m_plain = m_dir.filePath(QStringLiteral("plain"));
+    QVERIFY(BackupFolderFixture::write(m_plain, backup));
+    backup.password = kPassword;
+    m_encrypted = m_dir.filePath(QStringLiteral("encrypted"));
+    QVERIFY(BackupFolderFixture::write(m_encrypted, backup));
+}
+
+void tst_RestorePages::init()
+{
+    m_lab.reset(new StartPageLab);
+    QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
+    QVERIFY(QDir().mkpath(QFileInfo(deviceChatStore()).path()));
+    QFile store(deviceChatStore());
+    QVERIFY(store.open(QIODevice::WriteOnly) && store.write(kOldChats) == kOldChats.size());
+    store.close();
+
+    m_page.reset(new QRestoreInitWgt);
+    m_app.attach(m_page.get());
+    m_app.setAppType(Wat_Ui::WhatsApp);
+    m_page->resize(1000, 640);
+    m_page->setDeviectListener(&m_lab->listener());
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+}
+
+void tst_RestorePages::cleanup()
+{
+    devt_sim_hold_at(kPhone.toUtf8().constData(), -1);
+    m_app.detach(m_page.get());
+    m_page.reset();
+    m_lab.reset();
+}
+
+QString tst_RestorePages::deviceChatStore() const
+{
+    return m_lab->lab().deviceFolder(kPhone) + QLatin1Char('/') + QLatin1String(BackupFolderFixture::kWhatsAppDomain)
+        + QLatin1Char('/') + QLatin1String(BackupFolderFixture::kChatStore);
+}
+
+bool tst_RestorePages::startRestore(const QString& backup, const QString& password, qint64 time)
+{
+    m_page->setBackupEncrypted(!password.isEmpty(), password);
+    m_page->setBackupFilePath(backup, kBackupUdid);
+    m_page->setBackupFileInfo(time, 2048);
+    if (m_page->deviceCombo()->currentData(Qt::UserRole).toString().isEmpty())
+        return false;
+    QModalDialogAnswer overwrite(QStringLiteral("Continue"));
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    QTest::mouseClick(m_page->startButton(), Qt::LeftButton);
+    return overwrite.answered() && loggedIn.answered();
+}
+
+void tst_RestorePages::progressTitleFollowsTheValue_data()
+{
+    QTest::addColumn<float>("percent");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("start") << 0.0f << "Generate restoration data...";
+    // The decryption fills the first tenth and stays under the first title.
+    QTest::newRow("decrypted") << 10.0f << "Generate restoration data...";
+    QTest::newRow("just below") << 19.99f << "Generate restoration data...";
+    QTest::newRow("at 20") << 20.0f << "Restoring app data to the device...";
+    QTest::newRow("done") << 100.0f << "Restoring app data to the device...";
+}
+
+void tst_RestorePages::progressTitleFollowsTheValue()
+{
+    QFETCH(float, percent);
+    QFETCH(QString, title);
+    QRestoreProgressWgt page;
+    Attached attached(m_app, &page);
+    page.setShowDeviceName(QStringLiteral("Eva's iPhone"), QString());
+    page.setProgress(percent);
+    const QStringList texts = labelTexts(&page);
+    QVERIFY(texts.contains(title));
+    QVERIFY(anyContains(texts, QStringLiteral("Restoring WhatsApp data in <a style='color: #2782e1;'>Eva")));
+    page.resetView();
+    QVERIFY(labelTexts(&page).contains(QStringLiteral("Generate restoration data...")));
+}
+
+void tst_RestorePages::successNamesTheDeviceBeforeTheApp()
+{
+    QRestoreSuccessWgt page;
+    Attached attached(m_app, &page);
+    page.setShowDeviceName(QStringLiteral("Eva's iPhone"), QString());
+    const QStringList texts = labelTexts(&page);
+    QVERIFY(texts.contains(QStringLiteral("WhatsApp Data Restore Succeed!")));
+    QVERIFY(anyContains(texts, QStringLiteral("<a style='color: #2782e1;'>Eva")));
+    QVERIFY(anyContains(texts, QStringLiteral("iPhone</a> will restart and you will see the WhatsApp data.")));
+    QSignalSpy done(&page, &QRestoreSuccessWgt::emitBtnDone);
+    page.show();
+    QTest::mouseClick(page.doneButton(), Qt::LeftButton);
+    QCOMPARE(done.count(), 1);
+    m_app.setAppType(Wat_Ui::Viber);
+    QVERIFY(labelTexts(&page).contains(QStringLiteral("Viber Data Restore Succeed!")));
+    m_app.setAppType(Wat_Ui::WhatsApp);
+}
+
+void tst_RestorePages::failPageOffersRetryAndFeedback()
+{
+    QRestoreFailWgt page;
+    Attached attached(m_app, &page);
+    m_app.setAppType(Wat_Ui::WhatsApp);
+    page.show();
+    const QStringList texts = labelTexts(&page);
+    QVERIFY(texts.contains(QStringLiteral("WhatsApp Data Restore Failed!")));
+    QVERIFY(texts.contains(QStringLiteral("Please re-plug the device and try again, or give us your feedback.")));
+    QCOMPARE(page.retryButton()->text(), QStringLiteral("Retry"));
+    QCOMPARE(page.feedbackButton()->text(), QStringLiteral("Feedback"));
+    QVERIFY(page.homeButton()->isVisible());
+    QSignalSpy retry(&page, &QBaseTransferWgt::emitRetry);
+    QTest::mouseClick(page.retryButton(), Qt::LeftButton);
+    QCOMPARE(retry.count(), 1);
+}
+
+void tst_RestorePages::factLines_data()
+{
+    QTest::addColumn<qint64>("time");
+    QTest::addColumn<unsigned long long>("size");
+    QTest::newRow("2024") << qint64(1710000000) << 2048ull;
+    // Past the end of 32-bit seconds.
+    QTest::newRow("2040") << qint64(2215000000) << 5ull * 1024 * 1024 * 1024;
+}
+
+void tst_RestorePages::factLines()
+{
+    QFETCH(qint64, time);
+    QFETCH(unsigned long long, size);
+    m_page->setBackupFileInfo(time, size);
+    const QString local =
+        QDateTime::fromSecsSinceEpoch(time, Qt::UTC).toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    QVERIFY(m_page->timeLabel()->text().contains(QStringLiteral(">Backup Time:</span> ") + local));
+    QVERIFY(local.startsWith(QDateTime::fromSecsSinceEpoch(time).toString(QStringLiteral("yyyy"))));
+    QVERIFY(m_page->sizeLabel()->text().contains(QStringLiteral(">Backup Size:</span> ")));
+    // Kept for the next language change.
+    m_page->retranslateUi();
+    QVERIFY(m_page->timeLabel()->text().contains(local));
+    QVERIFY(m_page->timeLabel()->geometry().top() > m_page->sizeLabel()->geometry().bottom());
+    QVERIFY(m_page->startButton()->geometry().top() > m_page->timeLabel()->geometry().bottom());
+}
+
+void tst_RestorePages::restoreEndsOnTheRightPage_data()
+{
+    QTest::addColumn<bool>("encrypted");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("succeeds");
+    // The backup time names the decrypt folder; the engine reuses a folder it decrypted before.
+    QTest::addColumn<qint64>("time");
+    QTest::newRow("plain") << false << QString() << true << qint64(1710000000);
+    QTest::newRow("encrypted") << true << kPassword << true << qint64(1710000100);
+    QTest::newRow("wrong password") << true << QStringLiteral("Lantern-Quay-5403") << false << qint64(1710000200);
+    QTest::newRow("no password") << true << QString() << false << qint64(1710000300);
+}
+
+void tst_RestorePages::restoreEndsOnTheRightPage()
+{
+    QFETCH(bool, encrypted);
+    QFETCH(QString, password);
+    QFETCH(bool, succeeds);
+    QFETCH(qint64, time);
+    g_output.clear();
+    g_previousHandler = qInstallMessageHandler(captureOutput);
+    QSignalSpy progressShown(m_page.get(), &QBaseStartWgt::emitShowProgress);
+    QSignalSpy success(m_page.get(), &QBaseStartWgt::emitShowSuccess);
+    QSignalSpy fail(m_page.get(), &QBaseStartWgt::emitShowFail);
+    QSignalSpy progress(m_page.get(), &QBaseStartWgt::emitProgressChange);
+    const bool started = startRestore(encrypted ? m_encrypted : m_plain, password, time);
+    const bool ended = QTest::qWaitFor([&] { return !success.isEmpty() || !fail.isEmpty(); }, 30000);
+    qInstallMessageHandler(g_previousHandler);
+    QVERIFY(started);
+    QVERIFY(ended);
+    QCOMPARE(progressShown.count(), 1);
+    QCOMPARE(success.count(), succeeds ? 1 : 0);
+    QCOMPARE(fail.count(), succeeds ? 0 : 1);
+    QVERIFY(!m_page->isRuning());
+    if (succeeds) {
+        QCOMPARE(progress.last().at(0).toFloat(), 100.0f);
+        QCOMPARE(readFile(deviceChatStore()),
+                 BackupFolderFixture::chatStore(m_plain, QLatin1String(BackupFolderFixture::kWhatsAppDomain)));
+    } else {
+        QCOMPARE(readFile(deviceChatStore()), kOldChats);
+    }
+    if (password.isEmpty())
+        return;
+    for (const QString& line : g_output)
+        QVERIFY2(!line.contains(password), "the password reached the debug output");
+    QVERIFY(!m_lab->lab().logMessages().join(QLatin1Char('\n')).contains(password));
+    QFile log(m_lab->lab().folder() + QStringLiteral("/log/log.txt"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    QVERIFY(!logged.isEmpty());
+    QVERIFY(!logged.contains(password.toUtf8()));
+    // The decrypted chats are the user's alone.
+    const QFileInfo work(decryptWorkFolder(Wat_Ui::WhatsApp, kBackupUdid, time, 2048));
+    QVERIFY(work.isDir());
+    QCOMPARE(work.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                   | QFile::WriteOther | QFile::ExeOther),
+             QFile::Permissions());
+}
+
+void tst_RestorePages::anUnpluggedDestinationEndsOnTheFailPage()
+{
+    QSignalSpy fail(m_page.get(), &QBaseStartWgt::emitShowFail);
+    QSignalSpy back(m_page.get(), &QBaseStartWgt::emitBackToStart);
+    QSignalSpy progress(m_page.get(), &QBaseStartWgt::emitProgressChange);
+    QVERIFY(devt_sim_hold_at(kPhone.toUtf8().constData(), 99));
+    QVERIFY(startRestore(m_plain, QString()));
+    QVERIFY(QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last().at(0).toFloat() >= 99.0f; }, 20000));
+    // The page tells the user the device went away.
+    QModalDialogAnswer answer(QStringLiteral("btnOk"), QString(), 20000);
+    QVERIFY(m_lab->unplug(kPhone));
+    QVERIFY(QTest::qWaitFor([&] { return !fail.isEmpty(); }, 20000));
+    QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+    QCOMPARE(back.count(), 0);
+    QVERIFY(!m_page->isRuning());
+}
+
+void tst_RestorePages::aUserStopWaitsForTheEngineAndChangesNoPage()
+{
+    QSignalSpy success(m_page.get(), &QBaseStartWgt::emitShowSuccess);
+    QSignalSpy fail(m_page.get(), &QBaseStartWgt::emitShowFail);
+    QSignalSpy back(m_page.get(), &QBaseStartWgt::emitBackToStart);
+    QSignalSpy stopped(m_page.get(), &QRestoreInitWgt::emitRestoreStopped);
+    QSignalSpy progress(m_page.get(), &QBaseStartWgt::emitProgressChange);
+    QVERIFY(devt_sim_hold_at(kPhone.toUtf8().constData(), 99));
+    QVERIFY(startRestore(m_plain, QString()));
+    QVERIFY(QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last().at(0).toFloat() >= 99.0f; }, 20000));
+    QVERIFY(m_page->isRuning());
+
+    ShowWatcher cancel(QStringLiteral("restoreCancelDlg"));
+    progress.clear();
+    m_page->StopOperate(true);
+    QVERIFY(anyContains(cancel.texts(), QStringLiteral("Canceling, please wait...")));
+    QVERIFY(cancel.wasModal());
+    QCOMPARE(stopped.count(), 1);
+    QCoreApplication::processEvents();
+    QVERIFY(progress.isEmpty());
+    QCOMPARE(success.count() + fail.count() + back.count(), 0);
+    QCOMPARE(readFile(deviceChatStore()), kOldChats);
+}
+
+void tst_RestorePages::aMissingDeviceIsAskedFor()
+{
+    QSignalSpy progressShown(m_page.get(), &QBaseStartWgt::emitShowProgress);
+    QSignalSpy back(m_page.get(), &QBaseStartWgt::emitBackToStart);
+    m_page->setBackupFilePath(m_plain, kBackupUdid);
+    QVERIFY(m_lab->unplug(kPhone));
+    {
+        QStringList shown;
+        QModalDialogAnswer answer(QStringLiteral("btnOk"));
+        answer.setInspector([&](QWidget* dialog) { shown = labelTexts(dialog); });
+        QTest::mouseClick(m_page->startButton(), Qt::LeftButton);
+        QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+        QVERIFY(anyContains(shown, QStringLiteral("Please connect your device using a USB cable and unlock it.")));
+    }
+    QCOMPARE(progressShown.count(), 0);
+    QCOMPARE(back.count(), 0);
+    // A retry without the device goes back to the start page.
+    QModalDialogAnswer answer(QStringLiteral("btnOk"));
+    m_page->OnBtnRetry();
+    QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+    QCOMPARE(back.count(), 1);
+}
+
+QTEST_MAIN(tst_RestorePages)
+#include "tst_restorepages.moc"
