@@ -314,6 +314,63 @@ int devcodec_tag_writer_set_text(devcodec_tag_writer_t* writer, int slot, const 
 int devcodec_tag_writer_set_picture(devcodec_tag_writer_t* writer, const unsigned char* bytes, uint32_t length);
 int devcodec_tag_writer_commit(devcodec_tag_writer_t* writer);
 void devcodec_tag_writer_close(devcodec_tag_writer_t* writer);
+/* ---- audio recognizers and tracks ----
+ * A recognizer reads the descriptive tags of an audio track: of a file it
+ * opens itself, or of a track object. FFmpeg has no recognition of the sound
+ * itself, so a track built from a sample format (no container) has no tags
+ * and never completes; its pushed frames only queue up. */
+
+typedef struct devcodec_recognizer devcodec_recognizer_t;
+typedef struct devcodec_track devcodec_track_t;
+
+/* kind: -1. */
+devcodec_recognizer_t* devcodec_recognizer_create(int kind);
+void devcodec_recognizer_release(devcodec_recognizer_t* recognizer);
+/* Opens the audio file at path (UTF-8); 0 when it is no media file. */
+int devcodec_recognizer_open_file(devcodec_recognizer_t* recognizer, const char* path);
+/* Opens a track (reserved values 0); the track must outlive the recognizer's
+ * hold, which ends with devcodec_recognizer_close_track. 0 on failure. */
+int devcodec_recognizer_open_track(devcodec_recognizer_t* recognizer, int reserved1, devcodec_track_t* track,
+                                   int reserved2);
+/* 1 when started; the tags of a container are read at once. */
+int devcodec_recognizer_start(devcodec_recognizer_t* recognizer);
+void devcodec_recognizer_stop(devcodec_recognizer_t* recognizer);
+void devcodec_recognizer_close_track(devcodec_recognizer_t* recognizer);
+/* 1 once the tags are read. */
+int devcodec_recognizer_is_completed(devcodec_recognizer_t* recognizer);
+/* A tag as UTF-8 text, null when absent; valid until the track closes. */
+const char* devcodec_recognizer_metadata_text(devcodec_recognizer_t* recognizer, const char* key);
+/* A tag as bytes ("cover_image": the picture's encoded bytes); read with
+ * devcodec_metadata_bytes and devcodec_metadata_length. */
+const devcodec_metadata_t* devcodec_recognizer_metadata(devcodec_recognizer_t* recognizer, const char* key);
+
+/* Track parameter keys. */
+#define DEVCODEC_TRACK_MEDIA_TAG 0
+#define DEVCODEC_TRACK_SAMPLE_RATE 1
+#define DEVCODEC_TRACK_CHANNELS 2
+#define DEVCODEC_TRACK_SAMPLE_FORMAT 3
+#define DEVCODEC_TRACK_BIT_DEPTH 4
+#define DEVCODEC_TRACK_FRAME_SAMPLES 5
+
+/* media_type 2 (audio); null for any other. */
+devcodec_track_t* devcodec_track_create(int media_type);
+/* A track over a read stream (the track keeps its own hold); null when the
+ * stream is null. */
+devcodec_track_t* devcodec_track_from_stream(devcodec_stream_t* stream);
+int devcodec_track_set_param(devcodec_track_t* track, int key, int64_t value);
+/* 0 when unset. */
+int64_t devcodec_track_param(devcodec_track_t* track, int key);
+/* The sample bytes of the frames queued. */
+int64_t devcodec_track_queue_size(devcodec_track_t* track);
+/* Queues an audio frame (see devcodec_audio_frame_create) without copying
+ * its samples; 0 for a null frame. */
+int devcodec_track_push_frame(devcodec_track_t* track, void* frame);
+void devcodec_track_release(devcodec_track_t* track);
+
+/* An audio frame of silence: sample_format 0 unsigned 8-bit, 1 signed 16-bit,
+ * 2 signed 32-bit, 3 float, 4 double (interleaved). Null on bad values. */
+void* devcodec_audio_frame_create(int sample_format, int sample_rate, int channels, int samples);
+void devcodec_audio_frame_release(void* frame);
 
 #pragma GCC visibility pop
 
