@@ -138,11 +138,11 @@ void TestAudioRecognizer::tagsThroughStream()
     devcodec_stream_release(stream);
     QCOMPARE(recognizer.GetAudioTagInfo().artist, QByteArray("The Testers"));
 
-    void* frame = devcodec_audio_frame_create(1, 44100, 2, 1024);
+    void* frame = devcodec_silent_frame_create(1, 44100, 2, 1024);
     recognizer.RecognizerAudioFrane(frame);
     QVERIFY(log().contains("[UI] Recognizer_IsCompleted Completed!"));
     QCOMPARE(recognizer.queuedBytes(), 0);
-    devcodec_audio_frame_release(frame);
+    devcodec_silent_frame_release(frame);
 }
 
 void TestAudioRecognizer::unreadableFileStaysReset()
@@ -165,7 +165,7 @@ void TestAudioRecognizer::framesAfterOverflowAreDropped()
 
     // 16 MiB of stereo 16-bit samples, shared by every queued copy.
     const int64_t frameBytes = 16 * 1024 * 1024;
-    void* frame = devcodec_audio_frame_create(1, 44100, 2, int(frameBytes / 4));
+    void* frame = devcodec_silent_frame_create(1, 44100, 2, int(frameBytes / 4));
     QVERIFY(frame);
     int64_t expected = 0;
     while (expected < TKAudioRecognizer::kQueueLimit) {
@@ -187,7 +187,7 @@ void TestAudioRecognizer::framesAfterOverflowAreDropped()
     QCOMPARE(recognizer.queuedBytes(), 0);
     recognizer.RecognizerAudioFrane(frame);
     QCOMPARE(recognizer.queuedBytes(), frameBytes);
-    devcodec_audio_frame_release(frame);
+    devcodec_silent_frame_release(frame);
 }
 
 void TestAudioRecognizer::releaseClearsTags()

@@ -362,15 +362,15 @@ int devcodec_track_set_param(devcodec_track_t* track, int key, int64_t value);
 int64_t devcodec_track_param(devcodec_track_t* track, int key);
 /* The sample bytes of the frames queued. */
 int64_t devcodec_track_queue_size(devcodec_track_t* track);
-/* Queues an audio frame (see devcodec_audio_frame_create) without copying
+/* Queues an audio frame (see devcodec_silent_frame_create) without copying
  * its samples; 0 for a null frame. */
 int devcodec_track_push_frame(devcodec_track_t* track, void* frame);
 void devcodec_track_release(devcodec_track_t* track);
 
 /* An audio frame of silence: sample_format 0 unsigned 8-bit, 1 signed 16-bit,
  * 2 signed 32-bit, 3 float, 4 double (interleaved). Null on bad values. */
-void* devcodec_audio_frame_create(int sample_format, int sample_rate, int channels, int samples);
-void devcodec_audio_frame_release(void* frame);
+void* devcodec_silent_frame_create(int sample_format, int sample_rate, int channels, int samples);
+void devcodec_silent_frame_release(void* frame);
 
 #pragma GCC visibility pop
 

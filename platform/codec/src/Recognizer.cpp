@@ -212,7 +212,7 @@ void devcodec_track_release(devcodec_track_t* track)
     delete track;
 }
 
-void* devcodec_audio_frame_create(int sample_format, int sample_rate, int channels, int samples)
+void* devcodec_silent_frame_create(int sample_format, int sample_rate, int channels, int samples)
 {
     if (sample_format < 0 || sample_format > 4 || sample_rate <= 0 || channels <= 0 || samples <= 0)
         return nullptr;
@@ -231,7 +231,7 @@ void* devcodec_audio_frame_create(int sample_format, int sample_rate, int channe
     return frame;
 }
 
-void devcodec_audio_frame_release(void* frame)
+void devcodec_silent_frame_release(void* frame)
 {
     auto* owned = static_cast<AVFrame*>(frame);
     av_frame_free(&owned);
