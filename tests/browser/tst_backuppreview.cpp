@@ -353,8 +353,12 @@ void TestBackupPreview::selectedData()
     preview.page.onCheckAppChange(true);
     QMap<Wat_Ui::typeClassify, QTreeNode*> chosen;
     preview.page.getSelectDatas(chosen);
-    // Only categories with a view take part.
-    QCOMPARE(chosen.keys(), QList<Wat_Ui::typeClassify>{Wat_Ui::Classify_Messages});
+    // Every category with a view takes part.
+    const QList<Wat_Ui::typeClassify> categories{
+        Wat_Ui::Classify_Messages, Wat_Ui::Classify_Contacts,  Wat_Ui::Classify_Photos,
+        Wat_Ui::Classify_Videos,   Wat_Ui::Classify_Audios,    Wat_Ui::Classify_Documents,
+        Wat_Ui::Classify_Stickers, Wat_Ui::Classify_Links,     Wat_Ui::Classify_Others};
+    QCOMPARE(chosen.keys(), categories);
     QTreeNode* root = chosen.value(Wat_Ui::Classify_Messages);
     QCOMPARE(root, static_cast<QTreeNode*>(preview.page.getDisplayWgt(Wat_Ui::Classify_Messages)->rootNode()));
     QCOMPARE(root->GetCheck(), 2);
