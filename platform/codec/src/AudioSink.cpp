@@ -73,10 +73,10 @@ std::unique_ptr<AudioSink> AudioSink::open(int sampleRate)
         std::FILE* file = std::fopen(choice + sizeof(kFilePrefix) - 1, "abe");
         return file ? std::make_unique<FileSink>(file) : nullptr;
     }
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = static_cast<uint32_t>(sampleRate);
-    spec.channels = 1;
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_S16LE;
+    sampleFormat.rate = static_cast<uint32_t>(sampleRate);
+    sampleFormat.channels = 1;
     const uint32_t bytes = static_cast<uint32_t>(sampleRate) * 2 * kBufferMilliseconds / 1000;
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<uint32_t>(-1);
@@ -86,7 +86,7 @@ std::unique_ptr<AudioSink> AudioSink::open(int sampleRate)
     buffer.fragsize = static_cast<uint32_t>(-1);
     int error = 0;
     pa_simple* connection =
-        pa_simple_new(nullptr, "Parlowe", PA_STREAM_PLAYBACK, nullptr, "Media", &spec, nullptr, &buffer, &error);
+        pa_simple_new(nullptr, "Parlowe", PA_STREAM_PLAYBACK, nullptr, "Media", &sampleFormat, nullptr, &buffer, &error);
     if (!connection)
         return nullptr;
     return std::make_unique<PulseSink>(connection);
