@@ -123,6 +123,14 @@ public:
     // folder stays incomplete and errorText() says why (e.g. a full disk).
     bool finish();
 
+    // Whether a write of this backup failed because the computer's disk (or
+    // the user's share of it) is full; the backup needs more room, not a retry.
+    bool isDiskFull() const;
+    // For simulated computers: the disk refuses this writer's bytes beyond the
+    // next `bytes` with the system error systemError (ENOSPC as a full disk,
+    // EIO as a broken one), the written part of a write kept. Call before open().
+    void refuseWritesAfter(std::uint64_t bytes, int systemError);
+
     // Number of file entries added so far and their total plain size.
     std::uint64_t fileCount() const;
     std::uint64_t totalSize() const;
@@ -130,8 +138,13 @@ public:
     const std::string& errorText() const;
 
 private:
+    bool start(const std::string& folder, const BackupDeviceInfo& device, const BackupEncryption* encryption);
+
     std::unique_ptr<ArchiveWriter> m_writer;
     std::string m_error;
+    bool m_refusesWrites = false;
+    std::uint64_t m_bytesBeforeRefusal = 0;
+    int m_refusalError = 0;
 };
 
 // Reads one backup folder, plain or encrypted.

@@ -44,10 +44,10 @@ std::string uuidText()
     return text;
 }
 
-bool writePlist(const std::string& path, plist_t root, bool binary, std::string& error)
+bool writePlist(const std::string& path, plist_t root, bool binary, std::string& error, DiskSpace& disk)
 {
     PlistDocument document(root);
-    return AtomicFile::writeWhole(path, binary ? document.toBinary() : document.toXml(), error);
+    return AtomicFile::writeWhole(path, binary ? document.toBinary() : document.toXml(), error, &disk);
 }
 
 } // namespace
@@ -80,7 +80,7 @@ bool ArchiveWriter::open(const std::string& folder, const BackupDeviceInfo& devi
     if (stat(BackupPaths::join(folder, "Manifest.plist").c_str(), &info) == 0
         || stat(BackupPaths::join(folder, "Manifest.db").c_str(), &info) == 0)
         return fail("The folder " + folder + " already holds a backup.");
-    if (!AtomicFile::makeFolders(folder, m_error))
+    if (!AtomicFile::makeFolders(folder, m_error, &m_disk))
         return false;
     if (m_encrypted) {
         std::string manifestKey;
@@ -174,7 +174,7 @@ bool ArchiveWriter::reserveFile(const std::string& domain, const std::string& re
 
     const std::string storageFolder = BackupPaths::join(m_folder, fileId.substr(0, 2));
     if (!m_storageFolders.count(storageFolder)) {
-        if (!AtomicFile::makeFolders(storageFolder, m_error))
+        if (!AtomicFile::makeFolders(storageFolder, m_error, &m_disk))
             return false;
         m_storageFolders.insert(storageFolder);
     }
@@ -210,7 +210,7 @@ bool ArchiveWriter::writeContent(PendingFile& file, const ChunkSource& source, s
     }
 
     AtomicFile target;
-    if (!target.open(BackupPaths::storagePath(m_folder, file.fileId))) {
+    if (!target.open(BackupPaths::storagePath(m_folder, file.fileId), &m_disk)) {
         error = target.errorText();
         return false;
     }
@@ -279,7 +279,7 @@ bool ArchiveWriter::writeInfoPlist()
     for (const BackupApplication& application : m_applications)
         plist_array_append_item(installed, plist_new_string(application.bundleId.c_str()));
     plist_dict_set_item(root, "Installed Applications", installed);
-    return writePlist(BackupPaths::join(m_folder, "Info.plist"), root, false, m_error);
+    return writePlist(BackupPaths::join(m_folder, "Info.plist"), root, false, m_error, m_disk);
 }
 
 bool ArchiveWriter::writeManifestDatabase()
@@ -304,7 +304,7 @@ bool ArchiveWriter::writeManifestDatabase()
             return fail("Manifest.db could not be encrypted.");
         bytes.swap(encrypted);
     }
-    return AtomicFile::writeWhole(BackupPaths::join(m_folder, "Manifest.db"), bytes, m_error);
+    return AtomicFile::writeWhole(BackupPaths::join(m_folder, "Manifest.db"), bytes, m_error, &m_disk);
 }
 
 bool ArchiveWriter::writeManifestPlist()
@@ -338,7 +338,7 @@ bool ArchiveWriter::writeManifestPlist()
         plist_dict_set_item(applications, application.bundleId.c_str(), item);
     }
     plist_dict_set_item(root, "Applications", applications);
-    return writePlist(BackupPaths::join(m_folder, "Manifest.plist"), root, true, m_error);
+    return writePlist(BackupPaths::join(m_folder, "Manifest.plist"), root, true, m_error, m_disk);
 }
 
 bool ArchiveWriter::writeStatusPlist()
@@ -350,7 +350,7 @@ bool ArchiveWriter::writeStatusPlist()
     plist_dict_set_item(root, "SnapshotState", plist_new_string("finished"));
     plist_dict_set_item(root, "UUID", plist_new_string(uuidText().c_str()));
     plist_dict_set_item(root, "Version", plist_new_string("3.3"));
-    return writePlist(BackupPaths::join(m_folder, "Status.plist"), root, true, m_error);
+    return writePlist(BackupPaths::join(m_folder, "Status.plist"), root, true, m_error, m_disk);
 }
 
 bool ArchiveWriter::finish()

@@ -5,6 +5,7 @@
 // encrypted), the manifest is kept in memory and written by finish().
 
 #include "ArchiveSession.h"
+#include "DiskSpace.h"
 #include "FileMetadata.h"
 #include "Keybag.h"
 #include "ManifestDatabase.h"
@@ -55,6 +56,11 @@ public:
     bool addFolder(const std::string& domain, const std::string& relativePath);
     bool finish();
 
+    // The disk refuses this writer's bytes beyond the next `bytes` with systemError.
+    void refuseWritesAfter(std::uint64_t bytes, int systemError) { m_disk.refuseAfter(bytes, systemError); }
+    // Whether a write of the backup found the disk full.
+    bool isDiskFull() const { return m_disk.wasFull() || m_manifest.isDiskFull(); }
+
     std::uint64_t fileCount() const { return m_fileCount; }
     std::uint64_t totalSize() const { return m_totalSize; }
     const std::string& errorText() const { return m_error; }
@@ -70,6 +76,8 @@ private:
     bool writeManifestDatabase();
 
     std::string m_folder;
+    // Written through from the copying threads as well.
+    mutable DiskSpace m_disk;
     // A plain backup's manifest grows in a file beside it, not in memory.
     std::string m_partialManifest;
     BackupDeviceInfo m_device;

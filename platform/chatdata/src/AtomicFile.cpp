@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include "ContentFile.h"
+#include "DiskSpace.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,17 +16,20 @@ AtomicFile::~AtomicFile()
     discard();
 }
 
-bool AtomicFile::fail(const std::string& what)
+bool AtomicFile::fail(int systemError)
 {
-    m_error = "Cannot write " + m_path + ": " + what + ".";
+    m_error = "Cannot write " + m_path + ": " + std::strerror(systemError) + ".";
+    if (m_space)
+        m_space->noteFailure(systemError);
     discard();
     return false;
 }
 
-bool AtomicFile::open(const std::string& path)
+bool AtomicFile::open(const std::string& path, DiskSpace* space)
 {
     discard();
     m_path = path;
+    m_space = space;
     m_temporaryPath = path + ".partial";
     // Private from the start, and never through a link left at the temporary name:
     // whatever is there is removed first.
@@ -35,12 +39,13 @@ bool AtomicFile::open(const std::string& path)
         fd = ::open(m_temporaryPath.c_str(), flags, 0600);
     if (fd < 0) {
         m_temporaryPath.clear();
-        return fail(std::strerror(errno));
+        return fail(errno);
     }
     m_file = ::fdopen(fd, "wb");
     if (!m_file) {
+        const int openError = errno;
         ::close(fd);
-        return fail(std::strerror(errno));
+        return fail(openError);
     }
     return true;
 }
@@ -49,8 +54,12 @@ bool AtomicFile::write(const char* data, std::size_t length)
 {
     if (!m_file)
         return false;
-    if (length > 0 && std::fwrite(data, 1, length, m_file) != length)
-        return fail(std::strerror(errno));
+    const std::size_t taken = m_space ? m_space->take(length) : length;
+    const std::size_t written = taken > 0 ? std::fwrite(data, 1, taken, m_file) : 0;
+    if (written == taken && taken < length)
+        errno = m_space->refusal();
+    if (written != length)
+        return fail(errno);
     return true;
 }
 
@@ -63,9 +72,9 @@ bool AtomicFile::commit()
     const bool closed = std::fclose(m_file) == 0;
     m_file = nullptr;
     if (!flushed || !closed)
-        return fail(std::strerror(flushed ? errno : flushError));
+        return fail(flushed ? errno : flushError);
     if (std::rename(m_temporaryPath.c_str(), m_path.c_str()) != 0)
-        return fail(std::strerror(errno));
+        return fail(errno);
     m_temporaryPath.clear();
     return true;
 }
@@ -82,10 +91,11 @@ void AtomicFile::discard()
     }
 }
 
-bool AtomicFile::writeWhole(const std::string& path, const std::string& bytes, std::string& error)
+bool AtomicFile::writeWhole(const std::string& path, const std::string& bytes, std::string& error,
+                            DiskSpace* space)
 {
     AtomicFile file;
-    if (file.open(path) && file.write(bytes.data(), bytes.size()) && file.commit())
+    if (file.open(path, space) && file.write(bytes.data(), bytes.size()) && file.commit())
         return true;
     error = file.errorText();
     return false;
@@ -108,12 +118,14 @@ bool AtomicFile::readWhole(const std::string& path, std::uint64_t limit, std::st
     return true;
 }
 
-bool AtomicFile::makeFolders(const std::string& path, std::string& error)
+bool AtomicFile::makeFolders(const std::string& path, std::string& error, DiskSpace* space)
 {
     // Folders made here hold chats: only their owner may enter them.
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
         if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            if (space)
+                space->noteFailure(errno);
             error = "Cannot create the folder " + part + ": " + std::strerror(errno) + ".";
             return false;
         }

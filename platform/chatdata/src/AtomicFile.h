@@ -11,6 +11,8 @@
 
 namespace ravel {
 
+class DiskSpace;
+
 class AtomicFile
 {
 public:
@@ -19,7 +21,9 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    bool open(const std::string& path);
+    // Writes through space when given: it learns of a full disk and may refuse bytes.
+    bool open(const std::string& path, DiskSpace* space = nullptr);
+    // A write the disk takes only in part fails.
     bool write(const char* data, std::size_t length);
     bool commit();
     // Drops the temporary file; the target is left as it was.
@@ -28,17 +32,19 @@ public:
     const std::string& errorText() const { return m_error; }
 
     // Writes bytes to path in one go.
-    static bool writeWhole(const std::string& path, const std::string& bytes, std::string& error);
+    static bool writeWhole(const std::string& path, const std::string& bytes, std::string& error,
+                           DiskSpace* space = nullptr);
     // Reads a whole regular file of at most limit bytes; links, FIFOs and
     // devices are refused (see ContentFile).
     static bool readWhole(const std::string& path, std::uint64_t limit, std::string& bytes);
     // Creates path and its parents, each new one open to its owner only (0700).
-    static bool makeFolders(const std::string& path, std::string& error);
+    static bool makeFolders(const std::string& path, std::string& error, DiskSpace* space = nullptr);
 
 private:
-    bool fail(const std::string& what);
+    bool fail(int systemError);
 
     std::FILE* m_file = nullptr;
+    DiskSpace* m_space = nullptr;
     std::string m_path;
     std::string m_temporaryPath;
     std::string m_error;

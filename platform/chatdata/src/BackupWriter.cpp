@@ -23,19 +23,36 @@ BackupWriter::~BackupWriter() = default;
 
 bool BackupWriter::open(const std::string& folder, const BackupDeviceInfo& device)
 {
-    m_writer = std::make_unique<ArchiveWriter>();
-    const bool ok = m_writer->open(folder, device, nullptr);
-    m_error = m_writer->errorText();
-    return ok;
+    return start(folder, device, nullptr);
 }
 
 bool BackupWriter::openEncrypted(const std::string& folder, const BackupDeviceInfo& device,
                                  const BackupEncryption& encryption)
 {
+    return start(folder, device, &encryption);
+}
+
+bool BackupWriter::start(const std::string& folder, const BackupDeviceInfo& device,
+                         const BackupEncryption* encryption)
+{
     m_writer = std::make_unique<ArchiveWriter>();
-    const bool ok = m_writer->open(folder, device, &encryption);
+    if (m_refusesWrites)
+        m_writer->refuseWritesAfter(m_bytesBeforeRefusal, m_refusalError);
+    const bool ok = m_writer->open(folder, device, encryption);
     m_error = m_writer->errorText();
     return ok;
+}
+
+bool BackupWriter::isDiskFull() const
+{
+    return m_writer && m_writer->isDiskFull();
+}
+
+void BackupWriter::refuseWritesAfter(std::uint64_t bytes, int systemError)
+{
+    m_refusesWrites = true;
+    m_bytesBeforeRefusal = bytes;
+    m_refusalError = systemError;
 }
 
 void BackupWriter::addApplication(const BackupApplication& application)

@@ -1,6 +1,7 @@
 #include "ManifestDatabase.h"
 
 #include "ContentFile.h"
+#include "DiskSpace.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,6 +18,19 @@ bool ManifestDatabase::fail(const std::string& text)
 {
     m_error = text;
     return false;
+}
+
+bool ManifestDatabase::failWriting(const std::string& reason, bool diskFull)
+{
+    m_diskFull = m_diskFull || diskFull;
+    return fail("Manifest.db cannot be written: " + reason);
+}
+
+// SQLite reports a disk without room as SQLITE_FULL.
+bool ManifestDatabase::failWriting()
+{
+    sqlite3* handle = m_database.handle();
+    return failWriting(m_database.errorText(), handle && sqlite3_errcode(handle) == SQLITE_FULL);
 }
 
 bool ManifestDatabase::checkSchema()
@@ -61,8 +75,10 @@ bool ManifestDatabase::createFile(const std::string& path)
     // SQLite would make the file with the umask's mode: it is made private first.
     ::unlink(path.c_str());
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return fail("Manifest.db cannot be written: " + std::string(std::strerror(errno)));
+    if (fd < 0) {
+        const int openError = errno;
+        return failWriting(std::strerror(openError), DiskSpace::isFullError(openError));
+    }
     ::close(fd);
     return createAt(path);
 }
@@ -80,7 +96,7 @@ bool ManifestDatabase::endWriting()
 bool ManifestDatabase::closeFile()
 {
     if (!endWriting())
-        return fail("Manifest.db cannot be written: " + m_database.errorText());
+        return failWriting();
     m_database.close();
     return true;
 }
@@ -96,10 +112,10 @@ bool ManifestDatabase::createAt(const std::string& path)
                                " flags INTEGER, file BLOB);"
                                "CREATE TABLE Properties (key TEXT PRIMARY KEY, value BLOB);"
                                "BEGIN;"))
-        return fail("Manifest.db cannot be written: " + m_database.errorText());
+        return failWriting();
     m_insert = std::make_unique<SqlStatement>(
         m_database.handle(), "INSERT INTO Files (fileID, domain, relativePath, flags, file) VALUES (?, ?, ?, ?, ?)");
-    return m_insert->isValid() || fail("Manifest.db cannot be written: " + m_database.errorText());
+    return m_insert->isValid() || failWriting();
 }
 
 bool ManifestDatabase::insert(const ManifestRow& row)
@@ -113,13 +129,13 @@ bool ManifestDatabase::insert(const ManifestRow& row)
     m_insert->bind(4, static_cast<std::int64_t>(row.flags));
     m_insert->bindBlob(5, row.file);
     m_insert->step();
-    return !m_insert->failed() || fail("Manifest.db cannot be written: " + m_database.errorText());
+    return !m_insert->failed() || failWriting();
 }
 
 bool ManifestDatabase::serialize(std::string& bytes)
 {
     if (!endWriting() || !m_database.serialize(bytes))
-        return fail("Manifest.db cannot be written: " + m_database.errorText());
+        return failWriting();
     m_database.close();
     return true;
 }

@@ -50,6 +50,8 @@ public:
     bool find(const std::string& fileId, ManifestRow& row) const;
 
     const std::string& errorText() const { return m_error; }
+    // Whether writing failed for want of room on the disk.
+    bool isDiskFull() const { return m_diskFull; }
 
 private:
     static bool visitRows(SqlStatement& query, const std::function<bool(const ManifestRow&)>& visit);
@@ -57,10 +59,13 @@ private:
     bool createAt(const std::string& path);
     bool endWriting();
     bool fail(const std::string& text);
+    bool failWriting(const std::string& reason, bool diskFull);
+    bool failWriting();
 
     SqlDatabase m_database;
     std::unique_ptr<SqlStatement> m_insert;
     std::string m_error;
+    bool m_diskFull = false;
 };
 
 } // namespace ravel

@@ -42,6 +42,10 @@ DEVT_API bool devt_sim_lock_at(const char* udid, int percent);
 /* The next task of the device stops at percent until released or interrupted; -1 clears. */
 DEVT_API bool devt_sim_hold_at(const char* udid, int percent);
 DEVT_API bool devt_sim_release_hold(const char* udid);
+/* The computer's disk refuses the writes of the device's next backup once after_bytes more
+ * bytes have been written, failing them with the system error error_number as a real disk
+ * would (ENOSPC: the disk is full, EIO: it is broken); after_bytes -1 clears. */
+DEVT_API bool devt_sim_refuse_disk_writes(const char* udid, long long after_bytes, int error_number);
 /* The least time in milliseconds a backup or restore of the device takes (0: as fast as
  * the files allow), so that a person can follow its progress. */
 DEVT_API bool devt_sim_set_pace(const char* udid, int transfer_millis);

@@ -47,6 +47,14 @@ bool isUsableFolderName(const std::string& udid)
     });
 }
 
+// Ends the run on a failure of the writer: a full disk has its own code, so that the
+// user is told to make room rather than to try again.
+bool failWriting(TaskRun& run, const BackupWriter& writer, const std::string& udid)
+{
+    LibraryLog::write("backup of %s: %s", udid.c_str(), writer.errorText().c_str());
+    return run.fail(writer.isDiskFull() ? DEVT_ERR_NO_SPACE : DEVT_ERR_IO);
+}
+
 } // namespace
 
 std::shared_ptr<BackupJob> BackupJob::prepare(std::shared_ptr<SimDevice> device, const std::string& folder,
@@ -130,6 +138,9 @@ bool BackupJob::write(TaskRun& run, const std::string& password)
     run.event(DEVT_EVENT_TRANSFERRING);
 
     BackupWriter writer;
+    const SimDevice::DiskRefusal refusal = m_device->takeDiskRefusal();
+    if (refusal.afterBytes >= 0)
+        writer.refuseWritesAfter(std::uint64_t(refusal.afterBytes), refusal.systemError);
     const BackupDeviceInfo info = deviceInfoOf(facts);
     bool opened;
     if (password.empty()) {
@@ -141,10 +152,8 @@ bool BackupJob::write(TaskRun& run, const std::string& password)
         opened = writer.openEncrypted(m_staging, info, encryption);
         OPENSSL_cleanse(&encryption.password[0], encryption.password.size());
     }
-    if (!opened) {
-        LibraryLog::write("backup of %s: %s", facts.udid.c_str(), writer.errorText().c_str());
-        return run.fail(DEVT_ERR_IO);
-    }
+    if (!opened)
+        return failWriting(run, writer, facts.udid);
     for (const ChatApp* app : m_apps)
         writer.addApplication({app->bundleId, std::string(), std::string()});
 
@@ -158,8 +167,7 @@ bool BackupJob::write(TaskRun& run, const std::string& password)
             return true;
         if (run.isInterrupted())
             return run.stop();
-        LibraryLog::write("backup of %s: %s", facts.udid.c_str(), writer.errorText().c_str());
-        return run.fail(DEVT_ERR_IO);
+        return failWriting(run, writer, facts.udid);
     };
     const int total = int(items.size());
     for (int i = 0; i < total; ++i) {
@@ -171,16 +179,13 @@ bool BackupJob::write(TaskRun& run, const std::string& password)
             if (batch.size() >= kFilesPerBatch && !addBatch())
                 return false;
         } else if (!writer.addFolder(item.domain, item.relativePath)) {
-            LibraryLog::write("backup of %s: %s", facts.udid.c_str(), writer.errorText().c_str());
-            return run.fail(DEVT_ERR_IO);
+            return failWriting(run, writer, facts.udid);
         }
     }
     if ((!batch.empty() && !addBatch()) || !run.checkpoint(kFilesShare, total))
         return false;
-    if (!writer.finish()) {
-        LibraryLog::write("backup of %s: %s", facts.udid.c_str(), writer.errorText().c_str());
-        return run.fail(DEVT_ERR_IO);
-    }
+    if (!writer.finish())
+        return failWriting(run, writer, facts.udid);
     return commit() || run.fail(DEVT_ERR_IO);
 }
 

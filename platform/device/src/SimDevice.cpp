@@ -2,6 +2,8 @@
 
 #include "ravel_device.h"
 
+#include <utility>
+
 namespace ravel {
 
 SimDevice::SimDevice(const DeviceFacts& facts, const std::string& folder)
@@ -94,6 +96,18 @@ bool SimDevice::takeTrigger(Trigger trigger, int percent)
         return false;
     at = -1;
     return true;
+}
+
+void SimDevice::setDiskRefusal(const DiskRefusal& refusal)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_diskRefusal = refusal.afterBytes < 0 ? DiskRefusal() : refusal;
+}
+
+SimDevice::DiskRefusal SimDevice::takeDiskRefusal()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::exchange(m_diskRefusal, DiskRefusal());
 }
 
 void SimDevice::releaseHold()

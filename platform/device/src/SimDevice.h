@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,15 @@ public:
     void setTrigger(Trigger trigger, int percent);
     // True once when percent reaches the trigger, which is then cleared.
     bool takeTrigger(Trigger trigger, int percent);
+    // The disk refusal of the next backup (see devt_sim_refuse_disk_writes); bytes -1 clears.
+    struct DiskRefusal
+    {
+        std::int64_t afterBytes = -1;
+        int systemError = 0;
+    };
+    void setDiskRefusal(const DiskRefusal& refusal);
+    // The refusal once, which is then cleared; afterBytes -1 when none is set.
+    DiskRefusal takeDiskRefusal();
     void releaseHold();
     bool takeHoldRelease();
     void setPaceOverride(int millis);
@@ -63,6 +73,7 @@ private:
     int m_failAt = -1;
     int m_lockAt = -1;
     int m_holdAt = -1;
+    DiskRefusal m_diskRefusal;
     bool m_holdReleased = false;
     int m_paceOverride = -1;
     // Counts every change, so that a waiter never misses one made while it was looking.

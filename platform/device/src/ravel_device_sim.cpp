@@ -134,6 +134,17 @@ bool devt_sim_release_hold(const char* udid)
     return true;
 }
 
+bool devt_sim_refuse_disk_writes(const char* udid, long long after_bytes, int error_number)
+{
+    if (after_bytes >= 0 && error_number <= 0)
+        return LibraryError::fail(DEVT_ERR_INVALID_ARGUMENT);
+    const std::shared_ptr<SimDevice> device = findDevice(udid);
+    if (!device)
+        return false;
+    device->setDiskRefusal({after_bytes, error_number});
+    return true;
+}
+
 bool devt_sim_set_pace(const char* udid, int transfer_millis)
 {
     const std::shared_ptr<SimDevice> device = findDevice(udid);

@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <cerrno>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -191,6 +192,74 @@ private slots:
         QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FAILED));
         QCOMPARE(probe.failureError(), error);
         QVERIFY(QDir(m_out->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+
+    void aDiskThatRefusesWritesEndsTheBackup_data()
+    {
+        QTest::addColumn<qint64>("afterBytes");
+        QTest::addColumn<int>("systemError");
+        QTest::addColumn<bool>("encrypted");
+        QTest::addColumn<int>("event");
+        QTest::addColumn<int>("error");
+        QTest::newRow("full from the start") << qint64(0) << ENOSPC << false << int(DEVT_EVENT_FAILED)
+                                             << int(DEVT_ERR_NO_SPACE);
+        // Mid-file: the part of a write that fits is written, the rest refused.
+        QTest::newRow("full part-way") << qint64(5001) << ENOSPC << false << int(DEVT_EVENT_FAILED)
+                                       << int(DEVT_ERR_NO_SPACE);
+        QTest::newRow("full part-way, encrypted") << qint64(5001) << ENOSPC << true << int(DEVT_EVENT_FAILED)
+                                                  << int(DEVT_ERR_NO_SPACE);
+        QTest::newRow("quota used up") << qint64(5001) << EDQUOT << false << int(DEVT_EVENT_FAILED)
+                                       << int(DEVT_ERR_NO_SPACE);
+        QTest::newRow("broken disk") << qint64(5001) << EIO << false << int(DEVT_EVENT_FAILED) << int(DEVT_ERR_IO);
+        QTest::newRow("read-only disk") << qint64(0) << EROFS << false << int(DEVT_EVENT_FAILED) << int(DEVT_ERR_IO);
+        QTest::newRow("room enough") << (qint64(1) << 30) << ENOSPC << false << int(DEVT_EVENT_FINISHED)
+                                     << int(DEVT_ERR_NONE);
+    }
+
+    // A full disk has its own error; any other write failure stays a general one.
+    void aDiskThatRefusesWritesEndsTheBackup()
+    {
+        QFETCH(qint64, afterBytes);
+        QFETCH(int, systemError);
+        QFETCH(bool, encrypted);
+        QFETCH(int, event);
+        QFETCH(int, error);
+        TaskProbe probe;
+        if (encrypted) {
+            QVERIFY(devt_sim_set_backup_password(kUdid, "lantern-42"));
+            probe.setPassword("lantern-42");
+        }
+        QVERIFY(devt_sim_refuse_disk_writes(kUdid, afterBytes, systemError));
+        QVERIFY(startBackup(probe));
+        QVERIFY(probe.waitForEnd());
+        QCOMPARE(probe.lastEvent(), event);
+        if (event == DEVT_EVENT_FINISHED) {
+            QCOMPARE(completeLookingBackups(m_out->path()), QStringList{backupFolder()});
+            return;
+        }
+        QCOMPARE(probe.failureError(), error);
+        QVERIFY(QDir(m_out->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+        // The refusal was the next backup's only: with room again, the backup is made.
+        TaskProbe again;
+        again.setPassword("lantern-42");
+        QVERIFY(startBackup(again));
+        QVERIFY(again.waitForEnd());
+        QCOMPARE(again.lastEvent(), int(DEVT_EVENT_FINISHED));
+        QCOMPARE(completeLookingBackups(m_out->path()), QStringList{backupFolder()});
+    }
+
+    void aDiskRefusalNeedsAReasonAndCanBeCleared()
+    {
+        QVERIFY(!devt_sim_refuse_disk_writes(kUdid, 0, 0));
+        QCOMPARE(devt_get_last_error(), DEVT_ERR_INVALID_ARGUMENT);
+        QVERIFY(!devt_sim_refuse_disk_writes("no-such-device", 0, ENOSPC));
+        QVERIFY(devt_sim_refuse_disk_writes(kUdid, 0, ENOSPC));
+        QVERIFY(devt_sim_refuse_disk_writes(kUdid, -1, 0));
+        TaskProbe probe;
+        QVERIFY(startBackup(probe));
+        QVERIFY(probe.waitForEnd());
+        QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FINISHED));
     }
 
     void lockDuringBackupWaitsForUnlock()
