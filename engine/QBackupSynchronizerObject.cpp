@@ -29,7 +29,8 @@ int appMaskOf(Wat_Ui::RecoveryAppTypes apps)
 
 bool isEndOfBackup(int code)
 {
-    return code == TK_ENGINE::BackupFinished || code == TK_ENGINE::BackupEnded || code == TK_ENGINE::BackupFailed;
+    return code == TK_ENGINE::BackupFinished || code == TK_ENGINE::BackupEnded || code == TK_ENGINE::BackupFailed
+        || code == TK_ENGINE::BackupDiskFull;
 }
 
 } // namespace
@@ -176,6 +177,10 @@ void QBackupSynchronizerObject::onLibraryProgress(int value)
 
 const char* QBackupSynchronizerObject::onLibraryEvent(int code)
 {
+    // The library's last error belongs to its thread, the one calling here.
+    const int error = code == TK_ENGINE::BackupFailed ? devt_get_last_error() : DEVT_ERR_NONE;
+    if (error == DEVT_ERR_NO_SPACE)
+        code = TK_ENGINE::BackupDiskFull;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         // A backup the user stopped never counts as finished.
@@ -183,9 +188,8 @@ const char* QBackupSynchronizerObject::onLibraryEvent(int code)
             code = TK_ENGINE::BackupEnded;
         m_relay.post(m_run, [this, code] { sendEvent(code); });
     }
-    // The library's last error belongs to its thread.
-    if (code == TK_ENGINE::BackupFailed)
-        MMLog("[UI] QBackupSynchronizerObject Event Failed, ErrorCode: %d", devt_get_last_error());
+    if (error != DEVT_ERR_NONE)
+        MMLog("[UI] QBackupSynchronizerObject Event Failed, ErrorCode: %d", error);
     else
         MMLog("[UI] QBackupSynchronizerObject Event Code: %d", code);
     if (isEndOfBackup(code)) {

@@ -89,6 +89,7 @@ enum BackupEvent {
     BackupNeedPassword = 5,  // answer with setPassword, or stopBackup
     BackupTransferring = 6,
     BackupWrongPassword = 7,
+    BackupDiskFull = 8,      // ended: the computer's disk had no room left (in place of BackupFailed)
 };
 
 // What a message attachment is, as stored under "MSG_ATTACHMENT_TYPE"; the

@@ -156,10 +156,8 @@ void QBackupInitWgt::OnBtnRetry()
 void QBackupInitWgt::clearRun()
 {
     m_backupFolder.clear();
-    m_userStopped = false;
     m_foundNoChats = false;
-    m_passwordFailed = false;
-    m_waitingForUnlock = false;
+    clearRunOutcome();
 }
 
 void QBackupInitWgt::startBackupOf(const QString& udid)
@@ -210,6 +208,7 @@ void QBackupInitWgt::onSynchronizerEvent(int code)
         break;
     case TK_ENGINE::BackupEnded:
     case TK_ENGINE::BackupFailed:
+    case TK_ENGINE::BackupDiskFull:
         m_running = false;
         acceptJobDialogs();
         leaveAfterFailure();

@@ -145,13 +145,9 @@ void QBackupStartWgt::OnBtnRetry()
 
 void QBackupStartWgt::updateFailIssue()
 {
-    if (m_startWgt->getIsPasswordFailed())
-        m_failWgt->setMainIssues(QStringLiteral("<a style='color: %1;'> %2</a>")
-                                     .arg(QColor(255, 0, 0).name(),
-                                          tr("The backup password is incorrect. Please check and try again.")));
-    else if (m_startWgt->foundNoChats())
+    if (m_startWgt->foundNoChats())
         m_failWgt->setMainIssues(tr("No %1 chats were found on the device.").arg(appTypeName(getAppType())));
     else
-        m_failWgt->setMainIssues(tr("Please re-plug the device and try again, or give us your feedback."));
+        m_failWgt->setMainIssues(m_startWgt->backupFailureIssue());
     m_failWgt->resetControlLocation();
 }

@@ -490,6 +490,10 @@ bool QBaseStartWgt::answerBackupEvent(int code, QBackupSynchronizerObject& backu
         closePasswordDlg();
         backup.stopBackup();
         return true;
+    case TK_ENGINE::BackupDiskFull:
+        // The run has ended; the page ends it as a failure.
+        m_diskFull = true;
+        return false;
     default:
         return false;
     }
@@ -514,6 +518,24 @@ void QBaseStartWgt::stopDeviceBackup(QBackupSynchronizerObject& backup)
     m_engineUnlock->accept();
     closePasswordDlg();
     backup.stopBackup();
+}
+
+void QBaseStartWgt::clearRunOutcome()
+{
+    m_userStopped = false;
+    m_passwordFailed = false;
+    m_waitingForUnlock = false;
+    m_diskFull = false;
+}
+
+QString QBaseStartWgt::backupFailureIssue() const
+{
+    if (m_passwordFailed)
+        return QStringLiteral("<a style='color: %1;'> %2</a>")
+            .arg(QColor(255, 0, 0).name(), tr("The backup password is incorrect. Please check and try again."));
+    if (m_diskFull)
+        return tr("There is not enough free space on this computer. Free some space and try again.");
+    return tr("Please re-plug the device and try again, or give us your feedback.");
 }
 
 void QBaseStartWgt::acceptJobDialogs()

@@ -52,6 +52,11 @@ public:
     // so the backup folder holds backups only; anything inside keeps it.
     static void dropEmptyBackupPath(const QString& path);
     bool getIsPasswordFailed() const { return m_passwordFailed; }
+    // The last run's device backup ended because the computer's disk was full.
+    bool foundDiskFull() const { return m_diskFull; }
+    // The fail page's words for how the last run's device backup failed: a wrong
+    // password and a full disk have their own, anything else the general ones.
+    QString backupFailureIssue() const;
 
     void setMainImage(QString path, bool resizable);
     void setMainTitle(QString text);
@@ -126,17 +131,20 @@ protected:
     QString currentAppName() const;
     // The device backup's questions while it runs, alike on every start page:
     // waiting for the unlock, the backup password, a wrong password. Keeps the
-    // waiting-for-unlock state; true when code was one of them.
+    // waiting-for-unlock and full-disk states; true when code was a question.
     bool answerBackupEvent(int code, QBackupSynchronizerObject& backup);
     // The password dialog's answer: the typed text goes to the backup, else it stops.
     void answerBackupPassword(int result, QBackupSynchronizerObject& backup);
     // Stops the backup behind a busy dialog when it waited for the unlock; its prompts close.
     void stopDeviceBackup(QBackupSynchronizerObject& backup);
+    // Forgets how the last run ended, before a new one.
+    void clearRunOutcome();
 
     bool m_running = false;
     bool m_userStopped = false;
     bool m_passwordFailed = false;
     bool m_waitingForUnlock = false;
+    bool m_diskFull = false;
     QString m_curDevice;
 
 private:

@@ -228,9 +228,7 @@ void QTransferInitWgt::onStartTransfer()
         return;
     m_backupFolder.clear();
     m_running = false;
-    m_waitingForUnlock = false;
-    m_userStopped = false;
-    m_passwordFailed = false;
+    clearRunOutcome();
     if (!takeRunDevices())
         return;
     const bool ready = onDeviceActivated(m_runSource) && onDeviceActivated(m_runTarget)
@@ -280,6 +278,7 @@ void QTransferInitWgt::onSynchronizerEvent(int event)
         break;
     case TK_ENGINE::BackupEnded:
     case TK_ENGINE::BackupFailed:
+    case TK_ENGINE::BackupDiskFull:
         onSynchronizerFinish(false);
         break;
     default:
@@ -388,11 +387,9 @@ void QTransferInitWgt::OnBtnRetry()
 {
     if (!DeviectListener())
         return;
-    m_userStopped = false;
     m_backupFolder.clear();
     m_running = false;
-    m_waitingForUnlock = false;
-    m_passwordFailed = false;
+    clearRunOutcome();
     if (!takeRunDevices()) {
         emit emitBackToStart();
         return;

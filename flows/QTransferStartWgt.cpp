@@ -140,10 +140,5 @@ void QTransferStartWgt::refreshFailIssue()
 {
     if (!m_failPage)
         return;
-    if (m_startPage->getIsPasswordFailed())
-        m_failPage->setMainIssues(QStringLiteral("<a style='color: %1;'> %2</a>")
-                                      .arg(QColor(255, 0, 0).name(),
-                                           tr("The backup password is incorrect. Please check and try again.")));
-    else
-        m_failPage->setMainIssues(tr("Please re-plug the device and try again, or give us your feedback."));
+    m_failPage->setMainIssues(m_startPage->backupFailureIssue());
 }

@@ -10,6 +10,7 @@
 #include "ravel_device_sim.h"
 
 #include <QJsonArray>
+#include <cerrno>
 #include <QThread>
 #include <QtTest>
 
@@ -42,7 +43,7 @@ public:
     bool ended() const
     {
         return events.contains(TK_ENGINE::BackupFinished) || events.contains(TK_ENGINE::BackupEnded)
-            || events.contains(TK_ENGINE::BackupFailed);
+            || events.contains(TK_ENGINE::BackupFailed) || events.contains(TK_ENGINE::BackupDiskFull);
     }
 
 public slots:
@@ -361,6 +362,40 @@ private slots:
         QVERIFY(!page.events.contains(TK_ENGINE::BackupFinished));
         QCOMPARE(worker.isStopped(), userStops);
         QVERIFY(!QFileInfo::exists(m_output + "/SYNC-HALF"));
+    }
+
+    void aFullDiskIsToldApartFromOtherWriteFailures_data()
+    {
+        QTest::addColumn<int>("systemError");
+        QTest::addColumn<int>("event");
+        QTest::addColumn<int>("error");
+        QTest::newRow("disk full") << ENOSPC << int(TK_ENGINE::BackupDiskFull) << int(DEVT_ERR_NO_SPACE);
+        QTest::newRow("disk broken") << EIO << int(TK_ENGINE::BackupFailed) << int(DEVT_ERR_IO);
+    }
+
+    void aFullDiskIsToldApartFromOtherWriteFailures()
+    {
+        QFETCH(int, systemError);
+        QFETCH(int, event);
+        QFETCH(int, error);
+        plugPhone("SYNC-DISK");
+        QVERIFY(devt_sim_refuse_disk_writes("SYNC-DISK", 3000, systemError));
+        QBackupSynchronizerObject worker;
+        BackupPage page(&worker);
+        QVERIFY(worker.startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp));
+        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        QCOMPARE(page.events.last(), event);
+        QCOMPARE(page.events.count(TK_ENGINE::BackupFailed) + page.events.count(TK_ENGINE::BackupDiskFull), 1);
+        QCOMPARE(m_lab->logCount(QStringLiteral("[UI] QBackupSynchronizerObject Event Failed, ErrorCode: %1").arg(error)),
+                 1);
+        QVERIFY(!QFileInfo::exists(m_output + "/SYNC-DISK"));
+
+        // The run has ended for the worker too: the next start goes at once and succeeds.
+        page.events.clear();
+        QVERIFY(worker.startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp));
+        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        QCOMPARE(page.events.last(), int(TK_ENGINE::BackupFinished));
+        QCOMPARE(m_lab->logCount("[UI] The interrupted backup did not end in time."), 0);
     }
 
     void aFinishAfterAStopIsReportedAsEnded()

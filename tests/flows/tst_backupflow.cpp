@@ -28,6 +28,7 @@
 #include "ravel_device_sim.h"
 
 #include <QDir>
+#include <cerrno>
 #include <QJsonArray>
 #include <QLabel>
 #include <QRegularExpression>
@@ -407,6 +408,42 @@ private slots:
         std::vector<QBackupChunk*> kept;
         m_history->getFileDatas(kept);
         QVERIFY(kept.empty());
+    }
+
+    void aFullDiskEndsOnTheFailPageAndRetryWorksWithRoom_data()
+    {
+        QTest::addColumn<int>("systemError");
+        QTest::addColumn<QString>("issue");
+        QTest::newRow("disk full") << ENOSPC
+                                   << "There is not enough free space on this computer. Free some space and try again.";
+        QTest::newRow("disk broken") << EIO << "Please re-plug the device and try again, or give us your feedback.";
+    }
+
+    // The computer's disk fills up part-way: the page says so, the half backup goes and
+    // nothing is recorded; once there is room, Retry makes the backup.
+    void aFullDiskEndsOnTheFailPageAndRetryWorksWithRoom()
+    {
+        QFETCH(int, systemError);
+        QFETCH(QString, issue);
+        plugPhone();
+        QVERIFY(devt_sim_refuse_disk_writes(qPrintable(kUdid), 3000, systemError));
+        QSignalSpy records(m_flow->startWgt(), &QBackupInitWgt::emitNewBackup);
+        clickStart();
+        waitForState(4);
+        QVERIFY(visibleTexts(m_flow->failWgt()).contains(QStringLiteral("WhatsApp Data Backup Failed!")));
+        QVERIFY2(visibleTexts(m_flow->failWgt()).contains(issue), qPrintable(visibleTexts(m_flow->failWgt())));
+        QCOMPARE(records.count(), 0);
+        QCOMPARE(backupFolders(), QStringList());
+        std::vector<QBackupChunk*> kept;
+        m_history->getFileDatas(kept);
+        QVERIFY(kept.empty());
+
+        QTest::mouseClick(m_flow->failWgt()->retryButton(), Qt::LeftButton);
+        waitForState(3);
+        QCOMPARE(records.count(), 1);
+        QCOMPARE(backupFolders(), QStringList{QFileInfo(m_flow->startWgt()->backupFolder()).fileName()});
+        m_history->getFileDatas(kept);
+        QCOMPARE(int(kept.size()), 1);
     }
 
     void exitDuringTheBackupLeavesNoFolder()

@@ -26,6 +26,7 @@
 #include "ravel_device_sim.h"
 
 #include <QDialog>
+#include <cerrno>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QLabel>
@@ -93,6 +94,7 @@ private slots:
     void findMyLeftOnReturnsToTheStart();
     void injectedFailureLeavesTheDestinationAsItWas_data();
     void injectedFailureLeavesTheDestinationAsItWas();
+    void aFullDiskDuringTheBackupStepSaysSo();
     void backWhileRunningAsksAndNoKeepsTheWork();
     void refusedRetryCheckReturnsToTheStart();
     void unsuccessfulRunKeepsNoCopyOfTheChats_data();
@@ -649,6 +651,39 @@ void tst_TransferFlow::injectedFailureLeavesTheDestinationAsItWas()
     QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
     // A failed backup leaves no empty dated folder behind.
     QCOMPARE(emptyRunFolders(), QStringList());
+}
+
+// The transfer's backup step meets a full computer disk: the fail page says so, the
+// destination keeps its chats and the run keeps nothing.
+void tst_TransferFlow::aFullDiskDuringTheBackupStepSaysSo()
+{
+    const auto failTexts = [this] {
+        QStringList texts;
+        for (QLabel* label : m_flow->failPage()->findChildren<QLabel*>())
+            if (label->isVisible())
+                texts << label->text();
+        return texts;
+    };
+    QVERIFY(devt_sim_refuse_disk_writes(kSource, 0, ENOSPC));
+    startTransfer();
+    QVERIFY(reachState(QTransferStartWgt::TransferFail));
+    QVERIFY(m_start->foundDiskFull());
+    QVERIFY2(failTexts().contains(
+                 QStringLiteral("There is not enough free space on this computer. Free some space and try again.")),
+             qPrintable(failTexts().join(QLatin1Char('\n'))));
+    QCOMPARE(runFolders(), QStringList());
+    QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
+
+    // The retry's own failure has other causes: its page says the general words.
+    QVERIFY(devt_sim_fail_at(kSource, 20));
+    for (QTKBaseButton* button : m_flow->failPage()->findChildren<QTKBaseButton*>()) {
+        if (button->isVisible() && button->text() == QStringLiteral("Retry"))
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QVERIFY(reachState(QTransferStartWgt::TransferFail));
+    QVERIFY(!m_start->foundDiskFull());
+    QVERIFY(failTexts().contains(QStringLiteral("Please re-plug the device and try again, or give us your feedback.")));
+    QCOMPARE(runFolders(), QStringList());
 }
 
 void tst_TransferFlow::backWhileRunningAsksAndNoKeepsTheWork()
