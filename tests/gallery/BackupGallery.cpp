@@ -80,5 +80,12 @@ QWidget* createBackupPage(const QString& name)
         page->resetControlLocation();
         return page;
     }
+    if (name == QLatin1String("backup-fail-disk-full")) {
+        auto* page = attached(new QBackupFailWgt);
+        page->setMainIssues(QCoreApplication::translate(
+            "QBaseStartWgt", "There is not enough free space on this computer. Free some space and try again."));
+        page->resetControlLocation();
+        return page;
+    }
     return nullptr;
 }
