@@ -5,12 +5,15 @@
 #include "QBackupHistoryManager.h"
 #include "QBackupInitWgt.h"
 #include "QBackupStartWgt.h"
+#include "QBackupFileListWgt.h"
 #include "QDeviceListenerObject.h"
+#include "QExportStartWgt.h"
 #include "QFileUtil.h"
 #include "QFunctionVBarWgt.h"
 #include "QGAInfoDelegate.h"
 #include "QHomeWidget.h"
 #include "QIDeviceTypeParser.h"
+#include "QRestoreStartWgt.h"
 #include "QTKProjectPath.h"
 #include "QTransferStartWgt.h"
 
@@ -77,6 +80,8 @@ QMainWidget::~QMainWidget()
     delete m_homeWidget;
     delete m_transferWidget;
     delete m_backupWidget;
+    delete m_restoreWidget;
+    delete m_exportWidget;
     delete m_deviceListener;
     delete m_fileDatas;
     delete m_backupHistory;
@@ -119,7 +124,9 @@ void QMainWidget::InitFlows()
 {
     m_transferWidget = new QTransferStartWgt(this);
     m_backupWidget = new QBackupStartWgt(this);
-    m_flows << m_backupWidget << m_transferWidget;
+    m_restoreWidget = new QRestoreStartWgt(this);
+    m_exportWidget = new QExportStartWgt(this);
+    m_flows << m_backupWidget << m_transferWidget << m_restoreWidget << m_exportWidget;
 
     for (QBaseFunctionStartWgt* flow : m_flows) {
         attach(flow);
@@ -139,15 +146,11 @@ void QMainWidget::InitFlows()
         connect(flow, &QBaseFunctionStartWgt::emitJumpToRestore, this, &QMainWidget::onBackToRestore);
         flow->hide();
     }
-    markMissingFunctions();
-}
-
-void QMainWidget::markMissingFunctions()
-{
-    for (QBaseFunctionStartWgt* flow : m_flows) {
-        flow->setFunctionEnabled(Wat_Ui::Function_Restore, workPage(WorkRestore) != nullptr);
-        flow->setFunctionEnabled(Wat_Ui::Function_Export, workPage(WorkExport) != nullptr);
-    }
+    // The export works on the computer alone.
+    m_exportWidget->setDeviectListener(nullptr);
+    // A backup made now shows in both lists at once, chosen.
+    for (QBackupFileListWgt* list : {m_restoreWidget->fileListWgt(), m_exportWidget->fileListWgt()})
+        connect(m_backupWidget->startWgt(), &QBackupInitWgt::emitNewBackup, list, &QBackupFileListWgt::addBackupChunk);
 }
 
 QWidget* QMainWidget::workPage(int state) const
@@ -159,24 +162,51 @@ QWidget* QMainWidget::workPage(int state) const
         return m_transferWidget;
     case WorkBackup:
         return m_backupWidget;
+    case WorkRestore:
+        return m_restoreWidget;
+    case WorkExport:
+        return m_exportWidget;
     }
     return nullptr;
 }
 
+int QMainWidget::workStateOf(const QObject* flow) const
+{
+    for (int state = WorkTransfer; state <= WorkExport; ++state) {
+        if (workPage(state) == flow)
+            return state;
+    }
+    return WorkNone;
+}
+
 void QMainWidget::showWorkDlg(int state)
 {
-    // A jump to a function this build does not have yet keeps the page shown.
     if (state == m_workState || !workPage(state))
         return;
     m_workState = state;
     emit emitShowHomeView(state == WorkHome);
-    if (state == WorkTransfer)
-        m_transferWidget->showTransferSate(QTransferStartWgt::TransferStart);
-    else if (state == WorkBackup)
-        m_backupWidget->showBackupSate(QBackupStartWgt::BackupStart);
+    showFirstPage(state);
     for (int shown = WorkHome; shown <= WorkExport; ++shown) {
         if (QWidget* page = workPage(shown))
             page->setVisible(shown == state);
+    }
+}
+
+void QMainWidget::showFirstPage(int state)
+{
+    switch (state) {
+    case WorkTransfer:
+        m_transferWidget->showTransferSate(QTransferStartWgt::TransferStart);
+        break;
+    case WorkBackup:
+        m_backupWidget->showBackupSate(QBackupStartWgt::BackupStart);
+        break;
+    case WorkRestore:
+        m_restoreWidget->showRestoreSate(QRestoreStartWgt::PageList);
+        break;
+    case WorkExport:
+        m_exportWidget->showExportSate(QExportStartWgt::PageList);
+        break;
     }
 }
 
@@ -201,9 +231,8 @@ void QMainWidget::retranslateUi()
 {
     if (m_homeWidget)
         m_homeWidget->retranslateUi();
-    for (QBaseFunctionStartWgt* flow : {static_cast<QBaseFunctionStartWgt*>(m_transferWidget),
-                                        static_cast<QBaseFunctionStartWgt*>(m_backupWidget)}) {
-        if (flow)
+    for (int state = WorkTransfer; state <= WorkExport; ++state) {
+        if (auto* flow = static_cast<QBaseFunctionStartWgt*>(workPage(state)))
             flow->retranslateUi();
     }
 }
@@ -256,6 +285,9 @@ void QMainWidget::InitFileDatas()
         if (QFileInfo(QString::fromStdString(backup->getBackupPath())).isDir())
             m_fileDatas->push_back(backup);
     }
+    m_exportWidget->setFileDatas(m_fileDatas);
+    m_restoreWidget->setFileDatas(m_fileDatas);
+    m_restoreWidget->fileListWgt()->firstRefresh();
 }
 
 void QMainWidget::onBackToHome()
@@ -265,13 +297,10 @@ void QMainWidget::onBackToHome()
         return;
     }
     // Without a home page the flow that asked starts over.
-    if (sender() == m_backupWidget) {
-        showWorkDlg(WorkBackup);
-        m_backupWidget->showBackupSate(QBackupStartWgt::BackupStart);
-    } else {
-        showWorkDlg(WorkTransfer);
-        m_transferWidget->showTransferSate(QTransferStartWgt::TransferStart);
-    }
+    const int asked = workStateOf(sender());
+    const int state = asked == WorkNone ? int(WorkTransfer) : asked;
+    showWorkDlg(state);
+    showFirstPage(state);
 }
 
 void QMainWidget::onBackToBackup()

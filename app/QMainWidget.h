@@ -11,6 +11,8 @@
 class IBaseChunk;
 class QBackupStartWgt;
 class QBaseFunctionStartWgt;
+class QExportStartWgt;
+class QRestoreStartWgt;
 class QTransferStartWgt;
 class QBackupHistoryManager;
 class QDeviceListenerObject;
@@ -63,10 +65,11 @@ private:
     void InitWorkWgt();
     void InitFlows();
     void InitFileDatas();
-    // The page shown in a work state; null for a function this build does not have yet.
+    // The page shown in a work state; null for none.
     QWidget* workPage(int state) const;
-    // Greys the functions without a flow out in every function bar.
-    void markMissingFunctions();
+    int workStateOf(const QObject* flow) const;
+    // The flow of a work state on its first page.
+    void showFirstPage(int state);
 
     int m_workState = WorkNone;
     bool m_hasHomePage = false;
@@ -79,6 +82,8 @@ private:
     QHomeWidget* m_homeWidget = nullptr;
     QTransferStartWgt* m_transferWidget = nullptr;
     QBackupStartWgt* m_backupWidget = nullptr;
+    QRestoreStartWgt* m_restoreWidget = nullptr;
+    QExportStartWgt* m_exportWidget = nullptr;
     // Backup, transfer, restore, export: the order in which pages are attached and asked.
     QList<QBaseFunctionStartWgt*> m_flows;
 };

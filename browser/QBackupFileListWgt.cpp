@@ -695,11 +695,14 @@ void QBackupFileListWgt::startCheckTimer(bool start)
 void QBackupFileListWgt::showEvent(QShowEvent* event)
 {
     QBaseOperateWgt::showEvent(event);
+    // The refresh drops the selection: a backup chosen while hidden, a new one, stays chosen.
+    IBaseChunk* chosen = getSelectChunk();
     m_model->refresh();
     if (m_records) {
         for (IBaseChunk* record : *m_records)
             refreshChunkBtn(record);
     }
+    selectChunk(chosen);
     const bool hasRecords = m_records && !m_records->empty();
     if (!m_tableView->selectionModel()->hasSelection()) {
         if (hasRecords && !m_tableView->currentIndex().isValid())

@@ -1,7 +1,6 @@
 #include "QBackupSuccessWgt.h"
 
 #include "QAppNaming.h"
-#include "QFunctionVBarWgt.h"
 #include "QGAInfoDelegate.h"
 #include "QInitCtrlStyle.h"
 #include "QRichTextName.h"
@@ -61,23 +60,7 @@ void QBackupSuccessWgt::retranslateUi()
     // A key of its own: the language files give the word shown here.
     QInitCtrlStyle::InitButtonWidth(m_btnRestore, tr("Restore2"), kButtonMinWidth, kButtonPadding);
     QInitCtrlStyle::InitButtonWidth(darkButton(), tr("Done"), kButtonMinWidth, kButtonPadding);
-    updateAvailabilityTips();
     resetControlLocation();
-}
-
-void QBackupSuccessWgt::setFunctionEnabled(Wat_Ui::SelectedFunctionType type, bool enabled)
-{
-    if (type == Wat_Ui::Function_Restore)
-        m_btnRestore->setEnabled(enabled);
-    else if (type == Wat_Ui::Function_Export)
-        m_btnExport->setEnabled(enabled);
-    updateAvailabilityTips();
-}
-
-void QBackupSuccessWgt::updateAvailabilityTips()
-{
-    for (QTKBaseButton* button : {m_btnRestore, m_btnExport})
-        button->setToolTip(button->isEnabled() ? QString() : QFunctionVBarWgt::laterVersionTip());
 }
 
 void QBackupSuccessWgt::setShowDeviceName(QString source, QString /*target*/)

@@ -16,7 +16,6 @@ public:
     void setShowDeviceName(QString source, QString target) override;
     void updateToChange() override;
     void resetControlLocation() override;
-    void setFunctionEnabled(Wat_Ui::SelectedFunctionType type, bool enabled) override;
 
     QTKBaseButton* restoreButton() const { return m_btnRestore; }
     QTKBaseButton* exportButton() const { return m_btnExport; }
@@ -24,7 +23,6 @@ public:
 
 private:
     void updateTexts();
-    void updateAvailabilityTips();
 
     QTKBaseButton* m_btnRestore;
     QTKBaseButton* m_btnExport;

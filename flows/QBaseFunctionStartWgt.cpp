@@ -25,13 +25,6 @@ void QBaseFunctionStartWgt::retranslateUi()
         m_vbar->retranslateUi();
 }
 
-void QBaseFunctionStartWgt::setFunctionEnabled(Wat_Ui::SelectedFunctionType type, bool enabled)
-{
-    m_vbar->setFunctionEnabled(type, enabled);
-    for (QBaseOperateWgt* page : m_operates)
-        page->setFunctionEnabled(type, enabled);
-}
-
 void QBaseFunctionStartWgt::setDeviectListener(QDeviceListenerObject*) {}
 
 bool QBaseFunctionStartWgt::isRunning()

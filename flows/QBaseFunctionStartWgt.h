@@ -30,8 +30,6 @@ public:
     virtual void setFileDatas(std::vector<IBaseChunk*>* datas);
     virtual void setBackupHistoryManager(QBackupHistoryManager* manager);
     virtual void setShowBackToHome(bool show);
-    // The function bar and every page of the flow.
-    void setFunctionEnabled(Wat_Ui::SelectedFunctionType type, bool enabled) override;
 
 signals:
     void emitBackToHome();

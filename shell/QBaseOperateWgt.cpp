@@ -26,8 +26,6 @@ void QBaseOperateWgt::retranslateUi()
     m_btnBack->setToolTip(tr("Back"));
 }
 
-void QBaseOperateWgt::setFunctionEnabled(Wat_Ui::SelectedFunctionType, bool) {}
-
 void QBaseOperateWgt::setBackEnable(bool enable)
 {
     if (m_btnBack)

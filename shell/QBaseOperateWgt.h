@@ -21,8 +21,6 @@ public:
     void updateToChange() override;
     // Subclasses call it from their own.
     void retranslateUi();
-    // Whether this build offers a function; pages with a way there grey it.
-    virtual void setFunctionEnabled(Wat_Ui::SelectedFunctionType type, bool enabled);
 
     // Subclasses show and place it themselves; the base never shows it.
     QTKBaseButton* backButton() const { return m_btnBack; }

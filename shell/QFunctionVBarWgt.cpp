@@ -48,6 +48,7 @@ QFunctionVBarWgt::QFunctionVBarWgt(QWidget* parent)
     for (const FunctionRow& row : kFunctions) {
         auto* caption = new QLabel(this);
         QInitCtrlStyle::InitLabel(caption, 15, false);
+        QInitCtrlStyle::InitPalette(caption, QColor(255, 255, 255), QPalette::WindowText);
         caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         m_captions.push_back(caption);
 
@@ -87,33 +88,9 @@ void QFunctionVBarWgt::retranslateUi()
         QLabel* caption = m_captions[i];
         caption->setText(getFunButtonText(kFunctions[i].type));
         fitCaption(caption, large ? 15 : 12, large, width() - 4);
-        showFunctionAvailability(i);
     }
     m_btnHome->setToolTip(tr("Back to Home"));
     resetControlLocation();
-}
-
-void QFunctionVBarWgt::setFunctionEnabled(Wat_Ui::SelectedFunctionType type, bool enabled)
-{
-    for (size_t i = 0; i < m_buttons.size(); ++i) {
-        if (kFunctions[i].type != type)
-            continue;
-        m_buttons[i]->setEnabled(enabled);
-        showFunctionAvailability(i);
-    }
-}
-
-QString QFunctionVBarWgt::laterVersionTip()
-{
-    return tr("This function comes with a later version.");
-}
-
-void QFunctionVBarWgt::showFunctionAvailability(size_t row)
-{
-    QTKBaseButton* button = m_buttons[row];
-    const bool enabled = button->isEnabled();
-    button->setToolTip(enabled ? QString() : laterVersionTip());
-    QInitCtrlStyle::InitPalette(m_captions[row], QColor(255, 255, 255, enabled ? 255 : 110), QPalette::WindowText);
 }
 
 void QFunctionVBarWgt::setSelectedFunction(Wat_Ui::SelectedFunctionType type)

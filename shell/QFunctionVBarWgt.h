@@ -17,11 +17,7 @@ public:
     explicit QFunctionVBarWgt(QWidget* parent = nullptr);
 
     static QString getFunButtonText(Wat_Ui::SelectedFunctionType type);
-    // The tool tip of a way to a function this build does not offer yet.
-    static QString laterVersionTip();
     void retranslateUi();
-    // A function this build does not offer yet: greyed out, its tool tip says so.
-    void setFunctionEnabled(Wat_Ui::SelectedFunctionType type, bool enabled);
     void resetControlLocation() override;
 
 signals:
@@ -34,8 +30,6 @@ public slots:
     void onBtnFunctionClick();
 
 private:
-    void showFunctionAvailability(size_t row);
-
     std::vector<QLabel*> m_captions;
     std::vector<QTKBaseButton*> m_buttons;
     QTKBaseButton* m_btnHome;

@@ -1,5 +1,8 @@
 #include "LocalHttpServer.h"
 #include "QBackupChunk.h"
+#include "QBackupFileListWgt.h"
+#include "QBackupInitWgt.h"
+#include "QFileModel.h"
 #include "QBackupHistoryManager.h"
 #include "QBackupStartWgt.h"
 #include "QBackupSuccessWgt.h"
@@ -12,6 +15,8 @@
 #include "QTKFontSubstitution.h"
 #include "QTKGAManager.h"
 #include "QTKProjectPath.h"
+#include "QExportStartWgt.h"
+#include "QRestoreStartWgt.h"
 #include "QTransferStartWgt.h"
 #include "QTransferObserver.h"
 #include "SimulatedDeviceLab.h"
@@ -110,6 +115,10 @@ private slots:
     void pressedButtonNamesItsApp();
     void choosingAnAppNotifiesOnceAndSendsItsEvent();
     void functionBarSwitchesFlowsAndGoesHome();
+    void restoreAndExportOpenOnTheBackupList_data();
+    void restoreAndExportOpenOnTheBackupList();
+    void backupSuccessOpensRestoreAndExportWithTheNewBackup_data();
+    void backupSuccessOpensRestoreAndExportWithTheNewBackup();
     void fileDataHoldsTheChosenAppsBackupsThatExist();
     void historyIsWrittenAtCloseAndWhenABackupIsAdded();
     void lineProjectHasNoHomePage();
@@ -303,19 +312,6 @@ void tst_PageSwitcher::functionBarSwitchesFlowsAndGoesHome()
     QVERIFY(backup->isVisible() && transfer->isHidden());
     QCOMPARE(backup->backupState(), int(QBackupStartWgt::BackupStart));
 
-    // Restore and export come later: greyed out, and a jump there keeps the page.
-    QBackupSuccessWgt* success = backup->successWgt();
-    for (QTKBaseButton* button : {barButton(backup->getVBarWgt(), Wat_Ui::Function_Restore),
-                                  barButton(backup->getVBarWgt(), Wat_Ui::Function_Export),
-                                  success->restoreButton(), success->exportButton()}) {
-        QVERIFY(!button->isEnabled());
-        QCOMPARE(button->toolTip(), QFunctionVBarWgt::laterVersionTip());
-    }
-    switcher.onBackToRestore();
-    switcher.onBackToExport();
-    QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkBackup));
-    QVERIFY(backup->isVisible());
-
     QTest::mouseClick(barButton(backup->getVBarWgt(), Wat_Ui::Function_Transfer), Qt::LeftButton);
     QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkTransfer));
     QVERIFY(transfer->isVisible() && backup->isHidden());
@@ -329,6 +325,106 @@ void tst_PageSwitcher::functionBarSwitchesFlowsAndGoesHome()
     QVERIFY(switcher.findChild<QHomeWidget*>()->isVisible() && transfer->isHidden());
     QCOMPARE(homeViews.count(), 1);
     QCOMPARE(homeViews.first().first().toBool(), true);
+}
+
+void tst_PageSwitcher::restoreAndExportOpenOnTheBackupList_data()
+{
+    QTest::addColumn<int>("function");
+    QTest::addColumn<int>("workState");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("restore") << int(Wat_Ui::Function_Restore) << int(QMainWidget::WorkRestore)
+                             << "Restore <a style='color: #2782e1;'>Kik</a> data to device" << "Restore to Device";
+    QTest::newRow("export") << int(Wat_Ui::Function_Export) << int(QMainWidget::WorkExport)
+                            << "Export <a style='color: #2782e1;'>Kik</a> data to computer" << "Export to Computer";
+}
+
+void tst_PageSwitcher::restoreAndExportOpenOnTheBackupList()
+{
+    QFETCH(int, function);
+    QFETCH(int, workState);
+    QFETCH(QString, title);
+    QFETCH(QString, button);
+    SimulatedDeviceLab lab;
+    QMainWidget switcher(Wat_Ui::Project_AllApps);
+    switcher.resize(kHomeSize);
+    switcher.show();
+    switcher.onSelectAppChange(Wat_Ui::Kik);
+    auto* transfer = switcher.findChild<QTransferStartWgt*>();
+    QTKBaseButton* pressed = barButton(transfer->getVBarWgt(), function);
+    QVERIFY(pressed->isEnabled());
+    QVERIFY(pressed->toolTip().isEmpty());
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    QCOMPARE(switcher.currentWorkState(), workState);
+    QVERIFY(transfer->isHidden());
+    QBackupFileFunctionWgt* flow = workState == QMainWidget::WorkRestore
+        ? static_cast<QBackupFileFunctionWgt*>(switcher.findChild<QRestoreStartWgt*>())
+        : static_cast<QBackupFileFunctionWgt*>(switcher.findChild<QExportStartWgt*>());
+    QVERIFY(flow->isVisible());
+    QCOMPARE(flow->pageState(), int(QBackupFileFunctionWgt::PageList));
+    QVERIFY(flow->fileListWgt()->isVisible() && flow->getVBarWgt()->isVisible());
+    QCOMPARE(flow->fileListWgt()->titleLabel()->text(), title);
+    QCOMPARE(flow->fileListWgt()->startButton()->text(), button);
+    QCOMPARE(flow->geometry(), transfer->geometry());
+    QCOMPARE(flow->fileListWgt()->geometry(), QRect(89, 0, flow->width() - 89, flow->height()));
+
+    // Home from the flow's bar, then back to the flow: on its list again.
+    flow->showPageState(QBackupFileFunctionWgt::PageFail);
+    QTest::mouseClick(barButton(flow->getVBarWgt(), -1), Qt::LeftButton);
+    QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkHome));
+    switcher.onSelectFunctionChange(static_cast<Wat_Ui::SelectedFunctionType>(function));
+    QCOMPARE(flow->pageState(), int(QBackupFileFunctionWgt::PageList));
+}
+
+void tst_PageSwitcher::backupSuccessOpensRestoreAndExportWithTheNewBackup_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::newRow("restore") << true;
+    QTest::newRow("export") << false;
+}
+
+void tst_PageSwitcher::backupSuccessOpensRestoreAndExportWithTheNewBackup()
+{
+    QFETCH(bool, restore);
+    SimulatedDeviceLab lab;
+    const QString item = QStringLiteral("<Item name=\"%1\" backup_path=\"%2\" app_type=\"1\"/>");
+    writeHistory({item.arg("older", makeBackupFolder("older")), item.arg("old", makeBackupFolder("old"))});
+    QMainWidget switcher(Wat_Ui::Project_AllApps);
+    switcher.resize(kHomeSize);
+    switcher.show();
+    switcher.onSelectAppChange(Wat_Ui::WhatsApp);
+    auto* backup = switcher.findChild<QBackupStartWgt*>();
+    auto* restoreFlow = switcher.findChild<QRestoreStartWgt*>();
+    auto* exportFlow = switcher.findChild<QExportStartWgt*>();
+    QBackupFileFunctionWgt* flow = restore ? static_cast<QBackupFileFunctionWgt*>(restoreFlow)
+                                           : static_cast<QBackupFileFunctionWgt*>(exportFlow);
+    // Seen once before the backup, its first row chosen.
+    switcher.onSelectFunctionChange(restore ? Wat_Ui::Function_Restore : Wat_Ui::Function_Export);
+    QCOMPARE(flow->fileListWgt()->model()->rowCount(), 2);
+    switcher.onSelectFunctionChange(Wat_Ui::Function_Backup);
+
+    // The backup start page reports its new backup as it does after a backup.
+    auto* made = new QBackupChunk;
+    made->setName("new");
+    made->setBackupPath(makeBackupFolder("new").toStdString());
+    made->setAppType(Wat_Ui::WhatsApp);
+    switcher.backupHistory()->addChunk(made);
+    emit backup->startWgt()->emitNewBackup(made);
+    backup->showBackupSate(QBackupStartWgt::BackupSuccess);
+    QBackupSuccessWgt* success = backup->successWgt();
+    QTKBaseButton* pressed = restore ? success->restoreButton() : success->exportButton();
+    QVERIFY(pressed->isEnabled() && pressed->toolTip().isEmpty());
+    QTest::mouseClick(pressed, Qt::LeftButton);
+
+    QCOMPARE(switcher.currentWorkState(), int(restore ? QMainWidget::WorkRestore : QMainWidget::WorkExport));
+    QVERIFY(flow->isVisible() && backup->isHidden());
+    QCOMPARE(flow->pageState(), int(QBackupFileFunctionWgt::PageList));
+    // Both lists share the records: the new one shows once in each, chosen.
+    for (QBackupFileFunctionWgt* each : {static_cast<QBackupFileFunctionWgt*>(restoreFlow),
+                                         static_cast<QBackupFileFunctionWgt*>(exportFlow)}) {
+        QCOMPARE(each->fileListWgt()->getSelectChunk(), static_cast<IBaseChunk*>(made));
+        QCOMPARE(each->fileListWgt()->model()->rowCount(), 3);
+    }
 }
 
 void tst_PageSwitcher::fileDataHoldsTheChosenAppsBackupsThatExist()

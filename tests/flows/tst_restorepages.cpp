@@ -9,6 +9,7 @@
 #include "QShowComboBox.h"
 #include "QTKBaseButton.h"
 #include "QWaitIndicatorDlg.h"
+#include "PageTexts.h"
 #include "StartPageLab.h"
 #include "ravel_device_sim.h"
 
@@ -36,14 +37,6 @@ void captureOutput(QtMsgType type, const QMessageLogContext& context, const QStr
 {
     g_output.append(message);
     g_previousHandler(type, context, message);
-}
-
-QStringList labelTexts(QWidget* page)
-{
-    QStringList texts;
-    for (QLabel* label : page->findChildren<QLabel*>())
-        texts.append(label->text());
-    return texts;
 }
 
 // Tells a page about the app for as long as it lives in a test.
@@ -91,20 +84,6 @@ private:
     QStringList m_texts;
     bool m_modal = false;
 };
-
-bool anyContains(const QStringList& texts, const QString& part)
-{
-    for (const QString& text : texts)
-        if (text.contains(part))
-            return true;
-    return false;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 

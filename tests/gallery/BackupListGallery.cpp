@@ -33,8 +33,9 @@ struct GalleryBackup
     bool encrypted;
 };
 
-// The records live as long as the gallery.
-std::vector<IBaseChunk*>* galleryRecords(bool filled)
+} // namespace
+
+std::vector<IBaseChunk*>* galleryBackupRecords(bool filled)
 {
     auto* records = new std::vector<IBaseChunk*>;
     if (!filled)
@@ -60,8 +61,6 @@ std::vector<IBaseChunk*>* galleryRecords(bool filled)
     return records;
 }
 
-} // namespace
-
 QWidget* createBackupListPage(const QString& name)
 {
     const bool filled = name == QLatin1String("backup-list");
@@ -74,7 +73,7 @@ QWidget* createBackupListPage(const QString& name)
     page->resize(1000, 640);
     page->setTitle(QCoreApplication::translate("QBackupFileListWgt", "Export %1 data to computer").arg(QStringLiteral("WhatsApp")));
     page->setBtnText(QCoreApplication::translate("QBackupFileListWgt", "Export to Computer"));
-    page->setFileDatas(galleryRecords(filled));
+    page->setFileDatas(galleryBackupRecords(filled));
     if (filled) {
         QTimer::singleShot(0, page, [page] {
             page->tableView()->edit(page->sortModel()->index(2, QFileModel::ColumnName));

@@ -29,8 +29,26 @@ void fillChats(ravel::fixtures::ChatStorageBuilder& db)
         message.date = Builder::appleTime(2024, 3, 5, 9, minute++);
         message.text = "See you soon";
         db.addMessage(chat, message);
+        Builder::Message picture;
+        picture.type = 1;
+        picture.date = Builder::appleTime(2024, 3, 5, 10, minute);
+        picture.mediaPath = "Media/" + std::to_string(minute) + ".jpg";
+        db.addMessage(chat, picture);
     }
 }
+
+} // namespace
+
+bool writeGalleryBackup(const QString& folder)
+{
+    std::map<std::string, std::string> media;
+    for (int i = 1; i <= 4; ++i)
+        media.emplace("Media/" + std::to_string(i) + ".jpg", "a picture");
+    std::string error;
+    return WhatsAppBackupWriter::write(folder.toStdString(), &fillChats, media, nullptr, error);
+}
+
+namespace {
 
 class PreviewPage : public QWidget
 {
@@ -39,9 +57,8 @@ public:
     {
         resize(1000, 680);
         const QString folder = m_work.filePath(QStringLiteral("backup"));
-        std::string error;
-        if (!WhatsAppBackupWriter::write(folder.toStdString(), &fillChats, {}, nullptr, error)) {
-            auto* reason = new QLabel(QString::fromStdString(error), this);
+        if (!writeGalleryBackup(folder)) {
+            auto* reason = new QLabel(QStringLiteral("The backup could not be written."), this);
             reason->move(20, 20);
             return;
         }

@@ -8,3 +8,6 @@ class QWidget;
 // scanned here: "preview" in export mode with Messages shown,
 // "preview-restore" in restore mode; null for other names.
 QWidget* createPreviewPage(const QString& page);
+
+// A plain backup of four WhatsApp chats with a photo each; false when it could not be written.
+bool writeGalleryBackup(const QString& folder);

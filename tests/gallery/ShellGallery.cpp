@@ -1,6 +1,9 @@
 #include "ShellGallery.h"
 
 #include "MainWindow.h"
+#include "QFunctionVBarWgt.h"
+#include "QMainWidget.h"
+#include "QTKBaseButton.h"
 #include "QProjectSetting.h"
 #include "QTKMenu.h"
 #include "QTKProjectSetting.h"
@@ -27,12 +30,31 @@ QPixmap windowWithMenu(MainWindow& window)
     return shot;
 }
 
+// WhatsApp picked on the home page, then Restore pressed in the function bar.
+void showRestoreFunction(MainWindow& window)
+{
+    auto* content = window.findChild<QMainWidget*>();
+    if (!content)
+        return;
+    content->onSelectAppChange(Wat_Ui::WhatsApp);
+    for (auto* bar : window.findChildren<QFunctionVBarWgt*>()) {
+        if (!bar->isVisible())
+            continue;
+        for (auto* button : bar->findChildren<QTKBaseButton*>()) {
+            if (button->getUserVariant().toInt() == Wat_Ui::Function_Restore && !button->getUserVariant().isNull())
+                button->click();
+        }
+        return;
+    }
+}
+
 } // namespace
 
 int runShellGallery(const QString& name, const QString& code, const std::function<bool(QWidget&)>& writer)
 {
     const QStringList pages = {QStringLiteral("mainmenu"), QStringLiteral("preferences"),
-                               QStringLiteral("preferences-languages"), QStringLiteral("about")};
+                               QStringLiteral("preferences-languages"), QStringLiteral("about"),
+                               QStringLiteral("mainwindow-restore")};
     if (!pages.contains(name))
         return -1;
 
@@ -47,6 +69,8 @@ int runShellGallery(const QString& name, const QString& code, const std::functio
     QTimer::singleShot(kSettleMs, &window, [&window, name]() {
         if (name == QLatin1String("mainmenu"))
             window.OnMenu();
+        else if (name == QLatin1String("mainwindow-restore"))
+            showRestoreFunction(window);
         else if (name.startsWith(QLatin1String("preferences")))
             window.ActOnPreferDlg();
         else
@@ -69,6 +93,8 @@ int runShellGallery(const QString& name, const QString& code, const std::functio
                 shown.resize(shown.pixmap(Qt::ReturnByValue).size() / shown.pixmap(Qt::ReturnByValue).devicePixelRatio());
                 written = writer(shown);
                 window.helpMenu()->close();
+            } else if (name == QLatin1String("mainwindow-restore")) {
+                written = writer(window);
             } else if (QWidget* dialog = QApplication::activeModalWidget()) {
                 written = writer(*dialog);
                 dialog->close();

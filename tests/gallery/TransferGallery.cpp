@@ -1,12 +1,12 @@
 #include "TransferGallery.h"
 
+#include "GalleryApp.h"
 #include "QDeviceListenerObject.h"
 #include "QIDeviceTypeParser.h"
 #include "QTKProjectPath.h"
 #include "QTransferFailWgt.h"
 #include "QTransferProgressWgt.h"
 #include "QTransferStartWgt.h"
-#include "QTransferSubject.h"
 #include "QTransferSuccessWgt.h"
 
 #include <QList>
@@ -18,28 +18,6 @@ const QSize kPageSize(1000, 640);
 const QString kSource = QStringLiteral("Mara's iPhone(iPhone 14 Pro)");
 const QString kTarget = QStringLiteral("Jonas's iPhone(iPhone 13)");
 
-// WhatsApp, as the page switcher would tell the pages.
-class GalleryApp : public QTransferSubject
-{
-public:
-    int appType() override { return 1; }
-    int projectype() override { return 2; }
-};
-
-GalleryApp& galleryApp()
-{
-    static GalleryApp app;
-    return app;
-}
-
-template <class Page>
-Page* attached(Page* page)
-{
-    galleryApp().attach(page);
-    page->updateToChange();
-    page->resize(kPageSize);
-    return page;
-}
 
 QWidget* createFlow()
 {
@@ -48,11 +26,11 @@ QWidget* createFlow()
     auto* flow = new QTransferStartWgt;
     auto* listener = new QDeviceListenerObject(flow);
     listener->startListener();
-    galleryApp().attach(flow);
+    GalleryApp::instance().attach(flow);
     QList<QBaseOperateWgt*> pages;
     flow->getOperateList(pages);
     for (QBaseOperateWgt* page : pages)
-        attached(page);
+        attachedToGalleryApp(page);
     flow->setDeviectListener(listener);
     flow->resize(kPageSize);
     return flow;
@@ -65,18 +43,18 @@ QWidget* createTransferPage(const QString& name)
     if (name == QLatin1String("transfer-start"))
         return createFlow();
     if (name.startsWith(QLatin1String("transfer-progress"))) {
-        auto* page = attached(new QTransferProgressWgt);
+        auto* page = attachedToGalleryApp(new QTransferProgressWgt);
         page->setShowDeviceName(kSource, kTarget);
         page->setProgress(name.endsWith(QLatin1String("70")) ? 70.0f : 30.0f);
         return page;
     }
     if (name == QLatin1String("transfer-success")) {
-        auto* page = attached(new QTransferSuccessWgt);
+        auto* page = attachedToGalleryApp(new QTransferSuccessWgt);
         page->setShowDeviceName(kSource, kTarget);
         return page;
     }
     if (name == QLatin1String("transfer-fail")) {
-        auto* page = attached(new QTransferFailWgt);
+        auto* page = attachedToGalleryApp(new QTransferFailWgt);
         page->setMainIssues(QObject::tr("Please re-plug the device and try again, or give us your feedback."));
         return page;
     }

@@ -12,6 +12,7 @@
 #include "ExportGallery.h"
 #include "ComboBoxGallery.h"
 #include "DelegatesGallery.h"
+#include "BackupFileFlowsGallery.h"
 #include "FlowPagesGallery.h"
 #include "PlayerGallery.h"
 #include "GalleryLook.h"
@@ -305,6 +306,8 @@ int main(int argc, char* argv[])
     QScopedPointer<QWidget> page;
     if (QWidget* prompt = createPromptPage(parser.value("page")))
         page.reset(prompt);
+    else if (QWidget* flowPage = createBackupFileFlowPage(parser.value("page")))
+        page.reset(flowPage);
     else if (QWidget* backup = createBackupPage(parser.value("page")))
         page.reset(backup);
     else if (QWidget* backupList = createBackupListPage(parser.value("page")))

@@ -58,7 +58,7 @@ private slots:
     void lineListsAndNoteLookups();
     void functionBarOrderTypesAndCaptions();
     void functionBarSelectionAndRepeatedPress();
-    void functionNotOfferedYetIsGreyedWithATip();
+    void everyFunctionIsOffered();
     void functionBarCaptionFontFollowsTheLanguage_data();
     void functionBarCaptionFontFollowsTheLanguage();
 };
@@ -200,23 +200,20 @@ void tst_PageBases::functionBarSelectionAndRepeatedPress()
     QVERIFY(!buttons[3]->isChecked());
 }
 
-void tst_PageBases::functionNotOfferedYetIsGreyedWithATip()
+void tst_PageBases::everyFunctionIsOffered()
 {
     QFunctionVBarWgt bar;
     bar.resize(84, 640);
     bar.show();
-    bar.setFunctionEnabled(Wat_Ui::Function_Export, false);
-    QTKBaseButton* exportButton = functionButtons(bar).at(3);
-    QVERIFY(!exportButton->isEnabled());
-    QCOMPARE(exportButton->toolTip(), QStringLiteral("This function comes with a later version."));
-    QVERIFY(captions(bar).at(3)->palette().color(QPalette::WindowText).alpha() < 255);
     QSignalSpy chosen(&bar, &QFunctionVBarWgt::emitSelectedFunction);
-    QTest::mouseClick(exportButton, Qt::LeftButton);
-    QCOMPARE(chosen.count(), 0);
-
-    bar.setFunctionEnabled(Wat_Ui::Function_Export, true);
-    QVERIFY(exportButton->toolTip().isEmpty());
-    QCOMPARE(captions(bar).at(3)->palette().color(QPalette::WindowText), QColor(Qt::white));
+    const QList<QTKBaseButton*> buttons = functionButtons(bar);
+    for (int i = 0; i < buttons.size(); ++i) {
+        QVERIFY(buttons[i]->isEnabled());
+        QVERIFY(buttons[i]->toolTip().isEmpty());
+        QCOMPARE(captions(bar).at(i)->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QTest::mouseClick(buttons[i], Qt::LeftButton);
+    }
+    QCOMPARE(chosen.count(), buttons.size());
 }
 
 void tst_PageBases::functionBarCaptionFontFollowsTheLanguage_data()

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "QBaseFunctionStartWgt.h"
+#include "QBaseProgressWgt.h"
+
+class QBackupChunk;
+class QBackupFileListWgt;
+class QBackupPreviewWgt;
+
+// The common part of the two functions that start from a backup on the
+// computer (Restore and Export): the backup list, the preview, the start page
+// and the progress, success and fail pages, one shown at a time by the page
+// state. The subclass makes the start and result pages and says what its
+// start page needs.
+class QBackupFileFunctionWgt : public QBaseFunctionStartWgt
+{
+    Q_OBJECT
+public:
+    enum PageState { PageList = 1, PagePreview = 2, PageStart = 3, PageProgress = 4, PageSuccess = 5, PageFail = 6 };
+
+    void updateToChange() override;
+    void retranslateUi() override;
+    void setFileDatas(std::vector<IBaseChunk*>* datas) override;
+    void setBackupHistoryManager(QBackupHistoryManager* manager) override;
+    void resetControlLocation() override;
+
+    QBackupFileListWgt* fileListWgt() const { return m_fileListWgt; }
+    QBackupPreviewWgt* previewWgt() const { return m_previewWgt; }
+    int pageState() const { return m_state; }
+    void showPageState(int state);
+
+public slots:
+    void addBackupFile(QString path);
+    void StopOperate() override;
+    void showProgressPage();
+    void showSuccessPage();
+    void showFailPage();
+    void showStartPage();
+    void showBackupFileList();
+    void onBtnBack();
+    void OnBtnRetry();
+    // The list's start button: the whole backup, without the preview.
+    void onBtnStart(bool encrypted, QString password);
+    void onBtnScan(bool encrypted, QString password);
+
+protected:
+    // The list and the preview are made here; the preview of the export has check boxes and totals.
+    QBackupFileFunctionWgt(Wat_Ui::SelectedFunctionType function, QWidget* parent);
+
+    // The pages of the subclass, wired into the flow; the order of the operate list follows.
+    template <class Start, class Fail, class Progress, class Success>
+    void setPages(Start* start, Fail* fail, Progress* progress, Success* success)
+    {
+        m_startWgt = start;
+        m_failWgt = fail;
+        m_progressWgt = progress;
+        m_successWgt = success;
+        connect(start, &Start::emitShowProgress, this, &QBackupFileFunctionWgt::showProgressPage, Qt::DirectConnection);
+        connect(start, &Start::emitBackToStart, this, &QBackupFileFunctionWgt::showStartPage, Qt::DirectConnection);
+        connect(start, &Start::emitShowSuccess, this, &QBackupFileFunctionWgt::showSuccessPage, Qt::DirectConnection);
+        connect(start, &Start::emitShowFail, this, &QBackupFileFunctionWgt::showFailPage, Qt::DirectConnection);
+        connect(start, &Start::emitProgressChange, progress, &QBaseProgressWgt::setProgress);
+        connect(success, &Success::emitBtnDone, this, &QBackupFileFunctionWgt::showBackupFileList);
+        wirePages();
+    }
+
+    // The chosen backup's path, device, time and size for the start page, and the password the list obtained.
+    virtual void chooseBackup(const QBackupChunk& backup, bool encrypted, const QString& password) = 0;
+    // What the progress or success page shows of the run, before it is shown.
+    virtual void prepareResultPage(int state) = 0;
+    virtual void stopStartPage(bool byUser) = 0;
+    virtual void retryStartPage() = 0;
+    // The list's title with the app's name already emphasised.
+    virtual QString listTitle(const QString& app) const = 0;
+    virtual QString startButtonText() const = 0;
+
+private:
+    void wirePages();
+    void updateListTitle();
+    QBackupChunk* selectedBackup() const;
+
+    int m_state = 0;
+    QBackupFileListWgt* m_fileListWgt = nullptr;
+    QBackupPreviewWgt* m_previewWgt = nullptr;
+    QBaseOperateWgt* m_startWgt = nullptr;
+    QBaseTransferWgt* m_failWgt = nullptr;
+    QBaseProgressWgt* m_progressWgt = nullptr;
+    QBaseTransferWgt* m_successWgt = nullptr;
+};

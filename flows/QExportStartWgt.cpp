@@ -1,0 +1,73 @@
+#include "QExportStartWgt.h"
+
+#include "QBackupChunk.h"
+#include "QBackupPreviewWgt.h"
+#include "QExportFailWgt.h"
+#include "QExportInitWgt.h"
+#include "QExportProgressWgt.h"
+#include "QExportSuccessWgt.h"
+
+QExportStartWgt::QExportStartWgt(QWidget* parent)
+    : QBackupFileFunctionWgt(Wat_Ui::Function_Export, parent)
+    , m_startWgt(new QExportInitWgt(this))
+    , m_failWgt(new QExportFailWgt(this))
+    , m_progressWgt(new QExportProgressWgt(this))
+    , m_successWgt(new QExportSuccessWgt(this))
+{
+    setPages(m_startWgt, m_failWgt, m_progressWgt, m_successWgt);
+    connect(previewWgt(), &QBackupPreviewWgt::emitBtnExport, this, &QExportStartWgt::onBtnExport);
+}
+
+void QExportStartWgt::retranslateUi()
+{
+    QBackupFileFunctionWgt::retranslateUi();
+    m_startWgt->retranslateUi();
+}
+
+bool QExportStartWgt::isRunning()
+{
+    return m_startWgt->isRuning();
+}
+
+void QExportStartWgt::onBtnExport()
+{
+    QMap<Wat_Ui::typeClassify, QTreeNode*> chosen;
+    previewWgt()->getSelectDatas(chosen);
+    m_startWgt->setBackupDatas(chosen);
+    showPageState(PageStart);
+}
+
+void QExportStartWgt::chooseBackup(const QBackupChunk& backup, bool /*encrypted*/, const QString& password)
+{
+    m_startWgt->setBackupFile(QString::fromStdString(backup.getName()), QString::fromStdString(backup.getBackupPath()),
+                              password);
+    m_startWgt->setBackupFileInfo(QString::fromStdString(backup.getUDID()),
+                                  static_cast<unsigned long>(backup.getDateTimeValue()),
+                                  static_cast<unsigned long long>(backup.getSizeValue()));
+}
+
+void QExportStartWgt::prepareResultPage(int state)
+{
+    if (state == PageSuccess)
+        m_successWgt->setExportPath(m_startWgt->exportPath());
+}
+
+void QExportStartWgt::stopStartPage(bool byUser)
+{
+    m_startWgt->StopOperate(byUser);
+}
+
+void QExportStartWgt::retryStartPage()
+{
+    m_startWgt->OnBtnRetry();
+}
+
+QString QExportStartWgt::listTitle(const QString& app) const
+{
+    return tr("Export %1 data to computer").arg(app);
+}
+
+QString QExportStartWgt::startButtonText() const
+{
+    return tr("Export to Computer");
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "QBackupFileFunctionWgt.h"
+
+class QExportFailWgt;
+class QExportInitWgt;
+class QExportProgressWgt;
+class QExportSuccessWgt;
+
+// The Export function: a backup on the computer, chosen in the list, written
+// as HTML pages into a folder; the whole backup by categories, or what was
+// ticked in the preview.
+class QExportStartWgt : public QBackupFileFunctionWgt
+{
+    Q_OBJECT
+public:
+    explicit QExportStartWgt(QWidget* parent = nullptr);
+
+    void retranslateUi() override;
+    bool isRunning() override;
+
+    QExportInitWgt* startWgt() const { return m_startWgt; }
+    QExportProgressWgt* progressWgt() const { return m_progressWgt; }
+    QExportSuccessWgt* successWgt() const { return m_successWgt; }
+    QExportFailWgt* failWgt() const { return m_failWgt; }
+    void showExportSate(int state) { showPageState(state); }
+
+public slots:
+    // From the preview: what was ticked there is exported.
+    void onBtnExport();
+
+protected:
+    void chooseBackup(const QBackupChunk& backup, bool encrypted, const QString& password) override;
+    void prepareResultPage(int state) override;
+    void stopStartPage(bool byUser) override;
+    void retryStartPage() override;
+    QString listTitle(const QString& app) const override;
+    QString startButtonText() const override;
+
+private:
+    QExportInitWgt* m_startWgt;
+    QExportFailWgt* m_failWgt;
+    QExportProgressWgt* m_progressWgt;
+    QExportSuccessWgt* m_successWgt;
+};

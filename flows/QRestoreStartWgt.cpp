@@ -1,0 +1,76 @@
+#include "QRestoreStartWgt.h"
+
+#include "QBackupChunk.h"
+#include "QBackupPreviewWgt.h"
+#include "QRestoreFailWgt.h"
+#include "QRestoreInitWgt.h"
+#include "QRestoreProgressWgt.h"
+#include "QRestoreSuccessWgt.h"
+
+QRestoreStartWgt::QRestoreStartWgt(QWidget* parent)
+    : QBackupFileFunctionWgt(Wat_Ui::Function_Restore, parent)
+    , m_startWgt(new QRestoreInitWgt(this))
+    , m_failWgt(new QRestoreFailWgt(this))
+    , m_progressWgt(new QRestoreProgressWgt(this))
+    , m_successWgt(new QRestoreSuccessWgt(this))
+{
+    setPages(m_startWgt, m_failWgt, m_progressWgt, m_successWgt);
+    connect(m_startWgt, &QBaseStartWgt::emitJumpToBackup, this, &QBaseFunctionStartWgt::emitJumpToBackup);
+    connect(previewWgt(), &QBackupPreviewWgt::emitBtnRestore, this, &QRestoreStartWgt::onBtnRestore);
+}
+
+void QRestoreStartWgt::retranslateUi()
+{
+    QBackupFileFunctionWgt::retranslateUi();
+    m_startWgt->retranslateUi();
+}
+
+void QRestoreStartWgt::setDeviectListener(QDeviceListenerObject* listener)
+{
+    m_startWgt->setDeviectListener(listener);
+}
+
+bool QRestoreStartWgt::isRunning()
+{
+    return m_startWgt->isRuning();
+}
+
+void QRestoreStartWgt::onBtnRestore()
+{
+    showPageState(PageStart);
+}
+
+void QRestoreStartWgt::chooseBackup(const QBackupChunk& backup, bool encrypted, const QString& password)
+{
+    m_startWgt->setBackupEncrypted(encrypted, password);
+    m_startWgt->setBackupFilePath(QString::fromStdString(backup.getBackupPath()),
+                                  QString::fromStdString(backup.getUDID()));
+    m_startWgt->setBackupFileInfo(backup.getDateTimeValue(), static_cast<unsigned long long>(backup.getSizeValue()));
+}
+
+void QRestoreStartWgt::prepareResultPage(int state)
+{
+    QBaseTransferWgt* page = state == PageProgress ? static_cast<QBaseTransferWgt*>(m_progressWgt)
+                                                   : static_cast<QBaseTransferWgt*>(m_successWgt);
+    page->setShowDeviceName(m_startWgt->getCurDeviceName(), QString());
+}
+
+void QRestoreStartWgt::stopStartPage(bool byUser)
+{
+    m_startWgt->StopOperate(byUser);
+}
+
+void QRestoreStartWgt::retryStartPage()
+{
+    m_startWgt->OnBtnRetry();
+}
+
+QString QRestoreStartWgt::listTitle(const QString& app) const
+{
+    return tr("Restore %1 data to device").arg(app);
+}
+
+QString QRestoreStartWgt::startButtonText() const
+{
+    return tr("Restore to Device");
+}

@@ -1,0 +1,605 @@
+// The Restore and Export functions end to end over the real engine: backups
+// written by the backup writer, found by the list's scan, previewed, restored
+// onto a simulated iPhone or exported as HTML; and the page states of both flows.
+
+#include "BackupFolderFixture.h"
+#include "ChatStorageBuilder.h"
+#include "QAppNaming.h"
+#include "QBackupChunk.h"
+#include "QBackupFileListWgt.h"
+#include "QBackupFileSortModel.h"
+#include "QBackupHistoryManager.h"
+#include "QBackupPreviewWgt.h"
+#include "QBaseDisplayWgt.h"
+#include "QBaseIOSFileNode.h"
+#include "QCheckPasswordDlg.h"
+#include "QDesktopRecorder.h"
+#include "QExportFailWgt.h"
+#include "QExportInitWgt.h"
+#include "QExportProgressWgt.h"
+#include "QExportStartWgt.h"
+#include "QExportSuccessWgt.h"
+#include "QFileModel.h"
+#include "QFunctionVBarWgt.h"
+#include "QIconCheckBox.h"
+#include "QModalDialogAnswer.h"
+#include "QPasswordEdit.h"
+#include "QProjectSetting.h"
+#include "QRestoreFailWgt.h"
+#include "QRestoreInitWgt.h"
+#include "QRestoreProgressWgt.h"
+#include "QRestoreStartWgt.h"
+#include "QRestoreSuccessWgt.h"
+#include "QScanManager.h"
+#include "QShowComboBox.h"
+#include "QTKBaseButton.h"
+#include "QTKCheckBox.h"
+#include "QTKMessageBoxEx.h"
+#include "QTKProjectSetting.h"
+#include "QTreeNode.h"
+#include "QWaitIndicatorDlgEx.h"
+#include "PageTexts.h"
+#include "StartPageLab.h"
+#include "WhatsAppBackupWriter.h"
+#include "ravel_device_sim.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using ravel::fixtures::ChatStorageBuilder;
+
+const QString kPhone = QStringLiteral("00008110-00FLOWS0000044");
+const QString kPassword = QStringLiteral("Harbour-Lime-7731");
+const char* const kChats[] = {"Ines Varga", "Tomas Lind", "Olek Brandt"};
+const char* const kPhotos[] = {"harbour.png", "lime.png", "tower.png"};
+
+std::string pngBytes(const QColor& colour)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+// Three chats; the first holds the three photos.
+bool writeChatsWithPhotos(const QString& folder, const QString& password)
+{
+    std::map<std::string, std::string> media;
+    int shade = 0;
+    for (const char* photo : kPhotos)
+        media.emplace(std::string("Media/ines/") + photo, pngBytes(QColor(40 * ++shade, 90, 160)));
+    const auto fill = [](ChatStorageBuilder& db) {
+        int minute = 0;
+        for (const char* name : kChats) {
+            const auto chat = db.addChat("4915100000" + std::to_string(minute) + "@s.whatsapp.net", name);
+            ChatStorageBuilder::Message message;
+            message.date = ChatStorageBuilder::appleTime(2024, 4, 2, 10, minute++);
+            message.text = std::string("Hello from ") + name;
+            db.addMessage(chat, message);
+            if (minute != 1)
+                continue;
+            for (const char* photo : kPhotos) {
+                ChatStorageBuilder::Message picture;
+                picture.type = 1;
+                picture.date = ChatStorageBuilder::appleTime(2024, 4, 2, 11, minute++);
+                picture.mediaPath = std::string("Media/ines/") + photo;
+                db.addMessage(chat, picture);
+            }
+        }
+    };
+    ravel::BackupEncryption encryption;
+    encryption.password = password.toStdString();
+    encryption.passwordRounds = 1000;
+    encryption.keyRounds = 10;
+    std::string error;
+    return WhatsAppBackupWriter::write(folder.toStdString(), fill, media, password.isEmpty() ? nullptr : &encryption,
+                                       error);
+}
+
+// Records whether a widget was shown, without touching it.
+class ShowRecorder : public QObject
+{
+public:
+    explicit ShowRecorder(QWidget* watched)
+    {
+        watched->installEventFilter(this);
+    }
+    bool shown = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            shown = true;
+        return false;
+    }
+};
+
+// A flow set up as the page switcher does it: told of the app, with the
+// device listener, the shared records and the history.
+class FlowUnderTest
+{
+public:
+    FlowUnderTest(bool restore, AppChoice& app, QDeviceListenerObject* listener)
+        : m_app(app)
+    {
+        if (restore)
+            m_flow = new QRestoreStartWgt;
+        else
+            m_flow = new QExportStartWgt;
+        m_app.attach(m_flow);
+        m_flow->getOperateList(m_pages);
+        for (QBaseOperateWgt* page : m_pages)
+            m_app.attach(page);
+        m_app.setAppType(Wat_Ui::WhatsApp);
+        m_flow->setDeviectListener(listener);
+        m_flow->setFileDatas(&m_records);
+        m_flow->setBackupHistoryManager(&m_history);
+        m_flow->retranslateUi();
+        m_flow->resize(1000, 640);
+        m_flow->show();
+        m_flow->showPageState(QBackupFileFunctionWgt::PageList);
+    }
+    ~FlowUnderTest()
+    {
+        for (QBaseOperateWgt* page : m_pages)
+            m_app.detach(page);
+        m_app.detach(m_flow);
+        delete m_flow;
+    }
+
+    QBackupFileFunctionWgt* operator->() const { return m_flow; }
+    QBackupFileFunctionWgt* flow() const { return m_flow; }
+    QRestoreStartWgt* restore() const { return qobject_cast<QRestoreStartWgt*>(m_flow); }
+    QExportStartWgt* exporter() const { return qobject_cast<QExportStartWgt*>(m_flow); }
+    QBaseOperateWgt* startPage() const { return m_pages.at(0); }
+    QBaseTransferWgt* failPage() const { return static_cast<QBaseTransferWgt*>(m_pages.at(1)); }
+    QBaseOperateWgt* progressPage() const { return m_pages.at(2); }
+    QBaseTransferWgt* successPage() const { return static_cast<QBaseTransferWgt*>(m_pages.at(3)); }
+    QBackupFileListWgt* list() const { return m_flow->fileListWgt(); }
+    QBackupPreviewWgt* preview() const { return m_flow->previewWgt(); }
+    QTKBaseButton* doneButton() const
+    {
+        return restore() ? restore()->successWgt()->doneButton() : exporter()->successWgt()->doneButton();
+    }
+    QTKBaseButton* retryButton() const
+    {
+        return restore() ? restore()->failWgt()->retryButton() : exporter()->failWgt()->retryButton();
+    }
+    const std::vector<IBaseChunk*>& records() const { return m_records; }
+
+    // Lists the backups under folder as a new backup folder the program was told of.
+    bool listBackupsOf(const QString& folder, size_t count)
+    {
+        m_flow->addBackupFile(folder);
+        return QTest::qWaitFor([&] { return m_records.size() == count && list()->getSelectChunk(); }, 20000);
+    }
+
+    // Which pages show, in the order list, preview, start, progress, success, fail, and the bar.
+    QString shownPages() const
+    {
+        QString shown;
+        for (QWidget* page : {static_cast<QWidget*>(list()), static_cast<QWidget*>(preview()),
+                              static_cast<QWidget*>(startPage()), static_cast<QWidget*>(progressPage()),
+                              static_cast<QWidget*>(successPage()), static_cast<QWidget*>(failPage()),
+                              static_cast<QWidget*>(m_flow->getVBarWgt())})
+            shown += page->isVisible() ? QLatin1Char('x') : QLatin1Char('.');
+        return shown;
+    }
+
+private:
+    AppChoice& m_app;
+    QBackupFileFunctionWgt* m_flow = nullptr;
+    QList<QBaseOperateWgt*> m_pages;
+    QBackupHistoryManager m_history;
+    std::vector<IBaseChunk*> m_records;
+};
+
+// The start page tells the flow what to show, as it does when its run moves on.
+void startPageSays(const FlowUnderTest& flow, const char* signal)
+{
+    QVERIFY(QMetaObject::invokeMethod(flow.startPage(), signal, Qt::DirectConnection));
+}
+
+} // namespace
+
+class tst_BackupFileFlows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pageStates_data();
+    void pageStates();
+    void titlesFollowTheAppAndTheLanguage_data();
+    void titlesFollowTheAppAndTheLanguage();
+    void anEmptyPathAddsNothing();
+    void aBackupThatCannotBeOpenedLeavesTheListUsable();
+    void backWhileRestoringAsksTheRunningQuestion();
+    void exportOfTheTickedItemsOfAnEncryptedBackup();
+    void exportFromTheListTakesTheWholeBackup();
+    void restoreOntoASecondIPhone();
+
+private:
+    QString folder(const QString& name) const { return m_dir.filePath(name); }
+    // Starts the restore on the start page and answers the overwrite and the logged-in questions.
+    bool startRestore(FlowUnderTest& flow);
+
+    QTemporaryDir m_dir;
+    QString m_plainFolder;
+    QString m_plainBackup;
+    std::unique_ptr<StartPageLab> m_lab;
+    AppChoice m_app;
+    QProjectSetting* m_setting = nullptr;
+    QString m_exportRoot;
+};
+
+void tst_BackupFileFlows::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_plainFolder = folder(QStringLiteral("plain"));
+    m_plainBackup = m_plainFolder + QStringLiteral("/b");
+    QVERIFY(QDir().mkpath(m_plainFolder));
+    BackupFolderFixture::Backup backup;
+    backup.deviceName = QStringLiteral("Ines's iPhone");
+    QVERIFY(BackupFolderFixture::write(m_plainBackup, backup));
+    m_setting = new QProjectSetting;
+    QTKProjectSetting::projectInstance()->setProDataConfig(m_setting);
+}
+
+void tst_BackupFileFlows::init()
+{
+    m_lab.reset(new StartPageLab);
+    m_exportRoot = folder(QStringLiteral("exports-%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    QVERIFY(QDir().mkpath(m_exportRoot));
+    m_setting->m_exportOutPath = m_exportRoot;
+    m_setting->m_autoOpenExport = true;
+}
+
+void tst_BackupFileFlows::cleanup()
+{
+    devt_sim_hold_at(kPhone.toUtf8().constData(), -1);
+    m_lab.reset();
+}
+
+bool tst_BackupFileFlows::startRestore(FlowUnderTest& flow)
+{
+    QRestoreInitWgt* start = flow.restore()->startWgt();
+    if (start->deviceCombo()->currentData(Qt::UserRole).toString().isEmpty())
+        return false;
+    QModalDialogAnswer overwrite(QStringLiteral("Continue"));
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    QTest::mouseClick(start->startButton(), Qt::LeftButton);
+    return overwrite.answered() && loggedIn.answered();
+}
+
+void tst_BackupFileFlows::pageStates_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::newRow("restore") << true;
+    QTest::newRow("export") << false;
+}
+
+void tst_BackupFileFlows::pageStates()
+{
+    QFETCH(bool, restore);
+    // No iPhone: the restore's retry cannot start.
+    FlowUnderTest flow(restore, m_app, &m_lab->listener());
+    QCOMPARE(flow->pageState(), 1);
+    QCOMPARE(flow.shownPages(), QStringLiteral("x.....x"));
+    QCOMPARE(flow->getVBarWgt()->geometry(), QRect(0, 0, 84, 640));
+    QCOMPARE(flow.list()->geometry(), QRect(89, 0, 1000 - 89, 640));
+    QCOMPARE(flow.startPage()->geometry(), QRect(0, 0, 1000, 640));
+    QVERIFY(flow.listBackupsOf(m_plainFolder, 1));
+
+    // The list's start button skips the preview; Back from the start page returns to the list.
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 3);
+    QCOMPARE(flow.shownPages(), QStringLiteral("..x...."));
+    emit flow.startPage()->emitBack();
+    QCOMPARE(flow->pageState(), 1);
+
+    // View: the preview, and Back to the list.
+    QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
+    flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
+    QCOMPARE(flow->pageState(), 2);
+    QCOMPARE(flow.shownPages(), QStringLiteral(".x....."));
+    QVERIFY(scanned.wait(30000));
+    QCoreApplication::processEvents();
+    emit flow.preview()->emitBack();
+    QCOMPARE(flow->pageState(), 1);
+
+    // Progress, success, fail: Back leads to the start page, not to the list.
+    const QList<QPair<int, QString>> ends = {{5, QStringLiteral("....x..")}, {6, QStringLiteral(".....x.")}};
+    for (const auto& end : ends) {
+        flow->showPageState(3);
+        startPageSays(flow, "emitShowProgress");
+        QCOMPARE(flow->pageState(), 4);
+        QCOMPARE(flow.shownPages(), QStringLiteral("...x..."));
+        emit flow.progressPage()->emitBack();
+        QCOMPARE(flow->pageState(), 3);
+        startPageSays(flow, "emitShowProgress");
+        startPageSays(flow, end.first == 5 ? "emitShowSuccess" : "emitShowFail");
+        QCOMPARE(flow->pageState(), end.first);
+        QCOMPARE(flow.shownPages(), end.second);
+        QCOMPARE(flow.successPage()->geometry(), QRect(0, 0, 1000, 640));
+        emit (end.first == 5 ? flow.successPage() : flow.failPage())->emitBack();
+        QCOMPARE(flow->pageState(), 3);
+    }
+
+    // Done leads to the list.
+    startPageSays(flow, "emitShowSuccess");
+    QCOMPARE(flow->pageState(), 5);
+    QTest::mouseClick(flow.doneButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 1);
+
+    // Retry shows the progress page first, then the start page's retry decides.
+    startPageSays(flow, "emitShowFail");
+    QCOMPARE(flow->pageState(), 6);
+    ShowRecorder progressShown(flow.progressPage());
+    // The restore asks for the device that is missing and goes back to its start page;
+    // the export has nothing to repeat and fails again.
+    QModalDialogAnswer missingDevice(QStringLiteral("btnOk"), QString(), restore ? 5000 : 300);
+    QTest::mouseClick(flow.retryButton(), Qt::LeftButton);
+    QVERIFY(progressShown.shown);
+    QCOMPARE(missingDevice.answered(), restore);
+    QCOMPARE(flow->pageState(), restore ? 3 : 6);
+
+    // Asking for the state the flow is in changes nothing.
+    flow->showPageState(flow->pageState());
+    QCOMPARE(flow.shownPages(), restore ? QStringLiteral("..x....") : QStringLiteral(".....x."));
+}
+
+void tst_BackupFileFlows::titlesFollowTheAppAndTheLanguage_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("restore") << true << "Restore <a style='color: #2782e1;'>%1</a> data to device"
+                             << "Restore to Device";
+    QTest::newRow("export") << false << "Export <a style='color: #2782e1;'>%1</a> data to computer"
+                            << "Export to Computer";
+}
+
+void tst_BackupFileFlows::titlesFollowTheAppAndTheLanguage()
+{
+    QFETCH(bool, restore);
+    QFETCH(QString, title);
+    QFETCH(QString, button);
+    FlowUnderTest flow(restore, m_app, restore ? &m_lab->listener() : nullptr);
+    QCOMPARE(flow.list()->titleLabel()->text(), title.arg(QStringLiteral("WhatsApp")));
+    QCOMPARE(flow.list()->startButton()->text(), button);
+    QCOMPARE(flow->getVBarWgt()->findChildren<QTKBaseButton*>().size(), 5);
+    m_app.setAppType(Wat_Ui::Viber);
+    QCOMPARE(flow.list()->titleLabel()->text(), title.arg(QStringLiteral("Viber")));
+    flow->retranslateUi();
+    QCOMPARE(flow.list()->titleLabel()->text(), title.arg(QStringLiteral("Viber")));
+    QCOMPARE(flow.list()->startButton()->text(), button);
+}
+
+void tst_BackupFileFlows::anEmptyPathAddsNothing()
+{
+    FlowUnderTest flow(false, m_app, nullptr);
+    flow->addBackupFile(QString());
+    QTest::qWait(300);
+    QVERIFY(flow.records().empty());
+    QVERIFY(!flow.list()->getSelectChunk());
+    QCOMPARE(flow->pageState(), 1);
+}
+
+void tst_BackupFileFlows::aBackupThatCannotBeOpenedLeavesTheListUsable()
+{
+    const QString parent = folder(QStringLiteral("damaged"));
+    QVERIFY(QDir().mkpath(parent));
+    const QString backup = parent + QStringLiteral("/d");
+    BackupFolderFixture::Backup facts;
+    facts.udid = QStringLiteral("00008110-00000000DAMAGED1");
+    QVERIFY(BackupFolderFixture::write(backup, facts));
+    FlowUnderTest flow(false, m_app, nullptr);
+    QVERIFY(flow.listBackupsOf(parent, 1));
+    // The database goes after the list found the backup.
+    QVERIFY(QFile::remove(backup + QStringLiteral("/Manifest.db")));
+    QModalDialogAnswer told(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"), 10000);
+    flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
+    QVERIFY2(told.answered(), qPrintable(told.failure()));
+    QCOMPARE(flow->pageState(), 1);
+    QVERIFY(flow.list()->isVisible());
+    QVERIFY(flow.preview()->isHidden());
+    QVERIFY(flow.preview()->waitDialog()->isHidden());
+    QVERIFY(flow.preview()->backButton()->isEnabled());
+    QVERIFY(flow.list()->startButton()->isEnabled());
+}
+
+void tst_BackupFileFlows::backWhileRestoringAsksTheRunningQuestion()
+{
+    QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
+    FlowUnderTest flow(true, m_app, &m_lab->listener());
+    QVERIFY(flow.listBackupsOf(m_plainFolder, 1));
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    QVERIFY(devt_sim_hold_at(kPhone.toUtf8().constData(), 99));
+    QSignalSpy progress(flow.restore()->startWgt(), &QBaseStartWgt::emitProgressChange);
+    QVERIFY(startRestore(flow));
+    QCOMPARE(flow->pageState(), 4);
+    QVERIFY(QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last().at(0).toFloat() >= 99.0f; }, 20000));
+    QVERIFY(flow->isRunning());
+
+    QString question;
+    const auto inspect = [&question](QWidget* dialog) {
+        if (auto* box = qobject_cast<QTKMessageBoxEx*>(dialog))
+            question = box->getMessage() + QLatin1Char('|') + box->getButtonOK()->text() + QLatin1Char('|')
+                + box->getButtonCancel()->text();
+    };
+    {
+        QModalDialogAnswer no(QStringLiteral("No"));
+        no.setInspector(inspect);
+        emit flow.progressPage()->emitBack();
+        QVERIFY2(no.answered(), qPrintable(no.failure()));
+    }
+    QCOMPARE(question, QStringLiteral("The program is running. Are you sure you want to stop?|Yes|No"));
+    QCOMPARE(flow->pageState(), 4);
+    QVERIFY(flow->isRunning());
+
+    QModalDialogAnswer yes(QStringLiteral("Yes"));
+    emit flow.progressPage()->emitBack();
+    QVERIFY2(yes.answered(), qPrintable(yes.failure()));
+    QCOMPARE(flow->pageState(), 3);
+    QVERIFY(!flow->isRunning());
+}
+
+void tst_BackupFileFlows::exportOfTheTickedItemsOfAnEncryptedBackup()
+{
+    const QString parent = folder(QStringLiteral("encrypted"));
+    QVERIFY(QDir().mkpath(parent));
+    QVERIFY(writeChatsWithPhotos(parent + QStringLiteral("/e"), kPassword));
+    QDesktopRecorder desktop;
+    FlowUnderTest flow(false, m_app, nullptr);
+    QVERIFY(flow.listBackupsOf(parent, 1));
+    auto* backup = static_cast<QBackupChunk*>(flow.list()->getSelectChunk());
+    QVERIFY(backup->getIsProtected());
+
+    // View asks the backup's password; the preview decrypts into the backup's own work folder.
+    QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
+    QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 10000);
+    password.setInspector(
+        [](QWidget* dialog) { static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(kPassword); });
+    flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
+    QVERIFY2(password.answered(), qPrintable(password.failure()));
+    QCOMPARE(flow->pageState(), 2);
+    QVERIFY(scanned.count() > 0 || scanned.wait(30000));
+    QCoreApplication::processEvents();
+    const QFileInfo work(decryptWorkFolder(Wat_Ui::WhatsApp, QString::fromStdString(backup->getUDID()),
+                                           backup->getDateTimeValue(), backup->getSizeValue()));
+    QVERIFY2(work.isDir(), qPrintable(work.filePath()));
+    QCOMPARE(work.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                   | QFile::WriteOther | QFile::ExeOther),
+             QFile::Permissions());
+
+    // Two of the three chats and two of the three photos.
+    QBaseDisplayWgt* messages = flow.preview()->getDisplayWgt(Wat_Ui::Classify_Messages);
+    QBaseDisplayWgt* photos = flow.preview()->getDisplayWgt(Wat_Ui::Classify_Photos);
+    QVERIFY(messages && photos);
+    QCOMPARE(messages->rootNode()->getChildrenCount(), 3);
+    QCOMPARE(photos->rootNode()->getChildrenCount(), 3);
+    QStringList tickedChats;
+    QStringList tickedPhotos;
+    for (int i = 0; i < 2; ++i) {
+        auto* chat = static_cast<QTreeNode*>(messages->rootNode()->getChildren(i));
+        chat->SetCheck(2);
+        chat->setCheckAllItem(true);
+        tickedChats << QString::fromStdString(chat->getItemName());
+        auto* photo = static_cast<QBaseIOSFileNode*>(photos->rootNode()->getChildren(i));
+        photo->SetCheck(2);
+        tickedPhotos << QString::fromStdString(photo->getItemName());
+    }
+    messages->itemCheckChange();
+    photos->itemCheckChange();
+    const QString leftChat =
+        QString::fromStdString(static_cast<QTreeNode*>(messages->rootNode()->getChildren(2))->getItemName());
+
+    QTest::mouseClick(flow.preview()->exportButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 3);
+    QExportInitWgt* start = flow.exporter()->startWgt();
+    QCOMPARE(start->categoryBox(Wat_Ui::Classify_Messages)->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(start->categoryBox(Wat_Ui::Classify_Photos)->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(start->categoryBox(Wat_Ui::Classify_Videos)->checkState(), Qt::Unchecked);
+
+    ShowRecorder progressShown(flow.progressPage());
+    QTest::mouseClick(start->startButton(), Qt::LeftButton);
+    QVERIFY(progressShown.shown);
+    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    QCOMPARE(flow->pageState(), 5);
+    const QString exported = start->exportPath();
+    QVERIFY(exported.startsWith(m_exportRoot + QLatin1Char('/')));
+    QCOMPARE(desktop.shownItems, QStringList{exported});
+
+    const QByteArray chats = readFile(exported + QStringLiteral("/Messages.html"));
+    for (const QString& chat : tickedChats)
+        QVERIFY2(chats.contains(chat.toUtf8()), qPrintable(chat));
+    QVERIFY(!chats.contains(leftChat.toUtf8()));
+    QVERIFY(readFile(exported + QStringLiteral("/Photos.html")).contains("<h2>Photos(2)</h2>"));
+    QStringList photoFiles = QDir(exported + QStringLiteral("/Photos")).entryList(QDir::Files);
+    photoFiles.sort();
+    tickedPhotos.sort();
+    QCOMPARE(photoFiles, tickedPhotos);
+    QVERIFY(!QFileInfo::exists(exported + QStringLiteral("/Videos.html")));
+
+    QTest::mouseClick(flow.doneButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 1);
+}
+
+void tst_BackupFileFlows::exportFromTheListTakesTheWholeBackup()
+{
+    const QString parent = folder(QStringLiteral("whole"));
+    QVERIFY(QDir().mkpath(parent));
+    QVERIFY(writeChatsWithPhotos(parent + QStringLiteral("/w"), QString()));
+    QDesktopRecorder desktop;
+    FlowUnderTest flow(false, m_app, nullptr);
+    QVERIFY(flow.listBackupsOf(parent, 1));
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 3);
+    QExportInitWgt* start = flow.exporter()->startWgt();
+    QVERIFY(start->timeLabel()->text().contains(QStringLiteral("Backup Time:")));
+    // Every category stays ticked; Videos is left out by the user.
+    QTest::mouseClick(start->categoryBox(Wat_Ui::Classify_Videos)->checkBox(), Qt::LeftButton);
+    QTest::mouseClick(start->startButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    QCOMPARE(flow->pageState(), 5);
+    const QString exported = start->exportPath();
+    const QByteArray chats = readFile(exported + QStringLiteral("/Messages.html"));
+    for (const char* chat : kChats)
+        QVERIFY2(chats.contains(chat), chat);
+    QVERIFY(readFile(exported + QStringLiteral("/Photos.html")).contains("<h2>Photos(3)</h2>"));
+    QCOMPARE(QDir(exported + QStringLiteral("/Photos")).entryList(QDir::Files).size(), 3);
+}
+
+void tst_BackupFileFlows::restoreOntoASecondIPhone()
+{
+    QVERIFY(m_lab->addIPhone(QStringLiteral("00008110-0000000000000001"), {{"name", "Ines's iPhone"}}));
+    QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
+    const QString store = m_lab->lab().deviceFolder(kPhone) + QLatin1Char('/')
+        + QLatin1String(BackupFolderFixture::kWhatsAppDomain) + QLatin1Char('/')
+        + QLatin1String(BackupFolderFixture::kChatStore);
+    FlowUnderTest flow(true, m_app, &m_lab->listener());
+    QVERIFY(flow.listBackupsOf(m_plainFolder, 1));
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 3);
+    QRestoreInitWgt* start = flow.restore()->startWgt();
+    QShowComboBox* combo = start->deviceCombo();
+    const int destination = combo->findData(m_lab->idOf(kPhone), Qt::UserRole);
+    QVERIFY(destination >= 0);
+    combo->setCurrentIndex(destination);
+    QVERIFY(start->sizeLabel()->text().contains(QStringLiteral("Backup Size:")));
+
+    QSignalSpy progress(start, &QBaseStartWgt::emitProgressChange);
+    QVERIFY(startRestore(flow));
+    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    QCOMPARE(flow->pageState(), 5);
+    QCOMPARE(progress.last().at(0).toFloat(), 100.0f);
+    QVERIFY(anyContains(labelTexts(flow.successPage()),
+                        QStringLiteral("</a> will restart and you will see the WhatsApp data.")));
+    QVERIFY(anyContains(labelTexts(flow.successPage()), QStringLiteral(">Eva's iPhone")));
+    QCOMPARE(readFile(store),
+             BackupFolderFixture::chatStore(m_plainBackup, QLatin1String(BackupFolderFixture::kWhatsAppDomain)));
+
+    QTest::mouseClick(flow.doneButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 1);
+    QCOMPARE(flow.shownPages(), QStringLiteral("x.....x"));
+}
+
+QTEST_MAIN(tst_BackupFileFlows)
+#include "tst_backupfileflows.moc"
