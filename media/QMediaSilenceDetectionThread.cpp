@@ -14,7 +14,7 @@ constexpr long long kWarmUpTime = 5000001;
 
 } // namespace
 
-QMediaSilenceDetectionThread::QMediaSilenceDetectionThread(QObject* parent) : QThread(parent) {}
+QMediaSilenceDetectionThread::QMediaSilenceDetectionThread(QObject* parent) : QTKStoppableThread(parent) {}
 
 QMediaSilenceDetectionThread::~QMediaSilenceDetectionThread()
 {
@@ -28,13 +28,7 @@ void QMediaSilenceDetectionThread::getValidSection(QList<long long>& list) const
 
 bool QMediaSilenceDetectionThread::startDetect(QString filePath, long long silenceLen, long long validLen)
 {
-    if (m_working && isRunning()) {
-        m_stop = true;
-        wait();
-        m_working = false;
-    }
-    m_working = true;
-    m_stop = false;
+    beginJob();
     m_filePath = filePath;
     m_silenceLen = silenceLen;
     m_validLen = validLen;
@@ -45,12 +39,7 @@ bool QMediaSilenceDetectionThread::startDetect(QString filePath, long long silen
 
 bool QMediaSilenceDetectionThread::stopDetect()
 {
-    if (!isRunning())
-        return false;
-    m_stop = true;
-    const bool finished = wait();
-    m_working = false;
-    return finished;
+    return stopJob();
 }
 
 void QMediaSilenceDetectionThread::run()

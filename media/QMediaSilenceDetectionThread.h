@@ -3,12 +3,12 @@
 // Finds the sections of a media file's sound that are not silent, as pairs of
 // (start, end) microseconds in time order, on its own thread.
 
+#include "QTKStoppableThread.h"
+
 #include <QList>
 #include <QString>
-#include <QThread>
-#include <atomic>
 
-class QMediaSilenceDetectionThread : public QThread
+class QMediaSilenceDetectionThread : public QTKStoppableThread
 {
     Q_OBJECT
 
@@ -16,7 +16,6 @@ public:
     explicit QMediaSilenceDetectionThread(QObject* parent = nullptr);
     ~QMediaSilenceDetectionThread() override;
 
-    bool getIsProgressing() const { return m_working; }
     // Replaces list with the sections found.
     void getValidSection(QList<long long>& list) const;
 
@@ -36,8 +35,6 @@ private:
     QList<long long> scanRuns(void* reader, long long duration, long long* mediaEnd);
     QList<long long> joinRuns(QList<long long> runs, long long mediaEnd) const;
 
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_working{false};
     QString m_filePath;
     long long m_silenceLen = 0;
     long long m_validLen = 0;

@@ -23,11 +23,23 @@ bool QTKBaseStopThread::stopExecute()
     return true;
 }
 
+void QTKBaseStopThread::finishStop(bool stopped)
+{
+    if (!stopped)
+        QThread::msleep(kIdleStopMs);
+    emit emitStopFinished();
+}
+
 void QTKConvertStopObject::run()
 {
     if (m_handle)
         devcodec_converter_close(static_cast<devcodec_converter_t*>(m_handle));
-    else
-        QThread::msleep(100);
-    emit emitStopFinished();
+    finishStop(m_handle != nullptr);
+}
+
+void QTKMergerStopObject::run()
+{
+    if (m_handle)
+        devcodec_merger_stop(static_cast<devcodec_merger_t*>(m_handle));
+    finishStop(m_handle != nullptr);
 }

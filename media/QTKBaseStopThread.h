@@ -1,6 +1,6 @@
 #pragma once
 
-// Closes a codec converter off the caller's thread, for the converter threads.
+// Closes a codec converter or merger off the caller's thread, for the converter threads.
 
 #include <QThread>
 
@@ -20,10 +20,25 @@ signals:
     void emitStopFinished();
 
 protected:
+    // Emits the end of a stop; without a handle only after a short pause.
+    void finishStop(bool stopped);
+
+    static constexpr unsigned long kIdleStopMs = 100;
     void* m_handle = nullptr;
 };
 
 class QTKConvertStopObject : public QTKBaseStopThread
+{
+    Q_OBJECT
+
+public:
+    using QTKBaseStopThread::QTKBaseStopThread;
+
+protected:
+    void run() override;
+};
+
+class QTKMergerStopObject : public QTKBaseStopThread
 {
     Q_OBJECT
 

@@ -23,11 +23,6 @@ QByteArray now()
     return QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8();
 }
 
-bool isMp4Family(const QString& format)
-{
-    return format == QLatin1String("mp4") || format == QLatin1String("3gp") || format == QLatin1String("3g2");
-}
-
 } // namespace
 
 QTKConverter::QTKConverter(QObject* parent) : QThread(parent)
@@ -45,10 +40,17 @@ QTKConverter::~QTKConverter()
     releaseConverter();
 }
 
+void QTKConverter::waitForStopThreadIdle()
+{
+    if (m_stopThread)
+        m_stopThread->stopExecute();
+}
+
 void QTKConverter::releaseConverter()
 {
     if (!m_converter)
         return;
+    waitForStopThreadIdle();
     devcodec_converter_close(m_converter);
     devcodec_converter_release(m_converter);
     m_converter = nullptr;
@@ -74,15 +76,20 @@ void QTKConverter::changeState(int state)
     m_convertState = state;
 }
 
+void QTKConverter::holdController(QBaseConvertController* controller)
+{
+    controller->addRef();
+    if (m_controller)
+        m_controller->release();
+    m_controller = controller;
+}
+
 bool QTKConverter::startConvert(QBaseConvertController* controller)
 {
     if (!controller || !controller->converterInfo())
         return false;
     stopConvert(true);
-    controller->addRef();
-    if (m_controller)
-        m_controller->release();
-    m_controller = controller;
+    holdController(controller);
     m_converterWorking = false;
     m_stop = false;
     releaseConverter();
@@ -120,9 +127,19 @@ bool QTKConverter::stopConvert()
     return stopConvert(true);
 }
 
+bool QTKConverter::pauseCodec()
+{
+    return m_converter && devcodec_converter_is_running(m_converter) && devcodec_converter_pause(m_converter);
+}
+
+bool QTKConverter::resumeCodec()
+{
+    return m_converter && devcodec_converter_is_paused(m_converter) && devcodec_converter_resume(m_converter);
+}
+
 bool QTKConverter::pauseConvert()
 {
-    if (!m_converter || !devcodec_converter_is_running(m_converter) || !devcodec_converter_pause(m_converter))
+    if (!pauseCodec())
         return false;
     emit emitConvertState(Paused);
     return true;
@@ -130,10 +147,28 @@ bool QTKConverter::pauseConvert()
 
 bool QTKConverter::continueConvert()
 {
-    if (!m_converter || !devcodec_converter_is_paused(m_converter) || !devcodec_converter_resume(m_converter))
+    if (!resumeCodec())
         return false;
     emit emitConvertState(Converting);
     return true;
+}
+
+void* QTKConverter::stopTarget() const
+{
+    return m_converter;
+}
+
+bool QTKConverter::stopConvertInBackground()
+{
+    void* target = stopTarget();
+    if (!target || !isRunning())
+        return false;
+    m_stop = true;
+    m_stopThreadBusy = true;
+    if (getStopThread()->startExecute(target))
+        return true;
+    m_stopThreadBusy = false;
+    return false;
 }
 
 bool QTKConverter::openConverter(void* param, QString format)
@@ -180,7 +215,9 @@ QTKBaseStopThread* QTKConverter::getStopThread()
 {
     if (!m_stopThread) {
         m_stopThread = creageStopThread();
-        connect(m_stopThread, &QTKBaseStopThread::emitStopFinished, this, &QTKConverter::stopThreadFinish);
+        // Direct: a run waiting for the stop thread must not depend on this object's event loop.
+        connect(m_stopThread, &QTKBaseStopThread::emitStopFinished, this, &QTKConverter::stopThreadFinish,
+                Qt::DirectConnection);
     }
     return m_stopThread;
 }
@@ -233,37 +270,62 @@ bool QTKConverter::copyOnly()
     return true;
 }
 
-bool QTKConverter::openWithFallbacks(devcodec_param_t* param, QString* format)
+bool QTKConverter::isMp4Family(const QString& format)
 {
-    *format = m_controller->converterFileFormat();
-    if (openConverter(param, *format))
-        return true;
-    if (!m_ensureSuccess)
-        return false;
+    return format == QLatin1String("mp4") || format == QLatin1String("3gp") || format == QLatin1String("3g2");
+}
+
+bool QTKConverter::fallbackFormat(devcodec_param_t* param, QString* format) const
+{
     const bool hasVideo = m_controller->converterVideoEncFormatID() != kNoCodec;
     const bool hasAudio = m_controller->converterAudioEncFormatID() != kNoCodec;
     if (hasVideo) {
         devcodec_param_set_pair(param, "codec_ids", QBaseConvertController::kH264,
                                 hasAudio ? QBaseConvertController::kAac : kNoCodec);
         *format = QStringLiteral("mov");
-        return openConverter(param, *format);
+        return true;
     }
     if (hasAudio) {
         devcodec_param_set_pair(param, "codec_ids", kNoCodec, QBaseConvertController::kMp3);
         *format = QStringLiteral("mp3");
-        return openConverter(param, *format);
+        return true;
     }
     return false;
+}
+
+void QTKConverter::clearSubtitles(devcodec_param_t* param, bool embeddedToo)
+{
+    if (embeddedToo)
+        devcodec_param_set_int(param, "subtitle_stream", -1);
+    else
+        devcodec_param_set_pair(param, "subtitle_selection", 0, 0);
+    devcodec_param_set_int(param, "subtitle_burn_in", 0);
+    devcodec_param_set_text(param, "subtitle_file", "");
+}
+
+void QTKConverter::trimWindow(long long* start, long long* length) const
+{
+    QBaseConverterInfo* info = m_controller->converterInfo();
+    *start = info->trim.nStart;
+    *length = info->trim.nLength;
+    m_controller->splitConvertTime(*start, *length);
+}
+
+bool QTKConverter::openWithFallbacks(devcodec_param_t* param, QString* format)
+{
+    *format = m_controller->converterFileFormat();
+    if (openConverter(param, *format))
+        return true;
+    return m_ensureSuccess && fallbackFormat(param, format) && openConverter(param, *format);
 }
 
 bool QTKConverter::startOnce(const QString& format, devcodec_param_t* param, bool reopen)
 {
     if (reopen && !openConverter(param, format))
         return false;
-    QBaseConverterInfo* info = m_controller->converterInfo();
-    long long start = info->trim.nStart;
-    long long length = info->trim.nLength;
-    m_controller->splitConvertTime(start, length);
+    long long start = 0;
+    long long length = 0;
+    trimWindow(&start, &length);
     devcodec_converter_set_trim(m_converter, start, length);
     MMLog("---Converter_Start--");
     return devcodec_converter_start(m_converter) == 1;
@@ -275,46 +337,91 @@ bool QTKConverter::startWithFallbacks(devcodec_param_t* param, const QString& fo
         return true;
     if (!m_controller->isLesslossConverter() && !m_controller->isEmbeddedSubtitles())
         return false;
-    devcodec_param_set_pair(param, "subtitle_selection", 0, 0);
-    devcodec_param_set_int(param, "subtitle_burn_in", 0);
-    devcodec_param_set_text(param, "subtitle_file", "");
+    clearSubtitles(param, false);
     if (startOnce(format, param, true))
         return true;
-    devcodec_param_set_int(param, "subtitle_stream", -1);
+    clearSubtitles(param, true);
     if (startOnce(format, param, true))
         return true;
     return isMp4Family(format) && startOnce(QStringLiteral("mov"), param, true);
+}
+
+bool QTKConverter::codecIs(CodecQuery query) const
+{
+    switch (query) {
+    case CodecQuery::Running:
+        return devcodec_converter_is_running(m_converter);
+    case CodecQuery::Paused:
+        return devcodec_converter_is_paused(m_converter);
+    case CodecQuery::Finished:
+        return devcodec_converter_is_finished(m_converter);
+    case CodecQuery::Stopped:
+        return devcodec_converter_is_stopped(m_converter);
+    case CodecQuery::Succeeded:
+        return devcodec_converter_succeeded(m_converter);
+    }
+    return false;
+}
+
+void QTKConverter::codecProgress(int64_t* done, int64_t* total) const
+{
+    devcodec_converter_progress(m_converter, done, total);
+}
+
+void QTKConverter::stopCodec()
+{
+    devcodec_converter_stop(m_converter);
+    devcodec_converter_close(m_converter);
+    MMLog("------Converter_Stop(m_pConverter)--------");
 }
 
 bool QTKConverter::pollUntilEnd(bool* stopped)
 {
     int lastProgress = 1;
     for (;;) {
-        if (devcodec_converter_is_finished(m_converter))
-            return devcodec_converter_succeeded(m_converter);
-        if (m_stop && devcodec_converter_is_running(m_converter)) {
-            devcodec_converter_stop(m_converter);
-            devcodec_converter_close(m_converter);
-            MMLog("------Converter_Stop(m_pConverter)--------");
-        }
-        if (m_stop && (devcodec_converter_is_stopped(m_converter) || !devcodec_converter_is_running(m_converter))) {
+        if (codecIs(CodecQuery::Finished))
+            return codecIs(CodecQuery::Succeeded);
+        if (m_stop && codecIs(CodecQuery::Running))
+            stopCodec();
+        if (m_stop && (codecIs(CodecQuery::Stopped) || !codecIs(CodecQuery::Running))) {
             *stopped = true;
             return false;
         }
-        if (devcodec_converter_is_paused(m_converter)) {
+        if (codecIs(CodecQuery::Paused)) {
             QUiCommonInterface::Sleep(kPausedPollUs);
             continue;
         }
         int64_t done = 0;
         int64_t total = 1;
-        devcodec_converter_progress(m_converter, &done, &total);
-        const int progress = static_cast<int>(qMin(float(kProgressEnd), float(done) * kProgressEnd / float(total)));
-        if (progress > lastProgress) {
-            lastProgress = progress;
-            emit emitConvertProgress(progress);
-        }
+        codecProgress(&done, &total);
+        emitRisingProgress(done, total, &lastProgress);
         QUiCommonInterface::Sleep(kPollUs);
     }
+}
+
+void QTKConverter::emitRisingProgress(int64_t done, int64_t total, int* last)
+{
+    const int progress = static_cast<int>(qMin(float(kProgressEnd), float(done) * kProgressEnd / float(total)));
+    if (progress > *last) {
+        *last = progress;
+        emit emitConvertProgress(progress);
+    }
+}
+
+void QTKConverter::waitForStopThread()
+{
+    while (m_stopThreadBusy) {
+        MMLog("wait-------stop---thread");
+        QUiCommonInterface::Sleep(kStopThreadPollUs);
+    }
+}
+
+void QTKConverter::endRun(int state)
+{
+    m_processState = state;
+    emit emitConvertProgress(kProgressEnd);
+    emit emitConvertState(state);
+    emit emitThreadFinish();
 }
 
 void QTKConverter::run()
@@ -355,21 +462,14 @@ void QTKConverter::run()
         }
     }
     stopped = stopped || m_stop;
-    if (stopped) {
-        while (m_stopThreadBusy) {
-            MMLog("wait-------stop---thread");
-            QUiCommonInterface::Sleep(kStopThreadPollUs);
-        }
-    }
+    if (stopped)
+        waitForStopThread();
     if (m_converter)
         devcodec_converter_close(m_converter);
     if (m_controller)
         m_controller->setAudioTag();
     m_stopRequested = false;
     devcodec_param_release(param);
-    m_processState = stopped ? Stopped : success ? Finished : Failed;
     MMLog("---run+++++++++++++start ++++ %s", now().constData());
-    emit emitConvertProgress(kProgressEnd);
-    emit emitConvertState(m_processState);
-    emit emitThreadFinish();
+    endRun(stopped ? Stopped : success ? Finished : Failed);
 }

@@ -50,12 +50,47 @@ public slots:
     void changeState(int state);
     virtual void convertFinished();
     void stopThreadFinish();
+    // Stops the run off the caller's thread through the stop thread; false
+    // when nothing runs. The run ends once the stop thread is done.
+    bool stopConvertInBackground();
 
 protected:
     void run() override;
     virtual QTKBaseStopThread* creageStopThread();
-    // Sets the stop-thread busy flag; a stopped run waits until it clears.
-    void setStopThreadBusy(bool busy) { m_stopThreadBusy = busy; }
+    // The codec handle the stop thread closes.
+    virtual void* stopTarget() const;
+    virtual bool pauseCodec();
+    virtual bool resumeCodec();
+    // The codec job a run polls: the converter here, the merger in a merge.
+    enum class CodecQuery { Running, Paused, Finished, Stopped, Succeeded };
+    virtual bool codecIs(CodecQuery query) const;
+    virtual void codecProgress(int64_t* done, int64_t* total) const;
+    // Stops the codec job once the stop flag is set.
+    virtual void stopCodec();
+    // Polls the codec job until it ends; true when it finished writing.
+    bool pollUntilEnd(bool* stopped);
+
+    QBaseConvertController* controller() const { return m_controller; }
+    // Takes a reference on controller and gives back the one held before.
+    void holdController(QBaseConvertController* controller);
+    bool ensureSuccess() const { return m_ensureSuccess; }
+    std::atomic<bool>& stopFlag() { return m_stop; }
+    void setProcessState(int state) { m_processState = state; }
+    // Sets the ensure-success codecs: a video task becomes H.264 (and AAC)
+    // in "mov", a sound-only task MP3; false when the task has neither.
+    bool fallbackFormat(devcodec_param_t* param, QString* format) const;
+    // The subtitle settings each start fall-back clears.
+    static void clearSubtitles(devcodec_param_t* param, bool embeddedToo);
+    static bool isMp4Family(const QString& format);
+    // The task's trim window, as the controller splits it.
+    void trimWindow(long long* start, long long* length) const;
+    // Emits done/total as 0..kProgressEnd when it passes *last.
+    void emitRisingProgress(int64_t done, int64_t total, int* last);
+    void waitForStopThread();
+    // Waits until the stop thread no longer uses a codec handle.
+    void waitForStopThreadIdle();
+    // Ends a run: the process state, progress at its end, the state and the finish.
+    void endRun(int state);
 
 private:
     bool copyOnly();
@@ -63,8 +98,6 @@ private:
     bool openWithFallbacks(devcodec_param_t* param, QString* format);
     bool startWithFallbacks(devcodec_param_t* param, const QString& format);
     bool startOnce(const QString& format, devcodec_param_t* param, bool reopen);
-    // Polls the codec until the task ends; true when it finished writing.
-    bool pollUntilEnd(bool* stopped);
     void releaseConverter();
 
     QBaseConvertController* m_controller = nullptr;

@@ -17,7 +17,7 @@ constexpr unsigned long kPollMs = 50;
 
 } // namespace
 
-QTKMediaInvertedConverter::QTKMediaInvertedConverter(QObject* parent) : QThread(parent) {}
+QTKMediaInvertedConverter::QTKMediaInvertedConverter(QObject* parent) : QTKStoppableThread(parent) {}
 
 QTKMediaInvertedConverter::~QTKMediaInvertedConverter()
 {
@@ -43,14 +43,8 @@ QString QTKMediaInvertedConverter::getTempFileFullPath(const QString& path)
 
 bool QTKMediaInvertedConverter::startInvertConverter(QString inPath, QString outPut, int videoW, int videoH)
 {
-    if (m_working && isRunning()) {
-        m_stop = true;
-        wait();
-        m_working = false;
-    }
-    m_stop = false;
+    beginJob();
     m_success = false;
-    m_working = true;
     m_inPath = inPath;
     m_outPath = outPut;
     m_videoW = videoW;
@@ -63,12 +57,7 @@ bool QTKMediaInvertedConverter::startInvertConverter(QString inPath, QString out
 
 bool QTKMediaInvertedConverter::stopInvertConverter()
 {
-    if (!isRunning())
-        return false;
-    m_stop = true;
-    const bool finished = wait();
-    m_working = false;
-    return finished;
+    return stopJob();
 }
 
 void QTKMediaInvertedConverter::run()

@@ -3,11 +3,12 @@
 // Writes a copy of a video played backwards, on its own thread, at most
 // 1280 pixels on its longer side.
 
+#include "QTKStoppableThread.h"
+
 #include <QString>
-#include <QThread>
 #include <atomic>
 
-class QTKMediaInvertedConverter : public QThread
+class QTKMediaInvertedConverter : public QTKStoppableThread
 {
     Q_OBJECT
 
@@ -15,7 +16,6 @@ public:
     explicit QTKMediaInvertedConverter(QObject* parent = nullptr);
     ~QTKMediaInvertedConverter() override;
 
-    bool getIsProgressing() const { return m_working; }
     bool getIsSuccessed() const { return m_success; }
 
     // Lower-case hex MD5 of path + "Inverted".
@@ -37,8 +37,6 @@ protected:
 private:
     bool convert();
 
-    std::atomic<bool> m_working{false};
-    std::atomic<bool> m_stop{false};
     std::atomic<bool> m_success{false};
     QString m_inPath;
     QString m_outPath;

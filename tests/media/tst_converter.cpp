@@ -1,20 +1,8 @@
-#include "MediaFixtures.h"
-#include "QBaseConvertController.h"
-#include "QTKConverter.h"
-
-#include <QSignalSpy>
-#include <QtTest>
-#include <memory>
+#include "ConverterRun.h"
 
 namespace {
 
-constexpr quint32 kNone = 0xFFFFFFFFu;
-
-struct ControllerHold
-{
-    void operator()(QBaseConvertController* controller) const { controller->release(); }
-};
-using ControllerPtr = std::unique_ptr<QBaseConvertController, ControllerHold>;
+using namespace convertertest;
 
 // Stops its converter while the task is being configured, before any output opens.
 class StopWhileConfiguring : public QBaseConvertController
@@ -27,65 +15,6 @@ public:
         return true;
     }
 };
-
-struct Probe
-{
-    QString format;
-    unsigned video = 0;
-    unsigned audio = 0;
-    qint64 duration = 0;
-};
-
-Probe probe(const QString& path)
-{
-    Probe result;
-    devcodec_prober_t* prober = devcodec_prober_create(-1);
-    if (devcodec_prober_open_file(prober, path.toUtf8().constData())) {
-        result.format = QString::fromUtf8(devcodec_prober_format_name(prober));
-        result.video = devcodec_prober_video_codec(prober);
-        result.audio = devcodec_prober_audio_codec(prober);
-        result.duration = devcodec_prober_duration(prober);
-    }
-    devcodec_prober_release(prober);
-    return result;
-}
-
-// Runs a task to its end; the spies are read once the thread is done.
-struct Run
-{
-    explicit Run(QTKConverter& converter)
-        : states(&converter, &QTKConverter::emitConvertState)
-        , progress(&converter, &QTKConverter::emitConvertProgress)
-        , finished(&converter, &QTKConverter::emitThreadFinish)
-    {
-    }
-
-    QList<int> values(const QSignalSpy& spy) const
-    {
-        QList<int> list;
-        for (const QList<QVariant>& arguments : spy)
-            list << arguments.at(0).toInt();
-        return list;
-    }
-
-    QSignalSpy states;
-    QSignalSpy progress;
-    QSignalSpy finished;
-};
-
-// A task converting the fixture input into the fixture output as format.
-ControllerPtr makeTask(const MediaFixtures& fixtures, const QString& input, const QString& output, const QString& format,
-                       quint32 videoId, quint32 audioId, QBaseConvertController* controller = nullptr)
-{
-    ControllerPtr task(controller ? controller : new QBaseConvertController);
-    QBaseConverterInfo* info = task->converterInfo();
-    info->inputPath = fixtures.path(input);
-    info->outputPath = fixtures.path(output);
-    info->outputFormat = format;
-    info->videoParam.nFormatID = videoId;
-    info->audioParam.nFormatID = audioId;
-    return task;
-}
 
 void runToEnd(QTKConverter& converter, QBaseConvertController* controller)
 {
@@ -129,12 +58,10 @@ private slots:
                              QTKConverter::Converting, QTKConverter::Finished}));
         QCOMPARE(converter.convertProcessState(), int(QTKConverter::Finished));
         QCOMPARE(converter.convertState(), int(QTKConverter::Finished));
-        const QList<int> progress = run.values(run.progress);
-        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
-        QCOMPARE(progress.last(), QTKConverter::kProgressEnd);
+        QVERIFY(run.progressRisesToEnd());
         QCOMPARE(run.finished.count(), 1);
 
-        const Probe written = probe(info->outputPath);
+        const MediaProbe written = probe(info->outputPath);
         QTEST(written.format, "container");
         QTEST(written.video, "video");
         QTEST(written.audio, "audio");
@@ -197,7 +124,7 @@ private slots:
         runToEnd(converter, controller.get());
         QCOMPARE(converter.convertProcessState(), state);
         QCOMPARE(run.values(run.states).last(), state);
-        const Probe written = probe(info->outputPath);
+        const MediaProbe written = probe(info->outputPath);
         QTEST(written.format, "container");
         QTEST(written.audio, "audio");
     }

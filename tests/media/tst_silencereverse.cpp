@@ -1,4 +1,5 @@
 #include "MediaFixtures.h"
+#include "MediaProbe.h"
 #include "QMediaSilenceDetectionThread.h"
 #include "QTKBaseStopThread.h"
 #include "QTKMediaInvertedConverter.h"
@@ -32,26 +33,6 @@ QList<long long> detect(QMediaSilenceDetectionThread& detector, const QString& p
             *progress << arguments.at(0).toInt();
     }
     return sections;
-}
-
-struct Probe
-{
-    unsigned video = 0;
-    int width = 0;
-    int height = 0;
-};
-
-Probe probe(const QString& path)
-{
-    Probe result;
-    devcodec_prober_t* prober = devcodec_prober_create(-1);
-    if (devcodec_prober_open_file(prober, path.toUtf8().constData())) {
-        result.video = devcodec_prober_video_codec(prober);
-        result.width = devcodec_prober_width(prober);
-        result.height = devcodec_prober_height(prober);
-    }
-    devcodec_prober_release(prober);
-    return result;
 }
 
 } // namespace
@@ -170,7 +151,7 @@ private slots:
         QVERIFY(reverse.getIsSuccessed());
         QVERIFY(!reverse.getIsProgressing());
         QCOMPARE(progress.last().at(0).toInt(), 100);
-        const Probe written = probe(output);
+        const MediaProbe written = probe(output);
         QTEST(written.width, "width");
         QTEST(written.height, "height");
         QTEST(written.video, "codec");

@@ -272,6 +272,48 @@ void devcodec_converter_progress(devcodec_converter_t* converter, int64_t* done,
 void devcodec_set_thread_limit(int limit);
 int devcodec_thread_limit(void);
 
+/* ---- mergers ----
+ * A merger joins inputs one after the other into one new file on its own
+ * thread. The lossless kind (0) copies the packets, and takes only inputs
+ * whose streams match the first one's (codec, its set-up, picture size or
+ * sample rate and channels); the re-encoding kind (-1) decodes every input
+ * and encodes to the settings of the output's param, as a converter does.
+ * The output's tracks are those of the first input. Inputs may be added
+ * while it runs; devcodec_merger_finish says no more come, and the file is
+ * completed after the last. */
+typedef struct devcodec_merger devcodec_merger_t;
+devcodec_merger_t* devcodec_merger_create(int kind);
+/* Stops a running merge first. */
+void devcodec_merger_release(devcodec_merger_t* merger);
+/* Sets the output path (UTF-8) and container with param (null: the first
+ * input's own settings); the file is written from the first input on. 0 for
+ * an unknown container, or once an input was added. */
+int devcodec_merger_open_output(devcodec_merger_t* merger, const char* output, const char* format,
+                                devcodec_param_t* param);
+int devcodec_merger_start(devcodec_merger_t* merger);
+/* Appends the window from start for length (0: to the end) of an input. 0
+ * when it cannot be read or does not fit the output. The input's own param
+ * is accepted and not used: a merge has one set of output settings. */
+int devcodec_merger_add_file(devcodec_merger_t* merger, const char* input, int64_t start, int64_t length,
+                             devcodec_param_t* param);
+/* Picks item of a multi-picture file: DEVCODEC_UNSUPPORTED. */
+int devcodec_merger_add_item(devcodec_merger_t* merger, const char* input, int item, int64_t start, int64_t length,
+                             devcodec_param_t* param);
+/* No more inputs. */
+int devcodec_merger_finish(devcodec_merger_t* merger);
+/* Stops and waits; an unfinished output file is removed. */
+int devcodec_merger_stop(devcodec_merger_t* merger);
+int devcodec_merger_pause(devcodec_merger_t* merger);
+int devcodec_merger_resume(devcodec_merger_t* merger);
+/* Each 1 or 0, as for converters. */
+int devcodec_merger_is_running(devcodec_merger_t* merger);
+int devcodec_merger_is_paused(devcodec_merger_t* merger);
+int devcodec_merger_is_finished(devcodec_merger_t* merger);
+int devcodec_merger_is_stopped(devcodec_merger_t* merger);
+int devcodec_merger_succeeded(devcodec_merger_t* merger);
+/* Microseconds written of all inputs added so far, the total never 0. */
+void devcodec_merger_progress(devcodec_merger_t* merger, int64_t* done, int64_t* total);
+
 /* ---- audio readers ----
  * The sound of a stream, frame by frame, for level checks. */
 typedef struct devcodec_audio_reader devcodec_audio_reader_t;

@@ -3,6 +3,7 @@
 #include "ravel_codec.h"
 
 #include "Converter.h"
+#include "Encoding.h"
 #include "OutputParam.h"
 
 struct devcodec_converter
@@ -126,14 +127,7 @@ int devcodec_converter_succeeded(devcodec_converter_t* converter)
 
 void devcodec_converter_progress(devcodec_converter_t* converter, int64_t* done, int64_t* total)
 {
-    int64_t doneValue = 0;
-    int64_t totalValue = 1;
-    if (converter)
-        converter->converter.progress(&doneValue, &totalValue);
-    if (done)
-        *done = doneValue;
-    if (total)
-        *total = totalValue;
+    ravel::reportProgress(converter ? &converter->converter : nullptr, done, total);
 }
 
 void devcodec_set_thread_limit(int limit)

@@ -6,6 +6,7 @@
 
 #include "OutputParam.h"
 #include "ReadStream.h"
+#include "WorkerJob.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,11 +17,7 @@
 
 namespace ravel {
 
-// Threads an encoder may use; 0 lets FFmpeg choose.
-void setThreadLimit(int limit);
-int threadLimit();
-
-class Converter
+class Converter : public WorkerJob
 {
 public:
     explicit Converter(bool lossless);
@@ -37,16 +34,6 @@ public:
     void stop();
     // Stops when running and forgets the open task.
     void close();
-    bool pause();
-    bool resume();
-
-    bool running() const { return m_running; }
-    bool paused() const { return m_paused; }
-    bool finished() const { return m_finished; }
-    bool stopped() const { return m_stopped; }
-    // False when writing the output failed.
-    bool succeeded() const { return !m_failed; }
-    void progress(int64_t* done, int64_t* total) const;
 
     struct Plan;
 
@@ -61,14 +48,6 @@ private:
     int64_t m_trimLength = 0;
     std::mutex m_control; // start, stop and close may come from several threads
     std::thread m_worker;
-    std::atomic<bool> m_running{false};
-    std::atomic<bool> m_paused{false};
-    std::atomic<bool> m_stopRequested{false};
-    std::atomic<bool> m_finished{false};
-    std::atomic<bool> m_stopped{false};
-    std::atomic<bool> m_failed{false};
-    std::atomic<int64_t> m_done{0};
-    std::atomic<int64_t> m_total{0};
 };
 
 } // namespace ravel

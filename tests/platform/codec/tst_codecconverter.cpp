@@ -2,6 +2,7 @@
 // reading the written files back with the library's prober.
 
 #include "MediaFixtures.h"
+#include "MediaProbe.h"
 #include "ravel_codec.h"
 
 #include <QThread>
@@ -15,32 +16,6 @@ void waitUntilIdle(devcodec_converter_t* converter)
 {
     while (devcodec_converter_is_running(converter))
         QThread::msleep(10);
-}
-
-struct Probe
-{
-    QString format;
-    unsigned video = 0;
-    unsigned audio = 0;
-    int width = 0;
-    int height = 0;
-    qint64 duration = 0;
-};
-
-Probe probe(const QString& path)
-{
-    Probe result;
-    devcodec_prober_t* prober = devcodec_prober_create(-1);
-    if (devcodec_prober_open_file(prober, path.toUtf8().constData())) {
-        result.format = QString::fromUtf8(devcodec_prober_format_name(prober));
-        result.video = devcodec_prober_video_codec(prober);
-        result.audio = devcodec_prober_audio_codec(prober);
-        result.width = devcodec_prober_width(prober);
-        result.height = devcodec_prober_height(prober);
-        result.duration = devcodec_prober_duration(prober);
-    }
-    devcodec_prober_release(prober);
-    return result;
 }
 
 } // namespace
@@ -99,7 +74,7 @@ private slots:
         QCOMPARE(done, total);
         devcodec_converter_release(converter);
 
-        const Probe written = probe(output);
+        const MediaProbe written = probe(output);
         QTEST(written.format, "container");
         QTEST(written.video, "videoCodec");
         QTEST(written.audio, "audioCodec");
@@ -123,7 +98,7 @@ private slots:
         waitUntilIdle(converter);
         QVERIFY(devcodec_converter_succeeded(converter));
         devcodec_converter_release(converter);
-        const Probe written = probe(output);
+        const MediaProbe written = probe(output);
         QCOMPARE(written.width, 160);
         QCOMPARE(written.height, 120);
         QVERIFY2(qAbs(written.duration - 1000000) < 150000, qPrintable(QString::number(written.duration)));
@@ -146,7 +121,7 @@ private slots:
         waitUntilIdle(converter);
         QVERIFY(devcodec_converter_succeeded(converter));
         devcodec_converter_release(converter);
-        const Probe written = probe(output);
+        const MediaProbe written = probe(output);
         QCOMPARE(written.video, 28u);
         QCOMPARE(written.width, 640);
         QVERIFY2(qAbs(written.duration - 3000000) < 250000, qPrintable(QString::number(written.duration)));

@@ -1,0 +1,374 @@
+#include "Merger.h"
+
+#include "StreamIo.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace ravel {
+
+namespace {
+
+constexpr auto kPausedPoll = std::chrono::milliseconds(20);
+
+bool sameExtradata(const AVCodecParameters* a, const AVCodecParameters* b)
+{
+    return a->extradata_size == b->extradata_size
+        && (a->extradata_size == 0 || std::memcmp(a->extradata, b->extradata, a->extradata_size) == 0);
+}
+
+// Packets of a can go on after packets of b in one stream.
+bool canFollow(const AVCodecParameters* a, const AVCodecParameters* b)
+{
+    if (a->codec_id != b->codec_id || !sameExtradata(a, b))
+        return false;
+    if (a->codec_type == AVMEDIA_TYPE_VIDEO)
+        return a->width == b->width && a->height == b->height && a->format == b->format;
+    return a->sample_rate == b->sample_rate && a->ch_layout.nb_channels == b->ch_layout.nb_channels;
+}
+
+} // namespace
+
+struct Merger::Input
+{
+    std::unique_ptr<FormatInput> format;
+    int video = -1;
+    int audio = -1;
+    CodecPtr videoDecoder;
+    CodecPtr audioDecoder;
+    int64_t start = 0;
+    int64_t end = INT64_MAX;
+    int64_t span = 0;
+};
+
+Merger::Merger(bool lossless) : m_lossless(lossless) {}
+
+Merger::~Merger()
+{
+    stop();
+    closeOutput();
+}
+
+void Merger::closeOutput()
+{
+    if (!m_output)
+        return;
+    if (m_output->pb && !(m_output->oformat->flags & AVFMT_NOFILE))
+        avio_closep(&m_output->pb);
+    avformat_free_context(m_output);
+    m_output = nullptr;
+    m_video.reset();
+    m_audio.reset();
+}
+
+bool Merger::makeOutput()
+{
+    closeOutput();
+    return avformat_alloc_output_context2(&m_output, nullptr, m_format.empty() ? nullptr : m_format.c_str(),
+                                          m_path.c_str())
+            >= 0
+        && m_output;
+}
+
+bool Merger::openOutput(const std::string& path, const std::string& format, const OutputParam* param)
+{
+    std::lock_guard<std::mutex> lock(m_control);
+    if (m_tracksOpen || m_stopped || m_finished)
+        return false;
+    m_path = path;
+    m_format = format;
+    if (!makeOutput())
+        return false;
+    m_settings = OutputParam::Scope();
+    if (const OutputParam::Scope* settings = param ? param->currentOrNull() : nullptr) {
+        m_settings.integers = settings->integers;
+        m_settings.texts = settings->texts;
+    }
+    return true;
+}
+
+bool Merger::start()
+{
+    std::lock_guard<std::mutex> lock(m_control);
+    if (!m_output || m_stopped || m_finished)
+        return false;
+    if (!m_worker.joinable()) {
+        m_running = true;
+        m_worker = std::thread(&Merger::work, this);
+    }
+    return true;
+}
+
+// The input's streams the output takes: those of the first input's kinds.
+bool Merger::pickStreams(Input& input) const
+{
+    AVFormatContext* context = input.format->context();
+    const int video = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const bool picture = video >= 0 && !(context->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC);
+    const bool wantVideo = m_tracksOpen ? m_video != nullptr
+                                        : !isAudioOnlyFormat(m_format)
+            && static_cast<unsigned>(setting(m_settings, "codec_ids", 0, 0)) != kNoCodec;
+    const bool wantAudio = m_tracksOpen ? m_audio != nullptr
+                                        : static_cast<unsigned>(setting(m_settings, "codec_ids", 1, 0)) != kNoCodec;
+    input.video = picture && wantVideo ? video : -1;
+    input.audio = wantAudio ? av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) : -1;
+    if (input.audio < 0)
+        input.audio = -1;
+    if (m_lossless || (input.video < 0 && input.audio < 0))
+        return input.video >= 0 || input.audio >= 0;
+    if (input.video >= 0 && !(input.videoDecoder = openDecoder(context->streams[input.video])))
+        return false;
+    return input.audio < 0 || (input.audioDecoder = openDecoder(context->streams[input.audio])) != nullptr;
+}
+
+bool Merger::matchesFirst(const Input& input) const
+{
+    const AVFormatContext* context = input.format->context();
+    return (input.video < 0 || canFollow(context->streams[input.video]->codecpar, m_firstVideo.get()))
+        && (input.audio < 0 || canFollow(context->streams[input.audio]->codecpar, m_firstAudio.get()));
+}
+
+bool Merger::openTracks(const Input& first)
+{
+    AVFormatContext* context = first.format->context();
+    if (first.video >= 0)
+        m_video = std::make_unique<OutputTrack>();
+    if (first.audio >= 0)
+        m_audio = std::make_unique<OutputTrack>();
+    bool opened = false;
+    if (m_lossless) {
+        opened = (!m_video || m_video->openCopy(m_output, context->streams[first.video]))
+            && (!m_audio || m_audio->openCopy(m_output, context->streams[first.audio]));
+    } else {
+        opened = (!m_video
+                  || m_video->openVideo(m_output, first.videoDecoder.get(),
+                                        av_guess_frame_rate(context, context->streams[first.video], nullptr),
+                                        m_settings))
+            && (!m_audio || m_audio->openAudio(m_output, first.audioDecoder.get(), m_settings));
+    }
+    if (!opened) {
+        // The output keeps no half-made track; another input or container may follow.
+        makeOutput();
+        return false;
+    }
+    if (first.video >= 0) {
+        m_firstVideo.reset(avcodec_parameters_alloc());
+        avcodec_parameters_copy(m_firstVideo.get(), context->streams[first.video]->codecpar);
+    }
+    if (first.audio >= 0) {
+        m_firstAudio.reset(avcodec_parameters_alloc());
+        avcodec_parameters_copy(m_firstAudio.get(), context->streams[first.audio]->codecpar);
+    }
+    setTitle(m_output, m_settings);
+    return true;
+}
+
+bool Merger::add(ReadStream* stream, int64_t start, int64_t length)
+{
+    if (!stream)
+        return false;
+    auto input = std::make_unique<Input>();
+    input->format = std::make_unique<FormatInput>(stream);
+    std::lock_guard<std::mutex> lock(m_control);
+    if (!m_output || m_finishRequested || m_stopped || m_finished || !input->format->open()
+        || !pickStreams(*input))
+        return false;
+    if (m_tracksOpen ? m_lossless && !matchesFirst(*input) : !openTracks(*input))
+        return false;
+    m_tracksOpen = true;
+    input->start = std::max<int64_t>(0, start);
+    const int64_t duration = std::max<int64_t>(0, input->format->context()->duration);
+    input->end = length > 0 ? input->start + length : INT64_MAX;
+    input->span = std::max<int64_t>(0, std::min(duration, input->end) - input->start);
+    m_total += input->span;
+    m_queue.push_back(std::move(input));
+    m_wake.notify_all();
+    return true;
+}
+
+void Merger::finish()
+{
+    std::lock_guard<std::mutex> lock(m_control);
+    m_finishRequested = true;
+    m_wake.notify_all();
+}
+
+void Merger::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_control);
+        m_stopRequested = true;
+        m_wake.notify_all();
+    }
+    {
+        // The caller and a stop thread may both stop; one of them joins.
+        std::lock_guard<std::mutex> joining(m_joining);
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+    // A merger stopped before it ever ran stops as well.
+    m_stopped = !m_finished;
+}
+
+void Merger::noteDone(int64_t done)
+{
+    m_done = std::max<int64_t>(m_done, std::min<int64_t>(done, m_total));
+}
+
+// False when a stop came while paused.
+bool Merger::waitWhilePaused() const
+{
+    while (m_paused && !m_stopRequested)
+        std::this_thread::sleep_for(kPausedPoll);
+    return !m_stopRequested;
+}
+
+bool Merger::writeHeader()
+{
+    if (!(m_output->oformat->flags & AVFMT_NOFILE) && avio_open(&m_output->pb, m_path.c_str(), AVIO_FLAG_WRITE) < 0)
+        return false;
+    m_headerWritten = true;
+    return avformat_write_header(m_output, nullptr) >= 0;
+}
+
+bool Merger::writePacket(Input& input, AVPacket* packet, OutputTrack& track, int64_t* lastDts)
+{
+    const AVStream* source = input.format->context()->streams[packet->stream_index];
+    const int64_t shift = av_rescale_q(m_offset - input.start, AV_TIME_BASE_Q, source->time_base);
+    if (packet->pts != AV_NOPTS_VALUE)
+        packet->pts += shift;
+    if (packet->dts != AV_NOPTS_VALUE)
+        packet->dts += shift;
+    av_packet_rescale_ts(packet, source->time_base, track.stream->time_base);
+    // The next input's first packets may not go back behind the last one's.
+    if (packet->dts != AV_NOPTS_VALUE) {
+        packet->dts = std::max(packet->dts, *lastDts == INT64_MIN ? packet->dts : *lastDts + 1);
+        if (packet->pts != AV_NOPTS_VALUE)
+            packet->pts = std::max(packet->pts, packet->dts);
+        *lastDts = packet->dts;
+    }
+    packet->stream_index = track.stream->index;
+    packet->pos = -1;
+    return av_interleaved_write_frame(m_output, packet) >= 0;
+}
+
+// Hands every frame the decoder of stream index has to its output track;
+// open turns false past the input's window.
+bool Merger::writeFrames(Input& input, int index, AVFrame* decoded, bool* open)
+{
+    const bool video = index == input.video;
+    AVCodecContext* decoder = video ? input.videoDecoder.get() : input.audioDecoder.get();
+    OutputTrack& track = video ? *m_video : *m_audio;
+    while (avcodec_receive_frame(decoder, decoded) >= 0) {
+        const int64_t time = frameTime(decoded, decoder);
+        bool ok = true;
+        if (time >= input.end) {
+            *open = false;
+        } else if (time >= input.start) {
+            noteDone(m_offset + time - input.start);
+            ok = video ? track.encodeVideo(m_output, decoded,
+                                           av_rescale_q(time - input.start + m_offset, AV_TIME_BASE_Q,
+                                                        track.encoder->time_base))
+                       : track.encodeAudio(m_output, decoded, false);
+        }
+        av_frame_unref(decoded);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool Merger::writeInput(Input& input)
+{
+    AVFormatContext* context = input.format->context();
+    if (input.start > 0)
+        av_seek_frame(context, -1, input.start, AVSEEK_FLAG_BACKWARD);
+    if (input.audioDecoder) {
+        if (!m_audio->takeAudioFrom(input.audioDecoder.get()))
+            return false;
+        // The sound goes on where the pictures of the earlier inputs ended.
+        m_audio->nextPts = std::max(m_audio->nextPts,
+                                    av_rescale_q(m_offset, AV_TIME_BASE_Q, m_audio->encoder->time_base));
+    }
+    PacketPtr packet(av_packet_alloc());
+    FramePtr decoded(av_frame_alloc());
+    bool videoOpen = input.video >= 0;
+    bool audioOpen = input.audio >= 0;
+    bool ok = true;
+    while (ok && (videoOpen || audioOpen) && waitWhilePaused() && av_read_frame(context, packet.get()) >= 0) {
+        const int index = packet->stream_index;
+        bool* open = index == input.video ? &videoOpen : index == input.audio ? &audioOpen : nullptr;
+        if (open && *open) {
+            OutputTrack& track = index == input.video ? *m_video : *m_audio;
+            if (m_lossless) {
+                const int64_t time = microseconds(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts,
+                                                  context->streams[index]->time_base);
+                if (time >= input.end) {
+                    *open = false;
+                } else {
+                    noteDone(m_offset + time - input.start);
+                    ok = writePacket(input, packet.get(), track,
+                                     index == input.video ? &m_lastVideoDts : &m_lastAudioDts);
+                }
+            } else if (avcodec_send_packet((index == input.video ? input.videoDecoder : input.audioDecoder).get(),
+                                           packet.get())
+                       >= 0) {
+                ok = writeFrames(input, index, decoded.get(), open);
+            }
+        }
+        av_packet_unref(packet.get());
+    }
+    for (int index : {input.video, input.audio}) {
+        AVCodecContext* decoder = index == input.video ? input.videoDecoder.get() : input.audioDecoder.get();
+        bool open = true;
+        if (ok && !m_stopRequested && index >= 0 && decoder && avcodec_send_packet(decoder, nullptr) >= 0)
+            ok = writeFrames(input, index, decoded.get(), &open);
+    }
+    m_offset += input.span;
+    noteDone(m_offset);
+    return ok;
+}
+
+void Merger::work()
+{
+    bool ok = true;
+    for (;;) {
+        std::unique_ptr<Input> input;
+        {
+            std::unique_lock<std::mutex> lock(m_control);
+            m_wake.wait(lock, [this] { return m_stopRequested || m_finishRequested || !m_queue.empty(); });
+            if (m_stopRequested || m_queue.empty())
+                break;
+            input = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        ok = ok && (m_headerWritten || writeHeader()) && writeInput(*input);
+        if (!ok)
+            break;
+    }
+    const bool stopped = m_stopRequested;
+    if (ok && !stopped && m_headerWritten) {
+        if (m_audio && m_audio->encoder)
+            ok = m_audio->encodeAudio(m_output, nullptr, true) && m_audio->encode(m_output, nullptr);
+        if (ok && m_video && m_video->encoder)
+            ok = m_video->encode(m_output, nullptr);
+    }
+    if (m_headerWritten && !stopped && av_write_trailer(m_output) < 0)
+        ok = false;
+    if (m_output && m_output->pb && !(m_output->oformat->flags & AVFMT_NOFILE))
+        avio_closep(&m_output->pb);
+    if (stopped && m_headerWritten)
+        std::remove(m_path.c_str());
+    m_failed = !ok || !m_headerWritten;
+    if (stopped) {
+        m_stopped = true;
+    } else {
+        m_done = m_total.load();
+        m_finished = true;
+    }
+    m_running = false;
+}
+
+} // namespace ravel

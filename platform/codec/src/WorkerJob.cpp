@@ -1,0 +1,43 @@
+#include "WorkerJob.h"
+
+#include <algorithm>
+
+namespace ravel {
+
+bool WorkerJob::pause()
+{
+    if (!m_running || m_paused)
+        return false;
+    m_paused = true;
+    return true;
+}
+
+bool WorkerJob::resume()
+{
+    if (!m_paused)
+        return false;
+    m_paused = false;
+    return true;
+}
+
+void WorkerJob::progress(int64_t* done, int64_t* total) const
+{
+    if (done)
+        *done = m_done;
+    if (total)
+        *total = std::max<int64_t>(1, m_total);
+}
+
+void reportProgress(const WorkerJob* job, int64_t* done, int64_t* total)
+{
+    int64_t doneValue = 0;
+    int64_t totalValue = 1;
+    if (job)
+        job->progress(&doneValue, &totalValue);
+    if (done)
+        *done = doneValue;
+    if (total)
+        *total = totalValue;
+}
+
+} // namespace ravel

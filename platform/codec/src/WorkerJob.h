@@ -1,0 +1,43 @@
+#pragma once
+
+// What the worker thread of a converter or a merger shares with its callers:
+// where the job stands and how far it got.
+
+#include <atomic>
+#include <cstdint>
+
+namespace ravel {
+
+class WorkerJob
+{
+public:
+    bool pause();
+    bool resume();
+
+    bool running() const { return m_running; }
+    bool paused() const { return m_paused; }
+    bool finished() const { return m_finished; }
+    bool stopped() const { return m_stopped; }
+    // False when writing the output failed.
+    bool succeeded() const { return !m_failed; }
+    // Microseconds written of the total, the total never 0.
+    void progress(int64_t* done, int64_t* total) const;
+
+protected:
+    WorkerJob() = default;
+    ~WorkerJob() = default;
+
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_paused{false};
+    std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_finished{false};
+    std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_failed{false};
+    std::atomic<int64_t> m_done{0};
+    std::atomic<int64_t> m_total{0};
+};
+
+// The progress the C calls give: (0, 1) without a job.
+void reportProgress(const WorkerJob* job, int64_t* done, int64_t* total);
+
+} // namespace ravel

@@ -1,0 +1,34 @@
+#pragma once
+
+// What the codec library's prober says of a written media file.
+
+#include "ravel_codec.h"
+
+#include <QString>
+
+struct MediaProbe
+{
+    QString format;
+    unsigned video = 0;
+    unsigned audio = 0;
+    int width = 0;
+    int height = 0;
+    qint64 duration = 0;
+};
+
+// An empty probe when path is no media file.
+inline MediaProbe probe(const QString& path)
+{
+    MediaProbe result;
+    devcodec_prober_t* prober = devcodec_prober_create(-1);
+    if (devcodec_prober_open_file(prober, path.toUtf8().constData())) {
+        result.format = QString::fromUtf8(devcodec_prober_format_name(prober));
+        result.video = devcodec_prober_video_codec(prober);
+        result.audio = devcodec_prober_audio_codec(prober);
+        result.width = devcodec_prober_width(prober);
+        result.height = devcodec_prober_height(prober);
+        result.duration = devcodec_prober_duration(prober);
+    }
+    devcodec_prober_release(prober);
+    return result;
+}
