@@ -1,9 +1,27 @@
 #include "QTKMediaInterface.h"
 #include "ravel_codec.h"
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
+namespace {
+
+const QByteArray kMedia("\x00\x00\x00\x18" "ftypmp42 some media bytes, long enough to pass a header", 60);
+
+QByteArray keyHeader(quint32 version, quint32 key)
+{
+    QByteArray head(24, '\0');
+    memcpy(head.data(), "ENCPFILE", 8);
+    qToLittleEndian<quint32>(version, head.data() + 8);
+    qToLittleEndian<quint64>(0x9238C89B6E833BA2ULL, head.data() + 12);
+    qToLittleEndian<quint32>(key, head.data() + 20);
+    return head;
+}
+
+} // namespace
 
 class TestMediaInterface : public QObject
 {
@@ -13,10 +31,43 @@ private slots:
     void bmpStreamOfTwoPixels();
     void bmpStreamRowsAreBottomUp();
     void nullImageGivesNoStream();
+    void plainFileWithKeyZeroReadsUnchanged();
+    void unknownHeaderVersionOpensNothing();
+    void keyedFileReadsBackAsWritten_data();
+    void keyedFileReadsBackAsWritten();
+    void freshKeyGoesIntoTheHeader();
+    void missingFilesOpenNothing();
 
 private:
     static QByteArray readAll(void* stream);
+    static bool writeAll(void* stream, const QByteArray& bytes);
+    QByteArray fileBytes(const QString& name) const;
+    QByteArray writeFile(const QString& name, const QByteArray& bytes) const;
+
+    QTemporaryDir m_dir;
 };
+
+bool TestMediaInterface::writeAll(void* stream, const QByteArray& bytes)
+{
+    auto* codecStream = static_cast<devcodec_stream_t*>(stream);
+    const bool written = devcodec_stream_write(codecStream, bytes.constData(), bytes.size()) == bytes.size();
+    devcodec_stream_release(codecStream);
+    return written;
+}
+
+QByteArray TestMediaInterface::fileBytes(const QString& name) const
+{
+    QFile file(m_dir.filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray TestMediaInterface::writeFile(const QString& name, const QByteArray& bytes) const
+{
+    QFile file(m_dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QByteArray();
+    return m_dir.filePath(name).toUtf8();
+}
 
 QByteArray TestMediaInterface::readAll(void* stream)
 {
@@ -73,6 +124,70 @@ void TestMediaInterface::nullImageGivesNoStream()
     QVERIFY(!QTKMediaInterface::imageToBmpStream(nullptr));
     const QImage empty;
     QVERIFY(!QTKMediaInterface::imageToBmpStream(&empty));
+}
+
+void TestMediaInterface::plainFileWithKeyZeroReadsUnchanged()
+{
+    const QByteArray path = writeFile("plain.mp4", kMedia);
+    QCOMPARE(readAll(QTKMediaInterface::createDecryptStream(path.constData(), 0)), kMedia);
+    // A short file has no room for a header and reads unchanged too.
+    const QByteArray shortPath = writeFile("short.bin", "ENCP");
+    QCOMPARE(readAll(QTKMediaInterface::createDecryptStream(shortPath.constData(), 0)), QByteArray("ENCP"));
+}
+
+void TestMediaInterface::unknownHeaderVersionOpensNothing()
+{
+    const QByteArray path = writeFile("version2.bin", keyHeader(2, 0x11223344) + kMedia);
+    QVERIFY(!QTKMediaInterface::createDecryptStream(path.constData(), 0));
+    // The same file with version 1 opens.
+    const QByteArray known = writeFile("version1.bin", keyHeader(1, 0) + kMedia);
+    QCOMPARE(readAll(QTKMediaInterface::createDecryptStream(known.constData(), 0)), kMedia);
+}
+
+void TestMediaInterface::keyedFileReadsBackAsWritten_data()
+{
+    QTest::addColumn<quint32>("key");
+    QTest::addColumn<bool>("withHeader");
+    QTest::newRow("header, fresh key") << 0u << true;
+    QTest::newRow("header, given key") << 0x5A6B7C8Du << true;
+    QTest::newRow("no header, key") << 0x0102F3F4u << false;
+    QTest::newRow("no header, no key") << 0u << false;
+}
+
+void TestMediaInterface::keyedFileReadsBackAsWritten()
+{
+    QFETCH(quint32, key);
+    QFETCH(bool, withHeader);
+    const QByteArray path = m_dir.filePath("keyed.mp4").toUtf8();
+    QVERIFY(writeAll(QTKMediaInterface::createCryptStream(path.constData(), key, withHeader), kMedia));
+    const QByteArray stored = fileBytes("keyed.mp4");
+    QCOMPARE(stored.size(), kMedia.size() + (withHeader ? 24 : 0));
+    QCOMPARE(stored.right(kMedia.size()) == kMedia, key == 0 && !withHeader);
+    // A header carries its own key: the caller's key does not matter on reading.
+    const quint32 readKey = withHeader ? 0x99u : key;
+    QCOMPARE(readAll(QTKMediaInterface::createDecryptStream(path.constData(), readKey)), kMedia);
+}
+
+void TestMediaInterface::freshKeyGoesIntoTheHeader()
+{
+    const QByteArray path = m_dir.filePath("fresh.mp4").toUtf8();
+    QVERIFY(writeAll(QTKMediaInterface::createCryptStream(path.constData(), 0, true), kMedia));
+    const QByteArray stored = fileBytes("fresh.mp4");
+    QCOMPARE(stored.left(8), QByteArray("ENCPFILE"));
+    QCOMPARE(qFromLittleEndian<quint32>(stored.constData() + 8), 1u);
+    QCOMPARE(qFromLittleEndian<quint64>(stored.constData() + 12), 0x9238C89B6E833BA2ULL);
+    const quint32 key = qFromLittleEndian<quint32>(stored.constData() + 20);
+    for (int shift = 0; shift < 32; shift += 8)
+        QVERIFY(((key >> shift) & 0xFF) >= 10);
+    QCOMPARE(stored.left(24), keyHeader(1, key));
+}
+
+void TestMediaInterface::missingFilesOpenNothing()
+{
+    QVERIFY(!QTKMediaInterface::createDecryptStream(nullptr, 0));
+    QVERIFY(!QTKMediaInterface::createDecryptStream(m_dir.filePath("missing.mp4").toUtf8().constData(), 0));
+    QVERIFY(!QTKMediaInterface::createCryptStream(nullptr, 0, true));
+    QVERIFY(!QTKMediaInterface::createCryptStream(m_dir.filePath("no/folder.mp4").toUtf8().constData(), 0, true));
 }
 
 QTEST_GUILESS_MAIN(TestMediaInterface)

@@ -56,6 +56,25 @@ int64_t devcodec_stream_read(devcodec_stream_t* stream, void* buffer, int64_t co
 int devcodec_stream_set_key(devcodec_stream_t* stream, const char* name, const char* value);
 const char* devcodec_stream_key(devcodec_stream_t* stream, const char* name);
 
+/* ---- written and keyed streams ----
+ * A stream over a new file can be written as well as read. A sub-stream
+ * sees its base from an offset on (it keeps its own hold on the base). A
+ * scramble key turns every byte read and written by its position in the
+ * stream: a file-format obfuscation, no protection. */
+
+/* A new file at path (UTF-8; flags 0), private to the user, an existing
+ * regular file emptied; null for a link, a special file or a failure. */
+devcodec_stream_t* devcodec_stream_create_file(const char* path, int flags);
+/* The base from offset on; written through when the base can be written. */
+devcodec_stream_t* devcodec_stream_open_sub(devcodec_stream_t* base, int64_t offset);
+/* Writes count bytes at the stream's own position; -1 when the stream cannot
+ * be written or the write failed. */
+int64_t devcodec_stream_write(devcodec_stream_t* stream, const void* buffer, int64_t count);
+/* Moves the stream's own position (reads and writes). */
+int devcodec_stream_seek(devcodec_stream_t* stream, int64_t position);
+/* 0 leaves the bytes as they are. */
+int devcodec_stream_set_scramble_key(devcodec_stream_t* stream, uint32_t key);
+
 /* ---- probers ---- */
 
 /* kind: -1 for files and streams. */

@@ -103,6 +103,34 @@ const char* devcodec_stream_key(devcodec_stream_t* stream, const char* name)
     return stream && name ? impl(stream)->key(name) : nullptr;
 }
 
+devcodec_stream_t* devcodec_stream_create_file(const char* path, int /*flags*/)
+{
+    return path ? handle(ravel::ReadStream::createFile(path)) : nullptr;
+}
+
+devcodec_stream_t* devcodec_stream_open_sub(devcodec_stream_t* base, int64_t offset)
+{
+    return base ? handle(ravel::ReadStream::openSub(impl(base), offset)) : nullptr;
+}
+
+int64_t devcodec_stream_write(devcodec_stream_t* stream, const void* buffer, int64_t count)
+{
+    return stream ? impl(stream)->write(buffer, count) : -1;
+}
+
+int devcodec_stream_seek(devcodec_stream_t* stream, int64_t position)
+{
+    return stream && impl(stream)->seek(position) ? 1 : 0;
+}
+
+int devcodec_stream_set_scramble_key(devcodec_stream_t* stream, uint32_t key)
+{
+    if (!stream)
+        return 0;
+    impl(stream)->setScrambleKey(key);
+    return 1;
+}
+
 devcodec_prober_t* devcodec_prober_create(int /*kind*/)
 {
     return new devcodec_prober;
