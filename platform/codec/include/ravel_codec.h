@@ -75,6 +75,14 @@ int devcodec_stream_seek(devcodec_stream_t* stream, int64_t position);
 /* 0 leaves the bytes as they are. */
 int devcodec_stream_set_scramble_key(devcodec_stream_t* stream, uint32_t key);
 
+/* ---- global state ----
+ * Set once before any other call. FFmpeg needs no global start (the init
+ * answers 1); a resource path and global values have no FFmpeg counterpart
+ * and answer DEVCODEC_UNSUPPORTED. */
+int devcodec_global_init(int first, int second);
+int devcodec_global_set_path(const char* path);
+int devcodec_global_set_values(const int32_t* values, int count);
+
 /* ---- probers ---- */
 
 /* kind: -1 for files and streams. */
@@ -124,6 +132,16 @@ int devcodec_prober_can_seek(const devcodec_prober_t* prober);
 unsigned char* devcodec_prober_decode_frame(devcodec_prober_t* prober, int64_t time, int flags,
                                             int width, int height, int reserved);
 void devcodec_prober_free_frame(unsigned char* frame);
+/* The picture the prober decoded last (the first one before any) at width x
+ * height, as devcodec_prober_decode_frame; format DEVCODEC_PICTURE_BMP32 is
+ * the only layout, null for any other. */
+#define DEVCODEC_PICTURE_BMP32 288
+unsigned char* devcodec_prober_current_picture(devcodec_prober_t* prober, int width, int height, int format);
+/* The container's next packet in reading order: presentation and decoding
+ * times (INT64_MIN when unset) and duration. 0 at the end, and for pictures
+ * read without FFmpeg (HEIC). */
+int devcodec_prober_read_packet(devcodec_prober_t* prober, int64_t* presentation, int64_t* decoding,
+                                int64_t* duration);
 void devcodec_prober_close(devcodec_prober_t* prober);
 void devcodec_prober_release(devcodec_prober_t* prober);
 

@@ -240,6 +240,38 @@ unsigned char* devcodec_prober_decode_frame(devcodec_prober_t* prober, int64_t t
     return prober ? prober->prober.decodeFrame(time, width, height) : nullptr;
 }
 
+unsigned char* devcodec_prober_current_picture(devcodec_prober_t* prober, int width, int height, int format)
+{
+    return prober && format == DEVCODEC_PICTURE_BMP32 ? prober->prober.currentPicture(width, height) : nullptr;
+}
+
+int devcodec_prober_read_packet(devcodec_prober_t* prober, int64_t* presentation, int64_t* decoding,
+                                int64_t* duration)
+{
+    int64_t unused[3] = {};
+    return prober
+            && prober->prober.readPacket(presentation ? presentation : &unused[0], decoding ? decoding : &unused[1],
+                                         duration ? duration : &unused[2])
+        ? 1
+        : 0;
+}
+
+int devcodec_global_init(int /*first*/, int /*second*/)
+{
+    // FFmpeg 5.1 registers its formats and codecs by itself.
+    return 1;
+}
+
+int devcodec_global_set_path(const char* /*path*/)
+{
+    return DEVCODEC_UNSUPPORTED;
+}
+
+int devcodec_global_set_values(const int32_t* /*values*/, int /*count*/)
+{
+    return DEVCODEC_UNSUPPORTED;
+}
+
 void devcodec_prober_free_frame(unsigned char* frame)
 {
     std::free(frame);
