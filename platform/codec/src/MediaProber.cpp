@@ -281,15 +281,20 @@ void MediaProber::setOrientation(int rotation, int mirror)
 
 unsigned char* MediaProber::decodeFrame(int64_t time, int width, int height)
 {
+    return encodeBmp(decodePicture(time, width, height));
+}
+
+Picture MediaProber::decodePicture(int64_t time, int width, int height)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_stream || !m_hasPicture)
-        return nullptr;
+        return {};
     // Decoders work on the stored picture; the orientation turns it afterwards.
     if (swapsSides(m_rotation))
         std::swap(width, height);
     const Picture picture = m_heif ? decodeHeif(width, height) : decodeVideo(time, width, height);
     m_decodedTime = time;
-    return encodeBmp(orient(picture, m_rotation, m_mirror != 0));
+    return orient(picture, m_rotation, m_mirror != 0);
 }
 
 unsigned char* MediaProber::currentPicture(int width, int height)

@@ -52,6 +52,8 @@ public:
     const std::vector<Chapter>& chapters() const { return m_chapters; }
     // A BMP file in memory (see encodeBmp) or null.
     unsigned char* decodeFrame(int64_t time, int width, int height);
+    // The same picture as BGRA rows; a null picture on failure.
+    Picture decodePicture(int64_t time, int width, int height);
     // The picture decoded last, or the first one before any, as decodeFrame.
     unsigned char* currentPicture(int width, int height);
     // The next packet of the container in reading order: its presentation and
