@@ -178,9 +178,12 @@ int devcodec_track_push_frame(devcodec_track_t* track, void* frame)
     if (!track || !frame)
         return 0;
     const auto* source = static_cast<const AVFrame*>(frame);
-    AVFrame* copy = av_frame_clone(source);
+    // A frame without data (the end of a range) has nothing to share: only its time is kept.
+    AVFrame* copy = source->buf[0] ? av_frame_clone(source) : av_frame_alloc();
     if (!copy)
         return 0;
+    if (!source->buf[0])
+        copy->pts = source->pts;
     const int bytes = av_samples_get_buffer_size(nullptr, source->ch_layout.nb_channels, source->nb_samples,
                                                  static_cast<AVSampleFormat>(source->format), 1);
     std::lock_guard<std::mutex> lock(track->mutex);
