@@ -1,68 +1,27 @@
 #include "QStreamManager.h"
 
 #include "MMLog.h"
+#include "QCodecPicture.h"
 #include "QBaseIOSFileNode.h"
 #include "ravel_codec.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QtEndian>
 
 #include <memory>
 #include <new>
 
 namespace {
 
+using namespace QCodecPicture;
+
 constexpr int kStreamFlags = 0;
-constexpr int kProberKind = -1;
 constexpr qint64 kCopyBlockSize = 1024 * 1024;
 
 devcodec_stream_t* toStream(void* stream)
 {
     return static_cast<devcodec_stream_t*>(stream);
-}
-
-struct ProberRelease
-{
-    void operator()(devcodec_prober_t* prober) const
-    {
-        devcodec_prober_close(prober);
-        devcodec_prober_release(prober);
-    }
-};
-using ProberPtr = std::unique_ptr<devcodec_prober_t, ProberRelease>;
-
-ProberPtr openProber(devcodec_stream_t* stream)
-{
-    ProberPtr prober(devcodec_prober_create(kProberKind));
-    if (!prober || !devcodec_prober_open_stream(prober.get(), stream))
-        return nullptr;
-    return prober;
-}
-
-// The codec's frames are BMP files in memory; their length is at bytes 2 to 5.
-QImage* loadFrame(unsigned char* frame)
-{
-    if (!frame)
-        return nullptr;
-    const quint32 length = qFromLittleEndian<quint32>(frame + 2);
-    auto* image = new QImage;
-    if (!image->loadFromData(frame, static_cast<int>(length))) {
-        delete image;
-        image = nullptr;
-    }
-    devcodec_prober_free_frame(frame);
-    return image;
-}
-
-QSize fitted(int width, int height, quint64 pictureWidth, quint64 pictureHeight)
-{
-    const quint64 w = static_cast<quint64>(width);
-    const quint64 h = static_cast<quint64>(height);
-    if (h * pictureWidth <= w * pictureHeight)
-        return QSize(static_cast<int>(h * pictureWidth / pictureHeight), height);
-    return QSize(width, static_cast<int>(w * pictureHeight / pictureWidth));
 }
 
 // The frame rule: the picture fitted into width x height, taken at a third of
@@ -83,21 +42,6 @@ QImage* frameImage(devcodec_prober_t* prober, int width, int height, int picture
     return loadFrame(devcodec_prober_decode_frame(prober, time, 1, size.width(), size.height(), 0));
 }
 
-void selectHeicThumbnail(devcodec_prober_t* prober)
-{
-    if (qstrcmp(devcodec_prober_format_name(prober), "HEIC") != 0)
-        return;
-    const devcodec_metadata_t* entry = devcodec_prober_metadata(prober, "thumbnail_index");
-    if (!entry)
-        return;
-    bool number = false;
-    const int index = QByteArray(reinterpret_cast<const char*>(devcodec_metadata_bytes(entry)),
-                                 static_cast<int>(devcodec_metadata_length(entry)))
-                          .toInt(&number);
-    if (number && index > 0)
-        devcodec_prober_select_image(prober, index - 1);
-}
-
 } // namespace
 
 QImage* QStreamManager::getStreamImage(void* stream, int width, int height)
@@ -108,36 +52,12 @@ QImage* QStreamManager::getStreamImage(void* stream, int width, int height)
     if (!prober)
         return nullptr;
     selectHeicThumbnail(prober.get());
-    const devcodec_metadata_t* cover = devcodec_prober_metadata(prober.get(), "cover_image");
     const int pictureWidth = devcodec_prober_width(prober.get());
     const int pictureHeight = devcodec_prober_height(prober.get());
-    if (cover) {
-        int rotation = 0;
-        int mirror = 0;
-        devcodec_prober_get_orientation(prober.get(), &rotation, &mirror);
-        const unsigned char* bytes = devcodec_metadata_bytes(cover);
-        const int64_t length = devcodec_metadata_length(cover);
-        if (rotation || mirror) {
-            // The cover is decoded itself so that the orientation turns it.
-            devcodec_stream_t* coverStream = devcodec_stream_open_memory(bytes, length, 1);
-            ProberPtr coverProber = openProber(coverStream);
-            if (coverProber) {
-                int ownRotation = 0;
-                int ownMirror = 0;
-                devcodec_prober_get_orientation(coverProber.get(), &ownRotation, &ownMirror);
-                if (!ownRotation && !ownMirror)
-                    devcodec_prober_set_orientation(coverProber.get(), rotation, mirror);
-                prober = std::move(coverProber);
-            }
-            devcodec_stream_release(coverStream);
-        } else {
-            auto* image = new QImage;
-            if (image->loadFromData(bytes, static_cast<int>(length)))
-                return image;
-            delete image;
-        }
-    }
-    return frameImage(prober.get(), width, height, pictureWidth, pictureHeight);
+    ProberPtr coverProber;
+    if (QImage* cover = takeCover(prober.get(), &coverProber))
+        return cover;
+    return frameImage(coverProber ? coverProber.get() : prober.get(), width, height, pictureWidth, pictureHeight);
 }
 
 QImage* QStreamManager::getStreamImage(const char* path, int width, int height)

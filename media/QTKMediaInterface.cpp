@@ -1,9 +1,12 @@
 #include "QTKMediaInterface.h"
 
+#include "QCodecPicture.h"
+#include "TKVFPluginManager.h"
 #include "ravel_codec.h"
 
 #include <QByteArray>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <cstring>
@@ -24,7 +27,203 @@ void put16(QByteArray& bytes, int offset, quint16 value)
     qToLittleEndian<quint16>(value, bytes.data() + offset);
 }
 
+// The key header of media files written with a key: magic, version, marker, key.
+constexpr int kKeyHeaderSize = 24;
+constexpr char kKeyHeaderMagic[] = "ENCPFILE";
+constexpr int kKeyHeaderMagicSize = 8;
+constexpr quint32 kKeyHeaderVersion = 1;
+constexpr quint64 kKeyHeaderMarker = 0x9238C89B6E833BA2ULL;
+constexpr int kVersionOffset = 8;
+constexpr int kMarkerOffset = 12;
+constexpr int kKeyOffset = 20;
+
+bool isKeyHeader(const QByteArray& head)
+{
+    return head.size() == kKeyHeaderSize && head.startsWith(QByteArray(kKeyHeaderMagic, kKeyHeaderMagicSize))
+        && qFromLittleEndian<quint64>(head.constData() + kMarkerOffset) == kKeyHeaderMarker;
+}
+
+// Every byte of a fresh key lies between 10 and 255, so a key is never 0.
+quint32 makeRandomKey()
+{
+    quint32 key = 0;
+    for (int i = 0; i < 4; ++i)
+        key = key << 8 | QRandomGenerator::system()->bounded(10u, 256u);
+    return key;
+}
+
+// The stream from the key header on, read and written through key; the base is given up.
+devcodec_stream_t* keyedBody(devcodec_stream_t* base, quint32 key)
+{
+    devcodec_stream_t* body = devcodec_stream_open_sub(base, kKeyHeaderSize);
+    devcodec_stream_release(base);
+    devcodec_stream_set_scramble_key(body, key);
+    return body;
+}
+
+constexpr int kFrameFlags = 1;
+constexpr int kGlobalFirst = 1;
+constexpr int kGlobalSecond = 1;
+const int32_t kGlobalValues[] = {0, 30};
+
+devcodec_prober_t* toProber(void* prober)
+{
+    return static_cast<devcodec_prober_t*>(prober);
+}
+
+QImage* toArgb32(QImage* image)
+{
+    if (image && image->format() != QImage::Format_ARGB32)
+        *image = image->convertToFormat(QImage::Format_ARGB32);
+    return image;
+}
+
 } // namespace
+
+bool QTKMediaInterface::setMediaGlobalFunction(const tkMediaGlobalParam* param)
+{
+    devcodec_global_init(kGlobalFirst, kGlobalSecond);
+    if (param && !param->codecPath.isEmpty())
+        devcodec_global_set_path(param->codecPath.toUtf8().constData());
+    devcodec_global_set_values(kGlobalValues, 2);
+    return TKVFPluginManager::GetInstance()->Init();
+}
+
+QImage* QTKMediaInterface::getMediaImage(const char* path, bool rawFrame, int width, int height, double position,
+                                         quint32 key)
+{
+    if (!path)
+        return nullptr;
+    void* stream = createDecryptStream(path, key);
+    QImage* image = getStreamImage(stream, rawFrame, width, height, position);
+    devcodec_stream_release(static_cast<devcodec_stream_t*>(stream));
+    return image;
+}
+
+QImage* QTKMediaInterface::getStreamImage(void* stream, bool rawFrame, int width, int height, double position)
+{
+    if (!stream)
+        return nullptr;
+    QCodecPicture::ProberPtr prober = QCodecPicture::openProber(static_cast<devcodec_stream_t*>(stream));
+    return prober ? getInfoImage(prober.get(), rawFrame, width, height, position) : nullptr;
+}
+
+QImage* QTKMediaInterface::getInfoImage(void* prober, bool rawFrame, int width, int height, double position)
+{
+    if (!prober)
+        return nullptr;
+    const int pictureWidth = devcodec_prober_width(toProber(prober));
+    const int pictureHeight = devcodec_prober_height(toProber(prober));
+    QCodecPicture::ProberPtr coverProber;
+    if (!rawFrame) {
+        QCodecPicture::selectHeicThumbnail(toProber(prober));
+        if (QImage* cover = QCodecPicture::takeCover(toProber(prober), &coverProber))
+            return toArgb32(cover);
+    }
+    devcodec_prober_t* source = coverProber ? coverProber.get() : toProber(prober);
+    if (!devcodec_prober_has_picture(source))
+        return nullptr;
+    QSize size;
+    if (!rawFrame && pictureWidth > 0 && pictureHeight > 0)
+        size = QCodecPicture::fitted(width, height, static_cast<quint64>(pictureWidth),
+                                     static_cast<quint64>(pictureHeight));
+    const int64_t time = devcodec_prober_can_seek(source)
+        ? static_cast<int64_t>(static_cast<double>(devcodec_prober_duration(source)) * position)
+        : 0;
+    return toArgb32(QCodecPicture::loadFrame(
+        devcodec_prober_decode_frame(source, time, kFrameFlags, size.width(), size.height(), 0)));
+}
+
+QImage* QTKMediaInterface::getVideoImage(void* prober, int width, int height)
+{
+    if (!prober)
+        return nullptr;
+    return toArgb32(QCodecPicture::loadFrame(
+        devcodec_prober_current_picture(toProber(prober), width, height, DEVCODEC_PICTURE_BMP32)));
+}
+
+QImage* QTKMediaInterface::getVideoInfoImage(void* prober, int width, int height, qint64 time)
+{
+    if (!prober || !devcodec_prober_has_picture(toProber(prober)))
+        return nullptr;
+    if (!devcodec_prober_can_seek(toProber(prober)))
+        time = 0;
+    return toArgb32(
+        QCodecPicture::loadFrame(devcodec_prober_decode_frame(toProber(prober), time, kFrameFlags, width, height, 0)));
+}
+
+qint64 QTKMediaInterface::getMediaRealDuration(const char* path, quint32 key)
+{
+    if (!path)
+        return 0;
+    auto* stream = static_cast<devcodec_stream_t*>(createDecryptStream(path, key));
+    if (!stream)
+        return 0;
+    qint64 end = 0;
+    int packets = 0;
+    if (QCodecPicture::ProberPtr prober = QCodecPicture::openProber(stream)) {
+        int64_t presentation = 0;
+        int64_t decoding = 0;
+        int64_t duration = 0;
+        while (devcodec_prober_read_packet(prober.get(), &presentation, &decoding, &duration)) {
+            ++packets;
+            const int64_t time = presentation != INT64_MIN ? presentation : decoding;
+            if (time == INT64_MIN)
+                continue;
+            end = qMax<qint64>(end, time + static_cast<quint32>(duration));
+        }
+    }
+    devcodec_stream_release(stream);
+    return packets == 1 ? 0 : end;
+}
+
+void* QTKMediaInterface::createDecryptStream(const char* path, quint32 key)
+{
+    if (!path)
+        return nullptr;
+    devcodec_stream_t* stream = devcodec_stream_open_file(path, 0);
+    if (!stream)
+        return nullptr;
+    QByteArray head(kKeyHeaderSize, '\0');
+    const int64_t got = devcodec_stream_read(stream, head.data(), head.size());
+    head.truncate(static_cast<int>(qMax<int64_t>(got, 0)));
+    if (isKeyHeader(head)) {
+        if (qFromLittleEndian<quint32>(head.constData() + kVersionOffset) != kKeyHeaderVersion) {
+            devcodec_stream_release(stream);
+            return nullptr;
+        }
+        return keyedBody(stream, qFromLittleEndian<quint32>(head.constData() + kKeyOffset));
+    }
+    devcodec_stream_seek(stream, 0);
+    devcodec_stream_set_scramble_key(stream, key);
+    return stream;
+}
+
+void* QTKMediaInterface::createCryptStream(const char* path, quint32 key, bool withHeader)
+{
+    if (!path)
+        return nullptr;
+    devcodec_stream_t* stream = devcodec_stream_create_file(path, 0);
+    if (!stream)
+        return nullptr;
+    if (!withHeader) {
+        devcodec_stream_set_scramble_key(stream, key);
+        return stream;
+    }
+    if (key == 0)
+        key = makeRandomKey();
+    QByteArray head(kKeyHeaderSize, '\0');
+    std::memcpy(head.data(), kKeyHeaderMagic, kKeyHeaderMagicSize);
+    put32(head, kVersionOffset, kKeyHeaderVersion);
+    qToLittleEndian<quint64>(kKeyHeaderMarker, head.data() + kMarkerOffset);
+    put32(head, kKeyOffset, key);
+    devcodec_stream_seek(stream, 0);
+    if (devcodec_stream_write(stream, head.constData(), head.size()) != head.size()) {
+        devcodec_stream_release(stream);
+        return nullptr;
+    }
+    return keyedBody(stream, key);
+}
 
 void* QTKMediaInterface::imageToBmpStream(const QImage* image)
 {

@@ -1,9 +1,28 @@
+#include "MediaFixtures.h"
 #include "QTKMediaInterface.h"
 #include "ravel_codec.h"
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
+namespace {
+
+const QByteArray kMedia("\x00\x00\x00\x18" "ftypmp42 some media bytes, long enough to pass a header", 60);
+
+QByteArray keyHeader(quint32 version, quint32 key)
+{
+    QByteArray head(24, '\0');
+    memcpy(head.data(), "ENCPFILE", 8);
+    qToLittleEndian<quint32>(version, head.data() + 8);
+    qToLittleEndian<quint64>(0x9238C89B6E833BA2ULL, head.data() + 12);
+    qToLittleEndian<quint32>(key, head.data() + 20);
+    return head;
+}
+
+} // namespace
 
 class TestMediaInterface : public QObject
 {
@@ -13,10 +32,84 @@ private slots:
     void bmpStreamOfTwoPixels();
     void bmpStreamRowsAreBottomUp();
     void nullImageGivesNoStream();
+    void plainFileWithKeyZeroReadsUnchanged();
+    void unknownHeaderVersionOpensNothing();
+    void keyedFileReadsBackAsWritten_data();
+    void keyedFileReadsBackAsWritten();
+    void freshKeyGoesIntoTheHeader();
+    void missingFilesOpenNothing();
+    void realDurationEndsWithTheLastPacket();
+    void onePacketHasNoRealDuration();
+    void clipPictureFitsTheAskedSize_data();
+    void clipPictureFitsTheAskedSize();
+    void pictureIsTheFilesPicture();
+    void keyedCopyGivesTheSamePicture();
+    void songGivesItsCoverUnlessRaw();
+    void videoImageIsThePictureDecodedLast();
+    void globalSetUpAnswersThePluginManager();
 
 private:
     static QByteArray readAll(void* stream);
+    static bool writeAll(void* stream, const QByteArray& bytes);
+    QByteArray fileBytes(const QString& name) const;
+    QByteArray writeFile(const QString& name, const QByteArray& bytes) const;
+
+    QByteArray keyedCopy(const QString& fixture) const;
+    static void* openProber(const QByteArray& path);
+    static void closeProber(void* prober);
+
+    QTemporaryDir m_dir;
+    MediaFixtures m_media;
 };
+
+QByteArray TestMediaInterface::keyedCopy(const QString& fixture) const
+{
+    QFile source(m_media.path(fixture));
+    const QByteArray path = m_dir.filePath("keyed-" + fixture).toUtf8();
+    if (!source.open(QIODevice::ReadOnly)
+        || !writeAll(QTKMediaInterface::createCryptStream(path.constData(), 0, true), source.readAll()))
+        return QByteArray();
+    return path;
+}
+
+void* TestMediaInterface::openProber(const QByteArray& path)
+{
+    devcodec_stream_t* stream = devcodec_stream_open_file(path.constData(), 0);
+    devcodec_prober_t* prober = devcodec_prober_create(-1);
+    const bool open = devcodec_prober_open_stream(prober, stream);
+    devcodec_stream_release(stream);
+    if (!open)
+        devcodec_prober_release(prober);
+    return open ? prober : nullptr;
+}
+
+void TestMediaInterface::closeProber(void* prober)
+{
+    devcodec_prober_close(static_cast<devcodec_prober_t*>(prober));
+    devcodec_prober_release(static_cast<devcodec_prober_t*>(prober));
+}
+
+bool TestMediaInterface::writeAll(void* stream, const QByteArray& bytes)
+{
+    auto* codecStream = static_cast<devcodec_stream_t*>(stream);
+    const bool written = devcodec_stream_write(codecStream, bytes.constData(), bytes.size()) == bytes.size();
+    devcodec_stream_release(codecStream);
+    return written;
+}
+
+QByteArray TestMediaInterface::fileBytes(const QString& name) const
+{
+    QFile file(m_dir.filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray TestMediaInterface::writeFile(const QString& name, const QByteArray& bytes) const
+{
+    QFile file(m_dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QByteArray();
+    return m_dir.filePath(name).toUtf8();
+}
 
 QByteArray TestMediaInterface::readAll(void* stream)
 {
@@ -73,6 +166,185 @@ void TestMediaInterface::nullImageGivesNoStream()
     QVERIFY(!QTKMediaInterface::imageToBmpStream(nullptr));
     const QImage empty;
     QVERIFY(!QTKMediaInterface::imageToBmpStream(&empty));
+}
+
+void TestMediaInterface::plainFileWithKeyZeroReadsUnchanged()
+{
+    const QByteArray path = writeFile("plain.mp4", kMedia);
+    QCOMPARE(readAll(QTKMediaInterface::createDecryptStream(path.constData(), 0)), kMedia);
+    // A short file has no room for a header and reads unchanged too.
+    const QByteArray shortPath = writeFile("short.bin", "ENCP");
+    QCOMPARE(readAll(QTKMediaInterface::createDecryptStream(shortPath.constData(), 0)), QByteArray("ENCP"));
+}
+
+void TestMediaInterface::unknownHeaderVersionOpensNothing()
+{
+    const QByteArray path = writeFile("version2.bin", keyHeader(2, 0x11223344) + kMedia);
+    QVERIFY(!QTKMediaInterface::createDecryptStream(path.constData(), 0));
+    // The same file with version 1 opens.
+    const QByteArray known = writeFile("version1.bin", keyHeader(1, 0) + kMedia);
+    QCOMPARE(readAll(QTKMediaInterface::createDecryptStream(known.constData(), 0)), kMedia);
+}
+
+void TestMediaInterface::keyedFileReadsBackAsWritten_data()
+{
+    QTest::addColumn<quint32>("key");
+    QTest::addColumn<bool>("withHeader");
+    QTest::newRow("header, fresh key") << 0u << true;
+    QTest::newRow("header, given key") << 0x5A6B7C8Du << true;
+    QTest::newRow("no header, key") << 0x0102F3F4u << false;
+    QTest::newRow("no header, no key") << 0u << false;
+}
+
+void TestMediaInterface::keyedFileReadsBackAsWritten()
+{
+    QFETCH(quint32, key);
+    QFETCH(bool, withHeader);
+    const QByteArray path = m_dir.filePath("keyed.mp4").toUtf8();
+    QVERIFY(writeAll(QTKMediaInterface::createCryptStream(path.constData(), key, withHeader), kMedia));
+    const QByteArray stored = fileBytes("keyed.mp4");
+    QCOMPARE(stored.size(), kMedia.size() + (withHeader ? 24 : 0));
+    QCOMPARE(stored.right(kMedia.size()) == kMedia, key == 0 && !withHeader);
+    // A header carries its own key: the caller's key does not matter on reading.
+    const quint32 readKey = withHeader ? 0x99u : key;
+    QCOMPARE(readAll(QTKMediaInterface::createDecryptStream(path.constData(), readKey)), kMedia);
+}
+
+void TestMediaInterface::freshKeyGoesIntoTheHeader()
+{
+    const QByteArray path = m_dir.filePath("fresh.mp4").toUtf8();
+    QVERIFY(writeAll(QTKMediaInterface::createCryptStream(path.constData(), 0, true), kMedia));
+    const QByteArray stored = fileBytes("fresh.mp4");
+    QCOMPARE(stored.left(8), QByteArray("ENCPFILE"));
+    QCOMPARE(qFromLittleEndian<quint32>(stored.constData() + 8), 1u);
+    QCOMPARE(qFromLittleEndian<quint64>(stored.constData() + 12), 0x9238C89B6E833BA2ULL);
+    const quint32 key = qFromLittleEndian<quint32>(stored.constData() + 20);
+    for (int shift = 0; shift < 32; shift += 8)
+        QVERIFY(((key >> shift) & 0xFF) >= 10);
+    QCOMPARE(stored.left(24), keyHeader(1, key));
+}
+
+void TestMediaInterface::missingFilesOpenNothing()
+{
+    QVERIFY(!QTKMediaInterface::createDecryptStream(nullptr, 0));
+    QVERIFY(!QTKMediaInterface::createDecryptStream(m_dir.filePath("missing.mp4").toUtf8().constData(), 0));
+    QVERIFY(!QTKMediaInterface::createCryptStream(nullptr, 0, true));
+    QVERIFY(!QTKMediaInterface::createCryptStream(m_dir.filePath("no/folder.mp4").toUtf8().constData(), 0, true));
+}
+
+void TestMediaInterface::realDurationEndsWithTheLastPacket()
+{
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    const qint64 plain = QTKMediaInterface::getMediaRealDuration(m_media.utf8("sound2s.mp4").constData(), 0);
+    QVERIFY2(plain >= 1900000 && plain <= 2200000, qPrintable(QString::number(plain)));
+    // A keyed copy is read through its header's key.
+    const QByteArray keyed = keyedCopy("sound2s.mp4");
+    QCOMPARE(QTKMediaInterface::getMediaRealDuration(keyed.constData(), 0), plain);
+    QCOMPARE(QTKMediaInterface::getMediaRealDuration(nullptr, 0), qint64(0));
+    QCOMPARE(QTKMediaInterface::getMediaRealDuration(m_media.utf8("garbage.bin").constData(), 0), qint64(0));
+}
+
+void TestMediaInterface::onePacketHasNoRealDuration()
+{
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    QCOMPARE(QTKMediaInterface::getMediaRealDuration(m_media.utf8("cover.jpg").constData(), 0), qint64(0));
+}
+
+void TestMediaInterface::clipPictureFitsTheAskedSize_data()
+{
+    QTest::addColumn<bool>("rawFrame");
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("wide box") << false << QSize(400, 120) << QSize(160, 120);
+    QTest::newRow("tall box") << false << QSize(160, 400) << QSize(160, 120);
+    QTest::newRow("raw frame") << true << QSize(160, 400) << QSize(320, 240);
+}
+
+void TestMediaInterface::clipPictureFitsTheAskedSize()
+{
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    QFETCH(bool, rawFrame);
+    QFETCH(QSize, asked);
+    QFETCH(QSize, expected);
+    devcodec_stream_t* stream = devcodec_stream_open_file(m_media.utf8("sound2s.mp4").constData(), 0);
+    std::unique_ptr<QImage> image(
+        QTKMediaInterface::getStreamImage(stream, rawFrame, asked.width(), asked.height(), 0.5));
+    devcodec_stream_release(stream);
+    QVERIFY(image);
+    QCOMPARE(image->size(), expected);
+    QCOMPARE(image->format(), QImage::Format_ARGB32);
+    QVERIFY(!QTKMediaInterface::getStreamImage(nullptr, false, 10, 10, 0.0));
+}
+
+void TestMediaInterface::pictureIsTheFilesPicture()
+{
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    const QImage expected(m_media.path("cover.jpg"));
+    std::unique_ptr<QImage> image(
+        QTKMediaInterface::getMediaImage(m_media.utf8("cover.jpg").constData(), true, 0, 0, 0.0, 0));
+    QVERIFY(image);
+    QCOMPARE(image->size(), expected.size());
+    for (const QPoint& at : {QPoint(2, 2), QPoint(32, 24), QPoint(61, 45)}) {
+        const QRgb got = image->pixel(at);
+        const QRgb want = expected.pixel(at);
+        QVERIFY2(qAbs(qRed(got) - qRed(want)) < 24 && qAbs(qGreen(got) - qGreen(want)) < 24
+                     && qAbs(qBlue(got) - qBlue(want)) < 24,
+                 qPrintable(QStringLiteral("at %1,%2").arg(at.x()).arg(at.y())));
+    }
+    QVERIFY(!QTKMediaInterface::getMediaImage(nullptr, true, 0, 0, 0.0, 0));
+}
+
+void TestMediaInterface::keyedCopyGivesTheSamePicture()
+{
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    const QByteArray keyed = keyedCopy("sound2s.mp4");
+    std::unique_ptr<QImage> plain(
+        QTKMediaInterface::getMediaImage(m_media.utf8("sound2s.mp4").constData(), false, 160, 120, 0.25, 0));
+    std::unique_ptr<QImage> fromKeyed(QTKMediaInterface::getMediaImage(keyed.constData(), false, 160, 120, 0.25, 0));
+    QVERIFY(plain && fromKeyed);
+    QCOMPARE(*fromKeyed, *plain);
+}
+
+void TestMediaInterface::songGivesItsCoverUnlessRaw()
+{
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    std::unique_ptr<QImage> cover(
+        QTKMediaInterface::getMediaImage(m_media.utf8("song.m4a").constData(), false, 32, 32, 0.0, 0));
+    QVERIFY(cover);
+    QCOMPARE(cover->size(), QSize(64, 48));
+    // A raw frame leaves the cover out, and a song has no picture track of its own.
+    QVERIFY(!QTKMediaInterface::getMediaImage(m_media.utf8("song.m4a").constData(), true, 32, 32, 0.0, 0));
+}
+
+void TestMediaInterface::videoImageIsThePictureDecodedLast()
+{
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    void* prober = openProber(m_media.utf8("sound2s.mp4"));
+    QVERIFY(prober);
+    std::unique_ptr<QImage> first(QTKMediaInterface::getVideoInfoImage(prober, 160, 120, 0));
+    std::unique_ptr<QImage> current(QTKMediaInterface::getVideoImage(prober, 160, 120));
+    QVERIFY(first && current);
+    QCOMPARE(current->size(), QSize(160, 120));
+    QCOMPARE(*current, *first);
+    // The test clip's counter changes between 0 s and 1.5 s.
+    std::unique_ptr<QImage> later(QTKMediaInterface::getVideoInfoImage(prober, 160, 120, 1500000));
+    current.reset(QTKMediaInterface::getVideoImage(prober, 160, 120));
+    QVERIFY(later && current);
+    QVERIFY(*later != *first);
+    QCOMPARE(*current, *later);
+    closeProber(prober);
+    QVERIFY(!QTKMediaInterface::getVideoImage(nullptr, 10, 10));
+    QVERIFY(!QTKMediaInterface::getVideoInfoImage(nullptr, 10, 10, 0));
+}
+
+void TestMediaInterface::globalSetUpAnswersThePluginManager()
+{
+    // The test's library folder holds no filter engine, so the manager cannot start.
+    tkMediaGlobalParam param{QStringLiteral("/codec")};
+    QVERIFY(!QTKMediaInterface::setMediaGlobalFunction(&param));
+    QVERIFY(!QTKMediaInterface::setMediaGlobalFunction(nullptr));
+    QCOMPARE(devcodec_global_init(1, 1), 1);
+    QCOMPARE(devcodec_global_set_path("/codec"), DEVCODEC_UNSUPPORTED);
 }
 
 QTEST_GUILESS_MAIN(TestMediaInterface)

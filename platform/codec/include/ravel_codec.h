@@ -56,6 +56,33 @@ int64_t devcodec_stream_read(devcodec_stream_t* stream, void* buffer, int64_t co
 int devcodec_stream_set_key(devcodec_stream_t* stream, const char* name, const char* value);
 const char* devcodec_stream_key(devcodec_stream_t* stream, const char* name);
 
+/* ---- written and keyed streams ----
+ * A stream over a new file can be written as well as read. A sub-stream
+ * sees its base from an offset on (it keeps its own hold on the base). A
+ * scramble key turns every byte read and written by its position in the
+ * stream: a file-format obfuscation, no protection. */
+
+/* A new file at path (UTF-8; flags 0), private to the user, an existing
+ * regular file emptied; null for a link, a special file or a failure. */
+devcodec_stream_t* devcodec_stream_create_file(const char* path, int flags);
+/* The base from offset on; written through when the base can be written. */
+devcodec_stream_t* devcodec_stream_open_sub(devcodec_stream_t* base, int64_t offset);
+/* Writes count bytes at the stream's own position; -1 when the stream cannot
+ * be written or the write failed. */
+int64_t devcodec_stream_write(devcodec_stream_t* stream, const void* buffer, int64_t count);
+/* Moves the stream's own position (reads and writes). */
+int devcodec_stream_seek(devcodec_stream_t* stream, int64_t position);
+/* 0 leaves the bytes as they are. */
+int devcodec_stream_set_scramble_key(devcodec_stream_t* stream, uint32_t key);
+
+/* ---- global state ----
+ * Set once before any other call. FFmpeg needs no global start (the init
+ * answers 1); a resource path and global values have no FFmpeg counterpart
+ * and answer DEVCODEC_UNSUPPORTED. */
+int devcodec_global_init(int first, int second);
+int devcodec_global_set_path(const char* path);
+int devcodec_global_set_values(const int32_t* values, int count);
+
 /* ---- probers ---- */
 
 /* kind: -1 for files and streams. */
@@ -105,6 +132,16 @@ int devcodec_prober_can_seek(const devcodec_prober_t* prober);
 unsigned char* devcodec_prober_decode_frame(devcodec_prober_t* prober, int64_t time, int flags,
                                             int width, int height, int reserved);
 void devcodec_prober_free_frame(unsigned char* frame);
+/* The picture the prober decoded last (the first one before any) at width x
+ * height, as devcodec_prober_decode_frame; format DEVCODEC_PICTURE_BMP32 is
+ * the only layout, null for any other. */
+#define DEVCODEC_PICTURE_BMP32 288
+unsigned char* devcodec_prober_current_picture(devcodec_prober_t* prober, int width, int height, int format);
+/* The container's next packet in reading order: presentation and decoding
+ * times (INT64_MIN when unset) and duration. 0 at the end, and for pictures
+ * read without FFmpeg (HEIC). */
+int devcodec_prober_read_packet(devcodec_prober_t* prober, int64_t* presentation, int64_t* decoding,
+                                int64_t* duration);
 void devcodec_prober_close(devcodec_prober_t* prober);
 void devcodec_prober_release(devcodec_prober_t* prober);
 
@@ -394,7 +431,9 @@ const devcodec_metadata_t* devcodec_recognizer_metadata(devcodec_recognizer_t* r
 #define DEVCODEC_TRACK_BIT_DEPTH 4
 #define DEVCODEC_TRACK_FRAME_SAMPLES 5
 
-/* media_type 2 (audio); null for any other. */
+/* media_type DEVCODEC_TRACK_VIDEO or DEVCODEC_TRACK_AUDIO; null for any other. */
+#define DEVCODEC_TRACK_VIDEO 1
+#define DEVCODEC_TRACK_AUDIO 2
 devcodec_track_t* devcodec_track_create(int media_type);
 /* A track over a read stream (the track keeps its own hold); null when the
  * stream is null. */
@@ -410,9 +449,98 @@ int devcodec_track_push_frame(devcodec_track_t* track, void* frame);
 void devcodec_track_release(devcodec_track_t* track);
 
 /* An audio frame of silence: sample_format 0 unsigned 8-bit, 1 signed 16-bit,
- * 2 signed 32-bit, 3 float, 4 double (interleaved). Null on bad values. */
+ * 2 signed 32-bit, 3 float, 4 double (interleaved). Null on bad values.
+ * devcodec_silent_frame_release gives back any frame made for tracks. */
 void* devcodec_silent_frame_create(int sample_format, int sample_rate, int channels, int samples);
 void devcodec_silent_frame_release(void* frame);
+
+/* ---- synthetic tracks and their player ----
+ * A synthetic track is a track object filled by its caller with ranges of
+ * constant frames: each pushed frame holds from its time until the next
+ * frame, and a frame without data (devcodec_empty_frame_create) closes the
+ * range. The player of kind DEVCODEC_PLAYER_SYNTHETIC plays a picture track
+ * and a sound track made so, lays a watermark picture over the pictures and
+ * hands them to the frame callbacks as packed BGRA (format 30) on its own
+ * thread; the ordinary player calls (play, pause, seek, ...) drive it. Its
+ * sound is the tracks' silence: it opens no sound output. */
+
+/* Further track parameter keys of picture tracks (DEVCODEC_TRACK_MEDIA_TAG
+ * and the sound keys above serve both kinds). */
+#define DEVCODEC_TRACK_WIDTH 6
+#define DEVCODEC_TRACK_HEIGHT 7
+#define DEVCODEC_TRACK_PIXEL_FORMAT 8
+/* 1: every frame has the format set on the track. */
+#define DEVCODEC_TRACK_FIXED_FORMAT 9
+/* The time the track starts at. */
+#define DEVCODEC_TRACK_START_TIME 10
+/* 1: a player seeking asks for frames through the refill callback. */
+#define DEVCODEC_TRACK_REFILL_ON_SEEK 11
+
+/* Called with the time from which frames are wanted; the answer is not used. */
+typedef int (*devcodec_refill_callback)(void* context, int64_t time);
+void devcodec_track_set_refill_callback(devcodec_track_t* track, devcodec_refill_callback callback, void* context);
+/* Drops the frames from start on, to be pushed again up to end; extend_end
+ * 1 says the last frame will hold one frame past end. */
+int devcodec_track_prepare(devcodec_track_t* track, int64_t start, int64_t end, int extend_end);
+/* A picture frame of format 0 (planar YUV 4:2:0), 35 (the same with an alpha
+ * plane) or 30 (packed BGRA), with its planes copied; colour_space 1 (BT.709)
+ * or 5 (BT.601) tells how its YUV values were made. Null on bad values. */
+void* devcodec_video_frame_create(int format, int width, int height, int colour_space,
+                                  const uint8_t* const planes[4], const int line_sizes[4]);
+/* A frame without data, which closes a range. */
+void* devcodec_empty_frame_create(void);
+/* The time a frame is pushed at. */
+void devcodec_frame_set_time(void* frame, int64_t time);
+/* An RGB colour as Y, U and V values of colour_space 1 or 5 (limited range),
+ * through libswscale; 0 for another colour space. */
+int devcodec_colour_to_yuv(int colour_space, uint8_t red, uint8_t green, uint8_t blue, uint8_t* y, uint8_t* u,
+                           uint8_t* v);
+
+#define DEVCODEC_PLAYER_SYNTHETIC (-10241)
+/* Opens a synthetic player on its tracks (either may be null, not both); the
+ * tracks must outlive the player. The five reserved values are 0. */
+int devcodec_player_open_tracks(devcodec_player_t* player, devcodec_track_t* video, devcodec_track_t* audio,
+                                int reserved1, int reserved2, int reserved3, int reserved4, int reserved5);
+int devcodec_player_set_frame_rate(devcodec_player_t* player, int numerator, int denominator);
+/* 1 shows the first picture and leaves the player paused at 0. */
+int devcodec_player_activate(devcodec_player_t* player, int value);
+/* Player options: 1 draws the watermark (value 1) or not (0). A watermark
+ * that follows its own time (2), a background sound (3) and its loop (4) are
+ * DEVCODEC_UNSUPPORTED for any value but 0: a watermark is its first picture
+ * and the player has no sound output. Other options: DEVCODEC_UNSUPPORTED. */
+#define DEVCODEC_OPTION_WATERMARK_ON 1
+#define DEVCODEC_OPTION_WATERMARK_MOVING 2
+#define DEVCODEC_OPTION_BACKGROUND_ON 3
+#define DEVCODEC_OPTION_BACKGROUND_LOOP 4
+/* Two format values and one more setting callers of other platforms hand
+ * over; no counterpart here (DEVCODEC_UNSUPPORTED). */
+#define DEVCODEC_OPTION_FORMAT_FIRST 5
+#define DEVCODEC_OPTION_FORMAT_SECOND 6
+#define DEVCODEC_OPTION_EXTRA 7
+int devcodec_player_set_option(devcodec_player_t* player, int option, int64_t value);
+
+/* The player's watermark and background-sound objects by index (0 only);
+ * they live as long as the player. */
+typedef struct devcodec_watermark devcodec_watermark_t;
+typedef struct devcodec_audio_background devcodec_audio_background_t;
+devcodec_watermark_t* devcodec_player_watermark(devcodec_player_t* player, int index);
+devcodec_audio_background_t* devcodec_player_audio_background(devcodec_player_t* player, int index);
+/* The picture of a media stream (held by the object). The extended form's
+ * first value 1 keeps the picture's proportions inside its box (the only
+ * form; other values answer DEVCODEC_UNSUPPORTED); its second is reserved. */
+int devcodec_watermark_attach(devcodec_watermark_t* watermark, devcodec_stream_t* stream);
+int devcodec_watermark_attach_ex(devcodec_watermark_t* watermark, devcodec_stream_t* stream, int keep_aspect,
+                                 int reserved);
+/* Shown from start for length (0: to the end). */
+int devcodec_watermark_set_range(devcodec_watermark_t* watermark, int64_t start, int64_t length);
+/* The box's corner and size as fractions of the picture (0.0 to 1.0). */
+int devcodec_watermark_set_position(devcodec_watermark_t* watermark, double x, double y);
+int devcodec_watermark_set_size(devcodec_watermark_t* watermark, double width, double height);
+/* A background sound and its range: DEVCODEC_UNSUPPORTED (no sound output). */
+int devcodec_audio_background_attach(devcodec_audio_background_t* background, devcodec_stream_t* stream);
+int devcodec_audio_background_attach_ex(devcodec_audio_background_t* background, devcodec_stream_t* stream,
+                                        int first, int second);
+int devcodec_audio_background_set_range(devcodec_audio_background_t* background, int64_t start, int64_t length);
 
 #pragma GCC visibility pop
 

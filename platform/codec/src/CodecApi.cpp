@@ -4,24 +4,15 @@
 
 #include "MediaProber.h"
 #include "Player.h"
+#include "PlayerHandle.h"
 #include "ReadStream.h"
+#include "SyntheticPlayer.h"
 
 #include <cstdlib>
 
 struct devcodec_prober
 {
     ravel::MediaProber prober;
-};
-
-struct devcodec_interrupt
-{
-    ravel::InterruptFlag flag;
-};
-
-struct devcodec_player
-{
-    ravel::Player player;
-    struct devcodec_interrupt interrupt{player.interruptFlag()};
 };
 
 namespace {
@@ -101,6 +92,34 @@ int devcodec_stream_set_key(devcodec_stream_t* stream, const char* name, const c
 const char* devcodec_stream_key(devcodec_stream_t* stream, const char* name)
 {
     return stream && name ? impl(stream)->key(name) : nullptr;
+}
+
+devcodec_stream_t* devcodec_stream_create_file(const char* path, int /*flags*/)
+{
+    return path ? handle(ravel::ReadStream::createFile(path)) : nullptr;
+}
+
+devcodec_stream_t* devcodec_stream_open_sub(devcodec_stream_t* base, int64_t offset)
+{
+    return base ? handle(ravel::ReadStream::openSub(impl(base), offset)) : nullptr;
+}
+
+int64_t devcodec_stream_write(devcodec_stream_t* stream, const void* buffer, int64_t count)
+{
+    return stream ? impl(stream)->write(buffer, count) : -1;
+}
+
+int devcodec_stream_seek(devcodec_stream_t* stream, int64_t position)
+{
+    return stream && impl(stream)->seek(position) ? 1 : 0;
+}
+
+int devcodec_stream_set_scramble_key(devcodec_stream_t* stream, uint32_t key)
+{
+    if (!stream)
+        return 0;
+    impl(stream)->setScrambleKey(key);
+    return 1;
 }
 
 devcodec_prober_t* devcodec_prober_create(int /*kind*/)
@@ -212,6 +231,38 @@ unsigned char* devcodec_prober_decode_frame(devcodec_prober_t* prober, int64_t t
     return prober ? prober->prober.decodeFrame(time, width, height) : nullptr;
 }
 
+unsigned char* devcodec_prober_current_picture(devcodec_prober_t* prober, int width, int height, int format)
+{
+    return prober && format == DEVCODEC_PICTURE_BMP32 ? prober->prober.currentPicture(width, height) : nullptr;
+}
+
+int devcodec_prober_read_packet(devcodec_prober_t* prober, int64_t* presentation, int64_t* decoding,
+                                int64_t* duration)
+{
+    int64_t unused[3] = {};
+    return prober
+            && prober->prober.readPacket(presentation ? presentation : &unused[0], decoding ? decoding : &unused[1],
+                                         duration ? duration : &unused[2])
+        ? 1
+        : 0;
+}
+
+int devcodec_global_init(int /*first*/, int /*second*/)
+{
+    // FFmpeg 5.1 registers its formats and codecs by itself.
+    return 1;
+}
+
+int devcodec_global_set_path(const char* /*path*/)
+{
+    return DEVCODEC_UNSUPPORTED;
+}
+
+int devcodec_global_set_values(const int32_t* /*values*/, int /*count*/)
+{
+    return DEVCODEC_UNSUPPORTED;
+}
+
 void devcodec_prober_free_frame(unsigned char* frame)
 {
     std::free(frame);
@@ -228,15 +279,17 @@ void devcodec_prober_release(devcodec_prober_t* prober)
     delete prober;
 }
 
-devcodec_player_t* devcodec_player_create(int /*kind*/)
+devcodec_player_t* devcodec_player_create(int kind)
 {
-    return new devcodec_player;
+    if (kind == DEVCODEC_PLAYER_SYNTHETIC)
+        return new devcodec_player(std::make_unique<ravel::SyntheticPlayer>());
+    return new devcodec_player(std::make_unique<ravel::Player>());
 }
 
 int devcodec_player_open_stream(devcodec_player_t* player, devcodec_stream_t* stream, int width, int height,
                                 int /*reserved1*/, int /*reserved2*/)
 {
-    return player && stream && player->player.open(impl(stream), width, height) ? 1 : 0;
+    return player && stream && player->player->open(impl(stream), width, height) ? 1 : 0;
 }
 
 void devcodec_player_release(devcodec_player_t* player)
@@ -246,120 +299,120 @@ void devcodec_player_release(devcodec_player_t* player)
 
 int devcodec_player_play(devcodec_player_t* player)
 {
-    return player && player->player.play() ? 1 : 0;
+    return player && player->player->play() ? 1 : 0;
 }
 
 int devcodec_player_pause(devcodec_player_t* player)
 {
-    return player && player->player.pause() ? 1 : 0;
+    return player && player->player->pause() ? 1 : 0;
 }
 
 void devcodec_player_stop(devcodec_player_t* player)
 {
     if (player)
-        player->player.stop();
+        player->player->stop();
 }
 
 int devcodec_player_play_state(devcodec_player_t* player)
 {
-    return player && player->player.isPlaying() ? 1 : 0;
+    return player && player->player->isPlaying() ? 1 : 0;
 }
 
 int64_t devcodec_player_duration(devcodec_player_t* player)
 {
-    return player ? player->player.duration() : 0;
+    return player ? player->player->duration() : 0;
 }
 
 int64_t devcodec_player_current_time(devcodec_player_t* player)
 {
-    return player ? player->player.currentTime() : 0;
+    return player ? player->player->currentTime() : 0;
 }
 
 int64_t devcodec_player_video_time(devcodec_player_t* player)
 {
-    return player ? player->player.videoTime() : INT64_MIN;
+    return player ? player->player->videoTime() : INT64_MIN;
 }
 
 int devcodec_player_is_end(devcodec_player_t* player)
 {
-    return player && player->player.atEnd() ? 1 : 0;
+    return player && player->player->atEnd() ? 1 : 0;
 }
 
 int devcodec_player_seek(devcodec_player_t* player, int64_t time)
 {
-    return player && player->player.seek(time) ? 1 : 0;
+    return player && player->player->seek(time) ? 1 : 0;
 }
 
 void devcodec_player_seek_begin(devcodec_player_t* player, int64_t window)
 {
     if (player)
-        player->player.seekBegin(window);
+        player->player->seekBegin(window);
 }
 
 void devcodec_player_seek_end(devcodec_player_t* player)
 {
     if (player)
-        player->player.seekEnd();
+        player->player->seekEnd();
 }
 
 int devcodec_player_frame_step(devcodec_player_t* player, int direction)
 {
-    return player && player->player.frameStep(direction) ? 1 : 0;
+    return player && player->player->frameStep(direction) ? 1 : 0;
 }
 
 void devcodec_player_set_volume(devcodec_player_t* player, unsigned volume)
 {
     if (player)
-        player->player.setVolume(volume);
+        player->player->setVolume(volume);
 }
 
 void devcodec_player_volume_update(devcodec_player_t* player, int holding)
 {
     if (player)
-        player->player.volumeUpdate(holding);
+        player->player->volumeUpdate(holding);
 }
 
 void devcodec_player_refresh_frame(devcodec_player_t* player)
 {
     if (player)
-        player->player.refreshFrame();
+        player->player->refreshFrame();
 }
 
 void devcodec_player_set_param(devcodec_player_t* player, int64_t value)
 {
     if (player)
-        player->player.setPcmWindow(value);
+        player->player->setPcmWindow(value);
 }
 
 int devcodec_player_apply_open_param(devcodec_player_t* player, uint32_t value)
 {
-    return player && player->player.applyOpenParameter(value) ? 1 : 0;
+    return player && player->player->applyOpenParameter(value) ? 1 : 0;
 }
 
 int devcodec_player_has_video(devcodec_player_t* player)
 {
-    return player && player->player.hasVideo() ? 1 : 0;
+    return player && player->player->hasVideo() ? 1 : 0;
 }
 
 int devcodec_player_has_audio(devcodec_player_t* player)
 {
-    return player && player->player.hasAudio() ? 1 : 0;
+    return player && player->player->hasAudio() ? 1 : 0;
 }
 
 int devcodec_player_video_width(devcodec_player_t* player)
 {
-    return player ? player->player.videoWidth() : 0;
+    return player ? player->player->videoWidth() : 0;
 }
 
 int devcodec_player_video_height(devcodec_player_t* player)
 {
-    return player ? player->player.videoHeight() : 0;
+    return player ? player->player->videoHeight() : 0;
 }
 
 void devcodec_player_display_aspect(devcodec_player_t* player, int* numerator, int* denominator)
 {
     if (player) {
-        player->player.displayAspect(numerator, denominator);
+        player->player->displayAspect(numerator, denominator);
         return;
     }
     if (numerator)
@@ -371,19 +424,19 @@ void devcodec_player_display_aspect(devcodec_player_t* player, int* numerator, i
 void devcodec_player_set_preview_callback(devcodec_player_t* player, devcodec_frame_callback callback, void* context)
 {
     if (player)
-        player->player.setPreviewCallback(callback, context);
+        player->player->setPreviewCallback(callback, context);
 }
 
 void devcodec_player_set_original_callback(devcodec_player_t* player, devcodec_frame_callback callback,
                                            void* context)
 {
     if (player)
-        player->player.setOriginalCallback(callback, context);
+        player->player->setOriginalCallback(callback, context);
 }
 
 unsigned char* devcodec_player_pcm_block(devcodec_player_t* player, int /*which*/)
 {
-    return player ? player->player.pcmBlock() : nullptr;
+    return player ? player->player->pcmBlock() : nullptr;
 }
 
 void devcodec_player_free_pcm_block(unsigned char* block)
@@ -396,7 +449,7 @@ unsigned char* devcodec_player_snapshot(devcodec_player_t* player, int width, in
 {
     if (length)
         *length = 0;
-    return player ? player->player.snapshot(width, height, length) : nullptr;
+    return player ? player->player->snapshot(width, height, length) : nullptr;
 }
 
 void devcodec_player_free_snapshot(unsigned char* image)

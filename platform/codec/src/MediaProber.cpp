@@ -98,6 +98,8 @@ void MediaProber::close()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_heif.reset();
+    m_packets.reset();
+    m_decodedTime = 0;
     m_stream.reset();
     m_images.clear();
     m_selected = 0;
@@ -279,14 +281,56 @@ void MediaProber::setOrientation(int rotation, int mirror)
 
 unsigned char* MediaProber::decodeFrame(int64_t time, int width, int height)
 {
+    return encodeBmp(decodePicture(time, width, height));
+}
+
+Picture MediaProber::decodePicture(int64_t time, int width, int height)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_stream || !m_hasPicture)
-        return nullptr;
+        return {};
     // Decoders work on the stored picture; the orientation turns it afterwards.
     if (swapsSides(m_rotation))
         std::swap(width, height);
     const Picture picture = m_heif ? decodeHeif(width, height) : decodeVideo(time, width, height);
-    return encodeBmp(orient(picture, m_rotation, m_mirror != 0));
+    m_decodedTime = time;
+    return orient(picture, m_rotation, m_mirror != 0);
+}
+
+unsigned char* MediaProber::currentPicture(int width, int height)
+{
+    int64_t time = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        time = m_decodedTime;
+    }
+    return decodeFrame(time, width, height);
+}
+
+bool MediaProber::readPacket(int64_t* presentation, int64_t* decoding, int64_t* duration)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_stream || m_heif)
+        return false;
+    if (!m_packets) {
+        m_packets = std::make_unique<FormatInput>(m_stream.get());
+        if (!m_packets->open())
+            return false;
+    }
+    AVFormatContext* context = m_packets->context();
+    if (!context)
+        return false;
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    if (!packet || av_read_frame(context, packet.get()) < 0)
+        return false;
+    const AVRational base = context->streams[packet->stream_index]->time_base;
+    const auto microseconds = [&base](int64_t value) {
+        return value == AV_NOPTS_VALUE ? INT64_MIN : av_rescale_q(value, base, AV_TIME_BASE_Q);
+    };
+    *presentation = microseconds(packet->pts);
+    *decoding = microseconds(packet->dts);
+    *duration = av_rescale_q(packet->duration, base, AV_TIME_BASE_Q);
+    return true;
 }
 
 bool MediaProber::targetSize(int* width, int* height, int nativeWidth, int nativeHeight) const

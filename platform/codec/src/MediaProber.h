@@ -52,6 +52,14 @@ public:
     const std::vector<Chapter>& chapters() const { return m_chapters; }
     // A BMP file in memory (see encodeBmp) or null.
     unsigned char* decodeFrame(int64_t time, int width, int height);
+    // The same picture as BGRA rows; a null picture on failure.
+    Picture decodePicture(int64_t time, int width, int height);
+    // The picture decoded last, or the first one before any, as decodeFrame.
+    unsigned char* currentPicture(int width, int height);
+    // The next packet of the container in reading order: its presentation and
+    // decoding times (INT64_MIN when unset) and duration, in microseconds.
+    // False at the end and for HEIF pictures.
+    bool readPacket(int64_t* presentation, int64_t* decoding, int64_t* duration);
 
 private:
     bool selectImageLocked(int index);
@@ -66,6 +74,8 @@ private:
     mutable std::mutex m_mutex;
     StreamPtr m_stream;
     std::unique_ptr<HeifInput> m_heif;
+    std::unique_ptr<FormatInput> m_packets; // opened by the first readPacket
+    int64_t m_decodedTime = 0;
     std::vector<uint32_t> m_images; // HEIF top-level picture ids
     int m_selected = 0;
     std::string m_formatName;

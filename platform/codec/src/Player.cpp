@@ -100,7 +100,7 @@ void Player::shutDown()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
     }
-    m_interrupt->store(true);
+    interruptFlag()->store(true);
     m_changed.notify_all();
     for (std::thread* thread : {&m_demuxThread, &m_decodeThread, &m_presentThread, &m_soundThread}) {
         if (thread->joinable())
@@ -136,7 +136,7 @@ bool Player::open(ReadStream* stream, int width, int height)
     std::lock_guard<std::mutex> guard(m_mutex);
     if (m_open || !stream)
         return false;
-    m_input = std::make_unique<FormatInput>(stream, m_interrupt.get());
+    m_input = std::make_unique<FormatInput>(stream, interruptFlag().get());
     if (!m_input->open()) {
         m_input.reset();
         return false;

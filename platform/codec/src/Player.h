@@ -8,6 +8,7 @@
 // when there is no sound server (see AudioSink), and is kept for the PCM
 // blocks of level views either way.
 
+#include "PlayerEngine.h"
 #include "ReadStream.h"
 
 #include <atomic>
@@ -33,22 +34,7 @@ namespace ravel {
 class AudioSink;
 class FormatInput;
 
-// What a frame callback gets: valid only during the call.
-struct FrameView
-{
-    int format = 0; // the library's pixel-format number (CodecTables.h)
-    int width = 0;
-    int height = 0;
-    const uint8_t* data[3] = {};
-    int lineSize[3] = {};
-};
-
-using FrameCallback = void (*)(void* context, void* frame);
-
-// Interrupts blocking reads of the streams and players that share it.
-using InterruptFlag = std::shared_ptr<std::atomic<bool>>;
-
-class Player
+class Player : public PlayerEngine
 {
 public:
     // What applyOpenParameter accepts: outputs a caller can switch off.
@@ -56,40 +42,39 @@ public:
     static constexpr uint32_t kOpenNoSound = 2;
 
     Player();
-    ~Player();
+    ~Player() override;
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    bool open(ReadStream* stream, int width, int height);
-    bool play();
-    bool pause();
-    void stop();
-    bool isPlaying() const;
-    int64_t duration() const;
-    int64_t currentTime() const;
-    int64_t videoTime() const;
-    bool atEnd() const;
-    bool seek(int64_t time);
-    void seekBegin(int64_t window);
-    void seekEnd();
-    bool frameStep(int direction);
-    void setVolume(unsigned volume);
-    void volumeUpdate(int holding);
-    void refreshFrame();
-    void setPcmWindow(int64_t microseconds);
-    bool applyOpenParameter(uint32_t value);
-    bool hasVideo() const;
-    bool hasAudio() const;
-    int videoWidth() const;
-    int videoHeight() const;
-    void displayAspect(int* numerator, int* denominator) const;
-    void setPreviewCallback(FrameCallback callback, void* context);
-    void setOriginalCallback(FrameCallback callback, void* context);
+    bool open(ReadStream* stream, int width, int height) override;
+    bool play() override;
+    bool pause() override;
+    void stop() override;
+    bool isPlaying() const override;
+    int64_t duration() const override;
+    int64_t currentTime() const override;
+    int64_t videoTime() const override;
+    bool atEnd() const override;
+    bool seek(int64_t time) override;
+    void seekBegin(int64_t window) override;
+    void seekEnd() override;
+    bool frameStep(int direction) override;
+    void setVolume(unsigned volume) override;
+    void volumeUpdate(int holding) override;
+    void refreshFrame() override;
+    void setPcmWindow(int64_t microseconds) override;
+    bool applyOpenParameter(uint32_t value) override;
+    bool hasVideo() const override;
+    bool hasAudio() const override;
+    int videoWidth() const override;
+    int videoHeight() const override;
+    void displayAspect(int* numerator, int* denominator) const override;
+    void setPreviewCallback(FrameCallback callback, void* context) override;
+    void setOriginalCallback(FrameCallback callback, void* context) override;
     // A 44-byte WAV header and 16-bit sample magnitudes; malloc'd.
-    unsigned char* pcmBlock();
+    unsigned char* pcmBlock() override;
     // The current picture as a BMP file; malloc'd.
-    unsigned char* snapshot(int width, int height, int* length);
-    const InterruptFlag& interruptFlag() const { return m_interrupt; }
+    unsigned char* snapshot(int width, int height, int* length) override;
 
 private:
     struct Packet;
@@ -123,7 +108,6 @@ private:
     bool decodeMayRunLocked() const;
     void shutDown();
 
-    InterruptFlag m_interrupt = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<FormatInput> m_input;
     AVCodecContext* m_video = nullptr;
     AVCodecContext* m_audio = nullptr;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ravel {
 
@@ -39,10 +41,65 @@ ReadStream* ReadStream::openMemory(const void* bytes, int64_t length, bool copy)
     return stream;
 }
 
+ReadStream* ReadStream::createFile(const std::string& path)
+{
+    // Never through a link; private from creation, as media written here may be a user's.
+    const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(descriptor, 0) != 0) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(descriptor, "w+b");
+    if (!file) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    auto* stream = new ReadStream;
+    stream->m_file = file;
+    stream->m_writable = true;
+    return stream;
+}
+
+ReadStream* ReadStream::openSub(ReadStream* base, int64_t offset)
+{
+    if (!base || offset < 0)
+        return nullptr;
+    base->retain();
+    auto* stream = new ReadStream;
+    stream->m_base = base;
+    stream->m_baseOffset = offset;
+    stream->m_writable = base->m_writable;
+    return stream;
+}
+
 ReadStream::~ReadStream()
 {
     if (m_file)
         std::fclose(m_file);
+    if (m_base)
+        m_base->release();
+}
+
+int64_t ReadStream::size() const
+{
+    if (m_base)
+        return std::max<int64_t>(0, m_base->size() - m_baseOffset);
+    return m_size.load();
+}
+
+void ReadStream::scramble(int64_t offset, unsigned char* bytes, int64_t count) const
+{
+    const uint32_t key = m_scrambleKey.load();
+    if (key == 0)
+        return;
+    // Keyed by position, so that any range reads back on its own.
+    for (int64_t i = 0; i < count; ++i) {
+        const int shift = 24 - 8 * static_cast<int>((offset + i) % 4);
+        bytes[i] ^= static_cast<unsigned char>(key >> shift);
+    }
 }
 
 void ReadStream::retain()
@@ -60,18 +117,71 @@ int64_t ReadStream::readAt(int64_t offset, void* buffer, int64_t count)
 {
     if (offset < 0 || count < 0 || (!buffer && count > 0) || (m_interrupt && m_interrupt->load()))
         return -1;
+    if (m_base) {
+        const int64_t got = m_base->readAt(m_baseOffset + offset, buffer, count);
+        if (got > 0)
+            scramble(offset, static_cast<unsigned char*>(buffer), got);
+        return got;
+    }
     const int64_t wanted = std::min(count, std::max<int64_t>(0, m_size - offset));
     if (wanted == 0)
         return 0;
     if (m_bytes) {
         std::memcpy(buffer, m_bytes + offset, static_cast<size_t>(wanted));
+        scramble(offset, static_cast<unsigned char*>(buffer), wanted);
         return wanted;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) != 0)
         return -1;
     const size_t got = std::fread(buffer, 1, static_cast<size_t>(wanted), m_file);
-    return got == 0 && std::ferror(m_file) ? -1 : static_cast<int64_t>(got);
+    if (got == 0 && std::ferror(m_file))
+        return -1;
+    scramble(offset, static_cast<unsigned char*>(buffer), static_cast<int64_t>(got));
+    return static_cast<int64_t>(got);
+}
+
+int64_t ReadStream::writeAt(int64_t offset, const void* buffer, int64_t count)
+{
+    if (!m_writable || offset < 0 || count < 0 || (!buffer && count > 0))
+        return -1;
+    std::vector<unsigned char> bytes(static_cast<const unsigned char*>(buffer),
+                                     static_cast<const unsigned char*>(buffer) + count);
+    scramble(offset, bytes.data(), count);
+    if (m_base)
+        return m_base->writeAt(m_baseOffset + offset, bytes.data(), count);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) != 0)
+        return -1;
+    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), m_file);
+    if (written != bytes.size() || std::fflush(m_file) != 0)
+        return -1;
+    m_size.store(std::max(m_size.load(), offset + count));
+    return count;
+}
+
+int64_t ReadStream::write(const void* buffer, int64_t count)
+{
+    int64_t position = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        position = m_position;
+    }
+    const int64_t written = writeAt(position, buffer, count);
+    if (written > 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_position = position + written;
+    }
+    return written;
+}
+
+bool ReadStream::seek(int64_t position)
+{
+    if (position < 0)
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_position = position;
+    return true;
 }
 
 int64_t ReadStream::read(void* buffer, int64_t count)

@@ -2,7 +2,10 @@
 
 // A reference-counted source of bytes, a file or a block of memory. Readers
 // that need their own position (a prober, a player's demuxer) read by offset,
-// so one stream can feed several of them at once.
+// so one stream can feed several of them at once. A stream over a file made by
+// createFile can be written too; a sub-stream sees its base from an offset on;
+// a scramble key turns the bytes read and written (an obfuscation of a file
+// format, no protection of anything).
 
 #include <atomic>
 #include <cstdint>
@@ -20,15 +23,27 @@ class ReadStream
 public:
     static ReadStream* openFile(const std::string& path);
     static ReadStream* openMemory(const void* bytes, int64_t length, bool copy);
+    // A new private file (an existing regular file is emptied), readable and
+    // writable; null for a link, a special file or a failure.
+    static ReadStream* createFile(const std::string& path);
+    // The base from offset on (the sub-stream holds the base).
+    static ReadStream* openSub(ReadStream* base, int64_t offset);
 
     void retain();
     void release();
 
-    int64_t size() const { return m_size; }
+    int64_t size() const;
     // Reads up to count bytes at offset; the bytes read or -1.
     int64_t readAt(int64_t offset, void* buffer, int64_t count);
     // Reads from the stream's own position on.
     int64_t read(void* buffer, int64_t count);
+    // Writes at offset, or at the stream's own position; -1 when the stream
+    // cannot be written.
+    int64_t writeAt(int64_t offset, const void* buffer, int64_t count);
+    int64_t write(const void* buffer, int64_t count);
+    bool seek(int64_t position);
+    // 0 leaves the bytes as they are.
+    void setScrambleKey(uint32_t key) { m_scrambleKey.store(key); }
 
     // Reads fail once the flag turns true (a player's interrupt).
     void setInterrupt(std::shared_ptr<std::atomic<bool>> flag) { m_interrupt = std::move(flag); }
@@ -39,14 +54,19 @@ public:
 private:
     ReadStream() = default;
     ~ReadStream();
+    void scramble(int64_t offset, unsigned char* bytes, int64_t count) const;
 
     std::atomic<int> m_holds{1};
     std::mutex m_mutex;
     std::FILE* m_file = nullptr;
     std::vector<unsigned char> m_copy;
     const unsigned char* m_bytes = nullptr;
-    int64_t m_size = 0;
+    std::atomic<int64_t> m_size{0};
     int64_t m_position = 0;
+    bool m_writable = false;
+    ReadStream* m_base = nullptr; // held; sub-streams only
+    int64_t m_baseOffset = 0;
+    std::atomic<uint32_t> m_scrambleKey{0};
     std::map<std::string, std::string> m_keys;
     std::shared_ptr<std::atomic<bool>> m_interrupt;
 };

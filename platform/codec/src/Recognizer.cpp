@@ -6,6 +6,7 @@
 
 #include "MediaProber.h"
 #include "ReadStream.h"
+#include "TrackObject.h"
 
 #include <deque>
 #include <map>
@@ -16,21 +17,6 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/samplefmt.h>
 }
-
-struct devcodec_track
-{
-    ~devcodec_track()
-    {
-        for (AVFrame* frame : queue)
-            av_frame_free(&frame);
-    }
-
-    std::mutex mutex;
-    std::map<int, int64_t> params;
-    ravel::StreamPtr stream; // null for a track built from a sample format
-    std::deque<AVFrame*> queue;
-    int64_t queuedBytes = 0;
-};
 
 struct devcodec_recognizer
 {
@@ -153,7 +139,7 @@ const devcodec_metadata_t* devcodec_recognizer_metadata(devcodec_recognizer_t* r
 
 devcodec_track_t* devcodec_track_create(int media_type)
 {
-    return media_type == 2 ? new devcodec_track : nullptr;
+    return media_type == DEVCODEC_TRACK_VIDEO || media_type == DEVCODEC_TRACK_AUDIO ? new devcodec_track : nullptr;
 }
 
 devcodec_track_t* devcodec_track_from_stream(devcodec_stream_t* stream)
@@ -176,11 +162,7 @@ int devcodec_track_set_param(devcodec_track_t* track, int key, int64_t value)
 
 int64_t devcodec_track_param(devcodec_track_t* track, int key)
 {
-    if (!track)
-        return 0;
-    std::lock_guard<std::mutex> lock(track->mutex);
-    const auto found = track->params.find(key);
-    return found == track->params.end() ? 0 : found->second;
+    return track ? track->param(key) : 0;
 }
 
 int64_t devcodec_track_queue_size(devcodec_track_t* track)
@@ -196,9 +178,12 @@ int devcodec_track_push_frame(devcodec_track_t* track, void* frame)
     if (!track || !frame)
         return 0;
     const auto* source = static_cast<const AVFrame*>(frame);
-    AVFrame* copy = av_frame_clone(source);
+    // A frame without data (the end of a range) has nothing to share: only its time is kept.
+    AVFrame* copy = source->buf[0] ? av_frame_clone(source) : av_frame_alloc();
     if (!copy)
         return 0;
+    if (!source->buf[0])
+        copy->pts = source->pts;
     const int bytes = av_samples_get_buffer_size(nullptr, source->ch_layout.nb_channels, source->nb_samples,
                                                  static_cast<AVSampleFormat>(source->format), 1);
     std::lock_guard<std::mutex> lock(track->mutex);

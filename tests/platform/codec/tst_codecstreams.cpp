@@ -32,6 +32,8 @@ private slots:
     void proberKeepsItsOwnHold();
     void streamKeysReadBack();
     void refusesWhatIsNoStream();
+    void writtenSubStreamReadsBackThroughItsKey();
+    void createdFilesArePrivateAndNeverLinks();
     void coverMetadataIsTheAttachedPicture();
     void heicNamesItsMainPicture();
     void framesComeAtTheAskedSize_data();
@@ -110,6 +112,60 @@ void TestCodecStreams::refusesWhatIsNoStream()
     QCOMPARE(devcodec_prober_width(prober), 0);
     devcodec_stream_release(garbage);
     devcodec_prober_release(prober);
+}
+
+void TestCodecStreams::writtenSubStreamReadsBackThroughItsKey()
+{
+    const QByteArray path = m_media.utf8("written.bin");
+    devcodec_stream_t* file = devcodec_stream_create_file(path.constData(), 0);
+    QVERIFY(file);
+    QCOMPARE(devcodec_stream_write(file, "HEAD", 4), int64_t(4));
+    devcodec_stream_t* body = devcodec_stream_open_sub(file, 4);
+    devcodec_stream_release(file);
+    QVERIFY(devcodec_stream_set_scramble_key(body, 0x41424344));
+    const QByteArray plain("media bytes\0\0\0", 14);
+    QCOMPARE(devcodec_stream_write(body, plain.constData(), plain.size()), int64_t(plain.size()));
+    QCOMPARE(devcodec_stream_size(body), int64_t(plain.size()));
+    QVERIFY(devcodec_stream_seek(body, 0));
+    QByteArray back(plain.size(), '\0');
+    QCOMPARE(devcodec_stream_read(body, back.data(), back.size()), int64_t(plain.size()));
+    QCOMPARE(back, plain);
+    devcodec_stream_release(body);
+
+    // On disk the body is turned by the key, the head is not.
+    QFile disk(QString::fromUtf8(path));
+    QVERIFY(disk.open(QIODevice::ReadOnly));
+    const QByteArray stored = disk.readAll();
+    QCOMPARE(stored.left(4), QByteArray("HEAD"));
+    QCOMPARE(stored.size(), 4 + plain.size());
+    QVERIFY(stored.mid(4) != plain);
+    QCOMPARE(char(stored[4 + 12] ^ 0x41), '\0');
+
+    // A read-only stream cannot be written.
+    devcodec_stream_t* readOnly = devcodec_stream_open_file(path.constData(), 0);
+    QCOMPARE(devcodec_stream_write(readOnly, "x", 1), int64_t(-1));
+    devcodec_stream_release(readOnly);
+}
+
+void TestCodecStreams::createdFilesArePrivateAndNeverLinks()
+{
+    const QString target = m_media.path("target.bin");
+    QFile original(target);
+    QVERIFY(original.open(QIODevice::WriteOnly));
+    original.write("keep");
+    original.close();
+    const QString link = m_media.path("link.bin");
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(!devcodec_stream_create_file(link.toUtf8().constData(), 0));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), QByteArray("keep"));
+    original.close();
+    QVERIFY(!devcodec_stream_create_file(m_media.folder().toUtf8().constData(), 0));
+
+    devcodec_stream_t* created = devcodec_stream_create_file(m_media.utf8("private.bin").constData(), 0);
+    QVERIFY(created);
+    devcodec_stream_release(created);
+    QCOMPARE(QFile::permissions(m_media.path("private.bin")) & QFileDevice::Permissions(0x0077), QFileDevice::Permissions());
 }
 
 void TestCodecStreams::coverMetadataIsTheAttachedPicture()

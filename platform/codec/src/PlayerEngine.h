@@ -1,0 +1,69 @@
+#pragma once
+
+// What the player calls of ravel_codec.h ask of a player: the file player
+// (Player) and the player of synthetic tracks (SyntheticPlayer) both answer it.
+
+#include "ReadStream.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace ravel {
+
+// What a frame callback gets: valid only during the call.
+struct FrameView
+{
+    int format = 0; // the library's pixel-format number (CodecTables.h)
+    int width = 0;
+    int height = 0;
+    const uint8_t* data[3] = {};
+    int lineSize[3] = {};
+};
+
+using FrameCallback = void (*)(void* context, void* frame);
+
+// Interrupts blocking reads of the streams and players that share it.
+using InterruptFlag = std::shared_ptr<std::atomic<bool>>;
+
+class PlayerEngine
+{
+public:
+    virtual ~PlayerEngine() = default;
+
+    virtual bool open(ReadStream* stream, int width, int height) = 0;
+    virtual bool play() = 0;
+    virtual bool pause() = 0;
+    virtual void stop() = 0;
+    virtual bool isPlaying() const = 0;
+    virtual int64_t duration() const = 0;
+    virtual int64_t currentTime() const = 0;
+    virtual int64_t videoTime() const = 0;
+    virtual bool atEnd() const = 0;
+    virtual bool seek(int64_t time) = 0;
+    virtual void seekBegin(int64_t window) = 0;
+    virtual void seekEnd() = 0;
+    virtual bool frameStep(int direction) = 0;
+    virtual void setVolume(unsigned volume) = 0;
+    virtual void volumeUpdate(int holding) = 0;
+    virtual void refreshFrame() = 0;
+    virtual void setPcmWindow(int64_t microseconds) = 0;
+    virtual bool applyOpenParameter(uint32_t value) = 0;
+    virtual bool hasVideo() const = 0;
+    virtual bool hasAudio() const = 0;
+    virtual int videoWidth() const = 0;
+    virtual int videoHeight() const = 0;
+    virtual void displayAspect(int* numerator, int* denominator) const = 0;
+    virtual void setPreviewCallback(FrameCallback callback, void* context) = 0;
+    virtual void setOriginalCallback(FrameCallback callback, void* context) = 0;
+    // A 44-byte WAV header and 16-bit sample magnitudes; malloc'd.
+    virtual unsigned char* pcmBlock() = 0;
+    // The current picture as a BMP file; malloc'd.
+    virtual unsigned char* snapshot(int width, int height, int* length) = 0;
+    const InterruptFlag& interruptFlag() const { return m_interrupt; }
+
+private:
+    InterruptFlag m_interrupt = std::make_shared<std::atomic<bool>>(false);
+};
+
+} // namespace ravel

@@ -1,0 +1,40 @@
+#pragma once
+
+// The player handles of ravel_codec.h, shared by the files of C calls.
+
+#include "PlayerEngine.h"
+#include "SyntheticPlayer.h"
+#include "ravel_codec.h"
+
+#include <memory>
+
+struct devcodec_interrupt
+{
+    ravel::InterruptFlag flag;
+};
+
+// The overlay objects of a synthetic player, living as long as it.
+struct devcodec_watermark
+{
+    ravel::SyntheticPlayer* player = nullptr;
+};
+
+struct devcodec_audio_background
+{
+    ravel::SyntheticPlayer* player = nullptr;
+};
+
+struct devcodec_player
+{
+    explicit devcodec_player(std::unique_ptr<ravel::PlayerEngine> engine) : player(std::move(engine)) {}
+    explicit devcodec_player(std::unique_ptr<ravel::SyntheticPlayer> engine)
+        : synthetic(engine.get()), watermark{engine.get()}, background{engine.get()}, player(std::move(engine))
+    {
+    }
+
+    ravel::SyntheticPlayer* synthetic = nullptr; // the engine of a synthetic player
+    devcodec_watermark watermark;
+    devcodec_audio_background background;
+    std::unique_ptr<ravel::PlayerEngine> player;
+    struct devcodec_interrupt interrupt{player->interruptFlag()};
+};

@@ -1,0 +1,255 @@
+// Synthetic tracks, their player, the watermark object and colour conversion
+// of the codec library.
+
+#include "ravel_codec.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <mutex>
+
+namespace {
+
+constexpr int64_t kSecond = 1000000;
+constexpr int64_t kFrame = 40000; // 25 frames a second
+
+// A picture track of one packed colour from start to end, closed there.
+void fillPacked(devcodec_track_t* track, QRgb colour, int width, int height, int64_t start, int64_t end)
+{
+    QImage picture(width, height, QImage::Format_ARGB32);
+    picture.fill(colour);
+    const uint8_t* planes[4] = {picture.constBits()};
+    const int lines[4] = {picture.bytesPerLine()};
+    devcodec_track_prepare(track, start, end, 0);
+    void* frame = devcodec_video_frame_create(30, width, height, 5, planes, lines);
+    devcodec_frame_set_time(frame, start);
+    devcodec_track_push_frame(track, frame);
+    devcodec_frame_set_time(frame, end);
+    devcodec_track_push_frame(track, frame);
+    devcodec_silent_frame_release(frame);
+    void* closing = devcodec_empty_frame_create();
+    devcodec_frame_set_time(closing, end);
+    devcodec_track_push_frame(track, closing);
+    devcodec_silent_frame_release(closing);
+}
+
+struct Synthetic
+{
+    Synthetic()
+    {
+        devcodec_player_set_preview_callback(player, &Synthetic::keep, this);
+    }
+    ~Synthetic()
+    {
+        devcodec_player_release(player);
+        devcodec_track_release(video);
+    }
+    static void keep(void* context, void* frame)
+    {
+        auto* self = static_cast<Synthetic*>(context);
+        const QImage picture(devcodec_frame_data(frame, 0), devcodec_frame_width(frame), devcodec_frame_height(frame),
+                             devcodec_frame_line_size(frame, 0), QImage::Format_ARGB32);
+        std::lock_guard<std::mutex> guard(self->lock);
+        self->last = picture.copy();
+        ++self->frames;
+    }
+    QImage lastPicture()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return last;
+    }
+    int frameCount()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return frames;
+    }
+
+    devcodec_track_t* video = devcodec_track_create(DEVCODEC_TRACK_VIDEO);
+    devcodec_player_t* player = devcodec_player_create(DEVCODEC_PLAYER_SYNTHETIC);
+    std::mutex lock;
+    QImage last;
+    int frames = 0;
+};
+
+int refills = 0;
+int64_t refillTime = -1;
+
+int countRefill(void* /*context*/, int64_t time)
+{
+    ++refills;
+    refillTime = time;
+    return 2;
+}
+
+} // namespace
+
+class TestCodecSynthetic : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void coloursBecomeYuvOfTheirColourSpace_data();
+    void coloursBecomeYuvOfTheirColourSpace();
+    void framesHoldUntilTheRangeCloses();
+    void seekingAsksForFrames();
+    void watermarkKeepsItsProportionsInItsBox();
+    void callsWithoutCounterpartSaySo();
+    void badValuesAreRefused();
+};
+
+void TestCodecSynthetic::coloursBecomeYuvOfTheirColourSpace_data()
+{
+    QTest::addColumn<int>("colourSpace");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<int>("luma");
+    QTest::addColumn<int>("blueDifference");
+    QTest::addColumn<int>("redDifference");
+    QTest::newRow("black") << 5 << QColor(0, 0, 0) << 16 << 128 << 128;
+    QTest::newRow("white") << 1 << QColor(255, 255, 255) << 235 << 128 << 128;
+    QTest::newRow("red, BT.601") << 5 << QColor(255, 0, 0) << 81 << 90 << 240;
+    QTest::newRow("red, BT.709") << 1 << QColor(255, 0, 0) << 63 << 102 << 240;
+}
+
+void TestCodecSynthetic::coloursBecomeYuvOfTheirColourSpace()
+{
+    QFETCH(int, colourSpace);
+    QFETCH(QColor, colour);
+    QFETCH(int, luma);
+    QFETCH(int, blueDifference);
+    QFETCH(int, redDifference);
+    uint8_t y = 0;
+    uint8_t u = 0;
+    uint8_t v = 0;
+    QVERIFY(devcodec_colour_to_yuv(colourSpace, uint8_t(colour.red()), uint8_t(colour.green()),
+                                   uint8_t(colour.blue()), &y, &u, &v));
+    const QString got = QStringLiteral("%1 %2 %3").arg(y).arg(u).arg(v);
+    QVERIFY2(qAbs(y - luma) <= 1 && qAbs(u - blueDifference) <= 1 && qAbs(v - redDifference) <= 1, qPrintable(got));
+}
+
+void TestCodecSynthetic::framesHoldUntilTheRangeCloses()
+{
+    Synthetic s;
+    fillPacked(s.video, 0xFF10C020, 16, 8, 0, 10 * kFrame);
+    QVERIFY(devcodec_player_open_tracks(s.player, s.video, nullptr, 0, 0, 0, 0, 0));
+    QVERIFY(devcodec_player_set_frame_rate(s.player, 25, 1));
+    QCOMPARE(devcodec_player_duration(s.player), 10 * kFrame);
+    QCOMPARE(devcodec_player_video_width(s.player), 0); // the track was given no size
+    QVERIFY(devcodec_player_has_video(s.player));
+    QVERIFY(!devcodec_player_has_audio(s.player));
+    QVERIFY(devcodec_player_activate(s.player, 1));
+    QTRY_COMPARE(s.frameCount(), 1);
+    QCOMPARE(s.lastPicture().pixel(3, 3), 0xFF10C020u);
+
+    // A later range in another colour, after a gap.
+    fillPacked(s.video, 0xFF2020F0, 16, 8, 20 * kFrame, 30 * kFrame);
+    QVERIFY(devcodec_player_seek(s.player, 25 * kFrame));
+    QTRY_COMPARE(s.lastPicture().pixel(3, 3), 0xFF2020F0u);
+    const int shown = s.frameCount();
+    // In the gap no frame holds, so nothing new is shown.
+    QVERIFY(devcodec_player_seek(s.player, 15 * kFrame));
+    QVERIFY(devcodec_player_frame_step(s.player, 1));
+    QTest::qWait(50);
+    QCOMPARE(s.frameCount(), shown);
+
+    QVERIFY(devcodec_player_seek(s.player, 28 * kFrame));
+    QVERIFY(devcodec_player_play(s.player));
+    QTRY_VERIFY(devcodec_player_is_end(s.player));
+    QVERIFY(!devcodec_player_play_state(s.player));
+    QCOMPARE(devcodec_player_current_time(s.player), 30 * kFrame);
+}
+
+void TestCodecSynthetic::seekingAsksForFrames()
+{
+    Synthetic s;
+    fillPacked(s.video, 0xFF000000, 16, 8, 0, 10 * kFrame);
+    devcodec_track_set_refill_callback(s.video, countRefill, nullptr);
+    QVERIFY(devcodec_player_open_tracks(s.player, s.video, nullptr, 0, 0, 0, 0, 0));
+    refills = 0;
+    devcodec_player_seek(s.player, 3 * kFrame);
+    QCOMPARE(refills, 0);
+    devcodec_track_set_param(s.video, DEVCODEC_TRACK_REFILL_ON_SEEK, 1);
+    devcodec_player_seek(s.player, 4 * kFrame);
+    QCOMPARE(refills, 1);
+    QCOMPARE(refillTime, 4 * kFrame);
+}
+
+void TestCodecSynthetic::watermarkKeepsItsProportionsInItsBox()
+{
+    QTemporaryDir dir;
+    QImage mark(20, 10, QImage::Format_ARGB32);
+    mark.fill(QColor(255, 255, 0));
+    const QString path = dir.filePath("mark.png");
+    QVERIFY(mark.save(path));
+
+    Synthetic s;
+    fillPacked(s.video, 0xFF000000, 100, 100, 0, 10 * kFrame);
+    QVERIFY(devcodec_player_open_tracks(s.player, s.video, nullptr, 0, 0, 0, 0, 0));
+    devcodec_watermark_t* watermark = devcodec_player_watermark(s.player, 0);
+    QVERIFY(watermark);
+    QVERIFY(!devcodec_player_watermark(s.player, 1));
+    devcodec_stream_t* stream = devcodec_stream_open_file(path.toUtf8().constData(), 0);
+    QCOMPARE(devcodec_watermark_attach(watermark, stream), 1);
+    devcodec_stream_release(stream);
+    // The right half of the picture: the 2:1 mark fills its width, centred in height.
+    QCOMPARE(devcodec_watermark_set_position(watermark, 0.5, 0.0), 1);
+    QCOMPARE(devcodec_watermark_set_size(watermark, 0.5, 1.0), 1);
+    QCOMPARE(devcodec_watermark_set_range(watermark, 0, 0), 1);
+    QCOMPARE(devcodec_player_set_option(s.player, DEVCODEC_OPTION_WATERMARK_ON, 1), 1);
+    QVERIFY(devcodec_player_activate(s.player, 1));
+    QTRY_VERIFY(!s.lastPicture().isNull() && s.lastPicture().pixel(75, 50) == 0xFFFFFF00u);
+    const QImage picture = s.lastPicture();
+    QCOMPARE(picture.pixel(25, 50), 0xFF000000u);
+    QCOMPARE(picture.pixel(75, 10), 0xFF000000u);
+    QCOMPARE(picture.pixel(55, 40), 0xFFFFFF00u);
+    QCOMPARE(picture.pixel(75, 90), 0xFF000000u);
+
+    // Switched off, the picture is the background alone.
+    QCOMPARE(devcodec_player_set_option(s.player, DEVCODEC_OPTION_WATERMARK_ON, 0), 1);
+    QTRY_VERIFY(s.lastPicture().pixel(75, 50) == 0xFF000000u);
+}
+
+void TestCodecSynthetic::callsWithoutCounterpartSaySo()
+{
+    Synthetic s;
+    QCOMPARE(devcodec_player_set_option(s.player, DEVCODEC_OPTION_WATERMARK_MOVING, 1), DEVCODEC_UNSUPPORTED);
+    QCOMPARE(devcodec_player_set_option(s.player, DEVCODEC_OPTION_WATERMARK_MOVING, 0), 1);
+    QCOMPARE(devcodec_player_set_option(s.player, DEVCODEC_OPTION_BACKGROUND_ON, 1), DEVCODEC_UNSUPPORTED);
+    QCOMPARE(devcodec_player_set_option(s.player, DEVCODEC_OPTION_FORMAT_FIRST, 1), DEVCODEC_UNSUPPORTED);
+    devcodec_stream_t* stream = devcodec_stream_open_memory("x", 1, 1);
+    devcodec_audio_background_t* background = devcodec_player_audio_background(s.player, 0);
+    QCOMPARE(devcodec_audio_background_attach(background, stream), DEVCODEC_UNSUPPORTED);
+    QCOMPARE(devcodec_audio_background_set_range(background, 0, kSecond), DEVCODEC_UNSUPPORTED);
+    QCOMPARE(devcodec_watermark_attach_ex(devcodec_player_watermark(s.player, 0), stream, 0, 0), DEVCODEC_UNSUPPORTED);
+    devcodec_stream_release(stream);
+    QCOMPARE(devcodec_global_set_values(nullptr, 0), DEVCODEC_UNSUPPORTED);
+}
+
+void TestCodecSynthetic::badValuesAreRefused()
+{
+    // A file player has no synthetic calls, and a synthetic player opens no files.
+    devcodec_player_t* filePlayer = devcodec_player_create(-1);
+    QVERIFY(!devcodec_player_watermark(filePlayer, 0));
+    QVERIFY(!devcodec_player_open_tracks(filePlayer, nullptr, nullptr, 0, 0, 0, 0, 0));
+    devcodec_player_release(filePlayer);
+    Synthetic s;
+    QVERIFY(!devcodec_player_open_tracks(s.player, nullptr, nullptr, 0, 0, 0, 0, 0));
+    QVERIFY(!devcodec_player_set_frame_rate(s.player, 0, 1));
+    devcodec_stream_t* stream = devcodec_stream_open_memory("x", 1, 1);
+    QVERIFY(!devcodec_player_open_stream(s.player, stream, 0, 0, 0, 0));
+    devcodec_stream_release(stream);
+
+    const uint8_t pixel[4] = {};
+    const uint8_t* planes[4] = {pixel, pixel, pixel, pixel};
+    const int lines[4] = {4, 4, 4, 4};
+    QVERIFY(!devcodec_video_frame_create(20, 1, 1, 5, planes, lines));
+    QVERIFY(!devcodec_video_frame_create(30, 1, 1, 2, planes, lines));
+    QVERIFY(!devcodec_video_frame_create(30, 0, 1, 5, planes, lines));
+    uint8_t y = 0;
+    QVERIFY(!devcodec_colour_to_yuv(2, 0, 0, 0, &y, &y, &y));
+    QVERIFY(!devcodec_track_create(3));
+}
+
+QTEST_GUILESS_MAIN(TestCodecSynthetic)
+#include "tst_codecsynthetic.moc"
