@@ -1,12 +1,12 @@
 #include "TransferGallery.h"
 
+#include "AppChoice.h"
 #include "QDeviceListenerObject.h"
 #include "QIDeviceTypeParser.h"
 #include "QTKProjectPath.h"
 #include "QTransferFailWgt.h"
 #include "QTransferProgressWgt.h"
 #include "QTransferStartWgt.h"
-#include "QTransferSubject.h"
 #include "QTransferSuccessWgt.h"
 
 #include <QList>
@@ -18,17 +18,9 @@ const QSize kPageSize(1000, 640);
 const QString kSource = QStringLiteral("Mara's iPhone(iPhone 14 Pro)");
 const QString kTarget = QStringLiteral("Jonas's iPhone(iPhone 13)");
 
-// WhatsApp, as the page switcher would tell the pages.
-class GalleryApp : public QTransferSubject
+AppChoice& galleryApp()
 {
-public:
-    int appType() override { return 1; }
-    int projectype() override { return 2; }
-};
-
-GalleryApp& galleryApp()
-{
-    static GalleryApp app;
+    static AppChoice app;
     return app;
 }
 
