@@ -6,6 +6,7 @@
 #include "QClearDirListThread.h"
 #include "QClearWaitDlg.h"
 #include "QExportPreferWgt.h"
+#include "QFileUtil.h"
 #include "QInitCtrlStyle.h"
 #include "QInitProject.h"
 #include "QMainWidget.h"
@@ -26,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -36,6 +38,9 @@ constexpr int kTransparentMargin = 8;
 constexpr int kWorkAreaTop = 30;
 const QSize kPreferencesSize(516, 581);
 constexpr int kCloseQuestionWidth = 250;
+// Below the application data: the decrypted chats a crash left behind, waiting for their deletion.
+const char kDecryptFolder[] = "/Temp/decrypt";
+const char kLeftoverFolder[] = "/Temp/leftovers";
 
 } // namespace
 
@@ -51,6 +56,7 @@ MainWindow::MainWindow(QWidget* parent)
     Init(InitNormal);
     setStretchPolicy(StretchNone);
     setStretchWidth(0);
+    removeCrashLeftovers();
 }
 
 MainWindow::~MainWindow()
@@ -66,7 +72,25 @@ QStringList MainWindow::temporaryFolders()
 {
     const QString appData = QTKProjectPath::getAppDataPath(QString(), QString());
     return {appData + QStringLiteral("/Temp/caches/"), appData + QStringLiteral("/Temp/backup"),
-            appData + QStringLiteral("/Temp/decrypt"), appData + QStringLiteral("/download/")};
+            appData + QLatin1String(kDecryptFolder), appData + QLatin1String(kLeftoverFolder),
+            appData + QStringLiteral("/download/")};
+}
+
+void MainWindow::removeCrashLeftovers()
+{
+    const QString appData = QTKProjectPath::getAppDataPath(QString(), QString());
+    const QString decrypt = appData + QLatin1String(kDecryptFolder);
+    const QString leftovers = appData + QLatin1String(kLeftoverFolder);
+    const QFileInfo found(decrypt);
+    // Moved aside at once (a link as the link itself), so that no decryption started
+    // now meets the deletion, which may take long for large backups.
+    if ((found.exists() || found.isSymLink()) && QFileUtil::createPrivateDirectory(leftovers))
+        QDir().rename(decrypt, QFileUtil::validFileName(leftovers + QStringLiteral("/decrypt")));
+    QClearDirListThread* clean = QClearDirListThread::getClearObject();
+    // Left-overs of a deletion that was cut short go too; the folder stays queued
+    // in place when it could not be moved.
+    clean->addFolderPath(QStringList{leftovers, decrypt});
+    clean->stopClear();
 }
 
 bool MainWindow::isOperationRunning() const

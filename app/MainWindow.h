@@ -56,6 +56,8 @@ protected:
 private:
     // The user switched the log off in the preferences of an earlier run.
     bool isLogSwitchedOff() const;
+    // Decrypted chats that a crash kept from the close road are deleted now.
+    static void removeCrashLeftovers();
 
     QMainWidget* m_mainWidget = nullptr;
     QAnalyticsIdentity m_analyticsIdentity;

@@ -171,7 +171,8 @@ void QBackupExportManager::onScanFinish()
     if (!m_scanning)
         return;
     m_scanning = false;
-    if (m_trees.isEmpty())
+    // A backup that could not be decrypted is a failed export, not an empty one.
+    if (m_trees.isEmpty() || m_scanManager->decryptionFailed())
         emit emitExportFinish(false);
     else
         start();

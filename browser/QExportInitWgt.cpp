@@ -9,6 +9,7 @@
 #include "QMessageNode.h"
 #include "QProjectSetting.h"
 #include "QRecoveryCategory.h"
+#include "QSecretText.h"
 #include "QTKBaseButton.h"
 #include "QTKCheckBox.h"
 #include "QTKLineEdit.h"
@@ -135,6 +136,7 @@ QExportInitWgt::~QExportInitWgt()
 {
     delete m_manager;
     clearCheckList();
+    QSecretText::wipe(m_password);
 }
 
 void QExportInitWgt::setBackupFile(const QString& name, const QString& backupPath, const QString& password)
@@ -142,6 +144,7 @@ void QExportInitWgt::setBackupFile(const QString& name, const QString& backupPat
     m_route = FromDisk;
     m_backupName = name;
     m_backupPath = backupPath;
+    QSecretText::wipe(m_password);
     m_password = password;
 }
 

@@ -23,6 +23,7 @@ public:
     explicit QExportInitWgt(QWidget* parent = nullptr);
     ~QExportInitWgt() override;
 
+    // The password is kept for a retry until the next backup is chosen; it is never logged.
     void setBackupFile(const QString& name, const QString& backupPath, const QString& password);
     void setBackupFileInfo(const QString& udid, unsigned long time, unsigned long long size);
     // The preview's trees, not owned; their marks decide what a partly checked category writes.

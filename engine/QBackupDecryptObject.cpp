@@ -6,6 +6,7 @@
 #include "MMLog.h"
 #include "QEngineDefine.h"
 #include "QFileUtil.h"
+#include "QSecretText.h"
 #include "QTKProjectPath.h"
 
 namespace {
@@ -37,12 +38,17 @@ bool QBackupDecryptObject::startDecrypt(const QString& backupFolder, const QStri
     beginRun();
     m_backupFolder = backupFolder;
     m_destinationFolder = destinationFolder;
-    m_password = password;
     m_category = category;
     QTKProjectPath::formatPath(m_backupFolder);
     QTKProjectPath::formatPath(m_destinationFolder);
     if (!QFileInfo::exists(m_backupFolder))
         return false;
+    // Decrypted chats are the user's alone from the first file on.
+    if (!QFileUtil::createPrivateDirectory(m_destinationFolder)) {
+        MMLog("[UI] BackupDecrypt Failed:the decrypt folder cannot be made private.");
+        return false;
+    }
+    m_password = password;
     start();
     return true;
 }
@@ -56,14 +62,14 @@ void QBackupDecryptObject::run()
 {
     if (!decryptor() || m_backupFolder.isEmpty() || m_destinationFolder.isEmpty()) {
         MMLog("[UI] BackupDecrypt Failed:param is empty.");
+        QSecretText::wipe(m_password);
         sendFinish(false);
         return;
     }
-    if (finishedBefore())
-        return;
     const CheckResult result = checkPassword(m_backupFolder, m_password, kFailureTexts, [this](int value) {
         sendProgress(TK_ENGINE::firstStepProgress(value));
     });
+    QSecretText::wipe(m_password);
     switch (result) {
     case CheckStopped:
         return;
@@ -79,7 +85,9 @@ void QBackupDecryptObject::run()
         sendFinish(false);
         return;
     case CheckCorrect:
-        decryptFiles();
+        // Only a password that opens the backup may use a folder decrypted before.
+        if (!finishedBefore())
+            decryptFiles();
         return;
     }
 }

@@ -10,9 +10,10 @@
 // thread: first the password check (0..1000 of the progress), then the copy
 // of one chat-data category's data (1000..10000). Destinations decrypted
 // completely in this run of the program are remembered, so that a second
-// request for one finishes at once. A decryption that fails or is stopped
-// leaves its destination empty; one that is stopped says nothing more, not
-// even emitDecryptFinish.
+// request for one finishes right after its password check; a wrong password
+// fails as always. The password is wiped once checked. A decryption that
+// fails or is stopped leaves its destination empty; one that is stopped says
+// nothing more, not even emitDecryptFinish.
 class QBackupDecryptObject : public QDecryptorWorkerThread
 {
     Q_OBJECT
@@ -22,8 +23,9 @@ public:
     ~QBackupDecryptObject() override;
 
     // Stops a decryption under way, then decrypts backupFolder into
-    // destinationFolder, which the caller has made. False, and nothing starts,
-    // when the backup folder does not exist.
+    // destinationFolder, made here with its missing parents, each 0700. False,
+    // and nothing starts, when the backup folder does not exist or the
+    // destination cannot be made private (a link there, say).
     bool startDecrypt(const QString& backupFolder, const QString& destinationFolder, const QString& password,
                       unsigned long long category);
     void stopDecrypt();

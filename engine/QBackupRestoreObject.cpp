@@ -5,7 +5,6 @@
 #include "MMLog.h"
 #include "QBackupDecryptObject.h"
 #include "QChatAppCategory.h"
-#include "QFileUtil.h"
 #include "QTKProjectPath.h"
 
 namespace {
@@ -77,10 +76,8 @@ bool QBackupRestoreObject::startRestore(devt_device_private* device, QString bac
 
     m_device = device;
     m_backupFolder = backupFolder;
-    m_password = password;
     m_decryptFolder = decryptFolder;
     QTKProjectPath::formatPath(m_decryptFolder);
-    QFileUtil::createPrivateDirectory(m_decryptFolder);
     m_apps = restoreAppsOf(apps);
     m_category = chatDataCategoryOf(Wat_Ui::RecoveryAppTypes(QFlag(m_apps)));
     if (!m_task)
@@ -90,10 +87,11 @@ bool QBackupRestoreObject::startRestore(devt_device_private* device, QString bac
     MMLog("[UI] StartRestore Params: backupPath[%s], decryptPath[%s], category[%llu], app[%d].",
           m_backupFolder.toUtf8().constData(), m_decryptFolder.toUtf8().constData(), m_category, m_apps);
 
-    m_decryptedFirst = !m_password.isEmpty();
+    m_decryptedFirst = !password.isEmpty();
     if (!m_decryptedFirst)
         return backupRestore(m_task, m_backupFolder, m_apps, QString());
-    return m_decryptObject->startDecrypt(m_backupFolder, m_decryptFolder, m_password, m_category);
+    // The decryption worker keeps the password until its check; this object keeps none.
+    return m_decryptObject->startDecrypt(m_backupFolder, m_decryptFolder, password, m_category);
 }
 
 bool QBackupRestoreObject::backupRestore(devt_backup_private* task, const QString& folder, int apps,

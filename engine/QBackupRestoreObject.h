@@ -60,7 +60,6 @@ private:
     QBackupDecryptObject* m_decryptObject;
     bool m_decryptedFirst = false;
     int m_apps = 0;
-    QString m_password;
     QString m_backupFolder;
     QString m_decryptFolder;
     unsigned long long m_category = 0;

@@ -2,6 +2,7 @@
 
 #include "MMLog.h"
 #include "QEngineDefine.h"
+#include "QSecretText.h"
 
 namespace {
 
@@ -40,11 +41,14 @@ void QCheckPasswordObject::run()
 {
     if (!decryptor() || m_folder.isEmpty() || m_password.isEmpty()) {
         MMLog("[UI] CheckPassword Failed:param is empty.");
+        QSecretText::wipe(m_password);
         sendFinished(false);
         return;
     }
     const CheckResult result = checkPassword(m_folder, m_password, kFailureTexts,
                                              [this](int value) { sendProgress(value); });
+    // The password has done its work; the caller holds its own copy as long as it needs one.
+    QSecretText::wipe(m_password);
     switch (result) {
     case CheckStopped:
         return;

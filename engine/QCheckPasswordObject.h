@@ -5,7 +5,8 @@
 #include "QDecryptorWorkerThread.h"
 
 // Checks a password against an encrypted backup folder on its own thread.
-// A check that is stopped says nothing more, not even emitCheckFinished.
+// A check that is stopped says nothing more, not even emitCheckFinished. The
+// password is wiped once checked.
 class QCheckPasswordObject : public QDecryptorWorkerThread
 {
     Q_OBJECT

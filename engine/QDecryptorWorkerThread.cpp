@@ -1,6 +1,7 @@
 #include "QDecryptorWorkerThread.h"
 
 #include "MMLog.h"
+#include "QSecretText.h"
 
 QDecryptorWorkerThread::QDecryptorWorkerThread(QObject* parent)
     : QPollingWorkerThread(parent)
@@ -23,7 +24,10 @@ QDecryptorWorkerThread::CheckResult QDecryptorWorkerThread::checkPassword(const 
         MMLog("[UI] %s", texts.setBackupPath);
         return CheckFailed;
     }
-    if (!devdata_decryptor_start_check_password(m_decryptor, password.toUtf8().constData())) {
+    QByteArray passwordBytes = password.toUtf8();
+    const bool started = devdata_decryptor_start_check_password(m_decryptor, passwordBytes.constData());
+    QSecretText::wipe(passwordBytes);
+    if (!started) {
         MMLog("[UI] %s", texts.startCheck);
         return CheckFailed;
     }

@@ -4,7 +4,6 @@
 #include "QBackupDecryptObject.h"
 #include "QChatAppCategory.h"
 #include "QDataParserObject.h"
-#include "QFileUtil.h"
 #include "QTKProjectPath.h"
 
 #include <QFileInfo>
@@ -67,12 +66,12 @@ bool QScanManager::startScan(Wat_Ui::RecoveryAppTypes app, QString backupPath, Q
     m_categories = categories;
     m_fullDetail = fullDetail;
     m_decryptPath.clear();
+    m_decryptionFailed = false;
 
     if (!password.isEmpty()) {
         m_decrypted = true;
         m_decryptPath = tempPath;
         QTKProjectPath::formatPath(m_decryptPath);
-        QFileUtil::createPrivateDirectory(m_decryptPath);
         const unsigned long long category = chatDataCategoryOf(app);
         MMLog("[UI] StartScan Param: backupPath[%s], decryptPath[%s], category[%llu], scanType[%d].",
               backupText.constData(), m_decryptPath.toUtf8().constData(), category, static_cast<int>(categories));
@@ -98,6 +97,11 @@ QDataParserObject* QScanManager::scanFileObject() const
     return m_parser;
 }
 
+bool QScanManager::decryptionFailed() const
+{
+    return m_decryptionFailed;
+}
+
 void QScanManager::finish()
 {
     emit emitScanFinish();
@@ -106,6 +110,7 @@ void QScanManager::finish()
 void QScanManager::onDecryptFinish(bool ok)
 {
     MMLog("[UI] --------Decrypt end:%s--------", ok ? "true" : "false");
+    m_decryptionFailed = !ok;
     if (!ok || !startParser(m_decryptPath))
         finish();
 }

@@ -32,6 +32,9 @@ public:
     // A stopped scan emits nothing more, not even late news of its workers.
     void stopScan();
     QDataParserObject* scanFileObject() const;
+    // The last scan ended without parsing because its decryption failed (a
+    // wrong password, say): its finish is a failure, not an empty backup.
+    bool decryptionFailed() const;
 
 signals:
     // 0..100
@@ -58,5 +61,6 @@ private:
     QString m_backupPath;
     QString m_decryptPath;
     bool m_decrypted = false;
+    bool m_decryptionFailed = false;
     bool m_fullDetail = true;
 };

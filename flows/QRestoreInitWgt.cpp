@@ -7,6 +7,7 @@
 #include "QFileUtil.h"
 #include "QInitCtrlStyle.h"
 #include "QRichTextName.h"
+#include "QSecretText.h"
 #include "QShowComboBox.h"
 #include "QTKBaseButton.h"
 #include "QTKDeviceInfo.h"
@@ -85,6 +86,7 @@ QRestoreInitWgt::QRestoreInitWgt(QWidget* parent)
 QRestoreInitWgt::~QRestoreInitWgt()
 {
     delete m_restorer;
+    QSecretText::wipe(m_password);
 }
 
 void QRestoreInitWgt::retranslateUi()
@@ -118,6 +120,7 @@ void QRestoreInitWgt::setBackupFileInfo(qint64 time, unsigned long long size)
 
 void QRestoreInitWgt::setBackupEncrypted(bool /*encrypted*/, QString password)
 {
+    QSecretText::wipe(m_password);
     m_password = password;
 }
 

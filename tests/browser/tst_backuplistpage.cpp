@@ -1,3 +1,4 @@
+#include "AppChoice.h"
 #include "BackupFolderFixture.h"
 #include "LabChatStore.h"
 #include "QBackupChunk.h"
@@ -15,7 +16,6 @@
 #include "QTKDeviceInfo.h"
 #include "QTKFontSubstitution.h"
 #include "QTextMessageBox.h"
-#include "QTransferSubject.h"
 #include "QWaitIndicatorDlgEx.h"
 #include "SimulatedDeviceLab.h"
 #include "ravel_chat_data.h"
@@ -38,17 +38,6 @@ namespace {
 using Backup = BackupFolderFixture::Backup;
 
 const QString kPassword = QStringLiteral("tide & moon");
-
-class AppSubject : public QTransferSubject
-{
-public:
-    explicit AppSubject(int app) : m_app(app) {}
-    int appType() override { return m_app; }
-    int projectype() override { return 1; }
-
-private:
-    int m_app;
-};
 
 // The computer's default backup folder, as the scanner looks for it under the test's private home.
 QString defaultBackupFolder()
@@ -88,7 +77,7 @@ bool writeWhatsAppChat(const SimulatedDeviceLab& lab, const QString& udid)
 struct ListPage
 {
     ListPage(int app, QBackupHistoryManager* history, std::vector<IBaseChunk*>* records)
-        : subject(app)
+        : subject(app, 1)
     {
         subject.attach(&page);
         page.updateToChange();
@@ -105,7 +94,7 @@ struct ListPage
         return QTest::qWaitFor([this] { return page.refreshButton()->isEnabled(); }, 20000);
     }
 
-    AppSubject subject;
+    AppChoice subject;
     QBackupFileListWgt page;
 };
 

@@ -2,6 +2,7 @@
 // by the real scan manager: rows per app, the scan's states, counts and
 // totals, the check rules, Back, a start that fails and the cache folder.
 
+#include "AppChoice.h"
 #include "BackupFolderFixture.h"
 #include "QAppMessageWgt.h"
 #include "QBackupPreviewWgt.h"
@@ -18,7 +19,6 @@
 #include "QTKMessageBoxEx.h"
 #include "QTextMessageBox.h"
 #include "QTKProjectPath.h"
-#include "QTransferSubject.h"
 #include "QTreeNode.h"
 #include "QWaitIndicatorDlgEx.h"
 
@@ -37,22 +37,11 @@ using Backup = BackupFolderFixture::Backup;
 
 const QString kPassword = QStringLiteral("tide & moon");
 
-class AppSubject : public QTransferSubject
-{
-public:
-    explicit AppSubject(int app) : m_app(app) {}
-    int appType() override { return m_app; }
-    int projectype() override { return 1; }
-
-private:
-    int m_app;
-};
-
 // A page of one app, as a flow sets it up.
 struct PreviewPage
 {
     PreviewPage(int app, bool exportMode)
-        : subject(app)
+        : subject(app, 1)
     {
         subject.attach(&page);
         page.updateToChange();
@@ -71,7 +60,7 @@ struct PreviewPage
         return static_cast<IBaseChunk*>(chunk.value<void*>())->GetCheck();
     }
 
-    AppSubject subject;
+    AppChoice subject;
     QBackupPreviewWgt page;
 };
 

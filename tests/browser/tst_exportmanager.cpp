@@ -127,6 +127,8 @@ private slots:
     void diskRouteProgress();
     void diskRouteWithoutCategoryWritesNothing();
     void missingBackupDoesNotStart();
+    void encryptedBackupExportsOnlyWithItsPassword_data();
+    void encryptedBackupExportsOnlyWithItsPassword();
     void previewRouteWritesOnlyMarkedItems();
     void chatBlockSpansItsMessages();
     void avatarsOfOneNameAreNumbered();
@@ -147,6 +149,7 @@ private:
     QTemporaryDir m_work;
     QString m_mixed;
     QString m_fixture;
+    QString m_encrypted;
     int m_exports = 0;
 };
 
@@ -162,6 +165,9 @@ void TestExportManager::initTestCase()
     QVERIFY2(writeMixedBackup(m_mixed, readAll(media.path("photo.heic")), error), error.c_str());
     m_fixture = m_work.filePath("fixture");
     QVERIFY2(ChatBackupFixture::write(m_fixture.toStdString(), nullptr, error), error.c_str());
+    m_encrypted = m_work.filePath("encrypted");
+    const ravel::BackupEncryption lock{"open sesame", 1000, 10};
+    QVERIFY2(ChatBackupFixture::write(m_encrypted.toStdString(), &lock, error), error.c_str());
 }
 
 QString TestExportManager::newExportFolder()
@@ -242,6 +248,30 @@ void TestExportManager::diskRouteWithoutCategoryWritesNothing()
     QTest::qWait(100);
     QVERIFY(!watch.succeeded());
     QCOMPARE(listTree(folder), QStringList());
+}
+
+void TestExportManager::encryptedBackupExportsOnlyWithItsPassword_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("wrong password") << QString("open sesam") << false;
+    QTest::newRow("right password") << QString("open sesame") << true;
+    // Decrypted by the right password's row: the filled folder is no way around the check.
+    QTest::newRow("wrong password after the right one") << QString("open sesam") << false;
+}
+
+void TestExportManager::encryptedBackupExportsOnlyWithItsPassword()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, succeeds);
+    const QString folder = newExportFolder();
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(m_encrypted, folder, Wat_Ui::WhatsApp, m_work.filePath("decrypt-encrypted"), password,
+                                Wat_Ui::Recovery_All));
+    QVERIFY(watch.waitForEnd());
+    QCOMPARE(watch.succeeded(), succeeds);
+    QCOMPARE(QFileInfo::exists(folder + "/Messages.html"), succeeds);
 }
 
 void TestExportManager::missingBackupDoesNotStart()

@@ -2,6 +2,7 @@
 // backup writer: the category boxes, the labels, the export folders, the
 // outcomes of an export, a stop and a retry, and the reveal on success.
 
+#include "AppChoice.h"
 #include "ChatBackupFixture.h"
 #include "PreviewTrees.h"
 #include "QAppNaming.h"
@@ -17,7 +18,6 @@
 #include "QTKBaseButton.h"
 #include "QTKCheckBox.h"
 #include "QTKProjectSetting.h"
-#include "QTransferSubject.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -27,36 +27,21 @@
 
 namespace {
 
-class AppSubject : public QTransferSubject
-{
-public:
-    int appType() override { return m_app; }
-    int projectype() override { return 2; }
-    void setApp(int app)
-    {
-        m_app = app;
-        notify();
-    }
-
-private:
-    int m_app = Wat_Ui::WhatsApp;
-};
-
 // Attaches a page to the subject for its lifetime and tells it the app.
 class Attached
 {
 public:
-    Attached(AppSubject& subject, QBaseOperateWgt& page, int app = Wat_Ui::WhatsApp)
+    Attached(AppChoice& subject, QBaseOperateWgt& page, int app = Wat_Ui::WhatsApp)
         : m_subject(subject)
         , m_page(page)
     {
         subject.attach(&page);
-        subject.setApp(app);
+        subject.setAppType(app);
     }
     ~Attached() { m_subject.detach(&m_page); }
 
 private:
-    AppSubject& m_subject;
+    AppChoice& m_subject;
     QBaseOperateWgt& m_page;
 };
 
@@ -116,7 +101,7 @@ private:
     QTemporaryDir m_work;
     QString m_backup;
     QString m_root;
-    AppSubject m_subject;
+    AppChoice m_subject;
     QProjectSetting* m_setting = nullptr;
 };
 
@@ -136,7 +121,7 @@ void TestExportPages::init()
     QVERIFY(QDir().mkpath(m_root));
     m_setting->m_exportOutPath = m_root;
     m_setting->m_autoOpenExport = true;
-    m_subject.setApp(Wat_Ui::WhatsApp);
+    m_subject.setAppType(Wat_Ui::WhatsApp);
 }
 
 void TestExportPages::cleanup() { QFileUtil::clearFolder(m_root, true); }

@@ -14,6 +14,8 @@ namespace {
 
 const char* const kPassword = "harbour lights";
 const unsigned long long kWhatsApp = chatDataCategoryOf(Wat_Ui::WhatsApp);
+const QFile::Permissions kOthersAndGroup = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+    | QFile::WriteOther | QFile::ExeOther;
 
 QList<int> valuesOf(const QSignalSpy& spy)
 {
@@ -134,21 +136,40 @@ private slots:
         }
     }
 
-    void aSecondRequestForAFinishedDestinationAnswersAtOnce()
+    void aFinishedDestinationIsUsedAgainOnlyAfterThePasswordCheck_data()
     {
+        QTest::addColumn<QString>("backup");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("wrong password") << m_encrypted << QStringLiteral("harbour light");
+        QTest::newRow("no backup there") << m_dir.path() << QString::fromUtf8(kPassword);
+    }
+
+    void aFinishedDestinationIsUsedAgainOnlyAfterThePasswordCheck()
+    {
+        QFETCH(QString, backup);
+        QFETCH(QString, password);
+        const QString reused = QStringLiteral("[UI] BackupDecrypt Success:The backup file has been decrypted, so "
+                                              "there is no need to decrypt it again.");
         const QString destination = newDestination();
         QCOMPARE(decrypt(m_encrypted, destination, QString::fromUtf8(kPassword)).finishes, QList<bool>{true});
         const QString marker = destination + QStringLiteral("/Manifest.db");
         const QDateTime written = QFileInfo(marker).lastModified();
+        const int reusedBefore = m_log.logCount(reused);
 
-        // A wrong password and a folder that is no backup would both fail if the library ran.
-        const Run again = decrypt(m_dir.path(), destination, QStringLiteral("wrong"));
-        QCOMPARE(again.finishes, QList<bool>{true});
-        QCOMPARE(again.progress, QList<int>{10000});
+        // The filled folder answers nothing before the library has checked the password.
+        const Run refused = decrypt(backup, destination, password);
+        QCOMPARE(refused.finishes, QList<bool>{false});
+        for (int value : refused.progress)
+            QVERIFY(value <= 1000);
+        QCOMPARE(m_log.logCount(reused), reusedBefore);
+        // Kept for the right password.
         QCOMPARE(QFileInfo(marker).lastModified(), written);
-        QCOMPARE(m_log.logCount(QStringLiteral("[UI] BackupDecrypt Success:The backup file has been decrypted, so "
-                                               "there is no need to decrypt it again.")),
-                 1);
+
+        const Run again = decrypt(m_encrypted, destination, QString::fromUtf8(kPassword));
+        QCOMPARE(again.finishes, QList<bool>{true});
+        QCOMPARE(again.progress.last(), 10000);
+        QCOMPARE(QFileInfo(marker).lastModified(), written);
+        QCOMPARE(m_log.logCount(reused), reusedBefore + 1);
     }
 
     void aFinishedDestinationFoundEmptyIsDecryptedAgain()
@@ -179,6 +200,32 @@ private slots:
         QVERIFY(m_log.logCount(QStringLiteral("[UI] BackupDecrypt Failed:password is false.")) >= 1);
         for (int value : run.progress)
             QVERIFY(value <= 1000);
+    }
+
+    void theDestinationIsClosedToOthers()
+    {
+        // Made open, as a folder of an earlier version could be.
+        const QString destination = newDestination();
+        QVERIFY(QFile::setPermissions(destination, QFile::Permissions(0x7755)));
+        QCOMPARE(decrypt(m_encrypted, destination, QString::fromUtf8(kPassword)).finishes, QList<bool>{true});
+        QCOMPARE(QFileInfo(destination).permissions() & kOthersAndGroup, QFile::Permissions());
+        // A destination that does not exist yet is made with its parents, all closed.
+        const QString made = m_dir.filePath(QStringLiteral("fresh/WhatsApp/digest"));
+        QCOMPARE(decrypt(m_encrypted, made, QString::fromUtf8(kPassword)).finishes, QList<bool>{true});
+        for (const QString& folder : {made, m_dir.filePath(QStringLiteral("fresh/WhatsApp")),
+                                      m_dir.filePath(QStringLiteral("fresh"))})
+            QCOMPARE(QFileInfo(folder).permissions() & kOthersAndGroup, QFile::Permissions());
+    }
+
+    void aLinkAtTheDestinationDecryptsNothing()
+    {
+        QTemporaryDir outside;
+        const QString link = m_dir.filePath(QStringLiteral("linked-destination"));
+        QVERIFY(QFile::link(outside.path(), link));
+        QBackupDecryptObject worker;
+        QVERIFY(!worker.startDecrypt(m_encrypted, link, QString::fromUtf8(kPassword), kWhatsApp));
+        QVERIFY(!worker.isRunning());
+        QVERIFY(isEmptyFolder(outside.path()));
     }
 
     void aMissingBackupFolderStartsNothing()

@@ -159,10 +159,14 @@ void TestScanManager::wrongPasswordEndsWithoutParsing()
     QSignalSpy finished(&manager, &QScanManager::emitScanFinish);
     QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_encrypted, decryptFolder(), "wrong", Wat_Ui::Recovery_All, false));
     QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(manager.decryptionFailed());
     QTest::qWait(100);
     QCOMPARE(finished.count(), 1);
     QVERIFY(nodes.results.isEmpty());
     QVERIFY(nodes.progress.isEmpty());
+    // The next scan starts with a clean slate.
+    QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_plain, QString(), QString(), Wat_Ui::Recovery_All, false));
+    QVERIFY(!manager.decryptionFailed());
     for (float percent : percentsOf(progress))
         QVERIFY(percent <= 20);
 }

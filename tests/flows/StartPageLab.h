@@ -1,7 +1,7 @@
 #pragma once
 
+#include "AppChoice.h"
 #include "QDeviceListenerObject.h"
-#include "QTransferSubject.h"
 #include "SimulatedDeviceLab.h"
 
 #include <QJsonObject>
@@ -63,20 +63,4 @@ private:
     QTimer m_poll;
     QStringList m_seen;
     QDialog* m_current = nullptr;
-};
-
-// The chosen app, told to the attached pages as the page switcher does.
-class AppChoice : public QTransferSubject
-{
-public:
-    void setAppType(int app)
-    {
-        m_app = app;
-        notify();
-    }
-    int appType() override { return m_app; }
-    int projectype() override { return 2; }
-
-private:
-    int m_app = 1;
 };

@@ -1,3 +1,4 @@
+#include "AppChoice.h"
 #include "ChatDataSnapshot.h"
 #include "LabChatStore.h"
 #include "QBackupChunk.h"
@@ -19,7 +20,6 @@
 #include "QTKMessageBox.h"
 #include "QTKProjectPath.h"
 #include "QTKProjectSetting.h"
-#include "QTransferSubject.h"
 #include "QWaitIndicatorDlg.h"
 #include "QWaitUnlockDlg.h"
 #include "SimulatedDeviceLab.h"
@@ -42,13 +42,6 @@ using ravel::fixtures::ChatStoreWriter;
 
 const QString kUdid = QStringLiteral("00008110-00BACKUP0027");
 const QString kPassword = QStringLiteral("Harbour-Lights-7731");
-
-class AppSubject : public QTransferSubject
-{
-public:
-    int appType() override { return 1; }
-    int projectype() override { return 2; }
-};
 
 // Every debug, warning and critical line of the process, to look for secrets in.
 QStringList g_output;
@@ -105,7 +98,7 @@ private:
     std::unique_ptr<SimulatedDeviceLab> m_lab;
     std::unique_ptr<QDeviceListenerObject> m_listener;
     std::unique_ptr<QBackupHistoryManager> m_history;
-    std::unique_ptr<AppSubject> m_app;
+    std::unique_ptr<AppChoice> m_app;
     std::unique_ptr<QBackupStartWgt> m_flow;
     QString m_backups;
 
@@ -192,7 +185,7 @@ private slots:
         m_listener.reset(new QDeviceListenerObject);
         m_listener->startListener();
         m_history.reset(new QBackupHistoryManager);
-        m_app.reset(new AppSubject);
+        m_app.reset(new AppChoice);
         m_flow.reset(new QBackupStartWgt);
         m_app->attach(m_flow.get());
         QList<QBaseOperateWgt*> pages;

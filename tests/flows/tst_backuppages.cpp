@@ -1,10 +1,10 @@
+#include "AppChoice.h"
 #include "QBackupFailWgt.h"
 #include "QBackupProgressWgt.h"
 #include "QBackupSuccessWgt.h"
 #include "QTKBaseButton.h"
 #include "QTKFontSubstitution.h"
 #include "QTestInterfaceLanguage.h"
-#include "QTransferSubject.h"
 #include "UrlRecorder.h"
 
 #include <QLabel>
@@ -12,14 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-// Tells the pages the app, as the page switcher does.
-class AppSubject : public QTransferSubject
-{
-public:
-    int appType() override { return 1; }
-    int projectype() override { return 2; }
-};
 
 // The analytics events the pages asked for, read from the delegate's debug line.
 QList<int> g_events;
@@ -67,7 +59,7 @@ class TestBackupPages : public QObject
 
 private:
     // Fresh for every test: a page made where the last one was is a new observer.
-    QScopedPointer<AppSubject> m_app;
+    QScopedPointer<AppChoice> m_app;
     QTestInterfaceLanguage m_language;
 
     template <class Page>
@@ -90,7 +82,7 @@ private slots:
     {
         m_language.use(TK_PRO::LANG_ENGLISH);
         g_events.clear();
-        m_app.reset(new AppSubject);
+        m_app.reset(new AppChoice);
     }
 
     void progressTitleFollowsTheProgress_data()

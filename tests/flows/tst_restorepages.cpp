@@ -275,6 +275,9 @@ void tst_RestorePages::restoreEndsOnTheRightPage_data()
     QTest::newRow("plain") << false << QString() << true << qint64(1710000000);
     QTest::newRow("encrypted") << true << kPassword << true << qint64(1710000100);
     QTest::newRow("wrong password") << true << QStringLiteral("Lantern-Quay-5403") << false << qint64(1710000200);
+    // The folder the "encrypted" row filled opens to its password only.
+    QTest::newRow("wrong password, folder decrypted before")
+        << true << QStringLiteral("Lantern-Quay-5403") << false << qint64(1710000100);
     QTest::newRow("no password") << true << QString() << false << qint64(1710000300);
 }
 

@@ -37,7 +37,7 @@ const QString kDeviceName = QStringLiteral("Jonas's iPhone(iPhone 12)");
 template <class Flow>
 Flow* attachedFlow(Flow* flow)
 {
-    GalleryApp::instance().attach(flow);
+    galleryApp().attach(flow);
     QList<QBaseOperateWgt*> pages;
     flow->getOperateList(pages);
     for (QBaseOperateWgt* page : pages)
@@ -104,8 +104,8 @@ public:
         QList<QBaseOperateWgt*> pages;
         m_flow->getOperateList(pages);
         for (QBaseOperateWgt* page : pages)
-            GalleryApp::instance().detach(page);
-        GalleryApp::instance().detach(m_flow);
+            galleryApp().detach(page);
+        galleryApp().detach(m_flow);
         delete m_flow;
     }
 

@@ -1,12 +1,12 @@
 #include "BackupGallery.h"
 
+#include "AppChoice.h"
 #include "QBackupFailWgt.h"
 #include "QBackupInitWgt.h"
 #include "QBackupProgressWgt.h"
 #include "QBackupSuccessWgt.h"
 #include "QCheckPasswordDlg.h"
 #include "QPasswordEdit.h"
-#include "QTransferSubject.h"
 
 #include <QCoreApplication>
 #include <QLatin1String>
@@ -17,18 +17,10 @@ namespace {
 const QSize kPageSize(1000, 640);
 const QString kDeviceName = QStringLiteral("Mara's iPhone(iPhone 14 Pro)");
 
-// WhatsApp, as the page switcher would tell the pages.
-class GalleryApp : public QTransferSubject
-{
-public:
-    int appType() override { return 1; }
-    int projectype() override { return 2; }
-};
-
 template <class Page>
 Page* attached(Page* page)
 {
-    static GalleryApp app;
+    static AppChoice app;
     app.attach(page);
     page->updateToChange();
     page->resize(kPageSize);

@@ -1,11 +1,11 @@
 #include "BackupListGallery.h"
 
+#include "AppChoice.h"
 #include "QBackupChunk.h"
 #include "QBackupFileListWgt.h"
 #include "QBackupFileSortModel.h"
 #include "QFileModel.h"
 #include "QTKDataTableView.h"
-#include "QTransferSubject.h"
 
 #include <QCoreApplication>
 #include <QLatin1String>
@@ -15,13 +15,6 @@
 #include <vector>
 
 namespace {
-
-class GalleryApp : public QTransferSubject
-{
-public:
-    int appType() override { return 1; }
-    int projectype() override { return 1; }
-};
 
 struct GalleryBackup
 {
@@ -66,7 +59,7 @@ QWidget* createBackupListPage(const QString& name)
     const bool filled = name == QLatin1String("backup-list");
     if (!filled && name != QLatin1String("backup-list-empty"))
         return nullptr;
-    static GalleryApp app;
+    static AppChoice app(1, 1);
     auto* page = new QBackupFileListWgt;
     app.attach(page);
     page->updateToChange();

@@ -1,5 +1,6 @@
 #include "ExportGallery.h"
 
+#include "AppChoice.h"
 #include "QExportFailWgt.h"
 #include "QExportInitWgt.h"
 #include "QExportProgressWgt.h"
@@ -7,7 +8,6 @@
 #include "QIconCheckBox.h"
 #include "QProjectSetting.h"
 #include "QTKProjectSetting.h"
-#include "QTransferSubject.h"
 
 #include <QLatin1String>
 #include <QString>
@@ -16,25 +16,11 @@ namespace {
 
 const QSize kPageSize(1000, 640);
 
-class GalleryApp : public QTransferSubject
-{
-public:
-    explicit GalleryApp(int app)
-        : m_app(app)
-    {
-    }
-    int appType() override { return m_app; }
-    int projectype() override { return 2; }
-
-private:
-    int m_app;
-};
-
 template <class Page>
 Page* attached(Page* page, int app = 1)
 {
-    static GalleryApp whatsApp(1);
-    static GalleryApp line(8);
+    static AppChoice whatsApp(1);
+    static AppChoice line(8);
     (app == 8 ? line : whatsApp).attach(page);
     page->updateToChange();
     page->resize(kPageSize);

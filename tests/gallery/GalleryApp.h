@@ -1,28 +1,21 @@
 #pragma once
 
-#include "QTransferSubject.h"
+#include "AppChoice.h"
 
 #include <QSize>
 
 // WhatsApp, as the page switcher would tell the pages of a flow.
-class GalleryApp : public QTransferSubject
+inline AppChoice& galleryApp()
 {
-public:
-    int appType() override { return 1; }
-    int projectype() override { return 2; }
-
-    static GalleryApp& instance()
-    {
-        static GalleryApp app;
-        return app;
-    }
-};
+    static AppChoice app;
+    return app;
+}
 
 // A page told of the app, at the size the flows give their pages.
 template <class Page>
 Page* attachedToGalleryApp(Page* page)
 {
-    GalleryApp::instance().attach(page);
+    galleryApp().attach(page);
     page->updateToChange();
     page->resize(QSize(1000, 640));
     return page;

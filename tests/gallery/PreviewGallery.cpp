@@ -1,8 +1,8 @@
 #include "PreviewGallery.h"
 
+#include "AppChoice.h"
 #include "QBackupPreviewWgt.h"
 #include "QScanManager.h"
-#include "QTransferSubject.h"
 #include "WhatsAppBackupWriter.h"
 
 #include <QLabel>
@@ -10,13 +10,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-class GalleryApp : public QTransferSubject
-{
-public:
-    int appType() override { return Wat_Ui::WhatsApp; }
-    int projectype() override { return 1; }
-};
 
 void fillChats(ravel::fixtures::ChatStorageBuilder& db)
 {
@@ -82,7 +75,7 @@ public:
 
 private:
     QTemporaryDir m_work;
-    GalleryApp m_app;
+    AppChoice m_app{Wat_Ui::WhatsApp, 1};
     QBackupPreviewWgt* m_preview = nullptr;
 };
 

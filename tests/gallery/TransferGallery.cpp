@@ -26,7 +26,7 @@ QWidget* createFlow()
     auto* flow = new QTransferStartWgt;
     auto* listener = new QDeviceListenerObject(flow);
     listener->startListener();
-    GalleryApp::instance().attach(flow);
+    galleryApp().attach(flow);
     QList<QBaseOperateWgt*> pages;
     flow->getOperateList(pages);
     for (QBaseOperateWgt* page : pages)

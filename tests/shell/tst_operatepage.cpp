@@ -1,19 +1,11 @@
+#include "AppChoice.h"
 #include "QBaseOperateWgt.h"
 #include "QTKBaseButton.h"
 #include "QTestInterfaceLanguage.h"
-#include "QTransferSubject.h"
 
 #include <QtTest>
 
 namespace {
-
-// A subject that tells its pages one app, as the page switcher does.
-class AppSubject : public QTransferSubject
-{
-public:
-    int appType() override { return 8; }
-    int projectype() override { return 2; }
-};
 
 // A page that counts what it was told.
 class CountingPage : public QBaseOperateWgt
@@ -69,7 +61,7 @@ private slots:
     {
         CountingPage page;
         QCOMPARE(page.getAppType(), 0);
-        AppSubject subject;
+        AppChoice subject(8);
         subject.attach(&page);
         subject.notify();
         QCOMPARE(page.updates, 1);
