@@ -112,7 +112,9 @@ void QBaseMediaWgt::InitListView()
     m_delegate->setAlignment(Qt::Alignment(133));
     m_delegate->setSelectTextColor(Qt::white);
     m_delegate->setShadowGradualColor(QColor(0, 0, 0, 125), QColor(0, 0, 0, 125), true);
+    m_delegate->addPlayCtrl();
     setPlayListViewAndSortModel(m_view, m_sortModel);
+    connect(m_delegate, &QPlayIconListDelegate::emitPlayIndex, this, &QBaseMediaWgt::PlayIndex);
     onSizeModelChange(Wat_Browser::SizeMedium);
     creatTreeRefreshThread();
 }
@@ -152,6 +154,7 @@ void QBaseMediaWgt::onSizeModelChange(Wat_Browser::ViewSizeMode mode)
     m_delegate->setImageMargins(0, 0, 0, 0);
     m_delegate->setDrawTextMargins(6, side - size.textStrip, 0, 6);
     m_delegate->setItemSize(QSize(side, side));
+    m_delegate->refreshPlayBtnPos();
     m_delegate->refreshMaskImage();
     m_view->doItemsLayout();
 }
