@@ -26,6 +26,8 @@ void QPlayIconListDelegate::addPlayCtrl()
     m_playGroup->addButton(m_playButton.get());
     m_playGroup->setDrawWidth(m_playButton->width());
     m_playGroup->setDrawHeight(m_playButton->height());
+    // On every playable cell, not only under the mouse.
+    m_playGroup->setHoverShow(false);
     addButtonWidget(m_playGroup.get());
     connect(m_playButton.get(), &QTKStyleButton::emitClickIndex, this, &QPlayIconListDelegate::emitPlayIndex);
 }

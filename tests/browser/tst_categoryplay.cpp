@@ -5,9 +5,8 @@
 // stream, and the message viewer plays from its bubbles and makes the pictures
 // of the shown chat's attachments on its refresh worker.
 
-#include "ChatStorageBuilder.h"
+#include "ClipsBackup.h"
 #include "MediaFixtures.h"
-#include "ParseRecorder.h"
 #include "QAppFileNode.h"
 #include "QAppFileSortModel.h"
 #include "QBaseMediaWgt.h"
@@ -18,7 +17,6 @@
 #include "QPlayIconListDelegate.h"
 #include "QPlayerCtrlWgt.h"
 #include "QPlayerDialog.h"
-#include "QScanManager.h"
 #include "QStreamPlayWidget.h"
 #include "QTKBaseButton.h"
 #include "QTKListView.h"
@@ -26,7 +24,6 @@
 #include "QTKViewImageRegistry.h"
 #include "QTreeRefreshThread.h"
 #include "TKViewRoles.h"
-#include "WhatsAppBackupWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,20 +38,8 @@ constexpr int kMessages = 1;
 constexpr int kVideos = 8;
 constexpr int kAudios = 16;
 constexpr int kMessageAttachments = 512;
-const char* const kCinema = "Cinema";
-const char* const kPark = "Park";
-const std::string kMedia = "Media/cinema/";
-
-using ravel::fixtures::ChatStorageBuilder;
-
-ChatStorageBuilder::Message media(int type, const std::string& name, int minute)
-{
-    ChatStorageBuilder::Message message;
-    message.date = ChatStorageBuilder::appleTime(2024, 4, 2, 20, minute);
-    message.type = type;
-    message.mediaPath = kMedia + name;
-    return message;
-}
+const char* const kCinema = ClipsBackup::kCinema;
+const char* const kPark = ClipsBackup::kPark;
 
 std::string fileBytes(const QString& path)
 {
@@ -121,8 +106,7 @@ private:
 
     MediaFixtures m_fixtures;
     QTemporaryDir m_work;
-    QScanManager m_scan;
-    ParseRecorder m_nodes{m_scan.scanFileObject()};
+    ClipsBackup m_backup;
     std::unique_ptr<QBaseDisplayWgt> m_page;
     std::vector<std::unique_ptr<QAppFileNode>> m_made;
 };
@@ -132,39 +116,14 @@ void TestCategoryPlay::initTestCase()
     qputenv("PARLOWE_AUDIO", "null");
     REQUIRE_MEDIA_FIXTURES(m_fixtures);
     QVERIFY(m_work.isValid());
-    const std::string clip = fileBytes(m_fixtures.path("sound2s.mp4"));
     // A voice note is a sound without a picture.
-    const std::string song = fileBytes(m_fixtures.path("tones.wav"));
-    QVERIFY(!clip.empty() && !song.empty());
-    const std::map<std::string, std::string> files = {
-        {kMedia + "a-arrival.mp4", clip}, {kMedia + "b-boat.mp4", clip},   {kMedia + "c-castle.mp4", clip},
-        {kMedia + "d-dinner.mp4", clip},  {kMedia + "first.opus", song},   {kMedia + "second.opus", song},
-        {kMedia + "poster.jpg", fileBytes(m_fixtures.path("cover.jpg"))}, {kMedia + "bench.jpg", fileBytes(m_fixtures.path("cover.jpg"))},
-    };
-    const auto fill = [](ChatStorageBuilder& db) {
-        const auto cinema = db.addChat("4915112340000@s.whatsapp.net", kCinema);
-        int minute = 0;
-        for (const char* name : {"a-arrival.mp4", "b-boat.mp4", "c-castle.mp4", "d-dinner.mp4"})
-            db.addMessage(cinema, media(2, name, ++minute));
-        for (const char* name : {"first.opus", "second.opus"})
-            db.addMessage(cinema, media(3, name, ++minute));
-        db.addMessage(cinema, media(1, "poster.jpg", ++minute));
-        auto text = media(0, "", ++minute);
-        text.mediaPath.clear();
-        text.text = "See you at the cinema";
-        db.addMessage(cinema, text);
-        const auto park = db.addChat("4915112341111@s.whatsapp.net", kPark);
-        db.addMessage(park, media(1, "bench.jpg", ++minute));
-    };
-    std::string reason;
-    QVERIFY2(WhatsAppBackupWriter::write(m_work.filePath("backup").toStdString(), fill, files, nullptr, reason),
-             reason.c_str());
-    QSignalSpy done(&m_scan, &QScanManager::emitScanFinish);
-    QVERIFY(m_scan.startScan(Wat_Ui::WhatsApp, m_work.filePath("backup"), QString(), QString(), Wat_Ui::Recovery_All,
-                             true));
-    QVERIFY(done.wait(30000) || !done.isEmpty());
-    QCOMPARE(m_nodes.nodesOf(kVideos).size(), 4);
-    QCOMPARE(m_nodes.nodesOf(kAudios).size(), 2);
+    const ClipsBackup::Media media{fileBytes(m_fixtures.path("sound2s.mp4")), fileBytes(m_fixtures.path("tones.wav")),
+                                   fileBytes(m_fixtures.path("cover.jpg"))};
+    QVERIFY(!media.clip.empty() && !media.sound.empty() && !media.picture.empty());
+    QString error;
+    QVERIFY2(m_backup.load(m_work.filePath("backup"), media, error), qPrintable(error));
+    QCOMPARE(m_backup.nodesOf(kVideos).size(), 4);
+    QCOMPARE(m_backup.nodesOf(kAudios).size(), 2);
 }
 
 void TestCategoryPlay::cleanup()
@@ -172,7 +131,7 @@ void TestCategoryPlay::cleanup()
     m_page.reset();
     m_made.clear();
     for (int category : {kVideos, kAudios}) {
-        for (QTreeNode* node : m_nodes.nodesOf(category))
+        for (QTreeNode* node : m_backup.nodesOf(category))
             static_cast<QBaseIOSFileNode*>(node)->setIsPlayFile(true);
     }
 }
@@ -183,7 +142,7 @@ QBaseMediaWgt* TestCategoryPlay::videosPage()
     m_page.reset(page);
     page->resize(900, 600);
     page->scanningSet();
-    for (QTreeNode* node : m_nodes.nodesOf(kVideos))
+    for (QTreeNode* node : m_backup.nodesOf(kVideos))
         page->addDataNode(node);
     page->scanFinishedSet();
     // Names in falling order: d, c, b, a.
@@ -200,7 +159,7 @@ QBaseMessageWgt* TestCategoryPlay::messagePage()
     m_page.reset(page);
     page->resize(1000, 700);
     page->scanningSet();
-    for (const ParseRecorder::Result& result : m_nodes.results) {
+    for (const ParseRecorder::Result& result : m_backup.results()) {
         if (result.classify == kMessages)
             page->addDataNode(result.node);
     }
@@ -208,7 +167,7 @@ QBaseMessageWgt* TestCategoryPlay::messagePage()
     return page;
 }
 
-QWhatsappMessageNode* TestCategoryPlay::chat(const char* name) const { return m_nodes.chat(name); }
+QWhatsappMessageNode* TestCategoryPlay::chat(const char* name) const { return m_backup.chat(name); }
 
 void TestCategoryPlay::showChat(QBaseMessageWgt* page, const char* name) const
 {
@@ -254,7 +213,7 @@ void TestCategoryPlay::playIndexRefuses()
         QBaseMediaWgt* other = dynamic_cast<QBaseMediaWgt*>(QBaseDisplayWgt::DisplayWgtFactory(kVideos, nullptr));
         std::unique_ptr<QBaseMediaWgt> keep(other);
         other->scanningSet();
-        other->addDataNode(m_nodes.nodesOf(kVideos).first());
+        other->addDataNode(m_backup.nodesOf(kVideos).first());
         other->scanFinishedSet();
         QVERIFY(!page->PlayIndex(other->sortModel()->index(0, 0)));
         QVERIFY(!page->playerDialog()->isVisible());
@@ -282,6 +241,7 @@ void TestCategoryPlay::playButtonOpensThePlayerWithTheItem()
     const QModelIndex second = page->sortModel()->index(1, 0);
     QCOMPARE(nameOf(second), QString("c-castle.mp4"));
     QVERIFY(page->delegate()->playButton());
+    QCOMPARE(page->delegate()->playButton()->size(), QSize(36, 36));
     QModalDialogAnswer answer("btnClose", "QPlayerDialog");
     bool playing = false;
     QString title;
