@@ -229,9 +229,14 @@ void QBaseMediaWgt::RefreshTreeIndex(IBaseChunk* chunk)
     auto* file = dynamic_cast<QBaseIOSFileNode*>(chunk);
     if (!file || file->getParent() != rootNode())
         return;
-    // The index was stored when the cell was painted; the rows may have changed since.
-    const QModelIndex index = file->getModelIndex();
-    if (index.isValid() && index.model() == m_sortModel && index.row() < m_sortModel->rowCount())
+    // The index was stored when the cell was painted; the rows may have been
+    // filtered or sorted since, so only its row number is trusted, and only
+    // while that row still shows this node.
+    const QModelIndex painted = file->getModelIndex();
+    if (!painted.isValid() || painted.model() != m_sortModel)
+        return;
+    const QModelIndex index = m_sortModel->index(painted.row(), painted.column());
+    if (index.isValid() && index.data(TK_UI::ChunkPointerRole).value<void*>() == static_cast<IBaseChunk*>(file))
         m_sortModel->refreshIndex(index);
 }
 
