@@ -27,6 +27,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -411,9 +412,10 @@ void TestCategoryPlay::messageViewerMakesPicturesOfTheShownChat()
     QTRY_VERIFY(!voice->getIsCanPreview());
     QVERIFY(voice->GetImage().empty());
     // Another chat takes a new worker; the old chat's pictures go with the old one.
-    const QTreeRefreshThread* before = page->refreshThread();
+    const QPointer<QTreeRefreshThread> before = page->refreshThread();
     showChat(page, kPark);
-    QVERIFY(page->refreshThread() != before);
+    QVERIFY(before.isNull());
+    QVERIFY(page->refreshThread());
     QVERIFY(poster->GetImage().empty());
     QVERIFY(page->imageRegistry()->image(id).isNull());
     auto* bench = fileOf(messageRow(page, "bench.jpg"));
