@@ -7,11 +7,15 @@
 #include "QAppNaming.h"
 #include "QBaseIOSFileNode.h"
 #include "QBasePreviewToolWgt.h"
+#include "QPlayerDialog.h"
+#include "QStreamManager.h"
 #include "QScanDataEmptyWgt.h"
 #include "QTKBaseSortModel.h"
 #include "QTKListView.h"
 #include "QTKProjectPath.h"
 #include "TKCheckState.h"
+#include "TKViewRoles.h"
+#include "ravel_codec.h"
 
 namespace {
 constexpr int kMessages = 1;
@@ -33,9 +37,12 @@ QBaseDisplayWgt::QBaseDisplayWgt(int type, QWidget* parent)
     , m_tempPath(QTKProjectPath::getTempSavePath(QString(), QString()))
     , m_root(std::make_unique<QBaseIOSFileNode>(categoryName(type, true).toStdString(), 1))
     , m_empty(new QScanDataEmptyWgt(this))
+    , m_player(std::make_unique<QPlayerDialog>())
 {
     setBackgrounColor(Qt::transparent);
     m_empty->hide();
+    connect(m_player.get(), &QPlayerDialog::emitBtnPreClicked, this, &QBaseDisplayWgt::OnBtnPreVideo);
+    connect(m_player.get(), &QPlayerDialog::emitBtnNextClicked, this, &QBaseDisplayWgt::OnBtnNextVideo);
 }
 
 QBaseDisplayWgt::~QBaseDisplayWgt()
@@ -100,6 +107,7 @@ void QBaseDisplayWgt::setCheckAllNode(bool checked)
 
 bool QBaseDisplayWgt::isExportView() const { return m_exportView; }
 QBaseIOSFileNode* QBaseDisplayWgt::rootNode() const { return m_root.get(); }
+QPlayerDialog* QBaseDisplayWgt::playerDialog() const { return m_player.get(); }
 QBasePreviewToolWgt* QBaseDisplayWgt::firstToolWgt() const { return m_firstTool; }
 QBasePreviewToolWgt* QBaseDisplayWgt::secondToolWgt() const { return m_secondTool; }
 QScanDataEmptyWgt* QBaseDisplayWgt::emptyWgt() const { return m_empty; }
@@ -225,6 +233,55 @@ void QBaseDisplayWgt::OnCheckAllValidItem(bool checked)
 }
 
 void QBaseDisplayWgt::clickListViewItemCheck(const QModelIndex&, int) {}
+
+bool QBaseDisplayWgt::PlayIndex(const QModelIndex& index)
+{
+    if (!m_playList || !m_playSortModel || !index.isValid())
+        return false;
+    const QModelIndex source = m_playSortModel->mapToSource(index);
+    m_playList->setCurrentIndex(index);
+    auto* file = dynamic_cast<QBaseIOSFileNode*>(
+        static_cast<IBaseChunk*>(source.data(TK_UI::ChunkPointerRole).value<void*>()));
+    if (!file || !file->getIsPlayFile())
+        return false;
+    PlayChunk(file);
+    return true;
+}
+
+void QBaseDisplayWgt::PlayChunk(IBaseChunk* chunk)
+{
+    auto* file = dynamic_cast<QBaseIOSFileNode*>(chunk);
+    if (!file)
+        return;
+    // The player takes its own hold on the stream; this one is the view's.
+    const std::unique_ptr<devcodec_stream_t, void (*)(devcodec_stream_t*)> stream(
+        static_cast<devcodec_stream_t*>(QStreamManager::getPlayStream(file)), &devcodec_stream_release);
+    m_player->setPlayFileName(QString::fromStdString(file->getItemName()));
+    m_player->setPlayStream(stream.get());
+    // Previous and Next play in the window that is already open.
+    if (!m_player->isVisible())
+        m_player->exec();
+}
+
+void QBaseDisplayWgt::OnBtnPreVideo() { playNeighbour(-1); }
+void QBaseDisplayWgt::OnBtnNextVideo() { playNeighbour(1); }
+
+void QBaseDisplayWgt::playNeighbour(int step)
+{
+    if (!m_playList || !m_playSortModel)
+        return;
+    const int rows = m_playSortModel->rowCount();
+    const QModelIndex current = m_playList->currentIndex();
+    if (!current.isValid() || rows == 0)
+        return;
+    // One round at most, so a list without a playable row ends here.
+    int row = current.row();
+    for (int tried = 0; tried < rows; ++tried) {
+        row = (row + step + rows) % rows;
+        if (PlayIndex(m_playSortModel->index(row, 0)))
+            return;
+    }
+}
 
 void QBaseDisplayWgt::OnChangeCheckedState(bool checked)
 {

@@ -7,8 +7,10 @@
 
 #include <memory>
 
+class IBaseChunk;
 class QBaseIOSFileNode;
 class QBasePreviewToolWgt;
+class QPlayerDialog;
 class QScanDataEmptyWgt;
 class QTKBaseSortModel;
 class QTKListView;
@@ -17,8 +19,9 @@ class QTreeNode;
 // The base of every category view of the backup preview: it holds the
 // category's node tree, counts and sizes its items and the checked ones,
 // forwards the check-all and search controls of its tool bars and shows an
-// empty view when the category has no data. The preview page talks to each
-// view only through the virtual operations below.
+// empty view when the category has no data, and plays video and audio items
+// in its attachment player. The preview page talks to each view only through
+// the virtual operations below.
 class QBaseDisplayWgt : public QTKWidget
 {
     Q_OBJECT
@@ -41,6 +44,7 @@ public:
     void setCheckAllNode(bool checked);
     bool isExportView() const;
     QBaseIOSFileNode* rootNode() const;
+    QPlayerDialog* playerDialog() const;
 
     virtual void scanningSet();
     virtual void scanFinishedSet();
@@ -60,6 +64,13 @@ public:
     virtual void itemCheckChange(bool refresh = true);
     virtual void OnCheckAllValidItem(bool checked);
     virtual void clickListViewItemCheck(const QModelIndex& index, int state);
+    // Plays the playable item of a row of the play list; false when nothing plays.
+    virtual bool PlayIndex(const QModelIndex& index);
+    // Shows the player with the node; the first play waits until the window closes.
+    virtual void PlayChunk(IBaseChunk* chunk);
+    // The neighbouring playable row of the play list, wrapping at either end.
+    virtual void OnBtnPreVideo();
+    virtual void OnBtnNextVideo();
     virtual void OnChangeCheckedState(bool checked);
     virtual void OnSearchChange(QString text);
     virtual void clickSearchCheck(bool checked);
@@ -80,6 +91,8 @@ protected:
     static int derivedCheckState(const QTreeNode& node);
 
 private:
+    void playNeighbour(int step);
+
     const int m_type;
     QString m_tempPath;
     std::unique_ptr<QBaseIOSFileNode> m_root;
@@ -88,6 +101,7 @@ private:
     QBasePreviewToolWgt* m_secondTool = nullptr;
     QTKListView* m_playList = nullptr;
     QTKBaseSortModel* m_playSortModel = nullptr;
+    std::unique_ptr<QPlayerDialog> m_player;
     bool m_exportView = false;
     int m_checkedCount = 0;
     long long m_checkedSize = 0;

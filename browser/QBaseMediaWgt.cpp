@@ -112,7 +112,9 @@ void QBaseMediaWgt::InitListView()
     m_delegate->setAlignment(Qt::Alignment(133));
     m_delegate->setSelectTextColor(Qt::white);
     m_delegate->setShadowGradualColor(QColor(0, 0, 0, 125), QColor(0, 0, 0, 125), true);
+    m_delegate->addPlayCtrl();
     setPlayListViewAndSortModel(m_view, m_sortModel);
+    connect(m_delegate, &QPlayIconListDelegate::emitPlayIndex, this, &QBaseMediaWgt::PlayIndex);
     onSizeModelChange(Wat_Browser::SizeMedium);
     creatTreeRefreshThread();
 }
@@ -152,6 +154,7 @@ void QBaseMediaWgt::onSizeModelChange(Wat_Browser::ViewSizeMode mode)
     m_delegate->setImageMargins(0, 0, 0, 0);
     m_delegate->setDrawTextMargins(6, side - size.textStrip, 0, 6);
     m_delegate->setItemSize(QSize(side, side));
+    m_delegate->refreshPlayBtnPos();
     m_delegate->refreshMaskImage();
     m_view->doItemsLayout();
 }
@@ -226,9 +229,14 @@ void QBaseMediaWgt::RefreshTreeIndex(IBaseChunk* chunk)
     auto* file = dynamic_cast<QBaseIOSFileNode*>(chunk);
     if (!file || file->getParent() != rootNode())
         return;
-    // The index was stored when the cell was painted; the rows may have changed since.
-    const QModelIndex index = file->getModelIndex();
-    if (index.isValid() && index.model() == m_sortModel && index.row() < m_sortModel->rowCount())
+    // The index was stored when the cell was painted; the rows may have been
+    // filtered or sorted since, so only its row number is trusted, and only
+    // while that row still shows this node.
+    const QModelIndex painted = file->getModelIndex();
+    if (!painted.isValid() || painted.model() != m_sortModel)
+        return;
+    const QModelIndex index = m_sortModel->index(painted.row(), painted.column());
+    if (index.isValid() && index.data(TK_UI::ChunkPointerRole).value<void*>() == static_cast<IBaseChunk*>(file))
         m_sortModel->refreshIndex(index);
 }
 

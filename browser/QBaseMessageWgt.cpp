@@ -2,6 +2,7 @@
 
 #include "QBaseIOSFileNode.h"
 #include "QCategoryToolWgt.h"
+#include "QDelegateControl.h"
 #include "QInitCtrlStyle.h"
 #include "QMessageSortModel.h"
 #include "QMessageTableViewDelegate.h"
@@ -13,6 +14,10 @@
 #include "QScanDataEmptyWgt.h"
 #include "QTKProjectPath.h"
 #include "QTKScrollBar.h"
+#include "QTKStyleButton.h"
+#include "QTKViewImageRegistry.h"
+#include "QTKViewRowData.h"
+#include "QTreeRefreshThread.h"
 #include "QWhatsappMessageNode.h"
 #include "TKCheckState.h"
 
@@ -40,6 +45,7 @@ QBaseMessageWgt::QBaseMessageWgt(int type, QWidget* parent)
     : QBaseDisplayWgt(type, parent)
     , m_messageTool(new QMessageToolWgt(this))
     , m_categoryTool(new QCategoryToolWgt(this))
+    , m_images(new QTKViewImageRegistry(this))
 {
     setToolWgt(m_categoryTool, m_messageTool);
     connect(m_messageTool, &QMessageToolWgt::emitRangeChange, this, &QBaseMessageWgt::OnSetDateRange);
@@ -52,6 +58,8 @@ QBaseMessageWgt::QBaseMessageWgt(int type, QWidget* parent)
 
 QBaseMessageWgt::~QBaseMessageWgt()
 {
+    // The worker frees its pictures through the registry and the nodes.
+    delete m_refresh;
     // The views go before the models they show.
     delete m_chatView;
     delete m_messageView;
@@ -152,6 +160,66 @@ void QBaseMessageWgt::InitTreeView()
     m_messageScroll = new QTKScrollBar(m_messageView);
     QInitCtrlStyle::InitTkScrollBar(m_messageScroll, QColor(203, 214, 224), viewColor, 2);
     m_messageView->setVerticalScrollBar(m_messageScroll);
+    m_messageDelegate->setImageRegistry(m_images);
+    InitPlayButton();
+    connect(m_messageDelegate, &QMessageTreeViewDelegate::emitPaintIndex, this, &QBaseMessageWgt::treePaintIndex);
+    creatTreeRefreshThread();
+}
+
+void QBaseMessageWgt::InitPlayButton()
+{
+    m_playButton = std::make_unique<QTKStyleButton>();
+    m_playButton->setText(QStringLiteral("play"));
+    m_playButton->setButtonImage(QTKProjectPath::getResourcePath() + "/image/MainWgt/Recovery/btn_play.png", QString(),
+                                 false);
+    m_playGroup = std::make_unique<QDelegateControl>(0);
+    m_playGroup->addButton(m_playButton.get());
+    m_playGroup->setDrawWidth(m_playButton->width());
+    m_playGroup->setDrawHeight(m_playButton->height());
+    // On every playable cell, not only under the mouse.
+    m_playGroup->setHoverShow(false);
+    m_messageDelegate->addButtonWidget(m_playGroup.get());
+    connect(m_playButton.get(), &QTKStyleButton::emitClickIndex, this, &QBaseMessageWgt::PlayIndex);
+}
+
+void QBaseMessageWgt::creatTreeRefreshThread()
+{
+    m_refresh = new QTreeRefreshThread(this);
+    m_refresh->setTempPath(tempPath());
+    m_refresh->setImageRegistry(m_images);
+    connect(m_refresh, &QTreeRefreshThread::emitFinishChunk, this, &QBaseMessageWgt::RefreshTreeIndex);
+}
+
+void QBaseMessageWgt::treePaintIndex(const QModelIndex& index)
+{
+    auto* message = dynamic_cast<QMessageNode*>(QTKViewRowData::chunk(index));
+    if (!message || !message->GetImage().empty() || !message->getIsCanPreview() || !message->getIsFileMsg())
+        return;
+    m_paintedRows.insert(message, QPersistentModelIndex(index));
+    m_refresh->queueChunks({message});
+}
+
+void QBaseMessageWgt::RefreshTreeIndex(IBaseChunk* chunk)
+{
+    const QPersistentModelIndex painted = m_paintedRows.take(chunk);
+    const auto* node = dynamic_cast<const QTreeNode*>(chunk);
+    const QTreeNode* day = node ? node->getParent() : nullptr;
+    QWhatsappMessageNode* chat = currentChat();
+    if (!chat || !day || day->getParent() != chat || !painted.isValid())
+        return;
+    m_messageProxy->refreshIndex(painted);
+    if (painted.column() == 0)
+        m_messageView->viewport()->update();
+}
+
+bool QBaseMessageWgt::PlayIndex(const QModelIndex& index)
+{
+    auto* file = dynamic_cast<QBaseIOSFileNode*>(QTKViewRowData::chunk(index));
+    if (!file || !file->getIsPlayFile())
+        return false;
+    m_messageView->setCurrentIndex(index);
+    PlayChunk(file);
+    return true;
 }
 
 QMsgTableView* QBaseMessageWgt::chatView() const { return m_chatView; }
@@ -183,6 +251,9 @@ void QBaseMessageWgt::writeCurrentChatState()
 
 void QBaseMessageWgt::scanningSet()
 {
+    delete m_refresh;
+    m_paintedRows.clear();
+    creatTreeRefreshThread();
     QBaseDisplayWgt::scanningSet();
     m_chatView->show();
     m_messageView->show();
@@ -440,6 +511,9 @@ void QBaseMessageWgt::TableViewCurrentChanged(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
+    delete m_refresh;
+    m_refresh = nullptr;
+    m_paintedRows.clear();
     QWhatsappMessageNode* chat = chatAt(index);
     if (chat) {
         m_messageTool->setSelectNode(chat);
@@ -461,6 +535,7 @@ void QBaseMessageWgt::TableViewCurrentChanged(const QModelIndex& index)
     }
     m_treeModel.setDatas(chat);
     m_messageView->expandAll();
+    creatTreeRefreshThread();
     refreshDateCheckState();
 }
 

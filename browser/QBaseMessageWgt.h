@@ -4,10 +4,15 @@
 #include "QBaseTreeViewModel.h"
 #include "QMessageTableModel.h"
 
+#include <QHash>
+#include <QPersistentModelIndex>
+
+#include <memory>
 #include <vector>
 
 class IBaseChunk;
 class QCategoryToolWgt;
+class QDelegateControl;
 class QMessageSortModel;
 class QMessageTableViewDelegate;
 class QMessageToolWgt;
@@ -16,12 +21,17 @@ class QMessageTreeView;
 class QMessageTreeViewDelegate;
 class QMsgTableView;
 class QTKScrollBar;
+class QTKStyleButton;
+class QTKViewImageRegistry;
+class QTreeRefreshThread;
 class QWhatsappMessageNode;
 
 // The Messages view of the backup preview: the chats on the left, the chosen
 // chat's messages as bubbles on the right, a search and account bar above the
 // chats and a date bar above the messages. It keeps the check states of chats
-// and messages in step and reports counts, sizes and the overall state.
+// and messages in step and reports counts, sizes and the overall state. The
+// pictures of the shown chat's attachments are made by a refresh worker as
+// their bubbles are painted; videos and sounds play in the view's player.
 class QBaseMessageWgt : public QBaseDisplayWgt
 {
     Q_OBJECT
@@ -49,6 +59,7 @@ public:
     void clickSearchCheck(bool checked) override;
     void refreshSearchCheckState() override;
     void refreshCheckedSize() override;
+    bool PlayIndex(const QModelIndex& index) override;
 
     virtual void TableViewCurrentChanged(const QModelIndex& index);
     virtual void OnFilterChangeSet();
@@ -60,6 +71,11 @@ public:
 
     void clickTreeItemCheck(const QModelIndex& index, int state);
     void clickTableViewItemCheck(const QModelIndex& index, int state);
+    void treePaintIndex(const QModelIndex& index);
+    void RefreshTreeIndex(IBaseChunk* chunk);
+
+    QTreeRefreshThread* refreshThread() const { return m_refresh; }
+    QTKViewImageRegistry* imageRegistry() const { return m_images; }
 
 protected:
     QMsgTableView* chatView() const;
@@ -72,6 +88,9 @@ protected:
 private:
     void InitTableView();
     void InitTreeView();
+    void InitPlayButton();
+    // A new worker for the shown chat; the old one takes its pictures with it.
+    void creatTreeRefreshThread();
     QWhatsappMessageNode* chatAt(const QModelIndex& proxyIndex) const;
     // The current chat's state, derived from its messages, into the chat list.
     void writeCurrentChatState();
@@ -92,4 +111,11 @@ private:
     QMessageTreeFilterModel* m_messageProxy = nullptr;
     QMessageTreeViewDelegate* m_messageDelegate = nullptr;
     QTKScrollBar* m_messageScroll = nullptr;
+    QTKViewImageRegistry* m_images;
+    QTreeRefreshThread* m_refresh = nullptr;
+    // The rows waiting for a picture: a plain index goes stale when the filter changes.
+    QHash<IBaseChunk*, QPersistentModelIndex> m_paintedRows;
+    // The group only points at the button: it goes first.
+    std::unique_ptr<QTKStyleButton> m_playButton;
+    std::unique_ptr<QDelegateControl> m_playGroup;
 };

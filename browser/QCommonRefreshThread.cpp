@@ -32,13 +32,13 @@ QCommonRefreshThread::~QCommonRefreshThread() { destroy(); }
 
 void QCommonRefreshThread::setTempPath(const QString& path)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     m_tempPath = path;
 }
 
 QString QCommonRefreshThread::tempPath() const
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     return m_tempPath;
 }
 
@@ -52,7 +52,7 @@ void QCommonRefreshThread::queueChunks(const QList<IBaseChunk*>& chunks)
         if (!file)
             continue;
         {
-            QMutexLocker locker(&m_lock);
+            const std::lock_guard<std::mutex> locker(m_lock);
             m_sources.insert(chunk, QByteArray::fromStdString(file->getSourceFilePath()));
         }
         wanted << chunk;
@@ -63,7 +63,7 @@ void QCommonRefreshThread::queueChunks(const QList<IBaseChunk*>& chunks)
 
 QByteArray QCommonRefreshThread::sourceOf(IBaseChunk* chunk) const
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::mutex> locker(m_lock);
     return m_sources.value(chunk);
 }
 
@@ -131,7 +131,7 @@ void QCommonRefreshThread::onPictureMade(IBaseChunk* chunk, QImage picture)
 void QCommonRefreshThread::onPictureReleased(IBaseChunk* chunk)
 {
     {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard<std::mutex> locker(m_lock);
         m_sources.remove(chunk);
     }
     const auto found = m_pictures.find(chunk);

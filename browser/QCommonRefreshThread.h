@@ -4,9 +4,10 @@
 
 #include <QHash>
 #include <QImage>
-#include <QMutex>
 #include <QPointer>
 #include <QString>
+
+#include <mutex>
 
 class QTKViewImageRegistry;
 
@@ -57,7 +58,7 @@ private:
     QString nextThumbnailPath() const;
     QByteArray sourceOf(IBaseChunk* chunk) const;
 
-    mutable QMutex m_lock;
+    mutable std::mutex m_lock;
     QString m_tempPath;
     QHash<IBaseChunk*, QByteArray> m_sources;
     // GUI thread only.

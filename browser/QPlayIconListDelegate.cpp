@@ -1,12 +1,43 @@
 #include "QPlayIconListDelegate.h"
 
 #include "QBaseImageDraw.h"
+#include "QDelegateControl.h"
+#include "QTKProjectPath.h"
+#include "QTKStyleButton.h"
 
 #include <QPainter>
 
 QPlayIconListDelegate::QPlayIconListDelegate(QObject* parent)
     : QBaseIconListDelegate(parent)
 {
+}
+
+QPlayIconListDelegate::~QPlayIconListDelegate() = default;
+
+void QPlayIconListDelegate::addPlayCtrl()
+{
+    if (m_playButton)
+        return;
+    m_playButton = std::make_unique<QTKStyleButton>();
+    m_playButton->setButtonImage(QTKProjectPath::getResourcePath() + QStringLiteral("/image/MainWgt/Recovery/btn_play.png"),
+                                 QString(), false);
+    refreshPlayBtnPos();
+    m_playGroup = std::make_unique<QDelegateControl>(0);
+    m_playGroup->addButton(m_playButton.get());
+    m_playGroup->setDrawWidth(m_playButton->width());
+    m_playGroup->setDrawHeight(m_playButton->height());
+    // On every playable cell, not only under the mouse.
+    m_playGroup->setHoverShow(false);
+    addButtonWidget(m_playGroup.get());
+    connect(m_playButton.get(), &QTKStyleButton::emitClickIndex, this, &QPlayIconListDelegate::emitPlayIndex);
+}
+
+void QPlayIconListDelegate::refreshPlayBtnPos()
+{
+    if (!m_playButton)
+        return;
+    m_playButton->setPos(QPoint((m_itemSize.width() - m_playButton->width()) / 2,
+                                (m_itemSize.height() - m_playButton->height()) / 2));
 }
 
 void QPlayIconListDelegate::setItemSize(const QSize& size) { m_itemSize = size; }

@@ -1,3 +1,5 @@
 #include "QTreeRefreshThread.h"
 
+QTreeRefreshThread::~QTreeRefreshThread() { destroy(); }
+
 void QTreeRefreshThread::onChunkRefreshed(IBaseChunk* chunk) { emit emitFinishChunk(chunk); }

@@ -2,14 +2,13 @@
 
 #include "QTKVideoFrame.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_0>
 
 #include <atomic>
 #include <cstdio>
 #include <deque>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -76,19 +75,20 @@ public:
     float extentX = 1.0f;
     float extentY = 1.0f;
     std::atomic<int> pending{0};
-    QMutex queueMutex;
+    // A standard lock, which the thread sanitizer sees (the system's Qt is not built with it).
+    std::mutex queueMutex;
     std::deque<std::unique_ptr<QTKVideoFrame>> queue;
     QColor background = Qt::black;
 
     void enqueue(std::unique_ptr<QTKVideoFrame> frame)
     {
-        QMutexLocker lock(&queueMutex);
+        const std::lock_guard<std::mutex> lock(queueMutex);
         queue.push_back(std::move(frame));
     }
 
     std::unique_ptr<QTKVideoFrame> takeOldest()
     {
-        QMutexLocker lock(&queueMutex);
+        const std::lock_guard<std::mutex> lock(queueMutex);
         if (queue.empty())
             return nullptr;
         std::unique_ptr<QTKVideoFrame> frame = std::move(queue.front());
@@ -375,7 +375,7 @@ void QTKVideoShowWidget::reset()
     d->clearPicture();
     d->extentX = 1.0f;
     d->extentY = 1.0f;
-    QMutexLocker lock(&d->queueMutex);
+    const std::lock_guard<std::mutex> lock(d->queueMutex);
     d->queue.clear();
     d->pending = 0;
 }

@@ -31,7 +31,7 @@ void QTKBaseViewDataRefresh::setBufferMax(int max) { m_bufferMax = max; }
 
 void QTKBaseViewDataRefresh::addDataList(QList<IBaseChunk*>& chunks)
 {
-    QMutexLocker lock(&m_requestLock);
+    std::lock_guard<std::recursive_mutex> lock(m_requestLock);
     for (auto it = chunks.crbegin(); it != chunks.crend(); ++it) {
         m_requests.removeAll(*it);
         const int max = m_listMax;
@@ -48,26 +48,26 @@ void QTKBaseViewDataRefresh::addDataList(QList<IBaseChunk*>& chunks)
 void QTKBaseViewDataRefresh::removeChunk(IBaseChunk* chunk)
 {
     {
-        QMutexLocker lock(&m_requestLock);
+        std::lock_guard<std::recursive_mutex> lock(m_requestLock);
         m_requests.removeAll(chunk);
         if (m_inHand == chunk)
             m_inHand = nullptr;
     }
-    QMutexLocker lock(&m_bufferLock);
+    std::lock_guard<std::recursive_mutex> lock(m_bufferLock);
     if (m_buffer.removeAll(chunk) > 0)
         unLockData(chunk);
 }
 
 void QTKBaseViewDataRefresh::addBufferList(IBaseChunk* chunk)
 {
-    QMutexLocker lock(&m_bufferLock);
+    std::lock_guard<std::recursive_mutex> lock(m_bufferLock);
     makeRoomInBuffer();
     m_buffer.append(chunk);
 }
 
 void QTKBaseViewDataRefresh::releaseAllBuffer()
 {
-    QMutexLocker lock(&m_bufferLock);
+    std::lock_guard<std::recursive_mutex> lock(m_bufferLock);
     for (IBaseChunk* chunk : qAsConst(m_buffer))
         unLockData(chunk);
     m_buffer.clear();
@@ -113,16 +113,16 @@ void QTKBaseViewDataRefresh::OnExecute()
 
 IBaseChunk* QTKBaseViewDataRefresh::takeNextRequest()
 {
-    QMutexLocker lock(&m_requestLock);
+    std::lock_guard<std::recursive_mutex> lock(m_requestLock);
     m_inHand = m_requests.isEmpty() ? nullptr : m_requests.takeFirst();
     return m_inHand;
 }
 
 void QTKBaseViewDataRefresh::serve(IBaseChunk* chunk)
 {
-    QMutexLocker bufferLock(&m_bufferLock);
+    std::lock_guard<std::recursive_mutex> bufferLock(m_bufferLock);
     {
-        QMutexLocker requestLock(&m_requestLock);
+        std::lock_guard<std::recursive_mutex> requestLock(m_requestLock);
         if (m_inHand != chunk)
             return; // removed, and maybe freed, while we waited for the buffer
     }
@@ -132,7 +132,7 @@ void QTKBaseViewDataRefresh::serve(IBaseChunk* chunk)
         lockData(chunk);
     }
     refreshData(chunk);
-    QMutexLocker requestLock(&m_requestLock);
+    std::lock_guard<std::recursive_mutex> requestLock(m_requestLock);
     m_inHand = nullptr;
 }
 

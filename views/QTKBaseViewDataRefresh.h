@@ -4,9 +4,9 @@
 
 #include <QList>
 #include <QObject>
-#include <QRecursiveMutex>
 
 #include <atomic>
+#include <mutex>
 
 class IBaseChunk;
 
@@ -61,8 +61,9 @@ private:
     bool stopWithin();
     void waitUntilStopped();
 
-    QRecursiveMutex m_requestLock;
-    QRecursiveMutex m_bufferLock;
+    // Standard locks, which the thread sanitizer sees (the system's Qt is not built with it).
+    std::recursive_mutex m_requestLock;
+    std::recursive_mutex m_bufferLock;
     QList<IBaseChunk*> m_requests;
     QList<IBaseChunk*> m_buffer;
     // Taken from the requests and not yet served; removeChunk clears it so that

@@ -47,6 +47,7 @@ private slots:
     void searchTakesItsTextLiterally_data();
     void searchTakesItsTextLiterally();
     void thumbnailOfAnotherTreeChangesNothing();
+    void thumbnailAfterTheRowsChangedRepaintsOnlyItsOwnRow();
     void sizeSortOrdersByBytes();
 
 private:
@@ -252,6 +253,28 @@ void TestMediaPages::thumbnailOfAnotherTreeChangesNothing()
     QCOMPARE(changed.count(), 0);
     static_cast<QBaseIOSFileNode*>(m_made.front().get())->setModelIndex(page->sortModel()->index(0, 0));
     page->RefreshTreeIndex(m_made.front().get());
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestMediaPages::thumbnailAfterTheRowsChangedRepaintsOnlyItsOwnRow()
+{
+    QBaseMediaWgt* page = newPage(kPhotos);
+    scan(newFiles({"a.png", "b.png", "c.png", "d.png"}));
+    emit page->toolWgt()->emitSortModelChange(Wat_Browser::SortByName, false);
+    auto* second = static_cast<QBaseIOSFileNode*>(
+        static_cast<IBaseChunk*>(page->sortModel()->index(1, 0).data(TK_UI::ChunkPointerRole).value<void*>()));
+    QCOMPARE(second->getItemName(), std::string("b.png"));
+    second->setModelIndex(page->sortModel()->index(1, 0));
+    QSignalSpy changed(page->sortModel(), &QAbstractItemModel::dataChanged);
+    // Row 1 now shows another file, then no row 1 is left at all.
+    emit page->toolWgt()->emitSortModelChange(Wat_Browser::SortByName, true);
+    page->RefreshTreeIndex(second);
+    emit page->toolWgt()->emitSearchTextChange("d");
+    page->RefreshTreeIndex(second);
+    QCOMPARE(changed.count(), 0);
+    emit page->toolWgt()->emitSearchTextChange("");
+    emit page->toolWgt()->emitSortModelChange(Wat_Browser::SortByName, false);
+    page->RefreshTreeIndex(second);
     QCOMPARE(changed.count(), 1);
 }
 

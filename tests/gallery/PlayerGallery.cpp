@@ -16,15 +16,6 @@
 
 namespace {
 
-QString makeClip(const QString& name, const QStringList& arguments)
-{
-    static QTemporaryDir folder;
-    const QString path = folder.filePath(name);
-    if (!QFile::exists(path))
-        QProcess::execute("ffmpeg", QStringList{"-nostdin", "-loglevel", "error", "-y"} + arguments + QStringList{path});
-    return path;
-}
-
 // Lets a page play on before it is shown; the picture is taken 200 ms after the show.
 void playFor(int ms)
 {
@@ -47,10 +38,19 @@ QPlayerDialog* playerWith(const QString& title, const QString& clip)
 
 } // namespace
 
+QString makeGalleryClip(const QString& name, const QStringList& arguments)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    if (!QFile::exists(path))
+        QProcess::execute("ffmpeg", QStringList{"-nostdin", "-loglevel", "error", "-y"} + arguments + QStringList{path});
+    return path;
+}
+
 QWidget* createPlayerPage(const QString& name)
 {
     if (name == QLatin1String("player-voice")) {
-        const QString clip = makeClip(
+        const QString clip = makeGalleryClip(
             "voice.m4a", {"-f", "lavfi", "-i", "sine=frequency=220:sample_rate=16000:duration=6", "-af",
                           "volume='0.6+0.4*sin(6*t)':eval=frame", "-c:a", "aac", "-b:a", "48k"});
         QPlayerDialog* dialog = playerWith("Voice note 2026-03-14 at 18.42.07.m4a", clip);
@@ -59,7 +59,7 @@ QWidget* createPlayerPage(const QString& name)
     }
     if (name != QLatin1String("player-video") && name != QLatin1String("player-paused"))
         return nullptr;
-    const QString clip = makeClip(
+    const QString clip = makeGalleryClip(
         "clip.mp4", {"-f", "lavfi", "-i", "testsrc2=size=960x540:rate=25:duration=4", "-f", "lavfi", "-i",
                      "sine=frequency=440:sample_rate=44100:duration=4", "-c:v", "mpeg4", "-q:v", "4", "-pix_fmt",
                      "yuv420p", "-c:a", "aac", "-shortest"});

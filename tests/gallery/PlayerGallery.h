@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class QString;
 class QWidget;
 
@@ -8,3 +10,6 @@ class QWidget;
 // "player-voice" (a voice note playing with its wave). The clips are made by
 // the ffmpeg tool. Null for another name.
 QWidget* createPlayerPage(const QString& name);
+
+// A clip made once by the ffmpeg tool with the arguments before the output path.
+QString makeGalleryClip(const QString& name, const QStringList& arguments);

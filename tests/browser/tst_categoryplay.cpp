@@ -1,0 +1,445 @@
+// Playing from the category views over a real scan of a backup whose videos and
+// voice notes are real clips: the play button of a thumbnail opens the player
+// with the item's stream, Previous and Next step through the playable rows of
+// the list (and always come to an end), the view gives back its hold on each
+// stream, and the message viewer plays from its bubbles and makes the pictures
+// of the shown chat's attachments on its refresh worker.
+
+#include "ClipsBackup.h"
+#include "MediaFixtures.h"
+#include "QAppFileNode.h"
+#include "QAppFileSortModel.h"
+#include "QBaseMediaWgt.h"
+#include "QBaseMessageWgt.h"
+#include "QModalDialogAnswer.h"
+#include "QMessageTreeView.h"
+#include "QMsgTableView.h"
+#include "QPlayIconListDelegate.h"
+#include "QPlayerCtrlWgt.h"
+#include "QPlayerDialog.h"
+#include "QStreamPlayWidget.h"
+#include "QTKBaseButton.h"
+#include "QTKListView.h"
+#include "QTKStyleButton.h"
+#include "QTKViewImageRegistry.h"
+#include "QTreeRefreshThread.h"
+#include "TKViewRoles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+constexpr int kMessages = 1;
+constexpr int kVideos = 8;
+constexpr int kAudios = 16;
+constexpr int kMessageAttachments = 512;
+const char* const kCinema = ClipsBackup::kCinema;
+const char* const kPark = ClipsBackup::kPark;
+
+std::string fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// Whether this process holds the file open.
+bool isOpen(const QString& path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == wanted)
+            return true;
+    }
+    return false;
+}
+
+IBaseChunk* chunkOf(const QModelIndex& index)
+{
+    return static_cast<IBaseChunk*>(index.data(TK_UI::ChunkPointerRole).value<void*>());
+}
+
+QString nameOf(const QModelIndex& index) { return QString::fromStdString(dynamic_cast<QTreeNode*>(chunkOf(index))->getItemName()); }
+
+QBaseIOSFileNode* fileOf(const QModelIndex& index) { return dynamic_cast<QBaseIOSFileNode*>(chunkOf(index)); }
+
+// Clicks a button of a cell the way a user does: press and release on it.
+void clickCellButton(QTKListView* view, const QModelIndex& index, const QTKStyleButton* button)
+{
+    const QPoint at = view->visualRect(index).topLeft() + button->getPos()
+                      + QPoint(button->width() / 2, button->height() / 2);
+    QTest::mouseMove(view->viewport(), at);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+} // namespace
+
+class TestCategoryPlay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void playIndexRefuses_data();
+    void playIndexRefuses();
+    void playButtonOpensThePlayerWithTheItem();
+    void viewGivesBackItsHoldOnEachStream();
+    void stepping_data();
+    void stepping();
+    void listWithoutPlayableRowReturnsAtOnce();
+    void messageViewerPlaysFromItsBubbles();
+    void messageViewerMakesPicturesOfTheShownChat();
+    void pictureOfAnotherChatChangesNothing();
+
+private:
+    QBaseMediaWgt* videosPage();
+    QBaseMessageWgt* messagePage();
+    QWhatsappMessageNode* chat(const char* name) const;
+    // Makes the chat the current one of the chat list, as a click does.
+    void showChat(QBaseMessageWgt* page, const char* name) const;
+    QModelIndex messageRow(QBaseMessageWgt* page, const std::string& fileName) const;
+
+    MediaFixtures m_fixtures;
+    QTemporaryDir m_work;
+    ClipsBackup m_backup;
+    std::unique_ptr<QBaseDisplayWgt> m_page;
+    std::vector<std::unique_ptr<QAppFileNode>> m_made;
+};
+
+void TestCategoryPlay::initTestCase()
+{
+    qputenv("PARLOWE_AUDIO", "null");
+    REQUIRE_MEDIA_FIXTURES(m_fixtures);
+    QVERIFY(m_work.isValid());
+    // A voice note is a sound without a picture.
+    const ClipsBackup::Media media{fileBytes(m_fixtures.path("sound2s.mp4")), fileBytes(m_fixtures.path("tones.wav")),
+                                   fileBytes(m_fixtures.path("cover.jpg"))};
+    QVERIFY(!media.clip.empty() && !media.sound.empty() && !media.picture.empty());
+    QString error;
+    QVERIFY2(m_backup.load(m_work.filePath("backup"), media, error), qPrintable(error));
+    QCOMPARE(m_backup.nodesOf(kVideos).size(), 4);
+    QCOMPARE(m_backup.nodesOf(kAudios).size(), 2);
+}
+
+void TestCategoryPlay::cleanup()
+{
+    m_page.reset();
+    m_made.clear();
+    for (int category : {kVideos, kAudios}) {
+        for (QTreeNode* node : m_backup.nodesOf(category))
+            static_cast<QBaseIOSFileNode*>(node)->setIsPlayFile(true);
+    }
+}
+
+QBaseMediaWgt* TestCategoryPlay::videosPage()
+{
+    auto* page = dynamic_cast<QBaseMediaWgt*>(QBaseDisplayWgt::DisplayWgtFactory(kVideos, nullptr));
+    m_page.reset(page);
+    page->resize(900, 600);
+    page->scanningSet();
+    for (QTreeNode* node : m_backup.nodesOf(kVideos))
+        page->addDataNode(node);
+    page->scanFinishedSet();
+    // Names in falling order: d, c, b, a.
+    page->sortModel()->sortMode(Wat_Browser::SortByName, Qt::DescendingOrder);
+    page->show();
+    if (!QTest::qWaitForWindowExposed(page))
+        return nullptr;
+    return page;
+}
+
+QBaseMessageWgt* TestCategoryPlay::messagePage()
+{
+    auto* page = dynamic_cast<QBaseMessageWgt*>(QBaseDisplayWgt::DisplayWgtFactory(kMessages, nullptr));
+    m_page.reset(page);
+    page->resize(1000, 700);
+    page->scanningSet();
+    for (const ParseRecorder::Result& result : m_backup.results()) {
+        if (result.classify == kMessages)
+            page->addDataNode(result.node);
+    }
+    page->scanFinishedSet();
+    return page;
+}
+
+QWhatsappMessageNode* TestCategoryPlay::chat(const char* name) const { return m_backup.chat(name); }
+
+void TestCategoryPlay::showChat(QBaseMessageWgt* page, const char* name) const
+{
+    auto* chats = page->findChild<QMsgTableView*>();
+    for (int row = 0; row < chats->model()->rowCount(); ++row) {
+        if (static_cast<QWhatsappMessageNode*>(chunkOf(chats->model()->index(row, 0))) == chat(name))
+            chats->setCurrentIndex(chats->model()->index(row, 0));
+    }
+}
+
+QModelIndex TestCategoryPlay::messageRow(QBaseMessageWgt* page, const std::string& fileName) const
+{
+    const QAbstractItemModel* model = page->findChild<QMessageTreeView*>()->model();
+    for (int day = 0; day < model->rowCount(); ++day) {
+        const QModelIndex group = model->index(day, 0);
+        for (int row = 0; row < model->rowCount(group); ++row) {
+            const QModelIndex index = model->index(row, 0, group);
+            const auto* file = fileOf(index);
+            if (file && file->getFileName() == fileName)
+                return index;
+        }
+    }
+    return QModelIndex();
+}
+
+void TestCategoryPlay::playIndexRefuses_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("no play list") << "no play list";
+    QTest::newRow("invalid index") << "invalid index";
+    QTest::newRow("row that does not play") << "not playable";
+}
+
+void TestCategoryPlay::playIndexRefuses()
+{
+    QFETCH(QString, situation);
+    QBaseDisplayWgt* page = nullptr;
+    QModelIndex index;
+    if (situation == "no play list") {
+        // The view of message attachments has no list of its own.
+        m_page.reset(QBaseDisplayWgt::DisplayWgtFactory(kMessageAttachments, nullptr));
+        page = m_page.get();
+        QBaseMediaWgt* other = dynamic_cast<QBaseMediaWgt*>(QBaseDisplayWgt::DisplayWgtFactory(kVideos, nullptr));
+        std::unique_ptr<QBaseMediaWgt> keep(other);
+        other->scanningSet();
+        other->addDataNode(m_backup.nodesOf(kVideos).first());
+        other->scanFinishedSet();
+        QVERIFY(!page->PlayIndex(other->sortModel()->index(0, 0)));
+        QVERIFY(!page->playerDialog()->isVisible());
+        return;
+    }
+    QBaseMediaWgt* videos = videosPage();
+    QVERIFY(videos);
+    page = videos;
+    if (situation == "not playable") {
+        index = videos->sortModel()->index(1, 0);
+        fileOf(index)->setIsPlayFile(false);
+    }
+    // A dialog that opened by mistake is closed, so the test cannot hang.
+    QModalDialogAnswer answer("btnClose", "QPlayerDialog", 1000);
+    QVERIFY(!page->PlayIndex(index));
+    QVERIFY(!answer.answered());
+    QVERIFY(!page->playerDialog()->isVisible());
+    QVERIFY(!page->playerDialog()->playWidget()->isPlaying());
+}
+
+void TestCategoryPlay::playButtonOpensThePlayerWithTheItem()
+{
+    QBaseMediaWgt* page = videosPage();
+    QVERIFY(page);
+    const QModelIndex second = page->sortModel()->index(1, 0);
+    QCOMPARE(nameOf(second), QString("c-castle.mp4"));
+    QVERIFY(page->delegate()->playButton());
+    QCOMPARE(page->delegate()->playButton()->size(), QSize(36, 36));
+    QModalDialogAnswer answer("btnClose", "QPlayerDialog");
+    bool playing = false;
+    QString title;
+    int current = -1;
+    answer.setInspector([&](QWidget* shown) {
+        auto* dialog = static_cast<QPlayerDialog*>(shown);
+        playing = dialog->playWidget()->isPlaying();
+        title = dialog->playFileName();
+        current = page->listView()->currentIndex().row();
+    });
+    clickCellButton(page->listView(), second, page->delegate()->playButton());
+    QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+    QCOMPARE(answer.dialog(), page->playerDialog());
+    QVERIFY(playing);
+    QCOMPARE(title, QString("c-castle.mp4"));
+    QCOMPARE(current, 1);
+    // Closing the window stops the playback.
+    QVERIFY(!page->playerDialog()->isVisible());
+    QVERIFY(!page->playerDialog()->playWidget()->isPlaying());
+}
+
+void TestCategoryPlay::viewGivesBackItsHoldOnEachStream()
+{
+    QBaseMediaWgt* page = videosPage();
+    QVERIFY(page);
+    QStringList paths;
+    for (int row = 0; row < 2; ++row)
+        paths << QString::fromStdString(fileOf(page->sortModel()->index(row, 0))->getSourceFilePath());
+    QModalDialogAnswer answer("btnClose", "QPlayerDialog");
+    bool firstOpen = false;
+    bool secondOpen = false;
+    answer.setInspector([&](QWidget* shown) {
+        firstOpen = isOpen(paths.at(0));
+        QTest::mouseClick(static_cast<QPlayerDialog*>(shown)->controlBar()->nextButton(), Qt::LeftButton);
+        secondOpen = isOpen(paths.at(1));
+    });
+    QVERIFY(page->PlayIndex(page->sortModel()->index(0, 0)));
+    QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+    QVERIFY(firstOpen);
+    QVERIFY(secondOpen);
+    // The closed window keeps the player of the last item until its next play; nothing else holds a file.
+    QTRY_VERIFY(!isOpen(paths.at(0)));
+    m_page.reset();
+    QTRY_VERIFY(!isOpen(paths.at(1)));
+}
+
+void TestCategoryPlay::stepping_data()
+{
+    // Rows in falling name order: d-dinner, c-castle, b-boat, a-arrival.
+    QTest::addColumn<QString>("playable");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<bool>("next");
+    QTest::addColumn<int>("played");
+    QTest::newRow("previous from the first row wraps to the last") << "1111" << 0 << false << 3;
+    QTest::newRow("next from the last row wraps to the first") << "1111" << 3 << true << 0;
+    QTest::newRow("next goes one row down") << "1111" << 1 << true << 2;
+    QTest::newRow("previous wraps to the last playable row") << "1100" << 0 << false << 1;
+    QTest::newRow("next skips rows that do not play") << "1001" << 0 << true << 3;
+    QTest::newRow("previous skips rows that do not play") << "1001" << 3 << false << 0;
+    QTest::newRow("the only playable row plays again") << "0100" << 1 << true << 1;
+}
+
+void TestCategoryPlay::stepping()
+{
+    QFETCH(QString, playable);
+    QFETCH(int, start);
+    QFETCH(bool, next);
+    QFETCH(int, played);
+    QBaseMediaWgt* page = videosPage();
+    QVERIFY(page);
+    QTKBaseSortModel* rows = page->sortModel();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        fileOf(rows->index(row, 0))->setIsPlayFile(playable.at(row) == '1');
+    QModalDialogAnswer answer("btnClose", "QPlayerDialog");
+    QString title;
+    int current = -1;
+    bool playing = false;
+    answer.setInspector([&](QWidget* shown) {
+        auto* dialog = static_cast<QPlayerDialog*>(shown);
+        QPlayerCtrlWgt* bar = dialog->controlBar();
+        QTest::mouseClick(next ? bar->nextButton() : bar->previousButton(), Qt::LeftButton);
+        // The neighbour plays in the window that is already open.
+        title = dialog->playFileName();
+        playing = dialog->playWidget()->isPlaying();
+        current = page->listView()->currentIndex().row();
+    });
+    QVERIFY(page->PlayIndex(rows->index(start, 0)));
+    QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+    QCOMPARE(title, nameOf(rows->index(played, 0)));
+    QCOMPARE(current, played);
+    QVERIFY(playing);
+}
+
+void TestCategoryPlay::listWithoutPlayableRowReturnsAtOnce()
+{
+    QBaseMediaWgt* page = videosPage();
+    QVERIFY(page);
+    QTKBaseSortModel* rows = page->sortModel();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        fileOf(rows->index(row, 0))->setIsPlayFile(false);
+    page->listView()->setCurrentIndex(rows->index(2, 0));
+    QModalDialogAnswer answer("btnClose", "QPlayerDialog", 1000);
+    page->OnBtnNextVideo();
+    page->OnBtnPreVideo();
+    QVERIFY(!answer.answered());
+    QVERIFY(!page->playerDialog()->isVisible());
+    // One round ends where it began.
+    QCOMPARE(page->listView()->currentIndex().row(), 2);
+    // Nothing happens without a current row either.
+    page->listView()->setCurrentIndex(QModelIndex());
+    page->OnBtnNextVideo();
+    QVERIFY(!page->listView()->currentIndex().isValid());
+}
+
+void TestCategoryPlay::messageViewerPlaysFromItsBubbles()
+{
+    QBaseMessageWgt* page = messagePage();
+    showChat(page, kCinema);
+    const QModelIndex voice = messageRow(page, "second.opus");
+    QVERIFY(voice.isValid());
+    QModalDialogAnswer answer("btnClose", "QPlayerDialog");
+    QString title;
+    bool playing = false;
+    answer.setInspector([&](QWidget* shown) {
+        auto* dialog = static_cast<QPlayerDialog*>(shown);
+        title = dialog->playFileName();
+        playing = dialog->playWidget()->isPlaying();
+    });
+    QVERIFY(page->PlayIndex(voice));
+    QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+    QCOMPARE(title, QString::fromStdString(fileOf(voice)->getItemName()));
+    QVERIFY(playing);
+    QCOMPARE(page->findChild<QMessageTreeView*>()->currentIndex(), voice);
+    // A text message plays nothing.
+    const QAbstractItemModel* model = voice.model();
+    const QModelIndex day = voice.parent();
+    QModelIndex text;
+    for (int row = 0; row < model->rowCount(day); ++row) {
+        if (!fileOf(model->index(row, 0, day))->getIsPlayFile())
+            text = model->index(row, 0, day);
+    }
+    QVERIFY(text.isValid());
+    QModalDialogAnswer none("btnClose", "QPlayerDialog", 1000);
+    QVERIFY(!page->PlayIndex(text));
+    QVERIFY(!none.answered());
+}
+
+void TestCategoryPlay::messageViewerMakesPicturesOfTheShownChat()
+{
+    QBaseMessageWgt* page = messagePage();
+    auto* chats = page->findChild<QMsgTableView*>();
+    auto* messages = page->findChild<QMessageTreeView*>();
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    // Show the cinema chat and let its bubbles paint.
+    showChat(page, kCinema);
+    QCOMPARE(static_cast<QWhatsappMessageNode*>(chunkOf(chats->currentIndex())), chat(kCinema));
+    auto* poster = fileOf(messageRow(page, "poster.jpg"));
+    auto* voice = fileOf(messageRow(page, "first.opus"));
+    QVERIFY(poster && voice);
+    messages->scrollTo(messageRow(page, "poster.jpg"));
+    QTRY_VERIFY(QString::fromStdString(poster->GetImage()).startsWith("0x"));
+    const quint64 id = QString::fromStdString(poster->GetImage()).mid(2).toULongLong(nullptr, 16);
+    QVERIFY(!page->imageRegistry()->image(id).isNull());
+    messages->scrollTo(messageRow(page, "first.opus"));
+    // A sound has no picture: it is not asked for again.
+    QTRY_VERIFY(!voice->getIsCanPreview());
+    QVERIFY(voice->GetImage().empty());
+    // Another chat takes a new worker; the old chat's pictures go with the old one.
+    const QPointer<QTreeRefreshThread> before = page->refreshThread();
+    showChat(page, kPark);
+    QVERIFY(before.isNull());
+    QVERIFY(page->refreshThread());
+    QVERIFY(poster->GetImage().empty());
+    QVERIFY(page->imageRegistry()->image(id).isNull());
+    auto* bench = fileOf(messageRow(page, "bench.jpg"));
+    QVERIFY(bench);
+    QTRY_VERIFY(QString::fromStdString(bench->GetImage()).startsWith("0x"));
+    voice->setIsCanPreview(true);
+}
+
+void TestCategoryPlay::pictureOfAnotherChatChangesNothing()
+{
+    QBaseMessageWgt* page = messagePage();
+    showChat(page, kPark);
+    const QModelIndex bench = messageRow(page, "bench.jpg");
+    QVERIFY(bench.isValid());
+    QSignalSpy changed(page->findChild<QMessageTreeView*>()->model(), &QAbstractItemModel::dataChanged);
+    page->treePaintIndex(bench);
+    QTRY_COMPARE(changed.count(), 1);
+    // A node of the chat that is not shown, even one painted before, repaints nothing.
+    QBaseIOSFileNode* benchNode = fileOf(bench);
+    showChat(page, kCinema);
+    page->RefreshTreeIndex(benchNode);
+    page->RefreshTreeIndex(nullptr);
+    QCOMPARE(changed.count(), 1);
+}
+
+QTEST_MAIN(TestCategoryPlay)
+#include "tst_categoryplay.moc"
