@@ -38,8 +38,10 @@ constexpr int kTransparentMargin = 8;
 constexpr int kWorkAreaTop = 30;
 const QSize kPreferencesSize(516, 581);
 constexpr int kCloseQuestionWidth = 250;
-// Below the application data: the decrypted chats a crash left behind, waiting for their deletion.
+// Below the application data: the folders of decrypted and previewed chats, and where
+// a crash's copies of them wait for their deletion.
 const char kDecryptFolder[] = "/Temp/decrypt";
+const char kCacheFolder[] = "/Temp/caches";
 const char kLeftoverFolder[] = "/Temp/leftovers";
 
 } // namespace
@@ -71,7 +73,7 @@ MainWindow::~MainWindow()
 QStringList MainWindow::temporaryFolders()
 {
     const QString appData = QTKProjectPath::getAppDataPath(QString(), QString());
-    return {appData + QStringLiteral("/Temp/caches/"), appData + QStringLiteral("/Temp/backup"),
+    return {appData + QLatin1String(kCacheFolder) + QLatin1Char('/'), appData + QStringLiteral("/Temp/backup"),
             appData + QLatin1String(kDecryptFolder), appData + QLatin1String(kLeftoverFolder),
             appData + QStringLiteral("/download/")};
 }
@@ -79,17 +81,21 @@ QStringList MainWindow::temporaryFolders()
 void MainWindow::removeCrashLeftovers()
 {
     const QString appData = QTKProjectPath::getAppDataPath(QString(), QString());
-    const QString decrypt = appData + QLatin1String(kDecryptFolder);
     const QString leftovers = appData + QLatin1String(kLeftoverFolder);
-    const QFileInfo found(decrypt);
-    // Moved aside at once (a link as the link itself), so that no decryption started
-    // now meets the deletion, which may take long for large backups.
-    if ((found.exists() || found.isSymLink()) && QFileUtil::createPrivateDirectory(leftovers))
-        QDir().rename(decrypt, QFileUtil::validFileName(leftovers + QStringLiteral("/decrypt")));
+    QStringList toDelete{leftovers};
+    for (const char* chatFolder : {kDecryptFolder, kCacheFolder}) {
+        const QString path = appData + QLatin1String(chatFolder);
+        const QFileInfo found(path);
+        // Moved aside at once (a link as the link itself), so that no decryption or scan
+        // started now meets the deletion, which may take long for large backups.
+        if ((found.exists() || found.isSymLink()) && QFileUtil::createPrivateDirectory(leftovers))
+            QDir().rename(path, QFileUtil::validFileName(leftovers + QLatin1Char('/') + found.fileName()));
+        // The folder stays queued in place when it could not be moved.
+        toDelete << path;
+    }
+    // Left-overs of a deletion that was cut short go too.
     QClearDirListThread* clean = QClearDirListThread::getClearObject();
-    // Left-overs of a deletion that was cut short go too; the folder stays queued
-    // in place when it could not be moved.
-    clean->addFolderPath(QStringList{leftovers, decrypt});
+    clean->addFolderPath(toDelete);
     clean->stopClear();
 }
 

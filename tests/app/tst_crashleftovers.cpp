@@ -1,5 +1,5 @@
-// What a crash keeps from the close road: the decrypted chats are deleted at
-// the next start, links among them removed and never followed.
+// What a crash keeps from the close road: the decrypted and previewed chats are
+// deleted at the next start, links among them removed and never followed.
 #include "MainWindow.h"
 #include "QClearDirListThread.h"
 #include "QTKFontSubstitution.h"
@@ -45,42 +45,47 @@ private slots:
     {
         QDir(appDataPath(QStringLiteral("/Temp"))).removeRecursively();
         QFile::remove(appDataPath(QStringLiteral("/Temp/decrypt")));
+        QFile::remove(appDataPath(QStringLiteral("/Temp/caches")));
         QFile::remove(appDataPath(QStringLiteral("/log.txt")));
         QFile::remove(appDataPath(QStringLiteral("/ProjectDatas.xml")));
         QFile::remove(appDataPath(QStringLiteral("/BackupHistory.xml")));
     }
 
-    void decryptedChatsGoAtTheNextStart_data()
+    void chatsGoAtTheNextStart_data()
     {
+        QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("folderIsALink");
-        QTest::newRow("a link inside") << false;
-        QTest::newRow("the decrypt folder a link") << true;
+        for (const char* folder : {"/Temp/decrypt", "/Temp/caches"}) {
+            QTest::addRow("%s, a link inside", folder) << QString::fromLatin1(folder) << false;
+            QTest::addRow("%s, the folder a link", folder) << QString::fromLatin1(folder) << true;
+        }
     }
 
-    void decryptedChatsGoAtTheNextStart()
+    void chatsGoAtTheNextStart()
     {
+        QFETCH(QString, folder);
         QFETCH(bool, folderIsALink);
         QTemporaryDir outside;
         writeFile(outside.filePath(QStringLiteral("mine/keep.txt")));
-        const QString decrypt = appDataPath(QStringLiteral("/Temp/decrypt"));
+        const QString chats = appDataPath(folder);
         if (folderIsALink) {
             QVERIFY(QDir().mkpath(appDataPath(QStringLiteral("/Temp"))));
-            QVERIFY(QFile::link(outside.filePath(QStringLiteral("mine")), decrypt));
+            QVERIFY(QFile::link(outside.filePath(QStringLiteral("mine")), chats));
         } else {
-            writeFile(decrypt + QStringLiteral("/WhatsApp/0f3a/Manifest.db"));
-            QVERIFY(QFile::link(outside.filePath(QStringLiteral("mine")), decrypt + QStringLiteral("/WhatsApp/0f3a/out")));
+            writeFile(chats + QStringLiteral("/WhatsApp/0f3a/Manifest.db"));
+            QVERIFY(QFile::link(outside.filePath(QStringLiteral("mine")), chats + QStringLiteral("/WhatsApp/0f3a/out")));
         }
         // What an earlier start could not finish deleting.
         const QString leftovers = appDataPath(QStringLiteral("/Temp/leftovers"));
         writeFile(leftovers + QStringLiteral("/decrypt/Viber/77aa/Manifest.db"));
         {
             MainWindow window;
-            // Out of the way at once: a decryption started now never meets the deletion.
-            QVERIFY(!isThere(decrypt));
+            // Out of the way at once: a decryption or scan started now never meets the deletion.
+            QVERIFY(!isThere(chats));
             QTRY_VERIFY_WITH_TIMEOUT(QClearDirListThread::getClearObject()->getIsComplete(), 20000);
         }
         QVERIFY(!isThere(leftovers));
-        QVERIFY(!isThere(decrypt));
+        QVERIFY(!isThere(chats));
         QVERIFY(QFile::exists(outside.filePath(QStringLiteral("mine/keep.txt"))));
     }
 
@@ -92,6 +97,7 @@ private slots:
         }
         QVERIFY(!isThere(appDataPath(QStringLiteral("/Temp/leftovers"))));
         QVERIFY(!isThere(appDataPath(QStringLiteral("/Temp/decrypt"))));
+        QVERIFY(!isThere(appDataPath(QStringLiteral("/Temp/caches"))));
     }
 };
 
