@@ -217,14 +217,18 @@ QString QFileUtil::createUniqueDirectory(const QString& parent, const QString& n
     QString folderName = name;
     folderName.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
     const QDir parentDir(parent);
+    QDir().mkpath(parentDir.absolutePath());
     QString candidate = parentDir.absoluteFilePath(folderName);
-    // Any entry takes the name: a file there could not become the folder.
-    for (int n = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
+    // The folder receives chats: private from creation, and made in one step, so
+    // any entry that holds the name (a link too) moves it on to the next number.
+    for (int n = 1; ::mkdir(QFile::encodeName(candidate).constData(), 0700) != 0; ++n) {
+        if (errno != EEXIST) {
+            qWarning() << "Failed to create directory:" << candidate;
+            return candidate;
+        }
         candidate = parentDir.absoluteFilePath(QStringLiteral("%1(%2)").arg(folderName).arg(n));
-    if (QDir().mkpath(candidate))
-        qDebug() << "Created directory:" << candidate;
-    else
-        qWarning() << "Failed to create directory:" << candidate;
+    }
+    qDebug() << "Created directory:" << candidate;
     return candidate;
 }
 

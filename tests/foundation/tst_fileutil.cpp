@@ -132,6 +132,18 @@ private slots:
         QCOMPARE(QFileUtil::createUniqueDirectory(parent, "plain"), parent + "/plain(1)");
         QCOMPARE(QFileUtil::createUniqueDirectory(parent, "new"), parent + "/new");
         QVERIFY(QFileInfo(parent + "/new").isDir());
+        // Chats go into it: closed to others from the start, whatever the umask.
+        const mode_t umaskBefore = ::umask(0);
+        const QString closed = QFileUtil::createUniqueDirectory(parent, "closed");
+        ::umask(umaskBefore);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(closed).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0700);
+
+        // A link holds its name, even one that points nowhere.
+        QVERIFY(QFile::link(parent + "/nowhere", parent + "/linked"));
+        QCOMPARE(QFileUtil::createUniqueDirectory(parent, "linked"), parent + "/linked(1)");
+        QVERIFY(!QFileInfo::exists(parent + "/nowhere"));
     }
 
     void uniqueFolderNamesStayBelowTheParent()
