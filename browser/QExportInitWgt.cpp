@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 const QList<int> kChatAppCategories = {1, 2, 4, 8, 16, 32, 64, 128, 256};
@@ -240,6 +242,7 @@ void QExportInitWgt::InitCheckList()
         connect(box, &QIconCheckBox::emitClicked, this, &QExportInitWgt::onCheckedChange);
     }
     m_checkAll->setCheckState(Qt::Checked);
+    refreshStartButton();
 }
 
 void QExportInitWgt::clearCheckList()
@@ -255,6 +258,7 @@ void QExportInitWgt::setAllChecked(bool checked)
     for (QIconCheckBox* box : qAsConst(m_boxes))
         box->setChecked(checked);
     m_checkAll->update();
+    refreshStartButton();
 }
 
 void QExportInitWgt::onCheckAllData(bool checked) { setAllChecked(checked); }
@@ -277,6 +281,15 @@ void QExportInitWgt::refreshCheckAllData()
     m_checkAll->setCheckState(checked == m_boxes.size() ? Qt::Checked
                               : touched > 0             ? Qt::PartiallyChecked
                                                         : Qt::Unchecked);
+    refreshStartButton();
+}
+
+void QExportInitWgt::refreshStartButton()
+{
+    // With nothing chosen an export could only fail, after leaving an empty folder behind.
+    const bool anyChosen = std::any_of(m_boxes.cbegin(), m_boxes.cend(),
+                                       [](const QIconCheckBox* box) { return box->checkState() != Qt::Unchecked; });
+    m_btnStart->setEnabled(anyChosen);
 }
 
 void QExportInitWgt::refreshCheckboxByPreview()

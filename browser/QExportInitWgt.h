@@ -78,6 +78,7 @@ private:
     void clearCheckList();
     void setAllChecked(bool checked);
     void refreshCheckAllData();
+    void refreshStartButton();
     void refreshCheckboxByPreview();
     QBackupExportManager::CategoryTrees refreshPreviewData() const;
     void updateTitles();

@@ -88,7 +88,7 @@ private slots:
     void checkAllFollowsTheBoxes();
     void twoExportsOfOneBackupGetTwoFolders();
     void hostileBackupNameStaysInTheExportPath();
-    void nothingCheckedShowsTheFailPage();
+    void nothingCheckedStartsNothing();
     void userStopLeadsBackWithoutResultPage();
     void previewCategoriesKeepOrSetTheirMarks();
     void retryRepeatsTheSameChoice();
@@ -220,21 +220,27 @@ void TestExportPages::hostileBackupNameStaysInTheExportPath()
     QVERIFY(!QFileInfo::exists(m_work.filePath("escaped")));
 }
 
-void TestExportPages::nothingCheckedShowsTheFailPage()
+void TestExportPages::nothingCheckedStartsNothing()
 {
     QExportInitWgt page;
     Attached attached(m_subject, page);
     page.setBackupFile("B", m_backup, QString());
+    const int exportsBefore = QDir(m_root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
     page.checkAllBox()->setChecked(true);
     QTest::mouseClick(page.checkAllBox(), Qt::LeftButton);
     QCOMPARE(page.getExportTypes(), Wat_Ui::RecoveryTypes());
+    QVERIFY(!page.startButton()->isEnabled());
     PageOutcome outcome(page);
     QTest::mouseClick(page.startButton(), Qt::LeftButton);
-    QCOMPARE(outcome.fail.count(), 1);
+    QTest::qWait(100);
+    QCOMPARE(outcome.ends(), 0);
     QCOMPARE(outcome.progress.count(), 0);
     QVERIFY(!page.isRuning());
-    QTest::qWait(100);
-    QCOMPARE(outcome.ends(), 1);
+    // No empty export folder either.
+    QCOMPARE(QDir(m_root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), exportsBefore);
+    // One category chosen again is enough.
+    QTest::mouseClick(page.categoryBox(Wat_Ui::Classify_Photos)->checkBox(), Qt::LeftButton);
+    QVERIFY(page.startButton()->isEnabled());
 }
 
 void TestExportPages::userStopLeadsBackWithoutResultPage()
