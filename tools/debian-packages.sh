@@ -22,6 +22,8 @@ PACKAGES=(
     openssl
     # the interface font and its fall-back for Chinese and Japanese
     fonts-inter fonts-wqy-microhei fontconfig
+    # the emoji that chats are full of
+    fonts-noto-color-emoji
     # the headless browser that opens an export in the tests
     chromium
     # a display for the program and its screenshots on a machine without one, with OpenGL
