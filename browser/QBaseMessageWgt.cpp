@@ -251,6 +251,7 @@ void QBaseMessageWgt::writeCurrentChatState()
 
 void QBaseMessageWgt::scanningSet()
 {
+    m_scanFinished = false;
     delete m_refresh;
     m_paintedRows.clear();
     creatTreeRefreshThread();
@@ -309,9 +310,15 @@ void QBaseMessageWgt::scanFinishedSet()
         if (m_messageTool->isFilterByDate())
             OnSetDateRange(from, to);
     }
+    m_scanFinished = true;
+    showFirstChatIfNone();
+    resetControlLocation();
+}
+
+void QBaseMessageWgt::showFirstChatIfNone()
+{
     if (!m_chatView->currentIndex().isValid() && m_chatProxy->rowCount() > 0)
         m_chatView->setCurrentIndex(m_chatProxy->index(0, 0));
-    resetControlLocation();
 }
 
 void QBaseMessageWgt::resetData()
@@ -369,6 +376,9 @@ void QBaseMessageWgt::addDataNode(QTreeNode* node)
         m_chatProxy->setFilterCatagory(chat->getFilterCategory());
         m_messageProxy->setFilterCatagory(chat->getFilterCategory());
     }
+    // The chats can arrive after the scan's end.
+    if (m_scanFinished)
+        showFirstChatIfNone();
 }
 
 void QBaseMessageWgt::resetControlLocation()

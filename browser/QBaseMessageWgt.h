@@ -92,6 +92,7 @@ private:
     // A new worker for the shown chat; the old one takes its pictures with it.
     void creatTreeRefreshThread();
     QWhatsappMessageNode* chatAt(const QModelIndex& proxyIndex) const;
+    void showFirstChatIfNone();
     // The current chat's state, derived from its messages, into the chat list.
     void writeCurrentChatState();
     // The left strip of the message view, where the message check boxes stand.
@@ -102,6 +103,7 @@ private:
     QMessageTableModel m_chatModel;
     // The chat rows: the root's children as the flat model takes them.
     std::vector<IBaseChunk*> m_chatRows;
+    bool m_scanFinished = false;
     QBaseTreeViewModel m_treeModel;
     QMsgTableView* m_chatView = nullptr;
     QMessageSortModel* m_chatProxy = nullptr;

@@ -5,6 +5,7 @@
 #include "AppChoice.h"
 #include "BackupFolderFixture.h"
 #include "QAppMessageWgt.h"
+#include "QMsgTableView.h"
 #include "QBackupPreviewWgt.h"
 #include "QBaseDisplayWgt.h"
 #include "QBaseIOSFileNode.h"
@@ -234,6 +235,8 @@ void TestBackupPreview::scanShowsTheCategories()
     QVERIFY2(chats >= 2, qPrintable(QString::number(chats)));
     QCOMPARE(preview.rowText(0), QStringLiteral("Messages (%1)").arg(chats));
     QCOMPARE(page.categoryTable()->currentIndex().row(), 0);
+    // A chat is open, even when the chats arrived after the finish.
+    QTRY_VERIFY(messages->findChild<QMsgTableView*>()->currentIndex().isValid());
     // Categories whose view this build lacks stay at 0 and crash nothing.
     QCOMPARE(preview.rowText(1).right(4), QStringLiteral(" (0)"));
     QCOMPARE(page.selectLabel()->text(),
