@@ -8,6 +8,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/mathematics.h>
 }
 
 #include <algorithm>
@@ -155,10 +156,20 @@ int64_t SyntheticPlayer::clockLocked() const
     return std::min(m_clockBase + elapsed, durationLocked());
 }
 
+int64_t SyntheticPlayer::frameIndexLocked(int64_t time) const
+{
+    return av_rescale_rnd(time, m_rateNumerator, m_rateDenominator * kMicroseconds, AV_ROUND_DOWN);
+}
+
+// Rounded up, so the start lies inside its own frame when a frame is not a whole number of microseconds.
+int64_t SyntheticPlayer::frameStartLocked(int64_t index) const
+{
+    return av_rescale_rnd(index, m_rateDenominator * kMicroseconds, m_rateNumerator, AV_ROUND_UP);
+}
+
 int64_t SyntheticPlayer::frameBoundaryLocked(int64_t time) const
 {
-    const int64_t interval = m_rateDenominator * kMicroseconds;
-    return time * m_rateNumerator / interval * interval / m_rateNumerator;
+    return frameStartLocked(frameIndexLocked(time));
 }
 
 int64_t SyntheticPlayer::currentTime() const
@@ -218,8 +229,7 @@ bool SyntheticPlayer::frameStep(int direction)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_video || (direction != 1 && direction != -1))
             return false;
-        const int64_t interval = m_rateDenominator * kMicroseconds / m_rateNumerator;
-        target = frameBoundaryLocked(clockLocked()) + direction * interval;
+        target = frameStartLocked(frameIndexLocked(clockLocked()) + direction);
         if (target < 0 || target > durationLocked())
             return false;
         m_playing = false;
@@ -350,8 +360,8 @@ void SyntheticPlayer::presentLoop()
             lock.lock();
         }
         if (m_playing) {
-            const int64_t interval = m_rateDenominator * kMicroseconds / m_rateNumerator;
-            const int64_t untilNext = frameBoundaryLocked(clockLocked()) + interval - clockLocked();
+            const int64_t now = clockLocked();
+            const int64_t untilNext = frameStartLocked(frameIndexLocked(now) + 1) - now;
             m_changed.wait_for(lock, std::chrono::microseconds(std::max<int64_t>(1000, untilNext)));
         }
     }

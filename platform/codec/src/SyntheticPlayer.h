@@ -87,6 +87,8 @@ private:
     void drawWatermark(Picture& frame, int64_t time);
     int64_t clockLocked() const;
     int64_t durationLocked() const;
+    int64_t frameIndexLocked(int64_t time) const;
+    int64_t frameStartLocked(int64_t index) const;
     int64_t frameBoundaryLocked(int64_t time) const;
 
     devcodec_track* m_video = nullptr;

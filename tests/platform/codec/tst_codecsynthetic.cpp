@@ -94,6 +94,8 @@ private slots:
     void coloursBecomeYuvOfTheirColourSpace();
     void framesHoldUntilTheRangeCloses();
     void seekingAsksForFrames();
+    void frameStepsMoveWholeFrames_data();
+    void frameStepsMoveWholeFrames();
     void watermarkKeepsItsProportionsInItsBox();
     void callsWithoutCounterpartSaySo();
     void badValuesAreRefused();
@@ -173,6 +175,37 @@ void TestCodecSynthetic::seekingAsksForFrames()
     devcodec_player_seek(s.player, 4 * kFrame);
     QCOMPARE(refills, 1);
     QCOMPARE(refillTime, 4 * kFrame);
+}
+
+void TestCodecSynthetic::frameStepsMoveWholeFrames_data()
+{
+    QTest::addColumn<int>("numerator");
+    QTest::addColumn<int>("denominator");
+    QTest::addColumn<qint64>("fifthFrame");
+    QTest::addColumn<qint64>("thirdFrame");
+    QTest::newRow("25/1") << 25 << 1 << qint64(200000) << qint64(120000);
+    QTest::newRow("30/1") << 30 << 1 << qint64(166667) << qint64(100000);
+    QTest::newRow("24/1") << 24 << 1 << qint64(208334) << qint64(125000);
+    QTest::newRow("30000/1001") << 30000 << 1001 << qint64(166834) << qint64(100100);
+}
+
+void TestCodecSynthetic::frameStepsMoveWholeFrames()
+{
+    QFETCH(int, numerator);
+    QFETCH(int, denominator);
+    QFETCH(qint64, fifthFrame);
+    QFETCH(qint64, thirdFrame);
+    Synthetic s;
+    fillPacked(s.video, 0xFF000000, 16, 8, 0, kSecond);
+    QVERIFY(devcodec_player_open_tracks(s.player, s.video, nullptr, 0, 0, 0, 0, 0));
+    QVERIFY(devcodec_player_set_frame_rate(s.player, numerator, denominator));
+    QVERIFY(devcodec_player_seek(s.player, 0));
+    for (int step = 0; step < 5; ++step)
+        QVERIFY(devcodec_player_frame_step(s.player, 1));
+    QCOMPARE(devcodec_player_current_time(s.player), fifthFrame);
+    for (int step = 0; step < 2; ++step)
+        QVERIFY(devcodec_player_frame_step(s.player, -1));
+    QCOMPARE(devcodec_player_current_time(s.player), thirdFrame);
 }
 
 void TestCodecSynthetic::watermarkKeepsItsProportionsInItsBox()
