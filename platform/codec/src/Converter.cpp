@@ -109,7 +109,9 @@ bool Converter::open(ReadStream* input, const std::string& outputPath, const std
     if (!plan->input->open() || !plan->openOutput(outputPath, format))
         return false;
     static const OutputParam::Scope noSettings;
-    const OutputParam::Scope& settings = param ? *const_cast<OutputParam*>(param)->currentOrNull() : noSettings;
+    // An overlay slot may be selected without ever being filled.
+    const OutputParam::Scope* selected = param ? param->currentOrNull() : nullptr;
+    const OutputParam::Scope& settings = selected ? *selected : noSettings;
     AVFormatContext* context = plan->input->context();
     const int videoIndex = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const int audioIndex = plan->reverse ? -1 : av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -133,7 +135,6 @@ bool Converter::open(ReadStream* input, const std::string& outputPath, const std
         && avio_open(&plan->output->pb, outputPath.c_str(), AVIO_FLAG_WRITE) < 0)
         return false;
     std::lock_guard<std::mutex> lock(m_control);
-    m_input = holdStream(input);
     m_plan = std::move(plan);
     m_finished = m_stopped = m_paused = m_failed = false;
     m_done = 0;
@@ -183,7 +184,6 @@ void Converter::close()
     std::lock_guard<std::mutex> lock(m_control);
     joinWorker();
     m_plan.reset();
-    m_input.reset();
 }
 
 void Converter::work()

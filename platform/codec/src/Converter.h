@@ -42,7 +42,6 @@ private:
     void joinWorker();
 
     const bool m_lossless;
-    StreamPtr m_input;
     std::unique_ptr<Plan> m_plan;
     int64_t m_trimStart = 0;
     int64_t m_trimLength = 0;

@@ -127,6 +127,19 @@ private slots:
         QVERIFY2(qAbs(written.duration - 3000000) < 250000, qPrintable(QString::number(written.duration)));
     }
 
+    void opensWithAnUnfilledOverlaySlotSelected()
+    {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        devcodec_param_t* param = devcodec_param_create();
+        devcodec_param_select_watermark(param, 0);
+        devcodec_converter_t* converter = devcodec_converter_create(-1);
+        QVERIFY(devcodec_converter_open_file(converter, fixtures.utf8("sound2s.mp4").constData(),
+                                             fixtures.utf8("overlay.mp4").constData(), "mp4", param));
+        devcodec_param_release(param);
+        devcodec_converter_release(converter);
+    }
+
     void refusesWhatCannotBeWritten()
     {
         MediaFixtures fixtures;
