@@ -229,8 +229,9 @@ bool Merger::writeHeader()
 {
     if (!(m_output->oformat->flags & AVFMT_NOFILE) && avio_open(&m_output->pb, m_path.c_str(), AVIO_FLAG_WRITE) < 0)
         return false;
-    m_headerWritten = true;
-    return avformat_write_header(m_output, nullptr) >= 0;
+    m_fileOpened = true;
+    m_headerWritten = avformat_write_header(m_output, nullptr) >= 0;
+    return m_headerWritten;
 }
 
 bool Merger::writePacket(Input& input, AVPacket* packet, OutputTrack& track, int64_t* lastDts)
@@ -359,7 +360,8 @@ void Merger::work()
         ok = false;
     if (m_output && m_output->pb && !(m_output->oformat->flags & AVFMT_NOFILE))
         avio_closep(&m_output->pb);
-    if (stopped && m_headerWritten)
+    // A file without its header is no media file either.
+    if (m_fileOpened && (stopped || !m_headerWritten))
         std::remove(m_path.c_str());
     m_failed = !ok || !m_headerWritten;
     if (stopped) {

@@ -74,7 +74,8 @@ private:
     ParamsPtr m_firstVideo;
     ParamsPtr m_firstAudio;
     bool m_tracksOpen = false;
-    bool m_headerWritten = false;
+    bool m_fileOpened = false; // decides whether a stop or failure removes the file
+    bool m_headerWritten = false; // decides whether the trailer is written
     int64_t m_offset = 0;
     int64_t m_lastVideoDts = INT64_MIN;
     int64_t m_lastAudioDts = INT64_MIN;
