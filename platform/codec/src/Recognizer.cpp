@@ -87,7 +87,7 @@ int devcodec_recognizer_open_track(devcodec_recognizer_t* recognizer, int /*rese
         recognizer->open = openOn(recognizer, track->stream.get());
     } else {
         // A bare track needs at least its rate and channels.
-        recognizer->open = track->params[DEVCODEC_TRACK_SAMPLE_RATE] > 0 && track->params[DEVCODEC_TRACK_CHANNELS] > 0;
+        recognizer->open = track->param(DEVCODEC_TRACK_SAMPLE_RATE) > 0 && track->param(DEVCODEC_TRACK_CHANNELS) > 0;
     }
     return recognizer->open ? 1 : 0;
 }
