@@ -39,37 +39,102 @@ struct FrameFree
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 
-// The frame as planar YUV 4:2:0 at width x height.
-FramePtr convertToYuv420(const AVFrame* frame, int width, int height)
-{
-    FramePtr result(av_frame_alloc());
-    if (!result)
-        return nullptr;
-    result->format = AV_PIX_FMT_YUV420P;
-    result->width = width;
-    result->height = height;
-    SwsContext* scaler = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
-                                        height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    const bool ok = scaler && av_frame_get_buffer(result.get(), 0) >= 0
-        && sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, result->data, result->linesize) > 0;
-    sws_freeContext(scaler);
-    if (!ok)
-        return nullptr;
-    return result;
-}
-
-// The decoder's frame itself when it already is planar YUV 4:2:0.
-FramePtr toYuv420(AVFrame* frame)
-{
-    if (frame->format != AV_PIX_FMT_YUV420P)
-        return convertToYuv420(frame, frame->width, frame->height);
-    FramePtr result(av_frame_alloc());
-    if (result)
-        av_frame_move_ref(result.get(), frame);
-    return result;
-}
-
 } // namespace
+
+// Planar YUV 4:2:0 at a given size; the scaling context is kept from frame to frame.
+class Player::Scaler
+{
+public:
+    Scaler() = default;
+    Scaler(const Scaler&) = delete;
+    Scaler& operator=(const Scaler&) = delete;
+    ~Scaler() { sws_freeContext(m_context); }
+
+    FramePtr convert(const AVFrame* frame, int width, int height)
+    {
+        FramePtr result(av_frame_alloc());
+        if (!result)
+            return nullptr;
+        result->format = AV_PIX_FMT_YUV420P;
+        result->width = width;
+        result->height = height;
+        m_context = sws_getCachedContext(m_context, frame->width, frame->height,
+                                         static_cast<AVPixelFormat>(frame->format), width, height, AV_PIX_FMT_YUV420P,
+                                         SWS_BILINEAR, nullptr, nullptr, nullptr);
+        const bool ok = m_context && av_frame_get_buffer(result.get(), 0) >= 0
+            && sws_scale(m_context, frame->data, frame->linesize, 0, frame->height, result->data, result->linesize) > 0;
+        if (!ok)
+            return nullptr;
+        return result;
+    }
+
+    // The decoder's frame itself when it already is planar YUV 4:2:0.
+    FramePtr toYuv420(AVFrame* frame)
+    {
+        if (frame->format != AV_PIX_FMT_YUV420P)
+            return convert(frame, frame->width, frame->height);
+        FramePtr result(av_frame_alloc());
+        if (result)
+            av_frame_move_ref(result.get(), frame);
+        return result;
+    }
+
+private:
+    SwsContext* m_context = nullptr;
+};
+
+// 16-bit mono at the sound's own rate; the context is rebuilt only when the input's format changes.
+class Player::Resampler
+{
+public:
+    Resampler() = default;
+    Resampler(const Resampler&) = delete;
+    Resampler& operator=(const Resampler&) = delete;
+    ~Resampler()
+    {
+        swr_free(&m_context);
+        av_channel_layout_uninit(&m_layout);
+    }
+
+    // The number of samples written to out, or a negative number on failure.
+    int convert(AVFrame* frame, int16_t* out, int capacity)
+    {
+        if (!fits(frame) && !rebuild(frame))
+            return -1;
+        auto* target = reinterpret_cast<uint8_t*>(out);
+        return swr_convert(m_context, &target, capacity, const_cast<const uint8_t**>(frame->extended_data),
+                           frame->nb_samples);
+    }
+
+private:
+    bool fits(const AVFrame* frame) const
+    {
+        return m_context && frame->format == m_format && frame->sample_rate == m_rate
+            && av_channel_layout_compare(&frame->ch_layout, &m_layout) == 0;
+    }
+
+    bool rebuild(AVFrame* frame)
+    {
+        swr_free(&m_context);
+        av_channel_layout_uninit(&m_layout);
+        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+        if (swr_alloc_set_opts2(&m_context, &mono, AV_SAMPLE_FMT_S16, frame->sample_rate, &frame->ch_layout,
+                                static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr)
+                < 0
+            || swr_init(m_context) < 0 || av_channel_layout_copy(&m_layout, &frame->ch_layout) < 0) {
+            swr_free(&m_context);
+            return false;
+        }
+        m_format = frame->format;
+        m_rate = frame->sample_rate;
+        return true;
+    }
+
+    SwrContext* m_context = nullptr;
+    int m_format = -1;
+    int m_rate = 0;
+    AVChannelLayout m_layout{};
+};
 
 struct Player::Packet
 {
@@ -86,6 +151,9 @@ struct Player::VideoPicture
 
 Player::Player()
     : m_videoTime(INT64_MIN)
+    , m_decodeScaler(std::make_unique<Scaler>())
+    , m_presentScaler(std::make_unique<Scaler>())
+    , m_resampler(std::make_unique<Resampler>())
 {
 }
 
@@ -325,7 +393,7 @@ void Player::keepPicture(AVFrame* frame, int serial, int64_t target, bool accura
     if (accurate && pts != AV_NOPTS_VALUE && pts < target - m_frameInterval / 2)
         return;
     auto picture = std::make_shared<VideoPicture>();
-    picture->frame = toYuv420(frame);
+    picture->frame = m_decodeScaler->toYuv420(frame);
     picture->pts = pts == AV_NOPTS_VALUE ? target : pts;
     picture->serial = serial;
     if (!picture->frame)
@@ -344,22 +412,10 @@ void Player::keepSound(AVFrame* frame, int serial, int64_t target, bool accurate
     const int64_t length = av_rescale(frame->nb_samples, AV_TIME_BASE, std::max(1, frame->sample_rate));
     if (accurate && pts != AV_NOPTS_VALUE && pts + length < target)
         return;
-    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    SwrContext* resampler = nullptr;
-    if (swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_S16, frame->sample_rate, &frame->ch_layout,
-                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr)
-            < 0
-        || swr_init(resampler) < 0) {
-        swr_free(&resampler);
-        return;
-    }
     Sound sound;
     sound.pts = pts == AV_NOPTS_VALUE ? target : pts;
     sound.samples.resize(static_cast<size_t>(frame->nb_samples) + 32);
-    auto* out = reinterpret_cast<uint8_t*>(sound.samples.data());
-    const int converted = swr_convert(resampler, &out, static_cast<int>(sound.samples.size()),
-                                      const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-    swr_free(&resampler);
+    const int converted = m_resampler->convert(frame, sound.samples.data(), static_cast<int>(sound.samples.size()));
     if (converted <= 0)
         return;
     sound.samples.resize(static_cast<size_t>(converted));
@@ -390,7 +446,7 @@ void Player::present(std::unique_lock<std::mutex>& lock, const std::shared_ptr<V
         FramePtr scaled;
         if (previewWidth > 0 && previewHeight > 0
             && (previewWidth != frame->width || previewHeight != frame->height))
-            scaled = convertToYuv420(frame, previewWidth, previewHeight);
+            scaled = m_presentScaler->convert(frame, previewWidth, previewHeight);
         auto deliver = [](const Callback& callback, const AVFrame* shown) {
             if (!callback.call || !shown)
                 return;

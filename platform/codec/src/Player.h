@@ -89,6 +89,8 @@ private:
         FrameCallback call = nullptr;
         void* context = nullptr;
     };
+    class Scaler;
+    class Resampler;
     using Clock = std::chrono::steady_clock;
 
     void demuxLoop();
@@ -156,6 +158,11 @@ private:
     uint32_t m_openParameter = 0;
     Callback m_preview;
     Callback m_original;
+
+    // Conversion state kept between frames, each used by one thread only.
+    std::unique_ptr<Scaler> m_decodeScaler;   // decode thread
+    std::unique_ptr<Scaler> m_presentScaler;  // present thread
+    std::unique_ptr<Resampler> m_resampler;   // decode thread
 
     std::thread m_demuxThread;
     std::thread m_decodeThread;
