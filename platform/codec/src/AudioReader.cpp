@@ -1,5 +1,7 @@
 #include "AudioReader.h"
 
+#include "CodecObjects.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -43,15 +45,9 @@ bool AudioReader::open(ReadStream* stream)
     m_stream = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (m_stream < 0)
         return false;
-    const AVStream* source = context->streams[m_stream];
-    const AVCodec* codec = avcodec_find_decoder(source->codecpar->codec_id);
-    m_decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
-    if (!m_decoder || avcodec_parameters_to_context(m_decoder, source->codecpar) < 0
-        || avcodec_open2(m_decoder, codec, nullptr) < 0) {
-        avcodec_free_context(&m_decoder);
+    m_decoder = openDecoder(context->streams[m_stream]).release();
+    if (!m_decoder)
         return false;
-    }
-    m_decoder->pkt_timebase = source->time_base;
     m_channels = m_decoder->ch_layout.nb_channels;
     if (swr_alloc_set_opts2(&m_resampler, &m_decoder->ch_layout, AV_SAMPLE_FMT_FLT, m_decoder->sample_rate,
                             &m_decoder->ch_layout, m_decoder->sample_fmt, m_decoder->sample_rate, 0, nullptr) < 0

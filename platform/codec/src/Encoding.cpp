@@ -73,17 +73,6 @@ bool isAudioOnlyFormat(const std::string& format)
     return audioOnly.count(format) > 0;
 }
 
-CodecPtr openDecoder(const AVStream* stream)
-{
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    CodecPtr context(codec ? avcodec_alloc_context3(codec) : nullptr);
-    if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0
-        || avcodec_open2(context.get(), codec, nullptr) < 0)
-        return nullptr;
-    context->pkt_timebase = stream->time_base;
-    return context;
-}
-
 int64_t microseconds(int64_t time, AVRational base)
 {
     return time == AV_NOPTS_VALUE ? 0 : av_rescale_q(time, base, AV_TIME_BASE_Q);

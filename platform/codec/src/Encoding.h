@@ -1,8 +1,9 @@
 #pragma once
 
-// The pieces the converter and the merger share: FFmpeg objects that free
-// themselves, decoders, and output tracks that encode or copy into a muxer.
+// The pieces the converter and the merger share: settings and output tracks
+// that encode or copy into a muxer.
 
+#include "CodecObjects.h"
 #include "OutputParam.h"
 
 extern "C" {
@@ -25,28 +26,9 @@ constexpr unsigned kNoCodec = 0xFFFFFFFFu;
 void setThreadLimit(int limit);
 int threadLimit();
 
-struct FrameFree
-{
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-
-struct PacketFree
-{
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
-
-struct CodecFree
-{
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
-
 int64_t setting(const OutputParam::Scope& scope, const char* name, size_t index, int64_t fallback);
 std::string text(const OutputParam::Scope& scope, const char* name);
 bool isAudioOnlyFormat(const std::string& format);
-CodecPtr openDecoder(const AVStream* stream);
 // A time in stream units as microseconds; 0 when unknown.
 int64_t microseconds(int64_t time, AVRational base);
 // The time of a decoded frame in microseconds; 0 when it has none.

@@ -1,5 +1,6 @@
 #include "MediaProber.h"
 
+#include "CodecObjects.h"
 #include "CodecTables.h"
 
 extern "C" {
@@ -58,21 +59,6 @@ using HeifHandlePtr = std::unique_ptr<heif_image_handle, HeifHandleFree>;
 struct HeifImageFree
 {
     void operator()(heif_image* image) const { heif_image_release(image); }
-};
-
-struct CodecFree
-{
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-
-struct PacketFree
-{
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
-struct FrameFree
-{
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
 
 } // namespace
@@ -320,7 +306,7 @@ bool MediaProber::readPacket(int64_t* presentation, int64_t* decoding, int64_t* 
     AVFormatContext* context = m_packets->context();
     if (!context)
         return false;
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    PacketPtr packet(av_packet_alloc());
     if (!packet || av_read_frame(context, packet.get()) < 0)
         return false;
     const AVRational base = context->streams[packet->stream_index]->time_base;
@@ -381,19 +367,15 @@ Picture MediaProber::decodeVideo(int64_t time, int width, int height)
     if (!input.open() || m_videoIndex < 0 || m_videoIndex >= static_cast<int>(input.context()->nb_streams))
         return {};
     AVStream* stream = input.context()->streams[m_videoIndex];
-    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-    std::unique_ptr<AVCodecContext, CodecFree> codec(avcodec_alloc_context3(decoder));
-    if (!decoder || !codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0)
-        return {};
-    codec->thread_count = 1;
-    if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
+    const CodecPtr codec = openDecoder(stream, 1);
+    if (!codec)
         return {};
     if (time > 0)
         av_seek_frame(input.context(), -1, time, AVSEEK_FLAG_BACKWARD);
     const int64_t target = time > 0 ? av_rescale_q(time, AV_TIME_BASE_Q, stream->time_base) : 0;
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-    std::unique_ptr<AVFrame, FrameFree> kept(av_frame_alloc());
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    FramePtr kept(av_frame_alloc());
     bool haveFrame = false;
     bool draining = false;
     // The first frame at or past the time, else the last one before the end.

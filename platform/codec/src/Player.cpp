@@ -1,6 +1,7 @@
 #include "Player.h"
 
 #include "AudioSink.h"
+#include "CodecObjects.h"
 #include "CodecTables.h"
 #include "Picture.h"
 #include "StreamIo.h"
@@ -32,12 +33,6 @@ constexpr int64_t kSinkLead = 200000;
 constexpr auto kStepWait = std::chrono::seconds(5);
 constexpr unsigned kMaxVolume = 200;
 constexpr size_t kWavHeaderSize = 44;
-
-struct FrameFree
-{
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 
 } // namespace
 
@@ -185,20 +180,6 @@ void Player::shutDown()
     m_input.reset();
 }
 
-bool Player::openDecoder(int streamIndex, AVCodecContext** decoder)
-{
-    const AVStream* stream = m_input->context()->streams[streamIndex];
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    *decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
-    if (!*decoder || avcodec_parameters_to_context(*decoder, stream->codecpar) < 0
-        || avcodec_open2(*decoder, codec, nullptr) < 0) {
-        avcodec_free_context(decoder);
-        return false;
-    }
-    (*decoder)->pkt_timebase = stream->time_base;
-    return true;
-}
-
 bool Player::open(ReadStream* stream, int width, int height)
 {
     std::lock_guard<std::mutex> guard(m_mutex);
@@ -213,9 +194,9 @@ bool Player::open(ReadStream* stream, int width, int height)
     const int video = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const int audio = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (video >= 0 && !(context->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC)
-        && openDecoder(video, &m_video))
+        && (m_video = openDecoder(context->streams[video]).release()))
         m_videoIndex = video;
-    if (audio >= 0 && openDecoder(audio, &m_audio))
+    if (audio >= 0 && (m_audio = openDecoder(context->streams[audio]).release()))
         m_audioIndex = audio;
     if (m_videoIndex < 0 && m_audioIndex < 0) {
         m_input.reset();

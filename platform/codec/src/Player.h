@@ -99,7 +99,6 @@ private:
     void soundLoop();
     template <typename Visit>
     void forEachSampleLocked(int64_t begin, int64_t end, Visit visit) const;
-    bool openDecoder(int streamIndex, AVCodecContext** decoder);
     void decodePacket(AVPacket* packet, int serial, int64_t target, bool accurate);
     void keepPicture(AVFrame* frame, int serial, int64_t target, bool accurate);
     void keepSound(AVFrame* frame, int serial, int64_t target, bool accurate);

@@ -1,5 +1,6 @@
 #include "SyntheticPlayer.h"
 
+#include "CodecObjects.h"
 #include "CodecTables.h"
 #include "ColourConvert.h"
 #include "MediaProber.h"
@@ -20,11 +21,6 @@ namespace ravel {
 namespace {
 
 constexpr int64_t kMicroseconds = 1000000;
-
-struct FrameFree
-{
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
 
 // Straight alpha over an opaque or translucent background, BGRA rows.
 void blend(uint8_t* target, const uint8_t* source)
@@ -378,7 +374,7 @@ void SyntheticPlayer::present(int64_t time)
     }
     if (!video)
         return;
-    std::unique_ptr<AVFrame, FrameFree> frame(video->frameAt(time));
+    FramePtr frame(video->frameAt(time));
     if (!frame)
         return;
     Picture picture = frameToBgra(frame.get());

@@ -1,0 +1,35 @@
+#pragma once
+
+// FFmpeg objects that free themselves, and decoders opened on a stream.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <memory>
+
+namespace ravel {
+
+struct FrameFree
+{
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+
+struct PacketFree
+{
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+
+struct CodecFree
+{
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
+
+// The stream's decoder, opened; threads above 0 caps its threads, else FFmpeg's default holds.
+CodecPtr openDecoder(const AVStream* stream, int threads = 0);
+
+} // namespace ravel
