@@ -66,9 +66,7 @@ void QTKMediaInvertedConverter::run()
     if (m_stop)
         QFile::remove(m_outPath);
     m_success = success && !m_stop;
-    m_working = false;
-    emit emitProgress(100);
-    emit emitFinish();
+    finishJob();
 }
 
 bool QTKMediaInvertedConverter::convert()

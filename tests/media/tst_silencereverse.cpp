@@ -7,6 +7,7 @@
 #include "ravel_codec.h"
 
 #include <QCryptographicHash>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
@@ -119,6 +120,34 @@ private slots:
         const QList<long long> sections = detect(detector, fixtures.path("tones.wav"), 500 * kMs, 0, &progress);
         QVERIFY(progress.first() < 100);
         QVERIFY(sections.isEmpty());
+        QVERIFY(!detector.getIsProgressing());
+    }
+
+    void restartRightAfterFinishRunsTheNewJob()
+    {
+        QMediaSilenceDetectionThread detector;
+        QSignalSpy finished(&detector, &QMediaSilenceDetectionThread::emitFinish);
+        QSemaphore firstFinished;
+        QSemaphore holdWorker;
+        bool first = true;
+        // Keeps the first job's thread inside its last signal while the next job starts.
+        connect(&detector, &QMediaSilenceDetectionThread::emitFinish, &detector,
+                [&] {
+                    if (!first)
+                        return;
+                    first = false;
+                    firstFinished.release();
+                    holdWorker.tryAcquire(1, 300);
+                },
+                Qt::DirectConnection);
+        detector.startDetect(QString(), 500 * kMs, 0);
+        firstFinished.acquire();
+        QVERIFY(!detector.getIsProgressing());
+        detector.startDetect(QString(), 500 * kMs, 0);
+        detector.wait();
+        if (finished.count() < 2)
+            QVERIFY(finished.wait());
+        QCOMPARE(finished.count(), 2);
         QVERIFY(!detector.getIsProgressing());
     }
 
