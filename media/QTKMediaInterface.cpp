@@ -112,26 +112,30 @@ QImage* QTKMediaInterface::getInfoImage(void* prober, bool rawFrame, int width, 
 {
     if (!prober)
         return nullptr;
+    if (!rawFrame)
+        QCodecPicture::selectHeicThumbnail(toProber(prober));
+    // Read after the thumbnail choice: a HEIC thumbnail has proportions of its own.
     const int pictureWidth = devcodec_prober_width(toProber(prober));
     const int pictureHeight = devcodec_prober_height(toProber(prober));
     QCodecPicture::ProberPtr coverProber;
     if (!rawFrame) {
-        QCodecPicture::selectHeicThumbnail(toProber(prober));
         if (QImage* cover = QCodecPicture::takeCover(toProber(prober), &coverProber))
             return toArgb32(cover);
     }
     devcodec_prober_t* source = coverProber ? coverProber.get() : toProber(prober);
-    if (!devcodec_prober_has_picture(source))
-        return nullptr;
-    QSize size;
-    if (!rawFrame && pictureWidth > 0 && pictureHeight > 0)
-        size = QCodecPicture::fitted(width, height, static_cast<quint64>(pictureWidth),
-                                     static_cast<quint64>(pictureHeight));
-    const int64_t time = devcodec_prober_can_seek(source)
-        ? static_cast<int64_t>(static_cast<double>(devcodec_prober_duration(source)) * position)
-        : 0;
-    return toArgb32(QCodecPicture::loadFrame(
-        devcodec_prober_decode_frame(source, time, kFrameFlags, size.width(), size.height(), 0)));
+    const qint64 time = static_cast<qint64>(static_cast<double>(devcodec_prober_duration(source)) * position);
+    if (rawFrame)
+        return getVideoInfoImage(source, 0, 0, time);
+    if (pictureWidth > 0 && pictureHeight > 0 && width > 0 && height > 0) {
+        const QSize size = QCodecPicture::fitted(width, height, static_cast<quint64>(pictureWidth),
+                                                 static_cast<quint64>(pictureHeight));
+        return getVideoInfoImage(source, size.width(), size.height(), time);
+    }
+    // No size to fit by: decode at the picture's own size and fit the result.
+    QImage* image = getVideoInfoImage(source, 0, 0, time);
+    if (image && width > 0 && height > 0)
+        *image = image->scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 QImage* QTKMediaInterface::getVideoImage(void* prober, int width, int height)

@@ -1,3 +1,4 @@
+#include "HeifFixture.h"
 #include "MediaFixtures.h"
 #include "QTKMediaInterface.h"
 #include "ravel_codec.h"
@@ -45,6 +46,7 @@ private slots:
     void pictureIsTheFilesPicture();
     void keyedCopyGivesTheSamePicture();
     void songGivesItsCoverUnlessRaw();
+    void heicPictureHasItsThumbnailsProportions();
     void videoImageIsThePictureDecodedLast();
     void globalSetUpAnswersThePluginManager();
 
@@ -314,6 +316,18 @@ void TestMediaInterface::songGivesItsCoverUnlessRaw()
     QCOMPARE(cover->size(), QSize(64, 48));
     // A raw frame leaves the cover out, and a song has no picture track of its own.
     QVERIFY(!QTKMediaInterface::getMediaImage(m_media.utf8("song.m4a").constData(), true, 32, 32, 0.0, 0));
+}
+
+void TestMediaInterface::heicPictureHasItsThumbnailsProportions()
+{
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    // The square first picture is not the one shown: the 2:1 main picture is.
+    const QString path = m_media.path("two pictures.heic");
+    QVERIFY(writeTwoPictureHeic(path, 0xe0));
+    std::unique_ptr<QImage> image(QTKMediaInterface::getMediaImage(path.toUtf8().constData(), false, 100, 100, 0.0, 0));
+    QVERIFY(image);
+    QCOMPARE(image->size(), QSize(100, 50));
+    QVERIFY(qGray(image->pixel(50, 25)) > 180);
 }
 
 void TestMediaInterface::videoImageIsThePictureDecodedLast()
