@@ -140,6 +140,7 @@ protected:
 private:
     void InitWgt();
     void connectOpenThread();
+    void attachLevelView(QBaseAudioDataWidget* view);
     void applyVolumes();
     static bool showFrame(void* frame, QBaseVideoWindow* window);
     void sendVolume(quint32 volume);
