@@ -233,16 +233,18 @@ void* QTKMediaInterface::imageToBmpStream(const QImage* image)
 {
     if (!image || image->isNull())
         return nullptr;
-    const int rowBytes = image->width() * 4;
-    const int pixelBytes = rowBytes * image->height();
+    // The rows are copied as 32-bit straight alpha; shares the pixels when already so.
+    const QImage argb = image->convertToFormat(QImage::Format_ARGB32);
+    const int rowBytes = argb.width() * 4;
+    const int pixelBytes = rowBytes * argb.height();
     QByteArray bmp(kBmpPixelOffset + pixelBytes, '\0');
     bmp[0] = 'B';
     bmp[1] = 'M';
     put32(bmp, 2, static_cast<quint32>(bmp.size()));
     put32(bmp, 10, kBmpPixelOffset);
     put32(bmp, 14, kBmpInfoHeaderSize);
-    put32(bmp, 18, static_cast<quint32>(image->width()));
-    put32(bmp, 22, static_cast<quint32>(image->height())); // positive: rows bottom-up
+    put32(bmp, 18, static_cast<quint32>(argb.width()));
+    put32(bmp, 22, static_cast<quint32>(argb.height())); // positive: rows bottom-up
     put16(bmp, 26, 1);
     put16(bmp, 28, 32);
     put32(bmp, 30, 3); // bit fields
@@ -252,8 +254,8 @@ void* QTKMediaInterface::imageToBmpStream(const QImage* image)
     put32(bmp, 62, 0x000000FF);
     put32(bmp, 66, 0xFF000000);
     std::memcpy(bmp.data() + 70, "Win ", 4);
-    for (int y = 0; y < image->height(); ++y) {
-        std::memcpy(bmp.data() + kBmpPixelOffset + rowBytes * (image->height() - 1 - y), image->constScanLine(y),
+    for (int y = 0; y < argb.height(); ++y) {
+        std::memcpy(bmp.data() + kBmpPixelOffset + rowBytes * (argb.height() - 1 - y), argb.constScanLine(y),
                     static_cast<size_t>(rowBytes));
     }
     return devcodec_stream_open_memory(bmp.constData(), bmp.size(), 1);

@@ -32,6 +32,8 @@ class TestMediaInterface : public QObject
 private slots:
     void bmpStreamOfTwoPixels();
     void bmpStreamRowsAreBottomUp();
+    void bmpStreamOfAnyFormatIsStraightArgb_data();
+    void bmpStreamOfAnyFormatIsStraightArgb();
     void nullImageGivesNoStream();
     void plainFileWithKeyZeroReadsUnchanged();
     void unknownHeaderVersionOpensNothing();
@@ -161,6 +163,42 @@ void TestMediaInterface::bmpStreamRowsAreBottomUp()
     QCOMPARE(bmp.size(), 122 + 12);
     for (int y = 0; y < 3; ++y)
         QCOMPARE(qFromLittleEndian<quint32>(bmp.constData() + 122 + 4 * (2 - y)), colours[y]);
+}
+
+void TestMediaInterface::bmpStreamOfAnyFormatIsStraightArgb_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QVector<QRgb>>("colours");
+    const QVector<QRgb> opaque{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0xFF808080};
+    QTest::newRow("rgb888") << int(QImage::Format_RGB888) << opaque;
+    QTest::newRow("indexed") << int(QImage::Format_Indexed8) << opaque;
+    QTest::newRow("premultiplied") << int(QImage::Format_ARGB32_Premultiplied)
+                                   << QVector<QRgb>{0x80FF0000, 0x8000FF00, 0x800000FF, 0x80FFFFFF, 0xFF000000,
+                                                    0x00000000};
+}
+
+void TestMediaInterface::bmpStreamOfAnyFormatIsStraightArgb()
+{
+    QFETCH(int, format);
+    QFETCH(QVector<QRgb>, colours);
+    // Three pixels a row: an RGB888 row is 9 bytes, not 12.
+    QImage straight(3, 2, QImage::Format_ARGB32);
+    QImage indexed(3, 2, QImage::Format_Indexed8);
+    indexed.setColorTable(colours);
+    for (int i = 0; i < colours.size(); ++i) {
+        straight.setPixel(i % 3, i / 3, colours[i]);
+        indexed.setPixel(i % 3, i / 3, uint(i));
+    }
+    // Qt's own conversion to a palette is lossy: the palette is made here.
+    const QImage image
+        = format == QImage::Format_Indexed8 ? indexed : straight.convertToFormat(QImage::Format(format));
+    QCOMPARE(int(image.format()), format);
+    const QByteArray bmp = readAll(QTKMediaInterface::imageToBmpStream(&image));
+    QCOMPARE(bmp.size(), 122 + 24);
+    for (int i = 0; i < colours.size(); ++i) {
+        const int bottomUp = (1 - i / 3) * 3 + i % 3;
+        QCOMPARE(qFromLittleEndian<quint32>(bmp.constData() + 122 + 4 * bottomUp), colours[i]);
+    }
 }
 
 void TestMediaInterface::nullImageGivesNoStream()
