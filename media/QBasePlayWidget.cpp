@@ -292,21 +292,6 @@ void QBasePlayWidget::InitPayerView()
         m_original->resetOpenGl();
 }
 
-bool QBasePlayWidget::drawVideoFrame(void* frame)
-{
-    return drawVideoFrame(frame, m_preview);
-}
-
-bool QBasePlayWidget::DrawOrignalVideoFrame(void* frame)
-{
-    return drawVideoFrame(frame, m_original);
-}
-
-bool QBasePlayWidget::drawVideoFrame(void* frame, QBaseVideoWindow* window)
-{
-    return showFrame(frame, window);
-}
-
 void QBasePlayWidget::presentFrame(void* frame, bool original)
 {
     showFrame(frame, original ? m_original : m_preview);

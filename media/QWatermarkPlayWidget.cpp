@@ -209,11 +209,6 @@ void* QWatermarkPlayWidget::getAudioBackgroundObject()
     return devcodec_player_audio_background(codecPlayer(livePlayer()), 0);
 }
 
-bool QWatermarkPlayWidget::isHaveVideoAudio(bool video)
-{
-    return QBasePlayWidget::isHaveVideoAudio(video);
-}
-
 qint64 QWatermarkPlayWidget::playDuration()
 {
     const qint64 clipDuration = m_clipDuration;

@@ -48,7 +48,6 @@ public:
     virtual void setWkPlayFile(QBaseMediaWKParam* param);
     virtual void* getWatermarkObject();
     virtual void* getAudioBackgroundObject();
-    bool isHaveVideoAudio(bool video) override;
     qint64 playDuration() override;
 
 public slots:

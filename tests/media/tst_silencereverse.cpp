@@ -225,7 +225,7 @@ private slots:
         QTKConvertStopObject idle;
         QVERIFY(!idle.startExecute(nullptr));
         QSignalSpy stopped(&idle, &QTKBaseStopThread::emitStopFinished);
-        idle.start(); // no handle: it only waits a moment
+        idle.start(); // no handle: it only reports the end
         QVERIFY(idle.stopExecute());
         QCOMPARE(stopped.count() + (stopped.isEmpty() && stopped.wait() ? 1 : 0), 1);
 
