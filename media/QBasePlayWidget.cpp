@@ -44,6 +44,25 @@ QRect shrunk(const QRect& rect, const QMargins& margins)
     return QRect(QPoint(rect.left() + margins.left(), rect.top() + margins.top()),
                  QPoint(rect.right() - margins.right(), rect.bottom() - margins.bottom()));
 }
+
+// Puts widget in slot, deleting the one there only when it was ours; a lent
+// widget stays its lender's. False when nothing new was put in.
+template <typename Widget>
+bool adopt(Widget*& slot, bool& notOwned, Widget* widget, bool owned)
+{
+    if (widget == slot)
+        return false;
+    if (!notOwned)
+        delete slot;
+    slot = widget;
+    notOwned = !owned;
+    return widget != nullptr;
+}
+
+void makeFrameless(QWidget* window)
+{
+    window->setWindowFlags(window->windowFlags() | Qt::FramelessWindowHint);
+}
 } // namespace
 
 QBasePlayWidget::QBasePlayWidget(QWidget* parent, bool notifyFinish)
@@ -71,12 +90,13 @@ QBasePlayWidget::~QBasePlayWidget()
 
 void QBasePlayWidget::InitWgt()
 {
-    m_preview = new QBaseVideoWindow(this);
-    m_preview->setWindowFlags(m_preview->windowFlags() | Qt::FramelessWindowHint);
+    adopt(m_preview, m_previewNotOwned, new QBaseVideoWindow(this), true);
+    makeFrameless(m_preview);
     m_preview->show();
     m_screenTimer = new QTheadTimer(this);
     connect(m_screenTimer, &QTheadTimer::emitTimerUpdata, this, &QBasePlayWidget::updataScreenTimer);
-    setAudioDataWidget(new QBaseAudioDataWidget(this));
+    if (adopt(m_levelView, m_levelViewNotOwned, new QBaseAudioDataWidget(this), true))
+        attachLevelView(m_levelView);
     m_levelView->hide();
     m_openThread = new QPlayerOpenThread();
     connectOpenThread();
@@ -272,21 +292,6 @@ void QBasePlayWidget::InitPayerView()
         m_original->resetOpenGl();
 }
 
-bool QBasePlayWidget::drawVideoFrame(void* frame)
-{
-    return drawVideoFrame(frame, m_preview);
-}
-
-bool QBasePlayWidget::DrawOrignalVideoFrame(void* frame)
-{
-    return drawVideoFrame(frame, m_original);
-}
-
-bool QBasePlayWidget::drawVideoFrame(void* frame, QBaseVideoWindow* window)
-{
-    return showFrame(frame, window);
-}
-
 void QBasePlayWidget::presentFrame(void* frame, bool original)
 {
     showFrame(frame, original ? m_original : m_preview);
@@ -385,60 +390,42 @@ bool QBasePlayWidget::isHaveVideoAudio(bool video)
 
 void QBasePlayWidget::setVideoPreviewWgt(QBaseVideoWindow* window)
 {
-    if (!m_previewNotOwned)
-        delete m_preview;
-    m_preview = window;
-    m_previewNotOwned = true;
-    if (m_preview)
-        m_preview->setWindowFlags(m_preview->windowFlags() | Qt::FramelessWindowHint);
+    if (adopt(m_preview, m_previewNotOwned, window, false))
+        makeFrameless(window);
 }
 
 void QBasePlayWidget::setVideoOriginalWgt(QBaseVideoWindow* window)
 {
-    if (!m_originalNotOwned)
-        delete m_original;
-    m_original = window;
-    if (m_original)
-        m_original->setWindowFlags(m_original->windowFlags() | Qt::FramelessWindowHint);
+    if (adopt(m_original, m_originalNotOwned, window, false))
+        makeFrameless(window);
 }
 
 void QBasePlayWidget::createVideoOriginalWgt()
 {
-    if (!m_originalNotOwned)
-        delete m_original;
-    m_original = new QBaseVideoWindow(this);
-    m_originalNotOwned = false;
-    m_original->setWindowFlags(m_original->windowFlags() | Qt::FramelessWindowHint);
+    adopt(m_original, m_originalNotOwned, new QBaseVideoWindow(this), true);
+    makeFrameless(m_original);
     m_original->show();
     if (!m_originalLevelView) {
-        setOriginalAudioDataWidget(new QBaseAudioDataWidget(this));
-        m_originalLevelViewNotOwned = false;
+        adopt(m_originalLevelView, m_originalLevelViewNotOwned, new QBaseAudioDataWidget(this), true);
+        attachLevelView(m_originalLevelView);
         m_originalLevelView->hide();
     }
 }
 
 void QBasePlayWidget::setAudioDataWidget(QBaseAudioDataWidget* view)
 {
-    if (view == m_levelView)
-        return;
-    if (!m_levelViewNotOwned)
-        delete m_levelView;
-    m_levelView = view;
-    if (!view)
-        return;
-    view->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(this, &QBasePlayWidget::emitAudioData, view, &QBaseAudioDataWidget::setAudioData);
+    if (adopt(m_levelView, m_levelViewNotOwned, view, false))
+        attachLevelView(view);
 }
 
 void QBasePlayWidget::setOriginalAudioDataWidget(QBaseAudioDataWidget* view)
 {
-    if (view == m_originalLevelView)
-        return;
-    if (!m_originalLevelViewNotOwned)
-        delete m_originalLevelView;
-    m_originalLevelView = view;
-    if (!view)
-        return;
+    if (adopt(m_originalLevelView, m_originalLevelViewNotOwned, view, false))
+        attachLevelView(view);
+}
+
+void QBasePlayWidget::attachLevelView(QBaseAudioDataWidget* view)
+{
     view->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(this, &QBasePlayWidget::emitAudioData, view, &QBaseAudioDataWidget::setAudioData);
 }

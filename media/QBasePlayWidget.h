@@ -51,10 +51,6 @@ public:
     virtual void setAudioDataWidget(QBaseAudioDataWidget* view);
     virtual QBaseAudioDataWidget* AudioDataWidget() { return m_levelView; }
     virtual void setAudioDataWidgetMargin(QMargins margins);
-    // Frame callbacks: called on the codec's threads.
-    virtual bool drawVideoFrame(void* frame);
-    virtual bool DrawOrignalVideoFrame(void* frame);
-    virtual bool drawVideoFrame(void* frame, QBaseVideoWindow* window);
     virtual bool isPlaying();
     virtual qint64 playDuration();
     virtual void setPlayWgtMargin(QMargins margins);
@@ -140,6 +136,7 @@ protected:
 private:
     void InitWgt();
     void connectOpenThread();
+    void attachLevelView(QBaseAudioDataWidget* view);
     void applyVolumes();
     static bool showFrame(void* frame, QBaseVideoWindow* window);
     void sendVolume(quint32 volume);

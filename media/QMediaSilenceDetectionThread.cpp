@@ -65,9 +65,7 @@ void QMediaSilenceDetectionThread::run()
     devcodec_audio_reader_release(reader);
     devcodec_stream_release(stream);
     m_result = m_stop ? QList<long long>() : sections;
-    m_working = false;
-    emit emitProgress(100);
-    emit emitFinish();
+    finishJob();
 }
 
 QList<long long> QMediaSilenceDetectionThread::scanRuns(void* handle, long long duration, long long* mediaEnd)

@@ -19,10 +19,6 @@ public:
     // Replaces list with the sections found.
     void getValidSection(QList<long long>& list) const;
 
-signals:
-    void emitProgress(int nProgress);
-    void emitFinish();
-
 public slots:
     // Sound runs closer than silenceLen join; runs shorter than validLen are dropped.
     bool startDetect(QString filePath, long long silenceLen, long long validLen);

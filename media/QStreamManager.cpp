@@ -2,6 +2,7 @@
 
 #include "MMLog.h"
 #include "QCodecPicture.h"
+#include "QTKMediaInterface.h"
 #include "QBaseIOSFileNode.h"
 #include "ravel_codec.h"
 
@@ -24,40 +25,12 @@ devcodec_stream_t* toStream(void* stream)
     return static_cast<devcodec_stream_t*>(stream);
 }
 
-// The frame rule: the picture fitted into width x height, taken at a third of
-// the media when the codec can seek there.
-QImage* frameImage(devcodec_prober_t* prober, int width, int height, int pictureWidth, int pictureHeight)
-{
-    if (!devcodec_prober_has_picture(prober))
-        return nullptr;
-    const int64_t time = devcodec_prober_can_seek(prober) ? devcodec_prober_duration(prober) / 3 : 0;
-    if (pictureWidth <= 0 || pictureHeight <= 0 || width <= 0 || height <= 0) {
-        // No size to fit by: decode at the picture's own size and fit the result.
-        QImage* image = loadFrame(devcodec_prober_decode_frame(prober, time, 1, 0, 0, 0));
-        if (image && width > 0 && height > 0)
-            *image = image->scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        return image;
-    }
-    const QSize size = fitted(width, height, static_cast<quint64>(pictureWidth), static_cast<quint64>(pictureHeight));
-    return loadFrame(devcodec_prober_decode_frame(prober, time, 1, size.width(), size.height(), 0));
-}
-
 } // namespace
 
 QImage* QStreamManager::getStreamImage(void* stream, int width, int height)
 {
-    if (!stream)
-        return nullptr;
-    ProberPtr prober = openProber(toStream(stream));
-    if (!prober)
-        return nullptr;
-    selectHeicThumbnail(prober.get());
-    const int pictureWidth = devcodec_prober_width(prober.get());
-    const int pictureHeight = devcodec_prober_height(prober.get());
-    ProberPtr coverProber;
-    if (QImage* cover = takeCover(prober.get(), &coverProber))
-        return cover;
-    return frameImage(coverProber ? coverProber.get() : prober.get(), width, height, pictureWidth, pictureHeight);
+    // A thumbnail is the frame at a third of the media.
+    return QTKMediaInterface::getStreamImage(stream, false, width, height, 1.0 / 3);
 }
 
 QImage* QStreamManager::getStreamImage(const char* path, int width, int height)

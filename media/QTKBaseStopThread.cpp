@@ -23,10 +23,8 @@ bool QTKBaseStopThread::stopExecute()
     return true;
 }
 
-void QTKBaseStopThread::finishStop(bool stopped)
+void QTKBaseStopThread::finishStop()
 {
-    if (!stopped)
-        QThread::msleep(kIdleStopMs);
     emit emitStopFinished();
 }
 
@@ -34,12 +32,12 @@ void QTKConvertStopObject::run()
 {
     if (m_handle)
         devcodec_converter_close(static_cast<devcodec_converter_t*>(m_handle));
-    finishStop(m_handle != nullptr);
+    finishStop();
 }
 
 void QTKMergerStopObject::run()
 {
     if (m_handle)
         devcodec_merger_stop(static_cast<devcodec_merger_t*>(m_handle));
-    finishStop(m_handle != nullptr);
+    finishStop();
 }

@@ -20,10 +20,9 @@ signals:
     void emitStopFinished();
 
 protected:
-    // Emits the end of a stop; without a handle only after a short pause.
-    void finishStop(bool stopped);
+    // Emits the end of a stop.
+    void finishStop();
 
-    static constexpr unsigned long kIdleStopMs = 100;
     void* m_handle = nullptr;
 };
 

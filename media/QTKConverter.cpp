@@ -15,7 +15,6 @@ constexpr long long kPausedPollUs = 500 * 1000;
 constexpr long long kStopThreadPollUs = 300 * 1000;
 // Pixels x tasks one encoder thread is given at most.
 constexpr long long kPixelsPerThread = 132710400LL;
-constexpr unsigned kNoCodec = 0xFFFFFFFFu;
 constexpr qint64 kCopyChunk = 1 << 20;
 
 QByteArray now()
@@ -105,7 +104,6 @@ bool QTKConverter::stopConvert(bool bWaitThread)
 {
     if (m_converter && m_converterWorking) {
         m_stop = true;
-        m_stopRequested = true;
         devcodec_converter_stop(m_converter);
         if (bWaitThread)
             wait();
@@ -277,16 +275,16 @@ bool QTKConverter::isMp4Family(const QString& format)
 
 bool QTKConverter::fallbackFormat(devcodec_param_t* param, QString* format) const
 {
-    const bool hasVideo = m_controller->converterVideoEncFormatID() != kNoCodec;
-    const bool hasAudio = m_controller->converterAudioEncFormatID() != kNoCodec;
+    const bool hasVideo = m_controller->converterVideoEncFormatID() != TK_MEDIA_COM::kNoFormat;
+    const bool hasAudio = m_controller->converterAudioEncFormatID() != TK_MEDIA_COM::kNoFormat;
     if (hasVideo) {
         devcodec_param_set_pair(param, "codec_ids", QBaseConvertController::kH264,
-                                hasAudio ? QBaseConvertController::kAac : kNoCodec);
+                                hasAudio ? QBaseConvertController::kAac : TK_MEDIA_COM::kNoFormat);
         *format = QStringLiteral("mov");
         return true;
     }
     if (hasAudio) {
-        devcodec_param_set_pair(param, "codec_ids", kNoCodec, QBaseConvertController::kMp3);
+        devcodec_param_set_pair(param, "codec_ids", TK_MEDIA_COM::kNoFormat, QBaseConvertController::kMp3);
         *format = QStringLiteral("mp3");
         return true;
     }
@@ -468,7 +466,6 @@ void QTKConverter::run()
         devcodec_converter_close(m_converter);
     if (m_controller)
         m_controller->setAudioTag();
-    m_stopRequested = false;
     devcodec_param_release(param);
     MMLog("---run+++++++++++++start ++++ %s", now().constData());
     endRun(stopped ? Stopped : success ? Finished : Failed);

@@ -102,7 +102,6 @@ private:
 
     QBaseConvertController* m_controller = nullptr;
     std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_stopRequested{false};
     std::atomic<int> m_convertState{Started};
     std::atomic<int> m_processState{Started};
     std::atomic<bool> m_stopThreadBusy{false};

@@ -112,26 +112,30 @@ QImage* QTKMediaInterface::getInfoImage(void* prober, bool rawFrame, int width, 
 {
     if (!prober)
         return nullptr;
+    if (!rawFrame)
+        QCodecPicture::selectHeicThumbnail(toProber(prober));
+    // Read after the thumbnail choice: a HEIC thumbnail has proportions of its own.
     const int pictureWidth = devcodec_prober_width(toProber(prober));
     const int pictureHeight = devcodec_prober_height(toProber(prober));
     QCodecPicture::ProberPtr coverProber;
     if (!rawFrame) {
-        QCodecPicture::selectHeicThumbnail(toProber(prober));
         if (QImage* cover = QCodecPicture::takeCover(toProber(prober), &coverProber))
             return toArgb32(cover);
     }
     devcodec_prober_t* source = coverProber ? coverProber.get() : toProber(prober);
-    if (!devcodec_prober_has_picture(source))
-        return nullptr;
-    QSize size;
-    if (!rawFrame && pictureWidth > 0 && pictureHeight > 0)
-        size = QCodecPicture::fitted(width, height, static_cast<quint64>(pictureWidth),
-                                     static_cast<quint64>(pictureHeight));
-    const int64_t time = devcodec_prober_can_seek(source)
-        ? static_cast<int64_t>(static_cast<double>(devcodec_prober_duration(source)) * position)
-        : 0;
-    return toArgb32(QCodecPicture::loadFrame(
-        devcodec_prober_decode_frame(source, time, kFrameFlags, size.width(), size.height(), 0)));
+    const qint64 time = static_cast<qint64>(static_cast<double>(devcodec_prober_duration(source)) * position);
+    if (rawFrame)
+        return getVideoInfoImage(source, 0, 0, time);
+    if (pictureWidth > 0 && pictureHeight > 0 && width > 0 && height > 0) {
+        const QSize size = QCodecPicture::fitted(width, height, static_cast<quint64>(pictureWidth),
+                                                 static_cast<quint64>(pictureHeight));
+        return getVideoInfoImage(source, size.width(), size.height(), time);
+    }
+    // No size to fit by: decode at the picture's own size and fit the result.
+    QImage* image = getVideoInfoImage(source, 0, 0, time);
+    if (image && width > 0 && height > 0)
+        *image = image->scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 QImage* QTKMediaInterface::getVideoImage(void* prober, int width, int height)
@@ -229,16 +233,18 @@ void* QTKMediaInterface::imageToBmpStream(const QImage* image)
 {
     if (!image || image->isNull())
         return nullptr;
-    const int rowBytes = image->width() * 4;
-    const int pixelBytes = rowBytes * image->height();
+    // The rows are copied as 32-bit straight alpha; shares the pixels when already so.
+    const QImage argb = image->convertToFormat(QImage::Format_ARGB32);
+    const int rowBytes = argb.width() * 4;
+    const int pixelBytes = rowBytes * argb.height();
     QByteArray bmp(kBmpPixelOffset + pixelBytes, '\0');
     bmp[0] = 'B';
     bmp[1] = 'M';
     put32(bmp, 2, static_cast<quint32>(bmp.size()));
     put32(bmp, 10, kBmpPixelOffset);
     put32(bmp, 14, kBmpInfoHeaderSize);
-    put32(bmp, 18, static_cast<quint32>(image->width()));
-    put32(bmp, 22, static_cast<quint32>(image->height())); // positive: rows bottom-up
+    put32(bmp, 18, static_cast<quint32>(argb.width()));
+    put32(bmp, 22, static_cast<quint32>(argb.height())); // positive: rows bottom-up
     put16(bmp, 26, 1);
     put16(bmp, 28, 32);
     put32(bmp, 30, 3); // bit fields
@@ -248,8 +254,8 @@ void* QTKMediaInterface::imageToBmpStream(const QImage* image)
     put32(bmp, 62, 0x000000FF);
     put32(bmp, 66, 0xFF000000);
     std::memcpy(bmp.data() + 70, "Win ", 4);
-    for (int y = 0; y < image->height(); ++y) {
-        std::memcpy(bmp.data() + kBmpPixelOffset + rowBytes * (image->height() - 1 - y), image->constScanLine(y),
+    for (int y = 0; y < argb.height(); ++y) {
+        std::memcpy(bmp.data() + kBmpPixelOffset + rowBytes * (argb.height() - 1 - y), argb.constScanLine(y),
                     static_cast<size_t>(rowBytes));
     }
     return devcodec_stream_open_memory(bmp.constData(), bmp.size(), 1);

@@ -47,6 +47,6 @@ public:
 
     // A memory stream of the codec library (release with devcodec_stream_release)
     // over the image as a 32-bit bottom-up BMP file with a version-4 header;
-    // null for a null image. The image is expected in a 32-bit format.
+    // null for a null image. Any image format; alpha is written straight.
     static void* imageToBmpStream(const QImage* image);
 };

@@ -1,5 +1,6 @@
 #include "QTKMediaInvertedConverter.h"
 
+#include "QBaseConvertController.h"
 #include "QTKProjectPath.h"
 #include "ravel_codec.h"
 
@@ -10,9 +11,6 @@
 namespace {
 
 constexpr int kLongestSide = 1280;
-constexpr unsigned kH264 = 28;
-constexpr unsigned kMJpeg = 8;
-constexpr unsigned kNoSound = 0xFFFFFFFFu;
 constexpr unsigned long kPollMs = 50;
 
 } // namespace
@@ -66,9 +64,7 @@ void QTKMediaInvertedConverter::run()
     if (m_stop)
         QFile::remove(m_outPath);
     m_success = success && !m_stop;
-    m_working = false;
-    emit emitProgress(100);
-    emit emitFinish();
+    finishJob();
 }
 
 bool QTKMediaInvertedConverter::convert()
@@ -87,7 +83,8 @@ bool QTKMediaInvertedConverter::convert()
         }
         devcodec_param_set_pair(param, "video_size", m_videoW, m_videoH);
         const bool even = m_videoW % 2 == 0 && m_videoH % 2 == 0;
-        devcodec_param_set_pair(param, "codec_ids", even ? kH264 : kMJpeg, kNoSound);
+        devcodec_param_set_pair(param, "codec_ids", even ? QBaseConvertController::kH264 : QBaseConvertController::kMJpeg,
+                                TK_MEDIA_COM::kNoFormat);
         devcodec_param_set_int(param, "video_quality", even ? 60 : 90);
     }
     devcodec_stream_t* stream = devcodec_stream_open_file(m_inPath.toUtf8().constData(), 0);

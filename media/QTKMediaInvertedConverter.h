@@ -23,10 +23,6 @@ public:
     // The temporary file for path's reversed copy, in a private "Reverse" folder.
     static QString getTempFileFullPath(const QString& path);
 
-signals:
-    void emitProgress(int nProgress);
-    void emitFinish();
-
 public slots:
     bool startInvertConverter(QString inPath, QString outPut, int videoW, int videoH);
     bool stopInvertConverter();

@@ -2,7 +2,9 @@
 
 void QTKStoppableThread::beginJob()
 {
-    if (m_working && isRunning()) {
+    // run() clears m_working just before its last signals; the thread may
+    // still be running then, and start() on a running thread does nothing.
+    if (isRunning()) {
         m_stop = true;
         wait();
     }
@@ -18,4 +20,11 @@ bool QTKStoppableThread::stopJob()
     const bool finished = wait();
     m_working = false;
     return finished;
+}
+
+void QTKStoppableThread::finishJob()
+{
+    m_working = false;
+    emit emitProgress(100);
+    emit emitFinish();
 }

@@ -161,17 +161,16 @@ int QWatermarkPlayWidget::refillTracks(void* context, int64_t time)
 
 void QWatermarkPlayWidget::setWkPlayFile(QBaseMediaWKParam* param)
 {
+    // Before the tracks are filled: they run for the clip's duration.
+    if (param)
+        m_clipDuration = param->mDuration;
     if (!livePlayer())
         reopenWkPlay(param);
     if (!param)
         return;
     attachSources(*param);
-    m_clipDuration = param->mDuration;
     m_playerGiven = true;
     setPlayObject(m_codecPlayer, param->mStartPosition);
-    setCtrlProgress(percentOf(param->mStartPosition, param->mDuration));
-    seekPlayerTime(param->mStartPosition);
-    showTime(quint64(param->mStartPosition));
 }
 
 void QWatermarkPlayWidget::attachSources(const QBaseMediaWKParam& param)
@@ -210,14 +209,10 @@ void* QWatermarkPlayWidget::getAudioBackgroundObject()
     return devcodec_player_audio_background(codecPlayer(livePlayer()), 0);
 }
 
-bool QWatermarkPlayWidget::isHaveVideoAudio(bool video)
-{
-    return QBasePlayWidget::isHaveVideoAudio(video);
-}
-
 qint64 QWatermarkPlayWidget::playDuration()
 {
-    return m_clipDuration >= 1 ? m_clipDuration : QBasePlayWidget::playDuration();
+    const qint64 clipDuration = m_clipDuration;
+    return clipDuration >= 1 ? clipDuration : QBasePlayWidget::playDuration();
 }
 
 void QWatermarkPlayWidget::OnPlayDurationChange(qint64 duration)

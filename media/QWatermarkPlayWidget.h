@@ -4,6 +4,7 @@
 #include "QMediaFormatInfo.h"
 
 #include <QString>
+#include <atomic>
 
 // A watermark or background-sound request for the preview: the media file,
 // which of the two it serves, and the clip's start and duration (microseconds).
@@ -47,7 +48,6 @@ public:
     virtual void setWkPlayFile(QBaseMediaWKParam* param);
     virtual void* getWatermarkObject();
     virtual void* getAudioBackgroundObject();
-    bool isHaveVideoAudio(bool video) override;
     qint64 playDuration() override;
 
 public slots:
@@ -69,5 +69,6 @@ private:
     QMediaFormatInfo m_format;
     QMediaFormatInfo m_previewFormat;
     int m_qualityDivisor = 1;
-    qint64 m_clipDuration = 0;
+    // Read by the codec's refill callback on its thread.
+    std::atomic<qint64> m_clipDuration{0};
 };

@@ -9,6 +9,7 @@
 #include "RecordingVideoWindow.h"
 #include "ravel_codec.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
@@ -52,6 +53,38 @@ private slots:
         qputenv("PARLOWE_AUDIO", "null");
         REQUIRE_MEDIA_FIXTURES(m_fixtures);
         QVERIFY2(m_clips.ready(), "the ffmpeg tool could not make the player clips");
+    }
+
+    void lentWidgetsStayTheLenders()
+    {
+        QWidget lender;
+        QPointer<QBaseVideoWindow> preview(new QBaseVideoWindow(&lender));
+        QPointer<QBaseVideoWindow> original(new QBaseVideoWindow(&lender));
+        QPointer<QBaseVideoWindow> secondOriginal(new QBaseVideoWindow(&lender));
+        QPointer<QBaseAudioDataWidget> level(new QBaseAudioDataWidget(&lender));
+        QPointer<QBaseAudioDataWidget> secondLevel(new QBaseAudioDataWidget(&lender));
+        QPointer<QBaseAudioDataWidget> originalLevel(new QBaseAudioDataWidget(&lender));
+        {
+            QBasePlayWidget widget(nullptr, true);
+            widget.createVideoOriginalWgt();
+            widget.setVideoPreviewWgt(preview);
+            widget.setVideoOriginalWgt(original);
+            widget.setAudioDataWidget(level);
+            widget.setOriginalAudioDataWidget(originalLevel);
+            QCOMPARE(widget.VideoPreviewWgt(), preview.data());
+            QCOMPARE(widget.getVideoOriginalWgt(), original.data());
+            QCOMPARE(widget.AudioDataWidget(), level.data());
+            QCOMPARE(widget.originalAudioDataWidget(), originalLevel.data());
+            // A later setter replaces a lent widget without deleting it.
+            widget.setVideoOriginalWgt(secondOriginal);
+            widget.setAudioDataWidget(secondLevel);
+            QVERIFY(original);
+            QVERIFY(level);
+        }
+        QVERIFY(preview);
+        QVERIFY(secondOriginal);
+        QVERIFY(secondLevel);
+        QVERIFY(originalLevel);
     }
 
     void withoutPlayerNothingHappens()

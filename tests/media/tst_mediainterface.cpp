@@ -1,3 +1,4 @@
+#include "HeifFixture.h"
 #include "MediaFixtures.h"
 #include "QTKMediaInterface.h"
 #include "ravel_codec.h"
@@ -31,6 +32,8 @@ class TestMediaInterface : public QObject
 private slots:
     void bmpStreamOfTwoPixels();
     void bmpStreamRowsAreBottomUp();
+    void bmpStreamOfAnyFormatIsStraightArgb_data();
+    void bmpStreamOfAnyFormatIsStraightArgb();
     void nullImageGivesNoStream();
     void plainFileWithKeyZeroReadsUnchanged();
     void unknownHeaderVersionOpensNothing();
@@ -45,6 +48,7 @@ private slots:
     void pictureIsTheFilesPicture();
     void keyedCopyGivesTheSamePicture();
     void songGivesItsCoverUnlessRaw();
+    void heicPictureHasItsThumbnailsProportions();
     void videoImageIsThePictureDecodedLast();
     void globalSetUpAnswersThePluginManager();
 
@@ -159,6 +163,42 @@ void TestMediaInterface::bmpStreamRowsAreBottomUp()
     QCOMPARE(bmp.size(), 122 + 12);
     for (int y = 0; y < 3; ++y)
         QCOMPARE(qFromLittleEndian<quint32>(bmp.constData() + 122 + 4 * (2 - y)), colours[y]);
+}
+
+void TestMediaInterface::bmpStreamOfAnyFormatIsStraightArgb_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QVector<QRgb>>("colours");
+    const QVector<QRgb> opaque{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0xFF808080};
+    QTest::newRow("rgb888") << int(QImage::Format_RGB888) << opaque;
+    QTest::newRow("indexed") << int(QImage::Format_Indexed8) << opaque;
+    QTest::newRow("premultiplied") << int(QImage::Format_ARGB32_Premultiplied)
+                                   << QVector<QRgb>{0x80FF0000, 0x8000FF00, 0x800000FF, 0x80FFFFFF, 0xFF000000,
+                                                    0x00000000};
+}
+
+void TestMediaInterface::bmpStreamOfAnyFormatIsStraightArgb()
+{
+    QFETCH(int, format);
+    QFETCH(QVector<QRgb>, colours);
+    // Three pixels a row: an RGB888 row is 9 bytes, not 12.
+    QImage straight(3, 2, QImage::Format_ARGB32);
+    QImage indexed(3, 2, QImage::Format_Indexed8);
+    indexed.setColorTable(colours);
+    for (int i = 0; i < colours.size(); ++i) {
+        straight.setPixel(i % 3, i / 3, colours[i]);
+        indexed.setPixel(i % 3, i / 3, uint(i));
+    }
+    // Qt's own conversion to a palette is lossy: the palette is made here.
+    const QImage image
+        = format == QImage::Format_Indexed8 ? indexed : straight.convertToFormat(QImage::Format(format));
+    QCOMPARE(int(image.format()), format);
+    const QByteArray bmp = readAll(QTKMediaInterface::imageToBmpStream(&image));
+    QCOMPARE(bmp.size(), 122 + 24);
+    for (int i = 0; i < colours.size(); ++i) {
+        const int bottomUp = (1 - i / 3) * 3 + i % 3;
+        QCOMPARE(qFromLittleEndian<quint32>(bmp.constData() + 122 + 4 * bottomUp), colours[i]);
+    }
 }
 
 void TestMediaInterface::nullImageGivesNoStream()
@@ -314,6 +354,18 @@ void TestMediaInterface::songGivesItsCoverUnlessRaw()
     QCOMPARE(cover->size(), QSize(64, 48));
     // A raw frame leaves the cover out, and a song has no picture track of its own.
     QVERIFY(!QTKMediaInterface::getMediaImage(m_media.utf8("song.m4a").constData(), true, 32, 32, 0.0, 0));
+}
+
+void TestMediaInterface::heicPictureHasItsThumbnailsProportions()
+{
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    // The square first picture is not the one shown: the 2:1 main picture is.
+    const QString path = m_media.path("two pictures.heic");
+    QVERIFY(writeTwoPictureHeic(path, 0xe0));
+    std::unique_ptr<QImage> image(QTKMediaInterface::getMediaImage(path.toUtf8().constData(), false, 100, 100, 0.0, 0));
+    QVERIFY(image);
+    QCOMPARE(image->size(), QSize(100, 50));
+    QVERIFY(qGray(image->pixel(50, 25)) > 180);
 }
 
 void TestMediaInterface::videoImageIsThePictureDecodedLast()

@@ -7,6 +7,7 @@
 #include "ravel_codec.h"
 
 #include <QCryptographicHash>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
@@ -122,6 +123,34 @@ private slots:
         QVERIFY(!detector.getIsProgressing());
     }
 
+    void restartRightAfterFinishRunsTheNewJob()
+    {
+        QMediaSilenceDetectionThread detector;
+        QSignalSpy finished(&detector, &QMediaSilenceDetectionThread::emitFinish);
+        QSemaphore firstFinished;
+        QSemaphore holdWorker;
+        bool first = true;
+        // Keeps the first job's thread inside its last signal while the next job starts.
+        connect(&detector, &QMediaSilenceDetectionThread::emitFinish, &detector,
+                [&] {
+                    if (!first)
+                        return;
+                    first = false;
+                    firstFinished.release();
+                    holdWorker.tryAcquire(1, 300);
+                },
+                Qt::DirectConnection);
+        detector.startDetect(QString(), 500 * kMs, 0);
+        firstFinished.acquire();
+        QVERIFY(!detector.getIsProgressing());
+        detector.startDetect(QString(), 500 * kMs, 0);
+        detector.wait();
+        if (finished.count() < 2)
+            QVERIFY(finished.wait());
+        QCOMPARE(finished.count(), 2);
+        QVERIFY(!detector.getIsProgressing());
+    }
+
     void reverseSizes_data()
     {
         QTest::addColumn<int>("requestW");
@@ -196,7 +225,7 @@ private slots:
         QTKConvertStopObject idle;
         QVERIFY(!idle.startExecute(nullptr));
         QSignalSpy stopped(&idle, &QTKBaseStopThread::emitStopFinished);
-        idle.start(); // no handle: it only waits a moment
+        idle.start(); // no handle: it only reports the end
         QVERIFY(idle.stopExecute());
         QCOMPARE(stopped.count() + (stopped.isEmpty() && stopped.wait() ? 1 : 0), 1);
 
