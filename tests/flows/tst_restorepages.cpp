@@ -32,23 +32,6 @@ const QString kBackupUdid = QStringLiteral("00008110-0000000000000001");
 const QString kPassword = QStringLiteral("Lantern-Quay-5402");
 const QByteArray kOldChats = "chats the device had before";
 
-// Tells a page about the app for as long as it lives in a test.
-class Attached
-{
-public:
-    Attached(AppChoice& app, QWTBaseObserver* page)
-        : m_app(app)
-        , m_page(page)
-    {
-        m_app.attach(m_page);
-    }
-    ~Attached() { m_app.detach(m_page); }
-
-private:
-    AppChoice& m_app;
-    QWTBaseObserver* m_page;
-};
-
 // Records the texts of a widget of that name when it shows, without touching it.
 class ShowWatcher : public QObject
 {
@@ -187,7 +170,7 @@ void tst_RestorePages::progressTitleFollowsTheValue()
     QFETCH(float, percent);
     QFETCH(QString, title);
     QRestoreProgressWgt page;
-    Attached attached(m_app, &page);
+    AttachedPage attached(m_app, page);
     page.setShowDeviceName(QStringLiteral("Eva's iPhone"), QString());
     page.setProgress(percent);
     const QStringList texts = labelTexts(&page);
@@ -200,7 +183,7 @@ void tst_RestorePages::progressTitleFollowsTheValue()
 void tst_RestorePages::successNamesTheDeviceBeforeTheApp()
 {
     QRestoreSuccessWgt page;
-    Attached attached(m_app, &page);
+    AttachedPage attached(m_app, page);
     page.setShowDeviceName(QStringLiteral("Eva's iPhone"), QString());
     const QStringList texts = labelTexts(&page);
     QVERIFY(texts.contains(QStringLiteral("WhatsApp Data Restore Succeed!")));
@@ -218,7 +201,7 @@ void tst_RestorePages::successNamesTheDeviceBeforeTheApp()
 void tst_RestorePages::failPageOffersRetryAndFeedback()
 {
     QRestoreFailWgt page;
-    Attached attached(m_app, &page);
+    AttachedPage attached(m_app, page);
     m_app.setAppType(Wat_Ui::WhatsApp);
     page.show();
     const QStringList texts = labelTexts(&page);
