@@ -26,7 +26,6 @@ constexpr int kRangeIconRoom = 30;
 constexpr int kEdge = 10;
 constexpr int kTextLeft = 50;
 constexpr int kLineHeight = 19;
-constexpr qint64 kLastMsOfDay = 86399999;
 const char kDateFormat[] = "yyyy/MM/dd";
 
 QString recoveryPicture(const char* name)
@@ -51,8 +50,6 @@ void setChatText(QLabel* label, const QString& text, int width)
     if (!label->toolTip().isEmpty())
         label->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped()));
 }
-
-qint64 startOfDay(const QDate& day) { return QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch(); }
 
 } // namespace
 
@@ -226,7 +223,7 @@ void QMessageToolWgt::onRangeChange()
     m_calendar->getSelectedRangeDate(m_selectedFrom, m_selectedTo);
     m_filterByDate = true;
     refreshEditDate(true);
-    emit emitRangeChange(startOfDay(m_selectedFrom), startOfDay(m_selectedTo) + kLastMsOfDay);
+    emit emitRangeChange(m_selectedFrom.startOfDay().toMSecsSinceEpoch(), m_selectedTo.endOfDay().toMSecsSinceEpoch());
 }
 
 void QMessageToolWgt::onRangeReset()

@@ -5,6 +5,8 @@
 // road's clean-up takes them.
 #include "BackupFolderFixture.h"
 #include "MainWindow.h"
+#include "OutputCapture.h"
+#include "PrivacyChecks.h"
 #include "QAppNaming.h"
 #include "QClearDirListThread.h"
 #include "QClearWaitDlg.h"
@@ -20,7 +22,6 @@
 #include "StartPageLab.h"
 #include "ravel_device_sim.h"
 
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,44 +38,12 @@ const QString kWrongPassword = QStringLiteral("Saffron-Weir-8818");
 constexpr qint64 kBackupTime = 1710000000;
 constexpr unsigned long long kBackupSize = 2048;
 
-QStringList g_output;
-QtMessageHandler g_previousHandler = nullptr;
-
-void captureOutput(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    g_output.append(message);
-    g_previousHandler(type, context, message);
-}
-
 // The decrypted chats, the app's folder above them and the decrypt folder above that.
 QStringList decryptFolders()
 {
     const QString work = decryptWorkFolder(Wat_Ui::WhatsApp, kBackupUdid, kBackupTime, kBackupSize);
     const QString app = QFileInfo(work).path();
     return {work, app, QFileInfo(app).path()};
-}
-
-bool isPrivate(const QString& folder)
-{
-    const QFileInfo info(folder);
-    return info.isDir() && !info.isSymLink()
-        && (info.permissions()
-            & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
-               | QFile::ExeOther))
-        == QFile::Permissions();
-}
-
-// Every file below the folder that holds the text.
-QStringList filesHolding(const QString& folder, const QByteArray& text)
-{
-    QStringList found;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
-            found.append(file.fileName());
-    }
-    return found;
 }
 
 QString outcome(const QSignalSpy& success, const QSignalSpy& fail)
@@ -105,6 +74,7 @@ private:
     QTemporaryDir m_dir;
     QString m_backup;
     std::unique_ptr<StartPageLab> m_lab;
+    std::unique_ptr<OutputCapture> m_output;
     AppChoice m_app;
     QProjectSetting* m_setting = nullptr;
 };
@@ -125,12 +95,12 @@ void TestDecryptPrivacy::initTestCase()
     QTKProjectSetting::projectInstance()->setProDataConfig(m_setting);
     m_lab.reset(new StartPageLab);
     QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Ada's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
-    g_previousHandler = qInstallMessageHandler(captureOutput);
+    m_output.reset(new OutputCapture);
 }
 
 void TestDecryptPrivacy::cleanupTestCase()
 {
-    qInstallMessageHandler(g_previousHandler);
+    m_output.reset();
     m_lab.reset();
 }
 
@@ -189,7 +159,7 @@ void TestDecryptPrivacy::encryptedRestoreAndExportKeepThePasswordAndTheChatsPriv
     QCOMPARE(restore(kPassword,
                      [&checkedDuringRun] {
                          for (const QString& folder : decryptFolders())
-                             QVERIFY2(isPrivate(folder), qPrintable(folder));
+                             QVERIFY2(isPrivateFolder(folder), qPrintable(folder));
                          QVERIFY(QFileUtil::isDirectoryNotEmpty(decryptFolders().first()));
                          checkedDuringRun = true;
                      }),
@@ -201,18 +171,15 @@ void TestDecryptPrivacy::encryptedRestoreAndExportKeepThePasswordAndTheChatsPriv
     QCOMPARE(restore(kWrongPassword), QStringLiteral("fail"));
     QCOMPARE(exportChats(kPassword), QStringLiteral("success"));
     for (const QString& folder : decryptFolders())
-        QVERIFY2(isPrivate(folder), qPrintable(folder));
+        QVERIFY2(isPrivateFolder(folder), qPrintable(folder));
 
     // Nothing the program wrote holds the password: not the log, not the settings, not the history.
     QVERIFY(m_setting->saveValues());
-    for (const QString& line : g_output)
-        QVERIFY2(!line.contains(kPassword), "the password reached the debug output");
     QVERIFY(!m_lab->lab().logMessages().isEmpty());
-    QVERIFY(!m_lab->lab().logMessages().join(QLatin1Char('\n')).contains(kPassword));
-    const QString log = m_lab->lab().folder() + QStringLiteral("/log/log.txt");
-    QVERIFY(QFileInfo(log).size() > 0);
-    QCOMPARE(filesHolding(m_lab->lab().folder(), kPassword.toUtf8()), QStringList());
-    QCOMPARE(filesHolding(QTKProjectPath::getAppDataPath(), kPassword.toUtf8()), QStringList());
+    QVERIFY(hasReadableContent(m_lab->lab().folder() + QStringLiteral("/log/log.txt")));
+    QCOMPARE(placesHoldingSecret(kPassword, m_output->lines(), m_lab->lab().logMessages(),
+                                 filesBelow(m_lab->lab().folder()) + filesBelow(QTKProjectPath::getAppDataPath())),
+             QStringList());
 
     // The close road's clean-up.
     QVERIFY(QClearDirListThread::getClearObject()->addFolderPath(MainWindow::temporaryFolders()));

@@ -27,24 +27,6 @@
 
 namespace {
 
-// Attaches a page to the subject for its lifetime and tells it the app.
-class Attached
-{
-public:
-    Attached(AppChoice& subject, QBaseOperateWgt& page, int app = Wat_Ui::WhatsApp)
-        : m_subject(subject)
-        , m_page(page)
-    {
-        subject.attach(&page);
-        subject.setAppType(app);
-    }
-    ~Attached() { m_subject.detach(&m_page); }
-
-private:
-    AppChoice& m_subject;
-    QBaseOperateWgt& m_page;
-};
-
 // What the start page asked the flow to show.
 struct PageOutcome
 {
@@ -144,7 +126,7 @@ void TestExportPages::boxesFollowTheApp()
     QFETCH(int, app);
     QFETCH(QList<int>, categories);
     QExportInitWgt page;
-    Attached attached(m_subject, page, app);
+    AttachedPage attached(m_subject, page, app);
     QStringList expected;
     for (int category : categories)
         expected << categoryTitle(static_cast<Wat_Ui::typeClassify>(category));
@@ -176,7 +158,7 @@ void TestExportPages::sizeAndTimeLabels()
 void TestExportPages::checkAllFollowsTheBoxes()
 {
     QExportInitWgt page;
-    Attached attached(m_subject, page, Wat_Ui::Line);
+    AttachedPage attached(m_subject, page, Wat_Ui::Line);
     QIconCheckBox* photos = page.categoryBox(Wat_Ui::Classify_Photos);
     QTest::mouseClick(photos->checkBox(), Qt::LeftButton);
     QCOMPARE(photos->checkState(), Qt::Unchecked);
@@ -190,7 +172,7 @@ void TestExportPages::checkAllFollowsTheBoxes()
 void TestExportPages::twoExportsOfOneBackupGetTwoFolders()
 {
     QExportInitWgt page;
-    Attached attached(m_subject, page, Wat_Ui::WhatsApp);
+    AttachedPage attached(m_subject, page, Wat_Ui::WhatsApp);
     page.setBackupFile("B", m_backup, QString());
     page.setBackupFileInfo("udid", 1710000000, 4096);
     for (const QString folder : {"B", "B(1)"}) {
@@ -210,7 +192,7 @@ void TestExportPages::twoExportsOfOneBackupGetTwoFolders()
 void TestExportPages::hostileBackupNameStaysInTheExportPath()
 {
     QExportInitWgt page;
-    Attached attached(m_subject, page);
+    AttachedPage attached(m_subject, page, Wat_Ui::WhatsApp);
     page.setBackupFile("../../escaped", m_backup, QString());
     PageOutcome outcome(page);
     QTest::mouseClick(page.startButton(), Qt::LeftButton);
@@ -223,7 +205,7 @@ void TestExportPages::hostileBackupNameStaysInTheExportPath()
 void TestExportPages::nothingCheckedStartsNothing()
 {
     QExportInitWgt page;
-    Attached attached(m_subject, page);
+    AttachedPage attached(m_subject, page, Wat_Ui::WhatsApp);
     page.setBackupFile("B", m_backup, QString());
     const int exportsBefore = QDir(m_root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
     page.checkAllBox()->setChecked(true);
@@ -246,7 +228,7 @@ void TestExportPages::nothingCheckedStartsNothing()
 void TestExportPages::userStopLeadsBackWithoutResultPage()
 {
     QExportInitWgt page;
-    Attached attached(m_subject, page);
+    AttachedPage attached(m_subject, page, Wat_Ui::WhatsApp);
     page.setBackupFile("B", m_backup, QString());
     PageOutcome outcome(page);
     QTest::mouseClick(page.startButton(), Qt::LeftButton);
@@ -275,7 +257,7 @@ void TestExportPages::previewCategoriesKeepOrSetTheirMarks()
     static_cast<QBaseIOSFileNode*>(links->getChildren(0))->setIsExport(false);
 
     QExportInitWgt page;
-    Attached attached(m_subject, page);
+    AttachedPage attached(m_subject, page, Wat_Ui::WhatsApp);
     page.setBackupDatas(preview.trees);
     QCOMPARE(page.categoryBox(Wat_Ui::Classify_Photos)->checkState(), Qt::PartiallyChecked);
     QCOMPARE(page.categoryBox(Wat_Ui::Classify_Links)->checkState(), Qt::Checked);
@@ -299,7 +281,7 @@ void TestExportPages::previewCategoriesKeepOrSetTheirMarks()
 void TestExportPages::retryRepeatsTheSameChoice()
 {
     QExportInitWgt page;
-    Attached attached(m_subject, page);
+    AttachedPage attached(m_subject, page, Wat_Ui::WhatsApp);
     page.setBackupFile("B", m_backup, QString());
     QTest::mouseClick(page.categoryBox(Wat_Ui::Classify_Messages)->checkBox(), Qt::LeftButton);
     PageOutcome outcome(page);
@@ -356,9 +338,9 @@ void TestExportPages::resultPagesTexts()
     QExportSuccessWgt success;
     QExportFailWgt fail;
     QExportProgressWgt progress;
-    Attached attachedSuccess(m_subject, success, Wat_Ui::Viber);
-    Attached attachedFail(m_subject, fail, Wat_Ui::Viber);
-    Attached attachedProgress(m_subject, progress, Wat_Ui::Viber);
+    AttachedPage attachedSuccess(m_subject, success, Wat_Ui::Viber);
+    AttachedPage attachedFail(m_subject, fail, Wat_Ui::Viber);
+    AttachedPage attachedProgress(m_subject, progress, Wat_Ui::Viber);
     const auto text = [](QWidget& page, const QString& wanted) {
         for (QLabel* label : page.findChildren<QLabel*>()) {
             if (label->text() == wanted)
@@ -387,7 +369,7 @@ void TestExportPages::progressRestartsAtZero()
 {
     QExportInitWgt start;
     QExportProgressWgt progress;
-    Attached attached(m_subject, start);
+    AttachedPage attached(m_subject, start, Wat_Ui::WhatsApp);
     connect(&start, &QExportInitWgt::emitProgressChange, &progress, &QBaseProgressWgt::setProgress);
     start.setBackupFile("B", m_backup, QString());
     for (int run = 0; run < 2; ++run) {

@@ -20,7 +20,8 @@ Q_DECLARE_METATYPE(QList<unsigned long long>)
 
 namespace {
 
-qint64 startOf(const QDate& day) { return QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch(); }
+qint64 startOf(const QDate& day) { return day.startOfDay().toMSecsSinceEpoch(); }
+qint64 endOf(const QDate& day) { return day.endOfDay().toMSecsSinceEpoch(); }
 
 // A bar of the viewer's size, shown away from the screen's corner.
 template <class Bar>
@@ -126,7 +127,7 @@ private slots:
         chooseRange(bar, from, to);
         QCOMPARE(range.count(), 1);
         QCOMPARE(range.first().at(0).toLongLong(), startOf(from));
-        QCOMPARE(range.first().at(1).toLongLong(), startOf(to) + 86399999);
+        QCOMPARE(range.first().at(1).toLongLong(), endOf(to));
         QVERIFY(bar.isFilterByDate());
         QCOMPARE(bar.rangeButton()->text(),
                  from.toString("yyyy/MM/dd") + QLatin1Char('-') + to.toString("yyyy/MM/dd"));

@@ -6,6 +6,9 @@
 
 #include <QString>
 
+// The codec id that leaves a track out of a conversion.
+constexpr quint32 kNone = 0xFFFFFFFFu;
+
 struct MediaProbe
 {
     QString format;

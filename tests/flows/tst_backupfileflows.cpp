@@ -4,6 +4,7 @@
 
 #include "BackupFolderFixture.h"
 #include "ChatStorageBuilder.h"
+#include "PrivacyChecks.h"
 #include "QAppNaming.h"
 #include "QBackupChunk.h"
 #include "QBackupFileListWgt.h"
@@ -482,12 +483,9 @@ void tst_BackupFileFlows::exportOfTheTickedItemsOfAnEncryptedBackup()
     QCOMPARE(flow->pageState(), 2);
     QVERIFY(scanned.count() > 0 || scanned.wait(30000));
     QCoreApplication::processEvents();
-    const QFileInfo work(decryptWorkFolder(Wat_Ui::WhatsApp, QString::fromStdString(backup->getUDID()),
-                                           backup->getDateTimeValue(), backup->getSizeValue()));
-    QVERIFY2(work.isDir(), qPrintable(work.filePath()));
-    QCOMPARE(work.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                                   | QFile::WriteOther | QFile::ExeOther),
-             QFile::Permissions());
+    const QString work = decryptWorkFolder(Wat_Ui::WhatsApp, QString::fromStdString(backup->getUDID()),
+                                          backup->getDateTimeValue(), backup->getSizeValue());
+    QVERIFY2(isPrivateFolder(work), qPrintable(work));
 
     // Two of the three chats and two of the three photos.
     QBaseDisplayWgt* messages = flow.preview()->getDisplayWgt(Wat_Ui::Classify_Messages);

@@ -1,6 +1,8 @@
 #include "AppChoice.h"
 #include "ChatDataSnapshot.h"
 #include "LabChatStore.h"
+#include "OutputCapture.h"
+#include "PrivacyChecks.h"
 #include "QBackupChunk.h"
 #include "QBackupFailWgt.h"
 #include "QBackupHistoryManager.h"
@@ -42,16 +44,6 @@ using ravel::fixtures::ChatStoreWriter;
 
 const QString kUdid = QStringLiteral("00008110-00BACKUP0027");
 const QString kPassword = QStringLiteral("Harbour-Lights-7731");
-
-// Every debug, warning and critical line of the process, to look for secrets in.
-QStringList g_output;
-QtMessageHandler g_previousHandler = nullptr;
-
-void captureOutput(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    g_output.append(message);
-    g_previousHandler(type, context, message);
-}
 
 // A WhatsApp chat with one partner and two messages on the simulated device.
 bool writeWhatsAppChat(const SimulatedDeviceLab& lab, const QString& udid, const std::string& partner)
@@ -95,6 +87,7 @@ class TestBackupFlow : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<OutputCapture> m_output;
     std::unique_ptr<SimulatedDeviceLab> m_lab;
     std::unique_ptr<QDeviceListenerObject> m_listener;
     std::unique_ptr<QBackupHistoryManager> m_history;
@@ -169,12 +162,14 @@ private slots:
         // Devices named as the program names them: "name(model)".
         QIDeviceTypeParser::iDeviceTypeParser()->parserFile(
             QTKProjectPath::getResourcePath(QStringLiteral("/devicetypes.xml")));
-        g_previousHandler = qInstallMessageHandler(captureOutput);
+        m_output.reset(new OutputCapture);
     }
+
+    void cleanupTestCase() { m_output.reset(); }
 
     void init()
     {
-        g_output.clear();
+        m_output->clear();
         m_lab.reset(new SimulatedDeviceLab);
         m_backups = m_lab->folder() + QStringLiteral("/backups");
         auto* settings = new QProjectSetting;
@@ -315,18 +310,12 @@ private slots:
 
         QTKProjectSetting::projectInstance()->getProDataConfig()->saveValues();
         const QString log = m_lab->folder() + QStringLiteral("/log/log.txt");
-        QVERIFY(QFileInfo(log).size() > 0);
+        QVERIFY(hasReadableContent(log));
         QStringList files = {log};
         for (const QFileInfo& info : QDir(QTKProjectPath::getAppDataPath()).entryInfoList(QDir::Files))
             files << info.filePath();
-        for (const QString& path : files) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                QVERIFY2(!file.readAll().contains(kPassword.toUtf8()), qPrintable(path));
-        }
-        QVERIFY(!m_lab->logMessages().join(QLatin1Char('\n')).contains(kPassword));
-        QVERIFY(!g_output.join(QLatin1Char('\n')).contains(kPassword));
-        QVERIFY(!g_output.isEmpty());
+        QCOMPARE(placesHoldingSecret(kPassword, m_output->lines(), m_lab->logMessages(), files), QStringList());
+        QVERIFY(!m_output->lines().isEmpty());
     }
 
     void backWhileRunningAsksAndNoKeepsTheBackupGoing()
@@ -356,8 +345,8 @@ private slots:
         QTest::mouseClick(back, Qt::LeftButton);
         QVERIFY2(yes.answered(), qPrintable(yes.failure()));
         QCOMPARE(m_flow->backupState(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(g_output.contains(QStringLiteral("QBackupInitWgt::onSynchronizerEvent------------ 1")),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_output->lines().contains(QStringLiteral("QBackupInitWgt::onSynchronizerEvent------------ 1")), 30000);
         QCOMPARE(m_flow->backupState(), 1);
     }
 

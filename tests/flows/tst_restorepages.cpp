@@ -1,4 +1,6 @@
 #include "BackupFolderFixture.h"
+#include "OutputCapture.h"
+#include "PrivacyChecks.h"
 #include "QAppNaming.h"
 #include "QInitCtrlStyle.h"
 #include "QModalDialogAnswer.h"
@@ -29,32 +31,6 @@ const QString kPhone = QStringLiteral("00008110-00RESTORE044");
 const QString kBackupUdid = QStringLiteral("00008110-0000000000000001");
 const QString kPassword = QStringLiteral("Lantern-Quay-5402");
 const QByteArray kOldChats = "chats the device had before";
-
-QStringList g_output;
-QtMessageHandler g_previousHandler = nullptr;
-
-void captureOutput(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    g_output.append(message);
-    g_previousHandler(type, context, message);
-}
-
-// Tells a page about the app for as long as it lives in a test.
-class Attached
-{
-public:
-    Attached(AppChoice& app, QWTBaseObserver* page)
-        : m_app(app)
-        , m_page(page)
-    {
-        m_app.attach(m_page);
-    }
-    ~Attached() { m_app.detach(m_page); }
-
-private:
-    AppChoice& m_app;
-    QWTBaseObserver* m_page;
-};
 
 // Records the texts of a widget of that name when it shows, without touching it.
 class ShowWatcher : public QObject
@@ -194,7 +170,7 @@ void tst_RestorePages::progressTitleFollowsTheValue()
     QFETCH(float, percent);
     QFETCH(QString, title);
     QRestoreProgressWgt page;
-    Attached attached(m_app, &page);
+    AttachedPage attached(m_app, page);
     page.setShowDeviceName(QStringLiteral("Eva's iPhone"), QString());
     page.setProgress(percent);
     const QStringList texts = labelTexts(&page);
@@ -207,7 +183,7 @@ void tst_RestorePages::progressTitleFollowsTheValue()
 void tst_RestorePages::successNamesTheDeviceBeforeTheApp()
 {
     QRestoreSuccessWgt page;
-    Attached attached(m_app, &page);
+    AttachedPage attached(m_app, page);
     page.setShowDeviceName(QStringLiteral("Eva's iPhone"), QString());
     const QStringList texts = labelTexts(&page);
     QVERIFY(texts.contains(QStringLiteral("WhatsApp Data Restore Succeed!")));
@@ -225,7 +201,7 @@ void tst_RestorePages::successNamesTheDeviceBeforeTheApp()
 void tst_RestorePages::failPageOffersRetryAndFeedback()
 {
     QRestoreFailWgt page;
-    Attached attached(m_app, &page);
+    AttachedPage attached(m_app, page);
     m_app.setAppType(Wat_Ui::WhatsApp);
     page.show();
     const QStringList texts = labelTexts(&page);
@@ -287,15 +263,15 @@ void tst_RestorePages::restoreEndsOnTheRightPage()
     QFETCH(QString, password);
     QFETCH(bool, succeeds);
     QFETCH(qint64, time);
-    g_output.clear();
-    g_previousHandler = qInstallMessageHandler(captureOutput);
+    auto output = std::make_unique<OutputCapture>();
     QSignalSpy progressShown(m_page.get(), &QBaseStartWgt::emitShowProgress);
     QSignalSpy success(m_page.get(), &QBaseStartWgt::emitShowSuccess);
     QSignalSpy fail(m_page.get(), &QBaseStartWgt::emitShowFail);
     QSignalSpy progress(m_page.get(), &QBaseStartWgt::emitProgressChange);
     const bool started = startRestore(encrypted ? m_encrypted : m_plain, password, time);
     const bool ended = QTest::qWaitFor([&] { return !success.isEmpty() || !fail.isEmpty(); }, 30000);
-    qInstallMessageHandler(g_previousHandler);
+    const QStringList outputLines = output->lines();
+    output.reset();
     QVERIFY(started);
     QVERIFY(ended);
     QCOMPARE(progressShown.count(), 1);
@@ -311,20 +287,12 @@ void tst_RestorePages::restoreEndsOnTheRightPage()
     }
     if (password.isEmpty())
         return;
-    for (const QString& line : g_output)
-        QVERIFY2(!line.contains(password), "the password reached the debug output");
-    QVERIFY(!m_lab->lab().logMessages().join(QLatin1Char('\n')).contains(password));
-    QFile log(m_lab->lab().folder() + QStringLiteral("/log/log.txt"));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    const QByteArray logged = log.readAll();
-    QVERIFY(!logged.isEmpty());
-    QVERIFY(!logged.contains(password.toUtf8()));
+    const QString log = m_lab->lab().folder() + QStringLiteral("/log/log.txt");
+    QVERIFY(hasReadableContent(log));
+    QCOMPARE(placesHoldingSecret(password, outputLines, m_lab->lab().logMessages(), {log}), QStringList());
     // The decrypted chats are the user's alone.
-    const QFileInfo work(decryptWorkFolder(Wat_Ui::WhatsApp, kBackupUdid, time, 2048));
-    QVERIFY(work.isDir());
-    QCOMPARE(work.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                                   | QFile::WriteOther | QFile::ExeOther),
-             QFile::Permissions());
+    const QString work = decryptWorkFolder(Wat_Ui::WhatsApp, kBackupUdid, time, 2048);
+    QVERIFY2(isPrivateFolder(work), qPrintable(work));
 }
 
 void tst_RestorePages::anUnpluggedDestinationEndsOnTheFailPage()

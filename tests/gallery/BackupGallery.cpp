@@ -1,6 +1,6 @@
 #include "BackupGallery.h"
 
-#include "AppChoice.h"
+#include "GalleryApp.h"
 #include "QBackupFailWgt.h"
 #include "QBackupInitWgt.h"
 #include "QBackupProgressWgt.h"
@@ -16,16 +16,6 @@ namespace {
 
 const QSize kPageSize(1000, 640);
 const QString kDeviceName = QStringLiteral("Mara's iPhone(iPhone 14 Pro)");
-
-template <class Page>
-Page* attached(Page* page)
-{
-    static AppChoice app;
-    app.attach(page);
-    page->updateToChange();
-    page->resize(kPageSize);
-    return page;
-}
 
 } // namespace
 
@@ -44,36 +34,36 @@ QWidget* createBackupPage(const QString& name)
         return dialog;
     }
     if (name == QLatin1String("backup-start")) {
-        auto* page = attached(new QBackupInitWgt);
+        auto* page = attachedToGalleryApp(new QBackupInitWgt);
         page->resize(kPageSize.width() - 89, kPageSize.height());
         return page;
     }
     if (name == QLatin1String("backup-progress")) {
-        auto* page = attached(new QBackupProgressWgt);
+        auto* page = attachedToGalleryApp(new QBackupProgressWgt);
         page->setShowDeviceName(kDeviceName, QString());
         page->setProgress(37.5f);
         return page;
     }
     if (name == QLatin1String("backup-success")) {
-        auto* page = attached(new QBackupSuccessWgt);
+        auto* page = attachedToGalleryApp(new QBackupSuccessWgt);
         page->setShowDeviceName(kDeviceName, QString());
         return page;
     }
     if (name == QLatin1String("backup-fail")) {
-        auto* page = attached(new QBackupFailWgt);
+        auto* page = attachedToGalleryApp(new QBackupFailWgt);
         page->setMainIssues(QStringLiteral("Please reconnect the device and try again."));
         page->resetControlLocation();
         return page;
     }
     if (name == QLatin1String("backup-fail-no-chats")) {
-        auto* page = attached(new QBackupFailWgt);
+        auto* page = attachedToGalleryApp(new QBackupFailWgt);
         page->setMainIssues(QCoreApplication::translate("QBackupStartWgt", "No %1 chats were found on the device.")
                                 .arg(QStringLiteral("WhatsApp")));
         page->resetControlLocation();
         return page;
     }
     if (name == QLatin1String("backup-fail-disk-full")) {
-        auto* page = attached(new QBackupFailWgt);
+        auto* page = attachedToGalleryApp(new QBackupFailWgt);
         page->setMainIssues(QCoreApplication::translate(
             "QBaseStartWgt", "There is not enough free space on this computer. Free some space and try again."));
         page->resetControlLocation();

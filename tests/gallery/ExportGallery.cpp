@@ -1,6 +1,6 @@
 #include "ExportGallery.h"
 
-#include "AppChoice.h"
+#include "GalleryApp.h"
 #include "QExportFailWgt.h"
 #include "QExportInitWgt.h"
 #include "QExportProgressWgt.h"
@@ -14,17 +14,11 @@
 
 namespace {
 
-const QSize kPageSize(1000, 640);
-
-template <class Page>
-Page* attached(Page* page, int app = 1)
+// LINE, told to the start page that shows its categories.
+AppChoice& lineApp()
 {
-    static AppChoice whatsApp(1);
     static AppChoice line(8);
-    (app == 8 ? line : whatsApp).attach(page);
-    page->updateToChange();
-    page->resize(kPageSize);
-    return page;
+    return line;
 }
 
 QExportInitWgt* startPage(int app)
@@ -35,7 +29,7 @@ QExportInitWgt* startPage(int app)
         setting->m_exportOutPath = QStringLiteral("/home/mara/Documents/Corvane Parlowe/export");
         QTKProjectSetting::projectInstance()->setProDataConfig(setting);
     }
-    auto* page = attached(new QExportInitWgt, app);
+    auto* page = attachedToGalleryApp(new QExportInitWgt, app == 8 ? lineApp() : galleryApp());
     page->setBackupFile(QStringLiteral("Mara's iPhone"), QStringLiteral("/backups/mara"), QString());
     page->setBackupFileInfo(QStringLiteral("00008110"), 1710000000, 734003200ULL);
     page->refreshExportPath();
@@ -56,13 +50,13 @@ QWidget* createExportPage(const QString& name)
     if (name == QLatin1String("export-start-line"))
         return startPage(8);
     if (name == QLatin1String("export-progress")) {
-        auto* page = attached(new QExportProgressWgt);
+        auto* page = attachedToGalleryApp(new QExportProgressWgt);
         page->setProgress(42.0f);
         return page;
     }
     if (name == QLatin1String("export-success"))
-        return attached(new QExportSuccessWgt);
+        return attachedToGalleryApp(new QExportSuccessWgt);
     if (name == QLatin1String("export-fail"))
-        return attached(new QExportFailWgt);
+        return attachedToGalleryApp(new QExportFailWgt);
     return nullptr;
 }

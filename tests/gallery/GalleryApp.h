@@ -13,9 +13,9 @@ inline AppChoice& galleryApp()
 
 // A page told of the app, at the size the flows give their pages.
 template <class Page>
-Page* attachedToGalleryApp(Page* page)
+Page* attachedToGalleryApp(Page* page, AppChoice& app = galleryApp())
 {
-    galleryApp().attach(page);
+    app.attach(page);
     page->updateToChange();
     page->resize(QSize(1000, 640));
     return page;

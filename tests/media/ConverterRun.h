@@ -15,8 +15,6 @@
 
 namespace convertertest {
 
-constexpr quint32 kNone = 0xFFFFFFFFu;
-
 struct ControllerHold
 {
     void operator()(QBaseConvertController* controller) const { controller->release(); }

@@ -1,3 +1,4 @@
+#include "ConverterRun.h"
 #include "MediaFixtures.h"
 #include "QBaseConvertController.h"
 #include "QCodecParamWriter.h"
@@ -7,6 +8,7 @@
 #include <memory>
 
 using namespace TK_MEDIA_COM;
+using convertertest::ControllerPtr;
 
 namespace {
 
@@ -67,12 +69,6 @@ struct ParamHold
     void operator()(devcodec_param_t* param) const { devcodec_param_release(param); }
 };
 using ParamPtr = std::unique_ptr<devcodec_param_t, ParamHold>;
-
-struct ControllerHold
-{
-    void operator()(QBaseConvertController* controller) const { controller->release(); }
-};
-using ControllerPtr = std::unique_ptr<QBaseConvertController, ControllerHold>;
 
 // Counts its deletions so ownership can be checked.
 class CountedInfo : public QBaseConverterInfo

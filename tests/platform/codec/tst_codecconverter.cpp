@@ -5,20 +5,7 @@
 #include "MediaProbe.h"
 #include "ravel_codec.h"
 
-#include <QThread>
 #include <QtTest>
-
-namespace {
-
-constexpr unsigned kNone = 0xFFFFFFFFu;
-
-void waitUntilIdle(devcodec_converter_t* converter)
-{
-    while (devcodec_converter_is_running(converter))
-        QThread::msleep(10);
-}
-
-} // namespace
 
 class TestCodecConverter : public QObject
 {
@@ -65,7 +52,7 @@ private slots:
                                              format.toUtf8().constData(), param));
         devcodec_param_release(param);
         QVERIFY(devcodec_converter_start(converter));
-        waitUntilIdle(converter);
+        QTRY_VERIFY_WITH_TIMEOUT(!devcodec_converter_is_running(converter), 60000);
         QVERIFY(devcodec_converter_is_finished(converter));
         QVERIFY(devcodec_converter_succeeded(converter));
         int64_t done = 0;
@@ -95,7 +82,7 @@ private slots:
         devcodec_param_release(param);
         devcodec_converter_set_trim(converter, 500000, 1000000);
         QVERIFY(devcodec_converter_start(converter));
-        waitUntilIdle(converter);
+        QTRY_VERIFY_WITH_TIMEOUT(!devcodec_converter_is_running(converter), 60000);
         QVERIFY(devcodec_converter_succeeded(converter));
         devcodec_converter_release(converter);
         const MediaProbe written = probe(output);
@@ -118,7 +105,7 @@ private slots:
         devcodec_stream_release(stream);
         devcodec_param_release(param);
         QVERIFY(devcodec_converter_start(converter));
-        waitUntilIdle(converter);
+        QTRY_VERIFY_WITH_TIMEOUT(!devcodec_converter_is_running(converter), 60000);
         QVERIFY(devcodec_converter_succeeded(converter));
         devcodec_converter_release(converter);
         const MediaProbe written = probe(output);
