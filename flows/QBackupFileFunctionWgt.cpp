@@ -148,10 +148,12 @@ void QBackupFileFunctionWgt::onBtnBack()
 {
     if (isRunning()) {
         const int asked = m_state;
-        // A run that ended while the question was open has shown its own page.
+        // A run that ended while the question or the stop was waited for has shown its own page.
         if (!showBackDlg() || m_state != asked)
             return;
         stopStartPage(true);
+        if (m_state != asked)
+            return;
     }
     showPageState(m_state == PagePreview || m_state == PageStart ? PageList : PageStart);
 }
