@@ -116,6 +116,7 @@ void QBackupFileFunctionWgt::addBackupFile(QString path)
 void QBackupFileFunctionWgt::StopOperate()
 {
     QBaseFunctionStartWgt::StopOperate();
+    stopStartPage(false);
     m_previewWgt->StopOperate();
 }
 

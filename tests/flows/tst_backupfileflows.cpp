@@ -231,6 +231,7 @@ private slots:
     void anEmptyPathAddsNothing();
     void aBackupThatCannotBeOpenedLeavesTheListUsable();
     void backWhileRestoringAsksTheRunningQuestion();
+    void stoppingTheFlowEndsItsRestore();
     void exportOfTheTickedItemsOfAnEncryptedBackup();
     void exportFromTheListTakesTheWholeBackup();
     void restoreOntoASecondIPhone();
@@ -459,6 +460,25 @@ void tst_BackupFileFlows::backWhileRestoringAsksTheRunningQuestion()
     QVERIFY2(yes.answered(), qPrintable(yes.failure()));
     QCOMPARE(flow->pageState(), 3);
     QVERIFY(!flow->isRunning());
+}
+
+void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore()
+{
+    QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
+    FlowUnderTest flow(true, m_app, &m_lab->listener());
+    QVERIFY(flow.listBackupsOf(m_plainFolder, 1));
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    QVERIFY(devt_sim_hold_at(kPhone.toUtf8().constData(), 99));
+    QSignalSpy progress(flow.restore()->startWgt(), &QBaseStartWgt::emitProgressChange);
+    QVERIFY(startRestore(flow));
+    QVERIFY(QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last().at(0).toFloat() >= 99.0f; }, 20000));
+
+    // As the window closes: the run is interrupted, so the released device does not finish it.
+    flow->StopOperate();
+    QVERIFY(!flow->isRunning());
+    QVERIFY(devt_sim_release_hold(kPhone.toUtf8().constData()));
+    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() == QBackupFileFunctionWgt::PageFail; }, 20000));
+    QVERIFY(!flow.successPage()->isVisible());
 }
 
 void tst_BackupFileFlows::exportOfTheTickedItemsOfAnEncryptedBackup()
