@@ -2,6 +2,7 @@
 
 #include "GeneralWidget.h"
 #include "MMLog.h"
+#include "QAppNaming.h"
 #include "QBackupPreferWgt.h"
 #include "QClearDirListThread.h"
 #include "QClearWaitDlg.h"
@@ -38,10 +39,8 @@ constexpr int kTransparentMargin = 8;
 constexpr int kWorkAreaTop = 30;
 const QSize kPreferencesSize(516, 581);
 constexpr int kCloseQuestionWidth = 250;
-// Below the application data: the folders of decrypted and previewed chats, and where
-// a crash's copies of them wait for their deletion.
-const char kDecryptFolder[] = "/Temp/decrypt";
-const char kCacheFolder[] = "/Temp/caches";
+// Below the application data: where a crash's copies of the decrypted and previewed
+// chats wait for their deletion.
 const char kLeftoverFolder[] = "/Temp/leftovers";
 
 } // namespace
@@ -73,8 +72,8 @@ MainWindow::~MainWindow()
 QStringList MainWindow::temporaryFolders()
 {
     const QString appData = QTKProjectPath::getAppDataPath(QString(), QString());
-    return {appData + QLatin1String(kCacheFolder) + QLatin1Char('/'), appData + QStringLiteral("/Temp/backup"),
-            appData + QLatin1String(kDecryptFolder), appData + QLatin1String(kLeftoverFolder),
+    return {previewCacheRootFolder() + QLatin1Char('/'), appData + QStringLiteral("/Temp/backup"),
+            decryptRootFolder(), appData + QLatin1String(kLeftoverFolder),
             appData + QStringLiteral("/download/")};
 }
 
@@ -83,8 +82,7 @@ void MainWindow::removeCrashLeftovers()
     const QString appData = QTKProjectPath::getAppDataPath(QString(), QString());
     const QString leftovers = appData + QLatin1String(kLeftoverFolder);
     QStringList toDelete{leftovers};
-    for (const char* chatFolder : {kDecryptFolder, kCacheFolder}) {
-        const QString path = appData + QLatin1String(chatFolder);
+    for (const QString& path : {decryptRootFolder(), previewCacheRootFolder()}) {
         const QFileInfo found(path);
         // Moved aside at once (a link as the link itself), so that no decryption or scan
         // started now meets the deletion, which may take long for large backups.

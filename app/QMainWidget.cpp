@@ -146,8 +146,6 @@ void QMainWidget::InitFlows()
         connect(flow, &QBaseFunctionStartWgt::emitJumpToRestore, this, &QMainWidget::onBackToRestore);
         flow->hide();
     }
-    // The export works on the computer alone.
-    m_exportWidget->setDeviectListener(nullptr);
     // A backup made now shows in both lists at once, chosen.
     for (QBackupFileListWgt* list : {m_restoreWidget->fileListWgt(), m_exportWidget->fileListWgt()})
         connect(m_backupWidget->startWgt(), &QBackupInitWgt::emitNewBackup, list, &QBackupFileListWgt::addBackupChunk);

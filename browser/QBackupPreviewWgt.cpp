@@ -277,7 +277,7 @@ void QBackupPreviewWgt::setBackupFileInfo(QString backupPath, long long size)
     m_backupSize = size;
     const QByteArray bytes = backupPath.toUtf8();
     const QString digest = QString::fromStdString(MD5(bytes.toStdString()).hexdigest()).toLower();
-    m_cacheFolder = QTKProjectPath::getAppDataPath() + QStringLiteral("/Temp/caches/") + appTypeName(getAppType())
+    m_cacheFolder = previewCacheRootFolder() + QLatin1Char('/') + appTypeName(getAppType())
         + QLatin1Char('/') + digest;
     QTKProjectPath::formatPath(m_cacheFolder);
     // The cache holds chat media: private from creation.

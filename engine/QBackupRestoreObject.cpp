@@ -91,7 +91,8 @@ bool QBackupRestoreObject::startRestore(devt_device_private* device, QString bac
     if (!m_decryptedFirst)
         return backupRestore(m_task, m_backupFolder, m_apps, QString());
     // The decryption worker keeps the password until its check; this object keeps none.
-    return m_decryptObject->startDecrypt(m_backupFolder, m_decryptFolder, password, m_category);
+    m_decrypting = m_decryptObject->startDecrypt(m_backupFolder, m_decryptFolder, password, m_category);
+    return m_decrypting;
 }
 
 bool QBackupRestoreObject::backupRestore(devt_backup_private* task, const QString& folder, int apps,
@@ -116,6 +117,15 @@ bool QBackupRestoreObject::backupRestore(devt_backup_private* task, const QStrin
 void QBackupRestoreObject::stopRestore()
 {
     m_decryptObject->stopDecrypt();
+    {
+        std::unique_lock<std::mutex> lock(m_taskMutex);
+        if (m_decrypting && !m_taskRunning) {
+            // No library run will close this one: end it as a stopped library run ends.
+            m_decrypting = false;
+            m_relay.post(m_run, [this] { sendEvent(TK_ENGINE::RestoreEnded); });
+            return;
+        }
+    }
     devt_backup_interrupt_tast(m_task, 0);
 }
 
@@ -144,6 +154,7 @@ void QBackupRestoreObject::sendProgress(int value)
 
 void QBackupRestoreObject::onDecryptFinish(bool ok)
 {
+    m_decrypting = false;
     if (!ok || !backupRestore(m_task, m_decryptFolder, m_apps, QString()))
         emit emitDecryptFailed();
 }

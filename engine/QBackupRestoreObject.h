@@ -31,7 +31,7 @@ public:
                       QString decryptFolder, QString password);
     // One start of the library's restore of folder.
     bool backupRestore(devt_backup_private* task, const QString& folder, int apps, const QString& second);
-    // A stopped restore ends with TK_ENGINE::RestoreEnded, a stopped decryption with nothing.
+    // A stopped restore ends with TK_ENGINE::RestoreEnded, also while it is still decrypting.
     void stopRestore();
 
     void sendEvent(int code);
@@ -59,6 +59,8 @@ private:
 
     QBackupDecryptObject* m_decryptObject;
     bool m_decryptedFirst = false;
+    // The decryption step runs and has not handed over to the library yet.
+    bool m_decrypting = false;
     int m_apps = 0;
     QString m_backupFolder;
     QString m_decryptFolder;

@@ -128,7 +128,7 @@ bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath
     m_mask = chatDataCategoryOf(app);
 
     const QString digest = QString::fromStdString(MD5(dbPath.toUtf8().toStdString()).hexdigest());
-    m_workFolder = preparedFolder(QTKProjectPath::getAppDataPath() + QStringLiteral("/Temp/caches/")
+    m_workFolder = preparedFolder(previewCacheRootFolder() + QLatin1Char('/')
                                   + appTypeName(static_cast<int>(app)) + QLatin1Char('/') + digest);
     const QString downloads = preparedFolder(QTKProjectPath::getAppDataPath() + QStringLiteral("/download/"));
     const QByteArray downloadsText = downloads.toUtf8();

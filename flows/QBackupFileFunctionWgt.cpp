@@ -116,6 +116,7 @@ void QBackupFileFunctionWgt::addBackupFile(QString path)
 void QBackupFileFunctionWgt::StopOperate()
 {
     QBaseFunctionStartWgt::StopOperate();
+    stopStartPage(false);
     m_previewWgt->StopOperate();
 }
 
@@ -148,10 +149,12 @@ void QBackupFileFunctionWgt::onBtnBack()
 {
     if (isRunning()) {
         const int asked = m_state;
-        // A run that ended while the question was open has shown its own page.
+        // A run that ended while the question or the stop was waited for has shown its own page.
         if (!showBackDlg() || m_state != asked)
             return;
         stopStartPage(true);
+        if (m_state != asked)
+            return;
     }
     showPageState(m_state == PagePreview || m_state == PageStart ? PageList : PageStart);
 }
@@ -162,26 +165,30 @@ void QBackupFileFunctionWgt::OnBtnRetry()
     retryStartPage();
 }
 
-QBackupChunk* QBackupFileFunctionWgt::selectedBackup() const
+QString QBackupFileFunctionWgt::givenPassword(bool encrypted, const QString& password)
 {
-    return dynamic_cast<QBackupChunk*>(m_fileListWgt->getSelectChunk());
+    return encrypted ? password : QString();
+}
+
+QBackupChunk* QBackupFileFunctionWgt::chooseSelectedBackup(bool encrypted, const QString& password)
+{
+    auto* backup = dynamic_cast<QBackupChunk*>(m_fileListWgt->getSelectChunk());
+    if (backup)
+        chooseBackup(*backup, givenPassword(encrypted, password));
+    return backup;
 }
 
 void QBackupFileFunctionWgt::onBtnStart(bool encrypted, QString password)
 {
-    QBackupChunk* backup = selectedBackup();
-    if (!backup)
-        return;
-    chooseBackup(*backup, encrypted, password);
-    showPageState(PageStart);
+    if (chooseSelectedBackup(encrypted, password))
+        showPageState(PageStart);
 }
 
 void QBackupFileFunctionWgt::onBtnScan(bool encrypted, QString password)
 {
-    QBackupChunk* backup = selectedBackup();
+    QBackupChunk* backup = chooseSelectedBackup(encrypted, password);
     if (!backup)
         return;
-    chooseBackup(*backup, encrypted, password);
     const QString path = QString::fromStdString(backup->getBackupPath());
     m_previewWgt->setBackupFileInfo(path, backup->getSizeValue());
     m_previewWgt->StartScanSet(true);
@@ -191,6 +198,6 @@ void QBackupFileFunctionWgt::onBtnScan(bool encrypted, QString password)
                                       backup->getDateTimeValue(), backup->getSizeValue())
                   : QString();
     // The preview told the user why it could not open the backup; the list stays usable.
-    if (!m_previewWgt->startScan(path, decryptFolder, encrypted ? password : QString()))
+    if (!m_previewWgt->startScan(path, decryptFolder, givenPassword(encrypted, password)))
         showPageState(PageList);
 }

@@ -64,8 +64,9 @@ protected:
         wirePages();
     }
 
-    // The chosen backup's path, device, time and size for the start page, and the password the list obtained.
-    virtual void chooseBackup(const QBackupChunk& backup, bool encrypted, const QString& password) = 0;
+    // The chosen backup's path, device, time and size for the start page, and the password the list
+    // obtained, blank for a plain backup.
+    virtual void chooseBackup(const QBackupChunk& backup, const QString& password) = 0;
     // What the progress or success page shows of the run, before it is shown.
     virtual void prepareResultPage(int state) = 0;
     virtual void stopStartPage(bool byUser) = 0;
@@ -77,7 +78,10 @@ protected:
 private:
     void wirePages();
     void updateListTitle();
-    QBackupChunk* selectedBackup() const;
+    // The password as the pages take it: blank for a plain backup.
+    static QString givenPassword(bool encrypted, const QString& password);
+    // Hands the backup selected in the list, if any, to the start page.
+    QBackupChunk* chooseSelectedBackup(bool encrypted, const QString& password);
 
     int m_state = 0;
     QBackupFileListWgt* m_fileListWgt = nullptr;

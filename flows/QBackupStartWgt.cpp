@@ -72,6 +72,11 @@ bool QBackupStartWgt::isRunning()
     return m_startWgt->isRuning();
 }
 
+void QBackupStartWgt::StopOperate()
+{
+    m_startWgt->StopOperate(false);
+}
+
 void QBackupStartWgt::setBackupHistoryManager(QBackupHistoryManager* manager)
 {
     m_startWgt->setHistoryManager(manager);

@@ -20,6 +20,7 @@ public:
     void retranslateUi() override;
     void setDeviectListener(QDeviceListenerObject* listener) override;
     bool isRunning() override;
+    void StopOperate() override;
     void setBackupHistoryManager(QBackupHistoryManager* manager) override;
     void resetControlLocation() override;
 

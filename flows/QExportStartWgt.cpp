@@ -37,7 +37,7 @@ void QExportStartWgt::onBtnExport()
     showPageState(PageStart);
 }
 
-void QExportStartWgt::chooseBackup(const QBackupChunk& backup, bool /*encrypted*/, const QString& password)
+void QExportStartWgt::chooseBackup(const QBackupChunk& backup, const QString& password)
 {
     m_startWgt->setBackupFile(QString::fromStdString(backup.getName()), QString::fromStdString(backup.getBackupPath()),
                               password);

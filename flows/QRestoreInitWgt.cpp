@@ -170,7 +170,7 @@ void QRestoreInitWgt::clearRun()
 {
     m_running = false;
     m_curDevice.clear();
-    m_userStopped = false;
+    clearRunOutcome();
 }
 
 void QRestoreInitWgt::onStartRestore()

@@ -40,9 +40,9 @@ void QRestoreStartWgt::onBtnRestore()
     showPageState(PageStart);
 }
 
-void QRestoreStartWgt::chooseBackup(const QBackupChunk& backup, bool encrypted, const QString& password)
+void QRestoreStartWgt::chooseBackup(const QBackupChunk& backup, const QString& password)
 {
-    m_startWgt->setBackupEncrypted(encrypted, password);
+    m_startWgt->setBackupEncrypted(!password.isEmpty(), password);
     m_startWgt->setBackupFilePath(QString::fromStdString(backup.getBackupPath()),
                                   QString::fromStdString(backup.getUDID()));
     m_startWgt->setBackupFileInfo(backup.getDateTimeValue(), static_cast<unsigned long long>(backup.getSizeValue()));

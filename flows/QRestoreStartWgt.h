@@ -30,7 +30,7 @@ public slots:
     void onBtnRestore();
 
 protected:
-    void chooseBackup(const QBackupChunk& backup, bool encrypted, const QString& password) override;
+    void chooseBackup(const QBackupChunk& backup, const QString& password) override;
     void prepareResultPage(int state) override;
     void stopStartPage(bool byUser) override;
     void retryStartPage() override;

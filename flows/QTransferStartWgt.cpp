@@ -74,6 +74,11 @@ bool QTransferStartWgt::isRunning()
     return !m_progressPage->isHidden();
 }
 
+void QTransferStartWgt::StopOperate()
+{
+    m_startPage->StopOperate(false);
+}
+
 void QTransferStartWgt::showTransferSate(TransferState state)
 {
     if (state == m_state)

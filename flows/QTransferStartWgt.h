@@ -22,6 +22,7 @@ public:
     void retranslateUi() override;
     void setDeviectListener(QDeviceListenerObject* listener) override;
     bool isRunning() override;
+    void StopOperate() override;
 
     void showTransferSate(TransferState state);
     int transferState() const { return m_state; }

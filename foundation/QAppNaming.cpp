@@ -52,10 +52,19 @@ QString categoryName(int category, bool untranslated)
     return QString();
 }
 
+QString decryptRootFolder()
+{
+    return QTKProjectPath::getAppDataPath() + QStringLiteral("/Temp/decrypt");
+}
+
+QString previewCacheRootFolder()
+{
+    return QTKProjectPath::getAppDataPath() + QStringLiteral("/Temp/caches");
+}
+
 QString decryptWorkFolder(int appType, const QString& udid, qint64 first, qint64 second)
 {
     const QString key = udid + QString::number(first) + QString::number(second);
     const MD5 digest(key.toUtf8().toStdString());
-    return QTKProjectPath::getAppDataPath() + QStringLiteral("/Temp/decrypt") + QLatin1Char('/')
-        + appTypeName(appType) + QLatin1Char('/') + QString::fromStdString(digest.hexdigest());
+    return decryptRootFolder() + QLatin1Char('/') + appTypeName(appType) + QLatin1Char('/') + QString::fromStdString(digest.hexdigest());
 }

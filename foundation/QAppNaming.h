@@ -13,8 +13,14 @@ QString appTypeName(int appType);
 // for anything else.
 QString categoryName(int category, bool untranslated);
 
-// Where a backup of that device is decrypted: the application-data folder,
-// "/Temp/decrypt/", the app name, "/" and the MD5 of the UDID followed by the
+// Below the application-data folder: "/Temp/decrypt", holding the decrypted
+// backups, and "/Temp/caches", holding the chats and media of previews. Only
+// build the paths.
+QString decryptRootFolder();
+QString previewCacheRootFolder();
+
+// Where a backup of that device is decrypted: the decrypt root folder, "/",
+// the app name, "/" and the MD5 of the UDID followed by the
 // two numbers in decimal. The same backup always maps to the same folder.
 // Only builds the path.
 QString decryptWorkFolder(int appType, const QString& udid, qint64 first, qint64 second);

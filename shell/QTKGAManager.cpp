@@ -5,11 +5,10 @@
 #include "MMLog.h"
 #include "QNetworkRequestClass.h"
 #include "QSafeXml.h"
+#include "QTKProjectSetting.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
-#include <QTextStream>
 #include <QUrl>
 
 namespace {
@@ -134,17 +133,7 @@ bool QTKGAManager::isValidFile(const QString& path, QDomDocument& document)
 
 void QTKGAManager::SaveXml(const QString& path, const QDomDocument& document)
 {
-    // Written aside and renamed: a failed write never leaves half a table.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning("error::ParserXML->writeOperateXml->file.open\n");
-        return;
-    }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    document.save(stream, 4, QDomNode::EncodingFromTextStream);
-    stream.flush();
-    file.commit();
+    QTKProjectSetting::SaveXml(path, document);
 }
 
 void QTKGAManager::sendGAInfo(int id, const QString& label)

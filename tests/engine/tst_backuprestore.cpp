@@ -217,6 +217,24 @@ private slots:
         QCOMPARE(readFile(deviceChatStore()), kOldChats);
     }
 
+    void aRestoreStoppedWhileDecryptingEndsAsAStoppedRestore()
+    {
+        BackupFolderFixture::Backup backup;
+        backup.password = QString::fromUtf8(kPassword);
+        backup.passwordRounds = BackupFolderFixture::kSlowPasswordRounds;
+        const QString slow = m_dir.filePath(QStringLiteral("slow"));
+        QVERIFY(BackupFolderFixture::write(slow, backup));
+        QBackupRestoreObject restore;
+        Spies spies(restore);
+        QVERIFY(restore.startRestore(target(), slow, Wat_Ui::WhatsApp, newDecryptFolder(), QString::fromUtf8(kPassword)));
+        // The password check is still running: no library run exists to report the end.
+        restore.stopRestore();
+        QVERIFY(spies.events.wait(10000));
+        QCOMPARE(valuesOf(spies.events), QList<int>{int(TK_ENGINE::RestoreEnded)});
+        QCOMPARE(spies.decryptFailed.count(), 0);
+        QCOMPARE(readFile(deviceChatStore()), kOldChats);
+    }
+
     void aRestoreStartedAgainReportsOnlyTheSecondRun()
     {
         QBackupRestoreObject restore;

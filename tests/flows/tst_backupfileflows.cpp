@@ -232,6 +232,7 @@ private slots:
     void anEmptyPathAddsNothing();
     void aBackupThatCannotBeOpenedLeavesTheListUsable();
     void backWhileRestoringAsksTheRunningQuestion();
+    void stoppingTheFlowEndsItsRestore();
     void exportOfTheTickedItemsOfAnEncryptedBackup();
     void exportFromTheListTakesTheWholeBackup();
     void restoreOntoASecondIPhone();
@@ -240,6 +241,8 @@ private:
     QString folder(const QString& name) const { return m_dir.filePath(name); }
     // Starts the restore on the start page and answers the overwrite and the logged-in questions.
     bool startRestore(FlowUnderTest& flow);
+    // Chooses the listed plain backup and starts its restore, held by the phone as its last step begins.
+    bool startHeldRestore(FlowUnderTest& flow);
 
     QTemporaryDir m_dir;
     QString m_plainFolder;
@@ -426,17 +429,22 @@ void tst_BackupFileFlows::aBackupThatCannotBeOpenedLeavesTheListUsable()
     QVERIFY(flow.list()->startButton()->isEnabled());
 }
 
+bool tst_BackupFileFlows::startHeldRestore(FlowUnderTest& flow)
+{
+    if (!flow.listBackupsOf(m_plainFolder, 1))
+        return false;
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    QSignalSpy progress(flow.restore()->startWgt(), &QBaseStartWgt::emitProgressChange);
+    return devt_sim_hold_at(kPhone.toUtf8().constData(), 99) && startRestore(flow)
+        && QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last().at(0).toFloat() >= 99.0f; }, 20000);
+}
+
 void tst_BackupFileFlows::backWhileRestoringAsksTheRunningQuestion()
 {
     QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
     FlowUnderTest flow(true, m_app, &m_lab->listener());
-    QVERIFY(flow.listBackupsOf(m_plainFolder, 1));
-    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
-    QVERIFY(devt_sim_hold_at(kPhone.toUtf8().constData(), 99));
-    QSignalSpy progress(flow.restore()->startWgt(), &QBaseStartWgt::emitProgressChange);
-    QVERIFY(startRestore(flow));
+    QVERIFY(startHeldRestore(flow));
     QCOMPARE(flow->pageState(), 4);
-    QVERIFY(QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last().at(0).toFloat() >= 99.0f; }, 20000));
     QVERIFY(flow->isRunning());
 
     QString question;
@@ -460,6 +468,20 @@ void tst_BackupFileFlows::backWhileRestoringAsksTheRunningQuestion()
     QVERIFY2(yes.answered(), qPrintable(yes.failure()));
     QCOMPARE(flow->pageState(), 3);
     QVERIFY(!flow->isRunning());
+}
+
+void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore()
+{
+    QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
+    FlowUnderTest flow(true, m_app, &m_lab->listener());
+    QVERIFY(startHeldRestore(flow));
+
+    // As the window closes: the run is interrupted, so the released device does not finish it.
+    flow->StopOperate();
+    QVERIFY(!flow->isRunning());
+    QVERIFY(devt_sim_release_hold(kPhone.toUtf8().constData()));
+    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() == QBackupFileFunctionWgt::PageFail; }, 20000));
+    QVERIFY(!flow.successPage()->isVisible());
 }
 
 void tst_BackupFileFlows::exportOfTheTickedItemsOfAnEncryptedBackup()

@@ -428,6 +428,20 @@ private slots:
         QCOMPARE(int(kept.size()), 1);
     }
 
+    void stoppingTheFlowEndsItsBackup()
+    {
+        plugPhone();
+        QVERIFY(devt_sim_hold_at(qPrintable(kUdid), 50));
+        clickStart();
+        QTRY_VERIFY_WITH_TIMEOUT(m_flow->progressWgt()->progress() >= 50, 30000);
+        // As the window closes: the run is interrupted, so the released device does not finish it.
+        m_flow->StopOperate();
+        QVERIFY(!m_flow->isRunning());
+        QVERIFY(devt_sim_release_hold(qPrintable(kUdid)));
+        waitForState(QBackupStartWgt::BackupFail);
+        QVERIFY(!m_flow->successWgt()->isVisible());
+    }
+
     void exitDuringTheBackupLeavesNoFolder()
     {
         plugPhone();

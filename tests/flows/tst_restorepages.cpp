@@ -81,6 +81,7 @@ private slots:
     void restoreEndsOnTheRightPage_data();
     void restoreEndsOnTheRightPage();
     void aUserStopWaitsForTheEngineAndChangesNoPage();
+    void aUserStopWhileDecryptingClosesTheWaitOnTheEnginesEnd();
     void aMissingDeviceIsAskedFor();
     void anUnpluggedDestinationEndsOnTheFailPage();
 
@@ -92,6 +93,8 @@ private:
     QTemporaryDir m_dir;
     QString m_plain;
     QString m_encrypted;
+    // Its password check lasts long enough to act during the decryption.
+    QString m_slowEncrypted;
     std::unique_ptr<StartPageLab> m_lab;
     std::unique_ptr<QRestoreInitWgt> m_page;
     AppChoice m_app;
@@ -106,6 +109,9 @@ void tst_RestorePages::initTestCase()
     backup.password = kPassword;
     m_encrypted = m_dir.filePath(QStringLiteral("encrypted"));
     QVERIFY(BackupFolderFixture::write(m_encrypted, backup));
+    backup.passwordRounds = BackupFolderFixture::kSlowPasswordRounds;
+    m_slowEncrypted = m_dir.filePath(QStringLiteral("slow"));
+    QVERIFY(BackupFolderFixture::write(m_slowEncrypted, backup));
 }
 
 void tst_RestorePages::init()
@@ -332,6 +338,24 @@ void tst_RestorePages::aUserStopWaitsForTheEngineAndChangesNoPage()
     QCOMPARE(stopped.count(), 1);
     QCoreApplication::processEvents();
     QVERIFY(progress.isEmpty());
+    QCOMPARE(success.count() + fail.count() + back.count(), 0);
+    QCOMPARE(readFile(deviceChatStore()), kOldChats);
+}
+
+void tst_RestorePages::aUserStopWhileDecryptingClosesTheWaitOnTheEnginesEnd()
+{
+    QSignalSpy success(m_page.get(), &QBaseStartWgt::emitShowSuccess);
+    QSignalSpy fail(m_page.get(), &QBaseStartWgt::emitShowFail);
+    QSignalSpy back(m_page.get(), &QBaseStartWgt::emitBackToStart);
+    QSignalSpy stopped(m_page.get(), &QRestoreInitWgt::emitRestoreStopped);
+    QVERIFY(startRestore(m_slowEncrypted, kPassword));
+    QVERIFY(m_page->isRuning());
+
+    ShowWatcher cancel(QStringLiteral("restoreCancelDlg"));
+    m_page->StopOperate(true);
+    QVERIFY(anyContains(cancel.texts(), QStringLiteral("Canceling, please wait...")));
+    // The wait ended on the engine's end of the run, not on its fallback timer.
+    QCOMPARE(stopped.count(), 1);
     QCOMPARE(success.count() + fail.count() + back.count(), 0);
     QCOMPARE(readFile(deviceChatStore()), kOldChats);
 }

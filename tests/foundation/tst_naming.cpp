@@ -115,6 +115,14 @@ private slots:
         QCOMPARE(decryptWorkFolder(1, udid, 17, 2048), decryptWorkFolder(1, udid, 17, 2048));
         QVERIFY(!QFileInfo::exists(decrypt));
     }
+
+    void rootFoldersOfDecryptedAndPreviewedChats()
+    {
+        const QString appData = QTKProjectPath::getAppDataPath();
+        QCOMPARE(decryptRootFolder(), appData + "/Temp/decrypt");
+        QCOMPARE(previewCacheRootFolder(), appData + "/Temp/caches");
+        QVERIFY(decryptWorkFolder(1, QStringLiteral("x"), 1, 2).startsWith(decryptRootFolder() + "/WhatsApp/"));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestNaming)

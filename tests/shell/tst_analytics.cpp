@@ -344,6 +344,8 @@ void tst_Analytics::savedTableReadsBack()
     QDomDocument back;
     QVERIFY(back.setContent(text));
     QCOMPARE(back.documentElement().firstChildElement().attribute("category"), QStringLiteral("Übertragung"));
+    QCOMPARE(saved.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
 
     // A folder that does not exist cannot take the file: a warning, nothing written.
     capturedDebug.clear();
