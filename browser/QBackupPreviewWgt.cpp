@@ -185,7 +185,6 @@ void QBackupPreviewWgt::InitDatas(int app)
     ReleaseDatas();
     m_currentWgt = nullptr;
     releaseFileWgt();
-    m_rowOfType.clear();
 
     Wat_Ui::RecoveryTypes types;
     for (Wat_Ui::RecoveryType type : categoriesOf(app)) {
@@ -198,11 +197,6 @@ void QBackupPreviewWgt::InitDatas(int app)
     createFileWgt(types);
     m_model->setDatas(&m_rows);
     applyCheckColumn();
-    for (int row = 0; row < m_sortModel->rowCount(); ++row) {
-        const Wat_Ui::typeClassify type = typeChunk(chunkAtProxyRow(row))->classifyType();
-        if (type != 0)
-            m_rowOfType.insert(type, row);
-    }
 }
 
 void QBackupPreviewWgt::createFileWgt(Wat_Ui::RecoveryTypes types)
@@ -430,15 +424,8 @@ void QBackupPreviewWgt::showWaitScanWgt(bool show)
 void QBackupPreviewWgt::ScanFileInfo(int type, QTreeNode* node)
 {
     const auto category = static_cast<Wat_Ui::typeClassify>(type);
-    if (QBaseDisplayWgt* view = getDisplayWgt(category)) {
+    if (QBaseDisplayWgt* view = getDisplayWgt(category))
         view->addDataNode(node);
-        const int row = m_rowOfType.value(category, 0);
-        QRecoveryTypeChunk* chunk = typeChunk(chunkAtProxyRow(row));
-        if (chunk && chunk->classifyType() == category) {
-            chunk->setCount(view->getFileCount());
-            m_model->refeshRow(m_sortModel->mapToSource(m_sortModel->index(row, 0)).row());
-        }
-    }
     showEmptyWgt(false);
     m_waitDlg->hide();
     setBackEnable(true);
@@ -449,11 +436,6 @@ void QBackupPreviewWgt::ScanFileInfo(int type, QTreeNode* node)
 void QBackupPreviewWgt::onScanFinish()
 {
     StartScanSet(false);
-    for (IBaseChunk* chunk : m_rows) {
-        const QBaseDisplayWgt* view = getDisplayWgt(typeChunk(chunk)->classifyType());
-        typeChunk(chunk)->setCount(view ? const_cast<QBaseDisplayWgt*>(view)->getFileCount() : 0);
-    }
-    m_model->refreshColumn(2);
     setFileSize(m_backupSize);
     refreshFileCount();
     m_waitDlg->hide();

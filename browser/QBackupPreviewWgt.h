@@ -123,7 +123,6 @@ private:
     QScanManager* m_scanManager;
     QList<QBaseDisplayWgt*> m_displayWgts;
     std::vector<IBaseChunk*> m_rows;
-    QMap<Wat_Ui::typeClassify, int> m_rowOfType;
     QBaseDisplayWgt* m_currentWgt = nullptr;
     QScanDataEmptyWgt* m_emptyWgt = nullptr;
     bool m_exportMode = false;

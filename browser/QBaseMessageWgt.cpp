@@ -326,6 +326,7 @@ void QBaseMessageWgt::resetData()
     m_treeModel.setDatas(nullptr);
     QBaseDisplayWgt::resetData();
     m_chatRows.clear();
+    m_checkedSize = 0;
     m_chatModel.refresh();
 }
 
@@ -333,25 +334,34 @@ int QBaseMessageWgt::getFileCount() { return rootNode()->getFileCount(); }
 int QBaseMessageWgt::getFileCheckedCount() { return rootNode()->getCheckCount(); }
 
 namespace {
-// The attachment sizes of the messages under each chat's days, of the chats
-// and messages that pass.
+// The attachment sizes of the messages under a chat's days that pass.
+template <class Pass>
+long long chatMessageSizes(const QTreeNode& chat, Pass pass)
+{
+    long long size = 0;
+    for (const QTreeNode* day : chat.getChildrenList()) {
+        for (const QTreeNode* message : day->getChildrenList()) {
+            const auto* file = dynamic_cast<const QBaseIOSFileNode*>(message);
+            if (file && pass(*file))
+                size += file->getFileSize();
+        }
+    }
+    return size;
+}
+
+// The same over the chats of the root that pass.
 template <class Pass>
 long long messageSizes(const QTreeNode& root, Pass pass)
 {
     long long size = 0;
     for (const QTreeNode* chat : root.getChildrenList()) {
-        if (!pass(*chat))
-            continue;
-        for (const QTreeNode* day : chat->getChildrenList()) {
-            for (const QTreeNode* message : day->getChildrenList()) {
-                const auto* file = dynamic_cast<const QBaseIOSFileNode*>(message);
-                if (file && pass(*file))
-                    size += file->getFileSize();
-            }
-        }
+        if (pass(*chat))
+            size += chatMessageSizes(*chat, pass);
     }
     return size;
 }
+
+bool isChecked(const QTreeNode& node) { return node.GetCheck() > TK_UI::Unchecked; }
 } // namespace
 
 long long QBaseMessageWgt::getFileSize()
@@ -359,10 +369,7 @@ long long QBaseMessageWgt::getFileSize()
     return messageSizes(*rootNode(), [](const QTreeNode&) { return true; });
 }
 
-long long QBaseMessageWgt::getFileCheckedSize()
-{
-    return messageSizes(*rootNode(), [](const QTreeNode& node) { return node.GetCheck() > TK_UI::Unchecked; });
-}
+long long QBaseMessageWgt::getFileCheckedSize() { return m_checkedSize; }
 
 void QBaseMessageWgt::addDataNode(QTreeNode* node)
 {
@@ -371,6 +378,8 @@ void QBaseMessageWgt::addDataNode(QTreeNode* node)
         return;
     m_chatRows.push_back(node);
     m_chatModel.insertRefeshLastRow();
+    if (isChecked(*node))
+        m_checkedSize += chatMessageSizes(*node, isChecked);
     const auto* chat = dynamic_cast<const QBaseIOSFileNode*>(node);
     if (chat && m_messageProxy->getFilterCatagory() == 0) {
         m_chatProxy->setFilterCatagory(chat->getFilterCategory());
@@ -515,7 +524,7 @@ void QBaseMessageWgt::refreshSearchCheckState()
     m_categoryTool->setSearchCheckState(state);
 }
 
-void QBaseMessageWgt::refreshCheckedSize() {}
+void QBaseMessageWgt::refreshCheckedSize() { m_checkedSize = messageSizes(*rootNode(), isChecked); }
 
 void QBaseMessageWgt::TableViewCurrentChanged(const QModelIndex& index)
 {

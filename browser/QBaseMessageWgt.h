@@ -104,6 +104,8 @@ private:
     // The chat rows: the root's children as the flat model takes them.
     std::vector<IBaseChunk*> m_chatRows;
     bool m_scanFinished = false;
+    // The attachment size of the checked messages, kept by refreshCheckedSize.
+    long long m_checkedSize = 0;
     QBaseTreeViewModel m_treeModel;
     QMsgTableView* m_chatView = nullptr;
     QMessageSortModel* m_chatProxy = nullptr;

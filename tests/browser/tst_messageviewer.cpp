@@ -312,6 +312,8 @@ void TestMessageViewer::countsSizesAndExportMarks()
     m_chats->setCurrentIndex(chatRow(ViewerBackup::kFamily));
     page->clickTableViewItemCheck(chatRow(ViewerBackup::kAnna), TK_UI::Checked);
     document->SetCheck(TK_UI::Unchecked);
+    // A check set on the node itself reaches the kept size on the next refresh.
+    m_page->refreshCheckedSize();
     QCOMPARE(m_page->getFileCheckedSize(), sizeOf(anna) - document->getFileSize());
     m_page->getValidRootNode();
     QVERIFY(anna->getIsExport());
