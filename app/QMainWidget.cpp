@@ -200,10 +200,10 @@ void QMainWidget::showFirstPage(int state)
         m_backupWidget->showBackupSate(QBackupStartWgt::BackupStart);
         break;
     case WorkRestore:
-        m_restoreWidget->showRestoreSate(QRestoreStartWgt::PageList);
+        m_restoreWidget->showRestoreSate(QRestoreStartWgt::RestoreList);
         break;
     case WorkExport:
-        m_exportWidget->showExportSate(QExportStartWgt::PageList);
+        m_exportWidget->showExportSate(QExportStartWgt::ExportList);
         break;
     }
 }

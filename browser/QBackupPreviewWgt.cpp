@@ -282,7 +282,6 @@ void QBackupPreviewWgt::StartScanSet(bool scanning)
 {
     if (scanning) {
         m_currentWgt = nullptr;
-        showEmptyWgt(true);
         setFileSize(0);
         setFileCount(0, 0);
         m_selectLabel->hide();
@@ -301,6 +300,10 @@ void QBackupPreviewWgt::StartScanSet(bool scanning)
         }
         m_model->refresh();
         showWorkDlg(Wat_Ui::Recovery_Messages);
+        // The Messages view waits under the empty view, which covers the whole
+        // page, blank, until the first category arrives.
+        m_emptyWgt->setWaiting(true);
+        showEmptyWgt(true);
         setScanControlsEnabled(false);
         resetControlLocation();
         return;
@@ -311,6 +314,7 @@ void QBackupPreviewWgt::StartScanSet(bool scanning)
         total += view->getFileCount();
     }
     m_selectLabel->setVisible(m_exportMode);
+    m_emptyWgt->setWaiting(false);
     showEmptyWgt(total == 0);
     setScanControlsEnabled(true);
     resetControlLocation();

@@ -23,6 +23,12 @@ void QScanDataEmptyWgt::retranslateUi()
     resetControlLocation();
 }
 
+void QScanDataEmptyWgt::setWaiting(bool waiting)
+{
+    m_icon->setHidden(waiting);
+    m_text->setHidden(waiting);
+}
+
 void QScanDataEmptyWgt::resetControlLocation()
 {
     QTKWidget::resetControlLocation();

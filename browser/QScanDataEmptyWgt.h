@@ -13,6 +13,8 @@ public:
     explicit QScanDataEmptyWgt(QWidget* parent = nullptr);
 
     void retranslateUi();
+    // While data is still awaited the view stays blank: "No data found." would be premature.
+    void setWaiting(bool waiting);
     void resetControlLocation() override;
 
 private:

@@ -10,14 +10,13 @@ class QBackupPreviewWgt;
 // The common part of the two functions that start from a backup on the
 // computer (Restore and Export): the backup list, the preview, the start page
 // and the progress, success and fail pages, one shown at a time by the page
-// state. The subclass makes the start and result pages and says what its
-// start page needs.
+// state. The subclass makes the start and result pages, says what its start
+// page needs and names the states and page slots for its function; the one
+// implementation of them is here.
 class QBackupFileFunctionWgt : public QBaseFunctionStartWgt
 {
     Q_OBJECT
 public:
-    enum PageState { PageList = 1, PagePreview = 2, PageStart = 3, PageProgress = 4, PageSuccess = 5, PageFail = 6 };
-
     void updateToChange() override;
     void retranslateUi() override;
     void setFileDatas(std::vector<IBaseChunk*>* datas) override;
@@ -27,23 +26,27 @@ public:
     QBackupFileListWgt* fileListWgt() const { return m_fileListWgt; }
     QBackupPreviewWgt* previewWgt() const { return m_previewWgt; }
     int pageState() const { return m_state; }
-    void showPageState(int state);
 
 public slots:
     void addBackupFile(QString path);
     void StopOperate() override;
+    void showBackupFileList();
+    void onBtnBack();
+    void OnBtnRetry();
+    void onBtnScan(bool encrypted, QString password);
+
+protected:
+    // The same numbers in both functions.
+    enum PageState { PageList = 1, PagePreview = 2, PageStart = 3, PageProgress = 4, PageSuccess = 5, PageFail = 6 };
+
+    void showPageState(int state);
     void showProgressPage();
     void showSuccessPage();
     void showFailPage();
     void showStartPage();
-    void showBackupFileList();
-    void onBtnBack();
-    void OnBtnRetry();
     // The list's start button: the whole backup, without the preview.
     void onBtnStart(bool encrypted, QString password);
-    void onBtnScan(bool encrypted, QString password);
 
-protected:
     // The list and the preview are made here; the preview of the export has check boxes and totals.
     QBackupFileFunctionWgt(Wat_Ui::SelectedFunctionType function, QWidget* parent);
 

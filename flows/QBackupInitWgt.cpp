@@ -140,17 +140,13 @@ void QBackupInitWgt::OnBtnRetry()
         return;
     m_running = false;
     clearRun();
-    const QString udid = m_curDevice;
-    if (!connectedDevice(udid)) {
+    // The run's own device, whatever the combo shows since it left. A refused
+    // retry must not leave the progress page with nothing running.
+    if (!runDevice(m_runDevice) || !onDeviceTrust(m_runDevice)) {
         emit emitBackToStart();
         return;
     }
-    if (!onDeviceTrust(udid)) {
-        // A refused retry check must not leave the progress page with nothing running.
-        emit emitBackToStart();
-        return;
-    }
-    startBackupOf(udid);
+    startBackupOf(m_runDevice);
 }
 
 void QBackupInitWgt::clearRun()
@@ -162,6 +158,7 @@ void QBackupInitWgt::clearRun()
 
 void QBackupInitWgt::startBackupOf(const QString& udid)
 {
+    m_runDevice = udid;
     m_curDevice = udid;
     emit emitShowProgress();
     m_backupFolder = getBackupPath();

@@ -54,6 +54,8 @@ private:
     QBackupSynchronizerObject* m_synchronizer;
     QScanBackupObject* m_scanner;
     QString m_backupFolder;
+    // The device the last backup was started on, for its retry.
+    QString m_runDevice;
     QBackupHistoryManager* m_history = nullptr;
     // The last scan reported at least one backup record.
     bool m_foundBackup = false;

@@ -291,6 +291,16 @@ QTKDeviceInfo* QBaseStartWgt::connectedDevice(const QString& udid)
     return device;
 }
 
+QTKDeviceInfo* QBaseStartWgt::runDevice(const QString& udid)
+{
+    if (udid.isEmpty())
+        return connectedDevice(udid);
+    QTKDeviceInfo* device = m_listener ? m_listener->getDeviceByUDID(udid) : nullptr;
+    if (!device)
+        onShowDisConnect(udid);
+    return device;
+}
+
 void QBaseStartWgt::onShowDisConnect(QString udid)
 {
     showWarning(tr("The device %1 is disconnected. Please connect and try again.")

@@ -123,6 +123,9 @@ protected:
     void showWarning(const QString& richText);
     // The device, or a message asking to connect it.
     QTKDeviceInfo* connectedDevice(const QString& udid);
+    // The device a failed run used, for its retry; when it is not connected the
+    // message names it, since the combo may show another one by now.
+    QTKDeviceInfo* runDevice(const QString& udid);
     // Hides the engine unlock prompt, the busy dialog and the password dialog.
     void acceptJobDialogs();
     // Hides the password dialog; the page closing it is no answer of the user's.

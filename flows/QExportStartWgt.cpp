@@ -15,7 +15,7 @@ QExportStartWgt::QExportStartWgt(QWidget* parent)
     , m_successWgt(new QExportSuccessWgt(this))
 {
     setPages(m_startWgt, m_failWgt, m_progressWgt, m_successWgt);
-    connect(previewWgt(), &QBackupPreviewWgt::emitBtnExport, this, &QExportStartWgt::onBtnExport);
+    connect(previewWgt(), &QBackupPreviewWgt::emitBtnExport, this, QOverload<>::of(&QExportStartWgt::onBtnExport));
 }
 
 void QExportStartWgt::retranslateUi()
@@ -34,7 +34,7 @@ void QExportStartWgt::onBtnExport()
     QMap<Wat_Ui::typeClassify, QTreeNode*> chosen;
     previewWgt()->getSelectDatas(chosen);
     m_startWgt->setBackupDatas(chosen);
-    showPageState(PageStart);
+    showExportStart();
 }
 
 void QExportStartWgt::chooseBackup(const QBackupChunk& backup, const QString& password)

@@ -23,9 +23,25 @@ public:
     QExportProgressWgt* progressWgt() const { return m_progressWgt; }
     QExportSuccessWgt* successWgt() const { return m_successWgt; }
     QExportFailWgt* failWgt() const { return m_failWgt; }
-    void showExportSate(int state) { showPageState(state); }
+
+    enum ExportState {
+        ExportList = PageList,
+        ExportPreview = PagePreview,
+        ExportStart = PageStart,
+        ExportProgress = PageProgress,
+        ExportSuccess = PageSuccess,
+        ExportFail = PageFail
+    };
+    void showExportSate(ExportState state) { showPageState(state); }
+    ExportState exportState() const { return ExportState(pageState()); }
 
 public slots:
+    void showExportStart() { showStartPage(); }
+    void showExportProgress() { showProgressPage(); }
+    void showExportSuccess() { showSuccessPage(); }
+    void showExportFail() { showFailPage(); }
+    // The list's start button: the whole backup, without the preview.
+    void onBtnExport(bool encrypted, QString password) { onBtnStart(encrypted, password); }
     // From the preview: what was ticked there is exported.
     void onBtnExport();
 

@@ -182,21 +182,22 @@ void QRestoreInitWgt::onStartRestore()
     if (!onDeviceActivated(udid) || !onDeviceTrust(udid) || !onDeviceInstallApp(udid) || !onShowCoverData(udid)
         || !onFindMyIphone(udid) || !onShowDataSize(static_cast<long long>(m_backupSize)))
         return;
+    m_runDevice = udid;
     if (startRestoreOn(udid))
         emit emitShowProgress();
 }
 
 void QRestoreInitWgt::OnBtnRetry()
 {
-    const QString udid = deviceCombo()->currentData(Qt::UserRole).toString();
     clearRun();
-    if (!connectedDevice(udid)) {
+    // The run's own device, which the user confirmed: the combo may show another
+    // one since this device left, and that one only a new start may overwrite.
+    // A retry that cannot start leaves the progress page for the start page.
+    if (!runDevice(m_runDevice) || !onDeviceUnlocked(m_runDevice)) {
         emit emitBackToStart();
         return;
     }
-    if (!onDeviceUnlocked(udid))
-        return;
-    startRestoreOn(udid);
+    startRestoreOn(m_runDevice);
 }
 
 bool QRestoreInitWgt::startRestoreOn(const QString& udid)

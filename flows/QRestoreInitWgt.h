@@ -54,6 +54,8 @@ private:
     QString m_backupPath;
     QString m_backupUdid;
     QString m_password;
+    // The device the last restore was started on, for its retry.
+    QString m_runDevice;
     QLabel* m_sizeLabel;
     QLabel* m_timeLabel;
     QBackupRestoreObject* m_restorer;

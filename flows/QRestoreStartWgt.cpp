@@ -16,7 +16,7 @@ QRestoreStartWgt::QRestoreStartWgt(QWidget* parent)
 {
     setPages(m_startWgt, m_failWgt, m_progressWgt, m_successWgt);
     connect(m_startWgt, &QBaseStartWgt::emitJumpToBackup, this, &QBaseFunctionStartWgt::emitJumpToBackup);
-    connect(previewWgt(), &QBackupPreviewWgt::emitBtnRestore, this, &QRestoreStartWgt::onBtnRestore);
+    connect(previewWgt(), &QBackupPreviewWgt::emitBtnRestore, this, QOverload<>::of(&QRestoreStartWgt::onBtnRestore));
 }
 
 void QRestoreStartWgt::retranslateUi()
@@ -37,7 +37,7 @@ bool QRestoreStartWgt::isRunning()
 
 void QRestoreStartWgt::onBtnRestore()
 {
-    showPageState(PageStart);
+    showRestoreStart();
 }
 
 void QRestoreStartWgt::chooseBackup(const QBackupChunk& backup, const QString& password)

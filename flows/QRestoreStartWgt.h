@@ -23,9 +23,25 @@ public:
     QRestoreProgressWgt* progressWgt() const { return m_progressWgt; }
     QRestoreSuccessWgt* successWgt() const { return m_successWgt; }
     QRestoreFailWgt* failWgt() const { return m_failWgt; }
-    void showRestoreSate(int state) { showPageState(state); }
+
+    enum RestoreState {
+        RestoreList = PageList,
+        RestorePreview = PagePreview,
+        RestoreStart = PageStart,
+        RestoreProgress = PageProgress,
+        RestoreSuccess = PageSuccess,
+        RestoreFail = PageFail
+    };
+    void showRestoreSate(RestoreState state) { showPageState(state); }
+    RestoreState restoreState() const { return RestoreState(pageState()); }
 
 public slots:
+    void showRestoreStart() { showStartPage(); }
+    void showRestoreProgress() { showProgressPage(); }
+    void showRestoreSuccess() { showSuccessPage(); }
+    void showRestoreFail() { showFailPage(); }
+    // The list's start button: the whole backup, without the preview.
+    void onBtnRestore(bool encrypted, QString password) { onBtnStart(encrypted, password); }
     // From the preview: the whole backup is restored.
     void onBtnRestore();
 

@@ -390,12 +390,11 @@ void QTransferInitWgt::OnBtnRetry()
     m_backupFolder.clear();
     m_running = false;
     clearRunOutcome();
-    if (!takeRunDevices()) {
-        emit emitBackToStart();
-        return;
-    }
-    // A refused check would leave the progress page with nothing running: go back instead.
-    if (!onDeviceUnlocked(m_runSource) || !onDeviceUnlocked(m_runTarget)) {
+    // The run's own two devices, whatever the combos show since one of them left:
+    // only a new start may send the chats elsewhere. A refused check would leave
+    // the progress page with nothing running: go back instead.
+    if (!runDevice(m_runSource) || !runDevice(m_runTarget) || !onDeviceUnlocked(m_runSource)
+        || !onDeviceUnlocked(m_runTarget)) {
         emit emitBackToStart();
         return;
     }

@@ -361,7 +361,7 @@ void tst_PageSwitcher::restoreAndExportOpenOnTheBackupList()
         ? static_cast<QBackupFileFunctionWgt*>(switcher.findChild<QRestoreStartWgt*>())
         : static_cast<QBackupFileFunctionWgt*>(switcher.findChild<QExportStartWgt*>());
     QVERIFY(flow->isVisible());
-    QCOMPARE(flow->pageState(), int(QBackupFileFunctionWgt::PageList));
+    QCOMPARE(flow->pageState(), int(QRestoreStartWgt::RestoreList));
     QVERIFY(flow->fileListWgt()->isVisible() && flow->getVBarWgt()->isVisible());
     QCOMPARE(flow->fileListWgt()->titleLabel()->text(), title);
     QCOMPARE(flow->fileListWgt()->startButton()->text(), button);
@@ -369,11 +369,14 @@ void tst_PageSwitcher::restoreAndExportOpenOnTheBackupList()
     QCOMPARE(flow->fileListWgt()->geometry(), QRect(89, 0, flow->width() - 89, flow->height()));
 
     // Home from the flow's bar, then back to the flow: on its list again.
-    flow->showPageState(QBackupFileFunctionWgt::PageFail);
+    if (auto* restoreFlow = qobject_cast<QRestoreStartWgt*>(flow))
+        restoreFlow->showRestoreSate(QRestoreStartWgt::RestoreFail);
+    else
+        qobject_cast<QExportStartWgt*>(flow)->showExportSate(QExportStartWgt::ExportFail);
     QTest::mouseClick(barButton(flow->getVBarWgt(), -1), Qt::LeftButton);
     QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkHome));
     switcher.onSelectFunctionChange(static_cast<Wat_Ui::SelectedFunctionType>(function));
-    QCOMPARE(flow->pageState(), int(QBackupFileFunctionWgt::PageList));
+    QCOMPARE(flow->pageState(), int(QRestoreStartWgt::RestoreList));
 }
 
 void tst_PageSwitcher::backupSuccessOpensRestoreAndExportWithTheNewBackup_data()
@@ -418,7 +421,7 @@ void tst_PageSwitcher::backupSuccessOpensRestoreAndExportWithTheNewBackup()
 
     QCOMPARE(switcher.currentWorkState(), int(restore ? QMainWidget::WorkRestore : QMainWidget::WorkExport));
     QVERIFY(flow->isVisible() && backup->isHidden());
-    QCOMPARE(flow->pageState(), int(QBackupFileFunctionWgt::PageList));
+    QCOMPARE(flow->pageState(), int(QRestoreStartWgt::RestoreList));
     // Both lists share the records: the new one shows once in each, chosen.
     for (QBackupFileFunctionWgt* each : {static_cast<QBackupFileFunctionWgt*>(restoreFlow),
                                          static_cast<QBackupFileFunctionWgt*>(exportFlow)}) {

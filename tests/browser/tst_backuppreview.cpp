@@ -216,6 +216,11 @@ void TestBackupPreview::scanShowsTheCategories()
     page.StartScanSet(true);
     QVERIFY(!page.backButton()->isEnabled());
     QVERIFY(!page.exportButton()->isEnabled());
+    // Until the first category arrives one blank view covers the page, the category column too:
+    // "No data found." would be premature.
+    for (const QPoint& point : {QPoint(100, 300), QPoint(600, 40), QPoint(600, 300)})
+        QCOMPARE(page.childAt(point), static_cast<QWidget*>(page.emptyView()));
+    QVERIFY(!page.emptyView()->findChild<QLabel*>()->isVisibleTo(&page));
     QVERIFY(page.startScan(folder, m_work.filePath(QStringLiteral("decrypted%1").arg(app)), password));
     // Busy until the first category arrives.
     QVERIFY(!page.waitDialog()->isHidden());
@@ -254,6 +259,7 @@ void TestBackupPreview::backupWithoutData()
     QVERIFY(page.emptyView()->isVisibleTo(&page));
     QCOMPARE(page.emptyView()->geometry(), QRect(0, 0, 1000, 640 - 64));
     QCOMPARE(page.emptyView()->findChild<QLabel*>()->text(), QStringLiteral("No data found."));
+    QVERIFY(page.emptyView()->findChild<QLabel*>()->isVisibleTo(&page));
     QCOMPARE(page.selectLabel()->text(), QStringLiteral("Select:<a style='color: #2782e1;'>0</a>/0"));
     QVERIFY(page.waitDialog()->isHidden());
     QVERIFY(page.exportButton()->isEnabled());

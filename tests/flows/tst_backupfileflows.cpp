@@ -151,7 +151,7 @@ public:
         m_flow->retranslateUi();
         m_flow->resize(1000, 640);
         m_flow->show();
-        m_flow->showPageState(QBackupFileFunctionWgt::PageList);
+        showState(1);
     }
     ~FlowUnderTest()
     {
@@ -180,6 +180,14 @@ public:
         return restore() ? restore()->failWgt()->retryButton() : exporter()->failWgt()->retryButton();
     }
     const std::vector<IBaseChunk*>& records() const { return m_records; }
+    // Through the function's own named state call, as the page switcher does.
+    void showState(int state) const
+    {
+        if (restore())
+            restore()->showRestoreSate(QRestoreStartWgt::RestoreState(state));
+        else
+            exporter()->showExportSate(QExportStartWgt::ExportState(state));
+    }
 
     // Lists the backups under folder as a new backup folder the program was told of.
     bool listBackupsOf(const QString& folder, size_t count)
@@ -331,7 +339,7 @@ void tst_BackupFileFlows::pageStates()
     // Progress, success, fail: Back leads to the start page, not to the list.
     const QList<QPair<int, QString>> ends = {{5, QStringLiteral("....x..")}, {6, QStringLiteral(".....x.")}};
     for (const auto& end : ends) {
-        flow->showPageState(3);
+        flow.showState(3);
         startPageSays(flow, "emitShowProgress");
         QCOMPARE(flow->pageState(), 4);
         QCOMPARE(flow.shownPages(), QStringLiteral("...x..."));
@@ -364,8 +372,18 @@ void tst_BackupFileFlows::pageStates()
     QCOMPARE(missingDevice.answered(), restore);
     QCOMPARE(flow->pageState(), restore ? 3 : 6);
 
+    // The function's own named slots show its pages by the same numbers.
+    const QString function = restore ? QStringLiteral("Restore") : QStringLiteral("Export");
+    const QStringList named = {"Start", "Progress", "Success", "Fail"};
+    for (int i = 0; i < named.size(); ++i) {
+        const QByteArray slot = ("show" + function + named.at(i)).toLatin1();
+        QVERIFY2(QMetaObject::invokeMethod(flow.flow(), slot.constData(), Qt::DirectConnection), slot.constData());
+        QCOMPARE(flow->pageState(), 3 + i);
+    }
+    flow.showState(restore ? 3 : 6);
+
     // Asking for the state the flow is in changes nothing.
-    flow->showPageState(flow->pageState());
+    flow.showState(flow->pageState());
     QCOMPARE(flow.shownPages(), restore ? QStringLiteral("..x....") : QStringLiteral(".....x."));
 }
 
@@ -480,7 +498,7 @@ void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore()
     flow->StopOperate();
     QVERIFY(!flow->isRunning());
     QVERIFY(devt_sim_release_hold(kPhone.toUtf8().constData()));
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() == QBackupFileFunctionWgt::PageFail; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return flow.restore()->restoreState() == QRestoreStartWgt::RestoreFail; }, 20000));
     QVERIFY(!flow.successPage()->isVisible());
 }
 

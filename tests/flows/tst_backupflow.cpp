@@ -1,6 +1,6 @@
 #include "AppChoice.h"
 #include "ChatDataSnapshot.h"
-#include "LabChatStore.h"
+#include "LabChats.h"
 #include "OutputCapture.h"
 #include "PrivacyChecks.h"
 #include "QBackupChunk.h"
@@ -40,28 +40,8 @@
 
 namespace {
 
-using ravel::fixtures::ChatStoreWriter;
-
 const QString kUdid = QStringLiteral("00008110-00BACKUP0027");
 const QString kPassword = QStringLiteral("Harbour-Lights-7731");
-
-// A WhatsApp chat with one partner and two messages on the simulated device.
-bool writeWhatsAppChat(const SimulatedDeviceLab& lab, const QString& udid, const std::string& partner)
-{
-    ravel::fixtures::LabChatStore store(ravel::fixtures::LabDevice(lab.labFolder(), udid),
-                                        DEVDATA_CATEGORY_WHATSAPP);
-    const ChatStoreWriter::Person person{"4915100000027", partner};
-    ChatStoreWriter::Message message;
-    message.chat = store.writer().addOneToOne(person);
-    message.from = &person;
-    message.date = ChatStoreWriter::utc(2024, 3, 5, 9, 7);
-    message.text = "Morning";
-    store.addMessage(message);
-    message.from = nullptr;
-    message.text = "Hi " + partner;
-    store.addMessage(message);
-    return store.finish();
-}
 
 QTKBaseButton* buttonWithText(QWidget* parent, const QString& text)
 {

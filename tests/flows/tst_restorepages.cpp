@@ -2,14 +2,21 @@
 #include "OutputCapture.h"
 #include "PrivacyChecks.h"
 #include "QAppNaming.h"
+#include "QIDeviceTypeParser.h"
 #include "QInitCtrlStyle.h"
+#include "QDeviceTrustDlg.h"
+#include "QFindMyIphoneDlg.h"
 #include "QModalDialogAnswer.h"
+#include "QNoteMessageBox.h"
 #include "QRestoreFailWgt.h"
 #include "QRestoreInitWgt.h"
 #include "QRestoreProgressWgt.h"
 #include "QRestoreSuccessWgt.h"
 #include "QShowComboBox.h"
+#include "QTKProjectPath.h"
 #include "QTKBaseButton.h"
+#include "QTKMessageBox.h"
+#include "QTextMessageBox.h"
 #include "QWaitIndicatorDlg.h"
 #include "PageTexts.h"
 #include "StartPageLab.h"
@@ -61,6 +68,61 @@ private:
     bool m_modal = false;
 };
 
+// Each check of the start, in its order, and the fault of the device (or the
+// user's answer) that makes it refuse.
+const QStringList kChecks = {"present", "activated", "trusted", "app", "overwrite", "find my", "free space"};
+
+// What the user sees while a start runs its checks, one line per dialog, each
+// answered as a user would: a message is read and closed with OK, a question
+// gets its yes ("Continue", "Logged In"), except the one the user refuses
+// ("Cancel", or closing the box); a prompt to fix the device is closed
+// without fixing it.
+class CheckDialogs : public QObject
+{
+public:
+    explicit CheckDialogs(const QString& refused)
+        : m_refused(refused)
+    {
+        connect(&m_poll, &QTimer::timeout, this, &CheckDialogs::onPoll);
+        m_poll.start(10);
+    }
+    QStringList seen() const { return m_seen; }
+
+private:
+    void onPoll()
+    {
+        QWidget* shown = QApplication::activeModalWidget();
+        if (!shown || shown == m_current || !shown->isVisible())
+            return;
+        m_current = shown;
+        if (qobject_cast<QDeviceTrustDlg*>(shown) || qobject_cast<QFindMyIphoneDlg*>(shown)) {
+            m_seen << (qobject_cast<QDeviceTrustDlg*>(shown) ? QStringLiteral("prompt: trust")
+                                                               : QStringLiteral("prompt: find my"));
+            shown->close();
+        } else if (auto* box = qobject_cast<QNoteMessageBox*>(shown)) {
+            const bool overwrite = box->getPolicyBtn(QTKStandardDialog::PolicyCancel)->isVisible();
+            m_seen << QStringLiteral("question: ") + box->messageLabel()->text();
+            if (m_refused == (overwrite ? QStringLiteral("overwrite") : QStringLiteral("free space")))
+                QTest::mouseClick(overwrite ? box->getPolicyBtn(QTKStandardDialog::PolicyCancel) : box->closeButton(),
+                                  Qt::LeftButton);
+            else
+                QTest::mouseClick(box->getPolicyBtn(QTKStandardDialog::PolicyAffirm), Qt::LeftButton);
+        } else if (auto* message = qobject_cast<QTKMessageBox*>(shown)) {
+            auto* rich = qobject_cast<QTextMessageBox*>(shown);
+            m_seen << QStringLiteral("message: ") + (rich ? rich->messageLabel()->text() : message->getMessage());
+            QTest::mouseClick(QModalDialogAnswer::findButton(shown, QStringLiteral("btnOk")), Qt::LeftButton);
+        } else {
+            m_seen << QStringLiteral("unexpected: ") + QLatin1String(shown->metaObject()->className());
+            shown->close();
+        }
+    }
+
+    QString m_refused;
+    QTimer m_poll;
+    QStringList m_seen;
+    QPointer<QWidget> m_current;
+};
+
 } // namespace
 
 class tst_RestorePages : public QObject
@@ -83,6 +145,8 @@ private slots:
     void aUserStopWaitsForTheEngineAndChangesNoPage();
     void aUserStopWhileDecryptingClosesTheWaitOnTheEnginesEnd();
     void aMissingDeviceIsAskedFor();
+    void eachCheckRefusesBeforeAnyWrite_data();
+    void eachCheckRefusesBeforeAnyWrite();
     void anUnpluggedDestinationEndsOnTheFailPage();
 
 private:
@@ -102,6 +166,9 @@ private:
 
 void tst_RestorePages::initTestCase()
 {
+    // Devices named as the program names them: "name(model)".
+    QIDeviceTypeParser::iDeviceTypeParser()->parserFile(
+        QTKProjectPath::getResourcePath(QStringLiteral("/devicetypes.xml")));
     BackupFolderFixture::Backup backup;
     backup.udid = kBackupUdid;
     m_plain = m_dir.filePath(QStringLiteral("plain"));
@@ -381,6 +448,67 @@ void tst_RestorePages::aMissingDeviceIsAskedFor()
     m_page->OnBtnRetry();
     QVERIFY2(answer.answered(), qPrintable(answer.failure()));
     QCOMPARE(back.count(), 1);
+}
+
+void tst_RestorePages::eachCheckRefusesBeforeAnyWrite_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QStringList>("seen");
+    const QString overwrite = QStringLiteral(
+        "question: WhatsApp data on <a style='color: #2782e1;'>Eva's iPhone(iPhone 13)</a> will be overwritten, sure to "
+        "continue?");
+    QTest::newRow("not connected") << "present"
+                                   << QStringList{"message: Please connect your device using a USB cable and unlock it."};
+    QTest::newRow("not activated") << "activated"
+                                   << QStringList{"message: This feature is only available for activated devices. "
+                                                  "Please activate your device first."};
+    QTest::newRow("not trusted") << "trusted" << QStringList{"prompt: trust"};
+    QTest::newRow("app not installed")
+        << "app"
+        << QStringList{"message: WhatsApp is not detected on your <a style='color: #2782e1;'>Eva's iPhone(iPhone 13)</a>. "
+                       "Please install it first."};
+    QTest::newRow("overwrite answered No") << "overwrite" << QStringList{overwrite};
+    QTest::newRow("Find My on") << "find my" << QStringList{overwrite, "prompt: find my"};
+    QTest::newRow("too little free space")
+        << "free space"
+        << QStringList{overwrite, "question: Please log into WhatsApp on the destination device, otherwise the restored "
+                                  "data will be invisible."};
+}
+
+// The device has the refused check's fault and those of every later check, so
+// each check shows that it runs, and runs in its place, by its own refusal.
+void tst_RestorePages::eachCheckRefusesBeforeAnyWrite()
+{
+    QFETCH(QString, refused);
+    QFETCH(QStringList, seen);
+    m_page->setBackupEncrypted(false, QString());
+    m_page->setBackupFilePath(m_plain, kBackupUdid);
+    m_page->setBackupFileInfo(1710000000, 2048);
+    const QByteArray udid = kPhone.toUtf8();
+    const QStringList faulty = kChecks.mid(kChecks.indexOf(refused));
+    if (faulty.contains(QStringLiteral("activated")))
+        QVERIFY(devt_sim_set_activated(udid, false));
+    if (faulty.contains(QStringLiteral("trusted")))
+        QVERIFY(devt_sim_set_trusted(udid, false));
+    if (faulty.contains(QStringLiteral("app"))) {
+        const char* const lineOnly[] = {"jp.naver.line"};
+        QVERIFY(devt_sim_set_installed_apps(udid, lineOnly, 1));
+    }
+    if (faulty.contains(QStringLiteral("find my")))
+        QVERIFY(devt_sim_set_find_my(udid, true));
+    if (refused == QLatin1String("present"))
+        QVERIFY(m_lab->unplug(kPhone));
+    QSignalSpy progressShown(m_page.get(), &QBaseStartWgt::emitShowProgress);
+    QSignalSpy fail(m_page.get(), &QBaseStartWgt::emitShowFail);
+
+    CheckDialogs dialogs(refused);
+    QTest::mouseClick(m_page->startButton(), Qt::LeftButton);
+    QCOMPARE(dialogs.seen(), seen);
+    QCOMPARE(progressShown.count() + fail.count(), 0);
+    QVERIFY(!m_page->isRuning());
+    QVERIFY(!QApplication::activeModalWidget());
+    QTest::qWait(200);
+    QCOMPARE(readFile(deviceChatStore()), kOldChats);
 }
 
 QTEST_MAIN(tst_RestorePages)

@@ -58,7 +58,7 @@ QWidget* restoreStart()
     flow->setDeviectListener(listener);
     QRestoreInitWgt* start = flow->startWgt();
     start->setBackupFileInfo(1710000000, 2480000000ULL);
-    flow->showRestoreSate(QRestoreStartWgt::PageStart);
+    flow->showRestoreSate(QRestoreStartWgt::RestoreStart);
     // The first iPhone of the lab becomes the destination once the listener has it.
     QTest::qWaitFor([start] { return !start->deviceCombo()->currentData(Qt::UserRole).toString().isEmpty(); }, 5000);
     return flow;
@@ -87,7 +87,7 @@ public:
         QSignalSpy finished(preview->scanManager(), &QScanManager::emitScanFinish);
         preview->setBackupFileInfo(folder, 734003200);
         preview->StartScanSet(true);
-        m_flow->showExportSate(QExportStartWgt::PagePreview);
+        m_flow->showExportSate(QExportStartWgt::ExportPreview);
         if (!preview->startScan(folder, m_work.filePath(QStringLiteral("work")), QString()))
             return;
         finished.wait(30000);
@@ -133,7 +133,7 @@ QWidget* createBackupFileFlowPage(const QString& name)
     if (name == QLatin1String("restore-list")) {
         auto* flow = attachedFlow(new QRestoreStartWgt);
         flow->setFileDatas(galleryBackupRecords(true));
-        flow->showRestoreSate(QRestoreStartWgt::PageList);
+        flow->showRestoreSate(QRestoreStartWgt::RestoreList);
         return flow;
     }
     if (name == QLatin1String("restore-start"))

@@ -46,7 +46,8 @@ namespace {
 class PreviewPage : public QWidget
 {
 public:
-    explicit PreviewPage(bool exportMode)
+    // scanning: the page as it looks before the first category of the backup has arrived.
+    explicit PreviewPage(bool exportMode, bool scanning = false)
     {
         resize(1000, 680);
         const QString folder = m_work.filePath(QStringLiteral("backup"));
@@ -63,6 +64,10 @@ public:
         QSignalSpy finished(m_preview->scanManager(), &QScanManager::emitScanFinish);
         m_preview->setBackupFileInfo(folder, 734003200);
         m_preview->StartScanSet(true);
+        if (scanning) {
+            m_preview->showWaitScanWgt(true);
+            return;
+        }
         if (m_preview->startScan(folder, m_work.filePath(QStringLiteral("work")), QString())) {
             finished.wait(30000);
             QCoreApplication::processEvents();
@@ -87,5 +92,7 @@ QWidget* createPreviewPage(const QString& page)
         return new PreviewPage(true);
     if (page == QLatin1String("preview-restore"))
         return new PreviewPage(false);
+    if (page == QLatin1String("preview-scanning"))
+        return new PreviewPage(false, true);
     return nullptr;
 }
