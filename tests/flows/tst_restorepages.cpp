@@ -145,6 +145,7 @@ private slots:
     void aUserStopWaitsForTheEngineAndChangesNoPage();
     void aUserStopWhileDecryptingClosesTheWaitOnTheEnginesEnd();
     void aMissingDeviceIsAskedFor();
+    void aRefusedRetryCheckReturnsToTheStart();
     void eachCheckRefusesBeforeAnyWrite_data();
     void eachCheckRefusesBeforeAnyWrite();
     void anUnpluggedDestinationEndsOnTheFailPage();
@@ -448,6 +449,27 @@ void tst_RestorePages::aMissingDeviceIsAskedFor()
     m_page->OnBtnRetry();
     QVERIFY2(answer.answered(), qPrintable(answer.failure()));
     QCOMPARE(back.count(), 1);
+}
+
+// A retry whose device stays locked starts nothing and leaves the progress page.
+void tst_RestorePages::aRefusedRetryCheckReturnsToTheStart()
+{
+    QSignalSpy fail(m_page.get(), &QBaseStartWgt::emitShowFail);
+    QSignalSpy back(m_page.get(), &QBaseStartWgt::emitBackToStart);
+    QVERIFY(devt_sim_fail_at(kPhone.toUtf8().constData(), 50));
+    QVERIFY(startRestore(m_plain, QString()));
+    QVERIFY(QTest::qWaitFor([&] { return !fail.isEmpty(); }, 20000));
+
+    QVERIFY(devt_sim_set_locked(kPhone.toUtf8().constData(), true));
+    QSignalSpy progress(m_page.get(), &QBaseStartWgt::emitProgressChange);
+    PromptWatcher watcher([](QDialog* prompt, const QString&) { prompt->close(); });
+    m_page->OnBtnRetry();
+    QCOMPARE(watcher.seen(), QStringList{QStringLiteral("unlock")});
+    QCOMPARE(back.count(), 1);
+    QVERIFY(!m_page->isRuning());
+    QTest::qWait(200);
+    QVERIFY(progress.isEmpty());
+    QCOMPARE(readFile(deviceChatStore()), kOldChats);
 }
 
 void tst_RestorePages::eachCheckRefusesBeforeAnyWrite_data()
