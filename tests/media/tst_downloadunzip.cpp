@@ -93,6 +93,29 @@ private:
     bool m_finished = false;
 };
 
+// Puts a link at the temporary name when the transfer ends, as another user
+// could between the last write and the rename.
+class LinkPlantingDelegate : public UpperCaseDelegate
+{
+public:
+    LinkPlantingDelegate(const QString& tmp, const QString& victim)
+        : m_tmp(tmp)
+        , m_victim(victim)
+    {
+    }
+    void finishInput() override
+    {
+        planted = QFile::remove(m_tmp) && QFile::link(m_victim, m_tmp);
+        UpperCaseDelegate::finishInput();
+    }
+
+    bool planted = false;
+
+private:
+    QString m_tmp;
+    QString m_victim;
+};
+
 // A downloader without extraction and the record of its signals.
 struct PlainDownload {
     PlainDownload() { downloader.setNeedUncompress(false); }
@@ -115,6 +138,7 @@ private slots:
     void withoutResumeTheTempFileGoesFirst();
     void somethingElseAtTheTempNameIsNeverWrittenThrough_data();
     void somethingElseAtTheTempNameIsNeverWrittenThrough();
+    void linkPutAtTheTempNameIsNeverMovedIntoPlace();
     void nextDownloadStartsFromTheFinishedSignal();
     void stopEndsTheDownload();
     void selfSignedServerIsRefused();
@@ -312,6 +336,22 @@ void tst_DownloadUnzip::somethingElseAtTheTempNameIsNeverWrittenThrough()
         QVERIFY(!QFileInfo::exists(victim));
     else
         QCOMPARE(readAll(victim), QByteArray("the user's own"));
+}
+
+void tst_DownloadUnzip::linkPutAtTheTempNameIsNeverMovedIntoPlace()
+{
+    LocalHttpServer server;
+    server.setReply("/file", {200, kPayload, {}, {}});
+    const QString victim = m_folder->filePath("victim.txt");
+    QVERIFY(writeFile(victim, "the user's own"));
+    LinkPlantingDelegate delegate(target() + "_tmp", victim);
+    PlainDownload run;
+    run.downloader.setDataDelegate(&delegate);
+    QCOMPARE(fetch(run, server.url("/file"), false), int(MMDownloadStateFailed));
+    QVERIFY(delegate.planted);
+    QVERIFY(!QFileInfo(target()).isSymLink());
+    QVERIFY(!QFileInfo::exists(target()));
+    QCOMPARE(readAll(victim), QByteArray("the user's own"));
 }
 
 void tst_DownloadUnzip::nextDownloadStartsFromTheFinishedSignal()
