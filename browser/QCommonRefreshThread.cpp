@@ -6,7 +6,6 @@
 #include "QTKViewImageRegistry.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QThread>
 
 #include <atomic>
@@ -93,9 +92,7 @@ void QCommonRefreshThread::lockData(IBaseChunk* chunk)
     }
     // A thumbnail shows a chat's picture: a new file only the user may read,
     // never written through a link or into a file that is already there.
-    QFile file(path);
-    if (QFileUtil::createPrivateFile(file))
-        picture->save(&file, "JPG");
+    QFileUtil::savePrivateImage(*picture, path, "JPG");
     emit emitPictureMade(chunk, *picture);
 }
 

@@ -186,6 +186,18 @@ bool QFileUtil::createPrivateFile(QFile& file, QIODevice::OpenMode mode)
     return false;
 }
 
+bool QFileUtil::savePrivateImage(const QImage& image, const QString& path, const char* format, int quality)
+{
+    QFile file(path);
+    if (!createPrivateFile(file))
+        return false;
+    if (image.save(&file, format, quality))
+        return true;
+    file.close();
+    QFile::remove(path);
+    return false;
+}
+
 bool QFileUtil::openMailClient(const QString& address)
 {
     return QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address));

@@ -33,6 +33,9 @@ public:
     // (0600) and opens it for writing. Never follows a link and never takes
     // over what is already there: false then, or when it cannot be made.
     static bool createPrivateFile(QFile& file, QIODevice::OpenMode mode = QIODevice::WriteOnly);
+    // Saves the picture as a new private file (see createPrivateFile); what a
+    // failed save left is removed. False when the name is taken or the save fails.
+    static bool savePrivateImage(const QImage& image, const QString& path, const char* format, int quality = -1);
     static bool openMailClient(const QString& address);
 
     // Every \ / : * ? < > | and " becomes "_", in place.

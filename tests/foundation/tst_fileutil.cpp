@@ -340,6 +340,19 @@ private slots:
         }
     }
 
+    void privatePicturesLeaveNothingWhenTheSaveFails()
+    {
+        QTemporaryDir scratch;
+        const QString path = scratch.filePath(QStringLiteral("picture.png"));
+        QVERIFY(!QFileUtil::savePrivateImage(QImage(), path, "PNG"));
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(QFileUtil::savePrivateImage(threeBands(8, 4), path, "PNG"));
+        QCOMPARE(QImage(path).size(), QSize(8, 4));
+        QCOMPARE(QFile(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QVERIFY(!QFileUtil::savePrivateImage(threeBands(2, 2), path, "PNG"));
+        QCOMPARE(QImage(path).size(), QSize(8, 4));
+    }
+
     void privateDirectoriesGoNowhereAnotherUserPlanted_data()
     {
         QTest::addColumn<QString>("planted");
