@@ -286,11 +286,12 @@ void QBackupPreviewWgt::StartScanSet(bool scanning)
         setFileCount(0, 0);
         m_selectLabel->hide();
         m_checkApp->setCheckState(Qt::Unchecked);
+        // A folder that could not be made safely gets no thumbnails, never a write into it.
+        const bool cacheMade = !m_cacheFolder.isEmpty() && QFileUtil::createPrivateDirectory(m_cacheFolder);
         for (QBaseDisplayWgt* view : m_displayWgts) {
             QString folder = m_cacheFolder + QLatin1Char('/') + categoryName(view->getType(), true);
             QTKProjectPath::formatPath(folder);
-            QFileUtil::createPrivateDirectory(folder);
-            view->setTempPath(folder);
+            view->setTempPath(cacheMade && QFileUtil::createPrivateDirectory(folder) ? folder : QString());
             view->scanningSet();
             view->hide();
         }

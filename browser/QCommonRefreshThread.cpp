@@ -1,11 +1,11 @@
 #include "QCommonRefreshThread.h"
 
 #include "QBaseIOSFileNode.h"
+#include "QFileUtil.h"
 #include "QStreamManager.h"
 #include "QTKViewImageRegistry.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QThread>
 
 #include <atomic>
@@ -80,19 +80,19 @@ QString QCommonRefreshThread::nextThumbnailPath() const
 void QCommonRefreshThread::lockData(IBaseChunk* chunk)
 {
     const QByteArray source = sourceOf(chunk);
-    std::unique_ptr<QImage> picture(
-        source.isEmpty() ? nullptr : QStreamManager::getStreamImage(source.constData(), kThumbnailSide, kThumbnailSide));
+    // Without a folder of its own (one refused as unsafe) the view shows no thumbnails.
+    const QString path = nextThumbnailPath();
+    std::unique_ptr<QImage> picture(source.isEmpty() || path.isEmpty()
+                                        ? nullptr
+                                        : QStreamManager::getStreamImage(source.constData(), kThumbnailSide,
+                                                                         kThumbnailSide));
     if (!picture || picture->isNull()) {
         emit emitPictureMade(chunk, QImage());
         return;
     }
-    // A thumbnail shows a chat's picture: only the user may read it.
-    const QString path = nextThumbnailPath();
-    QFile file(path);
-    if (!path.isEmpty() && file.open(QIODevice::WriteOnly)) {
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        picture->save(&file, "JPG");
-    }
+    // A thumbnail shows a chat's picture: a new file only the user may read,
+    // never written through a link or into a file that is already there.
+    QFileUtil::savePrivateImage(*picture, path, "JPG");
     emit emitPictureMade(chunk, *picture);
 }
 

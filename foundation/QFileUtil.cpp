@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,6 +172,30 @@ bool QFileUtil::createPrivateDirectory(const QString& path)
     }
     // A folder left by an earlier version is closed too.
     return ::chmod(QFile::encodeName(target).constData(), 0700) == 0;
+}
+
+bool QFileUtil::createPrivateFile(QFile& file, QIODevice::OpenMode mode)
+{
+    const int flags = O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | (mode & QIODevice::ReadOnly ? O_RDWR : O_WRONLY);
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), flags, 0600);
+    if (fd < 0)
+        return false;
+    if (file.open(fd, mode | QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return false;
+}
+
+bool QFileUtil::savePrivateImage(const QImage& image, const QString& path, const char* format, int quality)
+{
+    QFile file(path);
+    if (!createPrivateFile(file))
+        return false;
+    if (image.save(&file, format, quality))
+        return true;
+    file.close();
+    QFile::remove(path);
+    return false;
 }
 
 bool QFileUtil::openMailClient(const QString& address)

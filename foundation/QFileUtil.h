@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,13 @@ public:
     // False when the folder is a link, or a part of its path is a link or
     // folder of another user (root aside).
     static bool createPrivateDirectory(const QString& path);
+    // Makes the file's path a new file that only the user may read and write
+    // (0600) and opens it for writing. Never follows a link and never takes
+    // over what is already there: false then, or when it cannot be made.
+    static bool createPrivateFile(QFile& file, QIODevice::OpenMode mode = QIODevice::WriteOnly);
+    // Saves the picture as a new private file (see createPrivateFile); what a
+    // failed save left is removed. False when the name is taken or the save fails.
+    static bool savePrivateImage(const QImage& image, const QString& path, const char* format, int quality = -1);
     static bool openMailClient(const QString& address);
 
     // Every \ / : * ? < > | and " becomes "_", in place.

@@ -3,13 +3,13 @@
 #include "QBaseAudioDataWidget.h"
 #include "QBasePlayControl.h"
 #include "QBaseVideoWindow.h"
+#include "QFileUtil.h"
 #include "QPlayerOpenThread.h"
 #include "QTheadTimer.h"
 #include "ravel_codec.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QTimerEvent>
 #include <QtEndian>
@@ -788,8 +788,6 @@ bool QBasePlayWidget::screenShots(const QString& path)
     image.loadFromData(encoded, length);
     devcodec_player_free_snapshot(encoded);
     const QString format = (m_snapshotFormat.isEmpty() ? QString("PNG") : m_snapshotFormat).toUpper();
-    // Never overwrite: a file already there keeps its content.
-    if (QFile::exists(path))
-        return false;
-    return image.save(path, format.toLatin1().constData(), 100);
+    // Never overwrite, nor write through a link: a file already there keeps its content.
+    return QFileUtil::savePrivateImage(image, path, format.toLatin1().constData(), 100);
 }

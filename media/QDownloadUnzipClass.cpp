@@ -2,6 +2,7 @@
 
 #include "MMLog.h"
 #include "QBaseDownloadDataDelegate.h"
+#include "QFileUtil.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -11,6 +12,11 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -43,6 +49,23 @@ QByteArray loggableUrl(const QString& url)
 bool isFinalState(int state)
 {
     return state == MMDownloadStateFinished || state == MMDownloadStateFailed;
+}
+
+// The temporary file of an earlier run, for appending: only a regular file of
+// the user's own with no other name. A link, or a file another user put at the
+// name, would take the download's bytes into a file that is not ours.
+int openOwnFile(const QString& path)
+{
+    // Not blocking: a FIFO at the name is refused, not waited on.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && status.st_nlink == 1)
+        return fd;
+    ::close(fd);
+    return -1;
 }
 
 } // namespace
@@ -103,11 +126,7 @@ bool QDownloadUnzipClass::prepare(QBaseDownloadInfo* info, bool resume)
 
     if (!QDir().mkpath(QFileInfo(m_tmpPath).absolutePath()))
         return false;
-    m_file = std::make_unique<QFile>(m_tmpPath);
-    if (!resume)
-        removeFile(m_tmpPath);
-    // Unbuffered, so that a block the disk does not take is seen at once.
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    if (!openTmpFile(resume))
         return false;
     m_writeFailed = false;
     m_firstBlock = true;
@@ -117,6 +136,31 @@ bool QDownloadUnzipClass::prepare(QBaseDownloadInfo* info, bool resume)
         return false;
     m_curl = std::make_unique<CurlHandle>();
     return m_curl->handle != nullptr;
+}
+
+bool QDownloadUnzipClass::openTmpFile(bool resume)
+{
+    // Unbuffered, so that a block the disk does not take is seen at once.
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered;
+    m_file = std::make_unique<QFile>(m_tmpPath);
+    const int own = resume ? openOwnFile(m_tmpPath) : -1;
+    bool opened = own >= 0 && m_file->open(own, mode, QFileDevice::AutoCloseHandle);
+    if (own >= 0 && !opened)
+        ::close(own);
+    if (!opened) {
+        // Whatever else is at the name goes (a link itself, never its target).
+        removeFile(m_tmpPath);
+        opened = QFileUtil::createPrivateFile(*m_file, mode);
+    }
+    struct stat status {};
+    if (!opened || ::fstat(m_file->handle(), &status) != 0) {
+        MMLog("[UI] Cannot open the download's temporary file");
+        m_file.reset();
+        return false;
+    }
+    m_tmpDevice = status.st_dev;
+    m_tmpInode = status.st_ino;
+    return true;
 }
 
 void QDownloadUnzipClass::markStarted()
@@ -238,7 +282,7 @@ long QDownloadUnzipClass::transfer()
     if (!m_curl)
         return -1;
     CURL* handle = m_curl->handle;
-    m_resumeOffset = double(QFileInfo(m_tmpPath).size());
+    m_resumeOffset = m_file ? double(m_file->size()) : 0.0;
     const QByteArray url = m_url.toUtf8();
     curl_easy_setopt(handle, CURLOPT_URL, url.constData());
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
@@ -413,11 +457,17 @@ void QDownloadUnzipClass::complete(bool withSignals)
 
 bool QDownloadUnzipClass::moveIntoPlace()
 {
-    if (!QFileInfo::exists(m_tmpPath))
-        return true;
+    // Only the file this download wrote goes into place, never what was put at its name since.
+    const QByteArray tmp = QFile::encodeName(m_tmpPath);
+    struct stat status {};
+    if (::lstat(tmp.constData(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_dev != m_tmpDevice
+        || status.st_ino != m_tmpInode) {
+        MMLog("[UI] The download's temporary file was replaced");
+        return false;
+    }
+    // A rename replaces what is at the target, a link too, in one step.
     const QString finalPath = m_tmpPath.left(m_tmpPath.lastIndexOf(QLatin1String(kTmpSuffix)));
-    removeFile(finalPath);
-    return QFile::rename(m_tmpPath, finalPath);
+    return std::rename(tmp.constData(), QFile::encodeName(finalPath).constData()) == 0;
 }
 
 void QDownloadUnzipClass::finish(MMDownloadState state, bool withSignals)

@@ -70,6 +70,8 @@ public slots:
 private:
     struct CurlHandle;
     bool prepare(QBaseDownloadInfo* info, bool resume);
+    // Resumes the temporary file when asked and it is ours, else makes it anew.
+    bool openTmpFile(bool resume);
     void markStarted();
     long transfer();
     long performWithRetry(void* handle);
@@ -88,6 +90,9 @@ private:
     std::atomic_bool m_running{false};
     QString m_url;
     QString m_tmpPath;
+    // The temporary file this download opened, to know it again at the rename.
+    quint64 m_tmpDevice = 0;
+    quint64 m_tmpInode = 0;
     QString m_unzipPath;
     std::atomic<double> m_resumeOffset{0};
     std::atomic<double> m_progress{0};

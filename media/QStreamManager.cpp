@@ -2,6 +2,7 @@
 
 #include "MMLog.h"
 #include "QCodecPicture.h"
+#include "QFileUtil.h"
 #include "QTKMediaInterface.h"
 #include "QBaseIOSFileNode.h"
 #include "ravel_codec.h"
@@ -87,7 +88,7 @@ bool QStreamManager::saveHeicImage(QBaseIOSFileNode* node, QString path)
     devcodec_stream_t* stream = devcodec_stream_open_file(node->getSourceFilePath().c_str(), kStreamFlags);
     std::unique_ptr<QImage> image(getHeicStreamImage(stream));
     devcodec_stream_release(stream);
-    return image && image->save(path, "JPG");
+    return image && QFileUtil::savePrivateImage(*image, path, "JPG");
 }
 
 QImage* QStreamManager::getHeicStreamImage(void* stream)

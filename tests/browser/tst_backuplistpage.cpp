@@ -305,21 +305,39 @@ private slots:
         }
     }
 
+    void aFolderThatIsNoBackupIsNeverDeleted_data()
+    {
+        QTest::addColumn<QString>("disguise");
+        QTest::newRow("no Manifest.plist") << QString();
+        QTest::newRow("Manifest.plist a link to the user's file") << "linked manifest";
+        QTest::newRow("the folder a link to one that looks like a backup") << "linked folder";
+    }
+
     void aFolderThatIsNoBackupIsNeverDeleted()
     {
-        const QString scanned = folder(QStringLiteral("not-a-backup"));
+        QFETCH(QString, disguise);
+        const QString scanned = folder(QStringLiteral("not-a-backup-") + QString::fromLatin1(QTest::currentDataTag()));
         const QString backup = scanned + QStringLiteral("/b");
         QVERIFY(BackupFolderFixture::write(backup, backupOf("KEEP-1", Wat_Ui::WhatsApp)));
         ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
         list.page.show();
         listFolder(list, scanned);
         // The record now points at the user's own folder, as a damaged history could.
-        const QString documents = folder(QStringLiteral("documents"));
+        QTemporaryDir home;
+        const QString documents = home.filePath(QStringLiteral("documents"));
         QVERIFY(QDir().mkpath(documents));
         QFile letter(documents + QStringLiteral("/letter.txt"));
         QVERIFY(letter.open(QIODevice::WriteOnly));
         letter.close();
-        static_cast<QBackupChunk*>(m_records.front())->setBackupPath(documents.toStdString());
+        if (disguise == QLatin1String("linked manifest"))
+            QVERIFY(QFile::link(letter.fileName(), documents + QStringLiteral("/Manifest.plist")));
+        if (disguise == QLatin1String("linked folder"))
+            QVERIFY(QFile::copy(backup + QStringLiteral("/Manifest.plist"), documents + QStringLiteral("/Manifest.plist")));
+        const QString recorded = disguise == QLatin1String("linked folder") ? home.filePath(QStringLiteral("link"))
+                                                                            : documents;
+        if (recorded != documents)
+            QVERIFY(QFile::link(documents, recorded));
+        static_cast<QBackupChunk*>(m_records.front())->setBackupPath(recorded.toStdString());
 
         // The question is answered first; the failure message is the next modal dialog.
         QModalDialogAnswer confirm(QStringLiteral("btnOk"));

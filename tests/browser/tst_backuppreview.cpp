@@ -32,6 +32,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 using Backup = BackupFolderFixture::Backup;
@@ -89,6 +91,8 @@ private slots:
     void sizeLabel_data();
     void sizeLabel();
     void privateCacheFolder();
+    void refusedCacheFolderGetsNoThumbnailFolder_data();
+    void refusedCacheFolderGetsNoThumbnailFolder();
 
 private:
     QString writeBackup(const QString& name, Wat_Ui::RecoveryAppTypes app, const QString& password,
@@ -444,6 +448,45 @@ void TestBackupPreview::privateCacheFolder()
     }
     QCOMPARE(preview.page.getDisplayWgt(Wat_Ui::Classify_Messages)->tempPath(),
              QDir::cleanPath(expected + QStringLiteral("/Messages")));
+}
+
+void TestBackupPreview::refusedCacheFolderGetsNoThumbnailFolder_data()
+{
+    QTest::addColumn<bool>("atCaches");
+    QTest::newRow("a link at the backup's cache folder") << false;
+    QTest::newRow("another user's link at the caches folder") << true;
+}
+
+void TestBackupPreview::refusedCacheFolderGetsNoThumbnailFolder()
+{
+    QFETCH(bool, atCaches);
+    if (atCaches && ::getuid() != 0)
+        QSKIP("only root can plant a link of another user");
+    PreviewPage preview(Wat_Ui::WhatsApp, false);
+    const QString backup = m_work.filePath(atCaches ? QStringLiteral("Caches linked") : QStringLiteral("Linked"));
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(backup.toUtf8(), QCryptographicHash::Md5).toHex());
+    const QString caches = QTKProjectPath::getAppDataPath() + QStringLiteral("/Temp/caches");
+    const QString planted = atCaches ? caches : caches + QStringLiteral("/WhatsApp/") + digest;
+    QTemporaryDir elsewhere;
+    QVERIFY(QDir(caches).removeRecursively());
+    QVERIFY(QDir().mkpath(QFileInfo(planted).path()));
+    QVERIFY(QFile::link(elsewhere.path(), planted));
+    if (atCaches)
+        QCOMPARE(::lchown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+
+    preview.page.setBackupFileInfo(backup, 1);
+    preview.page.StartScanSet(true);
+    const bool removed = QFile::remove(planted);
+    int views = 0;
+    for (int category = Wat_Ui::Classify_Messages; category <= Wat_Ui::Classify_Others; category <<= 1) {
+        if (QBaseDisplayWgt* view = preview.page.getDisplayWgt(Wat_Ui::typeClassify(category))) {
+            QVERIFY2(view->tempPath().isEmpty(), qPrintable(view->tempPath()));
+            ++views;
+        }
+    }
+    QVERIFY(views > 1);
+    QVERIFY(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    QVERIFY(removed);
 }
 
 QTEST_MAIN(TestBackupPreview)

@@ -9,6 +9,7 @@
 #include "MediaFixtures.h"
 #include "QBackupExportManager.h"
 #include "QDataParserObject.h"
+#include "QExportFileCopier.h"
 #include "QExportPaths.h"
 #include "QFileUtil.h"
 #include "QScanManager.h"
@@ -142,6 +143,8 @@ private slots:
     void uniqueNamesSplitAtTheFileNamesDot_data();
     void uniqueNamesSplitAtTheFileNamesDot();
     void exportFilesAreNeverWrittenThroughALink();
+    void copierNeverWritesOverAFileNorThroughALink_data();
+    void copierNeverWritesOverAFileNorThroughALink();
 
 private:
     QString newExportFolder();
@@ -559,6 +562,49 @@ void TestExportManager::exportFilesAreNeverWrittenThroughALink()
     QVERIFY(watch.waitForEnd());
     QVERIFY(!watch.succeeded());
     QCOMPARE(listTree(outside.path()), QStringList());
+}
+
+void TestExportManager::copierNeverWritesOverAFileNorThroughALink_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("nothing there") << QString();
+    QTest::newRow("a file") << "file";
+    QTest::newRow("a link to a file") << "link";
+    QTest::newRow("a link to nothing yet") << "dangling";
+}
+
+void TestExportManager::copierNeverWritesOverAFileNorThroughALink()
+{
+    QFETCH(QString, planted);
+    QTemporaryDir work;
+    const QString source = work.filePath("photo.jpg");
+    const QString target = work.filePath("export.jpg");
+    const QString victim = work.filePath("victim.txt");
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    QVERIFY(write(source, "from the backup"));
+    if (planted == "file")
+        QVERIFY(write(target, "kept"));
+    if (planted == "link")
+        QVERIFY(write(victim, "kept"));
+    if (planted == "link" || planted == "dangling")
+        QVERIFY(QFile::link(victim, target));
+
+    const std::atomic<bool> stop{false};
+    const QExportFileCopier copier(stop);
+    const QExportFileCopier::Result result = copier.copy(source, target);
+    if (planted.isEmpty()) {
+        QCOMPARE(result, QExportFileCopier::Copied);
+        QCOMPARE(readAll(target), QByteArray("from the backup"));
+        QCOMPARE(QFile(target).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        return;
+    }
+    QCOMPARE(result, QExportFileCopier::Failed);
+    QCOMPARE(readAll(planted == "file" ? target : victim), planted == "dangling" ? QByteArray() : QByteArray("kept"));
+    QCOMPARE(QFileInfo::exists(victim), planted == "link");
+    QCOMPARE(QFileInfo(target).isSymLink(), planted != "file");
 }
 
 QTEST_GUILESS_MAIN(TestExportManager)

@@ -2,7 +2,7 @@
 // pictures: pictures reach the nodes on the GUI thread through the page's
 // image registry, paths from the parser stay, the buffer frees its oldest
 // picture, deleting the worker frees all of them, thumbnail files are private
-// and named uniquely.
+// and named uniquely, and a worker without a folder makes none.
 
 #include "QAppFileNode.h"
 #include "QTKViewImageRegistry.h"
@@ -220,8 +220,9 @@ void TestRefreshWorker::refreshReportsTheRowOfTheNode()
     worker.queueChunks({node});
     QVERIFY(rows.wait(10000));
     QCOMPARE(rows.at(0).at(0).toInt(), 17);
-    // Without a folder no thumbnail file is written, but the picture is kept.
-    QVERIFY(pictureId(node) != 0);
+    // Without a folder of its own (the page's was refused) no thumbnail is made.
+    QTRY_VERIFY(!node->getIsCanPreview());
+    QCOMPARE(pictureId(node), 0ULL);
     QVERIFY(thumbnailFiles().isEmpty());
 }
 

@@ -295,6 +295,64 @@ private slots:
         QVERIFY(!QFileUtil::createPrivateDirectory(at("private/link")));
     }
 
+    void privateFilesAreMadeNewAndNeverThroughALink_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("nothing there") << QString();
+        QTest::newRow("a file of the user's own") << "file";
+        QTest::newRow("a link to a file") << "link";
+        QTest::newRow("a link to nothing yet") << "dangling";
+    }
+
+    void privateFilesAreMadeNewAndNeverThroughALink()
+    {
+        QFETCH(QString, planted);
+        QTemporaryDir scratch;
+        const QString path = scratch.filePath(QStringLiteral("made.bin"));
+        const QString victim = scratch.filePath(QStringLiteral("victim.txt"));
+        if (planted == QLatin1String("file"))
+            writeFile(path, "kept");
+        if (planted == QLatin1String("link"))
+            writeFile(victim, "kept");
+        if (planted == QLatin1String("link") || planted == QLatin1String("dangling"))
+            QVERIFY(QFile::link(victim, path));
+        const mode_t umaskBefore = ::umask(0);
+        QFile file(path);
+        const bool made = QFileUtil::createPrivateFile(file);
+        ::umask(umaskBefore);
+        QCOMPARE(made, planted.isEmpty());
+        if (made) {
+            QCOMPARE(file.write("new"), qint64(3));
+            file.close();
+            struct stat info {};
+            QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
+            QVERIFY(S_ISREG(info.st_mode));
+            QCOMPARE(int(info.st_mode & 07777), 0600);
+            return;
+        }
+        QVERIFY(!file.isOpen());
+        QFile kept(planted == QLatin1String("file") ? path : victim);
+        if (planted == QLatin1String("dangling")) {
+            QVERIFY(!kept.exists());
+        } else {
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("kept"));
+        }
+    }
+
+    void privatePicturesLeaveNothingWhenTheSaveFails()
+    {
+        QTemporaryDir scratch;
+        const QString path = scratch.filePath(QStringLiteral("picture.png"));
+        QVERIFY(!QFileUtil::savePrivateImage(QImage(), path, "PNG"));
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(QFileUtil::savePrivateImage(threeBands(8, 4), path, "PNG"));
+        QCOMPARE(QImage(path).size(), QSize(8, 4));
+        QCOMPARE(QFile(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QVERIFY(!QFileUtil::savePrivateImage(threeBands(2, 2), path, "PNG"));
+        QCOMPARE(QImage(path).size(), QSize(8, 4));
+    }
+
     void privateDirectoriesGoNowhereAnotherUserPlanted_data()
     {
         QTest::addColumn<QString>("planted");

@@ -281,6 +281,14 @@ private slots:
         QVERIFY(!p.widget.screenShots(kept.fileName()));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("mine"));
+        // Nor through a link, to a file or to one not there yet.
+        const QString elsewhere = folder.filePath("elsewhere.png");
+        QVERIFY(QFile::link(kept.fileName(), folder.filePath("to-kept.png")));
+        QVERIFY(QFile::link(elsewhere, folder.filePath("to-nothing.png")));
+        QVERIFY(!p.widget.screenShots(folder.filePath("to-kept.png")));
+        QVERIFY(!p.widget.screenShots(folder.filePath("to-nothing.png")));
+        QVERIFY(!QFile::exists(elsewhere));
+        QCOMPARE(QFileInfo(kept.fileName()).size(), 4);
         p.widget.setScreenShotsInfo(QString(), "x", "png");
         p.widget.OnSnapshot();
         QCOMPARE(saved.count(), 1);

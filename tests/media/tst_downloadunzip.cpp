@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 using Behaviour = LocalHttpServer::Behaviour;
@@ -89,6 +93,29 @@ private:
     bool m_finished = false;
 };
 
+// Puts a link at the temporary name when the transfer ends, as another user
+// could between the last write and the rename.
+class LinkPlantingDelegate : public UpperCaseDelegate
+{
+public:
+    LinkPlantingDelegate(const QString& tmp, const QString& victim)
+        : m_tmp(tmp)
+        , m_victim(victim)
+    {
+    }
+    void finishInput() override
+    {
+        planted = QFile::remove(m_tmp) && QFile::link(m_victim, m_tmp);
+        UpperCaseDelegate::finishInput();
+    }
+
+    bool planted = false;
+
+private:
+    QString m_tmp;
+    QString m_victim;
+};
+
 // A downloader without extraction and the record of its signals.
 struct PlainDownload {
     PlainDownload() { downloader.setNeedUncompress(false); }
@@ -109,6 +136,9 @@ private slots:
     void resumeSendsRangeAndCountsThoseBytes();
     void serverIgnoringTheRangeStartsOver();
     void withoutResumeTheTempFileGoesFirst();
+    void somethingElseAtTheTempNameIsNeverWrittenThrough_data();
+    void somethingElseAtTheTempNameIsNeverWrittenThrough();
+    void linkPutAtTheTempNameIsNeverMovedIntoPlace();
     void nextDownloadStartsFromTheFinishedSignal();
     void stopEndsTheDownload();
     void selfSignedServerIsRefused();
@@ -267,6 +297,61 @@ void tst_DownloadUnzip::withoutResumeTheTempFileGoesFirst()
     QCOMPARE(fetch(run, server.url("/file"), false, md5Of(kPayload)), int(MMDownloadStateFinished));
     QCOMPARE(headerValue(server.requests().first(), "Range"), QByteArray());
     QCOMPARE(readAll(target()), kPayload);
+}
+
+void tst_DownloadUnzip::somethingElseAtTheTempNameIsNeverWrittenThrough_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<bool>("resume");
+    for (const bool resume : {true, false}) {
+        const char* run = resume ? "resumed" : "fresh";
+        QTest::addRow("link to a file, %s", run) << "link" << resume;
+        QTest::addRow("link to nothing yet, %s", run) << "dangling" << resume;
+        QTest::addRow("second name of a file, %s", run) << "hard link" << resume;
+    }
+}
+
+void tst_DownloadUnzip::somethingElseAtTheTempNameIsNeverWrittenThrough()
+{
+    QFETCH(QString, planted);
+    QFETCH(bool, resume);
+    LocalHttpServer server;
+    server.setReply("/file", {200, kPayload, {}, {}});
+    QVERIFY(QDir().mkpath(QFileInfo(target()).absolutePath()));
+    const QString victim = m_folder->filePath("victim.txt");
+    if (planted != "dangling")
+        QVERIFY(writeFile(victim, "the user's own"));
+    const QString tmp = target() + "_tmp";
+    QVERIFY(planted == "hard link" ? ::link(QFile::encodeName(victim), QFile::encodeName(tmp)) == 0
+                                   : QFile::link(victim, tmp));
+
+    PlainDownload run;
+    QCOMPARE(fetch(run, server.url("/file"), resume, md5Of(kPayload)), int(MMDownloadStateFinished));
+    // Nothing to resume from: the whole file is asked for.
+    QCOMPARE(headerValue(server.requests().first(), "Range"), QByteArray());
+    QCOMPARE(readAll(target()), kPayload);
+    QVERIFY(!QFileInfo(target()).isSymLink());
+    QCOMPARE(QFileInfo(target()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    if (planted == "dangling")
+        QVERIFY(!QFileInfo::exists(victim));
+    else
+        QCOMPARE(readAll(victim), QByteArray("the user's own"));
+}
+
+void tst_DownloadUnzip::linkPutAtTheTempNameIsNeverMovedIntoPlace()
+{
+    LocalHttpServer server;
+    server.setReply("/file", {200, kPayload, {}, {}});
+    const QString victim = m_folder->filePath("victim.txt");
+    QVERIFY(writeFile(victim, "the user's own"));
+    LinkPlantingDelegate delegate(target() + "_tmp", victim);
+    PlainDownload run;
+    run.downloader.setDataDelegate(&delegate);
+    QCOMPARE(fetch(run, server.url("/file"), false), int(MMDownloadStateFailed));
+    QVERIFY(delegate.planted);
+    QVERIFY(!QFileInfo(target()).isSymLink());
+    QVERIFY(!QFileInfo::exists(target()));
+    QCOMPARE(readAll(victim), QByteArray("the user's own"));
 }
 
 void tst_DownloadUnzip::nextDownloadStartsFromTheFinishedSignal()
@@ -432,15 +517,20 @@ void tst_DownloadUnzip::dataDelegateFiltersBlocks()
 
 void tst_DownloadUnzip::diskThatTakesNothingFails()
 {
-    if (!QFileInfo(QStringLiteral("/dev/full")).exists())
-        QSKIP("no /dev/full here");
     LocalHttpServer server;
     server.setReply("/file", {200, kPayload, {}, {}});
-    QVERIFY(QDir().mkpath(QFileInfo(target()).absolutePath()));
-    // Resuming keeps the temporary path, here a device that refuses every write.
-    QVERIFY(QFile::link(QStringLiteral("/dev/full"), target() + "_tmp"));
+    // A file size limit of nothing refuses every write, as a full disk does.
+    rlimit before {};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    rlimit none = before;
+    none.rlim_cur = 0;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &none) == 0);
     PlainDownload run;
-    QCOMPARE(fetch(run, server.url("/file"), true), int(MMDownloadStateFailed));
+    const int state = fetch(run, server.url("/file"), false);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    QCOMPARE(state, int(MMDownloadStateFailed));
     QCOMPARE(run.downloader.downloadErrorCode(), -1);
     QVERIFY(!QFile::exists(target()));
 }

@@ -198,6 +198,14 @@ void TestStreamManager::heicBecomesJpegOfItsSize()
     QImageReader reader(target);
     QCOMPARE(reader.format(), QByteArray("jpeg"));
     QCOMPARE(reader.size(), QSize(320, 240));
+    // The picture is a new private file, never written over one or through a link.
+    QCOMPARE(QFile(target).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    const QString elsewhere = m_work.filePath("elsewhere.jpg");
+    QVERIFY(QFile::link(elsewhere, m_work.filePath("linked.jpg")));
+    QVERIFY(!QStreamManager::saveHeicImage(fileNode(m_media.path("photo.heic")).get(), m_work.filePath("linked.jpg")));
+    QVERIFY(!QFile::exists(elsewhere));
+    QVERIFY(!QStreamManager::saveHeicImage(fileNode(m_media.path("photo.heic")).get(), target));
+    QCOMPARE(QImageReader(target).size(), QSize(320, 240));
 
     const QString notHeic = m_work.filePath("not-heic.jpg");
     QVERIFY(!QStreamManager::saveHeicImage(fileNode(m_media.path("photo.png")).get(), notHeic));

@@ -10,6 +10,7 @@
 #include "FolderRemoval.h"
 #include "LibraryError.h"
 #include "LibraryLog.h"
+#include "RestorePaths.h"
 #include "TaskRun.h"
 #include "TransferTask.h"
 #include "ravel_backup_archive.h"
@@ -42,17 +43,6 @@ std::string resolveBackupFolder(const std::string& folder)
         found = dir.filePath(name).toStdString();
     }
     return found;
-}
-
-// A path inside the domain: relative, without "..". The reader leaves others out already;
-// a restore writes onto the device, so it looks again.
-bool staysInside(const std::string& relativePath)
-{
-    const QString path = QString::fromStdString(relativePath);
-    if (path.isEmpty() || QDir::isAbsolutePath(path))
-        return false;
-    const QString clean = QDir::cleanPath(path);
-    return clean != QLatin1String("..") && !clean.startsWith(QLatin1String("../"));
 }
 
 bool removeFolder(const QString& folder)
@@ -164,7 +154,7 @@ bool RestoreJob::unpack(TaskRun& run, BackupReader& reader, const std::vector<st
     for (const std::string& domain : domains) {
         QDir().mkpath(staging.filePath(QString::fromStdString(domain)));
         for (BackupEntry& entry : reader.entries(domain)) {
-            if (entry.kind != BackupEntryKind::Link && staysInside(entry.relativePath))
+            if (entry.kind != BackupEntryKind::Link && RestorePaths::staysInside(entry.relativePath))
                 entries.push_back(std::move(entry));
         }
     }

@@ -412,6 +412,18 @@ void TestChatDataApps::toleratesOlderAndDamagedDatabases_data()
     QTest::newRow("Kik without chat links or attachments")
         << DEVDATA_CATEGORY_KIK << "DROP TABLE Z_3MESSAGES; DROP TABLE ZKIKATTACHMENT;" << true;
     QTest::newRow("Kik without messages") << DEVDATA_CATEGORY_KIK << "DROP TABLE ZKIKMESSAGE;" << false;
+    // Names that, put into the message query as they stand, would join every
+    // message to an empty table and so hide them all.
+    QTest::newRow("Kik with a hostile table name")
+        << DEVDATA_CATEGORY_KIK
+        << "CREATE TABLE Z_0 (Z_0CHAT INTEGER);"
+           " CREATE TABLE \"Z_0 j ON 1 = 1 --MESSAGES\" (Z_0CHAT INTEGER, Z_0MESSAGES INTEGER);"
+        << true;
+    QTest::newRow("Kik with a hostile column name")
+        << DEVDATA_CATEGORY_KIK
+        << "CREATE TABLE Z_0MESSAGES (Z_0CHATX INTEGER, Z_0MESSAGES INTEGER,"
+           " \"Z_0CHATX FROM ZKIKMESSAGE m JOIN Z_0MESSAGES j ON 0 --CHAT\" INTEGER);"
+        << true;
     QTest::newRow("LINE damaged") << DEVDATA_CATEGORY_LINE << "garbage" << false;
 }
 

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "DeviceProbes.h"
+#include "RestorePaths.h"
 #include "TestLab.h"
 #include "ravel_device.h"
 #include "ravel_device_sim.h"
@@ -200,6 +201,29 @@ private slots:
         TaskProbe probe;
         QVERIFY(!startRestore(probe, backupFolder ? sourceBackup() : m_lab->path(), apps));
         QCOMPARE(devt_get_last_error(), error);
+    }
+
+    void onlyPathsInsideTheirDomainAreRestored_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("a file of the domain") << "Library/ChatStorage.sqlite" << true;
+        QTest::newRow("a step back that stays inside") << "Media/../ChatStorage.sqlite" << true;
+        QTest::newRow("the domain's parent") << ".." << false;
+        QTest::newRow("beside the domain") << "../AppDomain-other/x" << false;
+        QTest::newRow("climbing out further down") << "Media/../../../etc/x" << false;
+        QTest::newRow("climbing out after a dot") << "./../x" << false;
+        QTest::newRow("absolute") << "/etc/passwd" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    // The backup reader drops such rows before a restore sees them, so the
+    // restore's own check is asked directly.
+    void onlyPathsInsideTheirDomainAreRestored()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, inside);
+        QCOMPARE(ravel::RestorePaths::staysInside(path.toStdString()), inside);
     }
 };
 
