@@ -38,6 +38,7 @@ private slots:
     void heicNamesItsMainPicture();
     void framesComeAtTheAskedSize_data();
     void framesComeAtTheAskedSize();
+    void audioReaderFollowsAChannelChange();
 
 private:
     MediaFixtures m_media;
@@ -245,6 +246,31 @@ void TestCodecStreams::framesComeAtTheAskedSize()
     QCOMPARE(frame.size(), expected);
     devcodec_prober_close(prober);
     devcodec_prober_release(prober);
+}
+
+void TestCodecStreams::audioReaderFollowsAChannelChange()
+{
+    QFile file(m_media.path("stereo-then-mono.mp3"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray mp3 = file.readAll();
+    devcodec_stream_t* stream = devcodec_stream_open_memory(mp3.constData(), mp3.size(), 1);
+    devcodec_audio_reader_t* reader = devcodec_audio_reader_create(2);
+    QVERIFY(devcodec_audio_reader_open_stream(reader, stream, 0, 0, 0, 0));
+    devcodec_stream_release(stream);
+    // Both halves are the same tone: every frame past the encoder's start-up has sound.
+    int64_t end = 0;
+    int sounding = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        while (devcodec_audio_frame_t* frame = devcodec_audio_reader_read(reader)) {
+            end = devcodec_audio_frame_time(frame) + devcodec_audio_frame_duration(frame);
+            sounding += devcodec_audio_frame_is_silent(frame, 0.01) ? 0 : 1;
+            devcodec_audio_frame_release(frame);
+        }
+        QVERIFY2(qAbs(end - 2000000) < 100000, qPrintable(QString::number(end)));
+        QVERIFY(devcodec_audio_reader_rewind(reader));
+    }
+    QVERIFY2(sounding >= 2 * 75, qPrintable(QString::number(sounding)));
+    devcodec_audio_reader_release(reader);
 }
 
 QTEST_GUILESS_MAIN(TestCodecStreams)
