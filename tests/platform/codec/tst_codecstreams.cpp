@@ -9,6 +9,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QImage loadBmp(unsigned char* frame)
@@ -33,6 +36,7 @@ private slots:
     void streamKeysReadBack();
     void refusesWhatIsNoStream();
     void writtenSubStreamReadsBackThroughItsKey();
+    void createdFilesArePrivateAndNeverLinks_data();
     void createdFilesArePrivateAndNeverLinks();
     void coverMetadataIsTheAttachedPicture();
     void heicNamesItsMainPicture();
@@ -148,25 +152,71 @@ void TestCodecStreams::writtenSubStreamReadsBackThroughItsKey()
     devcodec_stream_release(readOnly);
 }
 
+void TestCodecStreams::createdFilesArePrivateAndNeverLinks_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("nothing") << "" << true;
+    QTest::newRow("the user's own file") << "file" << true;
+    QTest::newRow("the user's own file with a second name") << "hard link" << true;
+    QTest::newRow("a link") << "link" << false;
+    QTest::newRow("a folder") << "folder" << false;
+    QTest::newRow("another user's file open to all") << "foreign file" << false;
+}
+
+// Whatever waits at the name, nothing but the new file is written, and a
+// name that is not the user's own file is left as it is.
 void TestCodecStreams::createdFilesArePrivateAndNeverLinks()
 {
-    const QString target = m_media.path("target.bin");
-    QFile original(target);
+    QFETCH(QString, planted);
+    QFETCH(bool, created);
+    if (planted == "foreign file" && ::getuid() != 0)
+        QSKIP("only root can plant a file of another user");
+    QTemporaryDir scratch;
+    const QString name = scratch.filePath("keyed.mp4");
+    const QString elsewhere = scratch.filePath("elsewhere.bin");
+    QFile original(elsewhere);
     QVERIFY(original.open(QIODevice::WriteOnly));
     original.write("keep");
     original.close();
-    const QString link = m_media.path("link.bin");
-    QVERIFY(QFile::link(target, link));
-    QVERIFY(!devcodec_stream_create_file(link.toUtf8().constData(), 0));
-    QVERIFY(original.open(QIODevice::ReadOnly));
-    QCOMPARE(original.readAll(), QByteArray("keep"));
-    original.close();
-    QVERIFY(!devcodec_stream_create_file(m_media.folder().toUtf8().constData(), 0));
+    if (planted == "file" || planted == "foreign file")
+        QVERIFY(QFile::rename(elsewhere, name));
+    else if (planted == "hard link")
+        QCOMPARE(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(name).constData()), 0);
+    else if (planted == "link")
+        QVERIFY(QFile::link(elsewhere, name));
+    else if (planted == "folder")
+        QVERIFY(QDir().mkdir(name));
+    if (planted == "foreign file") {
+        QCOMPARE(::chown(QFile::encodeName(name).constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(QFile::encodeName(name).constData(), 0666), 0);
+    }
+    const QFileInfo before(name);
 
-    devcodec_stream_t* created = devcodec_stream_create_file(m_media.utf8("private.bin").constData(), 0);
-    QVERIFY(created);
-    devcodec_stream_release(created);
-    QCOMPARE(QFile::permissions(m_media.path("private.bin")) & QFileDevice::Permissions(0x0077), QFileDevice::Permissions());
+    devcodec_stream_t* stream = devcodec_stream_create_file(name.toUtf8().constData(), 0);
+    QCOMPARE(stream != nullptr, created);
+    QCOMPARE(devcodec_stream_write(stream, "new", 3), created ? int64_t(3) : int64_t(-1));
+    devcodec_stream_release(stream);
+
+    const QFileInfo after(name);
+    if (created) {
+        QVERIFY(after.isFile() && !after.isSymLink());
+        QCOMPARE(after.permissions() & QFileDevice::Permissions(0x0077), QFileDevice::Permissions());
+        QFile written(name);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("new"));
+    } else {
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.isDir(), before.isDir());
+        QCOMPARE(after.ownerId(), before.ownerId());
+        QCOMPARE(after.size(), before.size());
+    }
+    // The file the name led to, or shared its contents with, keeps them.
+    if (planted == "link" || planted == "hard link" || planted == "foreign file") {
+        QFile kept(planted == "foreign file" ? name : elsewhere);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep"));
+    }
 }
 
 void TestCodecStreams::coverMetadataIsTheAttachedPicture()
