@@ -5,7 +5,7 @@
 set -euo pipefail
 
 out=$1
-stamp="$out/.complete-v2"
+stamp="$out/.complete-v3"
 [[ -f "$stamp" ]] && exit 0
 mkdir -p "$out"
 cd "$out"
@@ -49,6 +49,14 @@ rm chapters.txt
 # Tones at 0.3-1.3, 1.5-2.5, a blip at 4.0-4.1 and 5.0-5.9 s in 6 s of silence.
 ff -f lavfi -i "aevalsrc='0.5*sin(2*PI*440*t)*(between(t,0.3,1.3)+between(t,1.5,2.5)+between(t,4.0,4.1)+between(t,5.0,5.9))':s=44100:d=6" \
    -c:a pcm_s16le tones.wav
+
+# An MP3 whose sound goes from stereo to mono after 1 s: two encodes joined byte by byte.
+for channels in 2 1; do
+    ff -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac $channels -c:a libmp3lame -b:a 32k \
+       -write_xing 0 -id3v2_version 0 part$channels.mp3
+done
+cat part2.mp3 part1.mp3 > stereo-then-mono.mp3
+rm part2.mp3 part1.mp3
 
 # Bytes that are no media at all.
 head -c 6000 /dev/zero | tr '\0' '\232' > garbage.bin

@@ -62,8 +62,9 @@ const char* devcodec_stream_key(devcodec_stream_t* stream, const char* name);
  * scramble key turns every byte read and written by its position in the
  * stream: a file-format obfuscation, no protection. */
 
-/* A new file at path (UTF-8; flags 0), private to the user, an existing
- * regular file emptied; null for a link, a special file or a failure. */
+/* A new file at path (UTF-8; flags 0), private to the user; an existing
+ * regular file of the user's own is replaced by it. Null for a link, a
+ * special file or another user's file at the name, and on a failure. */
 devcodec_stream_t* devcodec_stream_create_file(const char* path, int flags);
 /* The base from offset on; written through when the base can be written. */
 devcodec_stream_t* devcodec_stream_open_sub(devcodec_stream_t* base, int64_t offset);

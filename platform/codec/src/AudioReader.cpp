@@ -5,9 +5,9 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <cmath>
 
 namespace ravel {
@@ -29,7 +29,6 @@ AudioReader::~AudioReader()
 void AudioReader::close()
 {
     avcodec_free_context(&m_decoder);
-    swr_free(&m_resampler);
     av_frame_free(&m_frame);
     av_packet_free(&m_packet);
     m_input.reset();
@@ -45,16 +44,10 @@ bool AudioReader::open(ReadStream* stream)
     m_stream = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (m_stream < 0)
         return false;
-    m_decoder = openDecoder(context->streams[m_stream]).release();
-    if (!m_decoder)
+    CodecPtr decoder = openDecoder(context->streams[m_stream]);
+    if (!decoder || decoder->ch_layout.nb_channels <= 0 || decoder->sample_rate <= 0)
         return false;
-    m_channels = m_decoder->ch_layout.nb_channels;
-    if (swr_alloc_set_opts2(&m_resampler, &m_decoder->ch_layout, AV_SAMPLE_FMT_FLT, m_decoder->sample_rate,
-                            &m_decoder->ch_layout, m_decoder->sample_fmt, m_decoder->sample_rate, 0, nullptr) < 0
-        || swr_init(m_resampler) < 0) {
-        avcodec_free_context(&m_decoder);
-        return false;
-    }
+    m_decoder = decoder.release();
     m_frame = av_frame_alloc();
     m_packet = av_packet_alloc();
     m_duration = context->duration > 0 ? context->duration : 0;
@@ -67,12 +60,11 @@ std::unique_ptr<AudioFrame> AudioReader::convert()
     auto frame = std::make_unique<AudioFrame>();
     const int64_t stamp = m_frame->best_effort_timestamp;
     frame->time = stamp == AV_NOPTS_VALUE ? 0 : av_rescale_q(stamp, m_decoder->pkt_timebase, AV_TIME_BASE_Q);
-    frame->duration = av_rescale(m_frame->nb_samples, AV_TIME_BASE, m_decoder->sample_rate);
-    frame->samples.resize(static_cast<size_t>(m_frame->nb_samples) * static_cast<size_t>(m_channels));
-    uint8_t* out[] = {reinterpret_cast<uint8_t*>(frame->samples.data())};
-    const int got = swr_convert(m_resampler, out, m_frame->nb_samples,
-                                const_cast<const uint8_t**>(m_frame->extended_data), m_frame->nb_samples);
-    frame->samples.resize(static_cast<size_t>(got > 0 ? got : 0) * static_cast<size_t>(m_channels));
+    frame->duration = av_rescale(m_frame->nb_samples, AV_TIME_BASE, std::max(1, m_frame->sample_rate));
+    const auto channels = static_cast<size_t>(std::max(0, m_resampler.channelsOf(m_frame)));
+    frame->samples.resize(static_cast<size_t>(m_frame->nb_samples) * channels);
+    const int got = m_resampler.convert(m_frame, frame->samples.data(), m_frame->nb_samples);
+    frame->samples.resize(static_cast<size_t>(got > 0 ? got : 0) * channels);
     av_frame_unref(m_frame);
     return frame;
 }

@@ -4,6 +4,7 @@
 // level checks such as silence detection.
 
 #include "ReadStream.h"
+#include "SoundResampler.h"
 #include "StreamIo.h"
 
 #include <cstdint>
@@ -13,7 +14,6 @@
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
-struct SwrContext;
 
 namespace ravel {
 
@@ -48,11 +48,10 @@ private:
 
     std::unique_ptr<FormatInput> m_input;
     AVCodecContext* m_decoder = nullptr;
-    SwrContext* m_resampler = nullptr;
+    SoundResampler m_resampler{AV_SAMPLE_FMT_FLT, SoundResampler::Channels::AsFrame};
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     int m_stream = -1;
-    int m_channels = 0;
     int64_t m_duration = 0;
     bool m_flushed = false;
 };

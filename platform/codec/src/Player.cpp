@@ -4,12 +4,12 @@
 #include "CodecObjects.h"
 #include "CodecTables.h"
 #include "Picture.h"
+#include "SoundResampler.h"
 #include "StreamIo.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -78,57 +78,14 @@ private:
     SwsContext* m_context = nullptr;
 };
 
-// 16-bit mono at the sound's own rate; the context is rebuilt only when the input's format changes.
-class Player::Resampler
+// 16-bit mono at the sound's own rate.
+class Player::Resampler : public SoundResampler
 {
 public:
-    Resampler() = default;
-    Resampler(const Resampler&) = delete;
-    Resampler& operator=(const Resampler&) = delete;
-    ~Resampler()
+    Resampler()
+        : SoundResampler(AV_SAMPLE_FMT_S16, Channels::Mono)
     {
-        swr_free(&m_context);
-        av_channel_layout_uninit(&m_layout);
     }
-
-    // The number of samples written to out, or a negative number on failure.
-    int convert(AVFrame* frame, int16_t* out, int capacity)
-    {
-        if (!fits(frame) && !rebuild(frame))
-            return -1;
-        auto* target = reinterpret_cast<uint8_t*>(out);
-        return swr_convert(m_context, &target, capacity, const_cast<const uint8_t**>(frame->extended_data),
-                           frame->nb_samples);
-    }
-
-private:
-    bool fits(const AVFrame* frame) const
-    {
-        return m_context && frame->format == m_format && frame->sample_rate == m_rate
-            && av_channel_layout_compare(&frame->ch_layout, &m_layout) == 0;
-    }
-
-    bool rebuild(AVFrame* frame)
-    {
-        swr_free(&m_context);
-        av_channel_layout_uninit(&m_layout);
-        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-        if (swr_alloc_set_opts2(&m_context, &mono, AV_SAMPLE_FMT_S16, frame->sample_rate, &frame->ch_layout,
-                                static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr)
-                < 0
-            || swr_init(m_context) < 0 || av_channel_layout_copy(&m_layout, &frame->ch_layout) < 0) {
-            swr_free(&m_context);
-            return false;
-        }
-        m_format = frame->format;
-        m_rate = frame->sample_rate;
-        return true;
-    }
-
-    SwrContext* m_context = nullptr;
-    int m_format = -1;
-    int m_rate = 0;
-    AVChannelLayout m_layout{};
 };
 
 struct Player::Packet

@@ -1,12 +1,32 @@
 #include "ReadStream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace ravel {
+
+namespace {
+
+// Never through a link nor into a file that is already there; private from
+// creation, as media written here may be a user's.
+int createPrivateFile(const std::string& path)
+{
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+// Only a regular file of the user's own gives way to a new one: a link, a
+// special file or another user's file waiting at the name stays as it is.
+bool mayReplace(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid();
+}
+
+} // namespace
 
 ReadStream* ReadStream::openFile(const std::string& path)
 {
@@ -43,15 +63,11 @@ ReadStream* ReadStream::openMemory(const void* bytes, int64_t length, bool copy)
 
 ReadStream* ReadStream::createFile(const std::string& path)
 {
-    // Never through a link; private from creation, as media written here may be a user's.
-    const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int descriptor = createPrivateFile(path);
+    if (descriptor < 0 && errno == EEXIST && mayReplace(path) && ::unlink(path.c_str()) == 0)
+        descriptor = createPrivateFile(path);
     if (descriptor < 0)
         return nullptr;
-    struct stat info {};
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(descriptor, 0) != 0) {
-        ::close(descriptor);
-        return nullptr;
-    }
     std::FILE* file = fdopen(descriptor, "w+b");
     if (!file) {
         ::close(descriptor);

@@ -23,8 +23,9 @@ class ReadStream
 public:
     static ReadStream* openFile(const std::string& path);
     static ReadStream* openMemory(const void* bytes, int64_t length, bool copy);
-    // A new private file (an existing regular file is emptied), readable and
-    // writable; null for a link, a special file or a failure.
+    // A new private file, readable and writable; an existing regular file of
+    // the user's own is replaced by it. Null for a link, a special file or
+    // another user's file at the name, and on a failure.
     static ReadStream* createFile(const std::string& path);
     // The base from offset on (the sub-stream holds the base).
     static ReadStream* openSub(ReadStream* base, int64_t offset);

@@ -9,6 +9,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QImage loadBmp(unsigned char* frame)
@@ -33,11 +36,13 @@ private slots:
     void streamKeysReadBack();
     void refusesWhatIsNoStream();
     void writtenSubStreamReadsBackThroughItsKey();
+    void createdFilesArePrivateAndNeverLinks_data();
     void createdFilesArePrivateAndNeverLinks();
     void coverMetadataIsTheAttachedPicture();
     void heicNamesItsMainPicture();
     void framesComeAtTheAskedSize_data();
     void framesComeAtTheAskedSize();
+    void audioReaderFollowsAChannelChange();
 
 private:
     MediaFixtures m_media;
@@ -147,25 +152,71 @@ void TestCodecStreams::writtenSubStreamReadsBackThroughItsKey()
     devcodec_stream_release(readOnly);
 }
 
+void TestCodecStreams::createdFilesArePrivateAndNeverLinks_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("nothing") << "" << true;
+    QTest::newRow("the user's own file") << "file" << true;
+    QTest::newRow("the user's own file with a second name") << "hard link" << true;
+    QTest::newRow("a link") << "link" << false;
+    QTest::newRow("a folder") << "folder" << false;
+    QTest::newRow("another user's file open to all") << "foreign file" << false;
+}
+
+// Whatever waits at the name, nothing but the new file is written, and a
+// name that is not the user's own file is left as it is.
 void TestCodecStreams::createdFilesArePrivateAndNeverLinks()
 {
-    const QString target = m_media.path("target.bin");
-    QFile original(target);
+    QFETCH(QString, planted);
+    QFETCH(bool, created);
+    if (planted == "foreign file" && ::getuid() != 0)
+        QSKIP("only root can plant a file of another user");
+    QTemporaryDir scratch;
+    const QString name = scratch.filePath("keyed.mp4");
+    const QString elsewhere = scratch.filePath("elsewhere.bin");
+    QFile original(elsewhere);
     QVERIFY(original.open(QIODevice::WriteOnly));
     original.write("keep");
     original.close();
-    const QString link = m_media.path("link.bin");
-    QVERIFY(QFile::link(target, link));
-    QVERIFY(!devcodec_stream_create_file(link.toUtf8().constData(), 0));
-    QVERIFY(original.open(QIODevice::ReadOnly));
-    QCOMPARE(original.readAll(), QByteArray("keep"));
-    original.close();
-    QVERIFY(!devcodec_stream_create_file(m_media.folder().toUtf8().constData(), 0));
+    if (planted == "file" || planted == "foreign file")
+        QVERIFY(QFile::rename(elsewhere, name));
+    else if (planted == "hard link")
+        QCOMPARE(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(name).constData()), 0);
+    else if (planted == "link")
+        QVERIFY(QFile::link(elsewhere, name));
+    else if (planted == "folder")
+        QVERIFY(QDir().mkdir(name));
+    if (planted == "foreign file") {
+        QCOMPARE(::chown(QFile::encodeName(name).constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(QFile::encodeName(name).constData(), 0666), 0);
+    }
+    const QFileInfo before(name);
 
-    devcodec_stream_t* created = devcodec_stream_create_file(m_media.utf8("private.bin").constData(), 0);
-    QVERIFY(created);
-    devcodec_stream_release(created);
-    QCOMPARE(QFile::permissions(m_media.path("private.bin")) & QFileDevice::Permissions(0x0077), QFileDevice::Permissions());
+    devcodec_stream_t* stream = devcodec_stream_create_file(name.toUtf8().constData(), 0);
+    QCOMPARE(stream != nullptr, created);
+    QCOMPARE(devcodec_stream_write(stream, "new", 3), created ? int64_t(3) : int64_t(-1));
+    devcodec_stream_release(stream);
+
+    const QFileInfo after(name);
+    if (created) {
+        QVERIFY(after.isFile() && !after.isSymLink());
+        QCOMPARE(after.permissions() & QFileDevice::Permissions(0x0077), QFileDevice::Permissions());
+        QFile written(name);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("new"));
+    } else {
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.isDir(), before.isDir());
+        QCOMPARE(after.ownerId(), before.ownerId());
+        QCOMPARE(after.size(), before.size());
+    }
+    // The file the name led to, or shared its contents with, keeps them.
+    if (planted == "link" || planted == "hard link" || planted == "foreign file") {
+        QFile kept(planted == "foreign file" ? name : elsewhere);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep"));
+    }
 }
 
 void TestCodecStreams::coverMetadataIsTheAttachedPicture()
@@ -245,6 +296,31 @@ void TestCodecStreams::framesComeAtTheAskedSize()
     QCOMPARE(frame.size(), expected);
     devcodec_prober_close(prober);
     devcodec_prober_release(prober);
+}
+
+void TestCodecStreams::audioReaderFollowsAChannelChange()
+{
+    QFile file(m_media.path("stereo-then-mono.mp3"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray mp3 = file.readAll();
+    devcodec_stream_t* stream = devcodec_stream_open_memory(mp3.constData(), mp3.size(), 1);
+    devcodec_audio_reader_t* reader = devcodec_audio_reader_create(2);
+    QVERIFY(devcodec_audio_reader_open_stream(reader, stream, 0, 0, 0, 0));
+    devcodec_stream_release(stream);
+    // Both halves are the same tone: every frame past the encoder's start-up has sound.
+    int64_t end = 0;
+    int sounding = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        while (devcodec_audio_frame_t* frame = devcodec_audio_reader_read(reader)) {
+            end = devcodec_audio_frame_time(frame) + devcodec_audio_frame_duration(frame);
+            sounding += devcodec_audio_frame_is_silent(frame, 0.01) ? 0 : 1;
+            devcodec_audio_frame_release(frame);
+        }
+        QVERIFY2(qAbs(end - 2000000) < 100000, qPrintable(QString::number(end)));
+        QVERIFY(devcodec_audio_reader_rewind(reader));
+    }
+    QVERIFY2(sounding >= 2 * 75, qPrintable(QString::number(sounding)));
+    devcodec_audio_reader_release(reader);
 }
 
 QTEST_GUILESS_MAIN(TestCodecStreams)

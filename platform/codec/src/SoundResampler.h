@@ -1,0 +1,47 @@
+#pragma once
+
+// Converts decoded sound frames to one interleaved sample format at their own
+// rate. A stream may change its format, rate or channel layout part-way (an
+// MP3 going from stereo to mono), so the conversion is rebuilt whenever a
+// frame differs from the one it was made for.
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+}
+
+struct AVFrame;
+struct SwrContext;
+
+namespace ravel {
+
+class SoundResampler
+{
+public:
+    enum class Channels { AsFrame, Mono };
+
+    // format must be an interleaved one.
+    SoundResampler(AVSampleFormat format, Channels channels);
+    ~SoundResampler();
+    SoundResampler(const SoundResampler&) = delete;
+    SoundResampler& operator=(const SoundResampler&) = delete;
+
+    // The channels each sample of frame has once converted.
+    int channelsOf(const AVFrame* frame) const;
+    // Converts frame into out, room for capacity samples of channelsOf(frame)
+    // channels; the samples written, or a negative number on failure.
+    int convert(const AVFrame* frame, void* out, int capacity);
+
+private:
+    bool fits(const AVFrame* frame) const;
+    bool rebuild(const AVFrame* frame);
+
+    const AVSampleFormat m_format;
+    const Channels m_channels;
+    SwrContext* m_context = nullptr;
+    int m_inputFormat = -1;
+    int m_inputRate = 0;
+    AVChannelLayout m_inputLayout{};
+};
+
+} // namespace ravel
