@@ -348,8 +348,12 @@ void TestMediaInterface::keyedCopyGivesTheSamePicture()
 void TestMediaInterface::songGivesItsCoverUnlessRaw()
 {
     REQUIRE_MEDIA_FIXTURES(m_media);
+    // The 64 x 48 cover is fitted into a smaller size asked, never enlarged.
     std::unique_ptr<QImage> cover(
         QTKMediaInterface::getMediaImage(m_media.utf8("song.m4a").constData(), false, 32, 32, 0.0, 0));
+    QVERIFY(cover);
+    QCOMPARE(cover->size(), QSize(32, 24));
+    cover.reset(QTKMediaInterface::getMediaImage(m_media.utf8("song.m4a").constData(), false, 100, 100, 0.0, 0));
     QVERIFY(cover);
     QCOMPARE(cover->size(), QSize(64, 48));
     // A raw frame leaves the cover out, and a song has no picture track of its own.
