@@ -1,4 +1,5 @@
 #include "HeifFixture.h"
+#include "HostileMedia.h"
 #include "MediaFixtures.h"
 #include "QTKMediaInterface.h"
 #include "ravel_codec.h"
@@ -282,6 +283,10 @@ void TestMediaInterface::realDurationEndsWithTheLastPacket()
     QCOMPARE(QTKMediaInterface::getMediaRealDuration(keyed.constData(), 0), plain);
     QCOMPARE(QTKMediaInterface::getMediaRealDuration(nullptr, 0), qint64(0));
     QCOMPARE(QTKMediaInterface::getMediaRealDuration(m_media.utf8("garbage.bin").constData(), 0), qint64(0));
+    // A sound going on with zeros ends where its sound ends.
+    REQUIRE_HOSTILE_MEDIA();
+    const qint64 zeros = QTKMediaInterface::getMediaRealDuration(hostileMedia("zeros.mp3").constData(), 0);
+    QVERIFY2(zeros >= 1900000 && zeros <= 2200000, qPrintable(QString::number(zeros)));
 }
 
 void TestMediaInterface::onePacketHasNoRealDuration()
