@@ -1,11 +1,11 @@
 #include "QCodecPicture.h"
 
+#include "QBoundedImageReader.h"
+
 #include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QtEndian>
 
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -68,35 +68,6 @@ void selectHeicThumbnail(devcodec_prober_t* prober)
         devcodec_prober_select_image(prober, index - 1);
 }
 
-QImage* readBounded(const uchar* bytes, qint64 length, const QSize& size)
-{
-    if (!bytes || length <= 0 || length > std::numeric_limits<int>::max())
-        return nullptr;
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<int>(length));
-    QBuffer buffer(&data);
-    QImageReader reader(&buffer);
-    const QSize full = reader.size();
-    if (full.isEmpty())
-        return nullptr;
-    QSize wanted = full;
-    if (!size.isEmpty() && (full.width() > size.width() || full.height() > size.height()))
-        wanted = full.scaled(size, Qt::KeepAspectRatio);
-    const qreal pixels = qreal(wanted.width()) * wanted.height();
-    if (pixels > kMaxPicturePixels)
-        wanted = (QSizeF(wanted) * std::sqrt(kMaxPicturePixels / pixels)).toSize();
-    // Other formats than JPEG decode whole before they scale.
-    if (qint64(full.width()) * full.height() > kMaxPicturePixels && !reader.supportsOption(QImageIOHandler::ScaledSize))
-        return nullptr;
-    if (wanted != full)
-        reader.setScaledSize(wanted.expandedTo(QSize(1, 1)));
-    auto* image = new QImage(reader.read());
-    if (image->isNull()) {
-        delete image;
-        return nullptr;
-    }
-    return image;
-}
-
 QImage* takeCover(devcodec_prober_t* prober, const QSize& size, ProberPtr* coverProber)
 {
     const devcodec_metadata_t* cover = devcodec_prober_metadata(prober, "cover_image");
@@ -107,8 +78,14 @@ QImage* takeCover(devcodec_prober_t* prober, const QSize& size, ProberPtr* cover
     devcodec_prober_get_orientation(prober, &rotation, &mirror);
     const unsigned char* bytes = devcodec_metadata_bytes(cover);
     const int64_t length = devcodec_metadata_length(cover);
-    if (!rotation && !mirror)
-        return readBounded(bytes, length, size);
+    if (!rotation && !mirror) {
+        if (length > std::numeric_limits<int>::max())
+            return nullptr;
+        QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<int>(length));
+        QBuffer buffer(&data);
+        const QImage image = QBoundedImageReader::read(&buffer, size);
+        return image.isNull() ? nullptr : new QImage(image);
+    }
     // The cover is decoded itself so that the orientation turns it.
     devcodec_stream_t* coverStream = devcodec_stream_open_memory(bytes, length, 1);
     *coverProber = openProber(coverStream);

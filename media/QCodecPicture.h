@@ -33,16 +33,8 @@ QSize fitted(int width, int height, quint64 pictureWidth, quint64 pictureHeight)
 // A HEIC file shows the picture its metadata names as the main one.
 void selectHeicThumbnail(devcodec_prober_t* prober);
 
-// The most pixels a picture is decoded with, as the codec's own decoders.
-constexpr qint64 kMaxPicturePixels = 64LL * 1024 * 1024;
-
-// A picture's bytes decoded within size (never enlarged; its own size when
-// size is empty) and within kMaxPicturePixels. A larger picture is decoded
-// scaled where its format can (JPEG), else refused: null.
-QImage* readBounded(const uchar* bytes, qint64 length, const QSize& size);
-
 // A song's cover picture: when the prober reports no orientation the cover
-// comes back as a new image within size (see readBounded); a turned cover gets
+// comes back as a new image within size (see QBoundedImageReader); a turned cover gets
 // a prober of its own in *coverProber, which takes the orientation over, to be
 // decoded from there. Null when there is no cover or its bytes are no picture
 // Qt reads within the bounds.
