@@ -130,10 +130,20 @@ bool MediaProber::openHeif()
 bool MediaProber::openWithFfmpeg()
 {
     FormatInput input(m_stream.get());
-    if (!input.open())
+    if (!input.open(false))
         return false;
     AVFormatContext* context = input.context();
     m_formatName = context->iformat->name;
+    unsigned char head[64 * 1024];
+    const int64_t headLength = std::max<int64_t>(readHead(m_stream.get(), head, sizeof(head)), 0);
+    // A still picture whose header gives its size needs no probe, which
+    // would decode it once more than the frame asked for.
+    int headerWidth = 0;
+    int headerHeight = 0;
+    const bool sized = isStillPicture(m_formatName.c_str())
+        && stillPictureSize(head, static_cast<size_t>(headLength), &headerWidth, &headerHeight);
+    if (!sized && !input.probeStreams())
+        return false;
     std::vector<unsigned char> cover;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* stream = context->streams[i];
@@ -170,16 +180,13 @@ bool MediaProber::openWithFfmpeg()
     }
     if (!cover.empty())
         readCover(cover);
-    if (m_hasPicture && (!m_rotation || m_jpeg)) {
-        // A JPEG keeps its orientation in EXIF, and its size in its frame
-        // header: the probe leaves a JPEG too large to decode whole without one.
-        unsigned char head[64 * 1024];
-        const int64_t length = readHead(m_stream.get(), head, sizeof(head));
-        if (length > 0 && !m_rotation)
-            orientationPair(exifOrientation(head, static_cast<size_t>(length)), &m_rotation, &m_mirror);
-        if (length > 0 && m_jpeg && m_width <= 0)
-            jpegSize(head, static_cast<size_t>(length), &m_width, &m_height);
+    if (sized) {
+        m_width = headerWidth;
+        m_height = headerHeight;
     }
+    // A JPEG keeps its orientation in EXIF.
+    if (m_hasPicture && !m_rotation)
+        orientationPair(exifOrientation(head, static_cast<size_t>(headLength)), &m_rotation, &m_mirror);
     if (m_formatName == "jpeg_pipe" && holdsMoreThanOnePicture(input))
         m_formatName = "mjpeg";
     m_duration = context->duration != AV_NOPTS_VALUE && context->duration > 0 ? context->duration : 0;
@@ -193,7 +200,7 @@ void MediaProber::readCover(const std::vector<unsigned char>& cover)
     if (m_hasPicture)
         return;
     // A song shows its cover: its size and orientation are the picture's.
-    if (jpegSize(cover.data(), cover.size(), &m_width, &m_height)) {
+    if (stillPictureSize(cover.data(), cover.size(), &m_width, &m_height)) {
         orientationPair(exifOrientation(cover.data(), cover.size()), &m_rotation, &m_mirror);
         return;
     }

@@ -173,6 +173,8 @@ int exifOrientation(const uint8_t* bytes, size_t length)
     return orientation;
 }
 
+namespace {
+
 bool jpegSize(const uint8_t* bytes, size_t length, int* width, int* height)
 {
     bool found = false;
@@ -187,6 +189,23 @@ bool jpegSize(const uint8_t* bytes, size_t length, int* width, int* height)
         return true;
     });
     return found;
+}
+
+} // namespace
+
+bool stillPictureSize(const uint8_t* bytes, size_t length, int* width, int* height)
+{
+    static const uint8_t kPngHead[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (length >= 24 && std::memcmp(bytes, kPngHead, sizeof(kPngHead)) == 0) {
+        const uint32_t pngWidth = readTiff(bytes + 16, 4, true);
+        const uint32_t pngHeight = readTiff(bytes + 20, 4, true);
+        if (pngWidth == 0 || pngHeight == 0 || pngWidth > INT32_MAX || pngHeight > INT32_MAX)
+            return false;
+        *width = static_cast<int>(pngWidth);
+        *height = static_cast<int>(pngHeight);
+        return true;
+    }
+    return jpegSize(bytes, length, width, height);
 }
 
 void orientationPair(int exif, int* rotation, int* mirror)

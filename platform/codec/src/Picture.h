@@ -54,8 +54,8 @@ unsigned char* encodeBmp(const Picture& picture, size_t* length = nullptr);
 
 // The EXIF orientation (1 to 8) of a JPEG's bytes, 0 when it has none.
 int exifOrientation(const uint8_t* bytes, size_t length);
-// The size in a JPEG's frame header; false when the bytes hold none before the first scan.
-bool jpegSize(const uint8_t* bytes, size_t length, int* width, int* height);
+// The size in the header of a PNG or JPEG picture; false for other bytes.
+bool stillPictureSize(const uint8_t* bytes, size_t length, int* width, int* height);
 // The orientation pair of an EXIF orientation.
 void orientationPair(int exif, int* rotation, int* mirror);
 

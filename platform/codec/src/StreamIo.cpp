@@ -119,10 +119,9 @@ bool FormatInput::open(bool findStreamInfo)
         avio_context_free(&io);
         return false;
     }
-    const bool ok = (!findStreamInfo || probeStreams()) && !m_exhausted && m_context->iformat
-        && !isTextFormat(m_context->iformat->name);
+    const bool ok = !m_exhausted && m_context->iformat && !isTextFormat(m_context->iformat->name);
     unbound();
-    return ok;
+    return ok && (!findStreamInfo || probeStreams());
 }
 
 bool FormatInput::probeStreams()
@@ -132,17 +131,25 @@ bool FormatInput::probeStreams()
     std::vector<AVDictionary*> options(m_context->nb_streams, nullptr);
     for (AVDictionary*& streamOptions : options)
         av_dict_set_int(&streamOptions, "max_pixels", kMaxPicturePixels, 0);
+    bound(kOpenBytes);
     const int found = avformat_find_stream_info(m_context, options.data());
+    unbound();
     for (AVDictionary*& streamOptions : options)
         av_dict_free(&streamOptions);
-    return found >= 0;
+    return found >= 0 && !m_exhausted;
 }
 
 int FormatInput::readFrame(AVPacket* packet)
 {
     bound(kFrameBytes);
-    const int read = av_read_frame(m_context, packet);
+    int read = av_read_frame(m_context, packet);
     unbound();
+    // FFmpeg hands out what it gathered before the failed read; a packet cut
+    // at the bound is no packet of the file.
+    if (read >= 0 && m_exhausted) {
+        av_packet_unref(packet);
+        read = AVERROR_INVALIDDATA;
+    }
     return read;
 }
 

@@ -32,6 +32,8 @@ public:
     // Opens the container and reads its stream information; with
     // findStreamInfo false only the container's header is read.
     bool open(bool findStreamInfo = true);
+    // Reads the stream information after open(false).
+    bool probeStreams();
     AVFormatContext* context() const { return m_context; }
     // av_read_frame within the bounds of one packet.
     int readFrame(AVPacket* packet);
@@ -42,7 +44,6 @@ private:
     static int readPacket(void* opaque, uint8_t* buffer, int size);
     static int64_t seek(void* opaque, int64_t offset, int whence);
     static int interrupted(void* opaque);
-    bool probeStreams();
     // Reads from here on stop after bytes or the time budget.
     void bound(int64_t bytes);
     void unbound();

@@ -120,17 +120,16 @@ void TestCodecHostile::readingStopsWhereTheMediaStops()
     if (opened)
         QVERIFY2(qAbs(end / 1000 - soundMilliseconds) < 200, qPrintable(QString::number(end / 1000)));
 
-    // The packets of the media end where its sound ends, not at the file's end.
+    // The packets of the media end where its sound ends, not at the file's end;
+    // a picture cut off by the zeros is no packet.
     const ProberPtr prober = openProber(file);
-    QCOMPARE(bool(prober), soundMilliseconds >= 0);
     int64_t presentation = 0;
     int64_t decoding = 0;
     int64_t duration = 0;
     int64_t last = 0;
     while (prober && devcodec_prober_read_packet(prober.get(), &presentation, &decoding, &duration))
         last = qMax(last, presentation + duration);
-    if (prober)
-        QVERIFY2(qAbs(last / 1000 - soundMilliseconds) < 200, qPrintable(QString::number(last / 1000)));
+    QVERIFY2(qAbs(last / 1000 - qMax(soundMilliseconds, 0)) < 200, qPrintable(QString::number(last / 1000)));
 }
 
 void TestCodecHostile::playerOpensOrRefusesAndCloses_data()
