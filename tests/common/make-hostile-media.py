@@ -6,7 +6,7 @@ tag carrying a cover.
 
     make-hostile-media.py jpeg WIDTH HEIGHT OUT
     make-hostile-media.py png WIDTH HEIGHT OUT
-    make-hostile-media.py grid TILE.heic ROWS COLUMNS WIDTH HEIGHT OUT
+    make-hostile-media.py grid TILE.heic ROWS COLUMNS WIDTH HEIGHT OUT [thumbnail]
     make-hostile-media.py cover PICTURE MIME MP3 OUT
 """
 
@@ -66,7 +66,7 @@ def children(data):
         at += size
 
 
-def tile_grid(tile_path, rows, columns, width, height):
+def tile_grid(tile_path, rows, columns, width, height, thumbnail=False):
     # heif-enc writes one picture: item 1, its bytes in the mdat at the end.
     top = dict(children(open(tile_path, "rb").read()))
     meta = dict(children(top[b"meta"][4:]))
@@ -84,8 +84,10 @@ def tile_grid(tile_path, rows, columns, width, height):
                     + struct.pack(">HBB", 2, 1, len(properties) + 1))
     infe = full_box(b"infe", 2, 1, struct.pack(">HH4s", 1, 0, b"hvc1") + b"\x00") \
         + full_box(b"infe", 2, 0, struct.pack(">HH4s", 2, 0, b"grid") + b"\x00")
+    # With thumbnail, the tile also stands as the grid's stored thumbnail.
     iref = full_box(b"iref", 0, 0, box(b"dimg", struct.pack(">HH", 2, rows * columns)
-                                       + struct.pack(">H", 1) * (rows * columns)))
+                                       + struct.pack(">H", 1) * (rows * columns))
+                    + (box(b"thmb", struct.pack(">HHH", 1, 1, 2)) if thumbnail else b""))
 
     def build(mdat_start):
         iloc = full_box(b"iloc", 0, 0, struct.pack(">BBH", 0x44, 0x00, 2)
@@ -117,7 +119,7 @@ def main(args):
     elif kind == "png":
         data, out = gray_png(int(args[1]), int(args[2])), args[3]
     elif kind == "grid":
-        data, out = tile_grid(args[1], *map(int, args[2:6])), args[6]
+        data, out = tile_grid(args[1], *map(int, args[2:6]), thumbnail=args[7:] == ["thumbnail"]), args[6]
     elif kind == "cover":
         data, out = with_cover(open(args[1], "rb").read(), args[2], open(args[3], "rb").read()), args[4]
     else:

@@ -5,18 +5,19 @@
 set -euo pipefail
 
 size=${2:-256M}
-stamp=".complete-v2-$size"
+stamp=".complete-v3-$size"
 make=(python3 "$(cd "$(dirname "$0")" && pwd)/make-hostile-media.py")
 mkdir -p "$1"
 cd "$1"
 [[ -f "$stamp" ]] && exit 0
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 
-# HEIC tile grids of one 64 x 64 tile: one tile declared 16384 x 16384, and
-# the tile repeated 255 x 256 times.
+# HEIC tile grids of one 64 x 64 tile: one tile declared 16384 x 16384 (once
+# more with the tile as its stored thumbnail), and the tile repeated 255 x 256 times.
 ff -f lavfi -i testsrc=size=64x64:rate=1 -frames:v 1 tile.png
 heif-enc -q 30 -o tile.heic tile.png >/dev/null
 "${make[@]}" grid tile.heic 1 1 16384 16384 grid-huge.heic
+"${make[@]}" grid tile.heic 1 1 16384 16384 grid-huge-thumbnail.heic thumbnail
 "${make[@]}" grid tile.heic 255 256 16384 16320 grid-many.heic
 rm tile.png tile.heic
 

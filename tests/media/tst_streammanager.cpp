@@ -205,6 +205,7 @@ void TestStreamManager::hostileThumbnailsAreScaledOrRefused_data()
     QTest::newRow("PNG 16000 x 16000") << hostileMedia("picture-huge.png") << QSize();
     QTest::newRow("HEIC grid of one tile, 16384 x 16384") << hostileMedia("grid-huge.heic") << QSize();
     QTest::newRow("HEIC grid of 65280 tiles") << hostileMedia("grid-many.heic") << QSize();
+    QTest::newRow("HEIC grid through its stored thumbnail") << hostileMedia("grid-huge-thumbnail.heic") << QSize(64, 64);
     QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << QSize();
     QTest::newRow("MP3 going on with zeros") << hostileMedia("zeros.mp3") << QSize();
 }
@@ -230,10 +231,13 @@ void TestStreamManager::heicBecomesJpegOfItsSize()
     QVERIFY(!QStreamManager::saveHeicImage(fileNode(m_media.path("photo.png")).get(), notHeic));
     QVERIFY(!QFile::exists(notHeic));
     QVERIFY(!QStreamManager::saveHeicImage(nullptr, notHeic));
-    // A tile grid declaring more pixels than a decoder makes gives no JPEG.
+    // A tile grid declaring more pixels than a decoder makes gives no JPEG,
+    // nor one of its stored thumbnail.
     const QString hostile = m_work.filePath("grid.jpg");
-    QVERIFY(!QStreamManager::saveHeicImage(fileNode(QFile::decodeName(hostileMedia("grid-huge.heic"))).get(), hostile));
-    QVERIFY(!QFile::exists(hostile));
+    for (const char* grid : {"grid-huge.heic", "grid-huge-thumbnail.heic"}) {
+        QVERIFY(!QStreamManager::saveHeicImage(fileNode(QFile::decodeName(hostileMedia(grid))).get(), hostile));
+        QVERIFY(!QFile::exists(hostile));
+    }
     QVERIFY(!QStreamManager::getHeicStreamImage(nullptr));
 }
 

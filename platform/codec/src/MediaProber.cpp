@@ -361,11 +361,13 @@ Picture MediaProber::decodeHeif(int width, int height)
     HeifHandlePtr handle(primary);
     const int nativeWidth = heif_image_handle_get_width(primary);
     const int nativeHeight = heif_image_handle_get_height(primary);
+    const bool asksNative = width <= 0 || height <= 0;
     if (!targetSize(&width, &height, nativeWidth, nativeHeight))
         return {};
     // A stored thumbnail at least as large as asked spares decoding the full
-    // picture; one of any size stands in for a picture too large to decode.
-    const bool tooLarge = static_cast<int64_t>(nativeWidth) * nativeHeight > kMaxPicturePixels;
+    // picture; one of any size stands in for a picture too large to decode,
+    // unless the picture itself was asked for (an export keeps the file then).
+    const bool tooLarge = !asksNative && static_cast<int64_t>(nativeWidth) * nativeHeight > kMaxPicturePixels;
     heif_item_id thumbnailId = 0;
     if (heif_image_handle_get_list_of_thumbnail_IDs(primary, &thumbnailId, 1) == 1) {
         heif_image_handle* thumbnail = nullptr;

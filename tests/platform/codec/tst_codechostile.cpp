@@ -64,30 +64,36 @@ void TestCodecHostile::initTestCase()
 void TestCodecHostile::picturesAreScaledOrRefused_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<bool>("scaled"); // else refused
+    QTest::addColumn<QSize>("thumbnail"); // of 240 x 180 asked; empty when refused
+    QTest::addColumn<bool>("whole"); // the picture at its own size, scaled within the bound
 
-    QTest::newRow("HEIC grid of one tile, 16384 x 16384") << hostileMedia("grid-huge.heic") << false;
-    QTest::newRow("HEIC grid of 65280 tiles") << hostileMedia("grid-many.heic") << false;
-    QTest::newRow("PNG 16000 x 16000") << hostileMedia("picture-huge.png") << false;
-    QTest::newRow("JPEG 23000 x 23000") << hostileMedia("picture-huge.jpg") << false;
-    QTest::newRow("JPEG 12000 x 9000") << hostileMedia("picture-large.jpg") << true;
-    QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << false;
+    const QSize none;
+    QTest::newRow("HEIC grid of one tile, 16384 x 16384") << hostileMedia("grid-huge.heic") << none << false;
+    QTest::newRow("the same with a stored thumbnail")
+        << hostileMedia("grid-huge-thumbnail.heic") << QSize(64, 64) << false;
+    QTest::newRow("HEIC grid of 65280 tiles") << hostileMedia("grid-many.heic") << none << false;
+    QTest::newRow("PNG 16000 x 16000") << hostileMedia("picture-huge.png") << none << false;
+    QTest::newRow("JPEG 23000 x 23000") << hostileMedia("picture-huge.jpg") << none << false;
+    QTest::newRow("JPEG 12000 x 9000") << hostileMedia("picture-large.jpg") << QSize(240, 180) << true;
+    QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << none << false;
 }
 
 void TestCodecHostile::picturesAreScaledOrRefused()
 {
     QFETCH(QByteArray, file);
-    QFETCH(bool, scaled);
+    QFETCH(QSize, thumbnail);
+    QFETCH(bool, whole);
     const ProberPtr prober = openProber(file);
     if (!prober) {
-        QVERIFY(!scaled);
+        QVERIFY(thumbnail.isEmpty() && !whole);
         return;
     }
     const QImage small = loadBmp(devcodec_prober_decode_frame(prober.get(), 0, 1, 240, 180, 0));
-    QCOMPARE(small.size(), scaled ? QSize(240, 180) : QSize(0, 0));
-    // Its own size, as the HEIC export asks, stays within the decoders' bound.
+    QCOMPARE(small.isNull() ? QSize() : small.size(), thumbnail);
+    // Its own size, as the HEIC export asks, stays within the decoders' bound
+    // and is never a stored thumbnail standing in.
     const QImage native = loadBmp(devcodec_prober_decode_frame(prober.get(), 0, 1, 0, 0, 0));
-    QCOMPARE(native.isNull(), !scaled);
+    QCOMPARE(!native.isNull(), whole);
     QVERIFY(qint64(native.width()) * native.height() <= kMaxPicturePixels);
 }
 
