@@ -79,7 +79,9 @@ std::string playerOpenClose(const QByteArray& path)
         devcodec_player_play(player);
     // Long enough for the first frames to be in decoding when the player goes.
     usleep(300 * 1000);
+    // Closing as the play widgets do: stop, then release.
     clock.restart();
+    devcodec_player_stop(player);
     devcodec_player_release(player);
     const double closeSeconds = clock.nsecsElapsed() / 1e9;
     devcodec_stream_release(stream);
@@ -145,7 +147,7 @@ void measure(const char* pathName, const Run& run, const QString& file)
     const double seconds = clock.nsecsElapsed() / 1e9;
     const double megabytes = usage.ru_maxrss / 1024.0;
     const bool killed = WIFSIGNALED(status);
-    std::printf("%-18s %-16s %7.2f s %8.1f MB  %s%s\n", qUtf8Printable(QFileInfo(file).fileName()), pathName, seconds,
+    std::printf("%-26s %-17s %7.2f s %8.1f MB  %s%s\n", qUtf8Printable(QFileInfo(file).fileName()), pathName, seconds,
                 megabytes, killed ? "killed: " : "", killed ? strsignal(WTERMSIG(status)) : outcome);
     std::fflush(stdout);
 }
@@ -169,7 +171,7 @@ int main(int argc, char** argv)
     } paths[] = {{"thumbnail", thumbnail},     {"heic export", heicExport}, {"player open/close", playerOpenClose},
                  {"duration", duration},       {"audio reader", audioReader}};
     const QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    std::printf("%-18s %-16s %9s %11s  %s\n", "file", "path", "time", "peak", "outcome (targets 2 s, 300 MB)");
+    std::printf("%-26s %-17s %9s %11s  %s\n", "file", "path", "time", "peak", "outcome (targets 2 s, 300 MB)");
     for (const QString& name : files) {
         for (const auto& path : paths)
             measure(path.name, path.run, QDir(folder).filePath(name));

@@ -20,7 +20,7 @@ namespace {
 constexpr int kIoBufferSize = 64 * 1024;
 // What opening a container may read: the header and FFmpeg's probe of the
 // first packets (probesize and analyzeduration bound the probe itself).
-constexpr int64_t kOpenBytes = 32 * 1024 * 1024;
+constexpr int64_t kOpenBytes = 64 * 1024 * 1024;
 constexpr int64_t kProbeBytes = 5 * 1024 * 1024;
 constexpr int64_t kAnalyzeMicroseconds = 5 * 1000 * 1000;
 // What one packet may take, far above any frame of a real attachment.
