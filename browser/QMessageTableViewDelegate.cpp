@@ -1,5 +1,6 @@
 #include "QMessageTableViewDelegate.h"
 
+#include "QBoundedImageReader.h"
 #include "QBrowserDefine.h"
 #include "QMessageSearchText.h"
 #include "QTKProjectPath.h"
@@ -67,8 +68,9 @@ QImage QMessageTableViewDelegate::headImage(const QWhatsappMessageNode& chat)
 {
     QImage image;
     const std::string head = chat.getHeadImageThumbnail();
+    // An avatar is a picture from the backup.
     if (!head.empty())
-        image.load(QMessageSearchText::fromUtf8(head));
+        image = QBoundedImageReader::read(QMessageSearchText::fromUtf8(head));
     if (image.isNull()) {
         const QString stock = chat.getIsBroadcast() ? QStringLiteral("head2.png") : QStringLiteral("head1.png");
         image.load(QTKProjectPath::getResourcePath() + "/image/MainWgt/Recovery/" + stock);

@@ -1,6 +1,7 @@
 #include "QMessageToolWgt.h"
 
 #include "QBaseImageDraw.h"
+#include "QBoundedImageReader.h"
 #include "QBrowserDefine.h"
 #include "QInitCtrlStyle.h"
 #include "QRangeCalendarDlg.h"
@@ -298,7 +299,7 @@ void QMessageToolWgt::showChat(QWhatsappMessageNode* node)
     QString avatar = QString::fromStdString(node->getHeadImageThumbnail());
     QString name;
     if (node->getIsBroadcast()) {
-        if (avatar.isEmpty() || QImage(avatar).isNull())
+        if (avatar.isEmpty() || QBoundedImageReader::read(avatar).isNull())
             avatar = recoveryPicture("head2.png");
         QStringList members;
         node->getContactList(members);
@@ -306,7 +307,7 @@ void QMessageToolWgt::showChat(QWhatsappMessageNode* node)
         name = QStringLiteral("%1(%2)").arg(metrics.elidedText(members.join(QLatin1Char(',')), Qt::ElideRight, width - 40))
                    .arg(members.size());
     } else {
-        if (avatar.isEmpty() || QImage(avatar).isNull())
+        if (avatar.isEmpty() || QBoundedImageReader::read(avatar).isNull())
             avatar = recoveryPicture("head1.png");
         name = QString::fromStdString(node->getMessageName());
     }
@@ -319,7 +320,8 @@ void QMessageToolWgt::showChat(QWhatsappMessageNode* node)
 
 void QMessageToolWgt::setAvatar(const QString& path)
 {
-    m_avatar = QImage(path);
+    // An avatar is a picture from the backup.
+    m_avatar = QBoundedImageReader::read(path);
     m_avatar.setDevicePixelRatio(2.0);
     update();
 }

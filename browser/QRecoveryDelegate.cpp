@@ -1,6 +1,7 @@
 #include "QRecoveryDelegate.h"
 
 #include "QBaseIOSFileNode.h"
+#include "QBoundedImageReader.h"
 #include "QTKProjectPath.h"
 #include "QTKViewDrawDelegate.h"
 #include "TKViewRoles.h"
@@ -32,7 +33,8 @@ void QRecoveryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QString path = iconPath(index);
     if (path.isEmpty())
         return;
-    QImage picture(path);
+    // A content row's picture is the backup's own file.
+    QImage picture = QBoundedImageReader::read(path);
     if (picture.isNull())
         return;
     const QPoint centre = option.rect.center();

@@ -1,7 +1,12 @@
 #include "QCodecPicture.h"
 
+#include "QBoundedImageReader.h"
+
+#include <QBuffer>
 #include <QImage>
 #include <QtEndian>
+
+#include <limits>
 
 namespace {
 
@@ -63,7 +68,7 @@ void selectHeicThumbnail(devcodec_prober_t* prober)
         devcodec_prober_select_image(prober, index - 1);
 }
 
-QImage* takeCover(devcodec_prober_t* prober, ProberPtr* coverProber)
+QImage* takeCover(devcodec_prober_t* prober, const QSize& size, ProberPtr* coverProber)
 {
     const devcodec_metadata_t* cover = devcodec_prober_metadata(prober, "cover_image");
     if (!cover)
@@ -74,11 +79,12 @@ QImage* takeCover(devcodec_prober_t* prober, ProberPtr* coverProber)
     const unsigned char* bytes = devcodec_metadata_bytes(cover);
     const int64_t length = devcodec_metadata_length(cover);
     if (!rotation && !mirror) {
-        auto* image = new QImage;
-        if (image->loadFromData(bytes, static_cast<int>(length)))
-            return image;
-        delete image;
-        return nullptr;
+        if (length > std::numeric_limits<int>::max())
+            return nullptr;
+        QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<int>(length));
+        QBuffer buffer(&data);
+        const QImage image = QBoundedImageReader::read(&buffer, size);
+        return image.isNull() ? nullptr : new QImage(image);
     }
     // The cover is decoded itself so that the orientation turns it.
     devcodec_stream_t* coverStream = devcodec_stream_open_memory(bytes, length, 1);

@@ -34,9 +34,10 @@ QSize fitted(int width, int height, quint64 pictureWidth, quint64 pictureHeight)
 void selectHeicThumbnail(devcodec_prober_t* prober);
 
 // A song's cover picture: when the prober reports no orientation the cover
-// comes back as a new image; a turned cover gets a prober of its own in
-// *coverProber, which takes the orientation over, to be decoded from there.
-// Null when there is no cover or its bytes are no picture Qt reads.
-QImage* takeCover(devcodec_prober_t* prober, ProberPtr* coverProber);
+// comes back as a new image fitted within size (see QBoundedImageReader); a
+// turned cover gets a prober of its own in *coverProber, which takes the
+// orientation over, to be decoded from there. Null when there is no cover or
+// its bytes are no picture Qt reads within the bounds.
+QImage* takeCover(devcodec_prober_t* prober, const QSize& size, ProberPtr* coverProber);
 
 } // namespace QCodecPicture

@@ -119,7 +119,7 @@ QImage* QTKMediaInterface::getInfoImage(void* prober, bool rawFrame, int width, 
     const int pictureHeight = devcodec_prober_height(toProber(prober));
     QCodecPicture::ProberPtr coverProber;
     if (!rawFrame) {
-        if (QImage* cover = QCodecPicture::takeCover(toProber(prober), &coverProber))
+        if (QImage* cover = QCodecPicture::takeCover(toProber(prober), QSize(width, height), &coverProber))
             return toArgb32(cover);
     }
     devcodec_prober_t* source = coverProber ? coverProber.get() : toProber(prober);

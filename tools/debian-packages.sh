@@ -16,8 +16,9 @@ PACKAGES=(
     libtinyxml-dev libsqlite3-dev libssl-dev libplist-dev
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libheif-dev
     libminizip-dev zlib1g-dev libcurl4-openssl-dev libogg-dev libpulse-dev
-    # the codec and media tests make their media files with these tools
-    ffmpeg libheif-examples
+    # the codec and media tests make their media files with these tools (python3
+    # writes the hostile ones)
+    ffmpeg libheif-examples python3
     # the HTTP client tests make a self-signed certificate
     openssl
     # the interface font and its fall-back for Chinese and Japanese

@@ -1,6 +1,7 @@
 #include "QTKViewDrawDelegate.h"
 
 #include "QBaseImageDraw.h"
+#include "QBoundedImageReader.h"
 #include "QTKViewImageRegistry.h"
 
 #include <QAbstractItemModel>
@@ -295,7 +296,8 @@ QImage QTKViewDrawDelegate::imageFromSource(const QString& source, const QTKView
         if (isNumber && id != 0)
             return registry ? registry->image(id) : QImage();
     }
-    return QImage(source);
+    // A path may name a picture from a backup.
+    return QBoundedImageReader::read(source);
 }
 
 QImage QTKViewDrawDelegate::roundedFrameImage(int radius, int penPixels, QColor penColor, QColor cornerColor,

@@ -2,6 +2,7 @@
 // starred entry first, the search by name, date and message text, the row
 // painting and the tool tip of each part of a row.
 
+#include "HostileMedia.h"
 #include "QMessageSortModel.h"
 #include "QMessageTableModel.h"
 #include "QMessageTableViewDelegate.h"
@@ -134,6 +135,7 @@ void TestChatList::modelAnswers()
 
 void TestChatList::headImages()
 {
+    REQUIRE_HOSTILE_MEDIA();
     const QString stock = QTKProjectPath::getResourcePath() + "/image/MainWgt/Recovery/";
     const QImage person(stock + "head1.png");
     const QImage group(stock + "head2.png");
@@ -149,6 +151,9 @@ void TestChatList::headImages()
     family->setHeadImageThumbnail(std::string());
     QCOMPARE(QMessageTableViewDelegate::headImage(*anna), person);
     QCOMPARE(QMessageTableViewDelegate::headImage(*family), group);
+    // An avatar declaring a huge picture is refused, not decoded whole.
+    anna->setHeadImageThumbnail(hostileMedia("picture-huge.png").toStdString());
+    QCOMPARE(QMessageTableViewDelegate::headImage(*anna), person);
     anna->setHeadImageThumbnail(annaHead);
     family->setHeadImageThumbnail(familyHead);
 }

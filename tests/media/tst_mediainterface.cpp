@@ -1,4 +1,5 @@
 #include "HeifFixture.h"
+#include "HostileMedia.h"
 #include "MediaFixtures.h"
 #include "QTKMediaInterface.h"
 #include "ravel_codec.h"
@@ -282,6 +283,10 @@ void TestMediaInterface::realDurationEndsWithTheLastPacket()
     QCOMPARE(QTKMediaInterface::getMediaRealDuration(keyed.constData(), 0), plain);
     QCOMPARE(QTKMediaInterface::getMediaRealDuration(nullptr, 0), qint64(0));
     QCOMPARE(QTKMediaInterface::getMediaRealDuration(m_media.utf8("garbage.bin").constData(), 0), qint64(0));
+    // A sound going on with zeros ends where its sound ends.
+    REQUIRE_HOSTILE_MEDIA();
+    const qint64 zeros = QTKMediaInterface::getMediaRealDuration(hostileMedia("zeros.mp3").constData(), 0);
+    QVERIFY2(zeros >= 1900000 && zeros <= 2200000, qPrintable(QString::number(zeros)));
 }
 
 void TestMediaInterface::onePacketHasNoRealDuration()
@@ -348,8 +353,12 @@ void TestMediaInterface::keyedCopyGivesTheSamePicture()
 void TestMediaInterface::songGivesItsCoverUnlessRaw()
 {
     REQUIRE_MEDIA_FIXTURES(m_media);
+    // The 64 x 48 cover is fitted into a smaller size asked, never enlarged.
     std::unique_ptr<QImage> cover(
         QTKMediaInterface::getMediaImage(m_media.utf8("song.m4a").constData(), false, 32, 32, 0.0, 0));
+    QVERIFY(cover);
+    QCOMPARE(cover->size(), QSize(32, 24));
+    cover.reset(QTKMediaInterface::getMediaImage(m_media.utf8("song.m4a").constData(), false, 100, 100, 0.0, 0));
     QVERIFY(cover);
     QCOMPARE(cover->size(), QSize(64, 48));
     // A raw frame leaves the cover out, and a song has no picture track of its own.

@@ -1,6 +1,7 @@
 // The media stream helpers over the real codec library and small media files.
 
 #include "HeifFixture.h"
+#include "HostileMedia.h"
 #include "MediaFixtures.h"
 #include "MMLog.h"
 #include "QAppFileNode.h"
@@ -78,6 +79,8 @@ private slots:
     void thumbnailOfVideoIsFittedAndTakenAtAThird();
     void thumbnailSizes_data();
     void thumbnailSizes();
+    void hostileThumbnailsAreScaledOrRefused_data();
+    void hostileThumbnailsAreScaledOrRefused();
     void turnedCoverFollowsItsOrientation();
     void heicThumbnailShowsTheMainPicture();
     void concurrentThumbnailsAgree();
@@ -123,7 +126,7 @@ void TestStreamManager::thumbnailSizes_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<QSize>("expected");
-    // A cover without orientation comes back at its own size.
+    // A cover without orientation comes back at its own size when that fits.
     QTest::newRow("m4a cover") << "song.m4a" << 160 << 160 << QSize(64, 48);
     QTest::newRow("mp3 cover") << "song.mp3" << 160 << 160 << QSize(64, 48);
     QTest::newRow("heic through its thumbnail") << "photo.heic" << 48 << 48 << QSize(48, 36);
@@ -191,6 +194,31 @@ void TestStreamManager::concurrentThumbnailsAgree()
         QCOMPARE(size, QSize(160, 90));
 }
 
+void TestStreamManager::hostileThumbnailsAreScaledOrRefused_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("expected"); // of 240 x 240 asked; empty: no picture
+
+    QTest::newRow("song with a 23000 x 23000 JPEG cover") << hostileMedia("cover-huge.mp3") << QSize(240, 240);
+    QTest::newRow("JPEG 12000 x 9000") << hostileMedia("picture-large.jpg") << QSize(240, 180);
+    QTest::newRow("JPEG 23000 x 23000") << hostileMedia("picture-huge.jpg") << QSize();
+    QTest::newRow("PNG 16000 x 16000") << hostileMedia("picture-huge.png") << QSize();
+    QTest::newRow("HEIC grid of one tile, 16384 x 16384") << hostileMedia("grid-huge.heic") << QSize();
+    QTest::newRow("HEIC grid of 65280 tiles") << hostileMedia("grid-many.heic") << QSize();
+    QTest::newRow("HEIC grid through its stored thumbnail") << hostileMedia("grid-huge-thumbnail.heic") << QSize(64, 64);
+    QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << QSize();
+    QTest::newRow("MP3 going on with zeros") << hostileMedia("zeros.mp3") << QSize();
+}
+
+void TestStreamManager::hostileThumbnailsAreScaledOrRefused()
+{
+    REQUIRE_HOSTILE_MEDIA();
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, expected);
+    std::unique_ptr<QImage> thumbnail(QStreamManager::getStreamImage(file.constData(), 240, 240));
+    QCOMPARE(thumbnail ? thumbnail->size() : QSize(), expected);
+}
+
 void TestStreamManager::heicBecomesJpegOfItsSize()
 {
     const QString target = m_work.filePath("Photo été.jpg");
@@ -211,6 +239,13 @@ void TestStreamManager::heicBecomesJpegOfItsSize()
     QVERIFY(!QStreamManager::saveHeicImage(fileNode(m_media.path("photo.png")).get(), notHeic));
     QVERIFY(!QFile::exists(notHeic));
     QVERIFY(!QStreamManager::saveHeicImage(nullptr, notHeic));
+    // A tile grid declaring more pixels than a decoder makes gives no JPEG,
+    // nor one of its stored thumbnail.
+    const QString hostile = m_work.filePath("grid.jpg");
+    for (const char* grid : {"grid-huge.heic", "grid-huge-thumbnail.heic"}) {
+        QVERIFY(!QStreamManager::saveHeicImage(fileNode(QFile::decodeName(hostileMedia(grid))).get(), hostile));
+        QVERIFY(!QFile::exists(hostile));
+    }
     QVERIFY(!QStreamManager::getHeicStreamImage(nullptr));
 }
 

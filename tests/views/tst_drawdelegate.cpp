@@ -2,6 +2,7 @@
 // corners, row background and frames, and how an item names its image.
 
 #include "DelegateFixtures.h"
+#include "HostileMedia.h"
 #include "QBaseIconListDelegate.h"
 #include "QTKBaseStyleDelegate.h"
 #include "QTKViewImageRegistry.h"
@@ -216,6 +217,9 @@ void TestDrawDelegate::namesImagesByRegistryOrFile()
     QVERIFY(imageFor(QStringLiteral("0xmissing.png")).isNull());
     QVERIFY(imageFor(QString()).isNull());
     QCOMPARE(imageFor(folder.filePath("0x0")).size(), QSize(40, 20));
+    // A file from a backup declaring a huge picture is refused, not decoded whole.
+    REQUIRE_HOSTILE_MEDIA();
+    QVERIFY(imageFor(QFile::decodeName(hostileMedia("picture-huge.png"))).isNull());
 
     // A page that drops its registry leaves its rows without pictures.
     delete registry;

@@ -78,7 +78,7 @@ std::unique_ptr<AudioFrame> AudioReader::read()
             return convert();
         if (m_flushed)
             return nullptr;
-        const int result = av_read_frame(m_input->context(), m_packet);
+        const int result = m_input->readFrame(m_packet);
         if (result < 0) {
             avcodec_send_packet(m_decoder, nullptr);
             m_flushed = true;

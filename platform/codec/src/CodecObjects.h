@@ -30,6 +30,12 @@ struct CodecFree
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
 
 // The stream's decoder, opened; threads above 0 caps its threads, else FFmpeg's default holds.
-CodecPtr openDecoder(const AVStream* stream, int threads = 0);
+// A picture decoder refuses frames above kMaxPicturePixels; with lowres
+// (1 to 3, JPEG only) it makes them that many halvings smaller instead.
+CodecPtr openDecoder(const AVStream* stream, int threads = 0, int lowres = 0);
+
+// The halvings a JPEG of width x height needs to stay within
+// kMaxPicturePixels, -1 when even the most a decoder makes are not enough.
+int jpegLowres(int width, int height);
 
 } // namespace ravel

@@ -10,6 +10,7 @@ extern "C" {
 }
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -38,11 +39,11 @@ int streamRotation(const AVStream* stream)
 }
 
 // JPEG pictures one after the other are Motion JPEG.
-bool holdsMoreThanOnePicture(AVFormatContext* context)
+bool holdsMoreThanOnePicture(FormatInput& input)
 {
     AVPacket* packet = av_packet_alloc();
     int pictures = 0;
-    while (packet && pictures < 2 && av_read_frame(context, packet) >= 0) {
+    while (packet && pictures < 2 && input.readFrame(packet) >= 0) {
         ++pictures;
         av_packet_unref(packet);
     }
@@ -93,6 +94,7 @@ void MediaProber::close()
     m_hasAudio = false;
     m_hasPicture = false;
     m_videoIndex = -1;
+    m_jpeg = false;
     m_width = m_height = 0;
     m_rotation = m_mirror = 0;
     m_duration = 0;
@@ -128,10 +130,20 @@ bool MediaProber::openHeif()
 bool MediaProber::openWithFfmpeg()
 {
     FormatInput input(m_stream.get());
-    if (!input.open())
+    if (!input.open(false))
         return false;
     AVFormatContext* context = input.context();
     m_formatName = context->iformat->name;
+    unsigned char head[64 * 1024];
+    const int64_t headLength = std::max<int64_t>(readHead(m_stream.get(), head, sizeof(head)), 0);
+    // A still picture whose header gives its size needs no probe, which
+    // would decode it once more than the frame asked for.
+    int headerWidth = 0;
+    int headerHeight = 0;
+    const bool sized = isStillPicture(m_formatName.c_str())
+        && stillPictureSize(head, static_cast<size_t>(headLength), &headerWidth, &headerHeight);
+    if (!sized && !input.probeStreams())
+        return false;
     std::vector<unsigned char> cover;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* stream = context->streams[i];
@@ -150,6 +162,7 @@ bool MediaProber::openWithFfmpeg()
                 m_width = stream->codecpar->width;
                 m_height = stream->codecpar->height;
                 m_rotation = streamRotation(stream);
+                m_jpeg = stream->codecpar->codec_id == AV_CODEC_ID_MJPEG;
             }
         }
     }
@@ -167,14 +180,14 @@ bool MediaProber::openWithFfmpeg()
     }
     if (!cover.empty())
         readCover(cover);
-    if (m_hasPicture && !m_rotation) {
-        // A JPEG keeps its orientation in EXIF.
-        unsigned char head[64 * 1024];
-        const int64_t length = readHead(m_stream.get(), head, sizeof(head));
-        if (length > 0)
-            orientationPair(exifOrientation(head, static_cast<size_t>(length)), &m_rotation, &m_mirror);
+    if (sized) {
+        m_width = headerWidth;
+        m_height = headerHeight;
     }
-    if (m_formatName == "jpeg_pipe" && holdsMoreThanOnePicture(context))
+    // A JPEG keeps its orientation in EXIF.
+    if (m_hasPicture && !m_rotation)
+        orientationPair(exifOrientation(head, static_cast<size_t>(headLength)), &m_rotation, &m_mirror);
+    if (m_formatName == "jpeg_pipe" && holdsMoreThanOnePicture(input))
         m_formatName = "mjpeg";
     m_duration = context->duration != AV_NOPTS_VALUE && context->duration > 0 ? context->duration : 0;
     m_canSeek = m_hasPicture && m_duration > 0 && !isStillPicture(m_formatName.c_str());
@@ -187,6 +200,10 @@ void MediaProber::readCover(const std::vector<unsigned char>& cover)
     if (m_hasPicture)
         return;
     // A song shows its cover: its size and orientation are the picture's.
+    if (stillPictureSize(cover.data(), cover.size(), &m_width, &m_height)) {
+        orientationPair(exifOrientation(cover.data(), cover.size()), &m_rotation, &m_mirror);
+        return;
+    }
     StreamPtr stream(ReadStream::openMemory(cover.data(), static_cast<int64_t>(cover.size()), false));
     FormatInput input(stream.get());
     if (input.open() && input.context()->nb_streams > 0) {
@@ -307,7 +324,7 @@ bool MediaProber::readPacket(int64_t* presentation, int64_t* decoding, int64_t* 
     if (!context)
         return false;
     PacketPtr packet(av_packet_alloc());
-    if (!packet || av_read_frame(context, packet.get()) < 0)
+    if (!packet || m_packets->readFrame(packet.get()) < 0)
         return false;
     const AVRational base = context->streams[packet->stream_index]->time_base;
     const auto microseconds = [&base](int64_t value) {
@@ -325,6 +342,13 @@ bool MediaProber::targetSize(int* width, int* height, int nativeWidth, int nativ
         *width = nativeWidth;
         *height = nativeHeight;
     }
+    // Never more pixels than a decoder may make, whatever was asked.
+    const int64_t pixels = static_cast<int64_t>(*width) * *height;
+    if (pixels > kMaxPicturePixels) {
+        const double shrink = std::sqrt(static_cast<double>(kMaxPicturePixels) / static_cast<double>(pixels));
+        *width = std::max(1, static_cast<int>(*width * shrink));
+        *height = std::max(1, static_cast<int>(*height * shrink));
+    }
     return *width > 0 && *height > 0 && *width <= kMaxPictureSide && *height <= kMaxPictureSide;
 }
 
@@ -335,19 +359,33 @@ Picture MediaProber::decodeHeif(int width, int height)
         != heif_error_Ok)
         return {};
     HeifHandlePtr handle(primary);
-    if (!targetSize(&width, &height, heif_image_handle_get_width(primary), heif_image_handle_get_height(primary)))
+    const int nativeWidth = heif_image_handle_get_width(primary);
+    const int nativeHeight = heif_image_handle_get_height(primary);
+    const bool asksNative = width <= 0 || height <= 0;
+    if (!targetSize(&width, &height, nativeWidth, nativeHeight))
         return {};
-    // A stored thumbnail at least as large as asked spares decoding the full picture.
+    // A stored thumbnail at least as large as asked spares decoding the full
+    // picture; one of any size stands in for a picture too large to decode,
+    // unless the picture itself was asked for (an export keeps the file then).
+    const bool tooLarge = !asksNative && static_cast<int64_t>(nativeWidth) * nativeHeight > kMaxPicturePixels;
     heif_item_id thumbnailId = 0;
     if (heif_image_handle_get_list_of_thumbnail_IDs(primary, &thumbnailId, 1) == 1) {
         heif_image_handle* thumbnail = nullptr;
         if (heif_image_handle_get_thumbnail(primary, thumbnailId, &thumbnail).code == heif_error_Ok) {
-            if (heif_image_handle_get_width(thumbnail) >= width && heif_image_handle_get_height(thumbnail) >= height)
+            const int thumbnailWidth = heif_image_handle_get_width(thumbnail);
+            const int thumbnailHeight = heif_image_handle_get_height(thumbnail);
+            if ((thumbnailWidth >= width && thumbnailHeight >= height) || tooLarge) {
                 handle.reset(thumbnail);
-            else
+                width = std::min(width, thumbnailWidth);
+                height = std::min(height, thumbnailHeight);
+            } else {
                 heif_image_handle_release(thumbnail);
+            }
         }
     }
+    if (static_cast<int64_t>(heif_image_handle_get_width(handle.get())) * heif_image_handle_get_height(handle.get())
+        > kMaxPicturePixels)
+        return {};
     heif_image* decoded = nullptr;
     if (heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
         != heif_error_Ok)
@@ -363,11 +401,17 @@ Picture MediaProber::decodeHeif(int width, int height)
 
 Picture MediaProber::decodeVideo(int64_t time, int width, int height)
 {
+    // A still picture needs no second probe, which would decode it once more.
     FormatInput input(m_stream.get());
-    if (!input.open() || m_videoIndex < 0 || m_videoIndex >= static_cast<int>(input.context()->nb_streams))
+    if (!input.open(!isStillPicture(m_formatName.c_str())) || m_videoIndex < 0
+        || m_videoIndex >= static_cast<int>(input.context()->nb_streams))
+        return {};
+    // A JPEG too large to decode whole is decoded at a fraction of its size.
+    const int lowres = m_jpeg ? jpegLowres(m_width, m_height) : 0;
+    if (lowres < 0)
         return {};
     AVStream* stream = input.context()->streams[m_videoIndex];
-    const CodecPtr codec = openDecoder(stream, 1);
+    const CodecPtr codec = openDecoder(stream, 1, lowres);
     if (!codec)
         return {};
     if (time > 0)
@@ -381,7 +425,7 @@ Picture MediaProber::decodeVideo(int64_t time, int width, int height)
     // The first frame at or past the time, else the last one before the end.
     while (true) {
         if (!draining) {
-            const int read = av_read_frame(input.context(), packet.get());
+            const int read = input.readFrame(packet.get());
             if (read < 0) {
                 draining = true;
                 avcodec_send_packet(codec.get(), nullptr);

@@ -82,6 +82,7 @@ private:
     bool m_hasAudio = false;
     bool m_hasPicture = false;
     int m_videoIndex = -1;
+    bool m_jpeg = false; // the picture is JPEG, which decodes scaled
     int m_width = 0; // stored (unrotated) size of the picture
     int m_height = 0;
     int m_rotation = 0;

@@ -138,22 +138,74 @@ int tiffOrientation(const uint8_t* tiff, size_t length)
 
 } // namespace
 
-int exifOrientation(const uint8_t* bytes, size_t length)
+namespace {
+
+// Calls visit(marker, body, bodyLength) for each segment of a JPEG's head up to
+// its first scan, until visit returns true.
+template <typename Visit>
+void walkJpegHead(const uint8_t* bytes, size_t length, Visit visit)
 {
     if (!bytes || length < 4 || bytes[0] != 0xff || bytes[1] != 0xd8)
-        return 0;
+        return;
     size_t at = 2;
     while (at + 4 <= length && bytes[at] == 0xff) {
         const uint8_t marker = bytes[at + 1];
         const size_t segment = (static_cast<size_t>(bytes[at + 2]) << 8) | bytes[at + 3];
         if (marker == 0xda || segment < 2 || at + 2 + segment > length)
-            return 0;
-        const uint8_t* body = bytes + at + 4;
-        if (marker == 0xe1 && segment >= 8 && std::memcmp(body, "Exif\0\0", 6) == 0)
-            return tiffOrientation(body + 6, segment - 8);
+            return;
+        if (visit(marker, bytes + at + 4, segment - 2))
+            return;
         at += 2 + segment;
     }
-    return 0;
+}
+
+} // namespace
+
+int exifOrientation(const uint8_t* bytes, size_t length)
+{
+    int orientation = 0;
+    walkJpegHead(bytes, length, [&orientation](uint8_t marker, const uint8_t* body, size_t bodyLength) {
+        if (marker != 0xe1 || bodyLength < 6 || std::memcmp(body, "Exif\0\0", 6) != 0)
+            return false;
+        orientation = tiffOrientation(body + 6, bodyLength - 6);
+        return true;
+    });
+    return orientation;
+}
+
+namespace {
+
+bool jpegSize(const uint8_t* bytes, size_t length, int* width, int* height)
+{
+    bool found = false;
+    walkJpegHead(bytes, length, [&](uint8_t marker, const uint8_t* body, size_t bodyLength) {
+        // Start of frame: every C0 to CF but the tables C4, C8 and CC.
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (!frame || bodyLength < 5)
+            return false;
+        *height = (body[1] << 8) | body[2];
+        *width = (body[3] << 8) | body[4];
+        found = *width > 0 && *height > 0;
+        return true;
+    });
+    return found;
+}
+
+} // namespace
+
+bool stillPictureSize(const uint8_t* bytes, size_t length, int* width, int* height)
+{
+    static const uint8_t kPngHead[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (length >= 24 && std::memcmp(bytes, kPngHead, sizeof(kPngHead)) == 0) {
+        const uint32_t pngWidth = readTiff(bytes + 16, 4, true);
+        const uint32_t pngHeight = readTiff(bytes + 20, 4, true);
+        if (pngWidth == 0 || pngHeight == 0 || pngWidth > INT32_MAX || pngHeight > INT32_MAX)
+            return false;
+        *width = static_cast<int>(pngWidth);
+        *height = static_cast<int>(pngHeight);
+        return true;
+    }
+    return jpegSize(bytes, length, width, height);
 }
 
 void orientationPair(int exif, int* rotation, int* mirror)

@@ -20,6 +20,9 @@ struct Picture
 
 // The largest side a decoded picture may have.
 constexpr int kMaxPictureSide = 16384;
+// The most pixels a decoder may make of one picture (a 256 MB BGRA picture);
+// larger ones are decoded scaled where the decoder can, else refused.
+constexpr int64_t kMaxPicturePixels = 64LL * 1024 * 1024;
 
 // Scales planes of an FFmpeg pixel format (AVPixelFormat as int) into a BGRA picture.
 Picture scaleToBgra(const uint8_t* const planes[], const int lineSizes[], int format, int width, int height,
@@ -51,6 +54,8 @@ unsigned char* encodeBmp(const Picture& picture, size_t* length = nullptr);
 
 // The EXIF orientation (1 to 8) of a JPEG's bytes, 0 when it has none.
 int exifOrientation(const uint8_t* bytes, size_t length);
+// The size in the header of a PNG or JPEG picture; false for other bytes.
+bool stillPictureSize(const uint8_t* bytes, size_t length, int* width, int* height);
 // The orientation pair of an EXIF orientation.
 void orientationPair(int exif, int* rotation, int* mirror);
 

@@ -234,7 +234,7 @@ void Player::demuxLoop()
         const int serial = m_serial;
         lock.unlock();
         AVPacket* packet = av_packet_alloc();
-        const int read = av_read_frame(context, packet);
+        const int read = m_input->readFrame(packet);
         lock.lock();
         if (read >= 0 && packet->stream_index != m_videoIndex && packet->stream_index != m_audioIndex) {
             av_packet_free(&packet);

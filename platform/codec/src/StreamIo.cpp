@@ -1,19 +1,31 @@
 #include "StreamIo.h"
 
+#include "Picture.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace ravel {
 
 namespace {
 
 constexpr int kIoBufferSize = 64 * 1024;
+// What opening a container may read: the header and FFmpeg's probe of the
+// first packets (probesize and analyzeduration bound the probe itself).
+constexpr int64_t kOpenBytes = 64 * 1024 * 1024;
+constexpr int64_t kProbeBytes = 5 * 1024 * 1024;
+constexpr int64_t kAnalyzeMicroseconds = 5 * 1000 * 1000;
+// What one packet may take, far above any frame of a real attachment.
+constexpr int64_t kFrameBytes = 32 * 1024 * 1024;
+constexpr std::chrono::seconds kTimeBudget(5);
 
 void quietFfmpeg()
 {
@@ -79,7 +91,7 @@ FormatInput::~FormatInput()
     }
 }
 
-bool FormatInput::open()
+bool FormatInput::open(bool findStreamInfo)
 {
     quietFfmpeg();
     if (!m_stream || m_context)
@@ -98,14 +110,59 @@ bool FormatInput::open()
     m_context->pb = io;
     m_context->flags |= AVFMT_FLAG_CUSTOM_IO;
     m_context->interrupt_callback = AVIOInterruptCB{interrupted, this};
+    m_context->probesize = kProbeBytes;
+    m_context->max_analyze_duration = kAnalyzeMicroseconds;
+    bound(kOpenBytes);
     if (avformat_open_input(&m_context, nullptr, nullptr, nullptr) < 0) {
         // avformat_open_input frees the context but never custom I/O.
         av_freep(&io->buffer);
         avio_context_free(&io);
         return false;
     }
-    return avformat_find_stream_info(m_context, nullptr) >= 0 && m_context->iformat
-        && !isTextFormat(m_context->iformat->name);
+    const bool ok = !m_exhausted && m_context->iformat && !isTextFormat(m_context->iformat->name);
+    unbound();
+    return ok && (!findStreamInfo || probeStreams());
+}
+
+bool FormatInput::probeStreams()
+{
+    // The probe decodes a frame of each stream: a picture larger than
+    // decoders may make is left without a size rather than decoded.
+    std::vector<AVDictionary*> options(m_context->nb_streams, nullptr);
+    for (AVDictionary*& streamOptions : options)
+        av_dict_set_int(&streamOptions, "max_pixels", kMaxPicturePixels, 0);
+    bound(kOpenBytes);
+    const int found = avformat_find_stream_info(m_context, options.data());
+    unbound();
+    for (AVDictionary*& streamOptions : options)
+        av_dict_free(&streamOptions);
+    return found >= 0 && !m_exhausted;
+}
+
+int FormatInput::readFrame(AVPacket* packet)
+{
+    bound(kFrameBytes);
+    int read = av_read_frame(m_context, packet);
+    unbound();
+    // FFmpeg hands out what it gathered before the failed read; a packet cut
+    // at the bound is no packet of the file.
+    if (read >= 0 && m_exhausted) {
+        av_packet_unref(packet);
+        read = AVERROR_INVALIDDATA;
+    }
+    return read;
+}
+
+void FormatInput::bound(int64_t bytes)
+{
+    m_bytesLeft = bytes;
+    m_deadline = Clock::now() + kTimeBudget;
+}
+
+void FormatInput::unbound()
+{
+    m_bytesLeft = INT64_MAX;
+    m_deadline = Clock::time_point::max();
 }
 
 int FormatInput::readPacket(void* opaque, uint8_t* buffer, int size)
@@ -113,12 +170,19 @@ int FormatInput::readPacket(void* opaque, uint8_t* buffer, int size)
     auto* self = static_cast<FormatInput*>(opaque);
     if (interrupted(opaque))
         return AVERROR_EXIT;
-    const int64_t got = self->m_stream->readAt(self->m_position, buffer, size);
+    // Past the bound the rest of the stream is unreadable for good, or each
+    // further packet would read as far again.
+    if (self->m_bytesLeft <= 0)
+        self->m_exhausted = true;
+    if (self->m_exhausted)
+        return AVERROR_INVALIDDATA;
+    const int64_t got = self->m_stream->readAt(self->m_position, buffer, std::min<int64_t>(size, self->m_bytesLeft));
     if (got < 0)
         return AVERROR(EIO);
     if (got == 0)
         return AVERROR_EOF;
     self->m_position += got;
+    self->m_bytesLeft -= got;
     return static_cast<int>(got);
 }
 
@@ -149,7 +213,7 @@ int64_t FormatInput::seek(void* opaque, int64_t offset, int whence)
 int FormatInput::interrupted(void* opaque)
 {
     const auto* self = static_cast<FormatInput*>(opaque);
-    return self->m_interrupt && self->m_interrupt->load() ? 1 : 0;
+    return (self->m_interrupt && self->m_interrupt->load()) || Clock::now() > self->m_deadline ? 1 : 0;
 }
 
 int64_t readHead(ReadStream* stream, unsigned char* head, int64_t length)
@@ -175,6 +239,7 @@ bool HeifInput::open()
     if (m_context || length < 12 || heif_check_filetype(head, static_cast<int>(length)) != heif_filetype_yes_supported)
         return false;
     m_context = heif_context_alloc();
+    heif_context_set_maximum_image_size_limit(m_context, kMaxPictureSide);
     position = 0;
     const heif_error error = heif_context_read_from_reader(m_context, &kHeifReader, this, nullptr);
     return error.code == heif_error_Ok && heif_context_get_number_of_top_level_images(m_context) > 0;

@@ -6,14 +6,20 @@
 #include "ReadStream.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 struct AVFormatContext;
+struct AVPacket;
 struct heif_context;
 
 namespace ravel {
 
 // An FFmpeg demuxer context reading a stream; closes everything it opened.
+// Opening and each readFrame are bounded in the bytes they read and in time:
+// a file of zeros behind a valid head would otherwise be read to its end into
+// one packet. Past a bound FFmpeg sees the read fail, as for a damaged file.
 class FormatInput
 {
 public:
@@ -23,19 +29,32 @@ public:
     FormatInput(const FormatInput&) = delete;
     FormatInput& operator=(const FormatInput&) = delete;
 
-    // Opens the container and reads its stream information.
-    bool open();
+    // Opens the container and reads its stream information; with
+    // findStreamInfo false only the container's header is read.
+    bool open(bool findStreamInfo = true);
+    // Reads the stream information after open(false).
+    bool probeStreams();
     AVFormatContext* context() const { return m_context; }
+    // av_read_frame within the bounds of one packet.
+    int readFrame(AVPacket* packet);
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     static int readPacket(void* opaque, uint8_t* buffer, int size);
     static int64_t seek(void* opaque, int64_t offset, int whence);
     static int interrupted(void* opaque);
+    // Reads from here on stop after bytes or the time budget.
+    void bound(int64_t bytes);
+    void unbound();
 
     StreamPtr m_stream;
     const std::atomic<bool>* m_interrupt;
     int64_t m_position = 0;
     AVFormatContext* m_context = nullptr;
+    int64_t m_bytesLeft = INT64_MAX;
+    bool m_exhausted = false;
+    Clock::time_point m_deadline = Clock::time_point::max();
 };
 
 // The head of a stream, for sniffing its type.

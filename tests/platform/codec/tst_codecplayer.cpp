@@ -68,6 +68,14 @@ quint32 headerField(const unsigned char* block, int at)
     return qFromLittleEndian<quint32>(block + at);
 }
 
+// Whether the player shows a picture within a frame of time; it shows none
+// (INT64_MIN) before the first.
+bool showsNear(devcodec_player_t* player, int64_t time)
+{
+    const int64_t shown = devcodec_player_video_time(player);
+    return shown != INT64_MIN && qAbs(shown - time) <= 40000;
+}
+
 } // namespace
 
 class TestCodecPlayer : public QObject
@@ -175,17 +183,17 @@ void TestCodecPlayer::seekShowsAPictureNearItsTime()
     devcodec_player_set_preview_callback(player.get(), &FrameLog::record, &log);
     QVERIFY(devcodec_player_seek(player.get(), kSecond));
     QCOMPARE(devcodec_player_current_time(player.get()), kSecond);
-    QTRY_VERIFY(qAbs(devcodec_player_video_time(player.get()) - kSecond) <= 40000);
+    QTRY_VERIFY(showsNear(player.get(), kSecond));
     const int before = log.count();
     devcodec_player_refresh_frame(player.get());
     QTRY_VERIFY(log.count() > before);
-    QVERIFY(qAbs(devcodec_player_video_time(player.get()) - kSecond) <= 40000);
+    QVERIFY(showsNear(player.get(), kSecond));
 
     // A dragged slider ends with an exact seek.
     devcodec_player_seek_begin(player.get(), 2000000);
     QVERIFY(devcodec_player_seek(player.get(), kSecond / 2));
     devcodec_player_seek_end(player.get());
-    QTRY_VERIFY(qAbs(devcodec_player_video_time(player.get()) - kSecond / 2) <= 40000);
+    QTRY_VERIFY(showsNear(player.get(), kSecond / 2));
 }
 
 void TestCodecPlayer::framesStepBothWays()
@@ -193,7 +201,7 @@ void TestCodecPlayer::framesStepBothWays()
     PlayerPtr player = openPlayer(m_media.utf8("sound2s.mp4"));
     QVERIFY(player);
     QVERIFY(devcodec_player_seek(player.get(), kSecond));
-    QTRY_VERIFY(qAbs(devcodec_player_video_time(player.get()) - kSecond) <= 40000);
+    QTRY_VERIFY(showsNear(player.get(), kSecond));
     const int64_t start = devcodec_player_video_time(player.get());
     QVERIFY(devcodec_player_frame_step(player.get(), 1));
     QCOMPARE(devcodec_player_video_time(player.get()), start + 40000);

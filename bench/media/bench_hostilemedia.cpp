@@ -1,0 +1,180 @@
+// Hostile attachments through every path that decodes one: the thumbnail, the
+// HEIC export, the player's open and close, the real duration and the audio
+// reader. Each run is a child process of its own, so that its peak memory is
+// its own; a run still busy after a minute is killed.
+//
+//   bench_hostilemedia [folder]
+//
+// The folder is made by tests/common/make-hostile-media.sh with 4 GB zero
+// tails unless one is given. Targets: 2 s and 300 MB a run.
+
+#include "QStreamManager.h"
+#include "QTKMediaInterface.h"
+#include "ravel_codec.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kKillAfterSeconds = 60;
+constexpr int kThumbnailSide = 240;
+constexpr int kPlayerWidth = 640;
+constexpr int kPlayerHeight = 480;
+constexpr int kAudioReaderKind = 2;
+
+using Run = std::function<std::string(const QByteArray& path)>;
+
+std::string pictureOutcome(const QImage* image)
+{
+    if (!image || image->isNull())
+        return "no picture";
+    return std::to_string(image->width()) + "x" + std::to_string(image->height());
+}
+
+std::string thumbnail(const QByteArray& path)
+{
+    const std::unique_ptr<QImage> image(
+        QTKMediaInterface::getMediaImage(path.constData(), false, kThumbnailSide, kThumbnailSide, 1.0 / 3, 0));
+    return pictureOutcome(image.get());
+}
+
+std::string heicExport(const QByteArray& path)
+{
+    void* stream = QStreamManager::getPlayStream(path.constData());
+    const std::unique_ptr<QImage> image(QStreamManager::getHeicStreamImage(stream));
+    devcodec_stream_release(static_cast<devcodec_stream_t*>(stream));
+    QBuffer jpeg;
+    jpeg.open(QIODevice::WriteOnly);
+    if (image && !image->isNull() && image->save(&jpeg, "JPG"))
+        return pictureOutcome(image.get()) + ", " + std::to_string(jpeg.size() / 1024) + " kB JPEG";
+    return pictureOutcome(image.get());
+}
+
+std::string playerOpenClose(const QByteArray& path)
+{
+    devcodec_stream_t* stream = devcodec_stream_open_file(path.constData(), 0);
+    devcodec_player_t* player = devcodec_player_create(0);
+    QElapsedTimer clock;
+    clock.start();
+    const int opened = stream ? devcodec_player_open_stream(player, stream, kPlayerWidth, kPlayerHeight, 0, 0) : 0;
+    const double openSeconds = clock.nsecsElapsed() / 1e9;
+    if (opened)
+        devcodec_player_play(player);
+    // Long enough for the first frames to be in decoding when the player goes.
+    usleep(300 * 1000);
+    // Closing as the play widgets do: stop, then release.
+    clock.restart();
+    devcodec_player_stop(player);
+    devcodec_player_release(player);
+    const double closeSeconds = clock.nsecsElapsed() / 1e9;
+    devcodec_stream_release(stream);
+    char note[96];
+    std::snprintf(note, sizeof(note), "%s, open %.3f s, close %.3f s", opened ? "opened" : "refused", openSeconds,
+                  closeSeconds);
+    return note;
+}
+
+std::string duration(const QByteArray& path)
+{
+    return std::to_string(QTKMediaInterface::getMediaRealDuration(path.constData(), 0) / 1000) + " ms";
+}
+
+std::string audioReader(const QByteArray& path)
+{
+    devcodec_stream_t* stream = devcodec_stream_open_file(path.constData(), 0);
+    devcodec_audio_reader_t* reader = devcodec_audio_reader_create(kAudioReaderKind);
+    int frames = 0;
+    const bool opened = stream && devcodec_audio_reader_open_stream(reader, stream, 0, 0, 0, 1);
+    while (opened) {
+        devcodec_audio_frame_t* frame = devcodec_audio_reader_read(reader);
+        if (!frame)
+            break;
+        ++frames;
+        devcodec_audio_frame_release(frame);
+    }
+    devcodec_audio_reader_release(reader);
+    devcodec_stream_release(stream);
+    return opened ? std::to_string(frames) + " frames" : "refused";
+}
+
+// Runs one path over one file in a child; prints its time, peak memory and outcome.
+void measure(const char* pathName, const Run& run, const QString& file)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        alarm(kKillAfterSeconds);
+        const std::string outcome = run(QFile::encodeName(file));
+        if (write(pipeEnds[1], outcome.data(), outcome.size()) < 0)
+            _exit(2);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    char outcome[256] = {};
+    ssize_t got = 0;
+    while (got < static_cast<ssize_t>(sizeof(outcome) - 1)) {
+        const ssize_t more = read(pipeEnds[0], outcome + got, sizeof(outcome) - 1 - static_cast<size_t>(got));
+        if (more <= 0)
+            break;
+        got += more;
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    rusage usage = {};
+    wait4(child, &status, 0, &usage);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double megabytes = usage.ru_maxrss / 1024.0;
+    const bool killed = WIFSIGNALED(status);
+    std::printf("%-26s %-17s %7.2f s %8.1f MB  %s%s\n", qUtf8Printable(QFileInfo(file).fileName()), pathName, seconds,
+                megabytes, killed ? "killed: " : "", killed ? strsignal(WTERMSIG(status)) : outcome);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::current().filePath("hostile-media");
+    if (argc <= 1) {
+        const int made = QProcess::execute("bash", {QStringLiteral(PARLOWE_HOSTILE_MEDIA_SCRIPT), folder, "4G"});
+        if (made != 0) {
+            std::fprintf(stderr, "cannot make the hostile files in %s\n", qUtf8Printable(folder));
+            return 1;
+        }
+    }
+    const struct
+    {
+        const char* name;
+        Run run;
+    } paths[] = {{"thumbnail", thumbnail},     {"heic export", heicExport}, {"player open/close", playerOpenClose},
+                 {"duration", duration},       {"audio reader", audioReader}};
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    std::printf("%-26s %-17s %9s %11s  %s\n", "file", "path", "time", "peak", "outcome (targets 2 s, 300 MB)");
+    for (const QString& name : files) {
+        for (const auto& path : paths)
+            measure(path.name, path.run, QDir(folder).filePath(name));
+    }
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class QIODevice;
+
+// Reads pictures from files nobody vouches for (attachments, backup files)
+// within a pixel bound: the header's size decides before anything is decoded,
+// so a small file declaring a huge picture costs no more than a small one.
+class QBoundedImageReader
+{
+public:
+    // The most pixels a picture is decoded with (a 256 MB ARGB picture).
+    static constexpr qint64 kMaxPixels = 64LL * 1024 * 1024;
+
+    // The picture fitted within size (never enlarged; its own size when size is
+    // empty) and within kMaxPixels. A larger picture is decoded scaled where
+    // its format can (JPEG); otherwise, or when unreadable, a null image.
+    static QImage read(QIODevice* device, const QSize& size = QSize());
+    static QImage read(const QString& path, const QSize& size = QSize());
+};

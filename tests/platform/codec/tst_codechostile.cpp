@@ -1,0 +1,172 @@
+// Hostile attachments through every call of the codec library an attachment
+// reaches: each is decoded scaled, refused, or read up to where it stops being
+// media, never at the size it declares.
+
+#include "HostileMedia.h"
+#include "ravel_codec.h"
+
+#include <QImage>
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kAudioReaderKind = 2;
+// The most pixels the library decodes a picture with.
+constexpr qint64 kMaxPicturePixels = 64LL * 1024 * 1024;
+
+QImage loadBmp(unsigned char* frame)
+{
+    QImage image;
+    if (frame)
+        image.loadFromData(frame, static_cast<int>(qFromLittleEndian<quint32>(frame + 2)));
+    devcodec_prober_free_frame(frame);
+    return image;
+}
+
+struct ProberFree
+{
+    void operator()(devcodec_prober_t* prober) const { devcodec_prober_release(prober); }
+};
+using ProberPtr = std::unique_ptr<devcodec_prober_t, ProberFree>;
+
+ProberPtr openProber(const QByteArray& path)
+{
+    ProberPtr prober(devcodec_prober_create(-1));
+    if (!devcodec_prober_open_file(prober.get(), path.constData()))
+        return nullptr;
+    return prober;
+}
+
+} // namespace
+
+class TestCodecHostile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void picturesAreScaledOrRefused_data();
+    void picturesAreScaledOrRefused();
+    void readingStopsWhereTheMediaStops_data();
+    void readingStopsWhereTheMediaStops();
+    void playerOpensOrRefusesAndCloses_data();
+    void playerOpensOrRefusesAndCloses();
+};
+
+void TestCodecHostile::initTestCase()
+{
+    REQUIRE_HOSTILE_MEDIA();
+}
+
+void TestCodecHostile::picturesAreScaledOrRefused_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("thumbnail"); // of 240 x 180 asked; empty when refused
+    QTest::addColumn<bool>("whole"); // the picture at its own size, scaled within the bound
+
+    const QSize none;
+    QTest::newRow("HEIC grid of one tile, 16384 x 16384") << hostileMedia("grid-huge.heic") << none << false;
+    QTest::newRow("the same with a stored thumbnail")
+        << hostileMedia("grid-huge-thumbnail.heic") << QSize(64, 64) << false;
+    QTest::newRow("HEIC grid of 65280 tiles") << hostileMedia("grid-many.heic") << none << false;
+    QTest::newRow("PNG 16000 x 16000") << hostileMedia("picture-huge.png") << none << false;
+    QTest::newRow("JPEG 23000 x 23000") << hostileMedia("picture-huge.jpg") << none << false;
+    QTest::newRow("JPEG 12000 x 9000") << hostileMedia("picture-large.jpg") << QSize(240, 180) << true;
+    QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << none << false;
+}
+
+void TestCodecHostile::picturesAreScaledOrRefused()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, thumbnail);
+    QFETCH(bool, whole);
+    const ProberPtr prober = openProber(file);
+    if (!prober) {
+        QVERIFY(thumbnail.isEmpty() && !whole);
+        return;
+    }
+    const QImage small = loadBmp(devcodec_prober_decode_frame(prober.get(), 0, 1, 240, 180, 0));
+    QCOMPARE(small.isNull() ? QSize() : small.size(), thumbnail);
+    // Its own size, as the HEIC export asks, stays within the decoders' bound
+    // and is never a stored thumbnail standing in.
+    const QImage native = loadBmp(devcodec_prober_decode_frame(prober.get(), 0, 1, 0, 0, 0));
+    QCOMPARE(!native.isNull(), whole);
+    QVERIFY(qint64(native.width()) * native.height() <= kMaxPicturePixels);
+}
+
+void TestCodecHostile::readingStopsWhereTheMediaStops_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("soundMilliseconds"); // -1: no sound the reader opens
+
+    QTest::newRow("MP3 going on with zeros") << hostileMedia("zeros.mp3") << 2000;
+    QTest::newRow("MP3 with a 23000 x 23000 cover") << hostileMedia("cover-huge.mp3") << 2000;
+    QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << -1;
+}
+
+void TestCodecHostile::readingStopsWhereTheMediaStops()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, soundMilliseconds);
+    devcodec_stream_t* stream = devcodec_stream_open_file(file.constData(), 0);
+    QVERIFY(stream);
+    devcodec_audio_reader_t* reader = devcodec_audio_reader_create(kAudioReaderKind);
+    const bool opened = devcodec_audio_reader_open_stream(reader, stream, 0, 0, 0, 1) != 0;
+    QCOMPARE(opened, soundMilliseconds >= 0);
+    qint64 end = 0;
+    while (devcodec_audio_frame_t* frame = opened ? devcodec_audio_reader_read(reader) : nullptr) {
+        end = devcodec_audio_frame_time(frame) + devcodec_audio_frame_duration(frame);
+        devcodec_audio_frame_release(frame);
+    }
+    devcodec_audio_reader_release(reader);
+    devcodec_stream_release(stream);
+    if (opened)
+        QVERIFY2(qAbs(end / 1000 - soundMilliseconds) < 200, qPrintable(QString::number(end / 1000)));
+
+    // The packets of the media end where its sound ends, not at the file's end;
+    // a picture cut off by the zeros is no packet.
+    const ProberPtr prober = openProber(file);
+    int64_t presentation = 0;
+    int64_t decoding = 0;
+    int64_t duration = 0;
+    int64_t last = 0;
+    while (prober && devcodec_prober_read_packet(prober.get(), &presentation, &decoding, &duration))
+        last = qMax(last, presentation + duration);
+    QVERIFY2(qAbs(last / 1000 - qMax(soundMilliseconds, 0)) < 200, qPrintable(QString::number(last / 1000)));
+}
+
+void TestCodecHostile::playerOpensOrRefusesAndCloses_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("MP3 going on with zeros") << hostileMedia("zeros.mp3") << true;
+    QTest::newRow("MP3 with a 23000 x 23000 cover") << hostileMedia("cover-huge.mp3") << true;
+    QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << false;
+    QTest::newRow("PNG 16000 x 16000") << hostileMedia("picture-huge.png") << true;
+    QTest::newRow("HEIC grid of one tile, 16384 x 16384") << hostileMedia("grid-huge.heic") << false;
+}
+
+void TestCodecHostile::playerOpensOrRefusesAndCloses()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, opens);
+    devcodec_stream_t* stream = devcodec_stream_open_file(file.constData(), 0);
+    devcodec_player_t* player = devcodec_player_create(-1);
+    QCOMPARE(devcodec_player_open_stream(player, stream, 320, 240, 0, 0) != 0, opens);
+    if (opens) {
+        QVERIFY(devcodec_player_play(player));
+        QTest::qWait(200);
+        // A picture too large to decode shows nothing, rather than a frame of its declared size.
+        QVERIFY(qint64(devcodec_player_video_width(player)) * devcodec_player_video_height(player)
+                <= kMaxPicturePixels);
+    }
+    devcodec_player_release(player);
+    devcodec_stream_release(stream);
+}
+
+QTEST_GUILESS_MAIN(TestCodecHostile)
+#include "tst_codechostile.moc"
