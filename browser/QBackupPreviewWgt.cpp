@@ -9,6 +9,7 @@
 #include "QDataParserObject.h"
 #include "QFileUtil.h"
 #include "QInitCtrlStyle.h"
+#include "QProcessMemory.h"
 #include "QRecoveryCategory.h"
 #include "QRecoveryTypeChunk.h"
 #include "QRecoveryTypeDelegate.h"
@@ -300,6 +301,7 @@ void QBackupPreviewWgt::StartScanSet(bool scanning)
             view->scanningSet();
             view->hide();
         }
+        QProcessMemory::giveBackFreed();
         for (IBaseChunk* chunk : m_rows) {
             typeChunk(chunk)->setCount(0);
             chunk->SetCheck(0);
@@ -373,6 +375,7 @@ void QBackupPreviewWgt::ReleaseScanData()
     // A scan's start state: each view drops its rows, workers and trees.
     for (QBaseDisplayWgt* view : m_displayWgts)
         view->scanningSet();
+    QProcessMemory::giveBackFreed();
     refreshFileCount();
 }
 

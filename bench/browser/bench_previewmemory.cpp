@@ -1,7 +1,7 @@
 // Previews a large backup again and again through the backup preview page, as
 // a user who opens it several times does, and prints the resident memory
-// after each preview. Each new preview frees the last one's trees, so from the
-// second preview on the figure stays near the first.
+// after each preview. Each new preview frees the last one's trees and the
+// next scan reuses their memory, so the figure stays near the first.
 //
 //   bench_previewmemory [folder]
 //
@@ -11,6 +11,7 @@
 #include "QBackupPreviewWgt.h"
 #include "QBaseDisplayWgt.h"
 #include "QBaseIOSFileNode.h"
+#include "QProcessMemory.h"
 #include "QScanManager.h"
 #include "QTransferSubject.h"
 #include "ScanBenchBackup.h"
@@ -92,6 +93,8 @@ int measure(const QString& folder, const QStringList&)
 
 int main(int argc, char** argv)
 {
+    // As the program starts.
+    QProcessMemory::shareWorkerHeap();
     return ScanBenchBackup::run(argc, argv, {}, measure, [](int& count, char** values) {
         return std::unique_ptr<QCoreApplication>(std::make_unique<QApplication>(count, values));
     });
