@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "QProcessMemory.h"
 #include "QTKFontSubstitution.h"
 #include "QTKTranslucentFallback.h"
 #include "QUiAnyUtiliy.h"
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    QProcessMemory::shareWorkerHeap();
     QUiAnyUtiliy::QDpiScaleInit();
     QtSingleApplication app(argc, argv, true);
     QTKFontSubstitution::install();

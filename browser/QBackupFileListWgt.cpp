@@ -56,6 +56,7 @@ constexpr int kNameRoom = 30;
 constexpr int kNameMinWidth = 20;
 const int kColumnWidths[] = {40, 150, 150, 105, 155, 85};
 const char* const kBackupPictures = "/image/MainWgt/Backup/";
+const int kApps[] = {Wat_Ui::WhatsApp, Wat_Ui::WhatsAppBusiness, Wat_Ui::Kik, Wat_Ui::Line, Wat_Ui::Viber};
 const char* const kDiskAccessSettingsUrl = "x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles";
 
 QString backupPicture(const char* name)
@@ -71,6 +72,32 @@ bool isBackupFolder(const QString& path)
         return false;
     const QFileInfo manifest(QDir(folder.filePath()).filePath(QStringLiteral("Manifest.plist")));
     return manifest.isFile() && !manifest.isSymLink();
+}
+
+// The dated folder this program made for a backup of its own, when the
+// backup lies right in one: "<backup path>/<app name>/<run time>/<backup>".
+// Empty for a backup anywhere else.
+QString ownDatedFolder(const QString& backupFolder)
+{
+    const QProjectSetting* setting = QProjectSetting::current();
+    if (!setting || setting->m_backupOutPath.isEmpty())
+        return QString();
+    const QFileInfo dated(QFileInfo(QDir::cleanPath(backupFolder)).absolutePath());
+    const QFileInfo app(dated.absolutePath());
+    const bool appFolder = std::any_of(std::begin(kApps), std::end(kApps),
+                                       [&app](int bit) { return appTypeName(bit) == app.fileName(); });
+    if (!appFolder || !isBackupRunFolderName(dated.fileName())
+        || QDir::cleanPath(app.absolutePath()) != QDir::cleanPath(setting->m_backupOutPath))
+        return QString();
+    return dated.absoluteFilePath();
+}
+
+// Every decrypted copy the previews and exports made of the backup.
+void removeDecryptedCopies(const QBackupChunk& record)
+{
+    const QString udid = QString::fromStdString(record.getUDID());
+    for (int app : kApps)
+        QFileUtil::clearFolder(decryptWorkFolder(app, udid, record.getDateTimeValue(), record.getSizeValue()), true);
 }
 
 } // namespace
@@ -632,6 +659,12 @@ void QBackupFileListWgt::onBtnRemove(QModelIndex index)
         failure.exec();
         return;
     }
+    removeDecryptedCopies(*record);
+    // The run's dated folder goes too when the backup was all it held; rmdir
+    // removes only an empty folder and never follows a link.
+    const QString dated = ownDatedFolder(folder);
+    if (!dated.isEmpty())
+        QDir().rmdir(dated);
     removeChunk(record);
     delete record;
 }

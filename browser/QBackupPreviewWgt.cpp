@@ -5,9 +5,11 @@
 #include "MMLog.h"
 #include "QAppNaming.h"
 #include "QBaseDisplayWgt.h"
+#include "QBaseIOSFileNode.h"
 #include "QDataParserObject.h"
 #include "QFileUtil.h"
 #include "QInitCtrlStyle.h"
+#include "QProcessMemory.h"
 #include "QRecoveryCategory.h"
 #include "QRecoveryTypeChunk.h"
 #include "QRecoveryTypeDelegate.h"
@@ -209,6 +211,8 @@ void QBackupPreviewWgt::createFileWgt(Wat_Ui::RecoveryTypes types)
             MMLog("[UI] preview has no view for category %d", int(type));
             continue;
         }
+        // The page receives what the scan parsed; its views free it.
+        view->setOwnsData(true);
         view->setGeometry(kViewLeft, 0, width() - kViewLeft, height() - kButtonBarHeight);
         view->showExportView(m_exportMode);
         view->hide();
@@ -281,6 +285,8 @@ void QBackupPreviewWgt::setBackupFileInfo(QString backupPath, long long size)
 void QBackupPreviewWgt::StartScanSet(bool scanning)
 {
     if (scanning) {
+        // The last scan's trees go below: nothing of that scan may still arrive.
+        m_scanManager->stopScan();
         m_currentWgt = nullptr;
         setFileSize(0);
         setFileCount(0, 0);
@@ -295,6 +301,7 @@ void QBackupPreviewWgt::StartScanSet(bool scanning)
             view->scanningSet();
             view->hide();
         }
+        QProcessMemory::giveBackFreed();
         for (IBaseChunk* chunk : m_rows) {
             typeChunk(chunk)->setCount(0);
             chunk->SetCheck(0);
@@ -348,6 +355,14 @@ bool QBackupPreviewWgt::startScan(QString backupPath, QString tempPath, QString 
 
 void QBackupPreviewWgt::getSelectDatas(QMap<Wat_Ui::typeClassify, QTreeNode*>& datas)
 {
+    QPreviewTrees held;
+    shareSelectDatas(held);
+    for (auto it = held.constBegin(); it != held.constEnd(); ++it)
+        datas.insert(it.key(), it.value().get());
+}
+
+void QBackupPreviewWgt::shareSelectDatas(QPreviewTrees& datas)
+{
     for (IBaseChunk* chunk : m_rows) {
         const Wat_Ui::typeClassify type = typeChunk(chunk)->classifyType();
         const QBaseDisplayWgt* view = getDisplayWgt(type);
@@ -355,8 +370,18 @@ void QBackupPreviewWgt::getSelectDatas(QMap<Wat_Ui::typeClassify, QTreeNode*>& d
             continue;
         QTreeNode* root = view->getValidRootNode();
         root->SetCheck(chunk->GetCheck());
-        datas.insert(type, root);
+        datas.insert(type, view->shareRootNode());
     }
+}
+
+void QBackupPreviewWgt::ReleaseScanData()
+{
+    m_scanManager->stopScan();
+    // A scan's start state: each view drops its rows, workers and trees.
+    for (QBaseDisplayWgt* view : m_displayWgts)
+        view->scanningSet();
+    QProcessMemory::giveBackFreed();
+    refreshFileCount();
 }
 
 void QBackupPreviewWgt::StopOperate()
@@ -431,6 +456,8 @@ void QBackupPreviewWgt::ScanFileInfo(int type, QTreeNode* node)
     const auto category = static_cast<Wat_Ui::typeClassify>(type);
     if (QBaseDisplayWgt* view = getDisplayWgt(category))
         view->addDataNode(node);
+    else
+        QFileUtil::releaseAllItem(node);
     showEmptyWgt(false);
     m_waitDlg->hide();
     setBackEnable(true);

@@ -2,6 +2,7 @@
 
 #include "QBaseOperateWgt.h"
 #include "QEngineDefine.h"
+#include "QPreviewTrees.h"
 
 #include <QList>
 #include <QMap>
@@ -44,6 +45,11 @@ public:
     // the page then leaves its scanning state and tells the user.
     bool startScan(QString backupPath, QString tempPath, QString password);
     void getSelectDatas(QMap<Wat_Ui::typeClassify, QTreeNode*>& datas);
+    // The same roots, held: they outlive the next scan and the page.
+    void shareSelectDatas(QPreviewTrees& datas);
+    // Stops the scan and lets the scanned trees go (a holder of shared roots
+    // keeps its own); the next preview starts with StartScanSet(true).
+    void ReleaseScanData();
     void retranslateUi();
     void StopOperate();
     void showWorkDlg(Wat_Ui::RecoveryType type);

@@ -7,6 +7,7 @@
 #include "QAppNaming.h"
 #include "QBaseIOSFileNode.h"
 #include "QBasePreviewToolWgt.h"
+#include "QFileUtil.h"
 #include "QPlayerDialog.h"
 #include "QStreamManager.h"
 #include "QScanDataEmptyWgt.h"
@@ -35,7 +36,7 @@ QBaseDisplayWgt::QBaseDisplayWgt(int type, QWidget* parent)
     : QTKWidget(parent)
     , m_type(type)
     , m_tempPath(QTKProjectPath::getTempSavePath(QString(), QString()))
-    , m_root(std::make_unique<QBaseIOSFileNode>(categoryName(type, true).toStdString(), 1))
+    , m_root(makeRoot())
     , m_empty(new QScanDataEmptyWgt(this))
     , m_player(std::make_unique<QPlayerDialog>())
 {
@@ -45,10 +46,25 @@ QBaseDisplayWgt::QBaseDisplayWgt(int type, QWidget* parent)
     connect(m_player.get(), &QPlayerDialog::emitBtnNextClicked, this, &QBaseDisplayWgt::OnBtnNextVideo);
 }
 
-QBaseDisplayWgt::~QBaseDisplayWgt()
+// The root goes with its last holder, and with it the trees the view owns;
+// trees it does not own are only let go.
+QBaseDisplayWgt::~QBaseDisplayWgt() = default;
+
+std::shared_ptr<QBaseIOSFileNode> QBaseDisplayWgt::makeRoot() const
 {
-    // The trees belong to whoever parsed them; only the links to them go.
-    QBaseDisplayWgt::resetData();
+    auto* root = new QBaseIOSFileNode(categoryName(m_type, true).toStdString(), 1);
+    if (m_ownsData)
+        return std::shared_ptr<QBaseIOSFileNode>(root, [](QBaseIOSFileNode* node) { QFileUtil::releaseAllItem(node); });
+    return std::shared_ptr<QBaseIOSFileNode>(root, [](QBaseIOSFileNode* node) {
+        node->removeAllchildren();
+        delete node;
+    });
+}
+
+void QBaseDisplayWgt::setOwnsData(bool owns)
+{
+    m_ownsData = owns;
+    m_root = makeRoot();
 }
 
 QBaseDisplayWgt* QBaseDisplayWgt::DisplayWgtFactory(int type, QWidget* parent)
@@ -107,6 +123,7 @@ void QBaseDisplayWgt::setCheckAllNode(bool checked)
 
 bool QBaseDisplayWgt::isExportView() const { return m_exportView; }
 QBaseIOSFileNode* QBaseDisplayWgt::rootNode() const { return m_root.get(); }
+std::shared_ptr<QBaseIOSFileNode> QBaseDisplayWgt::shareRootNode() const { return m_root; }
 QPlayerDialog* QBaseDisplayWgt::playerDialog() const { return m_player.get(); }
 QBasePreviewToolWgt* QBaseDisplayWgt::firstToolWgt() const { return m_firstTool; }
 QBasePreviewToolWgt* QBaseDisplayWgt::secondToolWgt() const { return m_secondTool; }
@@ -143,8 +160,8 @@ void QBaseDisplayWgt::scanFinishedSet()
 
 void QBaseDisplayWgt::resetData()
 {
-    m_root->removeAllchildren();
-    m_root->resetNodeData();
+    // A borrowed root keeps what hangs under it; the old one is freed here otherwise.
+    m_root = makeRoot();
 }
 
 int QBaseDisplayWgt::getFileCount() { return m_root->getChildrenCount(); }

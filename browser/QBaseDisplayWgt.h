@@ -44,6 +44,14 @@ public:
     void setCheckAllNode(bool checked);
     bool isExportView() const;
     QBaseIOSFileNode* rootNode() const;
+    // The root for a holder that may outlive the view or its next scan (the
+    // export start page): the next scan starts under a new root, and this one
+    // goes with its last holder.
+    std::shared_ptr<QBaseIOSFileNode> shareRootNode() const;
+    // With true the view owns the trees it is fed (the preview page hands over
+    // what its scan parsed) and frees them with the root they hang under;
+    // otherwise they stay the caller's. Set it before the view is fed.
+    void setOwnsData(bool owns);
     QPlayerDialog* playerDialog() const;
 
     virtual void scanningSet();
@@ -92,10 +100,12 @@ protected:
 
 private:
     void playNeighbour(int step);
+    std::shared_ptr<QBaseIOSFileNode> makeRoot() const;
 
     const int m_type;
     QString m_tempPath;
-    std::unique_ptr<QBaseIOSFileNode> m_root;
+    bool m_ownsData = false;
+    std::shared_ptr<QBaseIOSFileNode> m_root;
     QScanDataEmptyWgt* m_empty;
     QBasePreviewToolWgt* m_firstTool = nullptr;
     QBasePreviewToolWgt* m_secondTool = nullptr;

@@ -98,6 +98,8 @@ void QBaseMediaWgt::InitListView()
     m_view->setMouseTracking(true);
 
     m_delegate->setTextElideMode(Qt::ElideMiddle);
+    // The name under a picture may be cut in the middle: the whole name is the tool tip.
+    m_view->SetToolTip(true);
     m_delegate->setFont(m_view->font());
     m_delegate->setImageRegistry(m_images);
     setCheckboxImages(false);

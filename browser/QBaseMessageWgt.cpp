@@ -115,6 +115,8 @@ void QBaseMessageWgt::InitTreeView()
     m_messageProxy->setDynamicSortFilter(true);
     m_messageProxy->setFilterKeyColumn(-1);
     m_messageView->setModel(m_messageProxy);
+    // Days the filter lets back in come collapsed, which would hide their messages.
+    connect(m_messageProxy, &QAbstractItemModel::rowsInserted, this, &QBaseMessageWgt::expandInsertedDays);
     m_messageView->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_messageView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_messageView->header()->setStretchLastSection(true);
@@ -164,6 +166,14 @@ void QBaseMessageWgt::InitTreeView()
     InitPlayButton();
     connect(m_messageDelegate, &QMessageTreeViewDelegate::emitPaintIndex, this, &QBaseMessageWgt::treePaintIndex);
     creatTreeRefreshThread();
+}
+
+void QBaseMessageWgt::expandInsertedDays(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    for (int row = first; row <= last; ++row)
+        m_messageView->expand(m_messageProxy->index(row, 0));
 }
 
 void QBaseMessageWgt::InitPlayButton()
@@ -237,6 +247,16 @@ QWhatsappMessageNode* QBaseMessageWgt::chatAt(const QModelIndex& proxyIndex) con
 
 QWhatsappMessageNode* QBaseMessageWgt::currentChat() const { return chatAt(m_chatView->currentIndex()); }
 
+QModelIndex QBaseMessageWgt::chatRowOf(const QWhatsappMessageNode* chat) const
+{
+    for (int row = 0; chat && row < m_chatProxy->rowCount(); ++row) {
+        const QModelIndex index = m_chatProxy->index(row, 0);
+        if (chatAt(index) == chat)
+            return index;
+    }
+    return QModelIndex();
+}
+
 void QBaseMessageWgt::repaintCheckStrip()
 {
     m_messageView->viewport()->update(QRect(0, 0, kCheckStripWidth, m_messageView->viewport()->height()));
@@ -244,17 +264,25 @@ void QBaseMessageWgt::repaintCheckStrip()
 
 void QBaseMessageWgt::writeCurrentChatState()
 {
+    if (const QWhatsappMessageNode* chat = currentChat())
+        treeCheckStateChange(derivedCheckState(*chat));
+}
+
+void QBaseMessageWgt::treeCheckStateChange(int state)
+{
     const QModelIndex current = m_chatView->currentIndex();
-    if (const QWhatsappMessageNode* chat = chatAt(current))
-        m_chatProxy->itemCheckStateChanged(m_chatProxy->index(current.row(), 0), derivedCheckState(*chat));
+    if (current.isValid())
+        m_chatProxy->itemCheckStateChanged(m_chatProxy->index(current.row(), 0), state);
+}
+
+QString QBaseMessageWgt::getNumberName(QMessageNode* node)
+{
+    return node ? QString::fromStdString(node->getNumber()) : QString();
 }
 
 void QBaseMessageWgt::scanningSet()
 {
     m_scanFinished = false;
-    delete m_refresh;
-    m_paintedRows.clear();
-    creatTreeRefreshThread();
     QBaseDisplayWgt::scanningSet();
     m_chatView->show();
     m_messageView->show();
@@ -323,11 +351,16 @@ void QBaseMessageWgt::showFirstChatIfNone()
 
 void QBaseMessageWgt::resetData()
 {
+    // The worker may hold messages of the trees that go below.
+    delete m_refresh;
+    m_paintedRows.clear();
+    creatTreeRefreshThread();
+    m_shownChat = nullptr;
     m_treeModel.setDatas(nullptr);
-    QBaseDisplayWgt::resetData();
     m_chatRows.clear();
-    m_checkedSize = 0;
     m_chatModel.refresh();
+    m_checkedSize = 0;
+    QBaseDisplayWgt::resetData();
 }
 
 int QBaseMessageWgt::getFileCount() { return rootNode()->getFileCount(); }
@@ -528,7 +561,7 @@ void QBaseMessageWgt::refreshCheckedSize() { m_checkedSize = messageSizes(*rootN
 
 void QBaseMessageWgt::TableViewCurrentChanged(const QModelIndex& index)
 {
-    if (!index.isValid())
+    if (!index.isValid() || (m_restoringShownChat && chatAt(index) == m_shownChat))
         return;
     delete m_refresh;
     m_refresh = nullptr;
@@ -552,6 +585,7 @@ void QBaseMessageWgt::TableViewCurrentChanged(const QModelIndex& index)
             showType = QMessageTreeViewDelegate::BroadcastChat;
         m_messageDelegate->setMessageShowType(showType);
     }
+    m_shownChat = chat;
     m_treeModel.setDatas(chat);
     m_messageView->expandAll();
     creatTreeRefreshThread();
@@ -561,13 +595,28 @@ void QBaseMessageWgt::TableViewCurrentChanged(const QModelIndex& index)
 void QBaseMessageWgt::OnFilterChangeSet()
 {
     const int rows = m_chatProxy->rowCount();
-    if (!m_chatView->currentIndex().isValid() && rows > 0)
+    if (!m_chatView->currentIndex().isValid() && rows > 0 && !restoreShownChat())
         m_chatView->setCurrentIndex(m_chatProxy->index(0, 0));
     m_chatView->setVisible(rows > 0);
     m_messageView->setVisible(rows > 0);
     showEmptyWgt(rows == 0);
     if (rows == 0)
         m_messageTool->setSelectNode(nullptr);
+}
+
+bool QBaseMessageWgt::restoreShownChat()
+{
+    // A search that hid every chat gives the shown one back as it was, date range and all.
+    const QModelIndex shown = chatRowOf(m_shownChat);
+    if (!shown.isValid())
+        return false;
+    m_restoringShownChat = true;
+    m_chatView->setCurrentIndex(shown);
+    m_restoringShownChat = false;
+    const bool dated = m_messageTool->isFilterByDate();
+    m_messageTool->setSelectNode(m_shownChat);
+    m_messageTool->setIsFilterByDate(dated);
+    return true;
 }
 
 void QBaseMessageWgt::clickDateCheck(bool checked)

@@ -13,6 +13,7 @@
 class IBaseChunk;
 class QCategoryToolWgt;
 class QDelegateControl;
+class QMessageNode;
 class QMessageSortModel;
 class QMessageTableViewDelegate;
 class QMessageToolWgt;
@@ -68,8 +69,12 @@ public:
     virtual void OnSetDateRange(qint64 from, qint64 to);
     virtual void OnSetIsFilterDate(bool on);
     virtual void OnShowDataCatagory(quint64 category);
+    // The text that names a message's sender: its number; empty for null.
+    virtual QString getNumberName(QMessageNode* node);
 
     void clickTreeItemCheck(const QModelIndex& index, int state);
+    // The state of the current chat's row in the chat list.
+    void treeCheckStateChange(int state);
     void clickTableViewItemCheck(const QModelIndex& index, int state);
     void treePaintIndex(const QModelIndex& index);
     void RefreshTreeIndex(IBaseChunk* chunk);
@@ -89,10 +94,15 @@ private:
     void InitTableView();
     void InitTreeView();
     void InitPlayButton();
+    void expandInsertedDays(const QModelIndex& parent, int first, int last);
     // A new worker for the shown chat; the old one takes its pictures with it.
     void creatTreeRefreshThread();
     QWhatsappMessageNode* chatAt(const QModelIndex& proxyIndex) const;
+    // The chat list's row of a chat; invalid when the filters hide it.
+    QModelIndex chatRowOf(const QWhatsappMessageNode* chat) const;
     void showFirstChatIfNone();
+    // Points the chat list back at the shown chat without showing it anew; false when it is hidden.
+    bool restoreShownChat();
     // The current chat's state, derived from its messages, into the chat list.
     void writeCurrentChatState();
     // The left strip of the message view, where the message check boxes stand.
@@ -104,6 +114,10 @@ private:
     // The chat rows: the root's children as the flat model takes them.
     std::vector<IBaseChunk*> m_chatRows;
     bool m_scanFinished = false;
+    // The chat whose messages the tree holds, and whether the chat list is
+    // only being pointed back at it.
+    QWhatsappMessageNode* m_shownChat = nullptr;
+    bool m_restoringShownChat = false;
     // The attachment size of the checked messages, kept by refreshCheckedSize.
     long long m_checkedSize = 0;
     QBaseTreeViewModel m_treeModel;

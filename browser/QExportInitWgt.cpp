@@ -34,7 +34,6 @@ constexpr int kGap = 19;
 constexpr int kPanelWidth = 482;
 constexpr int kPanelRadius = 12;
 constexpr int kEmptyPanelHeight = 206;
-constexpr int kSmallestTitleFont = 10;
 const char kInfoTemplate[] = "<html><head/><body><p><span style=\" font-weight:600;\">%1</span> %2</p></body></html>";
 
 QList<int> categoriesOf(int app)
@@ -54,16 +53,15 @@ bool wideLanguage()
 
 int titleFontSize() { return QTKProjectSetting::getLanguageType() == TK_PRO::LANG_SPANISH ? 13 : 14; }
 
-// The largest font up to pixelSize at which the box's title fits its fixed width.
-void fitTitle(QIconCheckBox* box, const QString& title, int pixelSize)
+// The title in the page's one font size for every box: a title longer than
+// the box widens the box, never shrinks its font.
+void setTitle(QIconCheckBox* box, const QString& title, int pixelSize)
 {
-    for (int size = pixelSize; size >= kSmallestTitleFont; --size) {
-        box->setFontSize(size);
-        box->resetControlLocation();
-        box->setText(title);
-        if (box->label()->x() + box->label()->fontMetrics().horizontalAdvance(title) <= box->width())
-            return;
-    }
+    box->setFontSize(pixelSize);
+    box->resetControlLocation();
+    const int needed = box->label()->x() + box->label()->fontMetrics().horizontalAdvance(title);
+    box->resize(qMax(kBoxSize.width(), needed), kBoxSize.height());
+    box->setText(title);
 }
 
 QString* exportOutPath()
@@ -144,6 +142,7 @@ QExportInitWgt::~QExportInitWgt()
 void QExportInitWgt::setBackupFile(const QString& name, const QString& backupPath, const QString& password)
 {
     m_route = FromDisk;
+    m_previewTrees.clear();
     m_backupName = name;
     m_backupPath = backupPath;
     QSecretText::wipe(m_password);
@@ -169,11 +168,19 @@ void QExportInitWgt::showBackupInfo()
     m_timeLabel->adjustSize();
 }
 
-void QExportInitWgt::setBackupDatas(const QBackupExportManager::CategoryTrees& trees)
+void QExportInitWgt::setBackupDatas(const QPreviewTrees& trees)
 {
     m_route = FromPreview;
     m_previewTrees = trees;
     refreshCheckboxByPreview();
+}
+
+void QExportInitWgt::setBackupDatas(const QBackupExportManager::CategoryTrees& trees)
+{
+    QPreviewTrees held;
+    for (auto it = trees.constBegin(); it != trees.constEnd(); ++it)
+        held.insert(it.key(), std::shared_ptr<QTreeNode>(it.value(), [](QTreeNode*) {}));
+    setBackupDatas(held);
 }
 
 void QExportInitWgt::StopOperate(bool userStop)
@@ -202,7 +209,7 @@ void QExportInitWgt::retranslateUi()
     updateTitles();
     showBackupInfo();
     for (QIconCheckBox* box : qAsConst(m_boxes))
-        fitTitle(box, categoryTitle(static_cast<Wat_Ui::typeClassify>(box->getUserVariant().toInt())), titleFontSize());
+        setTitle(box, categoryTitle(static_cast<Wat_Ui::typeClassify>(box->getUserVariant().toInt())), titleFontSize());
     m_btnStart->setText(tr("Export"));
     resetControlLocation();
     update();
@@ -232,7 +239,7 @@ void QExportInitWgt::InitCheckList()
             continue;
         auto* box = new QIconCheckBox(this);
         box->resize(kBoxSize);
-        fitTitle(box, title, titleFontSize());
+        setTitle(box, title, titleFontSize());
         box->setIcon(categoryIconPath(static_cast<Wat_Ui::typeClassify>(category)));
         box->setChecked(true);
         box->setUserVariant(category);
@@ -296,7 +303,7 @@ void QExportInitWgt::refreshCheckboxByPreview()
 {
     for (auto it = m_previewTrees.constBegin(); it != m_previewTrees.constEnd(); ++it) {
         QIconCheckBox* box = m_boxByCategory.value(it.key());
-        QTreeNode* root = it.value();
+        QTreeNode* root = it.value().get();
         if (!box || !root)
             continue;
         const int count = it.key() == Wat_Ui::Classify_Messages ? root->getFileCount() : root->getChildrenCount();
@@ -309,9 +316,9 @@ void QExportInitWgt::refreshCheckboxByPreview()
     refreshCheckAllData();
 }
 
-QBackupExportManager::CategoryTrees QExportInitWgt::refreshPreviewData() const
+QPreviewTrees QExportInitWgt::refreshPreviewData() const
 {
-    QBackupExportManager::CategoryTrees out;
+    QPreviewTrees out;
     for (auto it = m_previewTrees.constBegin(); it != m_previewTrees.constEnd(); ++it) {
         const QIconCheckBox* box = m_boxByCategory.value(it.key());
         const Qt::CheckState state = box ? box->checkState() : Qt::Unchecked;
@@ -319,7 +326,7 @@ QBackupExportManager::CategoryTrees QExportInitWgt::refreshPreviewData() const
             out.insert(it.key(), it.value());
         // A partly checked category keeps the marks set in the preview.
         if (it.value() && state != Qt::PartiallyChecked)
-            setMarks(it.value(), it.key(), state == Qt::Checked);
+            setMarks(it.value().get(), it.key(), state == Qt::Checked);
     }
     return out;
 }
@@ -339,8 +346,7 @@ void QExportInitWgt::onExportPathChange()
 void QExportInitWgt::refreshExportPath()
 {
     const QString* stored = exportOutPath();
-    m_pathField->setText(stored ? *stored : QString());
-    m_pathField->setCursorPosition(0);
+    QInitCtrlStyle::setLineEditPathText(m_pathField, stored ? *stored : QString());
 }
 
 void QExportInitWgt::startExport()
@@ -352,7 +358,7 @@ void QExportInitWgt::startExport()
     // Kept for a retry: the page's boxes are all checked again once it is hidden.
     m_lastRoute = m_route;
     m_lastTypes = getExportTypes();
-    m_lastPreview = m_route == FromPreview ? refreshPreviewData() : QBackupExportManager::CategoryTrees();
+    m_lastPreview = m_route == FromPreview ? refreshPreviewData() : QPreviewTrees();
     if (m_exportFolder.isEmpty() || !runExport()) {
         onNotStarted();
         return;
@@ -377,8 +383,13 @@ bool QExportInitWgt::runExport()
     // Nothing chosen: nothing to export.
     if (!m_lastTypes)
         return false;
-    if (m_lastRoute == FromPreview)
-        return m_manager->startExport(m_lastPreview, m_exportFolder);
+    if (m_lastRoute == FromPreview) {
+        // The page holds the trees for as long as the manager works on them.
+        QBackupExportManager::CategoryTrees trees;
+        for (auto it = m_lastPreview.constBegin(); it != m_lastPreview.constEnd(); ++it)
+            trees.insert(it.key(), it.value().get());
+        return m_manager->startExport(trees, m_exportFolder);
+    }
     const auto app = static_cast<Wat_Ui::RecoveryAppType>(getAppType());
     return m_manager->startExport(m_backupPath, m_exportFolder, app,
                                   decryptWorkFolder(app, m_udid, static_cast<qint64>(m_backupTime),
@@ -398,12 +409,16 @@ void QExportInitWgt::onNotStarted()
 void QExportInitWgt::onExportFinish(bool ok)
 {
     m_running = false;
-    if (ok)
+    if (ok) {
+        // Nothing asks for these trees again: no retry after a success.
+        m_previewTrees.clear();
+        m_lastPreview.clear();
         emit emitShowSuccess();
-    else if (m_userStopped)
+    } else if (m_userStopped) {
         emit emitBackToStart();
-    else
+    } else {
         emit emitShowFail();
+    }
 }
 
 void QExportInitWgt::showEvent(QShowEvent* event)
@@ -433,6 +448,8 @@ void QExportInitWgt::resetControlLocation()
     const QRect label = m_pathLabel->geometry();
     const int fieldLeft = label.right() + 1 + 14;
     m_pathField->setGeometry(fieldLeft, label.center().y() - 18, label.x() + 455 - fieldLeft + 1, 36);
+    // The field's width follows the label's: shorten the path for the room it has now.
+    refreshExportPath();
     const QRect field = m_pathField->geometry();
     m_btnFolder->move(field.right() + 1 - m_btnFolder->width() - 3,
                       field.top() + (field.height() - m_btnFolder->height()) / 2);

@@ -2,6 +2,7 @@
 
 #include "QBackupExportManager.h"
 #include "QBaseTransferWgt.h"
+#include "QPreviewTrees.h"
 
 #include <QList>
 #include <QMap>
@@ -26,7 +27,10 @@ public:
     // The password is kept for a retry until the next backup is chosen; it is never logged.
     void setBackupFile(const QString& name, const QString& backupPath, const QString& password);
     void setBackupFileInfo(const QString& udid, unsigned long time, unsigned long long size);
-    // The preview's trees, not owned; their marks decide what a partly checked category writes.
+    // The preview's trees, held until other data come or an export of them
+    // succeeds; their marks decide what a partly checked category writes.
+    void setBackupDatas(const QPreviewTrees& trees);
+    // Trees the caller keeps alive while the page may use them.
     void setBackupDatas(const QBackupExportManager::CategoryTrees& trees);
 
     bool isRuning() const { return m_running; }
@@ -80,7 +84,7 @@ private:
     void refreshCheckAllData();
     void refreshStartButton();
     void refreshCheckboxByPreview();
-    QBackupExportManager::CategoryTrees refreshPreviewData() const;
+    QPreviewTrees refreshPreviewData() const;
     void updateTitles();
     void showBackupInfo();
     // Starts the export last asked for, with its choice; false when it did not start.
@@ -101,8 +105,8 @@ private:
     Route m_route = FromDisk;
     Route m_lastRoute = FromDisk;
     Wat_Ui::RecoveryTypes m_lastTypes;
-    QBackupExportManager::CategoryTrees m_lastPreview;
-    QBackupExportManager::CategoryTrees m_previewTrees;
+    QPreviewTrees m_lastPreview;
+    QPreviewTrees m_previewTrees;
     QString m_backupPath;
     QString m_backupName;
     QString m_exportFolder;

@@ -44,12 +44,13 @@ QLabel* plainLabel(QWidget* parent, int pixels, bool bold)
     return label;
 }
 
-// The name or number cut to the width; the whole text, shown literally, as tool tip when cut.
-void setChatText(QLabel* label, const QString& text, int width)
+// The name or number cut to the width; the whole text, shown literally, as
+// tool tip when anything of it is cut (whole: the text before it was shortened).
+void setChatText(QLabel* label, const QString& text, int width, const QString& whole)
 {
     QInitCtrlStyle::setLabMaxWidthText(label, text, width, Qt::ElideRight);
-    if (!label->toolTip().isEmpty())
-        label->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped()));
+    if (!label->toolTip().isEmpty() || text != whole)
+        label->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>").arg(whole.toHtmlEscaped()));
 }
 
 } // namespace
@@ -298,23 +299,30 @@ void QMessageToolWgt::showChat(QWhatsappMessageNode* node)
     const int width = chatTextWidth();
     QString avatar = QString::fromStdString(node->getHeadImageThumbnail());
     QString name;
+    QString wholeName;
     if (node->getIsBroadcast()) {
         if (avatar.isEmpty() || QBoundedImageReader::read(avatar).isNull())
             avatar = recoveryPicture("head2.png");
         QStringList members;
         node->getContactList(members);
+        const QString joined = members.join(QLatin1Char(','));
         const QFontMetrics metrics(m_nameLabel->font());
-        name = QStringLiteral("%1(%2)").arg(metrics.elidedText(members.join(QLatin1Char(',')), Qt::ElideRight, width - 40))
-                   .arg(members.size());
+        const QString format = QStringLiteral("%1(%2)");
+        const QString count = QString::number(members.size());
+        // One pass, so a member named "%2" stays as it is.
+        name = format.arg(metrics.elidedText(joined, Qt::ElideRight, width - 40), count);
+        wholeName = format.arg(joined, count);
     } else {
         if (avatar.isEmpty() || QBoundedImageReader::read(avatar).isNull())
             avatar = recoveryPicture("head1.png");
         name = QString::fromStdString(node->getMessageName());
+        wholeName = name;
     }
     m_starredLabel->hide();
     setAvatar(avatar);
-    setChatText(m_nameLabel, name, width);
-    setChatText(m_numberLabel, QString::fromStdString(node->getNumber()), width);
+    setChatText(m_nameLabel, name, width, wholeName);
+    const QString number = QString::fromStdString(node->getNumber());
+    setChatText(m_numberLabel, number, width, number);
     resetControlLocation();
 }
 

@@ -110,13 +110,18 @@ bool QMessageTreeFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&
 {
     if (!filterAcceptsCatagoryItem(sourceRow, sourceParent))
         return false;
-    if (filterAcceptsRowItem(sourceRow, sourceParent))
-        return filterAcceptsDateItem(sourceRow, sourceParent);
-    // The messages of a day whose own text matches stay with it.
-    if (sourceParent.isValid() && filterAcceptsRowItem(sourceParent.row(), QModelIndex()))
-        return true;
+    const RowNode tested = rowNode(sourceRow, sourceParent);
+    if (!tested.node)
+        return tested.accepted;
+    if (tested.node->isFile()) {
+        // The messages of a day whose own text matches stay with it.
+        const bool found = filterAcceptsRowItem(sourceRow, sourceParent)
+            || (sourceParent.isValid() && filterAcceptsRowItem(sourceParent.row(), sourceParent.parent()));
+        return found && filterAcceptsDateItem(sourceRow, sourceParent);
+    }
+    // A day shows only over a message that shows: never as an empty date label.
     const QModelIndex source = sourceIndex(sourceRow, sourceParent);
-    const int children = source.isValid() ? sourceModel()->rowCount(source) : 0;
+    const int children = sourceModel()->rowCount(source);
     for (int row = 0; row < children; ++row) {
         if (filterAcceptsRow(row, source))
             return true;

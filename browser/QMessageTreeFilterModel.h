@@ -4,10 +4,10 @@
 
 class QMessageNode;
 
-// The proxy of the message viewer's message tree: a row shows when its node
-// belongs to the chosen data category, matches one of the search words and
-// lies in the date range. A day row also shows when one of its messages does,
-// and the messages of a matching day row stay with it.
+// The proxy of the message viewer's message tree: a message shows when it
+// belongs to the chosen data category, matches one of the search words (or its
+// day's text does) and lies in the date range. A day row shows exactly when
+// one of its messages does.
 class QMessageTreeFilterModel : public QTKBaseTreeFilterModel
 {
     Q_OBJECT

@@ -16,6 +16,12 @@ void QMessageTreeView::setMsgCheckedArea(QRect left, QRect right)
     m_rightArea = right;
 }
 
+void QMessageTreeView::scrollContentsBy(int dx, int dy)
+{
+    QTKTreeView::scrollContentsBy(dx, dy);
+    viewport()->update();
+}
+
 void QMessageTreeView::mousePressEvent(QMouseEvent* event)
 {
     // Boxes that are not drawn take no presses.

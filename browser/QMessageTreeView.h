@@ -18,6 +18,9 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // The tree moves no pixels when its first row has no height (the day rows
+    // of an ordinary chat take none): a scroll repaints the whole view itself.
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     QRect m_leftArea;

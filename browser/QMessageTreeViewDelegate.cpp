@@ -7,10 +7,12 @@
 #include "QWhatsappMessageNode.h"
 
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QtMath>
 #include <QRegularExpression>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QTreeView>
 
 namespace {
@@ -483,6 +485,37 @@ bool QMessageTreeViewDelegate::editorControlEvent(QEvent* event, QAbstractItemMo
         m_controlOffset = QPoint(0, 0);
     }
     return QTKBaseTreeDelegate::editorControlEvent(event, model, option, index);
+}
+
+QString QMessageTreeViewDelegate::boxTexts(const QWhatsappMessageNode& node, int kind)
+{
+    if (kind == ShowFile || kind == ShowFileWithText)
+        return textOf(node.getFileName());
+    if (kind != ShowLocation && kind != ShowCard)
+        return QString();
+    QStringList texts{textOf(node.getAttachmentName()), textOf(node.getAttachmentContent())};
+    texts.removeAll(QString());
+    return texts.join(QLatin1Char('\n'));
+}
+
+bool QMessageTreeViewDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                         const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    const auto* node = dynamic_cast<const QWhatsappMessageNode*>(dataForIndex(index));
+    if (event->type() != QEvent::ToolTip || !node || !node->isFile())
+        return QTKBaseTreeDelegate::helpEvent(event, view, option, index);
+    const Bubble bubble = bubbleFor(option, *node);
+    const QString texts = boxTexts(*node, bubble.kind);
+    const QRect box(QPoint(bubble.left_, bubble.top), QPoint(bubble.right, bubble.bodyBottom));
+    if (texts.isEmpty() || !box.contains(event->pos())) {
+        QToolTip::hideText();
+        event->ignore();
+        return false;
+    }
+    // Plain text: a name from the backup is never read as markup.
+    QToolTip::showText(event->globalPos(),
+                       QStringLiteral("<p style='white-space:pre'>%1</p>").arg(texts.toHtmlEscaped()), view);
+    return true;
 }
 
 QPoint QMessageTreeViewDelegate::getControlOffset() const { return m_controlOffset; }

@@ -37,6 +37,10 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorControlEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                             const QModelIndex& index) override;
+    // Over a location, contact card or file box, whose texts the bubble may
+    // shorten, the whole texts as tool tip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
     void DrawRootItem(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void DrawItemImage(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -86,6 +90,8 @@ private:
     int textPart(const QString& text, int width) const;
     void drawAttachmentTexts(QPainter* painter, const Bubble& bubble, QWhatsappMessageNode& node) const;
     void drawMessageText(QPainter* painter, const Bubble& bubble, const QString& text) const;
+    // The whole texts of a box bubble (location, contact card, file); empty for other bubbles.
+    static QString boxTexts(const QWhatsappMessageNode& node, int kind);
     QFont sizedItemFont(int pixels) const;
 
     QColor m_otherColor{255, 255, 255};

@@ -261,6 +261,20 @@ void QInitCtrlStyle::InitCheckBox2(void* checkBox)
                      "/image/common/button_off.png", nullptr, true);
 }
 
+void QInitCtrlStyle::setLineEditPathText(void* lineEdit, const QString& path)
+{
+    if (!lineEdit)
+        return;
+    auto* field = static_cast<QLineEdit*>(lineEdit);
+    // The line edit's own frame and text padding on both sides.
+    constexpr int kFieldPadding = 8;
+    const QMargins margins = field->textMargins();
+    const int room = field->width() - margins.left() - margins.right() - kFieldPadding;
+    field->setText(QFontMetrics(field->font()).elidedText(path, Qt::ElideMiddle, room));
+    field->setCursorPosition(0);
+    field->setToolTip(path);
+}
+
 void QInitCtrlStyle::InitLineEdit(void* lineEdit)
 {
     if (!lineEdit)

@@ -46,6 +46,10 @@ public:
 
     // QTKLineEdit.
     static void InitLineEdit(void* lineEdit);
+    // A read-only field's path, shortened in the middle to the room between the
+    // field's text margins (its start and last folders tell paths apart), the
+    // whole path as tool tip. Call it again when the field's width or font changes.
+    static void setLineEditPathText(void* lineEdit, const QString& path);
 
     // QTKSDComboBox: the field picture with its arrow button, width x height.
     static void InitSDTKCombox(void* comboBox, int width, int height);

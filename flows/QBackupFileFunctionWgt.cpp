@@ -98,6 +98,9 @@ void QBackupFileFunctionWgt::showPageState(int state)
         prepareResultPage(state);
     m_state = state;
     closeBackDlg();
+    // Back at the list the preview is closed: its trees go, unless an export still holds them.
+    if (state == PageList)
+        m_previewWgt->ReleaseScanData();
     getVBarWgt()->setHidden(state != PageList);
     m_fileListWgt->setHidden(state != PageList);
     m_previewWgt->setHidden(state != PagePreview);

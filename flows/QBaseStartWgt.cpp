@@ -180,7 +180,7 @@ QString QBaseStartWgt::getBackupPath()
     auto* setting = dynamic_cast<QProjectSetting*>(QTKProjectSetting::projectInstance()->getProDataConfig());
     const QString root = setting ? setting->m_backupOutPath : QString();
     QString path = root + QLatin1Char('/') + currentAppName() + QLatin1Char('/')
-                   + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
+                   + backupRunFolderName(QDateTime::currentDateTime());
     QTKProjectPath::formatPath(path);
     QFileUtil::createDirectory(path);
     return path;

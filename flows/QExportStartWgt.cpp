@@ -31,8 +31,8 @@ bool QExportStartWgt::isRunning()
 
 void QExportStartWgt::onBtnExport()
 {
-    QMap<Wat_Ui::typeClassify, QTreeNode*> chosen;
-    previewWgt()->getSelectDatas(chosen);
+    QPreviewTrees chosen;
+    previewWgt()->shareSelectDatas(chosen);
     m_startWgt->setBackupDatas(chosen);
     showExportStart();
 }

@@ -4,6 +4,7 @@
 #include "QTKProjectPath.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 namespace {
 
@@ -13,6 +14,8 @@ struct CategoryText
     const char* translationKey;
     const char* english;
 };
+
+const char kBackupRunFormat[] = "yyyy-MM-dd hh-mm-ss";
 
 const CategoryText kCategories[] = {
     { 1, QT_TRANSLATE_NOOP("QObject", "Messages"), "Messages" },
@@ -67,4 +70,16 @@ QString decryptWorkFolder(int appType, const QString& udid, qint64 first, qint64
     const QString key = udid + QString::number(first) + QString::number(second);
     const MD5 digest(key.toUtf8().toStdString());
     return decryptRootFolder() + QLatin1Char('/') + appTypeName(appType) + QLatin1Char('/') + QString::fromStdString(digest.hexdigest());
+}
+
+QString backupRunFolderName(const QDateTime& time)
+{
+    return time.toString(QLatin1String(kBackupRunFormat));
+}
+
+bool isBackupRunFolderName(const QString& name)
+{
+    // The round trip refuses what the parser would take loosely (missing zeros, say).
+    const QDateTime time = QDateTime::fromString(name, QLatin1String(kBackupRunFormat));
+    return time.isValid() && backupRunFolderName(time) == name;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QDateTime;
+
 // Names of the chat apps and data categories, and the work folder of a decrypted backup.
 
 // The display name of one app bit (1 WhatsApp, 2 WhatsApp Business, 4 Kik,
@@ -24,3 +26,9 @@ QString previewCacheRootFolder();
 // two numbers in decimal. The same backup always maps to the same folder.
 // Only builds the path.
 QString decryptWorkFolder(int appType, const QString& udid, qint64 first, qint64 second);
+
+// The dated folder a backup run writes its backup into, below
+// "<backup path>/<app name>": the run's time as "yyyy-MM-dd hh-mm-ss".
+QString backupRunFolderName(const QDateTime& time);
+// Whether a folder name is one that backupRunFolderName makes.
+bool isBackupRunFolderName(const QString& name);

@@ -6,7 +6,6 @@
 #include "QTKProjectPath.h"
 
 #include <QFileDialog>
-#include <QFontMetrics>
 #include <QLabel>
 
 namespace {
@@ -16,8 +15,6 @@ constexpr int kLabelTop = 60;
 constexpr int kControlFont = 14;
 const QSize kFieldSize(340, 36);
 constexpr int kButtonRightInset = 2;
-// The line edit's own frame and text padding on both sides.
-constexpr int kFieldPadding = 8;
 
 QString normalised(QString path)
 {
@@ -63,16 +60,11 @@ void QPathPreferWgt::setCurrentPath(QString path)
 {
     m_currentPath = normalised(path);
     showPathInField();
-    m_pathField->setToolTip(m_currentPath);
 }
 
 void QPathPreferWgt::showPathInField()
 {
-    // A long path keeps its start and its last folders, the parts that tell it apart.
-    const QMargins margins = m_pathField->textMargins();
-    const int room = m_pathField->width() - margins.left() - margins.right() - kFieldPadding;
-    m_pathField->setText(QFontMetrics(m_pathField->font()).elidedText(m_currentPath, Qt::ElideMiddle, room));
-    m_pathField->setCursorPosition(0);
+    QInitCtrlStyle::setLineEditPathText(m_pathField, m_currentPath);
 }
 
 void QPathPreferWgt::retranslateUi()

@@ -7,8 +7,11 @@
 #include "QTKViewRowData.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 
@@ -240,6 +243,33 @@ bool QTKBaseStyleDelegate::editorControlEvent(QEvent* event, QAbstractItemModel*
     }
     setMouseInCtrlRect(inControl);
     return repaint;
+}
+
+QString QTKBaseStyleDelegate::controlToolTip(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                             const QPoint& point) const
+{
+    const QDelegateControl* group = controlGroup(index.column());
+    if (!groupDrawn(group, index))
+        return QString();
+    const QVector<QRect> rects = controlRects(group, option.rect);
+    const QList<QWidget*> widgets = group->getDrawWidgetList();
+    for (int i = 0; i < widgets.size(); ++i) {
+        const auto* button = qobject_cast<const QTKStyleButton*>(widgets.at(i));
+        if (button && button->isShow() && rects.at(i).contains(point))
+            return button->toolTip();
+    }
+    return QString();
+}
+
+bool QTKBaseStyleDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index)
+{
+    const QString tip =
+        event->type() == QEvent::ToolTip && index.isValid() ? controlToolTip(option, index, event->pos()) : QString();
+    if (tip.isEmpty())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QToolTip::showText(event->globalPos(), tip, view);
+    return true;
 }
 
 void QTKBaseStyleDelegate::drawBottomLine(QPainter* painter, const QStyleOptionViewItem& option,

@@ -26,6 +26,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    // Over an in-cell button its own tool tip, never the cell's text.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
     void setSelectedBackgroundColor(QColor color) override;
     QColor getSelectedBackgroundColor() const override;
@@ -46,6 +49,9 @@ public:
 
     virtual bool editorControlEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                     const QModelIndex& index);
+    // The tool tip of the shown button at point in the cell; empty over no button.
+    virtual QString controlToolTip(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                   const QPoint& point) const;
     virtual void drawBottomLine(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     virtual void drawControl(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     virtual void DrawCheckbox(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;

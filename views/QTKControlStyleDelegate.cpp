@@ -125,10 +125,26 @@ bool QTKControlStyleDelegate::editorControlEvent(QEvent* event, QAbstractItemMod
                 button->clickWidgt(index);
             emit clickWidgt(index);
         } else if (event->type() == QEvent::MouseMove) {
-            showToolTip(event, slot.attribute->toolTip.isEmpty() ? button->toolTip() : slot.attribute->toolTip);
+            showToolTip(event, slotToolTip(slot));
         }
         break;
     }
     setMouseInCtrlRect(inControl);
     return repaint;
+}
+
+QString QTKControlStyleDelegate::slotToolTip(const Slot& slot)
+{
+    return slot.attribute->toolTip.isEmpty() ? slot.widget->toolTip() : slot.attribute->toolTip;
+}
+
+QString QTKControlStyleDelegate::controlToolTip(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                                const QPoint& point) const
+{
+    for (const Slot& slot : rowSlots(index, option.rect)) {
+        const auto* button = qobject_cast<const QTKStyleButton*>(slot.widget);
+        if (slot.attribute->type == ControlButton && button && button->isShow() && slot.rect.contains(point))
+            return slotToolTip(slot);
+    }
+    return QString();
 }

@@ -18,6 +18,8 @@ public:
     void drawControl(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorControlEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                             const QModelIndex& index) override;
+    QString controlToolTip(const QStyleOptionViewItem& option, const QModelIndex& index,
+                           const QPoint& point) const override;
 
 private:
     struct Slot
@@ -29,4 +31,6 @@ private:
 
     // The controls this row shows, with their rects; hidden controls take no room.
     QVector<Slot> rowSlots(const QModelIndex& index, const QRect& cell) const;
+    // The row's own tool tip of a control, else the button's.
+    static QString slotToolTip(const Slot& slot);
 };

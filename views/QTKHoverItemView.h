@@ -62,7 +62,8 @@ protected:
 
     void showTipAt(int row, int column)
     {
-        if (!m_hover->toolTipOn() || !this->model())
+        // Over an in-cell button the delegate shows the button's own tip.
+        if (!m_hover->toolTipOn() || !this->model() || mouseIsInCtrlRect())
             return;
         const QModelIndex index = this->model()->index(row, column, this->rootIndex());
         if (!index.isValid())

@@ -1,9 +1,7 @@
 #include "ClipsBackup.h"
 
 #include "ChatStorageBuilder.h"
-#include "WhatsAppBackupWriter.h"
-
-#include <QSignalSpy>
+#include "ScannedBackup.h"
 
 namespace {
 
@@ -54,21 +52,7 @@ bool ClipsBackup::load(const QString& folder, const Media& media, QString& error
         files[kMedia + name] = media.clip;
     for (const char* name : kVoiceNotes)
         files[kMedia + name] = media.sound;
-    std::string reason;
-    if (!WhatsAppBackupWriter::write(folder.toStdString(), &fillChats, files, nullptr, reason)) {
-        error = QString::fromStdString(reason);
-        return false;
-    }
-    QSignalSpy done(&m_scan, &QScanManager::emitScanFinish);
-    if (!m_scan.startScan(Wat_Ui::WhatsApp, folder, QString(), QString(), Wat_Ui::Recovery_All, true)) {
-        error = "the scan did not start";
-        return false;
-    }
-    if (!done.wait(30000) && done.isEmpty()) {
-        error = "the scan did not finish";
-        return false;
-    }
-    return true;
+    return ScannedBackup::writeAndScan(m_scan, folder, &fillChats, files, error);
 }
 
 QWhatsappMessageNode* ClipsBackup::chat(const std::string& name) const { return m_nodes.chat(name); }

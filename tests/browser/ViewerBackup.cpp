@@ -1,12 +1,11 @@
 #include "ViewerBackup.h"
 
 #include "ChatStorageBuilder.h"
-#include "WhatsAppBackupWriter.h"
+#include "ScannedBackup.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QImage>
-#include <QSignalSpy>
 
 #include <cmath>
 
@@ -155,20 +154,8 @@ bool ViewerBackup::load(const QString& folder, QString& error)
         {kMedia + "beach.jpg", pngBytes()},
         {kMedia + "note.opus", "voice note bytes"},
     };
-    std::string reason;
-    if (!WhatsAppBackupWriter::write(folder.toStdString(), &fillChats, files, nullptr, reason)) {
-        error = QString::fromStdString(reason);
+    if (!ScannedBackup::writeAndScan(m_scan, folder, &fillChats, files, error))
         return false;
-    }
-    QSignalSpy done(&m_scan, &QScanManager::emitScanFinish);
-    if (!m_scan.startScan(Wat_Ui::WhatsApp, folder, QString(), QString(), Wat_Ui::Recovery_All, true)) {
-        error = "the scan did not start";
-        return false;
-    }
-    if (!done.wait(30000) && done.isEmpty()) {
-        error = "the scan did not finish";
-        return false;
-    }
     for (QWhatsappMessageNode* chat : chats())
         m_rows.push_back(chat);
     return true;

@@ -9,25 +9,31 @@
 #include "QCheckPasswordDlg.h"
 #include "QFileModel.h"
 #include "QFullDiskAccessWgt.h"
+#include "QAppNaming.h"
 #include "QModalDialogAnswer.h"
+#include "QProjectSetting.h"
 #include "QPasswordEdit.h"
 #include "QTKBaseButton.h"
 #include "QTKDataTableView.h"
 #include "QTKDeviceInfo.h"
 #include "QTKFontSubstitution.h"
+#include "QTKProjectSetting.h"
 #include "QTextMessageBox.h"
 #include "QWaitIndicatorDlgEx.h"
 #include "SimulatedDeviceLab.h"
 #include "ravel_chat_data.h"
 #include "ravel_device_sim.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 
 #include <atomic>
@@ -133,6 +139,7 @@ private slots:
     void initTestCase()
     {
         QTKFontSubstitution::install();
+        QTKProjectSetting::projectInstance()->setProDataConfig(new QProjectSetting);
         QVERIFY(QDir().mkpath(defaultBackupFolder()));
     }
 
@@ -356,6 +363,120 @@ private slots:
         QCOMPARE(message, QStringLiteral("The backup folder could not be deleted."));
         QVERIFY(QFileInfo::exists(documents + QStringLiteral("/letter.txt")));
         QCOMPARE(m_records.size(), size_t(1));
+    }
+
+    void deleteTakesTheProgramsOwnDatedFolderOnlyWhenNothingElseIsInIt_data()
+    {
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<bool>("moreInside");
+        QTest::addColumn<bool>("parentGone");
+        QTest::newRow("own dated folder, empty after") << "backups/WhatsApp/2024-03-05 09-07-00" << false << true;
+        QTest::newRow("own dated folder holding more") << "backups/WhatsApp/2024-03-05 09-08-00" << true << false;
+        QTest::newRow("dated name outside the backup folder") << "elsewhere/WhatsApp/2024-03-05 09-09-00" << false
+                                                              << false;
+        QTest::newRow("undated folder") << "backups/WhatsApp/holiday" << false << false;
+        QTest::newRow("no app of the program") << "backups/Mail/2024-03-05 09-10-00" << false << false;
+    }
+
+    void deleteTakesTheProgramsOwnDatedFolderOnlyWhenNothingElseIsInIt()
+    {
+        QFETCH(QString, parent);
+        QFETCH(bool, moreInside);
+        QFETCH(bool, parentGone);
+        // The program's own backups go below "backups", one dated folder per run.
+        QProjectSetting::current()->m_backupOutPath = folder(QStringLiteral("backups"));
+        const QString dated = folder(parent);
+        QVERIFY(BackupFolderFixture::write(dated + QStringLiteral("/00008030-DATED"),
+                                           backupOf("00008030-DATED", Wat_Ui::WhatsApp)));
+        if (moreInside) {
+            QFile notes(dated + QStringLiteral("/notes.txt"));
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+        }
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.show();
+        listFolder(list, dated);
+        QModalDialogAnswer answer(QStringLiteral("btnOk"));
+        list.page.onBtnRemove(list.page.sortModel()->index(0, QFileModel::ColumnActions));
+        QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+        QVERIFY(m_records.empty());
+        QVERIFY(!QFileInfo::exists(dated + QStringLiteral("/00008030-DATED")));
+        QCOMPARE(!QFileInfo::exists(dated), parentGone);
+        // Nothing above the dated folder is touched.
+        QVERIFY(QFileInfo(QFileInfo(dated).absolutePath()).isDir());
+    }
+
+    void deleteTakesTheDecryptedCopyAtOnce()
+    {
+        const QString scanned = folder(QStringLiteral("decrypted"));
+        QVERIFY(BackupFolderFixture::write(scanned + QStringLiteral("/d"),
+                                           backupOf("00008030-COPY", Wat_Ui::WhatsApp, kPassword)));
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.show();
+        listFolder(list, scanned);
+        const auto* record = static_cast<QBackupChunk*>(m_records.front());
+        // The copy a preview decrypted, with a link out of it to a file the user keeps.
+        const QString copy = decryptWorkFolder(Wat_Ui::WhatsApp, QString::fromStdString(record->getUDID()),
+                                               record->getDateTimeValue(), record->getSizeValue());
+        QVERIFY(QDir().mkpath(copy + QStringLiteral("/Documents")));
+        QFile decrypted(copy + QStringLiteral("/Documents/ChatStorage.sqlite"));
+        QVERIFY(decrypted.open(QIODevice::WriteOnly));
+        decrypted.close();
+        const QString kept = folder(QStringLiteral("kept-by-user.txt"));
+        QFile keptFile(kept);
+        QVERIFY(keptFile.open(QIODevice::WriteOnly));
+        keptFile.close();
+        QVERIFY(QFile::link(kept, copy + QStringLiteral("/link.txt")));
+        // Another backup's copy stays.
+        const QString other = decryptWorkFolder(Wat_Ui::WhatsApp, QStringLiteral("00008030-OTHER"),
+                                                record->getDateTimeValue(), record->getSizeValue());
+        QVERIFY(QDir().mkpath(other));
+
+        QModalDialogAnswer answer(QStringLiteral("btnOk"));
+        list.page.onBtnRemove(list.page.sortModel()->index(0, QFileModel::ColumnActions));
+        QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(QFileInfo::exists(kept));
+        QVERIFY(QFileInfo::exists(other));
+    }
+
+    void rowButtonsShowTheirOwnToolTips()
+    {
+        const QString scanned = folder(QStringLiteral("tips"));
+        QVERIFY(BackupFolderFixture::write(scanned + QStringLiteral("/t"), backupOf("TIPS-1", Wat_Ui::WhatsApp)));
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.setDiskAccessCheck([] { return true; });
+        list.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list.page));
+        listFolder(list, scanned);
+        QTKDataTableView* table = list.page.tableView();
+        QWidget* viewport = table->viewport();
+        const QModelIndex name = list.page.sortModel()->index(0, QFileModel::ColumnName);
+        const QModelIndex actions = list.page.sortModel()->index(0, QFileModel::ColumnActions);
+        // The buttons are drawn on the hovered row only.
+        QTest::mouseMove(viewport, table->visualRect(name).center());
+        // The tips met on a line through the cell, left to right; where the tip shows.
+        QPoint pencil;
+        const auto tipsAcross = [&](const QModelIndex& cell) {
+            QStringList tips;
+            const QRect rect = table->visualRect(cell);
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QPoint at(x, rect.center().y());
+                QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+                QApplication::sendEvent(viewport, &help);
+                const QString tip = help.isAccepted() ? QToolTip::text() : QString();
+                if (tip == QLatin1String("Rename") && pencil.isNull())
+                    pencil = at;
+                if (!tip.isEmpty() && (tips.isEmpty() || tips.last() != tip))
+                    tips << tip;
+            }
+            return tips;
+        };
+        QCOMPARE(tipsAcross(actions), QStringList({"View", "Open Folder", "Delete"}));
+        QCOMPARE(tipsAcross(name), QStringList({"Rename"}));
+        // Resting over the pencil never brings up the name's tip in its place.
+        QTest::mouseMove(viewport, pencil);
+        QTest::qWait(1400);
+        QVERIFY(QToolTip::text() != QLatin1String("Phone 1"));
     }
 
     void viewAsksTheEncryptedBackupsPassword_data()

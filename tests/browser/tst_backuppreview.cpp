@@ -86,6 +86,7 @@ private slots:
     void failedStartLeavesBackUsable();
     void checkRules();
     void selectedData();
+    void eachPreviewLetsTheLastTreesGo();
     void back_data();
     void back();
     void sizeLabel_data();
@@ -364,6 +365,43 @@ void TestBackupPreview::selectedData()
     QTreeNode* root = chosen.value(Wat_Ui::Classify_Messages);
     QCOMPARE(root, static_cast<QTreeNode*>(preview.page.getDisplayWgt(Wat_Ui::Classify_Messages)->rootNode()));
     QCOMPARE(root->GetCheck(), 2);
+}
+
+void TestBackupPreview::eachPreviewLetsTheLastTreesGo()
+{
+    const QString folder = writeBackup(QStringLiteral("app1-plain"), Wat_Ui::WhatsApp, QString());
+    PreviewPage preview(Wat_Ui::WhatsApp, true);
+    QBackupPreviewWgt& page = preview.page;
+    QVERIFY(scan(preview, folder));
+    const QBaseDisplayWgt* messages = page.getDisplayWgt(Wat_Ui::Classify_Messages);
+    std::weak_ptr<QBaseIOSFileNode> first = messages->shareRootNode();
+    QVERIFY(first.lock()->getChildrenCount() > 0);
+
+    // A new preview frees the last one's trees with their root.
+    QVERIFY(scan(preview, folder));
+    QVERIFY(first.expired());
+
+    // An export that holds the roots keeps them, whole, past the next preview and the close.
+    QPreviewTrees held;
+    page.shareSelectDatas(held);
+    const std::shared_ptr<QTreeNode> chats = held.value(Wat_Ui::Classify_Messages);
+    const int chatCount = chats->getChildrenCount();
+    const int messageCount = chats->getFileCount();
+    QVERIFY(messageCount > 0);
+    QVERIFY(scan(preview, folder));
+    const std::weak_ptr<QBaseIOSFileNode> third = page.getDisplayWgt(Wat_Ui::Classify_Messages)->shareRootNode();
+    QVERIFY(third.lock() != chats);
+    page.ReleaseScanData();
+    QVERIFY(third.expired());
+    QCOMPARE(chats->getChildrenCount(), chatCount);
+    QCOMPARE(chats->getFileCount(), messageCount);
+    QCOMPARE(page.getDisplayWgt(Wat_Ui::Classify_Messages)->getFileCount(), 0);
+    // The raw roots the flow's signature hands out are the held ones.
+    QMap<Wat_Ui::typeClassify, QTreeNode*> raw;
+    QVERIFY(scan(preview, folder));
+    page.getSelectDatas(raw);
+    QCOMPARE(raw.value(Wat_Ui::Classify_Messages),
+             static_cast<QTreeNode*>(page.getDisplayWgt(Wat_Ui::Classify_Messages)->rootNode()));
 }
 
 void TestBackupPreview::back_data()

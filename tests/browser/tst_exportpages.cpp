@@ -1,6 +1,7 @@
 // The export start page, progress and result pages over backups made by the
-// backup writer: the category boxes, the labels, the export folders, the
-// outcomes of an export, a stop and a retry, and the reveal on success.
+// backup writer: the category boxes and their font, the labels, the export
+// path field, the export folders, the outcomes of an export, a stop and a
+// retry, and the reveal on success.
 
 #include "AppChoice.h"
 #include "ChatBackupFixture.h"
@@ -17,7 +18,10 @@
 #include "QRecoveryCategory.h"
 #include "QTKBaseButton.h"
 #include "QTKCheckBox.h"
+#include "QTKFontSubstitution.h"
+#include "QTKLineEdit.h"
 #include "QTKProjectSetting.h"
+#include "QTestInterfaceLanguage.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -66,6 +70,10 @@ private slots:
     void cleanup();
     void boxesFollowTheApp_data();
     void boxesFollowTheApp();
+    void boxTitlesShareOneFontSize_data();
+    void boxTitlesShareOneFontSize();
+    void exportPathIsShortenedInTheMiddle_data();
+    void exportPathIsShortenedInTheMiddle();
     void sizeAndTimeLabels();
     void checkAllFollowsTheBoxes();
     void twoExportsOfOneBackupGetTwoFolders();
@@ -89,6 +97,8 @@ private:
 
 void TestExportPages::initTestCase()
 {
+    // The fonts the program draws with, as it installs them at start.
+    QTKFontSubstitution::install();
     QVERIFY(m_work.isValid());
     m_backup = m_work.filePath("backup");
     std::string error;
@@ -133,13 +143,87 @@ void TestExportPages::boxesFollowTheApp()
     QCOMPARE(boxTitles(page), expected);
     for (QIconCheckBox* box : page.categoryBoxes()) {
         QCOMPARE(box->checkState(), Qt::Checked);
-        QCOMPARE(box->size(), QSize(132, 30));
+        // 132 wide, or as wide as its title needs at the page's font size.
+        QVERIFY(box->width() >= 132);
+        QCOMPARE(box->height(), 30);
     }
     QCOMPARE(page.checkAllBox()->checkState(), Qt::Checked);
     QCOMPARE(page.checkAllBox()->text(), QString("All %1 data").arg(appTypeName(app)));
     // Three to a row.
     QCOMPARE(page.categoryBoxes()[3]->x(), page.categoryBoxes()[0]->x());
     QVERIFY(page.categoryBoxes()[3]->y() > page.categoryBoxes()[2]->y());
+}
+
+void TestExportPages::boxTitlesShareOneFontSize_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("English") << int(TK_PRO::LANG_ENGLISH) << 14;
+    QTest::newRow("German") << int(TK_PRO::LANG_GERMAN) << 14;
+    QTest::newRow("French") << int(TK_PRO::LANG_FRENCH) << 14;
+    QTest::newRow("Spanish") << int(TK_PRO::LANG_SPANISH) << 13;
+}
+
+void TestExportPages::boxTitlesShareOneFontSize()
+{
+    QFETCH(int, language);
+    QFETCH(int, pixels);
+    QTestInterfaceLanguage interfaceLanguage;
+    QVERIFY(interfaceLanguage.isLoaded());
+    interfaceLanguage.use(static_cast<TK_PRO::LanguageType>(language));
+    QExportInitWgt page;
+    AttachedPage attached(m_subject, page, Wat_Ui::WhatsApp);
+    page.retranslateUi();
+    const int panelRight = 462 + 482;
+    for (QIconCheckBox* box : page.categoryBoxes()) {
+        const QString title = box->label()->text();
+        QCOMPARE(box->label()->font().pixelSize(), pixels);
+        // The whole title is drawn: the box is wide enough, and it stays in the panel.
+        QVERIFY2(box->label()->x() + box->label()->fontMetrics().horizontalAdvance(title) <= box->width(),
+                 qPrintable(title));
+        QVERIFY2(box->geometry().right() < panelRight, qPrintable(title));
+    }
+    // Boxes of one row do not overlap.
+    for (int i = 1; i < page.categoryBoxes().size(); ++i) {
+        const QRect left = page.categoryBoxes()[i - 1]->geometry();
+        const QRect right = page.categoryBoxes()[i]->geometry();
+        if (i % 3 != 0)
+            QVERIFY(right.left() > left.right());
+    }
+}
+
+void TestExportPages::exportPathIsShortenedInTheMiddle_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("shortened");
+    QTest::newRow("short") << "/srv/out" << false;
+    QTest::newRow("long") << "/srv/a folder name long enough to need more room than the field has/and one "
+                             "more/Corvane Parlowe/export"
+                          << true;
+}
+
+void TestExportPages::exportPathIsShortenedInTheMiddle()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, shortened);
+    m_setting->m_exportOutPath = path;
+    QExportInitWgt page;
+    AttachedPage attached(m_subject, page, Wat_Ui::WhatsApp);
+    page.resize(1000, 700);
+    page.show();
+    auto* field = page.findChild<QTKLineEdit*>();
+    QVERIFY(field);
+    QCOMPARE(field->toolTip(), m_setting->m_exportOutPath);
+    const QString shown = field->text();
+    QCOMPARE(shown != m_setting->m_exportOutPath, shortened);
+    const QMargins margins = field->textMargins();
+    QVERIFY(field->fontMetrics().horizontalAdvance(shown) <= field->width() - margins.left() - margins.right());
+    if (shortened) {
+        // Its start and its last folder stay, the middle gives way.
+        QVERIFY(shown.startsWith(QStringLiteral("/srv/a folder")));
+        QVERIFY(shown.endsWith(QStringLiteral("/export")));
+        QVERIFY(shown.contains(QChar(0x2026)));
+    }
 }
 
 void TestExportPages::sizeAndTimeLabels()

@@ -1,7 +1,8 @@
 // The thumbnail pages of the media categories: the photos of a real scan get
 // their thumbnails, a long category shows its first rows at once on every
 // scan and the rest as the view fetches them, the three sizes, check boxes
-// only in export mode, and a search that takes its text literally.
+// only in export mode, a search that takes its text literally, the search's
+// check box over rows not fetched yet, and names as tool tips.
 
 #include "QAppFileNode.h"
 #include "QAppFileSortModel.h"
@@ -9,14 +10,18 @@
 #include "QBaseMediaWgt.h"
 #include "QMediaToolWgt.h"
 #include "QPlayIconListDelegate.h"
+#include "QTKLineEdit.h"
 #include "QTKListView.h"
 #include "QTKViewImageRegistry.h"
 #include "QTreeRefreshThread.h"
+#include "TKCheckState.h"
 #include "TKViewRoles.h"
 #include "ViewerBackup.h"
 
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -49,6 +54,8 @@ private slots:
     void thumbnailOfAnotherTreeChangesNothing();
     void thumbnailAfterTheRowsChangedRepaintsOnlyItsOwnRow();
     void sizeSortOrdersByBytes();
+    void searchCheckTicksEveryFoundFileLoadedOrNot();
+    void longNamesShowWholeAsToolTip();
 
 private:
     QBaseMediaWgt* newPage(int type);
@@ -291,6 +298,46 @@ void TestMediaPages::sizeSortOrdersByBytes()
     for (int row = 0; row < page->sortModel()->rowCount(); ++row)
         names << page->sortModel()->index(row, 0).data().toString();
     QCOMPARE(names, (QStringList{"small.png", "middle.png", "big.png"}));
+}
+
+void TestMediaPages::searchCheckTicksEveryFoundFileLoadedOrNot()
+{
+    // More beaches than the page shows at once: the last ones are not fetched yet.
+    QStringList names;
+    for (int number = 0; number < 40; ++number)
+        names << QString("beach%1.png").arg(number, 2, 10, QChar('0'));
+    names << "harbour.png";
+    const QList<QTreeNode*> files = newFiles(names);
+    QBaseMediaWgt* page = newPage(kPhotos);
+    page->showExportView(true);
+    scan(files);
+    QVERIFY(page->model()->rowCount() < files.size());
+    QSignalSpy states(page, &QBaseDisplayWgt::emitItemCheckState);
+    page->toolWgt()->searchEdit()->setText("beach");
+    page->toolWgt()->onClickSearchCheck(true);
+    for (int i = 0; i < 40; ++i)
+        QCOMPARE(files.at(i)->GetCheck(), int(TK_UI::Checked));
+    QCOMPARE(files.last()->GetCheck(), int(TK_UI::Unchecked));
+    QCOMPARE(page->getFileCheckedCount(), 40);
+    QCOMPARE(states.last().at(0).toInt(), int(TK_UI::PartlyChecked));
+    page->toolWgt()->onClickSearchCheck(false);
+    QCOMPARE(page->getFileCheckedCount(), 0);
+    QCOMPARE(states.last().at(0).toInt(), int(TK_UI::Unchecked));
+}
+
+void TestMediaPages::longNamesShowWholeAsToolTip()
+{
+    const QString name = "a holiday picture whose name is far too long for its tile.png";
+    QBaseMediaWgt* page = newPage(kPhotos);
+    scan(newFiles({name}));
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    QTKListView* view = page->findChild<QTKListView*>();
+    // Over the name, below the picture.
+    const QPoint label = view->visualRect(page->sortModel()->index(0, 0)).bottomLeft() + QPoint(12, -8);
+    QTest::mouseMove(view->viewport(), label);
+    QTest::mouseMove(view->viewport(), label + QPoint(1, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), name, 3000);
 }
 
 QTEST_MAIN(TestMediaPages)

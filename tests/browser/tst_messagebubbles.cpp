@@ -1,12 +1,14 @@
 // The message bubbles over a scanned chat: the body kind of each attachment,
 // the row heights, the sides and colours, the check boxes and their presses,
-// and the file size read from disk.
+// the file size read from disk, and the whole texts of box bubbles as tool tips.
 
 #include "BubbleView.h"
 #include "ViewerBackup.h"
 
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 
 class TestMessageBubbles : public QObject
@@ -30,6 +32,8 @@ private slots:
     void zeroFileSizeIsReadFromDiskOnce();
     void containsLink_data();
     void containsLink();
+    void boxBubblesShowTheirWholeTextsAsToolTip_data();
+    void boxBubblesShowTheirWholeTextsAsToolTip();
 
 private:
     QWhatsappMessageNode* anna(const char* time) const
@@ -284,6 +288,38 @@ void TestMessageBubbles::containsLink()
     QFETCH(QString, text);
     QFETCH(bool, link);
     QCOMPARE(QMessageTreeViewDelegate().containsLink(text), link);
+}
+
+void TestMessageBubbles::boxBubblesShowTheirWholeTextsAsToolTip_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<bool>("tip");
+    QTest::newRow("location") << "09:16" << true;
+    QTest::newRow("contact card") << "09:15" << true;
+    QTest::newRow("file") << "09:13" << true;
+    QTest::newRow("plain text") << "09:07" << false;
+}
+
+void TestMessageBubbles::boxBubblesShowTheirWholeTextsAsToolTip()
+{
+    QFETCH(QString, time);
+    QFETCH(bool, tip);
+    BubbleView bubbles;
+    bubbles.show(m_backup.chat(ViewerBackup::kAnna), QMessageTreeViewDelegate::OrdinaryChat);
+    QVERIFY(!paintedChat(bubbles).isNull());
+    QWhatsappMessageNode* message = anna(qPrintable(time));
+    const QRect row = bubbles.view.visualRect(bubbles.indexOf(message));
+    // Inside the bubble of a message on the left, below its header line.
+    const QPoint inside(row.left() - 20 + 15 + 10, row.top() + 36 + 5 + 10);
+    QHelpEvent help(QEvent::ToolTip, inside, bubbles.view.viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(bubbles.view.viewport(), &help);
+    QCOMPARE(help.isAccepted(), tip);
+    if (!tip)
+        return;
+    const QString shown = QToolTip::text();
+    const QString name = QString::fromStdString(message->getAttachmentName());
+    const QString file = QString::fromStdString(message->getFileName());
+    QVERIFY2(shown.contains((name.isEmpty() ? file : name).toHtmlEscaped()), qPrintable(shown));
 }
 
 QTEST_MAIN(TestMessageBubbles)

@@ -1,6 +1,6 @@
 // The message tree's filter over a scanned chat: search words as alternatives,
-// inclusive date bounds, day rows that match or hold a passing message, the
-// category mask and a search of spaces only.
+// inclusive date bounds, day rows only over a shown message, the category mask
+// and a search of spaces only.
 
 #include "QBaseTreeViewModel.h"
 #include "QMessageTreeFilterModel.h"
@@ -21,7 +21,7 @@ private slots:
     void search();
     void dateBoundsAreInclusive_data();
     void dateBoundsAreInclusive();
-    void dayRowsStayForTheirOwnTextOrAPassingMessage();
+    void dayRowsShowOnlyOverAShownMessage();
     void categoryMask_data();
     void categoryMask();
     void starredEntryRows();
@@ -137,7 +137,7 @@ void TestMessageTreeFilter::dateBoundsAreInclusive()
     QCOMPARE(visibleTimes().size(), 12);
 }
 
-void TestMessageTreeFilter::dayRowsStayForTheirOwnTextOrAPassingMessage()
+void TestMessageTreeFilter::dayRowsShowOnlyOverAShownMessage()
 {
     show(m_backup.chat(ViewerBackup::kFamily));
     QCOMPARE(visibleDays(), QStringList({"2024/03/06", "2024/03/07"}));
@@ -147,21 +147,20 @@ void TestMessageTreeFilter::dayRowsStayForTheirOwnTextOrAPassingMessage()
     QCOMPARE(visibleDays(), QStringList({"2024/03/06"}));
     QCOMPARE(visibleTimes(), QStringList({"18:30"}));
 
-    // A day whose own date matches stays, while its matching messages still
-    // need to lie in the date range.
+    // A day whose own date matches keeps its messages, as long as they lie in
+    // the date range; with none left the day goes too.
     m_filter.setFilterRegExp(QRegExp("2024/03/07", Qt::CaseInsensitive, QRegExp::FixedString));
     QCOMPARE(visibleTimes(), QStringList({"08:00"}));
     m_filter.setIsFilterDate(true);
     m_filter.setFilterDateRange(0, 1);
-    QCOMPARE(visibleDays(), QStringList({"2024/03/07"}));
-    QCOMPARE(visibleTimes(), QStringList());
+    QCOMPARE(visibleDays(), QStringList());
 
-    // Without a search every day's own text matches, so the date test hides
-    // messages only.
+    // Without a search the date range alone decides, and no day is left empty.
     m_filter.setFilterRegExp(QRegExp());
-    QCOMPARE(visibleTimes(), QStringList());
+    QCOMPARE(visibleDays(), QStringList());
     const qint64 evening = ViewerBackup::localMillis(2024, 3, 6, 18, 30);
     m_filter.setFilterDateRange(evening, evening);
+    QCOMPARE(visibleDays(), QStringList({"2024/03/06"}));
     QCOMPARE(visibleTimes(), QStringList({"18:30"}));
 }
 

@@ -1,12 +1,17 @@
 // The message viewer page fed with the chats of a real scan: the starred
 // entry's date span, the layout by number of accounts, ticks on chats and
-// messages, the search and the empty view, counts and sizes.
+// messages, the search and the empty view, counts and sizes, the search and
+// date filters over a group and a one-to-one chat, repaints on scrolling, the
+// sender's name.
 
+#include "ClubBackup.h"
 #include "QAppMessageWgt.h"
 #include "QCategoryToolWgt.h"
 #include "QMessageToolWgt.h"
 #include "QBaseIOSFileNode.h"
 #include "QMessageTreeView.h"
+#include "QRangeCalendar.h"
+#include "QRangeCalendarDlg.h"
 #include "QTKLineEdit.h"
 #include "QMsgTableView.h"
 #include "QScanDataEmptyWgt.h"
@@ -14,6 +19,8 @@
 #include "TKCheckState.h"
 #include "ViewerBackup.h"
 
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,7 +29,23 @@
 
 namespace {
 constexpr int kMessages = 1;
-}
+
+// The rectangles painted in a widget.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QList<QRect> painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted << static_cast<QPaintEvent*>(event)->rect();
+        return false;
+    }
+};
+} // namespace
 
 class TestMessageViewer : public QObject
 {
@@ -45,13 +68,21 @@ private slots:
     void searchResultsAreTickedTogether();
     void dateCheckStateFollowsTheShownDays();
     void countsSizesAndExportMarks();
+    void filtersShowExactlyTheMatchingMessages_data();
+    void filtersShowExactlyTheMatchingMessages();
+    void aWheelScrollRepaintsTheWholeView();
+    void numberNameNamesTheSender_data();
+    void numberNameNamesTheSender();
 
 private:
     void feed(QBaseDisplayWgt& page, QWhatsappMessageNode* starredStandIn = nullptr);
     QModelIndex chatRow(const std::string& name) const;
+    // The ids of the messages the message view shows, day by day; empty days are counted apart.
+    QStringList shownIds(int& emptyDays) const;
 
     QTemporaryDir m_work;
     ViewerBackup m_backup;
+    ClubBackup m_club;
     std::unique_ptr<QBaseDisplayWgt> m_page;
     QMsgTableView* m_chats = nullptr;
     QMessageTreeView* m_messages = nullptr;
@@ -62,6 +93,7 @@ void TestMessageViewer::initTestCase()
     QVERIFY(m_work.isValid());
     QString error;
     QVERIFY2(m_backup.load(m_work.filePath("backup"), error), qPrintable(error));
+    QVERIFY2(m_club.load(m_work.filePath("club"), error), qPrintable(error));
 }
 
 void TestMessageViewer::init()
@@ -283,7 +315,9 @@ void TestMessageViewer::dateCheckStateFollowsTheShownDays()
     QCOMPARE(ViewerBackup::messageAt(family, "18:30")->GetCheck(), int(TK_UI::Checked));
     page->refreshDateCheckState();
     QCOMPARE(bar->getDateCheckState(), Qt::Checked);
+    // Without the date filter, once the rows are filtered again, every day counts.
     page->OnSetIsFilterDate(false);
+    page->OnSearchChange(QString());
     page->refreshDateCheckState();
     QCOMPARE(bar->getDateCheckState(), Qt::PartiallyChecked);
 }
@@ -320,6 +354,148 @@ void TestMessageViewer::countsSizesAndExportMarks()
     QVERIFY(!m_backup.chat(ViewerBackup::kFamily)->getIsExport());
     QVERIFY(!document->getIsExport());
     QVERIFY(photo->getIsExport());
+}
+
+QStringList TestMessageViewer::shownIds(int& emptyDays) const
+{
+    QStringList ids;
+    emptyDays = 0;
+    const QAbstractItemModel* model = m_messages->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex top = model->index(row, 0);
+        const auto* node = dynamic_cast<const QMessageNode*>(QTKTreeView::dataForIndex(top));
+        if (node && node->isFile()) {
+            ids << ClubBackup::idOf(node);
+            continue;
+        }
+        const int messages = model->rowCount(top);
+        emptyDays += messages == 0 ? 1 : 0;
+        // A collapsed day hides its messages.
+        for (int child = 0; m_messages->isExpanded(top) && child < messages; ++child)
+            ids << ClubBackup::idOf(dynamic_cast<const QMessageNode*>(QTKTreeView::dataForIndex(model->index(child, 0, top))));
+    }
+    return ids;
+}
+
+void TestMessageViewer::filtersShowExactlyTheMatchingMessages_data()
+{
+    QTest::addColumn<QString>("chat");
+    QTest::addColumn<bool>("january8to27");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QStringList>("ids");
+    const QString club = ClubBackup::kClub;
+    const QString mia = ClubBackup::kMia;
+    const QStringList clubInRange{"c3", "c4", "c5", "c6"};
+    QTest::newRow("group: search") << club << false << QStringList{"river"} << QStringList{"c2", "c4", "c7"};
+    QTest::newRow("group: search cleared")
+        << club << false << QStringList{"river", ""} << QStringList{"c1", "c2", "c3", "c4", "c5", "c6", "c7"};
+    QTest::newRow("group: date range") << club << true << QStringList() << clubInRange;
+    QTest::newRow("group: date range and search") << club << true << QStringList{"RIVER"} << QStringList{"c4"};
+    QTest::newRow("group: nothing found, cleared, range on") << club << true << QStringList{"zzz", ""} << clubInRange;
+    QTest::newRow("one-to-one: search") << mia << false << QStringList{"river"} << QStringList{"m2", "m4"};
+    QTest::newRow("one-to-one: search cleared")
+        << mia << false << QStringList{"river", ""} << QStringList{"m1", "m2", "m3", "m4"};
+    QTest::newRow("one-to-one: date range") << mia << true << QStringList() << QStringList{"m2"};
+    QTest::newRow("one-to-one: date range and search") << mia << true << QStringList{"see"} << QStringList();
+    QTest::newRow("one-to-one: nothing found, cleared, range on")
+        << mia << true << QStringList{"zzz", ""} << QStringList{"m2"};
+}
+
+void TestMessageViewer::filtersShowExactlyTheMatchingMessages()
+{
+    QFETCH(QString, chat);
+    QFETCH(bool, january8to27);
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, ids);
+    m_page->scanningSet();
+    for (QWhatsappMessageNode* node : m_club.chats())
+        m_page->addDataNode(node);
+    m_page->scanFinishedSet();
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    m_chats->setCurrentIndex(chatRow(chat.toStdString()));
+    auto* dates = m_page->findChild<QMessageToolWgt*>();
+    if (january8to27) {
+        dates->onBtnRange();
+        dates->calendar()->calendar()->onClickedDate(QDate(2024, 1, 8));
+        dates->calendar()->calendar()->onClickedDate(QDate(2024, 1, 27));
+        dates->calendar()->onBtnOk();
+    }
+    auto* search = m_page->findChild<QCategoryToolWgt*>()->searchEdit();
+    for (const QString& text : typed)
+        search->setText(text);
+
+    int emptyDays = 0;
+    QCOMPARE(shownIds(emptyDays), ids);
+    QCOMPARE(emptyDays, 0);
+    // The chat stays the one chosen, with its range.
+    const auto* shown = static_cast<QWhatsappMessageNode*>(
+        static_cast<IBaseChunk*>(m_chats->currentIndex().data(Qt::UserRole + 3).value<void*>()));
+    QCOMPARE(QString::fromStdString(shown->getMessageName()), chat);
+    QCOMPARE(dates->isFilterByDate(), january8to27);
+}
+
+void TestMessageViewer::aWheelScrollRepaintsTheWholeView()
+{
+    // A one-to-one chat of text only: its first row, a day, takes no height,
+    // and no picture arrives to repaint the view by chance.
+    m_page->scanningSet();
+    for (QWhatsappMessageNode* node : m_club.chats())
+        m_page->addDataNode(node);
+    m_page->scanFinishedSet();
+    m_page->resize(1000, 240);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    m_chats->setCurrentIndex(chatRow(ClubBackup::kMia));
+    QVERIFY(m_messages->verticalScrollBar()->maximum() > 0);
+    QWidget* viewport = m_messages->viewport();
+    PaintRecorder recorder(viewport);
+    QTest::qWait(50);
+    recorder.painted.clear();
+    const QPoint middle = viewport->rect().center();
+    QWheelEvent wheel(middle, viewport->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    QVERIFY(m_messages->verticalScrollBar()->value() > 0);
+    QTRY_VERIFY(recorder.painted.contains(viewport->rect()));
+}
+
+void TestMessageViewer::numberNameNamesTheSender_data()
+{
+    QTest::addColumn<bool>("broadcast");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("app");
+    QTest::newRow("ordinary chat") << false << "4917011111111" << "4917011111111" << "4917011111111";
+    QTest::newRow("broadcast chat") << true << "4917011111111" << "4917011111111" << "Carl(4917011111111)";
+    QTest::newRow("no number") << false << "" << "" << "Unknown";
+}
+
+void TestMessageViewer::numberNameNamesTheSender()
+{
+    QFETCH(bool, broadcast);
+    QFETCH(QString, number);
+    QFETCH(QString, base);
+    QFETCH(QString, app);
+    QWhatsappMessageNode chat("chat");
+    chat.setIsBroadcast(broadcast);
+    chat.setFilterCategory(1);
+    QWhatsappMessageNode day("day");
+    QWhatsappMessageNode message("message");
+    message.setIsFile(true);
+    message.setMessageName("Carl");
+    message.setNumber(number.toStdString());
+    day.addChildren(&message);
+    chat.addChildren(&day);
+    m_page->scanningSet();
+    m_page->addDataNode(&chat);
+    auto* page = static_cast<QBaseMessageWgt*>(m_page.get());
+    QCOMPARE(page->getNumberName(&message), app);
+    QCOMPARE(page->QBaseMessageWgt::getNumberName(&message), base);
+    QCOMPARE(page->getNumberName(nullptr), QString());
+    m_page.reset();
+    chat.removeAllchildren();
+    day.removeAllchildren();
 }
 
 QTEST_MAIN(TestMessageViewer)

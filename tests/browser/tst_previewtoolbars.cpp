@@ -248,12 +248,16 @@ private slots:
         const QString name = bar.nameLabel()->text();
         QVERIFY2(name.startsWith(QStringLiteral("Member number 0,Member number 1")), qPrintable(name));
         QVERIFY2(name.endsWith(QStringLiteral("\u2026(40)")), qPrintable(name));
+        // Every member is in the tool tip, shown literally.
+        const QString whole = members.join(QLatin1Char(',')) + QStringLiteral("(40)");
+        QVERIFY2(bar.nameLabel()->toolTip().contains(whole), qPrintable(bar.nameLabel()->toolTip()));
 
         QWhatsappMessageNode small("small");
         small.setIsBroadcast(true);
-        small.setContactList({QStringLiteral("<i>Bo</i>"), QStringLiteral("Cy")});
+        small.setContactList({QStringLiteral("<i>Bo</i>"), QStringLiteral("%2")});
         bar.setSelectNode(&small);
-        QCOMPARE(bar.nameLabel()->text(), QStringLiteral("<i>Bo</i>,Cy(2)"));
+        QCOMPARE(bar.nameLabel()->text(), QStringLiteral("<i>Bo</i>,%2(2)"));
+        QVERIFY(bar.nameLabel()->toolTip().isEmpty());
     }
 
     void hiddenDateCheckGivesTheNameMoreRoom()

@@ -1,6 +1,7 @@
 // The file and content table pages of the category views, fed with the nodes
 // of a real scan: columns and header texts, search over every column, check
-// boxes while scanning, check counts and the size order.
+// boxes while scanning, check counts and the size order, the check boxes of
+// the search and of the header.
 
 #include "QAppFileModel.h"
 #include "QAppFileNode.h"
@@ -9,10 +10,13 @@
 #include "QBaseDetailsModel.h"
 #include "QBaseIOSFileNode.h"
 #include "QBasePreviewToolWgt.h"
+#include "QCheckHeaderView.h"
 #include "QRecoveryDelegate.h"
 #include "QScanDataEmptyWgt.h"
 #include "QSortHeadView.h"
 #include "QTKBaseSortModel.h"
+#include "QTKCheckBox.h"
+#include "QTKLineEdit.h"
 #include "QTKTableView.h"
 #include "QTestInterfaceLanguage.h"
 #include "TKCheckState.h"
@@ -68,6 +72,7 @@ private slots:
     void sizeColumnOrdersByBytes();
     void exportViewShowsTheCheckColumn();
     void contactWithoutPictureShowsTheDefaultHead();
+    void searchAndHeaderChecksReachTheShownRows();
 
 private:
     QBaseTableDisplayWgt* page(int type);
@@ -278,6 +283,44 @@ void TestTablePages::contactWithoutPictureShowsTheDefaultHead()
         QVERIFY(QRecoveryDelegate::iconPath(icon).endsWith("/image/MainWgt/Recovery/head1.png"));
     else
         QCOMPARE(QRecoveryDelegate::iconPath(icon), QString::fromStdString(contact->getThumbnailImage()));
+}
+
+void TestTablePages::searchAndHeaderChecksReachTheShownRows()
+{
+    QBaseTableDisplayWgt* links = page(kLinks);
+    links->showExportView(true);
+    const QList<QTreeNode*> nodes = m_backup.nodesOf(kLinks);
+    QCOMPARE(nodes.size(), 2);
+    auto* bar = links->findChild<QBasePreviewToolWgt*>();
+    QSignalSpy states(links, &QBaseDisplayWgt::emitItemCheckState);
+    bar->searchEdit()->setText("ferry");
+    QCOMPARE(links->sortModel()->rowCount(), 1);
+    const auto* ferry = static_cast<IBaseChunk*>(links->sortModel()->index(0, 0).data(Qt::UserRole + 3).value<void*>());
+
+    bar->onClickSearchCheck(true);
+    for (const QTreeNode* node : nodes)
+        QCOMPARE(node->GetCheck(), node == ferry ? int(TK_UI::Checked) : int(TK_UI::Unchecked));
+    QCOMPARE(links->getFileCheckedCount(), 1);
+    QCOMPARE(states.last().at(0).toInt(), int(TK_UI::PartlyChecked));
+
+    // The header's box, with the search still on, reaches the shown row only.
+    QTKCheckBox* headerBox = links->header()->checkBox();
+    for (int click = 0; click < 2; ++click) {
+        QTest::mouseClick(headerBox, Qt::LeftButton);
+        const int state = headerBox->isChecked() ? TK_UI::Checked : TK_UI::Unchecked;
+        QCOMPARE(ferry->GetCheck(), state);
+        QCOMPARE(links->getFileCheckedCount(), state == TK_UI::Checked ? 1 : 0);
+    }
+    // Without the search it reaches every row.
+    bar->searchEdit()->clear();
+    for (int click = 0; click < 2; ++click) {
+        QTest::mouseClick(headerBox, Qt::LeftButton);
+        const int state = headerBox->isChecked() ? TK_UI::Checked : TK_UI::Unchecked;
+        for (const QTreeNode* node : nodes)
+            QCOMPARE(node->GetCheck(), state);
+        QCOMPARE(states.last().at(0).toInt(), state);
+        QCOMPARE(bar->getSearchCheckState(), Qt::CheckState(state));
+    }
 }
 
 QTEST_MAIN(TestTablePages)

@@ -8,9 +8,12 @@
 #include "QTKDataTableView.h"
 
 #include <QCoreApplication>
+#include <QHelpEvent>
 #include <QLatin1String>
+#include <QMouseEvent>
 #include <QString>
 #include <QTimer>
+#include <QToolTip>
 
 #include <vector>
 
@@ -25,6 +28,24 @@ struct GalleryBackup
     const char* size;
     bool encrypted;
 };
+
+// Hovers the first row and rests on its View button until its tip shows.
+void showViewButtonTip(QBackupFileListWgt* page)
+{
+    QTKDataTableView* table = page->tableView();
+    QWidget* viewport = table->viewport();
+    const QPoint name = table->visualRect(page->sortModel()->index(0, QFileModel::ColumnName)).center();
+    QMouseEvent hover(QEvent::MouseMove, name, viewport->mapToGlobal(name), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &hover);
+    const QRect actions = table->visualRect(page->sortModel()->index(0, QFileModel::ColumnActions));
+    for (int x = actions.left(); x <= actions.right(); ++x) {
+        const QPoint at(x, actions.center().y());
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport, &help);
+        if (help.isAccepted() && !QToolTip::text().isEmpty())
+            return;
+    }
+}
 
 } // namespace
 
@@ -56,7 +77,8 @@ std::vector<IBaseChunk*>* galleryBackupRecords(bool filled)
 
 QWidget* createBackupListPage(const QString& name)
 {
-    const bool filled = name == QLatin1String("backup-list");
+    const bool tip = name == QLatin1String("backup-list-tip");
+    const bool filled = tip || name == QLatin1String("backup-list");
     if (!filled && name != QLatin1String("backup-list-empty"))
         return nullptr;
     static AppChoice app(1, 1);
@@ -67,7 +89,9 @@ QWidget* createBackupListPage(const QString& name)
     page->setTitle(QCoreApplication::translate("QBackupFileListWgt", "Export %1 data to computer").arg(QStringLiteral("WhatsApp")));
     page->setBtnText(QCoreApplication::translate("QBackupFileListWgt", "Export to Computer"));
     page->setFileDatas(galleryBackupRecords(filled));
-    if (filled) {
+    if (tip) {
+        QTimer::singleShot(0, page, [page] { showViewButtonTip(page); });
+    } else if (filled) {
         QTimer::singleShot(0, page, [page] {
             page->tableView()->edit(page->sortModel()->index(2, QFileModel::ColumnName));
         });

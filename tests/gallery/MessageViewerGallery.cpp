@@ -1,8 +1,12 @@
 #include "MessageViewerGallery.h"
 
+#include "ClubBackup.h"
 #include "QBaseDisplayWgt.h"
 #include "QCategoryToolWgt.h"
+#include "QMessageToolWgt.h"
 #include "QMsgTableView.h"
+#include "QRangeCalendar.h"
+#include "QRangeCalendarDlg.h"
 #include "QTKLineEdit.h"
 #include "QWhatsappMessageNode.h"
 #include "ViewerBackup.h"
@@ -22,7 +26,10 @@ public:
     {
         resize(1000, 680);
         QString error;
-        if (!m_backup.load(m_folder.filePath("backup"), error)) {
+        const bool club = page == QLatin1String("viewer-filter");
+        const bool loaded = club ? m_club.load(m_folder.filePath("club"), error)
+                                 : m_backup.load(m_folder.filePath("backup"), error);
+        if (!loaded) {
             auto* reason = new QLabel(error, this);
             reason->move(20, 20);
             return;
@@ -31,10 +38,13 @@ public:
         m_view->setGeometry(rect());
         m_view->showExportView(true);
         m_view->scanningSet();
-        for (QWhatsappMessageNode* chat : m_backup.chats())
+        for (QWhatsappMessageNode* chat : club ? m_club.chats() : m_backup.chats())
             m_view->addDataNode(chat);
         m_view->scanFinishedSet();
-        if (page == QLatin1String("viewer"))
+        if (club) {
+            showChat(ClubBackup::kClub);
+            chooseRange(QDate(2024, 1, 8), QDate(2024, 1, 27));
+        } else if (page == QLatin1String("viewer"))
             showChat(ViewerBackup::kTrip);
         else if (page == QLatin1String("viewer-search"))
             search("beach");
@@ -57,6 +67,15 @@ private:
         }
     }
 
+    void chooseRange(const QDate& from, const QDate& to)
+    {
+        auto* dates = m_view->findChild<QMessageToolWgt*>();
+        dates->onBtnRange();
+        dates->calendar()->calendar()->onClickedDate(from);
+        dates->calendar()->calendar()->onClickedDate(to);
+        dates->calendar()->onBtnOk();
+    }
+
     void search(const QString& text)
     {
         if (auto* bar = m_view->findChild<QCategoryToolWgt*>())
@@ -65,6 +84,7 @@ private:
 
     QTemporaryDir m_folder;
     ViewerBackup m_backup;
+    ClubBackup m_club;
     QBaseDisplayWgt* m_view = nullptr;
 };
 

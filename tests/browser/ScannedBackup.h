@@ -1,0 +1,24 @@
+#pragma once
+
+// A WhatsApp backup written by the backup writer and scanned by the real scan
+// manager, as the browser's fixtures make theirs.
+
+#include "ChatStorageBuilder.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <string>
+
+class QScanManager;
+
+namespace ScannedBackup {
+
+// media: relative path under "Message/" to the file's bytes. False with a
+// reason when the backup could not be written or its scan did not finish.
+bool writeAndScan(QScanManager& scan, const QString& folder,
+                  const std::function<void(ravel::fixtures::ChatStorageBuilder&)>& fill,
+                  const std::map<std::string, std::string>& media, QString& error);
+
+} // namespace ScannedBackup
