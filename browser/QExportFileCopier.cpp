@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 
 #include <cerrno>
 #include <memory>
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr size_t kBlock = 1 << 20;
+// Enough of a file's start to tell the picture formats apart.
+constexpr int kSniffBytes = 64;
 
 // A new private file, refused when anything (a link included) is already there.
 int createTarget(const QString& target)
@@ -140,4 +143,25 @@ bool QExportFileCopier::saveAsJpeg(const QString& source, const QString& target)
         return false;
     }
     return true;
+}
+
+QString QExportFileCopier::pictureSuffix(const QString& source)
+{
+    // Never a link, and never a FIFO that would hold the export up.
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0)
+        return QString();
+    struct stat status {};
+    QByteArray head(kSniffBytes, '\0');
+    const ssize_t got = ::fstat(in, &status) == 0 && S_ISREG(status.st_mode) ? ::read(in, head.data(), head.size()) : -1;
+    ::close(in);
+    if (got <= 0)
+        return QString();
+    head.truncate(static_cast<int>(got));
+    QBuffer buffer(&head);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (format.isEmpty())
+        return QString();
+    return QLatin1Char('.') + (format == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(format));
 }

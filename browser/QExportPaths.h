@@ -8,13 +8,14 @@
 class QExportPaths
 {
 public:
-    // One folder or file name from a backup: path separators and NULs are dropped,
-    // "?" ":" and the other characters a file name cannot hold become blanks;
-    // a name that is empty, "." or ".." afterwards becomes fallback.
+    // One folder or file name from a backup, by the one rule of every export
+    // name: path separators, control characters and the others a file name
+    // cannot hold ("?" ":" ...) become "_"; a name that is empty, "." or ".."
+    // afterwards becomes fallback; a long name is shortened to fit the disk.
     static QString safeName(const QString& name, const QString& fallback);
 
     // The path itself when nothing is there, else the first free "stem(n).suffix",
-    // the suffix being what follows the file name's last ".".
+    // the suffix being what follows the file name's last "."; fitted to the disk.
     static QString getUniqueFilePath(const QString& path);
 
     // Makes the folder of a new export: exportRoot/<backup name>/<app name>, the

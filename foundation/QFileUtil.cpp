@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -32,6 +33,36 @@ constexpr int kWhoamiTimeoutMs = 30000;
 const QString kFileNameInvalid = QStringLiteral("\\/:*?<>|\"");
 const QString kTrimTrigger = QStringLiteral("/:*<>|?\"");
 const QString kTrimReplaced = QStringLiteral("[]/:*<>|?\"");
+
+// Bytes a file system takes for one name (ext4, XFS, APFS).
+constexpr int kNameMaxBytes = 255;
+// Longer tails after a dot are part of the name, not an extension to keep.
+constexpr int kExtensionMaxLength = 16;
+
+// Whether anything holds the name: a link too, even one that points nowhere.
+bool isTaken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The tail kept through shortening and numbering: from the last dot, when short.
+QString extensionOf(const QString& name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && name.size() - dot <= kExtensionMaxLength ? name.mid(dot) : QString();
+}
+
+// The text cut at its end to at most bytes of UTF-8, by whole characters: never
+// half of a pair nor a letter without its accent.
+QString truncatedToBytes(QString text, int bytes)
+{
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    boundaries.toEnd();
+    while (text.toUtf8().size() > bytes && boundaries.toPreviousBoundary() > 0)
+        text.truncate(boundaries.position());
+    return text.toUtf8().size() > bytes ? QString() : text;
+}
 
 bool containsAnyOf(const QString& text, const QString& characters)
 {
@@ -194,19 +225,33 @@ void QFileUtil::trimInvalidChar(QString& text)
         text = replaceEach(text, kTrimReplaced, QLatin1Char(' '));
 }
 
+QString QFileUtil::fitFileName(const QString& name, int reservedBytes)
+{
+    if (name.toUtf8().size() + reservedBytes <= kNameMaxBytes)
+        return name;
+    const QString extension = extensionOf(name);
+    return truncatedToBytes(name.left(name.size() - extension.size()),
+                            kNameMaxBytes - reservedBytes - extension.toUtf8().size())
+        + extension;
+}
+
 QString QFileUtil::validFileName(QString path)
 {
-    if (!QFileInfo::exists(path))
-        return path;
     QTKProjectPath::formatPath(path);
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
     const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const bool hasExtension = dot > slash;
-    const QString stem = hasExtension ? path.left(dot) : path;
-    const QString extension = hasExtension ? path.mid(dot) : QString();
+    const QString folder = path.left(slash + 1);
+    const QString name = path.mid(slash + 1);
+    const QString fitted = folder + fitFileName(name);
+    if (!isTaken(fitted))
+        return fitted;
+    const QString extension = extensionOf(name);
+    const QString stem = name.left(name.size() - extension.size());
     for (int n = 1;; ++n) {
-        const QString candidate = QStringLiteral("%1(%2)%3").arg(stem).arg(n).arg(extension);
-        if (!QFileInfo::exists(candidate))
+        const QString number = QStringLiteral("(%1)").arg(n);
+        // Pieces joined, never passed through arg: a "%1" in a name stays text.
+        const QString candidate = folder
+            + truncatedToBytes(stem, kNameMaxBytes - number.size() - extension.toUtf8().size()) + number + extension;
+        if (!isTaken(candidate))
             return candidate;
     }
 }
@@ -218,15 +263,16 @@ QString QFileUtil::createUniqueDirectory(const QString& parent, const QString& n
     folderName.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
     const QDir parentDir(parent);
     QDir().mkpath(parentDir.absolutePath());
-    QString candidate = parentDir.absoluteFilePath(folderName);
+    QString candidate = parentDir.absoluteFilePath(fitFileName(folderName));
     // The folder receives chats: private from creation, and made in one step, so
     // any entry that holds the name (a link too) moves it on to the next number.
     for (int n = 1; ::mkdir(QFile::encodeName(candidate).constData(), 0700) != 0; ++n) {
         if (errno != EEXIST) {
             qWarning() << "Failed to create directory:" << candidate;
-            return candidate;
+            return QString();
         }
-        candidate = parentDir.absoluteFilePath(QStringLiteral("%1(%2)").arg(folderName).arg(n));
+        const QString number = QStringLiteral("(%1)").arg(n);
+        candidate = parentDir.absoluteFilePath(fitFileName(folderName, number.size()) + number);
     }
     qDebug() << "Created directory:" << candidate;
     return candidate;
