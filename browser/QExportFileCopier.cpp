@@ -30,6 +30,19 @@ int createTarget(const QString& target)
     return ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
+// A file of the backup for reading: never through a link, and only a regular
+// file; opened without blocking, so that a FIFO never holds the export up.
+int openRegularFile(const QString& source)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    if (in >= 0 && (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(in);
+        return -1;
+    }
+    return in;
+}
+
 bool writeAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
@@ -62,14 +75,9 @@ bool QExportFileCopier::isHeicFileSuffix(QString& path)
 
 QExportFileCopier::Result QExportFileCopier::copy(const QString& source, const QString& target) const
 {
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int in = openRegularFile(source);
     if (in < 0)
         return NotHeld;
-    struct stat status {};
-    if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(in);
-        return NotHeld;
-    }
     const int out = createTarget(target);
     if (out < 0) {
         ::close(in);
@@ -147,13 +155,11 @@ bool QExportFileCopier::saveAsJpeg(const QString& source, const QString& target)
 
 QString QExportFileCopier::pictureSuffix(const QString& source)
 {
-    // Never a link, and never a FIFO that would hold the export up.
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int in = openRegularFile(source);
     if (in < 0)
         return QString();
-    struct stat status {};
     QByteArray head(kSniffBytes, '\0');
-    const ssize_t got = ::fstat(in, &status) == 0 && S_ISREG(status.st_mode) ? ::read(in, head.data(), head.size()) : -1;
+    const ssize_t got = ::read(in, head.data(), static_cast<size_t>(head.size()));
     ::close(in);
     if (got <= 0)
         return QString();

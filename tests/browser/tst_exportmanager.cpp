@@ -576,17 +576,22 @@ void TestExportManager::avatarsTakeAnExtensionFromTheirContent()
     PreviewTrees preview(m_fixture, Wat_Ui::Recovery_Messages);
     QVERIFY(preview.ok);
     QWhatsappMessageNode* anna = preview.chat("Anna");
-    QVERIFY(anna);
+    QWhatsappMessageNode* family = preview.chat("Family");
+    QVERIFY(anna && family);
     QTemporaryDir pictures;
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);
     QVERIFY(picture.save(pictures.filePath("0a1b2c3d"), "JPG"));
     anna->setHeadImageSource(pictures.filePath("0a1b2c3d").toStdString());
+    // A FIFO where a picture should be is neither looked into nor copied.
+    QCOMPARE(::mkfifo(QFile::encodeName(pictures.filePath("4e5f")).constData(), 0600), 0);
+    family->setHeadImageSource(pictures.filePath("4e5f").toStdString());
 
     const QString folder = newExportFolder();
     QVERIFY(exportsCleanly(preview.trees, folder));
     QCOMPARE(QString::fromStdString(anna->getHeadImageRecoveryPath()), QString("./Messages/0a1b2c3d.jpg"));
     QCOMPARE(QImageReader(folder + "/Messages/0a1b2c3d.jpg").format(), QByteArray("jpeg"));
+    QCOMPARE(QString::fromStdString(family->getHeadImageRecoveryPath()), QString());
 }
 
 void TestExportManager::hostileNamesStayInsideTheExport_data()

@@ -67,6 +67,20 @@ private:
     std::vector<std::unique_ptr<QTreeNode>> m_nodes;
 };
 
+// A page made by name and column titles alone, one text cell per item.
+class NamedPage : public QBaseHtmlRecovery
+{
+public:
+    NamedPage(const QString& name, const QStringList& titles)
+        : QBaseHtmlRecovery(Wat_Ui::Classify_Others, 1, name, titles, true, nullptr)
+    {
+    }
+
+protected:
+    void InitHtml() override {}
+    void addIOSNode(QBaseIOSFileNode* item, QString) override { addItem(QString::fromStdString(item->getItemName())); }
+};
+
 // The export's app folder with its path ending in "/".
 QString pageFolder(const QTemporaryDir& dir) { return dir.path() + QStringLiteral("/"); }
 
@@ -81,6 +95,7 @@ private slots:
     void messagesPageMatchesGolden();
     void contactsPageMatchesGolden();
     void pageWithoutRowsIsComplete();
+    void pageMadeByNameAndTitles();
     void rowsReachTheFileInChunks();
     void pageThatCannotBeOpenedWritesNothing();
     void pageIsPrivateAndNeverWrittenThroughALink();
@@ -205,6 +220,22 @@ void TestHtmlWriters::pageWithoutRowsIsComplete()
                           "\n</tr>\n<!-- Head Fields END -->\n        </table>\n    </div>\n</body>\n</html>"));
     QVERIFY(page.endsWith("</html>"));
     QCOMPARE(page.count('\n'), 21 + 7 + 4);
+}
+
+void TestHtmlWriters::pageMadeByNameAndTitles()
+{
+    QTemporaryDir dir;
+    NodeStore nodes;
+    NamedPage writer("Notes", {"Text"});
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    writer.addItemNode(nodes.file(QAppFileNode::AppFileOther, "a <note>"), QString());
+    QVERIFY(writer.CloseRecovery());
+    QCOMPARE(writer.pagePath(), dir.path() + "/Notes.html");
+    const QString page = QString::fromUtf8(readAll(writer.pagePath()));
+    QVERIFY(page.contains("<h2>Notes(1)</h2>"));
+    QVERIFY(page.contains("\n<tr>\n<th>Index</th>\n<th>Text</th>\n</tr>"));
+    QVERIFY(page.contains("\n<td>a &lt;note&gt;</td>\n</tr>"));
+    QVERIFY(page.endsWith("</html>"));
 }
 
 void TestHtmlWriters::rowsReachTheFileInChunks()
