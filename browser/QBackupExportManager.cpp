@@ -344,7 +344,7 @@ QString QBackupExportManager::recoveryHeadImage(ExportRun& run, const QString& n
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QExportFileCopier::pictureSuffix(source);
     fileName = QExportPaths::safeName(fileName, kUnnamed);
-    const QString target = QExportPaths::getUniqueFilePath(run.root + name + QLatin1Char('/') + fileName);
+    const QString target = run.paths.uniqueFilePath(run.root + name + QLatin1Char('/') + fileName);
     if (!run.paths.contains(target)) {
         fail(run, QStringLiteral("avatar outside the export"), target);
         return QString();
@@ -358,7 +358,7 @@ QString QBackupExportManager::recoveryHeadImage(ExportRun& run, const QString& n
 QString QBackupExportManager::recoveryFile(ExportRun& run, const QString& name, const QString& fileName,
                                            QBaseIOSFileNode* node)
 {
-    QString target = QExportPaths::getUniqueFilePath(run.root + name + QLatin1Char('/') + fileName);
+    QString target = run.paths.uniqueFilePath(run.root + name + QLatin1Char('/') + fileName);
     if (!run.paths.contains(target)) {
         fail(run, QStringLiteral("file outside the export"), target);
         return QString();

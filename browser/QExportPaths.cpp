@@ -63,3 +63,10 @@ bool QExportPaths::contains(const QString& path) const
     const QString parent = QFileInfo(QFileInfo(clean).path()).canonicalFilePath();
     return parent.isEmpty() || parent == m_canonical || parent.startsWith(m_canonical + QLatin1Char('/'));
 }
+
+QString QExportPaths::uniqueFilePath(const QString& path) const
+{
+    QMutexLocker lock(&m_numbersMutex);
+    int& number = m_numbers[path];
+    return QFileUtil::validFileName(path, number);
+}

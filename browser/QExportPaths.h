@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QMutex>
 #include <QString>
 
 // Names and paths of one export folder. Names from a backup become single
@@ -30,8 +32,14 @@ public:
     // Whether path names an entry strictly inside the export folder, with every
     // existing folder on the way a real folder, never a link.
     bool contains(const QString& path) const;
+    // As getUniqueFilePath; names this export handed out before are skipped
+    // without a look, so that many files of one name cost one look each.
+    QString uniqueFilePath(const QString& path) const;
 
 private:
     QString m_folder;
     QString m_canonical;
+    // Per asked path, the number of the name handed out last; any thread.
+    mutable QMutex m_numbersMutex;
+    mutable QHash<QString, int> m_numbers;
 };

@@ -237,22 +237,29 @@ QString QFileUtil::fitFileName(const QString& name, int reservedBytes)
 
 QString QFileUtil::validFileName(QString path)
 {
+    int number = 0;
+    return validFileName(std::move(path), number);
+}
+
+QString QFileUtil::validFileName(QString path, int& number)
+{
     QTKProjectPath::formatPath(path);
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder = path.left(slash + 1);
     const QString name = path.mid(slash + 1);
-    const QString fitted = folder + fitFileName(name);
-    if (!isTaken(fitted))
-        return fitted;
     const QString extension = extensionOf(name);
     const QString stem = name.left(name.size() - extension.size());
-    for (int n = 1;; ++n) {
-        const QString number = QStringLiteral("(%1)").arg(n);
+    for (int n = qMax(number, 0);; ++n) {
+        const QString suffix = n == 0 ? QString() : QStringLiteral("(%1)").arg(n);
         // Pieces joined, never passed through arg: a "%1" in a name stays text.
-        const QString candidate = folder
-            + truncatedToBytes(stem, kNameMaxBytes - number.size() - extension.toUtf8().size()) + number + extension;
-        if (!isTaken(candidate))
+        const QString candidate = n == 0 ? folder + fitFileName(name)
+                                         : folder + truncatedToBytes(stem, kNameMaxBytes - suffix.size()
+                                                                               - extension.toUtf8().size())
+                + suffix + extension;
+        if (!isTaken(candidate)) {
+            number = n;
             return candidate;
+        }
     }
 }
 

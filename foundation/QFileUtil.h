@@ -43,6 +43,10 @@ public:
     // The path itself when free, else the first free "stem(n)extension", n = 1, 2, ...;
     // a link holds its name. The file name is fitted to the file system first.
     static QString validFileName(QString path);
+    // The same, the search starting at number (0: the name itself), which is set
+    // to the number of the name returned: a caller that hands out many names of
+    // one kind passes it back and skips the names it took before.
+    static QString validFileName(QString path, int& number);
     // Creates parent/name, or the first free name(n), each fitted to the file
     // system, and returns its absolute path; empty when no folder could be made.
     // The name is one folder level: its path separators become "_".

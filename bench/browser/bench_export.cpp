@@ -40,10 +40,14 @@ int measure(const QString& backup, const QStringList&)
     QBackupExportManager manager;
     QElapsedTimer clock;
     qint64 scanEnd = -1;
+    qint64 scanPeak = 0;
     bool ok = false;
     QObject::connect(&manager, &QBackupExportManager::emitExportProgress, &manager, [&](float percent) {
         if (scanEnd < 0 && percent > 20.0f)
+        {
             scanEnd = clock.elapsed();
+            scanPeak = ProcessStatus::kilobytes("VmHWM:");
+        }
     });
     QEventLoop loop;
     QObject::connect(&manager, &QBackupExportManager::emitExportFinish, &loop, [&](bool result) {
@@ -67,7 +71,8 @@ int measure(const QString& backup, const QStringList&)
     std::printf("total: %.2f s\n", total);
     std::printf("  scan (to the first exported item): %.2f s\n", scan);
     std::printf("  pages and media copy (4 categories in parallel on 3 threads): %.2f s\n", exportSeconds);
-    std::printf("peak memory: %.1f MB (target < 200 MB)\n", ProcessStatus::kilobytes("VmHWM:") / 1024.0);
+    std::printf("peak memory: %.1f MB (target < 200 MB), %.1f MB of it reached by the end of the scan\n",
+                ProcessStatus::kilobytes("VmHWM:") / 1024.0, scanPeak / 1024.0);
     const double copy = copyTime(backup, work.filePath(QStringLiteral("backup-copy")));
     std::printf("cp -r of the backup: %.2f s; the export took %.1fx (target at most 3x)\n", copy,
                 copy > 0 ? total / copy : 0.0);

@@ -194,6 +194,21 @@ private slots:
         QVERIFY(QFileInfo(parent + "/" + QString(84, QChar(0x5B57)) + "(1)").isDir());
     }
 
+    void namesOfOneKindAreHandedOutInTurn()
+    {
+        const QString path = at("turns/a.txt");
+        int number = 0;
+        QCOMPARE(QFileUtil::validFileName(path, number), path);
+        QCOMPARE(number, 0);
+        writeFile(path);
+        QCOMPARE(QFileUtil::validFileName(path, number), at("turns/a(1).txt"));
+        writeFile(at("turns/a(1).txt"));
+        // A name another hand took in between is skipped as well.
+        writeFile(at("turns/a(2).txt"));
+        QCOMPARE(QFileUtil::validFileName(path, number), at("turns/a(3).txt"));
+        QCOMPARE(number, 3);
+    }
+
     void uniqueFolderIsNamedOnlyOnceMade()
     {
         // The parent is a file: no folder can be made below it.
