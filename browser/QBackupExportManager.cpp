@@ -14,6 +14,7 @@
 #include "ravel_chat_data.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <memory>
 
@@ -339,9 +340,10 @@ QString QBackupExportManager::recoveryHeadImage(ExportRun& run, const QString& n
     if (source.isEmpty())
         return QString();
     QTKProjectPath::formatPath(source);
-    // Backups store pictures under names without an extension: one from the content lets them open.
+    // Backups keep pictures under names a browser cannot tell as pictures (a
+    // file id, ".thumb"): an extension from the content lets them open.
     QString fileName = source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
-    if (QFileInfo(fileName).suffix().isEmpty())
+    if (!QImageReader::supportedImageFormats().contains(QFileInfo(fileName).suffix().toLower().toLatin1()))
         fileName += QExportFileCopier::pictureSuffix(source);
     fileName = QExportPaths::safeName(fileName, kUnnamed);
     const QString target = run.paths.uniqueFilePath(run.root + name + QLatin1Char('/') + fileName);

@@ -583,14 +583,19 @@ void TestExportManager::avatarsTakeAnExtensionFromTheirContent()
     picture.fill(Qt::red);
     QVERIFY(picture.save(pictures.filePath("0a1b2c3d"), "JPG"));
     anna->setHeadImageSource(pictures.filePath("0a1b2c3d").toStdString());
-    // A FIFO where a picture should be is neither looked into nor copied.
-    QCOMPARE(::mkfifo(QFile::encodeName(pictures.filePath("4e5f")).constData(), 0600), 0);
-    family->setHeadImageSource(pictures.filePath("4e5f").toStdString());
-
-    const QString folder = newExportFolder();
+    QVERIFY(picture.save(pictures.filePath("family.thumb"), "PNG"));
+    family->setHeadImageSource(pictures.filePath("family.thumb").toStdString());
+    QString folder = newExportFolder();
     QVERIFY(exportsCleanly(preview.trees, folder));
     QCOMPARE(QString::fromStdString(anna->getHeadImageRecoveryPath()), QString("./Messages/0a1b2c3d.jpg"));
     QCOMPARE(QImageReader(folder + "/Messages/0a1b2c3d.jpg").format(), QByteArray("jpeg"));
+    QCOMPARE(QString::fromStdString(family->getHeadImageRecoveryPath()), QString("./Messages/family.thumb.png"));
+
+    // A FIFO where a picture should be is neither looked into nor copied.
+    QCOMPARE(::mkfifo(QFile::encodeName(pictures.filePath("4e5f")).constData(), 0600), 0);
+    family->setHeadImageSource(pictures.filePath("4e5f").toStdString());
+    folder = newExportFolder();
+    QVERIFY(exportsCleanly(preview.trees, folder));
     QCOMPARE(QString::fromStdString(family->getHeadImageRecoveryPath()), QString());
 }
 
