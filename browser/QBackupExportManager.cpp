@@ -14,6 +14,7 @@
 #include "ravel_chat_data.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <memory>
 
@@ -69,6 +70,27 @@ struct ExportRun
     std::atomic<bool> failed{false};
 };
 
+// The export of one category on the manager's pool; the pool deletes it.
+class ExportTask : public QRunnable
+{
+public:
+    ExportTask(Wat_Ui::typeClassify category, QTreeNode* root, QBackupExportManager* manager, ExportRun* run)
+        : m_category(category)
+        , m_root(root)
+        , m_manager(manager)
+        , m_run(run)
+    {
+    }
+
+    void run() override { m_manager->processExportTask(m_category, m_root, *m_run); }
+
+private:
+    const Wat_Ui::typeClassify m_category;
+    QTreeNode* const m_root;
+    QBackupExportManager* const m_manager;
+    ExportRun* const m_run;
+};
+
 QBackupExportManager::QBackupExportManager(QObject* parent)
     : QThread(parent)
     , m_scanManager(new QScanManager)
@@ -97,15 +119,22 @@ bool QBackupExportManager::startExport(const QString& backupPath, const QString&
                                        const QString& password, Wat_Ui::RecoveryTypes categories)
 {
     stopRunning();
+    InitData(categories);
+    m_stop = false;
+    m_ownsTrees = true;
+    m_exportFolder = exportFolder;
+    // The scan keeps only the files it finds by absolute path.
+    m_scanning = m_scanManager->startScan(app, QFileInfo(backupPath).absoluteFilePath(),
+                                          QFileInfo(decryptFolder).absoluteFilePath(), password, categories, false);
+    return m_scanning;
+}
+
+void QBackupExportManager::InitData(Wat_Ui::RecoveryTypes categories)
+{
     for (int bit = Wat_Ui::Recovery_Messages; bit <= Wat_Ui::Recovery_Others; bit <<= 1) {
         if (categories.testFlag(static_cast<Wat_Ui::RecoveryType>(bit)))
             m_trees.insert(static_cast<Wat_Ui::typeClassify>(bit), new QTreeNode(categoryName(bit, true).toStdString()));
     }
-    m_stop = false;
-    m_ownsTrees = true;
-    m_exportFolder = exportFolder;
-    m_scanning = m_scanManager->startScan(app, backupPath, decryptFolder, password, categories, false);
-    return m_scanning;
 }
 
 bool QBackupExportManager::startExport(const CategoryTrees& trees, const QString& exportFolder)
@@ -208,9 +237,7 @@ void QBackupExportManager::run()
     // Messages first: the category bits are in ascending order.
     for (auto it = m_trees.constBegin(); it != m_trees.constEnd() && !m_stop.load(); ++it) {
         if (it.value())
-            m_pool.start([this, category = it.key(), root = it.value(), &run] {
-                processExportTask(category, root, run);
-            });
+            m_pool.start(new ExportTask(it.key(), it.value(), this, &run));
     }
     m_pool.waitForDone(-1);
     if (m_stop.load() || run.failed.load()) {
@@ -270,9 +297,7 @@ void QBackupExportManager::handleFileExport(QIBaseIOSRecovery& writer, QTreeNode
         auto* item = static_cast<QBaseIOSFileNode*>(child);
         const QString fileName = QExportPaths::safeName(QString::fromStdString(item->getItemName()), kUnnamed);
         const QString target = recoveryFile(run, name, fileName, item);
-        if (target.isEmpty())
-            continue;
-        writer.addItemNode(item, QHtmlText::relativeLink(name, QFileInfo(target).fileName()));
+        writer.addItemNode(item, target.isEmpty() ? QString() : QHtmlText::relativeLink(name, QFileInfo(target).fileName()));
         stepProgress(run);
     }
 }
@@ -289,11 +314,13 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
         forEachWrittenMessage(chatNode, m_stop, [&rowCount](QMessageNode*) { ++rowCount; });
         int rowIndex = 0;
         forEachWrittenMessage(chatNode, m_stop, [&](QMessageNode* message) {
+            // Empty unless the attachment was written: the page links no file it lacks.
+            // A link message shows its address; the preview picture it may have is not kept.
             QString path;
-            if (message->getIsFileMsg()) {
+            if (message->getIsFileMsg() && !message->getSourceFilePath().empty()
+                && message->getAttachmentType() != TK_ENGINE::AttachmentLink) {
                 const QString fileName = QExportPaths::safeName(QString::fromStdString(message->getFileName()), kUnnamed);
-                path = message->getSourceFilePath().empty() ? run.root + name + QLatin1Char('/') + fileName
-                                                            : recoveryFile(run, name, fileName, message);
+                path = recoveryFile(run, name, fileName, message);
             }
             if (rowIndex == 0) {
                 chat->setHeadImageRecoveryPath(recoveryHeadImage(run, name, chat).toStdString());
@@ -312,10 +339,14 @@ QString QBackupExportManager::recoveryHeadImage(ExportRun& run, const QString& n
     QString source = QString::fromStdString(chat->getHeadImageSource());
     if (source.isEmpty())
         return QString();
-    const QString fileName = QExportPaths::safeName(source.mid(source.lastIndexOf(QRegExp(QStringLiteral("[/\\\\]"))) + 1),
-                                                    kUnnamed);
     QTKProjectPath::formatPath(source);
-    const QString target = QExportPaths::getUniqueFilePath(run.root + name + QLatin1Char('/') + fileName);
+    // Backups keep pictures under names a browser cannot tell as pictures (a
+    // file id, ".thumb"): an extension from the content lets them open.
+    QString fileName = source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!QImageReader::supportedImageFormats().contains(QFileInfo(fileName).suffix().toLower().toLatin1()))
+        fileName += QExportFileCopier::pictureSuffix(source);
+    fileName = QExportPaths::safeName(fileName, kUnnamed);
+    const QString target = run.paths.uniqueFilePath(run.root + name + QLatin1Char('/') + fileName);
     if (!run.paths.contains(target)) {
         fail(run, QStringLiteral("avatar outside the export"), target);
         return QString();
@@ -329,7 +360,7 @@ QString QBackupExportManager::recoveryHeadImage(ExportRun& run, const QString& n
 QString QBackupExportManager::recoveryFile(ExportRun& run, const QString& name, const QString& fileName,
                                            QBaseIOSFileNode* node)
 {
-    QString target = QExportPaths::getUniqueFilePath(run.root + name + QLatin1Char('/') + fileName);
+    QString target = run.paths.uniqueFilePath(run.root + name + QLatin1Char('/') + fileName);
     if (!run.paths.contains(target)) {
         fail(run, QStringLiteral("file outside the export"), target);
         return QString();
@@ -340,7 +371,7 @@ QString QBackupExportManager::recoveryFile(ExportRun& run, const QString& name, 
         : run.copier.copy(source, target);
     if (copied == QExportFileCopier::Failed)
         fail(run, QStringLiteral("file"), target);
-    return target;
+    return copied == QExportFileCopier::Copied ? target : QString();
 }
 
 void QBackupExportManager::stepProgress(ExportRun& run)

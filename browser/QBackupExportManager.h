@@ -10,6 +10,7 @@
 
 #include <atomic>
 
+class ExportTask;
 class QBaseIOSFileNode;
 class QIBaseIOSRecovery;
 class QScanManager;
@@ -57,6 +58,10 @@ private slots:
     void onScanFinish();
 
 private:
+    friend class ExportTask;
+
+    // An empty root per chosen category, for the scan's items.
+    void InitData(Wat_Ui::RecoveryTypes categories);
     void stopRunning();
     void clearData();
     int getFileCount() const;
@@ -69,7 +74,8 @@ private:
     // The chat's avatar copied into the Messages folder; its link, or empty.
     QString recoveryHeadImage(ExportRun& run, const QString& name, QBaseIOSFileNode* chat);
     // Copies the node's file under fileName into the folder of that name and
-    // returns where it went; a taken name gets "(n)", a HEIC picture becomes JPEG.
+    // returns where it went, or empty when nothing was written; a taken name
+    // gets "(n)", a HEIC picture becomes JPEG.
     QString recoveryFile(ExportRun& run, const QString& name, const QString& fileName, QBaseIOSFileNode* node);
     void stepProgress(ExportRun& run);
     void fail(ExportRun& run, const QString& what, const QString& path);

@@ -3,7 +3,7 @@
 #include "QAppFileNode.h"
 
 QBaseAppFileHtml::QBaseAppFileHtml(Wat_Ui::typeClassify category, int count, QObject* parent)
-    : QBaseHtmlRecovery(category, count, parent)
+    : QBaseHtmlRecovery(category, count, false, parent)
 {
     InitHtml();
 }
@@ -31,8 +31,5 @@ void QBaseAppFileHtml::addIOSNode(QBaseIOSFileNode* item, QString link)
     const auto* file = dynamic_cast<QAppFileNode*>(item);
     const bool picture = file
         && (file->getAppFileType() == QAppFileNode::AppFileImage || file->getAppFileType() == QAppFileNode::AppFileSticker);
-    if (picture)
-        addImageItem(name, link);
-    else
-        addFileItem(name, link);
+    addAttachmentItem(name, link, picture);
 }

@@ -4,7 +4,7 @@
 
 // The page of a file category (Photos, Videos, Audios, Documents, Stickers,
 // Others): one row per file with its name and a link to its copy; pictures and
-// stickers show as thumbnails.
+// stickers show as thumbnails, a file the backup does not hold is named as missing.
 class QBaseAppFileHtml : public QBaseHtmlRecovery
 {
     Q_OBJECT
@@ -16,5 +16,6 @@ public:
 
 protected:
     void InitHtml() override;
+    // link is empty when no file was written.
     void addIOSNode(QBaseIOSFileNode* item, QString link) override;
 };

@@ -4,7 +4,7 @@
 #include "QScanContentNode.h"
 
 QBaseContentHtml::QBaseContentHtml(Wat_Ui::typeClassify category, int count, QObject* parent)
-    : QBaseHtmlRecovery(category, count, parent)
+    : QBaseHtmlRecovery(category, count, true, parent)
 {
     InitHtml();
 }
@@ -19,8 +19,5 @@ void QBaseContentHtml::addIOSNode(QBaseIOSFileNode* item, QString)
     addItem(QString::fromStdString(item->getItemName()));
     const auto* entry = dynamic_cast<QScanContentNode*>(item);
     const QString account = entry ? QString::fromStdString(entry->getAccount()) : QString();
-    if (QHtmlText::isSafeLink(account))
-        addMarkupItem(QStringLiteral("<a href='%1'>%1</a>").arg(QHtmlText::escaped(account)));
-    else
-        addItem(account);
+    addMarkupItem(QHtmlText::addressMarkup(account));
 }

@@ -77,12 +77,22 @@ QIBaseIOSRecovery* QBaseHtmlRecovery::htmlRecoveryFactory(Wat_Ui::typeClassify c
     }
 }
 
-QBaseHtmlRecovery::QBaseHtmlRecovery(Wat_Ui::typeClassify category, int count, QObject* parent)
+QBaseHtmlRecovery::QBaseHtmlRecovery(Wat_Ui::typeClassify category, int count, bool useSetA, QObject* parent)
     : QIBaseIOSRecovery(parent)
+    , m_useSetA(useSetA)
     , m_count(count)
     , m_titles({tr("Index")})
     , m_category(category)
 {
+}
+
+QBaseHtmlRecovery::QBaseHtmlRecovery(Wat_Ui::typeClassify category, int count, const QString& name,
+                                     const QStringList& titles, bool useSetA, QObject* parent)
+    : QBaseHtmlRecovery(category, count, useSetA, parent)
+{
+    m_categoryName = name;
+    m_titles << titles;
+    InitString();
 }
 
 QBaseHtmlRecovery::~QBaseHtmlRecovery() = default;
@@ -96,13 +106,16 @@ void QBaseHtmlRecovery::setPage(const QStringList& titles)
 
 void QBaseHtmlRecovery::InitString()
 {
-    m_header = pageTemplate().arg(QString::fromLatin1(kPageTitle), QHtmlText::escaped(m_categoryName),
-                                  QString::number(m_count));
-    m_titleRow = QStringLiteral("\n<!-- Head Fields BEGIN -->\n<tr>");
+    PageTexts texts;
+    texts.header = pageTemplate().arg(QString::fromLatin1(kPageTitle), QHtmlText::escaped(m_categoryName),
+                                      QString::number(m_count));
+    texts.titleRow = QStringLiteral("\n<!-- Head Fields BEGIN -->\n<tr>");
     for (const QString& title : m_titles)
-        m_titleRow += QStringLiteral("\n<th>%1</th>").arg(QHtmlText::escaped(title));
-    m_titleRow += QStringLiteral("\n</tr>\n<!-- Head Fields END -->");
-    m_footer = QStringLiteral("\n        </table>\n    </div>\n</body>\n</html>");
+        texts.titleRow += QStringLiteral("\n<th>%1</th>").arg(QHtmlText::escaped(title));
+    texts.titleRow += QStringLiteral("\n</tr>\n<!-- Head Fields END -->");
+    texts.footer = QStringLiteral("\n        </table>\n    </div>\n</body>\n</html>");
+    m_setA = texts;
+    m_setB = texts;
 }
 
 bool QBaseHtmlRecovery::OpenRecovery(QString folder)
@@ -123,14 +136,14 @@ bool QBaseHtmlRecovery::OpenRecovery(QString folder)
         m_page.reset();
         return false;
     }
-    return writeToPage(m_header) && writeToPage(m_titleRow);
+    return writeToPage(pageTexts().header) && writeToPage(pageTexts().titleRow);
 }
 
 bool QBaseHtmlRecovery::CloseRecovery()
 {
     if (!m_page)
         return false;
-    m_pending += m_footer;
+    m_pending += pageTexts().footer;
     if (!writeToPage(m_pending))
         return false;
     m_pending.clear();
@@ -209,6 +222,11 @@ void QBaseHtmlRecovery::addRooItem(const QString& text, int rowSpan)
 
 void QBaseHtmlRecovery::addRootImageItem(const QString& title, const QString& link, int rowSpan)
 {
+    // No picture without a file: a chat without an avatar keeps an empty cell.
+    if (link.isEmpty()) {
+        addRooItem(QString(), rowSpan);
+        return;
+    }
     writeTextAppend(
         QStringLiteral("\n<td rowspan=\"%1\"><a href=\"%2\" title=\"%3\" target=\"_blank\"><img src=\"%2\"/></a></td>")
             .arg(rowSpanText(rowSpan), QHtmlText::escaped(link), QHtmlText::escaped(title)));
@@ -234,11 +252,29 @@ void QBaseHtmlRecovery::addLinkItem(const QString& cell, QString title, const QS
     writeTextAppend(cell.arg(QHtmlText::escaped(link), QHtmlText::escaped(title)));
 }
 
-void QBaseHtmlRecovery::addIconItem(const QString& icon, const QString& text)
+void QBaseHtmlRecovery::addAttachmentItem(const QString& title, const QString& link, bool picture)
 {
-    writeTextAppend(QStringLiteral("<td><div style=\"display: flex; align-items: center;\"><img src=\"%1\" alt=\"Image\" "
-                                   "style=\"margin-right: 10px;\"><span>%2</span></div></td>")
-                        .arg(QHtmlText::escaped(icon), QHtmlText::escaped(text)));
+    if (link.isEmpty())
+        addMarkupItem(missingText(QHtmlText::escaped(title)));
+    else if (picture)
+        addImageItem(title, link);
+    else
+        addFileItem(title, link);
+}
+
+QString QBaseHtmlRecovery::missingText(const QString& html)
+{
+    const QString missing = QStringLiteral("(%1)").arg(QHtmlText::escaped(tr("Not in the backup")));
+    return html.isEmpty() ? missing : html + QLatin1Char(' ') + missing;
+}
+
+void QBaseHtmlRecovery::addIconItem(const QString& icon, const QString& html)
+{
+    const QString picture = icon.isEmpty()
+        ? QString()
+        : QStringLiteral("<img src=\"%1\" alt=\"Image\" style=\"margin-right: 10px;\">").arg(QHtmlText::escaped(icon));
+    writeTextAppend(QStringLiteral("<td><div style=\"display: flex; align-items: center;\">%1<span>%2</span></div></td>")
+                        .arg(picture, html));
 }
 
 void QBaseHtmlRecovery::addRootFileIndex(int rowSpan) { addRooItem(QString::number(++m_rowNumber), rowSpan); }

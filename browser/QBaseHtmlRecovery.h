@@ -39,8 +39,12 @@ public:
     QString categoryName() const { return m_categoryName; }
 
 protected:
-    // Writers that set their own name and titles in InitHtml.
-    QBaseHtmlRecovery(Wat_Ui::typeClassify category, int count, QObject* parent);
+    // Writers that set their own name and titles in InitHtml. useSetA picks the
+    // page texts the writer's family uses (both sets read the same).
+    QBaseHtmlRecovery(Wat_Ui::typeClassify category, int count, bool useSetA, QObject* parent);
+    // A page of the given name and column titles (after "Index"), its texts made at once.
+    QBaseHtmlRecovery(Wat_Ui::typeClassify category, int count, const QString& name, const QStringList& titles,
+                      bool useSetA, QObject* parent);
 
     virtual void InitHtml() = 0;
     // The cells of one item.
@@ -64,20 +68,35 @@ protected:
     // An empty title shows the link's file name; with neither no cell is written.
     void addImageItem(const QString& title, const QString& link);
     void addFileItem(const QString& title, const QString& link);
-    void addIconItem(const QString& icon, const QString& text);
+    // An attachment: a thumbnail (picture) or its title as a link to the file; with
+    // no link (the file is not in the export) the title named as missing.
+    void addAttachmentItem(const QString& title, const QString& link, bool picture);
+    // The markup of a title, named as not held by the backup.
+    static QString missingText(const QString& html);
+    // icon may be empty (no picture); text is markup built from escaped parts.
+    void addIconItem(const QString& icon, const QString& html);
     void addRootFileIndex(int rowSpan);
     void addFileIndex();
 
 private:
+    // Head, column-title row and footer of a page.
+    struct PageTexts
+    {
+        QString header;
+        QString titleRow;
+        QString footer;
+    };
+
     void InitString();
+    const PageTexts& pageTexts() const { return m_useSetA ? m_setA : m_setB; }
     // cell with %1 = link and %2 = title, both escaped.
     void addLinkItem(const QString& cell, QString title, const QString& link);
     bool writeToPage(const QString& text);
     void closePage();
 
-    QString m_header;
-    QString m_titleRow;
-    QString m_footer;
+    PageTexts m_setA;
+    PageTexts m_setB;
+    bool m_useSetA;
     QString m_categoryName;
     int m_count;
     QStringList m_titles;

@@ -6,6 +6,7 @@
 #include "QHtmlText.h"
 #include "QMessageNode.h"
 #include "MMLog.h"
+#include "ravel_chat_data.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,13 +28,32 @@ const char* iconFileName(int type)
     }
 }
 
+// The text beside a call, voice, card or location picture, as markup.
 QString iconText(const QMessageNode* message, int type)
 {
     const QString content = utf8(message->getAttachmentContent());
     if (type != TK_ENGINE::AttachmentContactCard)
-        return content;
-    const QString name = utf8(message->getAttachmentName());
-    return content.isEmpty() ? name : QStringLiteral("%1 %2").arg(name, content);
+        return QHtmlText::escaped(content);
+    const QString name = QHtmlText::escaped(utf8(message->getAttachmentName()));
+    return content.isEmpty() ? name : QStringLiteral("%1 %2").arg(name, QHtmlText::addressMarkup(content));
+}
+
+// A link message: its address as a link when a browser may open it, after its
+// title when it has one of its own.
+QString linkText(const QMessageNode* message, const QString& title)
+{
+    const QString address = utf8(message->getMessage());
+    const QString shown = QHtmlText::isSafeLink(address) ? QHtmlText::linkTo(address, QHtmlText::escaped(address), true)
+                                                      : QHtmlText::escaped(address);
+    if (title.isEmpty() || title == address || title == QFileUtil::formatFileName(address, QLatin1Char('_')))
+        return shown;
+    return QStringLiteral("%1<br>%2").arg(QHtmlText::escaped(title), shown);
+}
+
+bool isPicture(const QMessageNode* message)
+{
+    const unsigned long long type = message->getFileDataType();
+    return type == DEVDATA_FILE_IMAGE || type == DEVDATA_FILE_STICKER;
 }
 
 QString typeText(const QMessageNode* message)
@@ -46,7 +66,7 @@ QString typeText(const QMessageNode* message)
 } // namespace
 
 QBaseMessageHtml::QBaseMessageHtml(Wat_Ui::typeClassify category, int count, QObject* parent)
-    : QBaseHtmlRecovery(category, count, parent)
+    : QBaseHtmlRecovery(category, count, false, parent)
 {
     InitHtml();
 }
@@ -94,17 +114,22 @@ void QBaseMessageHtml::addContentCell(QBaseIOSFileNode* node, const QString& pat
 {
     auto* message = static_cast<QMessageNode*>(node);
     const int type = static_cast<int>(message->getAttachmentType());
-    if (type >= TK_ENGINE::AttachmentVideo && type <= TK_ENGINE::AttachmentFile) {
+    // The written file; none when the backup does not hold it.
+    const QString link = path.isEmpty() ? QString() : categoryLink(path);
+    if (type == TK_ENGINE::AttachmentLink) {
+        // Its text is the address; its file name the page's title.
+        addMarkupItem(linkText(message, utf8(message->getFileName())));
+    } else if (type >= TK_ENGINE::AttachmentVideo && type <= TK_ENGINE::AttachmentFile) {
         QString title = utf8(message->getItemName());
         if (title.isEmpty())
             title = utf8(message->getFileName());
-        const QString link = categoryLink(path);
-        if (message->getFileDataType() == 2)
-            addImageItem(title, link);
-        else
-            addFileItem(title, link);
+        addAttachmentItem(title, link, isPicture(message));
     } else if (iconFileName(type)) {
-        addIconItem(iconLink(type), iconText(message, type));
+        QString text = iconText(message, type);
+        // A voice message opens its recording.
+        if (type == TK_ENGINE::AttachmentVoiceMessage)
+            text = link.isEmpty() ? missingText(text) : QHtmlText::linkTo(link, text, true);
+        addIconItem(iconLink(type), text);
     } else {
         addItem(utf8(message->getMessage()));
     }
@@ -122,9 +147,12 @@ QString QBaseMessageHtml::iconLink(int type)
     QFileUtil::createDirectory(filesFolder);
     // An attachment of the same name keeps its file; the picture takes the next free name.
     const QString target = QFileUtil::validFileName(filesFolder + QLatin1Char('/') + QLatin1String(iconFileName(type)));
-    if (!QFile::copy(getAttachmentIconPath(type, false), target))
+    // No picture rather than one that does not load.
+    QString link;
+    if (QFile::copy(getAttachmentIconPath(type, false), target))
+        link = QHtmlText::relativeLink(categoryName(), QFileInfo(target).fileName());
+    else
         MMLog("[UI] Cannot copy the attachment picture to %s", qUtf8Printable(target));
-    const QString link = QHtmlText::relativeLink(categoryName(), QFileInfo(target).fileName());
     m_iconLinks.insert(type, link);
     return link;
 }

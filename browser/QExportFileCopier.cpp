@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 
 #include <cerrno>
 #include <memory>
@@ -20,11 +21,26 @@
 namespace {
 
 constexpr size_t kBlock = 1 << 20;
+// Enough of a file's start to tell the picture formats apart.
+constexpr int kSniffBytes = 64;
 
 // A new private file, refused when anything (a link included) is already there.
 int createTarget(const QString& target)
 {
     return ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// A file of the backup for reading: never through a link, and only a regular
+// file; opened without blocking, so that a FIFO never holds the export up.
+int openRegularFile(const QString& source)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    if (in >= 0 && (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(in);
+        return -1;
+    }
+    return in;
 }
 
 bool writeAll(int fd, const char* data, size_t size)
@@ -59,14 +75,9 @@ bool QExportFileCopier::isHeicFileSuffix(QString& path)
 
 QExportFileCopier::Result QExportFileCopier::copy(const QString& source, const QString& target) const
 {
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int in = openRegularFile(source);
     if (in < 0)
         return NotHeld;
-    struct stat status {};
-    if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(in);
-        return NotHeld;
-    }
     const int out = createTarget(target);
     if (out < 0) {
         ::close(in);
@@ -140,4 +151,23 @@ bool QExportFileCopier::saveAsJpeg(const QString& source, const QString& target)
         return false;
     }
     return true;
+}
+
+QString QExportFileCopier::pictureSuffix(const QString& source)
+{
+    const int in = openRegularFile(source);
+    if (in < 0)
+        return QString();
+    QByteArray head(kSniffBytes, '\0');
+    const ssize_t got = ::read(in, head.data(), static_cast<size_t>(head.size()));
+    ::close(in);
+    if (got <= 0)
+        return QString();
+    head.truncate(static_cast<int>(got));
+    QBuffer buffer(&head);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (format.isEmpty())
+        return QString();
+    return QLatin1Char('.') + (format == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(format));
 }

@@ -31,6 +31,9 @@ public:
 
     // Whether path ends in ".heic" in any case; then path becomes "<stem>.JPG".
     static bool isHeicFileSuffix(QString& path);
+    // ".jpg", ".png" ... for a regular file whose first bytes are those of a
+    // picture format; empty otherwise.
+    static QString pictureSuffix(const QString& source);
 
 private:
     // The main picture of a HEIC file that is a regular file; null otherwise.

@@ -7,38 +7,34 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+
+// What stands in a name for each character a file name cannot hold.
+const QChar kReplacement = QLatin1Char('_');
+
+} // namespace
+
 QString QExportPaths::safeName(const QString& name, const QString& fallback)
 {
-    QString cleaned = name;
-    cleaned.remove(QLatin1Char('/')).remove(QLatin1Char('\\')).remove(QChar(0));
-    QFileUtil::trimInvalidChar(cleaned);
+    QString cleaned = QFileUtil::formatFileName(name, kReplacement);
+    for (QChar& character : cleaned) {
+        if (character.category() == QChar::Other_Control)
+            character = kReplacement;
+    }
     if (cleaned.trimmed().isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
         return fallback;
-    return cleaned;
+    return QFileUtil::fitFileName(cleaned);
 }
 
-QString QExportPaths::getUniqueFilePath(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return path;
-    const QString folder = info.path() + QLatin1Char('/');
-    const QString name = info.fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot < 0 ? name : name.left(dot);
-    const QString suffix = dot < 0 ? QString() : name.mid(dot);
-    for (int n = 1;; ++n) {
-        const QString candidate = folder + QStringLiteral("%1(%2)%3").arg(stem, QString::number(n), suffix);
-        const QFileInfo next(candidate);
-        if (!next.exists() && !next.isSymLink())
-            return candidate;
-    }
-}
+QString QExportPaths::getUniqueFilePath(const QString& path) { return QFileUtil::validFileName(path); }
 
 QString QExportPaths::createExportFolder(const QString& exportRoot, const QString& backupName, int app)
 {
     const QString name = safeName(backupName, QStringLiteral("NewDirectory"));
-    QString folder = QFileUtil::createUniqueDirectory(exportRoot, name) + QLatin1Char('/') + appTypeName(app);
+    const QString backupFolder = QFileUtil::createUniqueDirectory(exportRoot, name);
+    if (backupFolder.isEmpty())
+        return QString();
+    QString folder = backupFolder + QLatin1Char('/') + appTypeName(app);
     QTKProjectPath::formatPath(folder);
     if (!QExportPaths(exportRoot).contains(folder) || !QFileUtil::createDirectory(folder))
         return QString();
@@ -66,4 +62,11 @@ bool QExportPaths::contains(const QString& path) const
     }
     const QString parent = QFileInfo(QFileInfo(clean).path()).canonicalFilePath();
     return parent.isEmpty() || parent == m_canonical || parent.startsWith(m_canonical + QLatin1Char('/'));
+}
+
+QString QExportPaths::uniqueFilePath(const QString& path) const
+{
+    QMutexLocker lock(&m_numbersMutex);
+    int& number = m_numbers[path];
+    return QFileUtil::validFileName(path, number);
 }

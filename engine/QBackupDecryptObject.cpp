@@ -123,9 +123,19 @@ void QBackupDecryptObject::decryptFiles()
     });
     switch (end) {
     case PollDone: {
-        std::unique_lock<std::mutex> lock(s_decryptListMutex);
-        m_decryptList.insert(m_destinationFolder);
-        lock.unlock();
+        uint32_t skipped = 0;
+        devdata_decryptor_get_skipped_file_count(decryptor(), &skipped);
+        if (skipped > 0 && m_wholeRequired) {
+            MMLog("[UI] BackupDecrypt Failed:the backup lacks %u files.", skipped);
+            QFileUtil::clearFolder(m_destinationFolder, false);
+            sendFinish(false);
+            return;
+        }
+        // Only a whole copy serves every later request, a restore's too.
+        if (skipped == 0) {
+            std::unique_lock<std::mutex> lock(s_decryptListMutex);
+            m_decryptList.insert(m_destinationFolder);
+        }
         sendProgress(TK_ENGINE::kLibraryProgressMax);
         sendFinish(true);
         return;

@@ -29,6 +29,8 @@ public:
     bool startDecrypt(const QString& backupFolder, const QString& destinationFolder, const QString& password,
                       unsigned long long category);
     void stopDecrypt();
+    // A restore puts the copy onto a phone: a backup that lacks a file fails.
+    void setWholeBackupRequired(bool required) { m_wholeRequired = required; }
 
 signals:
     // 0..10000
@@ -50,6 +52,7 @@ private:
     QString m_destinationFolder;
     QString m_password;
     unsigned long long m_category = 0;
+    bool m_wholeRequired = false;
 
     // Destinations decrypted completely by any worker of this process.
     static QSet<QString> m_decryptList;

@@ -45,6 +45,8 @@ QBackupRestoreObject::QBackupRestoreObject(QObject* parent)
     , m_decryptObject(new QBackupDecryptObject(this))
     , m_relay(this)
 {
+    // A partial app must never reach the phone.
+    m_decryptObject->setWholeBackupRequired(true);
     connect(m_decryptObject, &QBackupDecryptObject::emitDecryptFinish, this, &QBackupRestoreObject::onDecryptFinish);
     connect(m_decryptObject, &QBackupDecryptObject::emitDecryptProgress, this,
             &QBackupRestoreObject::onDecryptProgeress);

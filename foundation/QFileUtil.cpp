@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -33,6 +34,36 @@ constexpr int kWhoamiTimeoutMs = 30000;
 const QString kFileNameInvalid = QStringLiteral("\\/:*?<>|\"");
 const QString kTrimTrigger = QStringLiteral("/:*<>|?\"");
 const QString kTrimReplaced = QStringLiteral("[]/:*<>|?\"");
+
+// Bytes a file system takes for one name (ext4, XFS, APFS).
+constexpr int kNameMaxBytes = 255;
+// Longer tails after a dot are part of the name, not an extension to keep.
+constexpr int kExtensionMaxLength = 16;
+
+// Whether anything holds the name: a link too, even one that points nowhere.
+bool isTaken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The tail kept through shortening and numbering: from the last dot, when short.
+QString extensionOf(const QString& name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && name.size() - dot <= kExtensionMaxLength ? name.mid(dot) : QString();
+}
+
+// The text cut at its end to at most bytes of UTF-8, by whole characters: never
+// half of a pair nor a letter without its accent.
+QString truncatedToBytes(QString text, int bytes)
+{
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    boundaries.toEnd();
+    while (text.toUtf8().size() > bytes && boundaries.toPreviousBoundary() > 0)
+        text.truncate(boundaries.position());
+    return text.toUtf8().size() > bytes ? QString() : text;
+}
 
 bool containsAnyOf(const QString& text, const QString& characters)
 {
@@ -219,20 +250,41 @@ void QFileUtil::trimInvalidChar(QString& text)
         text = replaceEach(text, kTrimReplaced, QLatin1Char(' '));
 }
 
+QString QFileUtil::fitFileName(const QString& name, int reservedBytes)
+{
+    if (name.toUtf8().size() + reservedBytes <= kNameMaxBytes)
+        return name;
+    const QString extension = extensionOf(name);
+    return truncatedToBytes(name.left(name.size() - extension.size()),
+                            kNameMaxBytes - reservedBytes - extension.toUtf8().size())
+        + extension;
+}
+
 QString QFileUtil::validFileName(QString path)
 {
-    if (!QFileInfo::exists(path))
-        return path;
+    int number = 0;
+    return validFileName(std::move(path), number);
+}
+
+QString QFileUtil::validFileName(QString path, int& number)
+{
     QTKProjectPath::formatPath(path);
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
     const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const bool hasExtension = dot > slash;
-    const QString stem = hasExtension ? path.left(dot) : path;
-    const QString extension = hasExtension ? path.mid(dot) : QString();
-    for (int n = 1;; ++n) {
-        const QString candidate = QStringLiteral("%1(%2)%3").arg(stem).arg(n).arg(extension);
-        if (!QFileInfo::exists(candidate))
+    const QString folder = path.left(slash + 1);
+    const QString name = path.mid(slash + 1);
+    const QString extension = extensionOf(name);
+    const QString stem = name.left(name.size() - extension.size());
+    for (int n = qMax(number, 0);; ++n) {
+        const QString suffix = n == 0 ? QString() : QStringLiteral("(%1)").arg(n);
+        // Pieces joined, never passed through arg: a "%1" in a name stays text.
+        const QString candidate = n == 0 ? folder + fitFileName(name)
+                                         : folder + truncatedToBytes(stem, kNameMaxBytes - suffix.size()
+                                                                               - extension.toUtf8().size())
+                + suffix + extension;
+        if (!isTaken(candidate)) {
+            number = n;
             return candidate;
+        }
     }
 }
 
@@ -243,15 +295,16 @@ QString QFileUtil::createUniqueDirectory(const QString& parent, const QString& n
     folderName.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
     const QDir parentDir(parent);
     QDir().mkpath(parentDir.absolutePath());
-    QString candidate = parentDir.absoluteFilePath(folderName);
+    QString candidate = parentDir.absoluteFilePath(fitFileName(folderName));
     // The folder receives chats: private from creation, and made in one step, so
     // any entry that holds the name (a link too) moves it on to the next number.
     for (int n = 1; ::mkdir(QFile::encodeName(candidate).constData(), 0700) != 0; ++n) {
         if (errno != EEXIST) {
             qWarning() << "Failed to create directory:" << candidate;
-            return candidate;
+            return QString();
         }
-        candidate = parentDir.absoluteFilePath(QStringLiteral("%1(%2)").arg(folderName).arg(n));
+        const QString number = QStringLiteral("(%1)").arg(n);
+        candidate = parentDir.absoluteFilePath(fitFileName(folderName, number.size()) + number);
     }
     qDebug() << "Created directory:" << candidate;
     return candidate;

@@ -44,9 +44,19 @@ public:
     static QString formatFileName(const QString& name, QChar replacement);
     // When the text holds any of / : * < > | ? or ", each of those and of [ ] becomes a blank.
     static void trimInvalidChar(QString& text);
-    // The path itself when free, else the first free "stem(n)extension", n = 1, 2, ...
+    // The name, shortened by whole characters at the end of its stem so that it
+    // and reservedBytes more fit the 255 bytes a file system takes for one name;
+    // a short extension stays.
+    static QString fitFileName(const QString& name, int reservedBytes = 0);
+    // The path itself when free, else the first free "stem(n)extension", n = 1, 2, ...;
+    // a link holds its name. The file name is fitted to the file system first.
     static QString validFileName(QString path);
-    // Creates parent/name, or the first free name(n), and returns its absolute path.
+    // The same, the search starting at number (0: the name itself), which is set
+    // to the number of the name returned: a caller that hands out many names of
+    // one kind passes it back and skips the names it took before.
+    static QString validFileName(QString path, int& number);
+    // Creates parent/name, or the first free name(n), each fitted to the file
+    // system, and returns its absolute path; empty when no folder could be made.
     // The name is one folder level: its path separators become "_".
     static QString createUniqueDirectory(const QString& parent, const QString& name);
     // Moves the file (a link itself, never its target) to the first free name of

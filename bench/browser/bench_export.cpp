@@ -1,7 +1,7 @@
 // Exports a large WhatsApp backup to HTML by the route from disk (the manager's
 // own scan, then the pages and the media files) and prints the time of each
-// stage, the peak memory, and the time `cp -r` takes to copy the exported
-// files in the same run.
+// stage, the peak memory, and the time `cp -r` takes to copy the backup in the
+// same run: the export should take at most three times that copy.
 //
 //   bench_export [folder]
 //
@@ -23,12 +23,12 @@
 
 namespace {
 
-// Seconds `cp -r` takes to copy the folder next to itself.
-double copyTime(const QString& folder)
+// Seconds `cp -r` takes to copy the folder into target.
+double copyTime(const QString& folder, const QString& target)
 {
     QElapsedTimer clock;
     clock.start();
-    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), folder, folder + QStringLiteral(".cp")});
+    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), folder, target});
     return clock.elapsed() / 1000.0;
 }
 
@@ -40,10 +40,14 @@ int measure(const QString& backup, const QStringList&)
     QBackupExportManager manager;
     QElapsedTimer clock;
     qint64 scanEnd = -1;
+    qint64 scanPeak = 0;
     bool ok = false;
     QObject::connect(&manager, &QBackupExportManager::emitExportProgress, &manager, [&](float percent) {
         if (scanEnd < 0 && percent > 20.0f)
+        {
             scanEnd = clock.elapsed();
+            scanPeak = ProcessStatus::kilobytes("VmHWM:");
+        }
     });
     QEventLoop loop;
     QObject::connect(&manager, &QBackupExportManager::emitExportFinish, &loop, [&](bool result) {
@@ -64,12 +68,14 @@ int measure(const QString& backup, const QStringList&)
     QFileUtil::listFilesRecursively(QDir(folder), files);
 
     std::printf("export %s, %d files written\n", ok ? "succeeded" : "FAILED", static_cast<int>(files.size()));
-    std::printf("total: %.2f s (target < 3.5 s)\n", total);
+    std::printf("total: %.2f s\n", total);
     std::printf("  scan (to the first exported item): %.2f s\n", scan);
     std::printf("  pages and media copy (4 categories in parallel on 3 threads): %.2f s\n", exportSeconds);
-    std::printf("peak memory: %.1f MB (target < 200 MB)\n", ProcessStatus::kilobytes("VmHWM:") / 1024.0);
-    const double copy = copyTime(folder);
-    std::printf("cp -r of the exported folder: %.2f s (pages and media copy should stay within 2x)\n", copy);
+    std::printf("peak memory: %.1f MB (target < 200 MB), %.1f MB of it reached by the end of the scan\n",
+                ProcessStatus::kilobytes("VmHWM:") / 1024.0, scanPeak / 1024.0);
+    const double copy = copyTime(backup, work.filePath(QStringLiteral("backup-copy")));
+    std::printf("cp -r of the backup: %.2f s; the export took %.1fx (target at most 3x)\n", copy,
+                copy > 0 ? total / copy : 0.0);
     return ok ? 0 : 1;
 }
 

@@ -16,6 +16,7 @@
 #include "QWhatsappMessageNode.h"
 #include "WhatsAppBackupWriter.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QImage>
 #include <QImageReader>
@@ -23,6 +24,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using ravel::fixtures::ChatStorageBuilder;
 
@@ -94,6 +97,16 @@ bool writeMixedBackup(const QString& folder, const QByteArray& heic, std::string
         media, nullptr, error);
 }
 
+// Where a backup keeps the file of domain and path.
+QString storagePath(const QString& backup, const QString& domain, const QString& path)
+{
+    const QString id = QString::fromLatin1(
+        QCryptographicHash::hash((domain + '-' + path).toUtf8(), QCryptographicHash::Sha1).toHex());
+    return backup + '/' + id.left(2) + '/' + id;
+}
+
+const QString kClipPath = QStringLiteral("Message/Media/%1/4/2/clip.mp4").arg(ChatBackupFixture::kAnnaJid);
+
 // One export and what it reported.
 struct ExportWatch
 {
@@ -116,6 +129,14 @@ struct ExportWatch
     QSignalSpy finished;
 };
 
+// Exports the preview's trees into folder; whether the export succeeded.
+bool exportsCleanly(const QBackupExportManager::CategoryTrees& trees, const QString& folder)
+{
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    return manager.startExport(trees, folder) && watch.waitForEnd() && watch.succeeded();
+}
+
 } // namespace
 
 class TestExportManager : public QObject
@@ -136,6 +157,12 @@ private slots:
     void emptyPreviewFinishesWithoutPages();
     void stopEndsEveryPageAndNeverSucceeds();
     void fileThatCannotBeCopiedFailsTheExport();
+    void longNamesAreShortenedToFit_data();
+    void longNamesAreShortenedToFit();
+    void relativeBackupPathCopiesItsFiles();
+    void encryptedBackupWithoutOneFileExportsTheRest_data();
+    void encryptedBackupWithoutOneFileExportsTheRest();
+    void avatarsTakeAnExtensionFromTheirContent();
     void hostileNamesStayInsideTheExport_data();
     void hostileNamesStayInsideTheExport();
     void hostileBackupNamesStayInsideTheRoot_data();
@@ -200,15 +227,17 @@ void TestExportManager::diskRouteWritesTheLayout()
     QCOMPARE(readAll(folder + "/Photos/y.heic"), QByteArray("not a picture"));
     const QString photos = pageText(folder + "/Photos.html");
     QVERIFY(photos.contains("<h2>Photos(5)</h2>"));
-    QVERIFY(photos.contains("<a href=\"./Photos/missing.jpg\" title=\"missing.jpg\""));
+    // The picture the backup does not hold keeps its row, named as missing; nothing links to it.
+    QVERIFY(photos.contains("\n<td>missing.jpg</td>\n<td>missing.jpg (Not in the backup)</td>"));
+    QVERIFY(!photos.contains("missing.jpg\""));
     QVERIFY(photos.contains("<td><a href=\"./Photos/a(1).jpg\" title=\"a.jpg\""));
     QVERIFY(photos.contains("<a href=\"./Photos/x.JPG\" title=\"x.heic\""));
     QVERIFY(photos.contains("<a href=\"./Photos/y.heic\" title=\"y.heic\""));
     const QString messages = pageText(folder + "/Messages.html");
     QVERIFY(messages.contains("./Messages/a(1).jpg"));
     QVERIFY(messages.contains("./Messages/x.JPG"));
-    // The picture the backup does not hold keeps its row and link; nothing is copied.
-    QVERIFY(messages.contains("./Messages/missing.jpg"));
+    QVERIFY(messages.contains("<td>missing.jpg (Not in the backup)</td>"));
+    QVERIFY(!messages.contains("./Messages/missing.jpg"));
     QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), QThread::idealThreadCount());
 }
 
@@ -428,10 +457,15 @@ void TestExportManager::fileThatCannotBeCopiedFailsTheExport()
 {
     PreviewTrees preview(m_mixed, Wat_Ui::Recovery_Photos);
     QVERIFY(preview.ok);
-    // A name no file system takes: the file is there but cannot be written.
+    // A folder so deep that a long file name no longer fits the path: the file
+    // is there but cannot be written, while the page and short names can.
+    QString folder = m_work.filePath("deep");
+    for (int level = 0; level < 19; ++level)
+        folder += '/' + QString(200, QChar('a' + level));
+    folder += "/B/WhatsApp";
+    QVERIFY(QDir().mkpath(folder));
     auto* photo = static_cast<QBaseIOSFileNode*>(preview.rootOf(4)->getChildren(1));
-    photo->setItemName(std::string(300, 'p') + ".jpg");
-    const QString folder = newExportFolder();
+    photo->setItemName(std::string(250, 'p') + ".jpg");
     QBackupExportManager manager;
     ExportWatch watch(manager);
     QVERIFY(manager.startExport(preview.trees, folder));
@@ -439,7 +473,133 @@ void TestExportManager::fileThatCannotBeCopiedFailsTheExport()
     QVERIFY(!watch.succeeded());
     QVERIFY(!manager.isStopped());
     QVERIFY(QString::fromUtf8(readAll(m_work.filePath("log.txt"))).contains("[UI] export failed: file"));
-    QVERIFY(pageText(folder + "/Photos.html").endsWith("</html>"));
+    const QString page = pageText(folder + "/Photos.html");
+    QVERIFY(page.endsWith("</html>"));
+    // The others are written all the same; the one that failed links nowhere.
+    QCOMPARE(readAll(folder + "/Photos/a.jpg"), QByteArray("first a"));
+    QVERIFY(!page.contains("./Photos/ppp"));
+}
+
+void TestExportManager::longNamesAreShortenedToFit_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("second");
+    const QString accents = QString(126, QChar(0xE9));
+    QTest::newRow("126 accented letters") << accents + ".png" << QString(125, QChar(0xE9)) + ".png"
+                                          << QString(124, QChar(0xE9)) + "(1).png";
+    QTest::newRow("300 letters") << QString(300, 'p') + ".jpg" << QString(251, 'p') + ".jpg"
+                                 << QString(248, 'p') + "(1).jpg";
+    // A letter and its accent stay together.
+    const QString accented = QString("e\u0301");
+    QTest::newRow("combining accents") << accented.repeated(84) + ".png" << accented.repeated(83) + ".png"
+                                       << accented.repeated(82) + "(1).png";
+    QTest::newRow("arg markers") << "%1%2.jpg" << "%1%2.jpg" << "%1%2(1).jpg";
+}
+
+void TestExportManager::longNamesAreShortenedToFit()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QFETCH(QString, second);
+    PreviewTrees preview(m_mixed, Wat_Ui::Recovery_Messages | Wat_Ui::Recovery_Photos);
+    QVERIFY(preview.ok);
+    QTreeNode* photos = preview.rootOf(4);
+    for (int i = 0; i < 2; ++i)
+        photos->getChildren(i)->setItemName(name.toStdString());
+    QWhatsappMessageNode* ben = preview.chat("Ben");
+    QVERIFY(ben);
+    static_cast<QBaseIOSFileNode*>(ben->getChildren(0)->getChildren(0))->setFileName(name.toStdString());
+    const QString folder = newExportFolder();
+    QVERIFY(exportsCleanly(preview.trees, folder));
+    QCOMPARE(readAll(folder + "/Photos/" + written) + readAll(folder + "/Photos/" + second),
+             QByteArray("first asecond a"));
+    QCOMPARE(readAll(folder + "/Messages/" + written), QByteArray("first a"));
+    const QString page = pageText(folder + "/Photos.html");
+    for (const QString& file : {written, second}) {
+        QVERIFY(file.toUtf8().size() <= 255);
+        QVERIFY2(page.contains("<a href=\"./Photos/" + QString(file).replace("%", "%25") + "\""), qPrintable(file));
+    }
+}
+
+void TestExportManager::relativeBackupPathCopiesItsFiles()
+{
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_work.path()));
+    const QString folder = newExportFolder();
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    const bool started = manager.startExport(QFileInfo(m_mixed).fileName(), folder, Wat_Ui::WhatsApp,
+                                             QStringLiteral("decrypt"), QString(), Wat_Ui::Recovery_Photos);
+    QDir::setCurrent(before);
+    QVERIFY(started);
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(watch.succeeded());
+    QCOMPARE(readAll(folder + "/Photos/a.jpg") + readAll(folder + "/Photos/a(1).jpg"), QByteArray("first asecond a"));
+}
+
+void TestExportManager::encryptedBackupWithoutOneFileExportsTheRest_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("file missing") << false;
+    QTest::newRow("a FIFO in its place") << true;
+}
+
+void TestExportManager::encryptedBackupWithoutOneFileExportsTheRest()
+{
+    QFETCH(bool, fifo);
+    // The same backup plain and encrypted, each without the same video.
+    QStringList exported;
+    for (const bool encrypted : {false, true}) {
+        const QString backup = m_work.filePath(QString("lacking-%1-%2").arg(fifo).arg(encrypted));
+        std::string error;
+        const ravel::BackupEncryption lock{"open sesame", 1000, 10};
+        QVERIFY2(ChatBackupFixture::write(backup.toStdString(), encrypted ? &lock : nullptr, error), error.c_str());
+        const QString clip = storagePath(backup, ChatBackupFixture::kWhatsAppDomain, kClipPath);
+        QVERIFY(QFile::remove(clip));
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(clip).constData(), 0600), 0);
+        const QString folder = newExportFolder();
+        QBackupExportManager manager;
+        ExportWatch watch(manager);
+        QVERIFY(manager.startExport(backup, folder, Wat_Ui::WhatsApp, backup + "-decrypted",
+                                    encrypted ? QString("open sesame") : QString(), Wat_Ui::Recovery_All));
+        QVERIFY(watch.waitForEnd());
+        QVERIFY(watch.succeeded());
+        QVERIFY(pageText(folder + "/Messages.html").contains("clip.mp4 (Not in the backup)"));
+        exported << listTree(folder).join('\n');
+    }
+    QVERIFY(exported.at(0).contains("Messages/photo.jpg"));
+    QVERIFY(!exported.at(0).contains("clip.mp4"));
+    QCOMPARE(exported.at(1), exported.at(0));
+}
+
+void TestExportManager::avatarsTakeAnExtensionFromTheirContent()
+{
+    PreviewTrees preview(m_fixture, Wat_Ui::Recovery_Messages);
+    QVERIFY(preview.ok);
+    QWhatsappMessageNode* anna = preview.chat("Anna");
+    QWhatsappMessageNode* family = preview.chat("Family");
+    QVERIFY(anna && family);
+    QTemporaryDir pictures;
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(pictures.filePath("0a1b2c3d"), "JPG"));
+    anna->setHeadImageSource(pictures.filePath("0a1b2c3d").toStdString());
+    QVERIFY(picture.save(pictures.filePath("family.thumb"), "PNG"));
+    family->setHeadImageSource(pictures.filePath("family.thumb").toStdString());
+    QString folder = newExportFolder();
+    QVERIFY(exportsCleanly(preview.trees, folder));
+    QCOMPARE(QString::fromStdString(anna->getHeadImageRecoveryPath()), QString("./Messages/0a1b2c3d.jpg"));
+    QCOMPARE(QImageReader(folder + "/Messages/0a1b2c3d.jpg").format(), QByteArray("jpeg"));
+    QCOMPARE(QString::fromStdString(family->getHeadImageRecoveryPath()), QString("./Messages/family.thumb.png"));
+
+    // A FIFO where a picture should be is neither looked into nor copied.
+    QCOMPARE(::mkfifo(QFile::encodeName(pictures.filePath("4e5f")).constData(), 0600), 0);
+    family->setHeadImageSource(pictures.filePath("4e5f").toStdString());
+    folder = newExportFolder();
+    QVERIFY(exportsCleanly(preview.trees, folder));
+    QCOMPARE(QString::fromStdString(family->getHeadImageRecoveryPath()), QString());
 }
 
 void TestExportManager::hostileNamesStayInsideTheExport_data()
@@ -500,21 +660,28 @@ void TestExportManager::hostileBackupNamesStayInsideTheRoot_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("climbing") << "../../x" << "....x";
-    QTest::newRow("nested") << "a/b" << "ab";
-    QTest::newRow("backslashes") << "..\\..\\x" << "....x";
-    QTest::newRow("dot") << "." << "NewDirectory";
-    QTest::newRow("dot dot") << ".." << "NewDirectory";
-    QTest::newRow("empty") << "" << "NewDirectory";
-    QTest::newRow("only slashes") << "//" << "NewDirectory";
-    QTest::newRow("ordinary") << "Anna's iPhone" << "Anna's iPhone";
-    QTest::newRow("question and colon") << "B?1:2" << "B 1 2";
+    QTest::addColumn<QString>("second");
+    QTest::newRow("climbing") << "../../x" << ".._.._x" << ".._.._x(1)";
+    QTest::newRow("nested") << "a/b" << "a_b" << "a_b(1)";
+    QTest::newRow("backslashes") << "..\\..\\x" << ".._.._x" << ".._.._x(1)";
+    QTest::newRow("dot") << "." << "NewDirectory" << "NewDirectory(1)";
+    QTest::newRow("dot dot") << ".." << "NewDirectory" << "NewDirectory(1)";
+    QTest::newRow("empty") << "" << "NewDirectory" << "NewDirectory(1)";
+    QTest::newRow("only slashes") << "//" << "__" << "__(1)";
+    QTest::newRow("ordinary") << "Anna's iPhone" << "Anna's iPhone" << "Anna's iPhone(1)";
+    QTest::newRow("question and colon") << "B?1:2" << "B_1_2" << "B_1_2(1)";
+    QTest::newRow("control character") << "B\tC" << "B_C" << "B_C(1)";
+    QTest::newRow("arg markers") << "%1%2" << "%1%2" << "%1%2(1)";
+    QTest::newRow("300 letters") << QString(300, 'x') << QString(255, 'x') << QString(252, 'x') + "(1)";
+    QTest::newRow("86 CJK letters") << QString(86, QChar(0x5B57)) << QString(85, QChar(0x5B57))
+                                    << QString(84, QChar(0x5B57)) + "(1)";
 }
 
 void TestExportManager::hostileBackupNamesStayInsideTheRoot()
 {
     QFETCH(QString, name);
     QFETCH(QString, folder);
+    QFETCH(QString, second);
     QTemporaryDir work;
     const QString root = work.filePath("exports");
     QVERIFY(QDir().mkpath(root));
@@ -522,7 +689,7 @@ void TestExportManager::hostileBackupNamesStayInsideTheRoot()
     QCOMPARE(made, root + "/" + folder + "/WhatsApp");
     QCOMPARE(listTree(work.path()), (QStringList{"exports", "exports/" + folder, "exports/" + folder + "/WhatsApp"}));
     // A second export of the same backup gets its own folder.
-    QCOMPARE(QExportPaths::createExportFolder(root, name, Wat_Ui::Line), root + "/" + folder + "(1)/LINE");
+    QCOMPARE(QExportPaths::createExportFolder(root, name, Wat_Ui::Line), root + "/" + second + "/LINE");
 }
 
 void TestExportManager::uniqueNamesSplitAtTheFileNamesDot_data()

@@ -282,7 +282,7 @@ void TestExportPages::hostileBackupNameStaysInTheExportPath()
     QTest::mouseClick(page.startButton(), Qt::LeftButton);
     QVERIFY(outcome.waitForEnd());
     QCOMPARE(outcome.success.count(), 1);
-    QCOMPARE(page.exportPath(), m_root + "/....escaped/WhatsApp");
+    QCOMPARE(page.exportPath(), m_root + "/.._.._escaped/WhatsApp");
     QVERIFY(!QFileInfo::exists(m_work.filePath("escaped")));
 }
 

@@ -1,6 +1,7 @@
 #include "QAppFileNode.h"
 #include "QAttachmentIcon.h"
 #include "QBaseAppFileHtml.h"
+#include "QBaseAttachmentsHtml.h"
 #include "QBaseContentHtml.h"
 #include "QBaseMessageHtml.h"
 #include "QHtmlText.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -65,6 +67,20 @@ private:
     std::vector<std::unique_ptr<QTreeNode>> m_nodes;
 };
 
+// A page made by name and column titles alone, one text cell per item.
+class NamedPage : public QBaseHtmlRecovery
+{
+public:
+    NamedPage(const QString& name, const QStringList& titles)
+        : QBaseHtmlRecovery(Wat_Ui::Classify_Others, 1, name, titles, true, nullptr)
+    {
+    }
+
+protected:
+    void InitHtml() override {}
+    void addIOSNode(QBaseIOSFileNode* item, QString) override { addItem(QString::fromStdString(item->getItemName())); }
+};
+
 // The export's app folder with its path ending in "/".
 QString pageFolder(const QTemporaryDir& dir) { return dir.path() + QStringLiteral("/"); }
 
@@ -79,6 +95,7 @@ private slots:
     void messagesPageMatchesGolden();
     void contactsPageMatchesGolden();
     void pageWithoutRowsIsComplete();
+    void pageMadeByNameAndTitles();
     void rowsReachTheFileInChunks();
     void pageThatCannotBeOpenedWritesNothing();
     void pageIsPrivateAndNeverWrittenThroughALink();
@@ -90,6 +107,10 @@ private slots:
     void accountsBecomeLinksOnlyWhenSafe_data();
     void accountsBecomeLinksOnlyWhenSafe();
     void messageWithoutKnownTypeShowsItsText();
+    void everyMessageKindShowsItsTextAndLink_data();
+    void everyMessageKindShowsItsTextAndLink();
+    void avatarCellWithoutPictureHasNoImage();
+    void attachmentsPageLinksItsFiles();
     void iconKeepsAnAttachmentOfTheSameName();
     void attachmentPicturesExist_data();
     void attachmentPicturesExist();
@@ -201,6 +222,22 @@ void TestHtmlWriters::pageWithoutRowsIsComplete()
     QCOMPARE(page.count('\n'), 21 + 7 + 4);
 }
 
+void TestHtmlWriters::pageMadeByNameAndTitles()
+{
+    QTemporaryDir dir;
+    NodeStore nodes;
+    NamedPage writer("Notes", {"Text"});
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    writer.addItemNode(nodes.file(QAppFileNode::AppFileOther, "a <note>"), QString());
+    QVERIFY(writer.CloseRecovery());
+    QCOMPARE(writer.pagePath(), dir.path() + "/Notes.html");
+    const QString page = QString::fromUtf8(readAll(writer.pagePath()));
+    QVERIFY(page.contains("<h2>Notes(1)</h2>"));
+    QVERIFY(page.contains("\n<tr>\n<th>Index</th>\n<th>Text</th>\n</tr>"));
+    QVERIFY(page.contains("\n<td>a &lt;note&gt;</td>\n</tr>"));
+    QVERIFY(page.endsWith("</html>"));
+}
+
 void TestHtmlWriters::rowsReachTheFileInChunks()
 {
     QTemporaryDir dir;
@@ -261,7 +298,8 @@ void TestHtmlWriters::imageCellTitleFallsBackToTheLinkName()
     const QString page = QString::fromUtf8(readAll(writer.pagePath()));
     QVERIFY(page.contains("\n<td>1</td>\n<td></td>\n<td><a href=\"./Stickers/s.webp\" title=\"s.webp\" target=\"_blank\">"
                           "<img src=\"./Stickers/s.webp\"/></a></td>\n</tr>"));
-    QVERIFY(page.contains("\n<td>2</td>\n<td></td>\n</tr>"));
+    // A sticker without a file links nowhere.
+    QVERIFY(page.contains("\n<td>2</td>\n<td></td>\n<td>(Not in the backup)</td>\n</tr>"));
 }
 
 void TestHtmlWriters::factoryPicksTheWriter_data()
@@ -388,7 +426,12 @@ void TestHtmlWriters::accountsBecomeLinksOnlyWhenSafe_data()
 {
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("cell");
-    QTest::newRow("number") << "12345" << "<td><a href='12345'>12345</a></td>";
+    QTest::newRow("number") << "12345" << "<td><a href='tel:12345'>12345</a></td>";
+    QTest::newRow("international number") << "+44 7700 900205" << "<td><a href='tel:+447700900205'>+44 7700 900205</a></td>";
+    QTest::newRow("number with separators") << "(030) 123-45.6" << "<td><a href='tel:030123456'>(030) 123-45.6</a></td>";
+    QTest::newRow("plus inside") << "12+34" << "<td>12+34</td>";
+    QTest::newRow("too short for a number") << "12" << "<td>12</td>";
+    QTest::newRow("address without a scheme") << "example.org/page" << "<td>example.org/page</td>";
     QTest::newRow("empty") << "" << "<td></td>";
     QTest::newRow("https") << "https://x" << "<td><a href='https://x'>https://x</a></td>";
     QTest::newRow("mail") << "mailto:a@b.c" << "<td><a href='mailto:a@b.c'>mailto:a@b.c</a></td>";
@@ -437,6 +480,145 @@ void TestHtmlWriters::messageWithoutKnownTypeShowsItsText()
     QVERIFY(page.contains("\n<td>2024/01/02 09:02</td>\n<td>Incoming</td>\n<td>above twelve</td>"));
     QCOMPARE(page.count("<!-- Data Lists begin -->"), 2);
     QVERIFY(!QFileInfo::exists(dir.path() + "/Messages")); // no picture needed
+}
+
+void TestHtmlWriters::everyMessageKindShowsItsTextAndLink_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("cell");
+    const QString icon = "<td><div style=\"display: flex; align-items: center;\"><img src=\"./Messages/%1\" alt=\"Image\" "
+                         "style=\"margin-right: 10px;\"><span>%2</span></div></td>";
+    QTest::newRow("text") << 0 << 0 << "" << "hello <you>" << "" << false << "\n<td>hello &lt;you&gt;</td>";
+    QTest::newRow("type 1") << 1 << 0 << "" << "one" << "" << false << "\n<td>one</td>";
+    QTest::newRow("type 5") << 5 << 0 << "" << "five" << "" << false << "\n<td>five</td>";
+    QTest::newRow("above twelve") << 13 << 0 << "" << "thirteen" << "" << false << "\n<td>thirteen</td>";
+    QTest::newRow("video") << 6 << 1 << "clip.mp4" << "" << "" << true
+                           << "\n<td><a href=\"./Messages/clip.mp4\" target=\"_blank\">clip.mp4</a></td>";
+    QTest::newRow("video not in the backup") << 6 << 1 << "clip.mp4" << "" << "" << false
+                                             << "\n<td>clip.mp4 (Not in the backup)</td>";
+    QTest::newRow("audio") << 7 << 0 << "song.m4a" << "" << "" << true
+                           << "\n<td><a href=\"./Messages/song.m4a\" target=\"_blank\">song.m4a</a></td>";
+    QTest::newRow("photo") << 8 << 2 << "IMG_1.JPG" << "" << "" << true
+                           << "\n<td><a href=\"./Messages/IMG_1.JPG\" title=\"IMG_1.JPG\" target=\"_blank\">"
+                              "<img src=\"./Messages/IMG_1.JPG\"/></a></td>";
+    QTest::newRow("photo not in the backup") << 8 << 2 << "IMG_2.JPG" << "" << "" << false
+                                             << "\n<td>IMG_2.JPG (Not in the backup)</td>";
+    QTest::newRow("sticker") << 8 << 5 << "s.webp" << "" << "" << true
+                             << "\n<td><a href=\"./Messages/s.webp\" title=\"s.webp\" target=\"_blank\">"
+                                "<img src=\"./Messages/s.webp\"/></a></td>";
+    QTest::newRow("sticker not in the backup") << 8 << 5 << "52002734" << "" << "" << false
+                                               << "\n<td>52002734 (Not in the backup)</td>";
+    QTest::newRow("document") << 10 << 6 << "Report 2024.pdf" << "" << "" << true
+                              << "\n<td><a href=\"./Messages/Report 2024.pdf\" target=\"_blank\">Report 2024.pdf</a></td>";
+    QTest::newRow("link") << 9 << 4 << "Example & Co" << "https://example.org/a?b=1&c=2" << "" << false
+                          << "\n<td>Example &amp; Co<br><a href='https://example.org/a?b=1&amp;c=2' target=\"_blank\">"
+                             "https://example.org/a?b=1&amp;c=2</a></td>";
+    QTest::newRow("link named by its address") << 9 << 4 << "https___example.org" << "https://example.org" << "" << false
+                                               << "\n<td><a href='https://example.org' target=\"_blank\">"
+                                                  "https://example.org</a></td>";
+    QTest::newRow("link to a script") << 9 << 4 << "" << "javascript:alert(1)" << "" << false
+                                      << "\n<td>javascript:alert(1)</td>";
+    QTest::newRow("link without a scheme") << 9 << 4 << "" << "example.org" << "" << false << "\n<td>example.org</td>";
+    QTest::newRow("voice message") << 2 << 0 << "v.opus" << "" << "12''" << true
+                                   << icon.arg("def_voice_chat_icon.png",
+                                               "<a href='./Messages/v.opus' target=\"_blank\">12&#39;&#39;</a>");
+    QTest::newRow("voice message not in the backup") << 2 << 0 << "v.opus" << "" << "12''" << false
+                                                     << icon.arg("def_voice_chat_icon.png", "12&#39;&#39; (Not in the backup)");
+    QTest::newRow("video call") << 3 << 8 << "" << "" << "Video call 01:00" << false
+                                << icon.arg("def_video_chat_icon.png", "Video call 01:00");
+    QTest::newRow("voice call") << 4 << 7 << "" << "" << "Voice call <1>" << false
+                                << icon.arg("def_voice_call_icon.png", "Voice call &lt;1&gt;");
+    QTest::newRow("contact card") << 11 << 3 << "Ben" << "" << "+44 7700 900205" << false
+                                  << icon.arg("def_business_card.png",
+                                              "Ben <a href='tel:+447700900205'>+44 7700 900205</a>");
+    QTest::newRow("contact card without a number") << 11 << 3 << "Ben" << "" << "" << false
+                                                   << icon.arg("def_business_card.png", "Ben");
+    QTest::newRow("location") << 12 << 9 << "" << "" << "Berlin" << false
+                              << icon.arg("def_location_sharing.png", "Berlin");
+}
+
+void TestHtmlWriters::everyMessageKindShowsItsTextAndLink()
+{
+    QFETCH(int, type);
+    QFETCH(int, dataType);
+    QFETCH(QString, fileName);
+    QFETCH(QString, text);
+    QFETCH(QString, content);
+    QFETCH(bool, written);
+    QFETCH(QString, cell);
+    QTemporaryDir dir;
+    const QString folder = pageFolder(dir);
+    NodeStore nodes;
+    auto* chat = nodes.make<QWhatsappMessageNode>("chat");
+    auto* message = nodes.message(text.toStdString(), "10:00", type);
+    message->setFileDataType(dataType);
+    message->setFileName(fileName.toStdString());
+    message->setAttachmentName(fileName.toStdString());
+    message->setAttachmentContent(content.toStdString());
+    QString path;
+    if (written) {
+        path = folder + "Messages/" + fileName;
+        QVERIFY(QDir().mkpath(folder + "Messages"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QBaseMessageHtml writer(Wat_Ui::Classify_Messages, 1);
+    QVERIFY(writer.OpenRecovery(folder));
+    writer.addRootNode(message, chat, 1, path);
+    QVERIFY(writer.CloseRecovery());
+    const QString page = QString::fromUtf8(readAll(writer.pagePath()));
+    const QString row = page.section("Head Fields END -->", 1);
+    QVERIFY2(row.contains("\n<td>2024/01/02 10:00</td>\n<td>Incoming</td>" + cell), qPrintable(row));
+    // Every link of the row leads to a file of the export or to an address a browser opens.
+    const QRegularExpression attribute(QStringLiteral("(?:href|src)=[\"']([^\"']*)[\"']"));
+    for (auto it = attribute.globalMatch(row); it.hasNext();) {
+        const QString link = it.next().captured(1).replace("&amp;", "&");
+        if (link.startsWith("https:") || link.startsWith("tel:"))
+            continue;
+        QVERIFY2(link.startsWith("./") && QFileInfo(folder + link.mid(2)).isFile(), qPrintable(link));
+    }
+}
+
+void TestHtmlWriters::avatarCellWithoutPictureHasNoImage()
+{
+    QTemporaryDir dir;
+    NodeStore nodes;
+    auto* chat = nodes.make<QWhatsappMessageNode>("chat");
+    chat->setMessageName("Anna");
+    QBaseMessageHtml writer(Wat_Ui::Classify_Messages, 1);
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    writer.addRootNode(nodes.message("hi", "10:00"), chat, 2, QString());
+    QVERIFY(writer.CloseRecovery());
+    const QString page = QString::fromUtf8(readAll(writer.pagePath()));
+    QVERIFY(page.contains("\n<td rowspan=\"2\">1</td>\n<td rowspan=\"2\"></td>\n<td rowspan=\"2\">Anna</td>"));
+    QVERIFY(!page.contains("<img"));
+    QVERIFY(!page.contains("href=\"\""));
+}
+
+void TestHtmlWriters::attachmentsPageLinksItsFiles()
+{
+    QTemporaryDir dir;
+    NodeStore nodes;
+    QBaseAttachmentsHtml writer(Wat_Ui::Classify_Photos, 3);
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    auto* picture = nodes.file(QAppFileNode::AppFileImage, "");
+    picture->setFileDataType(2);
+    writer.addItemNode(picture, dir.path() + "/Files/a.png");
+    writer.addItemNode(nodes.file(QAppFileNode::AppFileDocument, "b.pdf"), dir.path() + "/Files/b.pdf");
+    writer.addItemNode(nodes.file(QAppFileNode::AppFileDocument, "c.pdf"), QString());
+    QVERIFY(writer.CloseRecovery());
+    const QString page = QString::fromUtf8(readAll(writer.pagePath()));
+    QVERIFY(page.contains("<h2>Photos(3)</h2>"));
+    QVERIFY(page.contains("\n<th>Index</th>\n<th>Name</th>\n<th>Content</th>"));
+    QVERIFY(page.contains("\n<td>1</td>\n<td>Unknown</td>\n<td><a href=\"./Files/a.png\" title=\"a.png\" target=\"_blank\">"
+                          "<img src=\"./Files/a.png\"/></a></td>"));
+    QVERIFY(page.contains("\n<td>2</td>\n<td>b.pdf</td>\n<td><a href=\"./Files/b.pdf\" target=\"_blank\">b.pdf</a></td>"));
+    QVERIFY(page.contains("\n<td>3</td>\n<td>c.pdf</td>\n<td>c.pdf (Not in the backup)</td>"));
 }
 
 void TestHtmlWriters::iconKeepsAnAttachmentOfTheSameName()

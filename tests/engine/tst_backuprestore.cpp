@@ -1,3 +1,4 @@
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -174,6 +175,26 @@ private slots:
         Spies spies(restore);
         QVERIFY(restore.startRestore(target(), m_encrypted, Wat_Ui::WhatsApp, newDecryptFolder(),
                                      QStringLiteral("harbour light")));
+        QVERIFY(spies.decryptFailed.wait(20000));
+        QVERIFY(spies.events.isEmpty());
+        QCOMPARE(readFile(deviceChatStore()), kOldChats);
+    }
+
+    void anEncryptedBackupLackingAFileIsRefused()
+    {
+        BackupFolderFixture::Backup backup;
+        backup.password = QString::fromUtf8(kPassword);
+        const QString lacking = m_dir.filePath(QStringLiteral("lacking"));
+        QVERIFY(BackupFolderFixture::write(lacking, backup));
+        // The chat store the manifest lists is gone: a copy without it would leave the app empty.
+        const QString id = QString::fromLatin1(
+            QCryptographicHash::hash(QByteArray(BackupFolderFixture::kWhatsAppDomain) + '-' + BackupFolderFixture::kChatStore,
+                                     QCryptographicHash::Sha1)
+                .toHex());
+        QVERIFY(QFile::remove(lacking + QLatin1Char('/') + id.left(2) + QLatin1Char('/') + id));
+        QBackupRestoreObject restore;
+        Spies spies(restore);
+        QVERIFY(restore.startRestore(target(), lacking, Wat_Ui::WhatsApp, newDecryptFolder(), QString::fromUtf8(kPassword)));
         QVERIFY(spies.decryptFailed.wait(20000));
         QVERIFY(spies.events.isEmpty());
         QCOMPARE(readFile(deviceChatStore()), kOldChats);

@@ -146,6 +146,76 @@ private slots:
         QVERIFY(!QFileInfo::exists(parent + "/nowhere"));
     }
 
+    void namesTooLongForADiskAreShortened_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("reserved");
+        QTest::addColumn<QString>("fitted");
+        QTest::newRow("fits") << "a.png" << 0 << "a.png";
+        QTest::newRow("255 bytes") << QString(251, 'a') + ".png" << 0 << QString(251, 'a') + ".png";
+        QTest::newRow("256 bytes") << QString(252, 'a') + ".png" << 0 << QString(251, 'a') + ".png";
+        QTest::newRow("room kept for a number") << QString(252, 'a') + ".png" << 3 << QString(248, 'a') + ".png";
+        QTest::newRow("two-byte letters") << QString(126, QChar(0xE9)) + ".png" << 0 << QString(125, QChar(0xE9)) + ".png";
+        QTest::newRow("letters outside the basic plane") << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(64) << 0
+                                                         << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(63);
+        QTest::newRow("a long tail is no extension") << QString(300, 'a') + "." + QString(40, 'b') << 0
+                                                     << QString(255, 'a');
+    }
+
+    void namesTooLongForADiskAreShortened()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, reserved);
+        QFETCH(QString, fitted);
+        QCOMPARE(QFileUtil::fitFileName(name, reserved), fitted);
+    }
+
+    void longAndMarkedNamesStayUniqueAndWhole()
+    {
+        const QString folder = at("long");
+        const QString longName = QString(300, 'n') + ".txt";
+        const QString first = QFileUtil::validFileName(folder + "/" + longName);
+        QCOMPARE(first, folder + "/" + QString(251, 'n') + ".txt");
+        writeFile(first);
+        QCOMPARE(QFileUtil::validFileName(folder + "/" + longName), folder + "/" + QString(248, 'n') + "(1).txt");
+        // A name from a backup is text, never a format.
+        writeFile(folder + "/%1%2.txt");
+        QCOMPARE(QFileUtil::validFileName(folder + "/%1%2.txt"), folder + "/%1%2(1).txt");
+        // A link that points nowhere holds its name.
+        QVERIFY(QFile::link(folder + "/nowhere", folder + "/linked.txt"));
+        QCOMPARE(QFileUtil::validFileName(folder + "/linked.txt"), folder + "/linked(1).txt");
+
+        const QString parent = at("longFolders");
+        QDir().mkpath(parent + "/%1%2");
+        QCOMPARE(QFileUtil::createUniqueDirectory(parent, "%1%2"), parent + "/%1%2(1)");
+        const QString cjk = QString(86, QChar(0x5B57));
+        QCOMPARE(QFileUtil::createUniqueDirectory(parent, cjk), parent + "/" + QString(85, QChar(0x5B57)));
+        QCOMPARE(QFileUtil::createUniqueDirectory(parent, cjk), parent + "/" + QString(84, QChar(0x5B57)) + "(1)");
+        QVERIFY(QFileInfo(parent + "/" + QString(84, QChar(0x5B57)) + "(1)").isDir());
+    }
+
+    void namesOfOneKindAreHandedOutInTurn()
+    {
+        const QString path = at("turns/a.txt");
+        int number = 0;
+        QCOMPARE(QFileUtil::validFileName(path, number), path);
+        QCOMPARE(number, 0);
+        writeFile(path);
+        QCOMPARE(QFileUtil::validFileName(path, number), at("turns/a(1).txt"));
+        writeFile(at("turns/a(1).txt"));
+        // A name another hand took in between is skipped as well.
+        writeFile(at("turns/a(2).txt"));
+        QCOMPARE(QFileUtil::validFileName(path, number), at("turns/a(3).txt"));
+        QCOMPARE(number, 3);
+    }
+
+    void uniqueFolderIsNamedOnlyOnceMade()
+    {
+        // The parent is a file: no folder can be made below it.
+        writeFile(at("aFile"));
+        QCOMPARE(QFileUtil::createUniqueDirectory(at("aFile"), "x"), QString());
+    }
+
     void uniqueFolderNamesStayBelowTheParent()
     {
         const QString parent = at("contained/inner");

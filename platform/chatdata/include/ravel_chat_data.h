@@ -121,10 +121,14 @@ bool devdata_decryptor_get_is_correct(devdata_decryptor_t* decryptor, bool* corr
 /* Returns at once; a check in progress ends without a result. */
 bool devdata_decryptor_stop_check_password(devdata_decryptor_t* decryptor);
 /* After a correct check: writes a plain backup holding the data of categories
- * into destination, in the same layout, on the library's thread. */
+ * into destination, in the same layout, on the library's thread. A file the
+ * backup lists but does not hold as a regular file is left out and logged;
+ * the copy goes on without it. */
 bool devdata_decryptor_start_decrypt_files(devdata_decryptor_t* decryptor, const char* destination,
                                            devdata_data_category_t categories);
 bool devdata_decryptor_get_decrypt_progress(devdata_decryptor_t* decryptor, int* progress);
+/* The files the last decryption left out; valid once its progress is 10000. */
+bool devdata_decryptor_get_skipped_file_count(devdata_decryptor_t* decryptor, uint32_t* count);
 /* Returns once the decryption thread has ended. */
 bool devdata_decryptor_stop_decrypt_files(devdata_decryptor_t* decryptor);
 void devdata_decryptor_release(devdata_decryptor_t* decryptor);

@@ -3,7 +3,9 @@
 #include "ArchiveSession.h"
 #include "ArchiveWriter.h"
 #include "ChatAppCatalog.h"
+#include "BackupPaths.h"
 #include "ChatDataLog.h"
+#include "ContentFile.h"
 #include "SlicedPbkdf2.h"
 #include "WorkerThreads.h"
 
@@ -179,6 +181,7 @@ bool BackupDecryptor::startDecrypt(const std::string& destination, devdata_data_
         return false;
     }
     m_decryptProgress = 0;
+    m_skippedFiles = 0;
     m_stopDecrypt = false;
     m_decryptThread = std::thread(&BackupDecryptor::runDecrypt, this, destination, categories);
     return true;
@@ -213,6 +216,15 @@ bool BackupDecryptor::writeContents(const ArchiveWriter& writer, Batch& batch, s
             for (std::size_t i = next++; i < files.size() && !failed && !m_stopDecrypt; i = next++) {
                 const BackupEntry& entry = sources[i]->first;
                 const std::string& fileKey = sources[i]->second;
+                // A lost attachment costs that file, not the copy: the same backup
+                // unencrypted is read without it as well.
+                if (!ContentFile::isRegular(m_folder, BackupPaths::storageName(entry.fileId))) {
+                    ChatDataLog::write("Decryption left out %s %s: the backup does not hold it as a regular file.",
+                                       entry.domain.c_str(), entry.relativePath.c_str());
+                    batch.skipped[i] = 1;
+                    ++m_skippedFiles;
+                    continue;
+                }
                 std::string readError;
                 // A stop is honoured between the chunks of a large file too.
                 const ChunkSource source = [&](const ChunkSink& sink) {
@@ -287,6 +299,7 @@ bool BackupDecryptor::reserveBatch(ArchiveWriter& writer, const std::vector<Entr
 {
     batch.files.clear();
     batch.sources.clear();
+    batch.skipped.clear();
     for (; index < entries.size() && batch.files.size() < kFilesPerBatch; ++index) {
         if (m_stopDecrypt)
             return false;
@@ -297,6 +310,7 @@ bool BackupDecryptor::reserveBatch(ArchiveWriter& writer, const std::vector<Entr
         } else if (entry.kind == BackupEntryKind::File) {
             batch.files.emplace_back();
             batch.sources.push_back(&entries[index]);
+            batch.skipped.push_back(0);
             ok = writer.reserveFile(entry.domain, entry.relativePath, entry.lastModified, batch.files.back());
         }
         if (!ok) {
@@ -309,8 +323,8 @@ bool BackupDecryptor::reserveBatch(ArchiveWriter& writer, const std::vector<Entr
 
 bool BackupDecryptor::recordBatch(ArchiveWriter& writer, const Batch& batch)
 {
-    for (const ArchiveWriter::PendingFile& file : batch.files) {
-        if (!writer.recordFile(file)) {
+    for (std::size_t i = 0; i < batch.files.size(); ++i) {
+        if (!batch.skipped[i] && !writer.recordFile(batch.files[i])) {
             ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());
             return false;
         }

@@ -39,6 +39,8 @@ public:
 
     bool startDecrypt(const std::string& destination, devdata_data_category_t categories);
     int decryptProgress() const { return m_decryptProgress; }
+    // Files of the last decryption that the backup lists but does not hold.
+    std::uint32_t skippedFileCount() const { return m_skippedFiles; }
     void stopDecrypt();
 
 private:
@@ -53,6 +55,7 @@ private:
     {
         std::vector<ArchiveWriter::PendingFile> files;
         std::vector<const EntryWithKey*> sources;
+        std::vector<char> skipped;  // not held by the backup: left out of the copy
     };
     bool decryptInto(const std::string& destination, devdata_data_category_t categories);
     bool reserveBatch(ArchiveWriter& writer, const std::vector<EntryWithKey>& entries, std::size_t& index,
@@ -72,6 +75,7 @@ private:
     std::atomic<bool> m_stopDecrypt{false};
     std::atomic<int> m_checkProgress{0};
     std::atomic<int> m_decryptProgress{0};
+    std::atomic<std::uint32_t> m_skippedFiles{0};
     std::atomic<bool> m_checked{false};
     std::atomic<bool> m_correct{false};
 };

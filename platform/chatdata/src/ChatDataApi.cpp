@@ -209,6 +209,11 @@ bool devdata_decryptor_get_decrypt_progress(devdata_decryptor_t* decryptor, int*
     return readInto(decryptor, progress, [](const devdata_decryptor& d) { return d.decryptor.decryptProgress(); });
 }
 
+bool devdata_decryptor_get_skipped_file_count(devdata_decryptor_t* decryptor, uint32_t* count)
+{
+    return readInto(decryptor, count, [](const devdata_decryptor& d) { return d.decryptor.skippedFileCount(); });
+}
+
 bool devdata_decryptor_stop_decrypt_files(devdata_decryptor_t* decryptor)
 {
     if (!decryptor)

@@ -6,6 +6,7 @@
 #include "ChatAppReader.h"
 #include "ChatDataLog.h"
 #include "ChatModel.h"
+#include "ChatText.h"
 
 #include <new>
 #include <sys/stat.h>
@@ -114,6 +115,7 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
                 ChatDataLog::write("%s: %s", app->name, reader->errorText().c_str());
             continue;
         }
+        ChatText::showNul(*data);
         ChatDataLog::write("%s: %zu chats, %zu files.", app->name, data->chats.size(), data->files.size());
         if (stopped)
             return;

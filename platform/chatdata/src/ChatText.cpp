@@ -1,11 +1,29 @@
 #include "ChatText.h"
 
+#include "ChatModel.h"
+
 #include <cctype>
 
 namespace ravel {
 
 namespace {
 const char* const kSchemes[] = {"https://", "http://"};
+const char kReplacementCharacter[] = "\xEF\xBF\xBD";
+}
+
+void ChatText::showNul(std::string& text)
+{
+    for (std::size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at))
+        text.replace(at, 1, kReplacementCharacter);
+}
+
+void ChatText::showNul(devdata_chat_data& data)
+{
+    for (const std::unique_ptr<devdata_chat>& chat : data.chats) {
+        showNul(chat->name);
+        for (devdata_chat_message& message : chat->messages)
+            showNul(message.text);
+    }
 }
 
 bool ChatText::startsWith(const std::string& text, const std::string& prefix)

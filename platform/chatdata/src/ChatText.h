@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct devdata_chat_data;
+
 namespace ravel {
 
 class ChatText
@@ -19,6 +21,11 @@ public:
     // The first web address in text, or text itself when it holds none.
     static std::string firstAddressIn(const std::string& text);
     static bool isWebAddress(const std::string& text);
+    // Texts leave the library as C strings, where a NUL would end them: each
+    // NUL inside becomes U+FFFD, so the rest of the text stays.
+    static void showNul(std::string& text);
+    // The same for the chat names and message texts of parsed data.
+    static void showNul(devdata_chat_data& data);
     // text with ASCII capitals made small.
     static std::string lowerCase(std::string text);
 };

@@ -19,7 +19,7 @@ int waitForEnd(Read read)
 } // namespace
 
 bool BackupDecryption::run(const std::string& folder, const std::string& password, const std::string& destination,
-                           devdata_data_category_t categories)
+                           devdata_data_category_t categories, uint32_t* skipped)
 {
     devdata_decryptor_t* decryptor = devdata_decryptor_new();
     bool correct = false;
@@ -28,7 +28,8 @@ bool BackupDecryption::run(const std::string& folder, const std::string& passwor
         && waitForEnd([decryptor](int* p) { devdata_decryptor_get_check_progress(decryptor, p); }) == 10000
         && devdata_decryptor_get_is_correct(decryptor, &correct) && correct
         && devdata_decryptor_start_decrypt_files(decryptor, destination.c_str(), categories)
-        && waitForEnd([decryptor](int* p) { devdata_decryptor_get_decrypt_progress(decryptor, p); }) == 10000;
+        && waitForEnd([decryptor](int* p) { devdata_decryptor_get_decrypt_progress(decryptor, p); }) == 10000
+        && (!skipped || devdata_decryptor_get_skipped_file_count(decryptor, skipped));
     devdata_decryptor_release(decryptor);
     return ok;
 }

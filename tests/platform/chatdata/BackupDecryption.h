@@ -10,6 +10,7 @@
 class BackupDecryption
 {
 public:
+    // skipped, when given, gets the number of files the copy left out.
     static bool run(const std::string& folder, const std::string& password, const std::string& destination,
-                    devdata_data_category_t categories);
+                    devdata_data_category_t categories, uint32_t* skipped = nullptr);
 };

@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <sqlite3.h>
+
+#include <functional>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -35,6 +37,29 @@ QJsonObject jsonOf(const std::string& content)
     return QJsonDocument::fromJson(QByteArray::fromStdString(content)).object();
 }
 
+// Writes the WhatsApp Business database at path and runs sql on it, then
+// whileOpen before it is closed.
+bool editBusinessDatabase(const QString& path, const char* sql,
+                          const std::function<bool()>& whileOpen = [] { return true; })
+{
+    sqlite3* db = nullptr;
+    const bool ok = ChatBackupFixture::writeBusinessDatabase(path.toStdString())
+        && sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK && whileOpen();
+    sqlite3_close(db);
+    return ok;
+}
+
+// A plain backup of WhatsApp Business files, each a path in its domain and a file on the computer.
+bool writeBusinessBackup(const std::string& folder, const std::vector<std::pair<std::string, QString>>& files)
+{
+    ravel::BackupWriter writer;
+    bool ok = writer.open(folder, ChatBackupFixture::device());
+    for (const auto& file : files)
+        ok = ok && writer.addFileFromPath(ChatBackupFixture::kBusinessDomain, file.first, file.second.toStdString());
+    return ok && writer.finish();
+}
+
 } // namespace
 
 class TestChatDataParser : public QObject
@@ -49,6 +74,7 @@ private slots:
     void listsTheAppFiles();
     void decryptedBackupParsesLikePlainOne();
     void readsChangesWaitingInTheWriteAheadLog();
+    void textsGoOnPastANul();
     void asyncParseEndsWithCategoryZero();
     void refusesWhatItCannotRead_data();
     void refusesWhatItCannotRead();
@@ -272,34 +298,49 @@ void TestChatDataParser::readsChangesWaitingInTheWriteAheadLog()
 {
     QTemporaryDir work;
     const QString database = work.filePath("ChatStorage.sqlite");
-    QVERIFY(ChatBackupFixture::writeBusinessDatabase(database.toStdString()));
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(database.toUtf8().constData(), &db), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(db,
-                          "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
-                          "INSERT INTO ZWAMESSAGE (ZCHATSESSION, ZMESSAGEDATE, ZTEXT, ZMESSAGETYPE)"
-                          " VALUES (1, 729000000, 'only in the log', 0);",
-                          nullptr, nullptr, nullptr),
-             SQLITE_OK);
     // The log is copied while the database is open, before a checkpoint empties it.
-    QVERIFY(QFile::copy(database, work.filePath("db")));
-    QVERIFY(QFile::copy(database + "-wal", work.filePath("wal")));
-    sqlite3_close(db);
+    QVERIFY(editBusinessDatabase(database,
+                                 "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                                 "INSERT INTO ZWAMESSAGE (ZCHATSESSION, ZMESSAGEDATE, ZTEXT, ZMESSAGETYPE)"
+                                 " VALUES (1, 729000000, 'only in the log', 0);",
+                                 [&] {
+                                     return QFile::copy(database, work.filePath("db"))
+                                         && QFile::copy(database + "-wal", work.filePath("wal"));
+                                 }));
 
     const std::string folder = work.filePath("backup").toStdString();
-    ravel::BackupWriter writer;
-    QVERIFY(writer.open(folder, ChatBackupFixture::device()));
-    QVERIFY(writer.addFileFromPath(ChatBackupFixture::kBusinessDomain, "ChatStorage.sqlite",
-                                   work.filePath("db").toStdString()));
-    QVERIFY(writer.addFileFromPath(ChatBackupFixture::kBusinessDomain, "ChatStorage.sqlite-wal",
-                                   work.filePath("wal").toStdString()));
-    QVERIFY(writer.finish());
+    QVERIFY(writeBusinessBackup(folder, {{"ChatStorage.sqlite", work.filePath("db")},
+                                         {"ChatStorage.sqlite-wal", work.filePath("wal")}}));
 
     const ChatDataSnapshot snapshot = ChatDataSnapshot::parse(folder, DEVDATA_CATEGORY_WHATSAPP_BUSINESS);
     const SnapshotChat* shop = snapshot.chat(DEVDATA_CATEGORY_WHATSAPP_BUSINESS, "Corner Shop");
     QVERIFY(shop);
     QCOMPARE(shop->messages.size(), size_t(2));
     QCOMPARE(shop->messages.back().text, std::string("only in the log"));
+}
+
+void TestChatDataParser::textsGoOnPastANul()
+{
+    QTemporaryDir work;
+    const QString database = work.filePath("ChatStorage.sqlite");
+    // "NUL[\0] BEL[\a]" and "Corner\0Shop", stored with their NULs.
+    QVERIFY(editBusinessDatabase(database,
+                                 "UPDATE ZWAMESSAGE SET ZTEXT = CAST(X'4E554C5B005D2042454C5B075D' AS TEXT);"
+                                 "UPDATE ZWACHATSESSION SET ZPARTNERNAME = CAST(X'436F726E65720053686F70' AS TEXT)"
+                                 " WHERE ZPARTNERNAME = 'Corner Shop';"));
+    const std::string folder = work.filePath("backup").toStdString();
+    QVERIFY(writeBusinessBackup(folder, {{"ChatStorage.sqlite", database}}));
+
+    const ChatDataSnapshot snapshot = ChatDataSnapshot::parse(folder, DEVDATA_CATEGORY_WHATSAPP_BUSINESS);
+    // The NUL shows as U+FFFD, and what follows it stays.
+    const SnapshotChat* shop = snapshot.chat(DEVDATA_CATEGORY_WHATSAPP_BUSINESS, "Corner\xEF\xBF\xBDShop");
+    QVERIFY(shop);
+    int whole = 0;
+    for (const SnapshotMessage& message : shop->messages) {
+        QVERIFY(message.text != "NUL[");
+        whole += message.text == "NUL[\xEF\xBF\xBD] BEL[\a]" ? 1 : 0;
+    }
+    QVERIFY(whole > 0);
 }
 
 void TestChatDataParser::asyncParseEndsWithCategoryZero()

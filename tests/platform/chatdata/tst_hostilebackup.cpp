@@ -219,8 +219,9 @@ private slots:
     }
 
     // A stored file that is missing, vanished, a FIFO or a link to an endless
-    // device fails the decryption: no copy that looks complete is left.
-    void decryptionFailsOnStoredFilesThatAreNoRegularFiles_data()
+    // device is left out of the decrypted copy, never followed; the rest is
+    // copied, as a parse of the same backup unencrypted reads the rest.
+    void decryptionLeavesOutStoredFilesThatAreNoRegularFiles_data()
     {
         QTest::addColumn<QString>("relativePath");
         QTest::addColumn<QString>("kind");
@@ -231,7 +232,7 @@ private slots:
         QTest::newRow("chat database links outside") << kDatabase << "outside";
     }
 
-    void decryptionFailsOnStoredFilesThatAreNoRegularFiles()
+    void decryptionLeavesOutStoredFilesThatAreNoRegularFiles()
     {
         QFETCH(QString, relativePath);
         QFETCH(QString, kind);
@@ -247,9 +248,19 @@ private slots:
             QVERIFY(replaceWithLink(stored, kind == QLatin1String("outside") ? outside : kind));
         }
         const QString copy = at(QStringLiteral("decrypted"));
-        QVERIFY(!BackupDecryption::run(m_backup.toStdString(), kPassword, copy.toStdString(),
-                                       DEVDATA_CATEGORY_WHATSAPP));
-        QVERIFY(!QFile::exists(copy + QStringLiteral("/Manifest.plist")));
+        uint32_t skipped = 0;
+        QVERIFY(BackupDecryption::run(m_backup.toStdString(), kPassword, copy.toStdString(), DEVDATA_CATEGORY_WHATSAPP,
+                                      &skipped));
+        QCOMPARE(skipped, 1u);
+        ravel::BackupReader reader;
+        QVERIFY2(reader.open(copy.toStdString()), reader.errorText().c_str());
+        int files = 0;
+        for (const ravel::BackupEntry& entry : reader.entries(ChatBackupFixture::kWhatsAppDomain)) {
+            QVERIFY(entry.relativePath != relativePath.toStdString());
+            files += entry.kind == ravel::BackupEntryKind::File ? 1 : 0;
+        }
+        QVERIFY(files > 0);
+        QVERIFY(!QFile::exists(whatsAppStored(copy, relativePath)));
     }
 
     // Decrypting into the backup itself would overwrite what it reads.
