@@ -195,10 +195,15 @@ private slots:
         merger.finishMerger();
     }
 
-    void itemSelectionIsUnsupported()
+    void itemSelectionNeedsTheItem()
     {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
         devcodec_merger_t* merger = devcodec_merger_create(-1);
-        QCOMPARE(devcodec_merger_add_item(merger, "photo.heic", 1, 0, 0, nullptr), DEVCODEC_UNSUPPORTED);
+        QCOMPARE(devcodec_merger_open_output(merger, fixtures.utf8("items.mp4").constData(), "mp4", nullptr), 1);
+        // The photo has one picture: the second is not there, the first is.
+        QCOMPARE(devcodec_merger_add_item(merger, fixtures.utf8("photo.heic").constData(), 1, 0, 0, nullptr), 0);
+        QCOMPARE(devcodec_merger_add_item(merger, fixtures.utf8("photo.heic").constData(), 0, 0, 0, nullptr), 1);
         devcodec_merger_release(merger);
     }
 };

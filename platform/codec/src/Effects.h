@@ -1,0 +1,96 @@
+#pragma once
+
+// What the output settings ask of the pictures and the sound of a
+// conversion, read once from the settings by name.
+
+#include "CodecObjects.h"
+#include "OutputParam.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ravel {
+
+// A watermark slot: a picture, a text, or both at one place.
+struct Watermark
+{
+    FramePtr picture; // decoded; null without one
+    FramePtr mask; // its luma becomes the picture's alpha
+    double rect[4] = {0, 0, 1, 1}; // the part of the picture shown, in fractions
+    double width = 0; // 0: the picture's own size
+    double height = 0;
+    int rotation = 0; // degrees, clockwise
+    std::string text;
+    std::string fontFamily;
+    std::string fontFile;
+    int fontSize = 18;
+    bool bold = false;
+    bool italic = false;
+    // ARGB: the text, its shadow and its border; the shadow's offset and the border's width.
+    uint32_t colors[3] = {0xFFFFFFFFu, 0x80000000u, 0xFF000000u};
+    double shadowX = 0;
+    double shadowY = 0;
+    double borderWidth = 0;
+    int opacity = 255;
+    int x = 100; // top left, in output pixels
+    int y = 100;
+};
+
+struct PictureEffects
+{
+    int width = 0; // the output's size; 0 follows the picture
+    int height = 0;
+    double crop[4] = {0, 0, 1, 1}; // x, y, width, height in fractions of the picture
+    bool fit = true; // keep the picture's shape, filling the rest with fill; else stretch
+    uint32_t fill = 0xFF000000u; // ARGB
+    int rotation = 0; // degrees, clockwise
+    int flip = 0; // 1 mirrors left to right, 2 top to bottom, 3 both
+    double contrast = 1;
+    double brightness = 0;
+    double saturation = 1;
+    double gamma = 1;
+    double hue = 0; // degrees
+    double speed = 1;
+    std::string subtitleFile;
+    int subtitleScaleX = 100;
+    int subtitleScaleY = 100;
+    int64_t subtitleDelay = 0; // microseconds
+    std::vector<Watermark> watermarks;
+};
+
+struct BackgroundSpec
+{
+    StreamPtr source;
+    bool loop = false;
+    int volume = 100; // percent
+    int fadeIn = 0; // milliseconds
+    int fadeOut = 0;
+    int64_t start = 0; // microseconds of the output
+    int64_t end = 0; // 0: to the output's end
+    int64_t offset = 0; // where the source starts playing, microseconds
+    std::vector<double> eqFrequencies;
+    std::vector<double> eqGains; // dB
+};
+
+struct SoundEffects
+{
+    int volume = 100; // percent
+    double speed = 1;
+    double pitch = 1;
+    std::vector<BackgroundSpec> backgrounds;
+};
+
+// A picture side as an even number of pixels, at least 2.
+int evenSide(double value);
+// The size of the part of a width x height picture the crop keeps.
+void croppedSize(const PictureEffects& effects, int width, int height, int* outWidth, int* outHeight);
+// The picture size after crop and rotation of a width x height picture, even.
+void turnedSize(const PictureEffects& effects, int width, int height, int* outWidth, int* outHeight);
+// False when a watermark's picture cannot be decoded.
+bool readPictureEffects(const OutputParam& param, PictureEffects* effects);
+SoundEffects readSoundEffects(const OutputParam& param);
+// The first picture of a stream, decoded.
+FramePtr decodePicture(ReadStream* stream);
+
+} // namespace ravel
