@@ -2,9 +2,9 @@
 
 #include "Encoding.h"
 #include "StreamIo.h"
+#include "WindowWriter.h"
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 namespace ravel {
@@ -29,6 +29,7 @@ struct Converter::Plan
     bool addCopy(int index);
     bool addVideoEncoder(int index, const OutputParam::Scope& settings);
     bool addAudioEncoder(int index, const OutputParam::Scope& settings);
+    // The reversed kind's pictures, one frame after the other.
     bool writeVideo(Track& track, AVFrame* decoded);
 
     ~Plan()
@@ -91,9 +92,7 @@ bool Converter::Plan::addAudioEncoder(int index, const OutputParam::Scope& setti
 
 bool Converter::Plan::writeVideo(Track& track, AVFrame* decoded)
 {
-    const int64_t time = reverse
-        ? av_rescale_q(track.out.nextPts++, track.out.encoder->time_base, AV_TIME_BASE_Q)
-        : frameTime(decoded, track.decoder.get()) - trimStart;
+    const int64_t time = av_rescale_q(track.out.nextPts++, track.out.encoder->time_base, AV_TIME_BASE_Q);
     return track.out.encodeVideo(output, decoded, time);
 }
 
@@ -208,82 +207,34 @@ void Converter::work()
     AVFormatContext* context = plan.input->context();
     if (plan.trimStart > 0)
         av_seek_frame(context, -1, plan.trimStart, AVSEEK_FLAG_BACKWARD);
-    PacketPtr packet(av_packet_alloc());
-    FramePtr decoded(av_frame_alloc());
     std::vector<FramePtr> reversed;
-    bool ok = true;
     const int64_t span = m_total;
 
-    auto noteDone = [&](int64_t time) {
+    WindowWriter window(context, plan.output);
+    for (Plan::Track* track : {&plan.video, &plan.audio}) {
+        FeedTrack& feed = track == &plan.video ? window.video : window.audio;
+        if (track->out.stream)
+            feed = {track->input, track->decoder.get(), &track->out};
+    }
+    window.start = plan.trimStart;
+    window.end = plan.trimEnd;
+    window.goOn = [this] { return waitWhilePaused(); };
+    window.reached = [&](int64_t time) {
         const int64_t done = plan.reverse ? (time - plan.trimStart) / 2 : time - plan.trimStart;
         m_done = std::max<int64_t>(m_done, std::min(done, span));
     };
-    // Hands every frame the decoder has to the encoder; false past the trim end.
-    auto drain = [&](Plan::Track& track) {
-        while (avcodec_receive_frame(track.decoder.get(), decoded.get()) >= 0) {
-            const int64_t time = frameTime(decoded.get(), track.decoder.get());
-            if (time >= plan.trimEnd) {
-                av_frame_unref(decoded.get());
-                return false;
-            }
-            if (time >= plan.trimStart) {
-                noteDone(time);
-                if (plan.reverse)
-                    reversed.emplace_back(av_frame_clone(decoded.get()));
-                else if (!(&track == &plan.video ? plan.writeVideo(track, decoded.get())
-                                                 : track.out.encodeAudio(plan.output, decoded.get(), false)))
-                    ok = false;
-            }
-            av_frame_unref(decoded.get());
-        }
-        return true;
-    };
-
-    bool videoOpen = plan.video.out.stream != nullptr;
-    bool audioOpen = plan.audio.out.stream != nullptr;
-    while (ok && !m_stopRequested && (videoOpen || audioOpen)) {
-        if (m_paused) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            continue;
-        }
-        if (av_read_frame(context, packet.get()) < 0)
-            break;
-        Plan::Track* track = packet->stream_index == plan.video.input ? &plan.video
-            : packet->stream_index == plan.audio.input                ? &plan.audio
-                                                                       : nullptr;
-        bool& open = track == &plan.video ? videoOpen : audioOpen;
-        if (track && open) {
-            const AVStream* source = context->streams[packet->stream_index];
-            if (!track->decoder) {
-                const int64_t time = microseconds(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts,
-                                                  source->time_base);
-                if (time >= plan.trimEnd) {
-                    open = false;
-                } else {
-                    noteDone(time);
-                    ok = track->out.copyPacket(plan.output, packet.get(), source, -plan.trimStart);
-                }
-            } else if (avcodec_send_packet(track->decoder.get(), packet.get()) >= 0) {
-                open = drain(*track);
-            }
-        }
-        av_packet_unref(packet.get());
-    }
-    for (Plan::Track* track : {&plan.video, &plan.audio}) {
-        if (!ok || m_stopRequested || !track->decoder)
-            continue;
-        avcodec_send_packet(track->decoder.get(), nullptr);
-        drain(*track);
-    }
     if (plan.reverse) {
-        const size_t count = reversed.size();
-        for (size_t i = 0; ok && i < count && !m_stopRequested; ++i) {
-            while (m_paused && !m_stopRequested)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ok = plan.writeVideo(plan.video, reversed[count - 1 - i].get());
-            reversed[count - 1 - i].reset();
-            m_done = std::max<int64_t>(m_done, span / 2 + static_cast<int64_t>((i + 1) * (span - span / 2) / count));
-        }
+        window.takePicture = [&reversed](const AVFrame* picture) {
+            reversed.emplace_back(av_frame_clone(picture));
+            return reversed.back() != nullptr;
+        };
+    }
+    bool ok = window.write();
+    const size_t count = reversed.size();
+    for (size_t i = 0; ok && i < count && waitWhilePaused(); ++i) {
+        ok = plan.writeVideo(plan.video, reversed[count - 1 - i].get());
+        reversed[count - 1 - i].reset();
+        m_done = std::max<int64_t>(m_done, span / 2 + static_cast<int64_t>((i + 1) * (span - span / 2) / count));
     }
     for (Plan::Track* track : {&plan.audio, &plan.video}) {
         if (ok && !m_stopRequested && track->out.encoder)

@@ -10,6 +10,9 @@ namespace ravel {
 
 namespace {
 
+// Watermark pictures past this many pixels are not decoded (a file may claim any size).
+constexpr int64_t kMaximumPicturePixels = 8192LL * 8192LL;
+
 StreamPtr sourceOf(const OutputParam::Scope& scope, const char* name)
 {
     const auto found = scope.sources.find(name);
@@ -150,7 +153,11 @@ FramePtr decodePicture(ReadStream* stream)
     if (!input.open())
         return nullptr;
     const int index = av_find_best_stream(input.context(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    CodecPtr decoder = index >= 0 ? openDecoder(input.context()->streams[index], 1) : nullptr;
+    const AVCodecParameters* picture = index >= 0 ? input.context()->streams[index]->codecpar : nullptr;
+    if (!picture || picture->width <= 0 || picture->height <= 0
+        || int64_t(picture->width) * picture->height > kMaximumPicturePixels)
+        return nullptr;
+    CodecPtr decoder = openDecoder(input.context()->streams[index], 1);
     if (!decoder)
         return nullptr;
     PacketPtr packet(av_packet_alloc());

@@ -1,17 +1,15 @@
 #include "Merger.h"
 
 #include "StreamIo.h"
+#include "WindowWriter.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 namespace ravel {
 
 namespace {
-
-constexpr auto kPausedPoll = std::chrono::milliseconds(20);
 
 bool sameExtradata(const AVCodecParameters* a, const AVCodecParameters* b)
 {
@@ -231,14 +229,6 @@ void Merger::noteDone(int64_t done)
     m_done = std::max<int64_t>(m_done, std::min<int64_t>(done, m_total));
 }
 
-// False when a stop came while paused.
-bool Merger::waitWhilePaused() const
-{
-    while (m_paused && !m_stopRequested)
-        std::this_thread::sleep_for(kPausedPoll);
-    return !m_stopRequested;
-}
-
 bool Merger::writeHeader()
 {
     if (!(m_output->oformat->flags & AVFMT_NOFILE) && avio_open(&m_output->pb, m_path.c_str(), AVIO_FLAG_WRITE) < 0)
@@ -248,30 +238,6 @@ bool Merger::writeHeader()
     m_headerWritten = avformat_write_header(m_output, &options) >= 0;
     av_dict_free(&options);
     return m_headerWritten;
-}
-
-// Hands every frame the decoder of stream index has to its output track;
-// open turns false past the input's window.
-bool Merger::writeFrames(Input& input, int index, AVFrame* decoded, bool* open)
-{
-    const bool video = index == input.video;
-    AVCodecContext* decoder = video ? input.videoDecoder.get() : input.audioDecoder.get();
-    OutputTrack& track = video ? *m_video : *m_audio;
-    while (avcodec_receive_frame(decoder, decoded) >= 0) {
-        const int64_t time = frameTime(decoded, decoder);
-        bool ok = true;
-        if (time >= input.end) {
-            *open = false;
-        } else if (time >= input.start) {
-            noteDone(m_offset + time - input.start);
-            ok = video ? track.encodeVideo(m_output, decoded, time - input.start + m_offset)
-                       : track.encodeAudio(m_output, decoded, false);
-        }
-        av_frame_unref(decoded);
-        if (!ok)
-            return false;
-    }
-    return true;
 }
 
 bool Merger::writeInput(Input& input)
@@ -290,39 +256,17 @@ bool Merger::writeInput(Input& input)
         m_audio->nextPts = std::max(m_audio->nextPts,
                                     av_rescale_q(m_offset, AV_TIME_BASE_Q, m_audio->encoder->time_base));
     }
-    PacketPtr packet(av_packet_alloc());
-    FramePtr decoded(av_frame_alloc());
-    bool videoOpen = input.video >= 0;
-    bool audioOpen = input.audio >= 0;
-    bool ok = true;
-    while (ok && (videoOpen || audioOpen) && waitWhilePaused() && av_read_frame(context, packet.get()) >= 0) {
-        const int index = packet->stream_index;
-        bool* open = index == input.video ? &videoOpen : index == input.audio ? &audioOpen : nullptr;
-        if (open && *open) {
-            OutputTrack& track = index == input.video ? *m_video : *m_audio;
-            if (m_lossless) {
-                const int64_t time = microseconds(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts,
-                                                  context->streams[index]->time_base);
-                if (time >= input.end) {
-                    *open = false;
-                } else {
-                    noteDone(m_offset + time - input.start);
-                    ok = track.copyPacket(m_output, packet.get(), context->streams[index], m_offset - input.start);
-                }
-            } else if (avcodec_send_packet((index == input.video ? input.videoDecoder : input.audioDecoder).get(),
-                                           packet.get())
-                       >= 0) {
-                ok = writeFrames(input, index, decoded.get(), open);
-            }
-        }
-        av_packet_unref(packet.get());
-    }
-    for (int index : {input.video, input.audio}) {
-        AVCodecContext* decoder = index == input.video ? input.videoDecoder.get() : input.audioDecoder.get();
-        bool open = true;
-        if (ok && !m_stopRequested && index >= 0 && decoder && avcodec_send_packet(decoder, nullptr) >= 0)
-            ok = writeFrames(input, index, decoded.get(), &open);
-    }
+    WindowWriter window(context, m_output);
+    if (input.video >= 0)
+        window.video = {input.video, input.videoDecoder.get(), m_video.get()};
+    if (input.audio >= 0)
+        window.audio = {input.audio, input.audioDecoder.get(), m_audio.get()};
+    window.start = input.start;
+    window.end = input.end;
+    window.shift = m_offset;
+    window.goOn = [this] { return waitWhilePaused(); };
+    window.reached = [this, &input](int64_t time) { noteDone(m_offset + time - input.start); };
+    const bool ok = window.write();
     m_offset += input.span;
     noteDone(m_offset);
     return ok;

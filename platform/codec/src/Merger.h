@@ -64,8 +64,6 @@ private:
     void work();
     bool writeHeader();
     bool writeInput(Input& input);
-    bool writeFrames(Input& input, int index, AVFrame* decoded, bool* open);
-    bool waitWhilePaused() const;
     void noteDone(int64_t done);
 
     const bool m_lossless;

@@ -27,6 +27,9 @@ protected:
     WorkerJob() = default;
     ~WorkerJob() = default;
 
+    // For the worker: waits while paused; false once a stop was asked.
+    bool waitWhilePaused() const;
+
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_paused{false};
     std::atomic<bool> m_stopRequested{false};

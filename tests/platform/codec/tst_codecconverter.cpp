@@ -296,6 +296,15 @@ private slots:
         QCOMPARE(devcodec_converter_open_file(converter, utf8("marked.mp4").constData(), utf8("refused.mp4").constData(),
                                               "mp4", style.get()),
                  DEVCODEC_UNSUPPORTED);
+        // A watermark that is no picture cannot be shown: the open fails.
+        ParamPtr broken(devcodec_param_create());
+        devcodec_param_select_watermark(broken.get(), 0);
+        devcodec_stream_t* garbage = devcodec_stream_open_memory("no picture", 10, 1);
+        QCOMPARE(devcodec_param_set_source(broken.get(), "image_source", garbage), 1);
+        devcodec_stream_release(garbage);
+        QCOMPARE(devcodec_converter_open_file(converter, utf8("marked.mp4").constData(), utf8("refused.mp4").constData(),
+                                              "mp4", broken.get()),
+                 0);
         // Set back to what asks for nothing, it is taken.
         QCOMPARE(devcodec_param_set_int(style.get(), "subtitle_style", 0), 1);
         QCOMPARE(devcodec_converter_open_file(converter, utf8("marked.mp4").constData(), utf8("taken.mp4").constData(),
