@@ -230,10 +230,10 @@ int devcodec_frame_line_size(const void* frame, int plane);
  * The settings of a conversion, by name. A setter keeps every value it is
  * given (the getters read it back) and answers 1 when the converters do what
  * it asks, DEVCODEC_UNSUPPORTED when they cannot (an unknown name, a value of
- * the wrong shape, or one of the few they do not do: burning in the input's
- * own subtitle stream, subtitle styles and layout, underlined or struck-out
- * text, and the watermark fields beyond place, size, part, turn, opacity,
- * mask, font and colours), 0 for a null param or name. A converter or merger
+ * the wrong shape, or one of the few they do not do: subtitle styles and
+ * layout, a burn-in without stream or file, underlined or struck-out text,
+ * and the watermark fields beyond place, size, part, turn, opacity, mask,
+ * font and colours), 0 for a null param or name. A converter or merger
  * opened with a param that still holds a refused value answers
  * DEVCODEC_UNSUPPORTED as well, so nothing asked is left out of a file.
  * Settings made after devcodec_param_select_watermark or
@@ -254,7 +254,9 @@ int devcodec_frame_line_size(const void* frame, int plane);
  * (degrees clockwise), "flip" (1 left to right, 2 top to bottom);
  * "video_effects" (contrast, brightness, saturation and gamma in percent of
  * their neutral values, brightness from 0, hue in degrees); "subtitle_file",
- * "subtitle_scale" (percent), "subtitle_delay" (microseconds); the counts.
+ * "subtitle_stream" (the input's own text subtitle stream to burn in, from
+ * 0; -1 none), "subtitle_scale" (percent), "subtitle_delay" (microseconds);
+ * the counts.
  * Watermark slots: "image_source" and "mask_source" (the mask's luma is the
  * picture's alpha), "rect" (the part shown), "size" (0: its own),
  * "flag_rotation" (second value, degrees), "text", "font_family",

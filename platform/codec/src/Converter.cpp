@@ -119,7 +119,7 @@ int Converter::open(ReadStream* input, const std::string& outputPath, ReadStream
     plan->input = std::make_unique<FormatInput>(input);
     const OutputParam::Scope& settings = settingsParam.main();
     if (!plan->input->open() || !plan->openOutput(outputPath, format)
-        || !readPictureEffects(settingsParam, &plan->pictures))
+        || !readPictureEffects(settingsParam, input, &plan->pictures))
         return 0;
     plan->sounds = readSoundEffects(settingsParam);
     AVFormatContext* context = plan->input->context();

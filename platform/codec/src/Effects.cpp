@@ -82,7 +82,7 @@ void turnedSize(const PictureEffects& effects, int width, int height, int* outWi
     *outHeight = evenSide(h);
 }
 
-bool readPictureEffects(const OutputParam& param, PictureEffects* effects)
+bool readPictureEffects(const OutputParam& param, ReadStream* input, PictureEffects* effects)
 {
     const OutputParam::Scope& main = param.main();
     const bool cropped = setting(main, "crop_output_size", 0, 0) > 0 && setting(main, "crop_output_size", 1, 0) > 0;
@@ -101,6 +101,13 @@ bool readPictureEffects(const OutputParam& param, PictureEffects* effects)
     effects->hue = number(main, "video_effects", 4, 0);
     effects->speed = std::clamp(setting(main, "video_speed", 0, 100) / 100.0, 0.01, 100.0);
     effects->subtitleFile = text(main, "subtitle_file");
+    const int64_t subtitleStream = setting(main, "subtitle_stream", 0, -1);
+    if (subtitleStream >= 0) {
+        effects->subtitleScript = std::make_unique<SubtitleScript>();
+        if (!input || !effects->subtitleScript->write(input, static_cast<int>(subtitleStream)))
+            return false;
+        effects->subtitleFile = effects->subtitleScript->path();
+    }
     effects->subtitleScaleX = static_cast<int>(setting(main, "subtitle_scale", 0, 100));
     effects->subtitleScaleY = static_cast<int>(setting(main, "subtitle_scale", 1, 100));
     effects->subtitleDelay = setting(main, "subtitle_delay", 0, 0);

@@ -5,8 +5,10 @@
 
 #include "CodecObjects.h"
 #include "OutputParam.h"
+#include "SubtitleScript.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,7 @@ struct PictureEffects
     double hue = 0; // degrees
     double speed = 1;
     std::string subtitleFile;
+    std::unique_ptr<SubtitleScript> subtitleScript; // the input's own subtitles, when burnt in
     int subtitleScaleX = 100;
     int subtitleScaleY = 100;
     int64_t subtitleDelay = 0; // microseconds
@@ -87,8 +90,9 @@ int evenSide(double value);
 void croppedSize(const PictureEffects& effects, int width, int height, int* outWidth, int* outHeight);
 // The picture size after crop and rotation of a width x height picture, even.
 void turnedSize(const PictureEffects& effects, int width, int height, int* outWidth, int* outHeight);
-// False when a watermark's picture cannot be decoded.
-bool readPictureEffects(const OutputParam& param, PictureEffects* effects);
+// False when a watermark's picture cannot be decoded or the subtitle stream
+// of input to burn in cannot be read.
+bool readPictureEffects(const OutputParam& param, ReadStream* input, PictureEffects* effects);
 SoundEffects readSoundEffects(const OutputParam& param);
 // The first picture of a stream, decoded.
 FramePtr decodePicture(ReadStream* stream);

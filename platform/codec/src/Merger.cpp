@@ -32,7 +32,7 @@ bool canFollow(const AVCodecParameters* a, const AVCodecParameters* b)
 struct Merger::Input
 {
     std::unique_ptr<FormatInput> format;
-    std::unique_ptr<PictureEffects> pictures; // null: the output's
+    std::unique_ptr<PictureEffects> pictures; // a re-encoding merge's, from the input's param or the output's
     std::unique_ptr<SoundEffects> sounds;
     int video = -1;
     int audio = -1;
@@ -85,14 +85,7 @@ int Merger::openOutput(const std::string& path, const std::string& format, const
     m_format = format;
     if (!makeOutput())
         return 0;
-    m_settings = OutputParam::Scope();
-    m_settings.integers = settings.main().integers;
-    m_settings.texts = settings.main().texts;
-    m_chapters = settings.chapters;
-    m_pictures = PictureEffects();
-    if (!readPictureEffects(settings, &m_pictures))
-        return 0;
-    m_sounds = readSoundEffects(settings);
+    m_param = settings;
     return 1;
 }
 
@@ -112,7 +105,7 @@ bool Merger::start()
 bool Merger::pickStreams(Input& input, int item) const
 {
     AVFormatContext* context = input.format->context();
-    const StreamChoice choice = chooseStreams(context, m_format, m_settings, item);
+    const StreamChoice choice = chooseStreams(context, m_format, m_param.main(), item);
     if (!choice.found)
         return false;
     input.video = !m_tracksOpen || m_video ? choice.video : -1;
@@ -146,10 +139,10 @@ bool Merger::openTracks(const Input& first)
         opened = (!m_video
                   || m_video->openVideo(m_output, first.videoDecoder.get(),
                                         av_guess_frame_rate(context, context->streams[first.video], nullptr),
-                                        m_settings, first.pictures ? first.pictures.get() : &m_pictures))
+                                        m_param.main(), first.pictures.get()))
             && (!m_audio
-                || m_audio->openAudio(m_output, first.audioDecoder.get(), m_settings,
-                                      first.sounds ? first.sounds.get() : &m_sounds));
+                || m_audio->openAudio(m_output, first.audioDecoder.get(), m_param.main(),
+                                      first.sounds.get()));
     }
     if (!opened) {
         // The output keeps no half-made track; another input or container may follow.
@@ -164,7 +157,7 @@ bool Merger::openTracks(const Input& first)
         m_firstAudio.reset(avcodec_parameters_alloc());
         avcodec_parameters_copy(m_firstAudio.get(), context->streams[first.audio]->codecpar);
     }
-    setTitleAndChapters(m_output, m_settings, m_chapters);
+    setTitleAndChapters(m_output, m_param.main(), m_param.chapters);
     return true;
 }
 
@@ -177,11 +170,16 @@ int Merger::add(ReadStream* stream, int64_t start, int64_t length, const OutputP
         return kRefused;
     auto input = std::make_unique<Input>();
     input->format = std::make_unique<FormatInput>(stream);
-    if (param && !m_lossless) {
+    if (!m_lossless) {
+        OutputParam effects;
+        {
+            std::lock_guard<std::mutex> lock(m_control);
+            effects = param ? *param : m_param;
+        }
         input->pictures = std::make_unique<PictureEffects>();
-        if (!readPictureEffects(*param, input->pictures.get()))
+        if (!readPictureEffects(effects, stream, input->pictures.get()))
             return 0;
-        input->sounds = std::make_unique<SoundEffects>(readSoundEffects(*param));
+        input->sounds = std::make_unique<SoundEffects>(readSoundEffects(effects));
     }
     std::lock_guard<std::mutex> lock(m_control);
     if (!m_output || m_finishRequested || m_stopped || m_finished || !input->format->open()
@@ -234,7 +232,7 @@ bool Merger::writeHeader()
     if (!(m_output->oformat->flags & AVFMT_NOFILE) && avio_open(&m_output->pb, m_path.c_str(), AVIO_FLAG_WRITE) < 0)
         return false;
     m_fileOpened = true;
-    AVDictionary* options = muxerOptions(m_settings);
+    AVDictionary* options = muxerOptions(m_param.main());
     m_headerWritten = avformat_write_header(m_output, &options) >= 0;
     av_dict_free(&options);
     return m_headerWritten;
@@ -246,11 +244,11 @@ bool Merger::writeInput(Input& input)
     if (input.start > 0)
         av_seek_frame(context, -1, input.start, AVSEEK_FLAG_BACKWARD);
     if (input.videoDecoder
-        && !m_video->usePictureEffects(m_output, input.pictures ? input.pictures.get() : &m_pictures))
+        && !m_video->usePictureEffects(m_output, input.pictures.get()))
         return false;
     if (input.audioDecoder) {
         if (!m_audio->takeAudioFrom(input.audioDecoder.get())
-            || !m_audio->useSoundEffects(m_output, input.sounds ? input.sounds.get() : &m_sounds))
+            || !m_audio->useSoundEffects(m_output, input.sounds.get()))
             return false;
         // The sound goes on where the pictures of the earlier inputs ended.
         m_audio->nextPts = std::max(m_audio->nextPts,

@@ -69,10 +69,7 @@ private:
     const bool m_lossless;
     std::string m_path;
     std::string m_format;
-    OutputParam::Scope m_settings;
-    std::vector<OutputParam::Chapter> m_chapters;
-    PictureEffects m_pictures; // the output's effects, for inputs without their own
-    SoundEffects m_sounds;
+    OutputParam m_param; // the output's settings and chapters, and the effects of inputs without their own
     AVFormatContext* m_output = nullptr;
     std::unique_ptr<OutputTrack> m_video; // the output's tracks, made for the first input
     std::unique_ptr<OutputTrack> m_audio;

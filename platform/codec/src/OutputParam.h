@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ public:
         std::map<std::string, std::vector<double>> numbers;
         std::map<std::string, std::vector<int64_t>> integers;
         std::map<std::string, std::string> texts;
-        std::map<std::string, StreamPtr> sources;
+        std::map<std::string, std::shared_ptr<ReadStream>> sources; // each holds its stream
     };
 
     // False when the converters cannot do what the current scope's name

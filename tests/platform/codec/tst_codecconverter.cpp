@@ -139,6 +139,8 @@ private slots:
         QVERIFY(subtitles.open(QIODevice::WriteOnly));
         subtitles.write("1\n00:00:00,000 --> 00:00:02,000\nWWWWWWWW\n");
         subtitles.close();
+        QVERIFY(ffmpeg({"-i", path("marked.mp4"), "-i", path("subtitles.srt"), "-map", "0", "-map", "1", "-c", "copy",
+                        "-c:s", "mov_text", path("subtitled.mp4")}));
         const QString sine = "sine=frequency=330:sample_rate=44100:duration=1";
         QVERIFY(ffmpeg({"-f", "lavfi", "-i", sine, "-ac", "2", "-c:a", "libmp3lame", path("stereo.mp3")}));
         QVERIFY(ffmpeg({"-f", "lavfi", "-i", sine, "-ac", "1", "-c:a", "libmp3lame", path("mono.mp3")}));
@@ -160,7 +162,7 @@ private slots:
     {
         QTest::addColumn<QString>("setting");
         for (const char* setting : {"rotation", "crop", "flip", "speed", "volume", "image watermark", "text watermark",
-                                    "background sound", "subtitles", "chapters", "fast start", "quality", "threads"})
+                                    "background sound", "subtitles", "embedded subtitles", "chapters", "fast start", "quality", "threads"})
             QTest::newRow(setting) << QString(setting);
     }
 
@@ -210,6 +212,9 @@ private slots:
             devcodec_param_select_audio(param.get(), -1);
         } else if (setting == "subtitles") {
             QCOMPARE(devcodec_param_set_text(param.get(), "subtitle_file", utf8("subtitles.srt").constData()), 1);
+        } else if (setting == "embedded subtitles") {
+            input = path("subtitled.mp4");
+            QVERIFY(set("subtitle_stream", 0));
         } else if (setting == "chapters") {
             QCOMPARE(devcodec_param_add_chapter(param.get(), 0, 1000000, "One"), 1);
             QCOMPARE(devcodec_param_add_chapter(param.get(), 1000000, 1000000, "Two"), 1);
@@ -249,7 +254,7 @@ private slots:
             const QVector<qint16> samples = pcm(output);
             QVERIFY(level(samples, 0.6, 1.4) > 1000);
             QVERIFY(level(samples, 0.0, 0.4) < 50 && level(samples, 1.6, 2.0) < 50);
-        } else if (setting == "subtitles") {
+        } else if (setting == "subtitles" || setting == "embedded subtitles") {
             QVERIFY(litPixels(frame, QRect(0, 170, 320, 70)) > 100);
         } else if (setting == "chapters") {
             devcodec_prober_t* prober = devcodec_prober_create(-1);
@@ -304,6 +309,12 @@ private slots:
         devcodec_stream_release(garbage);
         QCOMPARE(devcodec_converter_open_file(converter, utf8("marked.mp4").constData(), utf8("refused.mp4").constData(),
                                               "mp4", broken.get()),
+                 0);
+        // Nor is a subtitle stream the input does not have.
+        ParamPtr noStream(devcodec_param_create());
+        QCOMPARE(devcodec_param_set_int(noStream.get(), "subtitle_stream", 3), 1);
+        QCOMPARE(devcodec_converter_open_file(converter, utf8("marked.mp4").constData(), utf8("refused.mp4").constData(),
+                                              "mp4", noStream.get()),
                  0);
         // Set back to what asks for nothing, it is taken.
         QCOMPARE(devcodec_param_set_int(style.get(), "subtitle_style", 0), 1);
