@@ -254,7 +254,7 @@ private slots:
         // The library takes what it can do and refuses the rest at the call.
         QCOMPARE(devcodec_param_set_int(param.get(), "sample_rate", 22050), 1);
         QCOMPARE(devcodec_param_set_int(param.get(), "pitch", 90), 1);
-        QCOMPARE(devcodec_param_set_int(param.get(), "subtitle_style", 2), DEVCODEC_UNSUPPORTED);
+        QCOMPARE(devcodec_param_set_int(param.get(), "no_such_setting", 2), DEVCODEC_UNSUPPORTED);
         QCOMPARE(QByteArray(devcodec_param_get_text(param.get(), "title")), QByteArray("Trip"));
     }
 

@@ -230,10 +230,9 @@ int devcodec_frame_line_size(const void* frame, int plane);
  * The settings of a conversion, by name. A setter keeps every value it is
  * given (the getters read it back) and answers 1 when the converters do what
  * it asks, DEVCODEC_UNSUPPORTED when they cannot (an unknown name, a value of
- * the wrong shape, or one of the few they do not do: subtitle styles and
- * layout, a burn-in without stream or file, underlined or struck-out text,
- * and the watermark fields beyond place, size, part, turn, opacity, mask,
- * font and colours), 0 for a null param or name. A converter or merger
+ * the wrong shape, or one of the few they do not do: underlined or
+ * struck-out watermark text, and the watermark fields beyond place, size,
+ * part, turn, opacity, mask, font and colours), 0 for a null param or name. A converter or merger
  * opened with a param that still holds a refused value answers
  * DEVCODEC_UNSUPPORTED as well, so nothing asked is left out of a file.
  * Settings made after devcodec_param_select_watermark or
@@ -255,8 +254,13 @@ int devcodec_frame_line_size(const void* frame, int plane);
  * "video_effects" (contrast, brightness, saturation and gamma in percent of
  * their neutral values, brightness from 0, hue in degrees); "subtitle_file",
  * "subtitle_stream" (the input's own text subtitle stream to burn in, from
- * 0; -1 none), "subtitle_scale" (percent), "subtitle_delay" (microseconds);
- * the counts.
+ * 0; -1 none), "subtitle_burn_in" (1 without a stream or file: the first),
+ * "subtitle_scale" (percent), "subtitle_delay" (microseconds),
+ * "subtitle_style" (1 bold, 2 italic, 4 underlined, 8 struck out),
+ * "subtitle_layout" (left, right and vertical margins, font size, alignment
+ * 1-9 as on a keypad, outline, shadow, border style, angle, spacing; 0 keeps
+ * the script's own size, alignment, outline, shadow and border style); the
+ * counts.
  * Watermark slots: "image_source" and "mask_source" (the mask's luma is the
  * picture's alpha), "rect" (the part shown), "size" (0: its own),
  * "flag_rotation" (second value, degrees), "text", "font_family",

@@ -1,6 +1,7 @@
 #include "Effects.h"
 
 #include "Encoding.h"
+#include "FilterGraph.h"
 #include "StreamIo.h"
 
 #include <algorithm>
@@ -45,6 +46,51 @@ bool readWatermark(const OutputParam::Scope& scope, Watermark* mark)
     if (picture && !(mark->picture = decodePicture(picture.get())))
         return false;
     return !mask || (mark->mask = decodePicture(mask.get())) != nullptr;
+}
+
+// The style setting (1 bold, 2 italic, 4 underlined, 8 struck out) and the
+// layout (left, right and vertical margins, font size, alignment 1-9,
+// outline, shadow, border style, angle, spacing; 0 keeps the script's own
+// size, alignment, outline, shadow and border style) as ASS style fields.
+std::string subtitleStyle(const OutputParam::Scope& main)
+{
+    std::string fields;
+    auto add = [&fields](const char* name, const std::string& value) {
+        fields += (fields.empty() ? "" : ",") + std::string(name) + "=" + value;
+    };
+    const int64_t style = setting(main, "subtitle_style", 0, 0);
+    const char* const styles[] = {"Bold", "Italic", "Underline", "StrikeOut"};
+    for (int bit = 0; bit < 4; ++bit) {
+        if (style & (1 << bit))
+            add(styles[bit], "1");
+    }
+    if (main.numbers.count("subtitle_layout") == 0)
+        return fields;
+    auto value = [&main](size_t index) { return number(main, "subtitle_layout", index, 0); };
+    auto whole = [&value](size_t index) { return std::to_string(std::lround(value(index))); };
+    const char* const margins[] = {"MarginL", "MarginR", "MarginV"};
+    for (size_t i = 0; i < 3; ++i) {
+        if (value(i) != 0)
+            add(margins[i], whole(i));
+    }
+    const char* const kept[] = {"Fontsize", "Alignment", "Outline", "Shadow", "BorderStyle"};
+    for (size_t i = 0; i < 5; ++i) {
+        if (value(3 + i) <= 0)
+            continue;
+        if (i != 1) {
+            add(kept[i], whole(3 + i));
+            continue;
+        }
+        // libass reads a forced alignment the old SSA way: 1-3 bottom, 5-7 top, 9-11 middle.
+        const int numpad = static_cast<int>(std::clamp<long>(std::lround(value(4)), 1, 9));
+        const int across = (numpad - 1) % 3;
+        add("Alignment", std::to_string(numpad <= 3 ? 1 + across : numpad <= 6 ? 9 + across : 5 + across));
+    }
+    if (value(8) != 0)
+        add("Angle", FilterGraph::decimal(value(8)));
+    if (value(9) != 0)
+        add("Spacing", FilterGraph::decimal(value(9)));
+    return fields;
 }
 
 } // namespace
@@ -101,7 +147,10 @@ bool readPictureEffects(const OutputParam& param, ReadStream* input, PictureEffe
     effects->hue = number(main, "video_effects", 4, 0);
     effects->speed = std::clamp(setting(main, "video_speed", 0, 100) / 100.0, 0.01, 100.0);
     effects->subtitleFile = text(main, "subtitle_file");
-    const int64_t subtitleStream = setting(main, "subtitle_stream", 0, -1);
+    effects->subtitleStyle = subtitleStyle(main);
+    // A burn-in without a stream or file named takes the input's first subtitle stream.
+    const bool burnIn = setting(main, "subtitle_burn_in", 0, 0) != 0 && effects->subtitleFile.empty();
+    const int64_t subtitleStream = std::max<int64_t>(setting(main, "subtitle_stream", 0, -1), burnIn ? 0 : -1);
     if (subtitleStream >= 0) {
         effects->subtitleScript = std::make_unique<SubtitleScript>();
         if (!input || !effects->subtitleScript->write(input, static_cast<int>(subtitleStream)))

@@ -58,6 +58,8 @@ struct PictureEffects
     std::unique_ptr<SubtitleScript> subtitleScript; // the input's own subtitles, when burnt in
     int subtitleScaleX = 100;
     int subtitleScaleY = 100;
+    // The subtitles' style over the script's own, as ASS style fields ("Bold=1,MarginV=20").
+    std::string subtitleStyle;
     int64_t subtitleDelay = 0; // microseconds
     std::vector<Watermark> watermarks;
 };

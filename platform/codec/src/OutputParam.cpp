@@ -62,11 +62,10 @@ const std::vector<Rule>& rules()
         {'m', "flip", 'n', {{kAny}}, 'n', {0}},
         {'m', "video_effects", 'n', {{kAny, kAny, kAny, kAny, kAny}}, 'n', {100, 0, 100, 100, 0}},
         {'m', "subtitle_file", 't', {}, 'n'},
-        // Subtitle styles and layouts beyond the scale are not done; nor is a burn-in without a stream or file.
         {'m', "subtitle_stream", 'n', {{kAny}}, 'n', {-1}},
-        {'m', "subtitle_burn_in", 'n', {{0}}, 'n'},
-        {'m', "subtitle_style", 'n', {{0}}, 'n'},
-        {'m', "subtitle_layout", 'n', {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, 'n'},
+        {'m', "subtitle_burn_in", 'n', {{kAny}}, 'n', {0}},
+        {'m', "subtitle_style", 'n', {{kAny}}, 'a'},
+        {'m', "subtitle_layout", 'n', {{kAny, kAny, kAny, kAny, kAny, kAny, kAny, kAny, kAny, kAny}}, 'a'},
 
         // Image and text watermarks share their slots; without a picture or a text a slot shows nothing.
         {'w', "image_source", 's', {}, 'x'},

@@ -198,10 +198,14 @@ bool PictureFilter::build(const AVFrame* sample)
         if (effects.subtitleDelay != 0)
             last = graph.add("setpts", {{"expr", "PTS-" + delay + "/(TB*1000000)"}}, last);
         FilterGraph::Options options = {{"filename", effects.subtitleFile}};
+        std::string style = effects.subtitleStyle;
         // libass takes a forced scale as a factor, not in percent as a style line has it.
         if (effects.subtitleScaleX != 100 || effects.subtitleScaleY != 100)
-            options.emplace_back("force_style", "ScaleX=" + FilterGraph::decimal(effects.subtitleScaleX / 100.0)
-                                     + ",ScaleY=" + FilterGraph::decimal(effects.subtitleScaleY / 100.0));
+            style += (style.empty() ? "" : ",") + std::string("ScaleX=")
+                + FilterGraph::decimal(effects.subtitleScaleX / 100.0)
+                + ",ScaleY=" + FilterGraph::decimal(effects.subtitleScaleY / 100.0);
+        if (!style.empty())
+            options.emplace_back("force_style", style);
         last = graph.add("subtitles", options, last);
         if (effects.subtitleDelay != 0)
             last = graph.add("setpts", {{"expr", "PTS+" + delay + "/(TB*1000000)"}}, last);

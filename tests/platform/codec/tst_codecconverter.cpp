@@ -162,7 +162,7 @@ private slots:
     {
         QTest::addColumn<QString>("setting");
         for (const char* setting : {"rotation", "crop", "flip", "speed", "volume", "image watermark", "text watermark",
-                                    "background sound", "subtitles", "embedded subtitles", "chapters", "fast start", "quality", "threads"})
+                                    "background sound", "subtitles", "embedded subtitles", "subtitle layout", "chapters", "fast start", "quality", "threads"})
             QTest::newRow(setting) << QString(setting);
     }
 
@@ -215,6 +215,12 @@ private slots:
         } else if (setting == "embedded subtitles") {
             input = path("subtitled.mp4");
             QVERIFY(set("subtitle_stream", 0));
+        } else if (setting == "subtitle layout") {
+            // Burnt in from the input's own stream, large and at the top.
+            input = path("subtitled.mp4");
+            QVERIFY(set("subtitle_burn_in", 1) && set("subtitle_style", 1));
+            const double layout[] = {0, 0, 10, 48, 8, 0, 0, 0, 0, 0};
+            QCOMPARE(devcodec_param_set_doubles(param.get(), "subtitle_layout", layout, 10), 1);
         } else if (setting == "chapters") {
             QCOMPARE(devcodec_param_add_chapter(param.get(), 0, 1000000, "One"), 1);
             QCOMPARE(devcodec_param_add_chapter(param.get(), 1000000, 1000000, "Two"), 1);
@@ -256,6 +262,9 @@ private slots:
             QVERIFY(level(samples, 0.0, 0.4) < 50 && level(samples, 1.6, 2.0) < 50);
         } else if (setting == "subtitles" || setting == "embedded subtitles") {
             QVERIFY(litPixels(frame, QRect(0, 170, 320, 70)) > 100);
+        } else if (setting == "subtitle layout") {
+            QVERIFY(litPixels(frame, QRect(70, 0, 250, 80)) > 300);
+            QCOMPARE(litPixels(frame, QRect(0, 170, 320, 70)), 0);
         } else if (setting == "chapters") {
             devcodec_prober_t* prober = devcodec_prober_create(-1);
             QVERIFY(devcodec_prober_open_file(prober, output.toUtf8().constData()));
@@ -297,7 +306,9 @@ private slots:
                                               "mp4", param.get()),
                  DEVCODEC_UNSUPPORTED);
         ParamPtr style(devcodec_param_create());
-        QCOMPARE(devcodec_param_set_int(style.get(), "subtitle_style", 2), DEVCODEC_UNSUPPORTED);
+        devcodec_param_select_watermark(style.get(), 0);
+        const double underlined[] = {0, 0, 1, 0};
+        QCOMPARE(devcodec_param_set_doubles(style.get(), "styles", underlined, 4), DEVCODEC_UNSUPPORTED);
         QCOMPARE(devcodec_converter_open_file(converter, utf8("marked.mp4").constData(), utf8("refused.mp4").constData(),
                                               "mp4", style.get()),
                  DEVCODEC_UNSUPPORTED);
@@ -317,7 +328,8 @@ private slots:
                                               "mp4", noStream.get()),
                  0);
         // Set back to what asks for nothing, it is taken.
-        QCOMPARE(devcodec_param_set_int(style.get(), "subtitle_style", 0), 1);
+        const double plain[] = {0, 0, 0, 0};
+        QCOMPARE(devcodec_param_set_doubles(style.get(), "styles", plain, 4), 1);
         QCOMPARE(devcodec_converter_open_file(converter, utf8("marked.mp4").constData(), utf8("taken.mp4").constData(),
                                               "mp4", style.get()),
                  1);
