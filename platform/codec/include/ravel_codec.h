@@ -232,7 +232,8 @@ int devcodec_frame_line_size(const void* frame, int plane);
  * it asks, DEVCODEC_UNSUPPORTED when they cannot (an unknown name, a value of
  * the wrong shape, or one of the few they do not do: underlined or
  * struck-out watermark text, and the watermark fields beyond place, size,
- * part, turn, opacity, mask, font and colours), 0 for a null param or name. A converter or merger
+ * part, turn, time, opacity, mask, font and colours), 0 for a null param or
+ * name. A converter or merger
  * opened with a param that still holds a refused value answers
  * DEVCODEC_UNSUPPORTED as well, so nothing asked is left out of a file.
  * Settings made after devcodec_param_select_watermark or
@@ -266,8 +267,11 @@ int devcodec_frame_line_size(const void* frame, int plane);
  * "flag_rotation" (second value, degrees), "text", "font_family",
  * "font_file", "font_size", "styles" (bold, italic), "colors" (ARGB text,
  * shadow, border), "values" (shadow x and y, border width), "opacity"
- * (0-255), "position" (top left in output pixels); a slot may carry a
- * picture and a text at one place. Background sound slots: "audio_source",
+ * (0-255), "position" (in output pixels) moved by "offset", "anchor" (the
+ * point of the watermark the place names, per side: 0 left or top, 1 the
+ * middle, 2 right or bottom), "scale" (factors on the size; 0 none),
+ * "range1" (shown from, until in ms; until 0: to the end); a slot may carry
+ * a picture and a text at one place. Background sound slots: "audio_source",
  * "loop", "volume" (percent), "fade" (in and out, ms), "window" (start and
  * end in ms of the output; end 0: to its end), "offset" (where the source
  * starts, microseconds), "eq_frequencies" and "eq_gains" (dB). */

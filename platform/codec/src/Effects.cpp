@@ -28,8 +28,14 @@ bool readWatermark(const OutputParam::Scope& scope, Watermark* mark)
     mark->height = number(scope, "size", 1, 0);
     mark->rotation = static_cast<int>(setting(scope, "flag_rotation", 1, 0));
     mark->opacity = std::clamp(static_cast<int>(setting(scope, "opacity", 0, 255)), 0, 255);
-    mark->x = static_cast<int>(setting(scope, "position", 0, 100));
-    mark->y = static_cast<int>(setting(scope, "position", 1, 100));
+    mark->x = static_cast<int>(setting(scope, "position", 0, 100) + setting(scope, "offset", 0, 0));
+    mark->y = static_cast<int>(setting(scope, "position", 1, 100) + setting(scope, "offset", 1, 0));
+    mark->anchorX = static_cast<int>(std::clamp<int64_t>(setting(scope, "anchor", 0, 0), 0, 2));
+    mark->anchorY = static_cast<int>(std::clamp<int64_t>(setting(scope, "anchor", 1, 0), 0, 2));
+    mark->scaleX = std::max(0.0, number(scope, "scale", 0, 0));
+    mark->scaleY = std::max(0.0, number(scope, "scale", 1, 0));
+    mark->showFrom = std::max<int64_t>(0, setting(scope, "range1", 0, 0));
+    mark->showUntil = std::max<int64_t>(0, setting(scope, "range1", 1, 0));
     mark->text = text(scope, "text");
     mark->fontFamily = text(scope, "font_family");
     mark->fontFile = text(scope, "font_file");

@@ -35,8 +35,14 @@ struct Watermark
     double shadowY = 0;
     double borderWidth = 0;
     int opacity = 255;
-    int x = 100; // top left, in output pixels
+    int x = 100; // in output pixels, moved by the offset
     int y = 100;
+    int anchorX = 0; // the point the place names: 0 the left or top edge, 1 the middle, 2 the right or bottom
+    int anchorY = 0;
+    double scaleX = 0; // a factor on the size; 0 leaves it
+    double scaleY = 0;
+    int64_t showFrom = 0; // milliseconds of the output (before a speed change)
+    int64_t showUntil = 0; // 0: to the end
 };
 
 struct PictureEffects

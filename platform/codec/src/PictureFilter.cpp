@@ -33,6 +33,21 @@ std::string fontPattern(const Watermark& mark)
     return pattern;
 }
 
+// Where a watermark of width x height (their names in the filter's expressions) goes.
+std::string place(int at, int anchor, const char* size)
+{
+    return std::to_string(at) + "-" + size + "*" + std::to_string(anchor) + "/2";
+}
+
+// The filter's timeline: when the watermark shows; empty for always.
+std::string showing(const Watermark& mark)
+{
+    const std::string from = FilterGraph::decimal(mark.showFrom / 1000.0);
+    if (mark.showUntil > 0)
+        return "between(t," + from + "," + FilterGraph::decimal(mark.showUntil / 1000.0) + ")";
+    return mark.showFrom > 0 ? "gte(t," + from + ")" : std::string();
+}
+
 bool isNeutral(double value, double neutral)
 {
     return std::fabs(value - neutral) < 1e-6;
@@ -61,8 +76,10 @@ AVFilterContext* PictureFilter::addWatermark(const Watermark& mark, AVFilterCont
         m_stills.emplace_back(source, picture);
         const int cropWidth = std::max(1, static_cast<int>(picture->width * std::clamp(mark.rect[2], 0.0, 1.0)));
         const int cropHeight = std::max(1, static_cast<int>(picture->height * std::clamp(mark.rect[3], 0.0, 1.0)));
-        const int width = mark.width >= 1 ? static_cast<int>(mark.width) : cropWidth;
-        const int height = mark.height >= 1 ? static_cast<int>(mark.height) : cropHeight;
+        const int width = std::max(1, static_cast<int>((mark.width >= 1 ? mark.width : cropWidth)
+                                                       * (mark.scaleX > 0 ? mark.scaleX : 1)));
+        const int height = std::max(1, static_cast<int>((mark.height >= 1 ? mark.height : cropHeight)
+                                                        * (mark.scaleY > 0 ? mark.scaleY : 1)));
         AVFilterContext* chain = graph.add("crop",
                                            {{"w", std::to_string(cropWidth)},
                                             {"h", std::to_string(cropHeight)},
@@ -92,10 +109,12 @@ AVFilterContext* PictureFilter::addWatermark(const Watermark& mark, AVFilterCont
         }
         if (mark.opacity < 255)
             chain = graph.add("colorchannelmixer", {{"aa", FilterGraph::decimal(mark.opacity / 255.0)}}, chain);
-        AVFilterContext* overlay = graph.add("overlay", {{"x", std::to_string(mark.x)},
-                                                         {"y", std::to_string(mark.y)},
-                                                         {"eof_action", "repeat"}},
-                                             last);
+        FilterGraph::Options options = {{"x", place(mark.x, mark.anchorX, "overlay_w")},
+                                        {"y", place(mark.y, mark.anchorY, "overlay_h")},
+                                        {"eof_action", "repeat"}};
+        if (!showing(mark).empty())
+            options.emplace_back("enable", showing(mark));
+        AVFilterContext* overlay = graph.add("overlay", options, last);
         graph.link(chain, overlay, 1);
         last = overlay;
     }
@@ -104,8 +123,10 @@ AVFilterContext* PictureFilter::addWatermark(const Watermark& mark, AVFilterCont
                                         {"expansion", "none"},
                                         {"fontsize", std::to_string(mark.fontSize)},
                                         {"fontcolor", colour(mark.colors[0], mark.opacity)},
-                                        {"x", std::to_string(mark.x)},
-                                        {"y", std::to_string(mark.y)}};
+                                        {"x", place(mark.x, mark.anchorX, "text_w")},
+                                        {"y", place(mark.y, mark.anchorY, "text_h")}};
+        if (!showing(mark).empty())
+            options.emplace_back("enable", showing(mark));
         options.emplace_back(mark.fontFile.empty() ? "font" : "fontfile",
                              mark.fontFile.empty() ? fontPattern(mark) : mark.fontFile);
         if (mark.shadowX != 0 || mark.shadowY != 0) {

@@ -161,7 +161,7 @@ private slots:
     void writesWhatTheSettingsAsk_data()
     {
         QTest::addColumn<QString>("setting");
-        for (const char* setting : {"rotation", "crop", "flip", "speed", "volume", "image watermark", "text watermark",
+        for (const char* setting : {"rotation", "crop", "flip", "speed", "volume", "image watermark", "watermark placement", "text watermark",
                                     "background sound", "subtitles", "embedded subtitles", "subtitle layout", "chapters", "fast start", "quality", "threads"})
             QTest::newRow(setting) << QString(setting);
     }
@@ -190,10 +190,16 @@ private slots:
             QVERIFY(set("video_speed", 200) && set("audio_speed", 200));
         } else if (setting == "volume") {
             QVERIFY(set("volume", 50));
-        } else if (setting == "image watermark" || setting == "text watermark") {
+        } else if (setting == "image watermark" || setting == "watermark placement" || setting == "text watermark") {
             QCOMPARE(devcodec_param_select_watermark(param.get(), 0), 1);
             QVERIFY(setPair("position", 200, 150));
-            if (setting == "image watermark") {
+            if (setting == "watermark placement") {
+                // Twice the size, its middle 20 pixels left of the place, shown for the first half second.
+                const double twice[] = {2, 2};
+                QCOMPARE(devcodec_param_set_doubles(param.get(), "scale", twice, 2), 1);
+                QVERIFY(setPair("offset", -20, 0) && setPair("anchor", 1, 1) && setPair("range1", 0, 500));
+            }
+            if (setting != "text watermark") {
                 devcodec_stream_t* mark = devcodec_stream_open_file(utf8("mark.png").constData(), 0);
                 QCOMPARE(devcodec_param_set_source(param.get(), "image_source", mark), 1);
                 devcodec_stream_release(mark);
@@ -253,6 +259,14 @@ private slots:
             const QRgb mark = frame.pixel(216, 166);
             QVERIFY2(qRed(mark) > 200 && qGreen(mark) < 60, qPrintable(QString::number(mark, 16)));
             QVERIFY(!bright(frame, 150, 100));
+        } else if (setting == "watermark placement") {
+            const QImage early = picture(output, 200000);
+            for (const QPoint& point : {QPoint(150, 120), QPoint(205, 178)}) {
+                const QRgb mark = early.pixel(point);
+                QVERIFY2(qRed(mark) > 200 && qGreen(mark) < 60, qPrintable(QString::number(mark, 16)));
+            }
+            QVERIFY(!bright(early, 215, 190));
+            QCOMPARE(litPixels(frame, QRect(150, 120, 60, 60)), 0);
         } else if (setting == "text watermark") {
             QVERIFY(litPixels(frame, QRect(200, 150, 110, 60)) > 100);
             QCOMPARE(litPixels(frame, QRect(100, 80, 60, 40)), 0);
