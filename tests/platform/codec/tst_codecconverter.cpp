@@ -161,7 +161,7 @@ private slots:
     void writesWhatTheSettingsAsk_data()
     {
         QTest::addColumn<QString>("setting");
-        for (const char* setting : {"rotation", "crop", "flip", "speed", "volume", "image watermark", "watermark placement", "text watermark",
+        for (const char* setting : {"rotation", "crop", "fill", "profile", "flip", "speed", "volume", "image watermark", "watermark placement", "text watermark",
                                     "background sound", "subtitles", "embedded subtitles", "subtitle layout", "chapters", "fast start", "quality", "threads"})
             QTest::newRow(setting) << QString(setting);
     }
@@ -184,6 +184,11 @@ private slots:
         } else if (setting == "crop") {
             const double rect[] = {0.25, 0.5, 0.5, 0.5};
             QCOMPARE(devcodec_param_set_doubles(param.get(), "crop_rect", rect, 4), 1);
+        } else if (setting == "fill") {
+            // Kept in shape inside a square, on blue.
+            QVERIFY(setPair("video_size", 320, 320) && setPair("crop_fill", 1, 0xFF0000FF));
+        } else if (setting == "profile") {
+            QVERIFY(setPair("video_profile", 2, 66));
         } else if (setting == "flip") {
             QVERIFY(set("flip", 1));
         } else if (setting == "speed") {
@@ -247,6 +252,17 @@ private slots:
             QVERIFY(bright(frame, 210, 20) && !bright(frame, 20, 20));
         } else if (setting == "crop") {
             QCOMPARE(QSize(written.width, written.height), QSize(160, 120));
+        } else if (setting == "fill") {
+            QCOMPARE(QSize(written.width, written.height), QSize(320, 320));
+            const QRgb band = frame.pixel(160, 10);
+            QVERIFY2(qBlue(band) > 200 && qRed(band) < 60, qPrintable(QString::number(band, 16)));
+            QVERIFY(bright(frame, 20, 60) && !bright(frame, 160, 160));
+        } else if (setting == "profile") {
+            QByteArray profile;
+            QVERIFY(runTool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=profile",
+                                        "-of", "csv=p=0", output},
+                            &profile));
+            QCOMPARE(profile.trimmed(), QByteArray("Constrained Baseline"));
         } else if (setting == "flip") {
             QVERIFY(bright(frame, 300, 20) && !bright(frame, 20, 20));
         } else if (setting == "speed") {
