@@ -4,8 +4,8 @@
 
 namespace ravel {
 
-BackgroundSound::BackgroundSound(const BackgroundSpec& spec, int rate, const AVChannelLayout& layout)
-    : m_spec(spec), m_rate(rate)
+BackgroundSound::BackgroundSound(const BackgroundSetting& setting, int rate, const AVChannelLayout& layout)
+    : m_setting(setting), m_rate(rate)
 {
     av_channel_layout_copy(&m_layout, &layout);
 }
@@ -20,7 +20,7 @@ BackgroundSound::~BackgroundSound()
 
 bool BackgroundSound::open()
 {
-    m_input = std::make_unique<FormatInput>(m_spec.source.get());
+    m_input = std::make_unique<FormatInput>(m_setting.source.get());
     if (!m_input->open())
         return false;
     m_stream = av_find_best_stream(m_input->context(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -33,8 +33,8 @@ bool BackgroundSound::open()
 
 bool BackgroundSound::rewind()
 {
-    if (m_spec.offset > 0 || m_position > 0)
-        av_seek_frame(m_input->context(), -1, m_spec.offset, AVSEEK_FLAG_BACKWARD);
+    if (m_setting.offset > 0 || m_position > 0)
+        av_seek_frame(m_input->context(), -1, m_setting.offset, AVSEEK_FLAG_BACKWARD);
     avcodec_flush_buffers(m_decoder.get());
     return true;
 }
@@ -49,9 +49,9 @@ bool BackgroundSound::decodeMore()
         bool got = false;
         while (ours && avcodec_receive_frame(m_decoder.get(), decoded.get()) >= 0) {
             // Sound before the offset, where the seek landed early, is skipped.
-            if (m_spec.offset > 0 && decoded->best_effort_timestamp != AV_NOPTS_VALUE
+            if (m_setting.offset > 0 && decoded->best_effort_timestamp != AV_NOPTS_VALUE
                 && av_rescale_q(decoded->best_effort_timestamp, m_decoder->pkt_timebase, AV_TIME_BASE_Q)
-                    < m_spec.offset) {
+                    < m_setting.offset) {
                 av_frame_unref(decoded.get());
                 continue;
             }
@@ -85,12 +85,12 @@ bool BackgroundSound::decodeMore()
 double BackgroundSound::gainAt(int64_t sample) const
 {
     const double time = double(sample) / m_rate * 1000; // milliseconds
-    const double start = m_spec.start / 1000.0;
-    double gain = m_spec.volume / 100.0;
-    if (m_spec.fadeIn > 0)
-        gain *= std::min(1.0, (time - start) / m_spec.fadeIn);
-    if (m_spec.fadeOut > 0 && m_spec.end > 0)
-        gain *= std::min(1.0, (m_spec.end / 1000.0 - time) / m_spec.fadeOut);
+    const double start = m_setting.start / 1000.0;
+    double gain = m_setting.volume / 100.0;
+    if (m_setting.fadeIn > 0)
+        gain *= std::min(1.0, (time - start) / m_setting.fadeIn);
+    if (m_setting.fadeOut > 0 && m_setting.end > 0)
+        gain *= std::min(1.0, (m_setting.end / 1000.0 - time) / m_setting.fadeOut);
     return std::max(0.0, gain);
 }
 
@@ -106,14 +106,14 @@ FramePtr BackgroundSound::next(int count)
             < 0)
         return nullptr;
     frame->pts = m_position;
-    const int64_t first = av_rescale(m_spec.start, m_rate, AV_TIME_BASE);
-    const int64_t end = m_spec.end > 0 ? av_rescale(m_spec.end, m_rate, AV_TIME_BASE) : INT64_MAX;
+    const int64_t first = av_rescale(m_setting.start, m_rate, AV_TIME_BASE);
+    const int64_t end = m_setting.end > 0 ? av_rescale(m_setting.end, m_rate, AV_TIME_BASE) : INT64_MAX;
     int at = static_cast<int>(std::clamp<int64_t>(first - m_position, 0, count));
     const int stop = static_cast<int>(std::clamp<int64_t>(end - m_position, 0, count));
     while (at < stop && !m_ended) {
         if (av_audio_fifo_size(m_fifo) == 0 && !decodeMore()) {
             // Played to its end: from the offset again when it loops, else silent.
-            if (!m_spec.loop || !rewind() || !decodeMore())
+            if (!m_setting.loop || !rewind() || !decodeMore())
                 m_ended = true;
             continue;
         }

@@ -19,7 +19,7 @@ namespace ravel {
 class BackgroundSound
 {
 public:
-    BackgroundSound(const BackgroundSpec& spec, int rate, const AVChannelLayout& layout);
+    BackgroundSound(const BackgroundSetting& setting, int rate, const AVChannelLayout& layout);
     ~BackgroundSound();
     BackgroundSound(const BackgroundSound&) = delete;
     BackgroundSound& operator=(const BackgroundSound&) = delete;
@@ -35,7 +35,7 @@ private:
     bool rewind();
     double gainAt(int64_t sample) const;
 
-    const BackgroundSpec& m_spec;
+    const BackgroundSetting& m_setting;
     const int m_rate;
     AVChannelLayout m_layout{};
     std::unique_ptr<FormatInput> m_input;

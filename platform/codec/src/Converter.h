@@ -25,9 +25,6 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // Answered by an open asked for something the conversion cannot do.
-    static constexpr int kRefused = -2;
-
     // Opens the input, the codecs of param and the output as format, into
     // the file at outputPath or, when given, into outputStream: 1, 0 when
     // something cannot be read or made, or kRefused.

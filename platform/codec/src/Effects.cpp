@@ -186,7 +186,7 @@ SoundEffects readSoundEffects(const OutputParam& param)
         effects.pitch = std::clamp(setting(main, "pitch", 0, 100) / 100.0, 0.25, 4.0);
     }
     for (const OutputParam::Scope* slot : param.overlays('a')) {
-        BackgroundSpec background;
+        BackgroundSetting background;
         background.source = sourceOf(*slot, "audio_source");
         if (!background.source)
             continue;

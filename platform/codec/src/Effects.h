@@ -70,7 +70,7 @@ struct PictureEffects
     std::vector<Watermark> watermarks;
 };
 
-struct BackgroundSpec
+struct BackgroundSetting
 {
     StreamPtr source;
     bool loop = false;
@@ -89,7 +89,7 @@ struct SoundEffects
     int volume = 100; // percent
     double speed = 1;
     double pitch = 1;
-    std::vector<BackgroundSpec> backgrounds;
+    std::vector<BackgroundSetting> backgrounds;
 };
 
 // A picture side as an even number of pixels, at least 2.

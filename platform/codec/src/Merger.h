@@ -29,9 +29,6 @@ public:
     Merger(const Merger&) = delete;
     Merger& operator=(const Merger&) = delete;
 
-    // Answered by a call asked for something the merge cannot do.
-    static constexpr int kRefused = -2;
-
     // Checks the container and keeps the output's settings; the file itself
     // is written from the first input on. Refused once an input was added.
     int openOutput(const std::string& path, const std::string& format, const OutputParam* param);

@@ -50,17 +50,17 @@ bool SoundFilter::open(const SoundEffects& effects, const AVCodecContext* encode
                      {"normalize", "0"}});
         m_graph.link(last, mix, 0);
         unsigned pad = 1;
-        for (const BackgroundSpec& spec : effects.backgrounds) {
-            auto background = std::make_unique<BackgroundSound>(spec, m_rate, encoder->ch_layout);
+        for (const BackgroundSetting& setting : effects.backgrounds) {
+            auto background = std::make_unique<BackgroundSound>(setting, m_rate, encoder->ch_layout);
             if (!background->open())
                 return false;
             AVFilterContext* source = m_graph.addAudioSource(AV_SAMPLE_FMT_FLTP, m_rate, encoder->ch_layout);
             AVFilterContext* chain = source;
-            for (size_t band = 0; band < spec.eqFrequencies.size(); ++band)
-                chain = m_graph.add("equalizer", {{"frequency", FilterGraph::decimal(spec.eqFrequencies[band])},
+            for (size_t band = 0; band < setting.eqFrequencies.size(); ++band)
+                chain = m_graph.add("equalizer", {{"frequency", FilterGraph::decimal(setting.eqFrequencies[band])},
                                                   {"width_type", "o"},
                                                   {"width", "1"},
-                                                  {"gain", FilterGraph::decimal(spec.eqGains[band])}},
+                                                  {"gain", FilterGraph::decimal(setting.eqGains[band])}},
                                     chain);
             m_graph.link(chain, mix, pad++);
             m_backgrounds.push_back(std::move(background));

@@ -11,6 +11,9 @@ namespace ravel {
 class WorkerJob
 {
 public:
+    // Answered by a call asked for something the job cannot do.
+    static constexpr int kRefused = -2;
+
     bool pause();
     bool resume();
 
