@@ -336,7 +336,8 @@ bool OutputTrack::openVideo(AVFormatContext* output, const AVCodecContext* decod
         return false;
     stream = addStream(output, encoder.get());
     m_pictures = std::make_unique<PictureFilter>(effects, width, height, encoder->pix_fmt, rate);
-    return stream != nullptr;
+    return stream && (decoder->pix_fmt == AV_PIX_FMT_NONE
+                      || m_pictures->check(decoder->width, decoder->height, decoder->pix_fmt));
 }
 
 bool OutputTrack::openAudio(AVFormatContext* output, const AVCodecContext* decoder,

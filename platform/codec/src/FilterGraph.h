@@ -44,7 +44,6 @@ public:
     // 0 with a frame, AVERROR(EAGAIN) when more input is needed, AVERROR_EOF at the end.
     int pull(AVFrame* frame);
     AVRational outputTimeBase() const;
-    bool ok() const { return m_ok; }
 
 private:
     AVFilterGraph* m_graph = nullptr;

@@ -252,6 +252,20 @@ bool PictureFilter::build(const AVFrame* sample)
     return true;
 }
 
+bool PictureFilter::check(int width, int height, int format)
+{
+    FramePtr sample(av_frame_alloc());
+    if (!sample)
+        return false;
+    sample->width = width;
+    sample->height = height;
+    sample->format = format;
+    const bool built = build(sample.get());
+    m_graph.reset();
+    m_sourceFormat = -1;
+    return built;
+}
+
 bool PictureFilter::push(const AVFrame* frame, int64_t time)
 {
     if (!frame)

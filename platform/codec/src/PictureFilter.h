@@ -24,6 +24,9 @@ public:
     int pull(AVFrame* frame);
     // True when frame needs a graph other than the current one (push drains nothing itself).
     bool changes(const AVFrame* frame) const;
+    // Makes the graph for pictures of this size and format once, so that a
+    // missing subtitle file or font shows before the first picture.
+    bool check(int width, int height, int format);
 
 private:
     bool build(const AVFrame* sample);

@@ -351,6 +351,12 @@ private slots:
         QCOMPARE(devcodec_converter_open_file(converter, utf8("marked.mp4").constData(), utf8("refused.mp4").constData(),
                                               "mp4", broken.get()),
                  0);
+        // Nor are subtitles from a file that is not there.
+        ParamPtr noFile(devcodec_param_create());
+        QCOMPARE(devcodec_param_set_text(noFile.get(), "subtitle_file", utf8("missing.srt").constData()), 1);
+        QCOMPARE(devcodec_converter_open_file(converter, utf8("marked.mp4").constData(), utf8("refused.mp4").constData(),
+                                              "mp4", noFile.get()),
+                 0);
         // Nor is a subtitle stream the input does not have.
         ParamPtr noStream(devcodec_param_create());
         QCOMPARE(devcodec_param_set_int(noStream.get(), "subtitle_stream", 3), 1);
