@@ -14,7 +14,7 @@ PACKAGES=(
     libxcb1-dev
     # closed-library stand-ins and the program's own dependencies
     libtinyxml-dev libsqlite3-dev libssl-dev libplist-dev
-    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libheif-dev
+    libavformat-dev libavcodec-dev libavutil-dev libavfilter-dev libswscale-dev libswresample-dev libheif-dev
     libminizip-dev zlib1g-dev libcurl4-openssl-dev libogg-dev libpulse-dev
     # the codec and media tests make their media files with these tools (python3
     # writes the hostile ones)

@@ -251,9 +251,10 @@ private slots:
             "subtitle_layout=[200,300,400,500,100,600,700,800,0.9,1]",
         };
         QCOMPARE(writer.calls, expected);
-        // The library takes what FFmpeg can do and says so for the rest.
+        // The library takes what it can do and refuses the rest at the call.
         QCOMPARE(devcodec_param_set_int(param.get(), "sample_rate", 22050), 1);
-        QCOMPARE(devcodec_param_set_int(param.get(), "pitch", 90), DEVCODEC_UNSUPPORTED);
+        QCOMPARE(devcodec_param_set_int(param.get(), "pitch", 90), 1);
+        QCOMPARE(devcodec_param_set_int(param.get(), "no_such_setting", 2), DEVCODEC_UNSUPPORTED);
         QCOMPARE(QByteArray(devcodec_param_get_text(param.get(), "title")), QByteArray("Trip"));
     }
 

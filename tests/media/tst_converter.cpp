@@ -1,4 +1,7 @@
 #include "ConverterRun.h"
+#include "QSubMediaManagers.h"
+
+#include <QImage>
 
 namespace {
 
@@ -30,6 +33,66 @@ class TestConverter : public QObject
     Q_OBJECT
 
 private slots:
+    // A task that turns the picture, greys it and lays a red mark over it
+    // gets exactly that; one asking what the library cannot do fails.
+    void writesWhatTheTaskAsks_data()
+    {
+        QTest::addColumn<bool>("underlined");
+        QTest::addColumn<int>("state");
+        QTest::newRow("turned and marked") << false << int(QTKConverter::Finished);
+        QTest::newRow("with underlined text") << true << int(QTKConverter::Failed);
+    }
+
+    void writesWhatTheTaskAsks()
+    {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        QFETCH(bool, underlined);
+        QImage red(32, 32, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(fixtures.path("red.png")));
+        ControllerPtr controller = makeTask(fixtures, "sound2s.mp4", "marked.mp4", "mp4", 28, 86018);
+        QBaseConverterInfo* info = controller->converterInfo();
+        info->crop.nRotation = 90;
+        info->videoEffect.values[2] = 0; // no colour
+        auto* images = new QImageSubMediaManager;
+        auto* mark = static_cast<TK_MEDIA_COM::QImageWatermarkSettings*>(images->addMedia());
+        mark->imagePath = fixtures.path("red.png");
+        mark->x = 10;
+        mark->y = 20;
+        info->setImageWatarmarkManager(images);
+        images->release();
+        if (underlined) {
+            auto* texts = new QTextSubMediaManager;
+            auto* text = static_cast<TK_MEDIA_COM::QTextWatermarkSettings*>(texts->addMedia());
+            text->text = QStringLiteral("Trip");
+            text->styles[2] = true;
+            info->setTextWatarmarkManager(texts);
+            texts->release();
+        }
+        QTKConverter converter;
+        Run run(converter);
+        runToEnd(converter, controller.get());
+        QTEST(converter.convertProcessState(), "state");
+        if (underlined)
+            return;
+        const MediaProbe written = probe(info->outputPath);
+        QCOMPARE(QSize(written.width, written.height), QSize(240, 320));
+        devcodec_prober_t* prober = devcodec_prober_create(-1);
+        QVERIFY(devcodec_prober_open_file(prober, info->outputPath.toUtf8().constData()));
+        unsigned char* bmp = devcodec_prober_decode_frame(prober, 1000000, 1, 0, 0, 0);
+        QVERIFY(bmp);
+        quint32 length = 0;
+        memcpy(&length, bmp + 2, 4);
+        const QImage frame = QImage::fromData(bmp, static_cast<int>(length), "BMP");
+        devcodec_prober_free_frame(bmp);
+        devcodec_prober_release(prober);
+        const QRgb inside = frame.pixel(26, 36);
+        const QRgb outside = frame.pixel(120, 200);
+        QVERIFY2(qRed(inside) > 200 && qGreen(inside) < 60, qPrintable(QString::number(inside, 16)));
+        QVERIFY2(qAbs(qRed(outside) - qGreen(outside)) < 20, qPrintable(QString::number(outside, 16)));
+    }
+
     void convertsAClip_data()
     {
         QTest::addColumn<bool>("lossless");

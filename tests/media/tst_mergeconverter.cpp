@@ -29,12 +29,12 @@ QList<int> addInputs(QTKMergeConverter& merger, const MediaFixtures& fixtures, c
     return results;
 }
 
-// Waits for the end of the run and the queued signals it sent.
-bool waitForRunEnd(QTKMergeConverter& merger, Run& run)
+// Waits for the end of the run and the queued signals it sent (the spies
+// are only read here, on the test's thread, once the worker is gone).
+bool waitForRunEnd(QTKMergeConverter& merger)
 {
-    if (run.finished.isEmpty() && !run.finished.wait(60000))
+    if (!merger.wait(60000))
         return false;
-    merger.wait();
     QCoreApplication::processEvents();
     return true;
 }
@@ -79,7 +79,7 @@ private slots:
         std::vector<ControllerPtr> held;
         QCOMPARE(addInputs(merger, fixtures, inputs, lossless, &held), QVector<int>(inputs.size(), 1).toList());
         merger.finishMerger();
-        QVERIFY(waitForRunEnd(merger, run));
+        QVERIFY(waitForRunEnd(merger));
 
         QCOMPARE(run.values(run.states), (QList<int>{QTKConverter::Converting, QTKConverter::Finished}));
         QCOMPARE(merger.convertProcessState(), int(QTKConverter::Finished));
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(addInputs(merger, fixtures, {"sound2s.mp4", "clip1080.mp4", "no-such.mp4"}, true, &held),
                  (QList<int>{1, 0, 0}));
         merger.finishMerger();
-        QVERIFY(waitForRunEnd(merger, run));
+        QVERIFY(waitForRunEnd(merger));
         QCOMPARE(merger.convertProcessState(), int(QTKConverter::Finished));
         const MediaProbe written = probe(output->converterInfo()->outputPath);
         QVERIFY2(qAbs(written.duration - 2000000) < 150000, qPrintable(QString::number(written.duration)));
@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(added == 1, ensure);
         merger.finishMerger();
         if (added)
-            QVERIFY(waitForRunEnd(merger, run));
+            QVERIFY(waitForRunEnd(merger));
         QTEST(probe(output->converterInfo()->outputPath).format, "container");
     }
 
@@ -176,7 +176,7 @@ private slots:
         QVERIFY(merger.pauseConvert());
         QVERIFY(merger.continueConvert());
         QVERIFY(merger.stopConvertInBackground());
-        QVERIFY(waitForRunEnd(merger, run));
+        QVERIFY(waitForRunEnd(merger));
         QCOMPARE(run.values(run.states),
                  (QList<int>{QTKConverter::Converting, QTKConverter::Paused, QTKConverter::Converting,
                              QTKConverter::Stopped}));
@@ -195,10 +195,15 @@ private slots:
         merger.finishMerger();
     }
 
-    void itemSelectionIsUnsupported()
+    void itemSelectionNeedsTheItem()
     {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
         devcodec_merger_t* merger = devcodec_merger_create(-1);
-        QCOMPARE(devcodec_merger_add_item(merger, "photo.heic", 1, 0, 0, nullptr), DEVCODEC_UNSUPPORTED);
+        QCOMPARE(devcodec_merger_open_output(merger, fixtures.utf8("items.mp4").constData(), "mp4", nullptr), 1);
+        // The photo has one picture: the second is not there, the first is.
+        QCOMPARE(devcodec_merger_add_item(merger, fixtures.utf8("photo.heic").constData(), 1, 0, 0, nullptr), 0);
+        QCOMPARE(devcodec_merger_add_item(merger, fixtures.utf8("photo.heic").constData(), 0, 0, 0, nullptr), 1);
         devcodec_merger_release(merger);
     }
 };

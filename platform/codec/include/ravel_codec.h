@@ -229,10 +229,53 @@ int devcodec_frame_line_size(const void* frame, int plane);
 
 /* ---- output parameters ----
  * The settings of a conversion, by name. A setter keeps every value it is
- * given (the getters read it back) and answers 1 when the converters act on
- * the name, DEVCODEC_UNSUPPORTED when FFmpeg has no counterpart for it, 0 for
- * a null param or name. Settings made after devcodec_param_select_watermark
- * or devcodec_param_select_audio belong to that overlay slot. */
+ * given (the getters read it back) and answers 1 when the converters do what
+ * it asks, DEVCODEC_UNSUPPORTED when they cannot (an unknown name, a value of
+ * the wrong shape, or one of the few they do not do: underlined or
+ * struck-out watermark text, and the watermark fields beyond place, size,
+ * part, turn, time, opacity, mask, font and colours), 0 for a null param or
+ * name. A converter or merger
+ * opened with a param that still holds a refused value answers
+ * DEVCODEC_UNSUPPORTED as well, so nothing asked is left out of a file.
+ * Settings made after devcodec_param_select_watermark or
+ * devcodec_param_select_audio belong to that overlay slot.
+ *
+ * Main settings: "codec_ids", "video_size", "frame_rate", "video_bitrate",
+ * "audio_bitrate" (kbit/s), "video_quality" and "audio_quality" (percent,
+ * 100 the best: a constant rate factor or a fixed quantiser), "video_profile"
+ * (second value: the codec's profile number), "multithread" (0: one thread),
+ * "fast_start" (the index before the data), "channels", "sample_rate",
+ * "sample_format" (1: 16-bit, 2: 32-bit samples where the codec has them),
+ * "audio_encoder", "title"; "volume", "audio_speed", "video_speed", "pitch"
+ * (percent) and "audio_effects" (0 leaves the sound as it is); "crop_rect"
+ * (x, y, width, height in fractions of the picture), "crop_fill" (1 keeps
+ * the picture's shape on the ARGB colour, 0 stretches it), "crop_output_size"
+ * (the size fitted into, before "video_size"), "crop_source_size" (the size
+ * the rectangle was drawn on; the fractions need no more), "rotation"
+ * (degrees clockwise), "flip" (1 left to right, 2 top to bottom);
+ * "video_effects" (contrast, brightness, saturation and gamma in percent of
+ * their neutral values, brightness from 0, hue in degrees); "subtitle_file",
+ * "subtitle_stream" (the input's own text subtitle stream to burn in, from
+ * 0; -1 none), "subtitle_burn_in" (1 without a stream or file: the first),
+ * "subtitle_scale" (percent), "subtitle_delay" (microseconds),
+ * "subtitle_style" (1 bold, 2 italic, 4 underlined, 8 struck out),
+ * "subtitle_layout" (left, right and vertical margins, font size, alignment
+ * 1-9 as on a keypad, outline, shadow, border style, angle, spacing; 0 keeps
+ * the script's own size, alignment, outline, shadow and border style); the
+ * counts.
+ * Watermark slots: "image_source" and "mask_source" (the mask's luma is the
+ * picture's alpha), "rect" (the part shown), "size" (0: its own),
+ * "flag_rotation" (second value, degrees), "text", "font_family",
+ * "font_file", "font_size", "styles" (bold, italic), "colors" (ARGB text,
+ * shadow, border), "values" (shadow x and y, border width), "opacity"
+ * (0-255), "position" (in output pixels) moved by "offset", "anchor" (the
+ * point of the watermark the place names, per side: 0 left or top, 1 the
+ * middle, 2 right or bottom), "scale" (factors on the size; 0 none),
+ * "range1" (shown from, until in ms; until 0: to the end); a slot may carry
+ * a picture and a text at one place. Background sound slots: "audio_source",
+ * "loop", "volume" (percent), "fade" (in and out, ms), "window" (start and
+ * end in ms of the output; end 0: to its end), "offset" (where the source
+ * starts, microseconds), "eq_frequencies" and "eq_gains" (dB). */
 #define DEVCODEC_UNSUPPORTED (-2)
 typedef struct devcodec_param devcodec_param_t;
 devcodec_param_t* devcodec_param_create(void);
@@ -246,7 +289,7 @@ int devcodec_param_set_source(devcodec_param_t* param, const char* name, devcode
 /* Watermark and background-sound slots; -1 goes back to the main settings. */
 int devcodec_param_select_watermark(devcodec_param_t* param, int slot);
 int devcodec_param_select_audio(devcodec_param_t* param, int slot);
-/* Kept and readable; the converters write no chapters yet (DEVCODEC_UNSUPPORTED). */
+/* Written into the output before its header; times in microseconds. */
 int devcodec_param_add_chapter(devcodec_param_t* param, int64_t start, int64_t length, const char* title);
 /* Read back in the current slot; 0 when the name was never set. Doubles: up
  * to capacity values, the count set in *count. */
@@ -266,9 +309,9 @@ int devcodec_prober_chapter(const devcodec_prober_t* prober, int index, int64_t*
  * A converter writes one input into a new file on its own thread. The
  * lossless kind (0) copies the packets into the new container; the
  * re-encoding kind (-1) decodes and encodes to the codec ids of the param's
- * "codec_ids" pair (all ones leaves that track out), at its "video_size",
- * "frame_rate", "video_bitrate" and "audio_bitrate" (kbit/s), "channels",
- * "sample_rate" and "audio_encoder". The container "framedump" writes the
+ * "codec_ids" pair (all ones leaves that track out) with every setting and
+ * effect of the param; the lossless kind takes only the choice of tracks,
+ * the title, chapters and fast start. The container "framedump" writes the
  * pictures last to first (sound left out), into the container the output
  * name's extension gives (mp4 by default). */
 typedef struct devcodec_converter devcodec_converter_t;
@@ -277,14 +320,18 @@ devcodec_converter_t* devcodec_converter_create(int kind);
 void devcodec_converter_release(devcodec_converter_t* converter);
 /* Opens the input and the output path (UTF-8) as format ("mp4", "mov",
  * "mp3", ...) with param (null: the input's own settings); 0 when the input,
- * container, a codec or the output file cannot be used. */
+ * container, a codec or the output file cannot be used, DEVCODEC_UNSUPPORTED
+ * when param asks for something the converter cannot do. */
 int devcodec_converter_open_file(devcodec_converter_t* converter, const char* input, const char* output,
                                  const char* format, devcodec_param_t* param);
 int devcodec_converter_open_stream(devcodec_converter_t* converter, devcodec_stream_t* input, const char* output,
                                    const char* format, devcodec_param_t* param);
-/* Multi-item inputs and stream outputs: DEVCODEC_UNSUPPORTED. */
+/* The item-th picture (from 0) of a HEIC file, or the item-th picture
+ * stream of any other container; 0 when there is none. */
 int devcodec_converter_open_item(devcodec_converter_t* converter, const char* input, int item, const char* output,
                                  const char* format, devcodec_param_t* param);
+/* Writes into a stream made by devcodec_stream_create_file (held while the
+ * converter is open); format must be named. */
 int devcodec_converter_open_to_stream(devcodec_converter_t* converter, devcodec_stream_t* input,
                                       devcodec_stream_t* output, const char* format, devcodec_param_t* param);
 /* The window to write, from start for length (0: to the end). */
@@ -325,16 +372,19 @@ devcodec_merger_t* devcodec_merger_create(int kind);
 void devcodec_merger_release(devcodec_merger_t* merger);
 /* Sets the output path (UTF-8) and container with param (null: the first
  * input's own settings); the file is written from the first input on. 0 for
- * an unknown container, or once an input was added. */
+ * an unknown container, or once an input was added; DEVCODEC_UNSUPPORTED as
+ * for converters. */
 int devcodec_merger_open_output(devcodec_merger_t* merger, const char* output, const char* format,
                                 devcodec_param_t* param);
 int devcodec_merger_start(devcodec_merger_t* merger);
 /* Appends the window from start for length (0: to the end) of an input. 0
  * when it cannot be read or does not fit the output. The input's own param
- * is accepted and not used: a merge has one set of output settings. */
+ * (null: the output's) gives its effects, watermarks and background sound in
+ * a re-encoding merge; the codecs and sizes stay the output's. A copying
+ * merge answers DEVCODEC_UNSUPPORTED for a param that asks for effects. */
 int devcodec_merger_add_file(devcodec_merger_t* merger, const char* input, int64_t start, int64_t length,
                              devcodec_param_t* param);
-/* Picks item of a multi-picture file: DEVCODEC_UNSUPPORTED. */
+/* Appends the item-th picture of a HEIC file or picture stream of a container. */
 int devcodec_merger_add_item(devcodec_merger_t* merger, const char* input, int item, int64_t start, int64_t length,
                              devcodec_param_t* param);
 /* No more inputs. */

@@ -4,6 +4,7 @@
 
 #include "Converter.h"
 #include "Encoding.h"
+#include "ItemSource.h"
 #include "OutputParam.h"
 
 struct devcodec_converter
@@ -39,7 +40,8 @@ int devcodec_converter_open_file(devcodec_converter_t* converter, const char* in
     if (!converter || !input || !output || !format)
         return 0;
     ravel::StreamPtr stream(ravel::ReadStream::openFile(input));
-    return stream && converter->converter.open(stream.get(), output, format, settingsOf(param)) ? 1 : 0;
+    converter->converter.setItem(-1);
+    return stream ? converter->converter.open(stream.get(), output, nullptr, format, settingsOf(param)) : 0;
 }
 
 int devcodec_converter_open_stream(devcodec_converter_t* converter, devcodec_stream_t* input, const char* output,
@@ -48,19 +50,32 @@ int devcodec_converter_open_stream(devcodec_converter_t* converter, devcodec_str
     if (!converter || !input || !output || !format)
         return 0;
     auto* stream = reinterpret_cast<ravel::ReadStream*>(input);
-    return converter->converter.open(stream, output, format, settingsOf(param)) ? 1 : 0;
+    converter->converter.setItem(-1);
+    return converter->converter.open(stream, output, nullptr, format, settingsOf(param));
 }
 
-int devcodec_converter_open_item(devcodec_converter_t*, const char*, int, const char*, const char*,
-                                 devcodec_param_t*)
+int devcodec_converter_open_item(devcodec_converter_t* converter, const char* input, int item, const char* output,
+                                 const char* format, devcodec_param_t* param)
 {
-    return DEVCODEC_UNSUPPORTED;
+    if (!converter || !input || item < 0 || !output || !format)
+        return 0;
+    ravel::StreamPtr file(ravel::ReadStream::openFile(input));
+    const ravel::ItemSource source = file ? ravel::openItem(file.get(), item) : ravel::ItemSource();
+    if (!source.stream)
+        return 0;
+    converter->converter.setItem(source.streamItem);
+    return converter->converter.open(source.stream.get(), output, nullptr, format, settingsOf(param));
 }
 
-int devcodec_converter_open_to_stream(devcodec_converter_t*, devcodec_stream_t*, devcodec_stream_t*, const char*,
-                                      devcodec_param_t*)
+int devcodec_converter_open_to_stream(devcodec_converter_t* converter, devcodec_stream_t* input,
+                                      devcodec_stream_t* output, const char* format, devcodec_param_t* param)
 {
-    return DEVCODEC_UNSUPPORTED;
+    // Without a file name the container cannot be guessed: it must be named.
+    if (!converter || !input || !output || !format || !*format)
+        return 0;
+    converter->converter.setItem(-1);
+    return converter->converter.open(reinterpret_cast<ravel::ReadStream*>(input), std::string(),
+                                     reinterpret_cast<ravel::ReadStream*>(output), format, settingsOf(param));
 }
 
 int devcodec_converter_set_trim(devcodec_converter_t* converter, int64_t start, int64_t length)

@@ -2,9 +2,9 @@
 
 #include "Encoding.h"
 #include "StreamIo.h"
+#include "WindowWriter.h"
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 namespace ravel {
@@ -29,12 +29,16 @@ struct Converter::Plan
     bool addCopy(int index);
     bool addVideoEncoder(int index, const OutputParam::Scope& settings);
     bool addAudioEncoder(int index, const OutputParam::Scope& settings);
+    // The reversed kind's pictures, one frame after the other.
     bool writeVideo(Track& track, AVFrame* decoded);
 
     ~Plan()
     {
+        av_dict_free(&muxerOptions);
         if (output) {
-            if (output->pb && !(output->oformat->flags & AVFMT_NOFILE))
+            if (writer)
+                output->pb = nullptr; // the writer's own
+            else if (output->pb && !(output->oformat->flags & AVFMT_NOFILE))
                 avio_closep(&output->pb);
             avformat_free_context(output);
         }
@@ -42,6 +46,10 @@ struct Converter::Plan
 
     std::unique_ptr<FormatInput> input;
     AVFormatContext* output = nullptr;
+    AVDictionary* muxerOptions = nullptr;
+    std::unique_ptr<StreamWriter> writer;
+    PictureEffects pictures;
+    SoundEffects sounds;
     bool reverse = false;
     Track video;
     Track audio;
@@ -72,22 +80,20 @@ bool Converter::Plan::addVideoEncoder(int index, const OutputParam::Scope& setti
     video.input = index;
     return video.decoder
         && video.out.openVideo(output, video.decoder.get(), av_guess_frame_rate(input->context(), source, nullptr),
-                               settings);
+                               settings, &pictures);
 }
 
 bool Converter::Plan::addAudioEncoder(int index, const OutputParam::Scope& settings)
 {
     audio.decoder = openDecoder(input->context()->streams[index]);
     audio.input = index;
-    return audio.decoder && audio.out.openAudio(output, audio.decoder.get(), settings);
+    return audio.decoder && audio.out.openAudio(output, audio.decoder.get(), settings, &sounds);
 }
 
 bool Converter::Plan::writeVideo(Track& track, AVFrame* decoded)
 {
-    const int64_t pts = reverse ? track.out.nextPts++
-                                : av_rescale_q(frameTime(decoded, track.decoder.get()) - trimStart, AV_TIME_BASE_Q,
-                                               track.out.encoder->time_base);
-    return track.out.encodeVideo(output, decoded, pts);
+    const int64_t time = av_rescale_q(track.out.nextPts++, track.out.encoder->time_base, AV_TIME_BASE_Q);
+    return track.out.encodeVideo(output, decoded, time);
 }
 
 Converter::Converter(bool lossless) : m_lossless(lossless) {}
@@ -97,50 +103,59 @@ Converter::~Converter()
     close();
 }
 
-bool Converter::open(ReadStream* input, const std::string& outputPath, const std::string& format,
-                     const OutputParam* param)
+int Converter::open(ReadStream* input, const std::string& outputPath, ReadStream* outputStream,
+                   const std::string& format, const OutputParam* param)
 {
     close();
     if (!input)
-        return false;
+        return 0;
+    static const OutputParam noParam;
+    const OutputParam& settingsParam = param ? *param : noParam;
+    // What the conversion cannot do is refused here, never left out of the file.
+    if (!settingsParam.firstRefused(m_lossless && format != kReverseFormat).empty())
+        return kRefused;
     auto plan = std::make_unique<Plan>();
     plan->reverse = format == kReverseFormat;
     plan->input = std::make_unique<FormatInput>(input);
-    if (!plan->input->open() || !plan->openOutput(outputPath, format))
-        return false;
-    static const OutputParam::Scope noSettings;
-    // An overlay slot may be selected without ever being filled.
-    const OutputParam::Scope* selected = param ? param->currentOrNull() : nullptr;
-    const OutputParam::Scope& settings = selected ? *selected : noSettings;
+    const OutputParam::Scope& settings = settingsParam.main();
+    if (!plan->input->open() || !plan->openOutput(outputPath, format)
+        || !readPictureEffects(settingsParam, input, &plan->pictures))
+        return 0;
+    plan->sounds = readSoundEffects(settingsParam);
     AVFormatContext* context = plan->input->context();
-    const int videoIndex = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const int audioIndex = plan->reverse ? -1 : av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    const bool coverOnly = videoIndex >= 0 && (context->streams[videoIndex]->disposition & AV_DISPOSITION_ATTACHED_PIC);
-    const bool wantVideo = videoIndex >= 0 && !coverOnly && !isAudioOnlyFormat(format)
-        && static_cast<unsigned>(setting(settings, "codec_ids", 0, 0)) != kNoCodec;
-    const bool wantAudio = audioIndex >= 0 && static_cast<unsigned>(setting(settings, "codec_ids", 1, 0)) != kNoCodec;
-    if (!wantVideo && !wantAudio)
-        return false;
+    StreamChoice streams = chooseStreams(context, format, settings, m_item);
+    if (!streams.found)
+        return 0;
+    if (plan->reverse)
+        streams.audio = -1;
+    if (streams.video < 0 && streams.audio < 0)
+        return 0;
     if (m_lossless && !plan->reverse) {
-        if ((wantVideo && !plan->addCopy(videoIndex)) || (wantAudio && !plan->addCopy(audioIndex)))
-            return false;
-    } else if ((wantVideo && !plan->addVideoEncoder(videoIndex, settings))
-               || (wantAudio && !plan->addAudioEncoder(audioIndex, settings))) {
-        return false;
+        if ((streams.video >= 0 && !plan->addCopy(streams.video))
+            || (streams.audio >= 0 && !plan->addCopy(streams.audio)))
+            return 0;
+    } else if ((streams.video >= 0 && !plan->addVideoEncoder(streams.video, settings))
+               || (streams.audio >= 0 && !plan->addAudioEncoder(streams.audio, settings))) {
+        return 0;
     }
     if (plan->reverse && !plan->video.out.encoder)
-        return false;
-    setTitle(plan->output, settings);
-    if (!(plan->output->oformat->flags & AVFMT_NOFILE)
+        return 0;
+    setTitleAndChapters(plan->output, settings, settingsParam.chapters);
+    plan->muxerOptions = muxerOptions(settings);
+    if (outputStream) {
+        plan->writer = std::make_unique<StreamWriter>(outputStream, true);
+        plan->writer->attach(plan->output);
+    }
+    if (!plan->output->pb && !(plan->output->oformat->flags & AVFMT_NOFILE)
         && avio_open(&plan->output->pb, outputPath.c_str(), AVIO_FLAG_WRITE) < 0)
-        return false;
+        return 0;
     std::lock_guard<std::mutex> lock(m_control);
     m_plan = std::move(plan);
     m_finished = m_stopped = m_paused = m_failed = false;
     m_done = 0;
     const int64_t duration = std::max<int64_t>(0, context->duration);
     m_total = std::max<int64_t>(1, duration);
-    return true;
+    return 1;
 }
 
 void Converter::setTrim(int64_t start, int64_t length)
@@ -159,7 +174,7 @@ bool Converter::start()
     const int64_t duration = m_total;
     m_total = std::max<int64_t>(1, std::min(duration, m_plan->trimEnd) - m_trimStart);
     m_stopRequested = false;
-    if (avformat_write_header(m_plan->output, nullptr) < 0)
+    if (avformat_write_header(m_plan->output, &m_plan->muxerOptions) < 0)
         return false;
     m_running = true;
     m_worker = std::thread(&Converter::work, this);
@@ -192,96 +207,38 @@ void Converter::work()
     AVFormatContext* context = plan.input->context();
     if (plan.trimStart > 0)
         av_seek_frame(context, -1, plan.trimStart, AVSEEK_FLAG_BACKWARD);
-    PacketPtr packet(av_packet_alloc());
-    FramePtr decoded(av_frame_alloc());
     std::vector<FramePtr> reversed;
-    bool ok = true;
     const int64_t span = m_total;
 
-    auto noteDone = [&](int64_t time) {
+    WindowWriter window(context, plan.output);
+    for (Plan::Track* track : {&plan.video, &plan.audio}) {
+        FeedTrack& feed = track == &plan.video ? window.video : window.audio;
+        if (track->out.stream)
+            feed = {track->input, track->decoder.get(), &track->out};
+    }
+    window.start = plan.trimStart;
+    window.end = plan.trimEnd;
+    window.goOn = [this] { return waitWhilePaused(); };
+    window.reached = [&](int64_t time) {
         const int64_t done = plan.reverse ? (time - plan.trimStart) / 2 : time - plan.trimStart;
         m_done = std::max<int64_t>(m_done, std::min(done, span));
     };
-    // Hands every frame the decoder has to the encoder; false past the trim end.
-    auto drain = [&](Plan::Track& track) {
-        while (avcodec_receive_frame(track.decoder.get(), decoded.get()) >= 0) {
-            const int64_t time = frameTime(decoded.get(), track.decoder.get());
-            if (time >= plan.trimEnd) {
-                av_frame_unref(decoded.get());
-                return false;
-            }
-            if (time >= plan.trimStart) {
-                noteDone(time);
-                if (plan.reverse)
-                    reversed.emplace_back(av_frame_clone(decoded.get()));
-                else if (!(&track == &plan.video ? plan.writeVideo(track, decoded.get())
-                                                 : track.out.encodeAudio(plan.output, decoded.get(), false)))
-                    ok = false;
-            }
-            av_frame_unref(decoded.get());
-        }
-        return true;
-    };
-
-    bool videoOpen = plan.video.out.stream != nullptr;
-    bool audioOpen = plan.audio.out.stream != nullptr;
-    while (ok && !m_stopRequested && (videoOpen || audioOpen)) {
-        if (m_paused) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            continue;
-        }
-        if (av_read_frame(context, packet.get()) < 0)
-            break;
-        Plan::Track* track = packet->stream_index == plan.video.input ? &plan.video
-            : packet->stream_index == plan.audio.input                ? &plan.audio
-                                                                       : nullptr;
-        bool& open = track == &plan.video ? videoOpen : audioOpen;
-        if (track && open) {
-            const AVStream* source = context->streams[packet->stream_index];
-            if (!track->decoder) {
-                const int64_t time = microseconds(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts,
-                                                  source->time_base);
-                if (time >= plan.trimEnd) {
-                    open = false;
-                } else {
-                    noteDone(time);
-                    const int64_t offset = av_rescale_q(plan.trimStart, AV_TIME_BASE_Q, source->time_base);
-                    if (packet->pts != AV_NOPTS_VALUE)
-                        packet->pts -= offset;
-                    if (packet->dts != AV_NOPTS_VALUE)
-                        packet->dts -= offset;
-                    av_packet_rescale_ts(packet.get(), source->time_base, track->out.stream->time_base);
-                    packet->stream_index = track->out.stream->index;
-                    packet->pos = -1;
-                    ok = av_interleaved_write_frame(plan.output, packet.get()) >= 0;
-                }
-            } else if (avcodec_send_packet(track->decoder.get(), packet.get()) >= 0) {
-                open = drain(*track);
-            }
-        }
-        av_packet_unref(packet.get());
-    }
-    for (Plan::Track* track : {&plan.video, &plan.audio}) {
-        if (!ok || m_stopRequested || !track->decoder)
-            continue;
-        avcodec_send_packet(track->decoder.get(), nullptr);
-        drain(*track);
-    }
     if (plan.reverse) {
-        const size_t count = reversed.size();
-        for (size_t i = 0; ok && i < count && !m_stopRequested; ++i) {
-            while (m_paused && !m_stopRequested)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ok = plan.writeVideo(plan.video, reversed[count - 1 - i].get());
-            reversed[count - 1 - i].reset();
-            m_done = std::max<int64_t>(m_done, span / 2 + static_cast<int64_t>((i + 1) * (span - span / 2) / count));
-        }
+        window.takePicture = [&reversed](const AVFrame* picture) {
+            reversed.emplace_back(av_frame_clone(picture));
+            return reversed.back() != nullptr;
+        };
     }
-    if (ok && !m_stopRequested) {
-        if (plan.audio.out.encoder)
-            ok = plan.audio.out.encodeAudio(plan.output, nullptr, true) && plan.audio.out.encode(plan.output, nullptr);
-        if (ok && plan.video.out.encoder)
-            ok = plan.video.out.encode(plan.output, nullptr);
+    bool ok = window.write();
+    const size_t count = reversed.size();
+    for (size_t i = 0; ok && i < count && waitWhilePaused(); ++i) {
+        ok = plan.writeVideo(plan.video, reversed[count - 1 - i].get());
+        reversed[count - 1 - i].reset();
+        m_done = std::max<int64_t>(m_done, span / 2 + static_cast<int64_t>((i + 1) * (span - span / 2) / count));
+    }
+    for (Plan::Track* track : {&plan.audio, &plan.video}) {
+        if (ok && !m_stopRequested && track->out.encoder)
+            ok = track->out.finish(plan.output);
     }
     if (av_write_trailer(plan.output) < 0)
         ok = false;

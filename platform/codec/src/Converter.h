@@ -25,9 +25,13 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // Opens the input, the codecs of param and the output file as format.
-    bool open(ReadStream* input, const std::string& outputPath, const std::string& format,
-              const OutputParam* param);
+    // Opens the input, the codecs of param and the output as format, into
+    // the file at outputPath or, when given, into outputStream: 1, 0 when
+    // something cannot be read or made, or kRefused.
+    int open(ReadStream* input, const std::string& outputPath, ReadStream* outputStream, const std::string& format,
+             const OutputParam* param);
+    // The picture stream the conversion takes: the item-th of the input's (-1: the best).
+    void setItem(int item) { m_item = item; }
     void setTrim(int64_t start, int64_t length);
     bool start();
     // Asks the worker to stop and waits for it; the output is left as far as it got.
@@ -42,6 +46,7 @@ private:
     void joinWorker();
 
     const bool m_lossless;
+    int m_item = -1;
     std::unique_ptr<Plan> m_plan;
     int64_t m_trimStart = 0;
     int64_t m_trimLength = 0;

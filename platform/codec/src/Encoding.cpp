@@ -1,6 +1,8 @@
 #include "Encoding.h"
 
 #include "CodecTables.h"
+#include "PictureFilter.h"
+#include "SoundFilter.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -61,6 +63,17 @@ int64_t setting(const OutputParam::Scope& scope, const char* name, size_t index,
     return found != scope.integers.end() && found->second.size() > index ? found->second[index] : fallback;
 }
 
+double number(const OutputParam::Scope& scope, const char* name, size_t index, double fallback)
+{
+    const auto found = scope.numbers.find(name);
+    if (found != scope.numbers.end())
+        return found->second.size() > index ? found->second[index] : fallback;
+    const auto integers = scope.integers.find(name);
+    return integers != scope.integers.end() && integers->second.size() > index
+        ? static_cast<double>(integers->second[index])
+        : fallback;
+}
+
 std::string text(const OutputParam::Scope& scope, const char* name)
 {
     const auto found = scope.texts.find(name);
@@ -83,17 +96,153 @@ int64_t frameTime(const AVFrame* frame, const AVCodecContext* decoder)
     return microseconds(frame->best_effort_timestamp, decoder->pkt_timebase);
 }
 
-void setTitle(AVFormatContext* output, const OutputParam::Scope& settings)
+void setTitleAndChapters(AVFormatContext* output, const OutputParam::Scope& settings,
+                         const std::vector<OutputParam::Chapter>& chapters)
 {
     const std::string title = text(settings, "title");
     if (!title.empty())
         av_dict_set(&output->metadata, "title", title.c_str(), 0);
+    for (const OutputParam::Chapter& chapter : chapters) {
+        auto* added = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+        if (!added || av_dynarray_add_nofree(&output->chapters, reinterpret_cast<int*>(&output->nb_chapters), added) < 0) {
+            av_free(added);
+            return;
+        }
+        added->id = output->nb_chapters;
+        added->time_base = AV_TIME_BASE_Q;
+        added->start = chapter.start;
+        added->end = chapter.start + chapter.length;
+        if (!chapter.title.empty())
+            av_dict_set(&added->metadata, "title", chapter.title.c_str(), 0);
+    }
 }
+
+AVDictionary* muxerOptions(const OutputParam::Scope& settings)
+{
+    AVDictionary* options = nullptr;
+    if (setting(settings, "fast_start", 0, 0) != 0)
+        av_dict_set(&options, "movflags", "+faststart", 0);
+    return options;
+}
+
+namespace {
+
+constexpr int kWriterBuffer = 64 * 1024;
+
+} // namespace
+
+StreamWriter::StreamWriter(ReadStream* stream, bool writing) : m_stream(holdStream(stream))
+{
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kWriterBuffer));
+    m_context = buffer ? avio_alloc_context(buffer, kWriterBuffer, writing ? 1 : 0, this, &StreamWriter::readPacket,
+                                            &StreamWriter::writePacket, &StreamWriter::seek)
+                       : nullptr;
+    if (!m_context)
+        av_free(buffer);
+}
+
+StreamWriter::~StreamWriter()
+{
+    if (m_context) {
+        if (m_context->write_flag)
+            avio_flush(m_context);
+        av_freep(&m_context->buffer);
+        avio_context_free(&m_context);
+    }
+}
+
+void StreamWriter::attach(AVFormatContext* output)
+{
+    output->pb = m_context;
+    output->flags |= AVFMT_FLAG_CUSTOM_IO;
+    output->opaque = this;
+    output->io_open = &StreamWriter::openAgain;
+    output->io_close2 = &StreamWriter::closeAgain;
+}
+
+int StreamWriter::openAgain(AVFormatContext* output, AVIOContext** context, const char*, int flags,
+                            AVDictionary**)
+{
+    auto* again = new StreamWriter(static_cast<StreamWriter*>(output->opaque)->m_stream.get(),
+                                   (flags & AVIO_FLAG_WRITE) != 0);
+    if (!again->m_context) {
+        delete again;
+        return AVERROR(ENOMEM);
+    }
+    *context = again->m_context;
+    return 0;
+}
+
+int StreamWriter::closeAgain(AVFormatContext*, AVIOContext* context)
+{
+    delete static_cast<StreamWriter*>(context->opaque);
+    return 0;
+}
+
+int StreamWriter::readPacket(void* opaque, uint8_t* buffer, int size)
+{
+    auto* self = static_cast<StreamWriter*>(opaque);
+    const int64_t got = self->m_stream->readAt(self->m_position, buffer, size);
+    if (got <= 0)
+        return got == 0 ? AVERROR_EOF : AVERROR(EIO);
+    self->m_position += got;
+    return static_cast<int>(got);
+}
+
+int StreamWriter::writePacket(void* opaque, uint8_t* buffer, int size)
+{
+    auto* self = static_cast<StreamWriter*>(opaque);
+    if (self->m_stream->writeAt(self->m_position, buffer, size) != size)
+        return AVERROR(EIO);
+    self->m_position += size;
+    return size;
+}
+
+int64_t StreamWriter::seek(void* opaque, int64_t offset, int whence)
+{
+    auto* self = static_cast<StreamWriter*>(opaque);
+    const int64_t size = self->m_stream->size();
+    if (whence == AVSEEK_SIZE)
+        return size;
+    const int64_t base = (whence & ~AVSEEK_FORCE) == SEEK_CUR ? self->m_position
+        : (whence & ~AVSEEK_FORCE) == SEEK_END                ? size
+                                                              : 0;
+    if (base + offset < 0)
+        return AVERROR(EINVAL);
+    self->m_position = base + offset;
+    return self->m_position;
+}
+
+StreamChoice chooseStreams(AVFormatContext* input, const std::string& format, const OutputParam::Scope& settings,
+                           int item)
+{
+    StreamChoice choice;
+    int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (item >= 0) {
+        video = -1;
+        int seen = 0;
+        for (unsigned i = 0; i < input->nb_streams && video < 0; ++i) {
+            const AVStream* stream = input->streams[i];
+            if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
+                && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) && seen++ == item)
+                video = static_cast<int>(i);
+        }
+        choice.found = video >= 0;
+    }
+    if (video >= 0 && !(input->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC) && !isAudioOnlyFormat(format)
+        && static_cast<unsigned>(setting(settings, "codec_ids", 0, 0)) != kNoCodec)
+        choice.video = video;
+    if (static_cast<unsigned>(setting(settings, "codec_ids", 1, 0)) != kNoCodec)
+        choice.audio = std::max(-1, av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0));
+    return choice;
+}
+
+OutputTrack::OutputTrack() = default;
 
 OutputTrack::~OutputTrack()
 {
-    sws_freeContext(m_scaler);
     swr_free(&m_resampler);
+    av_channel_layout_uninit(&m_sourceLayout);
     if (m_fifo)
         av_audio_fifo_free(m_fifo);
 }
@@ -110,37 +259,89 @@ bool OutputTrack::openCopy(AVFormatContext* output, const AVStream* source)
     return true;
 }
 
+namespace {
+
+// Quality (percent, 100 the best), profile and threads as the settings ask, on an encoder not yet opened.
+void setEncoderOptions(AVCodecContext* encoder, const AVCodec* codec, const OutputParam::Scope& settings,
+                       const char* quality)
+{
+    encoder->thread_count = setting(settings, "multithread", 0, 1) == 0 ? 1 : threadLimit();
+    const int64_t percent = setting(settings, quality, 0, -1);
+    if (percent >= 0) {
+        const double worse = (100 - std::min<int64_t>(percent, 100)) / 100.0;
+        // x264 and x265 take a constant rate factor (0 to 51, lower is better); the others a
+        // fixed quantiser: 1 to 31 for pictures, LAME's 0 to 9 or a factor up to 2 for sound.
+        if (av_opt_set_double(encoder->priv_data, "crf", 51 * worse, 0) < 0) {
+            const double scale = codec->type == AVMEDIA_TYPE_VIDEO ? 1 + 30 * worse
+                : codec->id == AV_CODEC_ID_MP3                     ? 9 * worse
+                                                                   : 2 * (1 - worse);
+            encoder->flags |= AV_CODEC_FLAG_QSCALE;
+            encoder->global_quality = static_cast<int>(scale * FF_QP2LAMBDA);
+        }
+    }
+    const int64_t profile = setting(settings, "video_profile", 1, -1);
+    if (codec->type == AVMEDIA_TYPE_VIDEO && profile >= 0)
+        encoder->profile = static_cast<int>(profile);
+}
+
+// The codec's sample format closest to the sample width the settings ask for (1: 16 bits, 2: 32 bits).
+AVSampleFormat sampleFormatFor(const AVCodec* codec, const OutputParam::Scope& settings)
+{
+    const AVSampleFormat first = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+    const int64_t width = setting(settings, "sample_format", 0, 0);
+    if (width <= 0 || !codec->sample_fmts)
+        return first;
+    const int bytes = width == 1 ? 2 : 4;
+    for (const AVSampleFormat* format = codec->sample_fmts; *format != AV_SAMPLE_FMT_NONE; ++format) {
+        if (av_get_bytes_per_sample(*format) == bytes)
+            return *format;
+    }
+    return first;
+}
+
+} // namespace
+
 bool OutputTrack::openVideo(AVFormatContext* output, const AVCodecContext* decoder, AVRational rate,
-                            const OutputParam::Scope& settings)
+                            const OutputParam::Scope& settings, const PictureEffects* effects)
 {
     const unsigned id = static_cast<unsigned>(setting(settings, "codec_ids", 0, 28));
     const AVCodec* codec = encoderFor(id, std::string());
-    if (!codec)
+    if (!codec || !effects)
         return false;
     encoder.reset(avcodec_alloc_context3(codec));
-    encoder->width = static_cast<int>(setting(settings, "video_size", 0, decoder->width));
-    encoder->height = static_cast<int>(setting(settings, "video_size", 1, decoder->height));
+    int width = effects->width;
+    int height = effects->height;
+    if (width <= 0 || height <= 0)
+        turnedSize(*effects, decoder->width, decoder->height, &width, &height);
+    encoder->width = width;
+    encoder->height = height;
     if (rate.num <= 0 || rate.den <= 0)
         rate = {25, 1};
     rate.num = static_cast<int>(setting(settings, "frame_rate", 0, rate.num));
     rate.den = static_cast<int>(setting(settings, "frame_rate", 1, rate.den));
+    if (rate.num <= 0 || rate.den <= 0)
+        return false;
+    m_rate = rate;
     encoder->time_base = av_inv_q(rate);
     encoder->framerate = rate;
+    encoder->sample_aspect_ratio = {1, 1};
     encoder->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
     encoder->bit_rate = setting(settings, "video_bitrate", 0, 0) * 1000;
-    encoder->thread_count = threadLimit();
     if (codec->id == AV_CODEC_ID_H264)
         av_opt_set(encoder->priv_data, "preset", "veryfast", 0);
+    setEncoderOptions(encoder.get(), codec, settings, "video_quality");
     if (output->oformat->flags & AVFMT_GLOBALHEADER)
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(encoder.get(), codec, nullptr) < 0)
         return false;
     stream = addStream(output, encoder.get());
-    return stream != nullptr;
+    m_pictures = std::make_unique<PictureFilter>(effects, width, height, encoder->pix_fmt, rate);
+    return stream && (decoder->pix_fmt == AV_PIX_FMT_NONE
+                      || m_pictures->check(decoder->width, decoder->height, decoder->pix_fmt));
 }
 
 bool OutputTrack::openAudio(AVFormatContext* output, const AVCodecContext* decoder,
-                            const OutputParam::Scope& settings)
+                            const OutputParam::Scope& settings, const SoundEffects* effects)
 {
     const unsigned id = static_cast<unsigned>(setting(settings, "codec_ids", 1, 86018));
     const AVCodec* codec = encoderFor(id, text(settings, "audio_encoder"));
@@ -150,27 +351,55 @@ bool OutputTrack::openAudio(AVFormatContext* output, const AVCodecContext* decod
     encoder->sample_rate = static_cast<int>(setting(settings, "sample_rate", 0, decoder->sample_rate));
     av_channel_layout_default(&encoder->ch_layout,
                               static_cast<int>(setting(settings, "channels", 0, decoder->ch_layout.nb_channels)));
-    encoder->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+    encoder->sample_fmt = sampleFormatFor(codec, settings);
     encoder->bit_rate = setting(settings, "audio_bitrate", 0, kDefaultAudioBitrate / 1000) * 1000;
     encoder->time_base = {1, encoder->sample_rate};
+    setEncoderOptions(encoder.get(), codec, settings, "audio_quality");
     if (output->oformat->flags & AVFMT_GLOBALHEADER)
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(encoder.get(), codec, nullptr) < 0)
         return false;
     m_fifo = av_audio_fifo_alloc(encoder->sample_fmt, encoder->ch_layout.nb_channels, kFifoSamples);
     stream = m_fifo ? addStream(output, encoder.get()) : nullptr;
-    return stream && takeAudioFrom(decoder);
+    return stream && useSoundEffects(output, effects) && takeAudioFrom(decoder);
+}
+
+bool OutputTrack::usePictureEffects(AVFormatContext* output, const PictureEffects* effects)
+{
+    if (!m_pictures || !effects)
+        return false;
+    const bool drained = m_pictures->push(nullptr, 0) && drainPictures(output);
+    m_pictures = std::make_unique<PictureFilter>(effects, encoder->width, encoder->height, encoder->pix_fmt, m_rate);
+    return drained;
+}
+
+bool OutputTrack::useSoundEffects(AVFormatContext* output, const SoundEffects* effects)
+{
+    if (!effects)
+        return false;
+    if (m_sounds && !(m_sounds->push(nullptr) && drainSound() && encodeAudio(output, nullptr, false)))
+        return false;
+    m_sounds = std::make_unique<SoundFilter>();
+    return m_sounds->open(*effects, encoder.get());
 }
 
 bool OutputTrack::takeAudioFrom(const AVCodecContext* decoder)
 {
+    return resampleFrom(decoder->sample_fmt, decoder->sample_rate, decoder->ch_layout);
+}
+
+bool OutputTrack::resampleFrom(int format, int rate, const AVChannelLayout& layout)
+{
     if (m_resampler && !resample(nullptr, 0))
         return false;
     swr_free(&m_resampler);
-    // FFmpeg 5.1 takes the layouts as non-const pointers and only reads them.
-    auto* sourceLayout = const_cast<AVChannelLayout*>(&decoder->ch_layout);
+    av_channel_layout_uninit(&m_sourceLayout);
+    if (av_channel_layout_copy(&m_sourceLayout, &layout) < 0)
+        return false;
+    m_sourceFormat = format;
+    m_sourceRate = rate;
     return swr_alloc_set_opts2(&m_resampler, &encoder->ch_layout, encoder->sample_fmt, encoder->sample_rate,
-                               sourceLayout, decoder->sample_fmt, decoder->sample_rate, 0, nullptr)
+                               &m_sourceLayout, static_cast<AVSampleFormat>(format), rate, 0, nullptr)
             >= 0
         && swr_init(m_resampler) >= 0;
 }
@@ -190,21 +419,80 @@ bool OutputTrack::encode(AVFormatContext* output, AVFrame* frame)
     return result == AVERROR(EAGAIN) || result == AVERROR_EOF;
 }
 
-bool OutputTrack::encodeVideo(AVFormatContext* output, const AVFrame* decoded, int64_t pts)
+bool OutputTrack::copyPacket(AVFormatContext* output, AVPacket* packet, const AVStream* source, int64_t shift)
 {
-    m_scaler = sws_getCachedContext(m_scaler, decoded->width, decoded->height,
-                                    static_cast<AVPixelFormat>(decoded->format), encoder->width, encoder->height,
-                                    encoder->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    FramePtr frame(av_frame_alloc());
-    frame->format = encoder->pix_fmt;
-    frame->width = encoder->width;
-    frame->height = encoder->height;
-    if (!m_scaler || av_frame_get_buffer(frame.get(), 0) < 0)
+    const int64_t offset = av_rescale_q(shift, AV_TIME_BASE_Q, source->time_base);
+    if (packet->pts != AV_NOPTS_VALUE)
+        packet->pts += offset;
+    if (packet->dts != AV_NOPTS_VALUE)
+        packet->dts += offset;
+    av_packet_rescale_ts(packet, source->time_base, stream->time_base);
+    // A later input's first packets may not go back behind the last one's.
+    if (packet->dts != AV_NOPTS_VALUE) {
+        packet->dts = std::max(packet->dts, m_lastDts == INT64_MIN ? packet->dts : m_lastDts + 1);
+        if (packet->pts != AV_NOPTS_VALUE)
+            packet->pts = std::max(packet->pts, packet->dts);
+        m_lastDts = packet->dts;
+    }
+    packet->stream_index = stream->index;
+    packet->pos = -1;
+    return av_interleaved_write_frame(output, packet) >= 0;
+}
+
+bool OutputTrack::encodeVideo(AVFormatContext* output, const AVFrame* decoded, int64_t time)
+{
+    // A change of size or format inside the stream gets a graph of its own; the old one is emptied first.
+    if (m_pictures->changes(decoded) && !(m_pictures->push(nullptr, 0) && drainPictures(output)))
         return false;
-    sws_scale(m_scaler, decoded->data, decoded->linesize, 0, decoded->height, frame->data, frame->linesize);
-    frame->pts = std::max(pts, lastPts + 1);
-    lastPts = frame->pts;
-    return encode(output, frame.get());
+    return m_pictures->push(decoded, time) && drainPictures(output);
+}
+
+bool OutputTrack::drainPictures(AVFormatContext* output)
+{
+    FramePtr filtered(av_frame_alloc());
+    int result = 0;
+    while ((result = m_pictures->pull(filtered.get())) >= 0) {
+        // Some encoders read whole blocks past the last row: the picture goes
+        // into a frame padded as libavcodec allocates its own.
+        FramePtr frame(av_frame_alloc());
+        frame->format = filtered->format;
+        frame->width = filtered->width;
+        frame->height = filtered->height;
+        if (av_frame_get_buffer(frame.get(), 0) < 0 || av_frame_copy(frame.get(), filtered.get()) < 0)
+            return false;
+        const int64_t pts = filtered->pts == AV_NOPTS_VALUE
+            ? m_lastPts + 1
+            : av_rescale_q(filtered->pts, AV_TIME_BASE_Q, encoder->time_base);
+        frame->pts = std::max(pts, m_lastPts + 1);
+        m_lastPts = frame->pts;
+        av_frame_unref(filtered.get());
+        if (!encode(output, frame.get()))
+            return false;
+    }
+    return result == AVERROR(EAGAIN) || result == AVERROR_EOF;
+}
+
+bool OutputTrack::drainSound()
+{
+    FramePtr frame(av_frame_alloc());
+    int result = 0;
+    while ((result = m_sounds->pull(frame.get())) >= 0) {
+        const bool written = av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(frame->extended_data),
+                                                 frame->nb_samples)
+            >= frame->nb_samples;
+        av_frame_unref(frame.get());
+        if (!written)
+            return false;
+    }
+    return result == AVERROR(EAGAIN) || result == AVERROR_EOF;
+}
+
+bool OutputTrack::finish(AVFormatContext* output)
+{
+    if (m_pictures)
+        return m_pictures->push(nullptr, 0) && drainPictures(output) && encode(output, nullptr);
+    return (!m_resampler || resample(nullptr, 0)) && m_sounds->push(nullptr) && drainSound()
+        && encodeAudio(output, nullptr, true) && encode(output, nullptr);
 }
 
 // Converts samples (null data drains the resampler) into the fifo.
@@ -220,11 +508,21 @@ bool OutputTrack::resample(const uint8_t* const* data, int samples)
     if (av_frame_get_buffer(converted.get(), 0) < 0)
         return false;
     const int got = swr_convert(m_resampler, converted->data, room, const_cast<const uint8_t**>(data), samples);
-    return got >= 0 && av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(converted->data), got) >= got;
+    if (got <= 0)
+        return got == 0;
+    converted->nb_samples = got;
+    converted->sample_rate = encoder->sample_rate;
+    return m_sounds->push(converted.get()) && drainSound();
 }
 
 bool OutputTrack::encodeAudio(AVFormatContext* output, const AVFrame* decoded, bool flush)
 {
+    // A stream may change its layout or rate part-way (an MP3 going from stereo to mono).
+    if (decoded
+        && (decoded->format != m_sourceFormat || decoded->sample_rate != m_sourceRate
+            || av_channel_layout_compare(&decoded->ch_layout, &m_sourceLayout) != 0)
+        && !resampleFrom(decoded->format, decoded->sample_rate, decoded->ch_layout))
+        return false;
     if (decoded && !resample(decoded->extended_data, decoded->nb_samples))
         return false;
     const int frameSize = encoder->frame_size > 0 ? encoder->frame_size : 1024;

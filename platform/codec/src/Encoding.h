@@ -4,14 +4,15 @@
 // that encode or copy into a muxer.
 
 #include "CodecObjects.h"
+#include "Effects.h"
 #include "OutputParam.h"
+#include "ReadStream.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <cstdint>
@@ -20,6 +21,9 @@ extern "C" {
 
 namespace ravel {
 
+class PictureFilter;
+class SoundFilter;
+
 constexpr unsigned kNoCodec = 0xFFFFFFFFu;
 
 // Threads an encoder may use; 0 lets FFmpeg choose.
@@ -27,49 +31,119 @@ void setThreadLimit(int limit);
 int threadLimit();
 
 int64_t setting(const OutputParam::Scope& scope, const char* name, size_t index, int64_t fallback);
+// A value set as doubles or as integers.
+double number(const OutputParam::Scope& scope, const char* name, size_t index, double fallback);
 std::string text(const OutputParam::Scope& scope, const char* name);
 bool isAudioOnlyFormat(const std::string& format);
 // A time in stream units as microseconds; 0 when unknown.
 int64_t microseconds(int64_t time, AVRational base);
 // The time of a decoded frame in microseconds; 0 when it has none.
 int64_t frameTime(const AVFrame* frame, const AVCodecContext* decoder);
-// Copies the title setting into the output's metadata.
-void setTitle(AVFormatContext* output, const OutputParam::Scope& settings);
+// Copies the title setting and the chapters into the output, before its header.
+void setTitleAndChapters(AVFormatContext* output, const OutputParam::Scope& settings,
+                         const std::vector<OutputParam::Chapter>& chapters);
+// The muxer's options the settings ask for (fast start).
+AVDictionary* muxerOptions(const OutputParam::Scope& settings);
+
+// An output's bytes written into a stream (which the writer holds), read
+// back where the muxer asks (fast start moves the index to the front).
+class StreamWriter
+{
+public:
+    // A reader only, unless writing.
+    StreamWriter(ReadStream* stream, bool writing);
+    ~StreamWriter();
+    StreamWriter(const StreamWriter&) = delete;
+    StreamWriter& operator=(const StreamWriter&) = delete;
+
+    AVIOContext* context() const { return m_context; }
+    // Makes output write into the stream; the muxer's second look at what
+    // it wrote (fast start) reads the stream back.
+    void attach(AVFormatContext* output);
+
+private:
+    static int openAgain(AVFormatContext* output, AVIOContext** context, const char* url, int flags,
+                         AVDictionary** options);
+    static int closeAgain(AVFormatContext* output, AVIOContext* context);
+
+    static int readPacket(void* opaque, uint8_t* buffer, int size);
+    static int writePacket(void* opaque, uint8_t* buffer, int size);
+    static int64_t seek(void* opaque, int64_t offset, int whence);
+
+    StreamPtr m_stream;
+    int64_t m_position = 0;
+    AVIOContext* m_context = nullptr;
+};
+
+// The input's streams an output takes, -1 for none: the best picture
+// stream (no cover), or the item-th when item is 0 or above, unless the
+// container holds sound only, and the best sound, each unless the settings
+// leave that track out. found is false when the item-th is not there.
+struct StreamChoice
+{
+    int video = -1;
+    int audio = -1;
+    bool found = true;
+};
+StreamChoice chooseStreams(AVFormatContext* input, const std::string& format, const OutputParam::Scope& settings,
+                           int item = -1);
 
 // One stream of an output file: packets copied as they come, or frames
-// scaled or resampled and encoded to the codec the settings name.
+// passed through the effects and encoded to the codec the settings name.
 struct OutputTrack
 {
-    OutputTrack() = default;
+    OutputTrack();
     ~OutputTrack();
     OutputTrack(const OutputTrack&) = delete;
     OutputTrack& operator=(const OutputTrack&) = delete;
 
     bool openCopy(AVFormatContext* output, const AVStream* source);
+    // The effects stay the caller's; the first's size decides the output's.
     bool openVideo(AVFormatContext* output, const AVCodecContext* decoder, AVRational rate,
-                   const OutputParam::Scope& settings);
-    bool openAudio(AVFormatContext* output, const AVCodecContext* decoder, const OutputParam::Scope& settings);
+                   const OutputParam::Scope& settings, const PictureEffects* effects);
+    bool openAudio(AVFormatContext* output, const AVCodecContext* decoder, const OutputParam::Scope& settings,
+                   const SoundEffects* effects);
     // Resamples the sound of decoder from now on; the samples still held by
     // the previous source go to the encoder first.
     bool takeAudioFrom(const AVCodecContext* decoder);
+    // Later frames take these effects; what the earlier ones left is written first.
+    bool usePictureEffects(AVFormatContext* output, const PictureEffects* effects);
+    bool useSoundEffects(AVFormatContext* output, const SoundEffects* effects);
 
-    // Encodes frame (null flushes the encoder) and writes what comes out.
-    bool encode(AVFormatContext* output, AVFrame* frame);
-    // pts in the encoder's time base; kept rising.
-    bool encodeVideo(AVFormatContext* output, const AVFrame* decoded, int64_t pts);
+    // Writes a packet of source as it is, its times moved by shift microseconds
+    // and kept rising.
+    bool copyPacket(AVFormatContext* output, AVPacket* packet, const AVStream* source, int64_t shift);
+    // time in microseconds of the output.
+    bool encodeVideo(AVFormatContext* output, const AVFrame* decoded, int64_t time);
     // Null decoded with flush writes the samples left over.
     bool encodeAudio(AVFormatContext* output, const AVFrame* decoded, bool flush);
+    // Writes what the effects and the encoder still hold.
+    bool finish(AVFormatContext* output);
 
     AVStream* stream = nullptr;
     CodecPtr encoder;
     int64_t nextPts = 0;
-    int64_t lastPts = -1;
 
 private:
+    // Encodes frame (null flushes the encoder) and writes what comes out.
+    bool encode(AVFormatContext* output, AVFrame* frame);
+    // Encodes every picture the filter has ready.
+    bool drainPictures(AVFormatContext* output);
+    // Moves what the sound filter has ready into the fifo.
+    bool drainSound();
+    // Makes the resampler for sound of this kind; the one before is drained first.
+    bool resampleFrom(int format, int rate, const AVChannelLayout& layout);
     bool resample(const uint8_t* const* data, int samples);
 
-    SwsContext* m_scaler = nullptr;
+    std::unique_ptr<PictureFilter> m_pictures;
+    std::unique_ptr<SoundFilter> m_sounds;
+    AVRational m_rate{25, 1};
+    int64_t m_lastPts = -1;
+    int64_t m_lastDts = INT64_MIN;
     SwrContext* m_resampler = nullptr;
+    int m_sourceFormat = -1;
+    int m_sourceRate = 0;
+    AVChannelLayout m_sourceLayout{};
     AVAudioFifo* m_fifo = nullptr;
 };
 

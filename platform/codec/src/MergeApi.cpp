@@ -2,6 +2,7 @@
 
 #include "ravel_codec.h"
 
+#include "ItemSource.h"
 #include "Merger.h"
 #include "OutputParam.h"
 
@@ -28,7 +29,7 @@ int devcodec_merger_open_output(devcodec_merger_t* merger, const char* output, c
 {
     if (!merger || !output || !format)
         return 0;
-    return merger->merger.openOutput(output, format, param ? &param->param : nullptr) ? 1 : 0;
+    return merger->merger.openOutput(output, format, param ? &param->param : nullptr);
 }
 
 int devcodec_merger_start(devcodec_merger_t* merger)
@@ -37,17 +38,24 @@ int devcodec_merger_start(devcodec_merger_t* merger)
 }
 
 int devcodec_merger_add_file(devcodec_merger_t* merger, const char* input, int64_t start, int64_t length,
-                             devcodec_param_t*)
+                             devcodec_param_t* param)
 {
     if (!merger || !input)
         return 0;
     ravel::StreamPtr stream(ravel::ReadStream::openFile(input));
-    return stream && merger->merger.add(stream.get(), start, length) ? 1 : 0;
+    return stream ? merger->merger.add(stream.get(), start, length, param ? &param->param : nullptr) : 0;
 }
 
-int devcodec_merger_add_item(devcodec_merger_t*, const char*, int, int64_t, int64_t, devcodec_param_t*)
+int devcodec_merger_add_item(devcodec_merger_t* merger, const char* input, int item, int64_t start, int64_t length,
+                             devcodec_param_t* param)
 {
-    return DEVCODEC_UNSUPPORTED;
+    if (!merger || !input || item < 0)
+        return 0;
+    ravel::StreamPtr file(ravel::ReadStream::openFile(input));
+    const ravel::ItemSource source = file ? ravel::openItem(file.get(), item) : ravel::ItemSource();
+    return source.stream ? merger->merger.add(source.stream.get(), start, length,
+                                              param ? &param->param : nullptr, source.streamItem)
+                         : 0;
 }
 
 int devcodec_merger_finish(devcodec_merger_t* merger)

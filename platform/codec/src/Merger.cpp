@@ -1,17 +1,15 @@
 #include "Merger.h"
 
 #include "StreamIo.h"
+#include "WindowWriter.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 namespace ravel {
 
 namespace {
-
-constexpr auto kPausedPoll = std::chrono::milliseconds(20);
 
 bool sameExtradata(const AVCodecParameters* a, const AVCodecParameters* b)
 {
@@ -34,6 +32,8 @@ bool canFollow(const AVCodecParameters* a, const AVCodecParameters* b)
 struct Merger::Input
 {
     std::unique_ptr<FormatInput> format;
+    std::unique_ptr<PictureEffects> pictures; // a re-encoding merge's, from the input's param or the output's
+    std::unique_ptr<SoundEffects> sounds;
     int video = -1;
     int audio = -1;
     CodecPtr videoDecoder;
@@ -72,21 +72,21 @@ bool Merger::makeOutput()
         && m_output;
 }
 
-bool Merger::openOutput(const std::string& path, const std::string& format, const OutputParam* param)
+int Merger::openOutput(const std::string& path, const std::string& format, const OutputParam* param)
 {
+    static const OutputParam noParam;
+    const OutputParam& settings = param ? *param : noParam;
+    if (!settings.firstRefused(m_lossless).empty())
+        return kRefused;
     std::lock_guard<std::mutex> lock(m_control);
     if (m_tracksOpen || m_stopped || m_finished)
-        return false;
+        return 0;
     m_path = path;
     m_format = format;
     if (!makeOutput())
-        return false;
-    m_settings = OutputParam::Scope();
-    if (const OutputParam::Scope* settings = param ? param->currentOrNull() : nullptr) {
-        m_settings.integers = settings->integers;
-        m_settings.texts = settings->texts;
-    }
-    return true;
+        return 0;
+    m_param = settings;
+    return 1;
 }
 
 bool Merger::start()
@@ -102,20 +102,14 @@ bool Merger::start()
 }
 
 // The input's streams the output takes: those of the first input's kinds.
-bool Merger::pickStreams(Input& input) const
+bool Merger::pickStreams(Input& input, int item) const
 {
     AVFormatContext* context = input.format->context();
-    const int video = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const bool picture = video >= 0 && !(context->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC);
-    const bool wantVideo = m_tracksOpen ? m_video != nullptr
-                                        : !isAudioOnlyFormat(m_format)
-            && static_cast<unsigned>(setting(m_settings, "codec_ids", 0, 0)) != kNoCodec;
-    const bool wantAudio = m_tracksOpen ? m_audio != nullptr
-                                        : static_cast<unsigned>(setting(m_settings, "codec_ids", 1, 0)) != kNoCodec;
-    input.video = picture && wantVideo ? video : -1;
-    input.audio = wantAudio ? av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) : -1;
-    if (input.audio < 0)
-        input.audio = -1;
+    const StreamChoice choice = chooseStreams(context, m_format, m_param.main(), item);
+    if (!choice.found)
+        return false;
+    input.video = !m_tracksOpen || m_video ? choice.video : -1;
+    input.audio = !m_tracksOpen || m_audio ? choice.audio : -1;
     if (m_lossless || (input.video < 0 && input.audio < 0))
         return input.video >= 0 || input.audio >= 0;
     if (input.video >= 0 && !(input.videoDecoder = openDecoder(context->streams[input.video])))
@@ -145,8 +139,10 @@ bool Merger::openTracks(const Input& first)
         opened = (!m_video
                   || m_video->openVideo(m_output, first.videoDecoder.get(),
                                         av_guess_frame_rate(context, context->streams[first.video], nullptr),
-                                        m_settings))
-            && (!m_audio || m_audio->openAudio(m_output, first.audioDecoder.get(), m_settings));
+                                        m_param.main(), first.pictures.get()))
+            && (!m_audio
+                || m_audio->openAudio(m_output, first.audioDecoder.get(), m_param.main(),
+                                      first.sounds.get()));
     }
     if (!opened) {
         // The output keeps no half-made track; another input or container may follow.
@@ -161,22 +157,36 @@ bool Merger::openTracks(const Input& first)
         m_firstAudio.reset(avcodec_parameters_alloc());
         avcodec_parameters_copy(m_firstAudio.get(), context->streams[first.audio]->codecpar);
     }
-    setTitle(m_output, m_settings);
+    setTitleAndChapters(m_output, m_param.main(), m_param.chapters);
     return true;
 }
 
-bool Merger::add(ReadStream* stream, int64_t start, int64_t length)
+int Merger::add(ReadStream* stream, int64_t start, int64_t length, const OutputParam* param, int item)
 {
     if (!stream)
-        return false;
+        return 0;
+    // A copying merge writes the packets as they are: effects of its own are refused.
+    if (param && !param->firstRefused(m_lossless).empty())
+        return kRefused;
     auto input = std::make_unique<Input>();
     input->format = std::make_unique<FormatInput>(stream);
+    if (!m_lossless) {
+        OutputParam effects;
+        {
+            std::lock_guard<std::mutex> lock(m_control);
+            effects = param ? *param : m_param;
+        }
+        input->pictures = std::make_unique<PictureEffects>();
+        if (!readPictureEffects(effects, stream, input->pictures.get()))
+            return 0;
+        input->sounds = std::make_unique<SoundEffects>(readSoundEffects(effects));
+    }
     std::lock_guard<std::mutex> lock(m_control);
     if (!m_output || m_finishRequested || m_stopped || m_finished || !input->format->open()
-        || !pickStreams(*input))
-        return false;
+        || !pickStreams(*input, item))
+        return 0;
     if (m_tracksOpen ? m_lossless && !matchesFirst(*input) : !openTracks(*input))
-        return false;
+        return 0;
     m_tracksOpen = true;
     input->start = std::max<int64_t>(0, start);
     const int64_t duration = std::max<int64_t>(0, input->format->context()->duration);
@@ -185,7 +195,7 @@ bool Merger::add(ReadStream* stream, int64_t start, int64_t length)
     m_total += input->span;
     m_queue.push_back(std::move(input));
     m_wake.notify_all();
-    return true;
+    return 1;
 }
 
 void Merger::finish()
@@ -217,68 +227,15 @@ void Merger::noteDone(int64_t done)
     m_done = std::max<int64_t>(m_done, std::min<int64_t>(done, m_total));
 }
 
-// False when a stop came while paused.
-bool Merger::waitWhilePaused() const
-{
-    while (m_paused && !m_stopRequested)
-        std::this_thread::sleep_for(kPausedPoll);
-    return !m_stopRequested;
-}
-
 bool Merger::writeHeader()
 {
     if (!(m_output->oformat->flags & AVFMT_NOFILE) && avio_open(&m_output->pb, m_path.c_str(), AVIO_FLAG_WRITE) < 0)
         return false;
     m_fileOpened = true;
-    m_headerWritten = avformat_write_header(m_output, nullptr) >= 0;
+    AVDictionary* options = muxerOptions(m_param.main());
+    m_headerWritten = avformat_write_header(m_output, &options) >= 0;
+    av_dict_free(&options);
     return m_headerWritten;
-}
-
-bool Merger::writePacket(Input& input, AVPacket* packet, OutputTrack& track, int64_t* lastDts)
-{
-    const AVStream* source = input.format->context()->streams[packet->stream_index];
-    const int64_t shift = av_rescale_q(m_offset - input.start, AV_TIME_BASE_Q, source->time_base);
-    if (packet->pts != AV_NOPTS_VALUE)
-        packet->pts += shift;
-    if (packet->dts != AV_NOPTS_VALUE)
-        packet->dts += shift;
-    av_packet_rescale_ts(packet, source->time_base, track.stream->time_base);
-    // The next input's first packets may not go back behind the last one's.
-    if (packet->dts != AV_NOPTS_VALUE) {
-        packet->dts = std::max(packet->dts, *lastDts == INT64_MIN ? packet->dts : *lastDts + 1);
-        if (packet->pts != AV_NOPTS_VALUE)
-            packet->pts = std::max(packet->pts, packet->dts);
-        *lastDts = packet->dts;
-    }
-    packet->stream_index = track.stream->index;
-    packet->pos = -1;
-    return av_interleaved_write_frame(m_output, packet) >= 0;
-}
-
-// Hands every frame the decoder of stream index has to its output track;
-// open turns false past the input's window.
-bool Merger::writeFrames(Input& input, int index, AVFrame* decoded, bool* open)
-{
-    const bool video = index == input.video;
-    AVCodecContext* decoder = video ? input.videoDecoder.get() : input.audioDecoder.get();
-    OutputTrack& track = video ? *m_video : *m_audio;
-    while (avcodec_receive_frame(decoder, decoded) >= 0) {
-        const int64_t time = frameTime(decoded, decoder);
-        bool ok = true;
-        if (time >= input.end) {
-            *open = false;
-        } else if (time >= input.start) {
-            noteDone(m_offset + time - input.start);
-            ok = video ? track.encodeVideo(m_output, decoded,
-                                           av_rescale_q(time - input.start + m_offset, AV_TIME_BASE_Q,
-                                                        track.encoder->time_base))
-                       : track.encodeAudio(m_output, decoded, false);
-        }
-        av_frame_unref(decoded);
-        if (!ok)
-            return false;
-    }
-    return true;
 }
 
 bool Merger::writeInput(Input& input)
@@ -286,47 +243,28 @@ bool Merger::writeInput(Input& input)
     AVFormatContext* context = input.format->context();
     if (input.start > 0)
         av_seek_frame(context, -1, input.start, AVSEEK_FLAG_BACKWARD);
+    if (input.videoDecoder
+        && !m_video->usePictureEffects(m_output, input.pictures.get()))
+        return false;
     if (input.audioDecoder) {
-        if (!m_audio->takeAudioFrom(input.audioDecoder.get()))
+        if (!m_audio->takeAudioFrom(input.audioDecoder.get())
+            || !m_audio->useSoundEffects(m_output, input.sounds.get()))
             return false;
         // The sound goes on where the pictures of the earlier inputs ended.
         m_audio->nextPts = std::max(m_audio->nextPts,
                                     av_rescale_q(m_offset, AV_TIME_BASE_Q, m_audio->encoder->time_base));
     }
-    PacketPtr packet(av_packet_alloc());
-    FramePtr decoded(av_frame_alloc());
-    bool videoOpen = input.video >= 0;
-    bool audioOpen = input.audio >= 0;
-    bool ok = true;
-    while (ok && (videoOpen || audioOpen) && waitWhilePaused() && av_read_frame(context, packet.get()) >= 0) {
-        const int index = packet->stream_index;
-        bool* open = index == input.video ? &videoOpen : index == input.audio ? &audioOpen : nullptr;
-        if (open && *open) {
-            OutputTrack& track = index == input.video ? *m_video : *m_audio;
-            if (m_lossless) {
-                const int64_t time = microseconds(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts,
-                                                  context->streams[index]->time_base);
-                if (time >= input.end) {
-                    *open = false;
-                } else {
-                    noteDone(m_offset + time - input.start);
-                    ok = writePacket(input, packet.get(), track,
-                                     index == input.video ? &m_lastVideoDts : &m_lastAudioDts);
-                }
-            } else if (avcodec_send_packet((index == input.video ? input.videoDecoder : input.audioDecoder).get(),
-                                           packet.get())
-                       >= 0) {
-                ok = writeFrames(input, index, decoded.get(), open);
-            }
-        }
-        av_packet_unref(packet.get());
-    }
-    for (int index : {input.video, input.audio}) {
-        AVCodecContext* decoder = index == input.video ? input.videoDecoder.get() : input.audioDecoder.get();
-        bool open = true;
-        if (ok && !m_stopRequested && index >= 0 && decoder && avcodec_send_packet(decoder, nullptr) >= 0)
-            ok = writeFrames(input, index, decoded.get(), &open);
-    }
+    WindowWriter window(context, m_output);
+    if (input.video >= 0)
+        window.video = {input.video, input.videoDecoder.get(), m_video.get()};
+    if (input.audio >= 0)
+        window.audio = {input.audio, input.audioDecoder.get(), m_audio.get()};
+    window.start = input.start;
+    window.end = input.end;
+    window.shift = m_offset;
+    window.goOn = [this] { return waitWhilePaused(); };
+    window.reached = [this, &input](int64_t time) { noteDone(m_offset + time - input.start); };
+    const bool ok = window.write();
     m_offset += input.span;
     noteDone(m_offset);
     return ok;
@@ -346,15 +284,14 @@ void Merger::work()
             m_queue.pop_front();
         }
         ok = ok && (m_headerWritten || writeHeader()) && writeInput(*input);
+        m_written = std::move(input);
         if (!ok)
             break;
     }
     const bool stopped = m_stopRequested;
-    if (ok && !stopped && m_headerWritten) {
-        if (m_audio && m_audio->encoder)
-            ok = m_audio->encodeAudio(m_output, nullptr, true) && m_audio->encode(m_output, nullptr);
-        if (ok && m_video && m_video->encoder)
-            ok = m_video->encode(m_output, nullptr);
+    for (OutputTrack* track : {m_audio.get(), m_video.get()}) {
+        if (ok && !stopped && m_headerWritten && track && track->encoder)
+            ok = track->finish(m_output);
     }
     if (m_headerWritten && !stopped && av_write_trailer(m_output) < 0)
         ok = false;

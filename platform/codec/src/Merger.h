@@ -31,11 +31,13 @@ public:
 
     // Checks the container and keeps the output's settings; the file itself
     // is written from the first input on. Refused once an input was added.
-    bool openOutput(const std::string& path, const std::string& format, const OutputParam* param);
+    int openOutput(const std::string& path, const std::string& format, const OutputParam* param);
     bool start();
     // Appends the window [start, start + length) of input (length 0: to the
-    // end); false when it cannot be read or does not fit the output.
-    bool add(ReadStream* input, int64_t start, int64_t length);
+    // end) with the effects of param (null: the output's); 0 when it cannot
+    // be read or does not fit the output, kRefused for effects a copying
+    // merge cannot give. item picks the item-th picture stream (-1: the best).
+    int add(ReadStream* input, int64_t start, int64_t length, const OutputParam* param, int item = -1);
     // No more inputs: the output is completed after the last one.
     void finish();
     // Stops the worker and waits for it; an unfinished output is removed.
@@ -53,21 +55,18 @@ private:
     // A fresh output context for the path and container, without tracks.
     bool makeOutput();
     void closeOutput();
-    bool pickStreams(Input& input) const;
+    bool pickStreams(Input& input, int item) const;
     bool matchesFirst(const Input& input) const;
     bool openTracks(const Input& first);
     void work();
     bool writeHeader();
     bool writeInput(Input& input);
-    bool writePacket(Input& input, AVPacket* packet, OutputTrack& track, int64_t* lastDts);
-    bool writeFrames(Input& input, int index, AVFrame* decoded, bool* open);
-    bool waitWhilePaused() const;
     void noteDone(int64_t done);
 
     const bool m_lossless;
     std::string m_path;
     std::string m_format;
-    OutputParam::Scope m_settings;
+    OutputParam m_param; // the output's settings and chapters, and the effects of inputs without their own
     AVFormatContext* m_output = nullptr;
     std::unique_ptr<OutputTrack> m_video; // the output's tracks, made for the first input
     std::unique_ptr<OutputTrack> m_audio;
@@ -77,8 +76,7 @@ private:
     bool m_fileOpened = false; // decides whether a stop or failure removes the file
     bool m_headerWritten = false; // decides whether the trailer is written
     int64_t m_offset = 0;
-    int64_t m_lastVideoDts = INT64_MIN;
-    int64_t m_lastAudioDts = INT64_MIN;
+    std::unique_ptr<Input> m_written; // its effects stay in use until the next input takes over
 
     std::mutex m_control; // the caller's calls against each other and the queue
     std::condition_variable m_wake;

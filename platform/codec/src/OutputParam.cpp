@@ -2,17 +2,207 @@
 
 #include "ravel_codec.h"
 
-#include <set>
+#include <cmath>
+#include <limits>
 
 namespace ravel {
 
-bool OutputParam::isSupported(const std::string& name)
+namespace {
+
+constexpr double kAny = std::numeric_limits<double>::quiet_NaN();
+
+// What the converters do with one name. Numbers must take one of the shapes
+// (kAny: any value there); an empty list takes any count of any values.
+// Copying packets honours a name always ('a'), never ('x'), or only at the
+// value that leaves the pictures and the sound as they are ('n': the first
+// shape, or the empty text).
+struct Rule
 {
-    static const std::set<std::string> supported = {
-        "codec_ids", "video_size", "frame_rate", "video_bitrate", "audio_bitrate",
-        "channels", "sample_rate", "audio_encoder", "title",
+    char scope; // 'm' the main settings, 'w' a watermark slot, 'a' a background sound slot
+    const char* name;
+    char type; // 'n' numbers, 't' text, 's' source
+    std::vector<std::vector<double>> shapes;
+    char copy;
+    std::vector<double> still = {}; // for 'n' rules whose first shape takes any value
+};
+
+const std::vector<Rule>& rules()
+{
+    static const std::vector<Rule> table = {
+        {'m', "codec_ids", 'n', {{kAny, kAny}}, 'a'},
+        {'m', "title", 't', {}, 'a'},
+        {'m', "fast_start", 'n', {{kAny}}, 'a'},
+        {'m', "multithread", 'n', {{kAny}}, 'a'},
+        {'m', "watermark_count", 'n', {{kAny}}, 'a'},
+        {'m', "audio_background_count", 'n', {{kAny}}, 'a'},
+        {'m', "subtitle_selection", 'n', {{kAny, kAny}}, 'a'},
+        {'m', "crop_source_size", 'n', {{kAny, kAny}}, 'a'},
+        {'m', "crop_fill", 'n', {{kAny, kAny}}, 'a'},
+        {'m', "audio_effects", 'n', {{kAny}}, 'a'},
+        {'m', "subtitle_scale", 'n', {{kAny, kAny}}, 'a'},
+        {'m', "subtitle_delay", 'n', {{kAny}}, 'a'},
+        {'m', "video_size", 'n', {{kAny, kAny}}, 'x'},
+        {'m', "frame_rate", 'n', {{kAny, kAny}}, 'x'},
+        {'m', "video_bitrate", 'n', {{kAny}}, 'x'},
+        {'m', "audio_bitrate", 'n', {{kAny}}, 'x'},
+        {'m', "video_quality", 'n', {{kAny}}, 'x'},
+        {'m', "audio_quality", 'n', {{kAny}}, 'x'},
+        {'m', "video_profile", 'n', {{kAny, kAny}}, 'x'},
+        {'m', "channels", 'n', {{kAny}}, 'x'},
+        {'m', "sample_rate", 'n', {{kAny}}, 'x'},
+        {'m', "sample_format", 'n', {{kAny}}, 'x'},
+        {'m', "audio_encoder", 't', {}, 'x'},
+        {'m', "volume", 'n', {{kAny}}, 'n', {100}},
+        {'m', "audio_speed", 'n', {{kAny}}, 'n', {100}},
+        {'m', "video_speed", 'n', {{kAny}}, 'n', {100}},
+        {'m', "pitch", 'n', {{kAny}}, 'n', {100}},
+        {'m', "crop_output_size", 'n', {{kAny, kAny}}, 'n', {0, 0}},
+        {'m', "crop_rect", 'n', {{kAny, kAny, kAny, kAny}}, 'n', {0, 0, 1, 1}},
+        {'m', "rotation", 'n', {{kAny}}, 'n', {0}},
+        {'m', "flip", 'n', {{kAny}}, 'n', {0}},
+        {'m', "video_effects", 'n', {{kAny, kAny, kAny, kAny, kAny}}, 'n', {100, 0, 100, 100, 0}},
+        {'m', "subtitle_file", 't', {}, 'n'},
+        {'m', "subtitle_stream", 'n', {{kAny}}, 'n', {-1}},
+        {'m', "subtitle_burn_in", 'n', {{kAny}}, 'n', {0}},
+        {'m', "subtitle_style", 'n', {{kAny}}, 'a'},
+        {'m', "subtitle_layout", 'n', {{kAny, kAny, kAny, kAny, kAny, kAny, kAny, kAny, kAny, kAny}}, 'a'},
+
+        // Image and text watermarks share their slots; without a picture or a text a slot shows nothing.
+        {'w', "image_source", 's', {}, 'x'},
+        {'w', "mask_source", 's', {}, 'a'},
+        {'w', "text", 't', {}, 'n'},
+        {'w', "font_family", 't', {}, 'a'},
+        {'w', "font_file", 't', {}, 'a'},
+        {'w', "opacity", 'n', {{kAny}}, 'a'},
+        {'w', "position", 'n', {{kAny, kAny}}, 'a'},
+        {'w', "size", 'n', {{kAny, kAny}}, 'a'},
+        {'w', "rect", 'n', {{kAny, kAny, kAny, kAny}}, 'a'},
+        {'w', "flag_rotation", 'n', {{0, kAny}}, 'a'},
+        {'w', "font_size", 'n', {{kAny}}, 'a'},
+        {'w', "styles", 'n', {{kAny, kAny, 0, 0}}, 'a'}, // bold and italic; no underline or strike-through
+        {'w', "colors", 'n', {{kAny, kAny, kAny}}, 'a'},
+        {'w', "values", 'n', {{kAny, kAny, kAny, 0}}, 'a'},
+        {'w', "flags", 'n', {{0, 1}, {1, 0}}, 'a'},
+        {'w', "blend", 'n', {{0}}, 'a'},
+        {'w', "anchor", 'n', {{kAny, kAny}}, 'a'},
+        {'w', "scale", 'n', {{kAny, kAny}}, 'a'},
+        {'w', "percents", 'n', {{100, 100, 100}}, 'a'},
+        {'w', "edge_shadow", 'n', {{0, 0}}, 'a'},
+        {'w', "offset", 'n', {{kAny, kAny}}, 'a'},
+        {'w', "size_mode", 'n', {{17}}, 'a'},
+        {'w', "origin", 'n', {{0, 0}}, 'a'},
+        {'w', "range1", 'n', {{kAny, kAny}}, 'a'},
+        {'w', "range2", 'n', {{0, 0}}, 'a'},
+        {'w', "flag4", 'n', {{0}}, 'a'},
+        {'w', "align", 'n', {{0}}, 'a'},
+
+        {'a', "audio_source", 's', {}, 'x'},
+        {'a', "loop", 'n', {{kAny}}, 'a'},
+        {'a', "mix", 'n', {{1}}, 'a'},
+        {'a', "volume", 'n', {{kAny}}, 'a'},
+        {'a', "fade", 'n', {{kAny, kAny}}, 'a'},
+        {'a', "window", 'n', {{kAny, kAny}}, 'a'},
+        {'a', "offset", 'n', {{kAny, 0}}, 'a'},
+        {'a', "eq_frequencies", 'n', {}, 'a'},
+        {'a', "eq_gains", 'n', {}, 'a'},
     };
-    return supported.count(name) > 0;
+    return table;
+}
+
+const Rule* ruleFor(char scope, const std::string& name)
+{
+    for (const Rule& rule : rules()) {
+        if (rule.scope == scope && name == rule.name)
+            return &rule;
+    }
+    return nullptr;
+}
+
+bool fits(const Rule& rule, const std::vector<double>& values)
+{
+    if (rule.shapes.empty())
+        return true;
+    for (const std::vector<double>& shape : rule.shapes) {
+        if (shape.size() != values.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < shape.size() && same; ++i)
+            same = std::isnan(shape[i]) || shape[i] == values[i];
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+bool takes(const Rule& rule, const OutputParam::Scope& scope, const std::string& name)
+{
+    const auto integers = scope.integers.find(name);
+    const auto numbers = scope.numbers.find(name);
+    const auto text = scope.texts.find(name);
+    const bool hasSource = scope.sources.count(name) > 0;
+    switch (rule.type) {
+    case 'n': {
+        if (text != scope.texts.end() || hasSource)
+            return false;
+        if (integers != scope.integers.end()
+            && !fits(rule, std::vector<double>(integers->second.begin(), integers->second.end())))
+            return false;
+        return numbers == scope.numbers.end() || fits(rule, numbers->second);
+    }
+    case 't':
+        return integers == scope.integers.end() && numbers == scope.numbers.end() && !hasSource;
+    default:
+        return integers == scope.integers.end() && numbers == scope.numbers.end() && text == scope.texts.end();
+    }
+}
+
+} // namespace
+
+bool OutputParam::honours(char kind, const Scope& scope, const std::string& name, bool copying)
+{
+    const Rule* rule = ruleFor(kind == 0 ? 'm' : kind, name);
+    if (!rule || !takes(*rule, scope, name) || (copying && rule->copy == 'x'))
+        return false;
+    if (!copying || rule->copy != 'n')
+        return true;
+    // Copying takes only the value that asks for nothing.
+    if (rule->type == 't') {
+        const auto text = scope.texts.find(name);
+        return text == scope.texts.end() || text->second.empty();
+    }
+    Rule still = *rule;
+    still.shapes = {rule->still.empty() ? rule->shapes.front() : rule->still};
+    return takes(still, scope, name);
+}
+
+bool OutputParam::honours(const std::string& name) const
+{
+    const Scope* scope = currentOrNull();
+    return scope && honours(m_slot < 0 ? 'm' : m_kind, *scope, name, false);
+}
+
+std::string OutputParam::firstRefused(bool copying) const
+{
+    auto refused = [copying](char kind, const Scope& scope) -> std::string {
+        std::vector<std::string> names;
+        for (const auto& entry : scope.integers)
+            names.push_back(entry.first);
+        for (const auto& entry : scope.numbers)
+            names.push_back(entry.first);
+        for (const auto& entry : scope.texts)
+            names.push_back(entry.first);
+        for (const auto& entry : scope.sources)
+            names.push_back(entry.first);
+        for (const std::string& name : names) {
+            if (!honours(kind, scope, name, copying))
+                return name;
+        }
+        return std::string();
+    };
+    std::string name = refused('m', m_main);
+    for (auto entry = m_overlays.begin(); name.empty() && entry != m_overlays.end(); ++entry)
+        name = refused(entry->first.first, entry->second);
+    return name;
 }
 
 OutputParam::Scope& OutputParam::scopeFor(char kind, int slot)
@@ -30,6 +220,16 @@ const OutputParam::Scope* OutputParam::currentOrNull() const
     return found == m_overlays.end() ? nullptr : &found->second;
 }
 
+std::vector<const OutputParam::Scope*> OutputParam::overlays(char kind) const
+{
+    std::vector<const Scope*> slots;
+    for (const auto& entry : m_overlays) {
+        if (entry.first.first == kind)
+            slots.push_back(&entry.second);
+    }
+    return slots;
+}
+
 void OutputParam::select(char kind, int slot)
 {
     m_kind = kind;
@@ -40,10 +240,9 @@ void OutputParam::select(char kind, int slot)
 
 namespace {
 
-// Overlay settings have no FFmpeg counterpart in the converters.
 int answer(const devcodec_param_t* param, const char* name)
 {
-    return param->param.inMain() && ravel::OutputParam::isSupported(name) ? 1 : DEVCODEC_UNSUPPORTED;
+    return param->param.honours(name) ? 1 : DEVCODEC_UNSUPPORTED;
 }
 
 } // namespace
@@ -96,8 +295,10 @@ int devcodec_param_set_source(devcodec_param_t* param, const char* name, devcode
 {
     if (!param || !name)
         return 0;
+    if (!stream)
+        return 0;
     param->param.current().sources[name] = ravel::holdStream(reinterpret_cast<ravel::ReadStream*>(stream));
-    return DEVCODEC_UNSUPPORTED;
+    return answer(param, name);
 }
 
 int devcodec_param_select_watermark(devcodec_param_t* param, int slot)
@@ -105,7 +306,7 @@ int devcodec_param_select_watermark(devcodec_param_t* param, int slot)
     if (!param)
         return 0;
     param->param.select('w', slot);
-    return slot < 0 ? 1 : DEVCODEC_UNSUPPORTED;
+    return 1;
 }
 
 int devcodec_param_select_audio(devcodec_param_t* param, int slot)
@@ -113,15 +314,17 @@ int devcodec_param_select_audio(devcodec_param_t* param, int slot)
     if (!param)
         return 0;
     param->param.select('a', slot);
-    return slot < 0 ? 1 : DEVCODEC_UNSUPPORTED;
+    return 1;
 }
 
 int devcodec_param_add_chapter(devcodec_param_t* param, int64_t start, int64_t length, const char* title)
 {
     if (!param)
         return 0;
+    if (start < 0 || length < 0)
+        return 0;
     param->param.chapters.push_back({start, length, title ? title : ""});
-    return DEVCODEC_UNSUPPORTED; // kept, but the converters write no chapters
+    return 1;
 }
 
 int devcodec_param_get_int(const devcodec_param_t* param, const char* name, int64_t* value)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,21 +27,29 @@ public:
         std::map<std::string, std::vector<double>> numbers;
         std::map<std::string, std::vector<int64_t>> integers;
         std::map<std::string, std::string> texts;
-        std::map<std::string, StreamPtr> sources;
+        std::map<std::string, std::shared_ptr<ReadStream>> sources; // each holds its stream
     };
 
-    // True for the names the converters act on.
-    static bool isSupported(const std::string& name);
+    // False when the converters cannot do what the current scope's name
+    // holds: a name they do not know, a value of the wrong shape, or one
+    // they would have to leave out of the file.
+    bool honours(const std::string& name) const;
+    // The first name of any scope that is not honoured; empty when none.
+    // Copying packets honours no setting that changes the pictures or the sound.
+    std::string firstRefused(bool copying) const;
 
     Scope& current() { return scopeFor(m_kind, m_slot); }
     const Scope* currentOrNull() const;
+    const Scope& main() const { return m_main; }
+    // The overlay slots of kind ('w' watermarks, 'a' background sound) in slot order.
+    std::vector<const Scope*> overlays(char kind) const;
     void select(char kind, int slot);
-    bool inMain() const { return m_slot < 0; }
 
     std::vector<Chapter> chapters;
 
 private:
     Scope& scopeFor(char kind, int slot);
+    static bool honours(char kind, const Scope& scope, const std::string& name, bool copying);
 
     Scope m_main;
     std::map<std::pair<char, int>, Scope> m_overlays;

@@ -1,6 +1,8 @@
 #include "WorkerJob.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace ravel {
 
@@ -18,6 +20,13 @@ bool WorkerJob::resume()
         return false;
     m_paused = false;
     return true;
+}
+
+bool WorkerJob::waitWhilePaused() const
+{
+    while (m_paused && !m_stopRequested)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !m_stopRequested;
 }
 
 void WorkerJob::progress(int64_t* done, int64_t* total) const

@@ -11,6 +11,9 @@ namespace ravel {
 class WorkerJob
 {
 public:
+    // Answered by a call asked for something the job cannot do.
+    static constexpr int kRefused = -2;
+
     bool pause();
     bool resume();
 
@@ -26,6 +29,9 @@ public:
 protected:
     WorkerJob() = default;
     ~WorkerJob() = default;
+
+    // For the worker: waits while paused; false once a stop was asked.
+    bool waitWhilePaused() const;
 
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_paused{false};

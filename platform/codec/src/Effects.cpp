@@ -1,0 +1,242 @@
+#include "Effects.h"
+
+#include "Encoding.h"
+#include "FilterGraph.h"
+#include "StreamIo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ravel {
+
+namespace {
+
+// Watermark pictures past this many pixels are not decoded (a file may claim any size).
+constexpr int64_t kMaximumPicturePixels = 8192LL * 8192LL;
+
+StreamPtr sourceOf(const OutputParam::Scope& scope, const char* name)
+{
+    const auto found = scope.sources.find(name);
+    return found == scope.sources.end() ? StreamPtr() : holdStream(found->second.get());
+}
+
+bool readWatermark(const OutputParam::Scope& scope, Watermark* mark)
+{
+    for (int i = 0; i < 4; ++i)
+        mark->rect[i] = number(scope, "rect", static_cast<size_t>(i), mark->rect[i]);
+    mark->width = number(scope, "size", 0, 0);
+    mark->height = number(scope, "size", 1, 0);
+    mark->rotation = static_cast<int>(setting(scope, "flag_rotation", 1, 0));
+    mark->opacity = std::clamp(static_cast<int>(setting(scope, "opacity", 0, 255)), 0, 255);
+    mark->x = static_cast<int>(setting(scope, "position", 0, 100) + setting(scope, "offset", 0, 0));
+    mark->y = static_cast<int>(setting(scope, "position", 1, 100) + setting(scope, "offset", 1, 0));
+    mark->anchorX = static_cast<int>(std::clamp<int64_t>(setting(scope, "anchor", 0, 0), 0, 2));
+    mark->anchorY = static_cast<int>(std::clamp<int64_t>(setting(scope, "anchor", 1, 0), 0, 2));
+    mark->scaleX = std::max(0.0, number(scope, "scale", 0, 0));
+    mark->scaleY = std::max(0.0, number(scope, "scale", 1, 0));
+    mark->showFrom = std::max<int64_t>(0, setting(scope, "range1", 0, 0));
+    mark->showUntil = std::max<int64_t>(0, setting(scope, "range1", 1, 0));
+    mark->text = text(scope, "text");
+    mark->fontFamily = text(scope, "font_family");
+    mark->fontFile = text(scope, "font_file");
+    mark->fontSize = std::max(1, static_cast<int>(setting(scope, "font_size", 0, 18)));
+    mark->bold = number(scope, "styles", 0, 0) != 0;
+    mark->italic = number(scope, "styles", 1, 0) != 0;
+    for (int i = 0; i < 3; ++i)
+        mark->colors[i] = static_cast<uint32_t>(number(scope, "colors", static_cast<size_t>(i), mark->colors[i]));
+    mark->shadowX = number(scope, "values", 0, 0);
+    mark->shadowY = number(scope, "values", 1, 0);
+    mark->borderWidth = number(scope, "values", 2, 0);
+    StreamPtr picture = sourceOf(scope, "image_source");
+    StreamPtr mask = sourceOf(scope, "mask_source");
+    if (picture && !(mark->picture = decodePicture(picture.get())))
+        return false;
+    return !mask || (mark->mask = decodePicture(mask.get())) != nullptr;
+}
+
+// The style setting (1 bold, 2 italic, 4 underlined, 8 struck out) and the
+// layout (left, right and vertical margins, font size, alignment 1-9,
+// outline, shadow, border style, angle, spacing; 0 keeps the script's own
+// size, alignment, outline, shadow and border style) as ASS style fields.
+std::string subtitleStyle(const OutputParam::Scope& main)
+{
+    std::string fields;
+    auto add = [&fields](const char* name, const std::string& value) {
+        fields += (fields.empty() ? "" : ",") + std::string(name) + "=" + value;
+    };
+    const int64_t style = setting(main, "subtitle_style", 0, 0);
+    const char* const styles[] = {"Bold", "Italic", "Underline", "StrikeOut"};
+    for (int bit = 0; bit < 4; ++bit) {
+        if (style & (1 << bit))
+            add(styles[bit], "1");
+    }
+    if (main.numbers.count("subtitle_layout") == 0)
+        return fields;
+    auto value = [&main](size_t index) { return number(main, "subtitle_layout", index, 0); };
+    auto whole = [&value](size_t index) { return std::to_string(std::lround(value(index))); };
+    const char* const margins[] = {"MarginL", "MarginR", "MarginV"};
+    for (size_t i = 0; i < 3; ++i) {
+        if (value(i) != 0)
+            add(margins[i], whole(i));
+    }
+    const char* const kept[] = {"Fontsize", "Alignment", "Outline", "Shadow", "BorderStyle"};
+    for (size_t i = 0; i < 5; ++i) {
+        if (value(3 + i) <= 0)
+            continue;
+        if (i != 1) {
+            add(kept[i], whole(3 + i));
+            continue;
+        }
+        // libass reads a forced alignment the old SSA way: 1-3 bottom, 5-7 top, 9-11 middle.
+        const int numpad = static_cast<int>(std::clamp<long>(std::lround(value(4)), 1, 9));
+        const int across = (numpad - 1) % 3;
+        add("Alignment", std::to_string(numpad <= 3 ? 1 + across : numpad <= 6 ? 9 + across : 5 + across));
+    }
+    if (value(8) != 0)
+        add("Angle", FilterGraph::decimal(value(8)));
+    if (value(9) != 0)
+        add("Spacing", FilterGraph::decimal(value(9)));
+    return fields;
+}
+
+} // namespace
+
+int evenSide(double value)
+{
+    return std::max(2, static_cast<int>(std::lround(value / 2)) * 2);
+}
+
+void croppedSize(const PictureEffects& effects, int width, int height, int* outWidth, int* outHeight)
+{
+    *outWidth = std::min(width & ~1, evenSide(width * std::clamp(effects.crop[2], 0.0, 1.0)));
+    *outHeight = std::min(height & ~1, evenSide(height * std::clamp(effects.crop[3], 0.0, 1.0)));
+}
+
+void turnedSize(const PictureEffects& effects, int width, int height, int* outWidth, int* outHeight)
+{
+    int cropWidth = 0;
+    int cropHeight = 0;
+    croppedSize(effects, width, height, &cropWidth, &cropHeight);
+    double w = cropWidth;
+    double h = cropHeight;
+    const int turn = ((effects.rotation % 360) + 360) % 360;
+    if (turn % 90 != 0) {
+        const double angle = turn * M_PI / 180;
+        const double c = std::fabs(std::cos(angle));
+        const double s = std::fabs(std::sin(angle));
+        const double turnedW = w * c + h * s;
+        h = w * s + h * c;
+        w = turnedW;
+    } else if (turn % 180 != 0) {
+        std::swap(w, h);
+    }
+    *outWidth = evenSide(w);
+    *outHeight = evenSide(h);
+}
+
+bool readPictureEffects(const OutputParam& param, ReadStream* input, PictureEffects* effects)
+{
+    const OutputParam::Scope& main = param.main();
+    const bool cropped = setting(main, "crop_output_size", 0, 0) > 0 && setting(main, "crop_output_size", 1, 0) > 0;
+    effects->width = static_cast<int>(setting(main, cropped ? "crop_output_size" : "video_size", 0, 0));
+    effects->height = static_cast<int>(setting(main, cropped ? "crop_output_size" : "video_size", 1, 0));
+    for (int i = 0; i < 4; ++i)
+        effects->crop[i] = number(main, "crop_rect", static_cast<size_t>(i), effects->crop[i]);
+    effects->fit = setting(main, "crop_fill", 0, 1) != 0;
+    effects->fill = static_cast<uint32_t>(setting(main, "crop_fill", 1, 0xFF000000u));
+    effects->rotation = static_cast<int>(setting(main, "rotation", 0, 0));
+    effects->flip = static_cast<int>(setting(main, "flip", 0, 0));
+    effects->contrast = number(main, "video_effects", 0, 100) / 100;
+    effects->brightness = number(main, "video_effects", 1, 0) / 100;
+    effects->saturation = number(main, "video_effects", 2, 100) / 100;
+    effects->gamma = number(main, "video_effects", 3, 100) / 100;
+    effects->hue = number(main, "video_effects", 4, 0);
+    effects->speed = std::clamp(setting(main, "video_speed", 0, 100) / 100.0, 0.01, 100.0);
+    effects->subtitleFile = text(main, "subtitle_file");
+    effects->subtitleStyle = subtitleStyle(main);
+    // A burn-in without a stream or file named takes the input's first subtitle stream.
+    const bool burnIn = setting(main, "subtitle_burn_in", 0, 0) != 0 && effects->subtitleFile.empty();
+    const int64_t subtitleStream = std::max<int64_t>(setting(main, "subtitle_stream", 0, -1), burnIn ? 0 : -1);
+    if (subtitleStream >= 0) {
+        effects->subtitleScript = std::make_unique<SubtitleScript>();
+        if (!input || !effects->subtitleScript->write(input, static_cast<int>(subtitleStream)))
+            return false;
+        effects->subtitleFile = effects->subtitleScript->path();
+    }
+    effects->subtitleScaleX = static_cast<int>(setting(main, "subtitle_scale", 0, 100));
+    effects->subtitleScaleY = static_cast<int>(setting(main, "subtitle_scale", 1, 100));
+    effects->subtitleDelay = setting(main, "subtitle_delay", 0, 0);
+    for (const OutputParam::Scope* slot : param.overlays('w')) {
+        Watermark mark;
+        if (!readWatermark(*slot, &mark))
+            return false;
+        if (mark.picture || !mark.text.empty())
+            effects->watermarks.push_back(std::move(mark));
+    }
+    return true;
+}
+
+SoundEffects readSoundEffects(const OutputParam& param)
+{
+    const OutputParam::Scope& main = param.main();
+    SoundEffects effects;
+    if (setting(main, "audio_effects", 0, 1) != 0) {
+        effects.volume = static_cast<int>(std::max<int64_t>(0, setting(main, "volume", 0, 100)));
+        effects.speed = std::clamp(setting(main, "audio_speed", 0, 100) / 100.0, 0.01, 100.0);
+        effects.pitch = std::clamp(setting(main, "pitch", 0, 100) / 100.0, 0.25, 4.0);
+    }
+    for (const OutputParam::Scope* slot : param.overlays('a')) {
+        BackgroundSetting background;
+        background.source = sourceOf(*slot, "audio_source");
+        if (!background.source)
+            continue;
+        background.loop = setting(*slot, "loop", 0, 0) != 0;
+        background.volume = static_cast<int>(std::max<int64_t>(0, setting(*slot, "volume", 0, 100)));
+        background.fadeIn = static_cast<int>(std::max<int64_t>(0, setting(*slot, "fade", 0, 0)));
+        background.fadeOut = static_cast<int>(std::max<int64_t>(0, setting(*slot, "fade", 1, 0)));
+        background.start = std::max<int64_t>(0, setting(*slot, "window", 0, 0)) * 1000;
+        background.end = std::max<int64_t>(0, setting(*slot, "window", 1, 0)) * 1000;
+        background.offset = std::max<int64_t>(0, setting(*slot, "offset", 0, 0));
+        const auto frequencies = slot->numbers.find("eq_frequencies");
+        const auto gains = slot->numbers.find("eq_gains");
+        if (frequencies != slot->numbers.end() && gains != slot->numbers.end()) {
+            const size_t bands = std::min(frequencies->second.size(), gains->second.size());
+            background.eqFrequencies.assign(frequencies->second.begin(), frequencies->second.begin() + bands);
+            background.eqGains.assign(gains->second.begin(), gains->second.begin() + bands);
+        }
+        effects.backgrounds.push_back(std::move(background));
+    }
+    return effects;
+}
+
+FramePtr decodePicture(ReadStream* stream)
+{
+    FormatInput input(stream);
+    if (!input.open())
+        return nullptr;
+    const int index = av_find_best_stream(input.context(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVCodecParameters* picture = index >= 0 ? input.context()->streams[index]->codecpar : nullptr;
+    if (!picture || picture->width <= 0 || picture->height <= 0
+        || int64_t(picture->width) * picture->height > kMaximumPicturePixels)
+        return nullptr;
+    CodecPtr decoder = openDecoder(input.context()->streams[index], 1);
+    if (!decoder)
+        return nullptr;
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    bool ended = false;
+    while (!ended) {
+        ended = av_read_frame(input.context(), packet.get()) < 0;
+        if (!ended && packet->stream_index != index) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        avcodec_send_packet(decoder.get(), ended ? nullptr : packet.get());
+        av_packet_unref(packet.get());
+        if (avcodec_receive_frame(decoder.get(), frame.get()) >= 0)
+            return frame;
+    }
+    return nullptr;
+}
+
+} // namespace ravel

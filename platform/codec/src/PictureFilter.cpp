@@ -1,0 +1,292 @@
+#include "PictureFilter.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace ravel {
+
+namespace {
+
+constexpr AVRational kMicroseconds = {1, AV_TIME_BASE};
+
+// An ARGB value as FFmpeg's "#RRGGBBAA", its alpha scaled by opacity (0 to 255).
+std::string colour(uint32_t argb, int opacity = 255)
+{
+    const unsigned alpha = ((argb >> 24) & 0xFFu) * static_cast<unsigned>(opacity) / 255u;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "#%06X%02X", argb & 0xFFFFFFu, alpha);
+    return buffer;
+}
+
+std::string fontPattern(const Watermark& mark)
+{
+    std::string pattern = mark.fontFamily.empty() ? "Sans" : mark.fontFamily;
+    if (mark.bold)
+        pattern += ":bold";
+    if (mark.italic)
+        pattern += ":italic";
+    return pattern;
+}
+
+// Where a watermark of width x height (their names in the filter's expressions) goes.
+std::string place(int at, int anchor, const char* size)
+{
+    return std::to_string(at) + "-" + size + "*" + std::to_string(anchor) + "/2";
+}
+
+// The filter's timeline: when the watermark shows; empty for always.
+std::string showing(const Watermark& mark)
+{
+    const std::string from = FilterGraph::decimal(mark.showFrom / 1000.0);
+    if (mark.showUntil > 0)
+        return "between(t," + from + "," + FilterGraph::decimal(mark.showUntil / 1000.0) + ")";
+    return mark.showFrom > 0 ? "gte(t," + from + ")" : std::string();
+}
+
+bool isNeutral(double value, double neutral)
+{
+    return std::fabs(value - neutral) < 1e-6;
+}
+
+} // namespace
+
+PictureFilter::PictureFilter(const PictureEffects* effects, int width, int height, AVPixelFormat format,
+                             AVRational rate)
+    : m_effects(effects), m_width(width), m_height(height), m_format(format), m_rate(rate)
+{
+}
+
+bool PictureFilter::changes(const AVFrame* frame) const
+{
+    return frame->width != m_sourceWidth || frame->height != m_sourceHeight || frame->format != m_sourceFormat;
+}
+
+AVFilterContext* PictureFilter::addWatermark(const Watermark& mark, AVFilterContext* main)
+{
+    FilterGraph& graph = *m_graph;
+    AVFilterContext* last = main;
+    if (mark.picture) {
+        const AVFrame* picture = mark.picture.get();
+        AVFilterContext* source = graph.addVideoSource(picture, kMicroseconds);
+        m_stills.emplace_back(source, picture);
+        const int cropWidth = std::max(1, static_cast<int>(picture->width * std::clamp(mark.rect[2], 0.0, 1.0)));
+        const int cropHeight = std::max(1, static_cast<int>(picture->height * std::clamp(mark.rect[3], 0.0, 1.0)));
+        const int width = std::max(1, static_cast<int>((mark.width >= 1 ? mark.width : cropWidth)
+                                                       * (mark.scaleX > 0 ? mark.scaleX : 1)));
+        const int height = std::max(1, static_cast<int>((mark.height >= 1 ? mark.height : cropHeight)
+                                                        * (mark.scaleY > 0 ? mark.scaleY : 1)));
+        AVFilterContext* chain = graph.add("crop",
+                                           {{"w", std::to_string(cropWidth)},
+                                            {"h", std::to_string(cropHeight)},
+                                            {"x", std::to_string(static_cast<int>(picture->width * mark.rect[0]))},
+                                            {"y", std::to_string(static_cast<int>(picture->height * mark.rect[1]))}},
+                                           source);
+        chain = graph.add("scale", {{"w", std::to_string(width)}, {"h", std::to_string(height)}}, chain);
+        chain = graph.add("format", {{"pix_fmts", "rgba"}}, chain);
+        if (mark.mask) {
+            const AVFrame* maskPicture = mark.mask.get();
+            AVFilterContext* maskSource = graph.addVideoSource(maskPicture, kMicroseconds);
+            m_stills.emplace_back(maskSource, maskPicture);
+            AVFilterContext* mask = graph.add("scale", {{"w", std::to_string(width)}, {"h", std::to_string(height)}},
+                                              maskSource);
+            mask = graph.add("format", {{"pix_fmts", "gray"}}, mask);
+            AVFilterContext* merged = graph.add("alphamerge", {}, chain);
+            graph.link(mask, merged, 1);
+            chain = merged;
+        }
+        if (mark.rotation % 360 != 0) {
+            const std::string angle = FilterGraph::decimal(mark.rotation * M_PI / 180);
+            chain = graph.add("rotate", {{"angle", angle},
+                                         {"out_w", "rotw(" + angle + ")"},
+                                         {"out_h", "roth(" + angle + ")"},
+                                         {"fillcolor", "none"}},
+                              chain);
+        }
+        if (mark.opacity < 255)
+            chain = graph.add("colorchannelmixer", {{"aa", FilterGraph::decimal(mark.opacity / 255.0)}}, chain);
+        FilterGraph::Options options = {{"x", place(mark.x, mark.anchorX, "overlay_w")},
+                                        {"y", place(mark.y, mark.anchorY, "overlay_h")},
+                                        {"eof_action", "repeat"}};
+        if (!showing(mark).empty())
+            options.emplace_back("enable", showing(mark));
+        AVFilterContext* overlay = graph.add("overlay", options, last);
+        graph.link(chain, overlay, 1);
+        last = overlay;
+    }
+    if (!mark.text.empty()) {
+        FilterGraph::Options options = {{"text", mark.text},
+                                        {"expansion", "none"},
+                                        {"fontsize", std::to_string(mark.fontSize)},
+                                        {"fontcolor", colour(mark.colors[0], mark.opacity)},
+                                        {"x", place(mark.x, mark.anchorX, "text_w")},
+                                        {"y", place(mark.y, mark.anchorY, "text_h")}};
+        if (!showing(mark).empty())
+            options.emplace_back("enable", showing(mark));
+        options.emplace_back(mark.fontFile.empty() ? "font" : "fontfile",
+                             mark.fontFile.empty() ? fontPattern(mark) : mark.fontFile);
+        if (mark.shadowX != 0 || mark.shadowY != 0) {
+            options.emplace_back("shadowcolor", colour(mark.colors[1], mark.opacity));
+            options.emplace_back("shadowx", std::to_string(static_cast<int>(mark.shadowX)));
+            options.emplace_back("shadowy", std::to_string(static_cast<int>(mark.shadowY)));
+        }
+        if (mark.borderWidth > 0) {
+            options.emplace_back("bordercolor", colour(mark.colors[2], mark.opacity));
+            options.emplace_back("borderw", std::to_string(static_cast<int>(mark.borderWidth)));
+        }
+        last = graph.add("drawtext", options, last);
+    }
+    return last;
+}
+
+bool PictureFilter::build(const AVFrame* sample)
+{
+    m_graph = std::make_unique<FilterGraph>();
+    m_stills.clear();
+    m_sourceWidth = sample->width;
+    m_sourceHeight = sample->height;
+    m_sourceFormat = sample->format;
+    FilterGraph& graph = *m_graph;
+    const PictureEffects& effects = *m_effects;
+    m_source = graph.addVideoSource(sample, kMicroseconds);
+    AVFilterContext* last = m_source;
+
+    int cropWidth = 0;
+    int cropHeight = 0;
+    croppedSize(effects, sample->width, sample->height, &cropWidth, &cropHeight);
+    if (cropWidth != sample->width || cropHeight != sample->height)
+        last = graph.add("crop",
+                         {{"w", std::to_string(cropWidth)},
+                          {"h", std::to_string(cropHeight)},
+                          {"x", std::to_string(static_cast<int>(sample->width * effects.crop[0]))},
+                          {"y", std::to_string(static_cast<int>(sample->height * effects.crop[1]))}},
+                         last);
+    const int turn = ((effects.rotation % 360) + 360) % 360;
+    if (turn == 90 || turn == 270) {
+        last = graph.add("transpose", {{"dir", turn == 90 ? "clock" : "cclock"}}, last);
+    } else if (turn == 180) {
+        last = graph.add("vflip", {}, graph.add("hflip", {}, last));
+    } else if (turn != 0) {
+        const std::string angle = FilterGraph::decimal(turn * M_PI / 180);
+        last = graph.add("rotate", {{"angle", angle},
+                                    {"out_w", "rotw(" + angle + ")"},
+                                    {"out_h", "roth(" + angle + ")"},
+                                    {"fillcolor", colour(effects.fill)}},
+                         last);
+    }
+    if (effects.flip & 1)
+        last = graph.add("hflip", {}, last);
+    if (effects.flip & 2)
+        last = graph.add("vflip", {}, last);
+    if (!isNeutral(effects.contrast, 1) || !isNeutral(effects.brightness, 0) || !isNeutral(effects.saturation, 1)
+        || !isNeutral(effects.gamma, 1))
+        last = graph.add("eq", {{"contrast", FilterGraph::decimal(effects.contrast)},
+                                {"brightness", FilterGraph::decimal(effects.brightness)},
+                                {"saturation", FilterGraph::decimal(effects.saturation)},
+                                {"gamma", FilterGraph::decimal(effects.gamma)}},
+                         last);
+    if (!isNeutral(effects.hue, 0))
+        last = graph.add("hue", {{"h", FilterGraph::decimal(effects.hue)}}, last);
+
+    // Fitted into the output's size: kept in shape on the fill colour, or stretched.
+    int turnedWidth = 0;
+    int turnedHeight = 0;
+    turnedSize(effects, sample->width, sample->height, &turnedWidth, &turnedHeight);
+    int width = m_width;
+    int height = m_height;
+    if (effects.fit) {
+        const double scale = std::min(double(m_width) / turnedWidth, double(m_height) / turnedHeight);
+        width = std::min(m_width, evenSide(turnedWidth * scale));
+        height = std::min(m_height, evenSide(turnedHeight * scale));
+    }
+    last = graph.add("scale", {{"w", std::to_string(width)}, {"h", std::to_string(height)}}, last);
+    if (width != m_width || height != m_height)
+        last = graph.add("pad", {{"w", std::to_string(m_width)},
+                                 {"h", std::to_string(m_height)},
+                                 {"x", std::to_string((m_width - width) / 2)},
+                                 {"y", std::to_string((m_height - height) / 2)},
+                                 {"color", colour(effects.fill)}},
+                         last);
+    last = graph.add("setsar", {{"sar", "1"}}, last);
+
+    if (!effects.subtitleFile.empty()) {
+        // The subtitles' own times, moved by the delay.
+        const std::string delay = std::to_string(effects.subtitleDelay);
+        if (effects.subtitleDelay != 0)
+            last = graph.add("setpts", {{"expr", "PTS-" + delay + "/(TB*1000000)"}}, last);
+        FilterGraph::Options options = {{"filename", effects.subtitleFile}};
+        std::string style = effects.subtitleStyle;
+        // libass takes a forced scale as a factor, not in percent as a style line has it.
+        if (effects.subtitleScaleX != 100 || effects.subtitleScaleY != 100)
+            style += (style.empty() ? "" : ",") + std::string("ScaleX=")
+                + FilterGraph::decimal(effects.subtitleScaleX / 100.0)
+                + ",ScaleY=" + FilterGraph::decimal(effects.subtitleScaleY / 100.0);
+        if (!style.empty())
+            options.emplace_back("force_style", style);
+        last = graph.add("subtitles", options, last);
+        if (effects.subtitleDelay != 0)
+            last = graph.add("setpts", {{"expr", "PTS+" + delay + "/(TB*1000000)"}}, last);
+    }
+    for (const Watermark& mark : effects.watermarks)
+        last = addWatermark(mark, last);
+    if (!isNeutral(effects.speed, 1)) {
+        last = graph.add("setpts", {{"expr", "PTS/" + FilterGraph::decimal(effects.speed)}}, last);
+        // Pictures that now come faster than the output's rate are dropped.
+        last = graph.add("fps", {{"fps", std::to_string(m_rate.num) + "/" + std::to_string(m_rate.den)}}, last);
+    }
+    last = graph.add("format", {{"pix_fmts", av_get_pix_fmt_name(m_format)}}, last);
+    if (!graph.finish(last, true))
+        return false;
+    for (const auto& still : m_stills) {
+        FramePtr copy(av_frame_clone(still.second));
+        if (!copy)
+            return false;
+        copy->pts = 0;
+        if (!graph.push(still.first, copy.get()) || !graph.push(still.first, nullptr))
+            return false;
+    }
+    return true;
+}
+
+bool PictureFilter::check(int width, int height, int format)
+{
+    FramePtr sample(av_frame_alloc());
+    if (!sample)
+        return false;
+    sample->width = width;
+    sample->height = height;
+    sample->format = format;
+    const bool built = build(sample.get());
+    m_graph.reset();
+    m_sourceFormat = -1;
+    return built;
+}
+
+bool PictureFilter::push(const AVFrame* frame, int64_t time)
+{
+    if (!frame)
+        return !m_graph || m_graph->push(m_source, nullptr);
+    if ((!m_graph || changes(frame)) && !build(frame))
+        return false;
+    FramePtr copy(av_frame_clone(frame));
+    if (!copy)
+        return false;
+    copy->pts = time;
+    return m_graph->push(m_source, copy.get());
+}
+
+int PictureFilter::pull(AVFrame* frame)
+{
+    if (!m_graph)
+        return AVERROR(EAGAIN);
+    const int result = m_graph->pull(frame);
+    if (result >= 0 && frame->pts != AV_NOPTS_VALUE)
+        frame->pts = av_rescale_q(frame->pts, m_graph->outputTimeBase(), kMicroseconds);
+    return result;
+}
+
+} // namespace ravel

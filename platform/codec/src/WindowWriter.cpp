@@ -1,0 +1,63 @@
+#include "WindowWriter.h"
+
+namespace ravel {
+
+bool WindowWriter::drain(FeedTrack& track, AVFrame* decoded, bool* ok)
+{
+    while (*ok && avcodec_receive_frame(track.decoder, decoded) >= 0) {
+        const int64_t time = frameTime(decoded, track.decoder);
+        if (time >= end) {
+            av_frame_unref(decoded);
+            return false;
+        }
+        if (time >= start) {
+            reached(time);
+            if (&track == &audio)
+                *ok = track.out->encodeAudio(m_output, decoded, false);
+            else
+                *ok = takePicture ? takePicture(decoded) : track.out->encodeVideo(m_output, decoded, time - start + shift);
+        }
+        av_frame_unref(decoded);
+    }
+    return true;
+}
+
+bool WindowWriter::write()
+{
+    PacketPtr packet(av_packet_alloc());
+    FramePtr decoded(av_frame_alloc());
+    bool videoOpen = video.index >= 0;
+    bool audioOpen = audio.index >= 0;
+    bool ok = true;
+    bool going = true;
+    while (ok && (videoOpen || audioOpen) && (going = goOn()) && av_read_frame(m_input, packet.get()) >= 0) {
+        FeedTrack* track = packet->stream_index == video.index ? &video
+            : packet->stream_index == audio.index              ? &audio
+                                                               : nullptr;
+        bool* open = track == &video ? &videoOpen : &audioOpen;
+        if (track && *open) {
+            const AVStream* source = m_input->streams[packet->stream_index];
+            if (!track->decoder) {
+                const int64_t time = microseconds(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts,
+                                                  source->time_base);
+                if (time >= end) {
+                    *open = false;
+                } else {
+                    reached(time);
+                    ok = track->out->copyPacket(m_output, packet.get(), source, shift - start);
+                }
+            } else if (avcodec_send_packet(track->decoder, packet.get()) >= 0) {
+                *open = drain(*track, decoded.get(), &ok);
+            }
+        }
+        av_packet_unref(packet.get());
+    }
+    // What the decoders still hold, unless stopped.
+    for (FeedTrack* track : {&video, &audio}) {
+        if (ok && going && track->decoder && avcodec_send_packet(track->decoder, nullptr) >= 0)
+            drain(*track, decoded.get(), &ok);
+    }
+    return ok;
+}
+
+} // namespace ravel

@@ -1,0 +1,48 @@
+#pragma once
+
+// Writes one window of an input into an output's tracks, for converters and
+// mergers alike: packets copied with their times moved, or decoded and
+// handed to the effects and encoders (or the pictures to a taker of their
+// own), up to the window's end.
+
+#include "Encoding.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace ravel {
+
+// An input stream and the output track it feeds.
+struct FeedTrack
+{
+    int index = -1;
+    AVCodecContext* decoder = nullptr; // null: the packets are copied
+    OutputTrack* out = nullptr;
+};
+
+class WindowWriter
+{
+public:
+    WindowWriter(AVFormatContext* input, AVFormatContext* output) : m_input(input), m_output(output) {}
+
+    // True when everything read was written; a stop ends it early without failing.
+    bool write();
+
+    FeedTrack video;
+    FeedTrack audio;
+    int64_t start = 0; // microseconds of the input
+    int64_t end = INT64_MAX;
+    int64_t shift = 0; // where start lands in the output
+    std::function<bool()> goOn; // waits while paused; false once stopped
+    std::function<void(int64_t)> reached; // the input time written so far
+    std::function<bool(const AVFrame*)> takePicture; // unset: the pictures go to the encoder
+
+private:
+    // Hands every frame the decoder has on; false in ok when writing failed.
+    bool drain(FeedTrack& track, AVFrame* decoded, bool* ok);
+
+    AVFormatContext* m_input;
+    AVFormatContext* m_output;
+};
+
+} // namespace ravel
