@@ -75,6 +75,30 @@ int devcodec_stream_seek(devcodec_stream_t* stream, int64_t position);
 /* 0 leaves the bytes as they are. */
 int devcodec_stream_set_scramble_key(devcodec_stream_t* stream, uint32_t key);
 
+/* ---- streams over web addresses ----
+ * An http:// or https:// address read through FFmpeg: no other scheme, also
+ * not after a redirect; certificates are checked against the system's
+ * authorities; the open gives up after 20 seconds and a read after 15
+ * seconds without data. Once interrupt is set, the open and every read fail
+ * at once. Its size is -1 when the server does not tell it. */
+devcodec_stream_t* devcodec_stream_open_url_interruptible(const char* url, int flags,
+                                                          devcodec_interrupt_t* interrupt);
+/* Keeps what is fetched, so that each part is asked of the server once: in
+ * memory, or in a new private file at path (flags 0; never through a link,
+ * unlinked at once, so nothing stays behind). The stream with one more hold,
+ * which the caller gives back; null for a stream of no web address or a
+ * file that cannot be made. */
+devcodec_stream_t* devcodec_stream_cache_in_memory(devcodec_stream_t* stream);
+devcodec_stream_t* devcodec_stream_cache_in_file(devcodec_stream_t* stream, const char* path, int flags);
+/* Buffer sizes of a web stream, in bytes (1 to 64 MiB): fetched ahead on a
+ * cache miss (2 MiB by default), the cache's block (128 KiB), and the forward
+ * gap that is read through instead of a new request (256 KiB). 0 for another
+ * stream or a size out of range. */
+#define DEVCODEC_BUFFER_READ_AHEAD 0
+#define DEVCODEC_BUFFER_CACHE_BLOCK 1
+#define DEVCODEC_BUFFER_SHORT_SEEK 2
+int devcodec_stream_set_buffer(devcodec_stream_t* stream, int which, int64_t bytes);
+
 /* ---- global state ----
  * Set once before any other call. FFmpeg needs no global start (the init
  * answers 1); a resource path and global values have no FFmpeg counterpart
