@@ -3,13 +3,13 @@
 #include "AudioSink.h"
 #include "CodecObjects.h"
 #include "CodecTables.h"
+#include "MonoResampler.h"
 #include "Picture.h"
 #include "StreamIo.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -78,59 +78,6 @@ private:
     SwsContext* m_context = nullptr;
 };
 
-// 16-bit mono at the sound's own rate; the context is rebuilt only when the input's format changes.
-class Player::Resampler
-{
-public:
-    Resampler() = default;
-    Resampler(const Resampler&) = delete;
-    Resampler& operator=(const Resampler&) = delete;
-    ~Resampler()
-    {
-        swr_free(&m_context);
-        av_channel_layout_uninit(&m_layout);
-    }
-
-    // The number of samples written to out, or a negative number on failure.
-    int convert(AVFrame* frame, int16_t* out, int capacity)
-    {
-        if (!fits(frame) && !rebuild(frame))
-            return -1;
-        auto* target = reinterpret_cast<uint8_t*>(out);
-        return swr_convert(m_context, &target, capacity, const_cast<const uint8_t**>(frame->extended_data),
-                           frame->nb_samples);
-    }
-
-private:
-    bool fits(const AVFrame* frame) const
-    {
-        return m_context && frame->format == m_format && frame->sample_rate == m_rate
-            && av_channel_layout_compare(&frame->ch_layout, &m_layout) == 0;
-    }
-
-    bool rebuild(AVFrame* frame)
-    {
-        swr_free(&m_context);
-        av_channel_layout_uninit(&m_layout);
-        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-        if (swr_alloc_set_opts2(&m_context, &mono, AV_SAMPLE_FMT_S16, frame->sample_rate, &frame->ch_layout,
-                                static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr)
-                < 0
-            || swr_init(m_context) < 0 || av_channel_layout_copy(&m_layout, &frame->ch_layout) < 0) {
-            swr_free(&m_context);
-            return false;
-        }
-        m_format = frame->format;
-        m_rate = frame->sample_rate;
-        return true;
-    }
-
-    SwrContext* m_context = nullptr;
-    int m_format = -1;
-    int m_rate = 0;
-    AVChannelLayout m_layout{};
-};
-
 struct Player::Packet
 {
     AVPacket* packet; // null marks the end of the media
@@ -148,7 +95,7 @@ Player::Player()
     : m_videoTime(INT64_MIN)
     , m_decodeScaler(std::make_unique<Scaler>())
     , m_presentScaler(std::make_unique<Scaler>())
-    , m_resampler(std::make_unique<Resampler>())
+    , m_resampler(std::make_unique<MonoResampler>())
 {
 }
 
@@ -239,10 +186,7 @@ bool Player::open(ReadStream* stream, int width, int height)
 
 int64_t Player::clockLocked() const
 {
-    if (!m_playing)
-        return m_clockBase;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_clockStart);
-    return m_clockBase + elapsed.count();
+    return m_clock.now(m_playing);
 }
 
 int64_t Player::streamTime(int64_t timestamp, const AVRational& base) const
@@ -467,7 +411,7 @@ void Player::presentLoop()
             m_pictures.pop_front();
             m_showNext = false;
             if (!m_playing)
-                m_clockBase = std::max<int64_t>(0, next->pts);
+                m_clock.setBase(std::max<int64_t>(0, next->pts));
             present(lock, next);
             continue;
         }
@@ -494,7 +438,7 @@ void Player::presentLoop()
         if (m_decodeEnded && now >= end) {
             m_playing = false;
             m_ended = true;
-            m_clockBase = end;
+            m_clock.setBase(end);
             m_changed.notify_all();
             continue;
         }
@@ -552,6 +496,7 @@ void Player::soundLoop()
         if (!out.empty()) {
             lock.unlock();
             const bool written = m_sink->write(out.data(), out.size());
+            countSound(out.data(), out.size());
             lock.lock();
             if (!written)
                 break;
@@ -571,7 +516,7 @@ bool Player::play()
         seekLocked(lock, 0);
     if (!m_playing) {
         m_playing = true;
-        m_clockStart = Clock::now();
+        m_clock.start();
     }
     m_changed.notify_all();
     return true;
@@ -582,7 +527,7 @@ bool Player::pause()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_open)
         return false;
-    m_clockBase = clockLocked();
+    m_clock.setBase(clockLocked());
     m_playing = false;
     m_changed.notify_all();
     return true;
@@ -651,8 +596,7 @@ bool Player::seekLocked(std::unique_lock<std::mutex>& lock, int64_t time)
     m_decodeEnded = false;
     m_mediaEnd = 0;
     m_ended = false;
-    m_clockBase = time;
-    m_clockStart = Clock::now();
+    m_clock.moveTo(time);
     m_showNext = true;
     m_changed.notify_all();
     m_changed.wait(lock, [this] { return !m_seekPending || m_stopping; });
@@ -681,7 +625,7 @@ bool Player::frameStep(int direction)
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_open || m_videoIndex < 0 || direction == 0)
         return false;
-    m_clockBase = clockLocked();
+    m_clock.setBase(clockLocked());
     m_playing = false;
     if (direction < 0) {
         if (m_videoTime == INT64_MIN || !seekLocked(lock, std::max<int64_t>(0, m_videoTime - m_frameInterval)))
