@@ -10,10 +10,11 @@ extern "C" {
 
 namespace ravel {
 
-std::vector<int16_t> decodeSound(ReadStream* stream, int sampleRate, int64_t maxDuration)
+std::vector<int16_t> decodeSound(ReadStream* stream, int sampleRate, int64_t maxDuration,
+                                 const std::atomic<bool>* interrupt)
 {
     std::vector<int16_t> samples;
-    FormatInput input(stream);
+    FormatInput input(stream, interrupt);
     if (!stream || sampleRate <= 0 || !input.open())
         return samples;
     AVFormatContext* context = input.context();

@@ -6,12 +6,15 @@
 
 #include "ReadStream.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 namespace ravel {
 
-// Empty when the stream has no sound the library can decode.
-std::vector<int16_t> decodeSound(ReadStream* stream, int sampleRate, int64_t maxDuration);
+// Empty when the stream has no sound the library can decode; cut short once
+// interrupt turns true.
+std::vector<int16_t> decodeSound(ReadStream* stream, int sampleRate, int64_t maxDuration,
+                                 const std::atomic<bool>* interrupt);
 
 } // namespace ravel

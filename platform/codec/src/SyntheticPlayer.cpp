@@ -53,6 +53,8 @@ SyntheticPlayer::~SyntheticPlayer()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
     }
+    // A background sound being decoded stops at its next read.
+    interruptFlag()->store(true);
     m_changed.notify_all();
     m_presentThread.join();
     m_soundThread.join();
@@ -456,7 +458,7 @@ bool SyntheticPlayer::decodeBackground(std::unique_lock<std::mutex>& lock)
     StreamPtr source = holdStream(m_background.stream.get());
     lock.unlock();
     auto samples = std::make_shared<const std::vector<int16_t>>(
-        decodeSound(source.get(), kSoundRate, kLongestBackground));
+        decodeSound(source.get(), kSoundRate, kLongestBackground, interruptFlag().get()));
     lock.lock();
     if (version == m_backgroundVersion) {
         m_backgroundSamples = std::move(samples);
