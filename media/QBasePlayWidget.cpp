@@ -31,12 +31,12 @@ devcodec_player_t* codec(void* player)
 // destroyed, up to the release of the player in the base's destructor.
 void VideoFrameLoopCall(void* context, void* frame)
 {
-    static_cast<QBasePlayWidget*>(context)->presentFrame(frame, false);
+    static_cast<QBasePlayWidget*>(context)->drawVideoFrame(frame);
 }
 
 void VideoOriginalFrameLoopCall(void* context, void* frame)
 {
-    static_cast<QBasePlayWidget*>(context)->presentFrame(frame, true);
+    static_cast<QBasePlayWidget*>(context)->DrawOrignalVideoFrame(frame);
 }
 
 QRect shrunk(const QRect& rect, const QMargins& margins)
@@ -292,12 +292,17 @@ void QBasePlayWidget::InitPayerView()
         m_original->resetOpenGl();
 }
 
-void QBasePlayWidget::presentFrame(void* frame, bool original)
+bool QBasePlayWidget::drawVideoFrame(void* frame)
 {
-    showFrame(frame, original ? m_original : m_preview);
+    return drawVideoFrame(frame, m_preview);
 }
 
-bool QBasePlayWidget::showFrame(void* frame, QBaseVideoWindow* window)
+bool QBasePlayWidget::DrawOrignalVideoFrame(void* frame)
+{
+    return drawVideoFrame(frame, m_original);
+}
+
+bool QBasePlayWidget::drawVideoFrame(void* frame, QBaseVideoWindow* window)
 {
     const int format = devcodec_frame_format(frame);
     const int width = devcodec_frame_width(frame);

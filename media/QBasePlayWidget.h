@@ -71,8 +71,13 @@ public:
     virtual void setResizeShowFrame(bool on) { m_resizeShowFrame = on; }
     virtual QSize previewVideoSize(void* player);
 
-    // Frames of the codec's callbacks, on its threads.
-    void presentFrame(void* frame, bool original);
+    // Frames of the codec's callbacks, on its threads: the preview's, the
+    // original window's, and either one drawn into a window (false for a frame
+    // format the windows cannot show). Not virtual, so that a callback arriving
+    // while the widget is destroyed never dispatches into a destroyed subclass.
+    bool drawVideoFrame(void* frame);
+    bool DrawOrignalVideoFrame(void* frame);
+    bool drawVideoFrame(void* frame, QBaseVideoWindow* window);
 
     void startUpdata(int ms);
     void stopUpdata();
@@ -138,7 +143,6 @@ private:
     void connectOpenThread();
     void attachLevelView(QBaseAudioDataWidget* view);
     void applyVolumes();
-    static bool showFrame(void* frame, QBaseVideoWindow* window);
     void sendVolume(quint32 volume);
     void stepFrame(int direction);
     bool openForKey(const QString& source, bool url, uint key, uint width, uint height, QPlayerParamInfo* param);

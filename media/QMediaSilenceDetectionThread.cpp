@@ -1,6 +1,7 @@
 #include "QMediaSilenceDetectionThread.h"
 
 #include "MMLog.h"
+#include "QTKMediaInterface.h"
 #include "ravel_codec.h"
 
 #include <QFileInfo>
@@ -48,7 +49,8 @@ void QMediaSilenceDetectionThread::run()
     devcodec_stream_t* stream = nullptr;
     devcodec_audio_reader_t* reader = nullptr;
     if (!m_filePath.isEmpty() && QFileInfo::exists(m_filePath))
-        stream = devcodec_stream_open_file(m_filePath.toUtf8().constData(), 0);
+        stream = static_cast<devcodec_stream_t*>(
+            QTKMediaInterface::createDecryptStream(m_filePath.toUtf8().constData(), 0));
     if (stream) {
         reader = devcodec_audio_reader_create(kReaderKind);
         devcodec_audio_reader_set_option(reader, 1, 3);

@@ -104,15 +104,11 @@ void QPlayerDialog::setPlayStream(void* stream)
     if (!m_playWidget)
         return;
     const bool opened = m_playWidget->setPlayStream(stream, 0, 0);
-    if (!opened) {
-        // Nothing to play: the window shows the stopped look rather than a pause button over nothing.
+    if (!opened)
         MMLog("[UI] Player: %s", stream ? "the codec cannot open the stream" : "no stream to play");
-        m_controlBar->showPlayOrPause(false);
-        m_controlBar->setPlaybackEnabled(false);
-        return;
-    }
-    m_controlBar->setPlaybackEnabled(true);
     m_playWidget->OnPlay();
+    // Nothing to play: the controls stay greyed rather than act on nothing.
+    m_controlBar->setPlaybackEnabled(opened);
 }
 
 void QPlayerDialog::OnStopPlay()

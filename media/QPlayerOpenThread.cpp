@@ -7,9 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
-#include <QUrl>
 
 namespace {
+constexpr int64_t kMemoryCacheLimit = 0x63FFFFF;
+constexpr int64_t kReadAhead = 0x200000;
+constexpr int64_t kCacheBlock = 0x20000;
+constexpr int64_t kShortSeek = 0x40000;
+
 devcodec_player_t* asPlayer(void* player)
 {
     return static_cast<devcodec_player_t*>(player);
@@ -116,14 +120,25 @@ bool QPlayerOpenThread::openPlayerWithUrl(void* player, QString url, uint key, u
     Q_UNUSED(key)
     if (!player)
         return false;
-    // The codec reads local files only; a file URL names one.
-    const QUrl parsed(url);
-    const QString path = parsed.isLocalFile() ? parsed.toLocalFile() : url;
-    devcodec_stream_t* stream = devcodec_stream_open_file_interruptible(
-        path.toUtf8().constData(), 0, devcodec_player_interrupt_handle(asPlayer(player)));
+    // Web addresses only: the codec refuses every other scheme, also behind a redirect.
+    devcodec_stream_t* stream = devcodec_stream_open_url_interruptible(
+        url.toUtf8().constData(), 0, devcodec_player_interrupt_handle(asPlayer(player)));
     if (!stream)
         return false;
+    // A clip that fits is kept in memory; a larger one in a private file.
+    devcodec_stream_t* cache = devcodec_stream_size(stream) >= 0 && devcodec_stream_size(stream) <= kMemoryCacheLimit
+        ? devcodec_stream_cache_in_memory(stream)
+        : devcodec_stream_cache_in_file(stream, urlTempFile().toUtf8().constData(), 0);
+    devcodec_stream_release(cache);
+    devcodec_stream_set_buffer(stream, DEVCODEC_BUFFER_READ_AHEAD, kReadAhead);
+    devcodec_stream_set_buffer(stream, DEVCODEC_BUFFER_CACHE_BLOCK, kCacheBlock);
+    devcodec_stream_set_buffer(stream, DEVCODEC_BUFFER_SHORT_SEEK, kShortSeek);
     return openOnStream(player, stream, width, height);
+}
+
+QString QPlayerOpenThread::urlTempFile() const
+{
+    return m_urlCacheFolder + QStringLiteral("temp.dat");
 }
 
 bool QPlayerOpenThread::openOnStream(void* player, void* stream, uint width, uint height)

@@ -1,6 +1,7 @@
 #include "QTKMediaInvertedConverter.h"
 
 #include "QBaseConvertController.h"
+#include "QTKMediaInterface.h"
 #include "QTKProjectPath.h"
 #include "ravel_codec.h"
 
@@ -87,7 +88,8 @@ bool QTKMediaInvertedConverter::convert()
                                 TK_MEDIA_COM::kNoFormat);
         devcodec_param_set_int(param, "video_quality", even ? 60 : 90);
     }
-    devcodec_stream_t* stream = devcodec_stream_open_file(m_inPath.toUtf8().constData(), 0);
+    auto* stream = static_cast<devcodec_stream_t*>(
+        QTKMediaInterface::createDecryptStream(m_inPath.toUtf8().constData(), 0));
     bool success = stream
         && devcodec_converter_open_stream(converter, stream, m_outPath.toUtf8().constData(), "framedump", param) == 1;
     devcodec_stream_release(stream);

@@ -86,9 +86,9 @@ int QWatermarkPlayWidget::InitPlay()
         QMediaFormatInfo::InitAudioTrack(m_audioTrack, m_previewFormat, kInitialTrackTime);
         devcodec_track_set_refill_callback(codecTrack(m_audioTrack), refillTracks, this);
     }
-    releaseCodecPlayer();
-    m_codecPlayer = devcodec_player_create(DEVCODEC_PLAYER_SYNTHETIC);
-    devcodec_player_t* player = codecPlayer(m_codecPlayer);
+    QBasePlayWidget::releasePlayer();
+    devcodec_player_t* player = devcodec_player_create(DEVCODEC_PLAYER_SYNTHETIC);
+    setPlayer(player);
     devcodec_player_open_tracks(player, codecTrack(m_videoTrack), codecTrack(m_audioTrack), 0, 0, 0, 0, 0);
     devcodec_player_set_option(player, DEVCODEC_OPTION_FORMAT_FIRST, m_previewFormat.mPlayerFormatFirst);
     devcodec_player_set_option(player, DEVCODEC_OPTION_FORMAT_SECOND, m_previewFormat.mPlayerFormatSecond);
@@ -106,37 +106,14 @@ void QWatermarkPlayWidget::reopenWkPlay(QBaseMediaWKParam* /*param*/)
     initAudioTrack(0);
 }
 
-void* QWatermarkPlayWidget::livePlayer()
-{
-    if (m_playerGiven && getPlayObject() != m_codecPlayer) {
-        m_codecPlayer = nullptr;
-        m_playerGiven = false;
-    }
-    return m_codecPlayer;
-}
-
 void QWatermarkPlayWidget::releasePlayer()
 {
-    releaseCodecPlayer();
+    QBasePlayWidget::releasePlayer();
     // The player read the tracks until it was released.
     devcodec_track_release(codecTrack(m_videoTrack));
     devcodec_track_release(codecTrack(m_audioTrack));
     m_videoTrack = nullptr;
     m_audioTrack = nullptr;
-}
-
-void QWatermarkPlayWidget::releaseCodecPlayer()
-{
-    if (livePlayer()) {
-        if (m_playerGiven) {
-            QBasePlayWidget::releasePlayer();
-        } else {
-            devcodec_player_stop(codecPlayer(m_codecPlayer));
-            devcodec_player_release(codecPlayer(m_codecPlayer));
-        }
-        m_codecPlayer = nullptr;
-        m_playerGiven = false;
-    }
 }
 
 void QWatermarkPlayWidget::initVideoTrack(qint64 start)
@@ -164,18 +141,17 @@ void QWatermarkPlayWidget::setWkPlayFile(QBaseMediaWKParam* param)
     // Before the tracks are filled: they run for the clip's duration.
     if (param)
         m_clipDuration = param->mDuration;
-    if (!livePlayer())
+    if (!getPlayObject())
         reopenWkPlay(param);
     if (!param)
         return;
     attachSources(*param);
-    m_playerGiven = true;
-    setPlayObject(m_codecPlayer, param->mStartPosition);
+    setPlayObject(getPlayObject(), param->mStartPosition);
 }
 
 void QWatermarkPlayWidget::attachSources(const QBaseMediaWKParam& param)
 {
-    devcodec_player_t* player = codecPlayer(m_codecPlayer);
+    devcodec_player_t* player = codecPlayer(getPlayObject());
     const QByteArray path = param.mFilePath.toUtf8();
     if (param.mWatermark) {
         auto* watermark = static_cast<devcodec_watermark_t*>(getWatermarkObject());
@@ -201,12 +177,12 @@ void QWatermarkPlayWidget::attachSources(const QBaseMediaWKParam& param)
 
 void* QWatermarkPlayWidget::getWatermarkObject()
 {
-    return devcodec_player_watermark(codecPlayer(livePlayer()), 0);
+    return devcodec_player_watermark(codecPlayer(getPlayObject()), 0);
 }
 
 void* QWatermarkPlayWidget::getAudioBackgroundObject()
 {
-    return devcodec_player_audio_background(codecPlayer(livePlayer()), 0);
+    return devcodec_player_audio_background(codecPlayer(getPlayObject()), 0);
 }
 
 qint64 QWatermarkPlayWidget::playDuration()
@@ -217,9 +193,9 @@ qint64 QWatermarkPlayWidget::playDuration()
 
 void QWatermarkPlayWidget::OnPlayDurationChange(qint64 duration)
 {
-    if (!livePlayer())
+    if (!getPlayObject())
         return;
-    const qint64 current = devcodec_player_current_time(codecPlayer(m_codecPlayer));
+    const qint64 current = devcodec_player_current_time(codecPlayer(getPlayObject()));
     showTime(quint64(current));
     setCtrlProgress(percentOf(current, duration));
 }

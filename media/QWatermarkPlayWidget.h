@@ -57,13 +57,7 @@ private:
     // The codec asks for frames from a time on.
     static int refillTracks(void* context, int64_t time);
     void attachSources(const QBaseMediaWKParam& param);
-    // The player, once the base's own closing paths may have released it.
-    void* livePlayer();
-    void releaseCodecPlayer();
 
-    void* m_codecPlayer = nullptr;
-    // Handed to the base, which releases it when it closes or opens another.
-    bool m_playerGiven = false;
     void* m_videoTrack = nullptr;
     void* m_audioTrack = nullptr;
     QMediaFormatInfo m_format;

@@ -10,6 +10,8 @@
 #include "ravel_codec.h"
 
 #include <QPointer>
+
+#include <atomic>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
@@ -117,6 +119,41 @@ private slots:
         QTRY_VERIFY(p.window->yuvFrames() > 0);
         QCOMPARE(p.window->lastSize(), QSize(320, 240));
         QCOMPARE(p.window->getVideoViewRect(), QRect(0, 0, 640, 480));
+    }
+
+    // The named frame hooks draw a codec frame: the preview's into the preview
+    // window, the original's into the original window, the general one anywhere.
+    void frameHooksDrawIntoTheirWindows()
+    {
+        Player p;
+        auto* original = new RecordingVideoWindow;
+        original->setParent(&p.widget);
+        p.widget.setVideoOriginalWgt(original);
+        QVERIFY(p.widget.setPlayFile(m_fixtures.path("sound2s.mp4"), 0, 0, nullptr));
+        RecordingVideoWindow other;
+        struct Hooks {
+            QBasePlayWidget* widget;
+            RecordingVideoWindow* other;
+            std::atomic<int> drawn{0};
+        } hooks{&p.widget, &other};
+        const auto hook = [](void* context, void* frame) {
+            auto* self = static_cast<Hooks*>(context);
+            if (self->widget->drawVideoFrame(frame) && self->widget->DrawOrignalVideoFrame(frame)
+                && self->widget->drawVideoFrame(frame, self->other)
+                && self->widget->drawVideoFrame(frame, nullptr))
+                ++self->drawn;
+        };
+        devcodec_player_set_preview_callback(p.codec(), hook, &hooks);
+        devcodec_player_set_original_callback(p.codec(), nullptr, nullptr);
+        const int before = p.window->yuvFrames();
+        const int originalBefore = original->yuvFrames();
+        devcodec_player_refresh_frame(p.codec());
+        QTRY_VERIFY(hooks.drawn > 0);
+        QVERIFY(p.window->yuvFrames() > before);
+        QVERIFY(original->yuvFrames() > originalBefore);
+        QCOMPARE(other.lastSize(), QSize(320, 240));
+        p.widget.OnClose();
+        delete original;
     }
 
     void soundWithoutPictureShowsTheLevelView()

@@ -232,14 +232,14 @@ private slots:
         QVERIFY(!dialog.playWidget()->isPlaying());
     }
 
-    void streamThatCannotOpenShowsTheStoppedLook_data()
+    void streamThatCannotOpenStillRunsPlay_data()
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("no media") << "garbage.bin";
         QTest::newRow("no stream") << "";
     }
 
-    void streamThatCannotOpenShowsTheStoppedLook()
+    void streamThatCannotOpenStillRunsPlay()
     {
         QFETCH(QString, name);
         QTemporaryDir logs;
@@ -254,9 +254,11 @@ private slots:
         MMLogEnable(0);
         QPlayerCtrlWgt* bar = dialog.controlBar();
         QVERIFY(!dialog.playWidget()->getPlayObject());
-        QVERIFY(bar->playButton()->isVisible());
-        QVERIFY(!bar->pauseButton()->isVisible());
-        QVERIFY(!bar->playButton()->isEnabled());
+        // Play ran: the pause button shows, greyed like the rest over an empty play area.
+        QVERIFY(bar->pauseButton()->isVisible());
+        QVERIFY(!bar->playButton()->isVisible());
+        QVERIFY(!bar->pauseButton()->isEnabled());
+        QVERIFY(!dialog.playWidget()->isPlaying());
         QVERIFY(!bar->progressSlider()->isEnabled());
         QCOMPARE(bar->timeLabel()->text(), QString("00:00:00/00:00:00"));
         QFile log(logs.filePath("log.txt"));

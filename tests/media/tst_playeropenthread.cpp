@@ -1,11 +1,14 @@
 // The player's timer thread and open thread over the real codec library.
 
+#include "LocalHttpServer.h"
 #include "MediaFixtures.h"
 #include "QPlayerOpenThread.h"
 #include "QTheadTimer.h"
 #include "ravel_codec.h"
 
+#include <QElapsedTimer>
 #include <QSharedPointer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // Counts a signal emitted on a worker thread, in the test's own thread.
@@ -129,13 +132,128 @@ private slots:
         devcodec_player_release(player);
         QVERIFY(!thread.creatOpenPlayer(m_fixtures.path("garbage.bin"), 0, 0, 0));
         QVERIFY(!thread.openPlayer(nullptr, m_fixtures.path("song.m4a"), 0, 0, 0));
-        const QString url = QUrl::fromLocalFile(m_fixtures.path("song.m4a")).toString();
-        player = static_cast<devcodec_player_t*>(thread.creatOpenPlayerWithUrl(url, 0, 0, 0));
+    }
+
+    // A clip served over http opens on the thread and plays to its end.
+    void httpClipPlays()
+    {
+        LocalHttpServer server;
+        server.setReply("/clip.mp4", {200, fileBytes("sound2s.mp4"), {}, LocalHttpServer::Behaviour::Ranges});
+        QPlayerOpenThread thread;
+        auto finished = queuedCount(this, &thread, &QPlayerOpenThread::emitFinishOpen);
+        QVERIFY(thread.setPlayUrlFileForKey(server.url("/clip.mp4"), 0, 0, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(*finished, 1, 10000);
+        auto* player = static_cast<devcodec_player_t*>(thread.getPlayer());
         QVERIFY(player);
+        QCOMPARE(devcodec_player_video_width(player), 320);
+        QVERIFY(devcodec_player_duration(player) > 1900000);
+        QVERIFY(devcodec_player_play(player));
+        QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player), 10000);
         devcodec_player_release(player);
     }
 
+    void otherAddressesAreRefused_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QByteArray>("redirect");
+        const QString clip = m_fixtures.path("sound2s.mp4");
+        QTest::newRow("ftp") << "ftp://127.0.0.1:1/clip.mp4" << QByteArray();
+        QTest::newRow("file url") << QUrl::fromLocalFile(clip).toString() << QByteArray();
+        QTest::newRow("local path") << clip << QByteArray();
+        QTest::newRow("redirect to a file") << "" << QUrl::fromLocalFile(clip).toEncoded();
+        QTest::newRow("redirect to ftp") << "" << QByteArray("ftp://127.0.0.1:1/clip.mp4");
+    }
+
+    void otherAddressesAreRefused()
+    {
+        QFETCH(QString, url);
+        QFETCH(QByteArray, redirect);
+        LocalHttpServer server;
+        server.setReply("/moved.mp4", {302, QByteArray(), redirect, LocalHttpServer::Behaviour::Answer});
+        QPlayerOpenThread thread;
+        QVERIFY(!thread.creatOpenPlayerWithUrl(url.isEmpty() ? server.url("/moved.mp4") : url, 0, 0, 0));
+    }
+
+    // A server whose certificate no authority signed is not trusted.
+    void unsignedCertificateIsRefused()
+    {
+        QTemporaryDir keys;
+        const QString certificate = keys.filePath("cert.pem");
+        const QString key = keys.filePath("key.pem");
+        QVERIFY(LocalHttpServer::makeSelfSignedCertificate(certificate, key));
+        LocalHttpServer server(certificate, key);
+        server.setReply("/clip.mp4", {200, fileBytes("sound2s.mp4"), {}, LocalHttpServer::Behaviour::Ranges});
+        QPlayerOpenThread thread;
+        QVERIFY(!thread.creatOpenPlayerWithUrl(server.url("/clip.mp4"), 0, 0, 0));
+        QVERIFY(server.failedHandshakes() > 0 || server.requests().isEmpty());
+    }
+
+    // Stopping an open that waits on a silent server ends it at once (the
+    // bound is generous: the codec looks at its interrupt every 100 ms).
+    void stopEndsAWaitingOpen()
+    {
+        LocalHttpServer server;
+        server.setReply("/stall.mp4", {200, QByteArray(), {}, LocalHttpServer::Behaviour::Stall});
+        QPlayerOpenThread thread;
+        auto stopped = queuedCount(this, &thread, &QPlayerOpenThread::emitStopedOpen);
+        thread.setPlayUrlFileForKey(server.url("/stall.mp4"), 0, 0, 0);
+        QVERIFY(server.waitForRequests(1));
+        QElapsedTimer clock;
+        clock.start();
+        thread.stopOpen();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QTRY_COMPARE(*stopped, 1);
+        QVERIFY(!thread.getPlayer());
+    }
+
+    // The file cache of a large address: its bytes read back, it never
+    // leaves a file behind and never writes through a link.
+    void urlCacheFileIsPrivate()
+    {
+        const QByteArray bytes = fileBytes("clip1080.mp4");
+        LocalHttpServer server;
+        server.setReply("/clip.mp4", {200, bytes, {}, LocalHttpServer::Behaviour::Ranges});
+        QTemporaryDir folder;
+        const QByteArray cachePath = folder.filePath("temp.dat").toUtf8();
+        const QByteArray victim = folder.filePath("victim").toUtf8();
+        QVERIFY(QFile::link(victim, cachePath));
+
+        devcodec_stream_t* stream =
+            devcodec_stream_open_url_interruptible(server.url("/clip.mp4").toUtf8().constData(), 0, nullptr);
+        QVERIFY(stream);
+        QCOMPARE(devcodec_stream_size(stream), qint64(bytes.size()));
+        QVERIFY(!devcodec_stream_cache_in_file(stream, cachePath.constData(), 0));
+        QVERIFY(!QFile::exists(victim));
+        QVERIFY(QFile::remove(cachePath));
+
+        devcodec_stream_t* cache = devcodec_stream_cache_in_file(stream, cachePath.constData(), 0);
+        QVERIFY(cache);
+        devcodec_stream_release(cache);
+        QVERIFY(!QFile::exists(cachePath));
+        QVERIFY(devcodec_stream_set_buffer(stream, DEVCODEC_BUFFER_CACHE_BLOCK, 1000));
+        QVERIFY(!devcodec_stream_set_buffer(stream, DEVCODEC_BUFFER_READ_AHEAD, 0));
+        // Read from the middle first, then from the start: the cache fills both ways.
+        QByteArray read(bytes.size(), '\0');
+        const int middle = bytes.size() / 2;
+        QVERIFY(devcodec_stream_seek(stream, middle));
+        QCOMPARE(devcodec_stream_read(stream, read.data() + middle, bytes.size() - middle), qint64(bytes.size() - middle));
+        QVERIFY(devcodec_stream_seek(stream, 0));
+        QCOMPARE(devcodec_stream_read(stream, read.data(), middle), qint64(middle));
+        QVERIFY(read == bytes);
+        const int requests = server.requests().size();
+        QVERIFY(devcodec_stream_seek(stream, 0));
+        QCOMPARE(devcodec_stream_read(stream, read.data(), bytes.size()), qint64(bytes.size()));
+        QCOMPARE(server.requests().size(), requests);
+        devcodec_stream_release(stream);
+    }
+
 private:
+    QByteArray fileBytes(const QString& name) const
+    {
+        QFile file(m_fixtures.path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     MediaFixtures m_fixtures;
 };
 

@@ -1,3 +1,4 @@
+#include "KeyedCopy.h"
 #include "MediaFixtures.h"
 #include "MediaProbe.h"
 #include "QMediaSilenceDetectionThread.h"
@@ -79,6 +80,18 @@ private slots:
         QCOMPARE(progress.last(), 100);
         QVERIFY(std::is_sorted(progress.begin(), progress.end()));
         QVERIFY(!detector.getIsProgressing());
+    }
+
+    void keyedCopyGivesTheSameSections()
+    {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        const QString keyed = fixtures.path("tones-keyed.wav");
+        QVERIFY(writeKeyedCopy(fixtures.path("tones.wav"), keyed));
+        QMediaSilenceDetectionThread detector;
+        const QList<long long> plain = detect(detector, fixtures.path("tones.wav"), 500 * kMs, 300 * kMs);
+        QCOMPARE(plain.size(), 4);
+        QCOMPARE(detect(detector, keyed, 500 * kMs, 300 * kMs), plain);
     }
 
     void unreadableInputsEndEmpty_data()
@@ -184,6 +197,23 @@ private slots:
         QTEST(written.width, "width");
         QTEST(written.height, "height");
         QTEST(written.video, "codec");
+    }
+
+    void keyedInputReversesLikeThePlainFile()
+    {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        const QString keyed = fixtures.path("clip-keyed.mp4");
+        QVERIFY(writeKeyedCopy(fixtures.path("clip1080.mp4"), keyed));
+        QTKMediaInvertedConverter reverse;
+        const QString output = fixtures.path("reversed-keyed.mp4");
+        QVERIFY(reverse.startInvertConverter(keyed, output, 1920, 1080));
+        reverse.wait();
+        QVERIFY(reverse.getIsSuccessed());
+        const MediaProbe written = probe(output);
+        QCOMPARE(written.width, 1280);
+        QCOMPARE(written.height, 720);
+        QVERIFY(written.duration > 0);
     }
 
     void stoppedReverseRemovesItsOutput()

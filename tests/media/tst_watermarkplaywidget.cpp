@@ -1,10 +1,12 @@
 // The watermark preview over the real codec library with the null sound sink:
-// the synthetic clip's format, its tracks, and a short play with a watermark.
+// the synthetic clip's format, its tracks, and short plays with a watermark
+// and with a background sound.
 
 #include "QBaseVideoWindow.h"
 #include "QMediaFormatInfo.h"
 #include "QWatermarkPlayWidget.h"
 #include "RecordingPlayControl.h"
+#include "ToneWav.h"
 #include "ravel_codec.h"
 
 #include <QImage>
@@ -111,6 +113,8 @@ private slots:
     void alphaFormatIsStoredAsPlainAndOpaque();
     void playDurationIsTheRequestsOnceGiven();
     void shortPlayShowsTheWatermarkOverTheBackground();
+    void backgroundSoundIsHeardOverTheClip_data();
+    void backgroundSoundIsHeardOverTheClip();
 
 private:
     QTemporaryDir m_dir;
@@ -317,6 +321,52 @@ void tst_WatermarkPlayWidget::shortPlayShowsTheWatermarkOverTheBackground()
     // Played on, the clip comes to its end.
     widget.OnPlay();
     QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player), 10000);
+    widget.OnClose();
+}
+
+// A 0.4 s sound under a 1 s clip: heard once, or to the clip's end when the
+// player is asked to loop it. The null sink counts what it was handed.
+void tst_WatermarkPlayWidget::backgroundSoundIsHeardOverTheClip_data()
+{
+    QTest::addColumn<bool>("loop");
+    QTest::addColumn<int>("audibleMs");
+    QTest::newRow("once") << false << 400;
+    QTest::newRow("looping") << true << 1000;
+}
+
+void tst_WatermarkPlayWidget::backgroundSoundIsHeardOverTheClip()
+{
+    QFETCH(bool, loop);
+    QFETCH(int, audibleMs);
+    const QString path = m_dir.filePath("tone.wav");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(toneWav(400)) > 0);
+    file.close();
+
+    RecordingPlayControl bar;
+    QWatermarkPlayWidget widget(nullptr, false);
+    widget.setPlayControlWgt(&bar);
+    QMediaFormatInfo info;
+    info.mWidth = 64;
+    info.mHeight = 36;
+    widget.setMediaFormatInfo(info);
+    QBaseMediaWKParam request;
+    request.mFilePath = path;
+    request.mAudioBackground = true;
+    request.mAttachMode = true;
+    request.mDuration = kSecond;
+    widget.setWkPlayFile(&request);
+    auto* player = static_cast<devcodec_player_t*>(widget.getPlayObject());
+    QVERIFY(player);
+    if (loop)
+        QCOMPARE(devcodec_player_set_option(player, DEVCODEC_OPTION_BACKGROUND_LOOP, 1), 1);
+    widget.OnPlay();
+    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player), 10000);
+    int64_t written = 0;
+    int64_t audible = 0;
+    QTRY_VERIFY((devcodec_player_sound_written(player, &written, &audible), written >= 44100 - 441));
+    const int64_t expected = 44100LL * audibleMs / 1000;
+    QVERIFY2(qAbs(audible - expected) <= 441, qPrintable(QStringLiteral("%1 of %2").arg(audible).arg(written)));
     widget.OnClose();
 }
 

@@ -107,12 +107,47 @@ private:
             timer->start(50);
             return;
         }
+        if (reply.behaviour == LocalHttpServer::Behaviour::Ranges) {
+            answerRange(socket, request, reply.body);
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
         if (!reply.location.isEmpty())
             head += "Location: " + reply.location + "\r\n";
         const int promised = reply.body.size() * (reply.behaviour == LocalHttpServer::Behaviour::Truncate ? 2 : 1);
         head += "Content-Length: " + QByteArray::number(promised) + "\r\nConnection: close\r\n\r\n";
         socket->write(head + reply.body);
+        socket->disconnectFromHost();
+    }
+
+    // "bytes=first-" or "bytes=first-last"; the whole body without a Range header.
+    void answerRange(QTcpSocket* socket, const LocalHttpServer::Request& request, const QByteArray& body)
+    {
+        qint64 first = 0;
+        qint64 last = body.size() - 1;
+        bool partial = false;
+        for (const auto& header : request.headers) {
+            if (header.first.compare("Range", Qt::CaseInsensitive) != 0 || !header.second.startsWith("bytes="))
+                continue;
+            const QList<QByteArray> bounds = header.second.mid(6).split('-');
+            first = bounds.value(0).toLongLong();
+            if (!bounds.value(1).isEmpty())
+                last = qMin(last, bounds.value(1).toLongLong());
+            partial = true;
+        }
+        QByteArray head;
+        if (first > last) {
+            head = "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" + QByteArray::number(body.size())
+                + "\r\nContent-Length: 0\r\n";
+        } else {
+            head = partial ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + QByteArray::number(first) + '-'
+                    + QByteArray::number(last) + '/' + QByteArray::number(body.size()) + "\r\n"
+                           : QByteArray("HTTP/1.1 200 OK\r\n");
+            head += "Accept-Ranges: bytes\r\nContent-Length: " + QByteArray::number(last - first + 1) + "\r\n";
+        }
+        socket->write(head + "Connection: close\r\n\r\n");
+        if (first <= last)
+            socket->write(body.mid(int(first), int(last - first + 1)));
         socket->disconnectFromHost();
     }
 

@@ -26,8 +26,9 @@ public:
     };
     // Truncate promises more bytes than the body has and then hangs up;
     // Endless streams a body without a length until the client leaves; Huge
-    // announces 3 GiB and streams the same way.
-    enum class Behaviour { Answer, Stall, Trickle, Truncate, Endless, Huge };
+    // announces 3 GiB and streams the same way. Ranges answers a Range
+    // request with that part of the body (206), as media servers do.
+    enum class Behaviour { Answer, Stall, Trickle, Truncate, Endless, Huge, Ranges };
     struct Reply {
         int status = 200;
         QByteArray body;

@@ -76,6 +76,30 @@ int devcodec_stream_seek(devcodec_stream_t* stream, int64_t position);
 /* 0 leaves the bytes as they are. */
 int devcodec_stream_set_scramble_key(devcodec_stream_t* stream, uint32_t key);
 
+/* ---- streams over web addresses ----
+ * An http:// or https:// address read through FFmpeg: no other scheme, also
+ * not after a redirect; certificates are checked against the system's
+ * authorities; the open gives up after 20 seconds and a read after 15
+ * seconds without data. Once interrupt is set, the open and every read fail
+ * at once. Its size is -1 when the server does not tell it. */
+devcodec_stream_t* devcodec_stream_open_url_interruptible(const char* url, int flags,
+                                                          devcodec_interrupt_t* interrupt);
+/* Keeps what is fetched, so that each part is asked of the server once: in
+ * memory, or in a new private file at path (flags 0; never through a link,
+ * unlinked at once, so nothing stays behind). The stream with one more hold,
+ * which the caller gives back; null for a stream of no web address or a
+ * file that cannot be made. */
+devcodec_stream_t* devcodec_stream_cache_in_memory(devcodec_stream_t* stream);
+devcodec_stream_t* devcodec_stream_cache_in_file(devcodec_stream_t* stream, const char* path, int flags);
+/* Buffer sizes of a web stream, in bytes (1 to 64 MiB): fetched ahead on a
+ * cache miss (2 MiB by default), the cache's block (128 KiB), and the forward
+ * gap that is read through instead of a new request (256 KiB). 0 for another
+ * stream or a size out of range. */
+#define DEVCODEC_BUFFER_READ_AHEAD 0
+#define DEVCODEC_BUFFER_CACHE_BLOCK 1
+#define DEVCODEC_BUFFER_SHORT_SEEK 2
+int devcodec_stream_set_buffer(devcodec_stream_t* stream, int which, int64_t bytes);
+
 /* ---- global state ----
  * Set once before any other call. FFmpeg needs no global start (the init
  * answers 1); a resource path and global values have no FFmpeg counterpart
@@ -208,6 +232,9 @@ void devcodec_player_set_original_callback(devcodec_player_t* player, devcodec_f
  * values. Null without sound or samples. */
 unsigned char* devcodec_player_pcm_block(devcodec_player_t* player, int which);
 void devcodec_player_free_pcm_block(unsigned char* block);
+/* The samples the player handed to its sound output so far (the null sink
+ * too), and how many of them were not silence; either pointer may be null. */
+void devcodec_player_sound_written(devcodec_player_t* player, int64_t* samples, int64_t* audible);
 /* The current picture at width x height (0 x 0 its own size) as a BMP file;
  * its length in *length. Null before the first picture. */
 unsigned char* devcodec_player_snapshot(devcodec_player_t* player, int width, int height, int reserved,
@@ -512,8 +539,10 @@ void devcodec_silent_frame_release(void* frame);
  * range. The player of kind DEVCODEC_PLAYER_SYNTHETIC plays a picture track
  * and a sound track made so, lays a watermark picture over the pictures and
  * hands them to the frame callbacks as packed BGRA (format 30) on its own
- * thread; the ordinary player calls (play, pause, seek, ...) drive it. Its
- * sound is the tracks' silence: it opens no sound output. */
+ * thread; the ordinary player calls (play, pause, seek, ...) drive it. It
+ * plays a background sound (devcodec_audio_background_attach) through the
+ * same sound output as the file player, at 44100 Hz mono, over its range;
+ * the sound tracks' silence adds nothing. */
 
 /* Further track parameter keys of picture tracks (DEVCODEC_TRACK_MEDIA_TAG
  * and the sound keys above serve both kinds). */
@@ -555,16 +584,18 @@ int devcodec_player_open_tracks(devcodec_player_t* player, devcodec_track_t* vid
 int devcodec_player_set_frame_rate(devcodec_player_t* player, int numerator, int denominator);
 /* 1 shows the first picture and leaves the player paused at 0. */
 int devcodec_player_activate(devcodec_player_t* player, int value);
-/* Player options: 1 draws the watermark (value 1) or not (0). A watermark
- * that follows its own time (2), a background sound (3) and its loop (4) are
- * DEVCODEC_UNSUPPORTED for any value but 0: a watermark is its first picture
- * and the player has no sound output. Other options: DEVCODEC_UNSUPPORTED. */
+/* Player options: 1 draws the watermark (value 1) or not (0); 3 plays the
+ * background sound (1) or not (0); 4 starts it again from the beginning
+ * once it ends within its range (1) or leaves the rest silent (0). A
+ * watermark that follows its own time (2) takes 0 only: a watermark is its
+ * first picture. Other values answer DEVCODEC_UNSUPPORTED. */
 #define DEVCODEC_OPTION_WATERMARK_ON 1
 #define DEVCODEC_OPTION_WATERMARK_MOVING 2
 #define DEVCODEC_OPTION_BACKGROUND_ON 3
 #define DEVCODEC_OPTION_BACKGROUND_LOOP 4
 /* Two format values and one more setting callers of other platforms hand
- * over; no counterpart here (DEVCODEC_UNSUPPORTED). */
+ * over: the player has one form of each, the values 1, 1 and 0; any other
+ * value answers DEVCODEC_UNSUPPORTED. */
 #define DEVCODEC_OPTION_FORMAT_FIRST 5
 #define DEVCODEC_OPTION_FORMAT_SECOND 6
 #define DEVCODEC_OPTION_EXTRA 7
@@ -587,7 +618,11 @@ int devcodec_watermark_set_range(devcodec_watermark_t* watermark, int64_t start,
 /* The box's corner and size as fractions of the picture (0.0 to 1.0). */
 int devcodec_watermark_set_position(devcodec_watermark_t* watermark, double x, double y);
 int devcodec_watermark_set_size(devcodec_watermark_t* watermark, double width, double height);
-/* A background sound and its range: DEVCODEC_UNSUPPORTED (no sound output). */
+/* A background sound: the sound of a media stream (held by the object),
+ * decoded when playback first needs it, ten minutes at most. The extended
+ * form takes (1, 0) only, the sound as it is from the start of its range;
+ * other values answer DEVCODEC_UNSUPPORTED. It plays from start for length
+ * of the clip (0: to the end), scaled by the player's volume. */
 int devcodec_audio_background_attach(devcodec_audio_background_t* background, devcodec_stream_t* stream);
 int devcodec_audio_background_attach_ex(devcodec_audio_background_t* background, devcodec_stream_t* stream,
                                         int first, int second);

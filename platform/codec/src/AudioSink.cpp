@@ -60,6 +60,14 @@ private:
     std::FILE* m_file;
 };
 
+// Takes every sample and plays none.
+class NullSink : public AudioSink
+{
+public:
+    bool write(const int16_t* /*samples*/, size_t /*count*/) override { return true; }
+    void flush() override {}
+};
+
 constexpr char kFilePrefix[] = "file:";
 
 } // namespace
@@ -68,10 +76,12 @@ std::unique_ptr<AudioSink> AudioSink::open(int sampleRate)
 {
     const char* choice = std::getenv("PARLOWE_AUDIO");
     if ((choice && std::strcmp(choice, "null") == 0) || sampleRate <= 0)
-        return nullptr;
+        return std::make_unique<NullSink>();
     if (choice && std::strncmp(choice, kFilePrefix, sizeof(kFilePrefix) - 1) == 0) {
         std::FILE* file = std::fopen(choice + sizeof(kFilePrefix) - 1, "abe");
-        return file ? std::make_unique<FileSink>(file) : nullptr;
+        if (!file)
+            return std::make_unique<NullSink>();
+        return std::make_unique<FileSink>(file);
     }
     pa_sample_spec sampleFormat{};
     sampleFormat.format = PA_SAMPLE_S16LE;
@@ -88,7 +98,7 @@ std::unique_ptr<AudioSink> AudioSink::open(int sampleRate)
     pa_simple* connection =
         pa_simple_new(nullptr, "Parlowe", PA_STREAM_PLAYBACK, nullptr, "Media", &sampleFormat, nullptr, &buffer, &error);
     if (!connection)
-        return nullptr;
+        return std::make_unique<NullSink>();
     return std::make_unique<PulseSink>(connection);
 }
 

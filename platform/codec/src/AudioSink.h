@@ -2,9 +2,10 @@
 
 // Where a player's sound goes: the desktop's PulseAudio server through its
 // simple API, or nowhere. With no server (build machines have no sound card)
-// or PARLOWE_AUDIO=null there is no sink and the player's wall clock alone
-// paces playback. PARLOWE_AUDIO=file:<path> appends the raw 16-bit mono
-// samples to a file instead, to check what would have been heard.
+// or PARLOWE_AUDIO=null the null sink takes the samples and drops them, and
+// the player's wall clock alone paces playback. PARLOWE_AUDIO=file:<path>
+// appends the raw 16-bit mono samples to a file instead, to check what would
+// have been heard.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +22,7 @@ public:
     // Drops what is queued but not yet heard (pause, seek).
     virtual void flush() = 0;
 
-    // Null for the null sink.
+    // The null sink when there is nowhere else to play.
     static std::unique_ptr<AudioSink> open(int sampleRate);
 };
 

@@ -520,3 +520,15 @@ void devcodec_stream_retain(devcodec_stream_t* stream)
     if (stream)
         impl(stream)->retain();
 }
+
+extern "C" void devcodec_player_sound_written(devcodec_player_t* player, int64_t* samples, int64_t* audible)
+{
+    if (player) {
+        player->player->soundWritten(samples, audible);
+        return;
+    }
+    if (samples)
+        *samples = 0;
+    if (audible)
+        *audible = 0;
+}

@@ -78,16 +78,6 @@ private:
     SwsContext* m_context = nullptr;
 };
 
-// 16-bit mono at the sound's own rate.
-class Player::Resampler : public SoundResampler
-{
-public:
-    Resampler()
-        : SoundResampler(AV_SAMPLE_FMT_S16, Channels::Mono)
-    {
-    }
-};
-
 struct Player::Packet
 {
     AVPacket* packet; // null marks the end of the media
@@ -105,7 +95,7 @@ Player::Player()
     : m_videoTime(INT64_MIN)
     , m_decodeScaler(std::make_unique<Scaler>())
     , m_presentScaler(std::make_unique<Scaler>())
-    , m_resampler(std::make_unique<Resampler>())
+    , m_resampler(std::make_unique<SoundResampler>(AV_SAMPLE_FMT_S16, SoundResampler::Channels::Mono))
 {
 }
 
@@ -196,10 +186,7 @@ bool Player::open(ReadStream* stream, int width, int height)
 
 int64_t Player::clockLocked() const
 {
-    if (!m_playing)
-        return m_clockBase;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_clockStart);
-    return m_clockBase + elapsed.count();
+    return m_clock.now(m_playing);
 }
 
 int64_t Player::streamTime(int64_t timestamp, const AVRational& base) const
@@ -424,7 +411,7 @@ void Player::presentLoop()
             m_pictures.pop_front();
             m_showNext = false;
             if (!m_playing)
-                m_clockBase = std::max<int64_t>(0, next->pts);
+                m_clock.setBase(std::max<int64_t>(0, next->pts));
             present(lock, next);
             continue;
         }
@@ -451,7 +438,7 @@ void Player::presentLoop()
         if (m_decodeEnded && now >= end) {
             m_playing = false;
             m_ended = true;
-            m_clockBase = end;
+            m_clock.setBase(end);
             m_changed.notify_all();
             continue;
         }
@@ -509,6 +496,7 @@ void Player::soundLoop()
         if (!out.empty()) {
             lock.unlock();
             const bool written = m_sink->write(out.data(), out.size());
+            countSound(out.data(), out.size());
             lock.lock();
             if (!written)
                 break;
@@ -528,7 +516,7 @@ bool Player::play()
         seekLocked(lock, 0);
     if (!m_playing) {
         m_playing = true;
-        m_clockStart = Clock::now();
+        m_clock.start();
     }
     m_changed.notify_all();
     return true;
@@ -539,7 +527,7 @@ bool Player::pause()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_open)
         return false;
-    m_clockBase = clockLocked();
+    m_clock.setBase(clockLocked());
     m_playing = false;
     m_changed.notify_all();
     return true;
@@ -608,8 +596,7 @@ bool Player::seekLocked(std::unique_lock<std::mutex>& lock, int64_t time)
     m_decodeEnded = false;
     m_mediaEnd = 0;
     m_ended = false;
-    m_clockBase = time;
-    m_clockStart = Clock::now();
+    m_clock.moveTo(time);
     m_showNext = true;
     m_changed.notify_all();
     m_changed.wait(lock, [this] { return !m_seekPending || m_stopping; });
@@ -638,7 +625,7 @@ bool Player::frameStep(int direction)
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_open || m_videoIndex < 0 || direction == 0)
         return false;
-    m_clockBase = clockLocked();
+    m_clock.setBase(clockLocked());
     m_playing = false;
     if (direction < 0) {
         if (m_videoTime == INT64_MIN || !seekLocked(lock, std::max<int64_t>(0, m_videoTime - m_frameInterval)))

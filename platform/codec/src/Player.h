@@ -33,6 +33,7 @@ namespace ravel {
 
 class AudioSink;
 class FormatInput;
+class SoundResampler;
 
 class Player : public PlayerEngine
 {
@@ -90,8 +91,6 @@ private:
         void* context = nullptr;
     };
     class Scaler;
-    class Resampler;
-    using Clock = std::chrono::steady_clock;
 
     void demuxLoop();
     void decodeLoop();
@@ -144,8 +143,6 @@ private:
     int64_t m_mediaEnd = 0;
     bool m_playing = false;
     bool m_ended = false;
-    int64_t m_clockBase = 0;
-    Clock::time_point m_clockStart;
     bool m_showNext = false;
     bool m_refresh = false;
     std::shared_ptr<VideoPicture> m_shown;
@@ -161,7 +158,7 @@ private:
     // Conversion state kept between frames, each used by one thread only.
     std::unique_ptr<Scaler> m_decodeScaler;   // decode thread
     std::unique_ptr<Scaler> m_presentScaler;  // present thread
-    std::unique_ptr<Resampler> m_resampler;   // decode thread
+    std::unique_ptr<SoundResampler> m_resampler; // decode thread
 
     std::thread m_demuxThread;
     std::thread m_decodeThread;

@@ -6,6 +6,8 @@
 #include "ReadStream.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -25,6 +27,34 @@ using FrameCallback = void (*)(void* context, void* frame);
 
 // Interrupts blocking reads of the streams and players that share it.
 using InterruptFlag = std::shared_ptr<std::atomic<bool>>;
+
+// The steady wall clock a player runs on: the time it was set to, plus,
+// while the player runs, the time since it last started counting. Guarded by
+// its player's lock.
+class PlayClock
+{
+public:
+    int64_t now(bool running) const
+    {
+        if (!running)
+            return m_base;
+        return m_base + std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_start).count();
+    }
+    // Sets the time without counting from it (a paused player).
+    void setBase(int64_t time) { m_base = time; }
+    // Counts from the time set on.
+    void start() { m_start = Clock::now(); }
+    void moveTo(int64_t time)
+    {
+        setBase(time);
+        start();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    int64_t m_base = 0;
+    Clock::time_point m_start = Clock::now();
+};
 
 class PlayerEngine
 {
@@ -62,8 +92,32 @@ public:
     virtual unsigned char* snapshot(int width, int height, int* length) = 0;
     const InterruptFlag& interruptFlag() const { return m_interrupt; }
 
+    // The samples handed to the sound output so far, and how many of them
+    // were not silence.
+    void soundWritten(int64_t* samples, int64_t* audible) const
+    {
+        if (samples)
+            *samples = m_samplesWritten.load();
+        if (audible)
+            *audible = m_audibleWritten.load();
+    }
+
+protected:
+    void countSound(const int16_t* samples, size_t count)
+    {
+        size_t audible = 0;
+        for (size_t i = 0; i < count; ++i)
+            audible += samples[i] != 0 ? 1 : 0;
+        m_samplesWritten += static_cast<int64_t>(count);
+        m_audibleWritten += static_cast<int64_t>(audible);
+    }
+
+    PlayClock m_clock;
+
 private:
     InterruptFlag m_interrupt = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<int64_t> m_samplesWritten{0};
+    std::atomic<int64_t> m_audibleWritten{0};
 };
 
 } // namespace ravel

@@ -1,5 +1,7 @@
 #include "ReadStream.h"
 
+#include "UrlSource.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -91,6 +93,18 @@ ReadStream* ReadStream::openSub(ReadStream* base, int64_t offset)
     return stream;
 }
 
+ReadStream* ReadStream::openUrl(const std::string& url, std::shared_ptr<std::atomic<bool>> interrupt)
+{
+    std::unique_ptr<UrlSource> source = UrlSource::open(url, interrupt);
+    if (!source)
+        return nullptr;
+    auto* stream = new ReadStream;
+    stream->m_size = source->size();
+    stream->m_url = std::move(source);
+    stream->m_interrupt = std::move(interrupt);
+    return stream;
+}
+
 ReadStream::~ReadStream()
 {
     if (m_file)
@@ -133,6 +147,12 @@ int64_t ReadStream::readAt(int64_t offset, void* buffer, int64_t count)
 {
     if (offset < 0 || count < 0 || (!buffer && count > 0) || (m_interrupt && m_interrupt->load()))
         return -1;
+    if (m_url) {
+        const int64_t got = m_url->readAt(offset, buffer, count);
+        if (got > 0)
+            scramble(offset, static_cast<unsigned char*>(buffer), got);
+        return got;
+    }
     if (m_base) {
         const int64_t got = m_base->readAt(m_baseOffset + offset, buffer, count);
         if (got > 0)

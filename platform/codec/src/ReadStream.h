@@ -18,6 +18,8 @@
 
 namespace ravel {
 
+class UrlSource;
+
 class ReadStream
 {
 public:
@@ -29,6 +31,11 @@ public:
     static ReadStream* createFile(const std::string& path);
     // The base from offset on (the sub-stream holds the base).
     static ReadStream* openSub(ReadStream* base, int64_t offset);
+    // An http(s) address (see UrlSource); its reads, and the open itself,
+    // fail once interrupt turns true. Null for any other address.
+    static ReadStream* openUrl(const std::string& url, std::shared_ptr<std::atomic<bool>> interrupt);
+    // The address's source, null for files and memory.
+    UrlSource* urlSource() const { return m_url.get(); }
 
     void retain();
     void release();
@@ -70,6 +77,7 @@ private:
     std::atomic<uint32_t> m_scrambleKey{0};
     std::map<std::string, std::string> m_keys;
     std::shared_ptr<std::atomic<bool>> m_interrupt;
+    std::unique_ptr<UrlSource> m_url;
 };
 
 // Holds a stream for a scope or an owner.

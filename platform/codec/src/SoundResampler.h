@@ -1,7 +1,7 @@
 #pragma once
 
-// Converts decoded sound frames to one interleaved sample format at their own
-// rate. A stream may change its format, rate or channel layout part-way (an
+// Converts decoded sound frames to one interleaved sample format, at their own
+// rate or at one given rate. A stream may change its format, rate or channel layout part-way (an
 // MP3 going from stereo to mono), so the conversion is rebuilt whenever a
 // frame differs from the one it was made for.
 
@@ -9,6 +9,9 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/samplefmt.h>
 }
+
+#include <cstdint>
+#include <vector>
 
 struct AVFrame;
 struct SwrContext;
@@ -20,8 +23,8 @@ class SoundResampler
 public:
     enum class Channels { AsFrame, Mono };
 
-    // format must be an interleaved one.
-    SoundResampler(AVSampleFormat format, Channels channels);
+    // format must be an interleaved one; outRate 0 keeps each frame's own rate.
+    SoundResampler(AVSampleFormat format, Channels channels, int outRate = 0);
     ~SoundResampler();
     SoundResampler(const SoundResampler&) = delete;
     SoundResampler& operator=(const SoundResampler&) = delete;
@@ -31,6 +34,9 @@ public:
     // Converts frame into out, room for capacity samples of channelsOf(frame)
     // channels; the samples written, or a negative number on failure.
     int convert(const AVFrame* frame, void* out, int capacity);
+    // For 16-bit mono: appends the frame's samples to out, or for a null frame
+    // what the conversion still holds back; false on failure.
+    bool append(const AVFrame* frame, std::vector<int16_t>& out);
 
 private:
     bool fits(const AVFrame* frame) const;
@@ -38,6 +44,7 @@ private:
 
     const AVSampleFormat m_format;
     const Channels m_channels;
+    const int m_outRate;
     SwrContext* m_context = nullptr;
     int m_inputFormat = -1;
     int m_inputRate = 0;

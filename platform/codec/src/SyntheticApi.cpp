@@ -102,14 +102,30 @@ int devcodec_player_set_option(devcodec_player_t* player, int option, int64_t va
 {
     if (!openedSynthetic(player))
         return 0;
+    const bool onOff = value == 0 || value == 1;
     switch (option) {
     case DEVCODEC_OPTION_WATERMARK_ON:
+        if (!onOff)
+            return DEVCODEC_UNSUPPORTED;
         player->synthetic->setWatermarkShown(value == 1);
         return 1;
-    case DEVCODEC_OPTION_WATERMARK_MOVING:
     case DEVCODEC_OPTION_BACKGROUND_ON:
+        if (!onOff)
+            return DEVCODEC_UNSUPPORTED;
+        player->synthetic->setBackgroundShown(value == 1);
+        return 1;
     case DEVCODEC_OPTION_BACKGROUND_LOOP:
+        if (!onOff)
+            return DEVCODEC_UNSUPPORTED;
+        player->synthetic->setBackgroundLoop(value == 1);
+        return 1;
+    // The forms the player has: a still watermark, its frames as they come.
+    case DEVCODEC_OPTION_WATERMARK_MOVING:
+    case DEVCODEC_OPTION_EXTRA:
         return value == 0 ? 1 : DEVCODEC_UNSUPPORTED;
+    case DEVCODEC_OPTION_FORMAT_FIRST:
+    case DEVCODEC_OPTION_FORMAT_SECOND:
+        return value == 1 ? 1 : DEVCODEC_UNSUPPORTED;
     default:
         return DEVCODEC_UNSUPPORTED;
     }
@@ -177,22 +193,35 @@ int devcodec_watermark_set_size(devcodec_watermark_t* watermark, double width, d
     return 1;
 }
 
-// The synthetic player has no sound output, so a background sound would never be heard.
 int devcodec_audio_background_attach(devcodec_audio_background_t* background, devcodec_stream_t* stream)
 {
-    return background && stream ? DEVCODEC_UNSUPPORTED : 0;
+    if (!background || !stream)
+        return 0;
+    auto held = ravel::holdStream(reinterpret_cast<ravel::ReadStream*>(stream));
+    background->player->changeBackground([&held](ravel::BackgroundSettings& settings) {
+        settings.stream = std::move(held);
+    });
+    return 1;
 }
 
+// The sound as it is, from the start of the range (1, 0): the only form.
 int devcodec_audio_background_attach_ex(devcodec_audio_background_t* background, devcodec_stream_t* stream,
-                                        int /*first*/, int /*second*/)
+                                        int first, int second)
 {
+    if (first != 1 || second != 0)
+        return DEVCODEC_UNSUPPORTED;
     return devcodec_audio_background_attach(background, stream);
 }
 
-int devcodec_audio_background_set_range(devcodec_audio_background_t* background, int64_t /*start*/,
-                                        int64_t /*length*/)
+int devcodec_audio_background_set_range(devcodec_audio_background_t* background, int64_t start, int64_t length)
 {
-    return background ? DEVCODEC_UNSUPPORTED : 0;
+    if (!background || start < 0 || length < 0)
+        return 0;
+    background->player->changeBackground([start, length](ravel::BackgroundSettings& settings) {
+        settings.start = start;
+        settings.length = length;
+    });
+    return 1;
 }
 
 } // extern "C"

@@ -1,9 +1,11 @@
 #include "SyntheticPlayer.h"
 
+#include "AudioSink.h"
 #include "CodecObjects.h"
 #include "CodecTables.h"
 #include "ColourConvert.h"
 #include "MediaProber.h"
+#include "SoundDecoder.h"
 #include "TrackObject.h"
 #include "ravel_codec.h"
 
@@ -21,6 +23,12 @@ namespace ravel {
 namespace {
 
 constexpr int64_t kMicroseconds = 1000000;
+constexpr int kSoundRate = 44100;
+// Sound goes to the sink this far ahead of the clock.
+constexpr int64_t kSinkLead = 200000;
+constexpr auto kSoundWait = std::chrono::milliseconds(20);
+// A background sound is kept decoded in memory: ten minutes at most (53 MB).
+constexpr int64_t kLongestBackground = 600 * kMicroseconds;
 
 // Straight alpha over an opaque or translucent background, BGRA rows.
 void blend(uint8_t* target, const uint8_t* source)
@@ -33,7 +41,11 @@ void blend(uint8_t* target, const uint8_t* source)
 
 } // namespace
 
-SyntheticPlayer::SyntheticPlayer() : m_presentThread([this] { presentLoop(); }) {}
+SyntheticPlayer::SyntheticPlayer()
+    : m_presentThread([this] { presentLoop(); })
+    , m_soundThread([this] { soundLoop(); })
+{
+}
 
 SyntheticPlayer::~SyntheticPlayer()
 {
@@ -41,8 +53,11 @@ SyntheticPlayer::~SyntheticPlayer()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
     }
+    // A background sound being decoded stops at its next read.
+    interruptFlag()->store(true);
     m_changed.notify_all();
     m_presentThread.join();
+    m_soundThread.join();
 }
 
 bool SyntheticPlayer::openTracks(devcodec_track* video, devcodec_track* audio)
@@ -52,7 +67,8 @@ bool SyntheticPlayer::openTracks(devcodec_track* video, devcodec_track* audio)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_video = video;
     m_audio = audio;
-    m_clockBase = 0;
+    m_clock.setBase(0);
+    ++m_serial;
     m_playing = false;
     m_ended = false;
     return true;
@@ -74,10 +90,21 @@ bool SyntheticPlayer::activate()
     if (!m_video && !m_audio)
         return false;
     m_playing = false;
-    m_clockBase = 0;
+    m_clock.setBase(0);
+    ++m_serial;
     m_showPending = true;
     m_changed.notify_all();
     return true;
+}
+
+void SyntheticPlayer::setBackgroundShown(bool shown)
+{
+    changeBackground([shown](BackgroundSettings& settings) { settings.shown = shown; });
+}
+
+void SyntheticPlayer::setBackgroundLoop(bool loop)
+{
+    changeBackground([loop](BackgroundSettings& settings) { settings.loop = loop; });
 }
 
 void SyntheticPlayer::setWatermarkShown(bool shown)
@@ -99,11 +126,14 @@ bool SyntheticPlayer::play()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_video && !m_audio)
         return false;
-    if (m_ended || m_clockBase >= durationLocked())
-        m_clockBase = 0;
+    if (m_ended || m_clock.now(false) >= durationLocked()) {
+        m_clock.setBase(0);
+        ++m_serial;
+    }
     m_ended = false;
     m_playing = true;
-    m_clockStart = Clock::now();
+    m_clock.start();
+    m_soundFrom = m_clock.now(false);
     m_changed.notify_all();
     return true;
 }
@@ -111,7 +141,7 @@ bool SyntheticPlayer::play()
 bool SyntheticPlayer::pause()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_clockBase = clockLocked();
+    m_clock.setBase(clockLocked());
     m_playing = false;
     m_changed.notify_all();
     return true;
@@ -121,7 +151,8 @@ void SyntheticPlayer::stop()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_playing = false;
-    m_clockBase = 0;
+    m_clock.setBase(0);
+    ++m_serial;
     m_changed.notify_all();
 }
 
@@ -146,10 +177,7 @@ int64_t SyntheticPlayer::durationLocked() const
 
 int64_t SyntheticPlayer::clockLocked() const
 {
-    if (!m_playing)
-        return m_clockBase;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_clockStart).count();
-    return std::min(m_clockBase + elapsed, durationLocked());
+    return std::min(m_clock.now(m_playing), durationLocked());
 }
 
 int64_t SyntheticPlayer::frameIndexLocked(int64_t time) const
@@ -203,8 +231,9 @@ bool SyntheticPlayer::seek(int64_t time)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_video && !m_audio)
         return false;
-    m_clockBase = std::max<int64_t>(0, std::min(time, durationLocked()));
-    m_clockStart = Clock::now();
+    m_clock.moveTo(std::max<int64_t>(0, std::min(time, durationLocked())));
+    m_soundFrom = m_clock.now(false);
+    ++m_serial;
     m_ended = false;
     m_showPending = true;
     m_changed.notify_all();
@@ -241,7 +270,7 @@ void SyntheticPlayer::setVolume(unsigned volume)
 
 void SyntheticPlayer::volumeUpdate(int /*holding*/)
 {
-    // No sound goes out, so there is nothing to hold back.
+    // The next samples take the new volume; what is queued is a fifth of a second.
 }
 
 void SyntheticPlayer::refreshFrame()
@@ -348,7 +377,7 @@ void SyntheticPlayer::presentLoop()
         if (m_playing && time >= durationLocked()) {
             m_playing = false;
             m_ended = true;
-            m_clockBase = time;
+            m_clock.setBase(time);
         }
         if (showNow) {
             lock.unlock();
@@ -361,6 +390,97 @@ void SyntheticPlayer::presentLoop()
             m_changed.wait_for(lock, std::chrono::microseconds(std::max<int64_t>(1000, untilNext)));
         }
     }
+}
+
+void SyntheticPlayer::soundLoop()
+{
+    std::unique_ptr<AudioSink> sink;
+    std::vector<int16_t> out;
+    bool running = false;
+    int serial = 0;
+    int64_t next = 0; // the next sample, counted from the clip's start
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopping) {
+        const bool wanted = m_playing && m_background.shown && m_background.stream;
+        if (running && (!wanted || serial != m_serial)) {
+            running = false;
+            // Paused or moved: what the sink still holds is not heard. At the
+            // clip's end it plays out.
+            if (!m_ended || serial != m_serial) {
+                lock.unlock();
+                sink->flush();
+                lock.lock();
+            }
+            continue;
+        }
+        // Made ready as soon as a sound is attached, so that playing starts on time.
+        if (decodeBackground(lock))
+            continue;
+        if (!sink && m_background.shown && m_background.stream) {
+            lock.unlock();
+            sink = AudioSink::open(kSoundRate);
+            lock.lock();
+            continue;
+        }
+        if (!wanted) {
+            m_changed.wait(lock);
+            continue;
+        }
+        if (!running) {
+            running = true;
+            serial = m_serial;
+            // A thread that woke a little late still plays from where the clock started.
+            const int64_t now = clockLocked();
+            next = av_rescale(now - m_soundFrom <= kSinkLead ? m_soundFrom : now, kSoundRate, kMicroseconds);
+        }
+        const int64_t until = av_rescale(std::min(clockLocked() + kSinkLead, durationLocked()), kSoundRate,
+                                         kMicroseconds);
+        out.clear();
+        for (; next < until; ++next)
+            out.push_back(backgroundSampleLocked(next));
+        if (!out.empty()) {
+            lock.unlock();
+            const bool written = sink->write(out.data(), out.size());
+            countSound(out.data(), out.size());
+            lock.lock();
+            if (!written)
+                sink.reset(); // the server went away: the next round opens again
+        }
+        m_changed.wait_for(lock, kSoundWait);
+    }
+}
+
+bool SyntheticPlayer::decodeBackground(std::unique_lock<std::mutex>& lock)
+{
+    if (m_decodedVersion == m_backgroundVersion)
+        return false;
+    const int version = m_backgroundVersion;
+    StreamPtr source = holdStream(m_background.stream.get());
+    lock.unlock();
+    auto samples = std::make_shared<const std::vector<int16_t>>(
+        decodeSound(source.get(), kSoundRate, kLongestBackground, interruptFlag().get()));
+    lock.lock();
+    if (version == m_backgroundVersion) {
+        m_backgroundSamples = std::move(samples);
+        m_decodedVersion = version;
+    }
+    return true;
+}
+
+int16_t SyntheticPlayer::backgroundSampleLocked(int64_t index) const
+{
+    const std::vector<int16_t>* samples = m_backgroundSamples.get();
+    const int64_t time = av_rescale(index, kMicroseconds, kSoundRate);
+    if (!samples || samples->empty() || time < m_background.start
+        || (m_background.length > 0 && time >= m_background.start + m_background.length))
+        return 0;
+    int64_t offset = index - av_rescale(m_background.start, kSoundRate, kMicroseconds);
+    const auto count = static_cast<int64_t>(samples->size());
+    if (offset < 0 || (offset >= count && !m_background.loop))
+        return 0;
+    offset %= count;
+    const int64_t scaled = static_cast<int64_t>((*samples)[static_cast<size_t>(offset)]) * m_volume / 100;
+    return static_cast<int16_t>(std::max<int64_t>(INT16_MIN, std::min<int64_t>(INT16_MAX, scaled)));
 }
 
 void SyntheticPlayer::present(int64_t time)

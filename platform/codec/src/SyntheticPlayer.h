@@ -2,17 +2,21 @@
 
 // A player of synthetic tracks (see TrackObject.h): a present thread shows
 // the picture track's frame that holds at the clock, with a watermark picture
-// laid over it, at the frame rate it is given. The clock is a steady wall
-// clock; the sound track's silence is not played out.
+// laid over it, at the frame rate it is given. A sound thread plays a
+// background sound over its range (looping when asked) through the audio
+// sink, a little ahead of the clock, as the file player does; the sound
+// track's own silence adds nothing. The clock is the steady wall clock of
+// PlayerEngine.
 
 #include "PlayerEngine.h"
 #include "Picture.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 struct devcodec_track;
 
@@ -30,6 +34,16 @@ struct WatermarkSettings
     double height = 1.0;
 };
 
+// A sound played under the clip from start for length (0: to the end).
+struct BackgroundSettings
+{
+    StreamPtr stream;
+    int64_t start = 0;
+    int64_t length = 0;
+    bool shown = false;
+    bool loop = false;
+};
+
 class SyntheticPlayer : public PlayerEngine
 {
 public:
@@ -45,6 +59,10 @@ public:
     // Changed under the player's lock.
     template <typename Change>
     void changeWatermark(Change change);
+    void setBackgroundShown(bool shown);
+    void setBackgroundLoop(bool loop);
+    template <typename Change>
+    void changeBackground(Change change);
 
     bool open(ReadStream* stream, int width, int height) override;
     bool play() override;
@@ -75,7 +93,6 @@ public:
     unsigned char* snapshot(int width, int height, int* length) override;
 
 private:
-    using Clock = std::chrono::steady_clock;
     struct Callback
     {
         FrameCallback call = nullptr;
@@ -83,6 +100,10 @@ private:
     };
 
     void presentLoop();
+    void soundLoop();
+    // Decodes a newly attached sound, outside the lock; false when none is due.
+    bool decodeBackground(std::unique_lock<std::mutex>& lock);
+    int16_t backgroundSampleLocked(int64_t index) const;
     void present(int64_t time);
     void drawWatermark(Picture& frame, int64_t time);
     int64_t clockLocked() const;
@@ -102,8 +123,8 @@ private:
     bool m_playing = false;
     bool m_ended = false;
     bool m_showPending = false;
-    int64_t m_clockBase = 0;
-    Clock::time_point m_clockStart;
+    int m_serial = 0; // grows with every jump of the clock
+    int64_t m_soundFrom = 0; // where the clock last started
     int64_t m_shownTime = INT64_MIN;
     Picture m_shown;
     unsigned m_volume = 100;
@@ -112,9 +133,14 @@ private:
     // The watermark picture at the size it was last drawn.
     Picture m_watermarkPicture;
     const ReadStream* m_watermarkSource = nullptr;
+    BackgroundSettings m_background;
+    int m_backgroundVersion = 0; // grows with every attached sound
+    int m_decodedVersion = 0;
+    std::shared_ptr<const std::vector<int16_t>> m_backgroundSamples;
     Callback m_preview;
     Callback m_original;
     std::thread m_presentThread;
+    std::thread m_soundThread;
 };
 
 template <typename Change>
@@ -124,6 +150,18 @@ void SyntheticPlayer::changeWatermark(Change change)
     change(m_watermark);
     m_watermarkSource = nullptr;
     m_showPending = true;
+    m_changed.notify_all();
+}
+
+template <typename Change>
+void SyntheticPlayer::changeBackground(Change change)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const ReadStream* before = m_background.stream.get();
+    change(m_background);
+    if (m_background.stream.get() != before || !m_background.stream)
+        ++m_backgroundVersion;
+    ++m_serial;
     m_changed.notify_all();
 }
 

@@ -1,6 +1,7 @@
 // Synthetic tracks, their player, the watermark object and colour conversion
 // of the codec library.
 
+#include "ToneWav.h"
 #include "ravel_codec.h"
 
 #include <QImage>
@@ -97,7 +98,10 @@ private slots:
     void frameStepsMoveWholeFrames_data();
     void frameStepsMoveWholeFrames();
     void watermarkKeepsItsProportionsInItsBox();
-    void callsWithoutCounterpartSaySo();
+    void optionValuesBeyondThePlayersFormsAreRefused_data();
+    void optionValuesBeyondThePlayersFormsAreRefused();
+    void backgroundSoundPlaysOverItsRange_data();
+    void backgroundSoundPlaysOverItsRange();
     void badValuesAreRefused();
 };
 
@@ -243,20 +247,77 @@ void TestCodecSynthetic::watermarkKeepsItsProportionsInItsBox()
     QTRY_VERIFY(s.lastPicture().pixel(75, 50) == 0xFF000000u);
 }
 
-void TestCodecSynthetic::callsWithoutCounterpartSaySo()
+void TestCodecSynthetic::optionValuesBeyondThePlayersFormsAreRefused_data()
 {
+    QTest::addColumn<int>("option");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("still watermark") << DEVCODEC_OPTION_WATERMARK_MOVING << qint64(0) << 1;
+    QTest::newRow("moving watermark") << DEVCODEC_OPTION_WATERMARK_MOVING << qint64(1) << DEVCODEC_UNSUPPORTED;
+    QTest::newRow("watermark on") << DEVCODEC_OPTION_WATERMARK_ON << qint64(1) << 1;
+    QTest::newRow("watermark 2") << DEVCODEC_OPTION_WATERMARK_ON << qint64(2) << DEVCODEC_UNSUPPORTED;
+    QTest::newRow("background on") << DEVCODEC_OPTION_BACKGROUND_ON << qint64(1) << 1;
+    QTest::newRow("background loop") << DEVCODEC_OPTION_BACKGROUND_LOOP << qint64(1) << 1;
+    QTest::newRow("background -1") << DEVCODEC_OPTION_BACKGROUND_ON << qint64(-1) << DEVCODEC_UNSUPPORTED;
+    QTest::newRow("first format 1") << DEVCODEC_OPTION_FORMAT_FIRST << qint64(1) << 1;
+    QTest::newRow("first format 0") << DEVCODEC_OPTION_FORMAT_FIRST << qint64(0) << DEVCODEC_UNSUPPORTED;
+    QTest::newRow("second format 1") << DEVCODEC_OPTION_FORMAT_SECOND << qint64(1) << 1;
+    QTest::newRow("second format 3") << DEVCODEC_OPTION_FORMAT_SECOND << qint64(3) << DEVCODEC_UNSUPPORTED;
+    QTest::newRow("extra 0") << DEVCODEC_OPTION_EXTRA << qint64(0) << 1;
+    QTest::newRow("extra 1") << DEVCODEC_OPTION_EXTRA << qint64(1) << DEVCODEC_UNSUPPORTED;
+    QTest::newRow("unknown option") << 8 << qint64(0) << DEVCODEC_UNSUPPORTED;
+}
+
+void TestCodecSynthetic::optionValuesBeyondThePlayersFormsAreRefused()
+{
+    QFETCH(int, option);
+    QFETCH(qint64, value);
     Synthetic s;
-    QCOMPARE(devcodec_player_set_option(s.player, DEVCODEC_OPTION_WATERMARK_MOVING, 1), DEVCODEC_UNSUPPORTED);
-    QCOMPARE(devcodec_player_set_option(s.player, DEVCODEC_OPTION_WATERMARK_MOVING, 0), 1);
-    QCOMPARE(devcodec_player_set_option(s.player, DEVCODEC_OPTION_BACKGROUND_ON, 1), DEVCODEC_UNSUPPORTED);
-    QCOMPARE(devcodec_player_set_option(s.player, DEVCODEC_OPTION_FORMAT_FIRST, 1), DEVCODEC_UNSUPPORTED);
+    QVERIFY(devcodec_player_open_tracks(s.player, s.video, nullptr, 0, 0, 0, 0, 0));
+    QTEST(devcodec_player_set_option(s.player, option, value), "answer");
     devcodec_stream_t* stream = devcodec_stream_open_memory("x", 1, 1);
-    devcodec_audio_background_t* background = devcodec_player_audio_background(s.player, 0);
-    QCOMPARE(devcodec_audio_background_attach(background, stream), DEVCODEC_UNSUPPORTED);
-    QCOMPARE(devcodec_audio_background_set_range(background, 0, kSecond), DEVCODEC_UNSUPPORTED);
     QCOMPARE(devcodec_watermark_attach_ex(devcodec_player_watermark(s.player, 0), stream, 0, 0), DEVCODEC_UNSUPPORTED);
+    devcodec_audio_background_t* background = devcodec_player_audio_background(s.player, 0);
+    QCOMPARE(devcodec_audio_background_attach_ex(background, stream, 0, 0), DEVCODEC_UNSUPPORTED);
+    QCOMPARE(devcodec_audio_background_attach_ex(background, stream, 1, 0), 1);
+    QCOMPARE(devcodec_audio_background_set_range(background, -1, 0), 0);
     devcodec_stream_release(stream);
-    QCOMPARE(devcodec_global_set_values(nullptr, 0), DEVCODEC_UNSUPPORTED);
+}
+
+// A 0.2 s sound laid under a 1 s clip from 0.25 s for 0.5 s: heard once, or
+// again and again to the end of its range when it loops.
+void TestCodecSynthetic::backgroundSoundPlaysOverItsRange_data()
+{
+    QTest::addColumn<bool>("loop");
+    QTest::addColumn<int>("audibleMs");
+    QTest::newRow("once") << false << 200;
+    QTest::newRow("looping") << true << 500;
+}
+
+void TestCodecSynthetic::backgroundSoundPlaysOverItsRange()
+{
+    QFETCH(bool, loop);
+    QFETCH(int, audibleMs);
+    qputenv("PARLOWE_AUDIO", "null");
+    Synthetic s;
+    fillPacked(s.video, 0xFF000000, 16, 16, 0, kSecond);
+    QVERIFY(devcodec_player_open_tracks(s.player, s.video, nullptr, 0, 0, 0, 0, 0));
+    const QByteArray tone = toneWav(200);
+    devcodec_stream_t* stream = devcodec_stream_open_memory(tone.constData(), tone.size(), 1);
+    devcodec_audio_background_t* background = devcodec_player_audio_background(s.player, 0);
+    QCOMPARE(devcodec_player_set_option(s.player, DEVCODEC_OPTION_BACKGROUND_ON, 1), 1);
+    QCOMPARE(devcodec_player_set_option(s.player, DEVCODEC_OPTION_BACKGROUND_LOOP, loop ? 1 : 0), 1);
+    QCOMPARE(devcodec_audio_background_attach(background, stream), 1);
+    devcodec_stream_release(stream);
+    QCOMPARE(devcodec_audio_background_set_range(background, kSecond / 4, kSecond / 2), 1);
+    QVERIFY(devcodec_player_play(s.player));
+    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(s.player), 10000);
+    int64_t written = 0;
+    int64_t audible = 0;
+    QTRY_VERIFY((devcodec_player_sound_written(s.player, &written, &audible), written >= 44100 - 441));
+    const int64_t expected = 44100LL * audibleMs / 1000;
+    QVERIFY2(qAbs(audible - expected) <= 441, qPrintable(QStringLiteral("%1 of %2").arg(audible).arg(written)));
+    QVERIFY(written <= 44100);
 }
 
 void TestCodecSynthetic::badValuesAreRefused()
