@@ -61,24 +61,6 @@ Backup backupOf(const QString& udid, Wat_Ui::RecoveryAppTypes apps, const QStrin
     return backup;
 }
 
-// A WhatsApp chat store on the simulated device with one chat of two messages.
-bool writeWhatsAppChat(const SimulatedDeviceLab& lab, const QString& udid)
-{
-    using ravel::fixtures::ChatStoreWriter;
-    ravel::fixtures::LabChatStore store(ravel::fixtures::LabDevice(lab.labFolder(), udid), DEVDATA_CATEGORY_WHATSAPP);
-    const ChatStoreWriter::Person person{"4915100000038", "Ines"};
-    ChatStoreWriter::Message message;
-    message.chat = store.writer().addOneToOne(person);
-    message.from = &person;
-    message.date = ChatStoreWriter::utc(2024, 3, 5, 9, 7);
-    message.text = "Morning";
-    store.addMessage(message);
-    message.from = nullptr;
-    message.text = "Hi Ines";
-    store.addMessage(message);
-    return store.finish();
-}
-
 // A list page of one app over a shared history, as a flow sets it up.
 struct ListPage
 {
@@ -182,7 +164,8 @@ private slots:
         SimulatedDeviceLab lab;
         const QString udid = QStringLiteral("00008110-00000000LIST38");
         QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone(udid, QStringLiteral("0x3838"))));
-        QVERIFY(writeWhatsAppChat(lab, udid));
+        QVERIFY(ravel::fixtures::LabChatStore::writeTwoMessageChat(ravel::fixtures::LabDevice(lab.labFolder(), udid),
+                                                                  DEVDATA_CATEGORY_WHATSAPP, "Ines"));
         QVERIFY(devt_sim_rescan());
         QTKDeviceInfo device(lab.handle(udid));
         QBackupSynchronizerObject worker;

@@ -18,7 +18,7 @@
 
 namespace {
 
-using ravel::fixtures::ChatStoreWriter;
+using ravel::fixtures::LabChatStore;
 
 const char* const kWhatsAppDomain = BackupFolderFixture::kWhatsAppDomain;
 const char* const kPassword = "s3cret";
@@ -59,23 +59,6 @@ public slots:
         progress << value;
     }
 };
-
-// A chat store of the app on the device with one chat of the given partner and two messages.
-bool writeChatStore(const ravel::fixtures::LabDevice& device, devdata_data_category_t app, const QString& partner)
-{
-    ravel::fixtures::LabChatStore store(device, app);
-    const ChatStoreWriter::Person person{"4915100000000", partner.toStdString()};
-    ChatStoreWriter::Message message;
-    message.chat = store.writer().addOneToOne(person);
-    message.from = &person;
-    message.date = ChatStoreWriter::utc(2024, 3, 5, 9, 7);
-    message.text = "Hello";
-    store.addMessage(message);
-    message.from = nullptr;
-    message.text = "Hi " + person.name;
-    store.addMessage(message);
-    return store.finish();
-}
 
 // The chats of a plain backup as the chat-data library parses them: "<partner>: <messages>"
 // per chat and category.
@@ -118,8 +101,8 @@ private:
             facts.insert("installedApps", installed);
         QVERIFY(m_lab->addDevice(facts));
         const ravel::fixtures::LabDevice device(m_lab->labFolder(), udid);
-        QVERIFY(writeChatStore(device, DEVDATA_CATEGORY_WHATSAPP, "Anna"));
-        QVERIFY(writeChatStore(device, DEVDATA_CATEGORY_WHATSAPP_BUSINESS, "Bakery"));
+        QVERIFY(LabChatStore::writeTwoMessageChat(device, DEVDATA_CATEGORY_WHATSAPP, "Anna"));
+        QVERIFY(LabChatStore::writeTwoMessageChat(device, DEVDATA_CATEGORY_WHATSAPP_BUSINESS, "Bakery"));
         QVERIFY(devt_sim_rescan());
         m_device.reset(new QTKDeviceInfo(m_lab->handle(udid)));
         QVERIFY(m_device->deviceObject());
