@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <vector>
 
 // Typed values under byte-string keys, kept as the raw native bytes of what
 // was stored. Each key is written and read with one type; a missing key reads
@@ -10,7 +10,9 @@ class QDataStorage
 {
 public:
     QDataStorage() = default;
-    virtual ~QDataStorage() = default;
+    QDataStorage(const QDataStorage& other);
+    QDataStorage& operator=(const QDataStorage& other);
+    virtual ~QDataStorage();
 
     virtual void setStringValue(const std::string& key, const std::string& value);
     virtual void setIntValue(const std::string& key, int value);
@@ -25,26 +27,32 @@ public:
     virtual double getDoubleValue(const std::string& key) const;
 
 private:
+    // Where an entry lies in the block and what its value is.
+    struct Entry
+    {
+        size_t start;    // the entry's first byte
+        size_t value;    // the value's first stored byte
+        size_t end;      // one past the entry
+        size_t width;    // the value's length as stored by its setter
+        unsigned key;    // the key's number
+    };
+
     template<typename T>
     void storeRaw(const std::string& key, T value);
     template<typename T>
     T readRaw(const std::string& key) const;
 
-    // Where an entry's value lies in m_bytes, and its length; npos when absent.
-    struct Found
-    {
-        size_t value;
-        size_t size;
-    };
+    bool find(const std::string& key, Entry& entry) const;
+    // Stores stored bytes for a value width bytes long; a number's high zero
+    // bytes are left out and read back as zeros.
+    void put(const std::string& key, const char* bytes, size_t stored, unsigned kind);
+    size_t used() const;
+    void reserve(size_t size);
 
-    Found find(const std::string& key) const;
-    // Keys are the names of record fields, a small fixed set: each is kept once
-    // per process, so that a store holds only pointers to them. A chat backup
-    // makes hundreds of thousands of records of about ten values each.
-    static const std::string* sharedKey(const std::string& key);
-
-    // The entries one after the other, each the address of its shared key,
-    // the value's length (32 bits) and the value's bytes, in one block sized
-    // to what it holds.
-    std::vector<char> m_bytes;
+    // The entries one after the other in one block sized to what it holds:
+    // the key's number and the value's length and kind as variable-length
+    // numbers, then the value's bytes. A chat backup makes hundreds of
+    // thousands of records of about ten values each, so an entry costs two
+    // bytes beside its value.
+    char* m_block = nullptr;
 };

@@ -69,7 +69,8 @@ private slots:
 
         // Values replaced by longer, shorter and empty ones leave the others alone.
         for (const std::string& text : {std::string("a much longer text than a short one"), std::string("x"),
-                                        std::string(), std::string("again")}) {
+                                        std::string(200, 'l'), std::string(70000, 'L'), std::string(),
+                                        std::string("again")}) {
             store.setStringValue("s", text);
             QCOMPARE(store.getStringValue("s"), text);
             QCOMPARE(store.getDoubleValue("d"), -7.25);
@@ -79,6 +80,26 @@ private slots:
         QCOMPARE(store.getStringValue("d"), std::string("now a text"));
         QCOMPARE(store.getStringValue("s"), std::string("again"));
         QCOMPARE(store.getIntValue("last"), 3);
+    }
+
+    void copiesAreIndependent()
+    {
+        QDataStorage store;
+        store.setStringValue("s", "first");
+        store.setInt64Value("n", 1LL << 40);
+        QDataStorage copy(store);
+        copy.setStringValue("s", "second, longer");
+        QCOMPARE(store.getStringValue("s"), std::string("first"));
+        QCOMPARE(copy.getStringValue("s"), std::string("second, longer"));
+        QCOMPARE(copy.getInt64Value("n"), 1LL << 40);
+        store = copy;
+        copy.setInt64Value("n", -5);
+        QCOMPARE(store.getStringValue("s"), std::string("second, longer"));
+        QCOMPARE(store.getInt64Value("n"), 1LL << 40);
+        QCOMPARE(copy.getInt64Value("n"), -5LL);
+        QDataStorage empty;
+        store = empty;
+        QVERIFY(store.getStringValue("s").empty());
     }
 
     void widerReadsStopAtTheStoredBytes()
