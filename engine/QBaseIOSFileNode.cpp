@@ -41,8 +41,8 @@ void QBaseIOSFileNode::setSourceFilePath(std::string path) { setStringValue(kSou
 std::string QBaseIOSFileNode::getSourceFilePath() const { return getStringValue(kSourcePathKey); }
 void QBaseIOSFileNode::setIsProtected(bool isProtected) { setBoolValue(kIsProtectedKey, isProtected); }
 bool QBaseIOSFileNode::getIsProtected() const { return getBoolValue(kIsProtectedKey); }
-void QBaseIOSFileNode::setModelIndex(const QModelIndex& index) { m_modelIndex = index; }
-QModelIndex QBaseIOSFileNode::getModelIndex() const { return m_modelIndex; }
+void QBaseIOSFileNode::setModelIndex(const QModelIndex& index) { m_viewPlace.set(&ViewPlace::index, index); }
+QModelIndex QBaseIOSFileNode::getModelIndex() const { return m_viewPlace.get(&ViewPlace::index); }
 void QBaseIOSFileNode::setIsCanPreview(bool canPreview) { m_canPreview = canPreview; }
 bool QBaseIOSFileNode::getIsCanPreview() const { return m_canPreview; }
 void QBaseIOSFileNode::setIsStreamFile(bool isStream) { setBoolValue(kIsStreamFileKey, isStream); }

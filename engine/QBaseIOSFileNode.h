@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QSparseTexts.h"
+#include "QSparseFields.h"
 #include "QTreeNode.h"
 
 #include <QMetaType>
@@ -76,7 +76,6 @@ public:
     void resetNodeData();
 
 private:
-    QModelIndex m_modelIndex;
     bool m_canPreview = true;
     bool m_playFile = false;
     bool m_export = true;
@@ -87,5 +86,11 @@ private:
         std::string recoveryPath;
     };
     // Most messages of a chat have no avatar of their own.
-    QSparseTexts<HeadImages> m_headImages;
+    QSparseFields<HeadImages> m_headImages;
+    // Only the rows a media view paints get one.
+    struct ViewPlace
+    {
+        QModelIndex index;
+    };
+    QSparseFields<ViewPlace> m_viewPlace;
 };
