@@ -8,7 +8,6 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <unordered_map>
 
 namespace {
 
@@ -24,6 +23,9 @@ constexpr size_t kHead = sizeof(BlockHead);
 // step's end costs nothing.
 constexpr size_t kMallocStep = 16;
 constexpr size_t kMallocOverhead = 8;
+// A first block of one 64-byte step holds the ten or so small values of most
+// records without growing.
+constexpr size_t kFirstBlock = 64 - kMallocOverhead;
 
 // Value kinds, kept in the two low bits of the length: the width each setter stores.
 enum Kind : unsigned { Text = 0, OneByte = 1, FourBytes = 2, EightBytes = 3 };
@@ -62,6 +64,11 @@ size_t writeNumber(char* at, size_t n)
 
 size_t readNumber(const char* at, size_t& n)
 {
+    // Key numbers and the lengths of small values take one byte.
+    if (static_cast<unsigned char>(*at) < 0x80) {
+        n = static_cast<unsigned char>(*at);
+        return 1;
+    }
     n = 0;
     size_t i = 0;
     unsigned shift = 0;
@@ -75,33 +82,68 @@ size_t readNumber(const char* at, size_t& n)
 }
 
 // Keys are the names of record fields, a small fixed set: each is kept once
-// per process under a number, and stores hold only the number.
-constexpr size_t kMaxKeys = 4096;
-std::atomic<const std::string*> g_keys[kMaxKeys];
-
-unsigned keyNumber(const std::string& key)
+// per process under a number, and stores hold only the number. The numbers
+// are found in an open-addressed table that grows no further than half full,
+// read without a lock; only a key's first use takes one.
+struct KeyName
 {
-    static std::mutex mutex;
-    // Never freed: records destroyed during exit may still look keys up.
-    static auto* numbers = new std::unordered_map<std::string, unsigned>();
-    std::lock_guard<std::mutex> lock(mutex);
-    const auto found = numbers->find(key);
-    if (found != numbers->end())
-        return found->second;
-    const auto number = static_cast<unsigned>(numbers->size());
-    if (number >= kMaxKeys) {
-        std::fprintf(stderr, "Record keys must be a fixed set; key %s is one too many.\n", key.c_str());
-        std::abort();
-    }
-    // The elements of a node-based map keep their address as it grows.
-    const auto added = numbers->emplace(key, number).first;
-    g_keys[number].store(&added->first, std::memory_order_release);
-    return number;
+    std::string name;
+    size_t number;
+};
+
+constexpr size_t kMaxKeys = 4096;
+constexpr size_t kSlots = 2 * kMaxKeys;
+std::atomic<const KeyName*> g_slots[kSlots];
+
+// Field names differ in their length or their ends ("..._SIZE_KEY",
+// "..._TYPE_KEY"): those are hashed, the rest is left to the comparison.
+size_t slotOf(std::string_view key)
+{
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    const size_t part = std::min(key.size(), sizeof head);
+    std::memcpy(&head, key.data(), part);
+    std::memcpy(&tail, key.data() + key.size() - part, part);
+    const uint64_t mixed = (head * 0x9e3779b97f4a7c15ULL) ^ (tail * 0xc2b2ae3d27d4eb4fULL) ^ key.size();
+    return static_cast<size_t>(mixed ^ (mixed >> 29)) & (kSlots - 1);
 }
 
-const std::string& keyOf(size_t number)
+const KeyName* lookUp(std::string_view key, size_t& slot)
 {
-    return *g_keys[number].load(std::memory_order_acquire);
+    for (slot = slotOf(key);; slot = (slot + 1) & (kSlots - 1)) {
+        const KeyName* known = g_slots[slot].load(std::memory_order_acquire);
+        if (!known || known->name == key)
+            return known;
+    }
+}
+
+// The key's number, or kMaxKeys for a key no store has.
+size_t knownNumber(std::string_view key)
+{
+    size_t slot = 0;
+    const KeyName* known = lookUp(key, slot);
+    return known ? known->number : kMaxKeys;
+}
+
+size_t numberOf(std::string_view key)
+{
+    size_t slot = 0;
+    if (const KeyName* known = lookUp(key, slot))
+        return known->number;
+    static std::mutex mutex;
+    static size_t count = 0;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (const KeyName* known = lookUp(key, slot))
+        return known->number;
+    if (count == kMaxKeys) {
+        std::fprintf(stderr, "Record keys must be a fixed set; %.*s is one too many.\n", static_cast<int>(key.size()),
+                     key.data());
+        std::abort();
+    }
+    // Never freed: records destroyed during exit may still look keys up.
+    const KeyName* added = new KeyName{std::string(key), count++};
+    g_slots[slot].store(added, std::memory_order_release);
+    return added->number;
 }
 
 BlockHead* headOf(char* block) { return reinterpret_cast<BlockHead*>(block); }
@@ -135,8 +177,9 @@ void QDataStorage::reserve(size_t size)
 {
     if (m_block && size <= headOf(m_block)->capacity)
         return;
-    const size_t capacity = ((size + kMallocOverhead + kMallocStep - 1) & ~(kMallocStep - 1)) - kMallocOverhead;
     const bool fresh = !m_block;
+    const size_t capacity = std::max(fresh ? kFirstBlock : 0,
+                                     ((size + kMallocOverhead + kMallocStep - 1) & ~(kMallocStep - 1)) - kMallocOverhead);
     char* grown = static_cast<char*>(std::realloc(m_block, capacity));
     if (!grown)
         throw std::bad_alloc();
@@ -146,8 +189,10 @@ void QDataStorage::reserve(size_t size)
     headOf(m_block)->capacity = static_cast<uint32_t>(capacity);
 }
 
-bool QDataStorage::find(const std::string& key, Entry& entry) const
+bool QDataStorage::find(size_t key, Entry& entry) const
 {
+    if (key == kMaxKeys)
+        return false;
     const size_t end = used();
     for (size_t at = kHead; at < end;) {
         size_t number = 0;
@@ -155,9 +200,8 @@ bool QDataStorage::find(const std::string& key, Entry& entry) const
         size_t value = at + readNumber(m_block + at, number);
         value += readNumber(m_block + value, tag);
         const size_t stored = tag >> kKindBits;
-        if (keyOf(number) == key) {
-            entry = Entry{at, value, value + stored, widthOf(stored, tag & ((1u << kKindBits) - 1)),
-                          static_cast<unsigned>(number)};
+        if (number == key) {
+            entry = Entry{at, value, value + stored, widthOf(stored, tag & ((1u << kKindBits) - 1))};
             return true;
         }
         at = value + stored;
@@ -165,12 +209,12 @@ bool QDataStorage::find(const std::string& key, Entry& entry) const
     return false;
 }
 
-void QDataStorage::put(const std::string& key, const char* bytes, size_t stored, unsigned kind)
+void QDataStorage::put(std::string_view key, const char* bytes, size_t stored, unsigned kind)
 {
     const size_t tag = stored << kKindBits | kind;
+    const size_t number = numberOf(key);
     Entry old {};
-    const bool present = find(key, old);
-    const unsigned number = present ? old.key : keyNumber(key);
+    const bool present = find(number, old);
     const size_t size = numberLength(number) + numberLength(tag) + stored;
     if (present && size == old.end - old.start) {
         const size_t at = old.start + numberLength(number);
@@ -191,7 +235,7 @@ void QDataStorage::put(const std::string& key, const char* bytes, size_t stored,
 }
 
 template<typename T>
-void QDataStorage::storeRaw(const std::string& key, T value)
+void QDataStorage::storeRaw(std::string_view key, T value)
 {
     char bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
@@ -202,42 +246,50 @@ void QDataStorage::storeRaw(const std::string& key, T value)
 }
 
 template<typename T>
-T QDataStorage::readRaw(const std::string& key) const
+T QDataStorage::readRaw(std::string_view key) const
 {
     T value {};
     // A value narrower than T fills only its own bytes; the rest stay zero,
     // as do the high zero bytes a number was stored without.
     Entry entry {};
-    if (find(key, entry))
+    if (find(knownNumber(key), entry))
         std::memcpy(&value, m_block + entry.value, std::min(sizeof(T), entry.end - entry.value));
     return value;
 }
 
-void QDataStorage::setStringValue(const std::string& key, const std::string& value)
+void QDataStorage::putText(std::string_view key, const std::string& value)
 {
     put(key, value.data(), value.size(), Text);
 }
 
-void QDataStorage::setIntValue(const std::string& key, int value) { storeRaw(key, value); }
-void QDataStorage::setInt64Value(const std::string& key, long long value) { storeRaw(key, value); }
-void QDataStorage::setDoubleValue(const std::string& key, double value) { storeRaw(key, value); }
-
-void QDataStorage::setBoolValue(const std::string& key, bool value)
-{
-    storeRaw(key, static_cast<unsigned char>(value ? 1 : 0));
-}
-
-std::string QDataStorage::getStringValue(const std::string& key) const
+std::string QDataStorage::text(std::string_view key) const
 {
     Entry entry {};
-    if (!find(key, entry))
+    if (!find(knownNumber(key), entry))
         return std::string();
     std::string value(entry.width, '\0');
     std::copy(m_block + entry.value, m_block + entry.end, value.begin());
     return value;
 }
 
+void QDataStorage::setStringValue(const std::string& key, const std::string& value) { putText(key, value); }
+void QDataStorage::setIntValue(const std::string& key, int value) { storeRaw(key, value); }
+void QDataStorage::setInt64Value(const std::string& key, long long value) { storeRaw(key, value); }
+void QDataStorage::setBoolValue(const std::string& key, bool value) { storeRaw(key, static_cast<unsigned char>(value)); }
+void QDataStorage::setDoubleValue(const std::string& key, double value) { storeRaw(key, value); }
+std::string QDataStorage::getStringValue(const std::string& key) const { return text(key); }
 int QDataStorage::getIntValue(const std::string& key) const { return readRaw<int>(key); }
 long long QDataStorage::getInt64Value(const std::string& key) const { return readRaw<long long>(key); }
 bool QDataStorage::getBoolValue(const std::string& key) const { return readRaw<unsigned char>(key) != 0; }
 double QDataStorage::getDoubleValue(const std::string& key) const { return readRaw<double>(key); }
+
+void QDataStorage::setStringValue(const char* key, const std::string& value) { putText(key, value); }
+void QDataStorage::setIntValue(const char* key, int value) { storeRaw(key, value); }
+void QDataStorage::setInt64Value(const char* key, long long value) { storeRaw(key, value); }
+void QDataStorage::setBoolValue(const char* key, bool value) { storeRaw(key, static_cast<unsigned char>(value)); }
+void QDataStorage::setDoubleValue(const char* key, double value) { storeRaw(key, value); }
+std::string QDataStorage::getStringValue(const char* key) const { return text(key); }
+int QDataStorage::getIntValue(const char* key) const { return readRaw<int>(key); }
+long long QDataStorage::getInt64Value(const char* key) const { return readRaw<long long>(key); }
+bool QDataStorage::getBoolValue(const char* key) const { return readRaw<unsigned char>(key) != 0; }
+double QDataStorage::getDoubleValue(const char* key) const { return readRaw<double>(key); }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Typed values under byte-string keys, kept as the raw native bytes of what
 // was stored. Each key is written and read with one type; a missing key reads
@@ -26,6 +27,19 @@ public:
     virtual bool getBoolValue(const std::string& key) const;
     virtual double getDoubleValue(const std::string& key) const;
 
+    // The same for keys given as literals, as the record classes name their
+    // fields: no std::string is made for the key of each call.
+    void setStringValue(const char* key, const std::string& value);
+    void setIntValue(const char* key, int value);
+    void setInt64Value(const char* key, long long value);
+    void setBoolValue(const char* key, bool value);
+    void setDoubleValue(const char* key, double value);
+    std::string getStringValue(const char* key) const;
+    int getIntValue(const char* key) const;
+    long long getInt64Value(const char* key) const;
+    bool getBoolValue(const char* key) const;
+    double getDoubleValue(const char* key) const;
+
 private:
     // Where an entry lies in the block and what its value is.
     struct Entry
@@ -34,18 +48,20 @@ private:
         size_t value;    // the value's first stored byte
         size_t end;      // one past the entry
         size_t width;    // the value's length as stored by its setter
-        unsigned key;    // the key's number
     };
 
+    void putText(std::string_view key, const std::string& value);
+    std::string text(std::string_view key) const;
     template<typename T>
-    void storeRaw(const std::string& key, T value);
+    void storeRaw(std::string_view key, T value);
     template<typename T>
-    T readRaw(const std::string& key) const;
+    T readRaw(std::string_view key) const;
 
-    bool find(const std::string& key, Entry& entry) const;
-    // Stores stored bytes for a value width bytes long; a number's high zero
+    // The entry of the key with that number.
+    bool find(size_t key, Entry& entry) const;
+    // Stores stored bytes of a value of the kind's width; a number's high zero
     // bytes are left out and read back as zeros.
-    void put(const std::string& key, const char* bytes, size_t stored, unsigned kind);
+    void put(std::string_view key, const char* bytes, size_t stored, unsigned kind);
     size_t used() const;
     void reserve(size_t size);
 

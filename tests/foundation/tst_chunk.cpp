@@ -3,7 +3,10 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -100,6 +103,39 @@ private slots:
         QDataStorage empty;
         store = empty;
         QVERIFY(store.getStringValue("s").empty());
+    }
+
+    void keysMadeOnManyThreadsAtOnceStayApart()
+    {
+        // Every thread names keys of its own and keys all of them share, first at the same moment.
+        constexpr int kThreads = 8;
+        constexpr int kKeys = 40;
+        std::vector<QDataStorage> stores(kThreads);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([t, &stores, &ready] {
+                ++ready;
+                while (ready.load() < kThreads) {
+                }
+                for (int k = 0; k < kKeys; ++k) {
+                    stores[t].setIntValue("shared key " + std::to_string(k), t * 1000 + k);
+                    stores[t].setStringValue("key " + std::to_string(k) + " of thread " + std::to_string(t),
+                                             std::to_string(k));
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int t = 0; t < kThreads; ++t) {
+            for (int k = 0; k < kKeys; ++k) {
+                QCOMPARE(stores[t].getIntValue("shared key " + std::to_string(k)), t * 1000 + k);
+                QCOMPARE(stores[t].getStringValue("key " + std::to_string(k) + " of thread " + std::to_string(t)),
+                         std::to_string(k));
+                QVERIFY(stores[t].getStringValue("key " + std::to_string(k) + " of thread "
+                                                 + std::to_string((t + 1) % kThreads)).empty());
+            }
+        }
     }
 
     void widerReadsStopAtTheStoredBytes()
