@@ -79,18 +79,14 @@ private:
     bool m_canPreview = true;
     bool m_playFile = false;
     bool m_export = true;
-    struct HeadImages
+    // Most messages of a chat have no avatar of their own, and only the rows a
+    // media view paints get a model index.
+    struct Rare
     {
         std::string thumbnail;
         std::string source;
         std::string recoveryPath;
+        QModelIndex modelIndex;
     };
-    // Most messages of a chat have no avatar of their own.
-    QSparseFields<HeadImages> m_headImages;
-    // Only the rows a media view paints get one.
-    struct ViewPlace
-    {
-        QModelIndex index;
-    };
-    QSparseFields<ViewPlace> m_viewPlace;
+    QSparseFields<Rare> m_rare;
 };

@@ -43,7 +43,7 @@ void insertSorted(std::vector<QTreeNode*>& nodes, QTreeNode* node, bool ascendin
 QTreeNode::QTreeNode(std::string itemName, int columnCount, QTreeNode* parent, bool ownMutex)
     : IBaseChunk(ownMutex)
     , m_columnCount(columnCount)
-    , m_itemName(std::move(itemName))
+    , m_itemName(itemName)
     , m_parent(parent)
 {
     setBoolValue(kHoverKey, false);
@@ -78,8 +78,8 @@ void QTreeNode::setNodeState(tagNodeState state)
 }
 
 QTreeNode::tagNodeState QTreeNode::getNodeState() const { return m_nodeState; }
-void QTreeNode::setItemName(std::string name) { m_itemName = std::move(name); }
-std::string QTreeNode::getItemName() const { return m_itemName; }
+void QTreeNode::setItemName(std::string name) { m_itemName.set(name); }
+std::string QTreeNode::getItemName() const { return m_itemName.get(); }
 
 void QTreeNode::setParent(QTreeNode* parent)
 {

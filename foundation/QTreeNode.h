@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IBaseChunk.h"
+#include "QCompactText.h"
 #include "QSparseFields.h"
 
 #include <string>
@@ -131,7 +132,7 @@ private:
     std::vector<QTreeNode*>& editList(ChildList which);
 
     int m_columnCount;
-    std::string m_itemName;
+    QCompactText m_itemName;
     QTreeNode* m_parent;
     QSparseFields<Links> m_links;
     tagNodeState m_nodeState = NodeState0;
