@@ -41,8 +41,8 @@ void QBaseIOSFileNode::setSourceFilePath(std::string path) { setStringValue(kSou
 std::string QBaseIOSFileNode::getSourceFilePath() const { return getStringValue(kSourcePathKey); }
 void QBaseIOSFileNode::setIsProtected(bool isProtected) { setBoolValue(kIsProtectedKey, isProtected); }
 bool QBaseIOSFileNode::getIsProtected() const { return getBoolValue(kIsProtectedKey); }
-void QBaseIOSFileNode::setModelIndex(const QModelIndex& index) { m_modelIndex = index; }
-QModelIndex QBaseIOSFileNode::getModelIndex() const { return m_modelIndex; }
+void QBaseIOSFileNode::setModelIndex(const QModelIndex& index) { m_rare.set(&Rare::modelIndex, index); }
+QModelIndex QBaseIOSFileNode::getModelIndex() const { return m_rare.get(&Rare::modelIndex); }
 void QBaseIOSFileNode::setIsCanPreview(bool canPreview) { m_canPreview = canPreview; }
 bool QBaseIOSFileNode::getIsCanPreview() const { return m_canPreview; }
 void QBaseIOSFileNode::setIsStreamFile(bool isStream) { setBoolValue(kIsStreamFileKey, isStream); }
@@ -55,12 +55,12 @@ void QBaseIOSFileNode::setIsKikPlist(bool isPlist) { setBoolValue(kIsKikPlistKey
 bool QBaseIOSFileNode::getIsKikPlist() const { return getBoolValue(kIsKikPlistKey); }
 void QBaseIOSFileNode::setIsPlayFile(bool playable) { m_playFile = playable; }
 bool QBaseIOSFileNode::getIsPlayFile() const { return m_playFile; }
-void QBaseIOSFileNode::setHeadImageThumbnail(std::string path) { m_headImages.set(&HeadImages::thumbnail, std::move(path)); }
-std::string QBaseIOSFileNode::getHeadImageThumbnail() const { return m_headImages.get(&HeadImages::thumbnail); }
-void QBaseIOSFileNode::setHeadImageSource(std::string path) { m_headImages.set(&HeadImages::source, std::move(path)); }
-std::string QBaseIOSFileNode::getHeadImageSource() const { return m_headImages.get(&HeadImages::source); }
-void QBaseIOSFileNode::setHeadImageRecoveryPath(std::string path) { m_headImages.set(&HeadImages::recoveryPath, std::move(path)); }
-std::string QBaseIOSFileNode::getHeadImageRecoveryPath() const { return m_headImages.get(&HeadImages::recoveryPath); }
+void QBaseIOSFileNode::setHeadImageThumbnail(std::string path) { m_rare.set(&Rare::thumbnail, std::move(path)); }
+std::string QBaseIOSFileNode::getHeadImageThumbnail() const { return m_rare.get(&Rare::thumbnail); }
+void QBaseIOSFileNode::setHeadImageSource(std::string path) { m_rare.set(&Rare::source, std::move(path)); }
+std::string QBaseIOSFileNode::getHeadImageSource() const { return m_rare.get(&Rare::source); }
+void QBaseIOSFileNode::setHeadImageRecoveryPath(std::string path) { m_rare.set(&Rare::recoveryPath, std::move(path)); }
+std::string QBaseIOSFileNode::getHeadImageRecoveryPath() const { return m_rare.get(&Rare::recoveryPath); }
 
 long long QBaseIOSFileNode::getFileSize() const { return getInt64Value(kFileSizeKey); }
 void QBaseIOSFileNode::setFileSize(long long size) { setInt64Value(kFileSizeKey, size); }

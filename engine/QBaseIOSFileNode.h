@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QSparseTexts.h"
+#include "QSparseFields.h"
 #include "QTreeNode.h"
 
 #include <QMetaType>
@@ -76,16 +76,17 @@ public:
     void resetNodeData();
 
 private:
-    QModelIndex m_modelIndex;
     bool m_canPreview = true;
     bool m_playFile = false;
     bool m_export = true;
-    struct HeadImages
+    // Most messages of a chat have no avatar of their own, and only the rows a
+    // media view paints get a model index.
+    struct Rare
     {
         std::string thumbnail;
         std::string source;
         std::string recoveryPath;
+        QModelIndex modelIndex;
     };
-    // Most messages of a chat have no avatar of their own.
-    QSparseTexts<HeadImages> m_headImages;
+    QSparseFields<Rare> m_rare;
 };

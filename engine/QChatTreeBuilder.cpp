@@ -13,7 +13,7 @@ QChatTreeBuilder::QChatTreeBuilder(QResultPathFilter& paths, bool quickMode, boo
                                    std::function<bool()> stopped)
     : m_paths(paths)
     , m_attachments(paths, quickMode)
-    , m_datesWithSeconds(datesWithSeconds)
+    , m_dates(datesWithSeconds)
     , m_category(category)
     , m_filterBit(filterBit)
     , m_stopped(std::move(stopped))
@@ -163,7 +163,7 @@ QWhatsappMessageNode* QChatTreeBuilder::createMessageNode(const ChatMessage* mes
         || !devdata_message_get_is_from_me(message, &fromMe) || !devdata_message_get_is_starred(message, &starred)
         || !devdata_message_get_string_date(message, &date) || !devdata_message_get_real_date(message, &realDate))
         return nullptr;
-    const QMessageDateText when = QMessageDateText::fromLibraryText(date, m_datesWithSeconds);
+    const QMessageDateText when = m_dates.read(date);
     if (!devdata_message_get_avatar_thumbnail(message, &avatar) || !contactName || !text)
         return nullptr;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QAttachmentNodeBuilder.h"
+#include "QMessageDateText.h"
 #include "ravel_chat_data.h"
 
 #include <functional>
@@ -8,7 +9,6 @@
 
 class QResultPathFilter;
 class QWhatsappMessageNode;
-struct QMessageDateText;
 
 // Turns one chat of the chat-data library into a tree: the chat node, one day
 // node per day and under it the day's messages and attachments in date order.
@@ -37,7 +37,7 @@ private:
 
     QResultPathFilter& m_paths;
     QAttachmentNodeBuilder m_attachments;
-    bool m_datesWithSeconds;
+    QMessageDateText::Reader m_dates;
     unsigned long long m_category;
     unsigned long long m_filterBit;
     std::function<bool()> m_stopped;

@@ -25,34 +25,89 @@ int numberAt(const char* text, int from, int count)
     return value;
 }
 
-// "MM-dd-yyyy hh:mm[:ss]" read straight from its digits: far cheaper than the
-// general format parser for the hundreds of thousands of messages of a backup.
-QDateTime readCanonical(const char* text, bool withSeconds)
+// The fields of "MM-dd-yyyy hh:mm[:ss]" read straight from its digits: far
+// cheaper than the general format parser for the hundreds of thousands of
+// messages of a backup. False for a text of another shape.
+bool readCanonical(const char* text, bool withSeconds, QDate& date, QTime& time)
 {
     const size_t length = withSeconds ? 19 : 16;
     if (std::strlen(text) != length || text[2] != '-' || text[5] != '-' || text[10] != ' ' || text[13] != ':'
         || (withSeconds && text[16] != ':'))
-        return QDateTime();
+        return false;
     if (!digitsAt(text, 0, 2) || !digitsAt(text, 3, 2) || !digitsAt(text, 6, 4) || !digitsAt(text, 11, 2)
         || !digitsAt(text, 14, 2) || (withSeconds && !digitsAt(text, 17, 2)))
-        return QDateTime();
-    const QDate date(numberAt(text, 6, 4), numberAt(text, 0, 2), numberAt(text, 3, 2));
-    const QTime time(numberAt(text, 11, 2), numberAt(text, 14, 2), withSeconds ? numberAt(text, 17, 2) : 0);
-    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+        return false;
+    date = QDate(numberAt(text, 6, 4), numberAt(text, 0, 2), numberAt(text, 3, 2));
+    time = QTime(numberAt(text, 11, 2), numberAt(text, 14, 2), withSeconds ? numberAt(text, 17, 2) : 0);
+    return true;
+}
+
+constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
+
+void writeDigits(char* at, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+        at[i] = static_cast<char>('0' + value % 10);
+}
+
+// The day and time texts of a valid date and time of a canonical text (years
+// of four digits), as QDateTime writes them.
+void writeTexts(const QDate& date, const QTime& time, QMessageDateText& result)
+{
+    char day[] = "yyyy/MM/dd";
+    writeDigits(day, date.year(), 4);
+    writeDigits(day + 5, date.month(), 2);
+    writeDigits(day + 8, date.day(), 2);
+    char clock[] = "hh:mm";
+    writeDigits(clock, time.hour(), 2);
+    writeDigits(clock + 3, time.minute(), 2);
+    result.day = day;
+    result.time = clock;
 }
 
 } // namespace
 
 QMessageDateText QMessageDateText::fromLibraryText(const char* text, bool withSeconds)
 {
+    return Reader(withSeconds).read(text);
+}
+
+QMessageDateText::Reader::Reader(bool withSeconds)
+    : m_withSeconds(withSeconds)
+{
+}
+
+QMessageDateText QMessageDateText::Reader::read(const char* text)
+{
     QMessageDateText result;
     if (!text || !*text) {
         result.time = QRecordText::kUnknown;
         return result;
     }
-    QDateTime moment = readCanonical(text, withSeconds);
-    if (!moment.isValid()) {
-        const QString format = withSeconds ? QStringLiteral("MM-dd-yyyy hh:mm:ss") : QStringLiteral("MM-dd-yyyy hh:mm");
+    QDate date;
+    QTime time;
+    QDateTime moment;
+    if (readCanonical(text, m_withSeconds, date, time)) {
+        if (!date.isValid() || !time.isValid())
+            return result;
+        if (m_julianDay != date.toJulianDay()) {
+            const QDateTime start(date, QTime(0, 0));
+            const QDateTime next(date.addDays(1), QTime(0, 0));
+            m_julianDay = date.toJulianDay();
+            m_midnight = start.toMSecsSinceEpoch();
+            m_plain = start.time() == QTime(0, 0) && next.time() == QTime(0, 0)
+                && next.toMSecsSinceEpoch() - m_midnight == kDayMs
+                && start.offsetFromUtc() == QDateTime(date, QTime(23, 59, 59, 999)).offsetFromUtc();
+        }
+        if (m_plain) {
+            writeTexts(date, time, result);
+            result.value = m_midnight + time.msecsSinceStartOfDay();
+            return result;
+        }
+        // The clocks change that day: QDateTime knows how.
+        moment = QDateTime(date, time);
+    } else {
+        const QString format = m_withSeconds ? QStringLiteral("MM-dd-yyyy hh:mm:ss") : QStringLiteral("MM-dd-yyyy hh:mm");
         moment = QDateTime::fromString(QString::fromUtf8(text), format);
     }
     if (!moment.isValid())

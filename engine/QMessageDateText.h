@@ -13,6 +13,25 @@ struct QMessageDateText
     long long value = 0; // milliseconds since 1970
 
     static QMessageDateText fromLibraryText(const char* text, bool withSeconds);
+
+    // Reads the dates of many messages, as fromLibraryText does: it keeps the
+    // local midnight of the last day read, so that a time on a day the clocks
+    // do not change is a sum in place of a time zone look-up.
+    class Reader
+    {
+    public:
+        explicit Reader(bool withSeconds);
+        QMessageDateText read(const char* text);
+
+    private:
+        bool m_withSeconds;
+        // The last day read; 0, long before any four-digit year, for none yet.
+        long long m_julianDay = 0;
+        // m_midnight is that day's start when the day is plain: one offset
+        // from UTC from its midnight to the next.
+        bool m_plain = false;
+        long long m_midnight = 0;
+    };
     // Milliseconds since 1970 of 00:00 local time on the day of value; 0, no
     // date, stays 0.
     static long long startOfDay(long long value);

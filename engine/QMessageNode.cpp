@@ -48,17 +48,13 @@ std::string QMessageNode::getAttachmentIcon() const { return getStringValue(kAtt
 void QMessageNode::setIsAbnormal(bool abnormal) { setBoolValue(kAbnormalKey, abnormal); }
 bool QMessageNode::getIsAbnormal() const { return getBoolValue(kAbnormalKey); }
 
-void QMessageNode::setDataNode(const std::string& name, QTreeNode* node)
-{
-    if (!m_dataNodes)
-        m_dataNodes = std::make_unique<std::map<std::string, QTreeNode*>>();
-    (*m_dataNodes)[name] = node;
-}
+void QMessageNode::setDataNode(const std::string& name, QTreeNode* node) { m_chatParts.made().days[name] = node; }
 
 QTreeNode* QMessageNode::getDataNode(const std::string& name) const
 {
-    if (!m_dataNodes)
+    const ChatParts* chat = m_chatParts.find();
+    if (!chat)
         return nullptr;
-    const auto found = m_dataNodes->find(name);
-    return found == m_dataNodes->end() ? nullptr : found->second;
+    const auto found = chat->days.find(name);
+    return found == chat->days.end() ? nullptr : found->second;
 }

@@ -2,8 +2,9 @@
 
 #include "QBaseIOSFileNode.h"
 
+#include <QStringList>
+
 #include <map>
-#include <memory>
 #include <string>
 
 // A chat, day or message of a parsed backup. The message text is the item name.
@@ -73,7 +74,13 @@ public:
     // Null for a name never set.
     QTreeNode* getDataNode(const std::string& name) const;
 
-private:
-    // Only chat nodes name their day nodes; made with the first.
-    std::unique_ptr<std::map<std::string, QTreeNode*>> m_dataNodes;
+protected:
+    // What only chat nodes have: their day nodes by name and the senders of
+    // their messages; made with the first.
+    struct ChatParts
+    {
+        std::map<std::string, QTreeNode*> days;
+        QStringList contacts;
+    };
+    QSparseFields<ChatParts> m_chatParts;
 };

@@ -7,8 +7,15 @@ QWhatsappMessageNode::QWhatsappMessageNode(std::string itemName)
 
 QWhatsappMessageNode::~QWhatsappMessageNode() = default;
 
-void QWhatsappMessageNode::setContactList(const QStringList& contacts) { m_contacts = contacts; }
-void QWhatsappMessageNode::getContactList(QStringList& contacts) const { contacts = m_contacts; }
+void QWhatsappMessageNode::setContactList(const QStringList& contacts)
+{
+    m_chatParts.set(&ChatParts::contacts, contacts);
+}
+
+void QWhatsappMessageNode::getContactList(QStringList& contacts) const
+{
+    contacts = m_chatParts.get(&ChatParts::contacts);
+}
 void QWhatsappMessageNode::setIsBroadcast(bool broadcast) { setBoolValue(kBroadcastKey, broadcast); }
 bool QWhatsappMessageNode::getIsBroadcast() const { return getBoolValue(kBroadcastKey); }
 void QWhatsappMessageNode::setContactName(const std::string& name) { setStringValue(kContactNameKey, name); }

@@ -29,7 +29,4 @@ public:
     long long getMsgMinDate() const;
     void setMsgMaxDate(long long value);
     long long getMsgMaxDate() const;
-
-private:
-    QStringList m_contacts;
 };

@@ -5,8 +5,9 @@
 #include <QMutex>
 
 IBaseChunk::IBaseChunk(bool ownMutex)
-    : m_mutex(ownMutex ? std::make_unique<QMutex>() : nullptr)
 {
+    if (ownMutex)
+        m_rare.made().mutex = std::make_unique<QMutex>();
     SetCheck(0);
 }
 
@@ -20,8 +21,8 @@ void IBaseChunk::SetTitle(std::string title) { m_texts.set(&Texts::title, std::m
 std::string IBaseChunk::GetTitle() const { return m_texts.get(&Texts::title); }
 void IBaseChunk::SetID(int id) { m_id = id; }
 int IBaseChunk::GetID() const { return m_id; }
-void IBaseChunk::SetOwner(void* owner) { m_owner = owner; }
-void* IBaseChunk::GetOwner() const { return m_owner; }
+void IBaseChunk::SetOwner(void* owner) { m_rare.set(&Rare::owner, owner); }
+void* IBaseChunk::GetOwner() const { return m_rare.get(&Rare::owner); }
 void IBaseChunk::setDate(std::string date) { setStringValue(kDateKey, date); }
 std::string IBaseChunk::getDate() const { return getStringValue(kDateKey); }
 void IBaseChunk::setHash(std::string hash) { m_texts.set(&Texts::hash, std::move(hash)); }
@@ -38,10 +39,10 @@ void IBaseChunk::setImage(std::string image) { m_texts.set(&Texts::image, std::m
 std::string IBaseChunk::GetImage() const { return m_texts.get(&Texts::image); }
 void IBaseChunk::setThumbnailImage(std::string image) { m_texts.set(&Texts::thumbnailImage, std::move(image)); }
 std::string IBaseChunk::getThumbnailImage() const { return m_texts.get(&Texts::thumbnailImage); }
-void IBaseChunk::SetImageLen(int length) { m_imageLen = length; }
-int IBaseChunk::GetImageLen() const { return m_imageLen; }
-void IBaseChunk::setData(void* data) { m_data = data; }
-void* IBaseChunk::getData() const { return m_data; }
+void IBaseChunk::SetImageLen(int length) { m_rare.set(&Rare::imageLen, length); }
+int IBaseChunk::GetImageLen() const { return m_rare.get(&Rare::imageLen); }
+void IBaseChunk::setData(void* data) { m_rare.set(&Rare::data, data); }
+void* IBaseChunk::getData() const { return m_rare.get(&Rare::data); }
 void IBaseChunk::setIsDeleted(bool deleted) { m_deleted = deleted; }
 bool IBaseChunk::isDeleted() const { return m_deleted; }
 void IBaseChunk::setSortValue(double value) { m_sortValue = value; }
@@ -56,7 +57,7 @@ std::string IBaseChunk::getItemMakeImage() const { return m_texts.get(&Texts::ma
 void IBaseChunk::Reset()
 {
     m_id = 0;
-    m_owner = nullptr;
+    m_rare.set(&Rare::owner, static_cast<void*>(nullptr));
     m_texts.set(&Texts::title, std::string());
 }
 
@@ -64,14 +65,14 @@ bool IBaseChunk::remove() { return true; }
 
 void IBaseChunk::Lock()
 {
-    if (m_mutex)
-        m_mutex->lock();
+    if (const Rare* rare = m_rare.find(); rare && rare->mutex)
+        rare->mutex->lock();
 }
 
 void IBaseChunk::UnLock()
 {
-    if (m_mutex)
-        m_mutex->unlock();
+    if (const Rare* rare = m_rare.find(); rare && rare->mutex)
+        rare->mutex->unlock();
 }
 
 void IBaseChunk::setColumnEnable(int column, bool on)
@@ -79,7 +80,8 @@ void IBaseChunk::setColumnEnable(int column, bool on)
     if (column < 0 || column >= kMaskColumns)
         return;
     const unsigned int bit = 1u << column;
-    m_columnMask = on ? (m_columnMask | bit) : (m_columnMask & ~bit);
+    const unsigned int disabled = m_rare.get(&Rare::disabledColumns);
+    m_rare.set(&Rare::disabledColumns, on ? (disabled & ~bit) : (disabled | bit));
 }
 
 bool IBaseChunk::getColumnEnable(int column) const
@@ -87,12 +89,13 @@ bool IBaseChunk::getColumnEnable(int column) const
     // Negative columns are no columns; they read enabled like those above the mask.
     if (column < 0 || column >= kMaskColumns)
         return true;
-    return (m_columnMask >> column) & 1u;
+    return ((m_rare.get(&Rare::disabledColumns) >> column) & 1u) == 0;
 }
 
 QChunkControl* IBaseChunk::getChunkControl()
 {
-    if (!m_chunkControl)
-        m_chunkControl = std::make_unique<QChunkControl>();
-    return m_chunkControl.get();
+    Rare& rare = m_rare.made();
+    if (!rare.chunkControl)
+        rare.chunkControl = std::make_unique<QChunkControl>();
+    return rare.chunkControl.get();
 }

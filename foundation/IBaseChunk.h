@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QDataStorage.h"
-#include "QSparseTexts.h"
+#include "QSparseFields.h"
 
 #include <QMetaType>
 
@@ -98,19 +98,26 @@ private:
         std::string searchText;
     };
 
+    // What only a few rows of a view ever get, likewise made on first use.
+    struct Rare
+    {
+        void* owner = nullptr;
+        void* data = nullptr;
+        int imageLen = 0;
+        // Set bits are disabled columns, so that the default is all zeros.
+        unsigned int disabledColumns = 0;
+        std::unique_ptr<QMutex> mutex;
+        std::unique_ptr<QChunkControl> chunkControl;
+    };
+
     int m_id = 0;
-    void* m_owner = nullptr;
     bool m_checkEnable = true;
     bool m_enable = true;
-    int m_imageLen = 0;
-    QSparseTexts<Texts> m_texts;
-    unsigned int m_columnMask = 0xffffffffu;
-    std::unique_ptr<QMutex> m_mutex;
-    void* m_data = nullptr;
     bool m_deleted = false;
     bool m_controlShow = true;
     double m_sortValue = 0.0;
-    std::unique_ptr<QChunkControl> m_chunkControl;
+    QSparseFields<Texts> m_texts;
+    QSparseFields<Rare> m_rare;
 };
 
 // Records cross threads by queued signals.

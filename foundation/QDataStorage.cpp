@@ -1,100 +1,295 @@
 #include "QDataStorage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <unordered_set>
+#include <new>
 
 namespace {
 
-constexpr size_t kHeader = sizeof(const std::string*) + sizeof(uint32_t);
-constexpr size_t kAbsent = std::string::npos;
+// The block starts with the bytes in use and the bytes it has room for.
+struct BlockHead
+{
+    uint32_t used;
+    uint32_t capacity;
+};
+
+constexpr size_t kHead = sizeof(BlockHead);
+// malloc hands out 16-byte steps with 8 bytes of its own: room up to the
+// step's end costs nothing.
+constexpr size_t kMallocStep = 16;
+constexpr size_t kMallocOverhead = 8;
+// A first block of one 64-byte step holds the ten or so small values of most
+// records without growing.
+constexpr size_t kFirstBlock = 64 - kMallocOverhead;
+
+// Value kinds, kept in the two low bits of the length: the width each setter stores.
+enum Kind : unsigned { Text = 0, OneByte = 1, FourBytes = 2, EightBytes = 3 };
+constexpr unsigned kKindBits = 2;
+
+template<typename T>
+constexpr Kind kindOf()
+{
+    static_assert(sizeof(T) == 1 || sizeof(T) == 4 || sizeof(T) == 8, "values are 1, 4 or 8 bytes wide");
+    return sizeof(T) == 1 ? OneByte : sizeof(T) == 4 ? FourBytes : EightBytes;
+}
+
+size_t widthOf(size_t stored, unsigned kind)
+{
+    static const size_t kWidths[] = {0, 1, 4, 8};
+    return kind == Text ? stored : kWidths[kind];
+}
+
+// Variable-length numbers: seven bits a byte, low bits first.
+size_t numberLength(size_t n)
+{
+    size_t length = 1;
+    for (; n >= 0x80; n >>= 7)
+        ++length;
+    return length;
+}
+
+size_t writeNumber(char* at, size_t n)
+{
+    size_t i = 0;
+    for (; n >= 0x80; n >>= 7)
+        at[i++] = static_cast<char>((n & 0x7f) | 0x80);
+    at[i++] = static_cast<char>(n);
+    return i;
+}
+
+size_t readNumber(const char* at, size_t& n)
+{
+    // Key numbers and the lengths of small values take one byte.
+    if (static_cast<unsigned char>(*at) < 0x80) {
+        n = static_cast<unsigned char>(*at);
+        return 1;
+    }
+    n = 0;
+    size_t i = 0;
+    unsigned shift = 0;
+    unsigned char byte = 0;
+    do {
+        byte = static_cast<unsigned char>(at[i++]);
+        n |= static_cast<size_t>(byte & 0x7f) << shift;
+        shift += 7;
+    } while (byte & 0x80);
+    return i;
+}
+
+// Keys are the names of record fields, a small fixed set: each is kept once
+// per process under a number, and stores hold only the number. The numbers
+// are found in an open-addressed table that grows no further than half full,
+// read without a lock; only a key's first use takes one.
+struct KeyName
+{
+    std::string name;
+    size_t number;
+};
+
+constexpr size_t kMaxKeys = 4096;
+constexpr size_t kSlots = 2 * kMaxKeys;
+std::atomic<const KeyName*> g_slots[kSlots];
+
+// Field names differ in their length or their ends ("..._SIZE_KEY",
+// "..._TYPE_KEY"): those are hashed, the rest is left to the comparison.
+size_t slotOf(std::string_view key)
+{
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    const size_t part = std::min(key.size(), sizeof head);
+    std::memcpy(&head, key.data(), part);
+    std::memcpy(&tail, key.data() + key.size() - part, part);
+    const uint64_t mixed = (head * 0x9e3779b97f4a7c15ULL) ^ (tail * 0xc2b2ae3d27d4eb4fULL) ^ key.size();
+    return static_cast<size_t>(mixed ^ (mixed >> 29)) & (kSlots - 1);
+}
+
+const KeyName* lookUp(std::string_view key, size_t& slot)
+{
+    for (slot = slotOf(key);; slot = (slot + 1) & (kSlots - 1)) {
+        const KeyName* known = g_slots[slot].load(std::memory_order_acquire);
+        if (!known || known->name == key)
+            return known;
+    }
+}
+
+// The key's number, or kMaxKeys for a key no store has.
+size_t knownNumber(std::string_view key)
+{
+    size_t slot = 0;
+    const KeyName* known = lookUp(key, slot);
+    return known ? known->number : kMaxKeys;
+}
+
+size_t numberOf(std::string_view key)
+{
+    size_t slot = 0;
+    if (const KeyName* known = lookUp(key, slot))
+        return known->number;
+    static std::mutex mutex;
+    static size_t count = 0;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (const KeyName* known = lookUp(key, slot))
+        return known->number;
+    if (count == kMaxKeys) {
+        std::fprintf(stderr, "Record keys must be a fixed set; %.*s is one too many.\n", static_cast<int>(key.size()),
+                     key.data());
+        std::abort();
+    }
+    // Never freed: records destroyed during exit may still look keys up.
+    const KeyName* added = new KeyName{std::string(key), count++};
+    g_slots[slot].store(added, std::memory_order_release);
+    return added->number;
+}
+
+BlockHead* headOf(char* block) { return reinterpret_cast<BlockHead*>(block); }
 
 } // namespace
 
-const std::string* QDataStorage::sharedKey(const std::string& key)
+QDataStorage::QDataStorage(const QDataStorage& other)
 {
-    static std::mutex mutex;
-    // Elements of a node-based set keep their address as it grows. The set is
-    // never freed: records destroyed during exit may still look keys up.
-    static auto* keys = new std::unordered_set<std::string>();
-    std::lock_guard<std::mutex> lock(mutex);
-    return &*keys->insert(key).first;
+    const size_t size = other.used();
+    if (size == kHead)
+        return;
+    reserve(size);
+    std::memcpy(m_block + kHead, other.m_block + kHead, size - kHead);
+    headOf(m_block)->used = static_cast<uint32_t>(size);
 }
 
-QDataStorage::Found QDataStorage::find(const std::string& key) const
+QDataStorage& QDataStorage::operator=(const QDataStorage& other)
 {
-    const char* bytes = m_bytes.data();
-    for (size_t at = 0; at < m_bytes.size();) {
-        const std::string* entryKey = nullptr;
-        uint32_t size = 0;
-        std::memcpy(&entryKey, bytes + at, sizeof(entryKey));
-        std::memcpy(&size, bytes + at + sizeof(entryKey), sizeof(size));
-        if (*entryKey == key)
-            return Found{at + kHeader, size};
-        at += kHeader + size;
+    if (this != &other) {
+        QDataStorage copy(other);
+        std::swap(m_block, copy.m_block);
     }
-    return Found{kAbsent, 0};
+    return *this;
 }
 
-template<typename T>
-void QDataStorage::storeRaw(const std::string& key, T value)
+QDataStorage::~QDataStorage() { std::free(m_block); }
+
+size_t QDataStorage::used() const { return m_block ? headOf(m_block)->used : kHead; }
+
+void QDataStorage::reserve(size_t size)
 {
-    setStringValue(key, std::string(reinterpret_cast<const char*>(&value), sizeof(T)));
+    if (m_block && size <= headOf(m_block)->capacity)
+        return;
+    const bool fresh = !m_block;
+    const size_t capacity = std::max(fresh ? kFirstBlock : 0,
+                                     ((size + kMallocOverhead + kMallocStep - 1) & ~(kMallocStep - 1)) - kMallocOverhead);
+    char* grown = static_cast<char*>(std::realloc(m_block, capacity));
+    if (!grown)
+        throw std::bad_alloc();
+    m_block = grown;
+    if (fresh)
+        headOf(m_block)->used = kHead;
+    headOf(m_block)->capacity = static_cast<uint32_t>(capacity);
+}
+
+bool QDataStorage::find(size_t key, Entry& entry) const
+{
+    if (key == kMaxKeys)
+        return false;
+    const size_t end = used();
+    for (size_t at = kHead; at < end;) {
+        size_t number = 0;
+        size_t tag = 0;
+        size_t value = at + readNumber(m_block + at, number);
+        value += readNumber(m_block + value, tag);
+        const size_t stored = tag >> kKindBits;
+        if (number == key) {
+            entry = Entry{at, value, value + stored, widthOf(stored, tag & ((1u << kKindBits) - 1))};
+            return true;
+        }
+        at = value + stored;
+    }
+    return false;
+}
+
+void QDataStorage::put(std::string_view key, const char* bytes, size_t stored, unsigned kind)
+{
+    const size_t tag = stored << kKindBits | kind;
+    const size_t number = numberOf(key);
+    Entry old {};
+    const bool present = find(number, old);
+    const size_t size = numberLength(number) + numberLength(tag) + stored;
+    if (present && size == old.end - old.start) {
+        const size_t at = old.start + numberLength(number);
+        std::memcpy(m_block + at + writeNumber(m_block + at, tag), bytes, stored);
+        return;
+    }
+    if (present) {
+        // The entry moves to the end with its new length.
+        std::memmove(m_block + old.start, m_block + old.end, used() - old.end);
+        headOf(m_block)->used -= static_cast<uint32_t>(old.end - old.start);
+    }
+    reserve(used() + size);
+    char* at = m_block + used();
+    at += writeNumber(at, number);
+    at += writeNumber(at, tag);
+    std::memcpy(at, bytes, stored);
+    headOf(m_block)->used += static_cast<uint32_t>(size);
 }
 
 template<typename T>
-T QDataStorage::readRaw(const std::string& key) const
+void QDataStorage::storeRaw(std::string_view key, T value)
+{
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    size_t stored = sizeof(T);
+    while (stored > 0 && bytes[stored - 1] == 0)
+        --stored;
+    put(key, bytes, stored, kindOf<T>());
+}
+
+template<typename T>
+T QDataStorage::readRaw(std::string_view key) const
 {
     T value {};
-    // A value narrower than T fills only its own bytes; the rest stay zero.
-    const Found found = find(key);
-    if (found.value != kAbsent)
-        std::memcpy(&value, m_bytes.data() + found.value, std::min(sizeof(T), found.size));
+    // A value narrower than T fills only its own bytes; the rest stay zero,
+    // as do the high zero bytes a number was stored without.
+    Entry entry {};
+    if (find(knownNumber(key), entry))
+        std::memcpy(&value, m_block + entry.value, std::min(sizeof(T), entry.end - entry.value));
     return value;
 }
 
-void QDataStorage::setStringValue(const std::string& key, const std::string& value)
+void QDataStorage::putText(std::string_view key, const std::string& value)
 {
-    const Found found = find(key);
-    if (found.value != kAbsent && found.size == value.size()) {
-        std::copy(value.begin(), value.end(), m_bytes.begin() + static_cast<std::ptrdiff_t>(found.value));
-        return;
-    }
-    const std::string* shared = found.value != kAbsent ? nullptr : sharedKey(key);
-    if (found.value != kAbsent) {
-        // The entry moves to the end with its new length.
-        const auto start = m_bytes.begin() + static_cast<std::ptrdiff_t>(found.value - kHeader);
-        std::memcpy(&shared, &*start, sizeof(shared));
-        m_bytes.erase(start, start + static_cast<std::ptrdiff_t>(kHeader + found.size));
-    }
-    const uint32_t size = static_cast<uint32_t>(value.size());
-    // Grown to the exact size: a record's store stays as small as its values.
-    m_bytes.reserve(m_bytes.size() + kHeader + size);
-    const char* keyBytes = reinterpret_cast<const char*>(&shared);
-    const char* sizeBytes = reinterpret_cast<const char*>(&size);
-    m_bytes.insert(m_bytes.end(), keyBytes, keyBytes + sizeof(shared));
-    m_bytes.insert(m_bytes.end(), sizeBytes, sizeBytes + sizeof(size));
-    m_bytes.insert(m_bytes.end(), value.begin(), value.end());
+    put(key, value.data(), value.size(), Text);
 }
 
+std::string QDataStorage::text(std::string_view key) const
+{
+    Entry entry {};
+    if (!find(knownNumber(key), entry))
+        return std::string();
+    std::string value(entry.width, '\0');
+    std::copy(m_block + entry.value, m_block + entry.end, value.begin());
+    return value;
+}
+
+void QDataStorage::setStringValue(const std::string& key, const std::string& value) { putText(key, value); }
 void QDataStorage::setIntValue(const std::string& key, int value) { storeRaw(key, value); }
 void QDataStorage::setInt64Value(const std::string& key, long long value) { storeRaw(key, value); }
+void QDataStorage::setBoolValue(const std::string& key, bool value) { storeRaw(key, static_cast<unsigned char>(value)); }
 void QDataStorage::setDoubleValue(const std::string& key, double value) { storeRaw(key, value); }
-
-void QDataStorage::setBoolValue(const std::string& key, bool value)
-{
-    storeRaw(key, static_cast<unsigned char>(value ? 1 : 0));
-}
-
-std::string QDataStorage::getStringValue(const std::string& key) const
-{
-    const Found found = find(key);
-    return found.value != kAbsent ? std::string(m_bytes.data() + found.value, found.size) : std::string();
-}
-
+std::string QDataStorage::getStringValue(const std::string& key) const { return text(key); }
 int QDataStorage::getIntValue(const std::string& key) const { return readRaw<int>(key); }
 long long QDataStorage::getInt64Value(const std::string& key) const { return readRaw<long long>(key); }
 bool QDataStorage::getBoolValue(const std::string& key) const { return readRaw<unsigned char>(key) != 0; }
 double QDataStorage::getDoubleValue(const std::string& key) const { return readRaw<double>(key); }
+
+void QDataStorage::setStringValue(const char* key, const std::string& value) { putText(key, value); }
+void QDataStorage::setIntValue(const char* key, int value) { storeRaw(key, value); }
+void QDataStorage::setInt64Value(const char* key, long long value) { storeRaw(key, value); }
+void QDataStorage::setBoolValue(const char* key, bool value) { storeRaw(key, static_cast<unsigned char>(value)); }
+void QDataStorage::setDoubleValue(const char* key, double value) { storeRaw(key, value); }
+std::string QDataStorage::getStringValue(const char* key) const { return text(key); }
+int QDataStorage::getIntValue(const char* key) const { return readRaw<int>(key); }
+long long QDataStorage::getInt64Value(const char* key) const { return readRaw<long long>(key); }
+bool QDataStorage::getBoolValue(const char* key) const { return readRaw<unsigned char>(key) != 0; }
+double QDataStorage::getDoubleValue(const char* key) const { return readRaw<double>(key); }

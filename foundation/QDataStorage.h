@@ -1,7 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <vector>
+#include <string_view>
 
 // Typed values under byte-string keys, kept as the raw native bytes of what
 // was stored. Each key is written and read with one type; a missing key reads
@@ -10,7 +11,9 @@ class QDataStorage
 {
 public:
     QDataStorage() = default;
-    virtual ~QDataStorage() = default;
+    QDataStorage(const QDataStorage& other);
+    QDataStorage& operator=(const QDataStorage& other);
+    virtual ~QDataStorage();
 
     virtual void setStringValue(const std::string& key, const std::string& value);
     virtual void setIntValue(const std::string& key, int value);
@@ -24,27 +27,48 @@ public:
     virtual bool getBoolValue(const std::string& key) const;
     virtual double getDoubleValue(const std::string& key) const;
 
-private:
-    template<typename T>
-    void storeRaw(const std::string& key, T value);
-    template<typename T>
-    T readRaw(const std::string& key) const;
+    // The same for keys given as literals, as the record classes name their
+    // fields: no std::string is made for the key of each call.
+    void setStringValue(const char* key, const std::string& value);
+    void setIntValue(const char* key, int value);
+    void setInt64Value(const char* key, long long value);
+    void setBoolValue(const char* key, bool value);
+    void setDoubleValue(const char* key, double value);
+    std::string getStringValue(const char* key) const;
+    int getIntValue(const char* key) const;
+    long long getInt64Value(const char* key) const;
+    bool getBoolValue(const char* key) const;
+    double getDoubleValue(const char* key) const;
 
-    // Where an entry's value lies in m_bytes, and its length; npos when absent.
-    struct Found
+private:
+    // Where an entry lies in the block and what its value is.
+    struct Entry
     {
-        size_t value;
-        size_t size;
+        size_t start;    // the entry's first byte
+        size_t value;    // the value's first stored byte
+        size_t end;      // one past the entry
+        size_t width;    // the value's length as stored by its setter
     };
 
-    Found find(const std::string& key) const;
-    // Keys are the names of record fields, a small fixed set: each is kept once
-    // per process, so that a store holds only pointers to them. A chat backup
-    // makes hundreds of thousands of records of about ten values each.
-    static const std::string* sharedKey(const std::string& key);
+    void putText(std::string_view key, const std::string& value);
+    std::string text(std::string_view key) const;
+    template<typename T>
+    void storeRaw(std::string_view key, T value);
+    template<typename T>
+    T readRaw(std::string_view key) const;
 
-    // The entries one after the other, each the address of its shared key,
-    // the value's length (32 bits) and the value's bytes, in one block sized
-    // to what it holds.
-    std::vector<char> m_bytes;
+    // The entry of the key with that number.
+    bool find(size_t key, Entry& entry) const;
+    // Stores stored bytes of a value of the kind's width; a number's high zero
+    // bytes are left out and read back as zeros.
+    void put(std::string_view key, const char* bytes, size_t stored, unsigned kind);
+    size_t used() const;
+    void reserve(size_t size);
+
+    // The entries one after the other in one block sized to what it holds:
+    // the key's number and the value's length and kind as variable-length
+    // numbers, then the value's bytes. A chat backup makes hundreds of
+    // thousands of records of about ten values each, so an entry costs two
+    // bytes beside its value.
+    char* m_block = nullptr;
 };

@@ -43,7 +43,7 @@ void insertSorted(std::vector<QTreeNode*>& nodes, QTreeNode* node, bool ascendin
 QTreeNode::QTreeNode(std::string itemName, int columnCount, QTreeNode* parent, bool ownMutex)
     : IBaseChunk(ownMutex)
     , m_columnCount(columnCount)
-    , m_itemName(std::move(itemName))
+    , m_itemName(itemName)
     , m_parent(parent)
 {
     setBoolValue(kHoverKey, false);
@@ -78,8 +78,8 @@ void QTreeNode::setNodeState(tagNodeState state)
 }
 
 QTreeNode::tagNodeState QTreeNode::getNodeState() const { return m_nodeState; }
-void QTreeNode::setItemName(std::string name) { m_itemName = std::move(name); }
-std::string QTreeNode::getItemName() const { return m_itemName; }
+void QTreeNode::setItemName(std::string name) { m_itemName.set(name); }
+std::string QTreeNode::getItemName() const { return m_itemName.get(); }
 
 void QTreeNode::setParent(QTreeNode* parent)
 {
@@ -97,7 +97,7 @@ bool QTreeNode::getExpanded() const { return getBoolValue(kExpandedKey); }
 void QTreeNode::setIsFile(bool isFile) { setBoolValue(kIsFileKey, isFile); }
 bool QTreeNode::isFile() const { return getBoolValue(kIsFileKey); }
 
-int QTreeNode::getChildrenCount() const { return static_cast<int>(m_children.size()); }
+int QTreeNode::getChildrenCount() const { return static_cast<int>(list(ChildList::All).size()); }
 QTreeNode* QTreeNode::getChildren(unsigned int index) const { return childAt(ChildList::All, index); }
 
 QTreeNode* QTreeNode::getChildren(unsigned int row, unsigned int column) const
@@ -109,9 +109,9 @@ void QTreeNode::addChildren(QTreeNode* child)
 {
     if (!child)
         return;
-    m_children.push_back(child);
+    editList(ChildList::All).push_back(child);
     if (child->getIsValid())
-        m_validChildren.push_back(child);
+        editList(ChildList::Valid).push_back(child);
     attachChild(child);
 }
 
@@ -119,8 +119,8 @@ void QTreeNode::addChildrenSort(QTreeNode* child, bool ascending)
 {
     if (!child)
         return;
-    insertSorted(m_children, child, ascending);
-    insertSorted(m_validChildren, child, ascending);
+    insertSorted(editList(ChildList::All), child, ascending);
+    insertSorted(editList(ChildList::Valid), child, ascending);
     attachChild(child);
 }
 
@@ -128,33 +128,35 @@ void QTreeNode::insertChildren(QTreeNode* child, int position)
 {
     if (!child)
         return;
-    insertAt(m_children, child, position);
-    insertAt(m_validChildren, child, position);
+    insertAt(editList(ChildList::All), child, position);
+    insertAt(editList(ChildList::Valid), child, position);
     attachChild(child);
 }
 
 bool QTreeNode::removeChildNote(QTreeNode* child, bool)
 {
-    if (!child || !eraseFromBack(m_children, child))
+    if (!child || list(ChildList::All).empty() || !eraseFromBack(editList(ChildList::All), child))
         return false;
     detachChild(child);
-    eraseFromBack(m_validChildren, child);
+    eraseFromBack(editList(ChildList::Valid), child);
     return true;
 }
 
 void QTreeNode::removeAllchildren()
 {
-    for (QTreeNode* child : m_children)
+    if (!m_links.find())
+        return;
+    for (QTreeNode* child : list(ChildList::All))
         detachChild(child);
-    m_children.clear();
-    m_validChildren.clear();
+    editList(ChildList::All).clear();
+    editList(ChildList::Valid).clear();
 }
 
 int QTreeNode::indexOf(QTreeNode* child) const { return positionIn(ChildList::All, child); }
 void QTreeNode::setCheckAllItem(bool checked) { checkAll(ChildList::All, checked); }
 int QTreeNode::getCheckStateForChild() const { return checkStateOf(ChildList::All); }
 
-int QTreeNode::getValidChildrenCount() const { return static_cast<int>(m_validChildren.size()); }
+int QTreeNode::getValidChildrenCount() const { return static_cast<int>(list(ChildList::Valid).size()); }
 int QTreeNode::indexOfValid(QTreeNode* child) const { return positionIn(ChildList::Valid, child); }
 QTreeNode* QTreeNode::getValidChildren(unsigned int index) const { return childAt(ChildList::Valid, index); }
 
@@ -166,8 +168,8 @@ QTreeNode* QTreeNode::getValidChildren(unsigned int row, unsigned int column) co
 void QTreeNode::setCheckAllValidItem(bool checked) { checkAll(ChildList::Valid, checked); }
 int QTreeNode::getValidCheckStateForChild() const { return checkStateOf(ChildList::Valid); }
 
-void QTreeNode::setDataNode(QTreeNode* node) { m_dataNode = node; }
-QTreeNode* QTreeNode::getDataNode() const { return m_dataNode; }
+void QTreeNode::setDataNode(QTreeNode* node) { m_links.set(&Links::dataNode, node); }
+QTreeNode* QTreeNode::getDataNode() const { return m_links.get(&Links::dataNode); }
 
 void QTreeNode::addCheckCount(int n) { applyToChain(this, { n, 0, 0 }, 1); }
 void QTreeNode::addFileCount(int n) { applyToChain(this, { 0, n, 0 }, 1); }
@@ -182,11 +184,16 @@ void QTreeNode::setIsValid(bool valid) { m_valid = valid; }
 void QTreeNode::addValidItem(QTreeNode* node)
 {
     if (node)
-        m_validChildren.push_back(node);
+        editList(ChildList::Valid).push_back(node);
 }
 
-void QTreeNode::removeAllValidItem() { m_validChildren.clear(); }
-const std::vector<QTreeNode*>& QTreeNode::getChildrenList() const { return m_children; }
+void QTreeNode::removeAllValidItem()
+{
+    if (m_links.find())
+        editList(ChildList::Valid).clear();
+}
+
+const std::vector<QTreeNode*>& QTreeNode::getChildrenList() const { return list(ChildList::All); }
 
 bool QTreeNode::checkupValid(int index, std::vector<IBaseChunk*>* chunks)
 {
@@ -230,7 +237,17 @@ void QTreeNode::detachChild(QTreeNode* child)
 
 const std::vector<QTreeNode*>& QTreeNode::list(ChildList which) const
 {
-    return which == ChildList::All ? m_children : m_validChildren;
+    static const std::vector<QTreeNode*> kNone;
+    const Links* links = m_links.find();
+    if (!links)
+        return kNone;
+    return which == ChildList::All ? links->children : links->validChildren;
+}
+
+std::vector<QTreeNode*>& QTreeNode::editList(ChildList which)
+{
+    Links& links = m_links.made();
+    return which == ChildList::All ? links.children : links.validChildren;
 }
 
 QTreeNode* QTreeNode::childAt(ChildList which, unsigned int index) const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "IBaseChunk.h"
+#include "QCompactText.h"
+#include "QSparseFields.h"
 
 #include <string>
 #include <vector>
@@ -119,13 +121,21 @@ private:
     void checkAll(ChildList which, bool checked);
     int checkStateOf(ChildList which) const;
 
+    // Most nodes of a chat backup are messages, which have no children.
+    struct Links
+    {
+        std::vector<QTreeNode*> children;
+        std::vector<QTreeNode*> validChildren;
+        QTreeNode* dataNode = nullptr;
+    };
+
+    std::vector<QTreeNode*>& editList(ChildList which);
+
     int m_columnCount;
-    std::string m_itemName;
+    QCompactText m_itemName;
     QTreeNode* m_parent;
-    QTreeNode* m_dataNode = nullptr;
+    QSparseFields<Links> m_links;
     tagNodeState m_nodeState = NodeState0;
-    std::vector<QTreeNode*> m_children;
-    std::vector<QTreeNode*> m_validChildren;
     bool m_valid = true;
     bool m_enable = true;
     // True while this node's counters are added to its parent's chain.

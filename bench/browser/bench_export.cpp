@@ -1,7 +1,7 @@
 // Exports a large WhatsApp backup to HTML by the route from disk (the manager's
 // own scan, then the pages and the media files) and prints the time of each
-// stage, the peak memory, and the time `cp -r` takes to copy the backup in the
-// same run: the export should take at most three times that copy.
+// stage and the peak memory, beside the time `cp -r` takes to copy the backup
+// in the same run (targets: under 200 MB, at most 3 times the copy).
 //
 //   bench_export [folder]
 //
@@ -10,10 +10,10 @@
 
 #include "ProcessStatus.h"
 #include "QBackupExportManager.h"
-#include "QFileUtil.h"
 #include "ScanBenchBackup.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
@@ -23,7 +23,10 @@
 
 namespace {
 
-// Seconds `cp -r` takes to copy the folder into target.
+constexpr double kTargetMegabytes = 200.0;
+constexpr double kTargetTimesCopy = 3.0;
+
+// Seconds `cp -r` takes to copy the folder to target.
 double copyTime(const QString& folder, const QString& target)
 {
     QElapsedTimer clock;
@@ -32,22 +35,27 @@ double copyTime(const QString& folder, const QString& target)
     return clock.elapsed() / 1000.0;
 }
 
+int countFiles(const QString& folder)
+{
+    int count = 0;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
 int measure(const QString& backup, const QStringList&)
 {
     QTemporaryDir work;
     const QString folder = work.filePath(QStringLiteral("export/B/WhatsApp"));
     QDir().mkpath(folder);
+    const double startMegabytes = ProcessStatus::kilobytes("VmRSS:") / 1024.0;
     QBackupExportManager manager;
     QElapsedTimer clock;
     qint64 scanEnd = -1;
-    qint64 scanPeak = 0;
     bool ok = false;
     QObject::connect(&manager, &QBackupExportManager::emitExportProgress, &manager, [&](float percent) {
         if (scanEnd < 0 && percent > 20.0f)
-        {
             scanEnd = clock.elapsed();
-            scanPeak = ProcessStatus::kilobytes("VmHWM:");
-        }
     });
     QEventLoop loop;
     QObject::connect(&manager, &QBackupExportManager::emitExportFinish, &loop, [&](bool result) {
@@ -62,20 +70,19 @@ int measure(const QString& backup, const QStringList&)
     }
     loop.exec();
     const double total = clock.elapsed() / 1000.0;
+    // Read before anything of the benchmark's own adds to it.
+    const double peakMegabytes = ProcessStatus::kilobytes("VmHWM:") / 1024.0;
     const double scan = scanEnd < 0 ? total : scanEnd / 1000.0;
-    const double exportSeconds = total - scan;
-    QStringList files;
-    QFileUtil::listFilesRecursively(QDir(folder), files);
+    const double copy = copyTime(backup, work.filePath(QStringLiteral("backup copy")));
 
-    std::printf("export %s, %d files written\n", ok ? "succeeded" : "FAILED", static_cast<int>(files.size()));
+    std::printf("export %s, %d files written\n", ok ? "succeeded" : "FAILED", countFiles(folder));
     std::printf("total: %.2f s\n", total);
     std::printf("  scan (to the first exported item): %.2f s\n", scan);
-    std::printf("  pages and media copy (4 categories in parallel on 3 threads): %.2f s\n", exportSeconds);
-    std::printf("peak memory: %.1f MB (target < 200 MB), %.1f MB of it reached by the end of the scan\n",
-                ProcessStatus::kilobytes("VmHWM:") / 1024.0, scanPeak / 1024.0);
-    const double copy = copyTime(backup, work.filePath(QStringLiteral("backup-copy")));
-    std::printf("cp -r of the backup: %.2f s; the export took %.1fx (target at most 3x)\n", copy,
-                copy > 0 ? total / copy : 0.0);
+    std::printf("  pages and media copy (4 categories in parallel on 3 threads): %.2f s\n", total - scan);
+    std::printf("cp -r of the backup: %.2f s; the export took %.1f times as long (target: at most %.0f)\n", copy,
+                copy > 0 ? total / copy : 0.0, kTargetTimesCopy);
+    std::printf("peak memory: %.1f MB, %.1f MB of it before the export began (target: under %.0f MB)\n",
+                peakMegabytes, startMegabytes, kTargetMegabytes);
     return ok ? 0 : 1;
 }
 

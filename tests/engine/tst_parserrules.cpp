@@ -34,6 +34,7 @@ private slots:
     void contactReaderEmptiesMissingAndNull();
     void messageDates_data();
     void messageDates();
+    void readerOfManyDatesKeepsToTheClockChanges();
     void dayNodeDateIsMidnight();
     void pathsOutsideTheParsedFoldersAreMissing();
 };
@@ -168,6 +169,30 @@ void TestParserRules::messageDates()
     QCOMPARE(date.value, value);
     if (text.isEmpty())
         QCOMPARE(QString::fromStdString(QMessageDateText::fromLibraryText(nullptr, withSeconds).time), time);
+}
+
+void TestParserRules::readerOfManyDatesKeepsToTheClockChanges()
+{
+    // One reader over days before, on and after the days the clocks change in
+    // much of the world, back and forth: each reads as a lone QDateTime does.
+    const char* const texts[] = {"03-30-2024 23:59", "03-31-2024 01:59", "03-31-2024 02:30", "03-31-2024 03:00",
+                                 "03-31-2024 12:00", "04-01-2024 00:00", "04-01-2024 09:15", "10-26-2024 23:00",
+                                 "10-27-2024 02:30", "10-27-2024 03:30", "03-31-2024 02:30", "03-10-2024 02:30",
+                                 "11-03-2024 01:30", "04-07-2024 02:30", "10-06-2024 02:30", "01-01-0001 00:00"};
+    QMessageDateText::Reader reader(false);
+    for (const char* text : texts) {
+        const QString written = QString::fromLatin1(text);
+        const QDateTime expected(QDate::fromString(written.left(10), QStringLiteral("MM-dd-yyyy")),
+                                 QTime::fromString(written.mid(11), QStringLiteral("hh:mm")));
+        const QMessageDateText read = reader.read(text);
+        QCOMPARE(QString::fromStdString(read.day), expected.toString(QStringLiteral("yyyy/MM/dd")));
+        QCOMPARE(QString::fromStdString(read.time), expected.toString(QStringLiteral("hh:mm")));
+        // A time the clocks skip is no time at all; one they pass twice may be either.
+        if (!expected.isValid())
+            QCOMPARE(read.value, 0LL);
+        else
+            QCOMPARE(QDateTime::fromMSecsSinceEpoch(read.value).toString(Qt::ISODate), expected.toString(Qt::ISODate));
+    }
 }
 
 void TestParserRules::dayNodeDateIsMidnight()

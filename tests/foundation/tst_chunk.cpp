@@ -3,7 +3,10 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -69,7 +72,8 @@ private slots:
 
         // Values replaced by longer, shorter and empty ones leave the others alone.
         for (const std::string& text : {std::string("a much longer text than a short one"), std::string("x"),
-                                        std::string(), std::string("again")}) {
+                                        std::string(200, 'l'), std::string(70000, 'L'), std::string(),
+                                        std::string("again")}) {
             store.setStringValue("s", text);
             QCOMPARE(store.getStringValue("s"), text);
             QCOMPARE(store.getDoubleValue("d"), -7.25);
@@ -79,6 +83,59 @@ private slots:
         QCOMPARE(store.getStringValue("d"), std::string("now a text"));
         QCOMPARE(store.getStringValue("s"), std::string("again"));
         QCOMPARE(store.getIntValue("last"), 3);
+    }
+
+    void copiesAreIndependent()
+    {
+        QDataStorage store;
+        store.setStringValue("s", "first");
+        store.setInt64Value("n", 1LL << 40);
+        QDataStorage copy(store);
+        copy.setStringValue("s", "second, longer");
+        QCOMPARE(store.getStringValue("s"), std::string("first"));
+        QCOMPARE(copy.getStringValue("s"), std::string("second, longer"));
+        QCOMPARE(copy.getInt64Value("n"), 1LL << 40);
+        store = copy;
+        copy.setInt64Value("n", -5);
+        QCOMPARE(store.getStringValue("s"), std::string("second, longer"));
+        QCOMPARE(store.getInt64Value("n"), 1LL << 40);
+        QCOMPARE(copy.getInt64Value("n"), -5LL);
+        QDataStorage empty;
+        store = empty;
+        QVERIFY(store.getStringValue("s").empty());
+    }
+
+    void keysMadeOnManyThreadsAtOnceStayApart()
+    {
+        // Every thread names keys of its own and keys all of them share, first at the same moment.
+        constexpr int kThreads = 8;
+        constexpr int kKeys = 40;
+        std::vector<QDataStorage> stores(kThreads);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([t, &stores, &ready] {
+                ++ready;
+                while (ready.load() < kThreads) {
+                }
+                for (int k = 0; k < kKeys; ++k) {
+                    stores[t].setIntValue("shared key " + std::to_string(k), t * 1000 + k);
+                    stores[t].setStringValue("key " + std::to_string(k) + " of thread " + std::to_string(t),
+                                             std::to_string(k));
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int t = 0; t < kThreads; ++t) {
+            for (int k = 0; k < kKeys; ++k) {
+                QCOMPARE(stores[t].getIntValue("shared key " + std::to_string(k)), t * 1000 + k);
+                QCOMPARE(stores[t].getStringValue("key " + std::to_string(k) + " of thread " + std::to_string(t)),
+                         std::to_string(k));
+                QVERIFY(stores[t].getStringValue("key " + std::to_string(k) + " of thread "
+                                                 + std::to_string((t + 1) % kThreads)).empty());
+            }
+        }
     }
 
     void widerReadsStopAtTheStoredBytes()
