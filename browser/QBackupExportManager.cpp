@@ -67,6 +67,8 @@ struct ExportRun
     const int total;
     QMutex mutex;
     int done = 0;
+    // In tenths of a percent: a signal per item would wake the interface tens of thousands of times.
+    int shown = -1;
     std::atomic<bool> failed{false};
 };
 
@@ -378,7 +380,12 @@ void QBackupExportManager::stepProgress(ExportRun& run)
 {
     QMutexLocker lock(&run.mutex);
     ++run.done;
-    emit emitExportProgress(static_cast<float>(20.0 + 80.0 * run.done / qMax(run.total, 1)));
+    const double percent = 20.0 + 80.0 * run.done / qMax(run.total, 1);
+    const int tenths = static_cast<int>(percent * 10.0);
+    if (tenths == run.shown)
+        return;
+    run.shown = tenths;
+    emit emitExportProgress(static_cast<float>(percent));
 }
 
 void QBackupExportManager::fail(ExportRun& run, const QString& what, const QString& path)

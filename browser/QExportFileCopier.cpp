@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,24 +85,7 @@ QExportFileCopier::Result QExportFileCopier::copy(const QString& source, const Q
         MMLog("[UI] Cannot create the export file %s", qUtf8Printable(target));
         return Failed;
     }
-    // One block per pool thread: a new one per file would cost more than small copies.
-    thread_local std::vector<char> block(kBlock);
-    Result result = Copied;
-    for (;;) {
-        if (m_stop.load()) {
-            result = Stopped;
-            break;
-        }
-        const ssize_t got = ::read(in, block.data(), block.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 || (got > 0 && !writeAll(out, block.data(), static_cast<size_t>(got)))) {
-            result = Failed;
-            break;
-        }
-        if (got == 0)
-            break;
-    }
+    Result result = copyContent(in, out);
     ::close(in);
     if (::close(out) != 0 && result == Copied)
         result = Failed;
@@ -110,6 +94,40 @@ QExportFileCopier::Result QExportFileCopier::copy(const QString& source, const Q
     if (result == Failed)
         MMLog("[UI] Cannot copy %s to the export file %s", qUtf8Printable(source), qUtf8Printable(target));
     return result;
+}
+
+QExportFileCopier::Result QExportFileCopier::copyContent(int in, int out) const
+{
+    // In the kernel, without a pass through this process, also between file
+    // systems; where that is refused, and for files that report nothing (some
+    // special file systems), through a buffer.
+    for (bool first = true;; first = false) {
+        if (m_stop.load())
+            return Stopped;
+        const ssize_t copied = ::sendfile(out, in, nullptr, kBlock);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied > 0)
+            continue;
+        if (copied == 0 && !first)
+            return Copied;
+        if (copied < 0 && !first)
+            return Failed;
+        break;
+    }
+    // One block per pool thread: a new one per file would cost more than small copies.
+    thread_local std::vector<char> block(kBlock);
+    for (;;) {
+        if (m_stop.load())
+            return Stopped;
+        const ssize_t got = ::read(in, block.data(), block.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || (got > 0 && !writeAll(out, block.data(), static_cast<size_t>(got))))
+            return Failed;
+        if (got == 0)
+            return Copied;
+    }
 }
 
 QExportFileCopier::Result QExportFileCopier::copyPicture(const QString& source, QString& target) const

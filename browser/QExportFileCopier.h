@@ -39,6 +39,8 @@ private:
     // The main picture of a HEIC file that is a regular file; null otherwise.
     static std::unique_ptr<QImage> decodeHeic(const QString& source);
     bool saveAsJpeg(const QString& source, const QString& target) const;
+    // The rest of in, from its offset, into out.
+    Result copyContent(int in, int out) const;
 
     const std::atomic<bool>& m_stop;
 };
