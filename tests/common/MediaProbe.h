@@ -4,7 +4,9 @@
 
 #include "ravel_codec.h"
 
+#include <QImage>
 #include <QString>
+#include <QtEndian>
 
 // The codec id that leaves a track out of a conversion.
 constexpr quint32 kNone = 0xFFFFFFFFu;
@@ -34,4 +36,14 @@ inline MediaProbe probe(const QString& path)
     }
     devcodec_prober_release(prober);
     return result;
+}
+
+// The picture of a frame the prober handed out (a BMP in memory), which it frees.
+inline QImage proberFrameImage(unsigned char* frame)
+{
+    QImage image;
+    if (frame)
+        image.loadFromData(frame, static_cast<int>(qFromLittleEndian<quint32>(frame + 2)));
+    devcodec_prober_free_frame(frame);
+    return image;
 }

@@ -4,6 +4,7 @@
 #include "HostileMedia.h"
 #include "MediaFixtures.h"
 #include "MMLog.h"
+#include "MediaProbe.h"
 #include "QAppFileNode.h"
 #include "QStreamManager.h"
 #include "ravel_codec.h"
@@ -40,10 +41,7 @@ QImage decodedFrame(const QByteArray& path, int64_t time, int width, int height)
     devcodec_prober_t* prober = devcodec_prober_create(-1);
     QImage image;
     if (devcodec_prober_open_file(prober, path.constData())) {
-        unsigned char* frame = devcodec_prober_decode_frame(prober, time, 1, width, height, 0);
-        if (frame)
-            image.loadFromData(frame, static_cast<int>(qFromLittleEndian<quint32>(frame + 2)));
-        devcodec_prober_free_frame(frame);
+        image = proberFrameImage(devcodec_prober_decode_frame(prober, time, 1, width, height, 0));
     }
     devcodec_prober_close(prober);
     devcodec_prober_release(prober);

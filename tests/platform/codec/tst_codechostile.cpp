@@ -3,10 +3,10 @@
 // media, never at the size it declares.
 
 #include "HostileMedia.h"
+#include "MediaProbe.h"
 #include "ravel_codec.h"
 
 #include <QImage>
-#include <QtEndian>
 #include <QtTest>
 
 #include <memory>
@@ -16,15 +16,6 @@ namespace {
 constexpr int kAudioReaderKind = 2;
 // The most pixels the library decodes a picture with.
 constexpr qint64 kMaxPicturePixels = 64LL * 1024 * 1024;
-
-QImage loadBmp(unsigned char* frame)
-{
-    QImage image;
-    if (frame)
-        image.loadFromData(frame, static_cast<int>(qFromLittleEndian<quint32>(frame + 2)));
-    devcodec_prober_free_frame(frame);
-    return image;
-}
 
 struct ProberFree
 {
@@ -88,11 +79,11 @@ void TestCodecHostile::picturesAreScaledOrRefused()
         QVERIFY(thumbnail.isEmpty() && !whole);
         return;
     }
-    const QImage small = loadBmp(devcodec_prober_decode_frame(prober.get(), 0, 1, 240, 180, 0));
+    const QImage small = proberFrameImage(devcodec_prober_decode_frame(prober.get(), 0, 1, 240, 180, 0));
     QCOMPARE(small.isNull() ? QSize() : small.size(), thumbnail);
     // Its own size, as the HEIC export asks, stays within the decoders' bound
     // and is never a stored thumbnail standing in.
-    const QImage native = loadBmp(devcodec_prober_decode_frame(prober.get(), 0, 1, 0, 0, 0));
+    const QImage native = proberFrameImage(devcodec_prober_decode_frame(prober.get(), 0, 1, 0, 0, 0));
     QCOMPARE(!native.isNull(), whole);
     QVERIFY(qint64(native.width()) * native.height() <= kMaxPicturePixels);
 }

@@ -2,28 +2,15 @@
 
 #include "HeifFixture.h"
 #include "MediaFixtures.h"
+#include "MediaProbe.h"
 #include "ravel_codec.h"
 
 #include <QFile>
 #include <QImage>
-#include <QtEndian>
 #include <QtTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-QImage loadBmp(unsigned char* frame)
-{
-    QImage image;
-    if (frame)
-        image.loadFromData(frame, static_cast<int>(qFromLittleEndian<quint32>(frame + 2)));
-    devcodec_prober_free_frame(frame);
-    return image;
-}
-
-} // namespace
 
 class TestCodecStreams : public QObject
 {
@@ -82,7 +69,7 @@ void TestCodecStreams::proberKeepsItsOwnHold()
     QVERIFY(devcodec_prober_open_stream(prober, stream));
     devcodec_stream_release(stream);
     // The prober still reads the stream after the caller let go of it.
-    const QImage frame = loadBmp(devcodec_prober_decode_frame(prober, 0, 1, 0, 0, 0));
+    const QImage frame = proberFrameImage(devcodec_prober_decode_frame(prober, 0, 1, 0, 0, 0));
     QCOMPARE(frame.size(), QSize(64, 48));
     devcodec_prober_close(prober);
     devcodec_prober_release(prober);
@@ -266,7 +253,7 @@ void TestCodecStreams::heicNamesItsMainPicture()
     QVERIFY(!devcodec_prober_select_image(prober, 2));
     QVERIFY(devcodec_prober_select_image(prober, 1));
     QCOMPARE(devcodec_prober_height(prober), 32);
-    const QImage main = loadBmp(devcodec_prober_decode_frame(prober, 0, 1, 0, 0, 0));
+    const QImage main = proberFrameImage(devcodec_prober_decode_frame(prober, 0, 1, 0, 0, 0));
     QCOMPARE(main.size(), QSize(64, 32));
     QVERIFY(qGray(main.pixel(10, 10)) > 180);
     devcodec_prober_close(prober);
@@ -292,7 +279,7 @@ void TestCodecStreams::framesComeAtTheAskedSize()
     QFETCH(QSize, expected);
     devcodec_prober_t* prober = devcodec_prober_create(-1);
     QVERIFY(devcodec_prober_open_file(prober, m_media.utf8(file).constData()));
-    const QImage frame = loadBmp(devcodec_prober_decode_frame(prober, 0, 1, asked.width(), asked.height(), 0));
+    const QImage frame = proberFrameImage(devcodec_prober_decode_frame(prober, 0, 1, asked.width(), asked.height(), 0));
     QCOMPARE(frame.size(), expected);
     devcodec_prober_close(prober);
     devcodec_prober_release(prober);
