@@ -1,5 +1,6 @@
 #include "ReadStream.h"
 
+#include "PrivateFile.h"
 #include "UrlSource.h"
 
 #include <algorithm>
@@ -10,25 +11,6 @@
 #include <unistd.h>
 
 namespace ravel {
-
-namespace {
-
-// Never through a link nor into a file that is already there; private from
-// creation, as media written here may be a user's.
-int createPrivateFile(const std::string& path)
-{
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-}
-
-// Only a regular file of the user's own gives way to a new one: a link, a
-// special file or another user's file waiting at the name stays as it is.
-bool mayReplace(const std::string& path)
-{
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid();
-}
-
-} // namespace
 
 ReadStream* ReadStream::openFile(const std::string& path)
 {
@@ -65,9 +47,7 @@ ReadStream* ReadStream::openMemory(const void* bytes, int64_t length, bool copy)
 
 ReadStream* ReadStream::createFile(const std::string& path)
 {
-    int descriptor = createPrivateFile(path);
-    if (descriptor < 0 && errno == EEXIST && mayReplace(path) && ::unlink(path.c_str()) == 0)
-        descriptor = createPrivateFile(path);
+    const int descriptor = createPrivateFile(path);
     if (descriptor < 0)
         return nullptr;
     std::FILE* file = fdopen(descriptor, "w+b");

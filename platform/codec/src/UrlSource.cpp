@@ -1,5 +1,7 @@
 #include "UrlSource.h"
 
+#include "PrivateFile.h"
+
 extern "C" {
 #include <libavformat/avio.h>
 #include <libavutil/dict.h>
@@ -136,14 +138,7 @@ bool UrlSource::cacheInFile(const std::string& path)
 {
     // A fresh private file, never through a link; unlinked at once, so only
     // this source ever sees it and nothing is left after a crash.
-    int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor < 0 && errno == EEXIST) {
-        struct stat info {};
-        // A name left by another player: replaced only when it is a plain file of the user's.
-        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid()
-            && ::unlink(path.c_str()) == 0)
-            descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    }
+    const int descriptor = createPrivateFile(path);
     if (descriptor < 0)
         return false;
     ::unlink(path.c_str());
