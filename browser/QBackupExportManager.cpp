@@ -3,7 +3,9 @@
 #include "MMLog.h"
 #include "QAppNaming.h"
 #include "QDataParserObject.h"
+#include "QExportFileBatch.h"
 #include "QExportFileCopier.h"
+#include "QExportFolder.h"
 #include "QExportPaths.h"
 #include "QFileUtil.h"
 #include "QHtmlText.h"
@@ -21,6 +23,8 @@
 namespace {
 
 constexpr int kPoolThreads = 3;
+// Files of a category page copied together while the rows before them are written.
+constexpr std::size_t kStretchFiles = 256;
 constexpr float kScanShare = 0.2f;
 const char kUnnamed[] = "Unknown";
 
@@ -31,6 +35,10 @@ bool isExported(QTreeNode* node)
 }
 
 bool isWrittenMessage(QTreeNode* node) { return node && node->isFile() && isExported(node); }
+
+bool isPicture(QBaseIOSFileNode* node) { return node->getFileDataType() == DEVDATA_FILE_IMAGE; }
+
+QString sourceOf(QBaseIOSFileNode* node) { return QString::fromStdString(node->getSourceFilePath()); }
 
 // The messages of a chat that the Messages page writes, by date node.
 template <typename Visit>
@@ -47,6 +55,22 @@ void forEachWrittenMessage(QTreeNode* chat, const std::atomic<bool>& stop, Visit
         }
     }
 }
+
+// Rows of a page (a chat's messages, or a stretch of a category's files) with
+// the files they link.
+struct RowStretch
+{
+    RowStretch(const QExportFileCopier& copier, QExportFolder& folder)
+        : files(copier, folder)
+    {
+    }
+
+    QBaseIOSFileNode* chat = nullptr;
+    std::vector<QBaseIOSFileNode*> rows;
+    // Per row, its file's number in files; -1 for a row without a file.
+    std::vector<int> fileOfRow;
+    QExportFileBatch files;
+};
 
 } // namespace
 
@@ -257,7 +281,8 @@ void QBackupExportManager::processExportTask(Wat_Ui::typeClassify category, QTre
     if (exported == 0)
         return;
     const QString name = categoryName(category, true);
-    if (!QFileUtil::createDirectory(run.root + name)) {
+    QExportFolder folder(run.paths.folder(), name);
+    if (!folder.isOpen()) {
         fail(run, QStringLiteral("folder"), run.root + name);
         return;
     }
@@ -270,9 +295,9 @@ void QBackupExportManager::processExportTask(Wat_Ui::typeClassify category, QTre
     if (category == Wat_Ui::Classify_Contacts || category == Wat_Ui::Classify_Links)
         handleContactLinkExport(*writer, root, run);
     else if (category == Wat_Ui::Classify_Messages)
-        handleMessageExport(*writer, root, run, name);
+        handleMessageExport(*writer, root, run, folder);
     else
-        handleFileExport(*writer, root, run, name);
+        handleFileExport(*writer, root, run, folder);
     // Also after a stop, so every page ends with its footer.
     if (!writer->CloseRecovery())
         fail(run, QStringLiteral("page"), run.root + name + QStringLiteral(".html"));
@@ -290,53 +315,87 @@ void QBackupExportManager::handleContactLinkExport(QIBaseIOSRecovery& writer, QT
 }
 
 void QBackupExportManager::handleFileExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run,
-                                            const QString& name)
+                                            QExportFolder& folder)
 {
+    // Every file named and its copy started first; each stretch's rows are
+    // written once its files are there.
+    std::vector<std::unique_ptr<RowStretch>> stretches;
     for (int i = 0; i < root->getChildrenCount() && !m_stop.load(); ++i) {
         QTreeNode* child = root->getChildren(i);
         if (!isExported(child))
             continue;
+        if (stretches.empty() || stretches.back()->rows.size() == kStretchFiles) {
+            if (!stretches.empty())
+                stretches.back()->files.start();
+            stretches.push_back(std::make_unique<RowStretch>(run.copier, folder));
+        }
+        RowStretch& stretch = *stretches.back();
         auto* item = static_cast<QBaseIOSFileNode*>(child);
-        const QString fileName = QExportPaths::safeName(QString::fromStdString(item->getItemName()), kUnnamed);
-        const QString target = recoveryFile(run, name, fileName, item);
-        writer.addItemNode(item, target.isEmpty() ? QString() : QHtmlText::relativeLink(name, QFileInfo(target).fileName()));
-        stepProgress(run);
+        stretch.rows.push_back(item);
+        stretch.fileOfRow.push_back(stretch.files.add(
+            sourceOf(item), QExportPaths::safeName(QString::fromStdString(item->getItemName()), kUnnamed),
+            isPicture(item)));
+    }
+    if (!stretches.empty())
+        stretches.back()->files.start();
+    for (const auto& stretch : stretches) {
+        stretch->files.wait();
+        for (std::size_t k = 0; k < stretch->rows.size() && !m_stop.load(); ++k) {
+            const QString written = writtenName(run, folder, stretch->files, stretch->fileOfRow[k]);
+            writer.addItemNode(stretch->rows[k],
+                               written.isEmpty() ? QString() : QHtmlText::relativeLink(folder.name(), written));
+            stepProgress(run);
+        }
     }
 }
 
 void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run,
-                                               const QString& name)
+                                               QExportFolder& folder)
 {
+    // A stretch per chat: all named and started first, then written in order.
+    std::vector<std::unique_ptr<RowStretch>> chats;
     for (int c = 0; c < root->getChildrenCount() && !m_stop.load(); ++c) {
         QTreeNode* chatNode = root->getChildren(c);
         if (!chatNode || chatNode->getChildrenCount() == 0 || !isExported(chatNode))
             continue;
-        auto* chat = static_cast<QBaseIOSFileNode*>(chatNode);
-        int rowCount = 0;
-        forEachWrittenMessage(chatNode, m_stop, [&rowCount](QMessageNode*) { ++rowCount; });
-        int rowIndex = 0;
+        auto stretch = std::make_unique<RowStretch>(run.copier, folder);
+        stretch->chat = static_cast<QBaseIOSFileNode*>(chatNode);
         forEachWrittenMessage(chatNode, m_stop, [&](QMessageNode* message) {
-            // Empty unless the attachment was written: the page links no file it lacks.
+            stretch->rows.push_back(message);
+            // Only written attachments are linked: the page links no file it lacks.
             // A link message shows its address; the preview picture it may have is not kept.
-            QString path;
-            if (message->getIsFileMsg() && !message->getSourceFilePath().empty()
-                && message->getAttachmentType() != TK_ENGINE::AttachmentLink) {
-                const QString fileName = QExportPaths::safeName(QString::fromStdString(message->getFileName()), kUnnamed);
-                path = recoveryFile(run, name, fileName, message);
-            }
-            if (rowIndex == 0) {
-                chat->setHeadImageRecoveryPath(recoveryHeadImage(run, name, chat).toStdString());
-                writer.addRootNode(message, chat, rowCount, path);
-            } else {
-                writer.addItemNode(message, path);
-            }
-            ++rowIndex;
+            const bool hasFile = message->getIsFileMsg() && !message->getSourceFilePath().empty()
+                && message->getAttachmentType() != TK_ENGINE::AttachmentLink;
+            stretch->fileOfRow.push_back(
+                hasFile ? stretch->files.add(sourceOf(message),
+                                             QExportPaths::safeName(QString::fromStdString(message->getFileName()), kUnnamed),
+                                             isPicture(message))
+                        : -1);
         });
+        if (stretch->rows.empty())
+            continue;
+        stretch->files.start();
+        chats.push_back(std::move(stretch));
+    }
+    for (const auto& stretch : chats) {
+        if (m_stop.load())
+            break;
+        stretch->files.wait();
+        stretch->chat->setHeadImageRecoveryPath(recoveryHeadImage(run, folder, stretch->chat).toStdString());
+        for (std::size_t k = 0; k < stretch->rows.size() && !m_stop.load(); ++k) {
+            const int file = stretch->fileOfRow[k];
+            const QString written = file < 0 ? QString() : writtenName(run, folder, stretch->files, file);
+            const QString path = written.isEmpty() ? QString() : folder.filePath(written);
+            if (k == 0)
+                writer.addRootNode(stretch->rows[k], stretch->chat, static_cast<int>(stretch->rows.size()), path);
+            else
+                writer.addItemNode(stretch->rows[k], path);
+        }
         stepProgress(run);
     }
 }
 
-QString QBackupExportManager::recoveryHeadImage(ExportRun& run, const QString& name, QBaseIOSFileNode* chat)
+QString QBackupExportManager::recoveryHeadImage(ExportRun& run, QExportFolder& folder, QBaseIOSFileNode* chat)
 {
     QString source = QString::fromStdString(chat->getHeadImageSource());
     if (source.isEmpty())
@@ -347,33 +406,20 @@ QString QBackupExportManager::recoveryHeadImage(ExportRun& run, const QString& n
     QString fileName = source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
     if (!QImageReader::supportedImageFormats().contains(QFileInfo(fileName).suffix().toLower().toLatin1()))
         fileName += QExportFileCopier::pictureSuffix(source);
-    fileName = QExportPaths::safeName(fileName, kUnnamed);
-    const QString target = run.paths.uniqueFilePath(run.root + name + QLatin1Char('/') + fileName);
-    if (!run.paths.contains(target)) {
-        fail(run, QStringLiteral("avatar outside the export"), target);
-        return QString();
-    }
-    const QExportFileCopier::Result copied = run.copier.copy(source, target);
-    if (copied == QExportFileCopier::Failed)
-        fail(run, QStringLiteral("avatar"), target);
-    return copied == QExportFileCopier::Copied ? QHtmlText::relativeLink(name, QFileInfo(target).fileName()) : QString();
+    QExportFileBatch avatar(run.copier, folder);
+    const int file = avatar.add(source, QExportPaths::safeName(fileName, kUnnamed), false);
+    avatar.start();
+    avatar.wait();
+    const QString written = writtenName(run, folder, avatar, file);
+    return written.isEmpty() ? QString() : QHtmlText::relativeLink(folder.name(), written);
 }
 
-QString QBackupExportManager::recoveryFile(ExportRun& run, const QString& name, const QString& fileName,
-                                           QBaseIOSFileNode* node)
+QString QBackupExportManager::writtenName(ExportRun& run, const QExportFolder& folder, const QExportFileBatch& batch,
+                                          int file)
 {
-    QString target = run.paths.uniqueFilePath(run.root + name + QLatin1Char('/') + fileName);
-    if (!run.paths.contains(target)) {
-        fail(run, QStringLiteral("file outside the export"), target);
-        return QString();
-    }
-    const QString source = QString::fromStdString(node->getSourceFilePath());
-    const QExportFileCopier::Result copied = node->getFileDataType() == DEVDATA_FILE_IMAGE
-        ? run.copier.copyPicture(source, target)
-        : run.copier.copy(source, target);
-    if (copied == QExportFileCopier::Failed)
-        fail(run, QStringLiteral("file"), target);
-    return copied == QExportFileCopier::Copied ? target : QString();
+    if (batch.result(file) == QExportFileCopier::Failed)
+        fail(run, QStringLiteral("file"), folder.filePath(batch.plannedName(file)));
+    return batch.writtenName(file);
 }
 
 void QBackupExportManager::stepProgress(ExportRun& run)

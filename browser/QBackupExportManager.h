@@ -11,6 +11,8 @@
 #include <atomic>
 
 class ExportTask;
+class QExportFileBatch;
+class QExportFolder;
 class QBaseIOSFileNode;
 class QIBaseIOSRecovery;
 class QScanManager;
@@ -21,7 +23,8 @@ struct ExportRun;
 // folder of its files beside it, in an export folder the caller made. The data
 // comes from a scan of a backup on disk that the manager runs itself, or as the
 // category trees of the preview. Categories are written in parallel on the
-// manager's own pool of 3 threads. The export ends with emitExportFinish: true
+// manager's own pool of 3 threads, their files copied on the shared pool while
+// the pages are written. The export ends with emitExportFinish: true
 // only when everything was written; a stop or a file that could not be copied
 // gives false.
 class QBackupExportManager : public QThread
@@ -69,14 +72,15 @@ private:
 
     void processExportTask(Wat_Ui::typeClassify category, QTreeNode* root, ExportRun& run);
     void handleContactLinkExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run);
-    void handleFileExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run, const QString& name);
-    void handleMessageExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run, const QString& name);
+    // The files of a stretch of rows are copied together before the rows are
+    // written: a taken name gets "(n)", a HEIC picture becomes JPEG.
+    void handleFileExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run, QExportFolder& folder);
+    void handleMessageExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run, QExportFolder& folder);
     // The chat's avatar copied into the Messages folder; its link, or empty.
-    QString recoveryHeadImage(ExportRun& run, const QString& name, QBaseIOSFileNode* chat);
-    // Copies the node's file under fileName into the folder of that name and
-    // returns where it went, or empty when nothing was written; a taken name
-    // gets "(n)", a HEIC picture becomes JPEG.
-    QString recoveryFile(ExportRun& run, const QString& name, const QString& fileName, QBaseIOSFileNode* node);
+    QString recoveryHeadImage(ExportRun& run, QExportFolder& folder, QBaseIOSFileNode* chat);
+    // The name a file of the batch was written under, or empty; a file that
+    // could not be written fails the export.
+    QString writtenName(ExportRun& run, const QExportFolder& folder, const QExportFileBatch& batch, int file);
     void stepProgress(ExportRun& run);
     void fail(ExportRun& run, const QString& what, const QString& path);
 

@@ -1,7 +1,7 @@
 #include "QExportFileCopier.h"
 
 #include "MMLog.h"
-#include "QExportPaths.h"
+#include "QExportFolder.h"
 #include "QStreamManager.h"
 #include "ravel_codec.h"
 
@@ -24,12 +24,6 @@ namespace {
 constexpr size_t kBlock = 1 << 20;
 // Enough of a file's start to tell the picture formats apart.
 constexpr int kSniffBytes = 64;
-
-// A new private file, refused when anything (a link included) is already there.
-int createTarget(const QString& target)
-{
-    return ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-}
 
 // A file of the backup for reading: never through a link, and only a regular
 // file; opened without blocking, so that a FIFO never holds the export up.
@@ -74,15 +68,21 @@ bool QExportFileCopier::isHeicFileSuffix(QString& path)
     return true;
 }
 
-QExportFileCopier::Result QExportFileCopier::copy(const QString& source, const QString& target) const
+QExportFileCopier::Result QExportFileCopier::copy(const QString& source, const QExportFolder& folder,
+                                                  const QString& name) const
 {
+    if (m_stop.load())
+        return Stopped;
     const int in = openRegularFile(source);
     if (in < 0)
         return NotHeld;
-    const int out = createTarget(target);
+    const int out = folder.createFile(name);
     if (out < 0) {
+        const bool taken = errno == EEXIST;
         ::close(in);
-        MMLog("[UI] Cannot create the export file %s", qUtf8Printable(target));
+        if (taken)
+            return NameTaken;
+        MMLog("[UI] Cannot create the export file %s", qUtf8Printable(folder.filePath(name)));
         return Failed;
     }
     Result result = copyContent(in, out);
@@ -90,9 +90,9 @@ QExportFileCopier::Result QExportFileCopier::copy(const QString& source, const Q
     if (::close(out) != 0 && result == Copied)
         result = Failed;
     if (result != Copied)
-        QFile::remove(target);
+        folder.removeFile(name);
     if (result == Failed)
-        MMLog("[UI] Cannot copy %s to the export file %s", qUtf8Printable(source), qUtf8Printable(target));
+        MMLog("[UI] Cannot copy %s to the export file %s", qUtf8Printable(source), qUtf8Printable(folder.filePath(name)));
     return result;
 }
 
@@ -130,14 +130,14 @@ QExportFileCopier::Result QExportFileCopier::copyContent(int in, int out) const
     }
 }
 
-QExportFileCopier::Result QExportFileCopier::copyPicture(const QString& source, QString& target) const
+QExportFileCopier::Result QExportFileCopier::copyPicture(const QString& source, const QExportFolder& folder,
+                                                         QString& name, const QString& jpegName) const
 {
-    QString jpeg = target;
-    if (isHeicFileSuffix(jpeg) && saveAsJpeg(source, jpeg = QExportPaths::getUniqueFilePath(jpeg))) {
-        target = jpeg;
+    if (!jpegName.isEmpty() && !m_stop.load() && saveAsJpeg(source, folder, jpegName)) {
+        name = jpegName;
         return Copied;
     }
-    return copy(source, target);
+    return copy(source, folder, name);
 }
 
 std::unique_ptr<QImage> QExportFileCopier::decodeHeic(const QString& source)
@@ -151,7 +151,7 @@ std::unique_ptr<QImage> QExportFileCopier::decodeHeic(const QString& source)
     return picture;
 }
 
-bool QExportFileCopier::saveAsJpeg(const QString& source, const QString& target) const
+bool QExportFileCopier::saveAsJpeg(const QString& source, const QExportFolder& folder, const QString& name) const
 {
     const std::unique_ptr<QImage> picture = decodeHeic(source);
     if (!picture || picture->isNull())
@@ -160,12 +160,12 @@ bool QExportFileCopier::saveAsJpeg(const QString& source, const QString& target)
     encoded.open(QIODevice::WriteOnly);
     if (!picture->save(&encoded, "JPG"))
         return false;
-    const int out = createTarget(target);
+    const int out = folder.createFile(name);
     if (out < 0)
         return false;
     const bool ok = writeAll(out, encoded.data().constData(), static_cast<size_t>(encoded.data().size()));
     if (::close(out) != 0 || !ok) {
-        QFile::remove(target);
+        folder.removeFile(name);
         return false;
     }
     return true;

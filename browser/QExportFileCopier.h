@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 
+class QExportFolder;
 class QImage;
 
 // Copies the files of an export out of a backup: never through a link at either
@@ -17,17 +18,19 @@ public:
         Copied,
         NotHeld, // the backup has no regular file there: nothing to copy
         Failed,  // the file is there but could not be written
+        NameTaken, // something holds the name in the folder: nothing written
         Stopped,
     };
 
     explicit QExportFileCopier(const std::atomic<bool>& stop);
 
-    // Copies source to target.
-    Result copy(const QString& source, const QString& target) const;
-    // For a picture whose target ends in ".heic" (any case): decodes it and writes
-    // "<stem>.JPG" beside, changing target; when it cannot be decoded, or for any
-    // other file, a plain copy.
-    Result copyPicture(const QString& source, QString& target) const;
+    // Copies source to the file name in folder. Any thread.
+    Result copy(const QString& source, const QExportFolder& folder, const QString& name) const;
+    // For a HEIC picture, given the name of its JPEG in jpegName: decodes it and
+    // writes that, name becoming jpegName; when it cannot be decoded, or without
+    // a jpegName, a plain copy.
+    Result copyPicture(const QString& source, const QExportFolder& folder, QString& name,
+                       const QString& jpegName) const;
 
     // Whether path ends in ".heic" in any case; then path becomes "<stem>.JPG".
     static bool isHeicFileSuffix(QString& path);
@@ -38,7 +41,7 @@ public:
 private:
     // The main picture of a HEIC file that is a regular file; null otherwise.
     static std::unique_ptr<QImage> decodeHeic(const QString& source);
-    bool saveAsJpeg(const QString& source, const QString& target) const;
+    bool saveAsJpeg(const QString& source, const QExportFolder& folder, const QString& name) const;
     // The rest of in, from its offset, into out.
     Result copyContent(int in, int out) const;
 

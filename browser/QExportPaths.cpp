@@ -26,8 +26,6 @@ QString QExportPaths::safeName(const QString& name, const QString& fallback)
     return QFileUtil::fitFileName(cleaned);
 }
 
-QString QExportPaths::getUniqueFilePath(const QString& path) { return QFileUtil::validFileName(path); }
-
 QString QExportPaths::createExportFolder(const QString& exportRoot, const QString& backupName, int app)
 {
     const QString name = safeName(backupName, QStringLiteral("NewDirectory"));
@@ -62,11 +60,4 @@ bool QExportPaths::contains(const QString& path) const
     }
     const QString parent = QFileInfo(QFileInfo(clean).path()).canonicalFilePath();
     return parent.isEmpty() || parent == m_canonical || parent.startsWith(m_canonical + QLatin1Char('/'));
-}
-
-QString QExportPaths::uniqueFilePath(const QString& path) const
-{
-    QMutexLocker lock(&m_numbersMutex);
-    int& number = m_numbers[path];
-    return QFileUtil::validFileName(path, number);
 }

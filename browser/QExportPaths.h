@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QHash>
-#include <QMutex>
 #include <QString>
 
 // Names and paths of one export folder. Names from a backup become single
@@ -16,10 +14,6 @@ public:
     // afterwards becomes fallback; a long name is shortened to fit the disk.
     static QString safeName(const QString& name, const QString& fallback);
 
-    // The path itself when nothing is there, else the first free "stem(n).suffix",
-    // the suffix being what follows the file name's last "."; fitted to the disk.
-    static QString getUniqueFilePath(const QString& path);
-
     // Makes the folder of a new export: exportRoot/<backup name>/<app name>, the
     // backup name made safe ("NewDirectory" when nothing is left) and given "(n)"
     // when taken. Returns the app folder, or empty when it could not be made.
@@ -32,14 +26,8 @@ public:
     // Whether path names an entry strictly inside the export folder, with every
     // existing folder on the way a real folder, never a link.
     bool contains(const QString& path) const;
-    // As getUniqueFilePath; names this export handed out before are skipped
-    // without a look, so that many files of one name cost one look each.
-    QString uniqueFilePath(const QString& path) const;
 
 private:
     QString m_folder;
     QString m_canonical;
-    // Per asked path, the number of the name handed out last; any thread.
-    mutable QMutex m_numbersMutex;
-    mutable QHash<QString, int> m_numbers;
 };

@@ -271,16 +271,21 @@ QString QFileUtil::validFileName(QString path, int& number)
     QTKProjectPath::formatPath(path);
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder = path.left(slash + 1);
-    const QString name = path.mid(slash + 1);
+    return folder
+        + uniqueFileName(path.mid(slash + 1), number, [&folder](const QString& name) { return isTaken(folder + name); });
+}
+
+QString QFileUtil::uniqueFileName(const QString& name, int& number,
+                                  const std::function<bool(const QString& name)>& isTaken)
+{
     const QString extension = extensionOf(name);
     const QString stem = name.left(name.size() - extension.size());
     for (int n = qMax(number, 0);; ++n) {
         const QString suffix = n == 0 ? QString() : QStringLiteral("(%1)").arg(n);
         // Pieces joined, never passed through arg: a "%1" in a name stays text.
-        const QString candidate = n == 0 ? folder + fitFileName(name)
-                                         : folder + truncatedToBytes(stem, kNameMaxBytes - suffix.size()
-                                                                               - extension.toUtf8().size())
-                + suffix + extension;
+        const QString candidate = n == 0
+            ? fitFileName(name)
+            : truncatedToBytes(stem, kNameMaxBytes - suffix.size() - extension.toUtf8().size()) + suffix + extension;
         if (!isTaken(candidate)) {
             number = n;
             return candidate;

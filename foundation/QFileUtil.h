@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QDir;
 class QImage;
 class QSize;
@@ -55,6 +57,10 @@ public:
     // to the number of the name returned: a caller that hands out many names of
     // one kind passes it back and skips the names it took before.
     static QString validFileName(QString path, int& number);
+    // The name-only form: the first name of that rule, from number on, that
+    // isTaken says is free, number set as above.
+    static QString uniqueFileName(const QString& name, int& number,
+                                  const std::function<bool(const QString& name)>& isTaken);
     // Creates parent/name, or the first free name(n), each fitted to the file
     // system, and returns its absolute path; empty when no folder could be made.
     // The name is one folder level: its path separators become "_".

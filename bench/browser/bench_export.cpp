@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -51,12 +52,10 @@ int measure(const QString& backup, const QStringList&)
     const double startMegabytes = ProcessStatus::kilobytes("VmRSS:") / 1024.0;
     QBackupExportManager manager;
     QElapsedTimer clock;
-    qint64 scanEnd = -1;
+    // The pages and files are written on the manager's own thread, started when the scan ends.
+    std::atomic<qint64> scanEnd{-1};
     bool ok = false;
-    QObject::connect(&manager, &QBackupExportManager::emitExportProgress, &manager, [&](float percent) {
-        if (scanEnd < 0 && percent > 20.0f)
-            scanEnd = clock.elapsed();
-    });
+    QObject::connect(&manager, &QThread::started, &manager, [&] { scanEnd = clock.elapsed(); }, Qt::DirectConnection);
     QEventLoop loop;
     QObject::connect(&manager, &QBackupExportManager::emitExportFinish, &loop, [&](bool result) {
         ok = result;
@@ -77,8 +76,8 @@ int measure(const QString& backup, const QStringList&)
 
     std::printf("export %s, %d files written\n", ok ? "succeeded" : "FAILED", countFiles(folder));
     std::printf("total: %.2f s\n", total);
-    std::printf("  scan (to the first exported item): %.2f s\n", scan);
-    std::printf("  pages and media copy (4 categories in parallel on 3 threads): %.2f s\n", total - scan);
+    std::printf("  scan: %.2f s\n", scan);
+    std::printf("  pages and media copy: %.2f s\n", total - scan);
     std::printf("cp -r of the backup: %.2f s; the export took %.1f times as long (target: at most %.0f)\n", copy,
                 copy > 0 ? total / copy : 0.0, kTargetTimesCopy);
     std::printf("peak memory: %.1f MB, %.1f MB of it before the export began (target: under %.0f MB)\n",

@@ -9,7 +9,9 @@
 #include "MediaFixtures.h"
 #include "QBackupExportManager.h"
 #include "QDataParserObject.h"
+#include "QExportFileBatch.h"
 #include "QExportFileCopier.h"
+#include "QExportFolder.h"
 #include "QExportPaths.h"
 #include "QFileUtil.h"
 #include "QScanManager.h"
@@ -26,6 +28,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using ravel::fixtures::ChatStorageBuilder;
 
@@ -40,6 +43,12 @@ QByteArray readAll(const QString& path)
 QString pageText(const QString& path) { return QString::fromUtf8(readAll(path)); }
 
 // Every entry below folder, relative to it, sorted.
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 QStringList listTree(const QString& folder)
 {
     QStringList entries;
@@ -172,6 +181,9 @@ private slots:
     void exportFilesAreNeverWrittenThroughALink();
     void copierNeverWritesOverAFileNorThroughALink_data();
     void copierNeverWritesOverAFileNorThroughALink();
+    void filesTakeTheNextNameWhenTheirsIsTaken();
+    void folderMakesItsFilesInsideItselfOnly_data();
+    void folderMakesItsFilesInsideItselfOnly();
 
 private:
     QString newExportFolder();
@@ -457,15 +469,12 @@ void TestExportManager::fileThatCannotBeCopiedFailsTheExport()
 {
     PreviewTrees preview(m_mixed, Wat_Ui::Recovery_Photos);
     QVERIFY(preview.ok);
-    // A folder so deep that a long file name no longer fits the path: the file
-    // is there but cannot be written, while the page and short names can.
-    QString folder = m_work.filePath("deep");
-    for (int level = 0; level < 19; ++level)
-        folder += '/' + QString(200, QChar('a' + level));
-    folder += "/B/WhatsApp";
-    QVERIFY(QDir().mkpath(folder));
+    // A regular file that is there but cannot be read: the process's own memory
+    // reads as an I/O error from its first, unmapped, address.
     auto* photo = static_cast<QBaseIOSFileNode*>(preview.rootOf(4)->getChildren(1));
-    photo->setItemName(std::string(250, 'p') + ".jpg");
+    photo->setItemName("unreadable.jpg");
+    photo->setSourceFilePath("/proc/self/mem");
+    const QString folder = newExportFolder();
     QBackupExportManager manager;
     ExportWatch watch(manager);
     QVERIFY(manager.startExport(preview.trees, folder));
@@ -475,9 +484,10 @@ void TestExportManager::fileThatCannotBeCopiedFailsTheExport()
     QVERIFY(QString::fromUtf8(readAll(m_work.filePath("log.txt"))).contains("[UI] export failed: file"));
     const QString page = pageText(folder + "/Photos.html");
     QVERIFY(page.endsWith("</html>"));
-    // The others are written all the same; the one that failed links nowhere.
+    // The others are written all the same; the one that failed links nowhere and leaves nothing.
     QCOMPARE(readAll(folder + "/Photos/a.jpg"), QByteArray("first a"));
-    QVERIFY(!page.contains("./Photos/ppp"));
+    QVERIFY(!page.contains("./Photos/unreadable"));
+    QVERIFY(!QFileInfo::exists(folder + "/Photos/unreadable.jpg"));
 }
 
 void TestExportManager::longNamesAreShortenedToFit_data()
@@ -712,7 +722,9 @@ void TestExportManager::uniqueNamesSplitAtTheFileNamesDot()
     QVERIFY(QDir(work.path()).mkpath("f.d"));
     if (!taken.isEmpty())
         QFile(work.filePath(taken)).open(QIODevice::WriteOnly);
-    QCOMPARE(QExportPaths::getUniqueFilePath(work.filePath(path)), work.filePath(unique));
+    QExportFolder folder(work.path(), "f.d");
+    QVERIFY(folder.isOpen());
+    QCOMPARE(folder.uniqueName(QFileInfo(path).fileName(), true), QFileInfo(unique).fileName());
 }
 
 void TestExportManager::exportFilesAreNeverWrittenThroughALink()
@@ -747,31 +759,97 @@ void TestExportManager::copierNeverWritesOverAFileNorThroughALink()
     const QString source = work.filePath("photo.jpg");
     const QString target = work.filePath("export.jpg");
     const QString victim = work.filePath("victim.txt");
-    const auto write = [](const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    };
-    QVERIFY(write(source, "from the backup"));
+    QVERIFY(writeFile(source, "from the backup"));
     if (planted == "file")
-        QVERIFY(write(target, "kept"));
+        QVERIFY(writeFile(target, "kept"));
     if (planted == "link")
-        QVERIFY(write(victim, "kept"));
+        QVERIFY(writeFile(victim, "kept"));
     if (planted == "link" || planted == "dangling")
         QVERIFY(QFile::link(victim, target));
 
     const std::atomic<bool> stop{false};
     const QExportFileCopier copier(stop);
-    const QExportFileCopier::Result result = copier.copy(source, target);
+    const QExportFolder folder(QFileInfo(work.path()).dir().path(), QFileInfo(work.path()).fileName());
+    QVERIFY(folder.isOpen());
+    const QExportFileCopier::Result result = copier.copy(source, folder, "export.jpg");
     if (planted.isEmpty()) {
         QCOMPARE(result, QExportFileCopier::Copied);
         QCOMPARE(readAll(target), QByteArray("from the backup"));
         QCOMPARE(QFile(target).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         return;
     }
-    QCOMPARE(result, QExportFileCopier::Failed);
+    QCOMPARE(result, QExportFileCopier::NameTaken);
     QCOMPARE(readAll(planted == "file" ? target : victim), planted == "dangling" ? QByteArray() : QByteArray("kept"));
     QCOMPARE(QFileInfo::exists(victim), planted == "link");
     QCOMPARE(QFileInfo(target).isSymLink(), planted != "file");
+}
+
+void TestExportManager::filesTakeTheNextNameWhenTheirsIsTaken()
+{
+    QTemporaryDir work;
+    QVERIFY(QDir(work.path()).mkpath("backup") && QDir(work.path()).mkpath("export/Photos"));
+    for (const char* name : {"1", "2", "3"})
+        QVERIFY(writeFile(work.filePath("backup/") + name, QByteArray("photo ") + name));
+    // Taken before the export: a file, and a link to a file elsewhere.
+    QVERIFY(writeFile(work.filePath("export/Photos/a.jpg"), "kept"));
+    QVERIFY(writeFile(work.filePath("victim.txt"), "kept"));
+    QVERIFY(QFile::link(work.filePath("victim.txt"), work.filePath("export/Photos/b.jpg")));
+
+    const std::atomic<bool> stop{false};
+    const QExportFileCopier copier(stop);
+    QExportFolder folder(work.filePath("export"), "Photos");
+    QExportFileBatch batch(copier, folder);
+    const int first = batch.add(work.filePath("backup/1"), "a.jpg", true);
+    const int second = batch.add(work.filePath("backup/2"), "b.jpg", true);
+    const int third = batch.add(work.filePath("backup/3"), "a.jpg", true);
+    batch.start();
+    batch.wait();
+    // Names handed out stay with their files; the ones found taken move on.
+    QCOMPARE(batch.writtenName(first), QString("a(2).jpg"));
+    QCOMPARE(batch.writtenName(second), QString("b(1).jpg"));
+    QCOMPARE(batch.writtenName(third), QString("a(1).jpg"));
+    QCOMPARE(readAll(work.filePath("export/Photos/a(2).jpg")), QByteArray("photo 1"));
+    QCOMPARE(readAll(work.filePath("export/Photos/b(1).jpg")), QByteArray("photo 2"));
+    QCOMPARE(readAll(work.filePath("export/Photos/a(1).jpg")), QByteArray("photo 3"));
+    QCOMPARE(readAll(work.filePath("export/Photos/a.jpg")), QByteArray("kept"));
+    QCOMPARE(readAll(work.filePath("victim.txt")), QByteArray("kept"));
+    QVERIFY(QFileInfo(work.filePath("export/Photos/b.jpg")).isSymLink());
+}
+
+void TestExportManager::folderMakesItsFilesInsideItselfOnly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("made");
+    QTest::newRow("a plain name") << "photo.jpg" << true;
+    QTest::newRow("up a level") << "../photo.jpg" << false;
+    QTest::newRow("a sub-folder") << "sub/photo.jpg" << false;
+    QTest::newRow("the parent") << ".." << false;
+    QTest::newRow("itself") << "." << false;
+}
+
+void TestExportManager::folderMakesItsFilesInsideItselfOnly()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, made);
+    QTemporaryDir work;
+    QVERIFY(QDir(work.path()).mkpath("export/Photos/sub"));
+    QExportFolder folder(work.filePath("export"), "Photos");
+    QVERIFY(folder.isOpen());
+    QCOMPARE(QFileInfo(work.filePath("export/Photos")).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
+    // The folder's path swapped for a link to elsewhere once it is open.
+    QTemporaryDir outside;
+    QVERIFY(QDir(work.path()).rename("export/Photos", "export/Photos.kept"));
+    QVERIFY(QFile::link(outside.path(), work.filePath("export/Photos")));
+
+    const int fd = folder.createFile(name);
+    if (fd >= 0)
+        ::close(fd);
+    QCOMPARE(fd >= 0, made);
+    const QStringList madeFiles = listTree(work.filePath("export/Photos.kept"));
+    QCOMPARE(madeFiles, made ? QStringList({"photo.jpg", "sub"}) : QStringList({"sub"}));
+    QCOMPARE(listTree(outside.path()), QStringList());
+    QVERIFY(!QFileInfo::exists(work.filePath("export/photo.jpg")));
 }
 
 QTEST_GUILESS_MAIN(TestExportManager)

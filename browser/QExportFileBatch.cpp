@@ -1,0 +1,68 @@
+#include "QExportFileBatch.h"
+
+#include "QExportFolder.h"
+
+#include <QtConcurrent/QtConcurrentMap>
+
+namespace {
+
+constexpr int kNameAttempts = 100;
+
+} // namespace
+
+QExportFileBatch::QExportFileBatch(const QExportFileCopier& copier, QExportFolder& folder)
+    : m_copier(copier)
+    , m_folder(folder)
+{
+}
+
+int QExportFileBatch::add(const QString& source, const QString& fileName, bool picture)
+{
+    File file;
+    file.source = source;
+    file.asked = fileName;
+    file.picture = picture;
+    nameFile(file, false);
+    m_files.push_back(std::move(file));
+    return static_cast<int>(m_files.size()) - 1;
+}
+
+QExportFileBatch::~QExportFileBatch() { m_copies.waitForFinished(); }
+
+void QExportFileBatch::start()
+{
+    m_copies = QtConcurrent::map(m_files, [this](File& file) { recoveryFile(file); });
+}
+
+void QExportFileBatch::wait() { m_copies.waitForFinished(); }
+
+void QExportFileBatch::nameFile(File& file, bool lookOnDisk) const
+{
+    file.name = m_folder.uniqueName(file.asked, lookOnDisk);
+    QString jpegName = file.name;
+    // Named with the file, so that no later file takes the JPEG's name.
+    file.jpegName = file.picture && QExportFileCopier::isHeicFileSuffix(jpegName)
+        ? m_folder.uniqueName(jpegName, lookOnDisk)
+        : QString();
+}
+
+void QExportFileBatch::recoveryFile(File& file) const
+{
+    for (int attempt = 0;; ++attempt) {
+        file.result = file.picture ? m_copier.copyPicture(file.source, m_folder, file.name, file.jpegName)
+                                   : m_copier.copy(file.source, m_folder, file.name);
+        if (file.result != QExportFileCopier::NameTaken)
+            return;
+        // Someone keeps taking the names: give up rather than chase them.
+        if (attempt == kNameAttempts) {
+            file.result = QExportFileCopier::Failed;
+            return;
+        }
+        nameFile(file, true);
+    }
+}
+
+QString QExportFileBatch::writtenName(int file) const
+{
+    return m_files[file].result == QExportFileCopier::Copied ? m_files[file].name : QString();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "QExportFileCopier.h"
+
+#include <QFuture>
+#include <QString>
+
+#include <vector>
+
+class QExportFolder;
+
+// A stretch of the files of one export folder: named one after another in page
+// order, so that each gets the name it would get copied alone, then copied
+// together on the shared thread pool while the page is written.
+class QExportFileBatch
+{
+public:
+    QExportFileBatch(const QExportFileCopier& copier, QExportFolder& folder);
+    // Waits for the copies started.
+    ~QExportFileBatch();
+    QExportFileBatch(const QExportFileBatch&) = delete;
+    QExportFileBatch& operator=(const QExportFileBatch&) = delete;
+
+    // Names the copy of source after fileName: a free name of the folder and,
+    // for a HEIC picture, the name of its JPEG too. Returns the file's number.
+    int add(const QString& source, const QString& fileName, bool picture);
+    // Starts copying every file added; nothing may be added after.
+    void start();
+    // Waits until every file is copied; the calling thread takes a part if it can.
+    void wait();
+
+    bool isEmpty() const { return m_files.empty(); }
+    // After wait():
+    QExportFileCopier::Result result(int file) const { return m_files[file].result; }
+    // The name the file was written under; empty when it was not written.
+    QString writtenName(int file) const;
+    // The name the file was to be written under, for the log.
+    QString plannedName(int file) const { return m_files[file].name; }
+
+private:
+    struct File;
+
+    // The file's names from the name asked: its own and, for a HEIC picture, its JPEG's.
+    void nameFile(File& file, bool lookOnDisk) const;
+    // Copies one file; a HEIC picture becomes JPEG when it can be decoded. A
+    // name that something else took meanwhile moves the file to the next free one.
+    void recoveryFile(File& file) const;
+
+    struct File
+    {
+        QString source;
+        QString asked;
+        QString name;
+        QString jpegName;
+        bool picture = false;
+        QExportFileCopier::Result result = QExportFileCopier::NotHeld;
+    };
+
+    const QExportFileCopier& m_copier;
+    QExportFolder& m_folder;
+    std::vector<File> m_files;
+    QFuture<void> m_copies;
+};

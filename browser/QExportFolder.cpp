@@ -1,0 +1,82 @@
+#include "QExportFolder.h"
+
+#include "QFileUtil.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray entryName(const QString& fileName) { return QFile::encodeName(fileName); }
+
+} // namespace
+
+QExportFolder::QExportFolder(const QString& exportFolder, const QString& name)
+    : m_path(exportFolder + QLatin1Char('/') + name)
+    , m_name(name)
+{
+    if (!isSingleEntry(name))
+        return;
+    const int parent = ::open(QFile::encodeName(exportFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return;
+    // Made private from the start; one left by an earlier export is closed too.
+    if (::mkdirat(parent, entryName(name).constData(), 0700) == 0 || errno == EEXIST) {
+        m_fd = ::openat(parent, entryName(name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_fd >= 0 && ::fchmod(m_fd, 0700) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ::close(parent);
+}
+
+QExportFolder::~QExportFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QString QExportFolder::filePath(const QString& fileName) const { return m_path + QLatin1Char('/') + fileName; }
+
+bool QExportFolder::isSingleEntry(const QString& fileName)
+{
+    return !fileName.isEmpty() && fileName != QLatin1String(".") && fileName != QLatin1String("..")
+        && !fileName.contains(QLatin1Char('/')) && !fileName.contains(QChar(0));
+}
+
+QString QExportFolder::uniqueName(const QString& fileName, bool lookOnDisk)
+{
+    QMutexLocker lock(&m_namesMutex);
+    int& number = m_numbers[fileName];
+    const QString name = QFileUtil::uniqueFileName(fileName, number, [this, lookOnDisk](const QString& candidate) {
+        return m_handedOut.contains(candidate) || (lookOnDisk && isTaken(candidate));
+    });
+    m_handedOut.insert(name);
+    return name;
+}
+
+bool QExportFolder::isTaken(const QString& fileName) const
+{
+    struct stat status {};
+    // A link holds its name too, even one that points nowhere. A name that
+    // cannot be looked at counts as free: making the file then fails and says so.
+    return ::fstatat(m_fd, entryName(fileName).constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int QExportFolder::createFile(const QString& fileName) const
+{
+    if (m_fd < 0 || !isSingleEntry(fileName))
+        return -1;
+    return ::openat(m_fd, entryName(fileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+void QExportFolder::removeFile(const QString& fileName) const
+{
+    if (m_fd >= 0 && isSingleEntry(fileName))
+        ::unlinkat(m_fd, entryName(fileName).constData(), 0);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+
+// One folder of an export, made and held open for the whole export. Its files
+// are made by name inside the open folder, so that nothing done to the path
+// later (a folder on the way swapped for a link) can send them elsewhere, and
+// without a look at every folder on the way for each file.
+// Any thread.
+class QExportFolder
+{
+public:
+    // Makes the folder name (private to the user) inside the export folder and
+    // opens it; a link or anything but a folder of that name leaves it closed.
+    QExportFolder(const QString& exportFolder, const QString& name);
+    ~QExportFolder();
+    QExportFolder(const QExportFolder&) = delete;
+    QExportFolder& operator=(const QExportFolder&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    QString name() const { return m_name; }
+    // The folder's path followed by "/" and fileName, for pages and the log.
+    QString filePath(const QString& fileName) const;
+
+    // fileName itself when no name handed out before holds it, else the first
+    // such free "stem(n).suffix"; a name handed out is taken from then on,
+    // written yet or not. Without lookOnDisk the folder is not looked at: a
+    // name that something else holds shows when its file is made, and the file
+    // then asks again with lookOnDisk.
+    QString uniqueName(const QString& fileName, bool lookOnDisk = false);
+    // A new file private to the user, refused when anything (a link too) holds
+    // the name or the name is not a single entry of this folder; -1 then.
+    int createFile(const QString& fileName) const;
+    void removeFile(const QString& fileName) const;
+
+    // Whether fileName names one entry of a folder: no separator, not "." nor "..".
+    static bool isSingleEntry(const QString& fileName);
+
+private:
+    bool isTaken(const QString& fileName) const;
+
+    const QString m_path;
+    const QString m_name;
+    int m_fd = -1;
+    QMutex m_namesMutex;
+    QSet<QString> m_handedOut;
+    // Per asked name, the number of the name handed out last.
+    QHash<QString, int> m_numbers;
+};
