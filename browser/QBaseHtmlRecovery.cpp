@@ -202,8 +202,11 @@ void QBaseHtmlRecovery::closePage()
 
 void QBaseHtmlRecovery::addItemBegin(bool deleted)
 {
-    const QColor colour = deleted ? QColor(255, 82, 9) : QColor(57, 57, 57);
-    writeTextAppend(QStringLiteral("\n<!-- Data Lists begin --> \n<tr style=\"color:%1;\">").arg(colour.name()));
+    // Made once: a page has a row per message.
+    static const QString kRowBegin = QStringLiteral("\n<!-- Data Lists begin --> \n<tr style=\"color:%1;\">");
+    static const QString kKept = kRowBegin.arg(QColor(57, 57, 57).name());
+    static const QString kDeleted = kRowBegin.arg(QColor(255, 82, 9).name());
+    writeTextAppend(deleted ? kDeleted : kKept);
 }
 
 void QBaseHtmlRecovery::addItemEnd() { writeTextAppend(QStringLiteral("\n</tr> \n<!-- Data Lists end -->")); }
@@ -212,7 +215,8 @@ void QBaseHtmlRecovery::addItem(const QString& text) { addMarkupItem(QHtmlText::
 
 void QBaseHtmlRecovery::addMarkupItem(const QString& html)
 {
-    writeTextAppend(QStringLiteral("\n<td>%1</td>").arg(html));
+    // Joined, not through arg: a row has several cells and arg reads its pattern each time.
+    writeTextAppend(QLatin1String("\n<td>") + html + QLatin1String("</td>"));
 }
 
 void QBaseHtmlRecovery::addRooItem(const QString& text, int rowSpan)

@@ -101,7 +101,7 @@ void QBaseMessageHtml::addIOSNode(QBaseIOSFileNode* node, QString path)
     auto* message = dynamic_cast<QMessageNode*>(node);
     if (!message)
         return;
-    addItem(QStringLiteral("%1 %2").arg(utf8(message->getMSGDate()), utf8(message->getMSGTime())));
+    addItem(utf8(message->getMSGDate()) + QLatin1Char(' ') + utf8(message->getMSGTime()));
     const QString type = typeText(message);
     if (message->getIsAbnormal() && !message->getIsStarred())
         addMarkupItem(QStringLiteral("<span style=\"color: red;\">%1</span>").arg(type));

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace QHtmlText {
 
 namespace {
@@ -15,6 +17,11 @@ constexpr int kPhoneDigitsMin = 3;
 
 QString escaped(const QString& text)
 {
+    // Most texts hold nothing to escape: they are shared, not copied.
+    static const QString kSpecial = QStringLiteral("&<>\"'");
+    const auto special = std::find_if(text.begin(), text.end(), [](QChar c) { return kSpecial.contains(c); });
+    if (special == text.end())
+        return text;
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
