@@ -6,7 +6,7 @@
 #include "QAppNaming.h"
 #include "QBaseIOSFileNode.h"
 #include "QChatAppCategory.h"
-#include "QChatTreeBuilder.h"
+#include "QChatTreeWorkers.h"
 #include "QRecordText.h"
 #include "QFileUtil.h"
 #include "QTKProjectPath.h"
@@ -15,6 +15,7 @@
 
 
 
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -86,10 +87,7 @@ QDataParserObject::~QDataParserObject()
 
 void QDataParserObject::stopLibrary()
 {
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_stopped = true;
-    }
+    m_stopped = true;
     // Returns once no callback of the library runs any more.
     devdata_parser_stop_parse_data(m_parser);
     devdata_parser_stop_download_thread(m_parser);
@@ -161,7 +159,6 @@ void QDataParserObject::stopParser()
 
 bool QDataParserObject::isStopped()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
     return m_stopped;
 }
 
@@ -207,9 +204,11 @@ void QDataParserObject::onParserData(parse_result result)
 void QDataParserObject::parserChatData(const ChatData* data, devdata_data_category_t category,
                                        unsigned long long filterBit)
 {
+    // The files are built beside the chats and sent after them.
+    auto files = std::async(std::launch::async, [=] { return buildFiles(data, category, filterBit); });
     if (m_requested.testFlag(Wat_Ui::Recovery_Messages))
         parserChats(data, category, filterBit);
-    parserFiles(data, category, filterBit);
+    sendFiles(files.get());
 }
 
 void QDataParserObject::parserChats(const ChatData* data, devdata_data_category_t category,
@@ -218,46 +217,57 @@ void QDataParserObject::parserChats(const ChatData* data, devdata_data_category_
     uint32_t count = 0;
     devdata_chat_data_get_chat_count(data, &count);
     MMLog("[UI] The number of sessions to parse the chat software data is %u", count);
-    QWhatsappMessageNode* starred = createStarredRootNode(category, filterBit);
-    QChatTreeBuilder builder(m_paths, m_quickMode, category == DEVDATA_CATEGORY_VIBER, category, filterBit,
-                             [this] { return isStopped(); });
-    for (uint32_t i = 0; i < count; ++i) {
-        if (isStopped())
-            break;
-        Chat* chat = nullptr;
-        if (!devdata_chat_data_get_chat_index_at(data, i, &chat) || !chat)
-            continue;
-        if (QWhatsappMessageNode* session = builder.parserSessionData(chat, starred))
+    QChatTreeWorkers::Options options;
+    options.quickMode = m_quickMode;
+    options.datesWithSeconds = category == DEVDATA_CATEGORY_VIBER;
+    options.category = category;
+    options.filterBit = filterBit;
+    std::unique_ptr<QWhatsappMessageNode, void (*)(QTreeNode*)> starred(createStarredRootNode(category, filterBit),
+                                                                       &QFileUtil::releaseAllItem);
+    QChatTreeWorkers workers(m_paths, options, [this] { return isStopped(); });
+    workers.build(data, [&](uint32_t index, QWhatsappMessageNode* session,
+                            const std::vector<QWhatsappMessageNode*>& copies) {
+        if (session)
             sendData(Wat_Ui::Classify_Messages, session);
+        for (QWhatsappMessageNode* copy : copies)
+            starred->addChildren(copy);
         if (m_quickMode)
-            sendProgress(scaled(i, count));
-    }
+            sendProgress(scaled(index, count));
+    });
     if (starred->getChildrenCount() > 0)
-        sendData(Wat_Ui::Classify_Messages, starred);
-    else
-        delete starred;
+        sendData(Wat_Ui::Classify_Messages, starred.release());
 }
 
-void QDataParserObject::parserFiles(const ChatData* data, devdata_data_category_t category,
-                                    unsigned long long filterBit)
+std::vector<QDataParserObject::BuiltFile> QDataParserObject::buildFiles(const ChatData* data,
+                                                                        devdata_data_category_t category,
+                                                                        unsigned long long filterBit)
 {
     uint32_t count = 0;
     devdata_chat_data_get_file_count(data, &count);
     MMLog("[UI] The number of sessions file to parse the chat software data is %u", count);
-    QAppFileNodeBuilder builder(m_paths, m_quickMode, category, filterBit);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (isStopped())
-            break;
+    std::vector<BuiltFile> files(count);
+    QResultPathFilter paths = m_paths;
+    QAppFileNodeBuilder builder(paths, m_quickMode, category, filterBit);
+    for (uint32_t i = 0; i < count && !isStopped(); ++i) {
         ChatFile* file = nullptr;
-        if (!devdata_chat_data_get_file_index_at(data, i, &file) || !file)
-            continue;
+        if (devdata_chat_data_get_file_index_at(data, i, &file) && file)
+            files[i].node = builder.parserSessionFile(file, m_requested, files[i].classify);
+    }
+    return files;
+}
+
+void QDataParserObject::sendFiles(std::vector<BuiltFile> files)
+{
+    const auto count = static_cast<quint64>(files.size());
+    for (quint64 i = 0; i < count && !isStopped(); ++i) {
         ++m_fileCounter;
-        Wat_Ui::typeClassify classify = Wat_Ui::Classify_Others;
-        if (QBaseIOSFileNode* node = builder.parserSessionFile(file, m_requested, classify))
-            sendData(classify, node);
+        if (QBaseIOSFileNode* node = std::exchange(files[i].node, nullptr))
+            sendData(files[i].classify, node);
         if (m_quickMode && m_fileCounter % TK_ENGINE::kParserFileProgressStep == 0)
             sendProgress(scaled(i, count) + TK_ENGINE::kParserChatProgressSpan);
     }
+    for (const BuiltFile& file : files)
+        QFileUtil::releaseAllItem(file.node);
 }
 
 void dataParserCallback(parse_result result, void* context)

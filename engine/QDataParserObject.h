@@ -6,9 +6,13 @@
 #include "QTreeNode.h"
 #include "ravel_chat_data.h"
 
+#include <atomic>
 #include <mutex>
 #include <QObject>
 #include <QString>
+#include <vector>
+
+class QBaseIOSFileNode;
 
 // Parses the chat database of one app in a backup through the chat-data library
 // and hands every finished chat, the starred messages and every file to the pages
@@ -50,13 +54,22 @@ private:
     void sendFinish(bool ok);
     void parserChatData(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
     void parserChats(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
-    void parserFiles(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
+    // The node of each of an app's files, null where it shows nothing.
+    struct BuiltFile
+    {
+        Wat_Ui::typeClassify classify = Wat_Ui::Classify_Others;
+        QBaseIOSFileNode* node = nullptr;
+    };
+    std::vector<BuiltFile> buildFiles(const ChatData* data, devdata_data_category_t category,
+                                      unsigned long long filterBit);
+    void sendFiles(std::vector<BuiltFile> files);
 
     devdata_parser_t* m_parser = nullptr;
     devdata_data_category_t m_mask = 0;
     Wat_Ui::RecoveryTypes m_requested;
-    std::mutex m_mutex;
-    bool m_stopped = false;
+    std::mutex m_mutex;  // guards m_resultCounter
+    // Asked by the chat builders on several threads before every message.
+    std::atomic<bool> m_stopped{false};
     quint32 m_resultCounter = 0;
     bool m_quickMode = false;
     quint64 m_fileCounter = 0;

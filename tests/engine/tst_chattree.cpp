@@ -91,6 +91,33 @@ void fillEdgeChats(ChatStorageBuilder& db)
     db.addMessage(zoe, untold);
 }
 
+// Chats built side by side must still come in the chats' order: the first
+// chats are the longest, so that they are done last. Every chat has starred
+// messages of its own. Newest chat first, as the app lists them.
+constexpr int kManyChats = 24;
+
+int messagesOfChat(int chat)
+{
+    return 300 - chat * 12;
+}
+
+void fillManyChats(ChatStorageBuilder& db)
+{
+    for (int chat = 0; chat < kManyChats; ++chat) {
+        const auto id = db.addChat(std::to_string(4915100000000LL + chat) + "@s.whatsapp.net",
+                                   "Chat " + std::to_string(chat));
+        const double start = ChatStorageBuilder::appleTime(2024, 1, 1, 9, 0) + (kManyChats - chat) * 86400.0;
+        for (int i = 0; i < messagesOfChat(chat); ++i) {
+            ChatStorageBuilder::Message message;
+            message.date = start + i * 60.0;
+            message.text = std::to_string(chat) + "." + std::to_string(i);
+            message.fromMe = i % 2 == 1;
+            message.starred = i % 37 == 5;
+            db.addMessage(id, message);
+        }
+    }
+}
+
 } // namespace
 
 class TestChatTree : public QObject
@@ -108,6 +135,7 @@ private slots:
     void fileNodesByCategory();
     void datesAndDocumentsOfTheEdgeBackup();
     void recordTextsStayInEnglishAndShowInTheLanguageOfTheMoment();
+    void manyChatsKeepTheirOrderAndStarredCopies();
 
 private:
     QTreeNode* attachmentAt(const QString& time) const;
@@ -510,6 +538,51 @@ void TestChatTree::recordTextsStayInEnglishAndShowInTheLanguageOfTheMoment()
     // Other texts show as they are.
     QCOMPARE(QRecordText::shown(std::string("Anna")), QString("Anna"));
     QCOMPARE(QRecordText::shown(std::string("Bob -> Carol")), QString("Bob -> Carol"));
+}
+
+void TestChatTree::manyChatsKeepTheirOrderAndStarredCopies()
+{
+    const QString backup = m_work.filePath("many");
+    std::string error;
+    QVERIFY2(WhatsAppBackupWriter::write(backup.toStdString(), &fillManyChats, {}, nullptr, error), error.c_str());
+    QScanManager scan;
+    ParseRecorder nodes(scan.scanFileObject());
+    QSignalSpy done(&scan, &QScanManager::emitScanFinish);
+    QVERIFY(scan.startScan(Wat_Ui::WhatsApp, backup, QString(), QString(), Wat_Ui::Recovery_All, false));
+    QTRY_COMPARE(done.count(), 1);
+
+    QStringList chats;
+    QStringList expectedChats;
+    QStringList starred;
+    QStringList expectedStarred;
+    for (int chat = 0; chat < kManyChats; ++chat) {
+        expectedChats << QStringLiteral("Chat %1").arg(chat);
+        for (int i = 5; i < messagesOfChat(chat); i += 37)
+            expectedStarred << QStringLiteral("%1.%2").arg(chat).arg(i);
+    }
+    for (const ParseRecorder::Result& result : nodes.results) {
+        auto* chat = static_cast<QWhatsappMessageNode*>(result.node);
+        QCOMPARE(result.classify, 1);
+        if (chat->getIsStarred()) {
+            for (int i = 0; i < chat->getChildrenCount(); ++i)
+                starred << QString::fromStdString(child(child(chat, i), 0)->getMessage());
+            continue;
+        }
+        chats << QString::fromStdString(chat->getMessageName());
+        // Each chat holds its own messages, every one, in order.
+        const int number = chats.size() - 1;
+        int next = 0;
+        for (int day = 0; day < chat->getChildrenCount(); ++day) {
+            QWhatsappMessageNode* dayNode = child(chat, day);
+            for (int i = 0; i < dayNode->getChildrenCount(); ++i, ++next)
+                QCOMPARE(child(dayNode, i)->getMessage(), QStringLiteral("%1.%2").arg(number).arg(next).toStdString());
+        }
+        QCOMPARE(next, messagesOfChat(number));
+    }
+    QCOMPARE(chats, expectedChats);
+    QCOMPARE(starred, expectedStarred);
+    // The starred node comes after every chat.
+    QVERIFY(static_cast<QWhatsappMessageNode*>(nodes.results.last().node)->getIsStarred());
 }
 
 QTEST_GUILESS_MAIN(TestChatTree)
