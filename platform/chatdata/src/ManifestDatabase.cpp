@@ -143,7 +143,18 @@ bool ManifestDatabase::serialize(std::string& bytes)
 bool ManifestDatabase::forEach(const std::string& domain,
                                const std::function<bool(const ManifestRow&)>& visit) const
 {
-    const std::string columns = "SELECT fileID, domain, relativePath, flags, file FROM Files";
+    return visitDomain("SELECT fileID, domain, relativePath, flags, file FROM Files", domain, visit);
+}
+
+bool ManifestDatabase::forEachWithoutMetadata(const std::string& domain,
+                                              const std::function<bool(const ManifestRow&)>& visit) const
+{
+    return visitDomain("SELECT fileID, domain, relativePath, flags, NULL FROM Files", domain, visit);
+}
+
+bool ManifestDatabase::visitDomain(const std::string& columns, const std::string& domain,
+                                   const std::function<bool(const ManifestRow&)>& visit) const
+{
     SqlStatement query(m_database.handle(), domain.empty() ? columns : columns + " WHERE domain = ?");
     if (!query.isValid())
         return false;

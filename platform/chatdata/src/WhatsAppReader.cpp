@@ -6,6 +6,7 @@
 #include "ChatText.h"
 #include "MediaTypeProbe.h"
 #include "MessageDate.h"
+#include "RowPipeline.h"
 
 #include <cmath>
 
@@ -214,31 +215,40 @@ bool WhatsAppReader::readMessages(const AppDomainFiles& files, devdata_chat_data
         + ", " + mediaColumn("ZVCARDSTRING") + ", " + mediaColumn("ZMEDIAURL") + " FROM ZWAMESSAGE m" + join
         + " ORDER BY 2, 4, m.Z_PK";
     SqlStatement messages(m_database.handle(), sql);
-    MessageRow row;
+    struct Pending
+    {
+        devdata_chat* chat = nullptr;
+        MessageRow row;
+    };
+    RowPipeline<Pending> pipeline([&](Pending& pending) { addMessage(pending.row, files, *pending.chat, data); });
     const std::string unreadable = std::string(kDatabase) + " has an unreadable message table.";
-    return forEachMessage(messages, 1, m_chats, stop, unreadable, [&](devdata_chat& chat) {
+    const bool read = forEachMessage(messages, 1, m_chats, stop, unreadable, [&](devdata_chat& chat) {
+        Pending& pending = pipeline.next();
+        pending.chat = &chat;
+        MessageRow& row = pending.row;
         row.id = messages.integer(0);
         row.fromMe = messages.integer(2) != 0;
         row.hasDate = !messages.isNull(3);
         row.date = messages.real(3);
-        row.text = messages.text(4);
+        messages.readText(4, row.text);
         row.type = static_cast<int>(messages.integer(5));
         row.starred = messages.integer(6) != 0;
         row.member = messages.isNull(7) ? -1 : messages.integer(7);
-        row.fromJid = messages.text(8);
-        row.pushName = messages.text(9);
+        messages.readText(8, row.fromJid);
+        messages.readText(9, row.pushName);
         row.hasMedia = !messages.isNull(10);
-        row.mediaPath = messages.text(11);
-        row.thumbnailPath = messages.text(12);
-        row.title = messages.text(13);
+        messages.readText(11, row.mediaPath);
+        messages.readText(12, row.thumbnailPath);
+        messages.readText(13, row.title);
         row.duration = messages.real(14);
         row.latitude = messages.real(15);
         row.longitude = messages.real(16);
-        row.vcardName = messages.text(17);
-        row.vcardString = messages.text(18);
-        row.mediaUrl = messages.text(19);
-        addMessage(row, files, chat, data);
+        messages.readText(17, row.vcardName);
+        messages.readText(18, row.vcardString);
+        messages.readText(19, row.mediaUrl);
     });
+    pipeline.finish();
+    return read;
 }
 
 std::string WhatsAppReader::senderJidOf(const MessageRow& row) const
