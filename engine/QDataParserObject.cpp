@@ -48,6 +48,9 @@ QString preparedFolder(QString path)
     return path;
 }
 
+// Files are built on this many threads beside the chats.
+constexpr uint32_t kFileParts = 2;
+
 int scaled(quint64 index, quint64 count)
 {
     return static_cast<int>(index * TK_ENGINE::kParserChatProgressSpan / count);
@@ -204,11 +207,26 @@ void QDataParserObject::onParserData(parse_result result)
 void QDataParserObject::parserChatData(const ChatData* data, devdata_data_category_t category,
                                        unsigned long long filterBit)
 {
-    // The files are built beside the chats and sent after them.
-    auto files = std::async(std::launch::async, [=] { return buildFiles(data, category, filterBit); });
+    uint32_t count = 0;
+    devdata_chat_data_get_file_count(data, &count);
+    MMLog("[UI] The number of sessions file to parse the chat software data is %u", count);
+    // The files are built beside the chats, in parts, and sent after them.
+    std::vector<std::future<std::vector<BuiltFile>>> parts;
+    for (uint32_t part = 0; part < kFileParts; ++part) {
+        const uint32_t first = static_cast<uint32_t>(quint64(count) * part / kFileParts);
+        const uint32_t end = static_cast<uint32_t>(quint64(count) * (part + 1) / kFileParts);
+        parts.push_back(std::async(std::launch::async,
+                                   [=] { return buildFiles(data, category, filterBit, first, end); }));
+    }
     if (m_requested.testFlag(Wat_Ui::Recovery_Messages))
         parserChats(data, category, filterBit);
-    sendFiles(files.get());
+    quint64 sent = 0;
+    for (auto& part : parts) {
+        std::vector<BuiltFile> files = part.get();
+        const quint64 size = files.size();
+        sendFiles(std::move(files), sent, count);
+        sent += size;
+    }
 }
 
 void QDataParserObject::parserChats(const ChatData* data, devdata_data_category_t category,
@@ -240,31 +258,29 @@ void QDataParserObject::parserChats(const ChatData* data, devdata_data_category_
 
 std::vector<QDataParserObject::BuiltFile> QDataParserObject::buildFiles(const ChatData* data,
                                                                         devdata_data_category_t category,
-                                                                        unsigned long long filterBit)
+                                                                        unsigned long long filterBit, uint32_t first,
+                                                                        uint32_t end)
 {
-    uint32_t count = 0;
-    devdata_chat_data_get_file_count(data, &count);
-    MMLog("[UI] The number of sessions file to parse the chat software data is %u", count);
-    std::vector<BuiltFile> files(count);
+    std::vector<BuiltFile> files(end - first);
     QResultPathFilter paths = m_paths;
     QAppFileNodeBuilder builder(paths, m_quickMode, category, filterBit);
-    for (uint32_t i = 0; i < count && !isStopped(); ++i) {
+    for (uint32_t i = first; i < end && !isStopped(); ++i) {
         ChatFile* file = nullptr;
+        BuiltFile& built = files[i - first];
         if (devdata_chat_data_get_file_index_at(data, i, &file) && file)
-            files[i].node = builder.parserSessionFile(file, m_requested, files[i].classify);
+            built.node = builder.parserSessionFile(file, m_requested, built.classify);
     }
     return files;
 }
 
-void QDataParserObject::sendFiles(std::vector<BuiltFile> files)
+void QDataParserObject::sendFiles(std::vector<BuiltFile> files, quint64 first, quint64 count)
 {
-    const auto count = static_cast<quint64>(files.size());
-    for (quint64 i = 0; i < count && !isStopped(); ++i) {
+    for (quint64 i = 0; i < files.size() && !isStopped(); ++i) {
         ++m_fileCounter;
         if (QBaseIOSFileNode* node = std::exchange(files[i].node, nullptr))
             sendData(files[i].classify, node);
         if (m_quickMode && m_fileCounter % TK_ENGINE::kParserFileProgressStep == 0)
-            sendProgress(scaled(i, count) + TK_ENGINE::kParserChatProgressSpan);
+            sendProgress(scaled(first + i, count) + TK_ENGINE::kParserChatProgressSpan);
     }
     for (const BuiltFile& file : files)
         QFileUtil::releaseAllItem(file.node);

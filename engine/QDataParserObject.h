@@ -60,9 +60,11 @@ private:
         Wat_Ui::typeClassify classify = Wat_Ui::Classify_Others;
         QBaseIOSFileNode* node = nullptr;
     };
+    // The files from first up to end.
     std::vector<BuiltFile> buildFiles(const ChatData* data, devdata_data_category_t category,
-                                      unsigned long long filterBit);
-    void sendFiles(std::vector<BuiltFile> files);
+                                      unsigned long long filterBit, uint32_t first, uint32_t end);
+    // Sends files that begin at index first of count, with the progress of quick mode.
+    void sendFiles(std::vector<BuiltFile> files, quint64 first, quint64 count);
 
     devdata_parser_t* m_parser = nullptr;
     devdata_data_category_t m_mask = 0;
