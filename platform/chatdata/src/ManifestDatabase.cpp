@@ -166,8 +166,10 @@ bool ManifestDatabase::visitDomain(const std::string& columns, const std::string
 bool ManifestDatabase::forEachFileMatching(const std::string& domain, const std::string& pattern,
                                            const std::function<bool(const ManifestRow&)>& visit) const
 {
+    // Nearly every row is a file: "+flags" keeps SQLite off the flags index,
+    // which would visit the rows (and metadata) of every domain.
     SqlStatement query(m_database.handle(),
-                       "SELECT fileID, domain, relativePath, flags, file FROM Files WHERE domain = ? AND flags = 1"
+                       "SELECT fileID, domain, relativePath, flags, NULL FROM Files WHERE domain = ? AND +flags = 1"
                        " AND relativePath GLOB ? ORDER BY relativePath");
     if (!query.isValid())
         return false;

@@ -48,7 +48,8 @@ public:
                                 const std::function<bool(const ManifestRow&)>& visit) const;
     bool domains(std::vector<std::string>& names) const;
     // Visits the file rows of one domain whose relative path matches an SQL
-    // GLOB pattern, in path order; visit returns false to stop.
+    // GLOB pattern, in path order, without their metadata; visit returns
+    // false to stop.
     bool forEachFileMatching(const std::string& domain, const std::string& pattern,
                              const std::function<bool(const ManifestRow&)>& visit) const;
     bool find(const std::string& fileId, ManifestRow& row) const;
