@@ -220,10 +220,14 @@ bool WhatsAppReader::readMessages(const AppDomainFiles& files, devdata_chat_data
         devdata_chat* chat = nullptr;
         MessageRow row;
     };
-    RowPipeline<Pending> pipeline([&](Pending& pending) { addMessage(pending.row, files, *pending.chat, data); });
+    // Three threads: this one reads the rows, the next makes messages of them,
+    // the last keeps them in their chats.
+    RowPipeline<FinishedMessage> keeping([&](FinishedMessage& finished) { keepMessage(finished, data); });
+    RowPipeline<Pending> making(
+        [&](Pending& pending) { makeMessage(pending.row, files, *pending.chat, keeping.next()); });
     const std::string unreadable = std::string(kDatabase) + " has an unreadable message table.";
     const bool read = forEachMessage(messages, 1, m_chats, stop, unreadable, [&](devdata_chat& chat) {
-        Pending& pending = pipeline.next();
+        Pending& pending = making.next();
         pending.chat = &chat;
         MessageRow& row = pending.row;
         row.id = messages.integer(0);
@@ -247,7 +251,8 @@ bool WhatsAppReader::readMessages(const AppDomainFiles& files, devdata_chat_data
         messages.readText(18, row.vcardString);
         messages.readText(19, row.mediaUrl);
     });
-    pipeline.finish();
+    making.finish();
+    keeping.finish();
     return read;
 }
 
@@ -275,10 +280,12 @@ std::string WhatsAppReader::senderOf(const MessageRow& row, const devdata_chat& 
     return member != m_members.end() ? numberOf(member->second.jid) : std::string();
 }
 
-void WhatsAppReader::addMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat,
-                                devdata_chat_data& data)
+void WhatsAppReader::makeMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat,
+                                 FinishedMessage& finished) const
 {
-    devdata_chat_message message;
+    finished.chat = nullptr;
+    devdata_chat_message& message = finished.message;
+    message = devdata_chat_message();
     message.id = std::to_string(row.id);
     message.fromMe = row.fromMe;
     message.starred = row.starred;
@@ -310,8 +317,10 @@ void WhatsAppReader::addMessage(const MessageRow& row, const AppDomainFiles& fil
             || row.type == TypeViewOnceVideo))
         message.text = row.title;  // the caption
 
-    const std::string avatar = row.fromMe ? std::string() : chat.group ? avatarOf(senderJidOf(row)) : chat.avatar;
-    keepMessage(chat, std::move(message), data, senderOf(row, chat), avatar, vcardField(row.vcardString, "TEL"));
+    finished.chat = &chat;
+    finished.sender = senderOf(row, chat);
+    finished.avatar = row.fromMe ? std::string() : chat.group ? avatarOf(senderJidOf(row)) : chat.avatar;
+    finished.contactNumber = vcardField(row.vcardString, "TEL");
 }
 
 std::unique_ptr<devdata_chat_attachment> WhatsAppReader::attachmentOf(const MessageRow& row,
