@@ -15,7 +15,7 @@
 namespace {
 
 // More threads buy little: the caller hands the trees over one by one.
-constexpr int kMostThreads = 4;
+constexpr int kMostThreads = 6;
 
 struct BuiltChat
 {

@@ -95,6 +95,13 @@ void QDataParserObject::stopLibrary()
     devdata_parser_stop_parse_data(m_parser);
     devdata_parser_stop_download_thread(m_parser);
     m_relay.endRun();
+    waitForRelease();
+}
+
+void QDataParserObject::waitForRelease()
+{
+    if (m_release.valid())
+        m_release.wait();
 }
 
 void QDataParserObject::sendData(int classify, QTreeNode* node)
@@ -201,7 +208,10 @@ void QDataParserObject::onParserData(parse_result result)
     }
     if (isChatAppCategory(result.category))
         parserChatData(result.data, result.category, 1ULL << (counter % 32));
-    devdata_parser_release_parse_result(result);
+    // Freeing hundreds of thousands of messages takes a while: it goes on
+    // beside the rest of the run.
+    waitForRelease();
+    m_release = std::async(std::launch::async, [result] { devdata_parser_release_parse_result(result); });
 }
 
 void QDataParserObject::parserChatData(const ChatData* data, devdata_data_category_t category,

@@ -7,6 +7,7 @@
 #include "ravel_chat_data.h"
 
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <QObject>
 #include <QString>
@@ -49,6 +50,8 @@ signals:
 
 private:
     void stopLibrary();
+    // Until the last parse result handed back is freed.
+    void waitForRelease();
     void sendData(int classify, QTreeNode* node);
     void sendProgress(int value);
     void sendFinish(bool ok);
@@ -80,6 +83,9 @@ private:
     QRunRelay m_relay;
     // Set before the library starts calling back, read by its callbacks.
     quint64 m_run = 0;
+    // The freeing of the last parse result; the library's thread starts it,
+    // this object's waits for it once the library is stopped.
+    std::future<void> m_release;
 };
 
 // Handed to the chat-data library: the parse callback (context is the parser
