@@ -18,7 +18,8 @@ class QBaseIOSFileNode;
 // Parses the chat database of one app in a backup through the chat-data library
 // and hands every finished chat, the starred messages and every file to the pages
 // as nodes. The library parses on its own thread and calls back there; the nodes
-// are built there and cross to this object's thread through a relay, which
+// are built on a few threads beside it and cross, in the order of the library's
+// chats and files, to this object's thread through a relay, which
 // emits them there while their run is current and frees those of a stopped or
 // replaced run. Once emitted, a node belongs to the receiver.
 class QDataParserObject : public QObject

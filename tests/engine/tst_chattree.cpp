@@ -3,6 +3,8 @@
 
 #include "ChatBackupFixture.h"
 #include "ParseRecorder.h"
+#include "QChatTreeWorkers.h"
+#include "QFileUtil.h"
 #include "QAppFileNode.h"
 #include "QScanContentNode.h"
 #include "QRecordText.h"
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -136,6 +139,7 @@ private slots:
     void datesAndDocumentsOfTheEdgeBackup();
     void recordTextsStayInEnglishAndShowInTheLanguageOfTheMoment();
     void manyChatsKeepTheirOrderAndStarredCopies();
+    void stoppedWorkersHandOverTheFirstChatsOnly();
 
 private:
     QTreeNode* attachmentAt(const QString& time) const;
@@ -143,6 +147,7 @@ private:
     QTemporaryDir m_work;
     QTKTranslator m_translator;
     QString m_fixture;
+    QString m_many;
     QScanManager m_fixtureScan;
     QScanManager m_edgeScan;
     ParseRecorder m_fixtureNodes{m_fixtureScan.scanFileObject()};
@@ -166,6 +171,8 @@ void TestChatTree::initTestCase()
         {"Media/zoe/picture.png", pngBytes().toStdString()},
     };
     QVERIFY2(WhatsAppBackupWriter::write(edge.toStdString(), &fillEdgeChats, media, nullptr, error), error.c_str());
+    m_many = m_work.filePath("many");
+    QVERIFY2(WhatsAppBackupWriter::write(m_many.toStdString(), &fillManyChats, {}, nullptr, error), error.c_str());
 
     QSignalSpy fixtureDone(&m_fixtureScan, &QScanManager::emitScanFinish);
     QSignalSpy edgeDone(&m_edgeScan, &QScanManager::emitScanFinish);
@@ -542,13 +549,10 @@ void TestChatTree::recordTextsStayInEnglishAndShowInTheLanguageOfTheMoment()
 
 void TestChatTree::manyChatsKeepTheirOrderAndStarredCopies()
 {
-    const QString backup = m_work.filePath("many");
-    std::string error;
-    QVERIFY2(WhatsAppBackupWriter::write(backup.toStdString(), &fillManyChats, {}, nullptr, error), error.c_str());
     QScanManager scan;
     ParseRecorder nodes(scan.scanFileObject());
     QSignalSpy done(&scan, &QScanManager::emitScanFinish);
-    QVERIFY(scan.startScan(Wat_Ui::WhatsApp, backup, QString(), QString(), Wat_Ui::Recovery_All, false));
+    QVERIFY(scan.startScan(Wat_Ui::WhatsApp, m_many, QString(), QString(), Wat_Ui::Recovery_All, false));
     QTRY_COMPARE(done.count(), 1);
 
     QStringList chats;
@@ -583,6 +587,43 @@ void TestChatTree::manyChatsKeepTheirOrderAndStarredCopies()
     QCOMPARE(starred, expectedStarred);
     // The starred node comes after every chat.
     QVERIFY(static_cast<QWhatsappMessageNode*>(nodes.results.last().node)->getIsStarred());
+}
+
+// The workers asked to stop part way: they end, and what comes out is the
+// first chats in order, none after the stop; the rest built is freed.
+void TestChatTree::stoppedWorkersHandOverTheFirstChatsOnly()
+{
+    struct Run
+    {
+        QResultPathFilter paths;
+        QList<uint32_t> delivered;
+    } run;
+    run.paths.setFolders({m_many});
+    const auto buildWithStop = [](parse_result result, void* context) {
+        auto* run = static_cast<Run*>(context);
+        if (result.category == DEVDATA_CATEGORY_WHATSAPP) {
+            QChatTreeWorkers::Options options;
+            options.category = result.category;
+            std::atomic<int> asked{0};
+            QChatTreeWorkers workers(run->paths, options, [&asked] { return ++asked > 2000; });
+            workers.build(result.data, [run](uint32_t index, QWhatsappMessageNode* session,
+                                             const std::vector<QWhatsappMessageNode*>& starred) {
+                run->delivered << index;
+                QFileUtil::releaseAllItem(session);
+                for (QWhatsappMessageNode* copy : starred)
+                    QFileUtil::releaseAllItem(copy);
+            });
+        }
+        devdata_parser_release_parse_result(result);
+    };
+    devdata_parser_t* parser = devdata_parser_new(1);
+    QVERIFY(devdata_parser_start_parse_data(parser, m_many.toUtf8().constData(), DEVDATA_CATEGORY_WHATSAPP, 0,
+                                            buildWithStop, &run));
+    devdata_parser_release(parser);
+    // The chats hold 3,888 messages: the stop comes before the last is built.
+    QVERIFY(run.delivered.size() < kManyChats);
+    for (int i = 0; i < run.delivered.size(); ++i)
+        QCOMPARE(run.delivered[i], uint32_t(i));
 }
 
 QTEST_GUILESS_MAIN(TestChatTree)
