@@ -11,6 +11,7 @@
 #include <mutex>
 #include <QObject>
 #include <QString>
+#include <string>
 #include <vector>
 
 class QBaseIOSFileNode;
@@ -80,6 +81,7 @@ private:
     bool m_quickMode = false;
     quint64 m_fileCounter = 0;
     QString m_workFolder;
+    std::string m_starredPicture;
     QResultPathFilter m_paths;
     QRunRelay m_relay;
     // Set before the library starts calling back, read by its callbacks.
