@@ -254,8 +254,8 @@ void QDataParserObject::parserChats(const ChatData* data, devdata_data_category_
     options.datesWithSeconds = category == DEVDATA_CATEGORY_VIBER;
     options.category = category;
     options.filterBit = filterBit;
-    std::unique_ptr<QWhatsappMessageNode, void (*)(QTreeNode*)> starred(createStarredRootNode(category, filterBit, m_starredPicture),
-                                                                       &QFileUtil::releaseAllItem);
+    std::unique_ptr<QWhatsappMessageNode, void (*)(QTreeNode*)> starred(
+        createStarredRootNode(category, filterBit, m_starredPicture), &QFileUtil::releaseAllItem);
     QChatTreeWorkers workers(m_paths, options, [this] { return isStopped(); });
     workers.build(data, [&](uint32_t index, QWhatsappMessageNode* session,
                             const std::vector<QWhatsappMessageNode*>& copies) {

@@ -2,7 +2,8 @@
 
 // A backup folder held open, with the folders below it opened on first use and
 // kept, so that checking the many stored files of a backup costs one call each
-// and never follows a symbolic link below the folder. Used from one thread.
+// and never follows a symbolic link below the folder. Used from one thread at
+// a time.
 
 #include <string>
 #include <unordered_map>
