@@ -26,7 +26,8 @@ void QChatTreeBuilder::setCategories(QWhatsappMessageNode* node) const
     node->setFilterCategory(m_filterBit);
 }
 
-QWhatsappMessageNode* QChatTreeBuilder::parserSessionData(const Chat* chat, QWhatsappMessageNode* starred)
+QWhatsappMessageNode* QChatTreeBuilder::parserSessionData(const Chat* chat,
+                                                          std::vector<QWhatsappMessageNode*>* starred)
 {
     QWhatsappMessageNode* session = createSessionNode(chat);
     if (!session)
@@ -88,7 +89,7 @@ QWhatsappMessageNode* QChatTreeBuilder::parserSessionData(const Chat* chat, QWha
                 QWhatsappMessageNode* copy = createStarredMessageNode(node, session);
                 setCategories(copy);
                 node->setIsStarred(false);
-                starred->addChildren(copy);
+                starred->push_back(copy);
             }
         }
 

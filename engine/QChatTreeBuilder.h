@@ -6,13 +6,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QResultPathFilter;
 class QWhatsappMessageNode;
 
 // Turns one chat of the chat-data library into a tree: the chat node, one day
 // node per day and under it the day's messages and attachments in date order.
-// Starred text messages are also copied under the run's starred node.
+// Starred text messages are also copied, for the run's starred node.
 class QChatTreeBuilder
 {
 public:
@@ -21,8 +22,10 @@ public:
     QChatTreeBuilder(QResultPathFilter& paths, bool quickMode, bool datesWithSeconds, unsigned long long category,
                      unsigned long long filterBit, std::function<bool()> stopped);
 
-    // The chat's tree; null when the library cannot hand the chat over.
-    QWhatsappMessageNode* parserSessionData(const Chat* chat, QWhatsappMessageNode* starred);
+    // The chat's tree; null when the library cannot hand the chat over. With
+    // starred, the copies of the chat's starred messages are added to it in
+    // order, and the caller owns them.
+    QWhatsappMessageNode* parserSessionData(const Chat* chat, std::vector<QWhatsappMessageNode*>* starred);
     // The wrapper under the starred node holding a copy of a starred message,
     // with a contact name that tells who wrote to whom; null for other messages.
     static QWhatsappMessageNode* createStarredMessageNode(const QWhatsappMessageNode* message,

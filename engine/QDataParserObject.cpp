@@ -6,7 +6,7 @@
 #include "QAppNaming.h"
 #include "QBaseIOSFileNode.h"
 #include "QChatAppCategory.h"
-#include "QChatTreeBuilder.h"
+#include "QChatTreeWorkers.h"
 #include "QRecordText.h"
 #include "QFileUtil.h"
 #include "QTKProjectPath.h"
@@ -15,6 +15,7 @@
 
 
 
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -47,19 +48,23 @@ QString preparedFolder(QString path)
     return path;
 }
 
+// Files are built on this many threads beside the chats.
+constexpr uint32_t kFileParts = 2;
+
 int scaled(quint64 index, quint64 count)
 {
     return static_cast<int>(index * TK_ENGINE::kParserChatProgressSpan / count);
 }
 
-QWhatsappMessageNode* createStarredRootNode(devdata_data_category_t category, unsigned long long filterBit)
+QWhatsappMessageNode* createStarredRootNode(devdata_data_category_t category, unsigned long long filterBit,
+                                            const std::string& picture)
 {
     const std::string title = QRecordText::kStarredMessages;
     auto* node = new QWhatsappMessageNode(title);
     node->setIsStarred(true);
     node->setContactName(title);
     node->setMessageName(title);
-    node->setHeadImageThumbnail((QTKProjectPath::getResourcePath() + QLatin1String(kStarredPicture)).toStdString());
+    node->setHeadImageThumbnail(picture);
     node->setDataCategory(category);
     node->setFilterCategory(filterBit);
     return node;
@@ -86,14 +91,18 @@ QDataParserObject::~QDataParserObject()
 
 void QDataParserObject::stopLibrary()
 {
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_stopped = true;
-    }
+    m_stopped = true;
     // Returns once no callback of the library runs any more.
     devdata_parser_stop_parse_data(m_parser);
     devdata_parser_stop_download_thread(m_parser);
     m_relay.endRun();
+    waitForRelease();
+}
+
+void QDataParserObject::waitForRelease()
+{
+    if (m_release.valid())
+        m_release.wait();
 }
 
 void QDataParserObject::sendData(int classify, QTreeNode* node)
@@ -124,6 +133,9 @@ bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath
     }
     m_run = m_relay.beginRun();
     m_quickMode = quickMode;
+    // The pictures' folder is first looked up here, on one thread: the threads
+    // that build the nodes then only read it.
+    m_starredPicture = (QTKProjectPath::getResourcePath() + QLatin1String(kStarredPicture)).toStdString();
     m_requested = requested;
     m_mask = chatDataCategoryOf(app);
 
@@ -161,7 +173,6 @@ void QDataParserObject::stopParser()
 
 bool QDataParserObject::isStopped()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
     return m_stopped;
 }
 
@@ -201,15 +212,35 @@ void QDataParserObject::onParserData(parse_result result)
     }
     if (isChatAppCategory(result.category))
         parserChatData(result.data, result.category, 1ULL << (counter % 32));
-    devdata_parser_release_parse_result(result);
+    // Freeing hundreds of thousands of messages takes a while: it goes on
+    // beside the rest of the run.
+    waitForRelease();
+    m_release = std::async(std::launch::async, [result] { devdata_parser_release_parse_result(result); });
 }
 
 void QDataParserObject::parserChatData(const ChatData* data, devdata_data_category_t category,
                                        unsigned long long filterBit)
 {
+    uint32_t count = 0;
+    devdata_chat_data_get_file_count(data, &count);
+    MMLog("[UI] The number of sessions file to parse the chat software data is %u", count);
+    // The files are built beside the chats, in parts, and sent after them.
+    std::vector<std::future<std::vector<BuiltFile>>> parts;
+    for (uint32_t part = 0; part < kFileParts; ++part) {
+        const uint32_t first = static_cast<uint32_t>(quint64(count) * part / kFileParts);
+        const uint32_t end = static_cast<uint32_t>(quint64(count) * (part + 1) / kFileParts);
+        parts.push_back(std::async(std::launch::async,
+                                   [=] { return buildFiles(data, category, filterBit, first, end); }));
+    }
     if (m_requested.testFlag(Wat_Ui::Recovery_Messages))
         parserChats(data, category, filterBit);
-    parserFiles(data, category, filterBit);
+    quint64 sent = 0;
+    for (auto& part : parts) {
+        std::vector<BuiltFile> files = part.get();
+        const quint64 size = files.size();
+        sendFiles(std::move(files), sent, count);
+        sent += size;
+    }
 }
 
 void QDataParserObject::parserChats(const ChatData* data, devdata_data_category_t category,
@@ -218,46 +249,55 @@ void QDataParserObject::parserChats(const ChatData* data, devdata_data_category_
     uint32_t count = 0;
     devdata_chat_data_get_chat_count(data, &count);
     MMLog("[UI] The number of sessions to parse the chat software data is %u", count);
-    QWhatsappMessageNode* starred = createStarredRootNode(category, filterBit);
-    QChatTreeBuilder builder(m_paths, m_quickMode, category == DEVDATA_CATEGORY_VIBER, category, filterBit,
-                             [this] { return isStopped(); });
-    for (uint32_t i = 0; i < count; ++i) {
-        if (isStopped())
-            break;
-        Chat* chat = nullptr;
-        if (!devdata_chat_data_get_chat_index_at(data, i, &chat) || !chat)
-            continue;
-        if (QWhatsappMessageNode* session = builder.parserSessionData(chat, starred))
+    QChatTreeWorkers::Options options;
+    options.quickMode = m_quickMode;
+    options.datesWithSeconds = category == DEVDATA_CATEGORY_VIBER;
+    options.category = category;
+    options.filterBit = filterBit;
+    std::unique_ptr<QWhatsappMessageNode, void (*)(QTreeNode*)> starred(
+        createStarredRootNode(category, filterBit, m_starredPicture), &QFileUtil::releaseAllItem);
+    QChatTreeWorkers workers(m_paths, options, [this] { return isStopped(); });
+    workers.build(data, [&](uint32_t index, QWhatsappMessageNode* session,
+                            const std::vector<QWhatsappMessageNode*>& copies) {
+        if (session)
             sendData(Wat_Ui::Classify_Messages, session);
+        for (QWhatsappMessageNode* copy : copies)
+            starred->addChildren(copy);
         if (m_quickMode)
-            sendProgress(scaled(i, count));
-    }
+            sendProgress(scaled(index, count));
+    });
     if (starred->getChildrenCount() > 0)
-        sendData(Wat_Ui::Classify_Messages, starred);
-    else
-        delete starred;
+        sendData(Wat_Ui::Classify_Messages, starred.release());
 }
 
-void QDataParserObject::parserFiles(const ChatData* data, devdata_data_category_t category,
-                                    unsigned long long filterBit)
+std::vector<QDataParserObject::BuiltFile> QDataParserObject::buildFiles(const ChatData* data,
+                                                                        devdata_data_category_t category,
+                                                                        unsigned long long filterBit, uint32_t first,
+                                                                        uint32_t end)
 {
-    uint32_t count = 0;
-    devdata_chat_data_get_file_count(data, &count);
-    MMLog("[UI] The number of sessions file to parse the chat software data is %u", count);
-    QAppFileNodeBuilder builder(m_paths, m_quickMode, category, filterBit);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (isStopped())
-            break;
+    std::vector<BuiltFile> files(end - first);
+    QResultPathFilter paths = m_paths;
+    QAppFileNodeBuilder builder(paths, m_quickMode, category, filterBit);
+    for (uint32_t i = first; i < end && !isStopped(); ++i) {
         ChatFile* file = nullptr;
-        if (!devdata_chat_data_get_file_index_at(data, i, &file) || !file)
-            continue;
-        ++m_fileCounter;
-        Wat_Ui::typeClassify classify = Wat_Ui::Classify_Others;
-        if (QBaseIOSFileNode* node = builder.parserSessionFile(file, m_requested, classify))
-            sendData(classify, node);
-        if (m_quickMode && m_fileCounter % TK_ENGINE::kParserFileProgressStep == 0)
-            sendProgress(scaled(i, count) + TK_ENGINE::kParserChatProgressSpan);
+        BuiltFile& built = files[i - first];
+        if (devdata_chat_data_get_file_index_at(data, i, &file) && file)
+            built.node = builder.parserSessionFile(file, m_requested, built.classify);
     }
+    return files;
+}
+
+void QDataParserObject::sendFiles(std::vector<BuiltFile> files, quint64 first, quint64 count)
+{
+    for (quint64 i = 0; i < files.size() && !isStopped(); ++i) {
+        ++m_fileCounter;
+        if (QBaseIOSFileNode* node = std::exchange(files[i].node, nullptr))
+            sendData(files[i].classify, node);
+        if (m_quickMode && m_fileCounter % TK_ENGINE::kParserFileProgressStep == 0)
+            sendProgress(scaled(first + i, count) + TK_ENGINE::kParserChatProgressSpan);
+    }
+    for (const BuiltFile& file : files)
+        QFileUtil::releaseAllItem(file.node);
 }
 
 void dataParserCallback(parse_result result, void* context)

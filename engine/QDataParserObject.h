@@ -6,14 +6,21 @@
 #include "QTreeNode.h"
 #include "ravel_chat_data.h"
 
+#include <atomic>
+#include <future>
 #include <mutex>
 #include <QObject>
 #include <QString>
+#include <string>
+#include <vector>
+
+class QBaseIOSFileNode;
 
 // Parses the chat database of one app in a backup through the chat-data library
 // and hands every finished chat, the starred messages and every file to the pages
 // as nodes. The library parses on its own thread and calls back there; the nodes
-// are built there and cross to this object's thread through a relay, which
+// are built on a few threads beside it and cross, in the order of the library's
+// chats and files, to this object's thread through a relay, which
 // emits them there while their run is current and frees those of a stopped or
 // replaced run. Once emitted, a node belongs to the receiver.
 class QDataParserObject : public QObject
@@ -45,26 +52,43 @@ signals:
 
 private:
     void stopLibrary();
+    // Until the last parse result handed back is freed.
+    void waitForRelease();
     void sendData(int classify, QTreeNode* node);
     void sendProgress(int value);
     void sendFinish(bool ok);
     void parserChatData(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
     void parserChats(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
-    void parserFiles(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
+    // The node of each of an app's files, null where it shows nothing.
+    struct BuiltFile
+    {
+        Wat_Ui::typeClassify classify = Wat_Ui::Classify_Others;
+        QBaseIOSFileNode* node = nullptr;
+    };
+    // The files from first up to end.
+    std::vector<BuiltFile> buildFiles(const ChatData* data, devdata_data_category_t category,
+                                      unsigned long long filterBit, uint32_t first, uint32_t end);
+    // Sends files that begin at index first of count, with the progress of quick mode.
+    void sendFiles(std::vector<BuiltFile> files, quint64 first, quint64 count);
 
     devdata_parser_t* m_parser = nullptr;
     devdata_data_category_t m_mask = 0;
     Wat_Ui::RecoveryTypes m_requested;
-    std::mutex m_mutex;
-    bool m_stopped = false;
+    std::mutex m_mutex;  // guards m_resultCounter
+    // Asked by the chat builders on several threads before every message.
+    std::atomic<bool> m_stopped{false};
     quint32 m_resultCounter = 0;
     bool m_quickMode = false;
     quint64 m_fileCounter = 0;
     QString m_workFolder;
+    std::string m_starredPicture;
     QResultPathFilter m_paths;
     QRunRelay m_relay;
     // Set before the library starts calling back, read by its callbacks.
     quint64 m_run = 0;
+    // The freeing of the last parse result; the library's thread starts it,
+    // this object's waits for it once the library is stopped.
+    std::future<void> m_release;
 };
 
 // Handed to the chat-data library: the parse callback (context is the parser

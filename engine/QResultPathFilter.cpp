@@ -1,13 +1,17 @@
 #include "QResultPathFilter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 void QResultPathFilter::setFolders(const QStringList& folders)
 {
     m_folders.clear();
     m_canonicalFolders.clear();
     m_verdicts.clear();
+    m_canonicalParents.clear();
     for (const QString& folder : folders) {
         if (folder.isEmpty())
             continue;
@@ -29,11 +33,29 @@ std::string QResultPathFilter::filter(const char* path)
     return inside ? text : std::string();
 }
 
-bool QResultPathFilter::isInside(const QString& path) const
+bool QResultPathFilter::isInside(const QString& path)
 {
-    if (!QDir::isAbsolutePath(path) || !isUnder(QDir::cleanPath(path), m_folders))
+    const QString clean = QDir::cleanPath(path);
+    if (!QDir::isAbsolutePath(path) || !isUnder(clean, m_folders))
         return false;
     // An existing file must also be inside once every link on its way is followed.
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0)
+        return true;
+    // A file that is no link lies in its folder: only the folder, shared by
+    // many files, needs its links followed.
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    if (clean != path || S_ISLNK(entry.st_mode) || slash <= 0)
+        return isInsideResolved(path);
+    const QString parent = path.left(slash);
+    auto known = m_canonicalParents.constFind(parent);
+    if (known == m_canonicalParents.constEnd())
+        known = m_canonicalParents.insert(parent, QFileInfo(parent).canonicalFilePath());
+    return known->isEmpty() ? isInsideResolved(path) : isUnder(*known + path.midRef(slash), m_canonicalFolders);
+}
+
+bool QResultPathFilter::isInsideResolved(const QString& path) const
+{
     const QFileInfo file(path);
     return !file.exists() || isUnder(file.canonicalFilePath(), m_canonicalFolders);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QStringList>
 
 #include <string>
@@ -17,11 +18,16 @@ public:
     std::string filter(const char* path);
 
 private:
-    bool isInside(const QString& path) const;
+    bool isInside(const QString& path);
+    // The same with every link on the path followed by the file system.
+    bool isInsideResolved(const QString& path) const;
     static bool isUnder(const QString& path, const QStringList& folders);
 
     QStringList m_folders;
     QStringList m_canonicalFolders;
     // Avatars repeat for every message of a chat: each path is judged once.
     std::unordered_map<std::string, bool> m_verdicts;
+    // The canonical path of each folder holding files judged: media files share
+    // a few hundred folders.
+    QHash<QString, QString> m_canonicalParents;
 };

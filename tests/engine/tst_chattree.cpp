@@ -3,6 +3,8 @@
 
 #include "ChatBackupFixture.h"
 #include "ParseRecorder.h"
+#include "QChatTreeWorkers.h"
+#include "QFileUtil.h"
 #include "QAppFileNode.h"
 #include "QScanContentNode.h"
 #include "QRecordText.h"
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -91,6 +94,33 @@ void fillEdgeChats(ChatStorageBuilder& db)
     db.addMessage(zoe, untold);
 }
 
+// Chats built side by side must still come in the chats' order: the first
+// chats are the longest, so that they are done last. Every chat has starred
+// messages of its own. Newest chat first, as the app lists them.
+constexpr int kManyChats = 24;
+
+int messagesOfChat(int chat)
+{
+    return 300 - chat * 12;
+}
+
+void fillManyChats(ChatStorageBuilder& db)
+{
+    for (int chat = 0; chat < kManyChats; ++chat) {
+        const auto id = db.addChat(std::to_string(4915100000000LL + chat) + "@s.whatsapp.net",
+                                   "Chat " + std::to_string(chat));
+        const double start = ChatStorageBuilder::appleTime(2024, 1, 1, 9, 0) + (kManyChats - chat) * 86400.0;
+        for (int i = 0; i < messagesOfChat(chat); ++i) {
+            ChatStorageBuilder::Message message;
+            message.date = start + i * 60.0;
+            message.text = std::to_string(chat) + "." + std::to_string(i);
+            message.fromMe = i % 2 == 1;
+            message.starred = i % 37 == 5;
+            db.addMessage(id, message);
+        }
+    }
+}
+
 } // namespace
 
 class TestChatTree : public QObject
@@ -108,6 +138,8 @@ private slots:
     void fileNodesByCategory();
     void datesAndDocumentsOfTheEdgeBackup();
     void recordTextsStayInEnglishAndShowInTheLanguageOfTheMoment();
+    void manyChatsKeepTheirOrderAndStarredCopies();
+    void stoppedWorkersHandOverTheFirstChatsOnly();
 
 private:
     QTreeNode* attachmentAt(const QString& time) const;
@@ -115,6 +147,7 @@ private:
     QTemporaryDir m_work;
     QTKTranslator m_translator;
     QString m_fixture;
+    QString m_many;
     QScanManager m_fixtureScan;
     QScanManager m_edgeScan;
     ParseRecorder m_fixtureNodes{m_fixtureScan.scanFileObject()};
@@ -138,6 +171,8 @@ void TestChatTree::initTestCase()
         {"Media/zoe/picture.png", pngBytes().toStdString()},
     };
     QVERIFY2(WhatsAppBackupWriter::write(edge.toStdString(), &fillEdgeChats, media, nullptr, error), error.c_str());
+    m_many = m_work.filePath("many");
+    QVERIFY2(WhatsAppBackupWriter::write(m_many.toStdString(), &fillManyChats, {}, nullptr, error), error.c_str());
 
     QSignalSpy fixtureDone(&m_fixtureScan, &QScanManager::emitScanFinish);
     QSignalSpy edgeDone(&m_edgeScan, &QScanManager::emitScanFinish);
@@ -510,6 +545,85 @@ void TestChatTree::recordTextsStayInEnglishAndShowInTheLanguageOfTheMoment()
     // Other texts show as they are.
     QCOMPARE(QRecordText::shown(std::string("Anna")), QString("Anna"));
     QCOMPARE(QRecordText::shown(std::string("Bob -> Carol")), QString("Bob -> Carol"));
+}
+
+void TestChatTree::manyChatsKeepTheirOrderAndStarredCopies()
+{
+    QScanManager scan;
+    ParseRecorder nodes(scan.scanFileObject());
+    QSignalSpy done(&scan, &QScanManager::emitScanFinish);
+    QVERIFY(scan.startScan(Wat_Ui::WhatsApp, m_many, QString(), QString(), Wat_Ui::Recovery_All, false));
+    QTRY_COMPARE(done.count(), 1);
+
+    QStringList chats;
+    QStringList expectedChats;
+    QStringList starred;
+    QStringList expectedStarred;
+    for (int chat = 0; chat < kManyChats; ++chat) {
+        expectedChats << QStringLiteral("Chat %1").arg(chat);
+        for (int i = 5; i < messagesOfChat(chat); i += 37)
+            expectedStarred << QStringLiteral("%1.%2").arg(chat).arg(i);
+    }
+    for (const ParseRecorder::Result& result : nodes.results) {
+        auto* chat = static_cast<QWhatsappMessageNode*>(result.node);
+        QCOMPARE(result.classify, 1);
+        if (chat->getIsStarred()) {
+            for (int i = 0; i < chat->getChildrenCount(); ++i)
+                starred << QString::fromStdString(child(child(chat, i), 0)->getMessage());
+            continue;
+        }
+        chats << QString::fromStdString(chat->getMessageName());
+        // Each chat holds its own messages, every one, in order.
+        const int number = chats.size() - 1;
+        int next = 0;
+        for (int day = 0; day < chat->getChildrenCount(); ++day) {
+            QWhatsappMessageNode* dayNode = child(chat, day);
+            for (int i = 0; i < dayNode->getChildrenCount(); ++i, ++next)
+                QCOMPARE(child(dayNode, i)->getMessage(), QStringLiteral("%1.%2").arg(number).arg(next).toStdString());
+        }
+        QCOMPARE(next, messagesOfChat(number));
+    }
+    QCOMPARE(chats, expectedChats);
+    QCOMPARE(starred, expectedStarred);
+    // The starred node comes after every chat.
+    QVERIFY(static_cast<QWhatsappMessageNode*>(nodes.results.last().node)->getIsStarred());
+}
+
+// The workers asked to stop part way: they end, and what comes out is the
+// first chats in order, none after the stop; the rest built is freed.
+void TestChatTree::stoppedWorkersHandOverTheFirstChatsOnly()
+{
+    struct Run
+    {
+        QResultPathFilter paths;
+        QList<uint32_t> delivered;
+    } run;
+    run.paths.setFolders({m_many});
+    const auto buildWithStop = [](parse_result result, void* context) {
+        auto* run = static_cast<Run*>(context);
+        if (result.category == DEVDATA_CATEGORY_WHATSAPP) {
+            QChatTreeWorkers::Options options;
+            options.category = result.category;
+            std::atomic<int> asked{0};
+            QChatTreeWorkers workers(run->paths, options, [&asked] { return ++asked > 2000; });
+            workers.build(result.data, [run](uint32_t index, QWhatsappMessageNode* session,
+                                             const std::vector<QWhatsappMessageNode*>& starred) {
+                run->delivered << index;
+                QFileUtil::releaseAllItem(session);
+                for (QWhatsappMessageNode* copy : starred)
+                    QFileUtil::releaseAllItem(copy);
+            });
+        }
+        devdata_parser_release_parse_result(result);
+    };
+    devdata_parser_t* parser = devdata_parser_new(1);
+    QVERIFY(devdata_parser_start_parse_data(parser, m_many.toUtf8().constData(), DEVDATA_CATEGORY_WHATSAPP, 0,
+                                            buildWithStop, &run));
+    devdata_parser_release(parser);
+    // The chats hold 3,888 messages: the stop comes before the last is built.
+    QVERIFY(run.delivered.size() < kManyChats);
+    for (int i = 0; i < run.delivered.size(); ++i)
+        QCOMPARE(run.delivered[i], uint32_t(i));
 }
 
 QTEST_GUILESS_MAIN(TestChatTree)

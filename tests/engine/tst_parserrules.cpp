@@ -222,6 +222,7 @@ void TestParserRules::pathsOutsideTheParsedFoldersAreMissing()
     QVERIFY(touch("backup/ab/photo") && touch("downloads/avatar.png") && touch("backup-other/photo")
             && touch("secret/key"));
     QVERIFY(QFile::link(dir.filePath("secret/key"), dir.filePath("backup/ab/link")));
+    QVERIFY(QFile::link(dir.filePath("secret"), dir.filePath("backup/cd")));
 
     QResultPathFilter filter;
     filter.setFolders({dir.filePath("backup"), dir.filePath("downloads") + "/"});
@@ -240,6 +241,8 @@ void TestParserRules::pathsOutsideTheParsedFoldersAreMissing()
     QVERIFY(dropped(dir.filePath("secret/key")));
     QVERIFY(dropped(dir.filePath("backup/ab/../../secret/key")));
     QVERIFY(dropped(dir.filePath("backup/ab/link")));
+    QVERIFY(dropped(dir.filePath("backup/cd/key")));
+    QVERIFY(dropped(dir.filePath("backup/ab/../cd/key")));
     QVERIFY(dropped("backup/ab/photo"));
     QVERIFY(dropped("/etc/passwd"));
     QVERIFY(filter.filter("").empty());

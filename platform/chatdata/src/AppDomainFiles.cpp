@@ -3,14 +3,15 @@
 #include "ArchiveSession.h"
 #include "BackupPaths.h"
 #include "ChatDataLog.h"
-#include "ContentFile.h"
+#include "ContentFolder.h"
 
 namespace ravel {
 
-bool AppDomainFiles::load(const ArchiveSession& session, const std::string& domain)
+bool AppDomainFiles::load(const ArchiveSession& session, const std::string& domain, const ContentFolder& storage)
 {
     m_domain = domain;
     m_folder = session.folder();
+    m_storage = &storage;
     m_locations.clear();
     return session.forEachFileLocation(domain, [this](const std::string& relativePath, const std::string& location) {
         m_locations.emplace(relativePath, location);
@@ -25,8 +26,7 @@ std::string AppDomainFiles::storagePathOf(const std::string& relativePath) const
     // Stored locations always lie below the backup folder; links and FIFOs count as missing.
     const std::string& location = found->second;
     const bool below = location.size() > m_folder.size() + 1 && location.compare(0, m_folder.size(), m_folder) == 0;
-    return below && ContentFile::isRegular(m_folder, location.substr(m_folder.size() + 1)) ? location
-                                                                                            : std::string();
+    return below && m_storage->isRegular(location.substr(m_folder.size() + 1)) ? location : std::string();
 }
 
 std::string AppDomainFiles::relativePathOf(const std::string& base, const std::string& databasePath) const

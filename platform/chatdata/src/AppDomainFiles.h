@@ -10,11 +10,13 @@
 namespace ravel {
 
 class ArchiveSession;
+class ContentFolder;
 
 class AppDomainFiles
 {
 public:
-    bool load(const ArchiveSession& session, const std::string& domain);
+    // storage is the session's folder held open; it must outlive this object.
+    bool load(const ArchiveSession& session, const std::string& domain, const ContentFolder& storage);
 
     const std::string& domain() const { return m_domain; }
     // Stored location of a file entry, "" when the backup lacks it.
@@ -28,6 +30,7 @@ public:
 private:
     std::string m_domain;
     std::string m_folder;
+    const ContentFolder* m_storage = nullptr;
     std::unordered_map<std::string, std::string> m_locations;
 };
 

@@ -316,7 +316,7 @@ bool ArchiveSession::forEachFileLocation(
 {
     if (!m_manifestOpen)
         return false;
-    return m_manifest.forEach(domain, [&](const ManifestRow& row) {
+    return m_manifest.forEachWithoutMetadata(domain, [&](const ManifestRow& row) {
         if (row.flags != static_cast<int>(BackupEntryKind::File) || !BackupPaths::isFileId(row.fileId))
             return true;
         if (!BackupPaths::isSafeDomain(row.domain) || !BackupPaths::isSafeRelativePath(row.relativePath)) {

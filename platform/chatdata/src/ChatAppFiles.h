@@ -4,6 +4,7 @@
 // database, where that database lies, and the domain of its media files.
 
 #include "AppDomainFiles.h"
+#include "ContentFolder.h"
 
 #include <string>
 
@@ -25,6 +26,8 @@ public:
     const std::string& databasePath() const { return m_databasePath; }
 
 private:
+    // Shared by both domains: one descriptor per storage folder.
+    ContentFolder m_storage;
     AppDomainFiles m_data;
     AppDomainFiles m_media;
     bool m_separateMedia = false;

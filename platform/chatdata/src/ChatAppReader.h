@@ -41,6 +41,24 @@ protected:
         chat.messages.push_back(std::move(message));
     }
 
+    // A finished message on its way to keepMessage, for readers that build
+    // messages on one thread and keep them on another.
+    struct FinishedMessage
+    {
+        devdata_chat* chat = nullptr;  // null for a row that makes no message
+        devdata_chat_message message;
+        std::string sender;
+        std::string avatar;
+        std::string contactNumber;
+    };
+
+    void keepMessage(FinishedMessage& finished, devdata_chat_data& data)
+    {
+        if (finished.chat)
+            keepMessage(*finished.chat, std::move(finished.message), data, finished.sender, finished.avatar,
+                        finished.contactNumber);
+    }
+
     bool fail(const std::string& text)
     {
         m_error = text;

@@ -1,5 +1,7 @@
 #include "ContentFile.h"
 
+#include "ContentFolder.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,35 +10,6 @@
 namespace ravel {
 
 namespace {
-
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-// Walks the components of name below the open folder, none of them a link.
-// Returns the descriptor of the last one opened with lastFlags, or -1.
-int openBelow(int folder, const std::string& name, int lastFlags)
-{
-    if (name.empty() || name.front() == '/')
-        return -1;
-    int current = folder;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t slash = name.find('/', start);
-        const bool last = slash == std::string::npos;
-        const std::string part = name.substr(start, last ? std::string::npos : slash - start);
-        if (part.empty() || part == "." || part == "..") {
-            if (current != folder)
-                ::close(current);
-            return -1;
-        }
-        const int next = ::openat(current, part.c_str(), (last ? lastFlags : kFolderFlags) | O_NOFOLLOW);
-        if (current != folder)
-            ::close(current);
-        if (last || next < 0)
-            return next;
-        current = next;
-        start = slash + 1;
-    }
-}
 
 std::pair<std::string, std::string> splitLast(const std::string& path)
 {
@@ -64,12 +37,9 @@ void ContentFile::close()
 bool ContentFile::open(const std::string& folder, const std::string& relativeName)
 {
     close();
-    const int base = ::open(folder.c_str(), kFolderFlags);
-    if (base < 0)
-        return false;
+    ContentFolder base;
     // Non-blocking, so that opening a FIFO returns at once; the type is checked next.
-    const int fd = openBelow(base, relativeName, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    ::close(base);
+    const int fd = base.open(folder) ? base.openBelow(relativeName, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY) : -1;
     if (fd < 0)
         return false;
     struct stat info {};
@@ -102,18 +72,8 @@ long ContentFile::read(char* data, std::size_t length)
 
 bool ContentFile::isRegular(const std::string& folder, const std::string& relativeName)
 {
-    const int base = ::open(folder.c_str(), kFolderFlags);
-    if (base < 0)
-        return false;
-    // O_PATH opens nothing for reading, so neither a FIFO nor a device is touched.
-    const int fd = openBelow(base, relativeName, O_PATH | O_CLOEXEC);
-    ::close(base);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    return regular;
+    ContentFolder base;
+    return base.open(folder) && base.isRegular(relativeName);
 }
 
 bool ContentFile::isRegular(const std::string& path)

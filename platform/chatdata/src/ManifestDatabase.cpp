@@ -143,7 +143,18 @@ bool ManifestDatabase::serialize(std::string& bytes)
 bool ManifestDatabase::forEach(const std::string& domain,
                                const std::function<bool(const ManifestRow&)>& visit) const
 {
-    const std::string columns = "SELECT fileID, domain, relativePath, flags, file FROM Files";
+    return visitDomain("SELECT fileID, domain, relativePath, flags, file FROM Files", domain, visit);
+}
+
+bool ManifestDatabase::forEachWithoutMetadata(const std::string& domain,
+                                              const std::function<bool(const ManifestRow&)>& visit) const
+{
+    return visitDomain("SELECT fileID, domain, relativePath, flags, NULL FROM Files", domain, visit);
+}
+
+bool ManifestDatabase::visitDomain(const std::string& columns, const std::string& domain,
+                                   const std::function<bool(const ManifestRow&)>& visit) const
+{
     SqlStatement query(m_database.handle(), domain.empty() ? columns : columns + " WHERE domain = ?");
     if (!query.isValid())
         return false;
@@ -155,8 +166,10 @@ bool ManifestDatabase::forEach(const std::string& domain,
 bool ManifestDatabase::forEachFileMatching(const std::string& domain, const std::string& pattern,
                                            const std::function<bool(const ManifestRow&)>& visit) const
 {
+    // Nearly every row is a file: "+flags" keeps SQLite off the flags index,
+    // which would visit the rows (and metadata) of every domain.
     SqlStatement query(m_database.handle(),
-                       "SELECT fileID, domain, relativePath, flags, file FROM Files WHERE domain = ? AND flags = 1"
+                       "SELECT fileID, domain, relativePath, flags, NULL FROM Files WHERE domain = ? AND +flags = 1"
                        " AND relativePath GLOB ? ORDER BY relativePath");
     if (!query.isValid())
         return false;

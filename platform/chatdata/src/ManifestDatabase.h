@@ -42,9 +42,14 @@ public:
     // Visits the rows of one domain (every row when domain is empty) in
     // table order; visit returns false to stop. False on a read error.
     bool forEach(const std::string& domain, const std::function<bool(const ManifestRow&)>& visit) const;
+    // The same without the metadata of each row (ManifestRow::file stays
+    // empty): the quick way to list where a domain's files lie.
+    bool forEachWithoutMetadata(const std::string& domain,
+                                const std::function<bool(const ManifestRow&)>& visit) const;
     bool domains(std::vector<std::string>& names) const;
     // Visits the file rows of one domain whose relative path matches an SQL
-    // GLOB pattern, in path order; visit returns false to stop.
+    // GLOB pattern, in path order, without their metadata; visit returns
+    // false to stop.
     bool forEachFileMatching(const std::string& domain, const std::string& pattern,
                              const std::function<bool(const ManifestRow&)>& visit) const;
     bool find(const std::string& fileId, ManifestRow& row) const;
@@ -55,6 +60,9 @@ public:
 
 private:
     static bool visitRows(SqlStatement& query, const std::function<bool(const ManifestRow&)>& visit);
+    // columns is a SELECT of the five row columns from Files.
+    bool visitDomain(const std::string& columns, const std::string& domain,
+                     const std::function<bool(const ManifestRow&)>& visit) const;
     bool checkSchema();
     bool createAt(const std::string& path);
     bool endWriting();

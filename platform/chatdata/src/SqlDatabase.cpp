@@ -72,9 +72,18 @@ bool SqlStatement::isNull(int column) const
 
 std::string SqlStatement::text(int column) const
 {
+    std::string text;
+    readText(column, text);
+    return text;
+}
+
+void SqlStatement::readText(int column, std::string& text) const
+{
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement.get(), column));
-    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement.get(), column)))
-                : std::string();
+    if (data)
+        text.assign(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement.get(), column)));
+    else
+        text.clear();
 }
 
 std::int64_t SqlStatement::integer(int column) const

@@ -28,6 +28,8 @@ public:
 
     bool isNull(int column) const;
     std::string text(int column) const;
+    // The same into text, whose memory is used again: for readers of many rows.
+    void readText(int column, std::string& text) const;
     std::int64_t integer(int column) const;
     double real(int column) const;
     std::string blob(int column) const;

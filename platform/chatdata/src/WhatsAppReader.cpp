@@ -6,6 +6,7 @@
 #include "ChatText.h"
 #include "MediaTypeProbe.h"
 #include "MessageDate.h"
+#include "RowPipeline.h"
 
 #include <cmath>
 
@@ -214,31 +215,45 @@ bool WhatsAppReader::readMessages(const AppDomainFiles& files, devdata_chat_data
         + ", " + mediaColumn("ZVCARDSTRING") + ", " + mediaColumn("ZMEDIAURL") + " FROM ZWAMESSAGE m" + join
         + " ORDER BY 2, 4, m.Z_PK";
     SqlStatement messages(m_database.handle(), sql);
-    MessageRow row;
+    struct Pending
+    {
+        devdata_chat* chat = nullptr;
+        MessageRow row;
+    };
+    // Three threads: this one reads the rows, the next makes messages of them,
+    // the last keeps them in their chats.
+    RowPipeline<FinishedMessage> keeping([&](FinishedMessage& finished) { keepMessage(finished, data); });
+    RowPipeline<Pending> making(
+        [&](Pending& pending) { makeMessage(pending.row, files, *pending.chat, keeping.next()); });
     const std::string unreadable = std::string(kDatabase) + " has an unreadable message table.";
-    return forEachMessage(messages, 1, m_chats, stop, unreadable, [&](devdata_chat& chat) {
+    const bool read = forEachMessage(messages, 1, m_chats, stop, unreadable, [&](devdata_chat& chat) {
+        Pending& pending = making.next();
+        pending.chat = &chat;
+        MessageRow& row = pending.row;
         row.id = messages.integer(0);
         row.fromMe = messages.integer(2) != 0;
         row.hasDate = !messages.isNull(3);
         row.date = messages.real(3);
-        row.text = messages.text(4);
+        messages.readText(4, row.text);
         row.type = static_cast<int>(messages.integer(5));
         row.starred = messages.integer(6) != 0;
         row.member = messages.isNull(7) ? -1 : messages.integer(7);
-        row.fromJid = messages.text(8);
-        row.pushName = messages.text(9);
+        messages.readText(8, row.fromJid);
+        messages.readText(9, row.pushName);
         row.hasMedia = !messages.isNull(10);
-        row.mediaPath = messages.text(11);
-        row.thumbnailPath = messages.text(12);
-        row.title = messages.text(13);
+        messages.readText(11, row.mediaPath);
+        messages.readText(12, row.thumbnailPath);
+        messages.readText(13, row.title);
         row.duration = messages.real(14);
         row.latitude = messages.real(15);
         row.longitude = messages.real(16);
-        row.vcardName = messages.text(17);
-        row.vcardString = messages.text(18);
-        row.mediaUrl = messages.text(19);
-        addMessage(row, files, chat, data);
+        messages.readText(17, row.vcardName);
+        messages.readText(18, row.vcardString);
+        messages.readText(19, row.mediaUrl);
     });
+    making.finish();
+    keeping.finish();
+    return read;
 }
 
 std::string WhatsAppReader::senderJidOf(const MessageRow& row) const
@@ -265,10 +280,12 @@ std::string WhatsAppReader::senderOf(const MessageRow& row, const devdata_chat& 
     return member != m_members.end() ? numberOf(member->second.jid) : std::string();
 }
 
-void WhatsAppReader::addMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat,
-                                devdata_chat_data& data)
+void WhatsAppReader::makeMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat,
+                                 FinishedMessage& finished) const
 {
-    devdata_chat_message message;
+    finished.chat = nullptr;
+    devdata_chat_message& message = finished.message;
+    message = devdata_chat_message();
     message.id = std::to_string(row.id);
     message.fromMe = row.fromMe;
     message.starred = row.starred;
@@ -300,8 +317,10 @@ void WhatsAppReader::addMessage(const MessageRow& row, const AppDomainFiles& fil
             || row.type == TypeViewOnceVideo))
         message.text = row.title;  // the caption
 
-    const std::string avatar = row.fromMe ? std::string() : chat.group ? avatarOf(senderJidOf(row)) : chat.avatar;
-    keepMessage(chat, std::move(message), data, senderOf(row, chat), avatar, vcardField(row.vcardString, "TEL"));
+    finished.chat = &chat;
+    finished.sender = senderOf(row, chat);
+    finished.avatar = row.fromMe ? std::string() : chat.group ? avatarOf(senderJidOf(row)) : chat.avatar;
+    finished.contactNumber = vcardField(row.vcardString, "TEL");
 }
 
 std::unique_ptr<devdata_chat_attachment> WhatsAppReader::attachmentOf(const MessageRow& row,

@@ -36,7 +36,9 @@ private:
     void readAvatars(const AppDomainFiles& files);
     bool readChats(devdata_chat_data& data);
     bool readMessages(const AppDomainFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop);
-    void addMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat, devdata_chat_data& data);
+    // finished.chat stays null for a row that makes no message.
+    void makeMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat,
+                     FinishedMessage& finished) const;
     std::unique_ptr<devdata_chat_attachment> attachmentOf(const MessageRow& row, const AppDomainFiles& files) const;
     std::string senderOf(const MessageRow& row, const devdata_chat& chat) const;
     std::string senderJidOf(const MessageRow& row) const;

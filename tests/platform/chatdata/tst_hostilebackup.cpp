@@ -4,6 +4,7 @@
 
 #include "BackupDecryption.h"
 #include "ChatBackupFixture.h"
+#include "ChatDataSnapshot.h"
 #include "FreedMemoryWatch.h"
 #include "ravel_backup_archive.h"
 #include "ravel_chat_data.h"
@@ -66,6 +67,19 @@ bool replaceWithLink(const QString& path, const QString& target)
 bool replaceWithFifo(const QString& path)
 {
     return QFile::remove(path) && mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+// The local path a WhatsApp parse gave the attachment whose relative path ends in ending.
+std::string attachmentLocalPath(const ChatDataSnapshot& parsed, const char* ending)
+{
+    const SnapshotResult* result = parsed.result(DEVDATA_CATEGORY_WHATSAPP);
+    for (const SnapshotChat& chat : result ? result->chats : std::vector<SnapshotChat>()) {
+        for (const SnapshotMessage& message : chat.messages) {
+            if (QByteArray::fromStdString(message.attachment.relativePath).endsWith(ending))
+                return message.attachment.localPath;
+        }
+    }
+    return "no such attachment";
 }
 
 qint64 addressSpaceInUse()
@@ -216,6 +230,49 @@ private slots:
         devdata_decryptor_t* decryptor = devdata_decryptor_new();
         QCOMPARE(checkPassword(decryptor, m_backup, "any"), found ? 10000 : -1);
         devdata_decryptor_release(decryptor);
+    }
+
+    // A stored media file that is a link (to a copy outside, to an endless
+    // device), a FIFO or a folder, or whose storage folder is a link, reads as
+    // missing: its message keeps no local path, the other media keep theirs.
+    void parseDropsStoredMediaThatAreNoRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link to a copy outside") << "outside";
+        QTest::newRow("link to /dev/zero") << "/dev/zero";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("storage folder is a link") << "folder link";
+    }
+
+    void parseDropsStoredMediaThatAreNoRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QVERIFY(writeBackup(m_backup, false));
+        const QString stored = whatsAppStored(m_backup, kPhoto);
+        const ChatDataSnapshot before = ChatDataSnapshot::parse(m_backup.toStdString(), DEVDATA_CATEGORY_WHATSAPP);
+        QCOMPARE(attachmentLocalPath(before, "/photo.jpg"), stored.toStdString());
+        const std::string clip = attachmentLocalPath(before, "/clip.mp4");
+        QVERIFY(!clip.empty());
+
+        const QString outside = at(QStringLiteral("outside"));
+        if (kind == QLatin1String("fifo")) {
+            QVERIFY(replaceWithFifo(stored));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QFile::remove(stored) && QDir().mkdir(stored));
+        } else if (kind == QLatin1String("folder link")) {
+            const QString folder = QFileInfo(stored).path();
+            QVERIFY(QFileInfo(whatsAppStored(m_backup, kDatabase)).path() != folder);
+            QVERIFY(QDir().rename(folder, outside));
+            QVERIFY(QFile::link(outside, folder));
+        } else {
+            QVERIFY(QFile::copy(stored, outside));
+            QVERIFY(replaceWithLink(stored, kind == QLatin1String("outside") ? outside : kind));
+        }
+
+        const ChatDataSnapshot after = ChatDataSnapshot::parse(m_backup.toStdString(), DEVDATA_CATEGORY_WHATSAPP);
+        QCOMPARE(attachmentLocalPath(after, "/photo.jpg"), std::string());
+        QCOMPARE(attachmentLocalPath(after, "/clip.mp4"), clip);
     }
 
     // A stored file that is missing, vanished, a FIFO or a link to an endless

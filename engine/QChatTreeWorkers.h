@@ -1,0 +1,46 @@
+#pragma once
+
+#include "QResultPathFilter.h"
+#include "ravel_chat_data.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QWhatsappMessageNode;
+
+// Builds the trees of an app's chats on several threads, each with a chat tree
+// builder and a path filter of its own, and hands them over on the caller's
+// thread in the chats' order: the trees come out as one builder makes them.
+class QChatTreeWorkers
+{
+public:
+    struct Options
+    {
+        bool quickMode = false;
+        bool datesWithSeconds = false;
+        unsigned long long category = 0;
+        unsigned long long filterBit = 0;
+    };
+    // A chat's index, its tree (null when the library cannot hand the chat
+    // over) and the copies of its starred messages; the receiver owns them.
+    using Deliver = std::function<void(uint32_t index, QWhatsappMessageNode* session,
+                                       const std::vector<QWhatsappMessageNode*>& starred)>;
+
+    // stopped is asked from every thread, before every chat and message.
+    QChatTreeWorkers(const QResultPathFilter& paths, const Options& options, std::function<bool()> stopped);
+
+    // Returns once every chat is handed over or, after a stop, what was built
+    // and not handed over is freed. A failure of a builder (no memory) is
+    // thrown again here.
+    void build(const ChatData* data, const Deliver& deliver);
+
+private:
+    struct Run;
+
+    void work(Run& run) const;
+
+    const QResultPathFilter& m_paths;
+    Options m_options;
+    std::function<bool()> m_stopped;
+};

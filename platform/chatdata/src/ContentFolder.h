@@ -1,0 +1,41 @@
+#pragma once
+
+// A backup folder held open, with the folders below it opened on first use and
+// kept, so that checking the many stored files of a backup costs one call each
+// and never follows a symbolic link below the folder. Used from one thread at
+// a time.
+
+#include <string>
+#include <unordered_map>
+
+namespace ravel {
+
+class ContentFolder
+{
+public:
+    ContentFolder() = default;
+    ~ContentFolder();
+    ContentFolder(const ContentFolder&) = delete;
+    ContentFolder& operator=(const ContentFolder&) = delete;
+
+    // The folder itself is the caller's choice and may be reached through a link.
+    bool open(const std::string& folder);
+    void close();
+
+    // relativeName is "/"-separated below the folder (e.g. "ab/ab12..."): the
+    // descriptor of it opened with flags, or -1 when it or a folder on its way
+    // is a link, is missing or leaves the folder. The caller closes it.
+    int openBelow(const std::string& relativeName, int flags) const;
+    // Whether relativeName is a regular file reached without links.
+    bool isRegular(const std::string& relativeName) const;
+
+private:
+    // The descriptor of the folder holding relativeName, kept open, and the
+    // last part of the name; -1 as above.
+    int parentOf(const std::string& relativeName, std::string& leaf) const;
+
+    int m_fd = -1;
+    mutable std::unordered_map<std::string, int> m_folders;
+};
+
+} // namespace ravel
