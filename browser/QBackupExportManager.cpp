@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <deque>
 #include <memory>
 
 namespace {
@@ -25,6 +26,9 @@ namespace {
 constexpr int kPoolThreads = 3;
 // Files of a category page copied together while the rows before them are written.
 constexpr std::size_t kStretchFiles = 256;
+// Stretches named and copying ahead of the one being written: enough to keep
+// the pool busy, few enough that their names take little memory.
+constexpr std::size_t kStretchesAhead = 8;
 constexpr float kScanShare = 0.2f;
 const char kUnnamed[] = "Unknown";
 
@@ -71,6 +75,29 @@ struct RowStretch
     std::vector<int> fileOfRow;
     QExportFileBatch files;
 };
+
+// Writes the stretches nextStretch makes (null at the end), in order, with
+// write; the files of the next few are copied meanwhile.
+template <typename Next, typename Write>
+void writeStretches(Next nextStretch, Write write)
+{
+    std::deque<std::unique_ptr<RowStretch>> ahead;
+    for (;;) {
+        while (ahead.size() < kStretchesAhead) {
+            std::unique_ptr<RowStretch> stretch = nextStretch();
+            if (!stretch)
+                break;
+            stretch->files.start();
+            ahead.push_back(std::move(stretch));
+        }
+        if (ahead.empty())
+            return;
+        const std::unique_ptr<RowStretch> current = std::move(ahead.front());
+        ahead.pop_front();
+        current->files.wait();
+        write(*current);
+    }
+}
 
 } // namespace
 
@@ -317,82 +344,76 @@ void QBackupExportManager::handleContactLinkExport(QIBaseIOSRecovery& writer, QT
 void QBackupExportManager::handleFileExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run,
                                             QExportFolder& folder)
 {
-    // Every file named and its copy started first; each stretch's rows are
-    // written once its files are there.
-    std::vector<std::unique_ptr<RowStretch>> stretches;
-    for (int i = 0; i < root->getChildrenCount() && !m_stop.load(); ++i) {
-        QTreeNode* child = root->getChildren(i);
-        if (!isExported(child))
-            continue;
-        if (stretches.empty() || stretches.back()->rows.size() == kStretchFiles) {
-            if (!stretches.empty())
-                stretches.back()->files.start();
-            stretches.push_back(std::make_unique<RowStretch>(run.copier, folder));
+    int next = 0;
+    const auto nextStretch = [&]() -> std::unique_ptr<RowStretch> {
+        auto stretch = std::make_unique<RowStretch>(run.copier, folder);
+        for (; next < root->getChildrenCount() && stretch->rows.size() < kStretchFiles && !m_stop.load(); ++next) {
+            QTreeNode* child = root->getChildren(next);
+            if (!isExported(child))
+                continue;
+            auto* item = static_cast<QBaseIOSFileNode*>(child);
+            stretch->rows.push_back(item);
+            stretch->fileOfRow.push_back(stretch->files.add(
+                sourceOf(item), QExportPaths::safeName(QString::fromStdString(item->getItemName()), kUnnamed),
+                isPicture(item)));
         }
-        RowStretch& stretch = *stretches.back();
-        auto* item = static_cast<QBaseIOSFileNode*>(child);
-        stretch.rows.push_back(item);
-        stretch.fileOfRow.push_back(stretch.files.add(
-            sourceOf(item), QExportPaths::safeName(QString::fromStdString(item->getItemName()), kUnnamed),
-            isPicture(item)));
-    }
-    if (!stretches.empty())
-        stretches.back()->files.start();
-    for (const auto& stretch : stretches) {
-        stretch->files.wait();
-        for (std::size_t k = 0; k < stretch->rows.size() && !m_stop.load(); ++k) {
-            const QString written = writtenName(run, folder, stretch->files, stretch->fileOfRow[k]);
-            writer.addItemNode(stretch->rows[k],
+        return stretch->rows.empty() ? nullptr : std::move(stretch);
+    };
+    writeStretches(nextStretch, [&](RowStretch& stretch) {
+        for (std::size_t k = 0; k < stretch.rows.size() && !m_stop.load(); ++k) {
+            const QString written = writtenName(run, folder, stretch.files, stretch.fileOfRow[k]);
+            writer.addItemNode(stretch.rows[k],
                                written.isEmpty() ? QString() : QHtmlText::relativeLink(folder.name(), written));
             stepProgress(run);
         }
-    }
+    });
 }
 
 void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run,
                                                QExportFolder& folder)
 {
-    // A stretch per chat: all named and started first, then written in order.
-    std::vector<std::unique_ptr<RowStretch>> chats;
-    for (int c = 0; c < root->getChildrenCount() && !m_stop.load(); ++c) {
-        QTreeNode* chatNode = root->getChildren(c);
-        if (!chatNode || chatNode->getChildrenCount() == 0 || !isExported(chatNode))
-            continue;
-        auto stretch = std::make_unique<RowStretch>(run.copier, folder);
-        stretch->chat = static_cast<QBaseIOSFileNode*>(chatNode);
-        forEachWrittenMessage(chatNode, m_stop, [&](QMessageNode* message) {
-            stretch->rows.push_back(message);
-            // Only written attachments are linked: the page links no file it lacks.
-            // A link message shows its address; the preview picture it may have is not kept.
-            const bool hasFile = message->getIsFileMsg() && !message->getSourceFilePath().empty()
-                && message->getAttachmentType() != TK_ENGINE::AttachmentLink;
-            stretch->fileOfRow.push_back(
-                hasFile ? stretch->files.add(sourceOf(message),
-                                             QExportPaths::safeName(QString::fromStdString(message->getFileName()), kUnnamed),
-                                             isPicture(message))
-                        : -1);
-        });
-        if (stretch->rows.empty())
-            continue;
-        stretch->files.start();
-        chats.push_back(std::move(stretch));
-    }
-    for (const auto& stretch : chats) {
-        if (m_stop.load())
-            break;
-        stretch->files.wait();
-        stretch->chat->setHeadImageRecoveryPath(recoveryHeadImage(run, folder, stretch->chat).toStdString());
-        for (std::size_t k = 0; k < stretch->rows.size() && !m_stop.load(); ++k) {
-            const int file = stretch->fileOfRow[k];
-            const QString written = file < 0 ? QString() : writtenName(run, folder, stretch->files, file);
+    // A stretch per chat.
+    int next = 0;
+    const auto nextChat = [&]() -> std::unique_ptr<RowStretch> {
+        for (; next < root->getChildrenCount() && !m_stop.load(); ++next) {
+            QTreeNode* chatNode = root->getChildren(next);
+            if (!chatNode || chatNode->getChildrenCount() == 0 || !isExported(chatNode))
+                continue;
+            auto stretch = std::make_unique<RowStretch>(run.copier, folder);
+            stretch->chat = static_cast<QBaseIOSFileNode*>(chatNode);
+            forEachWrittenMessage(chatNode, m_stop, [&](QMessageNode* message) {
+                stretch->rows.push_back(message);
+                // Only written attachments are linked: the page links no file it lacks.
+                // A link message shows its address; the preview picture it may have is not kept.
+                const bool hasFile = message->getIsFileMsg() && !message->getSourceFilePath().empty()
+                    && message->getAttachmentType() != TK_ENGINE::AttachmentLink;
+                stretch->fileOfRow.push_back(
+                    hasFile ? stretch->files.add(
+                                  sourceOf(message),
+                                  QExportPaths::safeName(QString::fromStdString(message->getFileName()), kUnnamed),
+                                  isPicture(message))
+                            : -1);
+            });
+            if (!stretch->rows.empty()) {
+                ++next;
+                return stretch;
+            }
+        }
+        return nullptr;
+    };
+    writeStretches(nextChat, [&](RowStretch& stretch) {
+        stretch.chat->setHeadImageRecoveryPath(recoveryHeadImage(run, folder, stretch.chat).toStdString());
+        for (std::size_t k = 0; k < stretch.rows.size() && !m_stop.load(); ++k) {
+            const int file = stretch.fileOfRow[k];
+            const QString written = file < 0 ? QString() : writtenName(run, folder, stretch.files, file);
             const QString path = written.isEmpty() ? QString() : folder.filePath(written);
             if (k == 0)
-                writer.addRootNode(stretch->rows[k], stretch->chat, static_cast<int>(stretch->rows.size()), path);
+                writer.addRootNode(stretch.rows[k], stretch.chat, static_cast<int>(stretch.rows.size()), path);
             else
-                writer.addItemNode(stretch->rows[k], path);
+                writer.addItemNode(stretch.rows[k], path);
         }
         stepProgress(run);
-    }
+    });
 }
 
 QString QBackupExportManager::recoveryHeadImage(ExportRun& run, QExportFolder& folder, QBaseIOSFileNode* chat)

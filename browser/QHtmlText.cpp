@@ -18,8 +18,10 @@ constexpr int kPhoneDigitsMin = 3;
 QString escaped(const QString& text)
 {
     // Most texts hold nothing to escape: they are shared, not copied.
-    static const QString kSpecial = QStringLiteral("&<>\"'");
-    const auto special = std::find_if(text.begin(), text.end(), [](QChar c) { return kSpecial.contains(c); });
+    const auto special = std::find_if(text.begin(), text.end(), [](QChar c) {
+        const char16_t code = c.unicode();
+        return code == '&' || code == '<' || code == '>' || code == '"' || code == '\'';
+    });
     if (special == text.end())
         return text;
     QString out;
