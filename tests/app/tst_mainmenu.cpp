@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "QClearDirListThread.h"
 #include "QModalDialogAnswer.h"
 #include "QTKMessageBox.h"
 #include "QTKAboutDlg.h"
@@ -243,7 +244,9 @@ private slots:
         QFETCH(bool, closes);
         auto* window = new BusyWindow;
         window->running = running;
-        // After the window: the folders are named by the product it sets up.
+        // After the window: the folders are named by the product it sets up, and
+        // the left-overs of the last row that it queued for deletion must be gone first.
+        QTRY_VERIFY(QClearDirListThread::getClearObject()->getIsComplete());
         fillTemporaryFolders();
         window->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<BusyWindow> alive(window);
