@@ -56,15 +56,14 @@ int scaled(quint64 index, quint64 count)
     return static_cast<int>(index * TK_ENGINE::kParserChatProgressSpan / count);
 }
 
-QWhatsappMessageNode* createStarredRootNode(devdata_data_category_t category, unsigned long long filterBit,
-                                            const std::string& picture)
+QWhatsappMessageNode* createStarredRootNode(devdata_data_category_t category, unsigned long long filterBit)
 {
     const std::string title = QRecordText::kStarredMessages;
     auto* node = new QWhatsappMessageNode(title);
     node->setIsStarred(true);
     node->setContactName(title);
     node->setMessageName(title);
-    node->setHeadImageThumbnail(picture);
+    node->setHeadImageThumbnail((QTKProjectPath::getResourcePath() + QLatin1String(kStarredPicture)).toStdString());
     node->setDataCategory(category);
     node->setFilterCategory(filterBit);
     return node;
@@ -133,9 +132,6 @@ bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath
     }
     m_run = m_relay.beginRun();
     m_quickMode = quickMode;
-    // The pictures' folder is first looked up here, on one thread: the threads
-    // that build the nodes then only read it.
-    m_starredPicture = (QTKProjectPath::getResourcePath() + QLatin1String(kStarredPicture)).toStdString();
     m_requested = requested;
     m_mask = chatDataCategoryOf(app);
 
@@ -254,8 +250,8 @@ void QDataParserObject::parserChats(const ChatData* data, devdata_data_category_
     options.datesWithSeconds = category == DEVDATA_CATEGORY_VIBER;
     options.category = category;
     options.filterBit = filterBit;
-    std::unique_ptr<QWhatsappMessageNode, void (*)(QTreeNode*)> starred(
-        createStarredRootNode(category, filterBit, m_starredPicture), &QFileUtil::releaseAllItem);
+    std::unique_ptr<QWhatsappMessageNode, void (*)(QTreeNode*)> starred(createStarredRootNode(category, filterBit),
+                                                                       &QFileUtil::releaseAllItem);
     QChatTreeWorkers workers(m_paths, options, [this] { return isStopped(); });
     workers.build(data, [&](uint32_t index, QWhatsappMessageNode* session,
                             const std::vector<QWhatsappMessageNode*>& copies) {

@@ -11,7 +11,6 @@
 #include <mutex>
 #include <QObject>
 #include <QString>
-#include <string>
 #include <vector>
 
 class QBaseIOSFileNode;
@@ -81,7 +80,6 @@ private:
     bool m_quickMode = false;
     quint64 m_fileCounter = 0;
     QString m_workFolder;
-    std::string m_starredPicture;
     QResultPathFilter m_paths;
     QRunRelay m_relay;
     // Set before the library starts calling back, read by its callbacks.

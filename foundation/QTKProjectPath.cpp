@@ -28,9 +28,8 @@ QString parentOfExecutableFolder()
 
 QString resourceRoot()
 {
-    static QString root;
-    if (root.isEmpty())
-        root = parentOfExecutableFolder() + QStringLiteral("/Resources");
+    // Made on first use, once, also when several threads ask at the same time.
+    static const QString root = parentOfExecutableFolder() + QStringLiteral("/Resources");
     return root;
 }
 
@@ -44,11 +43,11 @@ void QTKProjectPath::formatPath(QString& path)
 
 QString QTKProjectPath::getApplicationDirPath()
 {
-    static QString applicationDir;
-    if (applicationDir.isEmpty()) {
-        applicationDir = parentOfExecutableFolder() + QLatin1Char('/');
-        formatPath(applicationDir);
-    }
+    static const QString applicationDir = [] {
+        QString folder = parentOfExecutableFolder() + QLatin1Char('/');
+        formatPath(folder);
+        return folder;
+    }();
     return applicationDir;
 }
 
