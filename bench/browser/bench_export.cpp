@@ -19,21 +19,42 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
 constexpr double kTargetMegabytes = 200.0;
 constexpr double kTargetTimesCopy = 3.0;
+// The copy is timed several times, its median taken: one copy varies a lot.
+constexpr int kCopies = 3;
 
-// Seconds `cp -r` takes to copy the folder to target.
+// Seconds `cp -r` takes to copy the folder to target, with nothing left to
+// write back from before, as for the export.
 double copyTime(const QString& folder, const QString& target)
 {
+    ::sync();
     QElapsedTimer clock;
     clock.start();
     QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), folder, target});
     return clock.elapsed() / 1000.0;
+}
+
+// The median of kCopies timed copies of folder into work, each removed after.
+double medianCopyTime(const QString& folder, const QTemporaryDir& work, std::vector<double>& times)
+{
+    for (int i = 0; i < kCopies; ++i) {
+        const QString target = work.filePath(QStringLiteral("backup copy"));
+        times.push_back(copyTime(folder, target));
+        QDir(target).removeRecursively();
+    }
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2];
 }
 
 int countFiles(const QString& folder)
@@ -61,6 +82,7 @@ int measure(const QString& backup, const QStringList&)
         ok = result;
         loop.quit();
     });
+    ::sync();
     clock.start();
     if (!manager.startExport(backup, folder, Wat_Ui::WhatsApp, work.filePath(QStringLiteral("decrypt")), QString(),
                              Wat_Ui::Recovery_All)) {
@@ -72,14 +94,19 @@ int measure(const QString& backup, const QStringList&)
     // Read before anything of the benchmark's own adds to it.
     const double peakMegabytes = ProcessStatus::kilobytes("VmHWM:") / 1024.0;
     const double scan = scanEnd < 0 ? total : scanEnd / 1000.0;
-    const double copy = copyTime(backup, work.filePath(QStringLiteral("backup copy")));
+    const int written = countFiles(folder);
+    std::vector<double> copies;
+    const double copy = medianCopyTime(backup, work, copies);
 
-    std::printf("export %s, %d files written\n", ok ? "succeeded" : "FAILED", countFiles(folder));
+    std::printf("export %s, %d files written\n", ok ? "succeeded" : "FAILED", written);
     std::printf("total: %.2f s\n", total);
     std::printf("  scan: %.2f s\n", scan);
     std::printf("  pages and media copy: %.2f s\n", total - scan);
-    std::printf("cp -r of the backup: %.2f s; the export took %.1f times as long (target: at most %.0f)\n", copy,
-                copy > 0 ? total / copy : 0.0, kTargetTimesCopy);
+    std::printf("cp -r of the backup: %.2f s, the median of", copy);
+    for (const double time : copies)
+        std::printf(" %.2f", time);
+    std::printf(" s; the export took %.1f times as long (target: at most %.0f)\n", copy > 0 ? total / copy : 0.0,
+                kTargetTimesCopy);
     std::printf("peak memory: %.1f MB, %.1f MB of it before the export began (target: under %.0f MB)\n",
                 peakMegabytes, startMegabytes, kTargetMegabytes);
     return ok ? 0 : 1;
