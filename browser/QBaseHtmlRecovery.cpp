@@ -169,11 +169,17 @@ bool QBaseHtmlRecovery::writeTextAppend(QString text)
     if (!m_page)
         return false;
     m_pending += text;
+    return writeFullChunk();
+}
+
+bool QBaseHtmlRecovery::writeFullChunk()
+{
     if (m_pending.size() < kWriteChunk)
         return true;
     if (!writeToPage(m_pending))
         return false;
-    m_pending.clear();
+    // Emptied but kept at its size: the next rows fill it again.
+    m_pending.resize(0);
     return true;
 }
 
@@ -215,8 +221,14 @@ void QBaseHtmlRecovery::addItem(const QString& text) { addMarkupItem(QHtmlText::
 
 void QBaseHtmlRecovery::addMarkupItem(const QString& html)
 {
-    // Joined, not through arg: a row has several cells and arg reads its pattern each time.
-    writeTextAppend(QLatin1String("\n<td>") + html + QLatin1String("</td>"));
+    // Appended piece by piece, not through arg: a page has several cells a row
+    // and arg reads its pattern each time.
+    if (!m_page)
+        return;
+    m_pending += QLatin1String("\n<td>");
+    m_pending += html;
+    m_pending += QLatin1String("</td>");
+    writeFullChunk();
 }
 
 void QBaseHtmlRecovery::addRooItem(const QString& text, int rowSpan)

@@ -92,6 +92,8 @@ private:
     // cell with %1 = link and %2 = title, both escaped.
     void addLinkItem(const QString& cell, QString title, const QString& link);
     bool writeToPage(const QString& text);
+    // Writes the pending text once it holds kWriteChunk characters or more.
+    bool writeFullChunk();
     void closePage();
 
     PageTexts m_setA;
