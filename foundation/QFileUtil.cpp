@@ -58,6 +58,8 @@ QString extensionOf(const QString& name)
 // half of a pair nor a letter without its accent.
 QString truncatedToBytes(QString text, int bytes)
 {
+    if (text.size() * 3 <= bytes)
+        return text;
     QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
     boundaries.toEnd();
     while (text.toUtf8().size() > bytes && boundaries.toPreviousBoundary() > 0)
@@ -252,7 +254,8 @@ void QFileUtil::trimInvalidChar(QString& text)
 
 QString QFileUtil::fitFileName(const QString& name, int reservedBytes)
 {
-    if (name.toUtf8().size() + reservedBytes <= kNameMaxBytes)
+    // A UTF-16 unit never takes more than 3 bytes of UTF-8: most names fit without being converted.
+    if (name.size() * 3 + reservedBytes <= kNameMaxBytes || name.toUtf8().size() + reservedBytes <= kNameMaxBytes)
         return name;
     const QString extension = extensionOf(name);
     return truncatedToBytes(name.left(name.size() - extension.size()),
@@ -278,14 +281,21 @@ QString QFileUtil::validFileName(QString path, int& number)
 QString QFileUtil::uniqueFileName(const QString& name, int& number,
                                   const std::function<bool(const QString& name)>& isTaken)
 {
+    const int first = qMax(number, 0);
+    if (first == 0) {
+        const QString fitted = fitFileName(name);
+        if (!isTaken(fitted)) {
+            number = 0;
+            return fitted;
+        }
+    }
     const QString extension = extensionOf(name);
     const QString stem = name.left(name.size() - extension.size());
-    for (int n = qMax(number, 0);; ++n) {
-        const QString suffix = n == 0 ? QString() : QStringLiteral("(%1)").arg(n);
+    for (int n = qMax(first, 1);; ++n) {
+        const QString suffix = QStringLiteral("(%1)").arg(n);
         // Pieces joined, never passed through arg: a "%1" in a name stays text.
-        const QString candidate = n == 0
-            ? fitFileName(name)
-            : truncatedToBytes(stem, kNameMaxBytes - suffix.size() - extension.toUtf8().size()) + suffix + extension;
+        const QString candidate =
+            truncatedToBytes(stem, kNameMaxBytes - suffix.size() - extension.toUtf8().size()) + suffix + extension;
         if (!isTaken(candidate)) {
             number = n;
             return candidate;
