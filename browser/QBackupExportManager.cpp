@@ -15,6 +15,7 @@
 #include "QTKProjectPath.h"
 #include "ravel_chat_data.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -105,15 +106,16 @@ void writeStretches(Next nextStretch, Write write)
 struct ExportRun
 {
     ExportRun(const QString& folder, int total, const std::atomic<bool>& stop)
-        : root(folder + QLatin1Char('/'))
-        , paths(folder)
+        : folder(QDir::cleanPath(folder))
+        , root(this->folder + QLatin1Char('/'))
         , copier(stop)
         , total(total)
     {
     }
 
+    // Without, and with, a trailing "/".
+    const QString folder;
     const QString root;
-    const QExportPaths paths;
     const QExportFileCopier copier;
     const int total;
     QMutex mutex;
@@ -308,7 +310,7 @@ void QBackupExportManager::processExportTask(Wat_Ui::typeClassify category, QTre
     if (exported == 0)
         return;
     const QString name = categoryName(category, true);
-    QExportFolder folder(run.paths.folder(), name);
+    QExportFolder folder(run.folder, name);
     if (!folder.isOpen()) {
         fail(run, QStringLiteral("folder"), run.root + name);
         return;

@@ -29,7 +29,6 @@ public:
     // Waits until every file is copied; the calling thread takes a part if it can.
     void wait();
 
-    bool isEmpty() const { return m_files.empty(); }
     // After wait():
     QExportFileCopier::Result result(int file) const { return m_files[file].result; }
     // The name the file was written under; empty when it was not written.
