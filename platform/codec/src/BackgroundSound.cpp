@@ -89,8 +89,9 @@ double BackgroundSound::gainAt(int64_t sample) const
     double gain = m_setting.volume / 100.0;
     if (m_setting.fadeIn > 0)
         gain *= std::min(1.0, (time - start) / m_setting.fadeIn);
-    if (m_setting.fadeOut > 0 && m_setting.end > 0)
-        gain *= std::min(1.0, (m_setting.end / 1000.0 - time) / m_setting.fadeOut);
+    const int64_t end = m_setting.end > 0 ? m_setting.end : m_setting.outputEnd;
+    if (m_setting.fadeOut > 0 && end > 0)
+        gain *= std::min(1.0, (end / 1000.0 - time) / m_setting.fadeOut);
     return std::max(0.0, gain);
 }
 

@@ -5,6 +5,7 @@
 #include "WindowWriter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace ravel {
@@ -42,6 +43,14 @@ struct Converter::Plan
                 avio_closep(&output->pb);
             avformat_free_context(output);
         }
+        discardOutput();
+    }
+
+    void discardOutput()
+    {
+        if (!createdFile.empty())
+            std::remove(createdFile.c_str());
+        createdFile.clear();
     }
 
     std::unique_ptr<FormatInput> input;
@@ -51,6 +60,9 @@ struct Converter::Plan
     PictureEffects pictures;
     SoundEffects sounds;
     bool reverse = false;
+    bool still = false; // one picture, shown for the trim length asked
+    int64_t stillLength = -1;
+    std::string createdFile; // removed unless the conversion completes it
     Track video;
     Track audio;
     int64_t trimStart = 0;
@@ -59,7 +71,7 @@ struct Converter::Plan
 
 bool Converter::Plan::openOutput(const std::string& path, const std::string& format)
 {
-    const char* name = reverse || format.empty() ? nullptr : format.c_str();
+    const char* name = reverse ? nullptr : muxerName(format);
     if (reverse && !av_guess_format(nullptr, path.c_str(), nullptr))
         name = "mp4";
     return avformat_alloc_output_context2(&output, nullptr, name, path.c_str()) >= 0 && output;
@@ -140,6 +152,7 @@ int Converter::open(ReadStream* input, const std::string& outputPath, ReadStream
     }
     if (plan->reverse && !plan->video.out.encoder)
         return 0;
+    plan->still = context->duration <= 0 && streams.audio < 0 && plan->video.out.encoder;
     setTitleAndChapters(plan->output, settings, settingsParam.chapters);
     plan->muxerOptions = muxerOptions(settings);
     if (outputStream) {
@@ -149,6 +162,8 @@ int Converter::open(ReadStream* input, const std::string& outputPath, ReadStream
     if (!plan->output->pb && !(plan->output->oformat->flags & AVFMT_NOFILE)
         && avio_open(&plan->output->pb, outputPath.c_str(), AVIO_FLAG_WRITE) < 0)
         return 0;
+    if (!outputStream && !(plan->output->oformat->flags & AVFMT_NOFILE))
+        plan->createdFile = outputPath;
     std::lock_guard<std::mutex> lock(m_control);
     m_plan = std::move(plan);
     m_finished = m_stopped = m_paused = m_failed = false;
@@ -173,6 +188,8 @@ bool Converter::start()
     m_plan->trimEnd = m_trimLength > 0 ? m_trimStart + m_trimLength : INT64_MAX;
     const int64_t duration = m_total;
     m_total = std::max<int64_t>(1, std::min(duration, m_plan->trimEnd) - m_trimStart);
+    m_plan->stillLength = m_trimLength > 0 ? m_trimLength : -1;
+    m_plan->sounds.setOutputLength(static_cast<int64_t>(m_total / m_plan->sounds.speed));
     m_stopRequested = false;
     if (avformat_write_header(m_plan->output, &m_plan->muxerOptions) < 0)
         return false;
@@ -236,12 +253,22 @@ void Converter::work()
         reversed[count - 1 - i].reset();
         m_done = std::max<int64_t>(m_done, span / 2 + static_cast<int64_t>((i + 1) * (span - span / 2) / count));
     }
+    if (ok && !m_stopRequested && plan.still)
+        ok = plan.video.out.endPictures(plan.output, plan.stillLength);
     for (Plan::Track* track : {&plan.audio, &plan.video}) {
         if (ok && !m_stopRequested && track->out.encoder)
             ok = track->out.finish(plan.output);
     }
     if (av_write_trailer(plan.output) < 0)
         ok = false;
+    // A file without a single picture or sound is no conversion (an input none of whose frames decode).
+    if (ok && !m_stopRequested && plan.video.out.packetsWritten + plan.audio.out.packetsWritten == 0)
+        ok = false;
+    // A stopped or failed conversion leaves no partial file behind.
+    if (ok && !m_stopRequested)
+        plan.createdFile.clear();
+    else
+        plan.discardOutput();
     m_failed = !ok;
     if (m_stopRequested) {
         m_stopped = true;

@@ -2,6 +2,7 @@
 
 #include "Encoding.h"
 #include "FilterGraph.h"
+#include "PictureFilter.h"
 #include "StreamIo.h"
 
 #include <algorithm>
@@ -99,6 +100,12 @@ std::string subtitleStyle(const OutputParam::Scope& main)
     return fields;
 }
 
+bool shapesPicture(const Watermark& mark)
+{
+    return mark.width >= 1 || mark.height >= 1 || mark.scaleX > 0 || mark.scaleY > 0 || mark.rect[0] != 0
+        || mark.rect[1] != 0 || mark.rect[2] != 1 || mark.rect[3] != 1 || mark.rotation % 360 != 0 || mark.mask;
+}
+
 } // namespace
 
 int evenSide(double value)
@@ -170,6 +177,11 @@ bool readPictureEffects(const OutputParam& param, ReadStream* input, PictureEffe
         Watermark mark;
         if (!readWatermark(*slot, &mark))
             return false;
+        // A text that is sized, cut, turned or masked is drawn as a picture first, which then takes them.
+        if (!mark.picture && !mark.text.empty() && shapesPicture(mark)) {
+            mark.picture = renderText(mark);
+            mark.text.clear();
+        }
         if (mark.picture || !mark.text.empty())
             effects->watermarks.push_back(std::move(mark));
     }
@@ -207,6 +219,12 @@ SoundEffects readSoundEffects(const OutputParam& param)
         effects.backgrounds.push_back(std::move(background));
     }
     return effects;
+}
+
+void SoundEffects::setOutputLength(int64_t length)
+{
+    for (BackgroundSetting& background : backgrounds)
+        background.outputEnd = std::max<int64_t>(0, length);
 }
 
 FramePtr decodePicture(ReadStream* stream)

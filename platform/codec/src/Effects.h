@@ -79,6 +79,7 @@ struct BackgroundSetting
     int fadeOut = 0;
     int64_t start = 0; // microseconds of the output
     int64_t end = 0; // 0: to the output's end
+    int64_t outputEnd = 0; // the output's end when known, where a window without an end fades out
     int64_t offset = 0; // where the source starts playing, microseconds
     std::vector<double> eqFrequencies;
     std::vector<double> eqGains; // dB
@@ -90,6 +91,9 @@ struct SoundEffects
     double speed = 1;
     double pitch = 1;
     std::vector<BackgroundSetting> backgrounds;
+
+    // The sound will last length microseconds of the output: windows without an end fade out there.
+    void setOutputLength(int64_t length);
 };
 
 // A picture side as an even number of pixels, at least 2.

@@ -10,6 +10,8 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cmath>
 #include <set>
 
 namespace ravel {
@@ -60,7 +62,14 @@ int threadLimit()
 int64_t setting(const OutputParam::Scope& scope, const char* name, size_t index, int64_t fallback)
 {
     const auto found = scope.integers.find(name);
-    return found != scope.integers.end() && found->second.size() > index ? found->second[index] : fallback;
+    if (found != scope.integers.end())
+        return found->second.size() > index ? found->second[index] : fallback;
+    // A whole-number setting given as doubles counts as the nearest integers.
+    const auto numbers = scope.numbers.find(name);
+    if (numbers == scope.numbers.end() || numbers->second.size() <= index)
+        return fallback;
+    const double value = numbers->second[index];
+    return std::isfinite(value) && std::fabs(value) < 9.0e18 ? std::llround(value) : fallback;
 }
 
 double number(const OutputParam::Scope& scope, const char* name, size_t index, double fallback)
@@ -84,6 +93,13 @@ bool isAudioOnlyFormat(const std::string& format)
 {
     static const std::set<std::string> audioOnly = {"mp3", "ipod", "m4a", "wav", "adts", "flac", "ogg"};
     return audioOnly.count(format) > 0;
+}
+
+const char* muxerName(const std::string& format)
+{
+    if (format.empty())
+        return nullptr;
+    return format == "m4a" ? "ipod" : format.c_str();
 }
 
 int64_t microseconds(int64_t time, AVRational base)
@@ -267,21 +283,69 @@ void setEncoderOptions(AVCodecContext* encoder, const AVCodec* codec, const Outp
 {
     encoder->thread_count = setting(settings, "multithread", 0, 1) == 0 ? 1 : threadLimit();
     const int64_t percent = setting(settings, quality, 0, -1);
+    // A picture bitrate given with the quality caps it.
+    const bool capped = codec->type == AVMEDIA_TYPE_VIDEO && encoder->bit_rate > 0;
     if (percent >= 0) {
         const double worse = (100 - std::min<int64_t>(percent, 100)) / 100.0;
         // x264 and x265 take a constant rate factor (0 to 51, lower is better); the others a
         // fixed quantiser: 1 to 31 for pictures, LAME's 0 to 9 or a factor up to 2 for sound.
-        if (av_opt_set_double(encoder->priv_data, "crf", 51 * worse, 0) < 0) {
+        if (av_opt_set_double(encoder->priv_data, "crf", 51 * worse, 0) >= 0) {
+            if (capped) {
+                encoder->rc_max_rate = encoder->bit_rate;
+                encoder->rc_buffer_size = static_cast<int>(std::min<int64_t>(INT_MAX, 2 * encoder->bit_rate));
+                encoder->bit_rate = 0;
+            }
+        } else {
             const double scale = codec->type == AVMEDIA_TYPE_VIDEO ? 1 + 30 * worse
                 : codec->id == AV_CODEC_ID_MP3                     ? 9 * worse
                                                                    : 2 * (1 - worse);
-            encoder->flags |= AV_CODEC_FLAG_QSCALE;
-            encoder->global_quality = static_cast<int>(scale * FF_QP2LAMBDA);
+            if (capped) {
+                // The rate control aims at the bitrate, never finer than the quantiser asked.
+                encoder->qmin = static_cast<int>(std::lround(scale));
+            } else {
+                encoder->flags |= AV_CODEC_FLAG_QSCALE;
+                encoder->global_quality = static_cast<int>(scale * FF_QP2LAMBDA);
+            }
         }
     }
+}
+
+// The picture format and encoder profile that the settings' profile asks
+// for: 10-bit pictures for H.264 High 10 and HEVC Main 10. NONE when the
+// encoder cannot write them.
+AVPixelFormat pictureFormatFor(AVCodecContext* encoder, const AVCodec* codec, const OutputParam::Scope& settings)
+{
+    AVPixelFormat format = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
     const int64_t profile = setting(settings, "video_profile", 1, -1);
-    if (codec->type == AVMEDIA_TYPE_VIDEO && profile >= 0)
-        encoder->profile = static_cast<int>(profile);
+    if (profile < 0)
+        return format;
+    encoder->profile = static_cast<int>(profile);
+    const char* name = nullptr;
+    if (codec->id == AV_CODEC_ID_H264 && profile == FF_PROFILE_H264_HIGH_10) {
+        format = AV_PIX_FMT_YUV420P10;
+        name = "high10";
+    } else if (codec->id == AV_CODEC_ID_H264 && profile == FF_PROFILE_H264_HIGH_422) {
+        format = AV_PIX_FMT_YUV422P;
+        name = "high422";
+    } else if (codec->id == AV_CODEC_ID_H264 && profile == FF_PROFILE_H264_HIGH_444_PREDICTIVE) {
+        format = AV_PIX_FMT_YUV444P;
+        name = "high444";
+    } else if (codec->id == AV_CODEC_ID_HEVC && profile == FF_PROFILE_HEVC_MAIN_10) {
+        format = AV_PIX_FMT_YUV420P10;
+        name = "main10";
+    } else if (codec->id == AV_CODEC_ID_HEVC && profile == FF_PROFILE_HEVC_MAIN_STILL_PICTURE) {
+        name = "mainstillpicture";
+    } else if (codec->id == AV_CODEC_ID_HEVC && profile == FF_PROFILE_HEVC_MAIN) {
+        name = "main";
+    }
+    // The x264 and x265 wrappers take the profile by name.
+    if (name)
+        av_opt_set(encoder->priv_data, "profile", name, 0);
+    for (const AVPixelFormat* offered = codec->pix_fmts; offered && *offered != AV_PIX_FMT_NONE; ++offered) {
+        if (*offered == format)
+            return format;
+    }
+    return codec->pix_fmts ? AV_PIX_FMT_NONE : format;
 }
 
 // The codec's sample format closest to the sample width the settings ask for (1: 16 bits, 2: 32 bits).
@@ -325,7 +389,9 @@ bool OutputTrack::openVideo(AVFormatContext* output, const AVCodecContext* decod
     encoder->time_base = av_inv_q(rate);
     encoder->framerate = rate;
     encoder->sample_aspect_ratio = {1, 1};
-    encoder->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+    encoder->pix_fmt = pictureFormatFor(encoder.get(), codec, settings);
+    if (encoder->pix_fmt == AV_PIX_FMT_NONE)
+        return false;
     encoder->bit_rate = setting(settings, "video_bitrate", 0, 0) * 1000;
     if (codec->id == AV_CODEC_ID_H264)
         av_opt_set(encoder->priv_data, "preset", "veryfast", 0);
@@ -368,7 +434,7 @@ bool OutputTrack::usePictureEffects(AVFormatContext* output, const PictureEffect
 {
     if (!m_pictures || !effects)
         return false;
-    const bool drained = m_pictures->push(nullptr, 0) && drainPictures(output);
+    const bool drained = m_pictures->close() && drainPictures(output);
     m_pictures = std::make_unique<PictureFilter>(effects, encoder->width, encoder->height, encoder->pix_fmt, m_rate);
     return drained;
 }
@@ -411,8 +477,12 @@ bool OutputTrack::encode(AVFormatContext* output, AVFrame* frame)
     PacketPtr packet(av_packet_alloc());
     int result = 0;
     while ((result = avcodec_receive_packet(encoder.get(), packet.get())) >= 0) {
+        // Without a duration the last picture would not count in the file's length.
+        if (packet->duration <= 0 && encoder->codec_type == AVMEDIA_TYPE_VIDEO)
+            packet->duration = 1;
         av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
         packet->stream_index = stream->index;
+        ++packetsWritten;
         if (av_interleaved_write_frame(output, packet.get()) < 0)
             return false;
     }
@@ -436,15 +506,47 @@ bool OutputTrack::copyPacket(AVFormatContext* output, AVPacket* packet, const AV
     }
     packet->stream_index = stream->index;
     packet->pos = -1;
+    ++packetsWritten;
     return av_interleaved_write_frame(output, packet) >= 0;
 }
 
 bool OutputTrack::encodeVideo(AVFormatContext* output, const AVFrame* decoded, int64_t time)
 {
     // A change of size or format inside the stream gets a graph of its own; the old one is emptied first.
-    if (m_pictures->changes(decoded) && !(m_pictures->push(nullptr, 0) && drainPictures(output)))
+    if (m_pictures->changes(decoded) && !(m_pictures->close() && drainPictures(output)))
         return false;
     return m_pictures->push(decoded, time) && drainPictures(output);
+}
+
+bool OutputTrack::endPictures(AVFormatContext* output, int64_t until)
+{
+    return !m_pictures || (m_pictures->close(until) && drainPictures(output));
+}
+
+int64_t OutputTrack::frameLength() const
+{
+    return av_rescale_q(1, av_inv_q(m_rate), AV_TIME_BASE_Q);
+}
+
+bool OutputTrack::fillSilence(AVFormatContext* output, int64_t until)
+{
+    int64_t missing = av_rescale_q(until, AV_TIME_BASE_Q, encoder->time_base) - nextPts - av_audio_fifo_size(m_fifo);
+    while (missing > 0) {
+        FramePtr silence(av_frame_alloc());
+        silence->format = encoder->sample_fmt;
+        silence->nb_samples = static_cast<int>(std::min<int64_t>(missing, kFifoSamples));
+        av_channel_layout_copy(&silence->ch_layout, &encoder->ch_layout);
+        if (av_frame_get_buffer(silence.get(), 0) < 0
+            || av_samples_set_silence(silence->extended_data, 0, silence->nb_samples, encoder->ch_layout.nb_channels,
+                                      encoder->sample_fmt)
+                < 0
+            || av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(silence->extended_data), silence->nb_samples)
+                < silence->nb_samples
+            || !encodeAudio(output, nullptr, false))
+            return false;
+        missing -= silence->nb_samples;
+    }
+    return true;
 }
 
 bool OutputTrack::drainPictures(AVFormatContext* output)
@@ -464,6 +566,9 @@ bool OutputTrack::drainPictures(AVFormatContext* output)
             ? m_lastPts + 1
             : av_rescale_q(filtered->pts, AV_TIME_BASE_Q, encoder->time_base);
         frame->pts = std::max(pts, m_lastPts + 1);
+        // Encoders with a fixed quantiser read it from each picture.
+        if (encoder->flags & AV_CODEC_FLAG_QSCALE)
+            frame->quality = encoder->global_quality;
         m_lastPts = frame->pts;
         av_frame_unref(filtered.get());
         if (!encode(output, frame.get()))
@@ -490,7 +595,7 @@ bool OutputTrack::drainSound()
 bool OutputTrack::finish(AVFormatContext* output)
 {
     if (m_pictures)
-        return m_pictures->push(nullptr, 0) && drainPictures(output) && encode(output, nullptr);
+        return m_pictures->close() && drainPictures(output) && encode(output, nullptr);
     return (!m_resampler || resample(nullptr, 0)) && m_sounds->push(nullptr) && drainSound()
         && encodeAudio(output, nullptr, true) && encode(output, nullptr);
 }

@@ -35,6 +35,8 @@ int64_t setting(const OutputParam::Scope& scope, const char* name, size_t index,
 double number(const OutputParam::Scope& scope, const char* name, size_t index, double fallback);
 std::string text(const OutputParam::Scope& scope, const char* name);
 bool isAudioOnlyFormat(const std::string& format);
+// The muxer that writes format (null for none named): "m4a" is FFmpeg's "ipod".
+const char* muxerName(const std::string& format);
 // A time in stream units as microseconds; 0 when unknown.
 int64_t microseconds(int64_t time, AVRational base);
 // The time of a decoded frame in microseconds; 0 when it has none.
@@ -119,10 +121,18 @@ struct OutputTrack
     bool encodeAudio(AVFormatContext* output, const AVFrame* decoded, bool flush);
     // Writes what the effects and the encoder still hold.
     bool finish(AVFormatContext* output);
+    // The pictures so far end, the last lasting until the output time until
+    // (microseconds); later ones start a new stretch.
+    bool endPictures(AVFormatContext* output, int64_t until);
+    // One picture of the output's rate, in microseconds.
+    int64_t frameLength() const;
+    // Silence up to the output time until (microseconds), after the sound so far.
+    bool fillSilence(AVFormatContext* output, int64_t until);
 
     AVStream* stream = nullptr;
     CodecPtr encoder;
     int64_t nextPts = 0;
+    int64_t packetsWritten = 0; // encoded or copied
 
 private:
     // Encodes frame (null flushes the encoder) and writes what comes out.

@@ -95,6 +95,11 @@ bool FilterGraph::push(AVFilterContext* source, AVFrame* frame)
     return m_ok && av_buffersrc_add_frame_flags(source, frame, AV_BUFFERSRC_FLAG_KEEP_REF) >= 0;
 }
 
+bool FilterGraph::close(AVFilterContext* source, int64_t pts)
+{
+    return m_ok && av_buffersrc_close(source, pts, AV_BUFFERSRC_FLAG_PUSH) >= 0;
+}
+
 int FilterGraph::pull(AVFrame* frame)
 {
     return m_ok ? av_buffersink_get_frame(m_sink, frame) : AVERROR_EOF;

@@ -41,6 +41,8 @@ public:
 
     // Null frame: no more from that source.
     bool push(AVFilterContext* source, AVFrame* frame);
+    // No more from that source, which ends at pts (in the source's time base).
+    bool close(AVFilterContext* source, int64_t pts);
     // 0 with a frame, AVERROR(EAGAIN) when more input is needed, AVERROR_EOF at the end.
     int pull(AVFrame* frame);
     AVRational outputTimeBase() const;

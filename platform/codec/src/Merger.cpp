@@ -66,8 +66,7 @@ void Merger::closeOutput()
 bool Merger::makeOutput()
 {
     closeOutput();
-    return avformat_alloc_output_context2(&m_output, nullptr, m_format.empty() ? nullptr : m_format.c_str(),
-                                          m_path.c_str())
+    return avformat_alloc_output_context2(&m_output, nullptr, muxerName(m_format), m_path.c_str())
             >= 0
         && m_output;
 }
@@ -191,7 +190,14 @@ int Merger::add(ReadStream* stream, int64_t start, int64_t length, const OutputP
     input->start = std::max<int64_t>(0, start);
     const int64_t duration = std::max<int64_t>(0, input->format->context()->duration);
     input->end = length > 0 ? input->start + length : INT64_MAX;
-    input->span = std::max<int64_t>(0, std::min(duration, input->end) - input->start);
+    // A still picture has no length of its own: it lasts as long as asked, else one frame.
+    const bool still = duration == 0 && input->audio < 0 && input->video >= 0;
+    const int64_t asked = still ? (length > 0 ? length : m_video->frameLength()) : std::min(duration, input->end) - input->start;
+    // Its slot in the output is as long as the input plays: sped up, it is shorter.
+    const double speed = m_lossless ? 1 : input->video >= 0 ? input->pictures->speed : input->sounds->speed;
+    input->span = std::max<int64_t>(0, static_cast<int64_t>(asked / speed));
+    if (!m_lossless)
+        input->sounds->setOutputLength(input->span);
     m_total += input->span;
     m_queue.push_back(std::move(input));
     m_wake.notify_all();
@@ -247,12 +253,10 @@ bool Merger::writeInput(Input& input)
         && !m_video->usePictureEffects(m_output, input.pictures.get()))
         return false;
     if (input.audioDecoder) {
+        // The sound goes on where the pictures of the earlier inputs ended, after silence where they had none.
         if (!m_audio->takeAudioFrom(input.audioDecoder.get())
-            || !m_audio->useSoundEffects(m_output, input.sounds.get()))
+            || !m_audio->useSoundEffects(m_output, input.sounds.get()) || !m_audio->fillSilence(m_output, m_offset))
             return false;
-        // The sound goes on where the pictures of the earlier inputs ended.
-        m_audio->nextPts = std::max(m_audio->nextPts,
-                                    av_rescale_q(m_offset, AV_TIME_BASE_Q, m_audio->encoder->time_base));
     }
     WindowWriter window(context, m_output);
     if (input.video >= 0)
@@ -264,7 +268,8 @@ bool Merger::writeInput(Input& input)
     window.shift = m_offset;
     window.goOn = [this] { return waitWhilePaused(); };
     window.reached = [this, &input](int64_t time) { noteDone(m_offset + time - input.start); };
-    const bool ok = window.write();
+    // The pictures fill the input's slot, their last one shown to its end.
+    const bool ok = window.write() && (!input.videoDecoder || m_video->endPictures(m_output, m_offset + input.span));
     m_offset += input.span;
     noteDone(m_offset);
     return ok;

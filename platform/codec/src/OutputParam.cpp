@@ -1,6 +1,11 @@
 #include "OutputParam.h"
 
+#include "CodecTables.h"
 #include "ravel_codec.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 #include <cmath>
 #include <limits>
@@ -24,7 +29,31 @@ struct Rule
     std::vector<std::vector<double>> shapes;
     char copy;
     std::vector<double> still = {}; // for 'n' rules whose first shape takes any value
+    bool (*valid)(const OutputParam::Scope&) = nullptr; // what the shapes cannot say
 };
+
+// The audio codec the settings ask for: the second codec id, AAC by default.
+AVCodecID audioCodecAsked(const OutputParam::Scope& scope)
+{
+    int64_t id = 86018;
+    const auto integers = scope.integers.find("codec_ids");
+    const auto numbers = scope.numbers.find("codec_ids");
+    if (integers != scope.integers.end() && integers->second.size() > 1)
+        id = integers->second[1];
+    else if (numbers != scope.numbers.end() && numbers->second.size() > 1)
+        id = std::llround(numbers->second[1]);
+    return ffmpegCodecId(static_cast<unsigned>(id));
+}
+
+// A named audio encoder must exist and write the audio codec asked for.
+bool knownAudioEncoder(const OutputParam::Scope& scope)
+{
+    const auto name = scope.texts.find("audio_encoder");
+    if (name == scope.texts.end() || name->second.empty())
+        return true;
+    const AVCodec* codec = avcodec_find_encoder_by_name(name->second.c_str());
+    return codec && codec->type == AVMEDIA_TYPE_AUDIO && codec->id == audioCodecAsked(scope);
+}
 
 const std::vector<Rule>& rules()
 {
@@ -51,7 +80,7 @@ const std::vector<Rule>& rules()
         {'m', "channels", 'n', {{kAny}}, 'x'},
         {'m', "sample_rate", 'n', {{kAny}}, 'x'},
         {'m', "sample_format", 'n', {{kAny}}, 'x'},
-        {'m', "audio_encoder", 't', {}, 'x'},
+        {'m', "audio_encoder", 't', {}, 'x', {}, knownAudioEncoder},
         {'m', "volume", 'n', {{kAny}}, 'n', {100}},
         {'m', "audio_speed", 'n', {{kAny}}, 'n', {100}},
         {'m', "video_speed", 'n', {{kAny}}, 'n', {100}},
@@ -161,7 +190,7 @@ bool takes(const Rule& rule, const OutputParam::Scope& scope, const std::string&
 bool OutputParam::honours(char kind, const Scope& scope, const std::string& name, bool copying)
 {
     const Rule* rule = ruleFor(kind == 0 ? 'm' : kind, name);
-    if (!rule || !takes(*rule, scope, name) || (copying && rule->copy == 'x'))
+    if (!rule || !takes(*rule, scope, name) || (copying && rule->copy == 'x') || (rule->valid && !rule->valid(scope)))
         return false;
     if (!copying || rule->copy != 'n')
         return true;
@@ -245,6 +274,18 @@ int answer(const devcodec_param_t* param, const char* name)
     return param->param.honours(name) ? 1 : DEVCODEC_UNSUPPORTED;
 }
 
+// A name holds one value at a time: setting it anew, of any type, replaces
+// what it held, so a value of the wrong type can be cleared.
+ravel::OutputParam::Scope& cleared(devcodec_param_t* param, const char* name)
+{
+    ravel::OutputParam::Scope& scope = param->param.current();
+    scope.integers.erase(name);
+    scope.numbers.erase(name);
+    scope.texts.erase(name);
+    scope.sources.erase(name);
+    return scope;
+}
+
 } // namespace
 
 extern "C" {
@@ -263,7 +304,7 @@ int devcodec_param_set_int(devcodec_param_t* param, const char* name, int64_t va
 {
     if (!param || !name)
         return 0;
-    param->param.current().integers[name] = {value};
+    cleared(param, name).integers[name] = {value};
     return answer(param, name);
 }
 
@@ -271,7 +312,7 @@ int devcodec_param_set_pair(devcodec_param_t* param, const char* name, int64_t f
 {
     if (!param || !name)
         return 0;
-    param->param.current().integers[name] = {first, second};
+    cleared(param, name).integers[name] = {first, second};
     return answer(param, name);
 }
 
@@ -279,7 +320,7 @@ int devcodec_param_set_text(devcodec_param_t* param, const char* name, const cha
 {
     if (!param || !name)
         return 0;
-    param->param.current().texts[name] = text ? text : "";
+    cleared(param, name).texts[name] = text ? text : "";
     return answer(param, name);
 }
 
@@ -287,7 +328,7 @@ int devcodec_param_set_doubles(devcodec_param_t* param, const char* name, const 
 {
     if (!param || !name || count < 0 || (count > 0 && !values))
         return 0;
-    param->param.current().numbers[name].assign(values, values + count);
+    cleared(param, name).numbers[name].assign(values, values + count);
     return answer(param, name);
 }
 
@@ -297,7 +338,7 @@ int devcodec_param_set_source(devcodec_param_t* param, const char* name, devcode
         return 0;
     if (!stream)
         return 0;
-    param->param.current().sources[name] = ravel::holdStream(reinterpret_cast<ravel::ReadStream*>(stream));
+    cleared(param, name).sources[name] = ravel::holdStream(reinterpret_cast<ravel::ReadStream*>(stream));
     return answer(param, name);
 }
 

@@ -4,15 +4,20 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace ravel {
 
 namespace {
 
 constexpr AVRational kMicroseconds = {1, AV_TIME_BASE};
+// A text drawn as a picture is at most this wide and high.
+constexpr int64_t kMaximumTextSide = 4096;
 
 // An ARGB value as FFmpeg's "#RRGGBBAA", its alpha scaled by opacity (0 to 255).
 std::string colour(uint32_t argb, int opacity = 255)
@@ -23,14 +28,96 @@ std::string colour(uint32_t argb, int opacity = 255)
     return buffer;
 }
 
-std::string fontPattern(const Watermark& mark)
+// The font file fontconfig picks for the family (a fontconfig pattern, such as
+// "DejaVu Serif" or "DejaVu Serif:light") in the style asked; empty when none.
+std::string fontFileFor(const Watermark& mark)
 {
-    std::string pattern = mark.fontFamily.empty() ? "Sans" : mark.fontFamily;
-    if (mark.bold)
-        pattern += ":bold";
-    if (mark.italic)
-        pattern += ":italic";
-    return pattern;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(mark.fontFamily.empty() ? "Sans"
+                                                                                               : mark.fontFamily.c_str()));
+    if (!pattern)
+        return std::string();
+    if (mark.bold) {
+        FcPatternDel(pattern, FC_WEIGHT);
+        FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
+    }
+    if (mark.italic) {
+        FcPatternDel(pattern, FC_SLANT);
+        FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);
+    }
+    std::string file;
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = nullptr;
+    if (FcConfigSubstitute(nullptr, pattern, FcMatchPattern)) {
+        FcDefaultSubstitute(pattern);
+        match = FcFontMatch(nullptr, pattern, &result);
+    }
+    FcChar8* path = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+        file = reinterpret_cast<const char*>(path);
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+// drawtext's options for the watermark's text at x, y (expressions), its colours at opacity.
+FilterGraph::Options textOptions(const Watermark& mark, const std::string& x, const std::string& y, int opacity)
+{
+    FilterGraph::Options options = {{"text", mark.text},
+                                    {"expansion", "none"},
+                                    {"fontsize", std::to_string(mark.fontSize)},
+                                    {"fontcolor", colour(mark.colors[0], opacity)},
+                                    {"x", x},
+                                    {"y", y}};
+    // drawtext would take a family with a style for a family name: the file is looked up here.
+    const std::string file = mark.fontFile.empty() ? fontFileFor(mark) : mark.fontFile;
+    if (file.empty())
+        options.emplace_back("font", mark.fontFamily.empty() ? "Sans" : mark.fontFamily);
+    else
+        options.emplace_back("fontfile", file);
+    if (mark.shadowX != 0 || mark.shadowY != 0) {
+        options.emplace_back("shadowcolor", colour(mark.colors[1], opacity));
+        options.emplace_back("shadowx", std::to_string(static_cast<int>(mark.shadowX)));
+        options.emplace_back("shadowy", std::to_string(static_cast<int>(mark.shadowY)));
+    }
+    if (mark.borderWidth > 0) {
+        options.emplace_back("bordercolor", colour(mark.colors[2], opacity));
+        options.emplace_back("borderw", std::to_string(static_cast<int>(mark.borderWidth)));
+    }
+    return options;
+}
+
+// The smallest part of an RGBA picture that holds everything not transparent; null when nothing is.
+FramePtr inkOf(const AVFrame* canvas)
+{
+    int left = canvas->width;
+    int right = -1;
+    int top = canvas->height;
+    int bottom = -1;
+    for (int y = 0; y < canvas->height; ++y) {
+        const uint8_t* row = canvas->data[0] + static_cast<ptrdiff_t>(y) * canvas->linesize[0];
+        for (int x = 0; x < canvas->width; ++x) {
+            if (row[4 * x + 3] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0)
+        return nullptr;
+    FramePtr ink(av_frame_alloc());
+    ink->format = AV_PIX_FMT_RGBA;
+    ink->width = right - left + 1;
+    ink->height = bottom - top + 1;
+    if (av_frame_get_buffer(ink.get(), 0) < 0)
+        return nullptr;
+    for (int y = 0; y < ink->height; ++y)
+        std::memcpy(ink->data[0] + static_cast<ptrdiff_t>(y) * ink->linesize[0],
+                    canvas->data[0] + static_cast<ptrdiff_t>(top + y) * canvas->linesize[0] + 4 * left,
+                    static_cast<size_t>(ink->width) * 4);
+    return ink;
 }
 
 // Where a watermark of width x height (their names in the filter's expressions) goes.
@@ -54,6 +141,31 @@ bool isNeutral(double value, double neutral)
 }
 
 } // namespace
+
+FramePtr renderText(const Watermark& mark)
+{
+    // A transparent canvas roomy enough for any glyph of the font size, cut to the ink afterwards.
+    int64_t characters = 0;
+    int64_t lines = 1;
+    for (const char c : mark.text) {
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+        lines += c == '\n' ? 1 : 0;
+    }
+    const int64_t margin = static_cast<int64_t>(mark.borderWidth + std::fabs(mark.shadowX) + std::fabs(mark.shadowY)) + 2;
+    const int64_t width = std::min<int64_t>(kMaximumTextSide, 2 * mark.fontSize * (characters + 1) + 2 * margin);
+    const int64_t height = std::min<int64_t>(kMaximumTextSide, 2 * mark.fontSize * lines + 2 * margin);
+    FilterGraph graph;
+    AVFilterContext* last = graph.add("color", {{"color", "black@0"},
+                                                {"size", std::to_string(width) + "x" + std::to_string(height)},
+                                                {"rate", "1"},
+                                                {"duration", "1"}});
+    last = graph.add("format", {{"pix_fmts", "rgba"}}, last);
+    last = graph.add("drawtext", textOptions(mark, std::to_string(margin), std::to_string(margin), 255), last);
+    FramePtr canvas(av_frame_alloc());
+    if (!graph.finish(last, true) || graph.pull(canvas.get()) < 0 || canvas->format != AV_PIX_FMT_RGBA)
+        return nullptr;
+    return inkOf(canvas.get());
+}
 
 PictureFilter::PictureFilter(const PictureEffects* effects, int width, int height, AVPixelFormat format,
                              AVRational rate)
@@ -119,25 +231,10 @@ AVFilterContext* PictureFilter::addWatermark(const Watermark& mark, AVFilterCont
         last = overlay;
     }
     if (!mark.text.empty()) {
-        FilterGraph::Options options = {{"text", mark.text},
-                                        {"expansion", "none"},
-                                        {"fontsize", std::to_string(mark.fontSize)},
-                                        {"fontcolor", colour(mark.colors[0], mark.opacity)},
-                                        {"x", place(mark.x, mark.anchorX, "text_w")},
-                                        {"y", place(mark.y, mark.anchorY, "text_h")}};
+        FilterGraph::Options options = textOptions(mark, place(mark.x, mark.anchorX, "text_w"),
+                                                   place(mark.y, mark.anchorY, "text_h"), mark.opacity);
         if (!showing(mark).empty())
             options.emplace_back("enable", showing(mark));
-        options.emplace_back(mark.fontFile.empty() ? "font" : "fontfile",
-                             mark.fontFile.empty() ? fontPattern(mark) : mark.fontFile);
-        if (mark.shadowX != 0 || mark.shadowY != 0) {
-            options.emplace_back("shadowcolor", colour(mark.colors[1], mark.opacity));
-            options.emplace_back("shadowx", std::to_string(static_cast<int>(mark.shadowX)));
-            options.emplace_back("shadowy", std::to_string(static_cast<int>(mark.shadowY)));
-        }
-        if (mark.borderWidth > 0) {
-            options.emplace_back("bordercolor", colour(mark.colors[2], mark.opacity));
-            options.emplace_back("borderw", std::to_string(static_cast<int>(mark.borderWidth)));
-        }
         last = graph.add("drawtext", options, last);
     }
     return last;
@@ -233,11 +330,12 @@ bool PictureFilter::build(const AVFrame* sample)
     }
     for (const Watermark& mark : effects.watermarks)
         last = addWatermark(mark, last);
-    if (!isNeutral(effects.speed, 1)) {
-        last = graph.add("setpts", {{"expr", "PTS/" + FilterGraph::decimal(effects.speed)}}, last);
-        // Pictures that now come faster than the output's rate are dropped.
-        last = graph.add("fps", {{"fps", std::to_string(m_rate.num) + "/" + std::to_string(m_rate.den)}}, last);
-    }
+    // Faster or slower from the first picture on, which keeps its place in the output.
+    if (!isNeutral(effects.speed, 1))
+        last = graph.add("setpts", {{"expr", "STARTPTS+(PTS-STARTPTS)/" + FilterGraph::decimal(effects.speed)}},
+                         last);
+    // The output's rate: pictures are dropped or repeated to it, so that they last as long as the sound.
+    last = graph.add("fps", {{"fps", std::to_string(m_rate.num) + "/" + std::to_string(m_rate.den)}}, last);
     last = graph.add("format", {{"pix_fmts", av_get_pix_fmt_name(m_format)}}, last);
     if (!graph.finish(last, true))
         return false;
@@ -263,20 +361,41 @@ bool PictureFilter::check(int width, int height, int format)
     const bool built = build(sample.get());
     m_graph.reset();
     m_sourceFormat = -1;
+    m_closed = false;
     return built;
 }
 
 bool PictureFilter::push(const AVFrame* frame, int64_t time)
 {
-    if (!frame)
-        return !m_graph || m_graph->push(m_source, nullptr);
-    if ((!m_graph || changes(frame)) && !build(frame))
-        return false;
+    if (!m_graph || changes(frame)) {
+        if (!build(frame))
+            return false;
+        m_firstTime = time;
+        m_closed = false;
+    }
     FramePtr copy(av_frame_clone(frame));
     if (!copy)
         return false;
     copy->pts = time;
+    m_lastTime = time;
     return m_graph->push(m_source, copy.get());
+}
+
+int64_t PictureFilter::frameLength() const
+{
+    return av_rescale_q(1, av_inv_q(m_rate), kMicroseconds);
+}
+
+bool PictureFilter::close(int64_t until)
+{
+    if (!m_graph || m_closed)
+        return true;
+    m_closed = true;
+    const double speed = m_effects->speed;
+    const int64_t last = m_firstTime + static_cast<int64_t>((m_lastTime - m_firstTime) / speed);
+    until = std::max(until < 0 ? last + frameLength() : until, last + 1);
+    // The end goes through the speed change as the pictures do: it is given in the input's time.
+    return m_graph->close(m_source, m_firstTime + static_cast<int64_t>((until - m_firstTime) * speed));
 }
 
 int PictureFilter::pull(AVFrame* frame)

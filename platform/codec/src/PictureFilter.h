@@ -12,14 +12,23 @@
 
 namespace ravel {
 
+// The text of a watermark drawn on a transparent RGBA picture just as large
+// as it is; null when nothing shows.
+FramePtr renderText(const Watermark& mark);
+
 class PictureFilter
 {
 public:
     // Pictures leave at width x height in format, rate frames a second.
     PictureFilter(const PictureEffects* effects, int width, int height, AVPixelFormat format, AVRational rate);
 
-    // time in microseconds; null frame: no more pictures.
+    // time in microseconds.
     bool push(const AVFrame* frame, int64_t time);
+    // No more pictures: the last one lasts until the output time until
+    // (microseconds), or one frame when until is negative. Once only.
+    bool close(int64_t until = -1);
+    // One frame of the output's rate, in microseconds.
+    int64_t frameLength() const;
     // 0 with a picture whose pts is in microseconds; AVERROR(EAGAIN) or AVERROR_EOF without one.
     int pull(AVFrame* frame);
     // True when frame needs a graph other than the current one (push drains nothing itself).
@@ -43,6 +52,9 @@ private:
     int m_sourceWidth = 0;
     int m_sourceHeight = 0;
     int m_sourceFormat = -1;
+    int64_t m_firstTime = -1; // of the pictures pushed into the current graph
+    int64_t m_lastTime = -1;
+    bool m_closed = false;
 };
 
 } // namespace ravel
