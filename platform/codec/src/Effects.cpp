@@ -145,8 +145,13 @@ bool readPictureEffects(const OutputParam& param, ReadStream* input, PictureEffe
 {
     const OutputParam::Scope& main = param.main();
     const bool cropped = setting(main, "crop_output_size", 0, 0) > 0 && setting(main, "crop_output_size", 1, 0) > 0;
-    effects->width = static_cast<int>(setting(main, cropped ? "crop_output_size" : "video_size", 0, 0));
-    effects->height = static_cast<int>(setting(main, cropped ? "crop_output_size" : "video_size", 1, 0));
+    const bool sized = setting(main, "video_size", 0, 0) > 0 && setting(main, "video_size", 1, 0) > 0;
+    if (cropped) {
+        effects->fitWidth = static_cast<int>(setting(main, "crop_output_size", 0, 0));
+        effects->fitHeight = static_cast<int>(setting(main, "crop_output_size", 1, 0));
+    }
+    effects->width = static_cast<int>(setting(main, sized ? "video_size" : "crop_output_size", 0, 0));
+    effects->height = static_cast<int>(setting(main, sized ? "video_size" : "crop_output_size", 1, 0));
     for (int i = 0; i < 4; ++i)
         effects->crop[i] = number(main, "crop_rect", static_cast<size_t>(i), effects->crop[i]);
     effects->fit = setting(main, "crop_fill", 0, 1) != 0;

@@ -49,6 +49,8 @@ struct PictureEffects
 {
     int width = 0; // the output's size; 0 follows the picture
     int height = 0;
+    int fitWidth = 0; // the crop's output size the picture is fitted into before that; 0 none
+    int fitHeight = 0;
     double crop[4] = {0, 0, 1, 1}; // x, y, width, height in fractions of the picture
     bool fit = true; // keep the picture's shape, filling the rest with fill; else stretch
     uint32_t fill = 0xFF000000u; // ARGB

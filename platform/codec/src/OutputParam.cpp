@@ -131,7 +131,7 @@ const std::vector<Rule>& rules()
         {'a', "volume", 'n', {{kAny}}, 'a'},
         {'a', "fade", 'n', {{kAny, kAny}}, 'a'},
         {'a', "window", 'n', {{kAny, kAny}}, 'a'},
-        {'a', "offset", 'n', {{kAny, 0}}, 'a'},
+        {'a', "offset", 'n', {{kAny}, {kAny, 0}}, 'a'},
         {'a', "eq_frequencies", 'n', {}, 'a'},
         {'a', "eq_gains", 'n', {}, 'a'},
     };
@@ -251,9 +251,17 @@ const OutputParam::Scope* OutputParam::currentOrNull() const
 
 std::vector<const OutputParam::Scope*> OutputParam::overlays(char kind) const
 {
+    const char* countName = kind == 'w' ? "watermark_count" : "audio_background_count";
+    const auto integers = m_main.integers.find(countName);
+    const auto numbers = m_main.numbers.find(countName);
+    int64_t count = INT64_MAX;
+    if (integers != m_main.integers.end() && !integers->second.empty())
+        count = integers->second[0];
+    else if (numbers != m_main.numbers.end() && !numbers->second.empty())
+        count = std::llround(numbers->second[0]);
     std::vector<const Scope*> slots;
     for (const auto& entry : m_overlays) {
-        if (entry.first.first == kind)
+        if (entry.first.first == kind && entry.first.second < count)
             slots.push_back(&entry.second);
     }
     return slots;

@@ -41,7 +41,9 @@ public:
     Scope& current() { return scopeFor(m_kind, m_slot); }
     const Scope* currentOrNull() const;
     const Scope& main() const { return m_main; }
-    // The overlay slots of kind ('w' watermarks, 'a' background sound) in slot order.
+    // The overlay slots of kind ('w' watermarks, 'a' background sound) in
+    // slot order, those below the count the main settings give ("watermark_count",
+    // "audio_background_count") when they give one.
     std::vector<const Scope*> overlays(char kind) const;
     void select(char kind, int slot);
 

@@ -293,21 +293,26 @@ bool PictureFilter::build(const AVFrame* sample)
     int turnedWidth = 0;
     int turnedHeight = 0;
     turnedSize(effects, sample->width, sample->height, &turnedWidth, &turnedHeight);
-    int width = m_width;
-    int height = m_height;
+    // A crop's own output size is fitted into first, and that scaled to the output's size.
+    const int boxWidth = effects.fitWidth > 0 && effects.fitHeight > 0 ? effects.fitWidth : m_width;
+    const int boxHeight = effects.fitWidth > 0 && effects.fitHeight > 0 ? effects.fitHeight : m_height;
+    int width = boxWidth;
+    int height = boxHeight;
     if (effects.fit) {
-        const double scale = std::min(double(m_width) / turnedWidth, double(m_height) / turnedHeight);
-        width = std::min(m_width, evenSide(turnedWidth * scale));
-        height = std::min(m_height, evenSide(turnedHeight * scale));
+        const double scale = std::min(double(boxWidth) / turnedWidth, double(boxHeight) / turnedHeight);
+        width = std::min(boxWidth, evenSide(turnedWidth * scale));
+        height = std::min(boxHeight, evenSide(turnedHeight * scale));
     }
     last = graph.add("scale", {{"w", std::to_string(width)}, {"h", std::to_string(height)}}, last);
-    if (width != m_width || height != m_height)
-        last = graph.add("pad", {{"w", std::to_string(m_width)},
-                                 {"h", std::to_string(m_height)},
-                                 {"x", std::to_string((m_width - width) / 2)},
-                                 {"y", std::to_string((m_height - height) / 2)},
+    if (width != boxWidth || height != boxHeight)
+        last = graph.add("pad", {{"w", std::to_string(boxWidth)},
+                                 {"h", std::to_string(boxHeight)},
+                                 {"x", std::to_string((boxWidth - width) / 2)},
+                                 {"y", std::to_string((boxHeight - height) / 2)},
                                  {"color", colour(effects.fill)}},
                          last);
+    if (boxWidth != m_width || boxHeight != m_height)
+        last = graph.add("scale", {{"w", std::to_string(m_width)}, {"h", std::to_string(m_height)}}, last);
     last = graph.add("setsar", {{"sar", "1"}}, last);
 
     if (!effects.subtitleFile.empty()) {
@@ -371,12 +376,14 @@ bool PictureFilter::push(const AVFrame* frame, int64_t time)
         if (!build(frame))
             return false;
         m_firstTime = time;
+        m_lastTime = -1;
         m_closed = false;
     }
     FramePtr copy(av_frame_clone(frame));
     if (!copy)
         return false;
     copy->pts = time;
+    m_previousTime = m_lastTime;
     m_lastTime = time;
     return m_graph->push(m_source, copy.get());
 }
@@ -393,7 +400,10 @@ bool PictureFilter::close(int64_t until)
     m_closed = true;
     const double speed = m_effects->speed;
     const int64_t last = m_firstTime + static_cast<int64_t>((m_lastTime - m_firstTime) / speed);
-    until = std::max(until < 0 ? last + frameLength() : until, last + 1);
+    // The last picture lasts as long as the one before it did (a lone one, one frame of the output).
+    const int64_t lasting = m_previousTime >= 0 ? static_cast<int64_t>((m_lastTime - m_previousTime) / speed)
+                                                : frameLength();
+    until = std::max(until < 0 ? last + std::max<int64_t>(1, lasting) : until, last + 1);
     // The end goes through the speed change as the pictures do: it is given in the input's time.
     return m_graph->close(m_source, m_firstTime + static_cast<int64_t>((until - m_firstTime) * speed));
 }

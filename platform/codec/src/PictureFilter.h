@@ -53,6 +53,7 @@ private:
     int m_sourceHeight = 0;
     int m_sourceFormat = -1;
     int64_t m_firstTime = -1; // of the pictures pushed into the current graph
+    int64_t m_previousTime = -1;
     int64_t m_lastTime = -1;
     bool m_closed = false;
 };
