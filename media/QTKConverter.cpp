@@ -285,6 +285,8 @@ bool QTKConverter::fallbackFormat(devcodec_param_t* param, QString* format) cons
     }
     if (hasAudio) {
         devcodec_param_set_pair(param, "codec_ids", TK_MEDIA_COM::kNoFormat, QBaseConvertController::kMp3);
+        // The task's AAC encoder name would not write MP3.
+        devcodec_param_set_text(param, "audio_encoder", "");
         *format = QStringLiteral("mp3");
         return true;
     }

@@ -264,21 +264,33 @@ int devcodec_frame_line_size(const void* frame, int plane);
  * name. A converter or merger
  * opened with a param that still holds a refused value answers
  * DEVCODEC_UNSUPPORTED as well, so nothing asked is left out of a file.
+ * Setting a name again, with any setter, replaces what it held, so a value
+ * of the wrong type can be cleared. Whole-number settings may be given as
+ * doubles: they count as the nearest integers.
  * Settings made after devcodec_param_select_watermark or
  * devcodec_param_select_audio belong to that overlay slot.
  *
- * Main settings: "codec_ids", "video_size", "frame_rate", "video_bitrate",
- * "audio_bitrate" (kbit/s), "video_quality" and "audio_quality" (percent,
- * 100 the best: a constant rate factor or a fixed quantiser), "video_profile"
- * (second value: the codec's profile number), "multithread" (0: one thread),
- * "fast_start" (the index before the data), "channels", "sample_rate",
- * "sample_format" (1: 16-bit, 2: 32-bit samples where the codec has them),
- * "audio_encoder", "title"; "volume", "audio_speed", "video_speed", "pitch"
+ * Main settings: "codec_ids", "video_size", "frame_rate" (numerator and
+ * denominator: the pictures are dropped or repeated to it, lasting as long
+ * as the sound), "video_bitrate", "audio_bitrate" (kbit/s), "video_quality"
+ * and "audio_quality" (percent, 100 the best: a constant rate factor, or the
+ * fixed quantiser of MPEG-4, MJPEG and the like; a "video_bitrate" given as
+ * well caps it), "video_profile" (second value: the codec's profile number;
+ * H.264 High 10 (110) and HEVC Main 10 (2) write 10-bit pictures, H.264 High
+ * 4:2:2 (122) and High 4:4:4 (244) 4:2:2 and 4:4:4 ones, HEVC Main Still
+ * Picture is 3; a profile the encoder cannot write makes the open fail),
+ * "multithread" (0: one thread), "fast_start" (the index before the data),
+ * "channels", "sample_rate", "sample_format" (1: 16-bit, 2: 32-bit samples
+ * where the codec has them), "audio_encoder" (an FFmpeg audio encoder of the
+ * codec "codec_ids" asks for, AAC by default; any other name is refused),
+ * "title"; "volume", "audio_speed", "video_speed", "pitch"
  * (percent) and "audio_effects" (0 leaves the sound as it is); "crop_rect"
  * (x, y, width, height in fractions of the picture), "crop_fill" (1 keeps
  * the picture's shape on the ARGB colour, 0 stretches it), "crop_output_size"
- * (the size fitted into, before "video_size"), "crop_source_size" (the size
- * the rectangle was drawn on; the fractions need no more), "rotation"
+ * (the size fitted into; with "video_size" as well, that result is scaled to
+ * "video_size"), "crop_source_size" (the size the rectangle was drawn on: a
+ * record of the caller's, which changes nothing, as the fractions need no
+ * more), "rotation"
  * (degrees clockwise), "flip" (1 left to right, 2 top to bottom);
  * "video_effects" (contrast, brightness, saturation and gamma in percent of
  * their neutral values, brightness from 0, hue in degrees); "subtitle_file",
@@ -288,21 +300,31 @@ int devcodec_frame_line_size(const void* frame, int plane);
  * "subtitle_style" (1 bold, 2 italic, 4 underlined, 8 struck out),
  * "subtitle_layout" (left, right and vertical margins, font size, alignment
  * 1-9 as on a keypad, outline, shadow, border style, angle, spacing; 0 keeps
- * the script's own size, alignment, outline, shadow and border style); the
- * counts.
+ * the script's own size, alignment, outline, shadow and border style);
+ * "watermark_count" and "audio_background_count" (only the slots below the
+ * count are used); "subtitle_selection" (the caller's item and second
+ * selection value: a record, which changes nothing; the item-selecting
+ * opens take the item themselves).
  * Watermark slots: "image_source" and "mask_source" (the mask's luma is the
  * picture's alpha), "rect" (the part shown), "size" (0: its own),
- * "flag_rotation" (second value, degrees), "text", "font_family",
- * "font_file", "font_size", "styles" (bold, italic), "colors" (ARGB text,
+ * "flag_rotation" (second value, degrees), "text", "font_family" (a
+ * fontconfig pattern such as "DejaVu Serif" or "DejaVu Serif:light"),
+ * "font_file" (used instead of the family), "font_size", "styles" (bold,
+ * italic: the family's own bold and italic faces); a text alone in its slot
+ * with a "size", "rect", "scale", turn or mask is drawn as a picture as large
+ * as its letters, which then takes them as a picture does; "flags" (the
+ * caller's two flags, a record); "colors" (ARGB text,
  * shadow, border), "values" (shadow x and y, border width), "opacity"
  * (0-255), "position" (in output pixels) moved by "offset", "anchor" (the
  * point of the watermark the place names, per side: 0 left or top, 1 the
  * middle, 2 right or bottom), "scale" (factors on the size; 0 none),
  * "range1" (shown from, until in ms; until 0: to the end); a slot may carry
  * a picture and a text at one place. Background sound slots: "audio_source",
- * "loop", "volume" (percent), "fade" (in and out, ms), "window" (start and
- * end in ms of the output; end 0: to its end), "offset" (where the source
- * starts, microseconds), "eq_frequencies" and "eq_gains" (dB). */
+ * "loop", "volume" (percent), "fade" (in and out, ms; the fade-out ends at
+ * the window's end, or at the output's end when the window has none),
+ * "window" (start and end in ms of the output; end 0: to its end), "offset"
+ * (where the source starts, microseconds; one value, or a pair whose second
+ * is 0), "eq_frequencies" and "eq_gains" (dB). */
 #define DEVCODEC_UNSUPPORTED (-2)
 typedef struct devcodec_param devcodec_param_t;
 devcodec_param_t* devcodec_param_create(void);
@@ -340,7 +362,12 @@ int devcodec_prober_chapter(const devcodec_prober_t* prober, int index, int64_t*
  * effect of the param; the lossless kind takes only the choice of tracks,
  * the title, chapters and fast start. The container "framedump" writes the
  * pictures last to first (sound left out), into the container the output
- * name's extension gives (mp4 by default). */
+ * name's extension gives (mp4 by default); "m4a" is MPEG-4 sound.
+ * A single picture (a PNG, a JPEG, an item of a HEIC file) is shown for the
+ * trim length, one frame without one. A conversion that writes not a single
+ * picture or sound (an input none of whose frames decode) fails; a stopped
+ * or failed conversion, or one opened and never started, removes the file
+ * it made (a stream given to write into is left as it is). */
 typedef struct devcodec_converter devcodec_converter_t;
 devcodec_converter_t* devcodec_converter_create(int kind);
 /* Stops a running conversion first. */
@@ -408,7 +435,11 @@ int devcodec_merger_start(devcodec_merger_t* merger);
  * when it cannot be read or does not fit the output. The input's own param
  * (null: the output's) gives its effects, watermarks and background sound in
  * a re-encoding merge; the codecs and sizes stay the output's. A copying
- * merge answers DEVCODEC_UNSUPPORTED for a param that asks for effects. */
+ * merge answers DEVCODEC_UNSUPPORTED for a param that asks for effects.
+ * Each input fills a slot as long as its window played at its speed (a
+ * single picture: the length, one frame without one); its pictures are
+ * dropped or repeated to fill the slot, and silence fills the sound where
+ * an input had none. A stopped or failed merge removes its file. */
 int devcodec_merger_add_file(devcodec_merger_t* merger, const char* input, int64_t start, int64_t length,
                              devcodec_param_t* param);
 /* Appends the item-th picture of a HEIC file or picture stream of a container. */

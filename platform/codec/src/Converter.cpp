@@ -227,7 +227,7 @@ void Converter::work()
     std::vector<FramePtr> reversed;
     const int64_t span = m_total;
 
-    WindowWriter window(context, plan.output);
+    WindowWriter window(*plan.input, plan.output);
     for (Plan::Track* track : {&plan.video, &plan.audio}) {
         FeedTrack& feed = track == &plan.video ? window.video : window.audio;
         if (track->out.stream)

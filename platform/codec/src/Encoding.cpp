@@ -310,8 +310,27 @@ void setEncoderOptions(AVCodecContext* encoder, const AVCodec* codec, const Outp
     }
 }
 
-// The picture format and encoder profile that the settings' profile asks
-// for: 10-bit pictures for H.264 High 10 and HEVC Main 10. NONE when the
+// The profiles whose pictures differ from the encoder's first format, and
+// the names the x264 and x265 wrappers take them by (NONE: the first format).
+struct ProfileFormat
+{
+    AVCodecID codec;
+    int profile;
+    AVPixelFormat format;
+    const char* name;
+};
+
+constexpr ProfileFormat kProfileFormats[] = {
+    {AV_CODEC_ID_H264, FF_PROFILE_H264_HIGH_10, AV_PIX_FMT_YUV420P10, "high10"},
+    {AV_CODEC_ID_H264, FF_PROFILE_H264_HIGH_422, AV_PIX_FMT_YUV422P, "high422"},
+    {AV_CODEC_ID_H264, FF_PROFILE_H264_HIGH_444_PREDICTIVE, AV_PIX_FMT_YUV444P, "high444"},
+    {AV_CODEC_ID_HEVC, FF_PROFILE_HEVC_MAIN, AV_PIX_FMT_NONE, "main"},
+    {AV_CODEC_ID_HEVC, FF_PROFILE_HEVC_MAIN_10, AV_PIX_FMT_YUV420P10, "main10"},
+    {AV_CODEC_ID_HEVC, FF_PROFILE_HEVC_MAIN_STILL_PICTURE, AV_PIX_FMT_NONE, "mainstillpicture"},
+};
+
+// The picture format for the settings' profile, which is set on the
+// encoder: 10-bit pictures for H.264 High 10 and HEVC Main 10. NONE when the
 // encoder cannot write them.
 AVPixelFormat pictureFormatFor(AVCodecContext* encoder, const AVCodec* codec, const OutputParam::Scope& settings)
 {
@@ -320,27 +339,13 @@ AVPixelFormat pictureFormatFor(AVCodecContext* encoder, const AVCodec* codec, co
     if (profile < 0)
         return format;
     encoder->profile = static_cast<int>(profile);
-    const char* name = nullptr;
-    if (codec->id == AV_CODEC_ID_H264 && profile == FF_PROFILE_H264_HIGH_10) {
-        format = AV_PIX_FMT_YUV420P10;
-        name = "high10";
-    } else if (codec->id == AV_CODEC_ID_H264 && profile == FF_PROFILE_H264_HIGH_422) {
-        format = AV_PIX_FMT_YUV422P;
-        name = "high422";
-    } else if (codec->id == AV_CODEC_ID_H264 && profile == FF_PROFILE_H264_HIGH_444_PREDICTIVE) {
-        format = AV_PIX_FMT_YUV444P;
-        name = "high444";
-    } else if (codec->id == AV_CODEC_ID_HEVC && profile == FF_PROFILE_HEVC_MAIN_10) {
-        format = AV_PIX_FMT_YUV420P10;
-        name = "main10";
-    } else if (codec->id == AV_CODEC_ID_HEVC && profile == FF_PROFILE_HEVC_MAIN_STILL_PICTURE) {
-        name = "mainstillpicture";
-    } else if (codec->id == AV_CODEC_ID_HEVC && profile == FF_PROFILE_HEVC_MAIN) {
-        name = "main";
+    for (const ProfileFormat& known : kProfileFormats) {
+        if (known.codec != codec->id || known.profile != profile)
+            continue;
+        av_opt_set(encoder->priv_data, "profile", known.name, 0);
+        if (known.format != AV_PIX_FMT_NONE)
+            format = known.format;
     }
-    // The x264 and x265 wrappers take the profile by name.
-    if (name)
-        av_opt_set(encoder->priv_data, "profile", name, 0);
     for (const AVPixelFormat* offered = codec->pix_fmts; offered && *offered != AV_PIX_FMT_NONE; ++offered) {
         if (*offered == format)
             return format;

@@ -258,7 +258,7 @@ bool Merger::writeInput(Input& input)
             || !m_audio->useSoundEffects(m_output, input.sounds.get()) || !m_audio->fillSilence(m_output, m_offset))
             return false;
     }
-    WindowWriter window(context, m_output);
+    WindowWriter window(*input.format, m_output);
     if (input.video >= 0)
         window.video = {input.video, input.videoDecoder.get(), m_video.get()};
     if (input.audio >= 0)
@@ -300,10 +300,13 @@ void Merger::work()
     }
     if (m_headerWritten && !stopped && av_write_trailer(m_output) < 0)
         ok = false;
+    // A file without a single picture or sound is no merge (inputs none of whose frames decode).
+    if (ok && !stopped && (m_video ? m_video->packetsWritten : 0) + (m_audio ? m_audio->packetsWritten : 0) == 0)
+        ok = false;
     if (m_output && m_output->pb && !(m_output->oformat->flags & AVFMT_NOFILE))
         avio_closep(&m_output->pb);
-    // A file without its header is no media file either.
-    if (m_fileOpened && (stopped || !m_headerWritten))
+    // A stopped or failed merge leaves no partial file behind.
+    if (m_fileOpened && (stopped || !ok || !m_headerWritten))
         std::remove(m_path.c_str());
     m_failed = !ok || !m_headerWritten;
     if (stopped) {

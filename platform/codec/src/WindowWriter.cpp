@@ -30,7 +30,7 @@ bool WindowWriter::write()
     bool audioOpen = audio.index >= 0;
     bool ok = true;
     bool going = true;
-    while (ok && (videoOpen || audioOpen) && (going = goOn()) && av_read_frame(m_input, packet.get()) >= 0) {
+    while (ok && (videoOpen || audioOpen) && (going = goOn()) && m_reader.readFrame(packet.get()) >= 0) {
         FeedTrack* track = packet->stream_index == video.index ? &video
             : packet->stream_index == audio.index              ? &audio
                                                                : nullptr;

@@ -6,6 +6,7 @@
 // own), up to the window's end.
 
 #include "Encoding.h"
+#include "StreamIo.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,7 +24,11 @@ struct FeedTrack
 class WindowWriter
 {
 public:
-    WindowWriter(AVFormatContext* input, AVFormatContext* output) : m_input(input), m_output(output) {}
+    // Packets are read within the input's bounds, as every other read of a file is.
+    WindowWriter(FormatInput& input, AVFormatContext* output)
+        : m_reader(input), m_input(input.context()), m_output(output)
+    {
+    }
 
     // True when everything read was written; a stop ends it early without failing.
     bool write();
@@ -41,6 +46,7 @@ private:
     // Hands every frame the decoder has on; false in ok when writing failed.
     bool drain(FeedTrack& track, AVFrame* decoded, bool* ok);
 
+    FormatInput& m_reader;
     AVFormatContext* m_input;
     AVFormatContext* m_output;
 };

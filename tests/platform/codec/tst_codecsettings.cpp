@@ -442,21 +442,24 @@ private slots:
     {
         QTest::addColumn<unsigned>("codec");
         QTest::addColumn<QString>("format");
-        QTest::newRow("MPEG-4") << kMpeg4 << "mp4";
-        QTest::newRow("MJPEG") << kMjpeg << "mov";
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("MPEG-4") << kMpeg4 << "mp4" << "mp4";
+        QTest::newRow("MJPEG") << kMjpeg << "mov" << "mov";
+        QTest::newRow("MJPEG played backwards") << kMjpeg << "framedump" << "mov";
     }
 
     void qualityWithQuantiserEncoders()
     {
         QFETCH(unsigned, codec);
         QFETCH(QString, format);
+        QFETCH(QString, extension);
         qint64 sizes[2] = {};
         const int qualities[2] = {10, 90};
         for (int i = 0; i < 2; ++i) {
             ParamPtr param(devcodec_param_create());
             devcodec_param_set_pair(param.get(), "codec_ids", codec, kNoTrack);
             QCOMPARE(devcodec_param_set_int(param.get(), "video_quality", qualities[i]), 1);
-            const QString output = path(QString("quality-%1-%2.%3").arg(codec).arg(qualities[i]).arg(format));
+            const QString output = path(QString("quality-%1-%2-%3.%4").arg(codec).arg(qualities[i]).arg(format, extension));
             QCOMPARE(convert(path("clip.mp4"), output, format.toUtf8().constData(), param.get()), 1);
             sizes[i] = QFileInfo(output).size();
         }
