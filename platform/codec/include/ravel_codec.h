@@ -369,7 +369,8 @@ int devcodec_converter_open_item_to_stream(devcodec_converter_t* converter, cons
  * that has one and the sound of the first other source that has sound (else
  * the picture's own); one source converts as it is. Several are first joined,
  * their packets copied, into a private temporary file that is gone once the
- * converter is closed; the open takes that long. Written to output_stream
+ * converter is closed; the open takes that long, and devcodec_converter_stop
+ * from another thread ends it (answering 0). Written to output_stream
  * when given (format must be named), else to the output path. 0 when no
  * source is given or a source gives no track, and as
  * devcodec_converter_open_file. */

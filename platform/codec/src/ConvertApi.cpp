@@ -8,10 +8,14 @@
 #include "OutputParam.h"
 #include "SourceJoin.h"
 
+#include <atomic>
+
 struct devcodec_converter
 {
     explicit devcodec_converter(bool lossless) : converter(lossless) {}
     ravel::Converter converter;
+    // Set by a stop, cleared by a close: ends the joining of several sources.
+    std::atomic<bool> joinStopped{false};
 };
 
 namespace {
@@ -107,7 +111,7 @@ int devcodec_converter_open_sources(devcodec_converter_t* converter, devcodec_st
     if (!converter || !format || (output_stream ? !*format : !output))
         return 0;
     ravel::ReadStream* const sources[] = {readStream(first), readStream(second), readStream(third)};
-    const ravel::StreamPtr joined = ravel::joinSources(sources, 3);
+    const ravel::StreamPtr joined = ravel::joinSources(sources, 3, converter->joinStopped);
     if (!joined)
         return 0;
     converter->converter.setItem(-1);
@@ -132,14 +136,17 @@ int devcodec_converter_stop(devcodec_converter_t* converter)
 {
     if (!converter)
         return 0;
+    converter->joinStopped = true;
     converter->converter.stop();
     return 1;
 }
 
 void devcodec_converter_close(devcodec_converter_t* converter)
 {
-    if (converter)
-        converter->converter.close();
+    if (!converter)
+        return;
+    converter->converter.close();
+    converter->joinStopped = false;
 }
 
 int devcodec_converter_pause(devcodec_converter_t* converter)

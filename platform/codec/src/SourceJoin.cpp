@@ -48,10 +48,10 @@ StreamPtr anonymousFile()
 class Joiner
 {
 public:
-    explicit Joiner(std::vector<ReadStream*> sources)
+    Joiner(const std::vector<ReadStream*>& sources, const std::atomic<bool>& stop) : m_stop(stop)
     {
         for (ReadStream* source : sources)
-            m_inputs.push_back(std::make_unique<FormatInput>(source));
+            m_inputs.push_back(std::make_unique<FormatInput>(source, &stop));
     }
 
     ~Joiner()
@@ -79,7 +79,8 @@ public:
         }
         StreamWriter writer(file.get(), true);
         writer.attach(m_output);
-        if (!writer.context() || avformat_write_header(m_output, nullptr) < 0 || !copyPackets()
+        // A stop ends the reads as if the inputs ended: the copy is then incomplete.
+        if (!writer.context() || avformat_write_header(m_output, nullptr) < 0 || !copyPackets() || m_stop
             || av_write_trailer(m_output) < 0)
             return StreamPtr();
         return file;
@@ -186,6 +187,7 @@ private:
         }
     }
 
+    const std::atomic<bool>& m_stop;
     std::vector<std::unique_ptr<FormatInput>> m_inputs;
     std::vector<JoinedTrack> m_tracks;
     AVFormatContext* m_output = nullptr;
@@ -193,7 +195,7 @@ private:
 
 } // namespace
 
-StreamPtr joinSources(ReadStream* const* sources, int count)
+StreamPtr joinSources(ReadStream* const* sources, int count, const std::atomic<bool>& stop)
 {
     std::vector<ReadStream*> given;
     for (int i = 0; i < count; ++i) {
@@ -204,7 +206,7 @@ StreamPtr joinSources(ReadStream* const* sources, int count)
         return StreamPtr();
     if (given.size() == 1)
         return holdStream(given.front());
-    return Joiner(given).join();
+    return Joiner(given, stop).join();
 }
 
 } // namespace ravel

@@ -88,6 +88,25 @@ private slots:
         QVERIFY2(qAbs(joined.duration - 6000000) < 150000, qPrintable(QString::number(joined.duration)));
     }
 
+    // A stop ends a join under way (here: one not begun yet); a close makes
+    // the converter ready for the next open.
+    void stopEndsTheJoin()
+    {
+        StreamPtr picture(devcodec_stream_open_file(m_fixtures.utf8("sound2s.mp4").constData(), 0));
+        StreamPtr sound(devcodec_stream_open_file(m_fixtures.utf8("tones.wav").constData(), 0));
+        const QByteArray output = m_fixtures.utf8("stopped.mkv");
+        devcodec_converter_t* converter = devcodec_converter_create(0);
+        QCOMPARE(devcodec_converter_stop(converter), 1);
+        QCOMPARE(devcodec_converter_open_sources(converter, picture.get(), sound.get(), nullptr, output.constData(),
+                                                 nullptr, "matroska", nullptr),
+                 0);
+        devcodec_converter_close(converter);
+        QCOMPARE(devcodec_converter_open_sources(converter, picture.get(), sound.get(), nullptr, output.constData(),
+                                                 nullptr, "matroska", nullptr),
+                 1);
+        devcodec_converter_release(converter);
+    }
+
 private:
     MediaFixtures m_fixtures;
 };
