@@ -1,5 +1,6 @@
 #include "QPlayerOpenThread.h"
 
+#include "QTKMediaInterface.h"
 #include "QTKProjectPath.h"
 #include "ravel_codec.h"
 
@@ -109,10 +110,16 @@ bool QPlayerOpenThread::openPlayer(void* player, QString path, uint key, uint wi
         return false;
     devcodec_stream_t* stream = devcodec_stream_open_file_interruptible(
         path.toUtf8().constData(), 0, devcodec_player_interrupt_handle(asPlayer(player)));
-    if (!stream)
+    quint32 fileKey = key;
+    auto* media = static_cast<devcodec_stream_t*>(QTKMediaInterface::openKeyedStream(stream, key, &fileKey));
+    if (!media)
         return false;
-    devcodec_stream_set_key(stream, "key", QByteArray::number(key).constData());
-    return openOnStream(player, stream, width, height);
+    // A key given must be the one a key header names; 0 takes the header's.
+    if (key != 0 && fileKey != key) {
+        devcodec_stream_release(media);
+        return false;
+    }
+    return openOnStream(player, media, width, height);
 }
 
 bool QPlayerOpenThread::openPlayerWithUrl(void* player, QString url, uint key, uint width, uint height)

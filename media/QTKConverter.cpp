@@ -177,20 +177,36 @@ bool QTKConverter::openConverter(void* param, QString format)
     auto* settings = static_cast<devcodec_param_t*>(param);
     const QByteArray container = format.toUtf8();
     const QByteArray output = info->outputPath.toUtf8();
+    const QByteArray input = info->inputPath.toUtf8();
+    const int item = static_cast<int>(info->subtitleValue.nFirstValue);
+    devcodec_stream_t* inputStream = info->inputStream.get();
+    devcodec_stream_t* outputStream = info->outputStream.get();
     int result = 0;
-    if (info->hasSourceHandles() || info->outputStream.get()) {
-        // Joined sources and stream outputs have no counterpart in the codec library.
-        result = devcodec_converter_open_to_stream(m_converter, info->inputStream.get(), info->outputStream.get(),
-                                                   container.constData(), settings);
-    } else if (info->inputStream.get()) {
-        result = devcodec_converter_open_stream(m_converter, info->inputStream.get(), output.constData(),
-                                                container.constData(), settings);
+    if (info->hasSourceHandles()) {
+        result = devcodec_converter_open_sources(m_converter, info->sources[0].get(), info->sources[1].get(),
+                                                 info->sources[2].get(), output.constData(), outputStream,
+                                                 container.constData(), settings);
+    } else if (outputStream && inputStream) {
+        result = devcodec_converter_open_to_stream(m_converter, inputStream, outputStream, container.constData(),
+                                                   settings);
+    } else if (outputStream && info->bItemSelect) {
+        result = devcodec_converter_open_item_to_stream(m_converter, input.constData(), item, outputStream,
+                                                        container.constData(), settings);
+    } else if (outputStream) {
+        // A stream on the input for this call only: the converter keeps its own hold.
+        devcodec_stream_t* file = devcodec_stream_open_file(input.constData(), 0);
+        result = file ? devcodec_converter_open_to_stream(m_converter, file, outputStream, container.constData(),
+                                                          settings)
+                      : 0;
+        devcodec_stream_release(file);
+    } else if (inputStream) {
+        result = devcodec_converter_open_stream(m_converter, inputStream, output.constData(), container.constData(),
+                                                settings);
     } else if (info->bItemSelect) {
-        result = devcodec_converter_open_item(m_converter, info->inputPath.toUtf8().constData(),
-                                              static_cast<int>(info->subtitleValue.nFirstValue), output.constData(),
+        result = devcodec_converter_open_item(m_converter, input.constData(), item, output.constData(),
                                               container.constData(), settings);
     } else {
-        result = devcodec_converter_open_file(m_converter, info->inputPath.toUtf8().constData(), output.constData(),
+        result = devcodec_converter_open_file(m_converter, input.constData(), output.constData(),
                                               container.constData(), settings);
     }
     return result == 1;

@@ -186,9 +186,16 @@ void* QTKMediaInterface::createDecryptStream(const char* path, quint32 key)
     if (!path)
         return nullptr;
     devcodec_stream_t* stream = devcodec_stream_open_file(path, 0);
+    return stream ? openKeyedStream(stream, key) : nullptr;
+}
+
+void* QTKMediaInterface::openKeyedStream(void* file, quint32 key, quint32* headerKey)
+{
+    auto* stream = static_cast<devcodec_stream_t*>(file);
     if (!stream)
         return nullptr;
     QByteArray head(kKeyHeaderSize, '\0');
+    devcodec_stream_seek(stream, 0);
     const int64_t got = devcodec_stream_read(stream, head.data(), head.size());
     head.truncate(static_cast<int>(qMax<int64_t>(got, 0)));
     if (isKeyHeader(head)) {
@@ -196,7 +203,10 @@ void* QTKMediaInterface::createDecryptStream(const char* path, quint32 key)
             devcodec_stream_release(stream);
             return nullptr;
         }
-        return keyedBody(stream, qFromLittleEndian<quint32>(head.constData() + kKeyOffset));
+        const quint32 fileKey = qFromLittleEndian<quint32>(head.constData() + kKeyOffset);
+        if (headerKey)
+            *headerKey = fileKey;
+        return keyedBody(stream, fileKey);
     }
     devcodec_stream_seek(stream, 0);
     devcodec_stream_set_scramble_key(stream, key);

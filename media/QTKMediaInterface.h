@@ -40,6 +40,10 @@ public:
     // header of an unknown version); any other file is read through key
     // (0 leaves its bytes as they are).
     static void* createDecryptStream(const char* path, quint32 key);
+    // The same on a read stream already open on such a file, which it takes
+    // over; headerKey, when given, receives the key of a key header and is
+    // left as it is without one.
+    static void* openKeyedStream(void* stream, quint32 key, quint32* headerKey = nullptr);
     // A new file at path to write. With a header, it starts with a key header
     // (a fresh random key when key is 0) and the stream returned writes the
     // rest through that key; without, the file is written through key.

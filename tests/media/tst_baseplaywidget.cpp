@@ -1,5 +1,6 @@
 // The play widget over the real codec library with the null sound sink.
 
+#include "KeyedCopy.h"
 #include "MediaFixtures.h"
 #include "PlayerClips.h"
 #include "QBaseAudioDataWidget.h"
@@ -329,6 +330,48 @@ private slots:
         p.widget.setScreenShotsInfo(QString(), "x", "png");
         p.widget.OnSnapshot();
         QCOMPARE(saved.count(), 1);
+    }
+
+    // A file written through key 7 plays with key 7, its key in a header or
+    // not, and is not opened with key 8.
+    void keyedFilePlaysWithItsKey_data()
+    {
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<uint>("key");
+        QTest::addColumn<bool>("async");
+        QTest::addColumn<bool>("opens");
+        for (bool async : {false, true}) {
+            const char* how = async ? "on the open thread" : "at once";
+            QTest::addRow("header, key 7, %s", how) << true << 7u << async << true;
+            QTest::addRow("no header, key 7, %s", how) << false << 7u << async << true;
+            QTest::addRow("header, key 8, %s", how) << true << 8u << async << false;
+            QTest::addRow("no header, key 8, %s", how) << false << 8u << async << false;
+        }
+    }
+
+    void keyedFilePlaysWithItsKey()
+    {
+        QFETCH(bool, header);
+        QFETCH(uint, key);
+        QFETCH(bool, async);
+        QFETCH(bool, opens);
+        const QString path = m_fixtures.path("keyed.mp4");
+        QVERIFY(writeKeyedCopy(m_fixtures.path("sound2s.mp4"), path, 7, header));
+        Player p;
+        p.widget.show();
+        p.widget.setAsyncOpen(async);
+        QSignalSpy finished(&p.widget, &QBasePlayWidget::emitPlayerOpenFinish);
+        QVERIFY(p.widget.setPlayFileForKey(path, key, 0, 0, nullptr));
+        if (async)
+            QVERIFY(finished.count() == 1 || finished.wait(10000));
+        QCOMPARE(p.codec() != nullptr, opens);
+        if (!opens)
+            return;
+        QVERIFY(p.bar.total > quint64(19 * kSecond / 10));
+        QTRY_VERIFY(p.window->yuvFrames() > 0);
+        QCOMPARE(p.window->lastSize(), QSize(320, 240));
+        p.widget.OnPlay();
+        QTRY_VERIFY_WITH_TIMEOUT(p.bar.current > quint64(kSecond / 2), 10000);
     }
 
     void asyncOpenArrivesThroughTheOpenThread()

@@ -26,6 +26,32 @@ void runToEnd(QTKConverter& converter, QBaseConvertController* controller)
     QCoreApplication::processEvents(); // the queued state changes and the finish
 }
 
+// A stream on the fixture, or none for an empty name; the info takes its own hold.
+void setStream(TK_MEDIA_COM::QStreamHandle& handle, devcodec_stream_t* stream)
+{
+    handle.set(stream);
+    devcodec_stream_release(stream);
+}
+
+// What a player would show of a written file: its tracks, its length and a
+// picture decoded half a second in (or halfway through a shorter one).
+struct Playable
+{
+    MediaProbe probe;
+    QSize frame;
+};
+
+Playable measure(const QString& path)
+{
+    Playable playable{probe(path), QSize()};
+    devcodec_prober_t* prober = devcodec_prober_create(-1);
+    const qint64 time = qMin<qint64>(500000, playable.probe.duration / 2);
+    if (devcodec_prober_open_file(prober, path.toUtf8().constData()))
+        playable.frame = proberFrameImage(devcodec_prober_decode_frame(prober, time, 1, 0, 0, 0)).size();
+    devcodec_prober_release(prober);
+    return playable;
+}
+
 } // namespace
 
 class TestConverter : public QObject
@@ -129,6 +155,99 @@ private slots:
         QTEST(written.video, "video");
         QTEST(written.audio, "audio");
         QVERIFY2(qAbs(written.duration - 2000000) < 150000, qPrintable(QString::number(written.duration)));
+    }
+
+    // Every way of naming the input reaches an output stream: a path, a
+    // picture picked from a HEIC file, or source handles, which may also
+    // write to the output path.
+    void writesIntoAnOutputStream_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("itemSelect");
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<bool>("toStream");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<unsigned>("audio");
+        QTest::addColumn<qint64>("duration"); // 0: a still picture
+        const QStringList none;
+        QTest::newRow("from an input path") << "sound2s.mp4" << false << none << true << "mp4" << 86018u
+                                            << qint64(2000000);
+        QTest::newRow("the first picture of a HEIC file")
+            << "photo.heic" << true << none << true << "matroska" << 0u << qint64(0);
+        QTest::newRow("the picture stream of a clip")
+            << "sound2s.mp4" << true << none << true << "mp4" << 86018u << qint64(2000000);
+        QTest::newRow("picture of one source, sound of another")
+            << "" << false << QStringList{"sound2s.mp4", "tones.wav", ""} << true << "mp4" << 86018u
+            << qint64(6000000);
+        QTest::newRow("sources into the output path")
+            << "" << false << QStringList{"", "tones.wav", "sound2s.mp4"} << false << "mp4" << 86018u
+            << qint64(6000000);
+        QTest::newRow("only the third source")
+            << "" << false << QStringList{"", "", "sound2s.mp4"} << true << "mp4" << 86018u << qint64(2000000);
+    }
+
+    void writesIntoAnOutputStream()
+    {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        QFETCH(QString, input);
+        QFETCH(bool, itemSelect);
+        QFETCH(QStringList, sources);
+        QFETCH(bool, toStream);
+        QFETCH(QString, format);
+        QFETCH(unsigned, audio);
+        QFETCH(qint64, duration);
+        ControllerPtr controller = makeTask(fixtures, input, "streamed." + format, format, 28, audio ? 86018 : kNone);
+        QBaseConverterInfo* info = controller->converterInfo();
+        info->bItemSelect = itemSelect;
+        for (int i = 0; i < sources.size(); ++i) {
+            if (!sources[i].isEmpty())
+                setStream(info->sources[i], devcodec_stream_open_file(fixtures.utf8(sources[i]).constData(), 0));
+        }
+        const QString written = info->outputPath;
+        if (toStream) {
+            setStream(info->outputStream, devcodec_stream_create_file(written.toUtf8().constData(), 0));
+            info->outputPath = fixtures.path("never-written." + format);
+        }
+        QTKConverter converter;
+        Run run(converter);
+        runToEnd(converter, controller.get());
+        QCOMPARE(converter.convertProcessState(), int(QTKConverter::Finished));
+        QVERIFY(run.progressRisesToEnd());
+        info->outputStream.set(nullptr); // the file is complete once its last hold is given back
+        QVERIFY(!QFile::exists(fixtures.path("never-written." + format)));
+
+        const Playable playable = measure(written);
+        QCOMPARE(playable.probe.video, 28u);
+        QCOMPARE(playable.probe.audio, audio);
+        QCOMPARE(QSize(playable.probe.width, playable.probe.height), QSize(320, 240));
+        QCOMPARE(playable.frame, QSize(320, 240));
+        QVERIFY2(qAbs(playable.probe.duration - duration) < 150000, qPrintable(QString::number(playable.probe.duration)));
+    }
+
+    // Source handles that cannot make one input fail the task and leave no file.
+    void unusableSourcesFail_data()
+    {
+        QTest::addColumn<QStringList>("sources");
+        QTest::newRow("a source giving no track") << QStringList{"sound2s.mp4", "tones.wav", "song.m4a"};
+        QTest::newRow("no media") << QStringList{"garbage.bin", "tones.wav", ""};
+    }
+
+    void unusableSourcesFail()
+    {
+        MediaFixtures fixtures;
+        REQUIRE_MEDIA_FIXTURES(fixtures);
+        QFETCH(QStringList, sources);
+        ControllerPtr controller = makeTask(fixtures, "sound2s.mp4", "joined.mp4", "mp4", 28, 86018);
+        QBaseConverterInfo* info = controller->converterInfo();
+        for (int i = 0; i < sources.size(); ++i) {
+            if (!sources[i].isEmpty())
+                setStream(info->sources[i], devcodec_stream_open_file(fixtures.utf8(sources[i]).constData(), 0));
+        }
+        QTKConverter converter;
+        runToEnd(converter, controller.get());
+        QCOMPARE(converter.convertProcessState(), int(QTKConverter::Failed));
+        QVERIFY(!QFile::exists(info->outputPath));
     }
 
     void writesAudioTags()

@@ -1,5 +1,6 @@
 // The player's timer thread and open thread over the real codec library.
 
+#include "KeyedCopy.h"
 #include "LocalHttpServer.h"
 #include "MediaFixtures.h"
 #include "QPlayerOpenThread.h"
@@ -76,13 +77,57 @@ private slots:
         QPlayerOpenThread thread;
         auto started = queuedCount(this, &thread, &QPlayerOpenThread::emitStartOpen);
         auto finished = queuedCount(this, &thread, &QPlayerOpenThread::emitFinishOpen);
-        QVERIFY(thread.setPlayFileForKey(m_fixtures.path("sound2s.mp4"), 7, 0, 0));
+        QVERIFY(thread.setPlayFileForKey(m_fixtures.path("sound2s.mp4"), 0, 0, 0));
         QTRY_COMPARE_WITH_TIMEOUT(*finished, 1, 10000);
         QCOMPARE(*started, 1);
         auto* player = static_cast<devcodec_player_t*>(thread.getPlayer());
         QVERIFY(player);
         QCOMPARE(devcodec_player_has_video(player), 1);
         QVERIFY(devcodec_player_duration(player) > 1900000);
+        devcodec_player_release(player);
+    }
+
+    // A file written through key 7 plays with that key, whether its key
+    // stands in a header or not, and with no other; a plain file needs none.
+    void keyedFileOpensWithItsKey_data()
+    {
+        QTest::addColumn<int>("writtenWith"); // -1: the plain file
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<uint>("key");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("key 7, header") << 7 << true << 7u << true;
+        QTest::newRow("key 7, no header") << 7 << false << 7u << true;
+        QTest::newRow("key 8, header") << 7 << true << 8u << false;
+        QTest::newRow("key 8, no header") << 7 << false << 8u << false;
+        QTest::newRow("no key, header") << 7 << true << 0u << true;
+        QTest::newRow("no key, no header") << 7 << false << 0u << false;
+        QTest::newRow("plain file, key 7") << -1 << false << 7u << false;
+        QTest::newRow("plain file, no key") << -1 << false << 0u << true;
+    }
+
+    void keyedFileOpensWithItsKey()
+    {
+        QFETCH(int, writtenWith);
+        QFETCH(bool, header);
+        QFETCH(uint, key);
+        QFETCH(bool, opens);
+        QString path = m_fixtures.path("sound2s.mp4");
+        if (writtenWith >= 0) {
+            path = m_fixtures.path("keyed.mp4");
+            QVERIFY(writeKeyedCopy(m_fixtures.path("sound2s.mp4"), path, quint32(writtenWith), header));
+        }
+        QPlayerOpenThread thread;
+        auto finished = queuedCount(this, &thread, &QPlayerOpenThread::emitFinishOpen);
+        QVERIFY(thread.setPlayFileForKey(path, key, 0, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(*finished, 1, 10000);
+        auto* player = static_cast<devcodec_player_t*>(thread.getPlayer());
+        QCOMPARE(player != nullptr, opens);
+        if (!player)
+            return;
+        QCOMPARE(devcodec_player_video_width(player), 320);
+        QVERIFY(devcodec_player_duration(player) > 1900000);
+        QVERIFY(devcodec_player_play(player));
+        QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player), 10000);
         devcodec_player_release(player);
     }
 

@@ -388,6 +388,22 @@ int devcodec_converter_open_item(devcodec_converter_t* converter, const char* in
  * converter is open); format must be named. */
 int devcodec_converter_open_to_stream(devcodec_converter_t* converter, devcodec_stream_t* input,
                                       devcodec_stream_t* output, const char* format, devcodec_param_t* param);
+/* The item-th picture, as devcodec_converter_open_item, into a stream as
+ * devcodec_converter_open_to_stream. */
+int devcodec_converter_open_item_to_stream(devcodec_converter_t* converter, const char* input, int item,
+                                           devcodec_stream_t* output, const char* format, devcodec_param_t* param);
+/* Up to three sources (null: none) as one input: the picture of the first
+ * that has one and the sound of the first other source that has sound (else
+ * the picture's own); one source converts as it is. Several are first joined,
+ * their packets copied, into a private temporary file that is gone once the
+ * converter is closed; the open takes that long, and devcodec_converter_stop
+ * from another thread ends it (answering 0). Written to output_stream
+ * when given (format must be named), else to the output path. 0 when no
+ * source is given or a source gives no track, and as
+ * devcodec_converter_open_file. */
+int devcodec_converter_open_sources(devcodec_converter_t* converter, devcodec_stream_t* first,
+                                    devcodec_stream_t* second, devcodec_stream_t* third, const char* output,
+                                    devcodec_stream_t* output_stream, const char* format, devcodec_param_t* param);
 /* The window to write, from start for length (0: to the end). */
 int devcodec_converter_set_trim(devcodec_converter_t* converter, int64_t start, int64_t length);
 int devcodec_converter_start(devcodec_converter_t* converter);

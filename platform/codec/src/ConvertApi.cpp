@@ -6,11 +6,16 @@
 #include "Encoding.h"
 #include "ItemSource.h"
 #include "OutputParam.h"
+#include "SourceJoin.h"
+
+#include <atomic>
 
 struct devcodec_converter
 {
     explicit devcodec_converter(bool lossless) : converter(lossless) {}
     ravel::Converter converter;
+    // Set by a stop, cleared by a close: ends the joining of several sources.
+    std::atomic<bool> joinStopped{false};
 };
 
 namespace {
@@ -18,6 +23,24 @@ namespace {
 const ravel::OutputParam* settingsOf(const devcodec_param_t* param)
 {
     return param ? &param->param : nullptr;
+}
+
+ravel::ReadStream* readStream(devcodec_stream_t* stream)
+{
+    return reinterpret_cast<ravel::ReadStream*>(stream);
+}
+
+// The item-th picture of the file at input, into the output path or, when given, the output stream.
+int openItem(devcodec_converter_t* converter, const char* input, int item, const std::string& output,
+             devcodec_stream_t* outputStream, const char* format, devcodec_param_t* param)
+{
+    ravel::StreamPtr file(ravel::ReadStream::openFile(input));
+    const ravel::ItemSource source = file ? ravel::openItem(file.get(), item) : ravel::ItemSource();
+    if (!source.stream)
+        return 0;
+    converter->converter.setItem(source.streamItem);
+    return converter->converter.open(source.stream.get(), output, readStream(outputStream), format,
+                                     settingsOf(param));
 }
 
 } // namespace
@@ -59,12 +82,7 @@ int devcodec_converter_open_item(devcodec_converter_t* converter, const char* in
 {
     if (!converter || !input || item < 0 || !output || !format)
         return 0;
-    ravel::StreamPtr file(ravel::ReadStream::openFile(input));
-    const ravel::ItemSource source = file ? ravel::openItem(file.get(), item) : ravel::ItemSource();
-    if (!source.stream)
-        return 0;
-    converter->converter.setItem(source.streamItem);
-    return converter->converter.open(source.stream.get(), output, nullptr, format, settingsOf(param));
+    return openItem(converter, input, item, output, nullptr, format, param);
 }
 
 int devcodec_converter_open_to_stream(devcodec_converter_t* converter, devcodec_stream_t* input,
@@ -76,6 +94,29 @@ int devcodec_converter_open_to_stream(devcodec_converter_t* converter, devcodec_
     converter->converter.setItem(-1);
     return converter->converter.open(reinterpret_cast<ravel::ReadStream*>(input), std::string(),
                                      reinterpret_cast<ravel::ReadStream*>(output), format, settingsOf(param));
+}
+
+int devcodec_converter_open_item_to_stream(devcodec_converter_t* converter, const char* input, int item,
+                                           devcodec_stream_t* output, const char* format, devcodec_param_t* param)
+{
+    if (!converter || !input || item < 0 || !output || !format || !*format)
+        return 0;
+    return openItem(converter, input, item, std::string(), output, format, param);
+}
+
+int devcodec_converter_open_sources(devcodec_converter_t* converter, devcodec_stream_t* first,
+                                    devcodec_stream_t* second, devcodec_stream_t* third, const char* output,
+                                    devcodec_stream_t* output_stream, const char* format, devcodec_param_t* param)
+{
+    if (!converter || !format || (output_stream ? !*format : !output))
+        return 0;
+    ravel::ReadStream* const sources[] = {readStream(first), readStream(second), readStream(third)};
+    const ravel::StreamPtr joined = ravel::joinSources(sources, 3, converter->joinStopped);
+    if (!joined)
+        return 0;
+    converter->converter.setItem(-1);
+    return converter->converter.open(joined.get(), output_stream ? std::string() : std::string(output),
+                                     readStream(output_stream), format, settingsOf(param));
 }
 
 int devcodec_converter_set_trim(devcodec_converter_t* converter, int64_t start, int64_t length)
@@ -95,14 +136,17 @@ int devcodec_converter_stop(devcodec_converter_t* converter)
 {
     if (!converter)
         return 0;
+    converter->joinStopped = true;
     converter->converter.stop();
     return 1;
 }
 
 void devcodec_converter_close(devcodec_converter_t* converter)
 {
-    if (converter)
-        converter->converter.close();
+    if (!converter)
+        return;
+    converter->converter.close();
+    converter->joinStopped = false;
 }
 
 int devcodec_converter_pause(devcodec_converter_t* converter)
