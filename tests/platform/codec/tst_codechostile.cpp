@@ -45,6 +45,7 @@ private slots:
     void readingStopsWhereTheMediaStops();
     void playerOpensOrRefusesAndCloses_data();
     void playerOpensOrRefusesAndCloses();
+    void songGoingOnWithZerosPlaysToItsEnd();
 };
 
 void TestCodecHostile::initTestCase()
@@ -63,10 +64,15 @@ void TestCodecHostile::picturesAreScaledOrRefused_data()
     QTest::newRow("the same with a stored thumbnail")
         << hostileMedia("grid-huge-thumbnail.heic") << QSize(64, 64) << false;
     QTest::newRow("HEIC grid of 65280 tiles") << hostileMedia("grid-many.heic") << none << false;
+    // Tiles are counted before any is decoded, whatever the pixels come to.
+    QTest::newRow("HEIC grid of 128 x 128 tiles, 8192 x 8192")
+        << hostileMedia("grid-tiles-128.heic") << none << false;
+    QTest::newRow("HEIC grid of 32 x 32 tiles, 2048 x 2048") << hostileMedia("grid-tiles-32.heic") << none << false;
     QTest::newRow("PNG 16000 x 16000") << hostileMedia("picture-huge.png") << none << false;
     QTest::newRow("JPEG 23000 x 23000") << hostileMedia("picture-huge.jpg") << none << false;
     QTest::newRow("JPEG 12000 x 9000") << hostileMedia("picture-large.jpg") << QSize(240, 180) << true;
-    QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << none << false;
+    // The zeros are no part of the picture, which is whole before them.
+    QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << QSize(240, 180) << true;
 }
 
 void TestCodecHostile::picturesAreScaledOrRefused()
@@ -94,8 +100,13 @@ void TestCodecHostile::readingStopsWhereTheMediaStops_data()
     QTest::addColumn<int>("soundMilliseconds"); // -1: no sound the reader opens
 
     QTest::newRow("MP3 going on with zeros") << hostileMedia("zeros.mp3") << 2000;
+    QTest::newRow("MP3 without Info header going on with zeros") << hostileMedia("song-zeros.mp3") << 1000;
+    QTest::newRow("voice note at 8 kHz going on with zeros") << hostileMedia("voice-8000-zeros.mp3") << 500;
+    QTest::newRow("voice note at 44.1 kHz going on with zeros") << hostileMedia("voice-44100-zeros.mp3") << 500;
     QTest::newRow("MP3 with a 23000 x 23000 cover") << hostileMedia("cover-huge.mp3") << 2000;
     QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << -1;
+    // Its header claims 74 hours; what follows it is zeros only.
+    QTest::newRow("WAV of 74 hours of zeros") << hostileMedia("wav-74-hours.wav") << 0;
 }
 
 void TestCodecHostile::readingStopsWhereTheMediaStops()
@@ -133,21 +144,36 @@ void TestCodecHostile::playerOpensOrRefusesAndCloses_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("opens");
+    // The duration the player reports (within an MP3 frame or two); -1 to leave unchecked.
+    QTest::addColumn<qint64>("milliseconds");
 
-    QTest::newRow("MP3 going on with zeros") << hostileMedia("zeros.mp3") << true;
-    QTest::newRow("MP3 with a 23000 x 23000 cover") << hostileMedia("cover-huge.mp3") << true;
-    QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << false;
-    QTest::newRow("PNG 16000 x 16000") << hostileMedia("picture-huge.png") << true;
-    QTest::newRow("HEIC grid of one tile, 16384 x 16384") << hostileMedia("grid-huge.heic") << false;
+    QTest::newRow("MP3 going on with zeros") << hostileMedia("zeros.mp3") << true << qint64(2000);
+    QTest::newRow("MP3 without Info header going on with zeros")
+        << hostileMedia("song-zeros.mp3") << true << qint64(1000);
+    QTest::newRow("voice note at 8 kHz going on with zeros")
+        << hostileMedia("voice-8000-zeros.mp3") << true << qint64(500);
+    QTest::newRow("voice note at 44.1 kHz going on with zeros")
+        << hostileMedia("voice-44100-zeros.mp3") << true << qint64(500);
+    QTest::newRow("MP3 with a 23000 x 23000 cover") << hostileMedia("cover-huge.mp3") << true << qint64(2000);
+    // A header and zeros: no sound at all, whatever the header claims.
+    QTest::newRow("WAV of 74 hours of zeros") << hostileMedia("wav-74-hours.wav") << true << qint64(0);
+    QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << true << qint64(-1);
+    QTest::newRow("PNG 16000 x 16000") << hostileMedia("picture-huge.png") << true << qint64(-1);
+    QTest::newRow("HEIC grid of one tile, 16384 x 16384") << hostileMedia("grid-huge.heic") << false << qint64(-1);
 }
 
 void TestCodecHostile::playerOpensOrRefusesAndCloses()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, opens);
+    QFETCH(qint64, milliseconds);
     devcodec_stream_t* stream = devcodec_stream_open_file(file.constData(), 0);
     devcodec_player_t* player = devcodec_player_create(-1);
     QCOMPARE(devcodec_player_open_stream(player, stream, 320, 240, 0, 0) != 0, opens);
+    if (milliseconds >= 0) {
+        const qint64 duration = devcodec_player_duration(player) / 1000;
+        QVERIFY2(qAbs(duration - milliseconds) < 200, qPrintable(QString::number(duration)));
+    }
     if (opens) {
         QVERIFY(devcodec_player_play(player));
         QTest::qWait(200);
@@ -155,6 +181,22 @@ void TestCodecHostile::playerOpensOrRefusesAndCloses()
         QVERIFY(qint64(devcodec_player_video_width(player)) * devcodec_player_video_height(player)
                 <= kMaxPicturePixels);
     }
+    devcodec_player_release(player);
+    devcodec_stream_release(stream);
+}
+
+void TestCodecHostile::songGoingOnWithZerosPlaysToItsEnd()
+{
+    devcodec_stream_t* stream = devcodec_stream_open_file(hostileMedia("song-zeros.mp3").constData(), 0);
+    devcodec_player_t* player = devcodec_player_create(-1);
+    QVERIFY(devcodec_player_open_stream(player, stream, 0, 0, 0, 0));
+    QVERIFY(devcodec_player_play(player));
+    // The second of sound plays out and the player ends there, not hours later.
+    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player), 20000);
+    int64_t samples = 0;
+    int64_t audible = 0;
+    devcodec_player_sound_written(player, &samples, &audible);
+    QVERIFY(audible > 0);
     devcodec_player_release(player);
     devcodec_stream_release(stream);
 }
