@@ -3,6 +3,7 @@
 #include "LocalHttpServer.h"
 #include "MediaFixtures.h"
 #include "QPlayerOpenThread.h"
+#include "QTKProjectPath.h"
 #include "QTheadTimer.h"
 #include "ravel_codec.h"
 
@@ -69,6 +70,42 @@ private slots:
         QPlayerOpenThread thread;
         QVERIFY(thread.urlCacheFolder().endsWith("/UrlPlayTemp/"));
         QVERIFY(QDir(thread.urlCacheFolder()).exists());
+    }
+
+    // The cache folder in the shared temp folder is private and the user's
+    // own; a link planted at its name is never followed, its target never changed.
+    void urlCacheFolderIsNeverMadeThroughALink_data()
+    {
+        QTest::addColumn<bool>("planted");
+        QTest::newRow("an open folder of the user's") << false;
+        QTest::newRow("a link to another folder") << true;
+    }
+
+    void urlCacheFolderIsNeverMadeThroughALink()
+    {
+        QFETCH(bool, planted);
+        QTemporaryDir temp;
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const QString folder = QTKProjectPath::getTempSavePath(QString(), QString()) + "/UrlPlayTemp";
+        const QString victim = temp.filePath("victim");
+        const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QDir().mkpath(victim) && QDir().mkpath(QFileInfo(folder).path()));
+        QVERIFY(planted ? QFile::link(victim, folder) : QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(planted ? victim : folder, open));
+        QPlayerOpenThread thread;
+        if (oldTemp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTemp);
+        if (planted) {
+            QCOMPARE(QFile::permissions(victim) & open, open);
+            QVERIFY(QFileInfo(folder).isSymLink());
+        } else {
+            QCOMPARE(QFile::permissions(folder) & (QFileDevice::ReadOther | QFileDevice::ExeOther),
+                     QFileDevice::Permissions());
+        }
     }
 
     void openOnTheThreadFinishesWithAPlayer()
@@ -172,6 +209,49 @@ private slots:
         server.setReply("/moved.mp4", {302, QByteArray(), redirect, LocalHttpServer::Behaviour::Answer});
         QPlayerOpenThread thread;
         QVERIFY(!thread.creatOpenPlayerWithUrl(url.isEmpty() ? server.url("/moved.mp4") : url, 0, 0, 0));
+    }
+
+    // A playlist, served or attached, names files and addresses that FFmpeg
+    // would open itself: none of them is ever opened.
+    void playlistEntriesAreNeverOpened_data()
+    {
+        QTest::addColumn<bool>("served");
+        QTest::addColumn<QByteArray>("entry");
+        const QString song = m_fixtures.path("song.mp3");
+        QTest::newRow("served, a file: address") << true << QUrl::fromLocalFile(song).toEncoded();
+        QTest::newRow("served, a local path") << true << QFile::encodeName(song);
+        QTest::newRow("attached, a file: address") << false << QUrl::fromLocalFile(song).toEncoded();
+        QTest::newRow("attached, a local path") << false << QFile::encodeName(song);
+    }
+
+    void playlistEntriesAreNeverOpened()
+    {
+        QFETCH(bool, served);
+        QFETCH(QByteArray, entry);
+        const QByteArray playlist =
+            "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:2,\n" + entry + "\n#EXT-X-ENDLIST\n";
+        LocalHttpServer server;
+        server.setReply("/list.m3u8", {200, playlist, {}, LocalHttpServer::Behaviour::Ranges});
+        QTemporaryDir folder;
+        QFile attached(folder.filePath("list.m3u8"));
+        QVERIFY(attached.open(QIODevice::WriteOnly) && attached.write(playlist) == playlist.size());
+        attached.close();
+        QPlayerOpenThread thread;
+        void* player = served ? thread.creatOpenPlayerWithUrl(server.url("/list.m3u8"), 0, 0, 0)
+                              : thread.creatOpenPlayer(attached.fileName(), 0, 0, 0);
+        QVERIFY(!player);
+    }
+
+    // A server that sends a byte now and then holds no open beyond its budget.
+    void tricklingServerCannotHoldAnOpen()
+    {
+        LocalHttpServer server;
+        server.setReply("/trickle.mp4", {200, QByteArray(), {}, LocalHttpServer::Behaviour::Trickle});
+        QPlayerOpenThread thread;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!thread.creatOpenPlayerWithUrl(server.url("/trickle.mp4"), 0, 0, 0));
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // A server whose certificate no authority signed is not trusted.

@@ -183,6 +183,9 @@ bool FormatInput::open(bool findStreamInfo)
     m_context->pb = io;
     m_context->flags |= AVFMT_FLAG_CUSTOM_IO;
     m_context->interrupt_callback = AVIOInterruptCB{interrupted, this};
+    // A playlist or a reference file would have FFmpeg open the addresses
+    // and paths it names: local files, other protocols, any server.
+    m_context->io_open = refuseNestedOpen;
     m_context->probesize = kProbeBytes;
     m_context->max_analyze_duration = kAnalyzeMicroseconds;
     bound(kOpenBytes);
@@ -287,6 +290,11 @@ int64_t FormatInput::seek(void* opaque, int64_t offset, int whence)
         return -1;
     self->m_position = offset;
     return offset;
+}
+
+int FormatInput::refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+{
+    return AVERROR(EPERM);
 }
 
 int FormatInput::interrupted(void* opaque)

@@ -3,13 +3,17 @@
 // media, never at the size it declares.
 
 #include "HostileMedia.h"
+#include "MediaFixtures.h"
 #include "MediaProbe.h"
 #include "ravel_codec.h"
 
 #include <QImage>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +50,11 @@ private slots:
     void playerOpensOrRefusesAndCloses_data();
     void playerOpensOrRefusesAndCloses();
     void songGoingOnWithZerosPlaysToItsEnd();
+    void namedScriptsAndFontsAreRegularFilesOnly_data();
+    void namedScriptsAndFontsAreRegularFilesOnly();
+
+private:
+    MediaFixtures m_media;
 };
 
 void TestCodecHostile::initTestCase()
@@ -199,6 +208,57 @@ void TestCodecHostile::songGoingOnWithZerosPlaysToItsEnd()
     QVERIFY(audible > 0);
     devcodec_player_release(player);
     devcodec_stream_release(stream);
+}
+
+// A subtitle script or font the settings name is read as a file, and only a
+// regular one: a FIFO would block the open for good, an address be fetched.
+void TestCodecHostile::namedScriptsAndFontsAreRegularFilesOnly_data()
+{
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<QByteArray>("name"); // in the test's folder, or as it stands
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("a script") << QByteArray("subtitle_file") << QByteArray("script.srt") << true;
+    QTest::newRow("a FIFO as script") << QByteArray("subtitle_file") << QByteArray("fifo.srt") << false;
+    QTest::newRow("a link to a script") << QByteArray("subtitle_file") << QByteArray("link.srt") << false;
+    QTest::newRow("a folder as script") << QByteArray("subtitle_file") << QByteArray("folder.srt") << false;
+    QTest::newRow("an address as script")
+        << QByteArray("subtitle_file") << QByteArray("http://127.0.0.1:9/script.srt") << false;
+    QTest::newRow("two files joined as script")
+        << QByteArray("subtitle_file") << QByteArray("concat:script.srt|script.srt") << false;
+    QTest::newRow("a FIFO as font") << QByteArray("font_file") << QByteArray("fifo.srt") << false;
+}
+
+void TestCodecHostile::namedScriptsAndFontsAreRegularFilesOnly()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, opens);
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    QTemporaryDir folder;
+    QVERIFY(QDir::setCurrent(folder.path()));
+    QFile script("script.srt");
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n\n");
+    script.close();
+    QVERIFY(mkfifo("fifo.srt", 0600) == 0);
+    QVERIFY(QFile::link("script.srt", "link.srt"));
+    QVERIFY(QDir().mkdir("folder.srt"));
+
+    devcodec_param_t* param = devcodec_param_create();
+    if (setting == "font_file") {
+        devcodec_param_select_watermark(param, 0);
+        devcodec_param_set_text(param, "text", "W");
+    }
+    QCOMPARE(devcodec_param_set_text(param, setting.constData(), name.constData()), 1);
+    devcodec_converter_t* converter = devcodec_converter_create(-1);
+    const QByteArray output = QFile::encodeName(folder.filePath("out.mp4"));
+    QCOMPARE(devcodec_converter_open_file(converter, m_media.utf8("sound2s.mp4").constData(), output.constData(), "mp4",
+                                          param)
+                 == 1,
+             opens);
+    devcodec_converter_release(converter);
+    devcodec_param_release(param);
 }
 
 QTEST_GUILESS_MAIN(TestCodecHostile)
