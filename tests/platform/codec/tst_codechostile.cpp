@@ -223,7 +223,8 @@ void TestCodecHostile::namedScriptsAndFontsAreRegularFilesOnly_data()
     QTest::newRow("a link to a script") << QByteArray("subtitle_file") << QByteArray("link.srt") << false;
     QTest::newRow("a folder as script") << QByteArray("subtitle_file") << QByteArray("folder.srt") << false;
     QTest::newRow("an address as script")
-        << QByteArray("subtitle_file") << QByteArray("http://127.0.0.1:9/script.srt") << false;
+        << QByteArray("subtitle_file")
+        << "data:text/plain;base64," + QByteArray("1\n00:00:00,000 --> 00:00:01,000\nHello\n\n").toBase64() << false;
     QTest::newRow("two files joined as script")
         << QByteArray("subtitle_file") << QByteArray("concat:script.srt|script.srt") << false;
     QTest::newRow("a FIFO as font") << QByteArray("font_file") << QByteArray("fifo.srt") << false;
