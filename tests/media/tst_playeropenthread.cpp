@@ -199,6 +199,8 @@ private slots:
         QTest::newRow("local path") << clip << QByteArray();
         QTest::newRow("redirect to a file") << "" << QUrl::fromLocalFile(clip).toEncoded();
         QTest::newRow("redirect to ftp") << "" << QByteArray("ftp://127.0.0.1:1/clip.mp4");
+        // FFmpeg would fetch this one from the same server as plain http.
+        QTest::newRow("redirect to tcp") << "" << QByteArray("tcp://SERVER/clip.mp4");
     }
 
     void otherAddressesAreRefused()
@@ -206,6 +208,8 @@ private slots:
         QFETCH(QString, url);
         QFETCH(QByteArray, redirect);
         LocalHttpServer server;
+        server.setReply("/clip.mp4", {200, fileBytes("sound2s.mp4"), {}, LocalHttpServer::Behaviour::Ranges});
+        redirect.replace("SERVER", QUrl(server.url()).authority().toUtf8());
         server.setReply("/moved.mp4", {302, QByteArray(), redirect, LocalHttpServer::Behaviour::Answer});
         QPlayerOpenThread thread;
         QVERIFY(!thread.creatOpenPlayerWithUrl(url.isEmpty() ? server.url("/moved.mp4") : url, 0, 0, 0));
@@ -216,29 +220,34 @@ private slots:
     void playlistEntriesAreNeverOpened_data()
     {
         QTest::addColumn<bool>("served");
-        QTest::addColumn<QByteArray>("entry");
-        const QString song = m_fixtures.path("song.mp3");
-        QTest::newRow("served, a file: address") << true << QUrl::fromLocalFile(song).toEncoded();
-        QTest::newRow("served, a local path") << true << QFile::encodeName(song);
-        QTest::newRow("attached, a file: address") << false << QUrl::fromLocalFile(song).toEncoded();
-        QTest::newRow("attached, a local path") << false << QFile::encodeName(song);
+        QTest::addColumn<QByteArray>("playlist");
+        const QByteArray song = QUrl::fromLocalFile(m_fixtures.path("song.mp3")).toEncoded();
+        // A concat list's names are read from the working folder, here the fixtures'.
+        const QByteArray concat = "ffconcat version 1.0\nfile song.mp3\n";
+        const QByteArray hls = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:2,\n" + song + "\n#EXT-X-ENDLIST\n";
+        QTest::newRow("served concat list naming a local file") << true << concat;
+        QTest::newRow("attached concat list naming a local file") << false << concat;
+        QTest::newRow("served HLS playlist naming a file: address") << true << hls;
     }
 
     void playlistEntriesAreNeverOpened()
     {
         QFETCH(bool, served);
-        QFETCH(QByteArray, entry);
-        const QByteArray playlist =
-            "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:2,\n" + entry + "\n#EXT-X-ENDLIST\n";
+        QFETCH(QByteArray, playlist);
         LocalHttpServer server;
-        server.setReply("/list.m3u8", {200, playlist, {}, LocalHttpServer::Behaviour::Ranges});
+        server.setReply("/list", {200, playlist, {}, LocalHttpServer::Behaviour::Ranges});
         QTemporaryDir folder;
-        QFile attached(folder.filePath("list.m3u8"));
+        QFile attached(folder.filePath("list"));
         QVERIFY(attached.open(QIODevice::WriteOnly) && attached.write(playlist) == playlist.size());
         attached.close();
+        const QString working = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_fixtures.folder()));
         QPlayerOpenThread thread;
-        void* player = served ? thread.creatOpenPlayerWithUrl(server.url("/list.m3u8"), 0, 0, 0)
+        void* player = served ? thread.creatOpenPlayerWithUrl(server.url("/list"), 0, 0, 0)
                               : thread.creatOpenPlayer(attached.fileName(), 0, 0, 0);
+        QDir::setCurrent(working);
+        if (player)
+            devcodec_player_release(static_cast<devcodec_player_t*>(player));
         QVERIFY(!player);
     }
 

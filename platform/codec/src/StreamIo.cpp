@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 }
 #include <libheif/heif.h>
 
@@ -30,6 +31,7 @@ constexpr std::chrono::seconds kTimeBudget(5);
 // media: no encoder writes it, and sound that silent is no sound worth playing.
 constexpr int64_t kZeroTailBytes = 4 * 1024 * 1024;
 constexpr int64_t kZeroBlock = 4096;
+constexpr char kNoProtocol[] = "none";
 // Tiles of one HEIC picture: a 48-megapixel photo has 192. libheif decodes
 // each with a decoder of its own, a cost that pixel bounds do not see.
 constexpr int64_t kMaxHeifTiles = 256;
@@ -184,8 +186,9 @@ bool FormatInput::open(bool findStreamInfo)
     m_context->flags |= AVFMT_FLAG_CUSTOM_IO;
     m_context->interrupt_callback = AVIOInterruptCB{interrupted, this};
     // A playlist or a reference file would have FFmpeg open the addresses
-    // and paths it names: local files, other protocols, any server.
-    m_context->io_open = refuseNestedOpen;
+    // and paths it names: local files, other protocols, any server. The
+    // whitelist names no protocol, and demuxers hand it on to what they open.
+    m_context->protocol_whitelist = av_strdup(kNoProtocol);
     m_context->probesize = kProbeBytes;
     m_context->max_analyze_duration = kAnalyzeMicroseconds;
     bound(kOpenBytes);
@@ -290,11 +293,6 @@ int64_t FormatInput::seek(void* opaque, int64_t offset, int whence)
         return -1;
     self->m_position = offset;
     return offset;
-}
-
-int FormatInput::refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
-{
-    return AVERROR(EPERM);
 }
 
 int FormatInput::interrupted(void* opaque)

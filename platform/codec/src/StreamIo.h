@@ -10,9 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-struct AVDictionary;
 struct AVFormatContext;
-struct AVIOContext;
 struct AVPacket;
 struct heif_context;
 struct heif_image_handle;
@@ -56,8 +54,6 @@ private:
     static int readPacket(void* opaque, uint8_t* buffer, int size);
     static int64_t seek(void* opaque, int64_t offset, int whence);
     static int interrupted(void* opaque);
-    static int refuseNestedOpen(AVFormatContext* context, AVIOContext** io, const char* url, int flags,
-                                AVDictionary** options);
     // Reads from here on stop after bytes or the time budget.
     void bound(int64_t bytes);
     void unbound();
