@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <memory>
@@ -50,6 +51,7 @@ private slots:
     void playerOpensOrRefusesAndCloses_data();
     void playerOpensOrRefusesAndCloses();
     void songGoingOnWithZerosPlaysToItsEnd();
+    void wholeFileWalksStopAtTheirBudget();
     void namedScriptsAndFontsAreRegularFilesOnly_data();
     void namedScriptsAndFontsAreRegularFilesOnly();
 
@@ -207,6 +209,39 @@ void TestCodecHostile::songGoingOnWithZerosPlaysToItsEnd()
     devcodec_player_sound_written(player, &samples, &audible);
     QVERIFY(audible > 0);
     devcodec_player_release(player);
+    devcodec_stream_release(stream);
+}
+
+// A WAV of 144 MiB of sound, no zeros: the audio reader and the prober's
+// packets stop at 128 MiB read; its length is the one its header states.
+void TestCodecHostile::wholeFileWalksStopAtTheirBudget()
+{
+    constexpr qint64 kBytesPerSecond = 16000; // 8 kHz mono, 16 bits
+    const quint32 data = 144u * 1024 * 1024;
+    QByteArray wav("RIFF....WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0data....", 44);
+    qToLittleEndian<quint32>(data + 36, wav.data() + 4);
+    qToLittleEndian<quint32>(data, wav.data() + 40);
+    wav.append(QByteArray(int(data), '\x11'));
+    const qint64 seconds = data / kBytesPerSecond;
+
+    devcodec_stream_t* stream = devcodec_stream_open_memory(wav.constData(), wav.size(), 0);
+    devcodec_audio_reader_t* reader = devcodec_audio_reader_create(kAudioReaderKind);
+    QVERIFY(devcodec_audio_reader_open_stream(reader, stream, 0, 0, 0, 1));
+    qint64 end = 0;
+    while (devcodec_audio_frame_t* frame = devcodec_audio_reader_read(reader)) {
+        end = devcodec_audio_frame_time(frame) + devcodec_audio_frame_duration(frame);
+        devcodec_audio_frame_release(frame);
+    }
+    devcodec_audio_reader_release(reader);
+    // 128 MiB are 8389 s of it, and the reader may have a buffer more.
+    QVERIFY2(end / 1000000 < 8500, qPrintable(QString::number(end)));
+
+    ProberPtr prober(devcodec_prober_create(-1));
+    QVERIFY(devcodec_prober_open_stream(prober.get(), stream));
+    QCOMPARE(devcodec_prober_stated_duration(prober.get()) / 1000000, seconds);
+    while (devcodec_prober_read_packet(prober.get(), nullptr, nullptr, nullptr)) {
+    }
+    QVERIFY(devcodec_prober_packets_cut(prober.get()));
     devcodec_stream_release(stream);
 }
 
