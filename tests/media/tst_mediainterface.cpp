@@ -297,8 +297,9 @@ void TestMediaInterface::realDurationOfHostileSound_data()
     QTest::newRow("voice note at 8 kHz going on with zeros") << hostileMedia("voice-8000-zeros.mp3") << qint64(500);
     QTest::newRow("voice note at 44.1 kHz going on with zeros")
         << hostileMedia("voice-44100-zeros.mp3") << qint64(500);
-    // Its header claims 74 hours; what follows it is zeros, no sound.
-    QTest::newRow("WAV claiming 74 hours") << hostileMedia("wav-74-hours.wav") << qint64(0);
+    // Its header claims 74 hours; it lasts as long as the silence it holds, read from its size.
+    QTest::newRow("WAV claiming 74 hours") << hostileMedia("wav-74-hours.wav")
+                                           << wavMilliseconds(hostileMedia("wav-74-hours.wav"));
 }
 
 void TestMediaInterface::realDurationOfHostileSound()

@@ -145,6 +145,17 @@ int64_t endOfData(ReadStream* stream, int64_t from, int64_t to)
     return from;
 }
 
+// In a PCM container zero bytes are samples (digital silence), never
+// padding: its length is what its header states.
+bool holdsPcm(ReadStream* stream)
+{
+    unsigned char head[12] = {};
+    if (stream->readAt(0, head, sizeof(head)) != int64_t(sizeof(head)))
+        return false;
+    const auto tag = [&head](int at, const char* name) { return std::equal(name, name + 4, head + at); };
+    return ((tag(0, "RIFF") || tag(0, "RF64")) && tag(8, "WAVE")) || (tag(0, "FORM") && (tag(8, "AIFF") || tag(8, "AIFC")));
+}
+
 } // namespace
 
 FormatInput::FormatInput(ReadStream* stream, const std::atomic<bool>* interrupt)
@@ -305,7 +316,7 @@ int64_t mediaEnd(ReadStream* stream)
 {
     const int64_t size = stream ? stream->size() : 0;
     // An address is read as it comes; its end is never fetched ahead.
-    if (size < kZeroTailBytes || stream->urlSource())
+    if (size < kZeroTailBytes || stream->urlSource() || holdsPcm(stream))
         return std::max<int64_t>(size, 0);
     for (int64_t back : {kZeroBlock, kZeroTailBytes / 4, kZeroTailBytes / 2, kZeroTailBytes}) {
         if (!zeroBlock(stream, size - back))

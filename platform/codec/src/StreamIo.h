@@ -70,7 +70,8 @@ private:
 };
 
 // Where the media of a stream ends: its size, or the start of a long run of
-// zeros that fills it to its end (a head of media padded to an absurd size).
+// zeros that fills it to its end (a head of media padded to an absurd size);
+// a WAV or AIFF always its size, its zeros being silence.
 // Reads a few small blocks, whatever the size.
 int64_t mediaEnd(ReadStream* stream);
 

@@ -116,8 +116,7 @@ void TestCodecHostile::readingStopsWhereTheMediaStops_data()
     QTest::newRow("voice note at 44.1 kHz going on with zeros") << hostileMedia("voice-44100-zeros.mp3") << 500;
     QTest::newRow("MP3 with a 23000 x 23000 cover") << hostileMedia("cover-huge.mp3") << 2000;
     QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << -1;
-    // Its header claims 74 hours; what follows it is zeros only.
-    QTest::newRow("WAV of 74 hours of zeros") << hostileMedia("wav-74-hours.wav") << 0;
+    // A WAV's zeros are silence: its whole walk stops at the budget (wholeFileWalksStopAtTheirBudget).
 }
 
 void TestCodecHostile::readingStopsWhereTheMediaStops()
@@ -166,8 +165,10 @@ void TestCodecHostile::playerOpensOrRefusesAndCloses_data()
     QTest::newRow("voice note at 44.1 kHz going on with zeros")
         << hostileMedia("voice-44100-zeros.mp3") << true << qint64(500);
     QTest::newRow("MP3 with a 23000 x 23000 cover") << hostileMedia("cover-huge.mp3") << true << qint64(2000);
-    // A header and zeros: no sound at all, whatever the header claims.
-    QTest::newRow("WAV of 74 hours of zeros") << hostileMedia("wav-74-hours.wav") << true << qint64(0);
+    // Its header claims 74 hours of 8 kHz 16-bit samples; it lasts as long as the
+    // silence it holds, without reading it.
+    QTest::newRow("WAV of 74 hours of silence") << hostileMedia("wav-74-hours.wav") << true
+                                                << wavMilliseconds(hostileMedia("wav-74-hours.wav"));
     QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << true << qint64(-1);
     QTest::newRow("PNG 16000 x 16000") << hostileMedia("picture-huge.png") << true << qint64(-1);
     QTest::newRow("HEIC grid of one tile, 16384 x 16384") << hostileMedia("grid-huge.heic") << false << qint64(-1);
