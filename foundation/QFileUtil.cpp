@@ -203,8 +203,15 @@ bool QFileUtil::createPrivateDirectory(const QString& path)
         if (last)
             break;
     }
-    // A folder left by an earlier version is closed too.
-    return ::chmod(QFile::encodeName(target).constData(), 0700) == 0;
+    // A folder left by an earlier version is closed too: through the folder
+    // held open, so one swapped for a link since is never what changes.
+    const int folder = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    struct stat info {};
+    const bool own = ::fstat(folder, &info) == 0 && info.st_uid == ::getuid() && ::fchmod(folder, 0700) == 0;
+    ::close(folder);
+    return own;
 }
 
 bool QFileUtil::createPrivateFile(QFile& file, QIODevice::OpenMode mode)

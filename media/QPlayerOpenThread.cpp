@@ -1,12 +1,11 @@
 #include "QPlayerOpenThread.h"
 
+#include "QFileUtil.h"
 #include "QTKMediaInterface.h"
 #include "QTKProjectPath.h"
 #include "ravel_codec.h"
 
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QMutexLocker>
 
 namespace {
@@ -26,8 +25,9 @@ QPlayerOpenThread::QPlayerOpenThread(QObject* parent)
 {
     m_urlCacheFolder = QTKProjectPath::getTempSavePath(QString(), QString()) + "/UrlPlayTemp/";
     QTKProjectPath::formatPath(m_urlCacheFolder);
-    QDir().mkpath(m_urlCacheFolder);
-    QFile::setPermissions(m_urlCacheFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The temp folder is shared: a folder or link another user put there
+    // is never used, nor changed; large addresses then play uncached.
+    m_urlCacheFolderSafe = QFileUtil::createPrivateDirectory(m_urlCacheFolder);
 }
 
 QPlayerOpenThread::~QPlayerOpenThread()
@@ -145,7 +145,7 @@ bool QPlayerOpenThread::openPlayerWithUrl(void* player, QString url, uint key, u
 
 QString QPlayerOpenThread::urlTempFile() const
 {
-    return m_urlCacheFolder + QStringLiteral("temp.dat");
+    return m_urlCacheFolderSafe ? m_urlCacheFolder + QStringLiteral("temp.dat") : QString();
 }
 
 bool QPlayerOpenThread::openOnStream(void* player, void* stream, uint width, uint height)

@@ -58,4 +58,5 @@ private:
     std::atomic<void*> m_opening{nullptr};
     QMutex m_openingLock;
     QString m_urlCacheFolder;
+    bool m_urlCacheFolderSafe = false;
 };

@@ -163,22 +163,32 @@ qint64 QTKMediaInterface::getMediaRealDuration(const char* path, quint32 key)
     auto* stream = static_cast<devcodec_stream_t*>(createDecryptStream(path, key));
     if (!stream)
         return 0;
-    qint64 end = 0;
-    int packets = 0;
+    qint64 realDuration = 0;
     if (QCodecPicture::ProberPtr prober = QCodecPicture::openProber(stream)) {
+        // Sound whose length its header states exactly needs no walk; a walk
+        // cut at the library's reading bound falls back on the container.
+        const qint64 stated = devcodec_prober_stated_duration(prober.get());
+        qint64 end = 0;
+        int packets = 0;
         int64_t presentation = 0;
         int64_t decoding = 0;
         int64_t duration = 0;
-        while (devcodec_prober_read_packet(prober.get(), &presentation, &decoding, &duration)) {
+        while (stated <= 0 && devcodec_prober_read_packet(prober.get(), &presentation, &decoding, &duration)) {
             ++packets;
             const int64_t time = presentation != INT64_MIN ? presentation : decoding;
             if (time == INT64_MIN)
                 continue;
             end = qMax<qint64>(end, time + static_cast<quint32>(duration));
         }
+        if (stated > 0)
+            realDuration = stated;
+        else if (devcodec_prober_packets_cut(prober.get()))
+            realDuration = qMax<qint64>(end, devcodec_prober_duration(prober.get()));
+        else
+            realDuration = packets == 1 ? 0 : end;
     }
     devcodec_stream_release(stream);
-    return packets == 1 ? 0 : end;
+    return realDuration;
 }
 
 void* QTKMediaInterface::createDecryptStream(const char* path, quint32 key)

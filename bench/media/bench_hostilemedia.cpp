@@ -6,7 +6,8 @@
 //   bench_hostilemedia [folder]
 //
 // The folder is made by tests/common/make-hostile-media.sh with 4 GB zero
-// tails unless one is given. Targets: 2 s and 300 MB a run.
+// tails unless one is given. Targets: 2 s and 300 MB a run; a row over either
+// (or killed) is marked "OVER", and the bench then exits with 1.
 
 #include "QStreamManager.h"
 #include "QTKMediaInterface.h"
@@ -34,6 +35,8 @@
 namespace {
 
 constexpr int kKillAfterSeconds = 60;
+constexpr double kTargetSeconds = 2.0;
+constexpr double kTargetMegabytes = 300.0;
 constexpr int kThumbnailSide = 240;
 constexpr int kPlayerWidth = 640;
 constexpr int kPlayerHeight = 480;
@@ -114,12 +117,13 @@ std::string audioReader(const QByteArray& path)
     return opened ? std::to_string(frames) + " frames" : "refused";
 }
 
-// Runs one path over one file in a child; prints its time, peak memory and outcome.
-void measure(const char* pathName, const Run& run, const QString& file)
+// Runs one path over one file in a child; prints its time, peak memory and
+// outcome. False when the run missed a target.
+bool measure(const char* pathName, const Run& run, const QString& file)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
-        return;
+        return false;
     QElapsedTimer clock;
     clock.start();
     const pid_t child = fork();
@@ -147,9 +151,12 @@ void measure(const char* pathName, const Run& run, const QString& file)
     const double seconds = clock.nsecsElapsed() / 1e9;
     const double megabytes = usage.ru_maxrss / 1024.0;
     const bool killed = WIFSIGNALED(status);
-    std::printf("%-26s %-17s %7.2f s %8.1f MB  %s%s\n", qUtf8Printable(QFileInfo(file).fileName()), pathName, seconds,
-                megabytes, killed ? "killed: " : "", killed ? strsignal(WTERMSIG(status)) : outcome);
+    const bool met = !killed && seconds <= kTargetSeconds && megabytes <= kTargetMegabytes;
+    std::printf("%-26s %-17s %7.2f s %8.1f MB %-4s %s%s\n", qUtf8Printable(QFileInfo(file).fileName()), pathName,
+                seconds, megabytes, met ? "" : "OVER", killed ? "killed: " : "",
+                killed ? strsignal(WTERMSIG(status)) : outcome);
     std::fflush(stdout);
+    return met;
 }
 
 } // namespace
@@ -171,10 +178,13 @@ int main(int argc, char** argv)
     } paths[] = {{"thumbnail", thumbnail},     {"heic export", heicExport}, {"player open/close", playerOpenClose},
                  {"duration", duration},       {"audio reader", audioReader}};
     const QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    std::printf("%-26s %-17s %9s %11s  %s\n", "file", "path", "time", "peak", "outcome (targets 2 s, 300 MB)");
+    std::printf("%-26s %-17s %9s %11s %-4s %s\n", "file", "path", "time", "peak", "", "outcome (targets 2 s, 300 MB)");
+    int over = 0;
     for (const QString& name : files) {
         for (const auto& path : paths)
-            measure(path.name, path.run, QDir(folder).filePath(name));
+            over += measure(path.name, path.run, QDir(folder).filePath(name)) ? 0 : 1;
     }
-    return 0;
+    if (over > 0)
+        std::printf("%d runs over their targets\n", over);
+    return over > 0 ? 1 : 0;
 }

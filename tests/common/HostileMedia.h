@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 inline QByteArray hostileMedia(const char* name)
@@ -16,3 +17,10 @@ inline QByteArray hostileMedia(const char* name)
 #define REQUIRE_HOSTILE_MEDIA() \
     QVERIFY2(QFile::exists(QString::fromLocal8Bit(qgetenv("PARLOWE_HOSTILE_MEDIA")) + "/zeros.mp3"), \
              "PARLOWE_HOSTILE_MEDIA names no folder of hostile attachments")
+
+// The length of the 8 kHz mono 16-bit samples a WAV of the hostile set holds
+// after its 44-byte header, in milliseconds.
+inline qint64 wavMilliseconds(const QByteArray& file)
+{
+    return (QFileInfo(QFile::decodeName(file)).size() - 44) / 16;
+}

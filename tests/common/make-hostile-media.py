@@ -8,6 +8,7 @@ tag carrying a cover.
     make-hostile-media.py png WIDTH HEIGHT OUT
     make-hostile-media.py grid TILE.heic ROWS COLUMNS WIDTH HEIGHT OUT [thumbnail]
     make-hostile-media.py cover PICTURE MIME MP3 OUT
+    make-hostile-media.py wav OUT
 """
 
 import struct
@@ -112,6 +113,14 @@ def with_cover(picture, mime, mp3):
     return b"ID3\x03\x00\x00" + syncsafe(len(frame)) + frame + mp3
 
 
+def long_wav():
+    # 8 kHz mono 16-bit PCM whose header says nearly 4 GB of samples: 74 hours.
+    data = 0xFFFFFFD8
+    return (b"RIFF" + struct.pack("<I", data + 36) + b"WAVE"
+            + b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, 8000, 16000, 2, 16)
+            + b"data" + struct.pack("<I", data))
+
+
 def main(args):
     kind = args[0]
     if kind == "jpeg":
@@ -122,6 +131,8 @@ def main(args):
         data, out = tile_grid(args[1], *map(int, args[2:6]), thumbnail=args[7:] == ["thumbnail"]), args[6]
     elif kind == "cover":
         data, out = with_cover(open(args[1], "rb").read(), args[2], open(args[3], "rb").read()), args[4]
+    elif kind == "wav":
+        data, out = long_wav(), args[1]
     else:
         sys.exit(__doc__)
     with open(out, "wb") as stream:

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 size=${2:-256M}
-stamp=".complete-v3-$size"
+stamp=".complete-v4-$size"
 make=(python3 "$(cd "$(dirname "$0")" && pwd)/make-hostile-media.py")
 mkdir -p "$1"
 cd "$1"
@@ -13,12 +13,15 @@ cd "$1"
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 
 # HEIC tile grids of one 64 x 64 tile: one tile declared 16384 x 16384 (once
-# more with the tile as its stored thumbnail), and the tile repeated 255 x 256 times.
+# more with the tile as its stored thumbnail), and the tile repeated 255 x 256,
+# 128 x 128 (8192 x 8192, at the pixel cap) and 32 x 32 times (2048 x 2048).
 ff -f lavfi -i testsrc=size=64x64:rate=1 -frames:v 1 tile.png
 heif-enc -q 30 -o tile.heic tile.png >/dev/null
 "${make[@]}" grid tile.heic 1 1 16384 16384 grid-huge.heic
 "${make[@]}" grid tile.heic 1 1 16384 16384 grid-huge-thumbnail.heic thumbnail
 "${make[@]}" grid tile.heic 255 256 16384 16320 grid-many.heic
+"${make[@]}" grid tile.heic 128 128 8192 8192 grid-tiles-128.heic
+"${make[@]}" grid tile.heic 32 32 2048 2048 grid-tiles-32.heic
 rm tile.png tile.heic
 
 # A 23000 x 23000 JPEG, alone and as a song's cover, a 16000 x 16000 PNG, and a
@@ -29,11 +32,19 @@ ff -f lavfi -i sine=frequency=330:sample_rate=44100:duration=2 -c:a libmp3lame -
 "${make[@]}" png 16000 16000 picture-huge.png
 "${make[@]}" jpeg 12000 9000 picture-large.jpg
 
-# Valid heads followed by zeros.
+# Valid heads followed by zeros: a song with its length in an Info header and
+# one without (its length then follows from its size), 0.5 s voice notes at
+# 8 kHz and 44.1 kHz, a JPEG, and a WAV whose header says 74 hours.
 cp tone.mp3 zeros.mp3
-truncate -s "$size" zeros.mp3
+ff -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a libmp3lame -b:a 64k -write_xing 0 \
+   -id3v2_version 0 song-zeros.mp3
+for rate in 8000 44100; do
+    ff -f lavfi -i "sine=frequency=300:sample_rate=$rate:duration=0.5" -ac 1 -c:a libmp3lame -b:a 24k \
+       -id3v2_version 0 "voice-$rate-zeros.mp3"
+done
 ff -f lavfi -i testsrc=size=64x48:rate=1 -frames:v 1 zeros.jpg
-truncate -s "$size" zeros.jpg
+"${make[@]}" wav wav-74-hours.wav
+truncate -s "$size" zeros.mp3 song-zeros.mp3 voice-8000-zeros.mp3 voice-44100-zeros.mp3 zeros.jpg wav-74-hours.wav
 rm tone.mp3
 
 touch "$stamp"

@@ -43,6 +43,8 @@ private slots:
     void freshKeyGoesIntoTheHeader();
     void missingFilesOpenNothing();
     void realDurationEndsWithTheLastPacket();
+    void realDurationOfHostileSound_data();
+    void realDurationOfHostileSound();
     void onePacketHasNoRealDuration();
     void clipPictureFitsTheAskedSize_data();
     void clipPictureFitsTheAskedSize();
@@ -283,10 +285,30 @@ void TestMediaInterface::realDurationEndsWithTheLastPacket()
     QCOMPARE(QTKMediaInterface::getMediaRealDuration(keyed.constData(), 0), plain);
     QCOMPARE(QTKMediaInterface::getMediaRealDuration(nullptr, 0), qint64(0));
     QCOMPARE(QTKMediaInterface::getMediaRealDuration(m_media.utf8("garbage.bin").constData(), 0), qint64(0));
+}
+
+void TestMediaInterface::realDurationOfHostileSound_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<qint64>("milliseconds");
     // A sound going on with zeros ends where its sound ends.
+    QTest::newRow("MP3 going on with zeros") << hostileMedia("zeros.mp3") << qint64(2000);
+    QTest::newRow("MP3 without Info header going on with zeros") << hostileMedia("song-zeros.mp3") << qint64(1000);
+    QTest::newRow("voice note at 8 kHz going on with zeros") << hostileMedia("voice-8000-zeros.mp3") << qint64(500);
+    QTest::newRow("voice note at 44.1 kHz going on with zeros")
+        << hostileMedia("voice-44100-zeros.mp3") << qint64(500);
+    // Its header claims 74 hours; it lasts as long as the silence it holds, read from its size.
+    QTest::newRow("WAV claiming 74 hours") << hostileMedia("wav-74-hours.wav")
+                                           << wavMilliseconds(hostileMedia("wav-74-hours.wav"));
+}
+
+void TestMediaInterface::realDurationOfHostileSound()
+{
     REQUIRE_HOSTILE_MEDIA();
-    const qint64 zeros = QTKMediaInterface::getMediaRealDuration(hostileMedia("zeros.mp3").constData(), 0);
-    QVERIFY2(zeros >= 1900000 && zeros <= 2200000, qPrintable(QString::number(zeros)));
+    QFETCH(QByteArray, file);
+    QFETCH(qint64, milliseconds);
+    const qint64 duration = QTKMediaInterface::getMediaRealDuration(file.constData(), 0) / 1000;
+    QVERIFY2(qAbs(duration - milliseconds) < 200, qPrintable(QString::number(duration)));
 }
 
 void TestMediaInterface::onePacketHasNoRealDuration()

@@ -4,6 +4,7 @@
 #include "LocalHttpServer.h"
 #include "MediaFixtures.h"
 #include "QPlayerOpenThread.h"
+#include "QTKProjectPath.h"
 #include "QTheadTimer.h"
 #include "ravel_codec.h"
 
@@ -70,6 +71,42 @@ private slots:
         QPlayerOpenThread thread;
         QVERIFY(thread.urlCacheFolder().endsWith("/UrlPlayTemp/"));
         QVERIFY(QDir(thread.urlCacheFolder()).exists());
+    }
+
+    // The cache folder in the shared temp folder is private and the user's
+    // own; a link planted at its name is never followed, its target never changed.
+    void urlCacheFolderIsNeverMadeThroughALink_data()
+    {
+        QTest::addColumn<bool>("planted");
+        QTest::newRow("an open folder of the user's") << false;
+        QTest::newRow("a link to another folder") << true;
+    }
+
+    void urlCacheFolderIsNeverMadeThroughALink()
+    {
+        QFETCH(bool, planted);
+        QTemporaryDir temp;
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const QString folder = QTKProjectPath::getTempSavePath(QString(), QString()) + "/UrlPlayTemp";
+        const QString victim = temp.filePath("victim");
+        const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QDir().mkpath(victim) && QDir().mkpath(QFileInfo(folder).path()));
+        QVERIFY(planted ? QFile::link(victim, folder) : QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(planted ? victim : folder, open));
+        QPlayerOpenThread thread;
+        if (oldTemp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTemp);
+        if (planted) {
+            QCOMPARE(QFile::permissions(victim) & open, open);
+            QVERIFY(QFileInfo(folder).isSymLink());
+        } else {
+            QCOMPARE(QFile::permissions(folder) & (QFileDevice::ReadOther | QFileDevice::ExeOther),
+                     QFileDevice::Permissions());
+        }
     }
 
     void openOnTheThreadFinishesWithAPlayer()
@@ -207,6 +244,8 @@ private slots:
         QTest::newRow("local path") << clip << QByteArray();
         QTest::newRow("redirect to a file") << "" << QUrl::fromLocalFile(clip).toEncoded();
         QTest::newRow("redirect to ftp") << "" << QByteArray("ftp://127.0.0.1:1/clip.mp4");
+        // FFmpeg would fetch this one from the same server as plain http.
+        QTest::newRow("redirect to tcp") << "" << QByteArray("tcp://SERVER/clip.mp4");
     }
 
     void otherAddressesAreRefused()
@@ -214,9 +253,59 @@ private slots:
         QFETCH(QString, url);
         QFETCH(QByteArray, redirect);
         LocalHttpServer server;
+        server.setReply("/clip.mp4", {200, fileBytes("sound2s.mp4"), {}, LocalHttpServer::Behaviour::Ranges});
+        redirect.replace("SERVER", QUrl(server.url()).authority().toUtf8());
         server.setReply("/moved.mp4", {302, QByteArray(), redirect, LocalHttpServer::Behaviour::Answer});
         QPlayerOpenThread thread;
         QVERIFY(!thread.creatOpenPlayerWithUrl(url.isEmpty() ? server.url("/moved.mp4") : url, 0, 0, 0));
+    }
+
+    // A playlist, served or attached, names files and addresses that FFmpeg
+    // would open itself: none of them is ever opened.
+    void playlistEntriesAreNeverOpened_data()
+    {
+        QTest::addColumn<bool>("served");
+        QTest::addColumn<QByteArray>("playlist");
+        const QByteArray song = QUrl::fromLocalFile(m_fixtures.path("song.mp3")).toEncoded();
+        // A concat list's names are read from the working folder, here the fixtures'.
+        const QByteArray concat = "ffconcat version 1.0\nfile song.mp3\n";
+        const QByteArray hls = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:2,\n" + song + "\n#EXT-X-ENDLIST\n";
+        QTest::newRow("served concat list naming a local file") << true << concat;
+        QTest::newRow("attached concat list naming a local file") << false << concat;
+        QTest::newRow("served HLS playlist naming a file: address") << true << hls;
+    }
+
+    void playlistEntriesAreNeverOpened()
+    {
+        QFETCH(bool, served);
+        QFETCH(QByteArray, playlist);
+        LocalHttpServer server;
+        server.setReply("/list", {200, playlist, {}, LocalHttpServer::Behaviour::Ranges});
+        QTemporaryDir folder;
+        QFile attached(folder.filePath("list"));
+        QVERIFY(attached.open(QIODevice::WriteOnly) && attached.write(playlist) == playlist.size());
+        attached.close();
+        const QString working = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_fixtures.folder()));
+        QPlayerOpenThread thread;
+        void* player = served ? thread.creatOpenPlayerWithUrl(server.url("/list"), 0, 0, 0)
+                              : thread.creatOpenPlayer(attached.fileName(), 0, 0, 0);
+        QDir::setCurrent(working);
+        if (player)
+            devcodec_player_release(static_cast<devcodec_player_t*>(player));
+        QVERIFY(!player);
+    }
+
+    // A server that sends a byte now and then holds no open beyond its budget.
+    void tricklingServerCannotHoldAnOpen()
+    {
+        LocalHttpServer server;
+        server.setReply("/trickle.mp4", {200, QByteArray(), {}, LocalHttpServer::Behaviour::Trickle});
+        QPlayerOpenThread thread;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!thread.creatOpenPlayerWithUrl(server.url("/trickle.mp4"), 0, 0, 0));
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // A server whose certificate no authority signed is not trusted.

@@ -204,7 +204,9 @@ void TestStreamManager::hostileThumbnailsAreScaledOrRefused_data()
     QTest::newRow("HEIC grid of one tile, 16384 x 16384") << hostileMedia("grid-huge.heic") << QSize();
     QTest::newRow("HEIC grid of 65280 tiles") << hostileMedia("grid-many.heic") << QSize();
     QTest::newRow("HEIC grid through its stored thumbnail") << hostileMedia("grid-huge-thumbnail.heic") << QSize(64, 64);
-    QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << QSize();
+    QTest::newRow("HEIC grid of 32 x 32 tiles") << hostileMedia("grid-tiles-32.heic") << QSize();
+    // The zeros are padding: the picture before them is whole.
+    QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << QSize(240, 180);
     QTest::newRow("MP3 going on with zeros") << hostileMedia("zeros.mp3") << QSize();
 }
 

@@ -167,6 +167,12 @@ unsigned char* devcodec_prober_current_picture(devcodec_prober_t* prober, int wi
  * read without FFmpeg (HEIC). */
 int devcodec_prober_read_packet(devcodec_prober_t* prober, int64_t* presentation, int64_t* decoding,
                                 int64_t* duration);
+/* Non-zero when the packets stopped at the library's reading bound (128 MB
+ * in all, or one packet past its own bound) rather than at the end. */
+int devcodec_prober_packets_cut(const devcodec_prober_t* prober);
+/* The duration the container states exactly, for sound whose samples all
+ * take the same bytes (PCM in WAV, AIFF, CAF); 0 for anything else. */
+int64_t devcodec_prober_stated_duration(const devcodec_prober_t* prober);
 void devcodec_prober_close(devcodec_prober_t* prober);
 void devcodec_prober_release(devcodec_prober_t* prober);
 

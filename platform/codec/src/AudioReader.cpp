@@ -40,6 +40,7 @@ bool AudioReader::open(ReadStream* stream)
     m_input = std::make_unique<FormatInput>(stream);
     if (!stream || !m_input->open())
         return false;
+    m_input->limitPackets(kPacketWalkBytes);
     AVFormatContext* context = m_input->context();
     m_stream = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (m_stream < 0)

@@ -247,6 +247,16 @@ int devcodec_prober_read_packet(devcodec_prober_t* prober, int64_t* presentation
         : 0;
 }
 
+int devcodec_prober_packets_cut(const devcodec_prober_t* prober)
+{
+    return prober && prober->prober.packetsCut() ? 1 : 0;
+}
+
+int64_t devcodec_prober_stated_duration(const devcodec_prober_t* prober)
+{
+    return prober ? prober->prober.statedDuration() : 0;
+}
+
 int devcodec_global_init(int /*first*/, int /*second*/)
 {
     // FFmpeg 5.1 registers its formats and codecs by itself.

@@ -15,6 +15,16 @@ namespace {
 // Watermark pictures past this many pixels are not decoded (a file may claim any size).
 constexpr int64_t kMaximumPicturePixels = 8192LL * 8192LL;
 
+// A named file in place of its name: false when it is no regular file.
+bool holdNamedFile(const std::string& name, std::shared_ptr<const HeldFile>* held, std::string* path)
+{
+    if (name.empty())
+        return true;
+    *held = HeldFile::open(name);
+    *path = *held ? (*held)->path() : std::string();
+    return *held != nullptr;
+}
+
 StreamPtr sourceOf(const OutputParam::Scope& scope, const char* name)
 {
     const auto found = scope.sources.find(name);
@@ -39,7 +49,8 @@ bool readWatermark(const OutputParam::Scope& scope, Watermark* mark)
     mark->showUntil = std::max<int64_t>(0, setting(scope, "range1", 1, 0));
     mark->text = text(scope, "text");
     mark->fontFamily = text(scope, "font_family");
-    mark->fontFile = text(scope, "font_file");
+    if (!holdNamedFile(text(scope, "font_file"), &mark->font, &mark->fontFile))
+        return false;
     mark->fontSize = std::max(1, static_cast<int>(setting(scope, "font_size", 0, 18)));
     mark->bold = number(scope, "styles", 0, 0) != 0;
     mark->italic = number(scope, "styles", 1, 0) != 0;
@@ -164,7 +175,8 @@ bool readPictureEffects(const OutputParam& param, ReadStream* input, PictureEffe
     effects->gamma = number(main, "video_effects", 3, 100) / 100;
     effects->hue = number(main, "video_effects", 4, 0);
     effects->speed = std::clamp(setting(main, "video_speed", 0, 100) / 100.0, 0.01, 100.0);
-    effects->subtitleFile = text(main, "subtitle_file");
+    if (!holdNamedFile(text(main, "subtitle_file"), &effects->subtitles, &effects->subtitleFile))
+        return false;
     effects->subtitleStyle = subtitleStyle(main);
     // A burn-in without a stream or file named takes the input's first subtitle stream.
     const bool burnIn = setting(main, "subtitle_burn_in", 0, 0) != 0 && effects->subtitleFile.empty();

@@ -5,6 +5,7 @@
 
 #include "CodecObjects.h"
 #include "OutputParam.h"
+#include "PrivateFile.h"
 #include "SubtitleScript.h"
 
 #include <cstdint>
@@ -25,7 +26,8 @@ struct Watermark
     int rotation = 0; // degrees, clockwise
     std::string text;
     std::string fontFamily;
-    std::string fontFile;
+    std::string fontFile; // empty, or the held font's path
+    std::shared_ptr<const HeldFile> font;
     int fontSize = 18;
     bool bold = false;
     bool italic = false;
@@ -62,7 +64,8 @@ struct PictureEffects
     double gamma = 1;
     double hue = 0; // degrees
     double speed = 1;
-    std::string subtitleFile;
+    std::string subtitleFile; // empty, or the held script's path
+    std::shared_ptr<const HeldFile> subtitles;
     std::unique_ptr<SubtitleScript> subtitleScript; // the input's own subtitles, when burnt in
     int subtitleScaleX = 100;
     int subtitleScaleY = 100;

@@ -14,9 +14,6 @@ namespace ravel {
 
 namespace {
 
-// Pictures past this many pixels are not decoded (a hostile file may claim any size).
-constexpr int64_t kMaximumPixels = 16384LL * 16384LL;
-
 struct HeifImageFree
 {
     void operator()(heif_image* image) const { heif_image_release(image); }
@@ -68,9 +65,8 @@ ItemSource openItem(ReadStream* file, int item)
     heif_image_handle* handle = nullptr;
     if (heif_context_get_image_handle(heif.context(), ids[static_cast<size_t>(item)], &handle).code != heif_error_Ok)
         return source;
-    const int64_t pixels = int64_t(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle);
     heif_image* decoded = nullptr;
-    const bool ok = pixels > 0 && pixels <= kMaximumPixels
+    const bool ok = heif.decodable(handle, ids[static_cast<size_t>(item)])
         && heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr).code
             == heif_error_Ok;
     heif_image_handle_release(handle);

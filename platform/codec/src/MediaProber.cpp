@@ -145,8 +145,11 @@ bool MediaProber::openWithFfmpeg()
     if (!sized && !input.probeStreams())
         return false;
     std::vector<unsigned char> cover;
+    bool fixedSizeSamples = context->nb_streams > 0;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* stream = context->streams[i];
+        fixedSizeSamples = fixedSizeSamples && stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO
+            && av_get_exact_bits_per_sample(stream->codecpar->codec_id) > 0;
         if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
             if (!m_hasAudio)
                 m_audioCodec = libraryCodecId(stream->codecpar->codec_id);
@@ -191,6 +194,7 @@ bool MediaProber::openWithFfmpeg()
         m_formatName = "mjpeg";
     m_duration = context->duration != AV_NOPTS_VALUE && context->duration > 0 ? context->duration : 0;
     m_canSeek = m_hasPicture && m_duration > 0 && !isStillPicture(m_formatName.c_str());
+    m_statedDuration = fixedSizeSamples ? m_duration : 0;
     return m_hasAudio || m_hasPicture;
 }
 
@@ -310,6 +314,12 @@ unsigned char* MediaProber::currentPicture(int width, int height)
     return decodeFrame(time, width, height);
 }
 
+bool MediaProber::packetsCut() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_packets && m_packets->exhausted();
+}
+
 bool MediaProber::readPacket(int64_t* presentation, int64_t* decoding, int64_t* duration)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -319,6 +329,7 @@ bool MediaProber::readPacket(int64_t* presentation, int64_t* decoding, int64_t* 
         m_packets = std::make_unique<FormatInput>(m_stream.get());
         if (!m_packets->open())
             return false;
+        m_packets->limitPackets(kPacketWalkBytes);
     }
     AVFormatContext* context = m_packets->context();
     if (!context)
@@ -368,6 +379,7 @@ Picture MediaProber::decodeHeif(int width, int height)
     // picture; one of any size stands in for a picture too large to decode,
     // unless the picture itself was asked for (an export keeps the file then).
     const bool tooLarge = !asksNative && static_cast<int64_t>(nativeWidth) * nativeHeight > kMaxPicturePixels;
+    heif_item_id item = m_images[static_cast<size_t>(m_selected)];
     heif_item_id thumbnailId = 0;
     if (heif_image_handle_get_list_of_thumbnail_IDs(primary, &thumbnailId, 1) == 1) {
         heif_image_handle* thumbnail = nullptr;
@@ -376,6 +388,7 @@ Picture MediaProber::decodeHeif(int width, int height)
             const int thumbnailHeight = heif_image_handle_get_height(thumbnail);
             if ((thumbnailWidth >= width && thumbnailHeight >= height) || tooLarge) {
                 handle.reset(thumbnail);
+                item = thumbnailId;
                 width = std::min(width, thumbnailWidth);
                 height = std::min(height, thumbnailHeight);
             } else {
@@ -383,8 +396,7 @@ Picture MediaProber::decodeHeif(int width, int height)
             }
         }
     }
-    if (static_cast<int64_t>(heif_image_handle_get_width(handle.get())) * heif_image_handle_get_height(handle.get())
-        > kMaxPicturePixels)
+    if (!m_heif->decodable(handle.get(), item))
         return {};
     heif_image* decoded = nullptr;
     if (heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code

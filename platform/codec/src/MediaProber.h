@@ -60,6 +60,11 @@ public:
     // decoding times (INT64_MIN when unset) and duration, in microseconds.
     // False at the end and for HEIF pictures.
     bool readPacket(int64_t* presentation, int64_t* decoding, int64_t* duration);
+    // True when readPacket stopped at its reading bound, not at the end.
+    bool packetsCut() const;
+    // The duration when the container states it exactly: sound whose every
+    // sample takes the same bytes (PCM); 0 otherwise.
+    int64_t statedDuration() const { return m_statedDuration; }
 
 private:
     bool selectImageLocked(int index);
@@ -88,6 +93,7 @@ private:
     int m_rotation = 0;
     int m_mirror = 0;
     int64_t m_duration = 0;
+    int64_t m_statedDuration = 0;
     bool m_canSeek = false;
     unsigned m_videoCodec = 0;
     unsigned m_audioCodec = 0;

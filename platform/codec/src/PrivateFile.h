@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace ravel {
@@ -9,5 +10,27 @@ namespace ravel {
 // way to the new one; a link, a special file or another user's file stays as
 // it is and the call fails. A descriptor, or -1.
 int createPrivateFile(const std::string& path);
+
+// A file the user named (a subtitle script, a font) held open, when it is a
+// regular file: never a link, a FIFO, a device or a folder, and never read as
+// an address. FFmpeg and FreeType open it again through path(), which names
+// the very file checked, whatever its own name points at by then.
+class HeldFile
+{
+public:
+    // Null when path names no regular file.
+    static std::shared_ptr<const HeldFile> open(const std::string& path);
+    ~HeldFile();
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+private:
+    HeldFile(int descriptor);
+
+    int m_descriptor;
+    std::string m_path;
+};
 
 } // namespace ravel

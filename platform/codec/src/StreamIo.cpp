@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 }
 #include <libheif/heif.h>
 
@@ -26,6 +27,16 @@ constexpr int64_t kAnalyzeMicroseconds = 5 * 1000 * 1000;
 // What one packet may take, far above any frame of a real attachment.
 constexpr int64_t kFrameBytes = 32 * 1024 * 1024;
 constexpr std::chrono::seconds kTimeBudget(5);
+// A run of zeros this long reaching the end of a file is padding, never
+// media: no encoder writes it, and sound that silent is no sound worth playing.
+constexpr int64_t kZeroTailBytes = 4 * 1024 * 1024;
+constexpr int64_t kZeroBlock = 4096;
+constexpr char kNoProtocol[] = "none";
+// Tiles of one HEIC picture: a 48-megapixel photo has 192. libheif decodes
+// each with a decoder of its own, a cost that pixel bounds do not see.
+constexpr int64_t kMaxHeifTiles = 256;
+// A 'meta' box larger than this is no photo's.
+constexpr uint64_t kMaxHeifMetaBytes = 16 * 1024 * 1024;
 
 void quietFfmpeg()
 {
@@ -71,6 +82,80 @@ heif_reader_grow_status heifWaitForSize(int64_t size, void* data)
 
 const heif_reader kHeifReader = {1, heifPosition, heifRead, heifSeek, heifWaitForSize};
 
+uint32_t bigEndian(const unsigned char* bytes, int length)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < length; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// An ISO box header in bytes [at, end): its type and where its body starts
+// and ends; false when it does not fit.
+struct BoxHeader
+{
+    uint32_t type = 0;
+    uint64_t body = 0;
+    uint64_t end = 0;
+};
+
+bool boxAt(const unsigned char* bytes, uint64_t at, uint64_t end, BoxHeader* box)
+{
+    if (end < at || end - at < 8)
+        return false;
+    uint64_t size = bigEndian(bytes + at, 4);
+    box->type = bigEndian(bytes + at + 4, 4);
+    box->body = at + 8;
+    if (size == 1) {
+        if (end - at < 16)
+            return false;
+        size = uint64_t(bigEndian(bytes + at + 8, 4)) << 32 | bigEndian(bytes + at + 12, 4);
+        box->body = at + 16;
+    } else if (size == 0) {
+        size = end - at;
+    }
+    box->end = at + size;
+    return size >= box->body - at && size <= end - at;
+}
+
+constexpr uint32_t fourCc(const char (&name)[5])
+{
+    return uint32_t(uint8_t(name[0])) << 24 | uint32_t(uint8_t(name[1])) << 16 | uint32_t(uint8_t(name[2])) << 8
+        | uint8_t(name[3]);
+}
+
+// True when the block at offset reads as zeros only.
+bool zeroBlock(ReadStream* stream, int64_t offset)
+{
+    unsigned char block[kZeroBlock];
+    const int64_t got = stream->readAt(offset, block, kZeroBlock);
+    return got > 0 && std::all_of(block, block + got, [](unsigned char byte) { return byte == 0; });
+}
+
+// Where the zeros of [from, to) that reach to begin: the byte after the last
+// one that is not zero.
+int64_t endOfData(ReadStream* stream, int64_t from, int64_t to)
+{
+    unsigned char block[2 * kZeroBlock];
+    const int64_t got = stream->readAt(from, block, std::min<int64_t>(to - from, sizeof(block)));
+    for (int64_t at = got; at > 0; --at) {
+        if (block[at - 1] != 0)
+            return from + at;
+    }
+    return from;
+}
+
+// In a PCM container zero bytes are samples (digital silence), never
+// padding: its length is what its header states.
+bool holdsPcm(ReadStream* stream)
+{
+    unsigned char head[12] = {};
+    if (stream->readAt(0, head, sizeof(head)) != int64_t(sizeof(head)))
+        return false;
+    const auto tag = [&head](int at, const char* name) { return std::equal(name, name + 4, head + at); };
+    return ((tag(0, "RIFF") || tag(0, "RF64")) && tag(8, "WAVE")) || (tag(0, "FORM") && (tag(8, "AIFF") || tag(8, "AIFC")));
+}
+
 } // namespace
 
 FormatInput::FormatInput(ReadStream* stream, const std::atomic<bool>* interrupt)
@@ -96,6 +181,7 @@ bool FormatInput::open(bool findStreamInfo)
     quietFfmpeg();
     if (!m_stream || m_context)
         return false;
+    m_end = mediaEnd(m_stream.get());
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
     AVIOContext* io = buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, this, readPacket, nullptr, seek) : nullptr;
     m_context = avformat_alloc_context();
@@ -110,6 +196,10 @@ bool FormatInput::open(bool findStreamInfo)
     m_context->pb = io;
     m_context->flags |= AVFMT_FLAG_CUSTOM_IO;
     m_context->interrupt_callback = AVIOInterruptCB{interrupted, this};
+    // A playlist or a reference file would have FFmpeg open the addresses
+    // and paths it names: local files, other protocols, any server. The
+    // whitelist names no protocol, and demuxers hand it on to what they open.
+    m_context->protocol_whitelist = av_strdup(kNoProtocol);
     m_context->probesize = kProbeBytes;
     m_context->max_analyze_duration = kAnalyzeMicroseconds;
     bound(kOpenBytes);
@@ -141,8 +231,11 @@ bool FormatInput::probeStreams()
 
 int FormatInput::readFrame(AVPacket* packet)
 {
-    bound(kFrameBytes);
+    const int64_t bytes = std::min(kFrameBytes, m_packetBytesLeft);
+    bound(bytes);
     int read = av_read_frame(m_context, packet);
+    if (m_packetBytesLeft != INT64_MAX)
+        m_packetBytesLeft -= bytes - m_bytesLeft;
     unbound();
     // FFmpeg hands out what it gathered before the failed read; a packet cut
     // at the bound is no packet of the file.
@@ -176,7 +269,10 @@ int FormatInput::readPacket(void* opaque, uint8_t* buffer, int size)
         self->m_exhausted = true;
     if (self->m_exhausted)
         return AVERROR_INVALIDDATA;
-    const int64_t got = self->m_stream->readAt(self->m_position, buffer, std::min<int64_t>(size, self->m_bytesLeft));
+    if (self->m_position >= self->m_end)
+        return AVERROR_EOF;
+    const int64_t wanted = std::min({static_cast<int64_t>(size), self->m_bytesLeft, self->m_end - self->m_position});
+    const int64_t got = self->m_stream->readAt(self->m_position, buffer, wanted);
     if (got < 0)
         return AVERROR(EIO);
     if (got == 0)
@@ -189,7 +285,7 @@ int FormatInput::readPacket(void* opaque, uint8_t* buffer, int size)
 int64_t FormatInput::seek(void* opaque, int64_t offset, int whence)
 {
     auto* self = static_cast<FormatInput*>(opaque);
-    const int64_t size = self->m_stream->size();
+    const int64_t size = self->m_end;
     switch (whence & ~AVSEEK_FORCE) {
     case AVSEEK_SIZE:
         return size;
@@ -214,6 +310,34 @@ int FormatInput::interrupted(void* opaque)
 {
     const auto* self = static_cast<FormatInput*>(opaque);
     return (self->m_interrupt && self->m_interrupt->load()) || Clock::now() > self->m_deadline ? 1 : 0;
+}
+
+int64_t mediaEnd(ReadStream* stream)
+{
+    const int64_t size = stream ? stream->size() : 0;
+    // An address is read as it comes; its end is never fetched ahead.
+    if (size < kZeroTailBytes || stream->urlSource() || holdsPcm(stream))
+        return std::max<int64_t>(size, 0);
+    for (int64_t back : {kZeroBlock, kZeroTailBytes / 4, kZeroTailBytes / 2, kZeroTailBytes}) {
+        if (!zeroBlock(stream, size - back))
+            return size;
+    }
+    // Out in doubling steps to a block that holds data, then halving the gap
+    // between it and the zeros down to one block.
+    int64_t zeros = size - kZeroTailBytes;
+    int64_t step = kZeroTailBytes;
+    while (zeros > 0 && zeroBlock(stream, std::max<int64_t>(zeros - step, 0))) {
+        zeros = std::max<int64_t>(zeros - step, 0);
+        step *= 2;
+    }
+    if (zeros == 0)
+        return 0;
+    int64_t data = std::max<int64_t>(zeros - step, 0);
+    while (zeros - data > kZeroBlock) {
+        const int64_t middle = data + (zeros - data) / 2;
+        (zeroBlock(stream, middle) ? zeros : data) = middle;
+    }
+    return endOfData(stream, data, zeros + kZeroBlock);
 }
 
 int64_t readHead(ReadStream* stream, unsigned char* head, int64_t length)
@@ -243,6 +367,59 @@ bool HeifInput::open()
     position = 0;
     const heif_error error = heif_context_read_from_reader(m_context, &kHeifReader, this, nullptr);
     return error.code == heif_error_Ok && heif_context_get_number_of_top_level_images(m_context) > 0;
+}
+
+bool HeifInput::decodable(heif_image_handle* handle, uint32_t item)
+{
+    const int64_t pixels = int64_t(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle);
+    return pixels > 0 && pixels <= kMaxPicturePixels && derivedPictures(item) <= kMaxHeifTiles;
+}
+
+int64_t HeifInput::derivedPictures(uint32_t item)
+{
+    // The top-level boxes up to 'meta', read by their headers only.
+    const int64_t size = stream->size();
+    int64_t at = 0;
+    std::vector<unsigned char> meta;
+    while (meta.empty() && size - at >= 8) {
+        unsigned char head[16];
+        const int64_t got = stream->readAt(at, head, std::min<int64_t>(sizeof(head), size - at));
+        BoxHeader box;
+        if (got < 8 || !boxAt(head, 0, static_cast<uint64_t>(size - at), &box))
+            return INT64_MAX;
+        if (box.type == fourCc("meta")) {
+            if (box.end > kMaxHeifMetaBytes)
+                return INT64_MAX;
+            meta.resize(box.end);
+            if (stream->readAt(at, meta.data(), static_cast<int64_t>(box.end)) != static_cast<int64_t>(box.end))
+                return INT64_MAX;
+        }
+        at += static_cast<int64_t>(box.end);
+    }
+    BoxHeader metaBox;
+    if (!boxAt(meta.data(), 0, meta.size(), &metaBox))
+        return INT64_MAX;
+    // meta and iref are full boxes: version and flags come first.
+    for (uint64_t child = metaBox.body + 4; child < metaBox.end;) {
+        BoxHeader iref;
+        if (!boxAt(meta.data(), child, metaBox.end, &iref))
+            return INT64_MAX;
+        child = iref.end;
+        if (iref.type != fourCc("iref") || iref.end - iref.body < 4)
+            continue;
+        const int idLength = meta[iref.body] == 0 ? 2 : 4;
+        int64_t count = 0;
+        for (uint64_t reference = iref.body + 4; reference < iref.end;) {
+            BoxHeader link;
+            if (!boxAt(meta.data(), reference, iref.end, &link) || link.end - link.body < uint64_t(idLength + 2))
+                return INT64_MAX;
+            reference = link.end;
+            if (link.type == fourCc("dimg") && bigEndian(&meta[link.body], idLength) == item)
+                count += bigEndian(&meta[link.body + idLength], 2);
+        }
+        return count;
+    }
+    return 0;
 }
 
 } // namespace ravel

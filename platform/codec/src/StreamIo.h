@@ -13,8 +13,13 @@
 struct AVFormatContext;
 struct AVPacket;
 struct heif_context;
+struct heif_image_handle;
 
 namespace ravel {
+
+// What a walk over every packet of one file may read in all (the real
+// duration, the audio reader): far beyond any attachment's sound.
+constexpr int64_t kPacketWalkBytes = 128 * 1024 * 1024;
 
 // An FFmpeg demuxer context reading a stream; closes everything it opened.
 // Opening and each readFrame are bounded in the bytes they read and in time:
@@ -37,6 +42,11 @@ public:
     AVFormatContext* context() const { return m_context; }
     // av_read_frame within the bounds of one packet.
     int readFrame(AVPacket* packet);
+    // Bounds what all readFrame calls together read, for loops over every
+    // packet; past it the stream is exhausted.
+    void limitPackets(int64_t bytes) { m_packetBytesLeft = bytes; }
+    // True when reading stopped at a bound rather than at the file's end.
+    bool exhausted() const { return m_exhausted; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -51,11 +61,19 @@ private:
     StreamPtr m_stream;
     const std::atomic<bool>* m_interrupt;
     int64_t m_position = 0;
+    int64_t m_end = 0;
     AVFormatContext* m_context = nullptr;
     int64_t m_bytesLeft = INT64_MAX;
+    int64_t m_packetBytesLeft = INT64_MAX;
     bool m_exhausted = false;
     Clock::time_point m_deadline = Clock::time_point::max();
 };
+
+// Where the media of a stream ends: its size, or the start of a long run of
+// zeros that fills it to its end (a head of media padded to an absurd size);
+// a WAV or AIFF always its size, its zeros being silence.
+// Reads a few small blocks, whatever the size.
+int64_t mediaEnd(ReadStream* stream);
 
 // The head of a stream, for sniffing its type.
 int64_t readHead(ReadStream* stream, unsigned char* head, int64_t length);
@@ -73,11 +91,18 @@ public:
     // False when the stream is no HEIF file libheif can read.
     bool open();
     heif_context* context() const { return m_context; }
+    // True when the picture item may be decoded: within the pixel cap, and
+    // made of few enough pictures (a grid's tiles, an overlay's layers),
+    // counted in the file before any of them is decoded.
+    bool decodable(heif_image_handle* handle, uint32_t item);
 
     StreamPtr stream;
     int64_t position = 0;
 
 private:
+    // How many pictures the item is derived from, by its 'dimg' references.
+    int64_t derivedPictures(uint32_t item);
+
     heif_context* m_context = nullptr;
 };
 

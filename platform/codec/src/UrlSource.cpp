@@ -27,6 +27,9 @@ constexpr char kProtocols[] = "http,https,tcp,tls";
 constexpr char kSystemAuthorities[] = "/etc/ssl/certs/ca-certificates.crt";
 constexpr int64_t kOpenLimit = 20 * 1000 * 1000;
 constexpr char kReadLimit[] = "15000000";
+// One read from the server in all, however its bytes trickle in: a read ends
+// with what came by then (the read limit above restarts with every byte).
+constexpr int64_t kReadBudget = 5 * 1000 * 1000;
 constexpr int64_t kLargestBuffer = 64 * 1024 * 1024;
 // A stream without end (a live one) is kept only this far; past it, reads go
 // to the server each time.
@@ -98,8 +101,10 @@ int UrlSource::interrupted(void* opaque)
     const auto* self = static_cast<const UrlSource*>(opaque);
     if (self->m_interrupt && self->m_interrupt->load())
         return 1;
-    const int64_t deadline = self->m_openDeadline.load();
-    return deadline != 0 && steadyMicroseconds() > deadline ? 1 : 0;
+    const int64_t open = self->m_openDeadline.load();
+    const int64_t read = self->m_readDeadline.load();
+    const int64_t now = (open != 0 || read != 0) ? steadyMicroseconds() : 0;
+    return (open != 0 && now > open) || (read != 0 && now > read) ? 1 : 0;
 }
 
 bool UrlSource::setBuffer(Buffer which, int64_t bytes)
@@ -209,7 +214,7 @@ bool UrlSource::fetchBlocks(int64_t first)
         return false;
     // A short read is the end only where the server's size says so; a broken
     // connection keeps just its whole blocks, the rest is asked for again.
-    const bool atEnd = m_size >= 0 ? start + got >= m_size : got < static_cast<int64_t>(data.size());
+    const bool atEnd = m_size >= 0 ? start + got >= m_size : !m_readCut && got < static_cast<int64_t>(data.size());
     bool stored = false;
     for (int64_t i = 0; i < blocks; ++i) {
         const int64_t begin = i * m_blockSize;
@@ -233,8 +238,18 @@ bool UrlSource::fetchBlocks(int64_t first)
 
 int64_t UrlSource::readNetwork(int64_t offset, unsigned char* buffer, int64_t count)
 {
+    m_readDeadline = steadyMicroseconds() + kReadBudget;
+    const int64_t got = readNetworkUntilDeadline(offset, buffer, count);
+    m_readCut = steadyMicroseconds() > m_readDeadline.load();
+    m_readDeadline = 0;
+    return got;
+}
+
+int64_t UrlSource::readNetworkUntilDeadline(int64_t offset, unsigned char* buffer, int64_t count)
+{
     const int64_t gap = offset - m_position;
-    if (gap < 0 || gap > m_shortSeek) {
+    // After a read cut at its deadline the connection is asked again.
+    if (gap < 0 || gap > m_shortSeek || m_readCut) {
         if (avio_seek(m_io, offset, SEEK_SET) < 0)
             return -1;
         m_position = offset;

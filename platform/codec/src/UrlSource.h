@@ -51,12 +51,16 @@ private:
     explicit UrlSource(std::shared_ptr<std::atomic<bool>> interrupt);
     static int interrupted(void* opaque);
     int64_t readNetwork(int64_t offset, unsigned char* buffer, int64_t count);
+    int64_t readNetworkUntilDeadline(int64_t offset, unsigned char* buffer, int64_t count);
     bool fetchBlocks(int64_t first);
     int64_t readCached(int64_t offset, unsigned char* buffer, int64_t count);
     void dropCache();
 
     std::shared_ptr<std::atomic<bool>> m_interrupt;
     std::atomic<int64_t> m_openDeadline{0}; // steady-clock microseconds; 0 once open
+    // Of the network read under way, however its bytes trickle in; 0 between reads.
+    std::atomic<int64_t> m_readDeadline{0};
+    bool m_readCut = false; // the last network read ended at its deadline
     AVIOContext* m_io = nullptr;
     int64_t m_size = -1;
 

@@ -3,13 +3,18 @@
 // media, never at the size it declares.
 
 #include "HostileMedia.h"
+#include "MediaFixtures.h"
 #include "MediaProbe.h"
 #include "ravel_codec.h"
 
 #include <QImage>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,6 +50,13 @@ private slots:
     void readingStopsWhereTheMediaStops();
     void playerOpensOrRefusesAndCloses_data();
     void playerOpensOrRefusesAndCloses();
+    void songGoingOnWithZerosPlaysToItsEnd();
+    void wholeFileWalksStopAtTheirBudget();
+    void namedScriptsAndFontsAreRegularFilesOnly_data();
+    void namedScriptsAndFontsAreRegularFilesOnly();
+
+private:
+    MediaFixtures m_media;
 };
 
 void TestCodecHostile::initTestCase()
@@ -63,10 +75,15 @@ void TestCodecHostile::picturesAreScaledOrRefused_data()
     QTest::newRow("the same with a stored thumbnail")
         << hostileMedia("grid-huge-thumbnail.heic") << QSize(64, 64) << false;
     QTest::newRow("HEIC grid of 65280 tiles") << hostileMedia("grid-many.heic") << none << false;
+    // Tiles are counted before any is decoded, whatever the pixels come to.
+    QTest::newRow("HEIC grid of 128 x 128 tiles, 8192 x 8192")
+        << hostileMedia("grid-tiles-128.heic") << none << false;
+    QTest::newRow("HEIC grid of 32 x 32 tiles, 2048 x 2048") << hostileMedia("grid-tiles-32.heic") << none << false;
     QTest::newRow("PNG 16000 x 16000") << hostileMedia("picture-huge.png") << none << false;
     QTest::newRow("JPEG 23000 x 23000") << hostileMedia("picture-huge.jpg") << none << false;
     QTest::newRow("JPEG 12000 x 9000") << hostileMedia("picture-large.jpg") << QSize(240, 180) << true;
-    QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << none << false;
+    // The zeros are no part of the picture, which is whole before them.
+    QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << QSize(240, 180) << true;
 }
 
 void TestCodecHostile::picturesAreScaledOrRefused()
@@ -94,8 +111,12 @@ void TestCodecHostile::readingStopsWhereTheMediaStops_data()
     QTest::addColumn<int>("soundMilliseconds"); // -1: no sound the reader opens
 
     QTest::newRow("MP3 going on with zeros") << hostileMedia("zeros.mp3") << 2000;
+    QTest::newRow("MP3 without Info header going on with zeros") << hostileMedia("song-zeros.mp3") << 1000;
+    QTest::newRow("voice note at 8 kHz going on with zeros") << hostileMedia("voice-8000-zeros.mp3") << 500;
+    QTest::newRow("voice note at 44.1 kHz going on with zeros") << hostileMedia("voice-44100-zeros.mp3") << 500;
     QTest::newRow("MP3 with a 23000 x 23000 cover") << hostileMedia("cover-huge.mp3") << 2000;
     QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << -1;
+    // A WAV's zeros are silence: its whole walk stops at the budget (wholeFileWalksStopAtTheirBudget).
 }
 
 void TestCodecHostile::readingStopsWhereTheMediaStops()
@@ -133,21 +154,38 @@ void TestCodecHostile::playerOpensOrRefusesAndCloses_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("opens");
+    // The duration the player reports (within an MP3 frame or two); -1 to leave unchecked.
+    QTest::addColumn<qint64>("milliseconds");
 
-    QTest::newRow("MP3 going on with zeros") << hostileMedia("zeros.mp3") << true;
-    QTest::newRow("MP3 with a 23000 x 23000 cover") << hostileMedia("cover-huge.mp3") << true;
-    QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << false;
-    QTest::newRow("PNG 16000 x 16000") << hostileMedia("picture-huge.png") << true;
-    QTest::newRow("HEIC grid of one tile, 16384 x 16384") << hostileMedia("grid-huge.heic") << false;
+    QTest::newRow("MP3 going on with zeros") << hostileMedia("zeros.mp3") << true << qint64(2000);
+    QTest::newRow("MP3 without Info header going on with zeros")
+        << hostileMedia("song-zeros.mp3") << true << qint64(1000);
+    QTest::newRow("voice note at 8 kHz going on with zeros")
+        << hostileMedia("voice-8000-zeros.mp3") << true << qint64(500);
+    QTest::newRow("voice note at 44.1 kHz going on with zeros")
+        << hostileMedia("voice-44100-zeros.mp3") << true << qint64(500);
+    QTest::newRow("MP3 with a 23000 x 23000 cover") << hostileMedia("cover-huge.mp3") << true << qint64(2000);
+    // Its header claims 74 hours of 8 kHz 16-bit samples; it lasts as long as the
+    // silence it holds, without reading it.
+    QTest::newRow("WAV of 74 hours of silence") << hostileMedia("wav-74-hours.wav") << true
+                                                << wavMilliseconds(hostileMedia("wav-74-hours.wav"));
+    QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << true << qint64(-1);
+    QTest::newRow("PNG 16000 x 16000") << hostileMedia("picture-huge.png") << true << qint64(-1);
+    QTest::newRow("HEIC grid of one tile, 16384 x 16384") << hostileMedia("grid-huge.heic") << false << qint64(-1);
 }
 
 void TestCodecHostile::playerOpensOrRefusesAndCloses()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, opens);
+    QFETCH(qint64, milliseconds);
     devcodec_stream_t* stream = devcodec_stream_open_file(file.constData(), 0);
     devcodec_player_t* player = devcodec_player_create(-1);
     QCOMPARE(devcodec_player_open_stream(player, stream, 320, 240, 0, 0) != 0, opens);
+    if (milliseconds >= 0) {
+        const qint64 duration = devcodec_player_duration(player) / 1000;
+        QVERIFY2(qAbs(duration - milliseconds) < 200, qPrintable(QString::number(duration)));
+    }
     if (opens) {
         QVERIFY(devcodec_player_play(player));
         QTest::qWait(200);
@@ -157,6 +195,107 @@ void TestCodecHostile::playerOpensOrRefusesAndCloses()
     }
     devcodec_player_release(player);
     devcodec_stream_release(stream);
+}
+
+void TestCodecHostile::songGoingOnWithZerosPlaysToItsEnd()
+{
+    devcodec_stream_t* stream = devcodec_stream_open_file(hostileMedia("song-zeros.mp3").constData(), 0);
+    devcodec_player_t* player = devcodec_player_create(-1);
+    QVERIFY(devcodec_player_open_stream(player, stream, 0, 0, 0, 0));
+    QVERIFY(devcodec_player_play(player));
+    // The second of sound plays out and the player ends there, not hours later.
+    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player), 20000);
+    int64_t samples = 0;
+    int64_t audible = 0;
+    devcodec_player_sound_written(player, &samples, &audible);
+    QVERIFY(audible > 0);
+    devcodec_player_release(player);
+    devcodec_stream_release(stream);
+}
+
+// A WAV of 144 MiB of sound, no zeros: the audio reader and the prober's
+// packets stop at 128 MiB read; its length is the one its header states.
+void TestCodecHostile::wholeFileWalksStopAtTheirBudget()
+{
+    constexpr qint64 kBytesPerSecond = 16000; // 8 kHz mono, 16 bits
+    const quint32 data = 144u * 1024 * 1024;
+    QByteArray wav("RIFF....WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0data....", 44);
+    qToLittleEndian<quint32>(data + 36, wav.data() + 4);
+    qToLittleEndian<quint32>(data, wav.data() + 40);
+    wav.append(QByteArray(int(data), '\x11'));
+    const qint64 seconds = data / kBytesPerSecond;
+
+    devcodec_stream_t* stream = devcodec_stream_open_memory(wav.constData(), wav.size(), 0);
+    devcodec_audio_reader_t* reader = devcodec_audio_reader_create(kAudioReaderKind);
+    QVERIFY(devcodec_audio_reader_open_stream(reader, stream, 0, 0, 0, 1));
+    qint64 end = 0;
+    while (devcodec_audio_frame_t* frame = devcodec_audio_reader_read(reader)) {
+        end = devcodec_audio_frame_time(frame) + devcodec_audio_frame_duration(frame);
+        devcodec_audio_frame_release(frame);
+    }
+    devcodec_audio_reader_release(reader);
+    // 128 MiB are 8389 s of it, and the reader may have a buffer more.
+    QVERIFY2(end / 1000000 < 8500, qPrintable(QString::number(end)));
+
+    ProberPtr prober(devcodec_prober_create(-1));
+    QVERIFY(devcodec_prober_open_stream(prober.get(), stream));
+    QCOMPARE(devcodec_prober_stated_duration(prober.get()) / 1000000, seconds);
+    while (devcodec_prober_read_packet(prober.get(), nullptr, nullptr, nullptr)) {
+    }
+    QVERIFY(devcodec_prober_packets_cut(prober.get()));
+    devcodec_stream_release(stream);
+}
+
+// A subtitle script or font the settings name is read as a file, and only a
+// regular one: a FIFO would block the open for good, an address be fetched.
+void TestCodecHostile::namedScriptsAndFontsAreRegularFilesOnly_data()
+{
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<QByteArray>("name"); // in the test's folder, or as it stands
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("a script") << QByteArray("subtitle_file") << QByteArray("script.srt") << true;
+    QTest::newRow("a FIFO as script") << QByteArray("subtitle_file") << QByteArray("fifo.srt") << false;
+    QTest::newRow("a link to a script") << QByteArray("subtitle_file") << QByteArray("link.srt") << false;
+    QTest::newRow("a folder as script") << QByteArray("subtitle_file") << QByteArray("folder.srt") << false;
+    QTest::newRow("an address as script")
+        << QByteArray("subtitle_file")
+        << "data:text/plain;base64," + QByteArray("1\n00:00:00,000 --> 00:00:01,000\nHello\n\n").toBase64() << false;
+    QTest::newRow("two files joined as script")
+        << QByteArray("subtitle_file") << QByteArray("concat:script.srt|script.srt") << false;
+    QTest::newRow("a FIFO as font") << QByteArray("font_file") << QByteArray("fifo.srt") << false;
+}
+
+void TestCodecHostile::namedScriptsAndFontsAreRegularFilesOnly()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, opens);
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    QTemporaryDir folder;
+    QVERIFY(QDir::setCurrent(folder.path()));
+    QFile script("script.srt");
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n\n");
+    script.close();
+    QVERIFY(mkfifo("fifo.srt", 0600) == 0);
+    QVERIFY(QFile::link("script.srt", "link.srt"));
+    QVERIFY(QDir().mkdir("folder.srt"));
+
+    devcodec_param_t* param = devcodec_param_create();
+    if (setting == "font_file") {
+        devcodec_param_select_watermark(param, 0);
+        devcodec_param_set_text(param, "text", "W");
+    }
+    QCOMPARE(devcodec_param_set_text(param, setting.constData(), name.constData()), 1);
+    devcodec_converter_t* converter = devcodec_converter_create(-1);
+    const QByteArray output = QFile::encodeName(folder.filePath("out.mp4"));
+    QCOMPARE(devcodec_converter_open_file(converter, m_media.utf8("sound2s.mp4").constData(), output.constData(), "mp4",
+                                          param)
+                 == 1,
+             opens);
+    devcodec_converter_release(converter);
+    devcodec_param_release(param);
 }
 
 QTEST_GUILESS_MAIN(TestCodecHostile)
