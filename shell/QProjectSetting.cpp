@@ -1,5 +1,6 @@
 #include "QProjectSetting.h"
 
+#include "MMLog.h"
 #include "QFileUtil.h"
 #include "QTKProjectPath.h"
 #include "QTKProjectSetting.h"
@@ -7,7 +8,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <climits>
+
 namespace {
+
+// A folder setting that can name a folder: absolute, and no longer than a path can be.
+bool isUsableFolderPath(const QString& path)
+{
+    // A UTF-16 unit never takes more than 3 bytes of UTF-8: most paths are measured without converting.
+    if (path.size() > PATH_MAX || (path.size() * 3 > PATH_MAX && path.toUtf8().size() > PATH_MAX))
+        return false;
+    return path.isEmpty() || QFileInfo(path).isAbsolute();
+}
 
 QString productDocumentFolder(const char* leaf)
 {
@@ -24,6 +36,7 @@ QProjectSetting* QProjectSetting::current()
 bool QProjectSetting::loadValues()
 {
     m_loadedFromFile = QBaseCommonAppConfigure::loadValues();
+    keepUsableFolders();
     m_setAsidePath.clear();
     const QFileInfo file(appPath());
     if (!m_loadedFromFile && file.exists() && file.size() > 0)
@@ -69,6 +82,30 @@ void QProjectSetting::BindValues()
     m_setting.BindBuildValue(section, QStringLiteral("sc_update_feed_url"), &m_updateFeedUrl,
                              QLatin1String(kDefaultUpdateFeedUrl));
     m_setting.Bind(section, QStringLiteral("sc_last_update_check"), SVT_STRING, &m_lastUpdateCheck);
+}
+
+void QProjectSetting::keepUsableFolders()
+{
+    QProjectSetting defaults;
+    defaults.InitValues();
+    const struct
+    {
+        const char* key;
+        QString* value;
+        const QString& fallback;
+    } folders[] = {
+        {"sc_backup_out_path", &m_backupOutPath, defaults.m_backupOutPath},
+        {"sc_export_out_path", &m_exportOutPath, defaults.m_exportOutPath},
+        {"sc_default_open_path", &m_defaultOpenPath, defaults.m_defaultOpenPath},
+    };
+    for (const auto& folder : folders) {
+        if (isUsableFolderPath(*folder.value))
+            continue;
+        // A damaged or planted file: its text is no folder, and only its size is told.
+        MMLog("[Setting] %s is not a usable folder (%lld characters): the default %s is used", folder.key,
+              static_cast<long long>(folder.value->size()), qUtf8Printable(folder.fallback));
+        *folder.value = folder.fallback;
+    }
 }
 
 bool QProjectSetting::isLoadedFromFile() const

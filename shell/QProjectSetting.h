@@ -54,6 +54,10 @@ public:
     QString m_lastUpdateCheck;
 
 private:
+    // A folder setting that names no folder (relative, or longer than a path
+    // can be) takes its default, and the log says so.
+    void keepUsableFolders();
+
     bool m_loadedFromFile = false;
     QString m_setAsidePath;
 };

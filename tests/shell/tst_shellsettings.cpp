@@ -1,3 +1,4 @@
+#include "MMLog.h"
 #include "QAnalyticsIdentity.h"
 #include "QInitProject.h"
 #include "QProjectConfig.h"
@@ -67,6 +68,9 @@ private slots:
     {
         // Paths are built from the product name, as at start-up.
         QInitProject::InitProject(nullptr);
+        QVERIFY(m_logs.isValid());
+        MMLogEnable(1);
+        QCOMPARE(MMLogInit(qPrintable(m_logs.path()), "log.txt"), 1);
     }
 
     void cleanup()
@@ -191,6 +195,43 @@ private slots:
         QVERIFY(setting->setAsidePath().isEmpty());
     }
 
+    void folderSettingsThatNameNoFolderTakeTheirDefault_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a long export folder that fits") << "sc_export_out_path" << "/srv/" + QString(4000, 'x') << true;
+        QTest::newRow("an export folder past a path") << "sc_export_out_path" << "/srv/" + QString(5000, 'x') << false;
+        QTest::newRow("wide letters past a path") << "sc_export_out_path" << "/" + QString(1400, QChar(0x5B57)) << false;
+        QTest::newRow("a planted megabyte") << "sc_backup_out_path" << "/" + QString(1 << 20, 'y') << false;
+        QTest::newRow("a relative export folder") << "sc_export_out_path" << "exports" << false;
+        QTest::newRow("a relative open folder") << "sc_default_open_path" << "../up" << false;
+    }
+
+    void folderSettingsThatNameNoFolderTakeTheirDefault()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(bool, kept);
+        const qint64 logged = QFileInfo(m_logs.filePath("log.txt")).size();
+        writeSettings("<?xml version=\"1.0\"?>\n<Root_Item><COMMON><" + key.toUtf8() + ">" + stored.toUtf8() + "</"
+                      + key.toUtf8() + "></COMMON></Root_Item>\n");
+        auto setting = loadedSetting();
+        QVERIFY(setting->isLoadedFromFile());
+        const QMap<QString, QString> folders = {{"sc_export_out_path", setting->m_exportOutPath},
+                                                {"sc_backup_out_path", setting->m_backupOutPath},
+                                                {"sc_default_open_path", setting->m_defaultOpenPath}};
+        const QString fallback = key == "sc_export_out_path" ? documents("/export") : documents("/backup");
+        QCOMPARE(folders.value(key), kept ? stored : fallback);
+        QFile log(m_logs.filePath("log.txt"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.seek(logged));
+        const QByteArray added = log.readAll();
+        QCOMPARE(added.contains("[Setting] " + key.toUtf8() + " is not a usable folder"), !kept);
+        // The log tells of the text, never holds it.
+        QVERIFY(added.size() < 4096);
+    }
+
     void unreadableFileIsKeptAside_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -305,6 +346,9 @@ private slots:
         setting.m_gaClientSuffix = QStringLiteral("555");
         QCOMPARE(QAnalyticsIdentity::fromSettings(setting, QStringLiteral("abc")).clientId, QStringLiteral("abc+555"));
     }
+
+private:
+    QTemporaryDir m_logs;
 };
 
 QTEST_MAIN(TestShellSettings)
