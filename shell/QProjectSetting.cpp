@@ -1,6 +1,5 @@
 #include "QProjectSetting.h"
 
-#include "MMLog.h"
 #include "QFileUtil.h"
 #include "QTKProjectPath.h"
 #include "QTKProjectSetting.h"
@@ -36,8 +35,8 @@ QProjectSetting* QProjectSetting::current()
 bool QProjectSetting::loadValues()
 {
     m_loadedFromFile = QBaseCommonAppConfigure::loadValues();
-    keepUsableFolders();
     m_setAsidePath.clear();
+    keepUsableFolders();
     const QFileInfo file(appPath());
     if (!m_loadedFromFile && file.exists() && file.size() > 0)
         m_setAsidePath = QFileUtil::setFileAside(file.filePath());
@@ -98,14 +97,19 @@ void QProjectSetting::keepUsableFolders()
         {"sc_export_out_path", &m_exportOutPath, defaults.m_exportOutPath},
         {"sc_default_open_path", &m_defaultOpenPath, defaults.m_defaultOpenPath},
     };
+    m_unusableFolders.clear();
     for (const auto& folder : folders) {
         if (isUsableFolderPath(*folder.value))
             continue;
         // A damaged or planted file: its text is no folder, and only its size is told.
-        MMLog("[Setting] %s is not a usable folder (%lld characters): the default %s is used", folder.key,
-              static_cast<long long>(folder.value->size()), qUtf8Printable(folder.fallback));
+        m_unusableFolders << QStringLiteral("%1 (%2 characters)").arg(QLatin1String(folder.key)).arg(folder.value->size());
         *folder.value = folder.fallback;
     }
+}
+
+QStringList QProjectSetting::unusableFolders() const
+{
+    return m_unusableFolders;
 }
 
 bool QProjectSetting::isLoadedFromFile() const

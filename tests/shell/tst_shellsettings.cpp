@@ -1,4 +1,3 @@
-#include "MMLog.h"
 #include "QAnalyticsIdentity.h"
 #include "QInitProject.h"
 #include "QProjectConfig.h"
@@ -68,9 +67,7 @@ private slots:
     {
         // Paths are built from the product name, as at start-up.
         QInitProject::InitProject(nullptr);
-        QVERIFY(m_logs.isValid());
-        MMLogEnable(1);
-        QCOMPARE(MMLogInit(qPrintable(m_logs.path()), "log.txt"), 1);
+
     }
 
     void cleanup()
@@ -213,7 +210,6 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, stored);
         QFETCH(bool, kept);
-        const qint64 logged = QFileInfo(m_logs.filePath("log.txt")).size();
         writeSettings("<?xml version=\"1.0\"?>\n<Root_Item><COMMON><" + key.toUtf8() + ">" + stored.toUtf8() + "</"
                       + key.toUtf8() + "></COMMON></Root_Item>\n");
         auto setting = loadedSetting();
@@ -223,13 +219,9 @@ private slots:
                                                 {"sc_default_open_path", setting->m_defaultOpenPath}};
         const QString fallback = key == "sc_export_out_path" ? documents("/export") : documents("/backup");
         QCOMPARE(folders.value(key), kept ? stored : fallback);
-        QFile log(m_logs.filePath("log.txt"));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(log.seek(logged));
-        const QByteArray added = log.readAll();
-        QCOMPARE(added.contains("[Setting] " + key.toUtf8() + " is not a usable folder"), !kept);
-        // The log tells of the text, never holds it.
-        QVERIFY(added.size() < 4096);
+        // What the log will say: the key and its length, never the text.
+        QCOMPARE(setting->unusableFolders(),
+                 kept ? QStringList() : QStringList{QString("%1 (%2 characters)").arg(key).arg(stored.size())});
     }
 
     void unreadableFileIsKeptAside_data()
@@ -346,9 +338,6 @@ private slots:
         setting.m_gaClientSuffix = QStringLiteral("555");
         QCOMPARE(QAnalyticsIdentity::fromSettings(setting, QStringLiteral("abc")).clientId, QStringLiteral("abc+555"));
     }
-
-private:
-    QTemporaryDir m_logs;
 };
 
 QTEST_MAIN(TestShellSettings)
