@@ -289,6 +289,8 @@ void MainWindow::InitLogPath()
         MMLog("[UI] Settings file could not be read; kept as %s, defaults in use",
               QFile::encodeName(setting->setAsidePath()).constData());
     }
+    for (const QString& folder : setting ? setting->unusableFolders() : QStringList())
+        MMLog("[UI] Setting %s names no usable folder; the default is used", qUtf8Printable(folder));
     if (m_mainWidget && !m_mainWidget->historySetAsidePath().isEmpty()) {
         MMLog("[UI] Backup history could not be read; kept as %s, starting with an empty list",
               QFile::encodeName(m_mainWidget->historySetAsidePath()).constData());

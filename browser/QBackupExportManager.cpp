@@ -105,10 +105,10 @@ void writeStretches(Next nextStretch, Write write)
 // One export's shared state: its folder, its copier and the progress counter.
 struct ExportRun
 {
-    ExportRun(const QString& folder, int total, const std::atomic<bool>& stop)
+    ExportRun(const QString& folder, int total, const std::atomic<bool>& stop, const QExportWrite::Function& write)
         : folder(QDir::cleanPath(folder))
         , root(this->folder + QLatin1Char('/'))
-        , copier(stop)
+        , copier(stop, write)
         , total(total)
     {
     }
@@ -122,7 +122,6 @@ struct ExportRun
     int done = 0;
     // In tenths of a percent: a signal per item would wake the interface tens of thousands of times.
     int shown = -1;
-    std::atomic<bool> failed{false};
 };
 
 // The export of one category on the manager's pool; the pool deletes it.
@@ -178,6 +177,12 @@ bool QBackupExportManager::startExport(const QString& backupPath, const QString&
     m_stop = false;
     m_ownsTrees = true;
     m_exportFolder = exportFolder;
+    m_backupFolder = QFileInfo(backupPath).absoluteFilePath();
+    if (!QFileInfo(m_backupFolder).isDir()) {
+        m_failure = BackupMissing;
+        MMLog("[UI] export failed: the backup %s is gone", qUtf8Printable(backupPath));
+        return false;
+    }
     // The scan keeps only the files it finds by absolute path.
     m_scanning = m_scanManager->startScan(app, QFileInfo(backupPath).absoluteFilePath(),
                                           QFileInfo(decryptFolder).absoluteFilePath(), password, categories, false);
@@ -192,12 +197,14 @@ void QBackupExportManager::InitData(Wat_Ui::RecoveryTypes categories)
     }
 }
 
-bool QBackupExportManager::startExport(const CategoryTrees& trees, const QString& exportFolder)
+bool QBackupExportManager::startExport(const CategoryTrees& trees, const QString& exportFolder,
+                                       const QString& backupFolder)
 {
     stopRunning();
     m_stop = false;
     m_ownsTrees = false;
     m_exportFolder = exportFolder;
+    m_backupFolder = backupFolder.isEmpty() ? QString() : QFileInfo(backupFolder).absoluteFilePath();
     m_trees = trees;
     start();
     return true;
@@ -228,6 +235,7 @@ void QBackupExportManager::stopRunning()
     // The trees are freed below: the last export must be over first.
     wait();
     clearData();
+    m_failure = NoFailure;
 }
 
 void QBackupExportManager::clearData()
@@ -287,15 +295,23 @@ void QBackupExportManager::run()
     }
     QString folder = m_exportFolder;
     QTKProjectPath::formatPath(folder);
-    ExportRun run(QFileInfo(folder).absoluteFilePath(), getFileCount(), m_stop);
+    ExportRun run(QFileInfo(folder).absoluteFilePath(), getFileCount(), m_stop, m_write);
     MMLog("[UI] export backup start[outPath:%s][allCount:%d]", qUtf8Printable(folder), run.total);
+    // Its files would all read as missing: that is no export.
+    if (!m_backupFolder.isEmpty() && !QFileInfo(m_backupFolder).isDir())
+        fail(run, BackupMissing, QStringLiteral("backup"), m_backupFolder);
     // Messages first: the category bits are in ascending order.
-    for (auto it = m_trees.constBegin(); it != m_trees.constEnd() && !m_stop.load(); ++it) {
+    for (auto it = m_trees.constBegin(); it != m_trees.constEnd() && !isEnding(run); ++it) {
         if (it.value())
             m_pool.start(new ExportTask(it.key(), it.value(), this, &run));
     }
     m_pool.waitForDone(-1);
-    if (m_stop.load() || run.failed.load()) {
+    // A copy that found the disk full halted the others at once, before any row asked for its file.
+    if (run.copier.foundNoSpace())
+        fail(run, NoSpace, QStringLiteral("disk full"), run.folder);
+    if (m_stop.load())
+        m_failure = NoFailure;
+    if (m_stop.load() || failure() != NoFailure) {
         MMLog("[UI] export backup %s", m_stop.load() ? "stopped" : "failed");
         emit emitExportFinish(false);
         return;
@@ -307,38 +323,53 @@ void QBackupExportManager::run()
 void QBackupExportManager::processExportTask(Wat_Ui::typeClassify category, QTreeNode* root, ExportRun& run)
 {
     const int exported = getExportCount(root);
-    if (exported == 0)
+    if (exported == 0 || isEnding(run))
         return;
     const QString name = categoryName(category, true);
     QExportFolder folder(run.folder, name);
     if (!folder.isOpen()) {
-        fail(run, QStringLiteral("folder"), run.root + name);
+        fail(run, QExportWrite::isNoSpace(folder.error()) ? NoSpace : WriteFailed, QStringLiteral("folder"),
+             run.root + name);
         return;
     }
     std::unique_ptr<QIBaseIOSRecovery> writer(
         QIBaseIOSRecovery::FormatRecoveryFactory(category, exported, Wat_Browser::RecoveryFormatHtml));
     if (!writer)
         return;
-    if (!writer->OpenRecovery(run.root))
-        fail(run, QStringLiteral("page"), run.root + name + QStringLiteral(".html"));
+    writer->setWriteFunction(m_write);
+    writer->OpenRecovery(run.root);
+    if (!checkPage(run, *writer))
+        return;
     if (category == Wat_Ui::Classify_Contacts || category == Wat_Ui::Classify_Links)
         handleContactLinkExport(*writer, root, run);
     else if (category == Wat_Ui::Classify_Messages)
         handleMessageExport(*writer, root, run, folder);
     else
         handleFileExport(*writer, root, run, folder);
-    // Also after a stop, so every page ends with its footer.
+    // Also after a stop, so every page ends with its footer; a failed page is never finished.
     if (!writer->CloseRecovery())
-        fail(run, QStringLiteral("page"), run.root + name + QStringLiteral(".html"));
+        checkPage(run, *writer);
+}
+
+bool QBackupExportManager::checkPage(ExportRun& run, const QIBaseIOSRecovery& writer)
+{
+    const int error = writer.writeError();
+    if (error == 0)
+        return true;
+    // The writer has logged which page.
+    fail(run, QExportWrite::isNoSpace(error) ? NoSpace : WriteFailed, QStringLiteral("page"), qt_error_string(error));
+    return false;
 }
 
 void QBackupExportManager::handleContactLinkExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run)
 {
-    for (int i = 0; i < root->getChildrenCount() && !m_stop.load(); ++i) {
+    for (int i = 0; i < root->getChildrenCount() && !isEnding(run); ++i) {
         QTreeNode* child = root->getChildren(i);
         if (!isExported(child))
             continue;
         writer.addItemNode(static_cast<QBaseIOSFileNode*>(child), QString());
+        if (!checkPage(run, writer))
+            return;
         stepProgress(run);
     }
 }
@@ -349,7 +380,7 @@ void QBackupExportManager::handleFileExport(QIBaseIOSRecovery& writer, QTreeNode
     int next = 0;
     const auto nextStretch = [&]() -> std::unique_ptr<RowStretch> {
         auto stretch = std::make_unique<RowStretch>(run.copier, folder);
-        for (; next < root->getChildrenCount() && stretch->rows.size() < kStretchFiles && !m_stop.load(); ++next) {
+        for (; next < root->getChildrenCount() && stretch->rows.size() < kStretchFiles && !isEnding(run); ++next) {
             QTreeNode* child = root->getChildren(next);
             if (!isExported(child))
                 continue;
@@ -362,10 +393,14 @@ void QBackupExportManager::handleFileExport(QIBaseIOSRecovery& writer, QTreeNode
         return stretch->rows.empty() ? nullptr : std::move(stretch);
     };
     writeStretches(nextStretch, [&](RowStretch& stretch) {
-        for (std::size_t k = 0; k < stretch.rows.size() && !m_stop.load(); ++k) {
-            const QString written = writtenName(run, folder, stretch.files, stretch.fileOfRow[k]);
+        for (std::size_t k = 0; k < stretch.rows.size() && !isEnding(run); ++k) {
+            const QString written = writtenName(run, folder, stretch.files, stretch.fileOfRow[k], &writer);
+            if (isEnding(run))
+                return;
             writer.addItemNode(stretch.rows[k],
                                written.isEmpty() ? QString() : QHtmlText::relativeLink(folder.name(), written));
+            if (!checkPage(run, writer))
+                return;
             stepProgress(run);
         }
     });
@@ -377,7 +412,7 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
     // A stretch per chat.
     int next = 0;
     const auto nextChat = [&]() -> std::unique_ptr<RowStretch> {
-        for (; next < root->getChildrenCount() && !m_stop.load(); ++next) {
+        for (; next < root->getChildrenCount() && !isEnding(run); ++next) {
             QTreeNode* chatNode = root->getChildren(next);
             if (!chatNode || chatNode->getChildrenCount() == 0 || !isExported(chatNode))
                 continue;
@@ -405,14 +440,18 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
     };
     writeStretches(nextChat, [&](RowStretch& stretch) {
         stretch.chat->setHeadImageRecoveryPath(recoveryHeadImage(run, folder, stretch.chat).toStdString());
-        for (std::size_t k = 0; k < stretch.rows.size() && !m_stop.load(); ++k) {
+        for (std::size_t k = 0; k < stretch.rows.size() && !isEnding(run); ++k) {
             const int file = stretch.fileOfRow[k];
-            const QString written = file < 0 ? QString() : writtenName(run, folder, stretch.files, file);
+            const QString written = file < 0 ? QString() : writtenName(run, folder, stretch.files, file, &writer);
+            if (isEnding(run))
+                return;
             const QString path = written.isEmpty() ? QString() : folder.filePath(written);
             if (k == 0)
                 writer.addRootNode(stretch.rows[k], stretch.chat, static_cast<int>(stretch.rows.size()), path);
             else
                 writer.addItemNode(stretch.rows[k], path);
+            if (!checkPage(run, writer))
+                return;
         }
         stepProgress(run);
     });
@@ -433,17 +472,37 @@ QString QBackupExportManager::recoveryHeadImage(ExportRun& run, QExportFolder& f
     const int file = avatar.add(source, QExportPaths::safeName(fileName, kUnnamed), false);
     avatar.start();
     avatar.wait();
-    const QString written = writtenName(run, folder, avatar, file);
+    const QString written = writtenName(run, folder, avatar, file, nullptr);
     return written.isEmpty() ? QString() : QHtmlText::relativeLink(folder.name(), written);
 }
 
 QString QBackupExportManager::writtenName(ExportRun& run, const QExportFolder& folder, const QExportFileBatch& batch,
-                                          int file)
+                                          int file, QIBaseIOSRecovery* writer)
 {
-    if (batch.result(file) == QExportFileCopier::Failed)
-        fail(run, QStringLiteral("file"), folder.filePath(batch.plannedName(file)));
-    return batch.writtenName(file);
+    const QExportFileCopier::Result result = batch.result(file);
+    if (writer)
+        writer->setFileNotCopied(result == QExportFileCopier::Failed);
+    switch (result) {
+    case QExportFileCopier::Copied:
+        return batch.writtenName(file);
+    case QExportFileCopier::Failed:
+        fail(run, FilesNotCopied, QStringLiteral("file"), folder.filePath(batch.plannedName(file)));
+        break;
+    case QExportFileCopier::NoSpace:
+        fail(run, NoSpace, QStringLiteral("file"), folder.filePath(batch.plannedName(file)));
+        break;
+    case QExportFileCopier::NotHeld:
+        // A backup gone since it was read holds none of its files.
+        if (!m_backupFolder.isEmpty() && !QFileInfo(m_backupFolder).isDir())
+            fail(run, BackupMissing, QStringLiteral("backup"), m_backupFolder);
+        break;
+    default:
+        break;
+    }
+    return QString();
 }
+
+bool QBackupExportManager::isEnding(const ExportRun& run) const { return m_stop.load() || run.copier.isHalted(); }
 
 void QBackupExportManager::stepProgress(ExportRun& run)
 {
@@ -457,8 +516,16 @@ void QBackupExportManager::stepProgress(ExportRun& run)
     emit emitExportProgress(static_cast<float>(percent));
 }
 
-void QBackupExportManager::fail(ExportRun& run, const QString& what, const QString& path)
+void QBackupExportManager::fail(ExportRun& run, Failure failure, const QString& what, const QString& path)
 {
-    MMLog("[UI] export failed: %s %s", qUtf8Printable(what), qUtf8Printable(path));
-    run.failed = true;
+    int known = m_failure.load();
+    bool weightier = false;
+    while (known < failure && !(weightier = m_failure.compare_exchange_weak(known, failure))) {
+    }
+    // Every file that could not be copied, and the failure that halts the
+    // export: those after it follow from it.
+    if (failure == FilesNotCopied || weightier)
+        MMLog("[UI] export failed: %s %s", qUtf8Printable(what), qUtf8Printable(path));
+    if (failure != FilesNotCopied)
+        run.copier.halt();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "QEngineDefine.h"
+#include "QExportFileCopier.h"
+#include "QExportWrite.h"
 
 #include <QMap>
 #include <QMutex>
@@ -25,13 +27,23 @@ struct ExportRun;
 // category trees of the preview. Categories are written in parallel on the
 // manager's own pool of 3 threads, their files copied on the shared pool while
 // the pages are written. The export ends with emitExportFinish: true
-// only when everything was written; a stop or a file that could not be copied
-// gives false.
+// only when everything was written; a stop, a file that could not be copied or
+// a page that could not be written gives false, and failure() says why. A full
+// disk, a failed page write or a backup that is gone ends the export at once.
 class QBackupExportManager : public QThread
 {
     Q_OBJECT
 public:
     using CategoryTrees = QMap<Wat_Ui::typeClassify, QTreeNode*>;
+
+    // Why an export failed; a later one of greater weight replaces an earlier one.
+    enum Failure {
+        NoFailure,
+        FilesNotCopied, // files the backup holds could not be read or written
+        WriteFailed, // a page or folder of the export could not be written
+        BackupMissing, // the backup's folder is gone
+        NoSpace, // the disk of the export is full
+    };
 
     explicit QBackupExportManager(QObject* parent = nullptr);
     ~QBackupExportManager() override;
@@ -41,11 +53,17 @@ public:
     bool startExport(const QString& backupPath, const QString& exportFolder, Wat_Ui::RecoveryAppType app,
                      const QString& decryptFolder, const QString& password, Wat_Ui::RecoveryTypes categories);
     // Exports the marked items of the trees at once; the caller keeps the trees
-    // and leaves them alone until the export has finished.
-    bool startExport(const CategoryTrees& trees, const QString& exportFolder);
+    // and leaves them alone until the export has finished. backupFolder, when
+    // given, is the backup the trees were read from: the export fails when it is gone.
+    bool startExport(const CategoryTrees& trees, const QString& exportFolder,
+                     const QString& backupFolder = QString());
     // Ends the export at the next item; it then finishes with false.
     void stopExport();
     bool isStopped() const { return m_stop.load(); }
+    // Why the last export failed; NoFailure after a success or a stop.
+    Failure failure() const { return static_cast<Failure>(m_failure.load()); }
+    // How the files and pages of the next exports are written; the system's write when empty.
+    void setWriteFunction(const QExportWrite::Function& write) { m_write = write; }
 
 signals:
     // 0 to 100: the scan fills the first 20.
@@ -78,11 +96,18 @@ private:
     void handleMessageExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run, QExportFolder& folder);
     // The chat's avatar copied into the Messages folder; its link, or empty.
     QString recoveryHeadImage(ExportRun& run, QExportFolder& folder, QBaseIOSFileNode* chat);
-    // The name a file of the batch was written under, or empty; a file that
-    // could not be written fails the export.
-    QString writtenName(ExportRun& run, const QExportFolder& folder, const QExportFileBatch& batch, int file);
+    // The name a file of the batch was written under, or empty. A file that
+    // could not be written fails the export and is named so on the rows of
+    // writer (when given); a full disk, or a backup gone, ends the export.
+    QString writtenName(ExportRun& run, const QExportFolder& folder, const QExportFileBatch& batch, int file,
+                        QIBaseIOSRecovery* writer);
     void stepProgress(ExportRun& run);
-    void fail(ExportRun& run, const QString& what, const QString& path);
+    // Whether the export ends here: stopped, or halted by a failure.
+    bool isEnding(const ExportRun& run) const;
+    // Fails the export; a failure other than FilesNotCopied halts it.
+    void fail(ExportRun& run, Failure failure, const QString& what, const QString& path);
+    // Fails the export when the writer's page could not be written; whether it was.
+    bool checkPage(ExportRun& run, const QIBaseIOSRecovery& writer);
 
     std::atomic<bool> m_stop{false};
     bool m_ownsTrees = false;
@@ -91,5 +116,8 @@ private:
     QScanManager* m_scanManager;
     CategoryTrees m_trees;
     QString m_exportFolder;
+    QString m_backupFolder;
+    QExportWrite::Function m_write;
+    std::atomic<int> m_failure{NoFailure};
     QThreadPool m_pool;
 };

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -95,7 +96,7 @@ QBaseHtmlRecovery::QBaseHtmlRecovery(Wat_Ui::typeClassify category, int count, c
     InitString();
 }
 
-QBaseHtmlRecovery::~QBaseHtmlRecovery() = default;
+QBaseHtmlRecovery::~QBaseHtmlRecovery() { closePage(); }
 
 void QBaseHtmlRecovery::setPage(const QStringList& titles)
 {
@@ -122,33 +123,33 @@ bool QBaseHtmlRecovery::OpenRecovery(QString folder)
 {
     closePage();
     m_pending.clear();
+    m_written = 0;
+    m_error = 0;
     m_pagePath = folder + m_categoryName + QStringLiteral(".html");
     // The page holds chats: private from creation, and never written through a link.
-    const int fd = ::open(QFile::encodeName(m_pagePath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
-    if (fd < 0) {
-        MMLog("[UI] Cannot create the export page %s", qUtf8Printable(m_pagePath));
+    m_page = ::open(QFile::encodeName(m_pagePath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
+    if (m_page < 0) {
+        m_error = errno;
+        MMLog("[UI] Cannot create the export page %s: %s", qUtf8Printable(m_pagePath),
+              qUtf8Printable(qt_error_string(m_error)));
         return false;
     }
-    m_page = std::make_unique<QFile>();
-    if (!m_page->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        m_page.reset();
-        return false;
-    }
-    return writeToPage(pageTexts().header) && writeToPage(pageTexts().titleRow);
+    return append(pageTexts().header) && append(pageTexts().titleRow) && writePending();
 }
 
 bool QBaseHtmlRecovery::CloseRecovery()
 {
-    if (!m_page)
+    if (m_page < 0)
         return false;
-    m_pending += pageTexts().footer;
-    if (!writeToPage(m_pending))
-        return false;
-    m_pending.clear();
-    closePage();
-    return true;
+    // After a failed write the page keeps its whole rows, without the footer of a finished page.
+    const bool written = append(pageTexts().footer) && writePending();
+    if (written && ::close(m_page) != 0)
+        failPage(errno, "close");
+    else if (!written)
+        ::close(m_page);
+    m_page = -1;
+    return m_error == 0;
 }
 
 void QBaseHtmlRecovery::addRootNode(QBaseIOSFileNode*, QBaseIOSFileNode*, int, QString) {}
@@ -164,28 +165,77 @@ void QBaseHtmlRecovery::addItemNode(QBaseIOSFileNode* item, QString path)
 
 bool QBaseHtmlRecovery::deleteRecoveryFile() { return QFile::remove(m_pagePath); }
 
-bool QBaseHtmlRecovery::writeTextAppend(QString text)
+bool QBaseHtmlRecovery::writeTextAppend(QString text) { return append(text) && writeFullChunk(); }
+
+void QBaseHtmlRecovery::setWriteFunction(const QExportWrite::Function& write)
 {
-    if (!m_page)
+    m_write = write ? write : QExportWrite::system();
+}
+
+bool QBaseHtmlRecovery::append(const QString& text)
+{
+    if (m_page < 0 || m_error != 0)
         return false;
     m_pending += text;
-    return writeFullChunk();
+    return true;
 }
 
 bool QBaseHtmlRecovery::writeFullChunk()
 {
-    if (m_pending.size() < kWriteChunk)
-        return true;
-    if (!writeToPage(m_pending))
+    return m_pending.size() < kWriteChunk ? m_error == 0 : writePending();
+}
+
+bool QBaseHtmlRecovery::writePending()
+{
+    if (m_page < 0 || m_error != 0)
         return false;
+    const QByteArray bytes = m_pending.toUtf8();
+    const int error = QExportWrite::writeAll(m_write, m_page, bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (error != 0) {
+        failPage(error, "write");
+        // A part of the text that reached the file would end the page in a broken row.
+        if (::ftruncate(m_page, m_written) != 0)
+            MMLog("[UI] Cannot cut the export page %s back to its whole rows", qUtf8Printable(m_pagePath));
+        return false;
+    }
+    m_written += bytes.size();
     // Emptied but kept at its size: the next rows fill it again.
     m_pending.resize(0);
     return true;
 }
 
+void QBaseHtmlRecovery::failPage(int error, const char* what)
+{
+    if (m_error == 0)
+        m_error = error;
+    m_pending.clear();
+    MMLog("[UI] Cannot %s the export page %s: %s", what, qUtf8Printable(m_pagePath),
+          qUtf8Printable(qt_error_string(error)));
+}
+
+bool QBaseHtmlRecovery::writePrivateFile(const QString& path, const QByteArray& bytes)
+{
+    if (m_error != 0)
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
+    int error = fd < 0 ? errno : QExportWrite::writeAll(m_write, fd, bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (fd >= 0 && ::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0)
+        return true;
+    if (fd >= 0)
+        QFile::remove(path);
+    MMLog("[UI] Cannot write the export file %s: %s", qUtf8Printable(path), qUtf8Printable(qt_error_string(error)));
+    // A full disk ends the page like a failed write of its own.
+    if (QExportWrite::isNoSpace(error))
+        failPage(error, "finish");
+    return false;
+}
+
 QString QBaseHtmlRecovery::pageFolder() const
 {
-    return m_page ? QFileInfo(m_pagePath).path() + QLatin1Char('/') : QString();
+    return m_page >= 0 ? QFileInfo(m_pagePath).path() + QLatin1Char('/') : QString();
 }
 
 QString QBaseHtmlRecovery::categoryLink(const QString& path) const
@@ -193,17 +243,11 @@ QString QBaseHtmlRecovery::categoryLink(const QString& path) const
     return QHtmlText::relativeLink(m_categoryName, QFileInfo(path).fileName());
 }
 
-bool QBaseHtmlRecovery::writeToPage(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return m_page && m_page->write(bytes) == bytes.size();
-}
-
 void QBaseHtmlRecovery::closePage()
 {
-    if (m_page)
-        m_page->close();
-    m_page.reset();
+    if (m_page >= 0)
+        ::close(m_page);
+    m_page = -1;
 }
 
 void QBaseHtmlRecovery::addItemBegin(bool deleted)
@@ -212,10 +256,15 @@ void QBaseHtmlRecovery::addItemBegin(bool deleted)
     static const QString kRowBegin = QStringLiteral("\n<!-- Data Lists begin --> \n<tr style=\"color:%1;\">");
     static const QString kKept = kRowBegin.arg(QColor(57, 57, 57).name());
     static const QString kDeleted = kRowBegin.arg(QColor(255, 82, 9).name());
-    writeTextAppend(deleted ? kDeleted : kKept);
+    append(deleted ? kDeleted : kKept);
 }
 
-void QBaseHtmlRecovery::addItemEnd() { writeTextAppend(QStringLiteral("\n</tr> \n<!-- Data Lists end -->")); }
+void QBaseHtmlRecovery::addItemEnd()
+{
+    // Only here, at a row's end, does text reach the file: it never holds part of a row.
+    if (append(QStringLiteral("\n</tr> \n<!-- Data Lists end -->")))
+        writeFullChunk();
+}
 
 void QBaseHtmlRecovery::addItem(const QString& text) { addMarkupItem(QHtmlText::escaped(text)); }
 
@@ -223,17 +272,16 @@ void QBaseHtmlRecovery::addMarkupItem(const QString& html)
 {
     // Appended piece by piece, not through arg: a page has several cells a row
     // and arg reads its pattern each time.
-    if (!m_page)
+    if (m_page < 0 || m_error != 0)
         return;
     m_pending += QLatin1String("\n<td>");
     m_pending += html;
     m_pending += QLatin1String("</td>");
-    writeFullChunk();
 }
 
 void QBaseHtmlRecovery::addRooItem(const QString& text, int rowSpan)
 {
-    writeTextAppend(QStringLiteral("\n<td rowspan=\"%1\">%2</td>").arg(rowSpanText(rowSpan), QHtmlText::escaped(text)));
+    append(QStringLiteral("\n<td rowspan=\"%1\">%2</td>").arg(rowSpanText(rowSpan), QHtmlText::escaped(text)));
 }
 
 void QBaseHtmlRecovery::addRootImageItem(const QString& title, const QString& link, int rowSpan)
@@ -243,7 +291,7 @@ void QBaseHtmlRecovery::addRootImageItem(const QString& title, const QString& li
         addRooItem(QString(), rowSpan);
         return;
     }
-    writeTextAppend(
+    append(
         QStringLiteral("\n<td rowspan=\"%1\"><a href=\"%2\" title=\"%3\" target=\"_blank\"><img src=\"%2\"/></a></td>")
             .arg(rowSpanText(rowSpan), QHtmlText::escaped(link), QHtmlText::escaped(title)));
 }
@@ -265,7 +313,7 @@ void QBaseHtmlRecovery::addLinkItem(const QString& cell, QString title, const QS
         title = QFileInfo(link).fileName();
     if (title.isEmpty())
         return;
-    writeTextAppend(cell.arg(QHtmlText::escaped(link), QHtmlText::escaped(title)));
+    append(cell.arg(QHtmlText::escaped(link), QHtmlText::escaped(title)));
 }
 
 void QBaseHtmlRecovery::addAttachmentItem(const QString& title, const QString& link, bool picture)
@@ -278,9 +326,10 @@ void QBaseHtmlRecovery::addAttachmentItem(const QString& title, const QString& l
         addFileItem(title, link);
 }
 
-QString QBaseHtmlRecovery::missingText(const QString& html)
+QString QBaseHtmlRecovery::missingText(const QString& html) const
 {
-    const QString missing = QStringLiteral("(%1)").arg(QHtmlText::escaped(tr("Not in the backup")));
+    const QString missing = QStringLiteral("(%1)").arg(
+        QHtmlText::escaped(m_fileNotCopied ? tr("could not be copied") : tr("Not in the backup")));
     return html.isEmpty() ? missing : html + QLatin1Char(' ') + missing;
 }
 
@@ -289,7 +338,7 @@ void QBaseHtmlRecovery::addIconItem(const QString& icon, const QString& html)
     const QString picture = icon.isEmpty()
         ? QString()
         : QStringLiteral("<img src=\"%1\" alt=\"Image\" style=\"margin-right: 10px;\">").arg(QHtmlText::escaped(icon));
-    writeTextAppend(QStringLiteral("<td><div style=\"display: flex; align-items: center;\">%1<span>%2</span></div></td>")
+    append(QStringLiteral("<td><div style=\"display: flex; align-items: center;\">%1<span>%2</span></div></td>")
                         .arg(picture, html));
 }
 

@@ -4,15 +4,13 @@
 
 #include <QStringList>
 
-#include <memory>
-
-class QFile;
-
 // The HTML page of one exported category: the page template with its style
 // sheet, a heading with the category and its item count, one table whose first
 // row holds the column titles, then one row per item. Rows are buffered and
-// reach the file in pieces of at least kWriteChunk characters. Every text from
-// a backup is escaped by the cell writers.
+// reach the file in pieces of at least kWriteChunk characters, each ending
+// with a whole row. A write that fails leaves the page with its whole rows
+// only, and the page is never finished after it. Every text from a backup is
+// escaped by the cell writers.
 class QBaseHtmlRecovery : public QIBaseIOSRecovery
 {
     Q_OBJECT
@@ -26,7 +24,7 @@ public:
 
     // Opens folder + category name + ".html" and writes the head and the column titles.
     bool OpenRecovery(QString folder) override;
-    // Writes the rest and the footer; false when no page is open or the write fails.
+    // Writes the rest and the footer; false when no page is open or a write failed.
     bool CloseRecovery() override;
     void addRootNode(QBaseIOSFileNode* item, QBaseIOSFileNode* group, int rowSpan, QString path) override;
     // One row in the item's colour with its cells; nothing when item is null.
@@ -34,6 +32,9 @@ public:
     bool deleteRecoveryFile() override;
     // Adds raw page text; it is written once kWriteChunk characters are pending.
     bool writeTextAppend(QString text) override;
+    int writeError() const override { return m_error; }
+    void setWriteFunction(const QExportWrite::Function& write) override;
+    void setFileNotCopied(bool notCopied) override { m_fileNotCopied = notCopied; }
 
     QString pagePath() const { return m_pagePath; }
     QString categoryName() const { return m_categoryName; }
@@ -71,12 +72,16 @@ protected:
     // An attachment: a thumbnail (picture) or its title as a link to the file; with
     // no link (the file is not in the export) the title named as missing.
     void addAttachmentItem(const QString& title, const QString& link, bool picture);
-    // The markup of a title, named as not held by the backup.
-    static QString missingText(const QString& html);
+    // The markup of a title, named as not held by the backup, or as not
+    // copied after setFileNotCopied(true).
+    QString missingText(const QString& html) const;
     // icon may be empty (no picture); text is markup built from escaped parts.
     void addIconItem(const QString& icon, const QString& html);
     void addRootFileIndex(int rowSpan);
     void addFileIndex();
+    // A new file private to the user at path holding bytes; false, and for a
+    // full disk the page failed, when it cannot be written.
+    bool writePrivateFile(const QString& path, const QByteArray& bytes);
 
 private:
     // Head, column-title row and footer of a page.
@@ -91,9 +96,14 @@ private:
     const PageTexts& pageTexts() const { return m_useSetA ? m_setA : m_setB; }
     // cell with %1 = link and %2 = title, both escaped.
     void addLinkItem(const QString& cell, QString title, const QString& link);
-    bool writeToPage(const QString& text);
+    // Adds page text after the pending text; false once a write failed.
+    bool append(const QString& text);
+    // Writes all the pending text, or fails the page and takes back what of it
+    // reached the file.
+    bool writePending();
     // Writes the pending text once it holds kWriteChunk characters or more.
     bool writeFullChunk();
+    void failPage(int error, const char* what);
     void closePage();
 
     PageTexts m_setA;
@@ -103,7 +113,12 @@ private:
     int m_count;
     QStringList m_titles;
     QString m_pagePath;
-    std::unique_ptr<QFile> m_page;
+    int m_page = -1;
+    // Bytes of the page in the file: whole rows only.
+    qint64 m_written = 0;
+    int m_error = 0;
+    bool m_fileNotCopied = false;
+    QExportWrite::Function m_write = QExportWrite::system();
     QString m_pending;
     Wat_Ui::typeClassify m_category;
     int m_rowNumber = 0;

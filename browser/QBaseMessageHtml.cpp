@@ -149,10 +149,11 @@ QString QBaseMessageHtml::iconLink(int type)
     const QString target = QFileUtil::validFileName(filesFolder + QLatin1Char('/') + QLatin1String(iconFileName(type)));
     // No picture rather than one that does not load.
     QString link;
-    if (QFile::copy(getAttachmentIconPath(type, false), target))
+    QFile icon(getAttachmentIconPath(type, false));
+    if (!icon.open(QIODevice::ReadOnly))
+        MMLog("[UI] Cannot read the attachment picture %s", qUtf8Printable(icon.fileName()));
+    else if (writePrivateFile(target, icon.readAll()))
         link = QHtmlText::relativeLink(categoryName(), QFileInfo(target).fileName());
-    else
-        MMLog("[UI] Cannot copy the attachment picture to %s", qUtf8Printable(target));
     m_iconLinks.insert(type, link);
     return link;
 }

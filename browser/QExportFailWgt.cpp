@@ -21,7 +21,7 @@ void QExportFailWgt::retranslateUi()
 {
     QBaseTransferWgt::retranslateUi();
     updateTitle();
-    setMainIssues(tr("Please re-plug the device and try again, or give us your feedback."));
+    setMainIssues(issueText());
     lightButton()->setText(tr("Feedback"));
     darkButton()->setText(tr("Retry"));
     resetControlLocation();
@@ -32,4 +32,27 @@ void QExportFailWgt::updateToChange() { updateTitle(); }
 void QExportFailWgt::updateTitle()
 {
     setMainTitle(tr("%1 Data Export Failed!").arg(appTypeName(getAppType())));
+}
+
+void QExportFailWgt::setFailure(QBackupExportManager::Failure failure)
+{
+    m_failure = failure;
+    retranslateUi();
+}
+
+QString QExportFailWgt::issueText() const
+{
+    switch (m_failure) {
+    case QBackupExportManager::NoSpace:
+        return tr("There is not enough free space on this computer. Free some space and try again.");
+    case QBackupExportManager::BackupMissing:
+        return tr("The backup could not be found. It may have been moved or deleted.");
+    case QBackupExportManager::WriteFailed:
+        return tr("The export could not be written to the chosen folder. Choose another folder and try again.");
+    case QBackupExportManager::FilesNotCopied:
+        return tr("Some files of the backup could not be copied. They are marked in the exported pages.");
+    case QBackupExportManager::NoFailure:
+        break;
+    }
+    return tr("Please re-plug the device and try again, or give us your feedback.");
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "QBackupExportManager.h"
 #include "QBaseTransferWgt.h"
 
-// The Export function's page after an export failed: Retry repeats it,
-// Feedback writes to support.
+// The Export function's page after an export failed, with why where the export
+// knows it: Retry repeats it, Feedback writes to support.
 class QExportFailWgt : public QBaseTransferWgt
 {
     Q_OBJECT
@@ -12,10 +13,15 @@ public:
 
     void retranslateUi() override;
     void updateToChange() override;
+    // The reason the page gives, from the export that failed.
+    void setFailure(QBackupExportManager::Failure failure);
 
     QTKBaseButton* retryButton() const { return darkButton(); }
     QTKBaseButton* feedbackButton() const { return lightButton(); }
 
 private:
     void updateTitle();
+    QString issueText() const;
+
+    QBackupExportManager::Failure m_failure = QBackupExportManager::NoFailure;
 };

@@ -27,36 +27,44 @@ constexpr int kSniffBytes = 64;
 
 // A file of the backup for reading: never through a link, and only a regular
 // file; opened without blocking, so that a FIFO never holds the export up.
-int openRegularFile(const QString& source)
+// On -1, held tells a file the backup does not hold (none there, a link,
+// anything but a regular file) from one it holds but that cannot be read,
+// whose error is left in errno.
+int openRegularFile(const QString& source, bool& held)
 {
+    held = false;
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat status {};
-    if (in >= 0 && (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode))) {
-        ::close(in);
+    if (in < 0) {
+        held = errno != ENOENT && errno != ENOTDIR && errno != ELOOP && errno != ENAMETOOLONG;
         return -1;
     }
-    return in;
-}
-
-bool writeAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<size_t>(written);
+    struct stat status {};
+    if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int error = errno;
+        ::close(in);
+        errno = error;
+        return -1;
     }
-    return true;
+    held = true;
+    return in;
 }
 
 } // namespace
 
-QExportFileCopier::QExportFileCopier(const std::atomic<bool>& stop)
+QExportFileCopier::QExportFileCopier(const std::atomic<bool>& stop, const QExportWrite::Function& write)
     : m_stop(stop)
+    , m_write(write ? write : QExportWrite::system())
+    , m_inKernel(!write)
 {
+}
+
+QExportFileCopier::Result QExportFileCopier::failure(int error) const
+{
+    if (!QExportWrite::isNoSpace(error))
+        return Failed;
+    m_noSpace = true;
+    halt();
+    return NoSpace;
 }
 
 bool QExportFileCopier::isHeicFileSuffix(QString& path)
@@ -71,38 +79,48 @@ bool QExportFileCopier::isHeicFileSuffix(QString& path)
 QExportFileCopier::Result QExportFileCopier::copy(const QString& source, const QExportFolder& folder,
                                                   const QString& name) const
 {
-    if (m_stop.load())
+    if (isEnding())
         return Stopped;
-    const int in = openRegularFile(source);
-    if (in < 0)
-        return NotHeld;
-    const int out = folder.createFile(name);
-    if (out < 0) {
-        const bool taken = errno == EEXIST;
-        ::close(in);
-        if (taken)
-            return NameTaken;
-        MMLog("[UI] Cannot create the export file %s", qUtf8Printable(folder.filePath(name)));
+    bool held = false;
+    const int in = openRegularFile(source, held);
+    if (in < 0) {
+        if (!held)
+            return NotHeld;
+        MMLog("[UI] Cannot read %s: %s", qUtf8Printable(source), qUtf8Printable(qt_error_string(errno)));
         return Failed;
     }
-    Result result = copyContent(in, out);
+    const int out = folder.createFile(name);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        if (error == EEXIST)
+            return NameTaken;
+        MMLog("[UI] Cannot create the export file %s: %s", qUtf8Printable(folder.filePath(name)),
+              qUtf8Printable(qt_error_string(error)));
+        return failure(error);
+    }
+    int error = 0;
+    Result result = copyContent(in, out, error);
     ::close(in);
-    if (::close(out) != 0 && result == Copied)
-        result = Failed;
+    if (::close(out) != 0 && result == Copied) {
+        error = errno;
+        result = failure(error);
+    }
     if (result != Copied)
         folder.removeFile(name);
-    if (result == Failed)
-        MMLog("[UI] Cannot copy %s to the export file %s", qUtf8Printable(source), qUtf8Printable(folder.filePath(name)));
+    if (result == Failed || result == NoSpace)
+        MMLog("[UI] Cannot copy %s to the export file %s: %s", qUtf8Printable(source),
+              qUtf8Printable(folder.filePath(name)), qUtf8Printable(qt_error_string(error)));
     return result;
 }
 
-QExportFileCopier::Result QExportFileCopier::copyContent(int in, int out) const
+QExportFileCopier::Result QExportFileCopier::copyContent(int in, int out, int& error) const
 {
     // In the kernel, without a pass through this process, also between file
     // systems; where that is refused, and for files that report nothing (some
     // special file systems), through a buffer.
-    for (bool first = true;; first = false) {
-        if (m_stop.load())
+    for (bool first = true; m_inKernel; first = false) {
+        if (isEnding())
             return Stopped;
         const ssize_t copied = ::sendfile(out, in, nullptr, kBlock);
         if (copied < 0 && errno == EINTR)
@@ -111,31 +129,44 @@ QExportFileCopier::Result QExportFileCopier::copyContent(int in, int out) const
             continue;
         if (copied == 0 && !first)
             return Copied;
-        if (copied < 0 && !first)
-            return Failed;
+        if (copied < 0 && !first) {
+            error = errno;
+            return failure(error);
+        }
         break;
     }
     // One block per pool thread: a new one per file would cost more than small copies.
     thread_local std::vector<char> block(kBlock);
     for (;;) {
-        if (m_stop.load())
+        if (isEnding())
             return Stopped;
         const ssize_t got = ::read(in, block.data(), block.size());
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0 || (got > 0 && !writeAll(out, block.data(), static_cast<size_t>(got))))
+        if (got < 0) {
+            error = errno;
             return Failed;
+        }
         if (got == 0)
             return Copied;
+        error = QExportWrite::writeAll(m_write, out, block.data(), static_cast<size_t>(got));
+        if (error != 0)
+            return failure(error);
     }
 }
 
 QExportFileCopier::Result QExportFileCopier::copyPicture(const QString& source, const QExportFolder& folder,
                                                          QString& name, const QString& jpegName) const
 {
-    if (!jpegName.isEmpty() && !m_stop.load() && saveAsJpeg(source, folder, jpegName)) {
-        name = jpegName;
-        return Copied;
+    if (!jpegName.isEmpty() && !isEnding()) {
+        const Result jpeg = saveAsJpeg(source, folder, jpegName);
+        if (jpeg == Copied) {
+            name = jpegName;
+            return Copied;
+        }
+        // A full disk takes the plain copy too.
+        if (jpeg == NoSpace)
+            return NoSpace;
     }
     return copy(source, folder, name);
 }
@@ -151,29 +182,35 @@ std::unique_ptr<QImage> QExportFileCopier::decodeHeic(const QString& source)
     return picture;
 }
 
-bool QExportFileCopier::saveAsJpeg(const QString& source, const QExportFolder& folder, const QString& name) const
+QExportFileCopier::Result QExportFileCopier::saveAsJpeg(const QString& source, const QExportFolder& folder,
+                                                        const QString& name) const
 {
     const std::unique_ptr<QImage> picture = decodeHeic(source);
     if (!picture || picture->isNull())
-        return false;
+        return Failed;
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
     if (!picture->save(&encoded, "JPG"))
-        return false;
+        return Failed;
     const int out = folder.createFile(name);
     if (out < 0)
-        return false;
-    const bool ok = writeAll(out, encoded.data().constData(), static_cast<size_t>(encoded.data().size()));
-    if (::close(out) != 0 || !ok) {
-        folder.removeFile(name);
-        return false;
-    }
-    return true;
+        return errno == EEXIST ? Failed : failure(errno);
+    int error = QExportWrite::writeAll(m_write, out, encoded.data().constData(),
+                                       static_cast<size_t>(encoded.data().size()));
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    if (error == 0)
+        return Copied;
+    folder.removeFile(name);
+    MMLog("[UI] Cannot write the export file %s: %s", qUtf8Printable(folder.filePath(name)),
+          qUtf8Printable(qt_error_string(error)));
+    return failure(error);
 }
 
 QString QExportFileCopier::pictureSuffix(const QString& source)
 {
-    const int in = openRegularFile(source);
+    bool held = false;
+    const int in = openRegularFile(source, held);
     if (in < 0)
         return QString();
     QByteArray head(kSniffBytes, '\0');

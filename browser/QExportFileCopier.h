@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QExportWrite.h"
+
 #include <QString>
 
 #include <atomic>
@@ -10,19 +12,28 @@ class QImage;
 
 // Copies the files of an export out of a backup: never through a link at either
 // end, never over an existing file, new files private to the user. A HEIC
-// picture is written as JPEG when it can be decoded.
+// picture is written as JPEG when it can be decoded. The first copy that finds
+// the disk full halts the copier: no later file is tried.
 class QExportFileCopier
 {
 public:
     enum Result {
         Copied,
         NotHeld, // the backup has no regular file there: nothing to copy
-        Failed,  // the file is there but could not be written
+        Failed,  // the backup holds the file but it could not be read or written
         NameTaken, // something holds the name in the folder: nothing written
-        Stopped,
+        Stopped, // stopped or halted before the file was done: nothing kept
+        NoSpace, // the disk is full: nothing kept, and the copier halted
     };
 
-    explicit QExportFileCopier(const std::atomic<bool>& stop);
+    // write puts the bytes into the files; the system's write when empty.
+    explicit QExportFileCopier(const std::atomic<bool>& stop, const QExportWrite::Function& write = {});
+
+    // Ends every copy at its next block and refuses those not begun.
+    void halt() const { m_halted = true; }
+    bool isHalted() const { return m_halted.load(); }
+    // Whether a copy found the disk full.
+    bool foundNoSpace() const { return m_noSpace.load(); }
 
     // Copies source to the file name in folder. Any thread.
     Result copy(const QString& source, const QExportFolder& folder, const QString& name) const;
@@ -41,9 +52,18 @@ public:
 private:
     // The main picture of a HEIC file that is a regular file; null otherwise.
     static std::unique_ptr<QImage> decodeHeic(const QString& source);
-    bool saveAsJpeg(const QString& source, const QExportFolder& folder, const QString& name) const;
-    // The rest of in, from its offset, into out.
-    Result copyContent(int in, int out) const;
+    // Copied; NoSpace; Failed for a picture that cannot be converted, then copied as it is.
+    Result saveAsJpeg(const QString& source, const QExportFolder& folder, const QString& name) const;
+    // The rest of in, from its offset, into out; a failure leaves its error in error.
+    Result copyContent(int in, int out, int& error) const;
+    bool isEnding() const { return m_stop.load() || m_halted.load(); }
+    // Failed, or NoSpace (halting the copier) when error says the disk is full.
+    Result failure(int error) const;
 
     const std::atomic<bool>& m_stop;
+    mutable std::atomic<bool> m_halted{false};
+    mutable std::atomic<bool> m_noSpace{false};
+    const QExportWrite::Function m_write;
+    // The system's own copy between files, which a given write function replaces.
+    const bool m_inKernel;
 };

@@ -19,11 +19,14 @@ QExportFolder::QExportFolder(const QString& exportFolder, const QString& name)
     : m_path(exportFolder + QLatin1Char('/') + name)
     , m_name(name)
 {
+    m_error = EINVAL;
     if (!isSingleEntry(name))
         return;
     const int parent = ::open(QFile::encodeName(exportFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0)
+    if (parent < 0) {
+        m_error = errno;
         return;
+    }
     // Made private from the start; one left by an earlier export is closed too.
     if (::mkdirat(parent, entryName(name).constData(), 0700) == 0 || errno == EEXIST) {
         m_fd = ::openat(parent, entryName(name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -32,6 +35,7 @@ QExportFolder::QExportFolder(const QString& exportFolder, const QString& name)
             m_fd = -1;
         }
     }
+    m_error = m_fd >= 0 ? 0 : errno;
     ::close(parent);
 }
 

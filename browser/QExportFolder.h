@@ -21,6 +21,8 @@ public:
     QExportFolder& operator=(const QExportFolder&) = delete;
 
     bool isOpen() const { return m_fd >= 0; }
+    // Why the folder could not be made or opened; 0 when it is open.
+    int error() const { return m_error; }
     QString name() const { return m_name; }
     // The folder's path followed by "/" and fileName, for pages and the log.
     QString filePath(const QString& fileName) const;
@@ -45,6 +47,7 @@ private:
     const QString m_path;
     const QString m_name;
     int m_fd = -1;
+    int m_error = 0;
     QMutex m_namesMutex;
     QSet<QString> m_handedOut;
     // Per asked name, the number of the name handed out last.

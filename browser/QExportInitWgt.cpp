@@ -388,7 +388,7 @@ bool QExportInitWgt::runExport()
         QBackupExportManager::CategoryTrees trees;
         for (auto it = m_lastPreview.constBegin(); it != m_lastPreview.constEnd(); ++it)
             trees.insert(it.key(), it.value().get());
-        return m_manager->startExport(trees, m_exportFolder);
+        return m_manager->startExport(trees, m_exportFolder, m_backupPath);
     }
     const auto app = static_cast<Wat_Ui::RecoveryAppType>(getAppType());
     return m_manager->startExport(m_backupPath, m_exportFolder, app,

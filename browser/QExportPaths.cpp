@@ -1,5 +1,6 @@
 #include "QExportPaths.h"
 
+#include "MMLog.h"
 #include "QAppNaming.h"
 #include "QFileUtil.h"
 #include "QTKProjectPath.h"
@@ -28,19 +29,24 @@ QString QExportPaths::safeName(const QString& name, const QString& fallback)
 
 QString QExportPaths::createExportFolder(const QString& exportRoot, const QString& backupName, int app)
 {
+    const QExportPaths root(exportRoot);
     const QString name = safeName(backupName, QStringLiteral("NewDirectory"));
-    const QString backupFolder = QFileUtil::createUniqueDirectory(exportRoot, name);
+    const QString backupFolder = QFileUtil::createUniqueDirectory(root.folder(), name);
     if (backupFolder.isEmpty())
         return QString();
     QString folder = backupFolder + QLatin1Char('/') + appTypeName(app);
     QTKProjectPath::formatPath(folder);
-    if (!QExportPaths(exportRoot).contains(folder) || !QFileUtil::createDirectory(folder))
+    if (!root.contains(folder) || !QFileUtil::createDirectory(folder)) {
+        MMLog("[UI] Cannot make the export folder %s", qUtf8Printable(folder));
+        // Made just now and empty: nothing of the export stays behind.
+        QDir().rmdir(backupFolder);
         return QString();
+    }
     return folder;
 }
 
 QExportPaths::QExportPaths(const QString& exportFolder)
-    : m_folder(QDir::cleanPath(exportFolder))
+    : m_folder(QDir::cleanPath(QFileInfo(exportFolder).absoluteFilePath()))
     , m_canonical(QFileInfo(m_folder).canonicalFilePath())
 {
 }

@@ -16,12 +16,14 @@ public:
 
     // Makes the folder of a new export: exportRoot/<backup name>/<app name>, the
     // backup name made safe ("NewDirectory" when nothing is left) and given "(n)"
-    // when taken. Returns the app folder, or empty when it could not be made.
+    // when taken, a relative exportRoot taken from the current folder. Returns the
+    // app folder, or empty, leaving nothing behind, when it could not be made.
     static QString createExportFolder(const QString& exportRoot, const QString& backupName, int app);
 
+    // A relative exportFolder is taken from the current folder.
     explicit QExportPaths(const QString& exportFolder);
 
-    // The export folder, normalised, without a trailing "/".
+    // The export folder, absolute and normalised, without a trailing "/".
     QString folder() const { return m_folder; }
     // Whether path names an entry strictly inside the export folder, with every
     // existing folder on the way a real folder, never a link.

@@ -2,6 +2,7 @@
 
 #include "QBrowserDefine.h"
 #include "QEngineDefine.h"
+#include "QExportWrite.h"
 
 #include <QObject>
 #include <QString>
@@ -29,4 +30,13 @@ public:
     virtual void addItemNode(QBaseIOSFileNode* item, QString path) = 0;
     virtual bool deleteRecoveryFile() = 0;
     virtual bool writeTextAppend(QString text) = 0;
+
+    // 0, or the error of the first write to the page that failed; nothing more
+    // is written to the page after it.
+    virtual int writeError() const = 0;
+    // How the page's files are written; the system's write by default.
+    virtual void setWriteFunction(const QExportWrite::Function& write) = 0;
+    // Whether the file that the next rows do not link is one the backup holds
+    // but that could not be copied, rather than one it does not hold.
+    virtual void setFileNotCopied(bool notCopied) = 0;
 };

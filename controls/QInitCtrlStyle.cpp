@@ -270,9 +270,16 @@ void QInitCtrlStyle::setLineEditPathText(void* lineEdit, const QString& path)
     constexpr int kFieldPadding = 8;
     const QMargins margins = field->textMargins();
     const int room = field->width() - margins.left() - margins.right() - kFieldPadding;
-    field->setText(QFontMetrics(field->font()).elidedText(path, Qt::ElideMiddle, room));
+    // No character is narrower than a pixel where it shows: more of each end
+    // than the field is wide would never be seen, and shaping a long text
+    // (a planted setting) costs seconds.
+    const int shown = qMax(room, 0) + 1;
+    const QString ends = path.size() <= 2 * shown ? path : path.left(shown) + QChar(0x2026) + path.right(shown);
+    field->setText(QFontMetrics(field->font()).elidedText(ends, Qt::ElideMiddle, room));
     field->setCursorPosition(0);
-    field->setToolTip(path);
+    // The whole of any path that can be one.
+    constexpr int kPathMax = 4096;
+    field->setToolTip(path.size() <= kPathMax ? path : path.left(kPathMax / 2) + QChar(0x2026) + path.right(kPathMax / 2));
 }
 
 void QInitCtrlStyle::InitLineEdit(void* lineEdit)

@@ -14,6 +14,9 @@ QExportStartWgt::QExportStartWgt(QWidget* parent)
     , m_progressWgt(new QExportProgressWgt(this))
     , m_successWgt(new QExportSuccessWgt(this))
 {
+    // Ahead of the page change that setPages connects: the page shows the export's reason from the start.
+    connect(m_startWgt, &QExportInitWgt::emitShowFail, this,
+            [this] { m_failWgt->setFailure(m_startWgt->exportManager()->failure()); });
     setPages(m_startWgt, m_failWgt, m_progressWgt, m_successWgt);
     connect(previewWgt(), &QBackupPreviewWgt::emitBtnExport, this, QOverload<>::of(&QExportStartWgt::onBtnExport));
 }

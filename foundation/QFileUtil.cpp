@@ -54,8 +54,26 @@ QString extensionOf(const QString& name)
     return dot >= 0 && name.size() - dot <= kExtensionMaxLength ? name.mid(dot) : QString();
 }
 
+// The longest start of text of at most bytes of UTF-8, by code points: never half of a pair.
+QString truncatedToCodePoints(const QString& text, int bytes)
+{
+    int used = 0;
+    int end = 0;
+    while (end < text.size()) {
+        const int width = text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+        const int size = text.midRef(end, width).toUtf8().size();
+        if (used + size > bytes)
+            break;
+        used += size;
+        end += width;
+    }
+    return text.left(end);
+}
+
 // The text cut at its end to at most bytes of UTF-8, by whole characters: never
-// half of a pair nor a letter without its accent.
+// half of a pair nor a letter without its accent. A first character longer than
+// that (a letter under hundreds of accents) keeps its letter and the accents that
+// fit, so that a name never loses all of its stem.
 QString truncatedToBytes(QString text, int bytes)
 {
     if (text.size() * 3 <= bytes)
@@ -64,7 +82,7 @@ QString truncatedToBytes(QString text, int bytes)
     boundaries.toEnd();
     while (text.toUtf8().size() > bytes && boundaries.toPreviousBoundary() > 0)
         text.truncate(boundaries.position());
-    return text.toUtf8().size() > bytes ? QString() : text;
+    return text.toUtf8().size() > bytes ? truncatedToCodePoints(text, bytes) : text;
 }
 
 bool containsAnyOf(const QString& text, const QString& characters)

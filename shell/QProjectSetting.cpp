@@ -7,7 +7,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <climits>
+
 namespace {
+
+// A folder setting that can name a folder: absolute, and no longer than a path can be.
+bool isUsableFolderPath(const QString& path)
+{
+    // A UTF-16 unit never takes more than 3 bytes of UTF-8: most paths are measured without converting.
+    if (path.size() > PATH_MAX || (path.size() * 3 > PATH_MAX && path.toUtf8().size() > PATH_MAX))
+        return false;
+    return path.isEmpty() || QFileInfo(path).isAbsolute();
+}
 
 QString productDocumentFolder(const char* leaf)
 {
@@ -25,6 +36,7 @@ bool QProjectSetting::loadValues()
 {
     m_loadedFromFile = QBaseCommonAppConfigure::loadValues();
     m_setAsidePath.clear();
+    keepUsableFolders();
     const QFileInfo file(appPath());
     if (!m_loadedFromFile && file.exists() && file.size() > 0)
         m_setAsidePath = QFileUtil::setFileAside(file.filePath());
@@ -69,6 +81,35 @@ void QProjectSetting::BindValues()
     m_setting.BindBuildValue(section, QStringLiteral("sc_update_feed_url"), &m_updateFeedUrl,
                              QLatin1String(kDefaultUpdateFeedUrl));
     m_setting.Bind(section, QStringLiteral("sc_last_update_check"), SVT_STRING, &m_lastUpdateCheck);
+}
+
+void QProjectSetting::keepUsableFolders()
+{
+    QProjectSetting defaults;
+    defaults.InitValues();
+    const struct
+    {
+        const char* key;
+        QString* value;
+        const QString& fallback;
+    } folders[] = {
+        {"sc_backup_out_path", &m_backupOutPath, defaults.m_backupOutPath},
+        {"sc_export_out_path", &m_exportOutPath, defaults.m_exportOutPath},
+        {"sc_default_open_path", &m_defaultOpenPath, defaults.m_defaultOpenPath},
+    };
+    m_unusableFolders.clear();
+    for (const auto& folder : folders) {
+        if (isUsableFolderPath(*folder.value))
+            continue;
+        // A damaged or planted file: its text is no folder, and only its size is told.
+        m_unusableFolders << QStringLiteral("%1 (%2 characters)").arg(QLatin1String(folder.key)).arg(folder.value->size());
+        *folder.value = folder.fallback;
+    }
+}
+
+QStringList QProjectSetting::unusableFolders() const
+{
+    return m_unusableFolders;
 }
 
 bool QProjectSetting::isLoadedFromFile() const

@@ -2,6 +2,8 @@
 
 #include "QBaseCommonAppConfigure.h"
 
+#include <QStringList>
+
 // The program's settings: the common keys plus the backup and export
 // destinations, the export's auto-open flag and the analytics identifiers.
 // Pages read and change the public fields in memory through the settings
@@ -33,6 +35,9 @@ public:
     bool isLoadedFromFile() const;
     // Where an unreadable settings file was moved to at load, or empty.
     QString setAsidePath() const;
+    // The folder settings of the file that named no folder and took their
+    // default, each as its key and its length, for the log.
+    QStringList unusableFolders() const;
 
     QString m_backupOutPath;
     QString m_exportOutPath;
@@ -54,6 +59,11 @@ public:
     QString m_lastUpdateCheck;
 
 private:
+    // A folder setting that names no folder (relative, or longer than a path
+    // can be) takes its default, and the log says so.
+    void keepUsableFolders();
+
     bool m_loadedFromFile = false;
     QString m_setAsidePath;
+    QStringList m_unusableFolders;
 };

@@ -75,8 +75,13 @@ int measure(const QString& backup, const QStringList&)
     QElapsedTimer clock;
     // The pages and files are written on the manager's own thread, started when the scan ends.
     std::atomic<qint64> scanEnd{-1};
+    // The peak by then: what the scan takes, against what the pages and files add.
+    std::atomic<long> scanPeakKilobytes{0};
     bool ok = false;
-    QObject::connect(&manager, &QThread::started, &manager, [&] { scanEnd = clock.elapsed(); }, Qt::DirectConnection);
+    QObject::connect(&manager, &QThread::started, &manager, [&] {
+        scanEnd = clock.elapsed();
+        scanPeakKilobytes = ProcessStatus::kilobytes("VmHWM:");
+    }, Qt::DirectConnection);
     QEventLoop loop;
     QObject::connect(&manager, &QBackupExportManager::emitExportFinish, &loop, [&](bool result) {
         ok = result;
@@ -109,6 +114,7 @@ int measure(const QString& backup, const QStringList&)
                 kTargetTimesCopy);
     std::printf("peak memory: %.1f MB, %.1f MB of it before the export began (target: under %.0f MB)\n",
                 peakMegabytes, startMegabytes, kTargetMegabytes);
+    std::printf("  peak by the end of the scan: %.1f MB\n", scanPeakKilobytes / 1024.0);
     return ok ? 0 : 1;
 }
 

@@ -209,6 +209,17 @@ private slots:
         QCOMPARE(readLog().contains("[UI] ---------------"), logged);
     }
 
+    void anExportFolderLongerThanAPathIsReplacedAndLogged()
+    {
+        writeSettings("<sc_export_out_path>/" + QByteArray(8 << 20, 'x') + "</sc_export_out_path>");
+        MainWindow window;
+        const auto* setting =
+            static_cast<QProjectSetting*>(QTKProjectSetting::projectInstance()->getProDataConfig());
+        QVERIFY(setting->m_exportOutPath.endsWith(QStringLiteral("/Corvane Parlowe/export")));
+        QVERIFY(readLog().contains("Setting sc_export_out_path (8388609 characters) names no usable folder"));
+        QVERIFY(readLog().size() < (1 << 20));
+    }
+
     void unreadableSettingsAreKeptAsideAndLogged()
     {
         writeSettings("<sc_export_out_path>/x</sc_export_out");

@@ -13,6 +13,7 @@
 #include "QExportFileCopier.h"
 #include "QExportFolder.h"
 #include "QExportPaths.h"
+#include "QExportWrite.h"
 #include "QFileUtil.h"
 #include "QScanManager.h"
 #include "QWhatsappMessageNode.h"
@@ -27,6 +28,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <mutex>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +110,88 @@ bool writeMixedBackup(const QString& folder, const QByteArray& heic, std::string
         media, nullptr, error);
 }
 
+// One chat of count pictures of size bytes each, so each is in Messages and Photos.
+bool writePicturesBackup(const QString& folder, int count, int size, std::string& error)
+{
+    std::map<std::string, std::string> media;
+    for (int i = 0; i < count; ++i)
+        media["Media/p/" + std::to_string(i) + ".jpg"] = std::string(static_cast<size_t>(size), char('a' + i % 26));
+    return WhatsAppBackupWriter::write(
+        folder.toStdString(),
+        [count](ChatStorageBuilder& db) {
+            const auto chat = db.addChat("491533@s.whatsapp.net", "Carla");
+            for (int i = 0; i < count; ++i)
+                db.addMessage(chat, pictureMessage("Media/p/" + std::to_string(i) + ".jpg", i % 60));
+        },
+        media, nullptr, error);
+}
+
+// A disk of room bytes that refuses the write that finds it full with
+// ENOSPC, then, when it fills only for a moment, has room again. Any thread.
+struct FillingDisk
+{
+    explicit FillingDisk(qint64 room, bool moment)
+        : room(room)
+        , moment(moment)
+    {
+    }
+
+    QExportWrite::Function function()
+    {
+        return [this](int fd, const void* data, size_t size) -> ssize_t {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (full)
+                ++writesAfterFull;
+            if (room == 0) {
+                full = true;
+                room = moment ? -1 : 0;
+                errno = ENOSPC;
+                return -1;
+            }
+            const size_t taken = room < 0 ? size : qMin(size, static_cast<size_t>(room));
+            const ssize_t written = ::write(fd, data, taken);
+            if (room > 0 && written > 0)
+                room -= written;
+            return written;
+        };
+    }
+
+    std::mutex mutex;
+    qint64 room;
+    const bool moment;
+    bool full = false;
+    int writesAfterFull = 0;
+};
+
+// Whether every page of folder holds its rows whole and once: each row's begin
+// with its end, and the Index cells of a file page counting up from 1.
+bool pagesHoldWholeRows(const QString& folder, QString& problem)
+{
+    for (const QString& name : QDir(folder).entryList({"*.html"})) {
+        const QString page = pageText(folder + "/" + name);
+        if (page.count("<!-- Data Lists begin -->") != page.count("<!-- Data Lists end -->")) {
+            problem = name + ": a row cut short";
+            return false;
+        }
+        if (!page.isEmpty() && !page.endsWith("</html>") && !page.endsWith("<!-- Head Fields END -->")
+            && !page.endsWith("<!-- Data Lists end -->")) {
+            problem = name + ": ends within a row";
+            return false;
+        }
+        QRegularExpressionMatchIterator it =
+            QRegularExpression("<tr style=\"[^\"]*\">\n<td(?: rowspan=\"\\d+\")?>(\\d+)</td>").globalMatch(page);
+        for (int expected = 1; it.hasNext(); ++expected) {
+            if (it.next().captured(1).toInt() != expected) {
+                problem = name + ": row " + QString::number(expected) + " out of order or twice";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+QString logText(const QTemporaryDir& work) { return QString::fromUtf8(readAll(work.filePath("log.txt"))); }
+
 // Where a backup keeps the file of domain and path.
 QString storagePath(const QString& backup, const QString& domain, const QString& path)
 {
@@ -165,7 +251,16 @@ private slots:
     void avatarsOfOneNameAreNumbered();
     void emptyPreviewFinishesWithoutPages();
     void stopEndsEveryPageAndNeverSucceeds();
+    void fileThatCannotBeCopiedFailsTheExport_data();
     void fileThatCannotBeCopiedFailsTheExport();
+    void fullDiskEndsTheExportAtOnce_data();
+    void fullDiskEndsTheExportAtOnce();
+    void fullTmpfsEndsTheExportAtOnce_data();
+    void fullTmpfsEndsTheExportAtOnce();
+    void backupGoneBeforeTheExportFailsIt();
+    void exportPathsContainOnlyWhatIsInside_data();
+    void exportPathsContainOnlyWhatIsInside();
+    void relativeExportRootIsTakenFromTheCurrentFolder();
     void longNamesAreShortenedToFit_data();
     void longNamesAreShortenedToFit();
     void relativeBackupPathCopiesItsFiles();
@@ -326,6 +421,7 @@ void TestExportManager::missingBackupDoesNotStart()
                                  m_work.filePath("decrypt"), QString(), Wat_Ui::Recovery_All));
     QTest::qWait(100);
     QCOMPARE(watch.finished.count(), 0);
+    QCOMPARE(manager.failure(), QBackupExportManager::BackupMissing);
 }
 
 void TestExportManager::previewRouteWritesOnlyMarkedItems()
@@ -465,29 +561,190 @@ void TestExportManager::stopEndsEveryPageAndNeverSucceeds()
     QVERIFY(rows < 15);
 }
 
-void TestExportManager::fileThatCannotBeCopiedFailsTheExport()
+void TestExportManager::fileThatCannotBeCopiedFailsTheExport_data()
 {
-    PreviewTrees preview(m_mixed, Wat_Ui::Recovery_Photos);
-    QVERIFY(preview.ok);
+    QTest::addColumn<bool>("memory");
     // A regular file that is there but cannot be read: the process's own memory
     // reads as an I/O error from its first, unmapped, address.
+    QTest::newRow("read fails") << true;
+    QTest::newRow("open refused") << false;
+}
+
+void TestExportManager::fileThatCannotBeCopiedFailsTheExport()
+{
+    QFETCH(bool, memory);
+    if (!memory && ::geteuid() == 0)
+        QSKIP("root reads a file of mode 000");
+    PreviewTrees preview(m_mixed, Wat_Ui::Recovery_Photos);
+    QVERIFY(preview.ok);
+    const QString locked = m_work.filePath("locked.jpg");
+    QVERIFY(writeFile(locked, "locked"));
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
     auto* photo = static_cast<QBaseIOSFileNode*>(preview.rootOf(4)->getChildren(1));
     photo->setItemName("unreadable.jpg");
-    photo->setSourceFilePath("/proc/self/mem");
+    photo->setSourceFilePath(memory ? "/proc/self/mem" : locked.toStdString());
     const QString folder = newExportFolder();
     QBackupExportManager manager;
     ExportWatch watch(manager);
-    QVERIFY(manager.startExport(preview.trees, folder));
+    QVERIFY(manager.startExport(preview.trees, folder, m_mixed));
     QVERIFY(watch.waitForEnd());
     QVERIFY(!watch.succeeded());
     QVERIFY(!manager.isStopped());
-    QVERIFY(QString::fromUtf8(readAll(m_work.filePath("log.txt"))).contains("[UI] export failed: file"));
+    QCOMPARE(manager.failure(), QBackupExportManager::FilesNotCopied);
+    const QString log = logText(m_work);
+    QVERIFY(log.contains("[UI] export failed: file"));
+    QVERIFY(log.contains(memory ? qt_error_string(EIO) : qt_error_string(EACCES)));
     const QString page = pageText(folder + "/Photos.html");
     QVERIFY(page.endsWith("</html>"));
-    // The others are written all the same; the one that failed links nowhere and leaves nothing.
+    // The others are written all the same; the one that failed links nowhere,
+    // leaves nothing and is named as held but not copied.
     QCOMPARE(readAll(folder + "/Photos/a.jpg"), QByteArray("first a"));
     QVERIFY(!page.contains("./Photos/unreadable"));
+    QVERIFY(page.contains("<td>unreadable.jpg (could not be copied)</td>"));
+    // The picture the backup never held stays named so.
+    QVERIFY(page.contains("<td>missing.jpg (Not in the backup)</td>"));
     QVERIFY(!QFileInfo::exists(folder + "/Photos/unreadable.jpg"));
+}
+
+void TestExportManager::fullDiskEndsTheExportAtOnce_data()
+{
+    QTest::addColumn<qint64>("room");
+    QTest::addColumn<bool>("moment");
+    // 300 pictures of 10,000 bytes, each in Messages and Photos.
+    QTest::newRow("full at the first file") << qint64(0) << false;
+    QTest::newRow("full for a moment") << qint64(1500000) << true;
+    QTest::newRow("full for good") << qint64(1500000) << false;
+    QTest::newRow("full in the last pages") << qint64(6000000 + 60000) << true;
+}
+
+void TestExportManager::fullDiskEndsTheExportAtOnce()
+{
+    QFETCH(qint64, room);
+    QFETCH(bool, moment);
+    const QString backup = m_work.filePath("pictures");
+    std::string error;
+    if (!QFileInfo::exists(backup))
+        QVERIFY2(writePicturesBackup(backup, 300, 10000, error), error.c_str());
+    PreviewTrees preview(backup, Wat_Ui::Recovery_Messages | Wat_Ui::Recovery_Photos);
+    QVERIFY(preview.ok);
+    const QString folder = newExportFolder();
+    FillingDisk disk(room, moment);
+    QBackupExportManager manager;
+    manager.setWriteFunction(disk.function());
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(preview.trees, folder, backup));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(!watch.succeeded());
+    QCOMPARE(manager.failure(), QBackupExportManager::NoSpace);
+    QVERIFY(disk.full);
+    // Nothing but what was under way: no further file tried, no page written again.
+    QVERIFY2(disk.writesAfterFull <= QThreadPool::globalInstance()->maxThreadCount() + 3,
+             qPrintable(QString::number(disk.writesAfterFull)));
+    QString problem;
+    QVERIFY2(pagesHoldWholeRows(folder, problem), qPrintable(problem));
+    for (const QString& page : QDir(folder).entryList({"*.html"}))
+        QVERIFY(!pageText(folder + "/" + page).contains("(Not in the backup)"));
+    QVERIFY(logText(m_work).contains(qt_error_string(ENOSPC)));
+}
+
+void TestExportManager::fullTmpfsEndsTheExportAtOnce_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::newRow("no room") << "size=1m";
+    QTest::newRow("no inodes") << "size=64m,nr_inodes=40";
+}
+
+void TestExportManager::fullTmpfsEndsTheExportAtOnce()
+{
+    QFETCH(QString, options);
+    const QString backup = m_work.filePath("pictures");
+    std::string error;
+    if (!QFileInfo::exists(backup))
+        QVERIFY2(writePicturesBackup(backup, 300, 10000, error), error.c_str());
+    QTemporaryDir disk;
+    if (::mount("tmpfs", QFile::encodeName(disk.path()).constData(), "tmpfs", 0,
+                options.toLatin1().constData()) != 0)
+        QSKIP("no small file system can be mounted here");
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(disk.path()).constData(), MNT_DETACH); });
+    PreviewTrees preview(backup, Wat_Ui::Recovery_Messages | Wat_Ui::Recovery_Photos);
+    QVERIFY(preview.ok);
+    const QString folder = QExportPaths::createExportFolder(disk.path(), "B", Wat_Ui::WhatsApp);
+    QVERIFY(!folder.isEmpty());
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(preview.trees, folder, backup));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(!watch.succeeded());
+    QCOMPARE(manager.failure(), QBackupExportManager::NoSpace);
+    QString problem;
+    QVERIFY2(pagesHoldWholeRows(folder, problem), qPrintable(problem));
+    QVERIFY(logText(m_work).contains(qt_error_string(ENOSPC)));
+    // The log names the first failure only, not each file after it.
+    const QString log = logText(m_work);
+    QVERIFY(log.count("Cannot copy") + log.count("Cannot create the export file") < 20);
+}
+
+void TestExportManager::backupGoneBeforeTheExportFailsIt()
+{
+    const QString backup = m_work.filePath("going");
+    std::string error;
+    QVERIFY2(writeMixedBackup(backup, QByteArray("heic"), error), error.c_str());
+    PreviewTrees preview(backup, Wat_Ui::Recovery_All);
+    QVERIFY(preview.ok);
+    QVERIFY(QDir(backup).removeRecursively());
+    const QString folder = newExportFolder();
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(preview.trees, folder, backup));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(!watch.succeeded());
+    QCOMPARE(manager.failure(), QBackupExportManager::BackupMissing);
+    QVERIFY(logText(m_work).contains("[UI] export failed: backup " + backup));
+    // No page claims the files are not in the backup.
+    QCOMPARE(listTree(folder), QStringList());
+}
+
+void TestExportManager::exportPathsContainOnlyWhatIsInside_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("the backup's folder") << "exports/B/WhatsApp" << true;
+    QTest::newRow("named from the root") << "B/WhatsApp" << true;
+    QTest::newRow("a real folder on the way") << "exports/real/WhatsApp" << true;
+    QTest::newRow("the root itself") << "exports" << false;
+    QTest::newRow("a climbing name") << "exports/../outside/WhatsApp" << false;
+    QTest::newRow("climbing from inside") << "exports/B/../../outside/WhatsApp" << false;
+    QTest::newRow("climbing from the root") << "../outside" << false;
+    QTest::newRow("a link as the backup's folder") << "exports/link/WhatsApp" << false;
+    QTest::newRow("a link further down") << "exports/real/link/WhatsApp" << false;
+    QTest::newRow("a sibling sharing the name") << "exports2/B/WhatsApp" << false;
+}
+
+void TestExportManager::exportPathsContainOnlyWhatIsInside()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, inside);
+    QTemporaryDir work;
+    QVERIFY(QDir().mkpath(work.filePath("exports/real")));
+    QVERIFY(QDir().mkpath(work.filePath("outside")));
+    QVERIFY(QFile::link(work.filePath("outside"), work.filePath("exports/link")));
+    QVERIFY(QFile::link(work.filePath("outside"), work.filePath("exports/real/link")));
+    const QExportPaths paths(work.filePath("exports"));
+    // A path from the root is read from the export folder; the others are absolute.
+    const QString asked = path.startsWith("exports") || path.startsWith("..") ? work.filePath(path) : path;
+    QCOMPARE(paths.contains(path.startsWith("B/") ? path : asked), inside);
+}
+
+void TestExportManager::relativeExportRootIsTakenFromTheCurrentFolder()
+{
+    QTemporaryDir work;
+    QVERIFY(QDir().mkpath(work.filePath("exports")));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    const QString made = QExportPaths::createExportFolder("exports", "B", Wat_Ui::WhatsApp);
+    QDir::setCurrent(before);
+    QCOMPARE(made, QDir(work.path()).canonicalPath() + "/exports/B/WhatsApp");
+    QCOMPARE(listTree(work.path()), (QStringList{"exports", "exports/B", "exports/B/WhatsApp"}));
 }
 
 void TestExportManager::longNamesAreShortenedToFit_data()
@@ -505,6 +762,10 @@ void TestExportManager::longNamesAreShortenedToFit_data()
     QTest::newRow("combining accents") << accented.repeated(84) + ".png" << accented.repeated(83) + ".png"
                                        << accented.repeated(82) + "(1).png";
     QTest::newRow("arg markers") << "%1%2.jpg" << "%1%2.jpg" << "%1%2(1).jpg";
+    // One character longer than a name can be keeps its letter: never a hidden ".jpg".
+    const QString buried = "a" + QString(200, QChar(0x0301));
+    QTest::newRow("a letter under 200 accents") << buried + ".jpg" << buried.left(126) + ".jpg"
+                                                << buried.left(124) + "(1).jpg";
 }
 
 void TestExportManager::longNamesAreShortenedToFit()

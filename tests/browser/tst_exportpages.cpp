@@ -200,6 +200,8 @@ void TestExportPages::exportPathIsShortenedInTheMiddle_data()
     QTest::newRow("long") << "/srv/a folder name long enough to need more room than the field has/and one "
                              "more/Corvane Parlowe/export"
                           << true;
+    // A planted settings text: only what can show is shaped, and no more than a path goes to the tip.
+    QTest::newRow("planted 20 MB") << "/srv/a folder" + QString(20 << 20, 'x') + "/export" << true;
 }
 
 void TestExportPages::exportPathIsShortenedInTheMiddle()
@@ -213,7 +215,12 @@ void TestExportPages::exportPathIsShortenedInTheMiddle()
     page.show();
     auto* field = page.findChild<QTKLineEdit*>();
     QVERIFY(field);
-    QCOMPARE(field->toolTip(), m_setting->m_exportOutPath);
+    if (path.size() <= 4096) {
+        QCOMPARE(field->toolTip(), path);
+    } else {
+        QVERIFY(field->toolTip().size() <= 4097);
+        QVERIFY(field->toolTip().startsWith("/srv/a folder") && field->toolTip().endsWith("/export"));
+    }
     const QString shown = field->text();
     QCOMPARE(shown != m_setting->m_exportOutPath, shortened);
     const QMargins margins = field->textMargins();

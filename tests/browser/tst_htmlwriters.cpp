@@ -15,8 +15,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +87,45 @@ protected:
 // The export's app folder with its path ending in "/".
 QString pageFolder(const QTemporaryDir& dir) { return dir.path() + QStringLiteral("/"); }
 
+// A disk that takes room bytes, each write at most longest of them, then
+// answers ENOSPC once and has room again: a full disk for a moment.
+struct MomentarilyFullDisk
+{
+    QExportWrite::Function function()
+    {
+        return [this](int fd, const void* data, size_t size) -> ssize_t {
+            ++calls;
+            if (room == 0) {
+                room = -1;
+                errno = ENOSPC;
+                return -1;
+            }
+            size_t taken = qMin(size, longest);
+            if (room > 0)
+                taken = qMin(taken, static_cast<size_t>(room));
+            const ssize_t written = ::write(fd, data, taken);
+            if (room > 0)
+                room -= written;
+            return written;
+        };
+    }
+
+    // Bytes before the disk is full; -1 for no end.
+    qint64 room = -1;
+    size_t longest = static_cast<size_t>(-1);
+    int calls = 0;
+};
+
+// The numbers of the Index cells of a page, in page order.
+QList<int> rowNumbers(const QString& page)
+{
+    QList<int> numbers;
+    QRegularExpressionMatchIterator it = QRegularExpression("<tr style=\"[^\"]*\">\n<td>(\\d+)</td>").globalMatch(page);
+    while (it.hasNext())
+        numbers << it.next().captured(1).toInt();
+    return numbers;
+}
+
 } // namespace
 
 class TestHtmlWriters : public QObject
@@ -98,6 +140,8 @@ private slots:
     void pageMadeByNameAndTitles();
     void rowsReachTheFileInChunks();
     void pageThatCannotBeOpenedWritesNothing();
+    void pageKeepsWholeRowsOnlyWhenADiskFills_data();
+    void pageKeepsWholeRowsOnlyWhenADiskFills();
     void pageIsPrivateAndNeverWrittenThroughALink();
     void imageCellTitleFallsBackToTheLinkName();
     void factoryPicksTheWriter_data();
@@ -255,6 +299,64 @@ void TestHtmlWriters::rowsReachTheFileInChunks()
     QCOMPARE(QFileInfo(page.filePath()).size(), head + 4096);
     QVERIFY(writer.CloseRecovery());
     QVERIFY(readAll(page.filePath()).endsWith("cd\n        </table>\n    </div>\n</body>\n</html>"));
+}
+
+void TestHtmlWriters::pageKeepsWholeRowsOnlyWhenADiskFills_data()
+{
+    QTest::addColumn<qint64>("room");
+    QTest::addColumn<int>("longest");
+    // Bytes the disk takes before it is full (-1: no end) and the most one write takes.
+    QTest::newRow("short writes, room enough") << qint64(-1) << 1000;
+    QTest::newRow("full within the head") << qint64(700) << 1;
+    QTest::newRow("full within the first rows") << qint64(3000) << 1;
+    QTest::newRow("full within a later chunk, short writes") << qint64(12000) << 777;
+    QTest::newRow("full within a later chunk") << qint64(20000) << 100000;
+    QTest::newRow("full in the footer") << qint64(45300) << 100000;
+}
+
+void TestHtmlWriters::pageKeepsWholeRowsOnlyWhenADiskFills()
+{
+    QFETCH(qint64, room);
+    QFETCH(int, longest);
+    QTemporaryDir dir;
+    NodeStore nodes;
+    MomentarilyFullDisk disk;
+    disk.room = room;
+    disk.longest = static_cast<size_t>(longest);
+    constexpr int kRows = 300;
+    QBaseAppFileHtml writer(Wat_Ui::Classify_Others, kRows);
+    writer.setWriteFunction(disk.function());
+    writer.OpenRecovery(pageFolder(dir));
+    for (int row = 0; row < kRows; ++row)
+        writer.addItemNode(nodes.file(QAppFileNode::AppFileOther, "note.txt"), QString());
+    const bool finished = writer.CloseRecovery();
+    const QByteArray bytes = readAll(dir.path() + "/Others.html");
+    const QString page = QString::fromUtf8(bytes);
+    const QList<int> numbers = rowNumbers(page);
+    QList<int> expected;
+    for (int row = 1; row <= numbers.size(); ++row)
+        expected << row;
+    // Each row once, whole, in order; room again after the failure changes nothing.
+    QCOMPARE(numbers, expected);
+    QCOMPARE(page.count("<!-- Data Lists begin -->"), numbers.size());
+    QCOMPARE(page.count("<!-- Data Lists end -->"), numbers.size());
+    const bool fills = room >= 0;
+    QCOMPARE(finished, !fills);
+    QCOMPARE(writer.writeError(), fills ? ENOSPC : 0);
+    QCOMPARE(page.endsWith("</html>"), !fills);
+    if (!fills) {
+        QCOMPARE(numbers.size(), kRows);
+        return;
+    }
+    QVERIFY(bytes.size() <= room);
+    QVERIFY2(page.isEmpty() || page.endsWith("<!-- Head Fields END -->") || page.endsWith("<!-- Data Lists end -->"),
+             qPrintable(page.right(80)));
+    // Nothing is tried after the failure.
+    const int calls = disk.calls;
+    writer.addItemNode(nodes.file(QAppFileNode::AppFileOther, "late.txt"), QString());
+    QVERIFY(!writer.writeTextAppend(QString(5000, 'x')));
+    QVERIFY(!writer.CloseRecovery());
+    QCOMPARE(disk.calls, calls);
 }
 
 void TestHtmlWriters::pageThatCannotBeOpenedWritesNothing()
@@ -639,6 +741,9 @@ void TestHtmlWriters::iconKeepsAnAttachmentOfTheSameName()
     writer.addItemNode(nodes.message("", "10:01", TK_ENGINE::AttachmentLocation), QString());
     QVERIFY(writer.CloseRecovery());
     QCOMPARE(readAll(folder + "Messages/def_location_sharing.png"), QByteArray("chat picture"));
+    // Private like every file of the export.
+    QCOMPARE(QFileInfo(folder + "Messages/def_location_sharing(1).png").permissions() & 0x0077,
+             QFileDevice::Permissions());
     QCOMPARE(readAll(folder + "Messages/def_location_sharing(1).png"),
              readAll(getAttachmentIconPath(TK_ENGINE::AttachmentLocation, false)));
     QCOMPARE(QString::fromUtf8(readAll(writer.pagePath())).count("<img src=\"./Messages/def_location_sharing(1).png\""), 2);

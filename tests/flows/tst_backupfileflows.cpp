@@ -42,6 +42,8 @@
 #include "PageTexts.h"
 #include "StartPageLab.h"
 #include "WhatsAppBackupWriter.h"
+
+#include <cerrno>
 #include "ravel_device_sim.h"
 
 #include <QBuffer>
@@ -243,6 +245,8 @@ private slots:
     void stoppingTheFlowEndsItsRestore();
     void exportOfTheTickedItemsOfAnEncryptedBackup();
     void exportFromTheListTakesTheWholeBackup();
+    void exportFailPageSaysWhy_data();
+    void exportFailPageSaysWhy();
     void restoreOntoASecondIPhone();
 
 private:
@@ -603,6 +607,44 @@ void tst_BackupFileFlows::exportFromTheListTakesTheWholeBackup()
         QVERIFY2(chats.contains(chat), chat);
     QVERIFY(readFile(exported + QStringLiteral("/Photos.html")).contains("<h2>Photos(3)</h2>"));
     QCOMPARE(QDir(exported + QStringLiteral("/Photos")).entryList(QDir::Files).size(), 3);
+}
+
+void tst_BackupFileFlows::exportFailPageSaysWhy_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("disk full") << true
+                               << "There is not enough free space on this computer. Free some space and try again.";
+    QTest::newRow("backup gone") << false << "The backup could not be found. It may have been moved or deleted.";
+}
+
+void tst_BackupFileFlows::exportFailPageSaysWhy()
+{
+    QFETCH(bool, diskFull);
+    QFETCH(QString, reason);
+    const QString parent = folder(QStringLiteral("failing-%1").arg(diskFull));
+    QVERIFY(QDir().mkpath(parent));
+    QVERIFY(writeChatsWithPhotos(parent + QStringLiteral("/w"), QString()));
+    FlowUnderTest flow(false, m_app, nullptr);
+    QVERIFY(flow.listBackupsOf(parent, 1));
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    QExportInitWgt* start = flow.exporter()->startWgt();
+    if (diskFull) {
+        start->exportManager()->setWriteFunction([](int, const void*, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        });
+    } else {
+        QVERIFY(QDir(parent + QStringLiteral("/w")).removeRecursively());
+    }
+    QTest::mouseClick(start->startButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4 && flow->pageState() != 3; }, 30000));
+    QCOMPARE(flow->pageState(), 6);
+    QStringList texts;
+    for (QLabel* label : flow.failPage()->findChildren<QLabel*>())
+        texts << label->text();
+    QVERIFY2(texts.contains(reason), qPrintable(texts.join('|')));
+    QVERIFY(!texts.contains(QStringLiteral("Please re-plug the device and try again, or give us your feedback.")));
 }
 
 void tst_BackupFileFlows::restoreOntoASecondIPhone()

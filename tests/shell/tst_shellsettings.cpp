@@ -67,6 +67,7 @@ private slots:
     {
         // Paths are built from the product name, as at start-up.
         QInitProject::InitProject(nullptr);
+
     }
 
     void cleanup()
@@ -189,6 +190,38 @@ private slots:
         QCOMPARE(setting->m_gaMeasurementId, QStringLiteral("G-M3XV8TLB5C"));
         QCOMPARE(setting->m_gaClientSuffix, QStringLiteral("97636"));
         QVERIFY(setting->setAsidePath().isEmpty());
+    }
+
+    void folderSettingsThatNameNoFolderTakeTheirDefault_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a long export folder that fits") << "sc_export_out_path" << "/srv/" + QString(4000, 'x') << true;
+        QTest::newRow("an export folder past a path") << "sc_export_out_path" << "/srv/" + QString(5000, 'x') << false;
+        QTest::newRow("wide letters past a path") << "sc_export_out_path" << "/" + QString(1400, QChar(0x5B57)) << false;
+        QTest::newRow("a planted megabyte") << "sc_backup_out_path" << "/" + QString(1 << 20, 'y') << false;
+        QTest::newRow("a relative export folder") << "sc_export_out_path" << "exports" << false;
+        QTest::newRow("a relative open folder") << "sc_default_open_path" << "../up" << false;
+    }
+
+    void folderSettingsThatNameNoFolderTakeTheirDefault()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(bool, kept);
+        writeSettings("<?xml version=\"1.0\"?>\n<Root_Item><COMMON><" + key.toUtf8() + ">" + stored.toUtf8() + "</"
+                      + key.toUtf8() + "></COMMON></Root_Item>\n");
+        auto setting = loadedSetting();
+        QVERIFY(setting->isLoadedFromFile());
+        const QMap<QString, QString> folders = {{"sc_export_out_path", setting->m_exportOutPath},
+                                                {"sc_backup_out_path", setting->m_backupOutPath},
+                                                {"sc_default_open_path", setting->m_defaultOpenPath}};
+        const QString fallback = key == "sc_export_out_path" ? documents("/export") : documents("/backup");
+        QCOMPARE(folders.value(key), kept ? stored : fallback);
+        // What the log will say: the key and its length, never the text.
+        QCOMPARE(setting->unusableFolders(),
+                 kept ? QStringList() : QStringList{QString("%1 (%2 characters)").arg(key).arg(stored.size())});
     }
 
     void unreadableFileIsKeptAside_data()
