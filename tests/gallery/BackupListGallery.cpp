@@ -5,9 +5,11 @@
 #include "QBackupFileListWgt.h"
 #include "QBackupFileSortModel.h"
 #include "QFileModel.h"
+#include "QTKBaseButton.h"
 #include "QTKDataTableView.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QLatin1String>
 #include <QMouseEvent>
@@ -47,6 +49,30 @@ void showViewButtonTip(QBackupFileListWgt* page)
     }
 }
 
+// The pointer rests on the first row's Delete button, then moves straight
+// onto Import above the list, as a user's mouse does.
+void hoverDeleteThenImport(QBackupFileListWgt* page)
+{
+    QTKDataTableView* table = page->tableView();
+    QWidget* viewport = table->viewport();
+    const QRect actions = table->visualRect(page->sortModel()->index(0, QFileModel::ColumnActions));
+    QCursor::setPos(viewport->mapToGlobal(actions.center()));
+    QCoreApplication::processEvents();
+    for (int x = actions.left(); x <= actions.right(); ++x) {
+        const QPoint at(x, actions.center().y());
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport, &help);
+        if (help.isAccepted() && QToolTip::text() == QLatin1String("Delete")) {
+            QCursor::setPos(viewport->mapToGlobal(at + QPoint(4, 0)));
+            break;
+        }
+    }
+    QToolTip::hideText();
+    QTimer::singleShot(60, page, [page] {
+        QCursor::setPos(page->importButton()->mapToGlobal(page->importButton()->rect().center()));
+    });
+}
+
 } // namespace
 
 std::vector<IBaseChunk*>* galleryBackupRecords(bool filled)
@@ -78,7 +104,8 @@ std::vector<IBaseChunk*>* galleryBackupRecords(bool filled)
 QWidget* createBackupListPage(const QString& name)
 {
     const bool tip = name == QLatin1String("backup-list-tip");
-    const bool filled = tip || name == QLatin1String("backup-list");
+    const bool hover = name == QLatin1String("backup-list-hover");
+    const bool filled = tip || hover || name == QLatin1String("backup-list");
     if (!filled && name != QLatin1String("backup-list-empty"))
         return nullptr;
     static AppChoice app(1, 1);
@@ -91,6 +118,8 @@ QWidget* createBackupListPage(const QString& name)
     page->setFileDatas(galleryBackupRecords(filled));
     if (tip) {
         QTimer::singleShot(0, page, [page] { showViewButtonTip(page); });
+    } else if (hover) {
+        QTimer::singleShot(20, page, [page] { hoverDeleteThenImport(page); });
     } else if (filled) {
         QTimer::singleShot(0, page, [page] {
             page->tableView()->edit(page->sortModel()->index(2, QFileModel::ColumnName));

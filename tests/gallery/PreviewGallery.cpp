@@ -47,11 +47,12 @@ class PreviewPage : public QWidget
 {
 public:
     // scanning: the page as it looks before the first category of the backup has arrived.
-    explicit PreviewPage(bool exportMode, bool scanning = false)
+    // given: a backup folder to show in place of the gallery's own small one.
+    explicit PreviewPage(bool exportMode, bool scanning = false, const QString& given = QString())
     {
         resize(1000, 680);
-        const QString folder = m_work.filePath(QStringLiteral("backup"));
-        if (!writeGalleryBackup(folder)) {
+        const QString folder = given.isEmpty() ? m_work.filePath(QStringLiteral("backup")) : given;
+        if (given.isEmpty() && !writeGalleryBackup(folder)) {
             auto* reason = new QLabel(QStringLiteral("The backup could not be written."), this);
             reason->move(20, 20);
             return;
@@ -69,7 +70,8 @@ public:
             return;
         }
         if (m_preview->startScan(folder, m_work.filePath(QStringLiteral("work")), QString())) {
-            finished.wait(30000);
+            // A large backup takes its time.
+            finished.wait(given.isEmpty() ? 30000 : 600000);
             QCoreApplication::processEvents();
         }
         if (exportMode)
@@ -94,5 +96,9 @@ QWidget* createPreviewPage(const QString& page)
         return new PreviewPage(false);
     if (page == QLatin1String("preview-scanning"))
         return new PreviewPage(false, true);
+    // The backup in the folder PARLOWE_GALLERY_BACKUP names (bench_previewmemory
+    // --make <folder> writes one of 200,000 messages).
+    if (page == QLatin1String("preview-folder"))
+        return new PreviewPage(true, false, qEnvironmentVariable("PARLOWE_GALLERY_BACKUP"));
     return nullptr;
 }
