@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace {
 
@@ -639,9 +640,11 @@ void QBackupPreviewWgt::fitCategoryColumn()
 {
     const QFontMetrics metrics(QRecoveryTypeDelegate::titleFont());
     // What the table gives a row beside its title: the check and icon columns,
-    // the title's margins and a scroll bar when one shows.
+    // the title's margins, the frame and room for the scroll bar, whether or
+    // not it shows just now (a hidden page lays its table out only when shown).
+    const QScrollBar* bar = m_tableView->verticalScrollBar();
     const int besides = m_tableView->columnWidth(0) + m_tableView->columnWidth(1) + kTitleMargins
-        + m_tableView->width() - m_tableView->viewport()->width();
+        + 2 * m_tableView->frameWidth() + qMax(bar->minimumWidth(), bar->sizeHint().width());
     int needed = kLeftColumnWidth;
     for (int row = 0; row < m_sortModel->rowCount(); ++row)
         needed = qMax(needed, besides + metrics.horizontalAdvance(

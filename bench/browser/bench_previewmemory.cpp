@@ -140,7 +140,10 @@ int measureExportFlow(const QString& folder)
 
     QExportInitWgt* start = flow.startWgt();
     double furthest = 0;
+    double firstBackMb = 0;
     for (const bool stop : {false, true}) {
+        // The list's rows are laid out anew each time it shows.
+        row = rowOfBackup(*flow.fileListWgt(), folder);
         bool finished = false;
         const auto connection = QObject::connect(flow.previewWgt()->scanManager(), &QScanManager::emitScanFinish,
                                                  [&finished] { finished = true; });
@@ -184,8 +187,15 @@ int measureExportFlow(const QString& folder)
         furthest = std::max(furthest, backMb - listMb);
         std::printf("resident memory back at the list:                %7.1f MB (%+6.1f MB against the list)\n",
                     backMb, backMb - listMb);
+        if (stop)
+            std::printf("the second time against the first:             %+7.1f MB\n", backMb - firstBackMb);
+        firstBackMb = backMb;
     }
-    std::printf("largest rise over the list's level after Back: %.1f MB (target: a few MB)\n", furthest);
+    // The first visit of the preview and the export pages leaves their own
+    // lasting share (widgets, pictures, the heap's layout); the trees are the
+    // ~90 MB the preview adds.
+    std::printf("largest rise over the list's level after Back: %.1f MB (target: a few MB; the trees ~90 MB)\n",
+                furthest);
     for (QBaseOperateWgt* page : pages)
         choice.detach(page);
     choice.detach(&flow);

@@ -497,9 +497,11 @@ private slots:
         QCOMPARE(list.page.delegate()->hoverRow(), 0);
         QVERIFY(viewport->grab(row).toImage() != plain);
 
+        QVERIFY(QTest::qWaitFor([] { return QToolTip::text() == QLatin1String("Delete"); }, 2000));
         QTest::mouseMove(list.page.importButton(), list.page.importButton()->rect().center());
         QVERIFY(list.page.importButton()->underMouse());
         QCOMPARE(list.page.delegate()->hoverRow(), -1);
+        QVERIFY(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 1000));
         QCOMPARE(viewport->grab(row).toImage(), plain);
     }
 

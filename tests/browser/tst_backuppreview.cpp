@@ -378,8 +378,6 @@ void TestBackupPreview::largeCountsWidenTheCategoryList()
     interfaceLanguage.use(TK_PRO::LanguageType(language));
     PreviewPage preview(Wat_Ui::WhatsApp, true);
     QBackupPreviewWgt& page = preview.page;
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
     page.retranslateUi();
     // Small counts keep the list at its usual width.
     QCOMPARE(page.categoryTable()->width(), 225);
@@ -390,10 +388,16 @@ void TestBackupPreview::largeCountsWidenTheCategoryList()
             const QVariant chunk = page.sortModel()->index(row, 0).data(Qt::UserRole + 3);
             static_cast<QRecoveryTypeChunk*>(static_cast<IBaseChunk*>(chunk.value<void*>()))->setCount(count);
         }
-        // As the language changes under counts this large.
+        // As the language changes under counts this large, twice: the list
+        // widens to fit, and no further (the page, hidden at first, lays its
+        // table out only when it shows).
         page.retranslateUi();
+        page.retranslateUi();
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
         QCoreApplication::processEvents();
         QTKTableView* table = page.categoryTable();
+        QVERIFY2(table->width() < 225 + 100, qPrintable(QString::number(table->width())));
         for (int row = 0; row < page.sortModel()->rowCount(); ++row) {
             const QModelIndex title = page.sortModel()->index(row, 2);
             const int room = table->visualRect(title).width() - 10;

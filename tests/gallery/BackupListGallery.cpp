@@ -6,10 +6,13 @@
 #include "QBackupFileSortModel.h"
 #include "QFileModel.h"
 #include "QTKBaseButton.h"
+#include "QTKStyleButton.h"
 #include "QTKDataTableView.h"
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHelpEvent>
 #include <QLatin1String>
 #include <QMouseEvent>
@@ -49,6 +52,16 @@ void showViewButtonTip(QBackupFileListWgt* page)
     }
 }
 
+// Lets the window system deliver the pointer's moves (all of them well before
+// the gallery's picture is taken).
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 // The pointer rests on the first row's Delete button, then moves straight
 // onto Import above the list, as a user's mouse does.
 void hoverDeleteThenImport(QBackupFileListWgt* page)
@@ -57,20 +70,20 @@ void hoverDeleteThenImport(QBackupFileListWgt* page)
     QWidget* viewport = table->viewport();
     const QRect actions = table->visualRect(page->sortModel()->index(0, QFileModel::ColumnActions));
     QCursor::setPos(viewport->mapToGlobal(actions.center()));
-    QCoreApplication::processEvents();
+    settle(40);
     for (int x = actions.left(); x <= actions.right(); ++x) {
         const QPoint at(x, actions.center().y());
         QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
         QCoreApplication::sendEvent(viewport, &help);
-        if (help.isAccepted() && QToolTip::text() == QLatin1String("Delete")) {
+        if (help.isAccepted() && QToolTip::text() == page->deleteButton()->toolTip()) {
             QCursor::setPos(viewport->mapToGlobal(at + QPoint(4, 0)));
             break;
         }
     }
+    settle(40);
     QToolTip::hideText();
-    QTimer::singleShot(60, page, [page] {
-        QCursor::setPos(page->importButton()->mapToGlobal(page->importButton()->rect().center()));
-    });
+    QCursor::setPos(page->importButton()->mapToGlobal(page->importButton()->rect().center()));
+    settle(40);
 }
 
 } // namespace
@@ -119,7 +132,7 @@ QWidget* createBackupListPage(const QString& name)
     if (tip) {
         QTimer::singleShot(0, page, [page] { showViewButtonTip(page); });
     } else if (hover) {
-        QTimer::singleShot(20, page, [page] { hoverDeleteThenImport(page); });
+        QTimer::singleShot(0, page, [page] { hoverDeleteThenImport(page); });
     } else if (filled) {
         QTimer::singleShot(0, page, [page] {
             page->tableView()->edit(page->sortModel()->index(2, QFileModel::ColumnName));
