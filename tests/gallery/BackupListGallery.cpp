@@ -43,7 +43,8 @@ void showViewButtonTip(QBackupFileListWgt* page)
     QMouseEvent hover(QEvent::MouseMove, name, viewport->mapToGlobal(name), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &hover);
     const QRect actions = table->visualRect(page->sortModel()->index(0, QFileModel::ColumnActions));
-    for (int x = actions.left(); x <= actions.right(); ++x) {
+    // From the right, where Delete is: the tips on the way cost time.
+    for (int x = actions.right(); x >= actions.left(); --x) {
         const QPoint at(x, actions.center().y());
         QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
         QCoreApplication::sendEvent(viewport, &help);
@@ -52,8 +53,7 @@ void showViewButtonTip(QBackupFileListWgt* page)
     }
 }
 
-// Lets the window system deliver the pointer's moves (all of them well before
-// the gallery's picture is taken).
+// Lets the window system deliver the pointer's moves.
 void settle(int ms)
 {
     QElapsedTimer timer;
@@ -70,20 +70,21 @@ void hoverDeleteThenImport(QBackupFileListWgt* page)
     QWidget* viewport = table->viewport();
     const QRect actions = table->visualRect(page->sortModel()->index(0, QFileModel::ColumnActions));
     QCursor::setPos(viewport->mapToGlobal(actions.center()));
-    settle(40);
-    for (int x = actions.left(); x <= actions.right(); ++x) {
+    settle(150);
+    // From the right, where Delete is: the tips on the way cost time.
+    for (int x = actions.right(); x >= actions.left(); --x) {
         const QPoint at(x, actions.center().y());
         QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
         QCoreApplication::sendEvent(viewport, &help);
         if (help.isAccepted() && QToolTip::text() == page->deleteButton()->toolTip()) {
-            QCursor::setPos(viewport->mapToGlobal(at + QPoint(4, 0)));
+            QCursor::setPos(viewport->mapToGlobal(at - QPoint(4, 0)));
             break;
         }
     }
-    settle(40);
+    settle(150);
     QToolTip::hideText();
     QCursor::setPos(page->importButton()->mapToGlobal(page->importButton()->rect().center()));
-    settle(40);
+    settle(150);
 }
 
 } // namespace
@@ -132,7 +133,8 @@ QWidget* createBackupListPage(const QString& name)
     if (tip) {
         QTimer::singleShot(0, page, [page] { showViewButtonTip(page); });
     } else if (hover) {
-        QTimer::singleShot(0, page, [page] { hoverDeleteThenImport(page); });
+        page->setProperty("galleryScreenshotDelay", 1500);
+        QTimer::singleShot(100, page, [page] { hoverDeleteThenImport(page); });
     } else if (filled) {
         QTimer::singleShot(0, page, [page] {
             page->tableView()->edit(page->sortModel()->index(2, QFileModel::ColumnName));
