@@ -25,16 +25,19 @@
 #include "QTextMessageBox.h"
 #include "QWaitIndicatorDlgEx.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace {
 
 constexpr int kLeftColumnWidth = 225;
-constexpr int kViewLeft = 226;
+// The title's left and right margins in its cell.
+constexpr int kTitleMargins = 10;
 constexpr int kButtonBarHeight = 64;
 constexpr int kHeaderHeight = 60;
 constexpr int kRowHeight = 52;
@@ -95,6 +98,7 @@ QBackupPreviewWgt::QBackupPreviewWgt(QWidget* parent)
     , m_delegate(new QRecoveryTypeDelegate(m_tableView))
     , m_waitDlg(new QWaitIndicatorDlgEx(this))
     , m_scanManager(new QScanManager)
+    , m_leftColumnWidth(kLeftColumnWidth)
 {
     const QString background = QTKProjectPath::getResourcePath(QStringLiteral("/image/MainWgt/bg_center.png"));
     setBackgroundImage(background, false);
@@ -213,7 +217,7 @@ void QBackupPreviewWgt::createFileWgt(Wat_Ui::RecoveryTypes types)
         }
         // The page receives what the scan parsed; its views free it.
         view->setOwnsData(true);
-        view->setGeometry(kViewLeft, 0, width() - kViewLeft, height() - kButtonBarHeight);
+        view->setGeometry(m_leftColumnWidth + 1, 0, width() - m_leftColumnWidth - 1, height() - kButtonBarHeight);
         view->showExportView(m_exportMode);
         view->hide();
         connect(view, &QBaseDisplayWgt::emitItemCheckState, this, &QBackupPreviewWgt::itemCheckStateChanged);
@@ -310,6 +314,8 @@ void QBackupPreviewWgt::StartScanSet(bool scanning)
         showWorkDlg(Wat_Ui::Recovery_Messages);
         // The Messages view waits under the empty view, which covers the whole
         // page, blank, until the first category arrives.
+        m_decryptionFailed = false;
+        m_emptyWgt->showFailure(QString());
         m_emptyWgt->setWaiting(true);
         showEmptyWgt(true);
         setScanControlsEnabled(false);
@@ -473,6 +479,30 @@ void QBackupPreviewWgt::onScanFinish()
     m_waitDlg->hide();
     setBackEnable(true);
     selectRowOf(m_currentWgt && !m_currentWgt->isHidden() ? m_currentWgt : nullptr);
+    if (m_scanManager->decryptionFailed())
+        showDecryptionFailure();
+}
+
+void QBackupPreviewWgt::showDecryptionFailure()
+{
+    MMLog("[UI] preview: the backup could not be decrypted");
+    m_decryptionFailed = true;
+    m_selectLabel->hide();
+    m_emptyWgt->showFailure(decryptionFailureText());
+    showEmptyWgt(true);
+    m_btnRestore->setEnabled(false);
+    m_btnExport->setEnabled(false);
+    setItemCheckable(false);
+    setBackEnable(true);
+    resetControlLocation();
+}
+
+// The texts of the flow's own fail page, and why.
+QString QBackupPreviewWgt::decryptionFailureText() const
+{
+    const QString app = appTypeName(getAppType());
+    const QString failed = m_exportMode ? tr("%1 Data Export Failed!").arg(app) : tr("%1 Data Restore Failed!").arg(app);
+    return failed + QLatin1Char('\n') + tr("The backup could not be opened.");
 }
 
 void QBackupPreviewWgt::selectRowOf(QBaseDisplayWgt* view)
@@ -498,7 +528,8 @@ void QBackupPreviewWgt::onSelectTypeChnage(QModelIndex index)
 
 void QBackupPreviewWgt::onBtnBack()
 {
-    if (m_exportMode && m_emptyWgt->isHidden()) {
+    // Only a choice would be lost: with nothing ticked the page is left at once.
+    if (m_exportMode && m_emptyWgt->isHidden() && m_selectCount > 0) {
         QTKMessageBoxEx question(this);
         question.setMessageIcon(QTKMessageBox::Help);
         question.setTitle(QString());
@@ -602,6 +633,27 @@ void QBackupPreviewWgt::refreshFileCount()
         setFileSize(size);
     }
     m_model->refreshColumn(2);
+    fitCategoryColumn();
+}
+
+void QBackupPreviewWgt::fitCategoryColumn()
+{
+    const QFontMetrics metrics(QRecoveryTypeDelegate::titleFont());
+    // What the table gives a row beside its title: the check and icon columns,
+    // the title's margins, the frame and room for the scroll bar, whether or
+    // not it shows just now (a hidden page lays its table out only when shown).
+    const QScrollBar* bar = m_tableView->verticalScrollBar();
+    const int besides = m_tableView->columnWidth(0) + m_tableView->columnWidth(1) + kTitleMargins
+        + 2 * m_tableView->frameWidth() + qMax(bar->minimumWidth(), bar->sizeHint().width());
+    int needed = kLeftColumnWidth;
+    for (int row = 0; row < m_sortModel->rowCount(); ++row)
+        needed = qMax(needed, besides + metrics.horizontalAdvance(
+                                            QRecoveryTypeDelegate::titleText(m_sortModel->index(row, 2))));
+    if (needed == m_leftColumnWidth)
+        return;
+    m_leftColumnWidth = needed;
+    resetControlLocation();
+    update();
 }
 
 void QBackupPreviewWgt::setFileSize(long long bytes)
@@ -650,7 +702,10 @@ void QBackupPreviewWgt::retranslateUi()
     m_sizeLabel->setText(QStringLiteral("%1%2").arg(tr("Size:"), emphasised(size)));
     m_sizeLabel->adjustSize();
     setFileCount(m_selectCount, m_totalCount);
+    if (m_decryptionFailed)
+        m_emptyWgt->showFailure(decryptionFailureText());
     resetControlLocation();
+    fitCategoryColumn();
 }
 
 void QBackupPreviewWgt::resetControlLocation()
@@ -672,7 +727,7 @@ void QBackupPreviewWgt::resetControlLocation()
     m_appName->move(m_appIcon->geometry().right() + 1 + 10, 32 - m_appName->height() / 2);
 
     const int bandTop = h - kButtonBarHeight - m_bottomBandHeight;
-    m_tableView->setGeometry(0, kHeaderHeight + 1, kLeftColumnWidth, bandTop - 1 - kHeaderHeight);
+    m_tableView->setGeometry(0, kHeaderHeight + 1, m_leftColumnWidth, bandTop - 1 - kHeaderHeight);
     const int bandMiddle = bandTop + m_bottomBandHeight / 2;
     if (m_selectLabel->isHidden()) {
         m_sizeLabel->move(15, bandMiddle - m_sizeLabel->height() / 2);
@@ -684,7 +739,7 @@ void QBackupPreviewWgt::resetControlLocation()
         m_selectLabel->move(15, bandTop + m_bottomBandHeight * 3 / 4 - m_selectLabel->height() / 2);
     }
     for (QBaseDisplayWgt* view : m_displayWgts)
-        view->setGeometry(kViewLeft, 0, w - kViewLeft, h - kButtonBarHeight);
+        view->setGeometry(m_leftColumnWidth + 1, 0, w - m_leftColumnWidth - 1, h - kButtonBarHeight);
 }
 
 void QBackupPreviewWgt::paintEvent(QPaintEvent* event)
@@ -694,8 +749,8 @@ void QBackupPreviewWgt::paintEvent(QPaintEvent* event)
     painter.setPen(kLineColor);
     const int barTop = height() - kButtonBarHeight;
     painter.drawLine(0, barTop, width(), barTop);
-    painter.drawLine(kLeftColumnWidth, 0, kLeftColumnWidth, barTop);
-    painter.drawLine(0, kHeaderHeight, kLeftColumnWidth, kHeaderHeight);
+    painter.drawLine(m_leftColumnWidth, 0, m_leftColumnWidth, barTop);
+    painter.drawLine(0, kHeaderHeight, m_leftColumnWidth, kHeaderHeight);
     const int bandTop = barTop - m_bottomBandHeight;
-    painter.drawLine(0, bandTop, kLeftColumnWidth, bandTop);
+    painter.drawLine(0, bandTop, m_leftColumnWidth, bandTop);
 }

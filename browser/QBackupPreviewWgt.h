@@ -112,6 +112,11 @@ private:
     void setFileSize(long long bytes);
     void setFileCount(int selected, int total);
     void leavePage();
+    // A backup whose decryption failed was never read: it is not shown as empty.
+    void showDecryptionFailure();
+    QString decryptionFailureText() const;
+    // The category list widens so that every "title (count)" fits.
+    void fitCategoryColumn();
     IBaseChunk* chunkAtProxyRow(int row) const;
 
     QTKCheckBox* m_checkApp;
@@ -136,5 +141,7 @@ private:
     int m_selectCount = 0;
     int m_totalCount = 0;
     int m_bottomBandHeight = 38;
+    int m_leftColumnWidth;
+    bool m_decryptionFailed = false;
     QString m_cacheFolder;
 };

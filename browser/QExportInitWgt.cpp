@@ -143,6 +143,8 @@ void QExportInitWgt::setBackupFile(const QString& name, const QString& backupPat
 {
     m_route = FromDisk;
     m_previewTrees.clear();
+    // A new backup starts with every category chosen; the preview's choice, if any, follows.
+    setAllChecked(true);
     m_backupName = name;
     m_backupPath = backupPath;
     QSecretText::wipe(m_password);
@@ -181,6 +183,15 @@ void QExportInitWgt::setBackupDatas(const QBackupExportManager::CategoryTrees& t
     for (auto it = trees.constBegin(); it != trees.constEnd(); ++it)
         held.insert(it.key(), std::shared_ptr<QTreeNode>(it.value(), [](QTreeNode*) {}));
     setBackupDatas(held);
+}
+
+void QExportInitWgt::releasePreviewData()
+{
+    m_previewTrees.clear();
+    if (m_running)
+        m_releaseAfterRun = true;
+    else
+        m_lastPreview.clear();
 }
 
 void QExportInitWgt::StopOperate(bool userStop)
@@ -355,7 +366,7 @@ void QExportInitWgt::startExport()
     m_exportFolder = root ? QExportPaths::createExportFolder(*root, m_backupName, getAppType()) : QString();
     m_running = true;
     m_userStopped = false;
-    // Kept for a retry: the page's boxes are all checked again once it is hidden.
+    // Kept for a retry: from a backup on disk the boxes are all checked again once the page is hidden.
     m_lastRoute = m_route;
     m_lastTypes = getExportTypes();
     m_lastPreview = m_route == FromPreview ? refreshPreviewData() : QPreviewTrees();
@@ -409,10 +420,12 @@ void QExportInitWgt::onNotStarted()
 void QExportInitWgt::onExportFinish(bool ok)
 {
     m_running = false;
-    if (ok) {
-        // Nothing asks for these trees again: no retry after a success.
-        m_previewTrees.clear();
+    // Nothing asks for the trees again after a success, nor once the preview is closed.
+    if (ok || m_releaseAfterRun)
         m_lastPreview.clear();
+    m_releaseAfterRun = false;
+    if (ok) {
+        m_previewTrees.clear();
         emit emitShowSuccess();
     } else if (m_userStopped) {
         emit emitBackToStart();
@@ -430,7 +443,11 @@ void QExportInitWgt::showEvent(QShowEvent* event)
 void QExportInitWgt::hideEvent(QHideEvent* event)
 {
     QBaseTransferWgt::hideEvent(event);
-    setAllChecked(true);
+    // From a backup on disk the page reopens with every category chosen. The
+    // preview's choice stays as the user left it: ticking every box here would
+    // mark every item of the trees for export on the next start.
+    if (m_route == FromDisk)
+        setAllChecked(true);
 }
 
 void QExportInitWgt::resetControlLocation()

@@ -32,6 +32,8 @@ public:
     void setBackupDatas(const QPreviewTrees& trees);
     // Trees the caller keeps alive while the page may use them.
     void setBackupDatas(const QBackupExportManager::CategoryTrees& trees);
+    // The preview was closed: its trees go now, or when the export that works on them ends.
+    void releasePreviewData();
 
     bool isRuning() const { return m_running; }
     // Stops a running export; a user stop leads back to this page.
@@ -106,6 +108,7 @@ private:
     Route m_lastRoute = FromDisk;
     Wat_Ui::RecoveryTypes m_lastTypes;
     QPreviewTrees m_lastPreview;
+    bool m_releaseAfterRun = false;
     QPreviewTrees m_previewTrees;
     QString m_backupPath;
     QString m_backupName;

@@ -41,15 +41,20 @@ void QRecoveryTypeDelegate::paintTitle(QPainter* painter, const QRect& rect, con
     const QString text = titleText(index);
     if (text.isEmpty())
         return;
+    painter->save();
+    painter->setFont(titleFont());
+    painter->setPen(QColor(57, 57, 57));
+    painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter->restore();
+}
+
+QFont QRecoveryTypeDelegate::titleFont()
+{
     QFont font(QStringLiteral("helvetica neue"));
     font.setPixelSize(14);
     font.setStyleName(QStringLiteral("Bold"));
     font.setBold(true);
-    painter->save();
-    painter->setFont(font);
-    painter->setPen(QColor(57, 57, 57));
-    painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
-    painter->restore();
+    return font;
 }
 
 QString QRecoveryTypeDelegate::titleText(const QModelIndex& index)

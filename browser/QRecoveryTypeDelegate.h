@@ -2,6 +2,8 @@
 
 #include "QBaseRecoveryDelegate.h"
 
+#include <QFont>
+
 // Draws a category row: the shared parts, the category icon in column 1 and
 // "title (count)" in column 2.
 class QRecoveryTypeDelegate : public QBaseRecoveryDelegate
@@ -15,4 +17,5 @@ public:
     void paintTitle(QPainter* painter, const QRect& rect, const QModelIndex& index) const;
     // "title (count)" of the row; empty without a category row behind the index.
     static QString titleText(const QModelIndex& index);
+    static QFont titleFont();
 };

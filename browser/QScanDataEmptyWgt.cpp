@@ -13,14 +13,21 @@ QScanDataEmptyWgt::QScanDataEmptyWgt(QWidget* parent)
     setBackgrounColor(Qt::white);
     m_icon->setBackgroundImage(QTKProjectPath::getResourcePath() + "/image/MainWgt/Scan/icon_data_empty.png", false);
     QInitCtrlStyle::InitLabel(m_text, 13, false);
+    m_text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     retranslateUi();
 }
 
 void QScanDataEmptyWgt::retranslateUi()
 {
-    m_text->setText(tr("No data found."));
+    m_text->setText(m_failure.isEmpty() ? tr("No data found.") : m_failure);
     m_text->adjustSize();
     resetControlLocation();
+}
+
+void QScanDataEmptyWgt::showFailure(const QString& text)
+{
+    m_failure = text;
+    retranslateUi();
 }
 
 void QScanDataEmptyWgt::setWaiting(bool waiting)

@@ -98,9 +98,12 @@ void QBackupFileFunctionWgt::showPageState(int state)
         prepareResultPage(state);
     m_state = state;
     closeBackDlg();
-    // Back at the list the preview is closed: its trees go, unless an export still holds them.
-    if (state == PageList)
+    // Back at the list the preview is closed: its trees go, with the start
+    // page's hold on them once no export works on them.
+    if (state == PageList) {
         m_previewWgt->ReleaseScanData();
+        releaseStartPage();
+    }
     getVBarWgt()->setHidden(state != PageList);
     m_fileListWgt->setHidden(state != PageList);
     m_previewWgt->setHidden(state != PagePreview);

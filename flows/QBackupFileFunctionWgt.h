@@ -74,6 +74,8 @@ protected:
     virtual void prepareResultPage(int state) = 0;
     virtual void stopStartPage(bool byUser) = 0;
     virtual void retryStartPage() = 0;
+    // Back at the list: the start page lets go of what it held of the closed preview.
+    virtual void releaseStartPage() {}
     // The list's title with the app's name already emphasised.
     virtual QString listTitle(const QString& app) const = 0;
     virtual QString startButtonText() const = 0;

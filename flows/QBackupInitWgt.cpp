@@ -277,5 +277,6 @@ void QBackupInitWgt::discardUnrecordedBackup()
     if (m_foundBackup || m_backupFolder.isEmpty())
         return;
     QFileUtil::clearFolder(m_backupFolder, true);
+    dropEmptyBackupPath(m_backupFolder);
     m_backupFolder.clear();
 }

@@ -30,10 +30,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTimerEvent>
+
+#include <unistd.h>
 
 namespace {
 
@@ -182,14 +185,25 @@ QString QBaseStartWgt::getBackupPath()
     QString path = root + QLatin1Char('/') + currentAppName() + QLatin1Char('/')
                    + backupRunFolderName(QDateTime::currentDateTime());
     QTKProjectPath::formatPath(path);
-    QFileUtil::createDirectory(path);
+    m_madeBackupFolders.clear();
+    QFileUtil::createDirectory(path, &m_madeBackupFolders);
     return path;
 }
 
 void QBaseStartWgt::dropEmptyBackupPath(const QString& path)
 {
-    if (!path.isEmpty())
-        QDir().rmdir(path);
+    if (path.isEmpty())
+        return;
+    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+    QStringList folders{absolute};
+    // Deepest first; rmdir takes an empty folder only, and never goes through a link.
+    for (auto made = m_madeBackupFolders.crbegin(); made != m_madeBackupFolders.crend(); ++made) {
+        if (absolute == *made || absolute.startsWith(*made + QLatin1Char('/')))
+            folders << *made;
+    }
+    m_madeBackupFolders.clear();
+    for (const QString& folder : qAsConst(folders))
+        ::rmdir(QFile::encodeName(folder).constData());
 }
 
 void QBaseStartWgt::setMainImage(QString path, bool resizable)

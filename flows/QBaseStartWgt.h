@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class QBackupSynchronizerObject;
 class QComboBox;
@@ -49,8 +50,10 @@ public:
     // A new folder "<backup path>/<app>/<yyyy-MM-dd hh-mm-ss>", created.
     QString getBackupPath();
     // A folder of getBackupPath that a failed or stopped run left empty goes,
-    // so the backup folder holds backups only; anything inside keeps it.
-    static void dropEmptyBackupPath(const QString& path);
+    // with the empty folders above it that getBackupPath made (the app's
+    // folder of a first backup), so the backup folder holds backups only;
+    // anything inside keeps a folder, and one made by others stays.
+    void dropEmptyBackupPath(const QString& path);
     bool getIsPasswordFailed() const { return m_passwordFailed; }
     // The last run's device backup ended because the computer's disk was full.
     bool foundDiskFull() const { return m_diskFull; }
@@ -177,4 +180,6 @@ private:
     QPointer<QCheckPasswordDlg> m_passwordDlg;
     QShowComboBox* m_combo;
     QMap<QString, QString> m_nameCache;
+    // The folders the last getBackupPath made, outermost first.
+    QStringList m_madeBackupFolders;
 };

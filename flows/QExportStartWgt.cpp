@@ -65,6 +65,11 @@ void QExportStartWgt::retryStartPage()
     m_startWgt->OnBtnRetry();
 }
 
+void QExportStartWgt::releaseStartPage()
+{
+    m_startWgt->releasePreviewData();
+}
+
 QString QExportStartWgt::listTitle(const QString& app) const
 {
     return tr("Export %1 data to computer").arg(app);

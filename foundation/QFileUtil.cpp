@@ -178,7 +178,7 @@ QString QFileUtil::size2String(unsigned long long bytes)
     return QString::asprintf("%d B", static_cast<int>(bytes));
 }
 
-bool QFileUtil::createDirectory(const QString& path)
+bool QFileUtil::createDirectory(const QString& path, QStringList* made)
 {
     if (QDir(path).exists())
         return true;
@@ -187,8 +187,12 @@ bool QFileUtil::createDirectory(const QString& path)
     const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
     for (int slash = absolute.indexOf(QLatin1Char('/'), 1);; slash = absolute.indexOf(QLatin1Char('/'), slash + 1)) {
         const QByteArray part = QFile::encodeName(slash < 0 ? absolute : absolute.left(slash));
-        if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(part.constData(), 0700) == 0) {
+            if (made)
+                made->append(QFile::decodeName(part));
+        } else if (errno != EEXIST) {
             break;
+        }
         if (slash < 0)
             break;
     }

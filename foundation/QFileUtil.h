@@ -25,7 +25,8 @@ public:
     static QString size2String(unsigned long long bytes);
     // Creates the folder and its missing parents; a failure goes to the debug output.
     // Creates path and its missing parents, each new one with mode 0700.
-    static bool createDirectory(const QString& path);
+    // made, when given, gets the folders this call made, outermost first.
+    static bool createDirectory(const QString& path, QStringList* made = nullptr);
     // As createDirectory, for chats and other private data: every folder it
     // makes, and the folder itself, can be entered by the user alone (0700).
     // False when the folder is a link, or a part of its path is a link or

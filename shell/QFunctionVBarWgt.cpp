@@ -6,6 +6,7 @@
 #include "QTKProjectSetting.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace {
@@ -23,16 +24,31 @@ const FunctionRow kFunctions[] = {
     {Wat_Ui::Function_Export, "btn_export.png"},
 };
 
-// A caption keeps the size its language asks for unless its word is wider
-// than the bar ("Wiederherstellen"); then it takes the largest size that fits.
-void fitCaption(QLabel* caption, int pixelSize, bool bold, int width)
+// The captions share one size: the one their language asks for, unless a word
+// is wider than the bar ("Wiederherstellen"); then the largest at which every
+// caption fits.
+void fitCaptions(const std::vector<QLabel*>& captions, int pixelSize, bool bold, int width)
 {
     const int smallest = 9;
-    QInitCtrlStyle::InitFont(caption, pixelSize, bold);
-    while (pixelSize > smallest && caption->fontMetrics().horizontalAdvance(caption->text()) > width)
-        QInitCtrlStyle::InitFont(caption, --pixelSize, bold);
-    caption->adjustSize();
+    const auto anyTooWide = [&captions, bold, width](int size) {
+        for (QLabel* caption : captions) {
+            QFont font = caption->font();
+            font.setPixelSize(size);
+            font.setBold(bold);
+            if (QFontMetrics(font).horizontalAdvance(caption->text()) > width)
+                return true;
+        }
+        return false;
+    };
+    while (pixelSize > smallest && anyTooWide(pixelSize))
+        --pixelSize;
+    for (QLabel* caption : captions) {
+        QInitCtrlStyle::InitFont(caption, pixelSize, bold);
+        caption->adjustSize();
+    }
 }
+
+constexpr int kCaptionMargin = 4;
 
 QString mainWgtPicture(const char* file)
 {
@@ -81,14 +97,8 @@ QString QFunctionVBarWgt::getFunButtonText(Wat_Ui::SelectedFunctionType type)
 
 void QFunctionVBarWgt::retranslateUi()
 {
-    // Longer German, French, Japanese and Spanish captions need the smaller face.
-    const int language = QTKProjectSetting::getLanguageType();
-    const bool large = language == TK_PRO::LANG_ENGLISH || language == TK_PRO::LANG_CHINESE;
-    for (size_t i = 0; i < m_captions.size(); ++i) {
-        QLabel* caption = m_captions[i];
-        caption->setText(getFunButtonText(kFunctions[i].type));
-        fitCaption(caption, large ? 15 : 12, large, width() - 4);
-    }
+    for (size_t i = 0; i < m_captions.size(); ++i)
+        m_captions[i]->setText(getFunButtonText(kFunctions[i].type));
     m_btnHome->setToolTip(tr("Back to Home"));
     resetControlLocation();
 }
@@ -121,6 +131,11 @@ void QFunctionVBarWgt::onBtnFunctionClick()
 void QFunctionVBarWgt::resetControlLocation()
 {
     QTKWidget::resetControlLocation();
+    // Longer German, French, Japanese and Spanish captions need the smaller face;
+    // the sizes follow the bar's width, which the flow sets after the texts.
+    const int language = QTKProjectSetting::getLanguageType();
+    const bool large = language == TK_PRO::LANG_ENGLISH || language == TK_PRO::LANG_CHINESE;
+    fitCaptions(m_captions, large ? 15 : 12, large, width() - kCaptionMargin);
     const int lastRow = height() - 1;
     const int step = (lastRow - 145) / int(m_buttons.size());
     for (size_t i = 0; i < m_buttons.size(); ++i) {

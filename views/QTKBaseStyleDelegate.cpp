@@ -64,8 +64,12 @@ void QTKBaseStyleDelegate::setDrawBottomLine(bool draw) { d->drawBottomLine = dr
 void QTKBaseStyleDelegate::setHoverRow(int row)
 {
     d->hoverRow = row;
-    if (row == -1)
-        QGuiApplication::restoreOverrideCursor();
+    if (row != -1)
+        return;
+    QGuiApplication::restoreOverrideCursor();
+    // The mouse left the rows: no button keeps the look of one under it.
+    setMousePoint(QPoint(-1, -1));
+    setMouseInCtrlRect(false);
 }
 
 int QTKBaseStyleDelegate::hoverRow() const { return d->hoverRow; }

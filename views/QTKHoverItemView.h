@@ -117,6 +117,15 @@ protected:
         m_hover->leave();
     }
 
+    // The mouse can leave the rows for a child of the view itself (its header,
+    // a button laid over it) without leaving the view: only the viewport hears it.
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::Leave)
+            m_hover->leave();
+        return ItemView::viewportEvent(event);
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         if (!m_hover->keyPress(event, [this]() { enterSelected(); }) && !takeKey(event))

@@ -124,6 +124,8 @@ void QTKItemViewHover::updateRow(int row)
 
 void QTKItemViewHover::leave()
 {
+    // A tip of a cell or of an in-cell button goes with the pointer.
+    QToolTip::hideText();
     if (m_sortHover)
         m_sortHover(-1);
     if (m_delegateHover)

@@ -3,26 +3,48 @@
 // after each preview. Each new preview frees the last one's trees and the
 // next scan reuses their memory, so the figure stays near the first.
 //
-//   bench_previewmemory [folder]
+//   bench_previewmemory [--export-flow] [folder]
+//
+// With --export-flow it goes the Export function's way instead: the backup
+// listed, previewed, an export of the preview that fails and one that is
+// stopped, each followed by Back to the list, and prints the memory at the
+// list before and after: the preview's trees must not outlive the preview.
 //
 // Without a folder the backup of 200,000 messages in 200 chats is made first.
 
 #include "ProcessStatus.h"
+#include "QBackupChunk.h"
+#include "QBackupFileListWgt.h"
+#include "QBackupFileSortModel.h"
+#include "QBackupHistoryManager.h"
 #include "QBackupPreviewWgt.h"
 #include "QBaseDisplayWgt.h"
 #include "QBaseIOSFileNode.h"
+#include "QExportFailWgt.h"
+#include "QExportInitWgt.h"
+#include "QExportStartWgt.h"
+#include "QFileModel.h"
 #include "QProcessMemory.h"
+#include "QProjectSetting.h"
 #include "QScanManager.h"
+#include "QTKBaseButton.h"
+#include "QTKProjectSetting.h"
 #include "QTransferSubject.h"
 #include "ScanBenchBackup.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -53,8 +75,141 @@ bool preview(QBackupPreviewWgt& page, const QString& folder, qint64 size)
     return started;
 }
 
-int measure(const QString& folder, const QStringList&)
+double residentMb()
 {
+    QProcessMemory::giveBackFreed();
+    return ProcessStatus::kilobytes("VmRSS:") / 1024.0;
+}
+
+// Runs the event loop until done() or the bound; false on the bound.
+bool waitFor(const std::function<bool()>& done, int ms = 600000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+// The list's row of the backup in folder, as an index of its actions column.
+QModelIndex rowOfBackup(QBackupFileListWgt& list, const QString& folder)
+{
+    const QString wanted = QFileInfo(folder).canonicalFilePath();
+    for (int row = 0; row < list.sortModel()->rowCount(); ++row) {
+        const QModelIndex index = list.sortModel()->index(row, QFileModel::ColumnActions);
+        const auto* backup = static_cast<QBackupChunk*>(list.sortModel()->mapToSource(index).internalPointer());
+        if (backup && QFileInfo(QString::fromStdString(backup->getBackupPath())).canonicalFilePath() == wanted)
+            return index;
+    }
+    return QModelIndex();
+}
+
+// The Export function from the list through the preview to an export that
+// ends without success, and Back to the list.
+int measureExportFlow(const QString& folder)
+{
+    QTemporaryDir exports;
+    auto* setting = new QProjectSetting;
+    QTKProjectSetting::projectInstance()->setProDataConfig(setting);
+    WhatsAppChoice choice;
+    QBackupHistoryManager history;
+    std::vector<IBaseChunk*> records;
+    QExportStartWgt flow;
+    QList<QBaseOperateWgt*> pages;
+    flow.getOperateList(pages);
+    choice.attach(&flow);
+    for (QBaseOperateWgt* page : pages)
+        choice.attach(page);
+    choice.notify();
+    flow.setFileDatas(&records);
+    flow.setBackupHistoryManager(&history);
+    flow.resize(1200, 760);
+    flow.show();
+    flow.showExportSate(QExportStartWgt::ExportList);
+    flow.addBackupFile(QFileInfo(folder).absolutePath());
+    QModelIndex row;
+    if (!waitFor([&] { return (row = rowOfBackup(*flow.fileListWgt(), folder)).isValid(); }, 120000)) {
+        std::fprintf(stderr, "The backup was not listed.\n");
+        return 1;
+    }
+    const double listMb = residentMb();
+    std::printf("resident memory at the list:                     %7.1f MB\n", listMb);
+
+    QExportInitWgt* start = flow.startWgt();
+    double furthest = 0;
+    double firstBackMb = 0;
+    for (const bool stop : {false, true}) {
+        // The list's rows are laid out anew each time it shows.
+        row = rowOfBackup(*flow.fileListWgt(), folder);
+        bool finished = false;
+        const auto connection = QObject::connect(flow.previewWgt()->scanManager(), &QScanManager::emitScanFinish,
+                                                 [&finished] { finished = true; });
+        flow.fileListWgt()->onBtnPreview(row);
+        if (!waitFor([&] { return finished; })) {
+            std::fprintf(stderr, "The preview did not end.\n");
+            return 1;
+        }
+        QObject::disconnect(connection);
+        QCoreApplication::processEvents();
+        std::printf("resident memory with the preview:                %7.1f MB\n", residentMb());
+        flow.previewWgt()->exportButton()->click();
+        if (stop) {
+            setting->m_exportOutPath = exports.path();
+            start->startButton()->click();
+            start->StopOperate(true);
+        } else {
+            // An export root that is a file: the export fails.
+            const QString blocked = exports.filePath(QStringLiteral("blocked"));
+            QFile file(blocked);
+            file.open(QIODevice::WriteOnly);
+            file.close();
+            setting->m_exportOutPath = blocked;
+            start->startButton()->click();
+        }
+        if (!waitFor([&] { return !start->isRuning(); })) {
+            std::fprintf(stderr, "The export did not end.\n");
+            return 1;
+        }
+        std::printf("resident memory after the %s export:        %7.1f MB\n", stop ? "stopped" : "failed ",
+                    residentMb());
+        // Back from the fail page to the start page, and Back to the list.
+        if (flow.exportState() == QExportStartWgt::ExportFail)
+            emit flow.failWgt()->emitBack();
+        emit start->emitBack();
+        if (flow.exportState() != QExportStartWgt::ExportList) {
+            std::fprintf(stderr, "Back did not lead to the list.\n");
+            return 1;
+        }
+        const double backMb = residentMb();
+        furthest = std::max(furthest, backMb - listMb);
+        std::printf("resident memory back at the list:                %7.1f MB (%+6.1f MB against the list)\n",
+                    backMb, backMb - listMb);
+        if (stop)
+            std::printf("the second time against the first:             %+7.1f MB\n", backMb - firstBackMb);
+        firstBackMb = backMb;
+    }
+    // The first visit of the preview and the export pages leaves their own
+    // lasting share (widgets, pictures, the heap's layout); the trees are the
+    // ~90 MB the preview adds.
+    std::printf("largest rise over the list's level after Back: %.1f MB (target: a few MB; the trees ~90 MB)\n",
+                furthest);
+    for (QBaseOperateWgt* page : pages)
+        choice.detach(page);
+    choice.detach(&flow);
+    for (IBaseChunk* record : records)
+        history.removeChunk(static_cast<QBackupChunk*>(record));
+    qDeleteAll(records);
+    return 0;
+}
+
+int measure(const QString& folder, const QStringList& flags)
+{
+    if (flags.contains(QStringLiteral("--export-flow")))
+        return measureExportFlow(folder);
+
     WhatsAppChoice choice;
     QBackupPreviewWgt page;
     choice.attach(&page);
@@ -95,7 +250,7 @@ int main(int argc, char** argv)
 {
     // As the program starts.
     QProcessMemory::shareWorkerHeap();
-    return ScanBenchBackup::run(argc, argv, {}, measure, [](int& count, char** values) {
+    return ScanBenchBackup::run(argc, argv, {QStringLiteral("--export-flow")}, measure, [](int& count, char** values) {
         return std::unique_ptr<QCoreApplication>(std::make_unique<QApplication>(count, values));
     });
 }

@@ -6,6 +6,7 @@
 #include "QBackupFileSortModel.h"
 #include "QBackupHistoryManager.h"
 #include "QBackupSynchronizerObject.h"
+#include "QBackupViewDelegate.h"
 #include "QCheckPasswordDlg.h"
 #include "QFileModel.h"
 #include "QFullDiskAccessWgt.h"
@@ -460,6 +461,48 @@ private slots:
         QTest::mouseMove(viewport, pencil);
         QTest::qWait(1400);
         QVERIFY(QToolTip::text() != QLatin1String("Phone 1"));
+    }
+
+    // From the row's Delete button straight onto Import, over the header: the
+    // row loses its hover look at once.
+    void leavingTheRowsForTheImportButtonEndsTheirHover()
+    {
+        const QString scanned = folder(QStringLiteral("hover"));
+        QVERIFY(BackupFolderFixture::write(scanned + QStringLiteral("/h"), backupOf("HOVER-1", Wat_Ui::WhatsApp)));
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.setDiskAccessCheck([] { return true; });
+        list.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list.page));
+        listFolder(list, scanned);
+        QTKDataTableView* table = list.page.tableView();
+        QWidget* viewport = table->viewport();
+        const QModelIndex actions = list.page.sortModel()->index(0, QFileModel::ColumnActions);
+        QRect row = table->visualRect(actions);
+        row.setLeft(0);
+        QTest::mouseMove(&list.page, QPoint(2, list.page.height() - 2));
+        const QImage plain = viewport->grab(row).toImage();
+
+        QTest::mouseMove(viewport, table->visualRect(actions).center());
+        QPoint onDelete;
+        const QRect cell = table->visualRect(actions);
+        for (int x = cell.left(); x <= cell.right() && onDelete.isNull(); ++x) {
+            const QPoint at(x, cell.center().y());
+            QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+            QApplication::sendEvent(viewport, &help);
+            if (help.isAccepted() && QToolTip::text() == QLatin1String("Delete"))
+                onDelete = at + QPoint(3, 0);
+        }
+        QVERIFY(!onDelete.isNull());
+        QTest::mouseMove(viewport, onDelete);
+        QCOMPARE(list.page.delegate()->hoverRow(), 0);
+        QVERIFY(viewport->grab(row).toImage() != plain);
+
+        QVERIFY(QTest::qWaitFor([] { return QToolTip::text() == QLatin1String("Delete"); }, 2000));
+        QTest::mouseMove(list.page.importButton(), list.page.importButton()->rect().center());
+        QVERIFY(list.page.importButton()->underMouse());
+        QCOMPARE(list.page.delegate()->hoverRow(), -1);
+        QVERIFY(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 1000));
+        QCOMPARE(viewport->grab(row).toImage(), plain);
     }
 
     void viewAsksTheEncryptedBackupsPassword_data()

@@ -10,6 +10,7 @@
 #include "QBaseDisplayWgt.h"
 #include "QBaseIOSFileNode.h"
 #include "QModalDialogAnswer.h"
+#include "QRecoveryTypeChunk.h"
 #include "QRecoveryTypeDelegate.h"
 #include "QScanDataEmptyWgt.h"
 #include "QScanManager.h"
@@ -20,11 +21,14 @@
 #include "QTKMessageBoxEx.h"
 #include "QTextMessageBox.h"
 #include "QTKProjectPath.h"
+#include "QTestInterfaceLanguage.h"
 #include "QTreeNode.h"
 #include "QWaitIndicatorDlgEx.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -84,6 +88,10 @@ private slots:
     void backupWithoutData();
     void stopInTheWaitDialogGoesBack();
     void failedStartLeavesBackUsable();
+    void aDecryptionThatFailsIsNoEmptyBackup_data();
+    void aDecryptionThatFailsIsNoEmptyBackup();
+    void largeCountsWidenTheCategoryList_data();
+    void largeCountsWidenTheCategoryList();
     void checkRules();
     void selectedData();
     void eachPreviewLetsTheLastTreesGo();
@@ -308,6 +316,100 @@ void TestBackupPreview::failedStartLeavesBackUsable()
     QVERIFY(!page.exportButton()->isEnabled());
 }
 
+void TestBackupPreview::aDecryptionThatFailsIsNoEmptyBackup_data()
+{
+    QTest::addColumn<bool>("exportMode");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("export") << true << "WhatsApp Data Export Failed!\nThe backup could not be opened.";
+    QTest::newRow("restore") << false << "WhatsApp Data Restore Failed!\nThe backup could not be opened.";
+}
+
+// The password is right, but the files behind it are damaged: the decryption
+// fails after the check, and the page says so instead of "No data found.".
+void TestBackupPreview::aDecryptionThatFailsIsNoEmptyBackup()
+{
+    QFETCH(bool, exportMode);
+    QFETCH(QString, failure);
+    const QString folder = writeBackup(QStringLiteral("damaged-%1").arg(exportMode), Wat_Ui::WhatsApp, kPassword);
+    QVERIFY(!folder.isEmpty());
+    int damaged = 0;
+    for (const QFileInfo& bucket : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& file : QDir(bucket.filePath()).entryInfoList(QDir::Files)) {
+            QVERIFY(QFile::resize(file.filePath(), 0));
+            ++damaged;
+        }
+    }
+    QVERIFY(damaged > 0);
+    PreviewPage preview(Wat_Ui::WhatsApp, exportMode);
+    QBackupPreviewWgt& page = preview.page;
+    QVERIFY(scan(preview, folder, kPassword));
+    QVERIFY(page.scanManager()->decryptionFailed());
+    QVERIFY(page.emptyView()->isVisibleTo(&page));
+    QCOMPARE(page.emptyView()->findChild<QLabel*>()->text(), failure);
+    QVERIFY(!page.exportButton()->isEnabled());
+    QVERIFY(!page.restoreButton()->isEnabled());
+    QVERIFY(!page.selectLabel()->isVisibleTo(&page));
+    QVERIFY(page.waitDialog()->isHidden());
+    // Back leaves without a question: nothing was read, nothing is lost.
+    QSignalSpy back(&page, &QBaseOperateWgt::emitBack);
+    QVERIFY(page.backButton()->isEnabled());
+    page.backButton()->click();
+    QVERIFY(!QModalDialogAnswer::findModal(QString()));
+    QCOMPARE(back.count(), 1);
+    // The next scan starts from a clean page again.
+    page.StartScanSet(true);
+    QCOMPARE(page.emptyView()->findChild<QLabel*>()->text(), QStringLiteral("No data found."));
+}
+
+void TestBackupPreview::largeCountsWidenTheCategoryList_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << int(TK_PRO::LANG_ENGLISH);
+    QTest::newRow("German") << int(TK_PRO::LANG_GERMAN);
+}
+
+// "Messages (201800)" and "Nachrichten (201800)" keep their last digits and
+// their bracket: the list widens, the views move right of it.
+void TestBackupPreview::largeCountsWidenTheCategoryList()
+{
+    QFETCH(int, language);
+    QTestInterfaceLanguage interfaceLanguage;
+    QVERIFY(interfaceLanguage.isLoaded());
+    interfaceLanguage.use(TK_PRO::LanguageType(language));
+    PreviewPage preview(Wat_Ui::WhatsApp, true);
+    QBackupPreviewWgt& page = preview.page;
+    page.retranslateUi();
+    // Small counts keep the list at its usual width.
+    QCOMPARE(page.categoryTable()->width(), 225);
+
+    const QFontMetrics metrics(QRecoveryTypeDelegate::titleFont());
+    for (int count : {201800, 2018000}) {
+        for (int row = 0; row < page.sortModel()->rowCount(); ++row) {
+            const QVariant chunk = page.sortModel()->index(row, 0).data(Qt::UserRole + 3);
+            static_cast<QRecoveryTypeChunk*>(static_cast<IBaseChunk*>(chunk.value<void*>()))->setCount(count);
+        }
+        // As the language changes under counts this large, twice: the list
+        // widens to fit, and no further (the page, hidden at first, lays its
+        // table out only when it shows).
+        page.retranslateUi();
+        page.retranslateUi();
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCoreApplication::processEvents();
+        QTKTableView* table = page.categoryTable();
+        QVERIFY2(table->width() < 225 + 100, qPrintable(QString::number(table->width())));
+        for (int row = 0; row < page.sortModel()->rowCount(); ++row) {
+            const QModelIndex title = page.sortModel()->index(row, 2);
+            const int room = table->visualRect(title).width() - 10;
+            QVERIFY2(metrics.horizontalAdvance(preview.rowText(row)) <= room,
+                     qPrintable(QStringLiteral("%1 in %2 px").arg(preview.rowText(row)).arg(room)));
+        }
+        QVERIFY(table->width() > 225);
+        QCOMPARE(page.getDisplayWgt(Wat_Ui::Classify_Messages)->x(), table->width() + 1);
+        QCOMPARE(page.emptyView()->width(), page.width());
+    }
+}
+
 void TestBackupPreview::checkRules()
 {
     const QString folder = writeBackup(QStringLiteral("app1-plain"), Wat_Ui::WhatsApp, QString());
@@ -408,24 +510,30 @@ void TestBackupPreview::back_data()
 {
     QTest::addColumn<bool>("exportMode");
     QTest::addColumn<bool>("withData");
+    QTest::addColumn<bool>("ticked");
     QTest::addColumn<QString>("answer"); // empty: no question
     QTest::addColumn<bool>("leaves");
-    QTest::newRow("export, data, No") << true << true << QStringLiteral("No") << false;
-    QTest::newRow("export, data, Yes") << true << true << QStringLiteral("Yes") << true;
-    QTest::newRow("export, no data") << true << false << QString() << true;
-    QTest::newRow("restore, data") << false << true << QString() << true;
+    QTest::newRow("export, ticked data, No") << true << true << true << QStringLiteral("No") << false;
+    QTest::newRow("export, ticked data, Yes") << true << true << true << QStringLiteral("Yes") << true;
+    QTest::newRow("export, nothing ticked") << true << true << false << QString() << true;
+    QTest::newRow("export, no data") << true << false << true << QString() << true;
+    QTest::newRow("restore, data") << false << true << true << QString() << true;
 }
 
 void TestBackupPreview::back()
 {
     QFETCH(bool, exportMode);
     QFETCH(bool, withData);
+    QFETCH(bool, ticked);
     QFETCH(QString, answer);
     QFETCH(bool, leaves);
     const QString folder = withData ? writeBackup(QStringLiteral("app1-plain"), Wat_Ui::WhatsApp, QString())
                                     : writeBackup(QStringLiteral("empty"), Wat_Ui::WhatsApp, QString(), {});
     PreviewPage preview(Wat_Ui::WhatsApp, exportMode);
     QVERIFY(scan(preview, folder));
+    // Only a choice is lost by going back: nothing ticked, no question.
+    if (exportMode)
+        preview.page.onCheckAppChange(ticked);
     QSignalSpy back(&preview.page, &QBaseOperateWgt::emitBack);
     QString question;
     std::unique_ptr<QModalDialogAnswer> reply;

@@ -218,6 +218,52 @@ private:
     std::vector<IBaseChunk*> m_records;
 };
 
+// What the user ticked in the preview: two of the three chats and two of the three photos.
+struct PreviewChoice
+{
+    QStringList chats;
+    QStringList photos;
+    QString leftChat;
+};
+
+bool tickTwoOfThree(QBackupPreviewWgt* preview, PreviewChoice& choice)
+{
+    QBaseDisplayWgt* messages = preview->getDisplayWgt(Wat_Ui::Classify_Messages);
+    QBaseDisplayWgt* photos = preview->getDisplayWgt(Wat_Ui::Classify_Photos);
+    if (!messages || !photos || messages->rootNode()->getChildrenCount() != 3
+        || photos->rootNode()->getChildrenCount() != 3)
+        return false;
+    for (int i = 0; i < 2; ++i) {
+        auto* chat = static_cast<QTreeNode*>(messages->rootNode()->getChildren(i));
+        chat->SetCheck(2);
+        chat->setCheckAllItem(true);
+        choice.chats << QString::fromStdString(chat->getItemName());
+        auto* photo = static_cast<QBaseIOSFileNode*>(photos->rootNode()->getChildren(i));
+        photo->SetCheck(2);
+        choice.photos << QString::fromStdString(photo->getItemName());
+    }
+    messages->itemCheckChange();
+    photos->itemCheckChange();
+    choice.leftChat =
+        QString::fromStdString(static_cast<QTreeNode*>(messages->rootNode()->getChildren(2))->getItemName());
+    choice.photos.sort();
+    return true;
+}
+
+// The export folder holds the ticked chats and photos and nothing else.
+void verifyExportedChoice(const QString& exported, const PreviewChoice& choice)
+{
+    const QByteArray chats = readFile(exported + QStringLiteral("/Messages.html"));
+    for (const QString& chat : choice.chats)
+        QVERIFY2(chats.contains(chat.toUtf8()), qPrintable(chat));
+    QVERIFY2(!chats.contains(choice.leftChat.toUtf8()), qPrintable(choice.leftChat));
+    QVERIFY(readFile(exported + QStringLiteral("/Photos.html")).contains("<h2>Photos(2)</h2>"));
+    QStringList photoFiles = QDir(exported + QStringLiteral("/Photos")).entryList(QDir::Files);
+    photoFiles.sort();
+    QCOMPARE(photoFiles, choice.photos);
+    QVERIFY(!QFileInfo::exists(exported + QStringLiteral("/Videos.html")));
+}
+
 // The start page tells the flow what to show, as it does when its run moves on.
 void startPageSays(const FlowUnderTest& flow, const char* signal)
 {
@@ -244,6 +290,8 @@ private slots:
     void backWhileRestoringAsksTheRunningQuestion();
     void stoppingTheFlowEndsItsRestore();
     void exportOfTheTickedItemsOfAnEncryptedBackup();
+    void theSecondExportAfterBackWritesTheSameChoice_data();
+    void theSecondExportAfterBackWritesTheSameChoice();
     void exportFromTheListTakesTheWholeBackup();
     void exportFailPageSaysWhy_data();
     void exportFailPageSaysWhy();
@@ -531,27 +579,8 @@ void tst_BackupFileFlows::exportOfTheTickedItemsOfAnEncryptedBackup()
                                           backup->getDateTimeValue(), backup->getSizeValue());
     QVERIFY2(isPrivateFolder(work), qPrintable(work));
 
-    // Two of the three chats and two of the three photos.
-    QBaseDisplayWgt* messages = flow.preview()->getDisplayWgt(Wat_Ui::Classify_Messages);
-    QBaseDisplayWgt* photos = flow.preview()->getDisplayWgt(Wat_Ui::Classify_Photos);
-    QVERIFY(messages && photos);
-    QCOMPARE(messages->rootNode()->getChildrenCount(), 3);
-    QCOMPARE(photos->rootNode()->getChildrenCount(), 3);
-    QStringList tickedChats;
-    QStringList tickedPhotos;
-    for (int i = 0; i < 2; ++i) {
-        auto* chat = static_cast<QTreeNode*>(messages->rootNode()->getChildren(i));
-        chat->SetCheck(2);
-        chat->setCheckAllItem(true);
-        tickedChats << QString::fromStdString(chat->getItemName());
-        auto* photo = static_cast<QBaseIOSFileNode*>(photos->rootNode()->getChildren(i));
-        photo->SetCheck(2);
-        tickedPhotos << QString::fromStdString(photo->getItemName());
-    }
-    messages->itemCheckChange();
-    photos->itemCheckChange();
-    const QString leftChat =
-        QString::fromStdString(static_cast<QTreeNode*>(messages->rootNode()->getChildren(2))->getItemName());
+    PreviewChoice choice;
+    QVERIFY(tickTwoOfThree(flow.preview(), choice));
 
     QTest::mouseClick(flow.preview()->exportButton(), Qt::LeftButton);
     QCOMPARE(flow->pageState(), 3);
@@ -569,19 +598,66 @@ void tst_BackupFileFlows::exportOfTheTickedItemsOfAnEncryptedBackup()
     QVERIFY(exported.startsWith(m_exportRoot + QLatin1Char('/')));
     QCOMPARE(desktop.shownItems, QStringList{exported});
 
-    const QByteArray chats = readFile(exported + QStringLiteral("/Messages.html"));
-    for (const QString& chat : tickedChats)
-        QVERIFY2(chats.contains(chat.toUtf8()), qPrintable(chat));
-    QVERIFY(!chats.contains(leftChat.toUtf8()));
-    QVERIFY(readFile(exported + QStringLiteral("/Photos.html")).contains("<h2>Photos(2)</h2>"));
-    QStringList photoFiles = QDir(exported + QStringLiteral("/Photos")).entryList(QDir::Files);
-    photoFiles.sort();
-    tickedPhotos.sort();
-    QCOMPARE(photoFiles, tickedPhotos);
-    QVERIFY(!QFileInfo::exists(exported + QStringLiteral("/Videos.html")));
+    verifyExportedChoice(exported, choice);
 
     QTest::mouseClick(flow.doneButton(), Qt::LeftButton);
     QCOMPARE(flow->pageState(), 1);
+}
+
+void tst_BackupFileFlows::theSecondExportAfterBackWritesTheSameChoice_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("failed") << false;
+    QTest::newRow("stopped") << true;
+}
+
+void tst_BackupFileFlows::theSecondExportAfterBackWritesTheSameChoice()
+{
+    QFETCH(bool, stopped);
+    const QString parent = folder(QStringLiteral("again-%1").arg(stopped));
+    QVERIFY(QDir().mkpath(parent));
+    QVERIFY(writeChatsWithPhotos(parent + QStringLiteral("/a"), QString()));
+    QDesktopRecorder desktop;
+    FlowUnderTest flow(false, m_app, nullptr);
+    QVERIFY(flow.listBackupsOf(parent, 1));
+    QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
+    flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
+    QCOMPARE(flow->pageState(), 2);
+    QVERIFY(scanned.count() > 0 || scanned.wait(30000));
+    QCoreApplication::processEvents();
+    PreviewChoice choice;
+    QVERIFY(tickTwoOfThree(flow.preview(), choice));
+    QTest::mouseClick(flow.preview()->exportButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 3);
+    QExportInitWgt* start = flow.exporter()->startWgt();
+
+    if (stopped) {
+        // The user stops the run at once; the flow comes back to the start page.
+        QTest::mouseClick(start->startButton(), Qt::LeftButton);
+        start->StopOperate(true);
+        QVERIFY(QTest::qWaitFor([&] { return !start->isRuning(); }, 30000));
+        QCOMPARE(flow->pageState(), 3);
+    } else {
+        // An export root that is a file: the export fails; Back on the fail page.
+        const QString blocked = folder(QStringLiteral("blocked-root"));
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        m_setting->m_exportOutPath = blocked;
+        QTest::mouseClick(start->startButton(), Qt::LeftButton);
+        QCOMPARE(flow->pageState(), 6);
+        m_setting->m_exportOutPath = m_exportRoot;
+        QTest::mouseClick(flow.failPage()->backButton(), Qt::LeftButton);
+        QCOMPARE(flow->pageState(), 3);
+    }
+    // The boxes stay as the preview left them, and Export writes that choice again.
+    QCOMPARE(start->categoryBox(Wat_Ui::Classify_Messages)->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(start->categoryBox(Wat_Ui::Classify_Photos)->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(start->categoryBox(Wat_Ui::Classify_Videos)->checkState(), Qt::Unchecked);
+    QTest::mouseClick(start->startButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    QCOMPARE(flow->pageState(), 5);
+    verifyExportedChoice(start->exportPath(), choice);
 }
 
 void tst_BackupFileFlows::exportFromTheListTakesTheWholeBackup()

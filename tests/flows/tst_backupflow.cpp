@@ -408,6 +408,29 @@ private slots:
         QCOMPARE(int(kept.size()), 1);
     }
 
+    void aFailedBackupLeavesNoFolderItMade_data()
+    {
+        QTest::addColumn<bool>("appFolderThere");
+        QTest::newRow("first backup") << false;
+        QTest::newRow("app folder made before") << true;
+    }
+
+    // The app's folder that the run made goes with its empty backup; one that
+    // was there before stays, empty or not.
+    void aFailedBackupLeavesNoFolderItMade()
+    {
+        QFETCH(bool, appFolderThere);
+        const QString appFolder = m_backups + QStringLiteral("/WhatsApp");
+        if (appFolderThere)
+            QVERIFY(QDir().mkpath(appFolder));
+        plugPhone();
+        QVERIFY(devt_sim_refuse_disk_writes(qPrintable(kUdid), 3000, ENOSPC));
+        clickStart();
+        waitForState(4);
+        QCOMPARE(backupFolders(), QStringList());
+        QCOMPARE(QFileInfo(appFolder).isDir(), appFolderThere);
+    }
+
     void stoppingTheFlowEndsItsBackup()
     {
         plugPhone();

@@ -5,9 +5,14 @@
 #include "QBackupFileListWgt.h"
 #include "QBackupFileSortModel.h"
 #include "QFileModel.h"
+#include "QTKBaseButton.h"
+#include "QTKStyleButton.h"
 #include "QTKDataTableView.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHelpEvent>
 #include <QLatin1String>
 #include <QMouseEvent>
@@ -38,13 +43,48 @@ void showViewButtonTip(QBackupFileListWgt* page)
     QMouseEvent hover(QEvent::MouseMove, name, viewport->mapToGlobal(name), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &hover);
     const QRect actions = table->visualRect(page->sortModel()->index(0, QFileModel::ColumnActions));
-    for (int x = actions.left(); x <= actions.right(); ++x) {
+    // From the right, where Delete is: the tips on the way cost time.
+    for (int x = actions.right(); x >= actions.left(); --x) {
         const QPoint at(x, actions.center().y());
         QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
         QCoreApplication::sendEvent(viewport, &help);
         if (help.isAccepted() && !QToolTip::text().isEmpty())
             return;
     }
+}
+
+// Lets the window system deliver the pointer's moves.
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The pointer rests on the first row's Delete button, then moves straight
+// onto Import above the list, as a user's mouse does.
+void hoverDeleteThenImport(QBackupFileListWgt* page)
+{
+    QTKDataTableView* table = page->tableView();
+    QWidget* viewport = table->viewport();
+    const QRect actions = table->visualRect(page->sortModel()->index(0, QFileModel::ColumnActions));
+    QCursor::setPos(viewport->mapToGlobal(actions.center()));
+    settle(150);
+    // From the right, where Delete is: the tips on the way cost time.
+    for (int x = actions.right(); x >= actions.left(); --x) {
+        const QPoint at(x, actions.center().y());
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport, &help);
+        if (help.isAccepted() && QToolTip::text() == page->deleteButton()->toolTip()) {
+            QCursor::setPos(viewport->mapToGlobal(at - QPoint(4, 0)));
+            break;
+        }
+    }
+    settle(150);
+    QToolTip::hideText();
+    QCursor::setPos(page->importButton()->mapToGlobal(page->importButton()->rect().center()));
+    settle(150);
 }
 
 } // namespace
@@ -78,7 +118,8 @@ std::vector<IBaseChunk*>* galleryBackupRecords(bool filled)
 QWidget* createBackupListPage(const QString& name)
 {
     const bool tip = name == QLatin1String("backup-list-tip");
-    const bool filled = tip || name == QLatin1String("backup-list");
+    const bool hover = name == QLatin1String("backup-list-hover");
+    const bool filled = tip || hover || name == QLatin1String("backup-list");
     if (!filled && name != QLatin1String("backup-list-empty"))
         return nullptr;
     static AppChoice app(1, 1);
@@ -91,6 +132,9 @@ QWidget* createBackupListPage(const QString& name)
     page->setFileDatas(galleryBackupRecords(filled));
     if (tip) {
         QTimer::singleShot(0, page, [page] { showViewButtonTip(page); });
+    } else if (hover) {
+        page->setProperty("galleryScreenshotDelay", 1500);
+        QTimer::singleShot(100, page, [page] { hoverDeleteThenImport(page); });
     } else if (filled) {
         QTimer::singleShot(0, page, [page] {
             page->tableView()->edit(page->sortModel()->index(2, QFileModel::ColumnName));

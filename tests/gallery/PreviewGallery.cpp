@@ -5,6 +5,9 @@
 #include "QScanManager.h"
 #include "WhatsAppBackupWriter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -43,15 +46,43 @@ bool writeGalleryBackup(const QString& folder)
 
 namespace {
 
+const char kDamagedPassword[] = "gallery";
+
+// An encrypted backup whose files were cut short after it was made: its
+// password is right, its decryption fails.
+bool writeDamagedBackup(const QString& folder)
+{
+    ravel::BackupEncryption encryption;
+    encryption.password = kDamagedPassword;
+    encryption.passwordRounds = 1000;
+    encryption.keyRounds = 10;
+    std::string error;
+    if (!WhatsAppBackupWriter::write(folder.toStdString(), &fillChats, {}, &encryption, error))
+        return false;
+    for (const QFileInfo& bucket : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& file : QDir(bucket.filePath()).entryInfoList(QDir::Files))
+            QFile::resize(file.filePath(), 0);
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
 class PreviewPage : public QWidget
 {
 public:
     // scanning: the page as it looks before the first category of the backup has arrived.
-    explicit PreviewPage(bool exportMode, bool scanning = false)
+    // given: a backup folder to show in place of the gallery's own small one.
+    // damaged: a backup whose decryption fails after its password was taken.
+    explicit PreviewPage(bool exportMode, bool scanning = false, const QString& given = QString(),
+                         bool damaged = false)
     {
         resize(1000, 680);
-        const QString folder = m_work.filePath(QStringLiteral("backup"));
-        if (!writeGalleryBackup(folder)) {
+        const QString folder = given.isEmpty() ? m_work.filePath(QStringLiteral("backup")) : given;
+        const bool written = !given.isEmpty() || (damaged ? writeDamagedBackup(folder) : writeGalleryBackup(folder));
+        if (!written) {
             auto* reason = new QLabel(QStringLiteral("The backup could not be written."), this);
             reason->move(20, 20);
             return;
@@ -68,11 +99,13 @@ public:
             m_preview->showWaitScanWgt(true);
             return;
         }
-        if (m_preview->startScan(folder, m_work.filePath(QStringLiteral("work")), QString())) {
-            finished.wait(30000);
+        if (m_preview->startScan(folder, m_work.filePath(QStringLiteral("work")),
+                                 damaged ? QString::fromLatin1(kDamagedPassword) : QString())) {
+            // A large backup takes its time.
+            finished.wait(given.isEmpty() ? 30000 : 600000);
             QCoreApplication::processEvents();
         }
-        if (exportMode)
+        if (exportMode && !damaged)
             m_preview->onCheckAppChange(true);
     }
 
@@ -94,5 +127,11 @@ QWidget* createPreviewPage(const QString& page)
         return new PreviewPage(false);
     if (page == QLatin1String("preview-scanning"))
         return new PreviewPage(false, true);
+    // The backup in the folder PARLOWE_GALLERY_BACKUP names (bench_previewmemory
+    // --make <folder> writes one of 200,000 messages).
+    if (page == QLatin1String("preview-decryption-failed"))
+        return new PreviewPage(true, false, QString(), true);
+    if (page == QLatin1String("preview-folder"))
+        return new PreviewPage(true, false, qEnvironmentVariable("PARLOWE_GALLERY_BACKUP"));
     return nullptr;
 }

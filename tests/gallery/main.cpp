@@ -354,7 +354,9 @@ int main(int argc, char* argv[])
         return app.exec();
 
     const QString target = parser.value("screenshot");
-    QTimer::singleShot(200, [&]() {
+    // A page that acts after it shows (moves the pointer, say) asks for more time.
+    const QVariant delay = page->property("galleryScreenshotDelay");
+    QTimer::singleShot(delay.isValid() ? delay.toInt() : 200, [&]() {
         if (!screenshotOf(*page, parser.isSet("from-screen")).save(target)) {
             std::fprintf(stderr, "parlowe_gallery: cannot write %s\n", qPrintable(target));
             app.exit(1);

@@ -239,13 +239,25 @@ void tst_PageBases::functionBarCaptionFontFollowsTheLanguage()
     QTKProjectSetting::setLanguageType(language);
     translator.setCurLanguage(QTKProjectSetting::getLanguageType());
 
+    // As wide as the flows make it.
     QFunctionVBarWgt bar;
+    bar.resize(84, 640);
+    bar.resetControlLocation();
     QLabel* caption = captions(bar).at(1);
-    QCOMPARE(caption->font().pixelSize(), pixelSize);
     QCOMPARE(caption->font().styleName() == "Bold", bold);
     QCOMPARE(caption->text(), backup);
-    for (QLabel* each : captions(bar))
+    // One size for every caption: the language's, or the largest at which all fit.
+    const int shared = caption->font().pixelSize();
+    QVERIFY(shared <= pixelSize);
+    bool oneLargerFits = true;
+    for (QLabel* each : captions(bar)) {
+        QCOMPARE(each->font().pixelSize(), shared);
         QVERIFY2(each->fontMetrics().horizontalAdvance(each->text()) <= bar.width() - 4, qPrintable(each->text()));
+        QFont larger = each->font();
+        larger.setPixelSize(shared + 1);
+        oneLargerFits = oneLargerFits && QFontMetrics(larger).horizontalAdvance(each->text()) <= bar.width() - 4;
+    }
+    QVERIFY(shared == pixelSize || !oneLargerFits);
     QCoreApplication::removeTranslator(&translator);
 }
 
