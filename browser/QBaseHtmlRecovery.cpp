@@ -144,10 +144,8 @@ bool QBaseHtmlRecovery::CloseRecovery()
         return false;
     // After a failed write the page keeps its whole rows, without the footer of a finished page.
     const bool written = append(pageTexts().footer) && writePending();
-    if (written && ::close(m_page) != 0)
+    if (::close(m_page) != 0 && written)
         failPage(errno, "close");
-    else if (!written)
-        ::close(m_page);
     m_page = -1;
     return m_error == 0;
 }

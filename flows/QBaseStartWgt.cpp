@@ -198,7 +198,7 @@ void QBaseStartWgt::dropEmptyBackupPath(const QString& path)
     QStringList folders{absolute};
     // Deepest first; rmdir takes an empty folder only, and never goes through a link.
     for (auto made = m_madeBackupFolders.crbegin(); made != m_madeBackupFolders.crend(); ++made) {
-        if (absolute == *made || absolute.startsWith(*made + QLatin1Char('/')))
+        if (absolute.startsWith(*made + QLatin1Char('/')))
             folders << *made;
     }
     m_madeBackupFolders.clear();
