@@ -147,6 +147,15 @@ private:
     int m_refusalError = 0;
 };
 
+// What BackupReader::checkChatDatabase finds of an app's chat database.
+enum class ChatDatabaseState : int {
+    Absent,    // the backup holds nothing of the app's chat data
+    Sound,     // it opens as the app's database
+    Damaged,   // the app's data is there but its database is missing, shorter
+               // than recorded, not a database or without the app's tables
+    Unchecked  // this computer could not make the copy the check reads
+};
+
 // Reads one backup folder, plain or encrypted.
 class BackupReader
 {
@@ -183,6 +192,12 @@ public:
     bool extract(const BackupEntry& entry, const std::string& targetPath, const std::function<bool()>& keepGoing);
     // Reads the plain bytes of a small file entry into memory.
     bool readFile(const BackupEntry& entry, std::string& bytes);
+
+    // Checks the chat database of the app with this bundle id (one of the five
+    // chat apps): it is read out, decrypted when the backup is encrypted, into
+    // a private temporary folder and opened there. errorText() says why it is
+    // not Sound.
+    ChatDatabaseState checkChatDatabase(const std::string& bundleId);
 
     const std::string& errorText() const;
 

@@ -122,8 +122,8 @@ bool devdata_decryptor_get_is_correct(devdata_decryptor_t* decryptor, bool* corr
 bool devdata_decryptor_stop_check_password(devdata_decryptor_t* decryptor);
 /* After a correct check: writes a plain backup holding the data of categories
  * into destination, in the same layout, on the library's thread. A file the
- * backup lists but does not hold as a regular file is left out and logged;
- * the copy goes on without it. */
+ * backup lists but does not hold as a regular file, or holds shorter than
+ * recorded or unreadable, is left out and logged; the copy goes on without it. */
 bool devdata_decryptor_start_decrypt_files(devdata_decryptor_t* decryptor, const char* destination,
                                            devdata_data_category_t categories);
 bool devdata_decryptor_get_decrypt_progress(devdata_decryptor_t* decryptor, int* progress);
@@ -160,6 +160,12 @@ bool devdata_parser_stop_parse_data(devdata_parser_t* parser);
 bool devdata_parser_stop_download_thread(devdata_parser_t* parser);
 /* Files waiting for a download: always 0 for backups on the computer. */
 bool devdata_parser_get_count_will_download(devdata_parser_t* parser, uint32_t* count);
+/* The asked categories whose app data the backup holds but whose chat database
+ * the last parse could not read: missing, shorter than recorded, not a database
+ * or without the app's tables. Such a category gives no result; a backup that
+ * holds none of them and no chats is merely empty. Complete once the result of
+ * category 0 has arrived (it may be read in that callback). */
+bool devdata_parser_get_unreadable_categories(devdata_parser_t* parser, devdata_data_category_t* categories);
 void devdata_parser_release_parse_result(parse_result result);
 void devdata_parser_release(devdata_parser_t* parser);
 

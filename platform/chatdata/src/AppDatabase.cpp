@@ -1,6 +1,8 @@
 #include "AppDatabase.h"
 
 #include "AppDomainFiles.h"
+#include "ArchiveSession.h"
+#include "AtomicFile.h"
 #include "BackupPaths.h"
 
 #include <cstdlib>
@@ -50,19 +52,56 @@ bool AppDatabase::open(const AppDomainFiles& files, const std::string& relativeP
         return (m_database.openReadOnly(database) && m_database.hasTable(requiredTable))
             || fail(name + " of the backup is damaged.");
 
-    const char* temporary = std::getenv("TMPDIR");
-    std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/ravel-chat-XXXXXX";
-    if (!mkdtemp(&pattern[0]))
-        return fail("No temporary folder for " + name + ".");
-    m_copyFolder = pattern;
+    if (!makeCopyFolder(name))
+        return false;
     const std::string copy = m_copyFolder + "/" + name;
     std::error_code code;
     std::filesystem::copy_file(database, copy, code);
     if (!code)
         std::filesystem::copy_file(log, copy + "-wal", code);
     if (code)
-        return fail("Cannot copy " + name + ": " + code.message() + ".");
+        return failCopy(name, code.message() + ".");
     return (m_database.create(copy) && m_database.hasTable(requiredTable)) || fail(name + " of the backup is damaged.");
+}
+
+bool AppDatabase::makeCopyFolder(const std::string& name)
+{
+    const char* temporary = std::getenv("TMPDIR");
+    std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/ravel-chat-XXXXXX";
+    if (!mkdtemp(&pattern[0]))
+        return failCopy(name, "no temporary folder.");
+    m_copyFolder = pattern;
+    return true;
+}
+
+bool AppDatabase::openExtracted(ArchiveSession& session, const BackupEntry& database, const BackupEntry* log,
+                                const std::string& requiredTable)
+{
+    const std::string name = BackupPaths::fileNameOf(database.relativePath);
+    if (!makeCopyFolder(name))
+        return false;
+    const std::string copy = m_copyFolder + "/" + name;
+    // A write that fails is this computer's fault, a read that fails the backup's.
+    const auto copyOut = [&](const BackupEntry& entry, const std::string& path) {
+        AtomicFile target;
+        if (!target.open(path))
+            return failCopy(name, target.errorText());
+        if (!session.readEntry(entry, [&target](const char* data, std::size_t length) {
+                return target.write(data, length);
+            }))
+            return target.errorText().empty() ? fail(name + " of the backup is damaged: " + session.errorText())
+                                              : failCopy(name, target.errorText());
+        return target.commit() || failCopy(name, target.errorText());
+    };
+    if (!copyOut(database, copy) || (log && !copyOut(*log, copy + "-wal")))
+        return false;
+    return (m_database.create(copy) && m_database.hasTable(requiredTable)) || fail(name + " of the backup is damaged.");
+}
+
+bool AppDatabase::failCopy(const std::string& name, const std::string& error)
+{
+    m_copyFailed = true;
+    return fail("Cannot copy " + name + ": " + error);
 }
 
 std::string AppDatabase::column(const std::string& alias, const std::string& table, const std::string& name) const

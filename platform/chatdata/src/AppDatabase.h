@@ -12,6 +12,8 @@
 namespace ravel {
 
 class AppDomainFiles;
+class ArchiveSession;
+struct BackupEntry;
 
 class AppDatabase
 {
@@ -24,6 +26,11 @@ public:
     // False with errorText() when the backup lacks the file, or it is damaged
     // or has no table requiredTable.
     bool open(const AppDomainFiles& files, const std::string& relativePath, const std::string& requiredTable);
+    // The same for a database read out of the session (decrypted when it is
+    // encrypted) with its log when log is given: false when either is shorter
+    // than recorded or unreadable too.
+    bool openExtracted(ArchiveSession& session, const BackupEntry& database, const BackupEntry* log,
+                       const std::string& requiredTable);
 
     sqlite3* handle() const { return m_database.handle(); }
     bool hasTable(const std::string& table) const { return m_database.hasTable(table); }
@@ -37,13 +44,20 @@ public:
     // A plain column name of table that ends with suffix, "" when there is none.
     std::string columnEndingWith(const std::string& table, const std::string& suffix) const;
     const std::string& errorText() const { return m_error; }
+    // The last open failed on this computer (a temporary copy could not be
+    // made), not because of the backup.
+    bool copyFailed() const { return m_copyFailed; }
 
 private:
     bool fail(const std::string& text);
+    // A private temporary folder for copies, removed with this object.
+    bool makeCopyFolder(const std::string& name);
+    bool failCopy(const std::string& name, const std::string& error);
 
     SqlDatabase m_database;
     std::string m_copyFolder;
     std::string m_error;
+    bool m_copyFailed = false;
 };
 
 } // namespace ravel

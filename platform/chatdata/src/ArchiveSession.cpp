@@ -351,6 +351,24 @@ bool ArchiveSession::findFile(const std::string& domain, const std::string& patt
     return found;
 }
 
+bool ArchiveSession::findEntry(const std::string& domain, const std::string& relativePath, BackupEntry& entry) const
+{
+    ManifestRow row;
+    return m_manifestOpen && m_manifest.find(BackupPaths::fileIdFor(domain, relativePath), row)
+        && row.domain == domain && row.relativePath == relativePath && entryFromRow(row, entry, nullptr);
+}
+
+bool ArchiveSession::holdsDomain(const std::string& domain) const
+{
+    bool held = false;
+    if (m_manifestOpen && !domain.empty())
+        m_manifest.forEachWithoutMetadata(domain, [&held](const ManifestRow&) {
+            held = true;
+            return false;
+        });
+    return held;
+}
+
 std::string ArchiveSession::storagePath(const BackupEntry& entry) const
 {
     return BackupPaths::storagePath(m_folder, entry.fileId);

@@ -58,6 +58,10 @@ public:
     // pattern, where '*' stands for any run of characters (for folder names
     // that differ between accounts). False when there is none.
     bool findFile(const std::string& domain, const std::string& pattern, std::string& relativePath) const;
+    // The entry of a domain's file or folder at relativePath; false when the manifest has none.
+    bool findEntry(const std::string& domain, const std::string& relativePath, BackupEntry& entry) const;
+    // Whether the manifest has any entry in the domain.
+    bool holdsDomain(const std::string& domain) const;
 
     // Where the stored bytes of an entry lie.
     std::string storagePath(const BackupEntry& entry) const;

@@ -235,8 +235,18 @@ bool BackupDecryptor::writeContents(const ArchiveWriter& writer, Batch& batch, s
                 };
                 std::string writeError;
                 if (!writer.writeContent(files[i], source, writeError)) {
-                    if (!m_stopDecrypt)
-                        report(readError.empty() ? writeError : writeError + " " + readError);
+                    if (m_stopDecrypt)
+                        return;
+                    // A read error is the backup's (cut short, say): the file is lost
+                    // like a missing one. A failed write stops the copy.
+                    if (!readError.empty()) {
+                        ChatDataLog::write("Decryption left out %s %s: %s", entry.domain.c_str(),
+                                           entry.relativePath.c_str(), readError.c_str());
+                        batch.skipped[i] = 1;
+                        ++m_skippedFiles;
+                        continue;
+                    }
+                    report(readError.empty() ? writeError : writeError + " " + readError);
                     return;
                 }
                 const std::uint64_t done = doneSize += entry.size;

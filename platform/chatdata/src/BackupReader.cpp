@@ -1,6 +1,8 @@
 #include "ravel_backup_archive.h"
 
 #include "ArchiveSession.h"
+#include "ChatAppCatalog.h"
+#include "ChatDatabaseCheck.h"
 
 namespace ravel {
 
@@ -95,6 +97,22 @@ bool BackupReader::readFile(const BackupEntry& entry, std::string& bytes)
 const std::string& BackupReader::errorText() const
 {
     return m_error;
+}
+
+ChatDatabaseState BackupReader::checkChatDatabase(const std::string& bundleId)
+{
+    if (!m_session || !m_session->isManifestOpen()) {
+        m_error = "The backup is not open.";
+        return ChatDatabaseState::Unchecked;
+    }
+    for (const ChatApp& app : ChatAppCatalog::apps()) {
+        if (bundleId != app.bundleId)
+            continue;
+        m_error.clear();
+        return ChatDatabaseCheck::open(*m_session, app, m_error);
+    }
+    m_error = "No chat app has the bundle id " + bundleId + ".";
+    return ChatDatabaseState::Unchecked;
 }
 
 } // namespace ravel

@@ -274,6 +274,11 @@ bool devdata_parser_get_count_will_download(devdata_parser_t* parser, uint32_t* 
     return readInto(parser, count, [](const devdata_parser&) { return 0u; });
 }
 
+bool devdata_parser_get_unreadable_categories(devdata_parser_t* parser, devdata_data_category_t* categories)
+{
+    return readInto(parser, categories, [](const devdata_parser& object) { return object.parser.unreadable(); });
+}
+
 void devdata_parser_release_parse_result(parse_result result)
 {
     delete result.data;

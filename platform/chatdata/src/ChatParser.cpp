@@ -4,6 +4,7 @@
 #include "ChatAppCatalog.h"
 #include "ChatAppFiles.h"
 #include "ChatAppReader.h"
+#include "ChatDatabaseCheck.h"
 #include "ChatDataLog.h"
 #include "ChatModel.h"
 #include "ChatText.h"
@@ -61,9 +62,13 @@ bool ChatParser::start(const std::string& backupFolder, devdata_data_category_t 
         ChatDataLog::write("Parse refused for %s: %s", backupFolder.c_str(), session.errorText().c_str());
         return false;
     }
+    // An app whose data is there without a readable database is parsed too:
+    // the run reports it unreadable rather than the backup empty.
     std::vector<const ChatApp*> present;
     for (const ChatApp* app : asked) {
-        if (ChatAppCatalog::hasData(session, *app))
+        std::string error;
+        if (ChatAppCatalog::hasData(session, *app)
+            || ChatDatabaseCheck::locate(session, *app, error) != ChatDatabaseCheck::State::Absent)
             present.push_back(app);
         else
             ChatDataLog::write("%s: %s is not in the backup.", app->name, app->databasePath);
@@ -72,20 +77,21 @@ bool ChatParser::start(const std::string& backupFolder, devdata_data_category_t 
         return false;
 
     m_stop = std::make_shared<std::atomic<bool>>(false);
+    m_unreadable = std::make_shared<std::atomic<devdata_data_category_t>>(0);
     if (!async) {
-        runGuarded(backupFolder, present, callback, context, m_stop);
+        runGuarded(backupFolder, present, callback, context, m_stop, m_unreadable);
         return true;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_thread = std::thread(&ChatParser::runGuarded, backupFolder, present, callback, context, m_stop);
+    m_thread = std::thread(&ChatParser::runGuarded, backupFolder, present, callback, context, m_stop, m_unreadable);
     return true;
 }
 
 void ChatParser::runGuarded(std::string backupFolder, std::vector<const ChatApp*> apps,
-                            devdata_parse_callback_t callback, void* context, StopFlag stop)
+                            devdata_parse_callback_t callback, void* context, StopFlag stop, Categories unreadable)
 {
     try {
-        run(std::move(backupFolder), std::move(apps), callback, context, stop);
+        run(std::move(backupFolder), std::move(apps), callback, context, stop, std::move(unreadable));
     } catch (const std::bad_alloc&) {
         ChatDataLog::write("Parse failed: not enough memory.");
         if (!*stop)
@@ -94,15 +100,24 @@ void ChatParser::runGuarded(std::string backupFolder, std::vector<const ChatApp*
 }
 
 void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps, devdata_parse_callback_t callback,
-                     void* context, StopFlag stop)
+                     void* context, StopFlag stop, Categories unreadable)
 {
     std::atomic<bool>& stopped = *stop;
     ArchiveSession session;
     if (!session.open(backupFolder) || !session.openManifest())
         ChatDataLog::write("Parse failed for %s: %s", backupFolder.c_str(), session.errorText().c_str());
+    const auto markUnreadable = [&unreadable](const ChatApp& app, const std::string& error) {
+        ChatDataLog::write("%s: %s", app.name, error.c_str());
+        *unreadable |= app.category;
+    };
     for (const ChatApp* app : apps) {
         if (stopped || !session.isManifestOpen())
             break;
+        std::string error;
+        if (ChatDatabaseCheck::locate(session, *app, error) == ChatDatabaseCheck::State::Damaged) {
+            markUnreadable(*app, error);
+            continue;
+        }
         ChatAppFiles files;
         auto data = std::make_unique<devdata_chat_data>();
         std::unique_ptr<ChatAppReader> reader = app->makeReader();
@@ -112,7 +127,7 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
         }
         if (!reader->read(files, *data, stopped)) {
             if (!stopped)
-                ChatDataLog::write("%s: %s", app->name, reader->errorText().c_str());
+                markUnreadable(*app, reader->errorText());
             continue;
         }
         ChatText::showNul(*data);

@@ -26,20 +26,26 @@ public:
                devdata_parse_callback_t callback, void* context);
     // Once it returns no callback comes any more.
     void stop();
+    // The asked categories whose chat database the last run found damaged
+    // (missing, shorter than recorded, not a database or without the app's
+    // tables); complete once the result of category 0 is handed over.
+    devdata_data_category_t unreadable() const { return *m_unreadable; }
 
 private:
     using StopFlag = std::shared_ptr<std::atomic<bool>>;
+    using Categories = std::shared_ptr<std::atomic<devdata_data_category_t>>;
 
     // Touches nothing of the parser: the callback may release the parser while
     // the run still holds its own share of the stop flag.
     static void run(std::string backupFolder, std::vector<const ChatApp*> apps, devdata_parse_callback_t callback,
-                    void* context, StopFlag stop);
+                    void* context, StopFlag stop, Categories unreadable);
     static void runGuarded(std::string backupFolder, std::vector<const ChatApp*> apps,
-                           devdata_parse_callback_t callback, void* context, StopFlag stop);
+                           devdata_parse_callback_t callback, void* context, StopFlag stop, Categories unreadable);
 
     std::mutex m_mutex;  // guards m_thread between start and stop on different threads
     std::thread m_thread;
     StopFlag m_stop = std::make_shared<std::atomic<bool>>(false);
+    Categories m_unreadable = std::make_shared<std::atomic<devdata_data_category_t>>(0);
     std::string m_resourceFolder;
 };
 

@@ -223,7 +223,7 @@ std::unique_ptr<devdata_chat_attachment> KikReader::attachmentOf(const MessageRo
 
 bool KikReader::read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
 {
-    if (!m_database.open(files.data(), files.databasePath(), "ZKIKMESSAGE"))
+    if (!m_database.open(files.data(), files.databasePath(), files.messageTable()))
         return fail(m_database.errorText());
     m_account = BackupPaths::parentOf(files.databasePath());
     readUsers();

@@ -333,7 +333,7 @@ std::unique_ptr<devdata_chat_attachment> LineReader::attachmentOf(const MessageR
 
 bool LineReader::read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
 {
-    if (!m_database.open(files.data(), files.databasePath(), "ZMESSAGE"))
+    if (!m_database.open(files.data(), files.databasePath(), files.messageTable()))
         return fail(m_database.errorText());
     m_account = BackupPaths::parentOf(BackupPaths::parentOf(files.databasePath()));
     readUsers();

@@ -320,7 +320,7 @@ std::unique_ptr<devdata_chat_attachment> ViberReader::attachmentOf(const Message
 
 bool ViberReader::read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
 {
-    if (!m_database.open(files.data(), files.databasePath(), "ZVIBERMESSAGE"))
+    if (!m_database.open(files.data(), files.databasePath(), files.messageTable()))
         return fail(m_database.errorText());
     readMembers();
     return readChats(data) && readMessages(files.media(), data, stop);

@@ -389,7 +389,7 @@ std::unique_ptr<devdata_chat_attachment> WhatsAppReader::attachmentOf(const Mess
 
 bool WhatsAppReader::read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
 {
-    if (!m_database.open(files.data(), files.databasePath(), "ZWAMESSAGE"))
+    if (!m_database.open(files.data(), files.databasePath(), files.messageTable()))
         return fail(m_database.errorText());
     readNames();
     readAvatars(files.data());

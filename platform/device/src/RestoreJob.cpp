@@ -94,7 +94,7 @@ bool RestoreJob::restore(TaskRun& run)
     if (!openBackup(run, reader))
         return false;
     const std::vector<std::string> domains = domainsToRestore(run, reader);
-    if (domains.empty())
+    if (domains.empty() || !checkChatDatabases(run, reader, domains))
         return false;
     run.event(DEVT_EVENT_TRANSFERRING);
     if (!unpack(run, reader, domains))
@@ -143,6 +143,23 @@ std::vector<std::string> RestoreJob::domainsToRestore(TaskRun& run, const Backup
         run.fail(skippedApp ? DEVT_ERR_APP_NOT_INSTALLED : DEVT_ERR_NO_APP_DATA);
     }
     return domains;
+}
+
+bool RestoreJob::checkChatDatabases(TaskRun& run, BackupReader& reader, const std::vector<std::string>& domains)
+{
+    for (const ChatApp* app : AppDomains::ofMask(m_apps)) {
+        if (std::find(domains.begin(), domains.end(), app->groupDomain) == domains.end())
+            continue;
+        const ChatDatabaseState state = reader.checkChatDatabase(app->bundleId);
+        if (state == ChatDatabaseState::Sound)
+            continue;
+        LibraryLog::write("restore: %s: %s", m_backup.c_str(), reader.errorText().c_str());
+        if (state == ChatDatabaseState::Damaged)
+            return run.fail(DEVT_ERR_BAD_BACKUP);
+        if (state == ChatDatabaseState::Unchecked)
+            return run.fail(DEVT_ERR_IO);
+    }
+    return !run.isInterrupted() || run.stop();
 }
 
 bool RestoreJob::unpack(TaskRun& run, BackupReader& reader, const std::vector<std::string>& domains)

@@ -25,6 +25,9 @@ private:
     bool restore(TaskRun& run);
     bool openBackup(TaskRun& run, BackupReader& reader);
     std::vector<std::string> domainsToRestore(TaskRun& run, const BackupReader& reader);
+    // The chat database of each app whose chats are restored must open as that
+    // app's database: a damaged one would replace the phone's chats with nothing.
+    bool checkChatDatabases(TaskRun& run, BackupReader& reader, const std::vector<std::string>& domains);
     bool unpack(TaskRun& run, BackupReader& reader, const std::vector<std::string>& domains);
     bool swapIn(const std::vector<std::string>& domains);
     std::string stagingFolder() const;

@@ -1,9 +1,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "BackupDamage.h"
 #include "DeviceProbes.h"
+#include "LabChatStore.h"
 #include "RestorePaths.h"
 #include "TestLab.h"
+#include "ravel_chat_data.h"
 #include "ravel_device.h"
 #include "ravel_device_sim.h"
 
@@ -11,6 +14,27 @@ namespace {
 
 const char* const kSource = "SOURCE-0000000000000001";
 const char* const kTarget = "TARGET-0000000000000002";
+
+// The five chat apps: their bit, category, bundle id, chat domain and chat database.
+struct ChatAppCase
+{
+    int bit;
+    std::uint64_t category;
+    const char* bundleId;
+    const char* groupDomain;
+    const char* database;
+};
+
+const ChatAppCase kApps[] = {
+    {DEVT_APP_WHATSAPP, DEVDATA_CATEGORY_WHATSAPP, "net.whatsapp.WhatsApp",
+     "AppDomainGroup-group.net.whatsapp.WhatsApp.shared", "ChatStorage.sqlite"},
+    {DEVT_APP_WHATSAPP_BUSINESS, DEVDATA_CATEGORY_WHATSAPP_BUSINESS, "net.whatsapp.WhatsAppSMB",
+     "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared", "ChatStorage.sqlite"},
+    {DEVT_APP_KIK, DEVDATA_CATEGORY_KIK, "com.kik.chat", "AppDomainGroup-group.com.kik.chat", "kik.sqlite"},
+    {DEVT_APP_LINE, DEVDATA_CATEGORY_LINE, "jp.naver.line", "AppDomainGroup-group.com.linecorp.line", "Line.sqlite"},
+    {DEVT_APP_VIBER, DEVDATA_CATEGORY_VIBER, "com.viber", "AppDomainGroup-group.viber.share.container",
+     "Contacts.data"},
+};
 
 } // namespace
 
@@ -201,6 +225,64 @@ private slots:
         TaskProbe probe;
         QVERIFY(!startRestore(probe, backupFolder ? sourceBackup() : m_lab->path(), apps));
         QCOMPARE(devt_get_last_error(), error);
+    }
+
+    void aDamagedChatDatabaseNeverReachesTheDevice_data()
+    {
+        QTest::addColumn<int>("app");
+        QTest::addColumn<int>("damage"); // -1: none
+        QTest::addColumn<bool>("encrypted");
+        for (int app = 0; app < int(std::size(kApps)); ++app) {
+            QTest::addRow("%s, sound", kApps[app].bundleId) << app << -1 << false;
+            for (int damage = BackupDamage::Scrambled; damage <= BackupDamage::WithoutTables; ++damage)
+                QTest::addRow("%s, %s", kApps[app].bundleId, qPrintable(BackupDamage::kindNames().at(damage)))
+                    << app << damage << false;
+        }
+        // Read out through the backup's keys, with the password this process kept.
+        for (int damage = BackupDamage::Scrambled; damage <= BackupDamage::CutShort; ++damage)
+            QTest::addRow("encrypted, %s", qPrintable(BackupDamage::kindNames().at(damage))) << 0 << damage << true;
+    }
+
+    // The restore refuses before its first write: the device keeps every byte it had.
+    void aDamagedChatDatabaseNeverReachesTheDevice()
+    {
+        QFETCH(int, app);
+        QFETCH(int, damage);
+        QFETCH(bool, encrypted);
+        const ChatAppCase& chatApp = kApps[app];
+        const char* const installed[] = {chatApp.bundleId};
+        QVERIFY(devt_sim_set_installed_apps(kSource, installed, 1));
+        QVERIFY(devt_sim_set_installed_apps(kTarget, installed, 1));
+        const ravel::fixtures::LabDevice source(m_lab->path(), QStringLiteral("source"));
+        const ravel::fixtures::LabDevice target(m_lab->path(), QStringLiteral("target"));
+        QVERIFY(ravel::fixtures::LabChatStore::writeTwoMessageChat(source, chatApp.category, "Ines Varga"));
+        QVERIFY(ravel::fixtures::LabChatStore::writeTwoMessageChat(target, chatApp.category, "Old Chat"));
+        if (encrypted)
+            QVERIFY(devt_sim_set_backup_password(kSource, "harbour"));
+        TaskProbe backup;
+        backup.setPassword("harbour");
+        QVERIFY(backup.runBackup(m_devices.value(QString::fromLatin1(kSource)), m_out->path(), chatApp.bit,
+                                 DEVT_BACKUP_KEEP_PASSWORD));
+        QCOMPARE(backup.lastEvent(), int(DEVT_EVENT_FINISHED));
+        if (damage >= 0)
+            QVERIFY(BackupDamage::spoil(sourceBackup(), QString::fromLatin1(chatApp.groupDomain),
+                                        QString::fromLatin1(chatApp.database), BackupDamage::Kind(damage),
+                                        encrypted ? QStringLiteral("harbour") : QString()));
+
+        const QMap<QString, QByteArray> before = BackupDamage::folderDigest(target.folder());
+        TaskProbe probe;
+        QVERIFY(startRestore(probe, sourceBackup(), chatApp.bit));
+        QVERIFY(probe.waitForEnd());
+        QVERIFY(targetHasNoLeftovers());
+        if (damage < 0) {
+            QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FINISHED));
+            QVERIFY(BackupDamage::folderDigest(target.folder()) != before);
+            return;
+        }
+        QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FAILED));
+        QCOMPARE(probe.failureError(), DEVT_ERR_BAD_BACKUP);
+        QVERIFY(!probe.events().contains(DEVT_EVENT_TRANSFERRING));
+        QCOMPARE(BackupDamage::folderDigest(target.folder()), before);
     }
 
     void onlyPathsInsideTheirDomainAreRestored_data()
