@@ -479,13 +479,13 @@ void QBackupPreviewWgt::onScanFinish()
     m_waitDlg->hide();
     setBackEnable(true);
     selectRowOf(m_currentWgt && !m_currentWgt->isHidden() ? m_currentWgt : nullptr);
-    if (m_scanManager->decryptionFailed())
+    if (m_scanManager->decryptionFailed() || m_scanManager->backupDamaged())
         showDecryptionFailure();
 }
 
 void QBackupPreviewWgt::showDecryptionFailure()
 {
-    MMLog("[UI] preview: the backup could not be decrypted");
+    MMLog("[UI] preview: the backup could not be decrypted or its chat database read");
     m_decryptionFailed = true;
     m_selectLabel->hide();
     m_emptyWgt->showFailure(decryptionFailureText());

@@ -112,7 +112,8 @@ private:
     void setFileSize(long long bytes);
     void setFileCount(int selected, int total);
     void leavePage();
-    // A backup whose decryption failed was never read: it is not shown as empty.
+    // A backup whose decryption failed, or whose chat database could not be
+    // read, was never read: it is not shown as empty.
     void showDecryptionFailure();
     QString decryptionFailureText() const;
     // The category list widens so that every "title (count)" fits.

@@ -36,6 +36,7 @@ bool QBackupDecryptObject::startDecrypt(const QString& backupFolder, const QStri
                                         const QString& password, unsigned long long category)
 {
     beginRun();
+    m_leftOut = 0;
     m_backupFolder = backupFolder;
     m_destinationFolder = destinationFolder;
     m_category = category;
@@ -125,6 +126,7 @@ void QBackupDecryptObject::decryptFiles()
     case PollDone: {
         uint32_t skipped = 0;
         devdata_decryptor_get_skipped_file_count(decryptor(), &skipped);
+        m_leftOut = skipped;
         if (skipped > 0 && m_wholeRequired) {
             MMLog("[UI] BackupDecrypt Failed:the backup lacks %u files.", skipped);
             QFileUtil::clearFolder(m_destinationFolder, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <QSet>
 #include <QString>
@@ -31,6 +32,10 @@ public:
     void stopDecrypt();
     // A restore puts the copy onto a phone: a backup that lacks a file fails.
     void setWholeBackupRequired(bool required) { m_wholeRequired = required; }
+    // The files the last decryption left out because the backup lacks them or
+    // holds them cut short or unreadable; with the whole backup required such a
+    // decryption fails. Valid from its emitDecryptFinish on.
+    quint32 leftOutFiles() const { return m_leftOut; }
 
 signals:
     // 0..10000
@@ -53,6 +58,7 @@ private:
     QString m_password;
     unsigned long long m_category = 0;
     bool m_wholeRequired = false;
+    std::atomic<quint32> m_leftOut{0};
 
     // Destinations decrypted completely by any worker of this process.
     static QSet<QString> m_decryptList;

@@ -77,6 +77,7 @@ bool QBackupRestoreObject::startRestore(devt_device_private* device, QString bac
     }
 
     m_device = device;
+    m_backupDamaged = false;
     m_backupFolder = backupFolder;
     m_decryptFolder = decryptFolder;
     QTKProjectPath::formatPath(m_decryptFolder);
@@ -110,7 +111,9 @@ bool QBackupRestoreObject::backupRestore(devt_backup_private* task, const QStrin
         MMLog("[UI] Start backup recovery device success.");
         return true;
     }
-    MMLog("[UI] Start backup recovery device failed: %d", devt_get_last_error());
+    const int error = devt_get_last_error();
+    MMLog("[UI] Start backup recovery device failed: %d", error);
+    m_backupDamaged = error == DEVT_ERR_BAD_BACKUP;
     std::unique_lock<std::mutex> lock(m_taskMutex);
     m_taskRunning = false;
     return false;
@@ -157,6 +160,8 @@ void QBackupRestoreObject::sendProgress(int value)
 void QBackupRestoreObject::onDecryptFinish(bool ok)
 {
     m_decrypting = false;
+    // A restore needs the whole backup: one that lacks files is damaged.
+    m_backupDamaged = !ok && m_decryptObject->leftOutFiles() > 0;
     if (!ok || !backupRestore(m_task, m_decryptFolder, m_apps, QString()))
         emit emitDecryptFailed();
 }
@@ -174,9 +179,15 @@ void QBackupRestoreObject::onLibraryProgress(int value)
 
 void QBackupRestoreObject::onLibraryEvent(int code)
 {
-    MMLog("[UI] QBackupRestoreObject Event Code: %d", code);
+    // The library's last error belongs to its thread, the one calling here.
+    const int error = code == TK_ENGINE::RestoreFailed ? devt_get_last_error() : DEVT_ERR_NONE;
+    MMLog("[UI] QBackupRestoreObject Event Code: %d, ErrorCode: %d", code, error);
+    const bool damaged = error == DEVT_ERR_BAD_BACKUP;
     std::unique_lock<std::mutex> lock(m_taskMutex);
-    m_relay.post(m_run, [this, code] { sendEvent(code); });
+    m_relay.post(m_run, [this, code, damaged] {
+        m_backupDamaged = damaged;
+        sendEvent(code);
+    });
     if (isEndOfRestore(code)) {
         m_taskRunning = false;
         m_taskEnded.notify_all();

@@ -33,6 +33,10 @@ public:
     bool backupRestore(devt_backup_private* task, const QString& folder, int apps, const QString& second);
     // A stopped restore ends with TK_ENGINE::RestoreEnded, also while it is still decrypting.
     void stopRestore();
+    // The last run failed because the backup is damaged (its chat database
+    // missing, cut short or unreadable, or files lacking): nothing reached the
+    // device. Valid from its failure's signal on.
+    bool backupDamaged() const { return m_backupDamaged; }
 
     void sendEvent(int code);
     // Emits a library value of the restore on the common scale.
@@ -61,6 +65,7 @@ private:
     bool m_decryptedFirst = false;
     // The decryption step runs and has not handed over to the library yet.
     bool m_decrypting = false;
+    bool m_backupDamaged = false;
     int m_apps = 0;
     QString m_backupFolder;
     QString m_decryptFolder;

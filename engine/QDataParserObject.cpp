@@ -191,7 +191,12 @@ void QDataParserObject::onParserData(parse_result result)
     }
     if (result.category == DEVDATA_CATEGORY_NONE) {
         devdata_parser_release_parse_result(result);
-        sendFinish(true);
+        devdata_data_category_t unreadable = 0;
+        devdata_parser_get_unreadable_categories(m_parser, &unreadable);
+        if (unreadable & m_mask)
+            MMLog("[UI] The chat database of category %llu could not be read.",
+                  static_cast<unsigned long long>(unreadable & m_mask));
+        sendFinish((unreadable & m_mask) == 0);
         MMLog("[UI] Data parsing completed");
         return;
     }

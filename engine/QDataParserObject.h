@@ -47,6 +47,8 @@ signals:
     // One Wat_Ui::typeClassify bit and the node; the receiver owns the node.
     void emitParserData(int classify, QTreeNode* node);
     void emitParserProgress(int value);
+    // ok is false when an asked app's chat database could not be read: the
+    // backup is damaged, not empty.
     void emitParserFinish(bool ok);
 
 private:

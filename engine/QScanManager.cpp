@@ -67,6 +67,7 @@ bool QScanManager::startScan(Wat_Ui::RecoveryAppTypes app, QString backupPath, Q
     m_fullDetail = fullDetail;
     m_decryptPath.clear();
     m_decryptionFailed = false;
+    m_backupDamaged = false;
 
     if (!password.isEmpty()) {
         m_decrypted = true;
@@ -111,8 +112,11 @@ void QScanManager::onDecryptFinish(bool ok)
 {
     MMLog("[UI] --------Decrypt end:%s--------", ok ? "true" : "false");
     m_decryptionFailed = !ok;
-    if (!ok || !startParser(m_decryptPath))
-        finish();
+    if (ok && startParser(m_decryptPath))
+        return;
+    // The copy left out files and holds no chat database to parse: it was among them.
+    m_backupDamaged = ok && m_decrypt->leftOutFiles() > 0;
+    finish();
 }
 
 void QScanManager::onDecryptProgress(int value)
@@ -120,8 +124,9 @@ void QScanManager::onDecryptProgress(int value)
     emit emitScanPro(value * kDecryptShare / TK_ENGINE::kLibraryProgressMax);
 }
 
-void QScanManager::onParserFinish(bool)
+void QScanManager::onParserFinish(bool ok)
 {
+    m_backupDamaged = !ok;
     finish();
 }
 

@@ -35,6 +35,9 @@ public:
     // The last scan ended without parsing because its decryption failed (a
     // wrong password, say): its finish is a failure, not an empty backup.
     bool decryptionFailed() const;
+    // The last scan found an app's chat database missing, cut short or
+    // unreadable: the backup is damaged, not empty.
+    bool backupDamaged() const { return m_backupDamaged; }
 
 signals:
     // 0..100
@@ -62,5 +65,6 @@ private:
     QString m_decryptPath;
     bool m_decrypted = false;
     bool m_decryptionFailed = false;
+    bool m_backupDamaged = false;
     bool m_fullDetail = true;
 };

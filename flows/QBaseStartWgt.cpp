@@ -550,6 +550,7 @@ void QBaseStartWgt::clearRunOutcome()
     m_passwordFailed = false;
     m_waitingForUnlock = false;
     m_diskFull = false;
+    m_backupDamaged = false;
 }
 
 QString QBaseStartWgt::backupFailureIssue() const
@@ -559,6 +560,8 @@ QString QBaseStartWgt::backupFailureIssue() const
             .arg(QColor(255, 0, 0).name(), tr("The backup password is incorrect. Please check and try again."));
     if (m_diskFull)
         return tr("There is not enough free space on this computer. Free some space and try again.");
+    if (m_backupDamaged)
+        return tr("The backup is damaged and cannot be restored. Nothing on the device was changed.");
     return tr("Please re-plug the device and try again, or give us your feedback.");
 }
 

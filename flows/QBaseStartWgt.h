@@ -57,8 +57,10 @@ public:
     bool getIsPasswordFailed() const { return m_passwordFailed; }
     // The last run's device backup ended because the computer's disk was full.
     bool foundDiskFull() const { return m_diskFull; }
-    // The fail page's words for how the last run's device backup failed: a wrong
-    // password and a full disk have their own, anything else the general ones.
+    // The last run's restore was refused because its backup is damaged.
+    bool foundBackupDamaged() const { return m_backupDamaged; }
+    // The fail page's words for how the last run failed: a wrong password, a
+    // full disk and a damaged backup have their own, anything else the general ones.
     QString backupFailureIssue() const;
 
     void setMainImage(QString path, bool resizable);
@@ -151,6 +153,7 @@ protected:
     bool m_passwordFailed = false;
     bool m_waitingForUnlock = false;
     bool m_diskFull = false;
+    bool m_backupDamaged = false;
     QString m_curDevice;
 
 private:

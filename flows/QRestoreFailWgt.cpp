@@ -13,7 +13,7 @@ QRestoreFailWgt::QRestoreFailWgt(QWidget* parent)
 void QRestoreFailWgt::retranslateUi()
 {
     QRetryFailWgt::retranslateUi();
-    // A failed decryption and a failed device restore read alike.
+    // The general words; the flow puts its run's own reason in their place.
     setMainIssues(tr("Please re-plug the device and try again, or give us your feedback."));
     resetControlLocation();
 }

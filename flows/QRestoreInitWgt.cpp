@@ -220,6 +220,7 @@ void QRestoreInitWgt::leaveAfterFailure()
 {
     engineUnlockDlg()->accept();
     m_running = false;
+    m_backupDamaged = m_restorer->backupDamaged();
     if (m_userStopped)
         emit emitBackToStart();
     else

@@ -14,6 +14,8 @@ QRestoreStartWgt::QRestoreStartWgt(QWidget* parent)
     , m_progressWgt(new QRestoreProgressWgt(this))
     , m_successWgt(new QRestoreSuccessWgt(this))
 {
+    // Ahead of the page change that setPages connects: the page says why from the start.
+    connect(m_startWgt, &QRestoreInitWgt::emitShowFail, this, &QRestoreStartWgt::updateFailIssue);
     setPages(m_startWgt, m_failWgt, m_progressWgt, m_successWgt);
     connect(m_startWgt, &QBaseStartWgt::emitJumpToBackup, this, &QBaseFunctionStartWgt::emitJumpToBackup);
     connect(previewWgt(), &QBackupPreviewWgt::emitBtnRestore, this, QOverload<>::of(&QRestoreStartWgt::onBtnRestore));
@@ -23,6 +25,13 @@ void QRestoreStartWgt::retranslateUi()
 {
     QBackupFileFunctionWgt::retranslateUi();
     m_startWgt->retranslateUi();
+    updateFailIssue();
+}
+
+void QRestoreStartWgt::updateFailIssue()
+{
+    m_failWgt->setMainIssues(m_startWgt->backupFailureIssue());
+    m_failWgt->resetControlLocation();
 }
 
 void QRestoreStartWgt::setDeviectListener(QDeviceListenerObject* listener)

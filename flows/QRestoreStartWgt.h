@@ -54,6 +54,9 @@ protected:
     QString startButtonText() const override;
 
 private:
+    // The fail page says why the last run failed (a damaged backup, say).
+    void updateFailIssue();
+
     QRestoreInitWgt* m_startWgt;
     QRestoreFailWgt* m_failWgt;
     QRestoreProgressWgt* m_progressWgt;

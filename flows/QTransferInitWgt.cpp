@@ -356,6 +356,7 @@ void QTransferInitWgt::onStartRestore()
                                     QString(), QString()))
         return;
     m_running = false;
+    m_backupDamaged = m_restorer && m_restorer->backupDamaged();
     endUnsuccessful();
 }
 
@@ -379,8 +380,10 @@ void QTransferInitWgt::onRestoreFinish(bool ok)
         // The successful run's backup stays, as a backup made by Back up does.
         m_backupPath.clear();
         emit emitShowSuccess();
-    } else
+    } else {
+        m_backupDamaged = m_restorer->backupDamaged();
         endUnsuccessful();
+    }
 }
 
 void QTransferInitWgt::OnBtnRetry()

@@ -3,7 +3,9 @@
 // totals, the check rules, Back, a start that fails and the cache folder.
 
 #include "AppChoice.h"
+#include "BackupDamage.h"
 #include "BackupFolderFixture.h"
+#include "QAppNaming.h"
 #include "QAppMessageWgt.h"
 #include "QMsgTableView.h"
 #include "QBackupPreviewWgt.h"
@@ -90,6 +92,8 @@ private slots:
     void failedStartLeavesBackUsable();
     void aDecryptionThatFailsIsNoEmptyBackup_data();
     void aDecryptionThatFailsIsNoEmptyBackup();
+    void aDamagedChatDatabaseIsNoEmptyBackup_data();
+    void aDamagedChatDatabaseIsNoEmptyBackup();
     void largeCountsWidenTheCategoryList_data();
     void largeCountsWidenTheCategoryList();
     void checkRules();
@@ -324,8 +328,8 @@ void TestBackupPreview::aDecryptionThatFailsIsNoEmptyBackup_data()
     QTest::newRow("restore") << false << "WhatsApp Data Restore Failed!\nThe backup could not be opened.";
 }
 
-// The password is right, but the files behind it are damaged: the decryption
-// fails after the check, and the page says so instead of "No data found.".
+// The password is right, but the files behind it are damaged: the copy the
+// decryption makes holds no chats, and the page says so instead of "No data found.".
 void TestBackupPreview::aDecryptionThatFailsIsNoEmptyBackup()
 {
     QFETCH(bool, exportMode);
@@ -343,7 +347,7 @@ void TestBackupPreview::aDecryptionThatFailsIsNoEmptyBackup()
     PreviewPage preview(Wat_Ui::WhatsApp, exportMode);
     QBackupPreviewWgt& page = preview.page;
     QVERIFY(scan(preview, folder, kPassword));
-    QVERIFY(page.scanManager()->decryptionFailed());
+    QVERIFY(page.scanManager()->decryptionFailed() || page.scanManager()->backupDamaged());
     QVERIFY(page.emptyView()->isVisibleTo(&page));
     QCOMPARE(page.emptyView()->findChild<QLabel*>()->text(), failure);
     QVERIFY(!page.exportButton()->isEnabled());
@@ -359,6 +363,63 @@ void TestBackupPreview::aDecryptionThatFailsIsNoEmptyBackup()
     // The next scan starts from a clean page again.
     page.StartScanSet(true);
     QCOMPARE(page.emptyView()->findChild<QLabel*>()->text(), QStringLiteral("No data found."));
+}
+
+void TestBackupPreview::aDamagedChatDatabaseIsNoEmptyBackup_data()
+{
+    QTest::addColumn<int>("app");
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<QString>("password");
+    const struct
+    {
+        Wat_Ui::RecoveryAppType app;
+        const char* domain;
+        const char* database;
+    } apps[] = {
+        {Wat_Ui::WhatsApp, "AppDomainGroup-group.net.whatsapp.WhatsApp.shared", "ChatStorage.sqlite"},
+        {Wat_Ui::WhatsAppBusiness, "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared", "ChatStorage.sqlite"},
+        {Wat_Ui::Kik, "AppDomainGroup-group.com.kik.chat", "kik.sqlite"},
+        {Wat_Ui::Line, "AppDomainGroup-group.com.linecorp.line", "Line.sqlite"},
+        {Wat_Ui::Viber, "AppDomainGroup-group.viber.share.container", "Contacts.data"},
+    };
+    const QStringList kinds = BackupDamage::kindNames();
+    for (const auto& app : apps) {
+        for (int damage = BackupDamage::Scrambled; damage <= BackupDamage::WithoutTables; ++damage)
+            QTest::addRow("%s, %s", qPrintable(appTypeName(app.app)), qPrintable(kinds.at(damage)))
+                << int(app.app) << app.domain << app.database << damage << QString();
+    }
+    for (int damage = BackupDamage::Scrambled; damage <= BackupDamage::CutShort; ++damage)
+        QTest::addRow("encrypted, %s", qPrintable(kinds.at(damage)))
+            << int(Wat_Ui::WhatsApp) << apps[0].domain << apps[0].database << damage << kPassword;
+}
+
+// A chat database that does not open, is not the app's, is missing or is cut
+// short is never shown as an empty backup: nothing can be exported or restored.
+void TestBackupPreview::aDamagedChatDatabaseIsNoEmptyBackup()
+{
+    QFETCH(int, app);
+    QFETCH(QString, domain);
+    QFETCH(QString, database);
+    QFETCH(int, damage);
+    QFETCH(QString, password);
+    const QString folder = writeBackup(QStringLiteral("spoilt-%1-%2-%3").arg(app).arg(damage).arg(!password.isEmpty()),
+                                       Wat_Ui::RecoveryAppType(app), password);
+    QVERIFY(!folder.isEmpty());
+    QVERIFY(BackupDamage::spoil(folder, domain, database, BackupDamage::Kind(damage), password));
+    for (const bool exportMode : {true, false}) {
+        PreviewPage preview(app, exportMode);
+        QBackupPreviewWgt& page = preview.page;
+        QVERIFY(scan(preview, folder, password));
+        QVERIFY(page.scanManager()->backupDamaged() || page.scanManager()->decryptionFailed());
+        const QString failed = exportMode ? QStringLiteral("%1 Data Export Failed!") : QStringLiteral("%1 Data Restore Failed!");
+        QCOMPARE(page.emptyView()->findChild<QLabel*>()->text(),
+                 failed.arg(appTypeName(app)) + QStringLiteral("\nThe backup could not be opened."));
+        QVERIFY(page.emptyView()->isVisibleTo(&page));
+        QVERIFY(!page.exportButton()->isEnabled());
+        QVERIFY(!page.restoreButton()->isEnabled());
+    }
 }
 
 void TestBackupPreview::largeCountsWidenTheCategoryList_data()

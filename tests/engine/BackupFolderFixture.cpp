@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "ChatStoreWriter.h"
 #include "ravel_backup_archive.h"
@@ -38,9 +39,9 @@ std::string personId(devdata_data_category_t app, int index)
     }
 }
 
-// Writes the app's chats, one incoming message each, and puts its databases into the backup.
-bool addChats(ravel::BackupWriter& backup, const AppData& app, const QStringList& chats, const QDateTime& date,
-              const QString& workFolder)
+// The app's chats, one incoming message each, written in workFolder.
+std::unique_ptr<ChatStoreWriter> writeChats(const AppData& app, const QStringList& chats, const QDateTime& date,
+                                            const QString& workFolder)
 {
     auto writer = ChatStoreWriter::create(app.category, workFolder.toStdString());
     for (int i = 0; i < chats.size(); ++i) {
@@ -52,7 +53,17 @@ bool addChats(ravel::BackupWriter& backup, const AppData& app, const QStringList
         message.text = "Hello from " + person.name;
         writer->addMessage(message);
     }
-    bool ok = writer->finish();
+    return writer->finish() ? std::move(writer) : nullptr;
+}
+
+// Writes the app's chats and puts its databases into the backup.
+bool addChats(ravel::BackupWriter& backup, const AppData& app, const QStringList& chats, const QDateTime& date,
+              const QString& workFolder)
+{
+    const std::unique_ptr<ChatStoreWriter> writer = writeChats(app, chats, date, workFolder);
+    if (!writer)
+        return false;
+    bool ok = true;
     for (const auto& database : writer->databases())
         ok = ok && backup.addFileFromPath(database.first.domain, database.first.relativePath, database.second);
     return ok;
@@ -117,6 +128,21 @@ QByteArray BackupFolderFixture::chatStore(const QString& folder, const QString& 
         std::string bytes;
         if (entry.relativePath == kChatStore && reader.readFile(entry, bytes))
             return QByteArray::fromStdString(bytes);
+    }
+    return QByteArray();
+}
+
+QByteArray BackupFolderFixture::newChatStore(const QStringList& chats)
+{
+    QTemporaryDir work;
+    const std::unique_ptr<ChatStoreWriter> writer =
+        writeChats(kApps[0], chats, QDateTime(QDate(2024, 3, 9), QTime(14, 5), Qt::UTC), work.path());
+    if (!work.isValid() || !writer)
+        return QByteArray();
+    for (const auto& database : writer->databases()) {
+        QFile file(QString::fromStdString(database.second));
+        if (database.first.relativePath == kChatStore && file.open(QIODevice::ReadOnly))
+            return file.readAll();
     }
     return QByteArray();
 }

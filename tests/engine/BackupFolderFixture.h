@@ -39,4 +39,6 @@ public:
     static bool write(const QString& folder, const Backup& backup);
     // The bytes of an app's ChatStorage.sqlite inside a backup folder.
     static QByteArray chatStore(const QString& folder, const QString& domain, const QString& password = QString());
+    // The bytes of a WhatsApp ChatStorage.sqlite holding one chat per name, for a device of a lab.
+    static QByteArray newChatStore(const QStringList& chats);
 };

@@ -2,6 +2,7 @@
 // written by the backup writer, found by the list's scan, previewed, restored
 // onto a simulated iPhone or exported as HTML; and the page states of both flows.
 
+#include "BackupDamage.h"
 #include "BackupFolderFixture.h"
 #include "ChatStorageBuilder.h"
 #include "PrivacyChecks.h"
@@ -31,7 +32,9 @@
 #include "QRestoreProgressWgt.h"
 #include "QRestoreStartWgt.h"
 #include "QRestoreSuccessWgt.h"
+#include "QScanDataEmptyWgt.h"
 #include "QScanManager.h"
+#include "QTestInterfaceLanguage.h"
 #include "QShowComboBox.h"
 #include "QTKBaseButton.h"
 #include "QTKCheckBox.h"
@@ -296,6 +299,8 @@ private slots:
     void exportFailPageSaysWhy_data();
     void exportFailPageSaysWhy();
     void restoreOntoASecondIPhone();
+    void aDamagedBackupNeverReachesThePhone_data();
+    void aDamagedBackupNeverReachesThePhone();
 
 private:
     QString folder(const QString& name) const { return m_dir.filePath(name); }
@@ -755,6 +760,96 @@ void tst_BackupFileFlows::restoreOntoASecondIPhone()
     QTest::mouseClick(flow.doneButton(), Qt::LeftButton);
     QCOMPARE(flow->pageState(), 1);
     QCOMPARE(flow.shownPages(), QStringLiteral("x.....x"));
+}
+
+void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone_data()
+{
+    QTest::addColumn<bool>("fromPreview");
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<QString>("password");
+    for (const bool fromPreview : {false, true}) {
+        for (const QString& password : {QString(), kPassword}) {
+            for (int damage = BackupDamage::Scrambled; damage <= BackupDamage::CutShort; ++damage)
+                QTest::addRow("%s, %s, %s", fromPreview ? "preview" : "list", password.isEmpty() ? "plain" : "encrypted",
+                              qPrintable(BackupDamage::kindNames().at(damage)))
+                    << fromPreview << damage << password;
+        }
+    }
+}
+
+// Restore from the list or from the preview, then Retry: each refuses a backup whose
+// chat database is damaged before anything reaches the phone, and the fail page says why.
+void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
+{
+    QFETCH(bool, fromPreview);
+    QFETCH(int, damage);
+    QFETCH(QString, password);
+    const QString parent = folder(QStringLiteral("spoilt-%1-%2-%3").arg(fromPreview).arg(damage).arg(!password.isEmpty()));
+    const QString backup = parent + QStringLiteral("/s");
+    BackupFolderFixture::Backup facts;
+    facts.password = password;
+    QVERIFY(BackupFolderFixture::write(backup, facts));
+    QVERIFY(BackupDamage::spoil(backup, QLatin1String(BackupFolderFixture::kWhatsAppDomain),
+                                QLatin1String(BackupFolderFixture::kChatStore), BackupDamage::Kind(damage), password));
+    QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
+    const QString phone = m_lab->lab().deviceFolder(kPhone);
+    const QString store = phone + QLatin1Char('/') + QLatin1String(BackupFolderFixture::kWhatsAppDomain) + QLatin1Char('/')
+        + QLatin1String(BackupFolderFixture::kChatStore);
+    QVERIFY(QDir().mkpath(QFileInfo(store).path()));
+    QFile old(store);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write(BackupFolderFixture::newChatStore({QStringLiteral("Old Chat")})) > 0);
+    old.close();
+    const QMap<QString, QByteArray> before = BackupDamage::folderDigest(phone);
+
+    FlowUnderTest flow(true, m_app, &m_lab->listener());
+    QVERIFY(flow.listBackupsOf(parent, 1));
+    QModalDialogAnswer asked(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 10000);
+    asked.setInspector([&password](QWidget* dialog) {
+        static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(password);
+    });
+    if (fromPreview) {
+        QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
+        flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
+        QCOMPARE(flow->pageState(), 2);
+        QVERIFY(scanned.count() > 0 || scanned.wait(30000));
+        QCoreApplication::processEvents();
+        QVERIFY(flow.preview()->emptyView()->isVisible());
+        QCOMPARE(flow.preview()->emptyView()->findChild<QLabel*>()->text(),
+                 QStringLiteral("WhatsApp Data Restore Failed!\nThe backup could not be opened."));
+        QVERIFY(!flow.preview()->restoreButton()->isEnabled());
+        // The button is off; the flow's own road from the preview is tried all the same.
+        emit flow.preview()->emitBtnRestore();
+    } else {
+        QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    }
+    QCOMPARE(asked.answered(), !password.isEmpty());
+    QCOMPARE(flow->pageState(), 3);
+    const QString damaged = QStringLiteral("The backup is damaged and cannot be restored. Nothing on the device was changed.");
+    QVERIFY(startRestore(flow));
+    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    QCOMPARE(flow->pageState(), 6);
+    QVERIFY2(labelTexts(flow.failPage()).contains(damaged), qPrintable(labelTexts(flow.failPage()).join('|')));
+    QCOMPARE(BackupDamage::folderDigest(phone), before);
+
+    QTest::mouseClick(flow.retryButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    QCOMPARE(flow->pageState(), 6);
+    QVERIFY2(labelTexts(flow.failPage()).contains(damaged), qPrintable(labelTexts(flow.failPage()).join('|')));
+    QVERIFY(!labelTexts(flow.failPage()).contains(
+        QStringLiteral("Please re-plug the device and try again, or give us your feedback.")));
+    QCOMPARE(BackupDamage::folderDigest(phone), before);
+
+    // The reason follows the language, in every language of the table.
+    QTestInterfaceLanguage language;
+    QVERIFY(language.isLoaded());
+    for (const TK_PRO::LanguageType other : {TK_PRO::LANG_CHINESE, TK_PRO::LANG_GERMAN, TK_PRO::LANG_FRENCH,
+                                             TK_PRO::LANG_JAPANESE, TK_PRO::LANG_SPANISH}) {
+        language.use(other);
+        flow->retranslateUi();
+        const QString translated = language.translated(damaged, other);
+        QVERIFY(!translated.isEmpty() && translated != damaged);
+        QVERIFY2(labelTexts(flow.failPage()).contains(translated), qPrintable(labelTexts(flow.failPage()).join('|')));
+    }
 }
 
 QTEST_MAIN(tst_BackupFileFlows)

@@ -1,3 +1,5 @@
+#include "BackupDamage.h"
+#include "BackupFolderFixture.h"
 #include "QBackupSynchronizerObject.h"
 #include "QCheckPasswordDlg.h"
 #include "QDeviceConnectView.h"
@@ -39,7 +41,8 @@ namespace {
 const char* const kSource = "SOURCE-0000000000000001";
 const char* const kTarget = "TARGET-0000000000000002";
 const char* const kDomain = "AppDomainGroup-group.net.whatsapp.WhatsApp.shared";
-const QByteArray kSourceChats = "the chats of the source phone";
+// A real chat database: the restore step opens it before it writes anything.
+const QByteArray kSourceChats = BackupFolderFixture::newChatStore({QStringLiteral("Ines Varga")});
 const QByteArray kTargetChats = "the chats the destination had before";
 
 // Every file of a folder, by its path inside it.
@@ -99,6 +102,8 @@ private slots:
     void refusedRetryCheckReturnsToTheStart();
     void unsuccessfulRunKeepsNoCopyOfTheChats_data();
     void unsuccessfulRunKeepsNoCopyOfTheChats();
+    void aDamagedBackupNeverReachesTheDestination_data();
+    void aDamagedBackupNeverReachesTheDestination();
 
 private:
     QString domainFolder(const char* udid) const
@@ -803,6 +808,39 @@ void tst_TransferFlow::unsuccessfulRunKeepsNoCopyOfTheChats()
     QTRY_COMPARE(runFolders(), QStringList());
     QCOMPARE(filesOf(domainFolder(kSource)).value(QStringLiteral("ChatStorage.sqlite")), kSourceChats);
     QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
+}
+
+void tst_TransferFlow::aDamagedBackupNeverReachesTheDestination_data()
+{
+    QTest::addColumn<int>("damage");
+    for (int damage = BackupDamage::Scrambled; damage <= BackupDamage::CutShort; ++damage)
+        QTest::newRow(qPrintable(BackupDamage::kindNames().at(damage))) << damage;
+}
+
+// The run's backup is spoilt between its two steps, as a failing disk would: the
+// restore step refuses it, the destination keeps every byte and the page says why.
+void tst_TransferFlow::aDamagedBackupNeverReachesTheDestination()
+{
+    QFETCH(int, damage);
+    const QMap<QString, QByteArray> before = filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget)));
+    startTransfer();
+    bool spoilt = false;
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    loggedIn.setInspector([&](QWidget*) {
+        spoilt = BackupDamage::spoil(m_start->backupFolder(), QLatin1String(kDomain), QStringLiteral("ChatStorage.sqlite"),
+                                     BackupDamage::Kind(damage));
+    });
+    QVERIFY(reachState(QTransferStartWgt::TransferFail));
+    QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
+    QVERIFY(spoilt);
+    QVERIFY(m_start->foundBackupDamaged());
+    QStringList texts;
+    for (QLabel* label : m_flow->failPage()->findChildren<QLabel*>())
+        texts << label->text();
+    QVERIFY2(texts.contains(QStringLiteral(
+                 "The backup is damaged and cannot be restored. Nothing on the device was changed.")),
+             qPrintable(texts.join(QLatin1Char('\n'))));
+    QCOMPARE(filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget))), before);
 }
 
 QTEST_MAIN(tst_TransferFlow)

@@ -1,5 +1,6 @@
 // Parses backups written by the backup writer through the devdata_ calls alone.
 
+#include "BackupDamage.h"
 #include "BackupDecryption.h"
 #include "ChatBackupFixture.h"
 #include "ChatDataSnapshot.h"
@@ -78,6 +79,8 @@ private slots:
     void asyncParseEndsWithCategoryZero();
     void refusesWhatItCannotRead_data();
     void refusesWhatItCannotRead();
+    void aDamagedChatDatabaseIsReportedUnreadable_data();
+    void aDamagedChatDatabaseIsReportedUnreadable();
 
 private:
     QTemporaryDir m_work;
@@ -423,6 +426,47 @@ void TestChatDataParser::refusesWhatItCannotRead()
         QCOMPARE(devdata_backup_info_array_get_count(found), 0u);
     devdata_backup_info_array_release(found);
     devdata_scanner_release(scanner);
+}
+
+void TestChatDataParser::aDamagedChatDatabaseIsReportedUnreadable_data()
+{
+    QTest::addColumn<int>("damage"); // -1: none
+    QTest::newRow("sound") << -1;
+    for (int damage = BackupDamage::Scrambled; damage <= BackupDamage::WithoutTables; ++damage)
+        QTest::newRow(qPrintable(BackupDamage::kindNames().at(damage))) << damage;
+}
+
+// The app whose database cannot be read gives no result and is named unreadable;
+// the other app of the same backup is read as always.
+void TestChatDataParser::aDamagedChatDatabaseIsReportedUnreadable()
+{
+    QFETCH(int, damage);
+    QTemporaryDir work;
+    const QString folder = work.filePath("backup");
+    std::string error;
+    QVERIFY2(ChatBackupFixture::write(folder.toStdString(), nullptr, error), error.c_str());
+    if (damage >= 0)
+        QVERIFY(BackupDamage::spoil(folder, QLatin1String(ChatBackupFixture::kWhatsAppDomain),
+                                    QStringLiteral("ChatStorage.sqlite"), BackupDamage::Kind(damage)));
+    QList<quint64> categories;
+    auto callback = [](parse_result result, void* context) {
+        static_cast<QList<quint64>*>(context)->append(result.category);
+        devdata_parser_release_parse_result(result);
+    };
+    devdata_parser_t* parser = devdata_parser_new(1);
+    QVERIFY(devdata_parser_start_parse_data(parser, folder.toUtf8().constData(),
+                                            DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0,
+                                            callback, &categories));
+    devdata_data_category_t unreadable = 0;
+    QVERIFY(devdata_parser_get_unreadable_categories(parser, &unreadable));
+    devdata_parser_release(parser);
+    if (damage < 0) {
+        QCOMPARE(unreadable, DEVDATA_CATEGORY_NONE);
+        QCOMPARE(categories, (QList<quint64>{DEVDATA_CATEGORY_WHATSAPP, DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0}));
+    } else {
+        QCOMPARE(unreadable, DEVDATA_CATEGORY_WHATSAPP);
+        QCOMPARE(categories, (QList<quint64>{DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0}));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestChatDataParser)

@@ -275,15 +275,17 @@ private slots:
         QCOMPARE(attachmentLocalPath(after, "/clip.mp4"), clip);
     }
 
-    // A stored file that is missing, vanished, a FIFO or a link to an endless
-    // device is left out of the decrypted copy, never followed; the rest is
-    // copied, as a parse of the same backup unencrypted reads the rest.
+    // A stored file that is missing, vanished, cut short, a FIFO or a link to
+    // an endless device is left out of the decrypted copy, never followed; the
+    // rest is copied, as a parse of the same backup unencrypted reads the rest.
     void decryptionLeavesOutStoredFilesThatAreNoRegularFiles_data()
     {
         QTest::addColumn<QString>("relativePath");
         QTest::addColumn<QString>("kind");
         QTest::newRow("missing media file") << kPhoto << "missing";
         QTest::newRow("missing chat database") << kDatabase << "missing";
+        QTest::newRow("media file cut short") << kPhoto << "cut short";
+        QTest::newRow("chat database cut short") << kDatabase << "cut short";
         QTest::newRow("media file is a FIFO") << kPhoto << "fifo";
         QTest::newRow("media file links to /dev/zero") << kPhoto << "/dev/zero";
         QTest::newRow("chat database links outside") << kDatabase << "outside";
@@ -297,6 +299,8 @@ private slots:
         const QString stored = whatsAppStored(m_backup, relativePath);
         if (kind == QLatin1String("missing")) {
             QVERIFY(QFile::remove(stored));
+        } else if (kind == QLatin1String("cut short")) {
+            QVERIFY(QFile::resize(stored, QFileInfo(stored).size() / 2));
         } else if (kind == QLatin1String("fifo")) {
             QVERIFY(replaceWithFifo(stored));
         } else {
