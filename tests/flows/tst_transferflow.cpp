@@ -116,6 +116,8 @@ private:
         QFile store(domainFolder(udid) + QStringLiteral("/ChatStorage.sqlite"));
         QVERIFY(store.open(QIODevice::WriteOnly) && store.write(chats) == chats.size());
     }
+    // Closes the flow as the window does, its pages no longer told of the app.
+    void closeFlow();
     // Puts the source on the left and the destination on the right, as a user would.
     void chooseSides();
     // Presses Transfer and confirms the overwrite, so that the backup starts.
@@ -190,17 +192,21 @@ void tst_TransferFlow::init()
 
 void tst_TransferFlow::cleanup()
 {
-    if (!m_flow) {
-        m_lab.reset();
+    closeFlow();
+    m_lab.reset();
+}
+
+void tst_TransferFlow::closeFlow()
+{
+    if (!m_flow)
         return;
-    }
+    // The app choice must not tell pages that are gone.
     QList<QBaseOperateWgt*> pages;
     m_flow->getOperateList(pages);
     for (QBaseOperateWgt* page : pages)
         m_app.detach(page);
     m_app.detach(m_flow.data());
     m_flow.reset();
-    m_lab.reset();
 }
 
 void tst_TransferFlow::chooseSides()
@@ -801,7 +807,7 @@ void tst_TransferFlow::unsuccessfulRunKeepsNoCopyOfTheChats()
             QTRY_VERIFY(!m_start->isRuning());
             QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
         } else {
-            m_flow.reset();
+            closeFlow();
         }
     }
     QVERIFY2(password.answered(), qPrintable(password.failure()));

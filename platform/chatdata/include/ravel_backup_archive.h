@@ -195,9 +195,10 @@ public:
 
     // Checks the chat database of the app with this bundle id (one of the five
     // chat apps): it is read out, decrypted when the backup is encrypted, into
-    // a private temporary folder and opened there. errorText() says why it is
+    // a private temporary folder and opened there. keepGoing is asked between
+    // pieces: false stops the check as Unchecked. errorText() says why it is
     // not Sound.
-    ChatDatabaseState checkChatDatabase(const std::string& bundleId);
+    ChatDatabaseState checkChatDatabase(const std::string& bundleId, const std::function<bool()>& keepGoing);
 
     const std::string& errorText() const;
 

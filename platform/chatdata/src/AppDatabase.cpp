@@ -75,7 +75,7 @@ bool AppDatabase::makeCopyFolder(const std::string& name)
 }
 
 bool AppDatabase::openExtracted(ArchiveSession& session, const BackupEntry& database, const BackupEntry* log,
-                                const std::string& requiredTable)
+                                const std::string& requiredTable, const std::function<bool()>& keepGoing)
 {
     const std::string name = BackupPaths::fileNameOf(database.relativePath);
     if (!makeCopyFolder(name))
@@ -86,9 +86,14 @@ bool AppDatabase::openExtracted(ArchiveSession& session, const BackupEntry& data
         AtomicFile target;
         if (!target.open(path))
             return failCopy(name, target.errorText());
-        if (!session.readEntry(entry, [&target](const char* data, std::size_t length) {
-                return target.write(data, length);
-            }))
+        bool stopped = false;
+        const bool read = session.readEntry(entry, [&](const char* data, std::size_t length) {
+            stopped = !keepGoing();
+            return !stopped && target.write(data, length);
+        });
+        if (stopped)
+            return failCopy(name, "the copy was stopped.");
+        if (!read)
             return target.errorText().empty() ? fail(name + " of the backup is damaged: " + session.errorText())
                                               : failCopy(name, target.errorText());
         return target.commit() || failCopy(name, target.errorText());

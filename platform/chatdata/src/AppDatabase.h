@@ -6,6 +6,7 @@
 
 #include "SqlDatabase.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,9 @@ public:
     bool open(const AppDomainFiles& files, const std::string& relativePath, const std::string& requiredTable);
     // The same for a database read out of the session (decrypted when it is
     // encrypted) with its log when log is given: false when either is shorter
-    // than recorded or unreadable too.
+    // than recorded or unreadable too. keepGoing is asked between pieces.
     bool openExtracted(ArchiveSession& session, const BackupEntry& database, const BackupEntry* log,
-                       const std::string& requiredTable);
+                       const std::string& requiredTable, const std::function<bool()>& keepGoing);
 
     sqlite3* handle() const { return m_database.handle(); }
     bool hasTable(const std::string& table) const { return m_database.hasTable(table); }

@@ -99,7 +99,7 @@ const std::string& BackupReader::errorText() const
     return m_error;
 }
 
-ChatDatabaseState BackupReader::checkChatDatabase(const std::string& bundleId)
+ChatDatabaseState BackupReader::checkChatDatabase(const std::string& bundleId, const std::function<bool()>& keepGoing)
 {
     if (!m_session || !m_session->isManifestOpen()) {
         m_error = "The backup is not open.";
@@ -109,7 +109,7 @@ ChatDatabaseState BackupReader::checkChatDatabase(const std::string& bundleId)
         if (bundleId != app.bundleId)
             continue;
         m_error.clear();
-        return ChatDatabaseCheck::open(*m_session, app, m_error);
+        return ChatDatabaseCheck::open(*m_session, app, m_error, keepGoing);
     }
     m_error = "No chat app has the bundle id " + bundleId + ".";
     return ChatDatabaseState::Unchecked;

@@ -52,7 +52,8 @@ State ChatDatabaseCheck::locate(const ArchiveSession& session, const ChatApp& ap
     return locateEntries(session, app, database, log, hasLog, error);
 }
 
-State ChatDatabaseCheck::open(ArchiveSession& session, const ChatApp& app, std::string& error)
+State ChatDatabaseCheck::open(ArchiveSession& session, const ChatApp& app, std::string& error,
+                              const std::function<bool()>& keepGoing)
 {
     BackupEntry database;
     BackupEntry log;
@@ -61,7 +62,7 @@ State ChatDatabaseCheck::open(ArchiveSession& session, const ChatApp& app, std::
     if (located != State::Sound)
         return located;
     AppDatabase opened;
-    if (opened.openExtracted(session, database, hasLog ? &log : nullptr, app.messageTable))
+    if (opened.openExtracted(session, database, hasLog ? &log : nullptr, app.messageTable, keepGoing))
         return State::Sound;
     error = std::string(app.name) + ": " + opened.errorText();
     return opened.copyFailed() ? State::Unchecked : State::Damaged;

@@ -6,6 +6,7 @@
 
 #include "ravel_backup_archive.h"
 
+#include <functional>
 #include <string>
 
 namespace ravel {
@@ -23,8 +24,9 @@ public:
     // missing or shorter than the manifest records.
     static State locate(const ArchiveSession& session, const ChatApp& app, std::string& error);
     // locate, then the database (with its log) read out, decrypted when the
-    // backup is encrypted, and opened.
-    static State open(ArchiveSession& session, const ChatApp& app, std::string& error);
+    // backup is encrypted, and opened; keepGoing false stops it as Unchecked.
+    static State open(ArchiveSession& session, const ChatApp& app, std::string& error,
+                      const std::function<bool()>& keepGoing);
 };
 
 } // namespace ravel

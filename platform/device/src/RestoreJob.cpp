@@ -150,16 +150,16 @@ bool RestoreJob::checkChatDatabases(TaskRun& run, BackupReader& reader, const st
     for (const ChatApp* app : AppDomains::ofMask(m_apps)) {
         if (std::find(domains.begin(), domains.end(), app->groupDomain) == domains.end())
             continue;
-        const ChatDatabaseState state = reader.checkChatDatabase(app->bundleId);
-        if (state == ChatDatabaseState::Sound)
+        const ChatDatabaseState state =
+            reader.checkChatDatabase(app->bundleId, [&run] { return !run.isInterrupted(); });
+        if (run.isInterrupted())
+            return run.stop();
+        if (state == ChatDatabaseState::Sound || state == ChatDatabaseState::Absent)
             continue;
         LibraryLog::write("restore: %s: %s", m_backup.c_str(), reader.errorText().c_str());
-        if (state == ChatDatabaseState::Damaged)
-            return run.fail(DEVT_ERR_BAD_BACKUP);
-        if (state == ChatDatabaseState::Unchecked)
-            return run.fail(DEVT_ERR_IO);
+        return run.fail(state == ChatDatabaseState::Damaged ? DEVT_ERR_BAD_BACKUP : DEVT_ERR_IO);
     }
-    return !run.isInterrupted() || run.stop();
+    return true;
 }
 
 bool RestoreJob::unpack(TaskRun& run, BackupReader& reader, const std::vector<std::string>& domains)
