@@ -333,14 +333,16 @@ bool PictureFilter::build(const AVFrame* sample)
         if (effects.subtitleDelay != 0)
             last = graph.add("setpts", {{"expr", "PTS+" + delay + "/(TB*1000000)"}}, last);
     }
-    for (const Watermark& mark : effects.watermarks)
-        last = addWatermark(mark, last);
     // Faster or slower from the first picture on, which keeps its place in the output.
     if (!isNeutral(effects.speed, 1))
         last = graph.add("setpts", {{"expr", "STARTPTS+(PTS-STARTPTS)/" + FilterGraph::decimal(effects.speed)}},
                          last);
     // The output's rate: pictures are dropped or repeated to it, so that they last as long as the sound.
     last = graph.add("fps", {{"fps", std::to_string(m_rate.num) + "/" + std::to_string(m_rate.den)}}, last);
+    // The watermarks go on the output's pictures: an overlay before the rate would end the pictures at its
+    // last input frame rather than where the source closed, one frame early.
+    for (const Watermark& mark : effects.watermarks)
+        last = addWatermark(mark, last);
     last = graph.add("format", {{"pix_fmts", av_get_pix_fmt_name(m_format)}}, last);
     if (!graph.finish(last, true))
         return false;
