@@ -400,13 +400,15 @@ int devcodec_converter_open_item_to_stream(devcodec_converter_t* converter, cons
                                            devcodec_stream_t* output, const char* format, devcodec_param_t* param);
 /* Up to three sources (null: none) as one input: the picture of the first
  * that has one and the sound of the first other source that has sound (else
- * the picture's own); one source converts as it is. Several are first joined,
- * their packets copied, into a private temporary file that is gone once the
- * converter is closed; the open takes that long, and devcodec_converter_stop
- * from another thread ends it (answering 0). Written to output_stream
- * when given (format must be named), else to the output path. 0 when no
- * source is given or a source gives no track, and as
- * devcodec_converter_open_file. */
+ * the picture's own); one source converts as it is. At most two sources give
+ * tracks, so every source besides those two makes the open answer 0 (three
+ * sources always do). Several are first joined, their packets copied, into
+ * a private temporary file that is gone once the converter is closed; the
+ * copy holds 128 MB of packets at most (more answers 0), the open takes that
+ * long, and devcodec_converter_stop from another thread ends it (answering
+ * 0). Written to output_stream when given (format must be named), else to
+ * the output path. 0 when no source is given or a source gives no track,
+ * and as devcodec_converter_open_file. */
 int devcodec_converter_open_sources(devcodec_converter_t* converter, devcodec_stream_t* first,
                                     devcodec_stream_t* second, devcodec_stream_t* third, const char* output,
                                     devcodec_stream_t* output_stream, const char* format, devcodec_param_t* param);
