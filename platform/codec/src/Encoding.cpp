@@ -5,6 +5,7 @@
 #include "SoundFilter.h"
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/opt.h>
 }
 
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int64_t kDefaultAudioBitrate = 128000;
 constexpr int kFifoSamples = 4096;
+// The pixels of the pictures the threads of one picture encoder work on together.
+constexpr int64_t kThreadPixels = 4LL * 1920 * 1080;
 std::atomic<int> g_threadLimit{0};
 
 const AVCodec* encoderFor(unsigned libraryId, const std::string& name)
@@ -282,6 +285,18 @@ void setEncoderOptions(AVCodecContext* encoder, const AVCodec* codec, const Outp
                        const char* quality)
 {
     encoder->thread_count = setting(settings, "multithread", 0, 1) == 0 ? 1 : threadLimit();
+    // Each thread of a picture encoder holds pictures of its own: large pictures get fewer, so that the memory
+    // of one conversion stays bounded whatever its size.
+    // MJPEG keeps no pictures (and takes no frame threads with a bitrate).
+    if (codec->type == AVMEDIA_TYPE_VIDEO && codec->id != AV_CODEC_ID_MJPEG && encoder->width > 0 && encoder->height > 0) {
+        const int threads = static_cast<int>(
+            std::max<int64_t>(1, kThreadPixels / (int64_t(encoder->width) * encoder->height)));
+        if (threads < av_cpu_count())
+            encoder->thread_count = encoder->thread_count == 0 ? threads : std::min(encoder->thread_count, threads);
+        // x264 looks ahead over pictures of its own as well.
+        if (threads == 1)
+            av_opt_set(encoder->priv_data, "x264-params", "rc-lookahead=4:sync-lookahead=0", 0);
+    }
     const int64_t percent = setting(settings, quality, 0, -1);
     // A picture bitrate given with the quality caps it.
     const bool capped = codec->type == AVMEDIA_TYPE_VIDEO && encoder->bit_rate > 0;

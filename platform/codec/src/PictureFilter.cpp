@@ -304,13 +304,21 @@ bool PictureFilter::build(const AVFrame* sample)
         height = std::min(boxHeight, evenSide(turnedHeight * scale));
     }
     last = graph.add("scale", {{"w", std::to_string(width)}, {"h", std::to_string(height)}}, last);
-    if (width != boxWidth || height != boxHeight)
-        last = graph.add("pad", {{"w", std::to_string(boxWidth)},
-                                 {"h", std::to_string(boxHeight)},
-                                 {"x", std::to_string((boxWidth - width) / 2)},
-                                 {"y", std::to_string((boxHeight - height) / 2)},
+    if (width != boxWidth || height != boxHeight) {
+        // The padding of subsampled pictures is whole chroma samples: an odd box (MJPEG takes any size) is
+        // padded to the even size above it and cut back.
+        const int padWidth = (boxWidth + 1) & ~1;
+        const int padHeight = (boxHeight + 1) & ~1;
+        last = graph.add("pad", {{"w", std::to_string(padWidth)},
+                                 {"h", std::to_string(padHeight)},
+                                 {"x", std::to_string((padWidth - width) / 2)},
+                                 {"y", std::to_string((padHeight - height) / 2)},
                                  {"color", colour(effects.fill)}},
                          last);
+        if (padWidth != boxWidth || padHeight != boxHeight)
+            last = graph.add("crop", {{"w", std::to_string(boxWidth)}, {"h", std::to_string(boxHeight)}, {"x", "0"}, {"y", "0"}},
+                             last);
+    }
     if (boxWidth != m_width || boxHeight != m_height)
         last = graph.add("scale", {{"w", std::to_string(m_width)}, {"h", std::to_string(m_height)}}, last);
     last = graph.add("setsar", {{"sar", "1"}}, last);

@@ -158,7 +158,7 @@ bool valuesFit(const SettingRule& rule, const std::vector<double>& values)
     }
     switch (rule.relation) {
     case 'z':
-        return (values[0] == 0) == (values[1] == 0);
+        return (values[0] == 0) == (values[1] == 0) && values[0] * values[1] <= kMaximumPixels;
     case 'r':
         return values[2] > 0 && values[3] > 0 && values[0] + values[2] <= 1 + 1e-9
             && values[1] + values[3] <= 1 + 1e-9;

@@ -31,7 +31,8 @@ struct SettingRule
     // or the empty text).
     char copy;
     std::vector<double> still = {};
-    // What the values say together: 'z' both 0 or neither; 'r' a rectangle
+    // What the values say together: 'z' both 0 or neither, a size of
+    // kMaximumPixels at most; 'r' a rectangle
     // (x, y, width, height) inside the picture with a width and a height;
     // 'o' the second 0 (no end) or after the first; 'q' the quotient of the
     // two within the frame rates taken.
@@ -40,8 +41,11 @@ struct SettingRule
 
 // A list setting (the equaliser's bands) holds at most this many values.
 constexpr size_t kMaximumListValues = 10;
-// The largest side of an output picture, a watermark or a text drawn as one.
+// The largest side of an output picture, a watermark or a text drawn as one,
+// and the most pixels of an output picture (3840 x 2160): what one
+// conversion's encoder holds grows with them.
 constexpr double kMaximumSide = 4096;
+constexpr double kMaximumPixels = 3840.0 * 2160.0;
 // The frame rates an output takes.
 constexpr double kMinimumFrameRate = 1;
 constexpr double kMaximumFrameRate = 240;
