@@ -465,20 +465,25 @@ bool OutputTrack::openAudio(AVFormatContext* output, const AVCodecContext* decod
 
 bool OutputTrack::addSilence(AVFormatContext* output, int64_t length)
 {
-    int64_t missing = av_rescale_q(length, AV_TIME_BASE_Q, encoder->time_base);
-    while (missing > 0) {
-        FramePtr silence(av_frame_alloc());
-        silence->format = encoder->sample_fmt;
-        silence->sample_rate = encoder->sample_rate;
-        silence->nb_samples = static_cast<int>(std::min<int64_t>(missing, kFifoSamples));
-        av_channel_layout_copy(&silence->ch_layout, &encoder->ch_layout);
-        if (av_frame_get_buffer(silence.get(), 0) < 0
-            || av_samples_set_silence(silence->extended_data, 0, silence->nb_samples, encoder->ch_layout.nb_channels,
+    return silence(av_rescale_q(length, AV_TIME_BASE_Q, encoder->time_base),
+                   [this, output](AVFrame* frame) { return encodeAudio(output, frame, false); });
+}
+
+bool OutputTrack::silence(int64_t samples, const std::function<bool(AVFrame*)>& take)
+{
+    while (samples > 0) {
+        FramePtr frame(av_frame_alloc());
+        frame->format = encoder->sample_fmt;
+        frame->sample_rate = encoder->sample_rate;
+        frame->nb_samples = static_cast<int>(std::min<int64_t>(samples, kFifoSamples));
+        av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
+        if (av_frame_get_buffer(frame.get(), 0) < 0
+            || av_samples_set_silence(frame->extended_data, 0, frame->nb_samples, encoder->ch_layout.nb_channels,
                                       encoder->sample_fmt)
                 < 0
-            || !encodeAudio(output, silence.get(), false))
+            || !take(frame.get()))
             return false;
-        missing -= silence->nb_samples;
+        samples -= frame->nb_samples;
     }
     return true;
 }
@@ -596,23 +601,13 @@ int64_t OutputTrack::frameLength() const
 
 bool OutputTrack::fillSilence(AVFormatContext* output, int64_t until)
 {
-    int64_t missing = av_rescale_q(until, AV_TIME_BASE_Q, encoder->time_base) - nextPts - av_audio_fifo_size(m_fifo);
-    while (missing > 0) {
-        FramePtr silence(av_frame_alloc());
-        silence->format = encoder->sample_fmt;
-        silence->nb_samples = static_cast<int>(std::min<int64_t>(missing, kFifoSamples));
-        av_channel_layout_copy(&silence->ch_layout, &encoder->ch_layout);
-        if (av_frame_get_buffer(silence.get(), 0) < 0
-            || av_samples_set_silence(silence->extended_data, 0, silence->nb_samples, encoder->ch_layout.nb_channels,
-                                      encoder->sample_fmt)
-                < 0
-            || av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(silence->extended_data), silence->nb_samples)
-                < silence->nb_samples
-            || !encodeAudio(output, nullptr, false))
-            return false;
-        missing -= silence->nb_samples;
-    }
-    return true;
+    const int64_t missing = av_rescale_q(until, AV_TIME_BASE_Q, encoder->time_base) - nextPts
+        - av_audio_fifo_size(m_fifo);
+    return silence(missing, [this, output](AVFrame* frame) {
+        return av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(frame->extended_data), frame->nb_samples)
+            >= frame->nb_samples
+            && encodeAudio(output, nullptr, false);
+    });
 }
 
 bool OutputTrack::drainPictures(AVFormatContext* output)

@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -143,6 +144,8 @@ struct OutputTrack
     int64_t packetsWritten = 0; // encoded or copied
 
 private:
+    // Frames of samples of silence in the encoder's format, each handed to take.
+    bool silence(int64_t samples, const std::function<bool(AVFrame*)>& take);
     // Encodes frame (null flushes the encoder) and writes what comes out.
     bool encode(AVFormatContext* output, AVFrame* frame);
     // Encodes every picture the filter has ready.

@@ -408,6 +408,16 @@ private slots:
         devcodec_param_set_pair(param.get(), "codec_ids", kH264, kNoTrack);
         QCOMPARE(convert(QFile::decodeName(file), path("bomb.mp4"), "mp4", param.get()), 0);
         QVERIFY(!QFile::exists(path("bomb.mp4")));
+        // Copied as it is, it cannot be written either: the start fails, and so does the conversion.
+        devcodec_converter_t* converter = devcodec_converter_create(0);
+        if (devcodec_converter_open_file(converter, file.constData(), QFile::encodeName(path("bomb.mov")).constData(),
+                                         "mov", nullptr)
+            == 1) {
+            if (!devcodec_converter_start(converter))
+                QCOMPARE(devcodec_converter_succeeded(converter), 0);
+            waitWhileRunning([converter] { return devcodec_converter_is_running(converter) != 0; });
+        }
+        devcodec_converter_release(converter);
     }
 
     // A stopped conversion removes what it wrote.

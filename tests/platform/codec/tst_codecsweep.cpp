@@ -744,8 +744,13 @@ void TestCodecSweep::sweep()
     QVERIFY2(timer.elapsed() < kRowSeconds * 1000, qPrintable(QString("%1 ms").arg(timer.elapsed())));
     const FileMeasure measured = measure(output);
     QVERIFY(measured.opened);
-    if (r.videoEnd > 0)
+    // Every picture of its time: none dropped at the end (an overlay once lost the last one).
+    if (r.videoEnd > 0) {
         VERIFY_NEAR(measured.video.end, r.videoEnd, 1.0 / r.rate + 0.01);
+        VERIFY_NEAR(measured.video.frames, r.videoEnd * r.rate, 1.0 + 1e-9);
+        if (r.rate == 25 && r.videoEnd == kClip)
+            QCOMPARE(measured.video.frames, 50);
+    }
     else
         QCOMPARE(measured.video.frames, 0);
     if (r.audioEnd > 0)
@@ -772,6 +777,8 @@ void TestCodecSweep::merges_data()
         << "speed" << "rbg" << QList<double>{0.5, 1.5, 2.5} << QList<bool>{true, true, false};
     QTest::newRow("four inputs at 30000/1001, the first with its own settings")
         << "ntsc" << "rybg" << QList<double>{1, 2, 3, 4} << QList<bool>{true, false, true, false};
+    QTest::newRow("a watermark over a video, a still and a silent input")
+        << "watermark" << "ryg" << QList<double>{1, 2, 3} << QList<bool>{true, false, false};
 }
 
 void TestCodecSweep::merges()
@@ -798,6 +805,12 @@ void TestCodecSweep::merges()
                   {path("blue.mp4"), 0, faster.get()}};
     } else if (kind == "speed") {
         inputs = {{path("red.mp4"), 0, picturesFaster.get()}, {path("blue.mp4"), 0, nullptr}, {path("green.mp4"), 0, nullptr}};
+    } else if (kind == "watermark") {
+        devcodec_param_select_watermark(output.get(), 0);
+        QCOMPARE(setSource(output.get(), "image_source", "mark.png"), 1);
+        devcodec_param_set_pair(output.get(), "position", 20, 20);
+        devcodec_param_select_watermark(output.get(), -1);
+        inputs = {{path("red.mp4"), 0, nullptr}, {path("yellow.png"), 1000000, nullptr}, {path("green.mp4"), 0, nullptr}};
     } else {
         QCOMPARE(devcodec_param_set_pair(output.get(), "frame_rate", 30000, 1001), 1);
         inputs = {{path("red-ntsc.mp4"), 0, own.get()},
@@ -820,6 +833,10 @@ void TestCodecSweep::merges()
         const char colour = colours[i].toLatin1();
         for (double at : {start + 0.05, (start + ends[i]) / 2, ends[i] - 0.06})
             QVERIFY2(colourAt(pictureAt(written, at)) == colour, qPrintable(QString("slot %1 at %2 s").arg(i).arg(at)));
+        if (kind == "watermark" && i > 0) {
+            const QRect mark = redBox(pictureAt(written, (start + ends[i]) / 2));
+            QVERIFY2(qAbs(mark.left() - 20) <= 1 && qAbs(mark.width() - 32) <= 2, qPrintable(QString("slot %1").arg(i)));
+        }
         const double sound = level(written, start + 0.1, ends[i] - 0.1);
         QVERIFY2(sounding[i] ? sound > 1000 : sound < 100, qPrintable(QString("slot %1: level %2").arg(i).arg(sound)));
         start = ends[i];
