@@ -644,9 +644,11 @@ void TestCodecSweep::addGeneratedRows(const SettingRule& rule)
     }
     const size_t count = rule.counts.empty() ? 1 : rule.counts.front();
     const auto at = [&rule](size_t i) { return rule.ranges[std::min(i, rule.ranges.size() - 1)]; };
-    const auto add = [&](const QString& what, std::vector<double> values, bool asIntegers) {
+    // An end of a range is taken unless the values together break the rule (a rectangle of no width, an end
+    // before its start); a value out of its range is refused whatever the table says.
+    const auto add = [&](const QString& what, std::vector<double> values, bool asIntegers, bool outOfRange = false) {
         Row made = row;
-        made.answer = ravel::valuesFit(rule, values) ? 1 : DEVCODEC_UNSUPPORTED;
+        made.answer = !outOfRange && ravel::valuesFit(rule, values) ? 1 : DEVCODEC_UNSUPPORTED;
         made.set = [name, values, asIntegers](devcodec_param_t* p) {
             return setValues(p, name.constData(), values, asIntegers);
         };
@@ -679,17 +681,15 @@ void TestCodecSweep::addGeneratedRows(const SettingRule& rule)
                                                                     {"infinite", infinity},
                                                                     {"below", at(0).low - 1},
                                                                     {"above", at(0).high + 1},
-                                                                    {"huge", -1e18}}) {
+                                                                    {"huge", 1e18}}) {
         std::vector<double> values = low;
         values[0] = wrong.second;
-        if (ravel::valuesFit(rule, values))
-            continue;
-        add(wrong.first, values, false);
+        add(wrong.first, values, false, true);
     }
     add("one value too many", std::vector<double>(rule.counts.empty() ? ravel::kMaximumListValues + 1
                                                                       : rule.counts.back() + 1,
                                                   at(0).low),
-        false);
+        false, true);
     Row text = row;
     text.answer = DEVCODEC_UNSUPPORTED;
     text.set = [name](devcodec_param_t* p) { return devcodec_param_set_text(p, name.constData(), "100"); };
