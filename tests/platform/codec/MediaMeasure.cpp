@@ -1,5 +1,7 @@
 #include "MediaMeasure.h"
 
+#include "CodecObjects.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -43,21 +45,9 @@ struct FormatClose
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
 };
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatClose>;
-struct CodecFree
-{
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
-struct FrameFree
-{
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-struct PacketFree
-{
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using ravel::CodecPtr;
+using ravel::FramePtr;
+using ravel::PacketPtr;
 
 // Decodes every frame of the best picture and sound streams of path and hands each to its taker.
 bool decodeFile(const QString& path, const std::function<void(const AVStream*, const AVFrame*)>& take,
