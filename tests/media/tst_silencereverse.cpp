@@ -173,6 +173,7 @@ private slots:
         QTest::addColumn<unsigned>("codec");
         QTest::newRow("full HD shrinks") << 1920 << 1080 << 1280 << 720 << 28u;
         QTest::newRow("odd side keeps size") << 1000 << 1001 << 1000 << 1001 << 8u;
+        QTest::newRow("odd on both sides") << 321 << 241 << 321 << 241 << 8u;
         QTest::newRow("portrait shrinks, odd side rounded up") << 1083 << 1921 << 722 << 1280 << 28u;
     }
 

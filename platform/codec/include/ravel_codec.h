@@ -262,75 +262,103 @@ int devcodec_frame_line_size(const void* frame, int plane);
 
 /* ---- output parameters ----
  * The settings of a conversion, by name. A setter keeps every value it is
- * given (the getters read it back) and answers 1 when the converters do what
- * it asks, DEVCODEC_UNSUPPORTED when they cannot (an unknown name, a value of
- * the wrong shape, or one of the few they do not do: underlined or
- * struck-out watermark text, and the watermark fields beyond place, size,
- * part, turn, time, opacity, mask, font and colours), 0 for a null param or
- * name. A converter or merger
- * opened with a param that still holds a refused value answers
- * DEVCODEC_UNSUPPORTED as well, so nothing asked is left out of a file.
- * Setting a name again, with any setter, replaces what it held, so a value
- * of the wrong type can be cleared. Whole-number settings may be given as
- * doubles: they count as the nearest integers.
- * Settings made after devcodec_param_select_watermark or
- * devcodec_param_select_audio belong to that overlay slot.
+ * given (the getters read it back) and answers 1 when the value is in the
+ * setting's range below and the converters do what it asks,
+ * DEVCODEC_UNSUPPORTED when it is not: an unknown name, a value of the
+ * wrong type or count, NaN or an infinity, a value outside its range (a
+ * negative size, scale, speed or count, a flag bit not listed, a start
+ * after its end, a rectangle without width or height), or one of the few
+ * they do not do; 0 for a null param or name. Nothing is clamped. A
+ * converter or merger opened with a param that still holds a refused value
+ * answers DEVCODEC_UNSUPPORTED as well, so nothing asked is left out of a
+ * file. Setting a name again, with any setter, replaces what it held, so a
+ * value of the wrong type can be cleared. Whole-number settings may be
+ * given as doubles: they count as the nearest integers; number settings
+ * given as integers count as those numbers. Settings made after
+ * devcodec_param_select_watermark or devcodec_param_select_audio belong to
+ * that overlay slot. The costs of a conversion are bounded by these ranges:
+ * pictures of at most 4096 pixels a side and 3840 x 2160 pixels in all, and
+ * subtitles and text no larger than the ranges below.
  *
- * Main settings: "codec_ids", "video_size", "frame_rate" (numerator and
- * denominator: the pictures are dropped or repeated to it, lasting as long
- * as the sound), "video_bitrate", "audio_bitrate" (kbit/s), "video_quality"
- * and "audio_quality" (percent, 100 the best: a constant rate factor, or the
- * fixed quantiser of MPEG-4, MJPEG and the like; a "video_bitrate" given as
- * well caps it), "video_profile" (second value: the codec's profile number;
- * H.264 High 10 (110) and HEVC Main 10 (2) write 10-bit pictures, H.264 High
- * 4:2:2 (122) and High 4:4:4 (244) 4:2:2 and 4:4:4 ones, HEVC Main Still
- * Picture is 3; a profile the encoder cannot write makes the open fail),
- * "multithread" (0: one thread), "fast_start" (the index before the data),
- * "channels", "sample_rate", "sample_format" (1: 16-bit, 2: 32-bit samples
- * where the codec has them), "audio_encoder" (an FFmpeg audio encoder of the
- * codec "codec_ids" asks for, AAC by default; any other name is refused),
- * "title"; "volume", "audio_speed", "video_speed", "pitch"
- * (percent) and "audio_effects" (0 leaves the sound as it is); "crop_rect"
- * (x, y, width, height in fractions of the picture), "crop_fill" (1 keeps
- * the picture's shape on the ARGB colour, 0 stretches it), "crop_output_size"
- * (the size fitted into; with "video_size" as well, that result is scaled to
- * "video_size"), "crop_source_size" (the size the rectangle was drawn on: a
- * record of the caller's, which changes nothing, as the fractions need no
- * more), "rotation"
- * (degrees clockwise), "flip" (1 left to right, 2 top to bottom);
- * "video_effects" (contrast, brightness, saturation and gamma in percent of
- * their neutral values, brightness from 0, hue in degrees); "subtitle_file",
- * "subtitle_stream" (the input's own text subtitle stream to burn in, from
- * 0; -1 none), "subtitle_burn_in" (1 without a stream or file: the first),
- * "subtitle_scale" (percent), "subtitle_delay" (microseconds),
- * "subtitle_style" (1 bold, 2 italic, 4 underlined, 8 struck out),
- * "subtitle_layout" (left, right and vertical margins, font size, alignment
- * 1-9 as on a keypad, outline, shadow, border style, angle, spacing; 0 keeps
- * the script's own size, alignment, outline, shadow and border style);
- * "watermark_count" and "audio_background_count" (only the slots below the
- * count are used); "subtitle_selection" (the caller's item and second
- * selection value: a record, which changes nothing; the item-selecting
- * opens take the item themselves).
+ * Main settings: "codec_ids" (the picture's and the sound's codec ids;
+ * 0xFFFFFFFF leaves that track out; an id without an encoder fails the
+ * open), "video_size" (width, height; 0, 0 follows the picture),
+ * "frame_rate" (numerator and denominator, each 1 to 1000000, 1 to 240
+ * frames a second: the pictures are dropped or repeated to it, lasting as
+ * long as the sound), "video_bitrate" (0 to 500000) and "audio_bitrate" (0
+ * to 1024; kbit/s, 0 the encoder's own), "video_quality" and
+ * "audio_quality" (0 to 100 percent, 100 the best: a constant rate factor,
+ * or the fixed quantiser of MPEG-4, MJPEG, AAC and the like; a
+ * "video_bitrate" given as well caps it), "video_profile" (a value of the
+ * caller's, then the codec's profile number: H.264 Baseline 66,
+ * Constrained Baseline 578, Main 77, High 100, High 10 110, High 4:2:2 122
+ * and High 4:4:4 244; HEVC Main 1, Main 10 2 and Main Still Picture 3;
+ * MPEG-4 Simple 0; MJPEG baseline 192; 10-bit profiles write 10-bit
+ * pictures; a profile the encoder cannot write makes the open fail),
+ * "multithread" (0: one thread, 1: several), "fast_start" (1: the index
+ * before the data), "channels" (1 to 8), "sample_rate" (8000 to 192000; a
+ * rate the encoder cannot write fails the open), "sample_format" (0 the
+ * codec's own, 1: 16-bit, 2: 32-bit samples where the codec has them),
+ * "audio_encoder" (an FFmpeg audio encoder of the codec "codec_ids" asks
+ * for, AAC by default; any other name is refused), "title"; "volume" (0 to
+ * 1000 percent), "audio_speed" and "video_speed" (10 to 1000 percent),
+ * "pitch" (25 to 400 percent) and "audio_effects" (0 leaves the sound as it
+ * is, 1 applies those four); "crop_rect" (x, y, width, height in fractions
+ * of the picture, inside it, width and height above 0), "crop_fill" (1
+ * keeps the picture's shape on the ARGB colour, 0 stretches it),
+ * "crop_output_size" (the size fitted into, as "video_size"; with
+ * "video_size" as well, that result is scaled to "video_size"),
+ * "crop_source_size" (0 to 65535 each: the size the rectangle was drawn
+ * on, a record of the caller's, which changes nothing, as the fractions
+ * need no more), "rotation" (-360 to 360 degrees clockwise), "flip" (0 to
+ * 3: 1 left to right, 2 top to bottom); "video_effects" (contrast 0 to
+ * 1000, brightness -100 to 100, saturation 0 to 300 and gamma 10 to 1000 in
+ * percent of their neutral values 100, 0, 100 and 100, hue -360 to 360
+ * degrees); "subtitle_file", "subtitle_stream" (-1 to 1000: the input's own
+ * text subtitle stream to burn in, from 0; -1 none; a stream the input does
+ * not have fails the open), "subtitle_burn_in" (1 without a stream or file:
+ * the first), "subtitle_scale" (10 to 400 percent across and down),
+ * "subtitle_delay" (microseconds, up to a day either way),
+ * "subtitle_style" (0 to 15: 1 bold, 2 italic, 4 underlined, 8 struck out),
+ * "subtitle_layout" (ten numbers: left, right and vertical margins 0 to
+ * 4096, font size 0 to 400, alignment 0 to 9 as on a keypad, outline and
+ * shadow 0 to 50, border style 0 to 3, angle -360 to 360, spacing -100 to
+ * 100; 0 keeps the script's own size, alignment, outline, shadow and border
+ * style); "watermark_count" and "audio_background_count" (0 to 64: only
+ * the slots below the count are used); "subtitle_selection" (the caller's
+ * item and second selection value: a record, which changes nothing; the
+ * item-selecting opens take the item themselves).
  * Watermark slots: "image_source" and "mask_source" (the mask's luma is the
- * picture's alpha), "rect" (the part shown), "size" (0: its own),
- * "flag_rotation" (second value, degrees), "text", "font_family" (a
- * fontconfig pattern such as "DejaVu Serif" or "DejaVu Serif:light"),
- * "font_file" (used instead of the family), "font_size", "styles" (bold,
- * italic: the family's own bold and italic faces); a text alone in its slot
- * with a "size", "rect", "scale", turn or mask is drawn as a picture as large
- * as its letters, which then takes them as a picture does; "flags" (the
- * caller's two flags, a record); "colors" (ARGB text,
- * shadow, border), "values" (shadow x and y, border width), "opacity"
- * (0-255), "position" (in output pixels) moved by "offset", "anchor" (the
- * point of the watermark the place names, per side: 0 left or top, 1 the
- * middle, 2 right or bottom), "scale" (factors on the size; 0 none),
- * "range1" (shown from, until in ms; until 0: to the end); a slot may carry
- * a picture and a text at one place. Background sound slots: "audio_source",
- * "loop", "volume" (percent), "fade" (in and out, ms; the fade-out ends at
- * the window's end, or at the output's end when the window has none),
- * "window" (start and end in ms of the output; end 0: to its end), "offset"
- * (where the source starts, microseconds; one value, or a pair whose second
- * is 0), "eq_frequencies" and "eq_gains" (dB). */
+ * picture's alpha), "rect" (the part shown, as "crop_rect"), "size" (0 to
+ * 4096 each; 0: its own), "flag_rotation" (0, then -360 to 360 degrees),
+ * "text", "font_family" (a fontconfig pattern such as "DejaVu Serif" or
+ * "DejaVu Serif:light"), "font_file" (used instead of the family),
+ * "font_size" (1 to 400), "styles" (bold and italic, 0 or 1 each, and when
+ * four are given underlined and struck out, which must be 0: the family's
+ * own bold and italic faces); a text alone in its slot with a "size",
+ * "rect", "scale", turn or mask is drawn as a picture as large as its
+ * letters, which then takes them as a picture does; "flags" (the caller's
+ * two flags, 0 or 1: a record); "colors" (ARGB text, shadow, border),
+ * "values" (shadow x and y -100 to 100, border width 0 to 100, and a fourth
+ * that must be 0 when given), "opacity" (0-255), "position" (in output
+ * pixels, -4096 to 4096) moved by "offset" (as much), "anchor" (the point
+ * of the watermark the place names, per side: 0 left or top, 1 the middle,
+ * 2 right or bottom), "scale" (0 to 16: factors on the size; 0 none; a
+ * watermark scaled past 4096 pixels a side fails the open), "range1"
+ * (shown from, until in ms of the output; until 0: to the end, else after
+ * from); a slot may carry a picture and a text at one place. Fields of the
+ * caller's the converters do not draw take their neutral values only:
+ * "blend" 0, "percents" 100, 100, 100, "edge_shadow" 0, 0, "size_mode" 17,
+ * "origin" 0, 0, "range2" 0, 0, "flag4" 0 and "align" 0. Background sound
+ * slots: "audio_source", "loop" (0 or 1), "mix" (1 only: mixed into the
+ * sound), "volume" (0 to 1000 percent), "fade" (in and out, ms; the
+ * fade-out ends at the window's end, or at the output's end when the window
+ * has none), "window" (start and end in ms of the output; end 0: to its
+ * end, else after start), "offset" (where the source starts, microseconds;
+ * one value, or a pair whose second is 0), "eq_frequencies" (20 to 20000
+ * Hz) and "eq_gains" (-30 to 30 dB), up to 10 bands each, one gain for
+ * each frequency. A background sound gives an input without sound a sound
+ * track, as long as its pictures. */
 #define DEVCODEC_UNSUPPORTED (-2)
 typedef struct devcodec_param devcodec_param_t;
 devcodec_param_t* devcodec_param_create(void);
@@ -400,13 +428,15 @@ int devcodec_converter_open_item_to_stream(devcodec_converter_t* converter, cons
                                            devcodec_stream_t* output, const char* format, devcodec_param_t* param);
 /* Up to three sources (null: none) as one input: the picture of the first
  * that has one and the sound of the first other source that has sound (else
- * the picture's own); one source converts as it is. Several are first joined,
- * their packets copied, into a private temporary file that is gone once the
- * converter is closed; the open takes that long, and devcodec_converter_stop
- * from another thread ends it (answering 0). Written to output_stream
- * when given (format must be named), else to the output path. 0 when no
- * source is given or a source gives no track, and as
- * devcodec_converter_open_file. */
+ * the picture's own); one source converts as it is. At most two sources give
+ * tracks, so every source besides those two makes the open answer 0 (three
+ * sources always do). Several are first joined, their packets copied, into
+ * a private temporary file that is gone once the converter is closed; the
+ * copy holds 128 MB of packets at most (more answers 0), the open takes that
+ * long, and devcodec_converter_stop from another thread ends it (answering
+ * 0). Written to output_stream when given (format must be named), else to
+ * the output path. 0 when no source is given or a source gives no track,
+ * and as devcodec_converter_open_file. */
 int devcodec_converter_open_sources(devcodec_converter_t* converter, devcodec_stream_t* first,
                                     devcodec_stream_t* second, devcodec_stream_t* third, const char* output,
                                     devcodec_stream_t* output_stream, const char* format, devcodec_param_t* param);
@@ -454,14 +484,17 @@ int devcodec_merger_open_output(devcodec_merger_t* merger, const char* output, c
                                 devcodec_param_t* param);
 int devcodec_merger_start(devcodec_merger_t* merger);
 /* Appends the window from start for length (0: to the end) of an input. 0
- * when it cannot be read or does not fit the output. The input's own param
+ * when it cannot be read (a single picture that does not decode too) or
+ * does not fit the output. The input's own param
  * (null: the output's) gives its effects, watermarks and background sound in
  * a re-encoding merge; the codecs and sizes stay the output's. A copying
  * merge answers DEVCODEC_UNSUPPORTED for a param that asks for effects.
  * Each input fills a slot as long as its window played at its speed (a
- * single picture: the length, one frame without one); its pictures are
- * dropped or repeated to fill the slot, and silence fills the sound where
- * an input had none. A stopped or failed merge removes its file. */
+ * single picture: the length, one frame without one; the speed of its
+ * pictures when it has any); its pictures are dropped or repeated to fill
+ * the slot, its sound ends with the slot, and silence (with the input's
+ * background sound) fills the sound where an input had none, up to the
+ * output's end. A stopped or failed merge removes its file. */
 int devcodec_merger_add_file(devcodec_merger_t* merger, const char* input, int64_t start, int64_t length,
                              devcodec_param_t* param);
 /* Appends the item-th picture of a HEIC file or picture stream of a container. */

@@ -61,6 +61,7 @@ struct Converter::Plan
     SoundEffects sounds;
     bool reverse = false;
     bool still = false; // one picture, shown for the trim length asked
+    bool silent = false; // a sound track of background sound over silence
     int64_t stillLength = -1;
     std::string createdFile; // removed unless the conversion completes it
     Track video;
@@ -140,6 +141,10 @@ int Converter::open(ReadStream* input, const std::string& outputPath, ReadStream
         return 0;
     if (plan->reverse)
         streams.audio = -1;
+    // A background sound gives an input without sound a sound track, unless the settings leave it out.
+    const bool backgroundOnly = streams.audio < 0 && !plan->reverse && !m_lossless && !plan->sounds.backgrounds.empty()
+        && static_cast<unsigned>(setting(settings, "codec_ids", 1, 0)) != kNoCodec && plan->output->oformat->audio_codec
+            != AV_CODEC_ID_NONE;
     if (streams.video < 0 && streams.audio < 0)
         return 0;
     if (m_lossless && !plan->reverse) {
@@ -147,23 +152,28 @@ int Converter::open(ReadStream* input, const std::string& outputPath, ReadStream
             || (streams.audio >= 0 && !plan->addCopy(streams.audio)))
             return 0;
     } else if ((streams.video >= 0 && !plan->addVideoEncoder(streams.video, settings))
-               || (streams.audio >= 0 && !plan->addAudioEncoder(streams.audio, settings))) {
+               || (streams.audio >= 0 && !plan->addAudioEncoder(streams.audio, settings))
+               || (backgroundOnly && !plan->audio.out.openAudio(plan->output, nullptr, settings, &plan->sounds))) {
         return 0;
     }
     if (plan->reverse && !plan->video.out.encoder)
         return 0;
     plan->still = context->duration <= 0 && streams.audio < 0 && plan->video.out.encoder;
+    plan->silent = backgroundOnly;
     setTitleAndChapters(plan->output, settings, settingsParam.chapters);
     plan->muxerOptions = muxerOptions(settings);
     if (outputStream) {
         plan->writer = std::make_unique<StreamWriter>(outputStream, true);
         plan->writer->attach(plan->output);
     }
-    if (!plan->output->pb && !(plan->output->oformat->flags & AVFMT_NOFILE)
-        && avio_open(&plan->output->pb, outputPath.c_str(), AVIO_FLAG_WRITE) < 0)
-        return 0;
-    if (!outputStream && !(plan->output->oformat->flags & AVFMT_NOFILE))
+    if (!plan->output->pb && !(plan->output->oformat->flags & AVFMT_NOFILE)) {
+        if (avio_open(&plan->output->pb, outputPath.c_str(), AVIO_FLAG_WRITE) < 0)
+            return 0;
         plan->createdFile = outputPath;
+    }
+    // The container checks its tracks now (an MP3 file takes no AAC), so that the open fails, not the start.
+    if (avformat_init_output(plan->output, &plan->muxerOptions) < 0)
+        return 0;
     std::lock_guard<std::mutex> lock(m_control);
     m_plan = std::move(plan);
     m_finished = m_stopped = m_paused = m_failed = false;
@@ -189,10 +199,15 @@ bool Converter::start()
     const int64_t duration = m_total;
     m_total = std::max<int64_t>(1, std::min(duration, m_plan->trimEnd) - m_trimStart);
     m_plan->stillLength = m_trimLength > 0 ? m_trimLength : -1;
-    m_plan->sounds.setOutputLength(static_cast<int64_t>(m_total / m_plan->sounds.speed));
+    m_plan->sounds.setOutputLength(m_plan->still && m_plan->stillLength > 0
+                                       ? m_plan->stillLength
+                                       : static_cast<int64_t>(m_total / m_plan->sounds.speed));
     m_stopRequested = false;
-    if (avformat_write_header(m_plan->output, &m_plan->muxerOptions) < 0)
+    if (avformat_write_header(m_plan->output, &m_plan->muxerOptions) < 0) {
+        m_failed = true;
+        m_plan->discardOutput();
         return false;
+    }
     m_running = true;
     m_worker = std::thread(&Converter::work, this);
     return true;
@@ -255,6 +270,12 @@ void Converter::work()
     }
     if (ok && !m_stopRequested && plan.still)
         ok = plan.video.out.endPictures(plan.output, plan.stillLength);
+    // As long as the pictures last, before the speed of the sound changes it.
+    if (ok && !m_stopRequested && plan.silent) {
+        const int64_t pictures = plan.still ? (plan.stillLength > 0 ? plan.stillLength : plan.video.out.frameLength())
+                                            : static_cast<int64_t>(span / plan.pictures.speed);
+        ok = plan.audio.out.addSilence(plan.output, static_cast<int64_t>(pictures * plan.sounds.speed));
+    }
     for (Plan::Track* track : {&plan.audio, &plan.video}) {
         if (ok && !m_stopRequested && track->out.encoder)
             ok = track->out.finish(plan.output);

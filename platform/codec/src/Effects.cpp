@@ -3,6 +3,7 @@
 #include "Encoding.h"
 #include "FilterGraph.h"
 #include "PictureFilter.h"
+#include "SettingRules.h"
 #include "StreamIo.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@ namespace {
 
 // Watermark pictures past this many pixels are not decoded (a file may claim any size).
 constexpr int64_t kMaximumPicturePixels = 8192LL * 8192LL;
+// Marks a band without a gain.
+constexpr double kNoGain = -1.0e9;
 
 // A named file in place of its name: false when it is no regular file.
 bool holdNamedFile(const std::string& name, std::shared_ptr<const HeldFile>* held, std::string* path)
@@ -38,20 +41,20 @@ bool readWatermark(const OutputParam::Scope& scope, Watermark* mark)
     mark->width = number(scope, "size", 0, 0);
     mark->height = number(scope, "size", 1, 0);
     mark->rotation = static_cast<int>(setting(scope, "flag_rotation", 1, 0));
-    mark->opacity = std::clamp(static_cast<int>(setting(scope, "opacity", 0, 255)), 0, 255);
+    mark->opacity = static_cast<int>(setting(scope, "opacity", 0, 255));
     mark->x = static_cast<int>(setting(scope, "position", 0, 100) + setting(scope, "offset", 0, 0));
     mark->y = static_cast<int>(setting(scope, "position", 1, 100) + setting(scope, "offset", 1, 0));
-    mark->anchorX = static_cast<int>(std::clamp<int64_t>(setting(scope, "anchor", 0, 0), 0, 2));
-    mark->anchorY = static_cast<int>(std::clamp<int64_t>(setting(scope, "anchor", 1, 0), 0, 2));
-    mark->scaleX = std::max(0.0, number(scope, "scale", 0, 0));
-    mark->scaleY = std::max(0.0, number(scope, "scale", 1, 0));
-    mark->showFrom = std::max<int64_t>(0, setting(scope, "range1", 0, 0));
-    mark->showUntil = std::max<int64_t>(0, setting(scope, "range1", 1, 0));
+    mark->anchorX = static_cast<int>(setting(scope, "anchor", 0, 0));
+    mark->anchorY = static_cast<int>(setting(scope, "anchor", 1, 0));
+    mark->scaleX = number(scope, "scale", 0, 0);
+    mark->scaleY = number(scope, "scale", 1, 0);
+    mark->showFrom = setting(scope, "range1", 0, 0);
+    mark->showUntil = setting(scope, "range1", 1, 0);
     mark->text = text(scope, "text");
     mark->fontFamily = text(scope, "font_family");
     if (!holdNamedFile(text(scope, "font_file"), &mark->font, &mark->fontFile))
         return false;
-    mark->fontSize = std::max(1, static_cast<int>(setting(scope, "font_size", 0, 18)));
+    mark->fontSize = static_cast<int>(setting(scope, "font_size", 0, 18));
     mark->bold = number(scope, "styles", 0, 0) != 0;
     mark->italic = number(scope, "styles", 1, 0) != 0;
     for (int i = 0; i < 3; ++i)
@@ -111,6 +114,12 @@ std::string subtitleStyle(const OutputParam::Scope& main)
     return fields;
 }
 
+// A watermark picture's side in the output: its size, else the part shown, by its scale.
+double markSide(double size, double own, double scale)
+{
+    return (size >= 1 ? size : own) * (scale > 0 ? scale : 1);
+}
+
 bool shapesPicture(const Watermark& mark)
 {
     return mark.width >= 1 || mark.height >= 1 || mark.scaleX > 0 || mark.scaleY > 0 || mark.rect[0] != 0
@@ -152,9 +161,8 @@ void turnedSize(const PictureEffects& effects, int width, int height, int* outWi
     *outHeight = evenSide(h);
 }
 
-bool readPictureEffects(const OutputParam& param, ReadStream* input, PictureEffects* effects)
+void readOutputSize(const OutputParam::Scope& main, PictureEffects* effects)
 {
-    const OutputParam::Scope& main = param.main();
     const bool cropped = setting(main, "crop_output_size", 0, 0) > 0 && setting(main, "crop_output_size", 1, 0) > 0;
     const bool sized = setting(main, "video_size", 0, 0) > 0 && setting(main, "video_size", 1, 0) > 0;
     if (cropped) {
@@ -163,6 +171,12 @@ bool readPictureEffects(const OutputParam& param, ReadStream* input, PictureEffe
     }
     effects->width = static_cast<int>(setting(main, sized ? "video_size" : "crop_output_size", 0, 0));
     effects->height = static_cast<int>(setting(main, sized ? "video_size" : "crop_output_size", 1, 0));
+}
+
+bool readPictureEffects(const OutputParam& param, ReadStream* input, PictureEffects* effects)
+{
+    const OutputParam::Scope& main = param.main();
+    readOutputSize(main, effects);
     for (int i = 0; i < 4; ++i)
         effects->crop[i] = number(main, "crop_rect", static_cast<size_t>(i), effects->crop[i]);
     effects->fit = setting(main, "crop_fill", 0, 1) != 0;
@@ -174,7 +188,7 @@ bool readPictureEffects(const OutputParam& param, ReadStream* input, PictureEffe
     effects->saturation = number(main, "video_effects", 2, 100) / 100;
     effects->gamma = number(main, "video_effects", 3, 100) / 100;
     effects->hue = number(main, "video_effects", 4, 0);
-    effects->speed = std::clamp(setting(main, "video_speed", 0, 100) / 100.0, 0.01, 100.0);
+    effects->speed = setting(main, "video_speed", 0, 100) / 100.0;
     if (!holdNamedFile(text(main, "subtitle_file"), &effects->subtitles, &effects->subtitleFile))
         return false;
     effects->subtitleStyle = subtitleStyle(main);
@@ -199,6 +213,11 @@ bool readPictureEffects(const OutputParam& param, ReadStream* input, PictureEffe
             mark.picture = renderText(mark);
             mark.text.clear();
         }
+        // The size and scale together may ask for no more than the largest side: the cost of the scaling.
+        if (mark.picture
+            && (markSide(mark.width, mark.picture->width * mark.rect[2], mark.scaleX) > kMaximumSide
+                || markSide(mark.height, mark.picture->height * mark.rect[3], mark.scaleY) > kMaximumSide))
+            return false;
         if (mark.picture || !mark.text.empty())
             effects->watermarks.push_back(std::move(mark));
     }
@@ -210,9 +229,9 @@ SoundEffects readSoundEffects(const OutputParam& param)
     const OutputParam::Scope& main = param.main();
     SoundEffects effects;
     if (setting(main, "audio_effects", 0, 1) != 0) {
-        effects.volume = static_cast<int>(std::max<int64_t>(0, setting(main, "volume", 0, 100)));
-        effects.speed = std::clamp(setting(main, "audio_speed", 0, 100) / 100.0, 0.01, 100.0);
-        effects.pitch = std::clamp(setting(main, "pitch", 0, 100) / 100.0, 0.25, 4.0);
+        effects.volume = static_cast<int>(setting(main, "volume", 0, 100));
+        effects.speed = setting(main, "audio_speed", 0, 100) / 100.0;
+        effects.pitch = setting(main, "pitch", 0, 100) / 100.0;
     }
     for (const OutputParam::Scope* slot : param.overlays('a')) {
         BackgroundSetting background;
@@ -220,18 +239,20 @@ SoundEffects readSoundEffects(const OutputParam& param)
         if (!background.source)
             continue;
         background.loop = setting(*slot, "loop", 0, 0) != 0;
-        background.volume = static_cast<int>(std::max<int64_t>(0, setting(*slot, "volume", 0, 100)));
-        background.fadeIn = static_cast<int>(std::max<int64_t>(0, setting(*slot, "fade", 0, 0)));
-        background.fadeOut = static_cast<int>(std::max<int64_t>(0, setting(*slot, "fade", 1, 0)));
-        background.start = std::max<int64_t>(0, setting(*slot, "window", 0, 0)) * 1000;
-        background.end = std::max<int64_t>(0, setting(*slot, "window", 1, 0)) * 1000;
-        background.offset = std::max<int64_t>(0, setting(*slot, "offset", 0, 0));
-        const auto frequencies = slot->numbers.find("eq_frequencies");
-        const auto gains = slot->numbers.find("eq_gains");
-        if (frequencies != slot->numbers.end() && gains != slot->numbers.end()) {
-            const size_t bands = std::min(frequencies->second.size(), gains->second.size());
-            background.eqFrequencies.assign(frequencies->second.begin(), frequencies->second.begin() + bands);
-            background.eqGains.assign(gains->second.begin(), gains->second.begin() + bands);
+        background.volume = static_cast<int>(setting(*slot, "volume", 0, 100));
+        background.fadeIn = static_cast<int>(setting(*slot, "fade", 0, 0));
+        background.fadeOut = static_cast<int>(setting(*slot, "fade", 1, 0));
+        background.start = setting(*slot, "window", 0, 0) * 1000;
+        background.end = setting(*slot, "window", 1, 0) * 1000;
+        background.offset = setting(*slot, "offset", 0, 0);
+        // The bands, given as integers or as doubles; a frequency without its gain has none.
+        for (size_t band = 0; band < kMaximumListValues; ++band) {
+            const double frequency = number(*slot, "eq_frequencies", band, 0);
+            const double gain = number(*slot, "eq_gains", band, kNoGain);
+            if (frequency <= 0 || gain == kNoGain)
+                break;
+            background.eqFrequencies.push_back(frequency);
+            background.eqGains.push_back(gain);
         }
         effects.backgrounds.push_back(std::move(background));
     }

@@ -43,7 +43,7 @@ struct Watermark
     int anchorY = 0;
     double scaleX = 0; // a factor on the size; 0 leaves it
     double scaleY = 0;
-    int64_t showFrom = 0; // milliseconds of the output (before a speed change)
+    int64_t showFrom = 0; // milliseconds of the output (after a speed change)
     int64_t showUntil = 0; // 0: to the end
 };
 
@@ -107,6 +107,8 @@ int evenSide(double value);
 void croppedSize(const PictureEffects& effects, int width, int height, int* outWidth, int* outHeight);
 // The picture size after crop and rotation of a width x height picture, even.
 void turnedSize(const PictureEffects& effects, int width, int height, int* outWidth, int* outHeight);
+// The output's size and the crop's output size the settings ask for.
+void readOutputSize(const OutputParam::Scope& main, PictureEffects* effects);
 // False when a watermark's picture cannot be decoded or the subtitle stream
 // of input to burn in cannot be read.
 bool readPictureEffects(const OutputParam& param, ReadStream* input, PictureEffects* effects);

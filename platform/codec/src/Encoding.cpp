@@ -5,6 +5,7 @@
 #include "SoundFilter.h"
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/opt.h>
 }
 
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int64_t kDefaultAudioBitrate = 128000;
 constexpr int kFifoSamples = 4096;
+// The pixels of the pictures the threads of one picture encoder work on together.
+constexpr int64_t kThreadPixels = 4LL * 1920 * 1080;
 std::atomic<int> g_threadLimit{0};
 
 const AVCodec* encoderFor(unsigned libraryId, const std::string& name)
@@ -282,6 +285,18 @@ void setEncoderOptions(AVCodecContext* encoder, const AVCodec* codec, const Outp
                        const char* quality)
 {
     encoder->thread_count = setting(settings, "multithread", 0, 1) == 0 ? 1 : threadLimit();
+    // Each thread of a picture encoder holds pictures of its own: large pictures get fewer, so that the memory
+    // of one conversion stays bounded whatever its size.
+    // MJPEG keeps no pictures (and takes no frame threads with a bitrate).
+    if (codec->type == AVMEDIA_TYPE_VIDEO && codec->id != AV_CODEC_ID_MJPEG && encoder->width > 0 && encoder->height > 0) {
+        const int threads = static_cast<int>(
+            std::max<int64_t>(1, kThreadPixels / (int64_t(encoder->width) * encoder->height)));
+        if (threads < av_cpu_count())
+            encoder->thread_count = encoder->thread_count == 0 ? threads : std::min(encoder->thread_count, threads);
+        // x264 looks ahead over pictures of its own as well.
+        if (threads == 1)
+            av_opt_set(encoder->priv_data, "x264-params", "rc-lookahead=4:sync-lookahead=0", 0);
+    }
     const int64_t percent = setting(settings, quality, 0, -1);
     // A picture bitrate given with the quality caps it.
     const bool capped = codec->type == AVMEDIA_TYPE_VIDEO && encoder->bit_rate > 0;
@@ -296,9 +311,10 @@ void setEncoderOptions(AVCodecContext* encoder, const AVCodec* codec, const Outp
                 encoder->bit_rate = 0;
             }
         } else {
+            // FFmpeg's AAC encoder reads a quantiser of 0 as none at all: its scale starts above it.
             const double scale = codec->type == AVMEDIA_TYPE_VIDEO ? 1 + 30 * worse
                 : codec->id == AV_CODEC_ID_MP3                     ? 9 * worse
-                                                                   : 2 * (1 - worse);
+                                                                   : 0.1 + 1.9 * (1 - worse);
             if (capped) {
                 // The rate control aims at the bitrate, never finer than the quantiser asked.
                 encoder->qmin = static_cast<int>(std::lround(scale));
@@ -310,42 +326,52 @@ void setEncoderOptions(AVCodecContext* encoder, const AVCodec* codec, const Outp
     }
 }
 
-// The profiles whose pictures differ from the encoder's first format, and
-// the names the x264 and x265 wrappers take them by (NONE: the first format).
+// The profiles each encoder writes, with the picture format they need (NONE:
+// the encoder's first) and the name the x264 and x265 wrappers take them by.
 struct ProfileFormat
 {
     AVCodecID codec;
     int profile;
     AVPixelFormat format;
-    const char* name;
+    const char* name; // null: the encoder writes it without being told
 };
 
 constexpr ProfileFormat kProfileFormats[] = {
+    {AV_CODEC_ID_H264, FF_PROFILE_H264_BASELINE, AV_PIX_FMT_NONE, "baseline"},
+    {AV_CODEC_ID_H264, FF_PROFILE_H264_CONSTRAINED_BASELINE, AV_PIX_FMT_NONE, "baseline"},
+    {AV_CODEC_ID_H264, FF_PROFILE_H264_MAIN, AV_PIX_FMT_NONE, "main"},
+    {AV_CODEC_ID_H264, FF_PROFILE_H264_HIGH, AV_PIX_FMT_NONE, "high"},
     {AV_CODEC_ID_H264, FF_PROFILE_H264_HIGH_10, AV_PIX_FMT_YUV420P10, "high10"},
     {AV_CODEC_ID_H264, FF_PROFILE_H264_HIGH_422, AV_PIX_FMT_YUV422P, "high422"},
     {AV_CODEC_ID_H264, FF_PROFILE_H264_HIGH_444_PREDICTIVE, AV_PIX_FMT_YUV444P, "high444"},
     {AV_CODEC_ID_HEVC, FF_PROFILE_HEVC_MAIN, AV_PIX_FMT_NONE, "main"},
     {AV_CODEC_ID_HEVC, FF_PROFILE_HEVC_MAIN_10, AV_PIX_FMT_YUV420P10, "main10"},
     {AV_CODEC_ID_HEVC, FF_PROFILE_HEVC_MAIN_STILL_PICTURE, AV_PIX_FMT_NONE, "mainstillpicture"},
+    {AV_CODEC_ID_MPEG4, FF_PROFILE_MPEG4_SIMPLE, AV_PIX_FMT_NONE, nullptr},
+    {AV_CODEC_ID_MJPEG, FF_PROFILE_MJPEG_HUFFMAN_BASELINE_DCT, AV_PIX_FMT_NONE, nullptr},
 };
 
 // The picture format for the settings' profile, which is set on the
 // encoder: 10-bit pictures for H.264 High 10 and HEVC Main 10. NONE when the
-// encoder cannot write them.
+// encoder cannot write the profile or its pictures.
 AVPixelFormat pictureFormatFor(AVCodecContext* encoder, const AVCodec* codec, const OutputParam::Scope& settings)
 {
     AVPixelFormat format = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
     const int64_t profile = setting(settings, "video_profile", 1, -1);
     if (profile < 0)
         return format;
-    encoder->profile = static_cast<int>(profile);
+    const ProfileFormat* found = nullptr;
     for (const ProfileFormat& known : kProfileFormats) {
-        if (known.codec != codec->id || known.profile != profile)
-            continue;
-        av_opt_set(encoder->priv_data, "profile", known.name, 0);
-        if (known.format != AV_PIX_FMT_NONE)
-            format = known.format;
+        if (known.codec == codec->id && known.profile == profile)
+            found = &known;
     }
+    if (!found)
+        return AV_PIX_FMT_NONE;
+    encoder->profile = static_cast<int>(profile);
+    if (found->name)
+        av_opt_set(encoder->priv_data, "profile", found->name, 0);
+    if (found->format != AV_PIX_FMT_NONE)
+        format = found->format;
     for (const AVPixelFormat* offered = codec->pix_fmts; offered && *offered != AV_PIX_FMT_NONE; ++offered) {
         if (*offered == format)
             return format;
@@ -419,9 +445,11 @@ bool OutputTrack::openAudio(AVFormatContext* output, const AVCodecContext* decod
     if (!codec)
         return false;
     encoder.reset(avcodec_alloc_context3(codec));
-    encoder->sample_rate = static_cast<int>(setting(settings, "sample_rate", 0, decoder->sample_rate));
-    av_channel_layout_default(&encoder->ch_layout,
-                              static_cast<int>(setting(settings, "channels", 0, decoder->ch_layout.nb_channels)));
+    // Without a sound of its own (a background sound over a silent input) the output's defaults.
+    encoder->sample_rate = static_cast<int>(setting(settings, "sample_rate", 0, decoder ? decoder->sample_rate : 44100));
+    av_channel_layout_default(
+        &encoder->ch_layout,
+        static_cast<int>(setting(settings, "channels", 0, decoder ? decoder->ch_layout.nb_channels : 2)));
     encoder->sample_fmt = sampleFormatFor(codec, settings);
     encoder->bit_rate = setting(settings, "audio_bitrate", 0, kDefaultAudioBitrate / 1000) * 1000;
     encoder->time_base = {1, encoder->sample_rate};
@@ -433,6 +461,42 @@ bool OutputTrack::openAudio(AVFormatContext* output, const AVCodecContext* decod
     m_fifo = av_audio_fifo_alloc(encoder->sample_fmt, encoder->ch_layout.nb_channels, kFifoSamples);
     stream = m_fifo ? addStream(output, encoder.get()) : nullptr;
     return stream && useSoundEffects(output, effects) && takeAudioFrom(decoder);
+}
+
+bool OutputTrack::addSilence(AVFormatContext* output, int64_t length)
+{
+    return silence(av_rescale_q(length, AV_TIME_BASE_Q, encoder->time_base),
+                   [this, output](AVFrame* frame) { return encodeAudio(output, frame, false); });
+}
+
+bool OutputTrack::silence(int64_t samples, const std::function<bool(AVFrame*)>& take)
+{
+    while (samples > 0) {
+        FramePtr frame(av_frame_alloc());
+        frame->format = encoder->sample_fmt;
+        frame->sample_rate = encoder->sample_rate;
+        frame->nb_samples = static_cast<int>(std::min<int64_t>(samples, kFifoSamples));
+        av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
+        if (av_frame_get_buffer(frame.get(), 0) < 0
+            || av_samples_set_silence(frame->extended_data, 0, frame->nb_samples, encoder->ch_layout.nb_channels,
+                                      encoder->sample_fmt)
+                < 0
+            || !take(frame.get()))
+            return false;
+        samples -= frame->nb_samples;
+    }
+    return true;
+}
+
+void OutputTrack::limitSound(int64_t until)
+{
+    m_soundLimit = until == INT64_MAX ? INT64_MAX : av_rescale_q(until, AV_TIME_BASE_Q, encoder->time_base);
+}
+
+bool OutputTrack::endSound(AVFormatContext* output, int64_t until)
+{
+    static const SoundEffects neutral;
+    return useSoundEffects(output, &neutral) && fillSilence(output, until);
 }
 
 bool OutputTrack::usePictureEffects(AVFormatContext* output, const PictureEffects* effects)
@@ -456,6 +520,8 @@ bool OutputTrack::useSoundEffects(AVFormatContext* output, const SoundEffects* e
 
 bool OutputTrack::takeAudioFrom(const AVCodecContext* decoder)
 {
+    if (!decoder)
+        return resampleFrom(encoder->sample_fmt, encoder->sample_rate, encoder->ch_layout);
     return resampleFrom(decoder->sample_fmt, decoder->sample_rate, decoder->ch_layout);
 }
 
@@ -535,23 +601,13 @@ int64_t OutputTrack::frameLength() const
 
 bool OutputTrack::fillSilence(AVFormatContext* output, int64_t until)
 {
-    int64_t missing = av_rescale_q(until, AV_TIME_BASE_Q, encoder->time_base) - nextPts - av_audio_fifo_size(m_fifo);
-    while (missing > 0) {
-        FramePtr silence(av_frame_alloc());
-        silence->format = encoder->sample_fmt;
-        silence->nb_samples = static_cast<int>(std::min<int64_t>(missing, kFifoSamples));
-        av_channel_layout_copy(&silence->ch_layout, &encoder->ch_layout);
-        if (av_frame_get_buffer(silence.get(), 0) < 0
-            || av_samples_set_silence(silence->extended_data, 0, silence->nb_samples, encoder->ch_layout.nb_channels,
-                                      encoder->sample_fmt)
-                < 0
-            || av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(silence->extended_data), silence->nb_samples)
-                < silence->nb_samples
-            || !encodeAudio(output, nullptr, false))
-            return false;
-        missing -= silence->nb_samples;
-    }
-    return true;
+    const int64_t missing = av_rescale_q(until, AV_TIME_BASE_Q, encoder->time_base) - nextPts
+        - av_audio_fifo_size(m_fifo);
+    return silence(missing, [this, output](AVFrame* frame) {
+        return av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(frame->extended_data), frame->nb_samples)
+            >= frame->nb_samples
+            && encodeAudio(output, nullptr, false);
+    });
 }
 
 bool OutputTrack::drainPictures(AVFormatContext* output)
@@ -587,9 +643,11 @@ bool OutputTrack::drainSound()
     FramePtr frame(av_frame_alloc());
     int result = 0;
     while ((result = m_sounds->pull(frame.get())) >= 0) {
-        const bool written = av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(frame->extended_data),
-                                                 frame->nb_samples)
-            >= frame->nb_samples;
+        // Past the limit (the end of a merged input's slot) the sound is dropped.
+        const int64_t room = m_soundLimit - nextPts - av_audio_fifo_size(m_fifo);
+        const int samples = static_cast<int>(std::clamp<int64_t>(room, 0, frame->nb_samples));
+        const bool written = samples == 0
+            || av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(frame->extended_data), samples) >= samples;
         av_frame_unref(frame.get());
         if (!written)
             return false;

@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -103,10 +104,18 @@ struct OutputTrack
     // The effects stay the caller's; the first's size decides the output's.
     bool openVideo(AVFormatContext* output, const AVCodecContext* decoder, AVRational rate,
                    const OutputParam::Scope& settings, const PictureEffects* effects);
+    // Null decoder: a sound track for an input without sound (its background sound over silence).
     bool openAudio(AVFormatContext* output, const AVCodecContext* decoder, const OutputParam::Scope& settings,
                    const SoundEffects* effects);
-    // Resamples the sound of decoder from now on; the samples still held by
-    // the previous source go to the encoder first.
+    // length microseconds of silence through the effects (the background sound mixes into it).
+    bool addSilence(AVFormatContext* output, int64_t length);
+    // Sound past the output time until (microseconds) is dropped; INT64_MAX lifts the limit.
+    void limitSound(int64_t until);
+    // What the effects still hold is written, then silence up to the output time until.
+    bool endSound(AVFormatContext* output, int64_t until);
+    // Resamples the sound of decoder (null: silence made in the encoder's
+    // format) from now on; the samples still held by the previous source go
+    // to the encoder first.
     bool takeAudioFrom(const AVCodecContext* decoder);
     // Later frames take these effects; what the earlier ones left is written first.
     bool usePictureEffects(AVFormatContext* output, const PictureEffects* effects);
@@ -135,6 +144,8 @@ struct OutputTrack
     int64_t packetsWritten = 0; // encoded or copied
 
 private:
+    // Frames of samples of silence in the encoder's format, each handed to take.
+    bool silence(int64_t samples, const std::function<bool(AVFrame*)>& take);
     // Encodes frame (null flushes the encoder) and writes what comes out.
     bool encode(AVFormatContext* output, AVFrame* frame);
     // Encodes every picture the filter has ready.
@@ -155,6 +166,7 @@ private:
     int m_sourceRate = 0;
     AVChannelLayout m_sourceLayout{};
     AVAudioFifo* m_fifo = nullptr;
+    int64_t m_soundLimit = INT64_MAX; // in the encoder's samples
 };
 
 } // namespace ravel

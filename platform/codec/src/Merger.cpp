@@ -34,6 +34,7 @@ struct Merger::Input
     std::unique_ptr<FormatInput> format;
     std::unique_ptr<PictureEffects> pictures; // a re-encoding merge's, from the input's param or the output's
     std::unique_ptr<SoundEffects> sounds;
+    std::unique_ptr<SoundEffects> overSilence; // without sound of its own: its background sound at its slot's pace
     int video = -1;
     int audio = -1;
     CodecPtr videoDecoder;
@@ -135,6 +136,13 @@ bool Merger::openTracks(const Input& first)
         opened = (!m_video || m_video->openCopy(m_output, context->streams[first.video]))
             && (!m_audio || m_audio->openCopy(m_output, context->streams[first.audio]));
     } else {
+        // The output's size rules every input, the first too.
+        PictureEffects sized;
+        readOutputSize(m_param.main(), &sized);
+        if (first.pictures && sized.width > 0 && sized.height > 0) {
+            first.pictures->width = sized.width;
+            first.pictures->height = sized.height;
+        }
         opened = (!m_video
                   || m_video->openVideo(m_output, first.videoDecoder.get(),
                                         av_guess_frame_rate(context, context->streams[first.video], nullptr),
@@ -179,6 +187,9 @@ int Merger::add(ReadStream* stream, int64_t start, int64_t length, const OutputP
         if (!readPictureEffects(effects, stream, input->pictures.get()))
             return 0;
         input->sounds = std::make_unique<SoundEffects>(readSoundEffects(effects));
+        input->overSilence = std::make_unique<SoundEffects>(readSoundEffects(effects));
+        input->overSilence->speed = 1;
+        input->overSilence->pitch = 1;
     }
     std::lock_guard<std::mutex> lock(m_control);
     if (!m_output || m_finishRequested || m_stopped || m_finished || !input->format->open()
@@ -192,12 +203,17 @@ int Merger::add(ReadStream* stream, int64_t start, int64_t length, const OutputP
     input->end = length > 0 ? input->start + length : INT64_MAX;
     // A still picture has no length of its own: it lasts as long as asked, else one frame.
     const bool still = duration == 0 && input->audio < 0 && input->video >= 0;
+    // One that cannot be decoded would leave its slot to the picture before.
+    if (still && !m_lossless && !decodePicture(stream))
+        return 0;
     const int64_t asked = still ? (length > 0 ? length : m_video->frameLength()) : std::min(duration, input->end) - input->start;
     // Its slot in the output is as long as the input plays: sped up, it is shorter.
     const double speed = m_lossless ? 1 : input->video >= 0 ? input->pictures->speed : input->sounds->speed;
     input->span = std::max<int64_t>(0, static_cast<int64_t>(asked / speed));
-    if (!m_lossless)
+    if (!m_lossless) {
         input->sounds->setOutputLength(input->span);
+        input->overSilence->setOutputLength(input->span);
+    }
     m_total += input->span;
     m_queue.push_back(std::move(input));
     m_wake.notify_all();
@@ -252,11 +268,14 @@ bool Merger::writeInput(Input& input)
     if (input.videoDecoder
         && !m_video->usePictureEffects(m_output, input.pictures.get()))
         return false;
-    if (input.audioDecoder) {
-        // The sound goes on where the pictures of the earlier inputs ended, after silence where they had none.
+    if (m_audio && !m_lossless) {
+        // The sound goes on where the pictures of the earlier inputs ended, after silence where they had
+        // none, and stops at the end of the slot; an input without sound gives its background sound over silence.
         if (!m_audio->takeAudioFrom(input.audioDecoder.get())
-            || !m_audio->useSoundEffects(m_output, input.sounds.get()) || !m_audio->fillSilence(m_output, m_offset))
+            || !m_audio->useSoundEffects(m_output, input.audioDecoder ? input.sounds.get() : input.overSilence.get())
+            || !m_audio->fillSilence(m_output, m_offset))
             return false;
+        m_audio->limitSound(m_offset + input.span);
     }
     WindowWriter window(*input.format, m_output);
     if (input.video >= 0)
@@ -269,7 +288,8 @@ bool Merger::writeInput(Input& input)
     window.goOn = [this] { return waitWhilePaused(); };
     window.reached = [this, &input](int64_t time) { noteDone(m_offset + time - input.start); };
     // The pictures fill the input's slot, their last one shown to its end.
-    const bool ok = window.write() && (!input.videoDecoder || m_video->endPictures(m_output, m_offset + input.span));
+    const bool ok = window.write() && (!input.videoDecoder || m_video->endPictures(m_output, m_offset + input.span))
+        && (input.audioDecoder || !m_audio || m_lossless || m_audio->addSilence(m_output, input.span));
     m_offset += input.span;
     noteDone(m_offset);
     return ok;
@@ -294,6 +314,9 @@ void Merger::work()
             break;
     }
     const bool stopped = m_stopRequested;
+    // The sound lasts as long as the pictures, silence filling what the last inputs lacked.
+    if (ok && !stopped && m_headerWritten && m_audio && !m_lossless)
+        ok = m_audio->endSound(m_output, m_offset);
     for (OutputTrack* track : {m_audio.get(), m_video.get()}) {
         if (ok && !stopped && m_headerWritten && track && track->encoder)
             ok = track->finish(m_output);

@@ -1,6 +1,7 @@
 #include "OutputParam.h"
 
 #include "CodecTables.h"
+#include "SettingRules.h"
 #include "ravel_codec.h"
 
 extern "C" {
@@ -13,24 +14,6 @@ extern "C" {
 namespace ravel {
 
 namespace {
-
-constexpr double kAny = std::numeric_limits<double>::quiet_NaN();
-
-// What the converters do with one name. Numbers must take one of the shapes
-// (kAny: any value there); an empty list takes any count of any values.
-// Copying packets honours a name always ('a'), never ('x'), or only at the
-// value that leaves the pictures and the sound as they are ('n': the first
-// shape, or the empty text).
-struct Rule
-{
-    char scope; // 'm' the main settings, 'w' a watermark slot, 'a' a background sound slot
-    const char* name;
-    char type; // 'n' numbers, 't' text, 's' source
-    std::vector<std::vector<double>> shapes;
-    char copy;
-    std::vector<double> still = {}; // for 'n' rules whose first shape takes any value
-    bool (*valid)(const OutputParam::Scope&) = nullptr; // what the shapes cannot say
-};
 
 // The audio codec the settings ask for: the second codec id, AAC by default.
 AVCodecID audioCodecAsked(const OutputParam::Scope& scope)
@@ -55,133 +38,35 @@ bool knownAudioEncoder(const OutputParam::Scope& scope)
     return codec && codec->type == AVMEDIA_TYPE_AUDIO && codec->id == audioCodecAsked(scope);
 }
 
-const std::vector<Rule>& rules()
-{
-    static const std::vector<Rule> table = {
-        {'m', "codec_ids", 'n', {{kAny, kAny}}, 'a'},
-        {'m', "title", 't', {}, 'a'},
-        {'m', "fast_start", 'n', {{kAny}}, 'a'},
-        {'m', "multithread", 'n', {{kAny}}, 'a'},
-        {'m', "watermark_count", 'n', {{kAny}}, 'a'},
-        {'m', "audio_background_count", 'n', {{kAny}}, 'a'},
-        {'m', "subtitle_selection", 'n', {{kAny, kAny}}, 'a'},
-        {'m', "crop_source_size", 'n', {{kAny, kAny}}, 'a'},
-        {'m', "crop_fill", 'n', {{kAny, kAny}}, 'a'},
-        {'m', "audio_effects", 'n', {{kAny}}, 'a'},
-        {'m', "subtitle_scale", 'n', {{kAny, kAny}}, 'a'},
-        {'m', "subtitle_delay", 'n', {{kAny}}, 'a'},
-        {'m', "video_size", 'n', {{kAny, kAny}}, 'x'},
-        {'m', "frame_rate", 'n', {{kAny, kAny}}, 'x'},
-        {'m', "video_bitrate", 'n', {{kAny}}, 'x'},
-        {'m', "audio_bitrate", 'n', {{kAny}}, 'x'},
-        {'m', "video_quality", 'n', {{kAny}}, 'x'},
-        {'m', "audio_quality", 'n', {{kAny}}, 'x'},
-        {'m', "video_profile", 'n', {{kAny, kAny}}, 'x'},
-        {'m', "channels", 'n', {{kAny}}, 'x'},
-        {'m', "sample_rate", 'n', {{kAny}}, 'x'},
-        {'m', "sample_format", 'n', {{kAny}}, 'x'},
-        {'m', "audio_encoder", 't', {}, 'x', {}, knownAudioEncoder},
-        {'m', "volume", 'n', {{kAny}}, 'n', {100}},
-        {'m', "audio_speed", 'n', {{kAny}}, 'n', {100}},
-        {'m', "video_speed", 'n', {{kAny}}, 'n', {100}},
-        {'m', "pitch", 'n', {{kAny}}, 'n', {100}},
-        {'m', "crop_output_size", 'n', {{kAny, kAny}}, 'n', {0, 0}},
-        {'m', "crop_rect", 'n', {{kAny, kAny, kAny, kAny}}, 'n', {0, 0, 1, 1}},
-        {'m', "rotation", 'n', {{kAny}}, 'n', {0}},
-        {'m', "flip", 'n', {{kAny}}, 'n', {0}},
-        {'m', "video_effects", 'n', {{kAny, kAny, kAny, kAny, kAny}}, 'n', {100, 0, 100, 100, 0}},
-        {'m', "subtitle_file", 't', {}, 'n'},
-        {'m', "subtitle_stream", 'n', {{kAny}}, 'n', {-1}},
-        {'m', "subtitle_burn_in", 'n', {{kAny}}, 'n', {0}},
-        {'m', "subtitle_style", 'n', {{kAny}}, 'a'},
-        {'m', "subtitle_layout", 'n', {{kAny, kAny, kAny, kAny, kAny, kAny, kAny, kAny, kAny, kAny}}, 'a'},
-
-        // Image and text watermarks share their slots; without a picture or a text a slot shows nothing.
-        {'w', "image_source", 's', {}, 'x'},
-        {'w', "mask_source", 's', {}, 'a'},
-        {'w', "text", 't', {}, 'n'},
-        {'w', "font_family", 't', {}, 'a'},
-        {'w', "font_file", 't', {}, 'a'},
-        {'w', "opacity", 'n', {{kAny}}, 'a'},
-        {'w', "position", 'n', {{kAny, kAny}}, 'a'},
-        {'w', "size", 'n', {{kAny, kAny}}, 'a'},
-        {'w', "rect", 'n', {{kAny, kAny, kAny, kAny}}, 'a'},
-        {'w', "flag_rotation", 'n', {{0, kAny}}, 'a'},
-        {'w', "font_size", 'n', {{kAny}}, 'a'},
-        {'w', "styles", 'n', {{kAny, kAny, 0, 0}}, 'a'}, // bold and italic; no underline or strike-through
-        {'w', "colors", 'n', {{kAny, kAny, kAny}}, 'a'},
-        {'w', "values", 'n', {{kAny, kAny, kAny, 0}}, 'a'},
-        {'w', "flags", 'n', {{0, 1}, {1, 0}}, 'a'},
-        {'w', "blend", 'n', {{0}}, 'a'},
-        {'w', "anchor", 'n', {{kAny, kAny}}, 'a'},
-        {'w', "scale", 'n', {{kAny, kAny}}, 'a'},
-        {'w', "percents", 'n', {{100, 100, 100}}, 'a'},
-        {'w', "edge_shadow", 'n', {{0, 0}}, 'a'},
-        {'w', "offset", 'n', {{kAny, kAny}}, 'a'},
-        {'w', "size_mode", 'n', {{17}}, 'a'},
-        {'w', "origin", 'n', {{0, 0}}, 'a'},
-        {'w', "range1", 'n', {{kAny, kAny}}, 'a'},
-        {'w', "range2", 'n', {{0, 0}}, 'a'},
-        {'w', "flag4", 'n', {{0}}, 'a'},
-        {'w', "align", 'n', {{0}}, 'a'},
-
-        {'a', "audio_source", 's', {}, 'x'},
-        {'a', "loop", 'n', {{kAny}}, 'a'},
-        {'a', "mix", 'n', {{1}}, 'a'},
-        {'a', "volume", 'n', {{kAny}}, 'a'},
-        {'a', "fade", 'n', {{kAny, kAny}}, 'a'},
-        {'a', "window", 'n', {{kAny, kAny}}, 'a'},
-        {'a', "offset", 'n', {{kAny}, {kAny, 0}}, 'a'},
-        {'a', "eq_frequencies", 'n', {}, 'a'},
-        {'a', "eq_gains", 'n', {}, 'a'},
-    };
-    return table;
-}
-
-const Rule* ruleFor(char scope, const std::string& name)
-{
-    for (const Rule& rule : rules()) {
-        if (rule.scope == scope && name == rule.name)
-            return &rule;
-    }
-    return nullptr;
-}
-
-bool fits(const Rule& rule, const std::vector<double>& values)
-{
-    if (rule.shapes.empty())
-        return true;
-    for (const std::vector<double>& shape : rule.shapes) {
-        if (shape.size() != values.size())
-            continue;
-        bool same = true;
-        for (size_t i = 0; i < shape.size() && same; ++i)
-            same = std::isnan(shape[i]) || shape[i] == values[i];
-        if (same)
-            return true;
-    }
-    return false;
-}
-
-bool takes(const Rule& rule, const OutputParam::Scope& scope, const std::string& name)
+// The values a number setting holds, given as integers or as doubles.
+bool valuesOf(const OutputParam::Scope& scope, const std::string& name, std::vector<double>* values)
 {
     const auto integers = scope.integers.find(name);
+    if (integers != scope.integers.end()) {
+        values->assign(integers->second.begin(), integers->second.end());
+        return true;
+    }
     const auto numbers = scope.numbers.find(name);
-    const auto text = scope.texts.find(name);
+    if (numbers == scope.numbers.end())
+        return false;
+    *values = numbers->second;
+    return true;
+}
+
+bool takes(const SettingRule& rule, const OutputParam::Scope& scope, const std::string& name)
+{
+    const bool hasNumbers = scope.integers.count(name) > 0 || scope.numbers.count(name) > 0;
+    const bool hasText = scope.texts.count(name) > 0;
     const bool hasSource = scope.sources.count(name) > 0;
     switch (rule.type) {
     case 'n': {
-        if (text != scope.texts.end() || hasSource)
-            return false;
-        if (integers != scope.integers.end()
-            && !fits(rule, std::vector<double>(integers->second.begin(), integers->second.end())))
-            return false;
-        return numbers == scope.numbers.end() || fits(rule, numbers->second);
+        std::vector<double> values;
+        return !hasText && !hasSource && (!valuesOf(scope, name, &values) || valuesFit(rule, values));
     }
     case 't':
-        return integers == scope.integers.end() && numbers == scope.numbers.end() && !hasSource;
+        return !hasNumbers && !hasSource && (name != "audio_encoder" || knownAudioEncoder(scope));
     default:
-        return integers == scope.integers.end() && numbers == scope.numbers.end() && text == scope.texts.end();
+        return !hasNumbers && !hasText;
     }
 }
 
@@ -189,8 +74,8 @@ bool takes(const Rule& rule, const OutputParam::Scope& scope, const std::string&
 
 bool OutputParam::honours(char kind, const Scope& scope, const std::string& name, bool copying)
 {
-    const Rule* rule = ruleFor(kind == 0 ? 'm' : kind, name);
-    if (!rule || !takes(*rule, scope, name) || (copying && rule->copy == 'x') || (rule->valid && !rule->valid(scope)))
+    const SettingRule* rule = settingRule(kind == 0 ? 'm' : kind, name.c_str());
+    if (!rule || !takes(*rule, scope, name) || (copying && rule->copy == 'x'))
         return false;
     if (!copying || rule->copy != 'n')
         return true;
@@ -199,9 +84,8 @@ bool OutputParam::honours(char kind, const Scope& scope, const std::string& name
         const auto text = scope.texts.find(name);
         return text == scope.texts.end() || text->second.empty();
     }
-    Rule still = *rule;
-    still.shapes = {rule->still.empty() ? rule->shapes.front() : rule->still};
-    return takes(still, scope, name);
+    std::vector<double> values;
+    return !valuesOf(scope, name, &values) || values == rule->still;
 }
 
 bool OutputParam::honours(const std::string& name) const

@@ -304,13 +304,21 @@ bool PictureFilter::build(const AVFrame* sample)
         height = std::min(boxHeight, evenSide(turnedHeight * scale));
     }
     last = graph.add("scale", {{"w", std::to_string(width)}, {"h", std::to_string(height)}}, last);
-    if (width != boxWidth || height != boxHeight)
-        last = graph.add("pad", {{"w", std::to_string(boxWidth)},
-                                 {"h", std::to_string(boxHeight)},
-                                 {"x", std::to_string((boxWidth - width) / 2)},
-                                 {"y", std::to_string((boxHeight - height) / 2)},
+    if (width != boxWidth || height != boxHeight) {
+        // The padding of subsampled pictures is whole chroma samples: an odd box (MJPEG takes any size) is
+        // padded to the even size above it and cut back.
+        const int padWidth = (boxWidth + 1) & ~1;
+        const int padHeight = (boxHeight + 1) & ~1;
+        last = graph.add("pad", {{"w", std::to_string(padWidth)},
+                                 {"h", std::to_string(padHeight)},
+                                 {"x", std::to_string((padWidth - width) / 2)},
+                                 {"y", std::to_string((padHeight - height) / 2)},
                                  {"color", colour(effects.fill)}},
                          last);
+        if (padWidth != boxWidth || padHeight != boxHeight)
+            last = graph.add("crop", {{"w", std::to_string(boxWidth)}, {"h", std::to_string(boxHeight)}, {"x", "0"}, {"y", "0"}},
+                             last);
+    }
     if (boxWidth != m_width || boxHeight != m_height)
         last = graph.add("scale", {{"w", std::to_string(m_width)}, {"h", std::to_string(m_height)}}, last);
     last = graph.add("setsar", {{"sar", "1"}}, last);
@@ -333,14 +341,16 @@ bool PictureFilter::build(const AVFrame* sample)
         if (effects.subtitleDelay != 0)
             last = graph.add("setpts", {{"expr", "PTS+" + delay + "/(TB*1000000)"}}, last);
     }
-    for (const Watermark& mark : effects.watermarks)
-        last = addWatermark(mark, last);
     // Faster or slower from the first picture on, which keeps its place in the output.
     if (!isNeutral(effects.speed, 1))
         last = graph.add("setpts", {{"expr", "STARTPTS+(PTS-STARTPTS)/" + FilterGraph::decimal(effects.speed)}},
                          last);
     // The output's rate: pictures are dropped or repeated to it, so that they last as long as the sound.
     last = graph.add("fps", {{"fps", std::to_string(m_rate.num) + "/" + std::to_string(m_rate.den)}}, last);
+    // The watermarks go on the output's pictures: an overlay before the rate would end the pictures at its
+    // last input frame rather than where the source closed, one frame early.
+    for (const Watermark& mark : effects.watermarks)
+        last = addWatermark(mark, last);
     last = graph.add("format", {{"pix_fmts", av_get_pix_fmt_name(m_format)}}, last);
     if (!graph.finish(last, true))
         return false;

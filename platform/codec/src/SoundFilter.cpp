@@ -2,6 +2,7 @@
 
 #include "BackgroundSound.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -11,6 +12,8 @@ namespace {
 
 // Background sound is kept this far ahead of the main sound, so that the mix never waits for it.
 constexpr int kLead = 4096;
+// The frames the background sound is made in, and the longest main frame given to the mixer at once.
+constexpr int kPart = 1024;
 
 // atempo takes 0.5 to 100 in one step; slower speeds are chained.
 AVFilterContext* addTempo(FilterGraph& graph, double factor, AVFilterContext* last)
@@ -83,7 +86,7 @@ bool SoundFilter::feedBackgrounds(bool last)
     for (size_t i = 0; i < m_backgrounds.size(); ++i) {
         BackgroundSound& background = *m_backgrounds[i];
         while (background.given() < wanted) {
-            FramePtr frame = background.next(1024);
+            FramePtr frame = background.next(kPart);
             if (!frame || !m_graph.push(m_backgroundSources[i], frame.get()))
                 return false;
         }
@@ -97,6 +100,24 @@ bool SoundFilter::push(AVFrame* frame)
 {
     if (!frame)
         return feedBackgrounds(true) && m_graph.push(m_source, nullptr);
+    // The mixer hands on one frame of the background at a time: longer frames (PCM, silence) go in parts of that
+    // length, else what it holds back at the end is lost.
+    if (!m_backgrounds.empty() && frame->nb_samples > kPart) {
+        for (int at = 0; at < frame->nb_samples; at += kPart) {
+            FramePtr part(av_frame_alloc());
+            part->format = frame->format;
+            part->sample_rate = frame->sample_rate;
+            part->nb_samples = std::min(kPart, frame->nb_samples - at);
+            if (!part || av_channel_layout_copy(&part->ch_layout, &frame->ch_layout) < 0
+                || av_frame_get_buffer(part.get(), 0) < 0
+                || av_samples_copy(part->extended_data, frame->extended_data, 0, at, part->nb_samples,
+                                   frame->ch_layout.nb_channels, static_cast<AVSampleFormat>(frame->format))
+                    < 0
+                || !push(part.get()))
+                return false;
+        }
+        return true;
+    }
     frame->pts = m_pushed;
     m_pushed += frame->nb_samples;
     return m_graph.push(m_source, frame) && feedBackgrounds(false);

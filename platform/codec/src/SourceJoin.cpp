@@ -182,7 +182,9 @@ private:
             if (next->packet->pts == AV_NOPTS_VALUE)
                 next->packet->pts = next->packet->dts; // Matroska needs a time on every packet
             next->track = nullptr;
-            if (av_interleaved_write_frame(m_output, next->packet.get()) < 0)
+            // The copy is bounded as every walk over a file's packets is: past it the join fails.
+            m_copied += next->packet->size;
+            if (m_copied > kPacketWalkBytes || av_interleaved_write_frame(m_output, next->packet.get()) < 0)
                 return false;
         }
     }
@@ -191,6 +193,7 @@ private:
     std::vector<std::unique_ptr<FormatInput>> m_inputs;
     std::vector<JoinedTrack> m_tracks;
     AVFormatContext* m_output = nullptr;
+    int64_t m_copied = 0;
 };
 
 } // namespace

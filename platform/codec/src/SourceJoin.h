@@ -13,8 +13,9 @@ namespace ravel {
 // The picture of the first source that has one and the sound of the first
 // other source that has sound (else the picture's own), null sources left
 // out. One source is handed back as it is. Null when none is given, when a
-// source gives no track, when the joined file cannot be written, or once
-// stop turns true.
+// source gives no track, when the joined file cannot be written, when the
+// packets to copy pass the bound of a walk over a file's packets
+// (kPacketWalkBytes), or once stop turns true.
 StreamPtr joinSources(ReadStream* const* sources, int count, const std::atomic<bool>& stop);
 
 } // namespace ravel

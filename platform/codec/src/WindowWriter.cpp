@@ -22,6 +22,29 @@ bool WindowWriter::drain(FeedTrack& track, AVFrame* decoded, bool* ok)
     return true;
 }
 
+bool WindowWriter::copy(FeedTrack& track, AVPacket* packet, const AVStream* source, bool* open)
+{
+    const int64_t shown = microseconds(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts, source->time_base);
+    const int64_t decoded = packet->dts != AV_NOPTS_VALUE ? microseconds(packet->dts, source->time_base) : shown;
+    std::vector<PacketPtr>& held = &track == &video ? m_heldVideo : m_heldAudio;
+    // Decoded past the end, nothing later is shown before it.
+    if (decoded >= end) {
+        *open = false;
+        return true;
+    }
+    // Shown past the end, it may still be the reference of a picture shown before it: kept until one comes.
+    if (shown >= end) {
+        held.emplace_back(av_packet_clone(packet));
+        return held.back() != nullptr;
+    }
+    bool ok = true;
+    for (PacketPtr& reference : held)
+        ok = ok && track.out->copyPacket(m_output, reference.get(), source, shift - start);
+    held.clear();
+    reached(shown);
+    return ok && track.out->copyPacket(m_output, packet, source, shift - start);
+}
+
 bool WindowWriter::write()
 {
     PacketPtr packet(av_packet_alloc());
@@ -38,14 +61,7 @@ bool WindowWriter::write()
         if (track && *open) {
             const AVStream* source = m_input->streams[packet->stream_index];
             if (!track->decoder) {
-                const int64_t time = microseconds(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts,
-                                                  source->time_base);
-                if (time >= end) {
-                    *open = false;
-                } else {
-                    reached(time);
-                    ok = track->out->copyPacket(m_output, packet.get(), source, shift - start);
-                }
+                ok = copy(*track, packet.get(), source, open);
             } else if (avcodec_send_packet(track->decoder, packet.get()) >= 0) {
                 *open = drain(*track, decoded.get(), &ok);
             }

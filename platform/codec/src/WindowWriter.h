@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace ravel {
 
@@ -43,12 +44,17 @@ public:
     std::function<bool(const AVFrame*)> takePicture; // unset: the pictures go to the encoder
 
 private:
+    // Copies a packet shown within the window, and those shown after it that it may need;
+    // open turns false once a packet is decoded past the end.
+    bool copy(FeedTrack& track, AVPacket* packet, const AVStream* source, bool* open);
     // Hands every frame the decoder has on; false in ok when writing failed.
     bool drain(FeedTrack& track, AVFrame* decoded, bool* ok);
 
     FormatInput& m_reader;
     AVFormatContext* m_input;
     AVFormatContext* m_output;
+    std::vector<PacketPtr> m_heldVideo;
+    std::vector<PacketPtr> m_heldAudio;
 };
 
 } // namespace ravel

@@ -3,10 +3,17 @@
 
 #include "MediaFixtures.h"
 #include "MediaProbe.h"
+#include "ToneWav.h"
 #include "ravel_codec.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -105,6 +112,86 @@ private slots:
                                                  nullptr, "matroska", nullptr),
                  1);
         devcodec_converter_release(converter);
+    }
+
+    // A join copies 128 MiB of packets at most: a longer sound (here 160 MiB of a WAV's silence) is refused once
+    // the copy reaches the bound, the temporary copy never larger; a stop from another thread ends a join under way.
+    void joinIsBounded_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("past the bound") << false;
+        QTest::newRow("stopped under way") << true;
+    }
+
+    void joinIsBounded()
+    {
+        QFETCH(bool, stopped);
+        QTemporaryDir temporary;
+        const QString wavPath = temporary.filePath("long.wav");
+        {
+            QFile wav(wavPath);
+            QVERIFY(wav.open(QIODevice::WriteOnly));
+            QByteArray head = toneWav(0);
+            constexpr quint32 kData = 160u * 1024 * 1024;
+            qToLittleEndian<quint32>(36 + kData, head.data() + 4);
+            qToLittleEndian<quint32>(kData, head.data() + 40);
+            QVERIFY(wav.write(head) == head.size() && wav.resize(head.size() + kData));
+        }
+        const QByteArray oldTemporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temporary.path().toUtf8());
+        StreamPtr picture(devcodec_stream_open_file(m_fixtures.utf8("sound2s.mp4").constData(), 0));
+        StreamPtr sound(devcodec_stream_open_file(QFile::encodeName(wavPath).constData(), 0));
+        devcodec_converter_t* converter = devcodec_converter_create(0);
+        // The joined copy is unlinked at once: its size is read through the descriptor that holds it.
+        std::atomic<bool> joining{true};
+        std::atomic<qint64> largest{0};
+        std::atomic<bool> seen{false};
+        std::thread watcher([&] {
+            while (joining) {
+                const QDir descriptors("/proc/self/fd");
+                for (const QString& name : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+                    const QByteArray link = QFile::encodeName(descriptors.filePath(name));
+                    char target[4096] = {};
+                    if (::readlink(link.constData(), target, sizeof target - 1) <= 0
+                        || !QByteArray(target).contains("ravel-join-"))
+                        continue;
+                    struct stat status = {};
+                    if (::stat(link.constData(), &status) == 0) {
+                        seen = true;
+                        largest = std::max<qint64>(largest, qint64(status.st_blocks) * 512);
+                    }
+                }
+                QThread::msleep(2);
+            }
+        });
+        std::thread stopper;
+        if (stopped) {
+            stopper = std::thread([&] {
+                while (!seen && joining)
+                    QThread::msleep(1);
+                QThread::msleep(50);
+                devcodec_converter_stop(converter);
+            });
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const int opened = devcodec_converter_open_sources(converter, picture.get(), sound.get(), nullptr,
+                                                           m_fixtures.utf8("bounded.mkv").constData(), nullptr,
+                                                           "matroska", nullptr);
+        const qint64 took = timer.elapsed();
+        joining = false;
+        watcher.join();
+        if (stopper.joinable())
+            stopper.join();
+        qputenv("TMPDIR", oldTemporary);
+        devcodec_converter_release(converter);
+        QCOMPARE(opened, 0);
+        QVERIFY(seen);
+        QVERIFY2(largest <= 129LL * 1024 * 1024, qPrintable(QString::number(largest)));
+        if (stopped)
+            QVERIFY2(largest < 120LL * 1024 * 1024 && took < 10000, qPrintable(QString("%1 ms").arg(took)));
+        QVERIFY(QDir(temporary.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden)
+                == QStringList{"long.wav"});
     }
 
 private:
