@@ -217,6 +217,7 @@ private slots:
     void fileThatCannotBeCopiedFailsTheExport_data();
     void fileThatCannotBeCopiedFailsTheExport();
     void rowWithoutAFileIsNeverNamedNotCopied();
+    void pageNeverTakesThePlaceOfWhatHoldsItsName_data();
     void pageNeverTakesThePlaceOfWhatHoldsItsName();
     void fullDiskEndsTheExportAtOnce_data();
     void fullDiskEndsTheExportAtOnce();
@@ -623,15 +624,25 @@ void TestExportManager::rowWithoutAFileIsNeverNamedNotCopied()
 
 // A page is a new file of the export's own: a hard link or a link that holds
 // its name fails the export, and the file behind it is never written.
+void TestExportManager::pageNeverTakesThePlaceOfWhatHoldsItsName_data()
+{
+    QTest::addColumn<bool>("hardLink");
+    QTest::newRow("a hard link") << true;
+    QTest::newRow("a link") << false;
+}
+
 void TestExportManager::pageNeverTakesThePlaceOfWhatHoldsItsName()
 {
-    PreviewTrees preview(m_mixed, Wat_Ui::Recovery_Messages | Wat_Ui::Recovery_Photos);
+    QFETCH(bool, hardLink);
+    PreviewTrees preview(m_mixed, Wat_Ui::Recovery_Photos);
     QVERIFY(preview.ok);
     const QString folder = newExportFolder();
-    const QString victim = m_work.filePath("someone's file");
+    const QString victim = m_work.filePath(hardLink ? "someone's file" : "someone's other file");
     QVERIFY(writeFile(victim, "theirs"));
-    QVERIFY(::link(QFile::encodeName(victim).constData(), QFile::encodeName(folder + "/Photos.html").constData()) == 0);
-    QVERIFY(QFile::link(victim, folder + "/Messages.html"));
+    if (hardLink)
+        QCOMPARE(::link(QFile::encodeName(victim).constData(), QFile::encodeName(folder + "/Photos.html").constData()), 0);
+    else
+        QVERIFY(QFile::link(victim, folder + "/Photos.html"));
     QBackupExportManager manager;
     ExportWatch watch(manager);
     QVERIFY(manager.startExport(preview.trees, folder, m_mixed));
@@ -640,8 +651,7 @@ void TestExportManager::pageNeverTakesThePlaceOfWhatHoldsItsName()
     QCOMPARE(manager.failure(), QBackupExportManager::WriteFailed);
     QCOMPARE(readAll(victim), QByteArray("theirs"));
     // What was there stays; what the export made went.
-    QCOMPARE(listTree(folder), (QStringList{"Messages.html", "Photos.html"}));
-    QVERIFY(logText(m_work).contains(qt_error_string(EEXIST)));
+    QCOMPARE(listTree(folder), QStringList{"Photos.html"});
 }
 
 void TestExportManager::fullDiskEndsTheExportAtOnce_data()

@@ -154,6 +154,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("a NUL in the folder's name") << "name";
+        QTest::newRow("a NUL where the shorter name is free") << "free";
         QTest::newRow("a NUL in the parent") << "parent";
         QTest::newRow("every name taken") << "taken";
     }
@@ -163,7 +164,7 @@ private slots:
     void uniqueNameSearchesEnd()
     {
         QFETCH(QString, kind);
-        const QString parent = at("searches");
+        const QString parent = at("searches-" + kind);
         QDir().mkpath(parent + "/cut");
         struct Search
         {
@@ -173,8 +174,9 @@ private slots:
         // Left to itself should it never end: the test fails rather than hangs.
         auto search = std::make_shared<Search>();
         std::thread([search, kind, parent] {
-            if (kind == "name") {
-                search->result = QFileUtil::createUniqueDirectory(parent, "cut" + QString(QChar(0)) + "off");
+            if (kind == "name" || kind == "free") {
+                const QString start = kind == "name" ? "cut" : "free";
+                search->result = QFileUtil::createUniqueDirectory(parent, start + QString(QChar(0)) + "off");
             } else if (kind == "parent") {
                 search->result = QFileUtil::createUniqueDirectory(parent + "/cut" + QString(QChar(0)) + "x", "cut");
             } else {
