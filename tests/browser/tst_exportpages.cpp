@@ -655,12 +655,15 @@ void TestExportPages::retryEmptiesOnlyTheFolderItHolds()
     QVERIFY(writeFile(elsewhere + "/WhatsApp/keep.txt", "someone's"));
     QVERIFY(QDir().rename(m_root + "/B", m_root + "/B.moved"));
     QVERIFY(QFile::link(elsewhere, m_root + "/B"));
+    // A link inside goes, not what it points at.
+    QVERIFY(QFile::link(elsewhere + "/WhatsApp", m_root + "/B.moved/WhatsApp/Photos/inner"));
     PageOutcome retry(page);
     page.OnBtnRetry();
     QVERIFY(retry.waitForEnd());
     QCOMPARE(retry.success.count(), 1);
     QCOMPARE(listTree(elsewhere), (QStringList{"WhatsApp", "WhatsApp/keep.txt"}));
     QVERIFY(QFileInfo::exists(m_root + "/B.moved/WhatsApp/Messages.html"));
+    QVERIFY(!QFileInfo(m_root + "/B.moved/WhatsApp/Photos/inner").isSymLink());
 }
 
 // The export writes into the folder it made, by its handle: a link swapped in
