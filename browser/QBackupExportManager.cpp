@@ -10,6 +10,7 @@
 #include "QFileUtil.h"
 #include "QHtmlText.h"
 #include "QIBaseIOSRecovery.h"
+#include "QMadeFolders.h"
 #include "QMessageNode.h"
 #include "QScanManager.h"
 #include "QTKProjectPath.h"
@@ -19,7 +20,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <cerrno>
 #include <deque>
+#include <fcntl.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -102,12 +106,15 @@ void writeStretches(Next nextStretch, Write write)
 
 } // namespace
 
-// One export's shared state: its folder, its copier and the progress counter.
+// One export's shared state: its folder, its copier, the progress counter and
+// what it made.
 struct ExportRun
 {
-    ExportRun(const QString& folder, int total, const std::atomic<bool>& stop, const QExportWrite::Function& write)
+    ExportRun(const QString& folder, int fd, int total, const std::atomic<bool>& stop,
+              const QExportWrite::Function& write)
         : folder(QDir::cleanPath(folder))
         , root(this->folder + QLatin1Char('/'))
+        , fd(fd)
         , copier(stop, write)
         , total(total)
     {
@@ -116,10 +123,15 @@ struct ExportRun
     // Without, and with, a trailing "/".
     const QString folder;
     const QString root;
+    // The export folder, held open for the whole run; -1 when it could not be.
+    const int fd;
     const QExportFileCopier copier;
     const int total;
     QMutex mutex;
     int done = 0;
+    // What the run made, for a failed run to take back.
+    std::vector<std::unique_ptr<QExportFolder>> folders;
+    QStringList pages;
     // In tenths of a percent: a signal per item would wake the interface tens of thousands of times.
     int shown = -1;
 };
@@ -168,7 +180,21 @@ QBackupExportManager::~QBackupExportManager()
     clearData();
 }
 
+std::shared_ptr<QMadeFolders> QBackupExportManager::holdFolder(const QString& path)
+{
+    auto folder = std::make_shared<QMadeFolders>();
+    folder->makePath(path);
+    return folder;
+}
+
 bool QBackupExportManager::startExport(const QString& backupPath, const QString& exportFolder,
+                                       Wat_Ui::RecoveryAppType app, const QString& decryptFolder,
+                                       const QString& password, Wat_Ui::RecoveryTypes categories)
+{
+    return startExport(backupPath, holdFolder(exportFolder), app, decryptFolder, password, categories);
+}
+
+bool QBackupExportManager::startExport(const QString& backupPath, const std::shared_ptr<QMadeFolders>& exportFolder,
                                        Wat_Ui::RecoveryAppType app, const QString& decryptFolder,
                                        const QString& password, Wat_Ui::RecoveryTypes categories)
 {
@@ -176,17 +202,27 @@ bool QBackupExportManager::startExport(const QString& backupPath, const QString&
     InitData(categories);
     m_stop = false;
     m_ownsTrees = true;
-    m_exportFolder = exportFolder;
+    m_target = exportFolder;
     m_backupFolder = QFileInfo(backupPath).absoluteFilePath();
     if (!QFileInfo(m_backupFolder).isDir()) {
-        m_failure = BackupMissing;
-        MMLog("[UI] export failed: the backup %s is gone", qUtf8Printable(backupPath));
+        failUnstarted(BackupMissing, QStringLiteral("backup"), backupPath);
         return false;
     }
     // The scan keeps only the files it finds by absolute path.
     m_scanning = m_scanManager->startScan(app, QFileInfo(backupPath).absoluteFilePath(),
                                           QFileInfo(decryptFolder).absoluteFilePath(), password, categories, false);
+    if (!m_scanning)
+        failUnstarted(QFileInfo(m_backupFolder).isDir() ? BackupDamaged : BackupMissing, QStringLiteral("backup"),
+                      backupPath);
     return m_scanning;
+}
+
+void QBackupExportManager::failUnstarted(Failure failure, const QString& what, const QString& path)
+{
+    m_failure = failure;
+    MMLog("[UI] export failed: %s %s", qUtf8Printable(what), qUtf8Printable(path));
+    if (m_target)
+        m_target->removeMade();
 }
 
 void QBackupExportManager::InitData(Wat_Ui::RecoveryTypes categories)
@@ -200,10 +236,16 @@ void QBackupExportManager::InitData(Wat_Ui::RecoveryTypes categories)
 bool QBackupExportManager::startExport(const CategoryTrees& trees, const QString& exportFolder,
                                        const QString& backupFolder)
 {
+    return startExport(trees, holdFolder(exportFolder), backupFolder);
+}
+
+bool QBackupExportManager::startExport(const CategoryTrees& trees, const std::shared_ptr<QMadeFolders>& exportFolder,
+                                       const QString& backupFolder)
+{
     stopRunning();
     m_stop = false;
     m_ownsTrees = false;
-    m_exportFolder = exportFolder;
+    m_target = exportFolder;
     m_backupFolder = backupFolder.isEmpty() ? QString() : QFileInfo(backupFolder).absoluteFilePath();
     m_trees = trees;
     start();
@@ -264,10 +306,14 @@ void QBackupExportManager::onScanFinish()
         return;
     m_scanning = false;
     // A backup that could not be decrypted is a failed export, not an empty one.
-    if (m_trees.isEmpty() || m_scanManager->decryptionFailed())
+    if (m_scanManager->decryptionFailed()) {
+        failUnstarted(BackupDamaged, QStringLiteral("backup not opened"), m_backupFolder);
         emit emitExportFinish(false);
-    else
+    } else if (m_trees.isEmpty()) {
+        emit emitExportFinish(false);
+    } else {
         start();
+    }
 }
 
 int QBackupExportManager::getFileCount() const
@@ -293,10 +339,15 @@ void QBackupExportManager::run()
         while (!m_stop.load() && !m_scanManager->scanFileObject()->isDownloadFinish())
             QThread::msleep(100);
     }
-    QString folder = m_exportFolder;
-    QTKProjectPath::formatPath(folder);
-    ExportRun run(QFileInfo(folder).absoluteFilePath(), getFileCount(), m_stop, m_write);
+    const QString folder = m_target ? m_target->path() : QString();
+    const int held = m_target && !m_target->takenBack() ? m_target->folder() : -1;
+    ExportRun run(folder, held, getFileCount(), m_stop, m_write);
     MMLog("[UI] export backup start[outPath:%s][allCount:%d]", qUtf8Printable(folder), run.total);
+    if (held < 0) {
+        const int error = m_target && m_target->error() != 0 ? m_target->error() : ENOENT;
+        fail(run, QExportWrite::isNoSpace(error) ? NoSpace : WriteFailed, QStringLiteral("folder"),
+             folder + QStringLiteral(": ") + qt_error_string(error));
+    }
     // Its files would all read as missing: that is no export.
     if (!m_backupFolder.isEmpty() && !QFileInfo(m_backupFolder).isDir())
         fail(run, BackupMissing, QStringLiteral("backup"), m_backupFolder);
@@ -311,6 +362,10 @@ void QBackupExportManager::run()
         fail(run, NoSpace, QStringLiteral("disk full"), run.folder);
     if (m_stop.load())
         m_failure = NoFailure;
+    // Files that alone could not be copied leave pages that name them; any other
+    // failure leaves nothing of the run.
+    if (!m_stop.load() && failure() > FilesNotCopied)
+        takeBack(run);
     if (m_stop.load() || failure() != NoFailure) {
         MMLog("[UI] export backup %s", m_stop.load() ? "stopped" : "failed");
         emit emitExportFinish(false);
@@ -326,10 +381,15 @@ void QBackupExportManager::processExportTask(Wat_Ui::typeClassify category, QTre
     if (exported == 0 || isEnding(run))
         return;
     const QString name = categoryName(category, true);
-    QExportFolder folder(run.folder, name);
+    QExportFolder* made = new QExportFolder(run.fd, run.folder, name);
+    {
+        QMutexLocker lock(&run.mutex);
+        run.folders.emplace_back(made);
+    }
+    QExportFolder& folder = *made;
     if (!folder.isOpen()) {
         fail(run, QExportWrite::isNoSpace(folder.error()) ? NoSpace : WriteFailed, QStringLiteral("folder"),
-             run.root + name);
+             run.root + name + QStringLiteral(": ") + qt_error_string(folder.error()));
         return;
     }
     std::unique_ptr<QIBaseIOSRecovery> writer(
@@ -337,7 +397,12 @@ void QBackupExportManager::processExportTask(Wat_Ui::typeClassify category, QTre
     if (!writer)
         return;
     writer->setWriteFunction(m_write);
+    writer->setFolder(run.fd, &folder);
     writer->OpenRecovery(run.root);
+    if (writer->madePage()) {
+        QMutexLocker lock(&run.mutex);
+        run.pages << name + QStringLiteral(".html");
+    }
     if (!checkPage(run, *writer))
         return;
     if (category == Wat_Ui::Classify_Contacts || category == Wat_Ui::Classify_Links)
@@ -394,7 +459,7 @@ void QBackupExportManager::handleFileExport(QIBaseIOSRecovery& writer, QTreeNode
     };
     writeStretches(nextStretch, [&](RowStretch& stretch) {
         for (std::size_t k = 0; k < stretch.rows.size() && !isEnding(run); ++k) {
-            const QString written = writtenName(run, folder, stretch.files, stretch.fileOfRow[k], &writer);
+            const QString written = rowFile(run, folder, stretch.files, stretch.fileOfRow[k], writer);
             if (isEnding(run))
                 return;
             writer.addItemNode(stretch.rows[k],
@@ -441,8 +506,7 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
     writeStretches(nextChat, [&](RowStretch& stretch) {
         stretch.chat->setHeadImageRecoveryPath(recoveryHeadImage(run, folder, stretch.chat).toStdString());
         for (std::size_t k = 0; k < stretch.rows.size() && !isEnding(run); ++k) {
-            const int file = stretch.fileOfRow[k];
-            const QString written = file < 0 ? QString() : writtenName(run, folder, stretch.files, file, &writer);
+            const QString written = rowFile(run, folder, stretch.files, stretch.fileOfRow[k], writer);
             if (isEnding(run))
                 return;
             const QString path = written.isEmpty() ? QString() : folder.filePath(written);
@@ -472,16 +536,22 @@ QString QBackupExportManager::recoveryHeadImage(ExportRun& run, QExportFolder& f
     const int file = avatar.add(source, QExportPaths::safeName(fileName, kUnnamed), false);
     avatar.start();
     avatar.wait();
-    const QString written = writtenName(run, folder, avatar, file, nullptr);
+    const QString written = writtenName(run, folder, avatar, file);
     return written.isEmpty() ? QString() : QHtmlText::relativeLink(folder.name(), written);
 }
 
+QString QBackupExportManager::rowFile(ExportRun& run, QExportFolder& folder, const QExportFileBatch& batch, int file,
+                                      QIBaseIOSRecovery& writer)
+{
+    // Set for every row: a row without a file must not read as the one before it.
+    writer.setFileNotCopied(file >= 0 && batch.result(file) == QExportFileCopier::Failed);
+    return file < 0 ? QString() : writtenName(run, folder, batch, file);
+}
+
 QString QBackupExportManager::writtenName(ExportRun& run, const QExportFolder& folder, const QExportFileBatch& batch,
-                                          int file, QIBaseIOSRecovery* writer)
+                                          int file)
 {
     const QExportFileCopier::Result result = batch.result(file);
-    if (writer)
-        writer->setFileNotCopied(result == QExportFileCopier::Failed);
     switch (result) {
     case QExportFileCopier::Copied:
         return batch.writtenName(file);
@@ -528,4 +598,17 @@ void QBackupExportManager::fail(ExportRun& run, Failure failure, const QString& 
         MMLog("[UI] export failed: %s %s", qUtf8Printable(what), qUtf8Printable(path));
     if (failure != FilesNotCopied)
         run.copier.halt();
+}
+
+void QBackupExportManager::takeBack(ExportRun& run)
+{
+    for (const std::unique_ptr<QExportFolder>& folder : run.folders)
+        folder->takeBack();
+    for (const QString& page : qAsConst(run.pages))
+        ::unlinkat(run.fd, QFile::encodeName(page).constData(), 0);
+    run.folders.clear();
+    run.pages.clear();
+    if (m_target)
+        m_target->removeMade();
+    MMLog("[UI] export taken back: %s", qUtf8Printable(run.folder));
 }

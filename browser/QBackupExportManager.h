@@ -11,12 +11,14 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <memory>
 
 class ExportTask;
 class QExportFileBatch;
 class QExportFolder;
 class QBaseIOSFileNode;
 class QIBaseIOSRecovery;
+class QMadeFolders;
 class QScanManager;
 class QTreeNode;
 struct ExportRun;
@@ -42,6 +44,7 @@ public:
         FilesNotCopied, // files the backup holds could not be read or written
         WriteFailed, // a page or folder of the export could not be written
         BackupMissing, // the backup's folder is gone
+        BackupDamaged, // the backup could not be opened (decrypted or read)
         NoSpace, // the disk of the export is full
     };
 
@@ -56,6 +59,15 @@ public:
     // and leaves them alone until the export has finished. backupFolder, when
     // given, is the backup the trees were read from: the export fails when it is gone.
     bool startExport(const CategoryTrees& trees, const QString& exportFolder,
+                     const QString& backupFolder = QString());
+    // The same into the export folder made and held by exportFolder: everything
+    // is made inside it by its handle. An export that fails (not a stop, and not
+    // files that alone could not be copied, which the pages name) takes back
+    // every file and folder it made, the folders exportFolder made too.
+    bool startExport(const QString& backupPath, const std::shared_ptr<QMadeFolders>& exportFolder,
+                     Wat_Ui::RecoveryAppType app, const QString& decryptFolder, const QString& password,
+                     Wat_Ui::RecoveryTypes categories);
+    bool startExport(const CategoryTrees& trees, const std::shared_ptr<QMadeFolders>& exportFolder,
                      const QString& backupFolder = QString());
     // Ends the export at the next item; it then finishes with false.
     void stopExport();
@@ -97,15 +109,23 @@ private:
     // The chat's avatar copied into the Messages folder; its link, or empty.
     QString recoveryHeadImage(ExportRun& run, QExportFolder& folder, QBaseIOSFileNode* chat);
     // The name a file of the batch was written under, or empty. A file that
-    // could not be written fails the export and is named so on the rows of
-    // writer (when given); a full disk, or a backup gone, ends the export.
-    QString writtenName(ExportRun& run, const QExportFolder& folder, const QExportFileBatch& batch, int file,
-                        QIBaseIOSRecovery* writer);
+    // could not be written fails the export; a full disk, or a backup gone, ends it.
+    QString writtenName(ExportRun& run, const QExportFolder& folder, const QExportFileBatch& batch, int file);
     void stepProgress(ExportRun& run);
     // Whether the export ends here: stopped, or halted by a failure.
     bool isEnding(const ExportRun& run) const;
     // Fails the export; a failure other than FilesNotCopied halts it.
     void fail(ExportRun& run, Failure failure, const QString& what, const QString& path);
+    // Ends an export that never ran: logged, and the folders made for it taken back.
+    void failUnstarted(Failure failure, const QString& what, const QString& path);
+    // Takes back what the run made: its files and pages, then its folders.
+    void takeBack(ExportRun& run);
+    // The name the file of a row was written under, or empty (a row without
+    // one: -1); the page names a file that was not written for every row.
+    QString rowFile(ExportRun& run, QExportFolder& folder, const QExportFileBatch& batch, int file,
+                    QIBaseIOSRecovery& writer);
+    // Holds the folder at path, which callers made: nothing of it counts as made by the export.
+    static std::shared_ptr<QMadeFolders> holdFolder(const QString& path);
     // Fails the export when the writer's page could not be written; whether it was.
     bool checkPage(ExportRun& run, const QIBaseIOSRecovery& writer);
 
@@ -115,7 +135,7 @@ private:
     QMutex m_mutex;
     QScanManager* m_scanManager;
     CategoryTrees m_trees;
-    QString m_exportFolder;
+    std::shared_ptr<QMadeFolders> m_target;
     QString m_backupFolder;
     QExportWrite::Function m_write;
     std::atomic<int> m_failure{NoFailure};

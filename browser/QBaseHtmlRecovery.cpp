@@ -7,6 +7,7 @@
 #include "QHtmlText.h"
 #include "MMLog.h"
 #include "QBaseIOSFileNode.h"
+#include "QExportFolder.h"
 
 #include <QColor>
 #include <QFile>
@@ -119,16 +120,27 @@ void QBaseHtmlRecovery::InitString()
     m_setB = texts;
 }
 
+void QBaseHtmlRecovery::setFolder(int folder, QExportFolder* files)
+{
+    m_folder = folder;
+    m_files = files;
+}
+
 bool QBaseHtmlRecovery::OpenRecovery(QString folder)
 {
     closePage();
     m_pending.clear();
     m_written = 0;
     m_error = 0;
-    m_pagePath = folder + m_categoryName + QStringLiteral(".html");
-    // The page holds chats: private from creation, and never written through a link.
-    m_page = ::open(QFile::encodeName(m_pagePath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                    0600);
+    m_madePage = false;
+    const QString fileName = m_categoryName + QStringLiteral(".html");
+    m_pagePath = folder + fileName;
+    // The page holds chats: private from creation, never written through a
+    // link, and never into a file that was there (a hard link, say).
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    m_page = m_folder >= 0 ? ::openat(m_folder, QFile::encodeName(fileName).constData(), flags, 0600)
+                           : ::open(QFile::encodeName(m_pagePath).constData(), flags, 0600);
+    m_madePage = m_page >= 0;
     if (m_page < 0) {
         m_error = errno;
         MMLog("[UI] Cannot create the export page %s: %s", qUtf8Printable(m_pagePath),
@@ -161,7 +173,17 @@ void QBaseHtmlRecovery::addItemNode(QBaseIOSFileNode* item, QString path)
     addItemEnd();
 }
 
-bool QBaseHtmlRecovery::deleteRecoveryFile() { return QFile::remove(m_pagePath); }
+bool QBaseHtmlRecovery::deleteRecoveryFile()
+{
+    // Only the page this writer made.
+    if (!m_madePage)
+        return false;
+    closePage();
+    m_madePage = false;
+    if (m_folder >= 0)
+        return ::unlinkat(m_folder, QFile::encodeName(QFileInfo(m_pagePath).fileName()).constData(), 0) == 0;
+    return QFile::remove(m_pagePath);
+}
 
 bool QBaseHtmlRecovery::writeTextAppend(QString text) { return append(text) && writeFullChunk(); }
 
@@ -211,15 +233,39 @@ void QBaseHtmlRecovery::failPage(int error, const char* what)
           qUtf8Printable(qt_error_string(error)));
 }
 
+int QBaseHtmlRecovery::writeNewFile(int fd, const QByteArray& bytes) const
+{
+    int error = fd < 0 ? errno : QExportWrite::writeAll(m_write, fd, bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (fd >= 0 && ::close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+QString QBaseHtmlRecovery::writeOwnFile(const QString& fileName, const QByteArray& bytes)
+{
+    if (m_error != 0 || !m_files)
+        return QString();
+    const QString name = m_files->uniqueName(fileName, true);
+    const int fd = m_files->createFile(name);
+    const int error = writeNewFile(fd, bytes);
+    if (error == 0)
+        return name;
+    if (fd >= 0)
+        m_files->removeFile(name);
+    MMLog("[UI] Cannot write the export file %s: %s", qUtf8Printable(m_files->filePath(name)),
+          qUtf8Printable(qt_error_string(error)));
+    if (QExportWrite::isNoSpace(error))
+        failPage(error, "finish");
+    return QString();
+}
+
 bool QBaseHtmlRecovery::writePrivateFile(const QString& path, const QByteArray& bytes)
 {
     if (m_error != 0)
         return false;
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           0600);
-    int error = fd < 0 ? errno : QExportWrite::writeAll(m_write, fd, bytes.constData(), static_cast<size_t>(bytes.size()));
-    if (fd >= 0 && ::close(fd) != 0 && error == 0)
-        error = errno;
+    const int error = writeNewFile(fd, bytes);
     if (error == 0)
         return true;
     if (fd >= 0)

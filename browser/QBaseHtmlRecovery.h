@@ -22,8 +22,10 @@ public:
 
     ~QBaseHtmlRecovery() override;
 
-    // Opens folder + category name + ".html" and writes the head and the column titles.
+    void setFolder(int folder, QExportFolder* files) override;
+    // Makes folder + category name + ".html" and writes the head and the column titles.
     bool OpenRecovery(QString folder) override;
+    bool madePage() const override { return m_madePage; }
     // Writes the rest and the footer; false when no page is open or a write failed.
     bool CloseRecovery() override;
     void addRootNode(QBaseIOSFileNode* item, QBaseIOSFileNode* group, int rowSpan, QString path) override;
@@ -82,6 +84,11 @@ protected:
     // A new file private to the user at path holding bytes; false, and for a
     // full disk the page failed, when it cannot be written.
     bool writePrivateFile(const QString& path, const QByteArray& bytes);
+    // The same for a file of the page's own files folder, given by setFolder; its
+    // name, fileName or the next free one, or empty when it was not written.
+    QString writeOwnFile(const QString& fileName, const QByteArray& bytes);
+    // The folder setFolder gave for the page's files; null when none was given.
+    QExportFolder* ownFiles() const { return m_files; }
 
 private:
     // Head, column-title row and footer of a page.
@@ -104,6 +111,8 @@ private:
     // Writes the pending text once it holds kWriteChunk characters or more.
     bool writeFullChunk();
     void failPage(int error, const char* what);
+    // Writes bytes into the new file fd and closes it: 0, or the error.
+    int writeNewFile(int fd, const QByteArray& bytes) const;
     void closePage();
 
     PageTexts m_setA;
@@ -118,6 +127,9 @@ private:
     qint64 m_written = 0;
     int m_error = 0;
     bool m_fileNotCopied = false;
+    bool m_madePage = false;
+    int m_folder = -1;
+    QExportFolder* m_files = nullptr;
     QExportWrite::Function m_write = QExportWrite::system();
     QString m_pending;
     Wat_Ui::typeClassify m_category;

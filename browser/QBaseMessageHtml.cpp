@@ -144,16 +144,24 @@ QString QBaseMessageHtml::iconLink(int type)
     if (folder.isEmpty())
         return QString();
     const QString filesFolder = folder + categoryName();
-    QFileUtil::createDirectory(filesFolder);
-    // An attachment of the same name keeps its file; the picture takes the next free name.
-    const QString target = QFileUtil::validFileName(filesFolder + QLatin1Char('/') + QLatin1String(iconFileName(type)));
     // No picture rather than one that does not load.
     QString link;
     QFile icon(getAttachmentIconPath(type, false));
-    if (!icon.open(QIODevice::ReadOnly))
+    if (!icon.open(QIODevice::ReadOnly)) {
         MMLog("[UI] Cannot read the attachment picture %s", qUtf8Printable(icon.fileName()));
-    else if (writePrivateFile(target, icon.readAll()))
-        link = QHtmlText::relativeLink(categoryName(), QFileInfo(target).fileName());
+    } else if (ownFiles()) {
+        // In the files folder the export holds open; a taken name gives the next free one.
+        const QString written = writeOwnFile(QLatin1String(iconFileName(type)), icon.readAll());
+        if (!written.isEmpty())
+            link = QHtmlText::relativeLink(categoryName(), written);
+    } else {
+        QFileUtil::createDirectory(filesFolder);
+        // An attachment of the same name keeps its file; the picture takes the next free name.
+        const QString target =
+            QFileUtil::validFileName(filesFolder + QLatin1Char('/') + QLatin1String(iconFileName(type)));
+        if (!target.isEmpty() && writePrivateFile(target, icon.readAll()))
+            link = QHtmlText::relativeLink(categoryName(), QFileInfo(target).fileName());
+    }
     m_iconLinks.insert(type, link);
     return link;
 }

@@ -49,6 +49,8 @@ QString QExportFailWgt::issueText() const
         return tr("The backup could not be found. It may have been moved or deleted.");
     case QBackupExportManager::WriteFailed:
         return tr("The export could not be written to the chosen folder. Choose another folder and try again.");
+    case QBackupExportManager::BackupDamaged:
+        return tr("The backup could not be opened.");
     case QBackupExportManager::FilesNotCopied:
         return tr("Some files of the backup could not be copied. They are marked in the exported pages.");
     case QBackupExportManager::NoFailure:

@@ -19,30 +19,47 @@ QExportFolder::QExportFolder(const QString& exportFolder, const QString& name)
     : m_path(exportFolder + QLatin1Char('/') + name)
     , m_name(name)
 {
-    m_error = EINVAL;
-    if (!isSingleEntry(name))
-        return;
     const int parent = ::open(QFile::encodeName(exportFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0) {
         m_error = errno;
         return;
     }
+    open(parent);
+    ::close(parent);
+}
+
+QExportFolder::QExportFolder(int exportFolder, const QString& exportPath, const QString& name)
+    : m_path(exportPath + QLatin1Char('/') + name)
+    , m_name(name)
+{
+    open(exportFolder);
+}
+
+void QExportFolder::open(int exportFolder)
+{
+    m_error = EINVAL;
+    if (!isSingleEntry(m_name))
+        return;
     // Made private from the start; one left by an earlier export is closed too.
-    if (::mkdirat(parent, entryName(name).constData(), 0700) == 0 || errno == EEXIST) {
-        m_fd = ::openat(parent, entryName(name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    m_made = ::mkdirat(exportFolder, entryName(m_name).constData(), 0700) == 0;
+    if (m_made || errno == EEXIST) {
+        m_fd = ::openat(exportFolder, entryName(m_name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (m_fd >= 0 && ::fchmod(m_fd, 0700) != 0) {
             ::close(m_fd);
             m_fd = -1;
         }
     }
     m_error = m_fd >= 0 ? 0 : errno;
-    ::close(parent);
+    if (m_fd >= 0)
+        m_parent = ::fcntl(exportFolder, F_DUPFD_CLOEXEC, 0);
 }
 
 QExportFolder::~QExportFolder()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    if (m_parent >= 0)
+        ::close(m_parent);
 }
 
 QString QExportFolder::filePath(const QString& fileName) const { return m_path + QLatin1Char('/') + fileName; }
@@ -76,11 +93,41 @@ int QExportFolder::createFile(const QString& fileName) const
 {
     if (m_fd < 0 || !isSingleEntry(fileName))
         return -1;
-    return ::openat(m_fd, entryName(fileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::openat(m_fd, entryName(fileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        QMutexLocker lock(&m_madeMutex);
+        m_madeFiles.insert(fileName);
+    }
+    return fd;
 }
 
 void QExportFolder::removeFile(const QString& fileName) const
 {
-    if (m_fd >= 0 && isSingleEntry(fileName))
-        ::unlinkat(m_fd, entryName(fileName).constData(), 0);
+    if (m_fd < 0 || !isSingleEntry(fileName))
+        return;
+    ::unlinkat(m_fd, entryName(fileName).constData(), 0);
+    QMutexLocker lock(&m_madeMutex);
+    m_madeFiles.remove(fileName);
+}
+
+void QExportFolder::takeBack()
+{
+    if (m_fd < 0)
+        return;
+    {
+        QMutexLocker lock(&m_madeMutex);
+        for (const QString& fileName : qAsConst(m_madeFiles))
+            ::unlinkat(m_fd, entryName(fileName).constData(), 0);
+        m_madeFiles.clear();
+    }
+    if (!m_made || m_parent < 0)
+        return;
+    m_made = false;
+    struct stat held {};
+    struct stat entry {};
+    if (::fstat(m_fd, &held) == 0
+        && ::fstatat(m_parent, entryName(m_name).constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISDIR(entry.st_mode) && entry.st_dev == held.st_dev && entry.st_ino == held.st_ino)
+        ::unlinkat(m_parent, entryName(m_name).constData(), AT_REMOVEDIR);
 }

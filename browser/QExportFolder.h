@@ -16,6 +16,8 @@ public:
     // Makes the folder name (private to the user) inside the export folder and
     // opens it; a link or anything but a folder of that name leaves it closed.
     QExportFolder(const QString& exportFolder, const QString& name);
+    // The same inside the export folder held open as exportFolder, whose path is exportPath.
+    QExportFolder(int exportFolder, const QString& exportPath, const QString& name);
     ~QExportFolder();
     QExportFolder(const QExportFolder&) = delete;
     QExportFolder& operator=(const QExportFolder&) = delete;
@@ -37,17 +39,27 @@ public:
     // the name or the name is not a single entry of this folder; -1 then.
     int createFile(const QString& fileName) const;
     void removeFile(const QString& fileName) const;
+    // Takes back what this folder made: every file createFile made, then the
+    // folder itself when its own mkdir made it, by the export folder's handle and
+    // only while that entry is still this folder. Nothing else is touched.
+    void takeBack();
 
     // Whether fileName names one entry of a folder: no separator, not "." nor "..".
     static bool isSingleEntry(const QString& fileName);
 
 private:
     bool isTaken(const QString& fileName) const;
+    void open(int exportFolder);
 
     const QString m_path;
     const QString m_name;
     int m_fd = -1;
     int m_error = 0;
+    // The export folder, held while this one is, for its own removal.
+    int m_parent = -1;
+    bool m_made = false;
+    mutable QMutex m_madeMutex;
+    mutable QSet<QString> m_madeFiles;
     QMutex m_namesMutex;
     QSet<QString> m_handedOut;
     // Per asked name, the number of the name handed out last.

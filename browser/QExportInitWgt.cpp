@@ -5,6 +5,8 @@
 #include "QExportPaths.h"
 #include "QFileUtil.h"
 #include "QIconCheckBox.h"
+#include "QMadeFolders.h"
+#include "MMLog.h"
 #include "QInitCtrlStyle.h"
 #include "QMessageNode.h"
 #include "QProjectSetting.h"
@@ -22,6 +24,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -362,27 +365,50 @@ void QExportInitWgt::refreshExportPath()
 
 void QExportInitWgt::startExport()
 {
-    const QString* root = exportOutPath();
-    m_exportFolder = root ? QExportPaths::createExportFolder(*root, m_backupName, getAppType()) : QString();
+    m_failure = QBackupExportManager::NoFailure;
+    const bool made = makeExportFolder();
     m_running = true;
     m_userStopped = false;
     // Kept for a retry: from a backup on disk the boxes are all checked again once the page is hidden.
     m_lastRoute = m_route;
     m_lastTypes = getExportTypes();
     m_lastPreview = m_route == FromPreview ? refreshPreviewData() : QPreviewTrees();
-    if (m_exportFolder.isEmpty() || !runExport()) {
+    if (!made || !runExport()) {
         onNotStarted();
         return;
     }
     emit emitShowProgress();
 }
 
+bool QExportInitWgt::makeExportFolder()
+{
+    const QString* root = exportOutPath();
+    int error = ENOENT;
+    m_target = root ? QExportPaths::makeExportFolder(*root, m_backupName, getAppType(), error) : nullptr;
+    m_exportFolder = m_target ? m_target->path() : QString();
+    if (!m_target)
+        m_failure = QExportWrite::isNoSpace(error) ? QBackupExportManager::NoSpace : QBackupExportManager::WriteFailed;
+    return m_target != nullptr;
+}
+
 void QExportInitWgt::OnBtnRetry()
 {
+    m_failure = QBackupExportManager::NoFailure;
     m_running = true;
     m_userStopped = false;
-    // The same export again, by the route and with the choice the user made.
-    if (m_exportFolder.isEmpty() || !QFileUtil::clearFolder(m_exportFolder, false) || !runExport()) {
+    // The same export again, by the route and with the choice the user made:
+    // into the folder held, emptied through its handle, or into a new one when
+    // the failed export took its own back (or never had one).
+    bool ready = false;
+    if (!m_target || m_target->takenBack()) {
+        ready = makeExportFolder();
+    } else if (m_target->clearContents()) {
+        ready = true;
+    } else {
+        m_failure = QBackupExportManager::WriteFailed;
+        MMLog("[UI] export failed: the folder %s could not be emptied", qUtf8Printable(m_exportFolder));
+    }
+    if (!ready || !runExport()) {
         onNotStarted();
         return;
     }
@@ -399,10 +425,10 @@ bool QExportInitWgt::runExport()
         QBackupExportManager::CategoryTrees trees;
         for (auto it = m_lastPreview.constBegin(); it != m_lastPreview.constEnd(); ++it)
             trees.insert(it.key(), it.value().get());
-        return m_manager->startExport(trees, m_exportFolder, m_backupPath);
+        return m_manager->startExport(trees, m_target, m_backupPath);
     }
     const auto app = static_cast<Wat_Ui::RecoveryAppType>(getAppType());
-    return m_manager->startExport(m_backupPath, m_exportFolder, app,
+    return m_manager->startExport(m_backupPath, m_target, app,
                                   decryptWorkFolder(app, m_udid, static_cast<qint64>(m_backupTime),
                                                     static_cast<qint64>(m_backupSize)),
                                   m_password, m_lastTypes);
@@ -411,6 +437,11 @@ bool QExportInitWgt::runExport()
 void QExportInitWgt::onNotStarted()
 {
     m_running = false;
+    if (m_failure == QBackupExportManager::NoFailure)
+        m_failure = m_manager->failure();
+    // An export that never ran leaves no folder of its own behind.
+    if (m_target)
+        m_target->removeMade();
     if (m_userStopped)
         emit emitBackToStart();
     else
@@ -420,6 +451,7 @@ void QExportInitWgt::onNotStarted()
 void QExportInitWgt::onExportFinish(bool ok)
 {
     m_running = false;
+    m_failure = ok ? QBackupExportManager::NoFailure : m_manager->failure();
     // Nothing asks for the trees again after a success, nor once the preview is closed.
     if (ok || m_releaseAfterRun)
         m_lastPreview.clear();

@@ -7,7 +7,10 @@
 #include <QList>
 #include <QMap>
 
+#include <memory>
+
 class QIconCheckBox;
+class QMadeFolders;
 class QLabel;
 class QTKCheckBox;
 class QTKLineEdit;
@@ -40,6 +43,9 @@ public:
     virtual void StopOperate(bool userStop);
     // The folder of the current or last export.
     QString exportPath() const { return m_exportFolder; }
+    // Why the last start or Retry failed, whether it ran or not; NoFailure after
+    // a success or a stop.
+    QBackupExportManager::Failure failure() const { return m_failure; }
     // The categories whose box is checked or partly checked.
     Wat_Ui::RecoveryTypes getExportTypes() const;
 
@@ -91,6 +97,8 @@ private:
     void showBackupInfo();
     // Starts the export last asked for, with its choice; false when it did not start.
     bool runExport();
+    // Makes a new export folder under the export path of the settings and holds it.
+    bool makeExportFolder();
     void onNotStarted();
 
     bool m_running = false;
@@ -113,6 +121,9 @@ private:
     QString m_backupPath;
     QString m_backupName;
     QString m_exportFolder;
+    // The export folder, held from the moment it was made.
+    std::shared_ptr<QMadeFolders> m_target;
+    QBackupExportManager::Failure m_failure = QBackupExportManager::NoFailure;
     QString m_password;
     QString m_udid;
     unsigned long long m_backupSize = 0;

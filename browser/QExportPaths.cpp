@@ -3,6 +3,7 @@
 #include "MMLog.h"
 #include "QAppNaming.h"
 #include "QFileUtil.h"
+#include "QMadeFolders.h"
 #include "QTKProjectPath.h"
 
 #include <QDir>
@@ -29,20 +30,28 @@ QString QExportPaths::safeName(const QString& name, const QString& fallback)
 
 QString QExportPaths::createExportFolder(const QString& exportRoot, const QString& backupName, int app)
 {
-    const QExportPaths root(exportRoot);
+    int error = 0;
+    const std::shared_ptr<QMadeFolders> folders = makeExportFolder(exportRoot, backupName, app, error);
+    return folders ? folders->path() : QString();
+}
+
+std::shared_ptr<QMadeFolders> QExportPaths::makeExportFolder(const QString& exportRoot, const QString& backupName,
+                                                             int app, int& error)
+{
+    auto folders = std::make_shared<QMadeFolders>();
+    // The root too: a first export on a new computer finds no folder there.
     const QString name = safeName(backupName, QStringLiteral("NewDirectory"));
-    const QString backupFolder = QFileUtil::createUniqueDirectory(root.folder(), name);
-    if (backupFolder.isEmpty())
-        return QString();
-    QString folder = backupFolder + QLatin1Char('/') + appTypeName(app);
-    QTKProjectPath::formatPath(folder);
-    if (!root.contains(folder) || !QFileUtil::createDirectory(folder)) {
-        MMLog("[UI] Cannot make the export folder %s", qUtf8Printable(folder));
-        // Made just now and empty: nothing of the export stays behind.
-        QDir().rmdir(backupFolder);
-        return QString();
+    if (folders->makePath(exportRoot, true) && !folders->makeUnique(name).isEmpty()
+        && folders->makeChild(appTypeName(app))) {
+        error = 0;
+        return folders;
     }
-    return folder;
+    error = folders->error();
+    MMLog("[UI] export failed: folder %s: %s", qUtf8Printable(QDir::cleanPath(QDir(exportRoot).absolutePath())),
+          qUtf8Printable(qt_error_string(error)));
+    // Nothing of the export stays behind.
+    folders->removeMade();
+    return nullptr;
 }
 
 QExportPaths::QExportPaths(const QString& exportFolder)

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class QMadeFolders;
+
 // Names and paths of one export folder. Names from a backup become single
 // folder entries, and every path is checked to lie inside the folder before
 // anything is written there.
@@ -19,6 +23,12 @@ public:
     // when taken, a relative exportRoot taken from the current folder. Returns the
     // app folder, or empty, leaving nothing behind, when it could not be made.
     static QString createExportFolder(const QString& exportRoot, const QString& backupName, int app);
+    // The same, the root made too when it is not there, each folder held from
+    // the moment it is made: the export works in it by these handles alone, and
+    // a failed one takes back what it made. Null, with error set, when it could
+    // not be made; nothing made is left then.
+    static std::shared_ptr<QMadeFolders> makeExportFolder(const QString& exportRoot, const QString& backupName,
+                                                          int app, int& error);
 
     // A relative exportFolder is taken from the current folder.
     explicit QExportPaths(const QString& exportFolder);

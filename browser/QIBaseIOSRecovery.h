@@ -8,6 +8,7 @@
 #include <QString>
 
 class QBaseIOSFileNode;
+class QExportFolder;
 
 // The writer of one exported category as the export manager drives it: open a
 // page in a folder, add rows, close it.
@@ -22,8 +23,14 @@ public:
     static QIBaseIOSRecovery* FormatRecoveryFactory(Wat_Ui::typeClassify category, int count,
                                                     Wat_Browser::RecoveryFormat format);
 
-    // folder ends with "/".
+    // The page is made in the folder held open as folder (its path the one
+    // OpenRecovery gets), and the files it needs of its own in files; by path
+    // when not given. The caller keeps both open while the writer works.
+    virtual void setFolder(int folder, QExportFolder* files) = 0;
+    // folder ends with "/". A page never takes the place of what holds its name.
     virtual bool OpenRecovery(QString folder) = 0;
+    // Whether OpenRecovery made the page file.
+    virtual bool madePage() const = 0;
     virtual bool CloseRecovery() = 0;
     // The first row of a group of rowSpan rows.
     virtual void addRootNode(QBaseIOSFileNode* item, QBaseIOSFileNode* group, int rowSpan, QString path) = 0;

@@ -8,7 +8,6 @@
 #include "QCheckPasswordDlg.h"
 #include "QDeviceListenerObject.h"
 #include "QEngineDefine.h"
-#include "QFileUtil.h"
 #include "QInitCtrlStyle.h"
 #include "QRichTextName.h"
 #include "QScanBackupObject.h"
@@ -276,7 +275,6 @@ void QBackupInitWgt::discardUnrecordedBackup()
 {
     if (m_foundBackup || m_backupFolder.isEmpty())
         return;
-    QFileUtil::clearFolder(m_backupFolder, true);
-    dropEmptyBackupPath(m_backupFolder);
+    discardBackupPath(m_backupFolder);
     m_backupFolder.clear();
 }

@@ -9,6 +9,7 @@
 #include "QDeviceTrustDlg.h"
 #include "QEngineDefine.h"
 #include "QFileUtil.h"
+#include "QMadeFolders.h"
 #include "QFindMyIphoneDlg.h"
 #include "QGAInfoDelegate.h"
 #include "QIDeviceTypeParser.h"
@@ -185,25 +186,28 @@ QString QBaseStartWgt::getBackupPath()
     QString path = root + QLatin1Char('/') + currentAppName() + QLatin1Char('/')
                    + backupRunFolderName(QDateTime::currentDateTime());
     QTKProjectPath::formatPath(path);
-    m_madeBackupFolders.clear();
-    QFileUtil::createDirectory(path, &m_madeBackupFolders);
+    m_runFolders = std::make_unique<QMadeFolders>();
+    if (!m_runFolders->makePath(path))
+        MMLog("[UI] Cannot make the backup folder %s: %s", qUtf8Printable(path),
+              qUtf8Printable(qt_error_string(m_runFolders->error())));
     return path;
 }
 
 void QBaseStartWgt::dropEmptyBackupPath(const QString& path)
 {
-    if (path.isEmpty())
+    // Only the folders of the run that made them.
+    if (path.isEmpty() || !m_runFolders || m_runFolders->path() != QDir::cleanPath(QDir(path).absolutePath()))
         return;
-    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
-    QStringList folders{absolute};
-    // Deepest first; rmdir takes an empty folder only, and never goes through a link.
-    for (auto made = m_madeBackupFolders.crbegin(); made != m_madeBackupFolders.crend(); ++made) {
-        if (absolute.startsWith(*made + QLatin1Char('/')))
-            folders << *made;
-    }
-    m_madeBackupFolders.clear();
-    for (const QString& folder : qAsConst(folders))
-        ::rmdir(QFile::encodeName(folder).constData());
+    m_runFolders->removeMade();
+    m_runFolders.reset();
+}
+
+void QBaseStartWgt::discardBackupPath(const QString& path)
+{
+    if (!path.isEmpty() && m_runFolders && m_runFolders->madeFolder()
+        && m_runFolders->path() == QDir::cleanPath(QDir(path).absolutePath()))
+        m_runFolders->clearContents();
+    dropEmptyBackupPath(path);
 }
 
 void QBaseStartWgt::setMainImage(QString path, bool resizable)

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QMadeFolders;
+
 class QBackupSynchronizerObject;
 class QComboBox;
 class QDeviceListenerObject;
@@ -52,8 +56,13 @@ public:
     // A folder of getBackupPath that a failed or stopped run left empty goes,
     // with the empty folders above it that getBackupPath made (the app's
     // folder of a first backup), so the backup folder holds backups only;
-    // anything inside keeps a folder, and one made by others stays.
+    // anything inside keeps a folder, and one made by others stays. Each goes
+    // by the handle of the folder above, held since getBackupPath made it, and
+    // only while it is still the folder made: never through a link.
     void dropEmptyBackupPath(const QString& path);
+    // The same after emptying the folder of getBackupPath through its handle,
+    // when the run's own mkdir made it: a folder that was there keeps what it held.
+    void discardBackupPath(const QString& path);
     bool getIsPasswordFailed() const { return m_passwordFailed; }
     // The last run's device backup ended because the computer's disk was full.
     bool foundDiskFull() const { return m_diskFull; }
@@ -183,6 +192,6 @@ private:
     QPointer<QCheckPasswordDlg> m_passwordDlg;
     QShowComboBox* m_combo;
     QMap<QString, QString> m_nameCache;
-    // The folders the last getBackupPath made, outermost first.
-    QStringList m_madeBackupFolders;
+    // The folders the last getBackupPath made, held.
+    std::unique_ptr<QMadeFolders> m_runFolders;
 };

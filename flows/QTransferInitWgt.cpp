@@ -314,9 +314,7 @@ void QTransferInitWgt::discardRunBackup()
     // run has let go of its dated folder.
     if (m_backupPath.isEmpty())
         return;
-    if (!m_backupFolder.isEmpty())
-        QFileUtil::clearFolder(m_backupFolder, true);
-    dropEmptyBackupPath(m_backupPath);
+    discardBackupPath(m_backupPath);
     m_backupFolder.clear();
     m_backupPath.clear();
 }

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 #include <functional>
@@ -39,6 +40,9 @@ const QString kTrimReplaced = QStringLiteral("[]/:*<>|?\"");
 constexpr int kNameMaxBytes = 255;
 // Longer tails after a dot are part of the name, not an extension to keep.
 constexpr int kExtensionMaxLength = 16;
+// A unique name is looked for this many times at most: a folder that holds
+// that many of one name is no place to go on.
+constexpr int kMaxUniqueTries = 100000;
 
 // Whether anything holds the name: a link too, even one that points nowhere.
 bool isTaken(const QString& path)
@@ -303,8 +307,9 @@ QString QFileUtil::validFileName(QString path, int& number)
     QTKProjectPath::formatPath(path);
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder = path.left(slash + 1);
-    return folder
-        + uniqueFileName(path.mid(slash + 1), number, [&folder](const QString& name) { return isTaken(folder + name); });
+    const QString name =
+        uniqueFileName(path.mid(slash + 1), number, [&folder](const QString& name) { return isTaken(folder + name); });
+    return name.isEmpty() ? QString() : folder + name;
 }
 
 QString QFileUtil::uniqueFileName(const QString& name, int& number,
@@ -320,7 +325,7 @@ QString QFileUtil::uniqueFileName(const QString& name, int& number,
     }
     const QString extension = extensionOf(name);
     const QString stem = name.left(name.size() - extension.size());
-    for (int n = qMax(first, 1);; ++n) {
+    for (int n = qMax(first, 1), tries = 0; tries < kMaxUniqueTries && n < INT_MAX; ++n, ++tries) {
         const QString suffix = QStringLiteral("(%1)").arg(n);
         // Pieces joined, never passed through arg: a "%1" in a name stays text.
         const QString candidate =
@@ -330,6 +335,7 @@ QString QFileUtil::uniqueFileName(const QString& name, int& number,
             return candidate;
         }
     }
+    return QString();
 }
 
 QString QFileUtil::createUniqueDirectory(const QString& parent, const QString& name)
@@ -337,13 +343,16 @@ QString QFileUtil::createUniqueDirectory(const QString& parent, const QString& n
     // The name often comes from a backup: keep it one level below the parent.
     QString folderName = name;
     folderName.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    // The system would stop the name at a NUL: every number would find that shorter name taken.
+    if (parent.contains(QChar(0)) || folderName.contains(QChar(0)))
+        return QString();
     const QDir parentDir(parent);
     QDir().mkpath(parentDir.absolutePath());
     QString candidate = parentDir.absoluteFilePath(fitFileName(folderName));
     // The folder receives chats: private from creation, and made in one step, so
     // any entry that holds the name (a link too) moves it on to the next number.
     for (int n = 1; ::mkdir(QFile::encodeName(candidate).constData(), 0700) != 0; ++n) {
-        if (errno != EEXIST) {
+        if (errno != EEXIST || n > kMaxUniqueTries) {
             qWarning() << "Failed to create directory:" << candidate;
             return QString();
         }
@@ -370,8 +379,11 @@ QString QFileUtil::setFileAside(const QString& path)
 {
     const QString base = path + QStringLiteral(".bad");
     QString aside = base;
-    for (int n = 1; QFileInfo(aside).exists() || QFileInfo(aside).isSymLink(); ++n)
+    for (int n = 1; QFileInfo(aside).exists() || QFileInfo(aside).isSymLink(); ++n) {
+        if (n > kMaxUniqueTries)
+            return QString();
         aside = base + QLatin1Char('.') + QString::number(n);
+    }
     // rename(2) moves a link, not what it points at.
     if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
         return QString();

@@ -53,21 +53,24 @@ public:
     static QString fitFileName(const QString& name, int reservedBytes = 0);
     // The path itself when free, else the first free "stem(n)extension", n = 1, 2, ...;
     // a link holds its name. The file name is fitted to the file system first.
+    // Empty when none of 100,000 numbers tried is free.
     static QString validFileName(QString path);
     // The same, the search starting at number (0: the name itself), which is set
     // to the number of the name returned: a caller that hands out many names of
     // one kind passes it back and skips the names it took before.
     static QString validFileName(QString path, int& number);
     // The name-only form: the first name of that rule, from number on, that
-    // isTaken says is free, number set as above.
+    // isTaken says is free, number set as above; empty after 100,000 taken.
     static QString uniqueFileName(const QString& name, int& number,
                                   const std::function<bool(const QString& name)>& isTaken);
     // Creates parent/name, or the first free name(n), each fitted to the file
-    // system, and returns its absolute path; empty when no folder could be made.
+    // system, and returns its absolute path; empty when no folder could be made,
+    // none of 100,000 numbers was free, or the parent or name holds a NUL.
     // The name is one folder level: its path separators become "_".
     static QString createUniqueDirectory(const QString& parent, const QString& name);
     // Moves the file (a link itself, never its target) to the first free name of
-    // "<path>.bad", "<path>.bad.1", ... beside it; the new path, or empty when it stayed.
+    // "<path>.bad", "<path>.bad.1", ... (up to 100,000) beside it; the new path, or
+    // empty when it stayed.
     static QString setFileAside(const QString& path);
     // A save file writes through a link into the file it points at: a link at
     // path is set aside, so that the write makes a file of our own. False when

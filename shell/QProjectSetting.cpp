@@ -11,9 +11,12 @@
 
 namespace {
 
-// A folder setting that can name a folder: absolute, and no longer than a path can be.
+// A folder setting that can name a folder: absolute, no longer than a path can
+// be, and without a NUL, at which the system would cut it short.
 bool isUsableFolderPath(const QString& path)
 {
+    if (path.contains(QChar(0)))
+        return false;
     // A UTF-16 unit never takes more than 3 bytes of UTF-8: most paths are measured without converting.
     if (path.size() > PATH_MAX || (path.size() * 3 > PATH_MAX && path.toUtf8().size() > PATH_MAX))
         return false;

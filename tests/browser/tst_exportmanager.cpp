@@ -3,6 +3,7 @@
 // failures and names from a backup that try to leave the export folder.
 
 #include "ChatBackupFixture.h"
+#include "ExportTree.h"
 #include "ChatStorageBuilder.h"
 #include "PreviewTrees.h"
 #include "MMLog.h"
@@ -15,12 +16,12 @@
 #include "QExportPaths.h"
 #include "QExportWrite.h"
 #include "QFileUtil.h"
+#include "QMadeFolders.h"
 #include "QScanManager.h"
 #include "QWhatsappMessageNode.h"
 #include "WhatsAppBackupWriter.h"
 
 #include <QCryptographicHash>
-#include <QDirIterator>
 #include <QImage>
 #include <QImageReader>
 #include <QSemaphore>
@@ -51,17 +52,6 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QStringList listTree(const QString& folder)
-{
-    QStringList entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        entries << QDir(folder).relativeFilePath(it.next());
-    entries.sort();
-    return entries;
 }
 
 ChatStorageBuilder::Message textMessage(const std::string& text, int day, int minute)
@@ -163,33 +153,6 @@ struct FillingDisk
     int writesAfterFull = 0;
 };
 
-// Whether every page of folder holds its rows whole and once: each row's begin
-// with its end, and the Index cells of a file page counting up from 1.
-bool pagesHoldWholeRows(const QString& folder, QString& problem)
-{
-    for (const QString& name : QDir(folder).entryList({"*.html"})) {
-        const QString page = pageText(folder + "/" + name);
-        if (page.count("<!-- Data Lists begin -->") != page.count("<!-- Data Lists end -->")) {
-            problem = name + ": a row cut short";
-            return false;
-        }
-        if (!page.isEmpty() && !page.endsWith("</html>") && !page.endsWith("<!-- Head Fields END -->")
-            && !page.endsWith("<!-- Data Lists end -->")) {
-            problem = name + ": ends within a row";
-            return false;
-        }
-        QRegularExpressionMatchIterator it =
-            QRegularExpression("<tr style=\"[^\"]*\">\n<td(?: rowspan=\"\\d+\")?>(\\d+)</td>").globalMatch(page);
-        for (int expected = 1; it.hasNext(); ++expected) {
-            if (it.next().captured(1).toInt() != expected) {
-                problem = name + ": row " + QString::number(expected) + " out of order or twice";
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 QString logText(const QTemporaryDir& work) { return QString::fromUtf8(readAll(work.filePath("log.txt"))); }
 
 // Where a backup keeps the file of domain and path.
@@ -253,6 +216,9 @@ private slots:
     void stopEndsEveryPageAndNeverSucceeds();
     void fileThatCannotBeCopiedFailsTheExport_data();
     void fileThatCannotBeCopiedFailsTheExport();
+    void rowWithoutAFileIsNeverNamedNotCopied();
+    void pageNeverTakesThePlaceOfWhatHoldsItsName_data();
+    void pageNeverTakesThePlaceOfWhatHoldsItsName();
     void fullDiskEndsTheExportAtOnce_data();
     void fullDiskEndsTheExportAtOnce();
     void fullTmpfsEndsTheExportAtOnce_data();
@@ -411,6 +377,8 @@ void TestExportManager::encryptedBackupExportsOnlyWithItsPassword()
     QVERIFY(watch.waitForEnd());
     QCOMPARE(watch.succeeded(), succeeds);
     QCOMPARE(QFileInfo::exists(folder + "/Messages.html"), succeeds);
+    // A backup that does not open has its own reason.
+    QCOMPARE(manager.failure(), succeeds ? QBackupExportManager::NoFailure : QBackupExportManager::BackupDamaged);
 }
 
 void TestExportManager::missingBackupDoesNotStart()
@@ -567,24 +535,32 @@ void TestExportManager::fileThatCannotBeCopiedFailsTheExport_data()
     // A regular file that is there but cannot be read: the process's own memory
     // reads as an I/O error from its first, unmapped, address.
     QTest::newRow("read fails") << true;
-    QTest::newRow("open refused") << false;
+    // Refused where its copy is written, through the export's write: also as root.
+    QTest::newRow("write refused") << false;
 }
 
 void TestExportManager::fileThatCannotBeCopiedFailsTheExport()
 {
     QFETCH(bool, memory);
-    if (!memory && ::geteuid() == 0)
-        QSKIP("root reads a file of mode 000");
     PreviewTrees preview(m_mixed, Wat_Ui::Recovery_Photos);
     QVERIFY(preview.ok);
     const QString locked = m_work.filePath("locked.jpg");
     QVERIFY(writeFile(locked, "locked"));
-    QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
     auto* photo = static_cast<QBaseIOSFileNode*>(preview.rootOf(4)->getChildren(1));
     photo->setItemName("unreadable.jpg");
     photo->setSourceFilePath(memory ? "/proc/self/mem" : locked.toStdString());
     const QString folder = newExportFolder();
     QBackupExportManager manager;
+    if (!memory) {
+        manager.setWriteFunction([](int fd, const void* data, size_t size) -> ssize_t {
+            const QString target = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+            if (target.endsWith("/unreadable.jpg")) {
+                errno = EACCES;
+                return -1;
+            }
+            return ::write(fd, data, size);
+        });
+    }
     ExportWatch watch(manager);
     QVERIFY(manager.startExport(preview.trees, folder, m_mixed));
     QVERIFY(watch.waitForEnd());
@@ -604,6 +580,78 @@ void TestExportManager::fileThatCannotBeCopiedFailsTheExport()
     // The picture the backup never held stays named so.
     QVERIFY(page.contains("<td>missing.jpg (Not in the backup)</td>"));
     QVERIFY(!QFileInfo::exists(folder + "/Photos/unreadable.jpg"));
+}
+
+// The "could not be copied" of one row is never carried to the next row, which
+// has no file at all.
+void TestExportManager::rowWithoutAFileIsNeverNamedNotCopied()
+{
+    PreviewTrees preview(m_mixed, Wat_Ui::Recovery_Messages);
+    QVERIFY(preview.ok);
+    QList<QMessageNode*> messages;
+    QTreeNode* chats = preview.rootOf(Wat_Ui::Classify_Messages);
+    for (int c = 0; c < chats->getChildrenCount(); ++c) {
+        for (int d = 0; d < chats->getChildren(c)->getChildrenCount(); ++d) {
+            QTreeNode* day = chats->getChildren(c)->getChildren(d);
+            for (int m = 0; m < day->getChildrenCount(); ++m) {
+                if (auto* message = dynamic_cast<QMessageNode*>(day->getChildren(m)))
+                    messages << message;
+            }
+        }
+    }
+    QMessageNode* second = nullptr;
+    QMessageNode* next = nullptr;
+    for (int i = 0; i + 1 < messages.size(); ++i) {
+        if (!second && i > 0 && messages[i]->getFileName() == "a.jpg" && messages[i - 1]->getFileName() == "a.jpg") {
+            second = messages[i];
+            next = messages[i + 1];
+        }
+    }
+    QVERIFY(second && next);
+    QCOMPARE(QString::fromStdString(next->getFileName()), QString("x.heic"));
+    second->setSourceFilePath("/proc/self/mem");
+    next->setSourceFilePath("");
+    const QString folder = newExportFolder();
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(preview.trees, folder, m_mixed));
+    QVERIFY(watch.waitForEnd());
+    QCOMPARE(manager.failure(), QBackupExportManager::FilesNotCopied);
+    const QString page = pageText(folder + "/Messages.html");
+    QVERIFY(page.contains("a.jpg (could not be copied)"));
+    QVERIFY2(page.contains("x.heic (Not in the backup)"), qPrintable(page));
+}
+
+// A page is a new file of the export's own: a hard link or a link that holds
+// its name fails the export, and the file behind it is never written.
+void TestExportManager::pageNeverTakesThePlaceOfWhatHoldsItsName_data()
+{
+    QTest::addColumn<bool>("hardLink");
+    QTest::newRow("a hard link") << true;
+    QTest::newRow("a link") << false;
+}
+
+void TestExportManager::pageNeverTakesThePlaceOfWhatHoldsItsName()
+{
+    QFETCH(bool, hardLink);
+    PreviewTrees preview(m_mixed, Wat_Ui::Recovery_Photos);
+    QVERIFY(preview.ok);
+    const QString folder = newExportFolder();
+    const QString victim = m_work.filePath(hardLink ? "someone's file" : "someone's other file");
+    QVERIFY(writeFile(victim, "theirs"));
+    if (hardLink)
+        QCOMPARE(::link(QFile::encodeName(victim).constData(), QFile::encodeName(folder + "/Photos.html").constData()), 0);
+    else
+        QVERIFY(QFile::link(victim, folder + "/Photos.html"));
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(preview.trees, folder, m_mixed));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(!watch.succeeded());
+    QCOMPARE(manager.failure(), QBackupExportManager::WriteFailed);
+    QCOMPARE(readAll(victim), QByteArray("theirs"));
+    // What was there stays; what the export made went.
+    QCOMPARE(listTree(folder), QStringList{"Photos.html"});
 }
 
 void TestExportManager::fullDiskEndsTheExportAtOnce_data()
@@ -628,6 +676,7 @@ void TestExportManager::fullDiskEndsTheExportAtOnce()
     PreviewTrees preview(backup, Wat_Ui::Recovery_Messages | Wat_Ui::Recovery_Photos);
     QVERIFY(preview.ok);
     const QString folder = newExportFolder();
+    QVERIFY(writeFile(folder + "/placed before.txt", "mine"));
     FillingDisk disk(room, moment);
     QBackupExportManager manager;
     manager.setWriteFunction(disk.function());
@@ -640,10 +689,9 @@ void TestExportManager::fullDiskEndsTheExportAtOnce()
     // Nothing but what was under way: no further file tried, no page written again.
     QVERIFY2(disk.writesAfterFull <= QThreadPool::globalInstance()->maxThreadCount() + 3,
              qPrintable(QString::number(disk.writesAfterFull)));
-    QString problem;
-    QVERIFY2(pagesHoldWholeRows(folder, problem), qPrintable(problem));
-    for (const QString& page : QDir(folder).entryList({"*.html"}))
-        QVERIFY(!pageText(folder + "/" + page).contains("(Not in the backup)"));
+    // Nothing the export made stays on the full disk; what was there before does.
+    QCOMPARE(listTree(folder), QStringList{"placed before.txt"});
+    QCOMPARE(readAll(folder + "/placed before.txt"), QByteArray("mine"));
     QVERIFY(logText(m_work).contains(qt_error_string(ENOSPC)));
 }
 
@@ -668,16 +716,18 @@ void TestExportManager::fullTmpfsEndsTheExportAtOnce()
     const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(disk.path()).constData(), MNT_DETACH); });
     PreviewTrees preview(backup, Wat_Ui::Recovery_Messages | Wat_Ui::Recovery_Photos);
     QVERIFY(preview.ok);
-    const QString folder = QExportPaths::createExportFolder(disk.path(), "B", Wat_Ui::WhatsApp);
-    QVERIFY(!folder.isEmpty());
+    int madeError = 0;
+    const std::shared_ptr<QMadeFolders> made =
+        QExportPaths::makeExportFolder(disk.path(), "B", Wat_Ui::WhatsApp, madeError);
+    QVERIFY(made);
     QBackupExportManager manager;
     ExportWatch watch(manager);
-    QVERIFY(manager.startExport(preview.trees, folder, backup));
+    QVERIFY(manager.startExport(preview.trees, made, backup));
     QVERIFY(watch.waitForEnd());
     QVERIFY(!watch.succeeded());
     QCOMPARE(manager.failure(), QBackupExportManager::NoSpace);
-    QString problem;
-    QVERIFY2(pagesHoldWholeRows(folder, problem), qPrintable(problem));
+    // The disk is as it was: the export's own folders went too.
+    QCOMPARE(listTree(disk.path()), QStringList());
     QVERIFY(logText(m_work).contains(qt_error_string(ENOSPC)));
     // The log names the first failure only, not each file after it.
     const QString log = logText(m_work);

@@ -5,6 +5,7 @@
 
 #include "AppChoice.h"
 #include "ChatBackupFixture.h"
+#include "ExportTree.h"
 #include "PreviewTrees.h"
 #include "QAppNaming.h"
 #include "QDesktopRecorder.h"
@@ -29,6 +30,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <unistd.h>
+
 namespace {
 
 // What the start page asked the flow to show.
@@ -49,6 +55,37 @@ struct PageOutcome
     QSignalSpy fail;
     QSignalSpy back;
 };
+
+// Starts the page's export and waits for its end; whether it succeeded.
+bool startsAndSucceeds(QExportInitWgt& page)
+{
+    PageOutcome outcome(page);
+    QTest::mouseClick(page.startButton(), Qt::LeftButton);
+    return outcome.waitForEnd() && outcome.success.count() == 1;
+}
+
+// The reason the fail page gives for the page's last failure.
+QString failText(const QExportInitWgt& page)
+{
+    QExportFailWgt fail;
+    fail.setFailure(page.failure());
+    QStringList texts;
+    for (QLabel* label : fail.findChildren<QLabel*>())
+        texts << label->text();
+    return texts.join('|');
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
 QStringList boxTitles(const QExportInitWgt& page)
 {
@@ -86,6 +123,11 @@ private slots:
     void successPageRevealsTheFolderOnce();
     void resultPagesTexts();
     void progressRestartsAtZero();
+    void firstExportMakesItsRoot();
+    void failedExportSaysWhyAndLeavesTheDiskAsItWas_data();
+    void failedExportSaysWhyAndLeavesTheDiskAsItWas();
+    void retryEmptiesOnlyTheFolderItHolds();
+    void exportFolderSwappedForALinkReceivesNothing();
 
 private:
     QTemporaryDir m_work;
@@ -475,6 +517,175 @@ void TestExportPages::progressRestartsAtZero()
         QCOMPARE(outcome.success.count(), 1);
         QTRY_COMPARE(progress.progress(), 100.0f);
     }
+}
+
+// A new computer has no export folder yet: the first export makes it.
+void TestExportPages::firstExportMakesItsRoot()
+{
+    const QString root = m_root + "/home/Documents/Corvane Parlowe/export";
+    m_setting->m_exportOutPath = root;
+    QExportInitWgt page;
+    AttachedPage attached(m_subject, page, Wat_Ui::WhatsApp);
+    page.setBackupFile("B", m_backup, QString());
+    QVERIFY(startsAndSucceeds(page));
+    QCOMPARE(page.exportPath(), root + "/B/WhatsApp");
+    QVERIFY(QFileInfo::exists(root + "/B/WhatsApp/Messages.html"));
+    QCOMPARE(QFileInfo(root).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFileDevice::Permissions());
+}
+
+void TestExportPages::failedExportSaysWhyAndLeavesTheDiskAsItWas_data()
+{
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("text");
+    const QString noSpace = "There is not enough free space on this computer. Free some space and try again.";
+    const QString gone = "The backup could not be found. It may have been moved or deleted.";
+    const QString notWritable =
+        "The export could not be written to the chosen folder. Choose another folder and try again.";
+    for (const bool preview : {false, true}) {
+        const char* road = preview ? "preview: " : "list: ";
+        QTest::newRow(qPrintable(road + QString("disk full"))) << preview << "disk full"
+                                                                << int(QBackupExportManager::NoSpace) << noSpace;
+        QTest::newRow(qPrintable(road + QString("disk full late"))) << preview << "disk full late"
+                                                                     << int(QBackupExportManager::NoSpace) << noSpace;
+        QTest::newRow(qPrintable(road + QString("backup gone"))) << preview << "backup gone"
+                                                                  << int(QBackupExportManager::BackupMissing) << gone;
+        QTest::newRow(qPrintable(road + QString("root is a file")))
+            << preview << "root is a file" << int(QBackupExportManager::WriteFailed) << notWritable;
+        QTest::newRow(qPrintable(road + QString("root under a file")))
+            << preview << "root under a file" << int(QBackupExportManager::WriteFailed) << notWritable;
+    }
+    QTest::newRow("list: backup does not open")
+        << false << "wrong password" << int(QBackupExportManager::BackupDamaged) << "The backup could not be opened.";
+}
+
+// Every road that ends an export failed gives its own reason, and leaves
+// nothing the export made; a file placed before stays, and Retry works once
+// the cause is gone.
+void TestExportPages::failedExportSaysWhyAndLeavesTheDiskAsItWas()
+{
+    QFETCH(bool, preview);
+    QFETCH(QString, cause);
+    QFETCH(int, failure);
+    QFETCH(QString, text);
+    const QString backup = m_root + "-backup";
+    std::string error;
+    const ravel::BackupEncryption lock{"open sesame", 1000, 10};
+    QVERIFY2(ChatBackupFixture::write(backup.toStdString(), cause == "wrong password" ? &lock : nullptr, error),
+             error.c_str());
+    const auto removeBackup = qScopeGuard([&] { QDir(backup).removeRecursively(); });
+    const QString root = m_root + "/exports";
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY(writeFile(root + "/marker.txt", "placed before"));
+    const QStringList before = listTree(m_root);
+    m_setting->m_exportOutPath = root;
+    if (cause == "root is a file")
+        m_setting->m_exportOutPath = root + "/marker.txt";
+    if (cause == "root under a file")
+        m_setting->m_exportOutPath = root + "/marker.txt/deeper/export";
+
+    QExportInitWgt page;
+    AttachedPage attached(m_subject, page, Wat_Ui::WhatsApp);
+    std::unique_ptr<PreviewTrees> trees;
+    if (preview) {
+        trees = std::make_unique<PreviewTrees>(backup, Wat_Ui::Recovery_All);
+        QVERIFY(trees->ok);
+        // Everything ticked in the preview.
+        for (QTreeNode* root : qAsConst(trees->trees))
+            root->setCheckAllItem(true);
+        page.setBackupFile("B", backup, QString());
+        page.setBackupDatas(trees->trees);
+    } else {
+        page.setBackupFile("B", backup, cause == "wrong password" ? "open sesam" : QString());
+    }
+    qint64 room = cause == "disk full late" ? 3000 : 0;
+    std::mutex roomMutex;
+    if (cause.startsWith("disk full")) {
+        page.exportManager()->setWriteFunction([&](int fd, const void* data, size_t size) -> ssize_t {
+            std::lock_guard<std::mutex> guard(roomMutex);
+            if (room <= 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            const ssize_t written = ::write(fd, data, qMin(size, static_cast<size_t>(room)));
+            room -= qMax<ssize_t>(written, 0);
+            return written;
+        });
+    }
+    if (cause == "backup gone")
+        QVERIFY(QDir(backup).removeRecursively());
+    PageOutcome outcome(page);
+    QTest::mouseClick(page.startButton(), Qt::LeftButton);
+    QVERIFY(outcome.waitForEnd());
+    QCOMPARE(outcome.fail.count(), 1);
+    QCOMPARE(int(page.failure()), failure);
+    QVERIFY2(failText(page).contains(text), qPrintable(failText(page)));
+    QVERIFY(!failText(page).contains("Please re-plug the device"));
+    QCOMPARE(listTree(m_root), before);
+
+    // The cause gone, Retry exports.
+    if (cause == "wrong password")
+        return;
+    m_setting->m_exportOutPath = root;
+    page.exportManager()->setWriteFunction({});
+    if (cause == "backup gone")
+        QVERIFY2(ChatBackupFixture::write(backup.toStdString(), nullptr, error), error.c_str());
+    PageOutcome retry(page);
+    page.OnBtnRetry();
+    QVERIFY(retry.waitForEnd());
+    QCOMPARE(retry.success.count(), 1);
+    QCOMPARE(page.failure(), QBackupExportManager::NoFailure);
+    QCOMPARE(page.exportPath(), root + "/B/WhatsApp");
+    QVERIFY(QFileInfo::exists(root + "/B/WhatsApp/Messages.html"));
+    QCOMPARE(readAll(root + "/marker.txt"), QByteArray("placed before"));
+}
+
+// Retry empties the folder the export made and holds, wherever it is now: a
+// link put in place of the backup's folder leads it nowhere.
+void TestExportPages::retryEmptiesOnlyTheFolderItHolds()
+{
+    QExportInitWgt page;
+    AttachedPage attached(m_subject, page, Wat_Ui::WhatsApp);
+    page.setBackupFile("B", m_backup, QString());
+    QVERIFY(startsAndSucceeds(page));
+    const QString elsewhere = m_root + "-elsewhere";
+    QVERIFY(QDir().mkpath(elsewhere + "/WhatsApp"));
+    const auto removeElsewhere = qScopeGuard([&] { QDir(elsewhere).removeRecursively(); });
+    QVERIFY(writeFile(elsewhere + "/WhatsApp/keep.txt", "someone's"));
+    QVERIFY(QDir().rename(m_root + "/B", m_root + "/B.moved"));
+    QVERIFY(QFile::link(elsewhere, m_root + "/B"));
+    // A link inside goes, not what it points at.
+    QVERIFY(QFile::link(elsewhere + "/WhatsApp", m_root + "/B.moved/WhatsApp/Photos/inner"));
+    PageOutcome retry(page);
+    page.OnBtnRetry();
+    QVERIFY(retry.waitForEnd());
+    QCOMPARE(retry.success.count(), 1);
+    QCOMPARE(listTree(elsewhere), (QStringList{"WhatsApp", "WhatsApp/keep.txt"}));
+    QVERIFY(QFileInfo::exists(m_root + "/B.moved/WhatsApp/Messages.html"));
+    QVERIFY(!QFileInfo(m_root + "/B.moved/WhatsApp/Photos/inner").isSymLink());
+}
+
+// The export writes into the folder it made, by its handle: a link swapped in
+// for the backup's folder while it runs receives no page and no file.
+void TestExportPages::exportFolderSwappedForALinkReceivesNothing()
+{
+    QExportInitWgt page;
+    AttachedPage attached(m_subject, page, Wat_Ui::WhatsApp);
+    page.setBackupFile("B", m_backup, QString());
+    const QString elsewhere = m_root + "-swapped";
+    QVERIFY(QDir().mkpath(elsewhere + "/WhatsApp"));
+    const auto removeElsewhere = qScopeGuard([&] { QDir(elsewhere).removeRecursively(); });
+    PageOutcome outcome(page);
+    QTest::mouseClick(page.startButton(), Qt::LeftButton);
+    // The backup is still being read: nothing is written yet.
+    QVERIFY(QDir().rename(m_root + "/B", m_root + "/B.moved"));
+    QVERIFY(QFile::link(elsewhere, m_root + "/B"));
+    QVERIFY(outcome.waitForEnd());
+    QCOMPARE(outcome.success.count(), 1);
+    QCOMPARE(listTree(elsewhere), QStringList{"WhatsApp"});
+    QVERIFY(QFileInfo::exists(m_root + "/B.moved/WhatsApp/Messages.html"));
+    QVERIFY(QFileInfo::exists(m_root + "/B.moved/WhatsApp/Photos.html"));
 }
 
 QTEST_MAIN(TestExportPages)

@@ -296,7 +296,6 @@ private slots:
     void theSecondExportAfterBackWritesTheSameChoice_data();
     void theSecondExportAfterBackWritesTheSameChoice();
     void exportFromTheListTakesTheWholeBackup();
-    void exportFailPageSaysWhy_data();
     void exportFailPageSaysWhy();
     void restoreOntoASecondIPhone();
     void aDamagedBackupNeverReachesThePhone_data();
@@ -690,42 +689,49 @@ void tst_BackupFileFlows::exportFromTheListTakesTheWholeBackup()
     QCOMPARE(QDir(exported + QStringLiteral("/Photos")).entryList(QDir::Files).size(), 3);
 }
 
-void tst_BackupFileFlows::exportFailPageSaysWhy_data()
-{
-    QTest::addColumn<bool>("diskFull");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("disk full") << true
-                               << "There is not enough free space on this computer. Free some space and try again.";
-    QTest::newRow("backup gone") << false << "The backup could not be found. It may have been moved or deleted.";
-}
-
+// One flow, failing by one road after another: each fail page gives the
+// reason of its own failure, whether the export ran or never started.
 void tst_BackupFileFlows::exportFailPageSaysWhy()
 {
-    QFETCH(bool, diskFull);
-    QFETCH(QString, reason);
-    const QString parent = folder(QStringLiteral("failing-%1").arg(diskFull));
+    const QString parent = folder(QStringLiteral("failing-in-turn"));
     QVERIFY(QDir().mkpath(parent));
     QVERIFY(writeChatsWithPhotos(parent + QStringLiteral("/w"), QString()));
     FlowUnderTest flow(false, m_app, nullptr);
     QVERIFY(flow.listBackupsOf(parent, 1));
     QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
     QExportInitWgt* start = flow.exporter()->startWgt();
-    if (diskFull) {
+    const QString blocked = folder(QStringLiteral("blocked-export-root"));
+    QFile file(blocked);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QStringList reasons = {
+        QStringLiteral("There is not enough free space on this computer. Free some space and try again."),
+        QStringLiteral("The export could not be written to the chosen folder. Choose another folder and try again."),
+        QStringLiteral("The backup could not be found. It may have been moved or deleted."),
+    };
+    for (int road = 0; road < reasons.size(); ++road) {
+        m_setting->m_exportOutPath = road == 1 ? blocked : m_exportRoot;
         start->exportManager()->setWriteFunction([](int, const void*, size_t) -> ssize_t {
             errno = ENOSPC;
             return -1;
         });
-    } else {
-        QVERIFY(QDir(parent + QStringLiteral("/w")).removeRecursively());
+        if (road == 2)
+            QVERIFY(QDir(parent + QStringLiteral("/w")).removeRecursively());
+        QTest::mouseClick(start->startButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4 && flow->pageState() != 3; }, 30000));
+        QCOMPARE(flow->pageState(), 6);
+        QStringList texts;
+        for (QLabel* label : flow.failPage()->findChildren<QLabel*>())
+            texts << label->text();
+        for (int other = 0; other < reasons.size(); ++other)
+            QVERIFY2(texts.contains(reasons.at(other)) == (other == road), qPrintable(texts.join('|')));
+        QVERIFY(!texts.contains(QStringLiteral("Please re-plug the device and try again, or give us your feedback.")));
+        // Nothing of the failed export stays in the export folder.
+        QCOMPARE(QDir(m_exportRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QTest::mouseClick(flow.failPage()->backButton(), Qt::LeftButton);
+        QCOMPARE(flow->pageState(), 3);
     }
-    QTest::mouseClick(start->startButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4 && flow->pageState() != 3; }, 30000));
-    QCOMPARE(flow->pageState(), 6);
-    QStringList texts;
-    for (QLabel* label : flow.failPage()->findChildren<QLabel*>())
-        texts << label->text();
-    QVERIFY2(texts.contains(reason), qPrintable(texts.join('|')));
-    QVERIFY(!texts.contains(QStringLiteral("Please re-plug the device and try again, or give us your feedback.")));
+    m_setting->m_exportOutPath = m_exportRoot;
 }
 
 void tst_BackupFileFlows::restoreOntoASecondIPhone()

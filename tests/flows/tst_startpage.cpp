@@ -17,6 +17,7 @@
 #include "StartPageLab.h"
 #include "ravel_device_sim.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
@@ -74,6 +75,8 @@ private slots:
     void missingAppIsReportedWithEscapedName();
     void disconnectWhileRunningStopsAndTellsOnce();
     void backupPathIsAppAndTime();
+    void failedRunTakesBackOnlyWhatItMade_data();
+    void failedRunTakesBackOnlyWhatItMade();
     void passwordRequestWhileTheDialogShowsIsIgnored();
 
 private:
@@ -405,6 +408,93 @@ void tst_StartPage::backupPathIsAppAndTime()
                                    + QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d$"));
     QVERIFY2(shape.match(path).hasMatch(), qPrintable(path));
     QVERIFY(QFileInfo(path).isDir());
+}
+
+void tst_StartPage::failedRunTakesBackOnlyWhatItMade_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("discard");
+    // What stands at the backup path before the run (or, for a swap, after it made its folders).
+    QTest::newRow("first backup") << "nothing" << false;
+    QTest::newRow("first backup, its files discarded") << "nothing" << true;
+    QTest::newRow("app folder holds another backup") << "other backup" << false;
+    QTest::newRow("run folder made by someone before") << "run folder" << true;
+    QTest::newRow("empty folder swapped in") << "swapped folder" << false;
+    QTest::newRow("link swapped in for the app folder") << "app link" << false;
+    QTest::newRow("link swapped in, files discarded") << "app link" << true;
+}
+
+// A failed run's clean-up goes by the folders it held since its own mkdir made
+// them: the backup root, what was there before and anything swapped in stay.
+void tst_StartPage::failedRunTakesBackOnlyWhatItMade()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, discard);
+    QTemporaryDir work;
+    const QString root = work.filePath("backups");
+    const QString app = root + "/WhatsApp";
+    const QString elsewhere = work.filePath("elsewhere");
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY(QDir().mkpath(elsewhere));
+    auto* setting = new QProjectSetting;
+    QTKProjectSetting::projectInstance()->setProDataConfig(setting);
+    setting->m_backupOutPath = root;
+    const auto write = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("kept") == 4;
+    };
+    if (before == "other backup") {
+        QVERIFY(QDir().mkpath(app + "/2020-01-01 00-00-00"));
+        QVERIFY(write(app + "/2020-01-01 00-00-00/Manifest.db"));
+    }
+    if (before == "run folder") {
+        // The run's name is its second: every name of the next few is taken, with a file of another's.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int second = -1; second < 10; ++second) {
+            const QString taken = app + "/" + now.addSecs(second).toString("yyyy-MM-dd hh-mm-ss");
+            QVERIFY(QDir().mkpath(taken));
+            QVERIFY(write(taken + "/theirs"));
+        }
+    }
+    QBaseStartWgt page;
+    m_subject.attach(&page);
+    m_subject.setAppType(Wat_Ui::WhatsApp);
+    const QString path = page.getBackupPath();
+    m_subject.detach(&page);
+    QVERIFY(QFileInfo(path).isDir());
+    const QString run = QFileInfo(path).fileName();
+    QString kept;
+    if (before == "swapped folder") {
+        QVERIFY(QDir().rename(path, path + ".moved"));
+        QVERIFY(QDir().mkdir(path));
+        kept = path;
+    } else if (before == "app link") {
+        QVERIFY(QDir().rename(app, app + ".moved"));
+        QVERIFY(QDir().mkpath(elsewhere + "/" + run));
+        QVERIFY(write(elsewhere + "/" + run + "/victim"));
+        QVERIFY(QFile::link(elsewhere, app));
+        kept = elsewhere + "/" + run + "/victim";
+    } else if (before == "run folder") {
+        kept = path + "/theirs";
+    } else {
+        // The run's own file, which a discard takes along.
+        QVERIFY(write(path + "/partial"));
+    }
+    if (discard)
+        page.discardBackupPath(path);
+    else
+        page.dropEmptyBackupPath(path);
+    QVERIFY(QFileInfo(root).isDir());
+    if (!kept.isEmpty())
+        QVERIFY2(QFileInfo::exists(kept), qPrintable(kept));
+    if (before == "nothing")
+        QCOMPARE(QFileInfo::exists(app), !discard);
+    if (before == "other backup") {
+        QVERIFY(QFileInfo::exists(app + "/2020-01-01 00-00-00/Manifest.db"));
+        QVERIFY(QFileInfo::exists(path + "/partial"));
+    }
+    if (before == "app link" && discard)
+        QVERIFY(!QFileInfo::exists(app + ".moved/" + run));
 }
 
 void tst_StartPage::passwordRequestWhileTheDialogShowsIsIgnored()

@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include <sys/stat.h>
 
 #include <pwd.h>
@@ -144,6 +148,46 @@ private slots:
         QVERIFY(QFile::link(parent + "/nowhere", parent + "/linked"));
         QCOMPARE(QFileUtil::createUniqueDirectory(parent, "linked"), parent + "/linked(1)");
         QVERIFY(!QFileInfo::exists(parent + "/nowhere"));
+    }
+
+    void uniqueNameSearchesEnd_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a NUL in the folder's name") << "name";
+        QTest::newRow("a NUL where the shorter name is free") << "free";
+        QTest::newRow("a NUL in the parent") << "parent";
+        QTest::newRow("every name taken") << "taken";
+    }
+
+    // The system stops a name at its NUL: the shorter name, when taken, would
+    // be taken for every number. No search goes on for ever.
+    void uniqueNameSearchesEnd()
+    {
+        QFETCH(QString, kind);
+        const QString parent = at("searches-" + kind);
+        QDir().mkpath(parent + "/cut");
+        struct Search
+        {
+            std::atomic<bool> done{false};
+            QString result = QStringLiteral("unset");
+        };
+        // Left to itself should it never end: the test fails rather than hangs.
+        auto search = std::make_shared<Search>();
+        std::thread([search, kind, parent] {
+            if (kind == "name" || kind == "free") {
+                const QString start = kind == "name" ? "cut" : "free";
+                search->result = QFileUtil::createUniqueDirectory(parent, start + QString(QChar(0)) + "off");
+            } else if (kind == "parent") {
+                search->result = QFileUtil::createUniqueDirectory(parent + "/cut" + QString(QChar(0)) + "x", "cut");
+            } else {
+                int number = 0;
+                search->result = QFileUtil::uniqueFileName("a.jpg", number, [](const QString&) { return true; });
+            }
+            search->done = true;
+        }).detach();
+        QVERIFY(QTest::qWaitFor([&] { return search->done.load(); }, 20000));
+        QCOMPARE(search->result, QString());
+        QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"cut"});
     }
 
     void namesTooLongForADiskAreShortened_data()

@@ -10,6 +10,7 @@
 #include "QTKProjectSetting.h"
 
 #include <QLatin1String>
+#include <QMap>
 #include <QString>
 
 namespace {
@@ -58,5 +59,18 @@ QWidget* createExportPage(const QString& name)
         return attachedToGalleryApp(new QExportSuccessWgt);
     if (name == QLatin1String("export-fail"))
         return attachedToGalleryApp(new QExportFailWgt);
+    // The fail page with each reason an export gives.
+    const QMap<QString, QBackupExportManager::Failure> reasons = {
+        {QStringLiteral("export-fail-no-space"), QBackupExportManager::NoSpace},
+        {QStringLiteral("export-fail-backup-gone"), QBackupExportManager::BackupMissing},
+        {QStringLiteral("export-fail-not-written"), QBackupExportManager::WriteFailed},
+        {QStringLiteral("export-fail-not-copied"), QBackupExportManager::FilesNotCopied},
+        {QStringLiteral("export-fail-damaged"), QBackupExportManager::BackupDamaged},
+    };
+    if (reasons.contains(name)) {
+        auto* page = attachedToGalleryApp(new QExportFailWgt);
+        page->setFailure(reasons.value(name));
+        return page;
+    }
     return nullptr;
 }

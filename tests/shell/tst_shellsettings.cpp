@@ -224,6 +224,28 @@ private slots:
                  kept ? QStringList() : QStringList{QString("%1 (%2 characters)").arg(key).arg(stored.size())});
     }
 
+    void folderSettingWithANulTakesItsDefault_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("export folder") << "sc_export_out_path";
+        QTest::newRow("backup folder") << "sc_backup_out_path";
+        QTest::newRow("open folder") << "sc_default_open_path";
+    }
+
+    // The system would stop the path at the NUL and name another folder.
+    void folderSettingWithANulTakesItsDefault()
+    {
+        QFETCH(QString, key);
+        writeSettings("<?xml version=\"1.0\"?>\n<Root_Item><COMMON><" + key.toUtf8() + ">/srv/out&#0;/x</"
+                      + key.toUtf8() + "></COMMON></Root_Item>\n");
+        auto setting = loadedSetting();
+        const QMap<QString, QString> folders = {{"sc_export_out_path", setting->m_exportOutPath},
+                                                {"sc_backup_out_path", setting->m_backupOutPath},
+                                                {"sc_default_open_path", setting->m_defaultOpenPath}};
+        QCOMPARE(folders.value(key), key == "sc_export_out_path" ? documents("/export") : documents("/backup"));
+        QCOMPARE(setting->unusableFolders(), QStringList{QString("%1 (11 characters)").arg(key)});
+    }
+
     void unreadableFileIsKeptAside_data()
     {
         QTest::addColumn<QByteArray>("content");
