@@ -305,8 +305,8 @@ void QBackupExportManager::onScanFinish()
     if (!m_scanning)
         return;
     m_scanning = false;
-    // A backup that could not be decrypted is a failed export, not an empty one.
-    if (m_scanManager->decryptionFailed()) {
+    // A backup that could not be decrypted or whose chats do not open is a failed export, not an empty one.
+    if (m_scanManager->decryptionFailed() || m_scanManager->backupDamaged()) {
         failUnstarted(BackupDamaged, QStringLiteral("backup not opened"), m_backupFolder);
         emit emitExportFinish(false);
     } else if (m_trees.isEmpty()) {

@@ -4,6 +4,7 @@
 // retry, and the reveal on success.
 
 #include "AppChoice.h"
+#include "BackupDamage.h"
 #include "ChatBackupFixture.h"
 #include "ExportTree.h"
 #include "PreviewTrees.h"
@@ -558,6 +559,9 @@ void TestExportPages::failedExportSaysWhyAndLeavesTheDiskAsItWas_data()
     }
     QTest::newRow("list: backup does not open")
         << false << "wrong password" << int(QBackupExportManager::BackupDamaged) << "The backup could not be opened.";
+    QTest::newRow("list: chat database scrambled")
+        << false << "scrambled database" << int(QBackupExportManager::BackupDamaged)
+        << "The backup could not be opened.";
 }
 
 // Every road that ends an export failed gives its own reason, and leaves
@@ -575,6 +579,9 @@ void TestExportPages::failedExportSaysWhyAndLeavesTheDiskAsItWas()
     QVERIFY2(ChatBackupFixture::write(backup.toStdString(), cause == "wrong password" ? &lock : nullptr, error),
              error.c_str());
     const auto removeBackup = qScopeGuard([&] { QDir(backup).removeRecursively(); });
+    if (cause == "scrambled database")
+        QVERIFY(BackupDamage::spoil(backup, "AppDomainGroup-group.net.whatsapp.WhatsApp.shared", "ChatStorage.sqlite",
+                                    BackupDamage::Scrambled));
     const QString root = m_root + "/exports";
     QVERIFY(QDir().mkpath(root));
     QVERIFY(writeFile(root + "/marker.txt", "placed before"));
@@ -625,7 +632,7 @@ void TestExportPages::failedExportSaysWhyAndLeavesTheDiskAsItWas()
     QCOMPARE(listTree(m_root), before);
 
     // The cause gone, Retry exports.
-    if (cause == "wrong password")
+    if (cause == "wrong password" || cause == "scrambled database")
         return;
     m_setting->m_exportOutPath = root;
     page.exportManager()->setWriteFunction({});
