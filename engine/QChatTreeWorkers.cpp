@@ -109,8 +109,12 @@ void QChatTreeWorkers::work(Run& run) const
     for (uint32_t i = 0; !m_stopped() && (i = run.next++) < run.count;) {
         BuiltChat chat;
         Chat* source = nullptr;
-        if (devdata_chat_data_get_chat_index_at(run.data, i, &source) && source)
+        if (devdata_chat_data_get_chat_index_at(run.data, i, &source) && source) {
             chat.session = builder.parserSessionData(source, &chat.starred);
+            // The tree holds what it needs: the library's copy of the chat
+            // need not sit beside it while the other chats are built.
+            devdata_chat_release_messages(source);
+        }
         chat.done = true;
         std::lock_guard<std::mutex> lock(run.mutex);
         std::swap(run.chats[i], chat);
