@@ -6,6 +6,10 @@
 
 #include <QThread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +20,9 @@ namespace {
 
 // More threads buy little: the caller hands the trees over one by one.
 constexpr int kMostThreads = 6;
+#ifdef __GLIBC__
+constexpr uint32_t kChatsBetweenTrims = 16;
+#endif
 
 struct BuiltChat
 {
@@ -79,6 +86,12 @@ void QChatTreeWorkers::build(const ChatData* data, const Deliver& deliver)
             std::swap(chat, run.chats[i]);
         }
         deliver(i, chat.session, chat.starred);
+#ifdef __GLIBC__
+        // The freed messages lie in the parse threads' heaps, which these
+        // threads do not allocate from: their pages go back now, not at the end.
+        if (i % kChatsBetweenTrims == kChatsBetweenTrims - 1)
+            malloc_trim(0);
+#endif
     }
     for (std::future<void>& worker : workers)
         worker.wait();
