@@ -2,13 +2,10 @@
 
 #include "QChatTreeBuilder.h"
 #include "QFileUtil.h"
+#include "QProcessMemory.h"
 #include "QWhatsappMessageNode.h"
 
 #include <QThread>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -20,9 +17,7 @@ namespace {
 
 // More threads buy little: the caller hands the trees over one by one.
 constexpr int kMostThreads = 6;
-#ifdef __GLIBC__
 constexpr uint32_t kChatsBetweenTrims = 16;
-#endif
 
 struct BuiltChat
 {
@@ -86,12 +81,10 @@ void QChatTreeWorkers::build(const ChatData* data, const Deliver& deliver)
             std::swap(chat, run.chats[i]);
         }
         deliver(i, chat.session, chat.starred);
-#ifdef __GLIBC__
-        // The freed messages lie in the parse threads' heaps, which these
-        // threads do not allocate from: their pages go back now, not at the end.
+        // The freed messages may lie in heaps these threads do not allocate
+        // from (the parse threads'): their pages go back now, not at the end.
         if (i % kChatsBetweenTrims == kChatsBetweenTrims - 1)
-            malloc_trim(0);
-#endif
+            QProcessMemory::giveBackFreed();
     }
     for (std::future<void>& worker : workers)
         worker.wait();
