@@ -9,11 +9,12 @@ QAppFileNode::QAppFileNode(appFileType kind, std::string itemName)
 QAppFileNode::~QAppFileNode() = default;
 
 QAppFileNode::appFileType QAppFileNode::getAppFileType() const { return m_kind; }
-void QAppFileNode::setAppName(const std::string& name) { setStringValue(kAppNameKey, name); }
+void QAppFileNode::setAppName(const std::string& name) { setSharedText(kAppNameKey, name); }
 std::string QAppFileNode::getAppName() const { return getStringValue(kAppNameKey); }
-void QAppFileNode::setFilePath(const std::string& path) { setStringValue(kFilePathKey, path); }
+// The same path as the node's source, held once.
+void QAppFileNode::setFilePath(const std::string& path) { setSharedText(kFilePathKey, path); }
 std::string QAppFileNode::getFilePath() const { return getStringValue(kFilePathKey); }
-void QAppFileNode::setDomain(const std::string& domain) { setStringValue(kDomainKey, domain); }
+void QAppFileNode::setDomain(const std::string& domain) { setSharedText(kDomainKey, domain); }
 std::string QAppFileNode::getDomain() const { return getStringValue(kDomainKey); }
 void QAppFileNode::setFileType(const std::string& suffix) { setStringValue(kFileTypeKey, suffix); }
 std::string QAppFileNode::getFileType() const { return getStringValue(kFileTypeKey); }

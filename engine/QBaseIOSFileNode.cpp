@@ -37,12 +37,22 @@ void QBaseIOSFileNode::setFilterCategory(unsigned long long category)
     setInt64Value(kFilterCategoryKey, static_cast<long long>(category));
 }
 
-void QBaseIOSFileNode::setSourceFilePath(std::string path) { setStringValue(kSourcePathKey, path); }
+// A media file's path is held by its message and its file node alike.
+void QBaseIOSFileNode::setSourceFilePath(std::string path) { setSharedText(kSourcePathKey, path); }
 std::string QBaseIOSFileNode::getSourceFilePath() const { return getStringValue(kSourcePathKey); }
 void QBaseIOSFileNode::setIsProtected(bool isProtected) { setBoolValue(kIsProtectedKey, isProtected); }
 bool QBaseIOSFileNode::getIsProtected() const { return getBoolValue(kIsProtectedKey); }
-void QBaseIOSFileNode::setModelIndex(const QModelIndex& index) { m_rare.set(&Rare::modelIndex, index); }
-QModelIndex QBaseIOSFileNode::getModelIndex() const { return m_rare.get(&Rare::modelIndex); }
+void QBaseIOSFileNode::setModelIndex(const QModelIndex& index)
+{
+    if (index.isValid() || m_modelIndex.find())
+        m_modelIndex.made() = index;
+}
+
+QModelIndex QBaseIOSFileNode::getModelIndex() const
+{
+    const QModelIndex* index = m_modelIndex.find();
+    return index ? *index : QModelIndex();
+}
 void QBaseIOSFileNode::setIsCanPreview(bool canPreview) { m_canPreview = canPreview; }
 bool QBaseIOSFileNode::getIsCanPreview() const { return m_canPreview; }
 void QBaseIOSFileNode::setIsStreamFile(bool isStream) { setBoolValue(kIsStreamFileKey, isStream); }
@@ -55,12 +65,13 @@ void QBaseIOSFileNode::setIsKikPlist(bool isPlist) { setBoolValue(kIsKikPlistKey
 bool QBaseIOSFileNode::getIsKikPlist() const { return getBoolValue(kIsKikPlistKey); }
 void QBaseIOSFileNode::setIsPlayFile(bool playable) { m_playFile = playable; }
 bool QBaseIOSFileNode::getIsPlayFile() const { return m_playFile; }
-void QBaseIOSFileNode::setHeadImageThumbnail(std::string path) { m_rare.set(&Rare::thumbnail, std::move(path)); }
-std::string QBaseIOSFileNode::getHeadImageThumbnail() const { return m_rare.get(&Rare::thumbnail); }
-void QBaseIOSFileNode::setHeadImageSource(std::string path) { m_rare.set(&Rare::source, std::move(path)); }
-std::string QBaseIOSFileNode::getHeadImageSource() const { return m_rare.get(&Rare::source); }
-void QBaseIOSFileNode::setHeadImageRecoveryPath(std::string path) { m_rare.set(&Rare::recoveryPath, std::move(path)); }
-std::string QBaseIOSFileNode::getHeadImageRecoveryPath() const { return m_rare.get(&Rare::recoveryPath); }
+// Avatars repeat on every message of their sender.
+void QBaseIOSFileNode::setHeadImageThumbnail(std::string path) { setSharedText(kHeadThumbnailKey, path); }
+std::string QBaseIOSFileNode::getHeadImageThumbnail() const { return getStringValue(kHeadThumbnailKey); }
+void QBaseIOSFileNode::setHeadImageSource(std::string path) { setSharedText(kHeadSourceKey, path); }
+std::string QBaseIOSFileNode::getHeadImageSource() const { return getStringValue(kHeadSourceKey); }
+void QBaseIOSFileNode::setHeadImageRecoveryPath(std::string path) { setSharedText(kHeadRecoveryPathKey, path); }
+std::string QBaseIOSFileNode::getHeadImageRecoveryPath() const { return getStringValue(kHeadRecoveryPathKey); }
 
 long long QBaseIOSFileNode::getFileSize() const { return getInt64Value(kFileSizeKey); }
 void QBaseIOSFileNode::setFileSize(long long size) { setInt64Value(kFileSizeKey, size); }

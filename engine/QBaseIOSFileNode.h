@@ -25,6 +25,9 @@ public:
     static constexpr const char* kIsKikPlistKey = "IOS_IS_KIK_PLIST";
     static constexpr const char* kFileSizeKey = "IOS_FILE_SIZE_KEY";
     static constexpr const char* kFileNameKey = "IOS_FILE_NAME_KEY";
+    static constexpr const char* kHeadThumbnailKey = "IOS_HEAD_THUMBNAIL_KEY";
+    static constexpr const char* kHeadSourceKey = "IOS_HEAD_SOURCE_KEY";
+    static constexpr const char* kHeadRecoveryPathKey = "IOS_HEAD_RECOVERY_PATH_KEY";
 
     QBaseIOSFileNode(std::string itemName, int nodeType);
     ~QBaseIOSFileNode() override;
@@ -79,14 +82,6 @@ private:
     bool m_canPreview = true;
     bool m_playFile = false;
     bool m_export = true;
-    // Most messages of a chat have no avatar of their own, and only the rows a
-    // media view paints get a model index.
-    struct Rare
-    {
-        std::string thumbnail;
-        std::string source;
-        std::string recoveryPath;
-        QModelIndex modelIndex;
-    };
-    QSparseFields<Rare> m_rare;
+    // Only the rows a media view paints get a model index.
+    QSparseFields<QModelIndex> m_modelIndex;
 };

@@ -2,6 +2,7 @@
 
 #include "QChatTreeBuilder.h"
 #include "QFileUtil.h"
+#include "QProcessMemory.h"
 #include "QWhatsappMessageNode.h"
 
 #include <QThread>
@@ -16,6 +17,7 @@ namespace {
 
 // More threads buy little: the caller hands the trees over one by one.
 constexpr int kMostThreads = 6;
+constexpr uint32_t kChatsBetweenTrims = 16;
 
 struct BuiltChat
 {
@@ -79,6 +81,10 @@ void QChatTreeWorkers::build(const ChatData* data, const Deliver& deliver)
             std::swap(chat, run.chats[i]);
         }
         deliver(i, chat.session, chat.starred);
+        // The freed messages may lie in heaps these threads do not allocate
+        // from (the parse threads'): their pages go back now, not at the end.
+        if (i % kChatsBetweenTrims == kChatsBetweenTrims - 1)
+            QProcessMemory::giveBackFreed();
     }
     for (std::future<void>& worker : workers)
         worker.wait();
@@ -109,8 +115,12 @@ void QChatTreeWorkers::work(Run& run) const
     for (uint32_t i = 0; !m_stopped() && (i = run.next++) < run.count;) {
         BuiltChat chat;
         Chat* source = nullptr;
-        if (devdata_chat_data_get_chat_index_at(run.data, i, &source) && source)
+        if (devdata_chat_data_get_chat_index_at(run.data, i, &source) && source) {
             chat.session = builder.parserSessionData(source, &chat.starred);
+            // The tree holds what it needs: the library's copy of the chat
+            // need not sit beside it while the other chats are built.
+            devdata_chat_release_messages(source);
+        }
         chat.done = true;
         std::lock_guard<std::mutex> lock(run.mutex);
         std::swap(run.chats[i], chat);

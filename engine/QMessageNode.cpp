@@ -26,7 +26,7 @@ void QMessageNode::setMsgDateValue(long long value) { setInt64Value(kDateValueKe
 long long QMessageNode::getMsgDateValue() const { return getInt64Value(kDateValueKey); }
 void QMessageNode::setIsStarred(bool starred) { setBoolValue(kStarredKey, starred); }
 bool QMessageNode::getIsStarred() const { return getBoolValue(kStarredKey); }
-void QMessageNode::setPushName(const std::string& name) { setStringValue(kPushNameKey, name); }
+void QMessageNode::setPushName(const std::string& name) { setSharedText(kPushNameKey, name); }
 std::string QMessageNode::getPushName() const { return getStringValue(kPushNameKey); }
 
 void QMessageNode::setAttachmentType(unsigned long long kind)
@@ -43,7 +43,7 @@ void QMessageNode::setAttachmentName(const std::string& name) { setStringValue(k
 std::string QMessageNode::getAttachmentName() const { return getStringValue(kAttachmentNameKey); }
 void QMessageNode::setAttachmentContent(const std::string& content) { setStringValue(kAttachmentContentKey, content); }
 std::string QMessageNode::getAttachmentContent() const { return getStringValue(kAttachmentContentKey); }
-void QMessageNode::setAttachmentIcon(const std::string& icon) { setStringValue(kAttachmentIconKey, icon); }
+void QMessageNode::setAttachmentIcon(const std::string& icon) { setSharedText(kAttachmentIconKey, icon); }
 std::string QMessageNode::getAttachmentIcon() const { return getStringValue(kAttachmentIconKey); }
 void QMessageNode::setIsAbnormal(bool abnormal) { setBoolValue(kAbnormalKey, abnormal); }
 bool QMessageNode::getIsAbnormal() const { return getBoolValue(kAbnormalKey); }

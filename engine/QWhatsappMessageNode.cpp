@@ -18,7 +18,8 @@ void QWhatsappMessageNode::getContactList(QStringList& contacts) const
 }
 void QWhatsappMessageNode::setIsBroadcast(bool broadcast) { setBoolValue(kBroadcastKey, broadcast); }
 bool QWhatsappMessageNode::getIsBroadcast() const { return getBoolValue(kBroadcastKey); }
-void QWhatsappMessageNode::setContactName(const std::string& name) { setStringValue(kContactNameKey, name); }
+// The sender's name repeats on each of their messages.
+void QWhatsappMessageNode::setContactName(const std::string& name) { setSharedText(kContactNameKey, name); }
 std::string QWhatsappMessageNode::getContactName() const { return getStringValue(kContactNameKey); }
 void QWhatsappMessageNode::setMsgMinDate(long long value) { setInt64Value(kMinDateKey, value); }
 long long QWhatsappMessageNode::getMsgMinDate() const { return getInt64Value(kMinDateKey); }

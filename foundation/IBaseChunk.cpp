@@ -4,11 +4,25 @@
 
 #include <QMutex>
 
+namespace {
+
+// The row's texts, which most records never get, under keys of their own.
+constexpr const char* kTitleKey = "Item_title_key";
+constexpr const char* kHashKey = "Item_hash_key";
+constexpr const char* kLocationKey = "Item_location_key";
+constexpr const char* kFilterIdKey = "Item_filter_id_key";
+constexpr const char* kSearchTextKey = "Item_search_text_key";
+constexpr const char* kImageKey = "Item_image_key";
+constexpr const char* kThumbnailKey = "Item_thumbnail_key";
+constexpr const char* kToolTipKey = "Item_tool_tip_key";
+constexpr const char* kMaskImageKey = "Item_mask_image_key";
+
+} // namespace
+
 IBaseChunk::IBaseChunk(bool ownMutex)
 {
     if (ownMutex)
         m_rare.made().mutex = std::make_unique<QMutex>();
-    SetCheck(0);
 }
 
 IBaseChunk::~IBaseChunk() = default;
@@ -17,28 +31,28 @@ void IBaseChunk::SetCheck(int state) { setIntValue(kCheckKey, state); }
 int IBaseChunk::GetCheck() const { return getIntValue(kCheckKey); }
 void IBaseChunk::setCheckEnable(bool enable) { m_checkEnable = enable; }
 bool IBaseChunk::getCheckEnable() const { return m_checkEnable; }
-void IBaseChunk::SetTitle(std::string title) { m_texts.set(&Texts::title, std::move(title)); }
-std::string IBaseChunk::GetTitle() const { return m_texts.get(&Texts::title); }
+void IBaseChunk::SetTitle(std::string title) { setStringValue(kTitleKey, title); }
+std::string IBaseChunk::GetTitle() const { return getStringValue(kTitleKey); }
 void IBaseChunk::SetID(int id) { m_id = id; }
 int IBaseChunk::GetID() const { return m_id; }
 void IBaseChunk::SetOwner(void* owner) { m_rare.set(&Rare::owner, owner); }
 void* IBaseChunk::GetOwner() const { return m_rare.get(&Rare::owner); }
 void IBaseChunk::setDate(std::string date) { setStringValue(kDateKey, date); }
 std::string IBaseChunk::getDate() const { return getStringValue(kDateKey); }
-void IBaseChunk::setHash(std::string hash) { m_texts.set(&Texts::hash, std::move(hash)); }
-std::string IBaseChunk::getHash() const { return m_texts.get(&Texts::hash); }
-void IBaseChunk::setLocation(std::string location) { m_texts.set(&Texts::location, std::move(location)); }
-std::string IBaseChunk::getLocation() const { return m_texts.get(&Texts::location); }
+void IBaseChunk::setHash(std::string hash) { setStringValue(kHashKey, hash); }
+std::string IBaseChunk::getHash() const { return getStringValue(kHashKey); }
+void IBaseChunk::setLocation(std::string location) { setStringValue(kLocationKey, location); }
+std::string IBaseChunk::getLocation() const { return getStringValue(kLocationKey); }
 void IBaseChunk::setEnable(bool enable) { m_enable = enable; }
 bool IBaseChunk::getEnable() const { return m_enable; }
-void IBaseChunk::SetFilterId(std::string filterId) { m_texts.set(&Texts::filterId, std::move(filterId)); }
-std::string IBaseChunk::GetFilterId() const { return m_texts.get(&Texts::filterId); }
-void IBaseChunk::setItemSearchText(std::string search) { m_texts.set(&Texts::searchText, std::move(search)); }
-std::string IBaseChunk::getItemSearchText() const { return m_texts.get(&Texts::searchText); }
-void IBaseChunk::setImage(std::string image) { m_texts.set(&Texts::image, std::move(image)); }
-std::string IBaseChunk::GetImage() const { return m_texts.get(&Texts::image); }
-void IBaseChunk::setThumbnailImage(std::string image) { m_texts.set(&Texts::thumbnailImage, std::move(image)); }
-std::string IBaseChunk::getThumbnailImage() const { return m_texts.get(&Texts::thumbnailImage); }
+void IBaseChunk::SetFilterId(std::string filterId) { setStringValue(kFilterIdKey, filterId); }
+std::string IBaseChunk::GetFilterId() const { return getStringValue(kFilterIdKey); }
+void IBaseChunk::setItemSearchText(std::string search) { setStringValue(kSearchTextKey, search); }
+std::string IBaseChunk::getItemSearchText() const { return getStringValue(kSearchTextKey); }
+void IBaseChunk::setImage(std::string image) { setSharedText(kImageKey, image); }
+std::string IBaseChunk::GetImage() const { return getStringValue(kImageKey); }
+void IBaseChunk::setThumbnailImage(std::string image) { setSharedText(kThumbnailKey, image); }
+std::string IBaseChunk::getThumbnailImage() const { return getStringValue(kThumbnailKey); }
 void IBaseChunk::SetImageLen(int length) { m_rare.set(&Rare::imageLen, length); }
 int IBaseChunk::GetImageLen() const { return m_rare.get(&Rare::imageLen); }
 void IBaseChunk::setData(void* data) { m_rare.set(&Rare::data, data); }
@@ -49,16 +63,16 @@ void IBaseChunk::setSortValue(double value) { m_sortValue = value; }
 double IBaseChunk::getSortValue() const { return m_sortValue; }
 void IBaseChunk::setControlShow(bool show) { m_controlShow = show; }
 bool IBaseChunk::getControlShow() const { return m_controlShow; }
-void IBaseChunk::setToolTipText(std::string tip) { m_texts.set(&Texts::toolTip, std::move(tip)); }
-std::string IBaseChunk::getToolTipText() const { return m_texts.get(&Texts::toolTip); }
-void IBaseChunk::setItemMaskImage(std::string image) { m_texts.set(&Texts::maskImage, std::move(image)); }
-std::string IBaseChunk::getItemMakeImage() const { return m_texts.get(&Texts::maskImage); }
+void IBaseChunk::setToolTipText(std::string tip) { setStringValue(kToolTipKey, tip); }
+std::string IBaseChunk::getToolTipText() const { return getStringValue(kToolTipKey); }
+void IBaseChunk::setItemMaskImage(std::string image) { setSharedText(kMaskImageKey, image); }
+std::string IBaseChunk::getItemMakeImage() const { return getStringValue(kMaskImageKey); }
 
 void IBaseChunk::Reset()
 {
     m_id = 0;
     m_rare.set(&Rare::owner, static_cast<void*>(nullptr));
-    m_texts.set(&Texts::title, std::string());
+    setStringValue(kTitleKey, std::string());
 }
 
 bool IBaseChunk::remove() { return true; }

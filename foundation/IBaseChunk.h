@@ -11,9 +11,9 @@
 class QChunkControl;
 class QMutex;
 
-// The record behind every row of a list, table, tree or chat view. Check state
-// and date live in the value store; the other row fields are members.
-// Subclasses add their own fields as further keys of the store.
+// The record behind every row of a list, table, tree or chat view. Check state,
+// date and the row's texts live in the value store; the other row fields are
+// members. Subclasses add their own fields as further keys of the store.
 class IBaseChunk : public QDataStorage
 {
 public:
@@ -83,21 +83,6 @@ public:
 private:
     static constexpr int kMaskColumns = 32;
 
-    // Texts most records never get: made with the first non-empty one, so that
-    // the hundreds of thousands of records of a chat backup stay small.
-    struct Texts
-    {
-        std::string image;
-        std::string thumbnailImage;
-        std::string location;
-        std::string hash;
-        std::string title;
-        std::string filterId;
-        std::string toolTip;
-        std::string maskImage;
-        std::string searchText;
-    };
-
     // What only a few rows of a view ever get, likewise made on first use.
     struct Rare
     {
@@ -116,7 +101,6 @@ private:
     bool m_deleted = false;
     bool m_controlShow = true;
     double m_sortValue = 0.0;
-    QSparseFields<Texts> m_texts;
     QSparseFields<Rare> m_rare;
 };
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -27,9 +30,11 @@ constexpr size_t kMallocOverhead = 8;
 // records without growing.
 constexpr size_t kFirstBlock = 64 - kMallocOverhead;
 
-// Value kinds, kept in the two low bits of the length: the width each setter stores.
-enum Kind : unsigned { Text = 0, OneByte = 1, FourBytes = 2, EightBytes = 3 };
-constexpr unsigned kKindBits = 2;
+// Value kinds, kept in the three low bits of the length: the width each
+// setter stores, or the address of a shared text.
+enum Kind : unsigned { Text = 0, OneByte = 1, FourBytes = 2, EightBytes = 3, Shared = 4 };
+constexpr unsigned kKindBits = 3;
+constexpr unsigned kKindMask = (1u << kKindBits) - 1;
 
 template<typename T>
 constexpr Kind kindOf()
@@ -41,7 +46,79 @@ constexpr Kind kindOf()
 size_t widthOf(size_t stored, unsigned kind)
 {
     static const size_t kWidths[] = {0, 1, 4, 8};
-    return kind == Text ? stored : kWidths[kind];
+    return kind == Text || kind == Shared ? stored : kWidths[kind];
+}
+
+// One copy of a text that records share, counted by its holders. The copies
+// are found by their text in tables split by hash, each under its own lock, so
+// that the threads of a scan seldom wait on each other.
+struct SharedText
+{
+    size_t hash;
+    uint32_t holders;
+    uint32_t length;
+    char bytes[1];
+
+    std::string_view text() const { return std::string_view(bytes, length); }
+};
+
+constexpr size_t kSharedParts = 64;
+
+struct SharedPart
+{
+    std::mutex mutex;
+    std::unordered_map<std::string_view, SharedText*> texts;
+};
+
+SharedPart& sharedPart(size_t hash)
+{
+    // Never freed: records destroyed during exit may still let go of texts.
+    static SharedPart* const parts = new SharedPart[kSharedParts];
+    return parts[(hash >> 7) % kSharedParts];
+}
+
+SharedText* holdShared(std::string_view text)
+{
+    const size_t hash = std::hash<std::string_view>()(text);
+    SharedPart& part = sharedPart(hash);
+    std::lock_guard<std::mutex> lock(part.mutex);
+    const auto found = part.texts.find(text);
+    if (found != part.texts.end()) {
+        ++found->second->holders;
+        return found->second;
+    }
+    auto* shared = static_cast<SharedText*>(std::malloc(offsetof(SharedText, bytes) + text.size()));
+    if (!shared)
+        throw std::bad_alloc();
+    shared->hash = hash;
+    shared->holders = 1;
+    shared->length = static_cast<uint32_t>(text.size());
+    std::memcpy(shared->bytes, text.data(), text.size());
+    part.texts.emplace(shared->text(), shared);
+    return shared;
+}
+
+void holdAgain(SharedText* shared)
+{
+    std::lock_guard<std::mutex> lock(sharedPart(shared->hash).mutex);
+    ++shared->holders;
+}
+
+void letGo(SharedText* shared)
+{
+    SharedPart& part = sharedPart(shared->hash);
+    std::lock_guard<std::mutex> lock(part.mutex);
+    if (--shared->holders > 0)
+        return;
+    part.texts.erase(shared->text());
+    std::free(shared);
+}
+
+SharedText* sharedAt(const char* at)
+{
+    SharedText* shared = nullptr;
+    std::memcpy(&shared, at, sizeof shared);
+    return shared;
 }
 
 // Variable-length numbers: seven bits a byte, low bits first.
@@ -158,6 +235,7 @@ QDataStorage::QDataStorage(const QDataStorage& other)
     reserve(size);
     std::memcpy(m_block + kHead, other.m_block + kHead, size - kHead);
     headOf(m_block)->used = static_cast<uint32_t>(size);
+    forEachShared(holdAgain);
 }
 
 QDataStorage& QDataStorage::operator=(const QDataStorage& other)
@@ -169,7 +247,31 @@ QDataStorage& QDataStorage::operator=(const QDataStorage& other)
     return *this;
 }
 
-QDataStorage::~QDataStorage() { std::free(m_block); }
+QDataStorage::~QDataStorage()
+{
+    forEachShared(letGo);
+    std::free(m_block);
+}
+
+template<typename Visit>
+void QDataStorage::forEachShared(Visit visit) const
+{
+    const size_t end = used();
+    for (size_t at = kHead; at < end;) {
+        size_t number = 0;
+        size_t tag = 0;
+        size_t value = at + readNumber(m_block + at, number);
+        value += readNumber(m_block + value, tag);
+        if ((tag & kKindMask) == Shared)
+            visit(sharedAt(m_block + value));
+        at = value + (tag >> kKindBits);
+    }
+}
+
+const char* QDataStorage::valueBytes(const Entry& entry) const
+{
+    return entry.kind == Shared ? sharedAt(m_block + entry.value)->bytes : m_block + entry.value;
+}
 
 size_t QDataStorage::used() const { return m_block ? headOf(m_block)->used : kHead; }
 
@@ -201,7 +303,9 @@ bool QDataStorage::find(size_t key, Entry& entry) const
         value += readNumber(m_block + value, tag);
         const size_t stored = tag >> kKindBits;
         if (number == key) {
-            entry = Entry{at, value, value + stored, widthOf(stored, tag & ((1u << kKindBits) - 1))};
+            const unsigned kind = tag & kKindMask;
+            const size_t width = kind == Shared ? sharedAt(m_block + value)->length : widthOf(stored, kind);
+            entry = Entry{at, value, value + stored, width, kind};
             return true;
         }
         at = value + stored;
@@ -215,6 +319,11 @@ void QDataStorage::put(std::string_view key, const char* bytes, size_t stored, u
     const size_t number = numberOf(key);
     Entry old {};
     const bool present = find(number, old);
+    // An empty text reads as a missing one: it takes no room.
+    if (!present && stored == 0 && kind == Text)
+        return;
+    if (present && old.kind == Shared)
+        letGo(sharedAt(m_block + old.value));
     const size_t size = numberLength(number) + numberLength(tag) + stored;
     if (present && size == old.end - old.start) {
         const size_t at = old.start + numberLength(number);
@@ -253,7 +362,7 @@ T QDataStorage::readRaw(std::string_view key) const
     // as do the high zero bytes a number was stored without.
     Entry entry {};
     if (find(knownNumber(key), entry))
-        std::memcpy(&value, m_block + entry.value, std::min(sizeof(T), entry.end - entry.value));
+        std::memcpy(&value, valueBytes(entry), std::min(sizeof(T), entry.kind == Shared ? entry.width : entry.end - entry.value));
     return value;
 }
 
@@ -267,9 +376,21 @@ std::string QDataStorage::text(std::string_view key) const
     Entry entry {};
     if (!find(knownNumber(key), entry))
         return std::string();
+    if (entry.kind == Shared)
+        return std::string(sharedAt(m_block + entry.value)->text());
     std::string value(entry.width, '\0');
     std::copy(m_block + entry.value, m_block + entry.end, value.begin());
     return value;
+}
+
+void QDataStorage::setSharedText(const char* key, const std::string& value)
+{
+    if (value.size() <= sizeof(SharedText*)) {
+        putText(key, value);
+        return;
+    }
+    SharedText* shared = holdShared(value);
+    put(key, reinterpret_cast<const char*>(&shared), sizeof shared, Shared);
 }
 
 void QDataStorage::setStringValue(const std::string& key, const std::string& value) { putText(key, value); }

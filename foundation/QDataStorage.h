@@ -7,6 +7,10 @@
 // Typed values under byte-string keys, kept as the raw native bytes of what
 // was stored. Each key is written and read with one type; a missing key reads
 // as empty, 0, false or 0.0. The base of every record.
+//
+// Texts that many records repeat (a sender's name, a picture's or file's path)
+// can be stored shared: one copy per process while any record holds it, read
+// and replaced under their keys like any other text.
 class QDataStorage
 {
 public:
@@ -40,6 +44,11 @@ public:
     bool getBoolValue(const char* key) const;
     double getDoubleValue(const char* key) const;
 
+protected:
+    // Stores value once for every record that shares it; short texts, which
+    // cost less than a reference, are kept in place.
+    void setSharedText(const char* key, const std::string& value);
+
 private:
     // Where an entry lies in the block and what its value is.
     struct Entry
@@ -48,9 +57,15 @@ private:
         size_t value;    // the value's first stored byte
         size_t end;      // one past the entry
         size_t width;    // the value's length as stored by its setter
+        unsigned kind;
     };
 
     void putText(std::string_view key, const std::string& value);
+    // Where the value's bytes are: in the block, or in the shared text it names.
+    const char* valueBytes(const Entry& entry) const;
+    // Calls visit with every shared text the block refers to.
+    template<typename Visit>
+    void forEachShared(Visit visit) const;
     std::string text(std::string_view key) const;
     template<typename T>
     void storeRaw(std::string_view key, T value);
@@ -67,8 +82,8 @@ private:
 
     // The entries one after the other in one block sized to what it holds:
     // the key's number and the value's length and kind as variable-length
-    // numbers, then the value's bytes. A chat backup makes hundreds of
-    // thousands of records of about ten values each, so an entry costs two
-    // bytes beside its value.
+    // numbers, then the value's bytes (for a shared text, the address of its
+    // one copy). A chat backup makes hundreds of thousands of records of about
+    // ten values each, so an entry costs two bytes beside its value.
     char* m_block = nullptr;
 };

@@ -4,6 +4,9 @@
 
 namespace {
 
+// The item name, kept in the value store with the record's other texts.
+constexpr const char* kItemNameKey = "Item_name_key";
+
 constexpr int kChecked = 2;
 constexpr int kPartlyChecked = 1;
 constexpr int kUnchecked = 0;
@@ -43,11 +46,10 @@ void insertSorted(std::vector<QTreeNode*>& nodes, QTreeNode* node, bool ascendin
 QTreeNode::QTreeNode(std::string itemName, int columnCount, QTreeNode* parent, bool ownMutex)
     : IBaseChunk(ownMutex)
     , m_columnCount(columnCount)
-    , m_itemName(itemName)
     , m_parent(parent)
 {
-    setBoolValue(kHoverKey, false);
-    setIsFile(false);
+    // Hover and file flags start false, as a missing key reads.
+    setStringValue(kItemNameKey, itemName);
 }
 
 QTreeNode::~QTreeNode() = default;
@@ -78,8 +80,8 @@ void QTreeNode::setNodeState(tagNodeState state)
 }
 
 QTreeNode::tagNodeState QTreeNode::getNodeState() const { return m_nodeState; }
-void QTreeNode::setItemName(std::string name) { m_itemName.set(name); }
-std::string QTreeNode::getItemName() const { return m_itemName.get(); }
+void QTreeNode::setItemName(std::string name) { setStringValue(kItemNameKey, name); }
+std::string QTreeNode::getItemName() const { return getStringValue(kItemNameKey); }
 
 void QTreeNode::setParent(QTreeNode* parent)
 {
@@ -109,8 +111,11 @@ void QTreeNode::addChildren(QTreeNode* child)
 {
     if (!child)
         return;
+    // An invalid child parts the valid list from the children.
+    if (!child->getIsValid())
+        editList(ChildList::Valid);
     editList(ChildList::All).push_back(child);
-    if (child->getIsValid())
+    if (child->getIsValid() && !validIsAll())
         editList(ChildList::Valid).push_back(child);
     attachChild(child);
 }
@@ -120,7 +125,8 @@ void QTreeNode::addChildrenSort(QTreeNode* child, bool ascending)
     if (!child)
         return;
     insertSorted(editList(ChildList::All), child, ascending);
-    insertSorted(editList(ChildList::Valid), child, ascending);
+    if (!validIsAll())
+        insertSorted(editList(ChildList::Valid), child, ascending);
     attachChild(child);
 }
 
@@ -129,7 +135,8 @@ void QTreeNode::insertChildren(QTreeNode* child, int position)
     if (!child)
         return;
     insertAt(editList(ChildList::All), child, position);
-    insertAt(editList(ChildList::Valid), child, position);
+    if (!validIsAll())
+        insertAt(editList(ChildList::Valid), child, position);
     attachChild(child);
 }
 
@@ -138,7 +145,8 @@ bool QTreeNode::removeChildNote(QTreeNode* child, bool)
     if (!child || list(ChildList::All).empty() || !eraseFromBack(editList(ChildList::All), child))
         return false;
     detachChild(child);
-    eraseFromBack(editList(ChildList::Valid), child);
+    if (!validIsAll())
+        eraseFromBack(editList(ChildList::Valid), child);
     return true;
 }
 
@@ -148,8 +156,10 @@ void QTreeNode::removeAllchildren()
         return;
     for (QTreeNode* child : list(ChildList::All))
         detachChild(child);
-    editList(ChildList::All).clear();
-    editList(ChildList::Valid).clear();
+    Links& links = m_links.made();
+    links.children.clear();
+    links.validChildren.clear();
+    links.validSame = true;
 }
 
 int QTreeNode::indexOf(QTreeNode* child) const { return positionIn(ChildList::All, child); }
@@ -241,13 +251,26 @@ const std::vector<QTreeNode*>& QTreeNode::list(ChildList which) const
     const Links* links = m_links.find();
     if (!links)
         return kNone;
-    return which == ChildList::All ? links->children : links->validChildren;
+    return which == ChildList::All || links->validSame ? links->children : links->validChildren;
 }
 
 std::vector<QTreeNode*>& QTreeNode::editList(ChildList which)
 {
     Links& links = m_links.made();
-    return which == ChildList::All ? links.children : links.validChildren;
+    if (which == ChildList::All)
+        return links.children;
+    // The valid list is to differ from the children: it becomes a list of its own.
+    if (links.validSame) {
+        links.validChildren = links.children;
+        links.validSame = false;
+    }
+    return links.validChildren;
+}
+
+bool QTreeNode::validIsAll() const
+{
+    const Links* links = m_links.find();
+    return !links || links->validSame;
 }
 
 QTreeNode* QTreeNode::childAt(ChildList which, unsigned int index) const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "IBaseChunk.h"
-#include "QCompactText.h"
 #include "QSparseFields.h"
 
 #include <string>
@@ -125,14 +124,18 @@ private:
     struct Links
     {
         std::vector<QTreeNode*> children;
+        // Unused while validSame: then the valid children are the children,
+        // as they are for nearly every node, and are not held twice.
         std::vector<QTreeNode*> validChildren;
+        bool validSame = true;
         QTreeNode* dataNode = nullptr;
     };
 
     std::vector<QTreeNode*>& editList(ChildList which);
+    // Whether the valid children are the children themselves.
+    bool validIsAll() const;
 
     int m_columnCount;
-    QCompactText m_itemName;
     QTreeNode* m_parent;
     QSparseFields<Links> m_links;
     tagNodeState m_nodeState = NodeState0;

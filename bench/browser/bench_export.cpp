@@ -1,12 +1,14 @@
 // Exports a large WhatsApp backup to HTML by the route from disk (the manager's
 // own scan, then the pages and the media files) and prints the time of each
 // stage and the peak memory, beside the time `cp -r` takes to copy the backup
-// in the same run (targets: under 200 MB, at most 3 times the copy).
+// in the same run (targets: under 160 MB, at most 3 times the copy), and what
+// the scan's trees take a message.
 //
 //   bench_export [folder]
 //
-// Without a folder a backup of 200,000 messages in 200 chats with 20,000 media
-// files is made in a temporary folder first, by a child process.
+// Without a folder the backup of 200,000 messages in 200 chats (ScanBenchBackup)
+// is made in a temporary folder first, by a child process. For a folder given,
+// PARLOWE_BENCH_MESSAGES names its number of messages.
 
 #include "ProcessStatus.h"
 #include "QBackupExportManager.h"
@@ -28,7 +30,7 @@
 
 namespace {
 
-constexpr double kTargetMegabytes = 200.0;
+constexpr double kTargetMegabytes = 160.0;
 constexpr double kTargetTimesCopy = 3.0;
 // The copy is timed several times, its median taken: one copy varies a lot.
 constexpr int kCopies = 3;
@@ -63,6 +65,14 @@ int countFiles(const QString& folder)
     for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext(); it.next())
         ++count;
     return count;
+}
+
+// The messages of the backup: those of the bench's own unless named.
+long messagesOf()
+{
+    bool named = false;
+    const long messages = qEnvironmentVariableIntValue("PARLOWE_BENCH_MESSAGES", &named);
+    return named ? messages : long(ScanBenchBackup::kChats) * ScanBenchBackup::kMessagesPerChat;
 }
 
 int measure(const QString& backup, const QStringList&)
@@ -114,7 +124,10 @@ int measure(const QString& backup, const QStringList&)
                 kTargetTimesCopy);
     std::printf("peak memory: %.1f MB, %.1f MB of it before the export began (target: under %.0f MB)\n",
                 peakMegabytes, startMegabytes, kTargetMegabytes);
-    std::printf("  peak by the end of the scan: %.1f MB\n", scanPeakKilobytes / 1024.0);
+    const long messages = messagesOf();
+    std::printf("  peak by the end of the scan: %.1f MB; the scan's %.1f MB are %.0f bytes a message (%ld messages)\n",
+                scanPeakKilobytes / 1024.0, scanPeakKilobytes / 1024.0 - startMegabytes,
+                messages > 0 ? (scanPeakKilobytes * 1024.0 - startMegabytes * 1048576.0) / messages : 0.0, messages);
     return ok ? 0 : 1;
 }
 

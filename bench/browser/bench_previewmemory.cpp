@@ -154,7 +154,7 @@ int measureExportFlow(const QString& folder)
         }
         QObject::disconnect(connection);
         QCoreApplication::processEvents();
-        std::printf("resident memory with the preview:                %7.1f MB\n", residentMb());
+        std::printf("resident memory with the preview:                %7.1f MB (target: under 250 MB)\n", residentMb());
         flow.previewWgt()->exportButton()->click();
         if (stop) {
             setting->m_exportOutPath = exports.path();
@@ -192,10 +192,8 @@ int measureExportFlow(const QString& folder)
         firstBackMb = backMb;
     }
     // The first visit of the preview and the export pages leaves their own
-    // lasting share (widgets, pictures, the heap's layout); the trees are the
-    // ~90 MB the preview adds.
-    std::printf("largest rise over the list's level after Back: %.1f MB (target: a few MB; the trees ~90 MB)\n",
-                furthest);
+    // lasting share (widgets, pictures, the heap's layout).
+    std::printf("largest rise over the list's level after Back: %.1f MB (target: a few MB)\n", furthest);
     for (QBaseOperateWgt* page : pages)
         choice.detach(page);
     choice.detach(&flow);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace ScanBenchBackup {
 
@@ -24,6 +25,8 @@ struct MediaKind
     const char* extension;
 };
 const MediaKind kMediaKinds[] = {{1, "jpg"}, {2, "mp4"}, {3, "m4a"}, {8, "pdf"}};
+constexpr int kContactType = 4;
+constexpr int kLocationType = 5;
 
 } // namespace
 
@@ -33,24 +36,43 @@ bool make(const std::string& folder)
     const std::string bytes(2048, 'm');
     auto fill = [&media, &bytes](ChatStorageBuilder& db) {
         for (int c = 0; c < kChats; ++c) {
-            const bool group = c % 10 == 0;
+            const bool group = c % kGroupEvery == 0;
             const std::string jid = std::to_string(4915100000000LL + c) + (group ? "@g.us" : "@s.whatsapp.net");
             const auto chat = db.addChat(jid, "Chat " + std::to_string(c), group);
-            const auto member = db.addGroupMember(chat, "49170" + std::to_string(c) + "@s.whatsapp.net",
-                                                  "Member " + std::to_string(c));
+            std::vector<std::int64_t> members;
+            for (int p = 0; group && p < kGroupMembers; ++p)
+                members.push_back(db.addGroupMember(chat, "49170" + std::to_string(c * kGroupMembers + p) + "@s.whatsapp.net",
+                                                    "Member " + std::to_string(p) + " of chat " + std::to_string(c)));
             for (int m = 0; m < kMessagesPerChat; ++m) {
                 ChatStorageBuilder::Message message;
                 message.fromMe = m % 3 == 0;
                 message.date = 700000000.0 + c * 100000 + m * 60;
                 message.text = "Message " + std::to_string(m) + " of chat " + std::to_string(c)
                     + ", a line of usual length.";
-                message.member = group && !message.fromMe ? member : 0;
-                message.starred = m % 97 == 0;
-                if (m % kMediaEvery == 0) {
-                    const MediaKind& kind = kMediaKinds[(m / kMediaEvery) % 4];
+                message.member = group && !message.fromMe ? members[static_cast<size_t>(m) % members.size()] : 0;
+                message.starred = m % kStarredEvery == 5;
+                // Runs of nine messages: a media file first, then maybe a
+                // contact card and a location, spread over the chat.
+                const int run = m / 9;
+                const int place = m % 9;
+                if (place == 0 && run < kMediaPerChat) {
+                    const MediaKind& kind = kMediaKinds[run % 4];
                     message.type = kind.messageType;
                     message.mediaPath = "Media/" + jid + "/" + std::to_string(m) + "." + kind.extension;
                     media[message.mediaPath] = bytes;
+                } else if (place == 3 && run * kCardsPerChat % kMediaPerChat < kCardsPerChat) {
+                    const std::string name = "Card " + std::to_string(m) + " of chat " + std::to_string(c);
+                    message.type = kContactType;
+                    message.text.clear();
+                    message.vcardName = name;
+                    message.vcardString = "BEGIN:VCARD\nVERSION:3.0\nFN:" + name + "\nTEL;type=CELL:+49 170 "
+                        + std::to_string(1000000 + c * 1000 + m) + "\nEND:VCARD";
+                } else if (place == 6 && run * kLocationsPerChat % kMediaPerChat < kLocationsPerChat) {
+                    message.type = kLocationType;
+                    message.text.clear();
+                    message.title = "Place " + std::to_string(m) + " of chat " + std::to_string(c);
+                    message.latitude = 52.0 + c / 1000.0;
+                    message.longitude = 13.0 + m / 10000.0;
                 }
                 db.addMessage(chat, message);
             }
@@ -83,8 +105,11 @@ bool provide(QString& folder, const QTemporaryDir& temporary)
     if (!folder.isEmpty())
         return true;
     folder = temporary.filePath("backup");
-    std::printf("Making a backup of %d messages in %d chats with %d media files...\n", kChats * kMessagesPerChat,
-                kChats, kChats * kMessagesPerChat / kMediaEvery);
+    std::printf("Making a backup of %d messages in %d chats (%d groups) with %d media files, %d starred messages, "
+                "%d contact cards and %d locations...\n",
+                kChats * kMessagesPerChat, kChats, kChats / kGroupEvery, kChats * kMediaPerChat,
+                kChats * ((kMessagesPerChat + kStarredEvery - 6) / kStarredEvery), kChats * kCardsPerChat,
+                kChats * kLocationsPerChat);
     std::fflush(stdout);
     if (QProcess::execute(QCoreApplication::applicationFilePath(), { "--make", folder }) == 0)
         return true;

@@ -1,8 +1,10 @@
 #pragma once
 
 // The large WhatsApp backup that the benchmarks scan: 200,000 messages in 200
-// chats with 20,000 media files. It is made by a child process, so that the
-// figures a benchmark prints are those of its own work.
+// chats, 40 of them groups, with the mix of a long-used phone: 22,200 media
+// files, 11,800 starred messages, 8,600 contact cards and 6,800 locations. It
+// is made by a child process, so that the figures a benchmark prints are those
+// of its own work.
 
 #include <QCoreApplication>
 #include <QString>
@@ -16,7 +18,15 @@ namespace ScanBenchBackup {
 
 constexpr int kChats = 200;
 constexpr int kMessagesPerChat = 1000;
-constexpr int kMediaEvery = 10;
+// Every fifth chat is a group, of kGroupMembers people.
+constexpr int kGroupEvery = 5;
+constexpr int kGroupMembers = 8;
+// Per chat: the media files, contact cards and locations, and one message in
+// kStarredEvery starred.
+constexpr int kMediaPerChat = 111;
+constexpr int kCardsPerChat = 43;
+constexpr int kLocationsPerChat = 34;
+constexpr int kStarredEvery = 17;
 
 // Writes the backup into the folder; false with a message on standard error.
 bool make(const std::string& folder);

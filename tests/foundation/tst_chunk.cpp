@@ -16,6 +16,13 @@ QByteArray bytesOf(const QDataStorage& store, const char* key)
     return QByteArray(raw.data(), static_cast<int>(raw.size()));
 }
 
+// A record whose texts are shared, as the node classes share paths and names.
+class SharingRecord : public QDataStorage
+{
+public:
+    void share(const char* key, const std::string& value) { setSharedText(key, value); }
+};
+
 } // namespace
 
 class TestChunk : public QObject
@@ -135,6 +142,60 @@ private slots:
                 QVERIFY(stores[t].getStringValue("key " + std::to_string(k) + " of thread "
                                                  + std::to_string((t + 1) % kThreads)).empty());
             }
+        }
+    }
+
+    void sharedTextsReadReplaceAndCopyLikeOthers()
+    {
+        const std::string path = "/backup/ab/abcdef0123456789abcdef0123456789abcdef01";
+        std::vector<SharingRecord> records(3);
+        for (SharingRecord& record : records) {
+            record.setIntValue("n", 5);
+            record.share("path", path);
+            record.share("short", "a.png");
+        }
+        QCOMPARE(records[1].getStringValue("path"), path);
+        QCOMPARE(records[1].getStringValue("short"), std::string("a.png"));
+        QCOMPARE(records[1].getInt64Value("path"), records[1].getInt64Value(std::string("path")));
+        QVERIFY(records[1].getBoolValue("path"));
+
+        // Replaced by a shared, a plain or an empty text, one record changes alone.
+        records[0].share("path", path + "/other");
+        records[1].setStringValue("path", "plain");
+        SharingRecord copy(records[2]);
+        records[2].share("path", std::string());
+        QCOMPARE(records[0].getStringValue("path"), path + "/other");
+        QCOMPARE(records[1].getStringValue("path"), std::string("plain"));
+        QVERIFY(records[2].getStringValue("path").empty());
+        QCOMPARE(copy.getStringValue("path"), path);
+        QCOMPARE(copy.getIntValue("n"), 5);
+        records.clear();
+        QCOMPARE(copy.getStringValue("path"), path);
+        copy = SharingRecord();
+        QVERIFY(copy.getStringValue("path").empty());
+    }
+
+    void sharedTextsOnManyThreadsAtOnce()
+    {
+        constexpr int kThreads = 8;
+        constexpr int kRecords = 2000;
+        std::vector<std::vector<SharingRecord>> records(kThreads, std::vector<SharingRecord>(kRecords));
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([t, &records] {
+                for (int r = 0; r < kRecords; ++r) {
+                    records[t][r].share("sender", "a sender of chat " + std::to_string(r % 50));
+                    if (r % 3 == 0)
+                        records[t][r] = SharingRecord();
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int t = 0; t < kThreads; ++t) {
+            for (int r = 0; r < kRecords; ++r)
+                QCOMPARE(records[t][r].getStringValue("sender"),
+                         r % 3 == 0 ? std::string() : "a sender of chat " + std::to_string(r % 50));
         }
     }
 

@@ -399,6 +399,41 @@ private slots:
         QCOMPARE(parent->getValidChildren(0u), hidden);
     }
 
+    // The valid list is the children until a change makes them differ; from
+    // then on each follows its own changes.
+    void validListFollowsTheChildrenUntilTheyPart()
+    {
+        Forest forest;
+        QTreeNode* parent = forest.folder();
+        QTreeNode* first = forest.file();
+        QTreeNode* second = forest.file();
+        parent->addChildren(first);
+        parent->insertChildren(second, 0);
+        QCOMPARE(parent->getValidChildren(0u), second);
+        QVERIFY(parent->removeChildNote(second));
+        QCOMPARE(parent->getValidChildrenCount(), 1);
+        QCOMPARE(parent->indexOfValid(first), 0);
+
+        QTreeNode* hidden = forest.file();
+        hidden->setIsValid(false);
+        parent->addChildren(hidden);
+        parent->addChildrenSort(second, true);
+        QCOMPARE(parent->getChildrenCount(), 3);
+        QCOMPARE(parent->getValidChildrenCount(), 2);
+        QVERIFY(parent->removeChildNote(first));
+        QCOMPARE(parent->getValidChildrenCount(), 1);
+        QCOMPARE(parent->getValidChildren(0u), second);
+
+        parent->removeAllchildren();
+        QCOMPARE(parent->getValidChildrenCount(), 0);
+        parent->addChildren(first);
+        QCOMPARE(parent->getValidChildren(0u), first);
+        for (QTreeNode* node : {second, hidden})
+            QVERIFY(!parent->removeChildNote(node));
+        parent->addChildren(second);
+        parent->addChildren(hidden);
+    }
+
     void nodeFlagsAndState()
     {
         QTreeNode node("name");

@@ -185,6 +185,12 @@ bool devdata_chat_get_name(const Chat* chat, const char** name);
 bool devdata_chat_get_avatar_tumbnail(const Chat* chat, const char** path);
 bool devdata_chat_get_message_count(const Chat* chat, uint32_t* count);
 bool devdata_chat_get_message_index_at(const Chat* chat, uint32_t index, ChatMessage** message);
+/* Frees the chat's messages and their attachments once the caller has read
+ * them, so a large backup is not held twice while its chats are turned into
+ * something else; the chat then counts no messages. Texts handed out of its
+ * messages are no longer valid; the chat's own fields stay. May be called for
+ * different chats of a result on different threads at once. */
+void devdata_chat_release_messages(Chat* chat);
 
 /* True for service lines (group events, deleted messages), not written by a person. */
 bool devdata_message_get_is_abnormal(const ChatMessage* message, bool* abnormal);

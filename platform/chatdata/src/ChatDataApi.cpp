@@ -354,6 +354,12 @@ bool devdata_chat_get_message_index_at(const Chat* chat, uint32_t index, ChatMes
     return chat && message && itemAt(chat->messages, index, *message);
 }
 
+void devdata_chat_release_messages(Chat* chat)
+{
+    if (chat)
+        std::vector<devdata_chat_message>().swap(chat->messages);
+}
+
 bool devdata_message_get_is_abnormal(const ChatMessage* message, bool* abnormal)
 {
     return readInto(message, abnormal, [](const ChatMessage& m) { return m.abnormal; });

@@ -61,6 +61,20 @@ bool writeBusinessBackup(const std::string& folder, const std::vector<std::pair<
     return ok && writer.finish();
 }
 
+// A chat's own fields and the number of messages it had.
+QString chatFields(const Chat* chat, uint32_t messages)
+{
+    const char* id = nullptr;
+    const char* name = nullptr;
+    const char* avatar = nullptr;
+    bool group = false;
+    devdata_chat_get_id(chat, &id);
+    devdata_chat_get_name(chat, &name);
+    devdata_chat_get_avatar_tumbnail(chat, &avatar);
+    devdata_chat_get_is_group(chat, &group);
+    return QStringLiteral("%1|%2|%3|%4|%5").arg(id, name, avatar).arg(group).arg(messages);
+}
+
 } // namespace
 
 class TestChatDataParser : public QObject
@@ -77,6 +91,7 @@ private slots:
     void readsChangesWaitingInTheWriteAheadLog();
     void textsGoOnPastANul();
     void asyncParseEndsWithCategoryZero();
+    void releasedMessagesLeaveTheChatAndTheOthers();
     void refusesWhatItCannotRead_data();
     void refusesWhatItCannotRead();
     void aDamagedChatDatabaseIsReportedUnreadable_data();
@@ -370,6 +385,66 @@ void TestChatDataParser::asyncParseEndsWithCategoryZero()
     QTRY_COMPARE(categories().size(), 3);
     QCOMPARE(categories(), (QList<quint64>{DEVDATA_CATEGORY_WHATSAPP, DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0}));
     devdata_parser_release(parser);
+}
+
+void TestChatDataParser::releasedMessagesLeaveTheChatAndTheOthers()
+{
+    // What the callback saw of each chat: before and after its messages were freed.
+    struct Seen
+    {
+        QStringList before;
+        QStringList after;
+        QList<uint32_t> countsAfter;
+        bool indexRefused = true;
+    } seen;
+    auto callback = [](parse_result result, void* context) {
+        auto* s = static_cast<Seen*>(context);
+        uint32_t chats = 0;
+        devdata_chat_data_get_chat_count(result.data, &chats);
+        // Chats freed one by one: every later chat still reads in full.
+        for (uint32_t i = 0; i < chats; ++i) {
+            Chat* chat = nullptr;
+            devdata_chat_data_get_chat_index_at(result.data, i, &chat);
+            uint32_t count = 0;
+            devdata_chat_get_message_count(chat, &count);
+            QString text;
+            for (uint32_t m = 0; m < count; ++m) {
+                ChatMessage* message = nullptr;
+                const char* body = nullptr;
+                if (devdata_chat_get_message_index_at(chat, m, &message) && devdata_message_get_text(message, &body))
+                    text += QString::fromUtf8(body);
+            }
+            s->before << QStringLiteral("%1|%2").arg(chatFields(chat, count), text);
+            devdata_chat_release_messages(chat);
+            devdata_chat_release_messages(chat);
+            uint32_t left = 99;
+            devdata_chat_get_message_count(chat, &left);
+            s->countsAfter << left;
+            ChatMessage* message = nullptr;
+            s->indexRefused = s->indexRefused && !devdata_chat_get_message_index_at(chat, 0, &message);
+            s->after << chatFields(chat, count);
+        }
+        devdata_chat_release_messages(nullptr);
+        devdata_parser_release_parse_result(result);
+    };
+    devdata_parser_t* parser = devdata_parser_new(1);
+    QVERIFY(devdata_parser_start_parse_data(parser, m_plain.c_str(), DEVDATA_CATEGORY_WHATSAPP, 0, callback, &seen));
+    devdata_parser_release(parser);
+
+    const SnapshotResult* whatsapp = m_snapshot.result(DEVDATA_CATEGORY_WHATSAPP);
+    QVERIFY(whatsapp);
+    QCOMPARE(seen.before.size(), int(whatsapp->chats.size()));
+    for (int i = 0; i < seen.before.size(); ++i) {
+        const SnapshotChat& chat = whatsapp->chats[size_t(i)];
+        std::string text;
+        for (const SnapshotMessage& message : chat.messages)
+            text += message.text;
+        QVERIFY(seen.before[i].endsWith(QString::fromStdString(text)));
+        QVERIFY(seen.before[i].contains(QStringLiteral("|%1|").arg(chat.messages.size())));
+        QVERIFY(seen.before[i].startsWith(seen.after[i] + QLatin1Char('|')));
+        QCOMPARE(seen.countsAfter[i], 0u);
+    }
+    QVERIFY(seen.indexRefused);
 }
 
 void TestChatDataParser::refusesWhatItCannotRead_data()
