@@ -50,6 +50,9 @@ private slots:
     void readingStopsWhereTheMediaStops();
     void playerOpensOrRefusesAndCloses_data();
     void playerOpensOrRefusesAndCloses();
+    void coverBeforeZerosIsKept();
+    void conversionOpensOrRefuses_data();
+    void conversionOpensOrRefuses();
     void songGoingOnWithZerosPlaysToItsEnd();
     void wholeFileWalksStopAtTheirBudget();
     void namedScriptsAndFontsAreRegularFilesOnly_data();
@@ -84,6 +87,24 @@ void TestCodecHostile::picturesAreScaledOrRefused_data()
     QTest::newRow("JPEG 12000 x 9000") << hostileMedia("picture-large.jpg") << QSize(240, 180) << true;
     // The zeros are no part of the picture, which is whole before them.
     QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << QSize(240, 180) << true;
+    QTest::newRow("JPEG going on with zeros, then a byte") << hostileMedia("zeros-byte.jpg") << QSize(240, 180) << true;
+    // The whole derivation is walked before anything is decoded: each tile at
+    // the size its stream codes, each grid at its own size, through 'iden'
+    // and 'iovl' items and grids of grids.
+    QTest::newRow("HEIC grid of 16383 x 16383 whose ispe says 64 x 64")
+        << hostileMedia("heif-descriptor-huge.heic") << none << false;
+    QTest::newRow("HEIC grid of 2 x 2 tiles of 8192 x 8192") << hostileMedia("heif-big-tiles-2.heic") << none << false;
+    QTest::newRow("HEIC grid of 16 x 16 tiles of 8192 x 8192")
+        << hostileMedia("heif-big-tiles-16.heic") << none << false;
+    QTest::newRow("HEIC tiles coding 8192 x 8192 whose ispe says 64 x 64")
+        << hostileMedia("heif-big-tiles-lying.heic") << none << false;
+    QTest::newRow("HEIC iden of a grid of 128 x 128 tiles") << hostileMedia("heif-iden-grid-128.heic") << none << false;
+    QTest::newRow("HEIC iden of a grid of 32 x 32 tiles") << hostileMedia("heif-iden-grid-32.heic") << none << false;
+    QTest::newRow("HEIC grid of 8 x 8 grids of 16 x 16 tiles")
+        << hostileMedia("heif-grid-of-grids.heic") << none << false;
+    QTest::newRow("HEIC overlay of a grid of 128 x 128 tiles")
+        << hostileMedia("heif-overlay-grid.heic") << none << false;
+    QTest::newRow("HEIC grid and iden naming each other") << hostileMedia("heif-cycle.heic") << none << false;
 }
 
 void TestCodecHostile::picturesAreScaledOrRefused()
@@ -116,6 +137,18 @@ void TestCodecHostile::readingStopsWhereTheMediaStops_data()
     QTest::newRow("voice note at 44.1 kHz going on with zeros") << hostileMedia("voice-44100-zeros.mp3") << 500;
     QTest::newRow("MP3 with a 23000 x 23000 cover") << hostileMedia("cover-huge.mp3") << 2000;
     QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << -1;
+    // Zeros end a stream without an index whatever follows them.
+    QTest::newRow("MP3 without Info header, zeros, then a byte") << hostileMedia("song-zeros-byte.mp3") << 1000;
+    QTest::newRow("voice note at 8 kHz, zeros, then a byte") << hostileMedia("voice-8000-zeros-byte.mp3") << 500;
+    QTest::newRow("voice note at 44.1 kHz, zeros, then a byte") << hostileMedia("voice-44100-zeros-byte.mp3") << 500;
+    QTest::newRow("MP3 with a cover, zeros, then a byte") << hostileMedia("cover-zeros-byte.mp3") << 2000;
+    QTest::newRow("JPEG going on with zeros, then a byte") << hostileMedia("zeros-byte.jpg") << -1;
+    // In a container that states its extent zeros are samples: 2 s of tone, 30 s of silence.
+    QTest::newRow("CAF of tone and silence") << hostileMedia("silence-32s.caf") << 32000;
+    QTest::newRow("AU of tone and silence") << hostileMedia("silence-32s.au") << 32000;
+    QTest::newRow("MOV of PCM tone and silence") << hostileMedia("silence-32s.mov") << 32000;
+    QTest::newRow("W64 of tone and silence") << hostileMedia("silence-32s.w64") << 32000;
+    QTest::newRow("Matroska of PCM tone and silence") << hostileMedia("silence-32s.mkv") << 32000;
     // A WAV's zeros are silence: its whole walk stops at the budget (wholeFileWalksStopAtTheirBudget).
 }
 
@@ -172,6 +205,13 @@ void TestCodecHostile::playerOpensOrRefusesAndCloses_data()
     QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << true << qint64(-1);
     QTest::newRow("PNG 16000 x 16000") << hostileMedia("picture-huge.png") << true << qint64(-1);
     QTest::newRow("HEIC grid of one tile, 16384 x 16384") << hostileMedia("grid-huge.heic") << false << qint64(-1);
+    QTest::newRow("voice note at 8 kHz, zeros, then a byte")
+        << hostileMedia("voice-8000-zeros-byte.mp3") << true << qint64(500);
+    QTest::newRow("MP3 with a cover, zeros, then a byte") << hostileMedia("cover-zeros-byte.mp3") << true << qint64(2000);
+    QTest::newRow("CAF of tone and silence") << hostileMedia("silence-32s.caf") << true << qint64(32000);
+    QTest::newRow("AU of tone and silence") << hostileMedia("silence-32s.au") << true << qint64(32000);
+    // 80 million samples declared in 2 KB: refused before FFmpeg builds their index.
+    QTest::newRow("MP4 declaring 80 million samples") << hostileMedia("index-bomb.mp4") << false << qint64(-1);
 }
 
 void TestCodecHostile::playerOpensOrRefusesAndCloses()
@@ -195,6 +235,39 @@ void TestCodecHostile::playerOpensOrRefusesAndCloses()
     }
     devcodec_player_release(player);
     devcodec_stream_release(stream);
+}
+
+// The song's cover is found before the zeros, whatever follows them.
+void TestCodecHostile::coverBeforeZerosIsKept()
+{
+    const ProberPtr prober = openProber(hostileMedia("cover-zeros-byte.mp3"));
+    QVERIFY(prober);
+    const devcodec_metadata_t* cover = devcodec_prober_metadata(prober.get(), "cover_image");
+    QVERIFY(cover && devcodec_metadata_length(cover) > 0);
+}
+
+// A conversion opens the files it reads as every other road does.
+void TestCodecHostile::conversionOpensOrRefuses_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("MP4 declaring 80 million samples") << hostileMedia("index-bomb.mp4") << false;
+    QTest::newRow("HEIC iden of a grid of 128 x 128 tiles") << hostileMedia("heif-iden-grid-128.heic") << false;
+    QTest::newRow("voice note at 8 kHz, zeros, then a byte") << hostileMedia("voice-8000-zeros-byte.mp3") << true;
+}
+
+void TestCodecHostile::conversionOpensOrRefuses()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, opens);
+    QTemporaryDir folder;
+    devcodec_param_t* param = devcodec_param_create();
+    devcodec_converter_t* converter = devcodec_converter_create(-1);
+    const QByteArray output = QFile::encodeName(folder.filePath("out.mp4"));
+    QCOMPARE(devcodec_converter_open_file(converter, file.constData(), output.constData(), "mp4", param) == 1, opens);
+    devcodec_converter_release(converter);
+    devcodec_param_release(param);
 }
 
 void TestCodecHostile::songGoingOnWithZerosPlaysToItsEnd()
