@@ -38,6 +38,11 @@ ff -f lavfi -i testsrc=size=64x48:rate=1 -frames:v 1 -c:v mpeg4 -movflags +use_m
 "${make[@]}" index-bomb index.mp4 index-bomb.mp4
 rm index.mp4
 
+# A subtitle track in Matroska, for playlists that name it.
+printf '1\n00:00:00,000 --> 00:00:01,000\nHello\n\n' >subtitle.srt
+ff -i subtitle.srt -c:s srt subtitle-track.mkv
+rm subtitle.srt
+
 # An MPEG-TS clip of 1.128 s whose clock starts at 1.4 s.
 ff -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1.128 -c:a mp2 -output_ts_offset 1.4 ts-offset.ts
 

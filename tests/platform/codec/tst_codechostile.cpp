@@ -57,6 +57,8 @@ private slots:
     void wholeFileWalksStopAtTheirBudget();
     void namedScriptsAndFontsAreRegularFilesOnly_data();
     void namedScriptsAndFontsAreRegularFilesOnly();
+    void tagWriterOpensNothingAFileNames_data();
+    void tagWriterOpensNothingAFileNames();
 
 private:
     MediaFixtures m_media;
@@ -337,6 +339,10 @@ void TestCodecHostile::namedScriptsAndFontsAreRegularFilesOnly_data()
     QTest::newRow("two files joined as script")
         << QByteArray("subtitle_file") << QByteArray("concat:script.srt|script.srt") << false;
     QTest::newRow("a FIFO as font") << QByteArray("font_file") << QByteArray("fifo.srt") << false;
+    // FFmpeg's subtitles filter would open the playlist with its own whitelist
+    // (file, data), and the track it names.
+    QTest::newRow("an HLS playlist naming a subtitle track as script")
+        << QByteArray("subtitle_file") << QByteArray("playlist.srt") << false;
 }
 
 void TestCodecHostile::namedScriptsAndFontsAreRegularFilesOnly()
@@ -354,6 +360,11 @@ void TestCodecHostile::namedScriptsAndFontsAreRegularFilesOnly()
     QVERIFY(mkfifo("fifo.srt", 0600) == 0);
     QVERIFY(QFile::link("script.srt", "link.srt"));
     QVERIFY(QDir().mkdir("folder.srt"));
+    QFile playlist("playlist.srt");
+    QVERIFY(playlist.open(QIODevice::WriteOnly));
+    playlist.write("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:2,\n" + hostileMedia("subtitle-track.mkv")
+                   + "\n#EXT-X-ENDLIST\n");
+    playlist.close();
 
     devcodec_param_t* param = devcodec_param_create();
     if (setting == "font_file") {
@@ -369,6 +380,53 @@ void TestCodecHostile::namedScriptsAndFontsAreRegularFilesOnly()
              opens);
     devcodec_converter_release(converter);
     devcodec_param_release(param);
+}
+
+// The tag writer reads the file as every input is read: a list or playlist
+// in a song's place opens none of the files it names.
+void TestCodecHostile::tagWriterOpensNothingAFileNames_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a song") << QByteArray() << QString("song.mp3");
+    QTest::newRow("a concat list naming a song beside it")
+        << QByteArray("ffconcat version 1.0\nfile song.mp3\n") << QString("list.mp3");
+    QTest::newRow("an HLS playlist naming a song")
+        << QByteArray("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:2,\nSONG\n#EXT-X-ENDLIST\n") << QString("list.m3u8");
+}
+
+void TestCodecHostile::tagWriterOpensNothingAFileNames()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QString, name);
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    QTemporaryDir folder;
+    const QString song = folder.filePath("song.mp3");
+    QVERIFY(QFile::copy(m_media.path("song.mp3"), song));
+    if (!list.isEmpty()) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(list.replace("SONG", QFile::encodeName(song)));
+    }
+    const QVector<uint> path = folder.filePath(name).toUcs4();
+    devcodec_tag_writer_t* writer = devcodec_tag_writer_create();
+    const int opened = devcodec_tag_writer_open(writer, path.constData(), path.size());
+    QCOMPARE(opened == 0, list.isEmpty());
+    if (opened == 0) {
+        // A song it opened takes a new title.
+        const QVector<uint> title = QString("Hostile").toUcs4();
+        QVERIFY(devcodec_tag_writer_begin(writer));
+        QVERIFY(devcodec_tag_writer_set_text(writer, 0, title.constData(), title.size()));
+        QVERIFY(devcodec_tag_writer_commit(writer));
+        devcodec_tag_writer_close(writer);
+        const ProberPtr prober = openProber(QFile::encodeName(song));
+        const devcodec_metadata_t* written = prober ? devcodec_prober_metadata(prober.get(), "title") : nullptr;
+        QVERIFY(written);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(devcodec_metadata_bytes(written)),
+                            int(devcodec_metadata_length(written))),
+                 QByteArray("Hostile"));
+    }
+    devcodec_tag_writer_release(writer);
 }
 
 QTEST_GUILESS_MAIN(TestCodecHostile)
