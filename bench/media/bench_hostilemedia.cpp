@@ -1,6 +1,6 @@
 // Hostile attachments through every path that decodes one: the thumbnail, the
-// HEIC export, the player's open and close, the real duration and the audio
-// reader. Each run is a child process of its own, so that its peak memory is
+// HEIC export, the player's open and close, the real duration, the audio
+// reader and a conversion's open. Each run is a child process of its own, so that its peak memory is
 // its own; a run still busy after a minute is killed.
 //
 //   bench_hostilemedia [folder]
@@ -14,6 +14,7 @@
 #include "ravel_codec.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -117,6 +118,19 @@ std::string audioReader(const QByteArray& path)
     return opened ? std::to_string(frames) + " frames" : "refused";
 }
 
+std::string conversionOpen(const QByteArray& path)
+{
+    const QByteArray output = QFile::encodeName(QDir::temp().filePath(
+        QStringLiteral("bench-hostile-%1.mp4").arg(QCoreApplication::applicationPid())));
+    devcodec_param_t* param = devcodec_param_create();
+    devcodec_converter_t* converter = devcodec_converter_create(-1);
+    const bool opened = devcodec_converter_open_file(converter, path.constData(), output.constData(), "mp4", param) == 1;
+    devcodec_converter_release(converter);
+    devcodec_param_release(param);
+    QFile::remove(QFile::decodeName(output));
+    return opened ? "opened" : "refused";
+}
+
 // Runs one path over one file in a child; prints its time, peak memory and
 // outcome. False when the run missed a target.
 bool measure(const char* pathName, const Run& run, const QString& file)
@@ -176,7 +190,7 @@ int main(int argc, char** argv)
         const char* name;
         Run run;
     } paths[] = {{"thumbnail", thumbnail},     {"heic export", heicExport}, {"player open/close", playerOpenClose},
-                 {"duration", duration},       {"audio reader", audioReader}};
+                 {"duration", duration},       {"audio reader", audioReader}, {"conversion open", conversionOpen}};
     const QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     std::printf("%-26s %-17s %9s %11s %-4s %s\n", "file", "path", "time", "peak", "", "outcome (targets 2 s, 300 MB)");
     int over = 0;

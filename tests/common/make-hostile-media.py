@@ -6,7 +6,7 @@ tag carrying a cover.
 
     make-hostile-media.py jpeg WIDTH HEIGHT OUT
     make-hostile-media.py png WIDTH HEIGHT OUT
-    make-hostile-media.py grid TILE.heic ROWS COLUMNS WIDTH HEIGHT OUT [thumbnail]
+    make-hostile-media.py grid TILE.heic ROWS COLUMNS WIDTH HEIGHT OUT [thumbnail] [distinct]
     make-hostile-media.py cover PICTURE MIME MP3 OUT
     make-hostile-media.py wav OUT
     make-hostile-media.py heif TILE.heic KIND OUT
@@ -74,8 +74,10 @@ def children(data):
         at += size
 
 
-def tile_grid(tile_path, rows, columns, width, height, thumbnail=False):
+def tile_grid(tile_path, rows, columns, width, height, thumbnail=False, distinct=False):
     # heif-enc writes one picture: item 1, its bytes in the mdat at the end.
+    # Distinct, each tile is an item of its own over the same bytes, as in a
+    # photo (readers refuse one item repeated past its picture's size).
     top = dict(children(open(tile_path, "rb").read()))
     meta = dict(children(top[b"meta"][4:]))
     iprp = dict(children(meta[b"iprp"]))
@@ -83,26 +85,30 @@ def tile_grid(tile_path, rows, columns, width, height, thumbnail=False):
     ipma = iprp[b"ipma"]
     tile_associations = ipma[8 + 2 + 1:8 + 2 + 1 + ipma[8 + 2]]
     tile = top[b"mdat"]
+    tiles = list(range(1, rows * columns + 1)) if distinct else [1]
+    grid_id = len(tiles) + 1
+    references = tiles if distinct else tiles * (rows * columns)
     grid = struct.pack(">BBBBHH", 0, 0, rows - 1, columns - 1, width, height)
 
     ipco = box(b"ipco", b"".join(box(kind, body) for kind, body in properties)
                + full_box(b"ispe", 0, 0, struct.pack(">II", width, height)))
-    ipma = full_box(b"ipma", 0, 0, struct.pack(">I", 2)
-                    + struct.pack(">HB", 1, len(tile_associations)) + tile_associations
-                    + struct.pack(">HBB", 2, 1, len(properties) + 1))
-    infe = full_box(b"infe", 2, 1, struct.pack(">HH4s", 1, 0, b"hvc1") + b"\x00") \
-        + full_box(b"infe", 2, 0, struct.pack(">HH4s", 2, 0, b"grid") + b"\x00")
+    ipma = full_box(b"ipma", 0, 0, struct.pack(">I", len(tiles) + 1)
+                    + b"".join(struct.pack(">HB", item, len(tile_associations)) + tile_associations for item in tiles)
+                    + struct.pack(">HBB", grid_id, 1, len(properties) + 1))
+    infe = b"".join(full_box(b"infe", 2, 1, struct.pack(">HH4s", item, 0, b"hvc1") + b"\x00") for item in tiles) \
+        + full_box(b"infe", 2, 0, struct.pack(">HH4s", grid_id, 0, b"grid") + b"\x00")
     # With thumbnail, the tile also stands as the grid's stored thumbnail.
-    iref = full_box(b"iref", 0, 0, box(b"dimg", struct.pack(">HH", 2, rows * columns)
-                                       + struct.pack(">H", 1) * (rows * columns))
-                    + (box(b"thmb", struct.pack(">HHH", 1, 1, 2)) if thumbnail else b""))
+    iref = full_box(b"iref", 0, 0, box(b"dimg", struct.pack(">HH", grid_id, len(references))
+                                       + b"".join(struct.pack(">H", item) for item in references))
+                    + (box(b"thmb", struct.pack(">HHH", 1, 1, grid_id)) if thumbnail else b""))
 
     def build(mdat_start):
-        iloc = full_box(b"iloc", 0, 0, struct.pack(">BBH", 0x44, 0x00, 2)
-                        + struct.pack(">HHHII", 1, 0, 1, mdat_start + 8, len(tile))
-                        + struct.pack(">HHHII", 2, 0, 1, mdat_start + 8 + len(tile), len(grid)))
-        meta_box = full_box(b"meta", 0, 0, box(b"hdlr", meta[b"hdlr"]) + full_box(b"pitm", 0, 0, struct.pack(">H", 2))
-                            + iloc + full_box(b"iinf", 0, 0, struct.pack(">H", 2) + infe) + iref
+        iloc = full_box(b"iloc", 0, 0, struct.pack(">BBH", 0x44, 0x00, len(tiles) + 1)
+                        + b"".join(struct.pack(">HHHII", item, 0, 1, mdat_start + 8, len(tile)) for item in tiles)
+                        + struct.pack(">HHHII", grid_id, 0, 1, mdat_start + 8 + len(tile), len(grid)))
+        meta_box = full_box(b"meta", 0, 0, box(b"hdlr", meta[b"hdlr"])
+                            + full_box(b"pitm", 0, 0, struct.pack(">H", grid_id))
+                            + iloc + full_box(b"iinf", 0, 0, struct.pack(">H", len(tiles) + 1) + infe) + iref
                             + box(b"iprp", ipco + ipma))
         return box(b"ftyp", top[b"ftyp"]) + meta_box
 
@@ -329,7 +335,8 @@ def main(args):
     elif kind == "png":
         data, out = gray_png(int(args[1]), int(args[2])), args[3]
     elif kind == "grid":
-        data, out = tile_grid(args[1], *map(int, args[2:6]), thumbnail=args[7:] == ["thumbnail"]), args[6]
+        data, out = tile_grid(args[1], *map(int, args[2:6]), thumbnail="thumbnail" in args[7:],
+                              distinct="distinct" in args[7:]), args[6]
     elif kind == "cover":
         data, out = with_cover(open(args[1], "rb").read(), args[2], open(args[3], "rb").read()), args[4]
     elif kind == "wav":
