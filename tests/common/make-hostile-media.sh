@@ -5,7 +5,7 @@
 set -euo pipefail
 
 size=${2:-256M}
-stamp=".complete-v5-$size"
+stamp=".complete-v6-$size"
 make=(python3 "$(cd "$(dirname "$0")" && pwd)/make-hostile-media.py")
 mkdir -p "$1"
 cd "$1"
@@ -28,10 +28,13 @@ heif-enc -q 30 -o tile.heic tile.png >/dev/null
 # a grid of 8 x 8 grids of 16 x 16 tiles, an overlay of a 128 x 128 grid, and
 # a cycle of a grid and an 'iden'.
 # A 48-megapixel phone photo as phones write it: 8064 x 6048 in 12 x 16 tiles
-# of 512 x 512 (192 tile items over the same bytes). It opens.
+# of 512 x 512 (192 tile items over the same bytes). It opens. No hostile file
+# but the control the bounds must let through, it lies in controls/, which the
+# hostile bench does not read: decoded whole it costs what any such photo does.
+mkdir -p controls
 ff -f lavfi -i testsrc=size=512x512:rate=1 -frames:v 1 tile512.png
 heif-enc -q 30 -o tile512.heic tile512.png >/dev/null
-"${make[@]}" grid tile512.heic 12 16 8064 6048 photo-48mp.heic distinct
+"${make[@]}" grid tile512.heic 12 16 8064 6048 controls/photo-48mp.heic distinct
 rm tile512.png tile512.heic
 for kind in descriptor-huge big-tiles-2 big-tiles-16 big-tiles-lying iden-grid-128 iden-grid-32 grid-of-grids \
             overlay-grid cycle; do

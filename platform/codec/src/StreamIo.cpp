@@ -244,7 +244,8 @@ private:
         if (!track)
             return true;
         if (type == fourCc("hdlr") && box.end - box.body >= 12) {
-            track->sound = word(body + 8) == fourCc("soun");
+            // A MOV's 'minf' has a handler of its own, for its data ('alis').
+            track->sound = track->sound || word(body + 8) == fourCc("soun");
         } else if (type == fourCc("stsz") && box.end - box.body >= 12) {
             track->sampleSize = word(body + 4);
             track->samples = word(body + 8);

@@ -108,7 +108,7 @@ void TestCodecHostile::picturesAreScaledOrRefused_data()
         << hostileMedia("heif-overlay-grid.heic") << none << false;
     QTest::newRow("HEIC grid and iden naming each other") << hostileMedia("heif-cycle.heic") << none << false;
     // A phone's 48-megapixel photo: 192 tiles, within every bound.
-    QTest::newRow("HEIC photo of 48 megapixels") << hostileMedia("photo-48mp.heic") << QSize(240, 180) << true;
+    QTest::newRow("HEIC photo of 48 megapixels") << hostileMedia("controls/photo-48mp.heic") << QSize(240, 180) << true;
 }
 
 void TestCodecHostile::picturesAreScaledOrRefused()
