@@ -10,7 +10,7 @@ tag carrying a cover.
     make-hostile-media.py cover PICTURE MIME MP3 OUT
     make-hostile-media.py wav OUT
     make-hostile-media.py heif TILE.heic KIND OUT
-    make-hostile-media.py index-bomb MP4 OUT
+    make-hostile-media.py index-bomb MP4 OUT [SAMPLES]
 
 The heif kinds: descriptor-huge (a grid whose descriptor says 16383 x 16383
 while its 'ispe' says 64 x 64), big-tiles-2, big-tiles-16, big-tiles-lying
@@ -292,10 +292,9 @@ def flatten(nodes):
     return b"".join(box(kind, flatten(body) if isinstance(body, list) else body) for kind, body in nodes)
 
 
-def index_bomb(mp4):
+def index_bomb(mp4, samples=80 * 1000 * 1000):
     # The video track declares 80 million 1-byte samples in its one chunk.
     # The mdat comes first, so its chunk offsets stay as they are.
-    samples = 80 * 1000 * 1000
     nodes = tree(mp4)
     moov = next(body for kind, body in nodes if kind == b"moov")
     for trak in (body for kind, body in moov if kind == b"trak"):
@@ -344,7 +343,7 @@ def main(args):
     elif kind == "heif":
         data, out = hostile_heif(args[1], args[2]), args[3]
     elif kind == "index-bomb":
-        data, out = index_bomb(open(args[1], "rb").read()), args[2]
+        data, out = index_bomb(open(args[1], "rb").read(), *map(int, args[3:4])), args[2]
     else:
         sys.exit(__doc__)
     with open(out, "wb") as stream:

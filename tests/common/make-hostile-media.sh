@@ -5,7 +5,7 @@
 set -euo pipefail
 
 size=${2:-256M}
-stamp=".complete-v6-$size"
+stamp=".complete-v7-$size"
 make=(python3 "$(cd "$(dirname "$0")" && pwd)/make-hostile-media.py")
 mkdir -p "$1"
 cd "$1"
@@ -45,6 +45,10 @@ rm tile.png tile.heic
 # An MP4 whose track declares 80 million 1-byte samples in one chunk.
 ff -f lavfi -i testsrc=size=64x48:rate=1 -frames:v 1 -c:v mpeg4 -movflags +use_metadata_tags index.mp4
 "${make[@]}" index-bomb index.mp4 index-bomb.mp4
+# 5 million samples in a file of 8 MB (sparse): each could have its byte, but
+# no attachment has an index that long.
+"${make[@]}" index-bomb index.mp4 index-long.mp4 5000000
+truncate -s 8M index-long.mp4
 rm index.mp4
 
 # A subtitle track in Matroska, for playlists that name it.

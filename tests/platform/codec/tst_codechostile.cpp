@@ -216,6 +216,7 @@ void TestCodecHostile::playerOpensOrRefusesAndCloses_data()
     QTest::newRow("AU of tone and silence") << hostileMedia("silence-32s.au") << true << qint64(32000);
     // 80 million samples declared in 2 KB: refused before FFmpeg builds their index.
     QTest::newRow("MP4 declaring 80 million samples") << hostileMedia("index-bomb.mp4") << false << qint64(-1);
+    QTest::newRow("MP4 of 8 MB declaring 5 million samples") << hostileMedia("index-long.mp4") << false << qint64(-1);
 }
 
 void TestCodecHostile::playerOpensOrRefusesAndCloses()
