@@ -124,7 +124,8 @@ std::string conversionOpen(const QByteArray& path)
         QStringLiteral("bench-hostile-%1.mp4").arg(QCoreApplication::applicationPid())));
     devcodec_param_t* param = devcodec_param_create();
     devcodec_converter_t* converter = devcodec_converter_create(-1);
-    const bool opened = devcodec_converter_open_file(converter, path.constData(), output.constData(), "mp4", param) == 1;
+    const bool opened
+        = devcodec_converter_open_file(converter, path.constData(), output.constData(), "mp4", param) == 1;
     devcodec_converter_release(converter);
     devcodec_param_release(param);
     QFile::remove(QFile::decodeName(output));

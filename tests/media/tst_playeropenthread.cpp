@@ -307,7 +307,8 @@ private slots:
         const QByteArray noProxy = qgetenv("no_proxy");
         qputenv("http_proxy", proxy.url().toUtf8());
         qunsetenv("no_proxy");
-        devcodec_stream_t* stream = devcodec_stream_open_url_interruptible("https://example.invalid/clip.mp4", 0, nullptr);
+        devcodec_stream_t* stream
+            = devcodec_stream_open_url_interruptible("https://example.invalid/clip.mp4", 0, nullptr);
         proxySetting.isNull() ? qunsetenv("http_proxy") : qputenv("http_proxy", proxySetting);
         if (!noProxy.isNull())
             qputenv("no_proxy", noProxy);

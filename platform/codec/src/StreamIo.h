@@ -77,10 +77,6 @@ private:
 // whose size is unknown. Reads a few small blocks, whatever the size.
 int64_t mediaEnd(ReadStream* stream);
 
-// False when an MP4 or MOV declares more samples than it can hold, or more
-// than an index of an attachment has: FFmpeg would build that index at open.
-bool indexBounded(ReadStream* stream, int64_t end);
-
 // The head of a stream, for sniffing its type.
 int64_t readHead(ReadStream* stream, unsigned char* head, int64_t length);
 

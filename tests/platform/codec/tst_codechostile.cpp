@@ -211,7 +211,8 @@ void TestCodecHostile::playerOpensOrRefusesAndCloses_data()
     QTest::newRow("HEIC grid of one tile, 16384 x 16384") << hostileMedia("grid-huge.heic") << false << qint64(-1);
     QTest::newRow("voice note at 8 kHz, zeros, then a byte")
         << hostileMedia("voice-8000-zeros-byte.mp3") << true << qint64(500);
-    QTest::newRow("MP3 with a cover, zeros, then a byte") << hostileMedia("cover-zeros-byte.mp3") << true << qint64(2000);
+    QTest::newRow("MP3 with a cover, zeros, then a byte")
+        << hostileMedia("cover-zeros-byte.mp3") << true << qint64(2000);
     QTest::newRow("CAF of tone and silence") << hostileMedia("silence-32s.caf") << true << qint64(32000);
     QTest::newRow("AU of tone and silence") << hostileMedia("silence-32s.au") << true << qint64(32000);
     // 80 million samples declared in 2 KB: refused before FFmpeg builds their index.
