@@ -118,12 +118,16 @@ private:
 
     bool readItems(const BoxHeader& iinf)
     {
+        if (!has(iinf.body, 4, iinf.end))
+            return false;
         const int countLength = m_meta[iinf.body] == 0 ? 2 : 4;
         for (uint64_t at = iinf.body + 4 + countLength; at < iinf.end;) {
             BoxHeader infe;
             if (!boxAt(m_meta.data(), at, iinf.end, &infe))
                 return false;
             at = infe.end;
+            if (!has(infe.body, 4, infe.end))
+                return false;
             const int version = m_meta[infe.body];
             // Versions 0 and 1 name no item type; libheif reads none of them as pictures.
             if (infe.type != fourCc("infe") || version < 2)
