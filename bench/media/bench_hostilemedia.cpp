@@ -6,8 +6,10 @@
 //   bench_hostilemedia [folder]
 //
 // The folder is made by tests/common/make-hostile-media.sh with 4 GB zero
-// tails unless one is given. Targets: 2 s and 300 MB a run; a row over either
-// (or killed) is marked "OVER", and the bench then exits with 1.
+// tails unless one is given; its controls/ (real pictures such as a
+// 48-megapixel photo, which must show) are run too. Targets: 2 s and 300 MB a
+// run; a row over either (or killed) is marked "OVER", and the bench then
+// exits with 1.
 
 #include "QStreamManager.h"
 #include "QTKMediaInterface.h"
@@ -18,7 +20,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 
@@ -134,8 +135,9 @@ std::string conversionOpen(const QByteArray& path)
 
 // Runs one path over one file in a child; prints its time, peak memory and
 // outcome. False when the run missed a target.
-bool measure(const char* pathName, const Run& run, const QString& file)
+bool measure(const char* pathName, const Run& run, const QString& folder, const QString& name)
 {
+    const QString file = QDir(folder).filePath(name);
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return false;
@@ -167,7 +169,7 @@ bool measure(const char* pathName, const Run& run, const QString& file)
     const double megabytes = usage.ru_maxrss / 1024.0;
     const bool killed = WIFSIGNALED(status);
     const bool met = !killed && seconds <= kTargetSeconds && megabytes <= kTargetMegabytes;
-    std::printf("%-26s %-17s %7.2f s %8.1f MB %-4s %s%s\n", qUtf8Printable(QFileInfo(file).fileName()), pathName,
+    std::printf("%-34s %-17s %7.2f s %8.1f MB %-4s %s%s\n", qUtf8Printable(name), pathName,
                 seconds, megabytes, met ? "" : "OVER", killed ? "killed: " : "",
                 killed ? strsignal(WTERMSIG(status)) : outcome);
     std::fflush(stdout);
@@ -192,12 +194,15 @@ int main(int argc, char** argv)
         Run run;
     } paths[] = {{"thumbnail", thumbnail},     {"heic export", heicExport}, {"player open/close", playerOpenClose},
                  {"duration", duration},       {"audio reader", audioReader}, {"conversion open", conversionOpen}};
-    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    std::printf("%-26s %-17s %9s %11s %-4s %s\n", "file", "path", "time", "peak", "", "outcome (targets 2 s, 300 MB)");
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& control :
+         QDir(QDir(folder).filePath("controls")).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        files << QStringLiteral("controls/") + control;
+    std::printf("%-34s %-17s %9s %11s %-4s %s\n", "file", "path", "time", "peak", "", "outcome (targets 2 s, 300 MB)");
     int over = 0;
     for (const QString& name : files) {
         for (const auto& path : paths)
-            over += measure(path.name, path.run, QDir(folder).filePath(name)) ? 0 : 1;
+            over += measure(path.name, path.run, folder, name) ? 0 : 1;
     }
     if (over > 0)
         std::printf("%d runs over their targets\n", over);

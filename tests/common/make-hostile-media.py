@@ -7,10 +7,15 @@ tag carrying a cover.
     make-hostile-media.py jpeg WIDTH HEIGHT OUT
     make-hostile-media.py png WIDTH HEIGHT OUT
     make-hostile-media.py grid TILE.heic ROWS COLUMNS WIDTH HEIGHT OUT [thumbnail] [distinct]
+    make-hostile-media.py tiles PREFIX ROWS COLUMNS WIDTH HEIGHT OUT [TRANSFORM...]
     make-hostile-media.py cover PICTURE MIME MP3 OUT
     make-hostile-media.py wav OUT
     make-hostile-media.py heif TILE.heic KIND OUT
     make-hostile-media.py index-bomb MP4 OUT [SAMPLES]
+
+tiles makes a grid of tiles each of its own bytes, PREFIX-0.heic row by row,
+turned by the TRANSFORMs on the grid in their order: rotate-90 (counter-
+clockwise, also 180 and 270), mirror-0 (about the vertical axis), mirror-1.
 
 The heif kinds: descriptor-huge (a grid whose descriptor says 16383 x 16383
 while its 'ispe' says 64 x 64), big-tiles-2, big-tiles-16, big-tiles-lying
@@ -114,6 +119,55 @@ def tile_grid(tile_path, rows, columns, width, height, thumbnail=False, distinct
 
     head = build(0)
     return build(len(head)) + box(b"mdat", tile + grid)
+
+
+def own_tiles(prefix, rows, columns, width, height, transforms):
+    # Each tile its own item, properties and bytes; the grid last.
+    count = rows * columns
+    grid_id = count + 1
+    properties, associations, datas = [], [], []
+    for index in range(count):
+        top = dict(children(open("%s-%d.heic" % (prefix, index), "rb").read()))
+        meta = dict(children(top[b"meta"][4:]))
+        iprp = dict(children(meta[b"iprp"]))
+        ipma = iprp[b"ipma"]
+        offset = len(properties)
+        associations.append(bytes(((byte & 0x80) | ((byte & 0x7F) + offset))
+                                  for byte in ipma[8 + 2 + 1:8 + 2 + 1 + ipma[8 + 2]]))
+        properties += list(children(iprp[b"ipco"]))
+        datas.append(top[b"mdat"])
+        ftyp, hdlr = top[b"ftyp"], meta[b"hdlr"]
+    grid_properties = [full_box(b"ispe", 0, 0, struct.pack(">II", width, height))]
+    for transform in transforms:
+        kind, value = transform.split("-")
+        grid_properties.append(box(b"irot", bytes([int(value) // 90])) if kind == "rotate"
+                               else box(b"imir", bytes([int(value)])))
+    grid_associations = bytes(range(len(properties) + 1, len(properties) + 1 + len(grid_properties)))
+    ipco = box(b"ipco", b"".join(box(kind, body) for kind, body in properties) + b"".join(grid_properties))
+    ipma = full_box(b"ipma", 0, 0, struct.pack(">I", grid_id)
+                    + b"".join(struct.pack(">HB", item + 1, len(associations[item])) + associations[item]
+                               for item in range(count))
+                    + struct.pack(">HB", grid_id, len(grid_associations)) + grid_associations)
+    infe = b"".join(full_box(b"infe", 2, 1, struct.pack(">HH4s", item + 1, 0, b"hvc1") + b"\x00")
+                    for item in range(count)) \
+        + full_box(b"infe", 2, 0, struct.pack(">HH4s", grid_id, 0, b"grid") + b"\x00")
+    iref = full_box(b"iref", 0, 0, box(b"dimg", struct.pack(">HH", grid_id, count)
+                                       + b"".join(struct.pack(">H", item + 1) for item in range(count))))
+    grid = struct.pack(">BBBBHH", 0, 0, rows - 1, columns - 1, width, height)
+
+    def build(mdat_start):
+        at, entries = mdat_start + 8, b""
+        for item, data in enumerate(datas + [grid]):
+            entries += struct.pack(">HHHII", item + 1, 0, 1, at, len(data))
+            at += len(data)
+        iloc = full_box(b"iloc", 0, 0, struct.pack(">BBH", 0x44, 0x00, grid_id) + entries)
+        meta_box = full_box(b"meta", 0, 0, box(b"hdlr", hdlr) + full_box(b"pitm", 0, 0, struct.pack(">H", grid_id))
+                            + iloc + full_box(b"iinf", 0, 0, struct.pack(">H", grid_id) + infe) + iref
+                            + box(b"iprp", ipco + ipma))
+        return box(b"ftyp", ftyp) + meta_box
+
+    head = build(0)
+    return build(len(head)) + box(b"mdat", b"".join(datas) + grid)
 
 
 class Bits:
@@ -336,6 +390,8 @@ def main(args):
     elif kind == "grid":
         data, out = tile_grid(args[1], *map(int, args[2:6]), thumbnail="thumbnail" in args[7:],
                               distinct="distinct" in args[7:]), args[6]
+    elif kind == "tiles":
+        data, out = own_tiles(args[1], *map(int, args[2:6]), args[7:]), args[6]
     elif kind == "cover":
         data, out = with_cover(open(args[1], "rb").read(), args[2], open(args[3], "rb").read()), args[4]
     elif kind == "wav":

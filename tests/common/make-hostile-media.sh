@@ -5,7 +5,7 @@
 set -euo pipefail
 
 size=${2:-256M}
-stamp=".complete-v7-$size"
+stamp=".complete-v8-$size"
 make=(python3 "$(cd "$(dirname "$0")" && pwd)/make-hostile-media.py")
 mkdir -p "$1"
 cd "$1"
@@ -36,6 +36,20 @@ ff -f lavfi -i testsrc=size=512x512:rate=1 -frames:v 1 tile512.png
 heif-enc -q 30 -o tile512.heic tile512.png >/dev/null
 "${make[@]}" grid tile512.heic 12 16 8064 6048 controls/photo-48mp.heic distinct
 rm tile512.png tile512.heic
+# Controls too: a grid of 3 x 4 tiles each of its own bytes, its output 250 x
+# 180 cutting the last row and column, plain, rotated, and rotated and mirrored.
+ff -f lavfi -i testsrc2=size=256x192:rate=1 -frames:v 1 whole.png
+for row in 0 1 2; do
+    for column in 0 1 2 3; do
+        ff -i whole.png -vf "crop=64:64:$((column * 64)):$((row * 64))" piece.png
+        heif-enc -q 90 -o "piece-$((row * 4 + column)).heic" piece.png >/dev/null
+    done
+done
+"${make[@]}" tiles piece 3 4 250 180 controls/grid-plain.heic
+"${make[@]}" tiles piece 3 4 250 180 controls/grid-rotate-90.heic rotate-90
+"${make[@]}" tiles piece 3 4 250 180 controls/grid-mirror-0.heic mirror-0
+"${make[@]}" tiles piece 3 4 250 180 controls/grid-rotate-270-mirror-1.heic rotate-270 mirror-1
+rm whole.png piece.png piece-*.heic
 for kind in descriptor-huge big-tiles-2 big-tiles-16 big-tiles-lying iden-grid-128 iden-grid-32 grid-of-grids \
             overlay-grid cycle; do
     "${make[@]}" heif tile.heic "$kind" "heif-$kind.heic"

@@ -14,6 +14,39 @@ namespace {
 
 // A 'meta' box larger than this is no photo's.
 constexpr uint64_t kMaxHeifMetaBytes = 16 * 1024 * 1024;
+// A tile's coded bytes: a 512 x 512 tile of a photo takes well under 1 MB.
+constexpr uint64_t kMaxTileBytes = 32 * 1024 * 1024;
+
+void put32(std::vector<unsigned char>* bytes, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes->push_back(static_cast<unsigned char>(value >> shift));
+}
+
+void put16(std::vector<unsigned char>* bytes, uint32_t value)
+{
+    bytes->push_back(static_cast<unsigned char>(value >> 8));
+    bytes->push_back(static_cast<unsigned char>(value));
+}
+
+// A box of the given type around body; version and flags first for a full box.
+std::vector<unsigned char> makeBox(const char (&type)[5], const std::vector<unsigned char>& body, int version = -1)
+{
+    std::vector<unsigned char> box;
+    put32(&box, static_cast<uint32_t>(body.size() + 8 + (version >= 0 ? 4 : 0)));
+    put32(&box, fourCc(type));
+    if (version >= 0)
+        put32(&box, static_cast<uint32_t>(version) << 24);
+    box.insert(box.end(), body.begin(), body.end());
+    return box;
+}
+
+void append(std::vector<unsigned char>* bytes, const std::vector<unsigned char>& more)
+{
+    bytes->insert(bytes->end(), more.begin(), more.end());
+}
+
+} // namespace
 
 // What decoding a HEIF item costs, walked through the item's whole
 // derivation before libheif is asked: a grid decodes each of its tiles at the
@@ -34,6 +67,8 @@ public:
         return readMeta() && add(item, 0, &pixels);
     }
 
+    bool read() { return readMeta(); }
+
 private:
     struct Item
     {
@@ -46,6 +81,8 @@ private:
         int method = -1;                   // of its data in 'iloc'; -1 without
         uint64_t dataOffset = 0;           // of its first extent
         uint64_t dataLength = 0;
+        uint32_t extents = 0;
+        std::vector<size_t> properties; // in 'ipma' order, indices into m_properties
     };
 
     // Tiles of one HEIC picture: a 48-megapixel photo has 192. libheif decodes
@@ -76,7 +113,7 @@ private:
         BoxHeader meta;
         if (!boxAt(m_meta.data(), 0, m_meta.size(), &meta) || meta.end - meta.body < 4)
             return false;
-        std::vector<BoxHeader> properties;
+        std::vector<BoxHeader>& properties = m_properties;
         BoxHeader associations;
         associations.type = 0;
         // 'meta' is a full box: version and flags come first.
@@ -100,6 +137,7 @@ private:
                         return false;
                     inner = part.end;
                     for (uint64_t property = part.body; part.type == fourCc("ipco") && property < part.end;) {
+                        m_propertyStarts.push_back(property);
                         properties.emplace_back();
                         if (!boxAt(m_meta.data(), property, part.end, &properties.back()))
                             return false;
@@ -195,6 +233,7 @@ private:
             const uint64_t extent = indexLength + offsetLength + lengthLength;
             if (!has(at, extent * extents, iloc.end))
                 return false;
+            item.extents = extents;
             if (extents > 0) {
                 item.dataOffset = base + field(at + indexLength, offsetLength);
                 item.dataLength = field(at + indexLength + offsetLength, lengthLength);
@@ -225,6 +264,7 @@ private:
                 if (index == 0 || index > properties.size())
                     continue;
                 const BoxHeader& property = properties[index - 1];
+                item.properties.push_back(index - 1);
                 if (property.type == fourCc("ispe") && has(property.body, 12, property.end)) {
                     item.width = number(property.body + 4, 4);
                     item.height = number(property.body + 8, 4);
@@ -378,6 +418,8 @@ private:
 
     ReadStream* m_stream;
     std::vector<unsigned char> m_meta;
+    std::vector<BoxHeader> m_properties;
+    std::vector<uint64_t> m_propertyStarts;
     BoxHeader m_idat;
     std::map<uint32_t, Item> m_items;
     std::vector<uint32_t> m_path;
@@ -385,13 +427,155 @@ private:
     int64_t m_decodes = 0;
     uint64_t m_codedPixels = 0; // every decode's own picture, tiles at their coded size
     uint64_t m_derivedPixels = 0; // the pictures grids, overlays and 'iden' items make
-};
 
-} // namespace
+    friend class HeifGrid;
+};
 
 bool heifDerivationDecodable(ReadStream* stream, uint32_t item)
 {
     return stream && HeifTree(stream).decodable(item);
+}
+
+HeifGrid::HeifGrid() = default;
+HeifGrid::~HeifGrid() = default;
+
+bool HeifGrid::open(ReadStream* stream, uint32_t item)
+{
+    m_tree = std::make_unique<HeifTree>(stream);
+    if (!stream || !m_tree->read())
+        return false;
+    const auto found = m_tree->m_items.find(item);
+    if (found == m_tree->m_items.end() || found->second.type != fourCc("grid"))
+        return false;
+    const HeifTree::Item& grid = found->second;
+    unsigned char descriptor[12] = {};
+    if (grid.method != 0 || grid.extents != 1 || grid.dataLength < 8 || grid.dataLength > sizeof(descriptor)
+        || stream->readAt(static_cast<int64_t>(grid.dataOffset), descriptor, static_cast<int64_t>(grid.dataLength))
+            != static_cast<int64_t>(grid.dataLength))
+        return false;
+    const int length = descriptor[1] & 1 ? 4 : 2;
+    if (descriptor[0] != 0 || grid.dataLength < uint64_t(4 + 2 * length))
+        return false;
+    rows = descriptor[2] + 1;
+    columns = descriptor[3] + 1;
+    const uint32_t outputWidth = bigEndian(descriptor + 4, length);
+    const uint32_t outputHeight = bigEndian(descriptor + 4 + length, length);
+    if (outputWidth == 0 || outputHeight == 0 || outputWidth > uint32_t(kMaxPictureSide)
+        || outputHeight > uint32_t(kMaxPictureSide) || grid.derivedFrom.size() != size_t(rows) * columns)
+        return false;
+    width = static_cast<int>(outputWidth);
+    height = static_cast<int>(outputHeight);
+    tileWidth = tileHeight = 0;
+    for (const uint32_t tile : grid.derivedFrom) {
+        const auto part = m_tree->m_items.find(tile);
+        if (part == m_tree->m_items.end())
+            return false;
+        const HeifTree::Item& coded = part->second;
+        // Coded tiles of one size in one extent of the file, without planes of their own.
+        if (coded.type != fourCc("hvc1") || coded.method != 0 || coded.extents != 1 || coded.dataLength == 0
+            || coded.dataLength > kMaxTileBytes || !coded.auxiliaries.empty() || coded.width == 0
+            || coded.height == 0 || (tileWidth && (int(coded.width) != tileWidth || int(coded.height) != tileHeight)))
+            return false;
+        tileWidth = static_cast<int>(coded.width);
+        tileHeight = static_cast<int>(coded.height);
+    }
+    if (int64_t(tileWidth) * columns < width || int64_t(tileHeight) * rows < height)
+        return false;
+    transforms.clear();
+    for (const size_t index : grid.properties) {
+        const BoxHeader& property = m_tree->m_properties[index];
+        const bool has = property.end > property.body;
+        if (property.type == fourCc("clap"))
+            return false;
+        if (property.type == fourCc("irot") && has)
+            transforms.push_back({false, (m_tree->m_meta[property.body] & 3) * 90});
+        if (property.type == fourCc("imir") && has)
+            transforms.push_back({true, m_tree->m_meta[property.body] & 1});
+    }
+    m_item = item;
+    return true;
+}
+
+bool HeifGrid::tileFile(int index, std::vector<unsigned char>* file) const
+{
+    const HeifTree::Item& grid = m_tree->m_items.at(m_item);
+    if (index < 0 || size_t(index) >= grid.derivedFrom.size())
+        return false;
+    const HeifTree::Item& tile = m_tree->m_items.at(grid.derivedFrom[size_t(index)]);
+    // The tile's stream and size; its colour the grid's, as libheif converts
+    // a grid with the grid's colour, else the tile's own.
+    std::vector<size_t> properties;
+    bool gridColour = false;
+    for (const size_t property : grid.properties)
+        gridColour = gridColour || m_tree->m_properties[property].type == fourCc("colr");
+    for (const size_t property : tile.properties) {
+        const uint32_t type = m_tree->m_properties[property].type;
+        if (type == fourCc("hvcC") || type == fourCc("ispe") || (type == fourCc("colr") && !gridColour))
+            properties.push_back(property);
+    }
+    for (const size_t property : grid.properties) {
+        if (m_tree->m_properties[property].type == fourCc("colr"))
+            properties.push_back(property);
+    }
+    if (properties.size() > 127)
+        return false;
+    std::vector<unsigned char> ipco;
+    std::vector<unsigned char> ipma;
+    put32(&ipma, 1);
+    put16(&ipma, 1);
+    ipma.push_back(static_cast<unsigned char>(properties.size()));
+    for (size_t i = 0; i < properties.size(); ++i) {
+        const uint64_t start = m_tree->m_propertyStarts[properties[i]];
+        const uint64_t end = m_tree->m_properties[properties[i]].end;
+        ipco.insert(ipco.end(), m_tree->m_meta.begin() + static_cast<ptrdiff_t>(start),
+                    m_tree->m_meta.begin() + static_cast<ptrdiff_t>(end));
+        ipma.push_back(static_cast<unsigned char>(i + 1));
+    }
+    std::vector<unsigned char> iprp = makeBox("ipco", ipco);
+    append(&iprp, makeBox("ipma", ipma, 0));
+
+    std::vector<unsigned char> ftyp = {'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'};
+    std::vector<unsigned char> hdlr(4, 0);
+    append(&hdlr, {'p', 'i', 'c', 't'});
+    hdlr.resize(hdlr.size() + 13, 0);
+    std::vector<unsigned char> pitm;
+    put16(&pitm, 1);
+    std::vector<unsigned char> infe;
+    put16(&infe, 1);
+    put16(&infe, 0);
+    append(&infe, {'h', 'v', 'c', '1', 0});
+    std::vector<unsigned char> iinf;
+    put16(&iinf, 1);
+    append(&iinf, makeBox("infe", infe, 2));
+    // The offset of the tile's bytes is known once the boxes before them are.
+    const auto meta = [&](uint32_t dataAt) {
+        std::vector<unsigned char> iloc = {0x44, 0x00};
+        put16(&iloc, 1);
+        put16(&iloc, 1);
+        put16(&iloc, 0);
+        put16(&iloc, 1);
+        put32(&iloc, dataAt);
+        put32(&iloc, static_cast<uint32_t>(tile.dataLength));
+        std::vector<unsigned char> body = makeBox("hdlr", hdlr, 0);
+        append(&body, makeBox("pitm", pitm, 0));
+        append(&body, makeBox("iinf", iinf, 0));
+        append(&body, makeBox("iloc", iloc, 0));
+        append(&body, makeBox("iprp", iprp));
+        return makeBox("meta", body, 0);
+    };
+    file->clear();
+    append(file, makeBox("ftyp", ftyp));
+    append(file, meta(0));
+    const size_t head = file->size() + 8;
+    file->resize(makeBox("ftyp", ftyp).size());
+    append(file, meta(static_cast<uint32_t>(head)));
+    put32(file, static_cast<uint32_t>(tile.dataLength + 8));
+    put32(file, fourCc("mdat"));
+    const size_t at = file->size();
+    file->resize(at + tile.dataLength);
+    return m_tree->m_stream->readAt(static_cast<int64_t>(tile.dataOffset), file->data() + at,
+                                    static_cast<int64_t>(tile.dataLength))
+        == static_cast<int64_t>(tile.dataLength);
 }
 
 } // namespace ravel

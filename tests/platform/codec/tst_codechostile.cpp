@@ -7,6 +7,8 @@
 #include "MediaProbe.h"
 #include "ravel_codec.h"
 
+#include <libheif/heif.h>
+
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -36,6 +38,29 @@ ProberPtr openProber(const QByteArray& path)
     return prober;
 }
 
+// The picture as libheif decodes it whole, its transforms applied.
+QImage wholeHeif(const QByteArray& path)
+{
+    QImage picture;
+    heif_context* context = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    heif_image* image = nullptr;
+    if (heif_context_read_from_file(context, path.constData(), nullptr).code == heif_error_Ok
+        && heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok
+        && heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
+            == heif_error_Ok) {
+        int stride = 0;
+        const uint8_t* pixels = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+        picture = QImage(pixels, heif_image_get_width(image, heif_channel_interleaved),
+                         heif_image_get_height(image, heif_channel_interleaved), stride, QImage::Format_RGBA8888)
+                      .copy();
+    }
+    heif_image_release(image);
+    heif_image_handle_release(handle);
+    heif_context_free(context);
+    return picture;
+}
+
 } // namespace
 
 class TestCodecHostile : public QObject
@@ -46,6 +71,8 @@ private slots:
     void initTestCase();
     void picturesAreScaledOrRefused_data();
     void picturesAreScaledOrRefused();
+    void gridTileByTileMatchesWholeDecode_data();
+    void gridTileByTileMatchesWholeDecode();
     void readingStopsWhereTheMediaStops_data();
     void readingStopsWhereTheMediaStops();
     void playerOpensOrRefusesAndCloses_data();
@@ -128,6 +155,36 @@ void TestCodecHostile::picturesAreScaledOrRefused()
     const QImage native = proberFrameImage(devcodec_prober_decode_frame(prober.get(), 0, 1, 0, 0, 0));
     QCOMPARE(!native.isNull(), whole);
     QVERIFY(qint64(native.width()) * native.height() <= kMaxPicturePixels);
+}
+
+void TestCodecHostile::gridTileByTileMatchesWholeDecode_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("grid of 3 x 4 tiles cut to 250 x 180") << hostileMedia("controls/grid-plain.heic");
+    QTest::newRow("grid turned 90 degrees") << hostileMedia("controls/grid-rotate-90.heic");
+    QTest::newRow("grid mirrored about its vertical axis") << hostileMedia("controls/grid-mirror-0.heic");
+    QTest::newRow("grid turned 270 degrees, then mirrored about its horizontal axis")
+        << hostileMedia("controls/grid-rotate-270-mirror-1.heic");
+}
+
+// A grid decoded a tile at a time, scaled for a thumbnail or whole for an
+// export, shows what libheif's decode of the whole picture shows.
+void TestCodecHostile::gridTileByTileMatchesWholeDecode()
+{
+    QFETCH(QByteArray, file);
+    const QImage whole = wholeHeif(file);
+    QVERIFY(!whole.isNull());
+    const ProberPtr prober = openProber(file);
+    QVERIFY(prober);
+    const QImage native = proberFrameImage(devcodec_prober_decode_frame(prober.get(), 0, 1, 0, 0, 0));
+    QCOMPARE(native.size(), whole.size());
+    QVERIFY2(pictureDifference(native, whole) < 0.5, QByteArray::number(pictureDifference(native, whole)));
+    const QSize small = whole.size() / 4;
+    const QImage thumbnail
+        = proberFrameImage(devcodec_prober_decode_frame(prober.get(), 0, 1, small.width(), small.height(), 0));
+    QCOMPARE(thumbnail.size(), small);
+    const QImage scaled = whole.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QVERIFY2(pictureDifference(thumbnail, scaled) < 6, QByteArray::number(pictureDifference(thumbnail, scaled)));
 }
 
 void TestCodecHostile::readingStopsWhereTheMediaStops_data()
