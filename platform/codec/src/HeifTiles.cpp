@@ -112,9 +112,10 @@ void placeTile(const Placement& placement, const uint8_t* pixels, int stride, in
 using TakeTile = std::function<void(const uint8_t* pixels, int stride, int left, int top, int width, int height)>;
 
 // Decodes each tile as RGBA and hands its visible pixels, with where they lie
-// in the grid's output, to take, one tile at a time; false when a tile does
-// not decode. At most one tile a thread is held.
-bool eachTile(const HeifGrid& grid, const TakeTile& take)
+// in the grid's output, to take, one tile at a time unless the takes touch
+// nothing in common; false when a tile does not decode. At most one tile a
+// thread is held.
+bool eachTile(const HeifGrid& grid, const TakeTile& take, bool takesApart = false)
 {
     std::mutex mutex;
     int next = 0;
@@ -143,12 +144,14 @@ bool eachTile(const HeifGrid& grid, const TakeTile& take)
                 = image ? heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride) : nullptr;
             const int width = std::min(grid.tileWidth, grid.width - left);
             const int height = std::min(grid.tileHeight, grid.height - top);
-            std::lock_guard<std::mutex> lock(mutex);
+            std::unique_lock<std::mutex> lock(mutex);
             if (!pixels || heif_image_get_width(image.get(), heif_channel_interleaved) < width
                 || heif_image_get_height(image.get(), heif_channel_interleaved) < height) {
                 failed = true;
                 return;
             }
+            if (takesApart)
+                lock.unlock();
             take(pixels, stride, left, top, width, height);
         }
     };
@@ -225,15 +228,28 @@ unsigned char* decodeGridBmp(const HeifGrid& grid, int rotation, bool mirror)
     // Rows are stored bottom-up.
     unsigned char* firstRow = bmpRow(bmp, 0);
     const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(placement.width) * 4;
-    const bool decoded = eachTile(grid, [&](const uint8_t* pixels, int stride, int left, int top, int w, int h) {
-        placeTile(placement, pixels, stride, left, top, w, h, [&](int x, int y, const uint8_t* source) {
-            uint8_t* target = firstRow - rowBytes * y + ptrdiff_t(x) * 4;
-            target[0] = source[2];
-            target[1] = source[1];
-            target[2] = source[0];
-            target[3] = source[3];
-        });
-    });
+    // Along a tile's row the shown pixel moves by a fixed step; tiles write
+    // apart from each other.
+    const ptrdiff_t step = ptrdiff_t(placement.xx) * 4 - rowBytes * placement.yx;
+    const bool decoded = eachTile(
+        grid,
+        [&](const uint8_t* pixels, int stride, int left, int top, int w, int h) {
+            for (int y = 0; y < h; ++y) {
+                const int gy = top + y;
+                const int x = placement.xx * left + placement.xy * gy + placement.x0;
+                const int row = placement.yx * left + placement.yy * gy + placement.y0;
+                uint8_t* target = firstRow - rowBytes * row + ptrdiff_t(x) * 4;
+                const uint8_t* source = pixels + static_cast<ptrdiff_t>(stride) * y;
+                for (int i = 0; i < w; ++i, source += 4, target += step) {
+                    // RGBA in, BGRA out.
+                    target[0] = source[2];
+                    target[1] = source[1];
+                    target[2] = source[0];
+                    target[3] = source[3];
+                }
+            }
+        },
+        true);
     if (!decoded) {
         std::free(bmp);
         return nullptr;

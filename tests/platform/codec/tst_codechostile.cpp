@@ -162,8 +162,8 @@ void TestCodecHostile::gridTileByTileMatchesWholeDecode_data()
     QTest::addColumn<QByteArray>("file");
     QTest::newRow("grid of 3 x 4 tiles cut to 250 x 180") << hostileMedia("controls/grid-plain.heic");
     QTest::newRow("grid turned 90 degrees") << hostileMedia("controls/grid-rotate-90.heic");
-    QTest::newRow("grid mirrored about its vertical axis") << hostileMedia("controls/grid-mirror-0.heic");
-    QTest::newRow("grid turned 270 degrees, then mirrored about its horizontal axis")
+    QTest::newRow("grid mirrored by imir axis 0") << hostileMedia("controls/grid-mirror-0.heic");
+    QTest::newRow("grid turned 270 degrees, then mirrored by imir axis 1")
         << hostileMedia("controls/grid-rotate-270-mirror-1.heic");
 }
 
