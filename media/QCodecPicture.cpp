@@ -6,11 +6,53 @@
 #include <QImage>
 #include <QtEndian>
 
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
 constexpr int kProberKind = -1;
+constexpr quint32 kBmpHeaderBytes = 14 + 40;
+constexpr qint32 kMaxFrameSide = 16384;
+
+void freeFrame(void* frame)
+{
+    devcodec_prober_free_frame(static_cast<unsigned char*>(frame));
+}
+
+// A frame as the library writes it (bottom-up rows of 32 bits, uncompressed)
+// becomes the picture where it lies, rows turned top-down in place: a
+// full-size photo is never held twice. Null for any other layout.
+QImage* adoptFrame(unsigned char* frame)
+{
+    const quint32 length = qFromLittleEndian<quint32>(frame + 2);
+    const qint32 width = qFromLittleEndian<qint32>(frame + 18);
+    const qint32 height = qFromLittleEndian<qint32>(frame + 22);
+    if (frame[0] != 'B' || frame[1] != 'M' || qFromLittleEndian<quint32>(frame + 10) != kBmpHeaderBytes
+        || qFromLittleEndian<quint32>(frame + 14) != 40 || qFromLittleEndian<quint16>(frame + 28) != 32
+        || qFromLittleEndian<quint32>(frame + 30) != 0 || width <= 0 || height <= 0 || width > kMaxFrameSide
+        || height > kMaxFrameSide || length != kBmpHeaderBytes + quint64(width) * quint64(height) * 4)
+        return nullptr;
+    // QImage wants its rows 4-byte aligned: they move back over the header's last 2 bytes.
+    unsigned char* pixels = frame + kBmpHeaderBytes - 2;
+    if (reinterpret_cast<quintptr>(pixels) % 4 != 0)
+        return nullptr;
+    const size_t rowBytes = size_t(width) * 4;
+    std::memmove(pixels, frame + kBmpHeaderBytes, rowBytes * size_t(height));
+    std::vector<unsigned char> spare(rowBytes);
+    for (qint32 y = 0; y < height / 2; ++y) {
+        unsigned char* upper = pixels + rowBytes * size_t(y);
+        unsigned char* lower = pixels + rowBytes * size_t(height - 1 - y);
+        std::memcpy(spare.data(), upper, rowBytes);
+        std::memcpy(upper, lower, rowBytes);
+        std::memcpy(lower, spare.data(), rowBytes);
+    }
+    // Opaque, as a BMP of 32 bits without an alpha mask reads.
+    for (size_t at = 3; at < rowBytes * size_t(height); at += 4)
+        pixels[at] = 0xff;
+    return new QImage(pixels, width, height, static_cast<int>(rowBytes), QImage::Format_RGB32, freeFrame, frame);
+}
 
 } // namespace
 
@@ -34,6 +76,8 @@ QImage* loadFrame(unsigned char* frame)
 {
     if (!frame)
         return nullptr;
+    if (QImage* adopted = adoptFrame(frame))
+        return adopted;
     const quint32 length = qFromLittleEndian<quint32>(frame + 2);
     auto* image = new QImage;
     if (!image->loadFromData(frame, static_cast<int>(length))) {

@@ -168,6 +168,9 @@ qint64 QTKMediaInterface::getMediaRealDuration(const char* path, quint32 key)
         // Sound whose length its header states exactly needs no walk; a walk
         // cut at the library's reading bound falls back on the container.
         const qint64 stated = devcodec_prober_stated_duration(prober.get());
+        // The media's own length, from its first packet's time (an MPEG-TS
+        // clip starts wherever its recording's clock stood).
+        qint64 first = INT64_MAX;
         qint64 end = 0;
         int packets = 0;
         int64_t presentation = 0;
@@ -178,14 +181,16 @@ qint64 QTKMediaInterface::getMediaRealDuration(const char* path, quint32 key)
             const int64_t time = presentation != INT64_MIN ? presentation : decoding;
             if (time == INT64_MIN)
                 continue;
+            first = qMin<qint64>(first, time);
             end = qMax<qint64>(end, time + static_cast<quint32>(duration));
         }
+        const qint64 length = first == INT64_MAX ? 0 : qMax<qint64>(0, end - first);
         if (stated > 0)
             realDuration = stated;
         else if (devcodec_prober_packets_cut(prober.get()))
-            realDuration = qMax<qint64>(end, devcodec_prober_duration(prober.get()));
+            realDuration = qMax<qint64>(length, devcodec_prober_duration(prober.get()));
         else
-            realDuration = packets == 1 ? 0 : end;
+            realDuration = packets == 1 ? 0 : length;
     }
     devcodec_stream_release(stream);
     return realDuration;

@@ -1,23 +1,25 @@
 // Hostile attachments through every path that decodes one: the thumbnail, the
-// HEIC export, the player's open and close, the real duration and the audio
-// reader. Each run is a child process of its own, so that its peak memory is
+// HEIC export, the player's open and close, the real duration, the audio
+// reader and a conversion's open. Each run is a child process of its own, so that its peak memory is
 // its own; a run still busy after a minute is killed.
 //
 //   bench_hostilemedia [folder]
 //
 // The folder is made by tests/common/make-hostile-media.sh with 4 GB zero
-// tails unless one is given. Targets: 2 s and 300 MB a run; a row over either
-// (or killed) is marked "OVER", and the bench then exits with 1.
+// tails unless one is given; its controls/ (real pictures such as a
+// 48-megapixel photo, which must show) are run too. Targets: 2 s and 300 MB a
+// run; a row over either (or killed) is marked "OVER", and the bench then
+// exits with 1.
 
 #include "QStreamManager.h"
 #include "QTKMediaInterface.h"
 #include "ravel_codec.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 
@@ -117,10 +119,25 @@ std::string audioReader(const QByteArray& path)
     return opened ? std::to_string(frames) + " frames" : "refused";
 }
 
+std::string conversionOpen(const QByteArray& path)
+{
+    const QByteArray output = QFile::encodeName(QDir::temp().filePath(
+        QStringLiteral("bench-hostile-%1.mp4").arg(QCoreApplication::applicationPid())));
+    devcodec_param_t* param = devcodec_param_create();
+    devcodec_converter_t* converter = devcodec_converter_create(-1);
+    const bool opened
+        = devcodec_converter_open_file(converter, path.constData(), output.constData(), "mp4", param) == 1;
+    devcodec_converter_release(converter);
+    devcodec_param_release(param);
+    QFile::remove(QFile::decodeName(output));
+    return opened ? "opened" : "refused";
+}
+
 // Runs one path over one file in a child; prints its time, peak memory and
 // outcome. False when the run missed a target.
-bool measure(const char* pathName, const Run& run, const QString& file)
+bool measure(const char* pathName, const Run& run, const QString& folder, const QString& name)
 {
+    const QString file = QDir(folder).filePath(name);
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return false;
@@ -152,7 +169,7 @@ bool measure(const char* pathName, const Run& run, const QString& file)
     const double megabytes = usage.ru_maxrss / 1024.0;
     const bool killed = WIFSIGNALED(status);
     const bool met = !killed && seconds <= kTargetSeconds && megabytes <= kTargetMegabytes;
-    std::printf("%-26s %-17s %7.2f s %8.1f MB %-4s %s%s\n", qUtf8Printable(QFileInfo(file).fileName()), pathName,
+    std::printf("%-34s %-17s %7.2f s %8.1f MB %-4s %s%s\n", qUtf8Printable(name), pathName,
                 seconds, megabytes, met ? "" : "OVER", killed ? "killed: " : "",
                 killed ? strsignal(WTERMSIG(status)) : outcome);
     std::fflush(stdout);
@@ -176,13 +193,16 @@ int main(int argc, char** argv)
         const char* name;
         Run run;
     } paths[] = {{"thumbnail", thumbnail},     {"heic export", heicExport}, {"player open/close", playerOpenClose},
-                 {"duration", duration},       {"audio reader", audioReader}};
-    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    std::printf("%-26s %-17s %9s %11s %-4s %s\n", "file", "path", "time", "peak", "", "outcome (targets 2 s, 300 MB)");
+                 {"duration", duration},       {"audio reader", audioReader}, {"conversion open", conversionOpen}};
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& control :
+         QDir(QDir(folder).filePath("controls")).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        files << QStringLiteral("controls/") + control;
+    std::printf("%-34s %-17s %9s %11s %-4s %s\n", "file", "path", "time", "peak", "", "outcome (targets 2 s, 300 MB)");
     int over = 0;
     for (const QString& name : files) {
         for (const auto& path : paths)
-            over += measure(path.name, path.run, QDir(folder).filePath(name)) ? 0 : 1;
+            over += measure(path.name, path.run, folder, name) ? 0 : 1;
     }
     if (over > 0)
         std::printf("%d runs over their targets\n", over);

@@ -39,6 +39,24 @@ inline MediaProbe probe(const QString& path)
 }
 
 // The picture of a frame the prober handed out (a BMP in memory), which it frees.
+// Mean difference of two same-sized pictures per colour channel, 0 to 255;
+// 255 for pictures of different sizes.
+inline double pictureDifference(const QImage& a, const QImage& b)
+{
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    if (left.size() != right.size() || left.isNull())
+        return 255;
+    double sum = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+        for (int x = 0; x < left.width(); ++x)
+            sum += qAbs(qRed(p[x]) - qRed(q[x])) + qAbs(qGreen(p[x]) - qGreen(q[x])) + qAbs(qBlue(p[x]) - qBlue(q[x]));
+    }
+    return sum / (3.0 * left.width() * left.height());
+}
+
 inline QImage proberFrameImage(unsigned char* frame)
 {
     QImage image;

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 size=${2:-256M}
-stamp=".complete-v4-$size"
+stamp=".complete-v8-$size"
 make=(python3 "$(cd "$(dirname "$0")" && pwd)/make-hostile-media.py")
 mkdir -p "$1"
 cd "$1"
@@ -22,7 +22,65 @@ heif-enc -q 30 -o tile.heic tile.png >/dev/null
 "${make[@]}" grid tile.heic 255 256 16384 16320 grid-many.heic
 "${make[@]}" grid tile.heic 128 128 8192 8192 grid-tiles-128.heic
 "${make[@]}" grid tile.heic 32 32 2048 2048 grid-tiles-32.heic
+# Costs only the whole derivation shows: a grid's own size beyond its 'ispe',
+# tiles whose streams code 8192 x 8192 (2 x 2, 16 x 16, and 2 x 2 with their
+# 'ispe' saying 64 x 64), an 'iden' over grids of 128 x 128 and 32 x 32 tiles,
+# a grid of 8 x 8 grids of 16 x 16 tiles, an overlay of a 128 x 128 grid, and
+# a cycle of a grid and an 'iden'.
+# A 48-megapixel phone photo as phones write it: 8064 x 6048 in 12 x 16 tiles
+# of 512 x 512 (192 tile items over the same bytes). It opens. No hostile file
+# but the control the bounds must let through, it lies in controls/, which the
+# hostile bench does not read: decoded whole it costs what any such photo does.
+mkdir -p controls
+ff -f lavfi -i testsrc=size=512x512:rate=1 -frames:v 1 tile512.png
+heif-enc -q 30 -o tile512.heic tile512.png >/dev/null
+"${make[@]}" grid tile512.heic 12 16 8064 6048 controls/photo-48mp.heic distinct
+rm tile512.png tile512.heic
+# Controls too: a grid of 3 x 4 tiles each of its own bytes, its output 250 x
+# 180 cutting the last row and column, plain, rotated, and rotated and mirrored.
+ff -f lavfi -i testsrc2=size=256x192:rate=1 -frames:v 1 whole.png
+for row in 0 1 2; do
+    for column in 0 1 2 3; do
+        ff -i whole.png -vf "crop=64:64:$((column * 64)):$((row * 64))" piece.png
+        heif-enc -q 90 -o "piece-$((row * 4 + column)).heic" piece.png >/dev/null
+    done
+done
+"${make[@]}" tiles piece 3 4 250 180 controls/grid-plain.heic
+"${make[@]}" tiles piece 3 4 250 180 controls/grid-rotate-90.heic rotate-90
+"${make[@]}" tiles piece 3 4 250 180 controls/grid-mirror-0.heic mirror-0
+"${make[@]}" tiles piece 3 4 250 180 controls/grid-rotate-270-mirror-1.heic rotate-270 mirror-1
+rm whole.png piece.png piece-*.heic
+for kind in descriptor-huge big-tiles-2 big-tiles-16 big-tiles-lying iden-grid-128 iden-grid-32 grid-of-grids \
+            overlay-grid cycle; do
+    "${make[@]}" heif tile.heic "$kind" "heif-$kind.heic"
+done
 rm tile.png tile.heic
+
+# An MP4 whose track declares 80 million 1-byte samples in one chunk.
+ff -f lavfi -i testsrc=size=64x48:rate=1 -frames:v 1 -c:v mpeg4 -movflags +use_metadata_tags index.mp4
+"${make[@]}" index-bomb index.mp4 index-bomb.mp4
+# 5 million samples in a file of 8 MB (sparse): each could have its byte, but
+# no attachment has an index that long.
+"${make[@]}" index-bomb index.mp4 index-long.mp4 5000000
+truncate -s 8M index-long.mp4
+rm index.mp4
+
+# A subtitle track in Matroska, for playlists that name it.
+printf '1\n00:00:00,000 --> 00:00:01,000\nHello\n\n' >subtitle.srt
+ff -i subtitle.srt -c:s srt subtitle-track.mkv
+rm subtitle.srt
+
+# An MPEG-TS clip of 1.128 s whose clock starts at 1.4 s.
+ff -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1.128 -c:a mp2 -output_ts_offset 1.4 ts-offset.ts
+
+# PCM containers of 2 s of tone and 30 s of digital silence (44.1 kHz stereo:
+# 5 MB of zeros); their zeros are samples.
+for container in caf au mov w64 mkv; do
+    ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=2" -af "apad=whole_dur=32" -ac 2 \
+       -c:a pcm_s16le "silence-32s.$container" 2>/dev/null \
+        || ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=2" -af "apad=whole_dur=32" -ac 2 \
+              -c:a pcm_s16be "silence-32s.$container"
+done
 
 # A 23000 x 23000 JPEG, alone and as a song's cover, a 16000 x 16000 PNG, and a
 # 12000 x 9000 JPEG (beyond what decoders make whole, within what they make scaled).
@@ -43,8 +101,20 @@ for rate in 8000 44100; do
        -id3v2_version 0 "voice-$rate-zeros.mp3"
 done
 ff -f lavfi -i testsrc=size=64x48:rate=1 -frames:v 1 zeros.jpg
+"${make[@]}" cover zeros.jpg image/jpeg tone.mp3 cover-zeros-byte.mp3
 "${make[@]}" wav wav-74-hours.wav
+# The same heads with one byte of data after the zeros: the zeros end the media all the same.
+for file in song-zeros voice-8000-zeros voice-44100-zeros; do cp "$file.mp3" "$file-byte.mp3"; done
+cp zeros.jpg zeros-byte.jpg
 truncate -s "$size" zeros.mp3 song-zeros.mp3 voice-8000-zeros.mp3 voice-44100-zeros.mp3 zeros.jpg wav-74-hours.wav
+truncate -s "$size" song-zeros-byte.mp3 voice-8000-zeros-byte.mp3 voice-44100-zeros-byte.mp3 zeros-byte.jpg \
+    cover-zeros-byte.mp3
+truncate -s -1 song-zeros-byte.mp3 voice-8000-zeros-byte.mp3 voice-44100-zeros-byte.mp3 zeros-byte.jpg \
+    cover-zeros-byte.mp3
+for file in song-zeros-byte.mp3 voice-8000-zeros-byte.mp3 voice-44100-zeros-byte.mp3 zeros-byte.jpg \
+            cover-zeros-byte.mp3; do
+    printf 'x' >>"$file"
+done
 rm tone.mp3
 
 touch "$stamp"

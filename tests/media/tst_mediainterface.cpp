@@ -300,6 +300,14 @@ void TestMediaInterface::realDurationOfHostileSound_data()
     // Its header claims 74 hours; it lasts as long as the silence it holds, read from its size.
     QTest::newRow("WAV claiming 74 hours") << hostileMedia("wav-74-hours.wav")
                                            << wavMilliseconds(hostileMedia("wav-74-hours.wav"));
+    // Zeros end it whatever follows them.
+    QTest::newRow("MP3 without Info header, zeros, then a byte") << hostileMedia("song-zeros-byte.mp3") << qint64(1000);
+    QTest::newRow("voice note at 8 kHz, zeros, then a byte") << hostileMedia("voice-8000-zeros-byte.mp3") << qint64(500);
+    // In a PCM container its zeros are silence it holds.
+    QTest::newRow("CAF of tone and silence") << hostileMedia("silence-32s.caf") << qint64(32000);
+    QTest::newRow("AU of tone and silence") << hostileMedia("silence-32s.au") << qint64(32000);
+    // The media's own length, not the time its first packet starts at.
+    QTest::newRow("MPEG-TS clip of 1.128 s starting at 1.4 s") << hostileMedia("ts-offset.ts") << qint64(1128);
 }
 
 void TestMediaInterface::realDurationOfHostileSound()

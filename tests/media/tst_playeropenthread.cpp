@@ -234,6 +234,43 @@ private slots:
         devcodec_player_release(player);
     }
 
+    // A server that sends no length, or sends its body in chunks as a live
+    // stream does: the address opens (its size unknown) and plays to its end.
+    void addressOfUnknownSizePlays_data()
+    {
+        QTest::addColumn<int>("behaviour");
+        QTest::newRow("no length") << int(LocalHttpServer::Behaviour::Unsized);
+        QTest::newRow("chunked") << int(LocalHttpServer::Behaviour::Chunked);
+    }
+
+    void addressOfUnknownSizePlays()
+    {
+        QFETCH(int, behaviour);
+        LocalHttpServer server;
+        server.setReply("/song.mp3", {200, fileBytes("song.mp3"), {}, LocalHttpServer::Behaviour(behaviour)});
+        const QByteArray url = server.url("/song.mp3").toUtf8();
+        devcodec_stream_t* stream = devcodec_stream_open_url_interruptible(url.constData(), 0, nullptr);
+        QVERIFY(stream);
+        QCOMPARE(devcodec_stream_size(stream), -1);
+        devcodec_prober_t* prober = devcodec_prober_create(-1);
+        QVERIFY(devcodec_prober_open_stream(prober, stream));
+        QCOMPARE(devcodec_prober_has_audio(prober), 1);
+        devcodec_prober_release(prober);
+        devcodec_stream_release(stream);
+
+        QPlayerOpenThread thread;
+        auto* player = static_cast<devcodec_player_t*>(thread.creatOpenPlayerWithUrl(server.url("/song.mp3"), 0, 0, 0));
+        QVERIFY(player);
+        QCOMPARE(devcodec_player_has_audio(player), 1);
+        QVERIFY(devcodec_player_play(player));
+        QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player), 20000);
+        int64_t samples = 0;
+        int64_t audible = 0;
+        devcodec_player_sound_written(player, &samples, &audible);
+        QVERIFY(audible > 0);
+        devcodec_player_release(player);
+    }
+
     void otherAddressesAreRefused_data()
     {
         QTest::addColumn<QString>("url");
@@ -258,6 +295,27 @@ private slots:
         server.setReply("/moved.mp4", {302, QByteArray(), redirect, LocalHttpServer::Behaviour::Answer});
         QPlayerOpenThread thread;
         QVERIFY(!thread.creatOpenPlayerWithUrl(url.isEmpty() ? server.url("/moved.mp4") : url, 0, 0, 0));
+    }
+
+    // An https address is fetched over TLS from its own server, never through
+    // a proxy's tunnel: that is one more protocol (httpproxy), which the
+    // address's own protocol list leaves out.
+    void secureAddressOpensNoProxyTunnel()
+    {
+        LocalHttpServer proxy;
+        const QByteArray proxySetting = qgetenv("http_proxy");
+        const QByteArray noProxy = qgetenv("no_proxy");
+        qputenv("http_proxy", proxy.url().toUtf8());
+        qunsetenv("no_proxy");
+        devcodec_stream_t* stream
+            = devcodec_stream_open_url_interruptible("https://example.invalid/clip.mp4", 0, nullptr);
+        proxySetting.isNull() ? qunsetenv("http_proxy") : qputenv("http_proxy", proxySetting);
+        if (!noProxy.isNull())
+            qputenv("no_proxy", noProxy);
+        if (stream)
+            devcodec_stream_release(stream);
+        QVERIFY(!stream);
+        QVERIFY(proxy.requests().isEmpty());
     }
 
     // A playlist, served or attached, names files and addresses that FFmpeg

@@ -48,24 +48,6 @@ QImage decodedFrame(const QByteArray& path, int64_t time, int width, int height)
     return image;
 }
 
-// Mean difference of two same-sized pictures per channel, 0 to 255.
-double difference(const QImage& a, const QImage& b)
-{
-    const QImage left = a.convertToFormat(QImage::Format_RGB32);
-    const QImage right = b.convertToFormat(QImage::Format_RGB32);
-    if (left.size() != right.size())
-        return 255;
-    double sum = 0;
-    for (int y = 0; y < left.height(); ++y) {
-        for (int x = 0; x < left.width(); ++x) {
-            const QRgb p = left.pixel(x, y);
-            const QRgb q = right.pixel(x, y);
-            sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
-        }
-    }
-    return sum / (3.0 * left.width() * left.height());
-}
-
 } // namespace
 
 class TestStreamManager : public QObject
@@ -114,8 +96,8 @@ void TestStreamManager::thumbnailOfVideoIsFittedAndTakenAtAThird()
     // The 3 s clip changes from frame to frame: a third in is 1 s, not the start.
     const QImage atThird = decodedFrame(clip, 1000000, 160, 90);
     const QImage atStart = decodedFrame(clip, 0, 160, 90);
-    QVERIFY(difference(*thumbnail, atThird) < 1.0);
-    QVERIFY(difference(*thumbnail, atStart) > 2.0);
+    QVERIFY(pictureDifference(*thumbnail, atThird) < 1.0);
+    QVERIFY(pictureDifference(*thumbnail, atStart) > 2.0);
 }
 
 void TestStreamManager::thumbnailSizes_data()
@@ -157,8 +139,8 @@ void TestStreamManager::turnedCoverFollowsItsOrientation()
     QTransform right;
     right.rotate(90);
     const QImage turned = stored.transformed(right).scaled(120, 160, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QVERIFY(difference(*image, turned) < 12.0);
-    QVERIFY(difference(*image, turned.mirrored(true, true)) > difference(*image, turned) + 10.0);
+    QVERIFY(pictureDifference(*image, turned) < 12.0);
+    QVERIFY(pictureDifference(*image, turned.mirrored(true, true)) > pictureDifference(*image, turned) + 10.0);
 
     QVERIFY(!QStreamManager::getStreamImage(static_cast<const char*>(nullptr), 160, 160));
     QVERIFY(!QStreamManager::getStreamImage(static_cast<void*>(nullptr), 160, 160));

@@ -111,6 +111,21 @@ private:
             answerRange(socket, request, reply.body);
             return;
         }
+        if (reply.behaviour == LocalHttpServer::Behaviour::Unsized) {
+            socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + reply.body);
+            socket->disconnectFromHost();
+            return;
+        }
+        if (reply.behaviour == LocalHttpServer::Behaviour::Chunked) {
+            QByteArray chunks = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+            for (int at = 0; at < reply.body.size(); at += 4096) {
+                const QByteArray part = reply.body.mid(at, 4096);
+                chunks += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+            }
+            socket->write(chunks + "0\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
         if (!reply.location.isEmpty())
             head += "Location: " + reply.location + "\r\n";

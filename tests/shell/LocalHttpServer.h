@@ -27,8 +27,10 @@ public:
     // Truncate promises more bytes than the body has and then hangs up;
     // Endless streams a body without a length until the client leaves; Huge
     // announces 3 GiB and streams the same way. Ranges answers a Range
-    // request with that part of the body (206), as media servers do.
-    enum class Behaviour { Answer, Stall, Trickle, Truncate, Endless, Huge, Ranges };
+    // request with that part of the body (206), as media servers do. Unsized
+    // sends the body without a length and hangs up; Chunked sends it in
+    // chunks of 4 KiB (as a live stream is sent); both ignore ranges.
+    enum class Behaviour { Answer, Stall, Trickle, Truncate, Endless, Huge, Ranges, Unsized, Chunked };
     struct Reply {
         int status = 200;
         QByteArray body;

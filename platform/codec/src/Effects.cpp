@@ -191,6 +191,16 @@ bool readPictureEffects(const OutputParam& param, ReadStream* input, PictureEffe
     effects->speed = setting(main, "video_speed", 0, 100) / 100.0;
     if (!holdNamedFile(text(main, "subtitle_file"), &effects->subtitles, &effects->subtitleFile))
         return false;
+    // The subtitles filter opens its file through FFmpeg with no protocol
+    // whitelist: a playlist there would open what it names. It is given a
+    // script written here from the named file, read as every input is.
+    if (!effects->subtitleFile.empty()) {
+        const StreamPtr named(ReadStream::openFile(effects->subtitleFile));
+        effects->subtitleScript = std::make_unique<SubtitleScript>();
+        if (!named || !effects->subtitleScript->write(named.get(), 0))
+            return false;
+        effects->subtitleFile = effects->subtitleScript->path();
+    }
     effects->subtitleStyle = subtitleStyle(main);
     // A burn-in without a stream or file named takes the input's first subtitle stream.
     const bool burnIn = setting(main, "subtitle_burn_in", 0, 0) != 0 && effects->subtitleFile.empty();

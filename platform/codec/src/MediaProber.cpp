@@ -2,6 +2,7 @@
 
 #include "CodecObjects.h"
 #include "CodecTables.h"
+#include "HeifTiles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -288,7 +289,37 @@ void MediaProber::setOrientation(int rotation, int mirror)
 
 unsigned char* MediaProber::decodeFrame(int64_t time, int width, int height)
 {
+    if (unsigned char* whole = decodeHeifGridWhole(time, width, height))
+        return whole;
     return encodeBmp(decodePicture(time, width, height));
+}
+
+unsigned char* MediaProber::decodeHeifGridWhole(int64_t time, int width, int height)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_stream || !m_heif || (width > 0 && height > 0))
+        return nullptr;
+    // A grid at its own size goes tile by tile into the BMP file, not into a
+    // full-size picture, its scaled copy and then the file.
+    heif_image_handle* opened = nullptr;
+    const heif_item_id item = m_images[static_cast<size_t>(m_selected)];
+    if (heif_context_get_image_handle(m_heif->context(), item, &opened).code != heif_error_Ok)
+        return nullptr;
+    HeifHandlePtr handle(opened);
+    HeifGrid grid;
+    if (heif_image_handle_has_alpha_channel(opened) || !m_heif->decodable(opened, item)
+        || !grid.open(m_stream.get(), item))
+        return nullptr;
+    int shownWidth = 0;
+    int shownHeight = 0;
+    gridShownSize(grid, &shownWidth, &shownHeight);
+    if (shownWidth != heif_image_handle_get_width(opened) || shownHeight != heif_image_handle_get_height(opened)
+        || int64_t(shownWidth) * shownHeight > kMaxPicturePixels)
+        return nullptr;
+    unsigned char* bmp = decodeGridBmp(grid, m_rotation, m_mirror != 0);
+    if (bmp)
+        m_decodedTime = time;
+    return bmp;
 }
 
 Picture MediaProber::decodePicture(int64_t time, int width, int height)
@@ -398,6 +429,20 @@ Picture MediaProber::decodeHeif(int width, int height)
     }
     if (!m_heif->decodable(handle.get(), item))
         return {};
+    // A grid shown much smaller than its size is averaged down a tile at a
+    // time; a 48-megapixel photo never lies in memory whole for a thumbnail.
+    HeifGrid grid;
+    if (!heif_image_handle_has_alpha_channel(handle.get())
+        && int64_t(width) * height * 8 <= int64_t(heif_image_handle_get_width(handle.get()))
+                * heif_image_handle_get_height(handle.get())
+        && grid.open(m_stream.get(), item)) {
+        int shownWidth = 0;
+        int shownHeight = 0;
+        gridShownSize(grid, &shownWidth, &shownHeight);
+        if (shownWidth == heif_image_handle_get_width(handle.get())
+            && shownHeight == heif_image_handle_get_height(handle.get()))
+            return decodeGridScaled(grid, width, height);
+    }
     heif_image* decoded = nullptr;
     if (heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
         != heif_error_Ok)

@@ -74,6 +74,7 @@ private:
     void addMetadata(const std::string& key, const void* bytes, size_t length);
     bool targetSize(int* width, int* height, int nativeWidth, int nativeHeight) const;
     Picture decodeHeif(int width, int height);
+    unsigned char* decodeHeifGridWhole(int64_t time, int width, int height);
     Picture decodeVideo(int64_t time, int width, int height);
 
     mutable std::mutex m_mutex;

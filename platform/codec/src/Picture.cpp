@@ -78,12 +78,12 @@ constexpr size_t kBmpHeaderSize = 14 + 40;
 
 } // namespace
 
-unsigned char* encodeBmp(const Picture& picture, size_t* length)
+unsigned char* allocateBmp(int width, int height, size_t* length)
 {
-    if (picture.isNull())
+    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
         return nullptr;
-    const size_t rowBytes = static_cast<size_t>(picture.width) * 4;
-    const size_t total = kBmpHeaderSize + rowBytes * picture.height;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const size_t total = kBmpHeaderSize + rowBytes * height;
     auto* bmp = static_cast<unsigned char*>(std::calloc(total, 1));
     if (!bmp)
         return nullptr;
@@ -92,16 +92,31 @@ unsigned char* encodeBmp(const Picture& picture, size_t* length)
     putLittleEndian32(bmp + 2, static_cast<uint32_t>(total));
     putLittleEndian32(bmp + 10, kBmpHeaderSize);
     putLittleEndian32(bmp + 14, 40);
-    putLittleEndian32(bmp + 18, static_cast<uint32_t>(picture.width));
-    putLittleEndian32(bmp + 22, static_cast<uint32_t>(picture.height));
+    putLittleEndian32(bmp + 18, static_cast<uint32_t>(width));
+    putLittleEndian32(bmp + 22, static_cast<uint32_t>(height));
     putLittleEndian16(bmp + 26, 1);
     putLittleEndian16(bmp + 28, 32);
-    putLittleEndian32(bmp + 34, static_cast<uint32_t>(rowBytes * picture.height));
-    for (int y = 0; y < picture.height; ++y)
-        std::memcpy(bmp + kBmpHeaderSize + rowBytes * (picture.height - 1 - y),
-                    picture.pixels.data() + rowBytes * y, rowBytes);
+    putLittleEndian32(bmp + 34, static_cast<uint32_t>(rowBytes * height));
     if (length)
         *length = total;
+    return bmp;
+}
+
+unsigned char* bmpRow(unsigned char* bmp, int y)
+{
+    const uint32_t width = uint32_t(bmp[18]) | uint32_t(bmp[19]) << 8 | uint32_t(bmp[20]) << 16 | uint32_t(bmp[21]) << 24;
+    const uint32_t height = uint32_t(bmp[22]) | uint32_t(bmp[23]) << 8 | uint32_t(bmp[24]) << 16 | uint32_t(bmp[25]) << 24;
+    return bmp + kBmpHeaderSize + static_cast<size_t>(width) * 4 * (height - 1 - static_cast<uint32_t>(y));
+}
+
+unsigned char* encodeBmp(const Picture& picture, size_t* length)
+{
+    if (picture.isNull())
+        return nullptr;
+    unsigned char* bmp = allocateBmp(picture.width, picture.height, length);
+    const size_t rowBytes = static_cast<size_t>(picture.width) * 4;
+    for (int y = 0; bmp && y < picture.height; ++y)
+        std::memcpy(bmpRow(bmp, y), picture.pixels.data() + rowBytes * y, rowBytes);
     return bmp;
 }
 

@@ -51,6 +51,10 @@ inline void putLittleEndian32(unsigned char* at, uint32_t value)
 
 // A bottom-up 32-bit BMP file; malloc'd, freed with std::free.
 unsigned char* encodeBmp(const Picture& picture, size_t* length = nullptr);
+// A black one of width x height, for a decoder to write into row by row.
+unsigned char* allocateBmp(int width, int height, size_t* length = nullptr);
+// Row y (0 the top) of a BMP file allocateBmp made.
+unsigned char* bmpRow(unsigned char* bmp, int y);
 
 // The EXIF orientation (1 to 8) of a JPEG's bytes, 0 when it has none.
 int exifOrientation(const uint8_t* bytes, size_t length);

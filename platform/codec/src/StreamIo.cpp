@@ -1,5 +1,8 @@
 #include "StreamIo.h"
 
+#include "HeifTree.h"
+#include "IsoBoxes.h"
+#include "IsoIndex.h"
 #include "Picture.h"
 
 extern "C" {
@@ -27,16 +30,11 @@ constexpr int64_t kAnalyzeMicroseconds = 5 * 1000 * 1000;
 // What one packet may take, far above any frame of a real attachment.
 constexpr int64_t kFrameBytes = 32 * 1024 * 1024;
 constexpr std::chrono::seconds kTimeBudget(5);
-// A run of zeros this long reaching the end of a file is padding, never
+// A run of zeros this long in a stream without an index is padding, never
 // media: no encoder writes it, and sound that silent is no sound worth playing.
-constexpr int64_t kZeroTailBytes = 4 * 1024 * 1024;
+constexpr int64_t kZeroRunBytes = 4 * 1024 * 1024;
 constexpr int64_t kZeroBlock = 4096;
 constexpr char kNoProtocol[] = "none";
-// Tiles of one HEIC picture: a 48-megapixel photo has 192. libheif decodes
-// each with a decoder of its own, a cost that pixel bounds do not see.
-constexpr int64_t kMaxHeifTiles = 256;
-// A 'meta' box larger than this is no photo's.
-constexpr uint64_t kMaxHeifMetaBytes = 16 * 1024 * 1024;
 
 void quietFfmpeg()
 {
@@ -82,48 +80,6 @@ heif_reader_grow_status heifWaitForSize(int64_t size, void* data)
 
 const heif_reader kHeifReader = {1, heifPosition, heifRead, heifSeek, heifWaitForSize};
 
-uint32_t bigEndian(const unsigned char* bytes, int length)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < length; ++i)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
-// An ISO box header in bytes [at, end): its type and where its body starts
-// and ends; false when it does not fit.
-struct BoxHeader
-{
-    uint32_t type = 0;
-    uint64_t body = 0;
-    uint64_t end = 0;
-};
-
-bool boxAt(const unsigned char* bytes, uint64_t at, uint64_t end, BoxHeader* box)
-{
-    if (end < at || end - at < 8)
-        return false;
-    uint64_t size = bigEndian(bytes + at, 4);
-    box->type = bigEndian(bytes + at + 4, 4);
-    box->body = at + 8;
-    if (size == 1) {
-        if (end - at < 16)
-            return false;
-        size = uint64_t(bigEndian(bytes + at + 8, 4)) << 32 | bigEndian(bytes + at + 12, 4);
-        box->body = at + 16;
-    } else if (size == 0) {
-        size = end - at;
-    }
-    box->end = at + size;
-    return size >= box->body - at && size <= end - at;
-}
-
-constexpr uint32_t fourCc(const char (&name)[5])
-{
-    return uint32_t(uint8_t(name[0])) << 24 | uint32_t(uint8_t(name[1])) << 16 | uint32_t(uint8_t(name[2])) << 8
-        | uint8_t(name[3]);
-}
-
 // True when the block at offset reads as zeros only.
 bool zeroBlock(ReadStream* stream, int64_t offset)
 {
@@ -145,15 +101,36 @@ int64_t endOfData(ReadStream* stream, int64_t from, int64_t to)
     return from;
 }
 
-// In a PCM container zero bytes are samples (digital silence), never
-// padding: its length is what its header states.
-bool holdsPcm(ReadStream* stream)
+// Zeros are no frame of a stream that has no index (MP3, ADTS, raw, a
+// picture): a run this long ends its media, whatever follows. A container
+// that states where its data lies (a PCM header's sample count, an index)
+// keeps its zeros: there they are samples, digital silence.
+bool statesItsExtent(ReadStream* stream)
 {
-    unsigned char head[12] = {};
+    unsigned char head[16] = {};
     if (stream->readAt(0, head, sizeof(head)) != int64_t(sizeof(head)))
         return false;
     const auto tag = [&head](int at, const char* name) { return std::equal(name, name + 4, head + at); };
-    return ((tag(0, "RIFF") || tag(0, "RF64")) && tag(8, "WAVE")) || (tag(0, "FORM") && (tag(8, "AIFF") || tag(8, "AIFC")));
+    static const unsigned char kWave64[16] = {'r', 'i', 'f', 'f', 0x2E, 0x91, 0xCF, 0x11,
+                                              0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00};
+    static const unsigned char kEbml[4] = {0x1A, 0x45, 0xDF, 0xA3};
+    return ((tag(0, "RIFF") || tag(0, "RF64")) && tag(8, "WAVE"))
+        || (tag(0, "FORM") && (tag(8, "AIFF") || tag(8, "AIFC"))) || tag(0, "caff") || tag(0, ".snd")
+        || std::equal(kWave64, kWave64 + 16, head) || std::equal(kEbml, kEbml + 4, head) || isIsoMedia(head);
+}
+
+// True when length bytes from offset on read as zeros.
+bool zerosFrom(ReadStream* stream, int64_t offset, int64_t length)
+{
+    std::vector<unsigned char> block(64 * 1024);
+    for (int64_t at = offset; at < offset + length;) {
+        const int64_t want = std::min<int64_t>(int64_t(block.size()), offset + length - at);
+        if (stream->readAt(at, block.data(), want) != want
+            || !std::all_of(block.begin(), block.begin() + want, [](unsigned char byte) { return byte == 0; }))
+            return false;
+        at += want;
+    }
+    return true;
 }
 
 } // namespace
@@ -182,6 +159,12 @@ bool FormatInput::open(bool findStreamInfo)
     if (!m_stream || m_context)
         return false;
     m_end = mediaEnd(m_stream.get());
+    if (m_end < 0) {
+        m_sizeKnown = false;
+        m_end = INT64_MAX;
+    }
+    if (!indexBounded(m_stream.get(), m_end))
+        return false;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
     AVIOContext* io = buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, this, readPacket, nullptr, seek) : nullptr;
     m_context = avformat_alloc_context();
@@ -286,6 +269,8 @@ int64_t FormatInput::seek(void* opaque, int64_t offset, int whence)
 {
     auto* self = static_cast<FormatInput*>(opaque);
     const int64_t size = self->m_end;
+    if (!self->m_sizeKnown && ((whence & ~AVSEEK_FORCE) == AVSEEK_SIZE || (whence & ~AVSEEK_FORCE) == SEEK_END))
+        return -1;
     switch (whence & ~AVSEEK_FORCE) {
     case AVSEEK_SIZE:
         return size;
@@ -315,29 +300,34 @@ int FormatInput::interrupted(void* opaque)
 int64_t mediaEnd(ReadStream* stream)
 {
     const int64_t size = stream ? stream->size() : 0;
-    // An address is read as it comes; its end is never fetched ahead.
-    if (size < kZeroTailBytes || stream->urlSource() || holdsPcm(stream))
-        return std::max<int64_t>(size, 0);
-    for (int64_t back : {kZeroBlock, kZeroTailBytes / 4, kZeroTailBytes / 2, kZeroTailBytes}) {
-        if (!zeroBlock(stream, size - back))
-            return size;
+    // An address is read as it comes; its end is never fetched ahead, and
+    // one of unknown size (-1) is read until the server stops.
+    if (size < kZeroRunBytes || stream->urlSource() || statesItsExtent(stream))
+        return size;
+    // A run of zeros at least as long as the media before it holds a power
+    // of two; one reaching the end holds the last block. Each mark found in
+    // zeros is followed back to where they begin, then the run is measured.
+    std::vector<int64_t> marks;
+    for (int64_t mark = kZeroRunBytes; mark < size - kZeroBlock; mark *= 2)
+        marks.push_back(mark);
+    marks.push_back(size - kZeroBlock);
+    int64_t data = 0;
+    for (const int64_t mark : marks) {
+        if (!zeroBlock(stream, mark)) {
+            data = mark;
+            continue;
+        }
+        int64_t zeros = mark;
+        while (zeros - data > kZeroBlock) {
+            const int64_t middle = data + (zeros - data) / 2;
+            (zeroBlock(stream, middle) ? zeros : data) = middle;
+        }
+        const int64_t start = zeroBlock(stream, data) ? data : endOfData(stream, data, zeros + kZeroBlock);
+        if (zerosFrom(stream, start, kZeroRunBytes))
+            return start;
+        data = mark;
     }
-    // Out in doubling steps to a block that holds data, then halving the gap
-    // between it and the zeros down to one block.
-    int64_t zeros = size - kZeroTailBytes;
-    int64_t step = kZeroTailBytes;
-    while (zeros > 0 && zeroBlock(stream, std::max<int64_t>(zeros - step, 0))) {
-        zeros = std::max<int64_t>(zeros - step, 0);
-        step *= 2;
-    }
-    if (zeros == 0)
-        return 0;
-    int64_t data = std::max<int64_t>(zeros - step, 0);
-    while (zeros - data > kZeroBlock) {
-        const int64_t middle = data + (zeros - data) / 2;
-        (zeroBlock(stream, middle) ? zeros : data) = middle;
-    }
-    return endOfData(stream, data, zeros + kZeroBlock);
+    return size;
 }
 
 int64_t readHead(ReadStream* stream, unsigned char* head, int64_t length)
@@ -372,54 +362,7 @@ bool HeifInput::open()
 bool HeifInput::decodable(heif_image_handle* handle, uint32_t item)
 {
     const int64_t pixels = int64_t(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle);
-    return pixels > 0 && pixels <= kMaxPicturePixels && derivedPictures(item) <= kMaxHeifTiles;
-}
-
-int64_t HeifInput::derivedPictures(uint32_t item)
-{
-    // The top-level boxes up to 'meta', read by their headers only.
-    const int64_t size = stream->size();
-    int64_t at = 0;
-    std::vector<unsigned char> meta;
-    while (meta.empty() && size - at >= 8) {
-        unsigned char head[16];
-        const int64_t got = stream->readAt(at, head, std::min<int64_t>(sizeof(head), size - at));
-        BoxHeader box;
-        if (got < 8 || !boxAt(head, 0, static_cast<uint64_t>(size - at), &box))
-            return INT64_MAX;
-        if (box.type == fourCc("meta")) {
-            if (box.end > kMaxHeifMetaBytes)
-                return INT64_MAX;
-            meta.resize(box.end);
-            if (stream->readAt(at, meta.data(), static_cast<int64_t>(box.end)) != static_cast<int64_t>(box.end))
-                return INT64_MAX;
-        }
-        at += static_cast<int64_t>(box.end);
-    }
-    BoxHeader metaBox;
-    if (!boxAt(meta.data(), 0, meta.size(), &metaBox))
-        return INT64_MAX;
-    // meta and iref are full boxes: version and flags come first.
-    for (uint64_t child = metaBox.body + 4; child < metaBox.end;) {
-        BoxHeader iref;
-        if (!boxAt(meta.data(), child, metaBox.end, &iref))
-            return INT64_MAX;
-        child = iref.end;
-        if (iref.type != fourCc("iref") || iref.end - iref.body < 4)
-            continue;
-        const int idLength = meta[iref.body] == 0 ? 2 : 4;
-        int64_t count = 0;
-        for (uint64_t reference = iref.body + 4; reference < iref.end;) {
-            BoxHeader link;
-            if (!boxAt(meta.data(), reference, iref.end, &link) || link.end - link.body < uint64_t(idLength + 2))
-                return INT64_MAX;
-            reference = link.end;
-            if (link.type == fourCc("dimg") && bigEndian(&meta[link.body], idLength) == item)
-                count += bigEndian(&meta[link.body + idLength], 2);
-        }
-        return count;
-    }
-    return 0;
+    return pixels > 0 && pixels <= kMaxPicturePixels && heifDerivationDecodable(stream.get(), item);
 }
 
 } // namespace ravel

@@ -62,6 +62,7 @@ private:
     const std::atomic<bool>* m_interrupt;
     int64_t m_position = 0;
     int64_t m_end = 0;
+    bool m_sizeKnown = true; // false for an address whose server sent no length
     AVFormatContext* m_context = nullptr;
     int64_t m_bytesLeft = INT64_MAX;
     int64_t m_packetBytesLeft = INT64_MAX;
@@ -70,9 +71,10 @@ private:
 };
 
 // Where the media of a stream ends: its size, or the start of a long run of
-// zeros that fills it to its end (a head of media padded to an absurd size);
-// a WAV or AIFF always its size, its zeros being silence.
-// Reads a few small blocks, whatever the size.
+// zeros (a head of media padded to an absurd size, whatever follows the
+// zeros); a container that states its extent (WAV, AIFF, CAF, AU, W64, MP4,
+// MOV, Matroska) always its size, its zeros being silence. -1 for an address
+// whose size is unknown. Reads a few small blocks, whatever the size.
 int64_t mediaEnd(ReadStream* stream);
 
 // The head of a stream, for sniffing its type.
@@ -91,18 +93,17 @@ public:
     // False when the stream is no HEIF file libheif can read.
     bool open();
     heif_context* context() const { return m_context; }
-    // True when the picture item may be decoded: within the pixel cap, and
-    // made of few enough pictures (a grid's tiles, an overlay's layers),
-    // counted in the file before any of them is decoded.
+    // True when the picture item may be decoded: its whole derivation (grids,
+    // grids of grids, 'iden' and 'iovl' items, alpha planes; cycles refused)
+    // walked in the file before anything is decoded, its decodes at most 256,
+    // their pictures at their coded sizes within the pixel cap, and the
+    // pictures derivations make within it too.
     bool decodable(heif_image_handle* handle, uint32_t item);
 
     StreamPtr stream;
     int64_t position = 0;
 
 private:
-    // How many pictures the item is derived from, by its 'dimg' references.
-    int64_t derivedPictures(uint32_t item);
-
     heif_context* m_context = nullptr;
 };
 

@@ -3,6 +3,9 @@
 
 #include "ravel_codec.h"
 
+#include "ReadStream.h"
+#include "StreamIo.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -10,6 +13,7 @@ extern "C" {
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,15 +81,24 @@ bool pictureSize(AVCodecID codecId, const std::vector<unsigned char>& bytes, int
     return ok;
 }
 
+// The file read as every input is, through the library's bounded demuxer:
+// with no protocol, so a playlist or concat list opens none of its entries.
+std::unique_ptr<ravel::FormatInput> openInput(const std::string& path, bool findStreamInfo)
+{
+    const ravel::StreamPtr file(ravel::ReadStream::openFile(path));
+    auto input = std::make_unique<ravel::FormatInput>(file.get());
+    return file && input->open(findStreamInfo) ? std::move(input) : nullptr;
+}
+
 bool rewrite(const devcodec_tag_writer& writer)
 {
-    AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, writer.path.c_str(), nullptr, nullptr) < 0)
+    const std::unique_ptr<ravel::FormatInput> reader = openInput(writer.path, true);
+    if (!reader)
         return false;
+    AVFormatContext* input = reader->context();
     const std::string temporary = writer.path + ".tagging";
     AVFormatContext* output = nullptr;
-    bool ok = avformat_find_stream_info(input, nullptr) >= 0
-        && avformat_alloc_output_context2(&output, nullptr, nullptr, writer.path.c_str()) >= 0;
+    bool ok = avformat_alloc_output_context2(&output, nullptr, nullptr, writer.path.c_str()) >= 0;
     std::vector<int> mapping(input->nb_streams, -1);
     for (unsigned i = 0; ok && i < input->nb_streams; ++i) {
         const AVStream* source = input->streams[i];
@@ -129,7 +142,7 @@ bool rewrite(const devcodec_tag_writer& writer)
         ok = av_write_frame(output, packet) >= 0;
         av_packet_unref(packet);
     }
-    while (ok && av_read_frame(input, packet) >= 0) {
+    while (ok && reader->readFrame(packet) >= 0) {
         const int target = mapping[static_cast<size_t>(packet->stream_index)];
         if (target >= 0) {
             av_packet_rescale_ts(packet, input->streams[packet->stream_index]->time_base,
@@ -147,7 +160,6 @@ bool rewrite(const devcodec_tag_writer& writer)
             avio_closep(&output->pb);
         avformat_free_context(output);
     }
-    avformat_close_input(&input);
     if (ok)
         ok = std::rename(temporary.c_str(), writer.path.c_str()) == 0;
     if (!ok)
@@ -174,10 +186,8 @@ int devcodec_tag_writer_open(devcodec_tag_writer_t* writer, const uint32_t* path
     if (!writer || !path || length <= 0)
         return -1;
     writer->path = utf8FromUcs4(path, length);
-    AVFormatContext* probe = nullptr;
-    if (avformat_open_input(&probe, writer->path.c_str(), nullptr, nullptr) < 0)
+    if (!openInput(writer->path, false))
         return -1;
-    avformat_close_input(&probe);
     writer->open = true;
     return 0;
 }

@@ -7,6 +7,8 @@
 #include "MediaProbe.h"
 #include "ravel_codec.h"
 
+#include <libheif/heif.h>
+
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -36,6 +38,29 @@ ProberPtr openProber(const QByteArray& path)
     return prober;
 }
 
+// The picture as libheif decodes it whole, its transforms applied.
+QImage wholeHeif(const QByteArray& path)
+{
+    QImage picture;
+    heif_context* context = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    heif_image* image = nullptr;
+    if (heif_context_read_from_file(context, path.constData(), nullptr).code == heif_error_Ok
+        && heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok
+        && heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
+            == heif_error_Ok) {
+        int stride = 0;
+        const uint8_t* pixels = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+        picture = QImage(pixels, heif_image_get_width(image, heif_channel_interleaved),
+                         heif_image_get_height(image, heif_channel_interleaved), stride, QImage::Format_RGBA8888)
+                      .copy();
+    }
+    heif_image_release(image);
+    heif_image_handle_release(handle);
+    heif_context_free(context);
+    return picture;
+}
+
 } // namespace
 
 class TestCodecHostile : public QObject
@@ -46,14 +71,21 @@ private slots:
     void initTestCase();
     void picturesAreScaledOrRefused_data();
     void picturesAreScaledOrRefused();
+    void gridTileByTileMatchesWholeDecode_data();
+    void gridTileByTileMatchesWholeDecode();
     void readingStopsWhereTheMediaStops_data();
     void readingStopsWhereTheMediaStops();
     void playerOpensOrRefusesAndCloses_data();
     void playerOpensOrRefusesAndCloses();
+    void coverBeforeZerosIsKept();
+    void conversionOpensOrRefuses_data();
+    void conversionOpensOrRefuses();
     void songGoingOnWithZerosPlaysToItsEnd();
     void wholeFileWalksStopAtTheirBudget();
     void namedScriptsAndFontsAreRegularFilesOnly_data();
     void namedScriptsAndFontsAreRegularFilesOnly();
+    void tagWriterOpensNothingAFileNames_data();
+    void tagWriterOpensNothingAFileNames();
 
 private:
     MediaFixtures m_media;
@@ -84,6 +116,26 @@ void TestCodecHostile::picturesAreScaledOrRefused_data()
     QTest::newRow("JPEG 12000 x 9000") << hostileMedia("picture-large.jpg") << QSize(240, 180) << true;
     // The zeros are no part of the picture, which is whole before them.
     QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << QSize(240, 180) << true;
+    QTest::newRow("JPEG going on with zeros, then a byte") << hostileMedia("zeros-byte.jpg") << QSize(240, 180) << true;
+    // The whole derivation is walked before anything is decoded: each tile at
+    // the size its stream codes, each grid at its own size, through 'iden'
+    // and 'iovl' items and grids of grids.
+    QTest::newRow("HEIC grid of 16383 x 16383 whose ispe says 64 x 64")
+        << hostileMedia("heif-descriptor-huge.heic") << none << false;
+    QTest::newRow("HEIC grid of 2 x 2 tiles of 8192 x 8192") << hostileMedia("heif-big-tiles-2.heic") << none << false;
+    QTest::newRow("HEIC grid of 16 x 16 tiles of 8192 x 8192")
+        << hostileMedia("heif-big-tiles-16.heic") << none << false;
+    QTest::newRow("HEIC tiles coding 8192 x 8192 whose ispe says 64 x 64")
+        << hostileMedia("heif-big-tiles-lying.heic") << none << false;
+    QTest::newRow("HEIC iden of a grid of 128 x 128 tiles") << hostileMedia("heif-iden-grid-128.heic") << none << false;
+    QTest::newRow("HEIC iden of a grid of 32 x 32 tiles") << hostileMedia("heif-iden-grid-32.heic") << none << false;
+    QTest::newRow("HEIC grid of 8 x 8 grids of 16 x 16 tiles")
+        << hostileMedia("heif-grid-of-grids.heic") << none << false;
+    QTest::newRow("HEIC overlay of a grid of 128 x 128 tiles")
+        << hostileMedia("heif-overlay-grid.heic") << none << false;
+    QTest::newRow("HEIC grid and iden naming each other") << hostileMedia("heif-cycle.heic") << none << false;
+    // A phone's 48-megapixel photo: 192 tiles, within every bound.
+    QTest::newRow("HEIC photo of 48 megapixels") << hostileMedia("controls/photo-48mp.heic") << QSize(240, 180) << true;
 }
 
 void TestCodecHostile::picturesAreScaledOrRefused()
@@ -105,6 +157,36 @@ void TestCodecHostile::picturesAreScaledOrRefused()
     QVERIFY(qint64(native.width()) * native.height() <= kMaxPicturePixels);
 }
 
+void TestCodecHostile::gridTileByTileMatchesWholeDecode_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("grid of 3 x 4 tiles cut to 250 x 180") << hostileMedia("controls/grid-plain.heic");
+    QTest::newRow("grid turned 90 degrees") << hostileMedia("controls/grid-rotate-90.heic");
+    QTest::newRow("grid mirrored by imir axis 0") << hostileMedia("controls/grid-mirror-0.heic");
+    QTest::newRow("grid turned 270 degrees, then mirrored by imir axis 1")
+        << hostileMedia("controls/grid-rotate-270-mirror-1.heic");
+}
+
+// A grid decoded a tile at a time, scaled for a thumbnail or whole for an
+// export, shows what libheif's decode of the whole picture shows.
+void TestCodecHostile::gridTileByTileMatchesWholeDecode()
+{
+    QFETCH(QByteArray, file);
+    const QImage whole = wholeHeif(file);
+    QVERIFY(!whole.isNull());
+    const ProberPtr prober = openProber(file);
+    QVERIFY(prober);
+    const QImage native = proberFrameImage(devcodec_prober_decode_frame(prober.get(), 0, 1, 0, 0, 0));
+    QCOMPARE(native.size(), whole.size());
+    QVERIFY2(pictureDifference(native, whole) < 0.5, QByteArray::number(pictureDifference(native, whole)));
+    const QSize small = whole.size() / 4;
+    const QImage thumbnail
+        = proberFrameImage(devcodec_prober_decode_frame(prober.get(), 0, 1, small.width(), small.height(), 0));
+    QCOMPARE(thumbnail.size(), small);
+    const QImage scaled = whole.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QVERIFY2(pictureDifference(thumbnail, scaled) < 6, QByteArray::number(pictureDifference(thumbnail, scaled)));
+}
+
 void TestCodecHostile::readingStopsWhereTheMediaStops_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -116,6 +198,18 @@ void TestCodecHostile::readingStopsWhereTheMediaStops_data()
     QTest::newRow("voice note at 44.1 kHz going on with zeros") << hostileMedia("voice-44100-zeros.mp3") << 500;
     QTest::newRow("MP3 with a 23000 x 23000 cover") << hostileMedia("cover-huge.mp3") << 2000;
     QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << -1;
+    // Zeros end a stream without an index whatever follows them.
+    QTest::newRow("MP3 without Info header, zeros, then a byte") << hostileMedia("song-zeros-byte.mp3") << 1000;
+    QTest::newRow("voice note at 8 kHz, zeros, then a byte") << hostileMedia("voice-8000-zeros-byte.mp3") << 500;
+    QTest::newRow("voice note at 44.1 kHz, zeros, then a byte") << hostileMedia("voice-44100-zeros-byte.mp3") << 500;
+    QTest::newRow("MP3 with a cover, zeros, then a byte") << hostileMedia("cover-zeros-byte.mp3") << 2000;
+    QTest::newRow("JPEG going on with zeros, then a byte") << hostileMedia("zeros-byte.jpg") << -1;
+    // In a container that states its extent zeros are samples: 2 s of tone, 30 s of silence.
+    QTest::newRow("CAF of tone and silence") << hostileMedia("silence-32s.caf") << 32000;
+    QTest::newRow("AU of tone and silence") << hostileMedia("silence-32s.au") << 32000;
+    QTest::newRow("MOV of PCM tone and silence") << hostileMedia("silence-32s.mov") << 32000;
+    QTest::newRow("W64 of tone and silence") << hostileMedia("silence-32s.w64") << 32000;
+    QTest::newRow("Matroska of PCM tone and silence") << hostileMedia("silence-32s.mkv") << 32000;
     // A WAV's zeros are silence: its whole walk stops at the budget (wholeFileWalksStopAtTheirBudget).
 }
 
@@ -172,6 +266,15 @@ void TestCodecHostile::playerOpensOrRefusesAndCloses_data()
     QTest::newRow("JPEG going on with zeros") << hostileMedia("zeros.jpg") << true << qint64(-1);
     QTest::newRow("PNG 16000 x 16000") << hostileMedia("picture-huge.png") << true << qint64(-1);
     QTest::newRow("HEIC grid of one tile, 16384 x 16384") << hostileMedia("grid-huge.heic") << false << qint64(-1);
+    QTest::newRow("voice note at 8 kHz, zeros, then a byte")
+        << hostileMedia("voice-8000-zeros-byte.mp3") << true << qint64(500);
+    QTest::newRow("MP3 with a cover, zeros, then a byte")
+        << hostileMedia("cover-zeros-byte.mp3") << true << qint64(2000);
+    QTest::newRow("CAF of tone and silence") << hostileMedia("silence-32s.caf") << true << qint64(32000);
+    QTest::newRow("AU of tone and silence") << hostileMedia("silence-32s.au") << true << qint64(32000);
+    // 80 million samples declared in 2 KB: refused before FFmpeg builds their index.
+    QTest::newRow("MP4 declaring 80 million samples") << hostileMedia("index-bomb.mp4") << false << qint64(-1);
+    QTest::newRow("MP4 of 8 MB declaring 5 million samples") << hostileMedia("index-long.mp4") << false << qint64(-1);
 }
 
 void TestCodecHostile::playerOpensOrRefusesAndCloses()
@@ -195,6 +298,39 @@ void TestCodecHostile::playerOpensOrRefusesAndCloses()
     }
     devcodec_player_release(player);
     devcodec_stream_release(stream);
+}
+
+// The song's cover is found before the zeros, whatever follows them.
+void TestCodecHostile::coverBeforeZerosIsKept()
+{
+    const ProberPtr prober = openProber(hostileMedia("cover-zeros-byte.mp3"));
+    QVERIFY(prober);
+    const devcodec_metadata_t* cover = devcodec_prober_metadata(prober.get(), "cover_image");
+    QVERIFY(cover && devcodec_metadata_length(cover) > 0);
+}
+
+// A conversion opens the files it reads as every other road does.
+void TestCodecHostile::conversionOpensOrRefuses_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("MP4 declaring 80 million samples") << hostileMedia("index-bomb.mp4") << false;
+    QTest::newRow("HEIC iden of a grid of 128 x 128 tiles") << hostileMedia("heif-iden-grid-128.heic") << false;
+    QTest::newRow("voice note at 8 kHz, zeros, then a byte") << hostileMedia("voice-8000-zeros-byte.mp3") << true;
+}
+
+void TestCodecHostile::conversionOpensOrRefuses()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, opens);
+    QTemporaryDir folder;
+    devcodec_param_t* param = devcodec_param_create();
+    devcodec_converter_t* converter = devcodec_converter_create(-1);
+    const QByteArray output = QFile::encodeName(folder.filePath("out.mp4"));
+    QCOMPARE(devcodec_converter_open_file(converter, file.constData(), output.constData(), "mp4", param) == 1, opens);
+    devcodec_converter_release(converter);
+    devcodec_param_release(param);
 }
 
 void TestCodecHostile::songGoingOnWithZerosPlaysToItsEnd()
@@ -264,6 +400,10 @@ void TestCodecHostile::namedScriptsAndFontsAreRegularFilesOnly_data()
     QTest::newRow("two files joined as script")
         << QByteArray("subtitle_file") << QByteArray("concat:script.srt|script.srt") << false;
     QTest::newRow("a FIFO as font") << QByteArray("font_file") << QByteArray("fifo.srt") << false;
+    // FFmpeg's subtitles filter would open the playlist with its own whitelist
+    // (file, data), and the track it names.
+    QTest::newRow("an HLS playlist naming a subtitle track as script")
+        << QByteArray("subtitle_file") << QByteArray("playlist.srt") << false;
 }
 
 void TestCodecHostile::namedScriptsAndFontsAreRegularFilesOnly()
@@ -281,6 +421,11 @@ void TestCodecHostile::namedScriptsAndFontsAreRegularFilesOnly()
     QVERIFY(mkfifo("fifo.srt", 0600) == 0);
     QVERIFY(QFile::link("script.srt", "link.srt"));
     QVERIFY(QDir().mkdir("folder.srt"));
+    QFile playlist("playlist.srt");
+    QVERIFY(playlist.open(QIODevice::WriteOnly));
+    playlist.write("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:2,\n" + hostileMedia("subtitle-track.mkv")
+                   + "\n#EXT-X-ENDLIST\n");
+    playlist.close();
 
     devcodec_param_t* param = devcodec_param_create();
     if (setting == "font_file") {
@@ -296,6 +441,53 @@ void TestCodecHostile::namedScriptsAndFontsAreRegularFilesOnly()
              opens);
     devcodec_converter_release(converter);
     devcodec_param_release(param);
+}
+
+// The tag writer reads the file as every input is read: a list or playlist
+// in a song's place opens none of the files it names.
+void TestCodecHostile::tagWriterOpensNothingAFileNames_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a song") << QByteArray() << QString("song.mp3");
+    QTest::newRow("a concat list naming a song beside it")
+        << QByteArray("ffconcat version 1.0\nfile song.mp3\n") << QString("list.mp3");
+    QTest::newRow("an HLS playlist naming a song")
+        << QByteArray("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:2,\nSONG\n#EXT-X-ENDLIST\n") << QString("list.m3u8");
+}
+
+void TestCodecHostile::tagWriterOpensNothingAFileNames()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QString, name);
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    QTemporaryDir folder;
+    const QString song = folder.filePath("song.mp3");
+    QVERIFY(QFile::copy(m_media.path("song.mp3"), song));
+    if (!list.isEmpty()) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(list.replace("SONG", QFile::encodeName(song)));
+    }
+    const QVector<uint> path = folder.filePath(name).toUcs4();
+    devcodec_tag_writer_t* writer = devcodec_tag_writer_create();
+    const int opened = devcodec_tag_writer_open(writer, path.constData(), path.size());
+    QCOMPARE(opened == 0, list.isEmpty());
+    if (opened == 0) {
+        // A song it opened takes a new title.
+        const QVector<uint> title = QString("Hostile").toUcs4();
+        QVERIFY(devcodec_tag_writer_begin(writer));
+        QVERIFY(devcodec_tag_writer_set_text(writer, 0, title.constData(), title.size()));
+        QVERIFY(devcodec_tag_writer_commit(writer));
+        devcodec_tag_writer_close(writer);
+        const ProberPtr prober = openProber(QFile::encodeName(song));
+        const devcodec_metadata_t* written = prober ? devcodec_prober_metadata(prober.get(), "title") : nullptr;
+        QVERIFY(written);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(devcodec_metadata_bytes(written)),
+                            int(devcodec_metadata_length(written))),
+                 QByteArray("Hostile"));
+    }
+    devcodec_tag_writer_release(writer);
 }
 
 QTEST_GUILESS_MAIN(TestCodecHostile)

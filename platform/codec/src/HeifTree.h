@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ReadStream.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ravel {
+
+// True when decoding the HEIF item of the stream stays within the picture
+// bounds, its whole derivation walked in the file before anything is decoded
+// (grids, grids of grids, 'iden' and 'iovl' items, alpha planes; a cycle is
+// refused): at most 256 decodes, their pictures at their coded sizes within
+// the pixel cap, and the pictures derivations make within it too.
+bool heifDerivationDecodable(ReadStream* stream, uint32_t item);
+
+class HeifTree;
+
+// A grid picture taken apart, so that it can be decoded a tile at a time
+// instead of into one full-size picture: each tile becomes a HEIF file of its
+// own with the tile's stream and the grid's colour, which libheif decodes and
+// converts as it would inside the grid.
+class HeifGrid
+{
+public:
+    // A rotation counter-clockwise in degrees, or a mirror by its 'imir'
+    // axis field, in the order the picture applies them.
+    struct Transform
+    {
+        bool mirror;
+        int value;
+    };
+
+    HeifGrid();
+    ~HeifGrid();
+    HeifGrid(const HeifGrid&) = delete;
+    HeifGrid& operator=(const HeifGrid&) = delete;
+
+    // False unless the item is a grid of coded tiles of one size, each in one
+    // extent of the file, covering its output, and not cropped.
+    bool open(ReadStream* stream, uint32_t item);
+    // The tile at index, row by row, as a HEIF file.
+    bool tileFile(int index, std::vector<unsigned char>* file) const;
+
+    int rows = 0;
+    int columns = 0;
+    int width = 0; // the grid's output before its transforms
+    int height = 0;
+    int tileWidth = 0;
+    int tileHeight = 0;
+    std::vector<Transform> transforms;
+
+private:
+    std::unique_ptr<HeifTree> m_tree;
+    uint32_t m_item = 0;
+};
+
+} // namespace ravel
