@@ -484,6 +484,8 @@ void QBaseMessageWgt::setAllItemCheckState(int state)
     repaintCheckStrip();
     refreshCheckedSize();
     refreshSearchCheckState();
+    // The shown chat's select-all box follows a tick of the whole category.
+    refreshDateCheckState();
 }
 
 void QBaseMessageWgt::itemCheckChange(bool refresh)

@@ -62,9 +62,7 @@ void setTitle(QIconCheckBox* box, const QString& title, int pixelSize)
 {
     box->setFontSize(pixelSize);
     box->resetControlLocation();
-    const int needed = box->label()->x() + box->label()->fontMetrics().horizontalAdvance(title);
-    box->resize(qMax(kBoxSize.width(), needed), kBoxSize.height());
-    box->setText(title);
+    box->fitText(title, kBoxSize.width());
 }
 
 QString* exportOutPath()

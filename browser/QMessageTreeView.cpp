@@ -3,7 +3,11 @@
 #include "QMessageTreeViewDelegate.h"
 #include "QWhatsappMessageNode.h"
 
+#include "TKViewRoles.h"
+
 #include <QMouseEvent>
+
+#include <algorithm>
 
 QMessageTreeView::QMessageTreeView(QWidget* parent)
     : QTKTreeView(parent)
@@ -19,6 +23,19 @@ void QMessageTreeView::setMsgCheckedArea(QRect left, QRect right)
 void QMessageTreeView::scrollContentsBy(int dx, int dy)
 {
     QTKTreeView::scrollContentsBy(dx, dy);
+    viewport()->update();
+}
+
+void QMessageTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                   const QVector<int>& roles)
+{
+    const bool checkOnly = !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
+        return role == Qt::CheckStateRole || role == TK_UI::TreeCheckRole;
+    });
+    if (!checkOnly) {
+        QTKTreeView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
     viewport()->update();
 }
 

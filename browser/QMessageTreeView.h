@@ -21,6 +21,12 @@ protected:
     // The tree moves no pixels when its first row has no height (the day rows
     // of an ordinary chat take none): a scroll repaints the whole view itself.
     void scrollContentsBy(int dx, int dy) override;
+    // A row's height never depends on its check state: a change of check state
+    // only repaints. Qt measures the changed rows again and finds one row's
+    // place by measuring every row above it, and the rows without height (the
+    // days, the starred entry's wrappers) are measured anew each time.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QVector<int>& roles = QVector<int>()) override;
 
 private:
     QRect m_leftArea;

@@ -1,9 +1,11 @@
 #include "QPlayIconListDelegate.h"
 
+#include "QBaseIOSFileNode.h"
 #include "QBaseImageDraw.h"
 #include "QDelegateControl.h"
 #include "QTKProjectPath.h"
 #include "QTKStyleButton.h"
+#include "QTKViewRowData.h"
 
 #include <QPainter>
 
@@ -65,4 +67,27 @@ void QPlayIconListDelegate::drawItemText(QPainter* painter, const QStyleOptionVi
 {
     if (m_drawText)
         QBaseIconListDelegate::drawItemText(painter, option, index);
+}
+
+namespace {
+bool isPlayable(const QModelIndex& index)
+{
+    const auto* file = dynamic_cast<const QBaseIOSFileNode*>(QTKViewRowData::chunk(index));
+    return file && file->getIsPlayFile();
+}
+} // namespace
+
+void QPlayIconListDelegate::drawControl(QPainter* painter, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
+{
+    if (isPlayable(index))
+        QBaseIconListDelegate::drawControl(painter, option, index);
+}
+
+bool QPlayIconListDelegate::editorControlEvent(QEvent* event, QAbstractItemModel* model,
+                                               const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    // Over a cell without a button the base forgets a press, as it does outside any button.
+    return QBaseIconListDelegate::editorControlEvent(event, model, option,
+                                                     isPlayable(index) ? index : QModelIndex());
 }

@@ -12,7 +12,7 @@ class QDelegateControl;
 class QTKStyleButton;
 
 // The cell painter of the thumbnail pages: thumbnails with rounded corners
-// against the page background, a play button in the middle of each cell, and
+// against the page background, a play button in the middle of each playable cell, and
 // the item name only when asked for.
 class QPlayIconListDelegate : public QBaseIconListDelegate
 {
@@ -38,6 +38,10 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void drawItemText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The play button only on cells the player can open.
+    void drawControl(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorControlEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) override;
 
 signals:
     void emitPlayIndex(QModelIndex index);

@@ -51,6 +51,19 @@ void QIconCheckBox::setText(const QString& text)
     QInitCtrlStyle::setLabMaxWidthText(m_label, text, qMax(narrowestLabel, width() - m_label->x()), Qt::ElideRight);
 }
 
+void QIconCheckBox::fitText(const QString& text, int minimumWidth)
+{
+    // Measured as it is drawn: with the font the style gives the label, and by
+    // the label's own size, which holds the overhang of the last letter that
+    // the text's advance leaves out.
+    m_label->ensurePolished();
+    m_label->setText(text);
+    m_label->setToolTip(QString());
+    m_label->adjustSize();
+    resize(qMax(minimumWidth, m_label->x() + m_label->width()), height());
+    resetControlLocation();
+}
+
 void QIconCheckBox::setChecked(bool checked)
 {
     m_checkBox->setChecked(checked);

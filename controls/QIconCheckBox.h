@@ -19,6 +19,8 @@ public:
     void setFontSize(int pixelSize);
     void setIcon(const QString& path);
     void setText(const QString& text);
+    // The whole text, the box widened to hold it as drawn, never narrower than minimumWidth.
+    void fitText(const QString& text, int minimumWidth);
     void setChecked(bool checked);
     bool isChecked() const;
     void setCheckable(bool checkable);

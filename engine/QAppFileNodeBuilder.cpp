@@ -109,7 +109,8 @@ QBaseIOSFileNode* QAppFileNodeBuilder::createMediaFileNode(const FileInfo& file,
     auto* node = new QAppFileNode(fileKind, QFileInfo(file.relativePath).fileName().toStdString());
     node->setFilePath(file.localPath);
     node->setSourceFilePath(file.localPath);
-    node->setIsPlayFile(true);
+    // A photo or a sticker is a still picture: the player has nothing to play in it.
+    node->setIsPlayFile(fileKind == QAppFileNode::AppFileVideo || fileKind == QAppFileNode::AppFileAudio);
     node->setIsFile(true);
     node->setIsProtected(false);
     node->setFileDataType(static_cast<unsigned long long>(file.type));

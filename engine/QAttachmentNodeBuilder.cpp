@@ -46,11 +46,8 @@ bool isShownWithoutText(int kind)
         || kind == TK_ENGINE::AttachmentLocation;
 }
 
-bool isPlayable(int kind)
-{
-    return kind == TK_ENGINE::AttachmentVideo || kind == TK_ENGINE::AttachmentAudio
-        || kind == TK_ENGINE::AttachmentImage;
-}
+// What the player opens: sound and moving pictures, never a still picture.
+bool isPlayable(int kind) { return kind == TK_ENGINE::AttachmentVideo || kind == TK_ENGINE::AttachmentAudio; }
 
 } // namespace
 

@@ -5,6 +5,11 @@
 #include "TKCheckState.h"
 #include "TKViewRoles.h"
 
+namespace {
+// What a check changes: views that size rows by their content need not measure them again.
+const QVector<int> kCheckRoles{Qt::CheckStateRole, TK_UI::TreeCheckRole};
+} // namespace
+
 QTKBaseTreeFilterModel::QTKBaseTreeFilterModel(QObject* parent)
     : QSortFilterProxyModel(parent)
 {
@@ -26,32 +31,43 @@ bool QTKBaseTreeFilterModel::setData(const QModelIndex& index, const QVariant& v
 {
     if (!index.isValid() || (role != TK_UI::TreeCheckRole && role != Qt::CheckStateRole))
         return QSortFilterProxyModel::setData(index, value, role);
-    QTreeNode* node = nodeAt(index);
-    if (!node)
+    if (!nodeAt(index))
         return QSortFilterProxyModel::setData(index, value, role);
     const int state = value.toInt();
-    node->SetCheck(state);
-    emit dataChanged(index, index);
-
-    const int rows = rowCount(index);
-    const int columns = columnCount(index);
-    if (state != TK_UI::PartlyChecked && rows > 0 && columns > 0) {
-        for (int row = 0; row < rows; ++row) {
-            for (int column = 0; column < columns; ++column) {
-                if (QTreeNode* child = nodeAt(this->index(row, column, index)))
-                    child->SetCheck(state);
-            }
-        }
-        emit dataChanged(this->index(0, 0, index), this->index(rows - 1, columns - 1, index));
-    }
+    const bool childrenTaken = checkRowAndChildren(index, state);
+    emit dataChanged(index, index, kCheckRoles);
+    if (childrenTaken)
+        emitChildrenChanged(index);
 
     const QModelIndex up = parent(index);
     if (up.isValid()) {
         if (QTreeNode* upNode = nodeAt(up))
             upNode->SetCheck(getCheckStateForChildModel(up));
-        emit dataChanged(up, up);
+        emit dataChanged(up, up, kCheckRoles);
     }
     return true;
+}
+
+bool QTKBaseTreeFilterModel::checkRowAndChildren(const QModelIndex& index, int state)
+{
+    nodeAt(index)->SetCheck(state);
+    const int rows = rowCount(index);
+    const int columns = columnCount(index);
+    if (state == TK_UI::PartlyChecked || rows <= 0 || columns <= 0)
+        return false;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (QTreeNode* child = nodeAt(this->index(row, column, index)))
+                child->SetCheck(state);
+        }
+    }
+    return true;
+}
+
+void QTKBaseTreeFilterModel::emitChildrenChanged(const QModelIndex& index)
+{
+    emit dataChanged(this->index(0, 0, index), this->index(rowCount(index) - 1, columnCount(index) - 1, index),
+                     kCheckRoles);
 }
 
 void QTKBaseTreeFilterModel::setFilterRegExp(const QRegExp& expression)
@@ -162,6 +178,23 @@ QTreeNode* QTKBaseTreeFilterModel::nodeAt(const QModelIndex& proxyIndex) const
 
 void QTKBaseTreeFilterModel::checkVisibleTopLevelRows(int state)
 {
-    for (int row = 0; row < rowCount(); ++row)
-        setData(index(row, 0), state, TK_UI::TreeCheckRole);
+    // The nodes first, then one change per parent: a change of one row makes
+    // the view measure rows again, and row by row that grows with the square
+    // of the rows (minutes for a chat of thousands of messages).
+    QVector<int> withChildren;
+    for (int row = 0; row < rowCount(); ++row) {
+        const QModelIndex top = index(row, 0);
+        if (!nodeAt(top))
+            QSortFilterProxyModel::setData(top, state, TK_UI::TreeCheckRole);
+        else if (checkRowAndChildren(top, state))
+            withChildren.append(row);
+    }
+    const int rows = rowCount();
+    if (rows == 0)
+        return;
+    emit dataChanged(index(0, 0), index(rows - 1, 0), kCheckRoles);
+    for (int row : qAsConst(withChildren)) {
+        if (row < rows)
+            emitChildrenChanged(index(row, 0));
+    }
 }

@@ -48,5 +48,9 @@ protected:
     QTreeNode* nodeAt(const QModelIndex& proxyIndex) const;
 
 private:
+    // Sets the row's node and, unless the state is partly, the nodes of its
+    // visible children; no signal. True when the children took the state.
+    bool checkRowAndChildren(const QModelIndex& index, int state);
+    void emitChildrenChanged(const QModelIndex& index);
     void checkVisibleTopLevelRows(int state);
 };

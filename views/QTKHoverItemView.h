@@ -89,6 +89,22 @@ protected:
         m_hover->hoverCell(cell.y(), cell.x(), isOtherCell(cell.y(), cell.x()));
     }
 
+    // A wheel or the scroll bar moves the rows under a pointer that stays put:
+    // the row now under it takes the hover, and the tip of the old one goes.
+    void scrollContentsBy(int dx, int dy) override
+    {
+        ItemView::scrollContentsBy(dx, dy);
+        QWidget* viewport = this->viewport();
+        const QPoint at = viewport->mapFromGlobal(QCursor::pos());
+        const bool pointerOnRows = m_hover->hoverRow() >= 0 || viewport->underMouse();
+        if (!pointerOnRows || !viewport->rect().contains(at))
+            return;
+        const QModelIndex index = this->indexAt(at);
+        const int row = index.isValid() ? index.row() : -1;
+        const int column = index.isValid() ? index.column() : -1;
+        m_hover->hoverCell(row, column, isOtherCell(row, column));
+    }
+
     void mousePressEvent(QMouseEvent* event) override
     {
         ItemView::mousePressEvent(event);

@@ -12,6 +12,7 @@
 //
 // Without a folder the backup of 200,000 messages in 200 chats is made first.
 
+#include "PreviewBench.h"
 #include "ProcessStatus.h"
 #include "QBackupChunk.h"
 #include "QBackupFileListWgt.h"
@@ -50,30 +51,8 @@ namespace {
 
 constexpr int kPreviews = 10;
 
-// The chosen app, as the page switcher tells it.
-class WhatsAppChoice : public QTransferSubject
-{
-public:
-    int appType() override { return Wat_Ui::WhatsApp; }
-    int projectype() override { return 2; }
-};
-
-// One preview as the flow runs it; false when the scan did not start.
-bool preview(QBackupPreviewWgt& page, const QString& folder, qint64 size)
-{
-    QEventLoop loop;
-    const auto finished = QObject::connect(page.scanManager(), &QScanManager::emitScanFinish, &loop, [&loop] {
-        // The last trees arrive queued around the finish.
-        QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    });
-    page.setBackupFileInfo(folder, size);
-    page.StartScanSet(true);
-    const bool started = page.startScan(folder, QString(), QString());
-    if (started)
-        loop.exec();
-    QObject::disconnect(finished);
-    return started;
-}
+using PreviewBench::preview;
+using PreviewBench::WhatsAppChoice;
 
 double residentMb()
 {
@@ -208,13 +187,8 @@ int measure(const QString& folder, const QStringList& flags)
     if (flags.contains(QStringLiteral("--export-flow")))
         return measureExportFlow(folder);
 
-    WhatsAppChoice choice;
-    QBackupPreviewWgt page;
-    choice.attach(&page);
-    page.updateToChange();
-    page.resize(1200, 760);
-    page.showRecoveryModel(true);
-    page.show();
+    PreviewBench::ShownPage shown;
+    QBackupPreviewWgt& page = shown.page;
 
     const long startKb = ProcessStatus::kilobytes("VmRSS:");
     std::printf("resident memory before the first preview: %.1f MB\n", startKb / 1024.0);
@@ -238,7 +212,6 @@ int measure(const QString& folder, const QStringList& flags)
                 furthest / 1024.0);
     page.ReleaseScanData();
     std::printf("resident memory with the preview closed: %.1f MB\n", ProcessStatus::kilobytes("VmRSS:") / 1024.0);
-    choice.detach(&page);
     return 0;
 }
 

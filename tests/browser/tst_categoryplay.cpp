@@ -3,7 +3,8 @@
 // with the item's stream, Previous and Next step through the playable rows of
 // the list (and always come to an end), the view gives back its hold on each
 // stream, and the message viewer plays from its bubbles and makes the pictures
-// of the shown chat's attachments on its refresh worker.
+// of the shown chat's attachments on its refresh worker. A photo, on its page or
+// in a chat, carries no play button and opens no player.
 
 #include "ClipsBackup.h"
 #include "MediaFixtures.h"
@@ -17,6 +18,7 @@
 #include "QPlayIconListDelegate.h"
 #include "QPlayerCtrlWgt.h"
 #include "QPlayerDialog.h"
+#include "QTKBaseTreeDelegate.h"
 #include "QStreamPlayWidget.h"
 #include "QTKBaseButton.h"
 #include "QTKListView.h"
@@ -36,6 +38,7 @@
 
 namespace {
 constexpr int kMessages = 1;
+constexpr int kPhotos = 4;
 constexpr int kVideos = 8;
 constexpr int kAudios = 16;
 constexpr int kMessageAttachments = 512;
@@ -77,6 +80,33 @@ void clickCellButton(QTKListView* view, const QModelIndex& index, const QTKStyle
     QTest::mouseMove(view->viewport(), at);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
+
+// What the player showed when it opened.
+struct PlayerSeen
+{
+    QString title;
+    bool playing = false;
+};
+
+void watchPlayer(QModalDialogAnswer& answer, PlayerSeen& seen)
+{
+    answer.setInspector([&seen](QWidget* shown) {
+        auto* dialog = static_cast<QPlayerDialog*>(shown);
+        seen.title = dialog->playFileName();
+        seen.playing = dialog->playWidget()->isPlaying();
+    });
+}
+
+// Whether the area of the view is drawn otherwise with the in-cell controls than without them.
+template <typename Delegate>
+bool controlsDrawn(QAbstractItemView* view, Delegate* delegate, const QRect& area)
+{
+    const QImage shown = view->viewport()->grab(area).toImage();
+    delegate->setHideCtrl(true);
+    const QImage hidden = view->viewport()->grab(area).toImage();
+    delegate->setHideCtrl(false);
+    return shown != hidden;
+}
 } // namespace
 
 class TestCategoryPlay : public QObject
@@ -96,9 +126,14 @@ private slots:
     void messageViewerPlaysFromItsBubbles();
     void messageViewerMakesPicturesOfTheShownChat();
     void pictureOfAnotherChatChangesNothing();
+    void onlyVideoAndSoundCarryThePlayButton_data();
+    void onlyVideoAndSoundCarryThePlayButton();
+    void pictureBubbleCarriesNoPlayButton_data();
+    void pictureBubbleCarriesNoPlayButton();
 
 private:
     QBaseMediaWgt* videosPage();
+    QBaseMediaWgt* mediaPage(int classify);
     QBaseMessageWgt* messagePage();
     QWhatsappMessageNode* chat(const char* name) const;
     // Makes the chat the current one of the chat list, as a click does.
@@ -137,13 +172,15 @@ void TestCategoryPlay::cleanup()
     }
 }
 
-QBaseMediaWgt* TestCategoryPlay::videosPage()
+QBaseMediaWgt* TestCategoryPlay::videosPage() { return mediaPage(kVideos); }
+
+QBaseMediaWgt* TestCategoryPlay::mediaPage(int classify)
 {
-    auto* page = dynamic_cast<QBaseMediaWgt*>(QBaseDisplayWgt::DisplayWgtFactory(kVideos, nullptr));
+    auto* page = dynamic_cast<QBaseMediaWgt*>(QBaseDisplayWgt::DisplayWgtFactory(classify, nullptr));
     m_page.reset(page);
     page->resize(900, 600);
     page->scanningSet();
-    for (QTreeNode* node : m_backup.nodesOf(kVideos))
+    for (QTreeNode* node : m_backup.nodesOf(classify))
         page->addDataNode(node);
     page->scanFinishedSet();
     // Names in falling order: d, c, b, a.
@@ -364,17 +401,12 @@ void TestCategoryPlay::messageViewerPlaysFromItsBubbles()
     const QModelIndex voice = messageRow(page, "second.opus");
     QVERIFY(voice.isValid());
     QModalDialogAnswer answer("btnClose", "QPlayerDialog");
-    QString title;
-    bool playing = false;
-    answer.setInspector([&](QWidget* shown) {
-        auto* dialog = static_cast<QPlayerDialog*>(shown);
-        title = dialog->playFileName();
-        playing = dialog->playWidget()->isPlaying();
-    });
+    PlayerSeen seen;
+    watchPlayer(answer, seen);
     QVERIFY(page->PlayIndex(voice));
     QVERIFY2(answer.answered(), qPrintable(answer.failure()));
-    QCOMPARE(title, QString::fromStdString(fileOf(voice)->getItemName()));
-    QVERIFY(playing);
+    QCOMPARE(seen.title, QString::fromStdString(fileOf(voice)->getItemName()));
+    QVERIFY(seen.playing);
     QCOMPARE(page->findChild<QMessageTreeView*>()->currentIndex(), voice);
     // A text message plays nothing.
     const QAbstractItemModel* model = voice.model();
@@ -439,6 +471,78 @@ void TestCategoryPlay::pictureOfAnotherChatChangesNothing()
     page->RefreshTreeIndex(benchNode);
     page->RefreshTreeIndex(nullptr);
     QCOMPARE(changed.count(), 1);
+}
+
+void TestCategoryPlay::onlyVideoAndSoundCarryThePlayButton_data()
+{
+    QTest::addColumn<int>("category");
+    QTest::addColumn<bool>("plays");
+    // The player plays sound and moving pictures; a photo has nothing to play.
+    QTest::newRow("photo") << kPhotos << false;
+    QTest::newRow("video") << kVideos << true;
+    QTest::newRow("voice note") << kAudios << true;
+}
+
+void TestCategoryPlay::onlyVideoAndSoundCarryThePlayButton()
+{
+    QFETCH(int, category);
+    QFETCH(bool, plays);
+    QBaseMediaWgt* page = mediaPage(category);
+    QVERIFY(page);
+    QTKListView* view = page->listView();
+    QPlayIconListDelegate* delegate = page->delegate();
+    const QModelIndex first = page->sortModel()->index(0, 0);
+    QVERIFY(first.isValid());
+    const QTKStyleButton* play = delegate->playButton();
+    const QRect buttonRect(view->visualRect(first).topLeft() + play->getPos(), play->size());
+    // Tried again: a thumbnail may land between the two pictures.
+    QTRY_COMPARE(controlsDrawn(view, delegate, buttonRect), plays);
+
+    QModalDialogAnswer answer("btnClose", "QPlayerDialog", plays ? 5000 : 1000);
+    PlayerSeen seen;
+    watchPlayer(answer, seen);
+    clickCellButton(view, first, play);
+    QCOMPARE(answer.answered(), plays);
+    if (plays) {
+        QCOMPARE(seen.title, nameOf(first));
+        QVERIFY(seen.playing);
+    } else {
+        // Nor does the step through the list stop at it.
+        QModalDialogAnswer none("btnClose", "QPlayerDialog", 1000);
+        QVERIFY(!page->PlayIndex(first));
+        QVERIFY(!none.answered());
+    }
+    QVERIFY(!page->playerDialog()->isVisible());
+}
+
+void TestCategoryPlay::pictureBubbleCarriesNoPlayButton_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("plays");
+    QTest::newRow("picture") << "poster.jpg" << false;
+    QTest::newRow("video") << "a-arrival.mp4" << true;
+    QTest::newRow("voice note") << "first.opus" << true;
+}
+
+void TestCategoryPlay::pictureBubbleCarriesNoPlayButton()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, plays);
+    QBaseMessageWgt* page = messagePage();
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    showChat(page, kCinema);
+    const QModelIndex row = messageRow(page, file.toStdString());
+    QVERIFY(row.isValid());
+    auto* view = page->findChild<QMessageTreeView*>();
+    view->scrollTo(row);
+    auto* delegate = dynamic_cast<QTKBaseTreeDelegate*>(view->itemDelegate());
+    QVERIFY(delegate);
+    QTRY_COMPARE(controlsDrawn(view, delegate, view->visualRect(row)), plays);
+    QModalDialogAnswer answer("btnClose", "QPlayerDialog", plays ? 5000 : 1000);
+    QCOMPARE(page->PlayIndex(row), plays);
+    QCOMPARE(answer.answered(), plays);
+    QVERIFY(!page->playerDialog()->isVisible());
 }
 
 QTEST_MAIN(TestCategoryPlay)

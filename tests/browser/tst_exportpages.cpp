@@ -201,30 +201,53 @@ void TestExportPages::boxTitlesShareOneFontSize_data()
 {
     QTest::addColumn<int>("language");
     QTest::addColumn<int>("pixels");
-    QTest::newRow("English") << int(TK_PRO::LANG_ENGLISH) << 14;
-    QTest::newRow("German") << int(TK_PRO::LANG_GERMAN) << 14;
-    QTest::newRow("French") << int(TK_PRO::LANG_FRENCH) << 14;
-    QTest::newRow("Spanish") << int(TK_PRO::LANG_SPANISH) << 13;
+    QTest::addColumn<bool>("fromPreview");
+    const struct
+    {
+        const char* name;
+        TK_PRO::LanguageType language;
+        int pixels;
+    } languages[] = {
+        {"English", TK_PRO::LANG_ENGLISH, 14}, {"Chinese", TK_PRO::LANG_CHINESE, 14},
+        {"German", TK_PRO::LANG_GERMAN, 14},   {"French", TK_PRO::LANG_FRENCH, 14},
+        {"Japanese", TK_PRO::LANG_JAPANESE, 14}, {"Spanish", TK_PRO::LANG_SPANISH, 13},
+    };
+    for (const auto& language : languages) {
+        for (const bool fromPreview : {false, true}) {
+            QTest::addRow("%s, %s", language.name, fromPreview ? "from the preview" : "from the list")
+                << int(language.language) << language.pixels << fromPreview;
+        }
+    }
 }
 
 void TestExportPages::boxTitlesShareOneFontSize()
 {
     QFETCH(int, language);
     QFETCH(int, pixels);
+    QFETCH(bool, fromPreview);
     QTestInterfaceLanguage interfaceLanguage;
     QVERIFY(interfaceLanguage.isLoaded());
     interfaceLanguage.use(static_cast<TK_PRO::LanguageType>(language));
     QExportInitWgt page;
     AttachedPage attached(m_subject, page, Wat_Ui::WhatsApp);
     page.retranslateUi();
+    if (fromPreview)
+        page.setBackupDatas(QPreviewTrees());
+    page.resize(1048, 688);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     const int panelRight = 462 + 482;
-    for (QIconCheckBox* box : page.categoryBoxes()) {
-        const QString title = box->label()->text();
-        QCOMPARE(box->label()->font().pixelSize(), pixels);
-        // The whole title is drawn: the box is wide enough, and it stays in the panel.
-        QVERIFY2(box->label()->x() + box->label()->fontMetrics().horizontalAdvance(title) <= box->width(),
-                 qPrintable(title));
-        QVERIFY2(box->geometry().right() < panelRight, qPrintable(title));
+    const QStringList titles = boxTitles(page);
+    for (int i = 0; i < titles.size(); ++i) {
+        QIconCheckBox* box = page.categoryBoxes()[i];
+        const QLabel* label = box->label();
+        QCOMPARE(label->font().pixelSize(), pixels);
+        // The whole title is drawn: not shortened, the label inside its box
+        // as drawn, last letter included, and the box in the panel.
+        QCOMPARE(label->text(), titles[i]);
+        QVERIFY2(label->x() + label->sizeHint().width() <= box->width(), qPrintable(titles[i]));
+        QVERIFY2(label->geometry().right() < box->width(), qPrintable(titles[i]));
+        QVERIFY2(box->geometry().right() < panelRight, qPrintable(titles[i]));
     }
     // Boxes of one row do not overlap.
     for (int i = 1; i < page.categoryBoxes().size(); ++i) {

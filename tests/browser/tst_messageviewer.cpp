@@ -6,12 +6,14 @@
 
 #include "ClubBackup.h"
 #include "QAppMessageWgt.h"
+#include "QFileUtil.h"
 #include "QCategoryToolWgt.h"
 #include "QMessageToolWgt.h"
 #include "QBaseIOSFileNode.h"
 #include "QMessageTreeView.h"
 #include "QRangeCalendar.h"
 #include "QRangeCalendarDlg.h"
+#include "QTKCheckBox.h"
 #include "QTKLineEdit.h"
 #include "QMsgTableView.h"
 #include "QScanDataEmptyWgt.h"
@@ -25,10 +27,99 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
 constexpr int kMessages = 1;
+
+// The rows a view measures, through the delegate that measures and paints them.
+class MeasureCounter : public QAbstractItemDelegate
+{
+public:
+    explicit MeasureCounter(QAbstractItemDelegate* inner)
+        : m_inner(inner)
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        m_inner->paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++measured;
+        return m_inner->sizeHint(option, index);
+    }
+    mutable qint64 measured = 0;
+
+private:
+    QAbstractItemDelegate* m_inner;
+};
+
+// 200 chats of 1,000 messages, two a day, and the starred entry holding 1,800
+// starred messages, each in its wrapper, as the scan builds them.
+class LargeBackup
+{
+public:
+    static constexpr int kChats = 200;
+    static constexpr int kMessages = 1000;
+    static constexpr int kStarred = 1800;
+
+    LargeBackup()
+    {
+        const qint64 firstDay = ViewerBackup::localMillis(2020, 1, 1, 0, 0);
+        starred = chat("Starred Messages");
+        starred->setIsStarred(true);
+        for (int i = 0; i < kStarred; ++i) {
+            auto* wrapper = new QWhatsappMessageNode("Starred Messages");
+            wrapper->setIsStarred(true);
+            wrapper->setFilterCategory(1);
+            wrapper->addChildren(message(QString("starred %1").arg(i), firstDay));
+            starred->addChildren(wrapper);
+        }
+        for (int c = 0; c < kChats; ++c) {
+            QWhatsappMessageNode* one = chat(QString("chat %1").arg(c).toStdString());
+            QWhatsappMessageNode* day = nullptr;
+            for (int m = 0; m < kMessages; ++m) {
+                const qint64 date = firstDay + qint64(m / 2) * 86400000;
+                if (m % 2 == 0) {
+                    day = new QWhatsappMessageNode(std::to_string(m / 2));
+                    day->setMsgDateValue(date);
+                    day->setFilterCategory(1);
+                    one->addChildren(day);
+                }
+                day->addChildren(message(QString("message %1 of chat %2").arg(m).arg(c), date));
+            }
+        }
+    }
+    ~LargeBackup()
+    {
+        for (QWhatsappMessageNode* one : chats)
+            QFileUtil::releaseAllItem(one);
+    }
+
+    std::vector<QWhatsappMessageNode*> chats;
+    QWhatsappMessageNode* starred = nullptr;
+
+private:
+    QWhatsappMessageNode* chat(const std::string& name)
+    {
+        auto* node = new QWhatsappMessageNode(name);
+        node->setMessageName(name);
+        node->setFilterCategory(1);
+        chats.push_back(node);
+        return node;
+    }
+    static QWhatsappMessageNode* message(const QString& text, qint64 date)
+    {
+        auto* node = new QWhatsappMessageNode(std::string());
+        node->setIsFile(true);
+        node->setMessage(text.toStdString());
+        node->setMsgDateValue(date);
+        node->setFilterCategory(1);
+        return node;
+    }
+};
 
 // The rectangles painted in a widget.
 class PaintRecorder : public QObject
@@ -71,6 +162,7 @@ private slots:
     void filtersShowExactlyTheMatchingMessages_data();
     void filtersShowExactlyTheMatchingMessages();
     void aWheelScrollRepaintsTheWholeView();
+    void tickingTwoHundredThousandMessagesMeasuresNoRowAgain();
     void numberNameNamesTheSender_data();
     void numberNameNamesTheSender();
 
@@ -458,6 +550,66 @@ void TestMessageViewer::aWheelScrollRepaintsTheWholeView()
     QApplication::sendEvent(viewport, &wheel);
     QVERIFY(m_messages->verticalScrollBar()->value() > 0);
     QTRY_VERIFY(recorder.painted.contains(viewport->rect()));
+}
+
+void TestMessageViewer::tickingTwoHundredThousandMessagesMeasuresNoRowAgain()
+{
+    LargeBackup backup;
+    // The page goes before the chats it borrows, also when a check fails.
+    const auto release = qScopeGuard([this] { m_page.reset(); });
+    auto* page = static_cast<QBaseMessageWgt*>(m_page.get());
+    auto* bar = m_page->findChild<QMessageToolWgt*>();
+    page->scanningSet();
+    for (QWhatsappMessageNode* chat : backup.chats)
+        page->addDataNode(chat);
+    page->scanFinishedSet();
+    const int files = page->getFileCount();
+    QCOMPARE(files, LargeBackup::kChats * LargeBackup::kMessages + LargeBackup::kStarred);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    MeasureCounter counter(m_messages->itemDelegate());
+    m_messages->setItemDelegate(&counter);
+    QCoreApplication::processEvents();
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        int expected;
+    };
+    // The starred entry, shown first: its rows are wrappers without height,
+    // each over one message. Then a chat whose days take no height either.
+    for (QWhatsappMessageNode* shown : {backup.starred, backup.chats.back()}) {
+        // The starred entry stands first.
+        m_chats->setCurrentIndex(shown == backup.starred ? m_chats->model()->index(0, 0)
+                                                         : chatRow(shown->getMessageName()));
+        QCOMPARE(m_messages->model()->rowCount(), shown->getChildrenCount());
+        QCoreApplication::processEvents();
+        const int rows = shown->getChildrenCount() + shown->getFileCount();
+        const int mine = shown->getFileCount();
+        const QModelIndex chatIndex = m_chats->currentIndex();
+        const std::vector<Step> steps{
+            {"category ticked", [&] { m_page->setCheckAllNode(true); }, files},
+            {"category unticked", [&] { m_page->setCheckAllNode(false); }, 0},
+            {"chat ticked", [&] { page->clickTableViewItemCheck(chatIndex, TK_UI::Checked); }, mine},
+            {"chat unticked", [&] { page->clickTableViewItemCheck(chatIndex, TK_UI::Unchecked); }, 0},
+            {"select all ticked", [&] { bar->dateCheckBox()->click(); }, mine},
+            {"select all unticked", [&] { bar->dateCheckBox()->click(); }, 0},
+        };
+        for (const Step& step : steps) {
+            counter.measured = 0;
+            step.act();
+            QCoreApplication::processEvents();
+            const QByteArray what = QByteArray(step.name) + " over " + QByteArray::number(rows) + " rows: "
+                + QByteArray::number(counter.measured) + " measured";
+            QCOMPARE(page->getFileCheckedCount(), step.expected);
+            QCOMPARE(shown->getCheckCount(), step.expected == 0 ? 0 : mine);
+            // The select-all box follows whatever ticked or unticked the chat.
+            QCOMPARE(bar->getDateCheckState(), step.expected == 0 ? Qt::Unchecked : Qt::Checked);
+            // What is painted is measured; never the whole chat again for each row.
+            QVERIFY2(counter.measured <= rows, what.constData());
+        }
+    }
 }
 
 void TestMessageViewer::numberNameNamesTheSender_data()

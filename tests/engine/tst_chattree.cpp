@@ -288,16 +288,16 @@ void TestChatTree::attachmentsOfEveryKind()
         bool playable;
     };
     const Expected expected[] = {
-        {"09:10", 8, "Sunset", "", "photo.jpg", "photo.jpg", "/image/icon/message/photo_icon.png", true},
+        {"09:10", 8, "Sunset", "", "photo.jpg", "photo.jpg", "/image/icon/message/photo_icon.png", false},
         {"09:11", 6, "", "", "clip.mp4", "clip.mp4", "/image/icon/message/video_icon.png", true},
         {"09:12", 2, "", "7''", "voice.opus", "voice.opus", "/image/icon/file/voice_chat.png", false},
         {"09:13", 10, "", "", "Report 2024.pdf", "4f1c.pdf", "/image/icon/file/pdf.png", false},
-        {"09:14", 8, "", "", "sticker.webp", "sticker.webp", "/image/icon/message/photo_icon.png", true},
+        {"09:14", 8, "", "", "sticker.webp", "sticker.webp", "/image/icon/message/photo_icon.png", false},
         {"09:15", 11, "", "+49 151 999", "Bob Stone", nullptr, "/image/icon/file/head.png", false},
         {"09:16", 12, "", "Brandenburg Gate\n52.516275, 13.377704", "", nullptr, "/image/icon/file/location.png", false},
         {"09:17", 9, "Look: https://example.org/page", "", "Example page", nullptr, "", false},
-        {"09:18", 8, "", "", "missing.jpg", nullptr, "/image/icon/message/photo_icon.png", true},
-        {"09:19", 8, "climbing", "", "", nullptr, "/image/icon/message/photo_icon.png", true},
+        {"09:18", 8, "", "", "missing.jpg", nullptr, "/image/icon/message/photo_icon.png", false},
+        {"09:19", 8, "climbing", "", "", nullptr, "/image/icon/message/photo_icon.png", false},
         {"09:21", 4, "", "Voice call starts", "", nullptr, "/image/icon/file/voice_call.png", false},
     };
     for (const Expected& e : expected) {
@@ -409,7 +409,8 @@ void TestChatTree::fileNodesByCategory()
     QCOMPARE(photo->getItemName(), std::string("photo.jpg"));
     QCOMPARE(photo->getFileSize(), qint64(ChatBackupFixture::mediaBytes("photo.jpg").size()));
     QCOMPARE(photo->getFilePath(), photo->getSourceFilePath());
-    QVERIFY(photo->getIsPlayFile());
+    // The player opens sound and moving pictures only.
+    QVERIFY(!photo->getIsPlayFile());
     QCOMPARE(QString::fromStdString(photo->getThumbnailImage()), resources() + "/image/MainWgt/Recovery/def_image.png");
     QCOMPARE(photo->getAppName(), std::string());
     // The photo missing from the backup: no size, the default picture all the same.
@@ -418,18 +419,26 @@ void TestChatTree::fileNodesByCategory()
     QCOMPARE(missing->getFileSize(), 0LL);
     QCOMPARE(missing->getThumbnailImage(), photo->getThumbnailImage());
 
-    const QList<QPair<int, QPair<QAppFileNode::appFileType, QString>>> media = {
-        {8, {QAppFileNode::AppFileVideo, "def_video.png"}},
-        {16, {QAppFileNode::AppFileAudio, "def_audio.png"}},
-        {64, {QAppFileNode::AppFileSticker, "def_image.png"}},
+    struct Media
+    {
+        int classify;
+        QAppFileNode::appFileType kind;
+        const char* picture;
+        bool playable;
     };
-    for (const auto& row : media) {
-        const QList<QTreeNode*> nodes = m_fixtureNodes.nodesOf(row.first);
+    const Media media[] = {
+        {8, QAppFileNode::AppFileVideo, "def_video.png", true},
+        {16, QAppFileNode::AppFileAudio, "def_audio.png", true},
+        {64, QAppFileNode::AppFileSticker, "def_image.png", false},
+    };
+    for (const Media& row : media) {
+        const QList<QTreeNode*> nodes = m_fixtureNodes.nodesOf(row.classify);
         QCOMPARE(nodes.size(), 1);
         auto* file = static_cast<QAppFileNode*>(nodes[0]);
-        QCOMPARE(file->getAppFileType(), row.second.first);
+        QCOMPARE(file->getAppFileType(), row.kind);
         QCOMPARE(QString::fromStdString(file->getThumbnailImage()),
-                 resources() + "/image/MainWgt/Recovery/" + row.second.second);
+                 resources() + "/image/MainWgt/Recovery/" + row.picture);
+        QCOMPARE(file->getIsPlayFile(), row.playable);
     }
 
     auto* document = static_cast<QAppFileNode*>(m_fixtureNodes.nodesOf(32).value(0));

@@ -5,6 +5,7 @@
 #include "QTKTableView.h"
 #include "TitleModel.h"
 
+#include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -12,6 +13,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -116,6 +118,7 @@ private slots:
     void toolTipText();
     void hoverReachesModelsAndDelegate();
     void hoverStripesTheFlatModelsRow();
+    void aWheelScrollHoversTheRowNowUnderThePointer();
     void doubleClickOnControlIsIgnored();
     void returnKey();
     void clickOnEmptySpace_data();
@@ -264,6 +267,37 @@ void TableViewTest::hoverReachesModelsAndDelegate()
     }
     moveMouse(view, cellCentre(view, 1, 0));
     QCOMPARE(model.hoverRow, 1);
+}
+
+void TableViewTest::aWheelScrollHoversTheRowNowUnderThePointer()
+{
+    HoverModel model(60, 2);
+    HoverDelegate delegate;
+    QTKTableView view;
+    view.setItemDelegate(&delegate);
+    view.setSourceModel(&model);
+    view.setStyleDelegate(&delegate);
+    view.SetToolTip(true);
+    view.SetToolTipShowTime(0);
+    view.setToolTipCallBack(countingToolTip);
+    toolTipCallbackText = "row text";
+    showTable(view, model);
+
+    const QPoint pointer = cellCentre(view, 1, 0);
+    QCursor::setPos(view.viewport()->mapToGlobal(pointer));
+    moveMouse(view, pointer);
+    QCOMPARE(model.hoverRow, 1);
+    QTRY_VERIFY(QToolTip::isVisible());
+
+    QWheelEvent wheel(pointer, view.viewport()->mapToGlobal(pointer), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &wheel);
+    QVERIFY(view.verticalScrollBar()->value() > 0);
+    const int under = view.indexAt(pointer).row();
+    QVERIFY(under > 1);
+    QCOMPARE(model.hoverRow, under);
+    QCOMPARE(delegate.hoverRow, under);
+    QVERIFY(!QToolTip::isVisible());
 }
 
 void TableViewTest::hoverStripesTheFlatModelsRow()

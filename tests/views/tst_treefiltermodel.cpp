@@ -168,6 +168,40 @@ private slots:
         QCOMPARE(f.proxy.checkAllItemState(), 0);
     }
 
+    // Every visible row in one go, then one change for the top-level rows and
+    // one for the visible children of each: a view told row by row measures
+    // its rows again for each of them.
+    void checkingEveryRowTellsEachParentOnce_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<QString>("checked");
+        QTest::newRow("every row") << "" << 3 << "22222222";
+        QTest::newRow("one visible child") << "nan" << 2 << "20200000";
+        QTest::newRow("nothing visible") << "kiwi" << 0 << "00000000";
+    }
+
+    void checkingEveryRowTellsEachParentOnce()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, changes);
+        QFETCH(QString, checked);
+        FilterFixture f;
+        f.filter(text);
+        QSignalSpy changed(&f.proxy, &QAbstractItemModel::dataChanged);
+        f.proxy.setAllItemCheck(2);
+        QCOMPARE(f.states({ "fruit", "apple", "banana", "cherry", "veg", "carrot", "pea", "nuts" }), checked);
+        QCOMPARE(changed.count(), changes);
+        for (const QList<QVariant>& change : changed) {
+            const auto roles = change.at(2).value<QVector<int>>();
+            QVERIFY(roles.contains(Qt::CheckStateRole) && roles.contains(TK_UI::TreeCheckRole));
+        }
+        if (changes > 0) {
+            QCOMPARE(changed.first().at(0).toModelIndex(), f.row(0));
+            QCOMPARE(changed.first().at(1).toModelIndex(), f.row(f.proxy.rowCount() - 1));
+        }
+    }
+
     void onlyOnStateChangedSignals()
     {
         FilterFixture f;
