@@ -254,7 +254,7 @@ QDataStorage::~QDataStorage()
 }
 
 template<typename Visit>
-void QDataStorage::forEachShared(Visit visit) const
+bool QDataStorage::forEachEntry(Visit visit) const
 {
     const size_t end = used();
     for (size_t at = kHead; at < end;) {
@@ -262,10 +262,21 @@ void QDataStorage::forEachShared(Visit visit) const
         size_t tag = 0;
         size_t value = at + readNumber(m_block + at, number);
         value += readNumber(m_block + value, tag);
-        if ((tag & kKindMask) == Shared)
-            visit(sharedAt(m_block + value));
+        if (visit(at, number, value, tag))
+            return true;
         at = value + (tag >> kKindBits);
     }
+    return false;
+}
+
+template<typename Visit>
+void QDataStorage::forEachShared(Visit visit) const
+{
+    forEachEntry([&](size_t, size_t, size_t value, size_t tag) {
+        if ((tag & kKindMask) == Shared)
+            visit(sharedAt(m_block + value));
+        return false;
+    });
 }
 
 const char* QDataStorage::valueBytes(const Entry& entry) const
@@ -295,22 +306,15 @@ bool QDataStorage::find(size_t key, Entry& entry) const
 {
     if (key == kMaxKeys)
         return false;
-    const size_t end = used();
-    for (size_t at = kHead; at < end;) {
-        size_t number = 0;
-        size_t tag = 0;
-        size_t value = at + readNumber(m_block + at, number);
-        value += readNumber(m_block + value, tag);
+    return forEachEntry([&](size_t at, size_t number, size_t value, size_t tag) {
+        if (number != key)
+            return false;
         const size_t stored = tag >> kKindBits;
-        if (number == key) {
-            const unsigned kind = tag & kKindMask;
-            const size_t width = kind == Shared ? sharedAt(m_block + value)->length : widthOf(stored, kind);
-            entry = Entry{at, value, value + stored, width, kind};
-            return true;
-        }
-        at = value + stored;
-    }
-    return false;
+        const unsigned kind = tag & kKindMask;
+        const size_t width = kind == Shared ? sharedAt(m_block + value)->length : widthOf(stored, kind);
+        entry = Entry{at, value, value + stored, width, kind};
+        return true;
+    });
 }
 
 void QDataStorage::put(std::string_view key, const char* bytes, size_t stored, unsigned kind)

@@ -64,6 +64,9 @@ private:
     // Where the value's bytes are: in the block, or in the shared text it names.
     const char* valueBytes(const Entry& entry) const;
     // Calls visit with every shared text the block refers to.
+    // Visits each stored entry in order until visit answers true.
+    template<typename Visit>
+    bool forEachEntry(Visit visit) const;
     template<typename Visit>
     void forEachShared(Visit visit) const;
     std::string text(std::string_view key) const;
