@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -518,12 +519,15 @@ void TestScanGolden::treesReadAsBefore_data()
     QTest::addColumn<bool>("fullDetail");
     // The made backups' dates are on the machine's clock, the demo lab's in UTC.
     QTest::addColumn<bool>("localDates");
+    // The lab's videos are encoded anew by every build, their byte counts not
+    // the same from one writing to the next.
+    QTest::addColumn<bool>("encodedVideos");
     const int all = Wat_Ui::WhatsApp | Wat_Ui::WhatsAppBusiness | Wat_Ui::Kik | Wat_Ui::Line | Wat_Ui::Viber;
-    QTest::newRow("fixture") << "fixture" << all << true << true;
-    QTest::newRow("fixture-quick") << "fixture" << all << false << true;
-    QTest::newRow("mixed") << "mixed" << int(Wat_Ui::WhatsApp) << true << true;
-    QTest::newRow("Maras-iPhone") << "Maras-iPhone" << all << true << false;
-    QTest::newRow("Jonass-iPhone") << "Jonass-iPhone" << all << true << false;
+    QTest::newRow("fixture") << "fixture" << all << true << true << false;
+    QTest::newRow("fixture-quick") << "fixture" << all << false << true << false;
+    QTest::newRow("mixed") << "mixed" << int(Wat_Ui::WhatsApp) << true << true << false;
+    QTest::newRow("Maras-iPhone") << "Maras-iPhone" << all << true << false << true;
+    QTest::newRow("Jonass-iPhone") << "Jonass-iPhone" << all << true << false << true;
 }
 
 void TestScanGolden::treesReadAsBefore()
@@ -532,6 +536,7 @@ void TestScanGolden::treesReadAsBefore()
     QFETCH(int, apps);
     QFETCH(bool, fullDetail);
     QFETCH(bool, localDates);
+    QFETCH(bool, encodedVideos);
     QVERIFY(QFileInfo(m_work.filePath(backup)).isDir());
     QScanManager scan;
     ParseRecorder nodes(scan.scanFileObject());
@@ -546,12 +551,21 @@ void TestScanGolden::treesReadAsBefore()
     }
     QVERIFY2(dump.faults.isEmpty(), qPrintable(dump.faults.mid(0, 5).join('\n')));
     const QString name = QStringLiteral("scan-%1.txt").arg(QString::fromLatin1(QTest::currentDataTag()));
-    const QString text = QStringLiteral("classify order:") + [&nodes] {
+    QString text = QStringLiteral("classify order:") + [&nodes] {
         QString order;
         for (const ParseRecorder::Result& result : nodes.results)
             order += ' ' + QString::number(result.classify);
         return order;
     }() + '\n' + dump.text();
+    if (encodedVideos) {
+        static const QRegularExpression size(QStringLiteral("\\b(size|IOS_FILE_SIZE_KEY)=\\d+"));
+        QStringList lines = text.split('\n');
+        for (QString& line : lines) {
+            if (line.contains(QLatin1String(" fileDataType=1 ")))
+                line.replace(size, QStringLiteral("\\1=<encoded>"));
+        }
+        text = lines.join('\n');
+    }
 
     if (const QString out = qEnvironmentVariable("PARLOWE_GOLDEN_WRITE"); !out.isEmpty()) {
         QFile file(QDir(out).filePath(name));
