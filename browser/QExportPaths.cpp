@@ -28,13 +28,6 @@ QString QExportPaths::safeName(const QString& name, const QString& fallback)
     return QFileUtil::fitFileName(cleaned);
 }
 
-QString QExportPaths::createExportFolder(const QString& exportRoot, const QString& backupName, int app)
-{
-    int error = 0;
-    const std::shared_ptr<QMadeFolders> folders = makeExportFolder(exportRoot, backupName, app, error);
-    return folders ? folders->path() : QString();
-}
-
 std::shared_ptr<QMadeFolders> QExportPaths::makeExportFolder(const QString& exportRoot, const QString& backupName,
                                                              int app, int& error)
 {

@@ -20,13 +20,11 @@ public:
 
     // Makes the folder of a new export: exportRoot/<backup name>/<app name>, the
     // backup name made safe ("NewDirectory" when nothing is left) and given "(n)"
-    // when taken, a relative exportRoot taken from the current folder. Returns the
-    // app folder, or empty, leaving nothing behind, when it could not be made.
-    static QString createExportFolder(const QString& exportRoot, const QString& backupName, int app);
-    // The same, the root made too when it is not there, each folder held from
-    // the moment it is made: the export works in it by these handles alone, and
-    // a failed one takes back what it made. Null, with error set, when it could
-    // not be made; nothing made is left then.
+    // when taken, a relative exportRoot taken from the current folder, the root
+    // made too when it is not there. Each folder is held from the moment it is
+    // made: the export works in it by these handles alone, and a failed one takes
+    // back what it made. Null, with error set, when it could not be made; nothing
+    // made is left then.
     static std::shared_ptr<QMadeFolders> makeExportFolder(const QString& exportRoot, const QString& backupName,
                                                           int app, int& error);
 

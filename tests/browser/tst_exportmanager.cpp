@@ -39,6 +39,14 @@ using ravel::fixtures::ChatStorageBuilder;
 
 namespace {
 
+// The app folder of a new export, or empty when it could not be made.
+QString madeExportFolder(const QString& root, const QString& backupName, int app)
+{
+    int error = 0;
+    const std::shared_ptr<QMadeFolders> folders = QExportPaths::makeExportFolder(root, backupName, app, error);
+    return folders ? folders->path() : QString();
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
@@ -791,7 +799,7 @@ void TestExportManager::relativeExportRootIsTakenFromTheCurrentFolder()
     QVERIFY(QDir().mkpath(work.filePath("exports")));
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work.path()));
-    const QString made = QExportPaths::createExportFolder("exports", "B", Wat_Ui::WhatsApp);
+    const QString made = madeExportFolder("exports", "B", Wat_Ui::WhatsApp);
     QDir::setCurrent(before);
     QCOMPARE(made, QDir(work.path()).canonicalPath() + "/exports/B/WhatsApp");
     QCOMPARE(listTree(work.path()), (QStringList{"exports", "exports/B", "exports/B/WhatsApp"}));
@@ -1006,11 +1014,11 @@ void TestExportManager::hostileBackupNamesStayInsideTheRoot()
     QTemporaryDir work;
     const QString root = work.filePath("exports");
     QVERIFY(QDir().mkpath(root));
-    const QString made = QExportPaths::createExportFolder(root, name, Wat_Ui::WhatsApp);
+    const QString made = madeExportFolder(root, name, Wat_Ui::WhatsApp);
     QCOMPARE(made, root + "/" + folder + "/WhatsApp");
     QCOMPARE(listTree(work.path()), (QStringList{"exports", "exports/" + folder, "exports/" + folder + "/WhatsApp"}));
     // A second export of the same backup gets its own folder.
-    QCOMPARE(QExportPaths::createExportFolder(root, name, Wat_Ui::Line), root + "/" + second + "/LINE");
+    QCOMPARE(madeExportFolder(root, name, Wat_Ui::Line), root + "/" + second + "/LINE");
 }
 
 void TestExportManager::uniqueNamesSplitAtTheFileNamesDot_data()
