@@ -1,10 +1,10 @@
 #include "QBaseDrawWidget.h"
 
 #include "QBaseImageDraw.h"
+#include "QTKPictureFile.h"
 #include "TkMacosInterface.h"
 
 #include <QDialog>
-#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -179,9 +179,9 @@ QMargins QBaseDrawWidget::getTransparentMg() const
 
 void QBaseDrawWidget::setBackgroundImage(QString path, bool resizable)
 {
-    if (!d->host || !QFile::exists(path))
+    if (!d->host)
         return;
-    const QImage image(path);
+    const QImage image = QTKPictureFile::load(path);
     if (!image.isNull())
         setBackgroundImage(image, resizable);
 }
@@ -236,7 +236,7 @@ void QBaseDrawWidget::setLogoImage(QString path)
     delete d->logo;
     d->logo = nullptr;
     // An empty path only clears the logo.
-    const QImage image = path.isEmpty() ? QImage() : QImage(path);
+    const QImage image = QTKPictureFile::load(path);
     if (image.isNull()) {
         if (d->host)
             d->host->update();

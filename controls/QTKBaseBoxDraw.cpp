@@ -1,6 +1,7 @@
 #include "QTKBaseBoxDraw.h"
 
 #include "QBaseImageDraw.h"
+#include "QTKPictureFile.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -66,11 +67,9 @@ void QTKBaseBoxDraw::setCheckImage(const QString& checked, const QString& unchec
 {
     if (!QFile::exists(checked))
         return;
-    QImage checkedImage(checked);
-    QImage uncheckedImage(unchecked);
-    QImage partialImage;
-    if (!partial.isEmpty())
-        partialImage.load(partial);
+    QImage checkedImage = QTKPictureFile::load(checked);
+    QImage uncheckedImage = QTKPictureFile::load(unchecked);
+    QImage partialImage = QTKPictureFile::load(partial);
     setCheckImage(&checkedImage, &uncheckedImage, &partialImage, reserved, hasDisabledCell, true);
 }
 
@@ -109,8 +108,7 @@ void QTKBaseBoxDraw::setBtnIcon(const QString& path)
 {
     if (!QFile::exists(path))
         return;
-    d->icon.reset(new QImage(path));
-    d->icon->setDevicePixelRatio(pictureRatio);
+    d->icon.reset(QTKPictureFile::loadNew(path));
 }
 
 void QTKBaseBoxDraw::setIconRect(const QRect& rect)

@@ -1,6 +1,7 @@
 #include "QTKBaseButtonDraw.h"
 
 #include "QBaseImageDraw.h"
+#include "QTKPictureFile.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -105,7 +106,7 @@ bool QTKBaseButtonDraw::setButtonImage(QString path, bool gridView)
 {
     if (!QFile::exists(path))
         return false;
-    QImage image(path);
+    QImage image = QTKPictureFile::load(path);
     setButtonImage(&image, gridView, true);
     return true;
 }
@@ -168,7 +169,7 @@ void QTKBaseButtonDraw::setTextRect(QRect rect)
 
 QRect QTKBaseButtonDraw::textRect() const { return d->textRect; }
 
-bool QTKBaseButtonDraw::setBtnIcon(QString path) { return setBtnIcon(QImage(path)); }
+bool QTKBaseButtonDraw::setBtnIcon(QString path) { return setBtnIcon(QTKPictureFile::load(path)); }
 
 bool QTKBaseButtonDraw::setBtnIcon(QImage icon)
 {

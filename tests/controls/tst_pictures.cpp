@@ -1,7 +1,11 @@
+#include "QTKPictureFile.h"
 #include "QTKProjectPath.h"
 
 #include <QImage>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 // The pictures the controls and pages load exist in the resource folder, at
 // twice their displayed size, state pictures as four equal cells.
@@ -90,6 +94,48 @@ private slots:
             colours.insert(strip.pixel(middle + QPoint(i * cell, 0)));
         QCOMPARE(colours.size(), 4);
         QCOMPARE(strip.pixelColor(middle), QColor(39, 130, 225));
+    }
+
+    // Every page shows its background from one decoded copy.
+    void aPictureShownTwiceIsDecodedOnce()
+    {
+        const QString path = QTKProjectPath::getResourcePath("/image/common/bg_common.png");
+        const QImage first = QTKPictureFile::load(path);
+        const std::unique_ptr<QImage> second(QTKPictureFile::loadNew(path));
+        QVERIFY(!first.isNull());
+        QCOMPARE(second->constBits(), first.constBits());
+        QCOMPARE(second->devicePixelRatio(), QTKPictureFile::kPictureRatio);
+    }
+
+    void aPictureWrittenAnewIsReadAnew()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("picture.png");
+        QImage red(8, 4, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(path));
+        const QImage held = QTKPictureFile::load(path);
+        QImage blue(16, 4, QImage::Format_ARGB32);
+        blue.fill(Qt::blue);
+        QVERIFY(blue.save(path));
+        const QImage fresh = QTKPictureFile::load(path);
+        QCOMPARE(fresh.size(), QSize(16, 4));
+        QCOMPARE(fresh.pixelColor(0, 0), QColor(Qt::blue));
+        QCOMPARE(held.pixelColor(0, 0), QColor(Qt::red));
+    }
+
+    void aMissingOrBrokenPictureLoadsNothing()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QTKPictureFile::load(folder.filePath("missing.png")).isNull());
+        QVERIFY(!std::unique_ptr<QImage>(QTKPictureFile::loadNew(folder.filePath("missing.png"))));
+        QVERIFY(QTKPictureFile::load(folder.path()).isNull());
+        QFile broken(folder.filePath("broken.png"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+        broken.close();
+        const std::unique_ptr<QImage> image(QTKPictureFile::loadNew(broken.fileName()));
+        QVERIFY(image && image->isNull());
     }
 };
 
