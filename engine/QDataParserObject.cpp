@@ -111,6 +111,47 @@ void QDataParserObject::sendData(int classify, QTreeNode* node)
     m_relay.post(m_run, [this, classify, held] { emit emitParserData(classify, held->release()); });
 }
 
+// Files in the order they are sent; those not handed over when the call is
+// dropped or the run ends are freed with it.
+class QDataParserObject::FileSlice
+{
+public:
+    FileSlice() = default;
+    FileSlice(const FileSlice&) = delete;
+    FileSlice& operator=(const FileSlice&) = delete;
+    ~FileSlice()
+    {
+        for (const auto& file : m_files)
+            QFileUtil::releaseAllItem(file.second);
+    }
+
+    void add(int classify, QTreeNode* node) { m_files.emplace_back(classify, node); }
+
+    template<typename HandOver>
+    void handOver(const std::function<bool()>& wanted, HandOver handOver)
+    {
+        for (auto& file : m_files) {
+            if (!wanted())
+                return;
+            handOver(file.first, std::exchange(file.second, nullptr));
+        }
+    }
+
+private:
+    std::vector<std::pair<int, QTreeNode*>> m_files;
+};
+
+void QDataParserObject::sendSlice(std::shared_ptr<FileSlice> slice, int progress)
+{
+    const quint64 run = m_run;
+    m_relay.post(run, [this, run, slice, progress] {
+        const std::function<bool()> wanted = [this, run] { return m_relay.isCurrent(run); };
+        slice->handOver(wanted, [this](int classify, QTreeNode* node) { emit emitParserData(classify, node); });
+        if (progress >= 0 && wanted())
+            emit emitParserProgress(progress);
+    });
+}
+
 void QDataParserObject::sendProgress(int value)
 {
     m_relay.post(m_run, [this, value] { emit emitParserProgress(value); });
@@ -290,12 +331,18 @@ std::vector<QDataParserObject::BuiltFile> QDataParserObject::buildFiles(const Ch
 
 void QDataParserObject::sendFiles(std::vector<BuiltFile> files, quint64 first, quint64 count)
 {
+    // One queued call a progress step, not one a file: tens of thousands of
+    // queued events would leave the event queue that large for good.
+    auto slice = std::make_shared<FileSlice>();
     for (quint64 i = 0; i < files.size() && !isStopped(); ++i) {
         ++m_fileCounter;
         if (QBaseIOSFileNode* node = std::exchange(files[i].node, nullptr))
-            sendData(files[i].classify, node);
-        if (m_quickMode && m_fileCounter % TK_ENGINE::kParserFileProgressStep == 0)
-            sendProgress(scaled(first + i, count) + TK_ENGINE::kParserChatProgressSpan);
+            slice->add(files[i].classify, node);
+        const bool step = m_fileCounter % TK_ENGINE::kParserFileProgressStep == 0;
+        if (step || i + 1 == files.size()) {
+            const int progress = m_quickMode && step ? scaled(first + i, count) + TK_ENGINE::kParserChatProgressSpan : -1;
+            sendSlice(std::exchange(slice, std::make_shared<FileSlice>()), progress);
+        }
     }
     for (const BuiltFile& file : files)
         QFileUtil::releaseAllItem(file.node);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <QObject>
 #include <QString>
@@ -56,6 +57,10 @@ private:
     // Until the last parse result handed back is freed.
     void waitForRelease();
     void sendData(int classify, QTreeNode* node);
+    class FileSlice;
+    // Hands the slice's files over in one queued call, then the progress
+    // when it is not negative.
+    void sendSlice(std::shared_ptr<FileSlice> slice, int progress);
     void sendProgress(int value);
     void sendFinish(bool ok);
     void parserChatData(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);

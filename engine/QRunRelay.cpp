@@ -86,6 +86,11 @@ void QRunRelay::endRun()
     ++m_target->currentRun;
 }
 
+bool QRunRelay::isCurrent(quint64 run) const
+{
+    return run == m_target->currentRun.load();
+}
+
 void QRunRelay::post(quint64 run, std::function<void()> call)
 {
     auto* event = new RunCallEvent(run, std::move(call));

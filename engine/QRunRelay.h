@@ -27,6 +27,9 @@ public:
     void endRun();
     // Queues call to the receiver's thread for run; safe from any thread.
     void post(quint64 run, std::function<void()> call);
+    // Whether run is still the current one: a call that hands over several
+    // results stops at the first one a stop or a new start made unwanted.
+    bool isCurrent(quint64 run) const;
 
 private:
     // A child of the receiver, so that it follows it to any thread.

@@ -76,6 +76,7 @@ private slots:
     void foreignCategoriesAreHandedBack();
     void stoppedParserStaysSilent();
     void filesAreConvertedWithoutMessages();
+    void stopAmidTheFilesSilencesTheRest();
     void quickModeReportsProgressAndSkipsPictures();
     void mediaKindComesFromTheCodec();
     void viberBesideAnotherAppGetsItsDates();
@@ -222,6 +223,24 @@ void TestDataParser::filesAreConvertedWithoutMessages()
     QCOMPARE(recorder.nodesOf(128).size(), 1);
     QCOMPARE(recorder.results.size(), 3);
     QVERIFY(!logText().contains("[UI] The number of sessions to parse the chat software data is 0"));
+}
+
+// Files arrive several to a queued call; a stop on the first one still
+// silences the others.
+void TestDataParser::stopAmidTheFilesSilencesTheRest()
+{
+    QDataParserObject parser;
+    ParseRecorder recorder(&parser);
+    // The fixture's three files come in two parts, the last two together.
+    connect(&parser, &QDataParserObject::emitParserData, &parser, [&] {
+        if (recorder.results.size() == 2)
+            parser.stopParser();
+    });
+    QVERIFY(parser.startParser(Wat_Ui::WhatsApp, m_backup, Wat_Ui::Recovery_Photos | Wat_Ui::Recovery_Links, false));
+    QTRY_COMPARE(recorder.results.size(), 2);
+    QTest::qWait(100);
+    QCOMPARE(recorder.results.size(), 2);
+    QCOMPARE(recorder.finishes, 0);
 }
 
 void TestDataParser::quickModeReportsProgressAndSkipsPictures()
