@@ -115,6 +115,7 @@ int measureExportFlow(const QString& folder)
         return 1;
     }
     const double listMb = residentMb();
+    const double listFileMb = ProcessStatus::kilobytes("RssFile:") / 1024.0;
     std::printf("resident memory at the list:                     %7.1f MB\n", listMb);
 
     QExportInitWgt* start = flow.startWgt();
@@ -166,6 +167,11 @@ int measureExportFlow(const QString& folder)
         furthest = std::max(furthest, backMb - listMb);
         std::printf("resident memory back at the list:                %7.1f MB (%+6.1f MB against the list)\n",
                     backMb, backMb - listMb);
+        // Pages of libraries the preview used first (hashing, media probing)
+        // are the files' code, shared and dropped by the system at need.
+        const double fileMb = ProcessStatus::kilobytes("RssFile:") / 1024.0 - listFileMb;
+        std::printf("  of it libraries' pages first used:            %+7.1f MB; the heap %+.1f MB\n", fileMb,
+                    backMb - listMb - fileMb);
         if (stop)
             std::printf("the second time against the first:             %+7.1f MB\n", backMb - firstBackMb);
         firstBackMb = backMb;
