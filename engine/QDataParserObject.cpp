@@ -21,24 +21,6 @@
 
 namespace {
 
-// A node tree on its way to the receivers, freed unless it arrives.
-class NodeHandOver
-{
-public:
-    explicit NodeHandOver(QTreeNode* node)
-        : m_node(node)
-    {
-    }
-    NodeHandOver(const NodeHandOver&) = delete;
-    NodeHandOver& operator=(const NodeHandOver&) = delete;
-    ~NodeHandOver() { QFileUtil::releaseAllItem(m_node); }
-
-    QTreeNode* release() { return std::exchange(m_node, nullptr); }
-
-private:
-    QTreeNode* m_node;
-};
-
 const char kStarredPicture[] = "/image/MainWgt/Recovery/head_Starred.png";
 
 QString preparedFolder(QString path)
@@ -104,50 +86,50 @@ void QDataParserObject::waitForRelease()
         m_release.wait();
 }
 
-void QDataParserObject::sendData(int classify, QTreeNode* node)
-{
-    // A node whose run has ended by the time it arrives is freed with the call.
-    auto held = std::make_shared<NodeHandOver>(node);
-    m_relay.post(m_run, [this, classify, held] { emit emitParserData(classify, held->release()); });
-}
-
-// Files in the order they are sent; those not handed over when the call is
-// dropped or the run ends are freed with it.
-class QDataParserObject::FileSlice
+// Node trees on their way to the receivers, in the order they are sent; those
+// not handed over when the call is dropped or the run ends are freed with it.
+class QDataParserObject::NodeHandOver
 {
 public:
-    FileSlice() = default;
-    FileSlice(const FileSlice&) = delete;
-    FileSlice& operator=(const FileSlice&) = delete;
-    ~FileSlice()
+    struct Node
     {
-        for (const auto& file : m_files)
-            QFileUtil::releaseAllItem(file.second);
+        int classify;
+        QTreeNode* tree;
+    };
+
+    NodeHandOver() = default;
+    NodeHandOver(const NodeHandOver&) = delete;
+    NodeHandOver& operator=(const NodeHandOver&) = delete;
+    ~NodeHandOver()
+    {
+        for (const Node& node : m_nodes)
+            QFileUtil::releaseAllItem(node.tree);
     }
 
-    void add(int classify, QTreeNode* node) { m_files.emplace_back(classify, node); }
-
-    template<typename HandOver>
-    void handOver(const std::function<bool()>& wanted, HandOver handOver)
-    {
-        for (auto& file : m_files) {
-            if (!wanted())
-                return;
-            handOver(file.first, std::exchange(file.second, nullptr));
-        }
-    }
+    void add(int classify, QTreeNode* tree) { m_nodes.push_back({classify, tree}); }
+    std::vector<Node>& nodes() { return m_nodes; }
 
 private:
-    std::vector<std::pair<int, QTreeNode*>> m_files;
+    std::vector<Node> m_nodes;
 };
 
-void QDataParserObject::sendSlice(std::shared_ptr<FileSlice> slice, int progress)
+void QDataParserObject::sendData(int classify, QTreeNode* node)
+{
+    auto handOver = std::make_shared<NodeHandOver>();
+    handOver->add(classify, node);
+    sendNodes(std::move(handOver), -1);
+}
+
+void QDataParserObject::sendNodes(std::shared_ptr<NodeHandOver> handOver, int progress)
 {
     const quint64 run = m_run;
-    m_relay.post(run, [this, run, slice, progress] {
-        const std::function<bool()> wanted = [this, run] { return m_relay.isCurrent(run); };
-        slice->handOver(wanted, [this](int classify, QTreeNode* node) { emit emitParserData(classify, node); });
-        if (progress >= 0 && wanted())
+    m_relay.post(run, [this, run, handOver, progress] {
+        for (NodeHandOver::Node& node : handOver->nodes()) {
+            if (!m_relay.isCurrent(run))
+                return;
+            emit emitParserData(node.classify, std::exchange(node.tree, nullptr));
+        }
+        if (progress >= 0 && m_relay.isCurrent(run))
             emit emitParserProgress(progress);
     });
 }
@@ -333,15 +315,15 @@ void QDataParserObject::sendFiles(std::vector<BuiltFile> files, quint64 first, q
 {
     // One queued call a progress step, not one a file: tens of thousands of
     // queued events would leave the event queue that large for good.
-    auto slice = std::make_shared<FileSlice>();
+    auto step = std::make_shared<NodeHandOver>();
     for (quint64 i = 0; i < files.size() && !isStopped(); ++i) {
         ++m_fileCounter;
         if (QBaseIOSFileNode* node = std::exchange(files[i].node, nullptr))
-            slice->add(files[i].classify, node);
-        const bool step = m_fileCounter % TK_ENGINE::kParserFileProgressStep == 0;
-        if (step || i + 1 == files.size()) {
-            const int progress = m_quickMode && step ? scaled(first + i, count) + TK_ENGINE::kParserChatProgressSpan : -1;
-            sendSlice(std::exchange(slice, std::make_shared<FileSlice>()), progress);
+            step->add(files[i].classify, node);
+        const bool stepEnds = m_fileCounter % TK_ENGINE::kParserFileProgressStep == 0;
+        if (stepEnds || i + 1 == files.size()) {
+            const int progress = m_quickMode && stepEnds ? scaled(first + i, count) + TK_ENGINE::kParserChatProgressSpan : -1;
+            sendNodes(std::exchange(step, std::make_shared<NodeHandOver>()), progress);
         }
     }
     for (const BuiltFile& file : files)

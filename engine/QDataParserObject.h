@@ -56,11 +56,11 @@ private:
     void stopLibrary();
     // Until the last parse result handed back is freed.
     void waitForRelease();
+    class NodeHandOver;
     void sendData(int classify, QTreeNode* node);
-    class FileSlice;
-    // Hands the slice's files over in one queued call, then the progress
-    // when it is not negative.
-    void sendSlice(std::shared_ptr<FileSlice> slice, int progress);
+    // Hands the nodes over in one queued call, then the progress when it is
+    // not negative.
+    void sendNodes(std::shared_ptr<NodeHandOver> handOver, int progress);
     void sendProgress(int value);
     void sendFinish(bool ok);
     void parserChatData(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
