@@ -1,21 +1,11 @@
 #include "QMenuListDelegate.h"
 
 #include "QBaseMenuChunk.h"
+#include "QTKPictureFile.h"
 #include "QTKProjectPath.h"
 #include "QTKViewRowData.h"
 
 #include <QPainter>
-
-namespace {
-
-QImage halfSizePicture(const QString& path)
-{
-    QImage picture(path);
-    picture.setDevicePixelRatio(2.0);
-    return picture;
-}
-
-} // namespace
 
 void QMenuListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -27,7 +17,7 @@ void QMenuListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (!chunk || !chunk->isSelected())
         return;
     const QString tick = QTKProjectPath::getResourcePath() + QStringLiteral("/image/MainWgt/Recovery/icon_select.png");
-    QImage picture = halfSizePicture(tick);
+    QImage picture = QTKPictureFile::load(tick);
     const QRect margin(entry.rect.left(), entry.rect.top(), drawTextMargins().left(), entry.rect.height());
     ImageDrawInfo info;
     info.bgColor = Qt::transparent;
@@ -39,7 +29,7 @@ void QMenuListDelegate::drawImage(QPainter* painter, const QStyleOptionViewItem&
     const QString path = index.data(Qt::DecorationRole).toString();
     if (path.isEmpty())
         return;
-    const QImage picture = halfSizePicture(path);
+    const QImage picture = QTKPictureFile::load(path);
     if (picture.isNull())
         return;
     const QSize shown = picture.size() / 2;

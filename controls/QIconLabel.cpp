@@ -1,5 +1,7 @@
 #include "QIconLabel.h"
 
+#include "QTKPictureFile.h"
+
 #include <QImage>
 #include <QLabel>
 
@@ -27,7 +29,7 @@ void QIconLabel::setText(QString text)
 
 void QIconLabel::setTextIcon(QString path)
 {
-    const QImage icon(path);
+    const QImage icon = QTKPictureFile::load(path);
     m_iconWidth = icon.width() / 2;
     m_iconHeight = icon.height() / 2;
     if (!icon.isNull())

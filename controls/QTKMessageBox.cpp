@@ -4,6 +4,7 @@
 #include "QKvAnyUtiliy.h"
 #include "QProjectConfig.h"
 #include "QTKBaseButton.h"
+#include "QTKPictureFile.h"
 #include "QTKProjectPath.h"
 #include "TkMacosInterface.h"
 
@@ -337,8 +338,7 @@ void QTKMessageBox::InitIcon()
     const char* picture = iconPicture(m_icon);
     if (!picture)
         return;
-    m_iconImage.load(picturePath(QString::fromLatin1(picture)));
-    m_iconImage.setDevicePixelRatio(2.0);
+    m_iconImage = QTKPictureFile::load(picturePath(QString::fromLatin1(picture)));
 }
 
 QSize QTKMessageBox::calcTextSize(const QString& text)

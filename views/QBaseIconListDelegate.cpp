@@ -2,6 +2,7 @@
 
 #include "IBaseChunk.h"
 #include "QDelegateControl.h"
+#include "QTKPictureFile.h"
 #include "QTKStyleButton.h"
 #include "QTKViewRowData.h"
 #include "TKViewRoles.h"
@@ -117,10 +118,9 @@ void QBaseIconListDelegate::drawMarkImage(QPainter* painter, const QStyleOptionV
     const QString path = index.data(TK_UI::MarkImageRole).toString();
     if (path.isEmpty())
         return;
-    QImage mark(path);
+    const QImage mark = QTKPictureFile::load(path);
     if (mark.isNull())
         return;
-    mark.setDevicePixelRatio(2.0);
     const QImage scaled = mark.scaled(option.rect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     painter->drawImage(QRectF(option.rect), scaled, QRectF(scaled.rect()));
 }

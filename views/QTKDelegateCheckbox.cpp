@@ -1,6 +1,7 @@
 #include "QTKDelegateCheckbox.h"
 
 #include "QBaseImageDraw.h"
+#include "QTKPictureFile.h"
 
 #include <QPainter>
 
@@ -78,9 +79,8 @@ std::unique_ptr<QImage> QTKDelegateCheckbox::loadPicture(const QString& path)
 {
     if (path.isEmpty())
         return nullptr;
-    auto image = std::make_unique<QImage>(path);
+    auto image = std::make_unique<QImage>(QTKPictureFile::load(path));
     if (image->isNull())
         return nullptr;
-    image->setDevicePixelRatio(2.0);
     return image;
 }

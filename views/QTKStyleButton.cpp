@@ -1,6 +1,7 @@
 #include "QTKStyleButton.h"
 
 #include "QDelegateStyleWidget.h"
+#include "QTKPictureFile.h"
 
 #include <QFileInfo>
 
@@ -50,8 +51,7 @@ bool QTKStyleButton::setButtonImage(QString normalPath, QString selectedPath, bo
 {
     if (!QFileInfo::exists(normalPath))
         return false;
-    const QImage selected = QFileInfo::exists(selectedPath) ? QImage(selectedPath) : QImage();
-    return applyImages(QImage(normalPath), selected, nineSlice);
+    return applyImages(QTKPictureFile::load(normalPath), QTKPictureFile::load(selectedPath), nineSlice);
 }
 
 bool QTKStyleButton::setButtonImage(QImage& normal, QImage& selected, bool nineSlice)
