@@ -1,6 +1,7 @@
 #include "QExportFolder.h"
 
 #include "QFileUtil.h"
+#include "QMadeFolders.h"
 
 #include <QFile>
 
@@ -125,9 +126,6 @@ void QExportFolder::takeBack()
         return;
     m_made = false;
     struct stat held {};
-    struct stat entry {};
-    if (::fstat(m_fd, &held) == 0
-        && ::fstatat(m_parent, entryName(m_name).constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0
-        && S_ISDIR(entry.st_mode) && entry.st_dev == held.st_dev && entry.st_ino == held.st_ino)
-        ::unlinkat(m_parent, entryName(m_name).constData(), AT_REMOVEDIR);
+    if (::fstat(m_fd, &held) == 0)
+        QMadeFolders::removeIfSame(m_parent, m_name, held.st_dev, held.st_ino);
 }

@@ -166,18 +166,23 @@ bool QMadeFolders::clearContents() const { return folder() >= 0 && clearFolderAt
 
 bool QMadeFolders::clearFolderAt(int folder) { return clearAt(folder, 0); }
 
+bool QMadeFolders::removeIfSame(int parent, const QString& name, dev_t device, ino_t inode)
+{
+    const QByteArray entry = QFile::encodeName(name);
+    struct stat status {};
+    return ::fstatat(parent, entry.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)
+        && status.st_dev == device && status.st_ino == inode
+        && ::unlinkat(parent, entry.constData(), AT_REMOVEDIR) == 0;
+}
+
 void QMadeFolders::removeMade()
 {
     for (auto held = m_folders.rbegin(); held != m_folders.rend(); ++held) {
         if (!held->made)
             break;
         held->made = false;
-        const QByteArray name = QFile::encodeName(held->name);
-        struct stat status {};
         // The entry the run made, not one swapped in for it since.
-        if (::fstatat(held->parent, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode)
-            || status.st_dev != held->device || status.st_ino != held->inode
-            || ::unlinkat(held->parent, name.constData(), AT_REMOVEDIR) != 0)
+        if (!removeIfSame(held->parent, held->name, held->device, held->inode))
             break;
         if (held == m_folders.rbegin())
             m_takenBack = true;
