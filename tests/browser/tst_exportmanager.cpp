@@ -30,6 +30,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <climits>
 #include <mutex>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -139,7 +140,7 @@ struct FillingDisk
         return [this](int fd, const void* data, size_t size) -> ssize_t {
             std::lock_guard<std::mutex> lock(mutex);
             if (full)
-                ++writesAfterFull;
+                noteFileAfterFull(fd);
             if (room == 0) {
                 full = true;
                 room = moment ? -1 : 0;
@@ -154,11 +155,20 @@ struct FillingDisk
         };
     }
 
+    // A file under way may take several writes to end; what counts is how many files.
+    void noteFileAfterFull(int fd)
+    {
+        char name[PATH_MAX] = {};
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        if (::readlink(link.constData(), name, sizeof(name) - 1) > 0)
+            filesAfterFull.insert(QFile::decodeName(name).section(QLatin1Char('/'), -2));
+    }
+
     std::mutex mutex;
     qint64 room;
     const bool moment;
     bool full = false;
-    int writesAfterFull = 0;
+    QSet<QString> filesAfterFull;
 };
 
 QString logText(const QTemporaryDir& work) { return QString::fromUtf8(readAll(work.filePath("log.txt"))); }
@@ -297,7 +307,6 @@ void TestExportManager::diskRouteWritesTheLayout()
                                 Wat_Ui::Recovery_All));
     QVERIFY(watch.waitForEnd());
     QVERIFY(watch.succeeded());
-    qDebug() << listTree(folder);
     QCOMPARE(listTree(folder), (QStringList{"Messages", "Messages.html", "Messages/a(1).jpg", "Messages/a.jpg",
                                             "Messages/x.JPG", "Messages/y.heic", "Photos", "Photos.html",
                                             "Photos/a(1).jpg", "Photos/a.jpg", "Photos/x.JPG", "Photos/y.heic"}));
@@ -694,9 +703,10 @@ void TestExportManager::fullDiskEndsTheExportAtOnce()
     QVERIFY(!watch.succeeded());
     QCOMPARE(manager.failure(), QBackupExportManager::NoSpace);
     QVERIFY(disk.full);
-    // Nothing but what was under way: no further file tried, no page written again.
-    QVERIFY2(disk.writesAfterFull <= QThreadPool::globalInstance()->maxThreadCount() + 3,
-             qPrintable(QString::number(disk.writesAfterFull)));
+    // Nothing but what was under way: a file on each copying thread and the
+    // two pages' ends; no further file tried.
+    QVERIFY2(int(disk.filesAfterFull.size()) <= QThreadPool::globalInstance()->maxThreadCount() + 2,
+             qPrintable(QStringList(disk.filesAfterFull.values()).join(", ")));
     // Nothing the export made stays on the full disk; what was there before does.
     QCOMPARE(listTree(folder), QStringList{"placed before.txt"});
     QCOMPARE(readAll(folder + "/placed before.txt"), QByteArray("mine"));
