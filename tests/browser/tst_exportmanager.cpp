@@ -738,6 +738,7 @@ void TestExportManager::fullTmpfsEndsTheExportAtOnce()
     const std::shared_ptr<QMadeFolders> made =
         QExportPaths::makeExportFolder(disk.path(), "B", Wat_Ui::WhatsApp, madeError);
     QVERIFY(made);
+    const int logged = logText(m_work).size();
     QBackupExportManager manager;
     ExportWatch watch(manager);
     QVERIFY(manager.startExport(preview.trees, made, backup));
@@ -746,10 +747,12 @@ void TestExportManager::fullTmpfsEndsTheExportAtOnce()
     QCOMPARE(manager.failure(), QBackupExportManager::NoSpace);
     // The disk is as it was: the export's own folders went too.
     QCOMPARE(listTree(disk.path()), QStringList());
-    QVERIFY(logText(m_work).contains(qt_error_string(ENOSPC)));
-    // The log names the first failure only, not each file after it.
-    const QString log = logText(m_work);
-    QVERIFY(log.count("Cannot copy") + log.count("Cannot create the export file") < 20);
+    // The log names the failures under way, not each file after them.
+    const QString log = logText(m_work).mid(logged);
+    QVERIFY(log.contains(qt_error_string(ENOSPC)));
+    QVERIFY2(log.count("Cannot copy") + log.count("Cannot create the export file")
+                 <= QThreadPool::globalInstance()->maxThreadCount() + 2,
+             qPrintable(log));
 }
 
 void TestExportManager::backupGoneBeforeTheExportFailsIt()
