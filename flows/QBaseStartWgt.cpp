@@ -107,8 +107,8 @@ QBaseStartWgt::QBaseStartWgt(QWidget* parent)
     QInitCtrlStyle::InitSDTKCombox(m_combo, 300, 40);
     m_combo->resize(300, 40);
     m_combo->hide();
-    connect(m_combo, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
-            &QBaseStartWgt::onCmbDeviceChange);
+    connect(m_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { onCmbDeviceChange(m_combo->itemText(index)); });
 }
 
 QBaseStartWgt::~QBaseStartWgt()

@@ -129,7 +129,8 @@ QString TestDecryptPrivacy::restore(const QString& password, const std::function
         duringRun();
         devt_sim_release_hold(phone.constData());
     }
-    QTest::qWaitFor([&] { return !success.isEmpty() || !fail.isEmpty(); }, 30000);
+    // A run that never ends reads as "none".
+    (void)QTest::qWaitFor([&] { return !success.isEmpty() || !fail.isEmpty(); }, 30000);
     devt_sim_hold_at(phone.constData(), -1);
     m_app.detach(&page);
     return outcome(success, fail);
@@ -146,7 +147,8 @@ QString TestDecryptPrivacy::exportChats(const QString& password)
     QSignalSpy success(&page, &QExportInitWgt::emitShowSuccess);
     QSignalSpy fail(&page, &QExportInitWgt::emitShowFail);
     QTest::mouseClick(page.startButton(), Qt::LeftButton);
-    QTest::qWaitFor([&] { return !success.isEmpty() || !fail.isEmpty(); }, 30000);
+    // A run that never ends reads as "none".
+    (void)QTest::qWaitFor([&] { return !success.isEmpty() || !fail.isEmpty(); }, 30000);
     m_app.detach(&page);
     if (!success.isEmpty() && !QFileInfo::exists(page.exportPath() + QStringLiteral("/Messages.html")))
         return QStringLiteral("empty");

@@ -65,7 +65,7 @@ bool writeHostileBackup(const QString& folder, std::string& error)
                 next.date = message.date;
                 db.addMessage(chat, next);
             };
-            for (const std::string text : {std::string(kScriptText), std::string(kImageText),
+            for (const std::string& text : {std::string(kScriptText), std::string(kImageText),
                                            std::string(kNulText, sizeof kNulText - 1)}) {
                 ChatStorageBuilder::Message line;
                 line.text = text;

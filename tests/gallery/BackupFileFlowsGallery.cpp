@@ -60,7 +60,8 @@ QWidget* restoreStart()
     start->setBackupFileInfo(1710000000, 2480000000ULL);
     flow->showRestoreSate(QRestoreStartWgt::RestoreStart);
     // The first iPhone of the lab becomes the destination once the listener has it.
-    QTest::qWaitFor([start] { return !start->deviceCombo()->currentData(Qt::UserRole).toString().isEmpty(); }, 5000);
+    // Without one the picture shows the page waiting for an iPhone.
+    (void)QTest::qWaitFor([start] { return !start->deviceCombo()->currentData(Qt::UserRole).toString().isEmpty(); }, 5000);
     return flow;
 }
 
