@@ -5,13 +5,13 @@
 #include "HostileMedia.h"
 #include "MediaFixtures.h"
 #include "MediaProbe.h"
+#include "ToneWav.h"
 #include "ravel_codec.h"
 
 #include <libheif/heif.h>
 
 #include <QImage>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QtTest>
 
 #include <memory>
@@ -355,9 +355,7 @@ void TestCodecHostile::wholeFileWalksStopAtTheirBudget()
 {
     constexpr qint64 kBytesPerSecond = 16000; // 8 kHz mono, 16 bits
     const quint32 data = 144u * 1024 * 1024;
-    QByteArray wav("RIFF....WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0data....", 44);
-    qToLittleEndian<quint32>(data + 36, wav.data() + 4);
-    qToLittleEndian<quint32>(data, wav.data() + 40);
+    QByteArray wav = wavHead(8000, data);
     wav.append(QByteArray(int(data), '\x11'));
     const qint64 seconds = data / kBytesPerSecond;
 

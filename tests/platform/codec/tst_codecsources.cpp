@@ -6,7 +6,6 @@
 #include "ToneWav.h"
 #include "ravel_codec.h"
 
-#include <QDataStream>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -132,15 +131,9 @@ private slots:
         {
             QFile wav(wavPath);
             QVERIFY(wav.open(QIODevice::WriteOnly));
-            QByteArray head = toneWav(0);
             constexpr quint32 kData = 160u * 1024 * 1024;
             // The header claims 160 MB of samples that the file's hole holds.
-            QDataStream sizes(&head, QIODevice::ReadWrite);
-            sizes.setByteOrder(QDataStream::LittleEndian);
-            sizes.device()->seek(4);
-            sizes << quint32(36 + kData);
-            sizes.device()->seek(40);
-            sizes << kData;
+            const QByteArray head = wavHead(44100, kData);
             QVERIFY(wav.write(head) == head.size() && wav.resize(head.size() + kData));
         }
         const QByteArray oldTemporary = qgetenv("TMPDIR");
