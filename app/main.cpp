@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv)
 {
-    QProcessMemory::shareWorkerHeap();
+    QProcessMemory::setHeapPolicy();
     QUiAnyUtiliy::QDpiScaleInit();
     QtSingleApplication app(argc, argv, true);
     QTKFontSubstitution::install();

@@ -163,11 +163,9 @@ QBackupExportManager::QBackupExportManager(QObject* parent)
 {
     m_pool.setMaxThreadCount(kPoolThreads);
     connect(m_scanManager, &QScanManager::emitScanPro, this, &QBackupExportManager::onScanProgress);
-    // Queued like the parsed nodes, so the end of the scan arrives after the last of them.
-    connect(m_scanManager, &QScanManager::emitScanFinish, this, &QBackupExportManager::onScanFinish,
-            Qt::QueuedConnection);
+    connect(m_scanManager, &QScanManager::emitScanFinish, this, &QBackupExportManager::onScanFinish);
     connect(m_scanManager->scanFileObject(), &QDataParserObject::emitParserData, this,
-            &QBackupExportManager::onScanFile, Qt::QueuedConnection);
+            &QBackupExportManager::onScanFile, Qt::DirectConnection);
 }
 
 QBackupExportManager::~QBackupExportManager()

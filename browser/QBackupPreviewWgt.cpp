@@ -103,7 +103,7 @@ QBackupPreviewWgt::QBackupPreviewWgt(QWidget* parent)
     const QString background = QTKProjectPath::getResourcePath(QStringLiteral("/image/MainWgt/bg_center.png"));
     setBackgroundImage(background, false);
     connect(m_scanManager->scanFileObject(), &QDataParserObject::emitParserData, this,
-            &QBackupPreviewWgt::ScanFileInfo, Qt::QueuedConnection);
+            &QBackupPreviewWgt::ScanFileInfo, Qt::DirectConnection);
     connect(m_scanManager, &QScanManager::emitScanFinish, this, &QBackupPreviewWgt::onScanFinish);
 
     QInitCtrlStyle::InitCheckBox(m_checkApp);
@@ -467,7 +467,7 @@ void QBackupPreviewWgt::ScanFileInfo(int type, QTreeNode* node)
     showEmptyWgt(false);
     m_waitDlg->hide();
     setBackEnable(true);
-    // Trees can arrive after the finish: keep the totals in step.
+    // The totals grow with the trees while the scan runs.
     refreshFileCount();
 }
 

@@ -6,6 +6,7 @@
 #include "QInitCtrlStyle.h"
 #include "QMediaToolWgt.h"
 #include "QPlayIconListDelegate.h"
+#include "QProcessMemory.h"
 #include "QScanDataEmptyWgt.h"
 #include "QTKListView.h"
 #include "QTKProjectPath.h"
@@ -192,7 +193,7 @@ void QBaseMediaWgt::scanFinishedSet()
 
 void QBaseMediaWgt::resetData()
 {
-    m_rows.clear();
+    QProcessMemory::emptyAndFree(m_rows);
     m_model->resetCount();
     m_model->refresh();
     QBaseDisplayWgt::resetData();

@@ -11,6 +11,7 @@
 #include "QMessageTreeView.h"
 #include "QMessageTreeViewDelegate.h"
 #include "QMsgTableView.h"
+#include "QProcessMemory.h"
 #include "QScanDataEmptyWgt.h"
 #include "QTKProjectPath.h"
 #include "QTKScrollBar.h"
@@ -357,7 +358,7 @@ void QBaseMessageWgt::resetData()
     creatTreeRefreshThread();
     m_shownChat = nullptr;
     m_treeModel.setDatas(nullptr);
-    m_chatRows.clear();
+    QProcessMemory::emptyAndFree(m_chatRows);
     m_chatModel.refresh();
     m_checkedSize = 0;
     QBaseDisplayWgt::resetData();

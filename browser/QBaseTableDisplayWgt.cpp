@@ -3,6 +3,7 @@
 #include "QBaseDetailsModel.h"
 #include "QBasePreviewToolWgt.h"
 #include "QInitCtrlStyle.h"
+#include "QProcessMemory.h"
 #include "QRecoveryDelegate.h"
 #include "QSortHeadView.h"
 #include "QTKBaseSortModel.h"
@@ -134,7 +135,7 @@ void QBaseTableDisplayWgt::scanFinishedSet()
 
 void QBaseTableDisplayWgt::resetData()
 {
-    m_rows.clear();
+    QProcessMemory::emptyAndFree(m_rows);
     m_model->refresh();
     QBaseDisplayWgt::resetData();
 }

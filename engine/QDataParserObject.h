@@ -46,6 +46,9 @@ public:
 
 signals:
     // One Wat_Ui::typeClassify bit and the node; the receiver owns the node.
+    // Emitted on the owner's thread, in order with the finish and only for
+    // the current run: receivers connect directly, as a queued copy would
+    // reach them after the finish or after a new start.
     void emitParserData(int classify, QTreeNode* node);
     void emitParserProgress(int value);
     // ok is false when an asked app's chat database could not be read: the

@@ -116,6 +116,7 @@ int measureExportFlow(const QString& folder)
     }
     const double listMb = residentMb();
     const double listFileMb = ProcessStatus::kilobytes("RssFile:") / 1024.0;
+    const double listHeapMb = ProcessStatus::heapInUseKilobytes() / 1024.0;
     std::printf("resident memory at the list:                     %7.1f MB\n", listMb);
 
     QExportInitWgt* start = flow.startWgt();
@@ -170,8 +171,10 @@ int measureExportFlow(const QString& folder)
         // Pages of libraries the preview used first (hashing, media probing)
         // are the files' code, shared and dropped by the system at need.
         const double fileMb = ProcessStatus::kilobytes("RssFile:") / 1024.0 - listFileMb;
-        std::printf("  of it libraries' pages first used:            %+7.1f MB; the heap %+.1f MB\n", fileMb,
-                    backMb - listMb - fileMb);
+        const double inUseMb = ProcessStatus::heapInUseKilobytes() / 1024.0 - listHeapMb;
+        std::printf("  of it libraries' pages first used:            %+7.1f MB; the heap %+.1f MB: in use %+.1f MB,\n"
+                    "  pages it keeps for what is left among them    %+7.1f MB\n",
+                    fileMb, backMb - listMb - fileMb, inUseMb, backMb - listMb - fileMb - inUseMb);
         if (stop)
             std::printf("the second time against the first:             %+7.1f MB\n", backMb - firstBackMb);
         firstBackMb = backMb;
@@ -226,7 +229,7 @@ int measure(const QString& folder, const QStringList& flags)
 int main(int argc, char** argv)
 {
     // As the program starts.
-    QProcessMemory::shareWorkerHeap();
+    QProcessMemory::setHeapPolicy();
     return ScanBenchBackup::run(argc, argv, {QStringLiteral("--export-flow")}, measure, [](int& count, char** values) {
         return std::unique_ptr<QCoreApplication>(std::make_unique<QApplication>(count, values));
     });

@@ -5,6 +5,10 @@
 #include <fstream>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace ProcessStatus {
 
 long kilobytes(const char* field)
@@ -17,6 +21,16 @@ long kilobytes(const char* field)
             return std::atol(line.c_str() + length);
     }
     return -1;
+}
+
+long heapInUseKilobytes()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+#else
+    return -1;
+#endif
 }
 
 } // namespace ProcessStatus

@@ -7,4 +7,8 @@ namespace ProcessStatus {
 // resident memory); -1 when unreadable.
 long kilobytes(const char* field);
 
+// The bytes malloc has handed out and not had back, in kB; -1 where the C
+// library does not tell.
+long heapInUseKilobytes();
+
 } // namespace ProcessStatus

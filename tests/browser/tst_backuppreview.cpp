@@ -144,11 +144,7 @@ bool TestBackupPreview::scan(PreviewPage& preview, const QString& folder, const 
     if (!preview.page.startScan(folder, m_work.filePath(QStringLiteral("work-") + QFileInfo(folder).fileName()),
                                 password))
         return false;
-    if (finished.isEmpty() && !finished.wait(30000))
-        return false;
-    // The categories arrive queued, before or after the finish.
-    QCoreApplication::processEvents();
-    return true;
+    return !finished.isEmpty() || finished.wait(30000);
 }
 
 void TestBackupPreview::rowsPerApp_data()
@@ -229,6 +225,11 @@ void TestBackupPreview::scanShowsTheCategories()
     PreviewPage preview(app, true);
     QBackupPreviewWgt& page = preview.page;
     QSignalSpy finished(page.scanManager(), &QScanManager::emitScanFinish);
+    // Every tree is in its view when the finish arrives.
+    int chatsAtTheFinish = -1;
+    connect(page.scanManager(), &QScanManager::emitScanFinish, &page, [&] {
+        chatsAtTheFinish = page.getDisplayWgt(Wat_Ui::Classify_Messages)->getFileCount();
+    });
     page.setBackupFileInfo(folder, 4096);
     page.StartScanSet(true);
     QVERIFY(!page.backButton()->isEnabled());
@@ -242,7 +243,6 @@ void TestBackupPreview::scanShowsTheCategories()
     // Busy until the first category arrives.
     QVERIFY(!page.waitDialog()->isHidden());
     QVERIFY(finished.wait(30000));
-    QCoreApplication::processEvents();
 
     QVERIFY(page.waitDialog()->isHidden());
     QVERIFY(page.backButton()->isEnabled());
@@ -255,10 +255,10 @@ void TestBackupPreview::scanShowsTheCategories()
     QVERIFY(messages->isVisibleTo(&page));
     const int chats = messages->getFileCount();
     QVERIFY2(chats >= 2, qPrintable(QString::number(chats)));
+    QCOMPARE(chatsAtTheFinish, chats);
     QCOMPARE(preview.rowText(0), QStringLiteral("Messages (%1)").arg(chats));
     QCOMPARE(page.categoryTable()->currentIndex().row(), 0);
-    // A chat is open, even when the chats arrived after the finish.
-    QTRY_VERIFY(messages->findChild<QMsgTableView*>()->currentIndex().isValid());
+    QVERIFY(messages->findChild<QMsgTableView*>()->currentIndex().isValid());
     // Categories whose view this build lacks stay at 0 and crash nothing.
     QCOMPARE(preview.rowText(1).right(4), QStringLiteral(" (0)"));
     QCOMPARE(page.selectLabel()->text(),
