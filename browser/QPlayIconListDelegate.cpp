@@ -9,6 +9,8 @@
 
 #include <QPainter>
 
+#include <map>
+
 QPlayIconListDelegate::QPlayIconListDelegate(QObject* parent)
     : QBaseIconListDelegate(parent)
 {
@@ -45,13 +47,23 @@ void QPlayIconListDelegate::refreshPlayBtnPos()
 void QPlayIconListDelegate::setItemSize(const QSize& size) { m_itemSize = size; }
 void QPlayIconListDelegate::setDrawText(bool draw) { m_drawText = draw; }
 
-void QPlayIconListDelegate::refreshMaskImage()
+namespace {
+// One mask per cell size, shared by every media view that shows cells of it.
+QImage cornerMask(const QSize& itemSize)
 {
-    const QRect rect(QPoint(0, 0), m_itemSize * 2);
-    const int radius = 2 * (m_itemSize.width() / 20) + 4;
-    m_maskImage = QBaseImageDraw::createImage(rect, radius, 0, Qt::transparent, QColor(239, 239, 239),
-                                              Qt::transparent, false);
+    static std::map<std::pair<int, int>, QImage> masks;
+    QImage& mask = masks[{itemSize.width(), itemSize.height()}];
+    if (mask.isNull()) {
+        const QRect rect(QPoint(0, 0), itemSize * 2);
+        const int radius = 2 * (itemSize.width() / 20) + 4;
+        mask = QBaseImageDraw::createImage(rect, radius, 0, Qt::transparent, QColor(239, 239, 239), Qt::transparent,
+                                           false);
+    }
+    return mask;
 }
+} // namespace
+
+void QPlayIconListDelegate::refreshMaskImage() { m_maskImage = cornerMask(m_itemSize); }
 
 void QPlayIconListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const

@@ -66,8 +66,9 @@ constexpr size_t kSharedParts = 64;
 
 struct SharedPart
 {
+    using Table = std::unordered_map<std::string_view, SharedText*>;
     std::mutex mutex;
-    std::unordered_map<std::string_view, SharedText*> texts;
+    Table texts;
 };
 
 SharedPart& sharedPart(size_t hash)
@@ -112,6 +113,10 @@ void letGo(SharedText* shared)
         return;
     part.texts.erase(shared->text());
     std::free(shared);
+    // A table keeps its buckets for the most texts it ever held, among the
+    // pages a scan's records leave free.
+    if (part.texts.empty())
+        SharedPart::Table().swap(part.texts);
 }
 
 SharedText* sharedAt(const char* at)

@@ -11,8 +11,12 @@ namespace QProcessMemory {
 void setHeapPolicy()
 {
 #if defined(__GLIBC__)
-    // The main thread's heap and one for all the others.
-    mallopt(M_ARENA_MAX, 2);
+    // Small blocks freed go straight to the free lists, where they merge with
+    // their neighbours. On the fast lists they would never reach a worker
+    // heap's free end, which that heap gives back only when a free merges into
+    // it (malloc_trim trims the main heap's end alone): after a scan, worker
+    // heaps of several MB stayed resident.
+    mallopt(M_MXFAST, 0);
     // By default the size from which a block is mapped on its own grows to
     // the largest one freed; a scan's large lists then come from the heap,
     // and the small blocks made among them keep its pages after Back.

@@ -3,13 +3,13 @@
 #include <vector>
 
 // How the process hands memory back. Large trees are built on worker threads
-// (the chat parser) and freed on the GUI thread; with the C library's default
-// of one heap per thread that memory would stay in heaps no later worker uses.
+// (the chat parser) and freed on the GUI thread. Each thread keeps a heap of
+// its own (the C library's default): the GUI thread's lasting blocks, made
+// while a preview shows, then never sit among the trees and hold their pages.
 namespace QProcessMemory {
 
-// At start, before any thread is made: every thread but the main one shares
-// one heap, so what one worker freed the next one reuses, and large blocks
-// get pages of their own.
+// At start, before any thread is made: a worker heap's freed end goes back to
+// the system, and large blocks get pages of their own.
 void setHeapPolicy();
 
 // After large trees were freed: the free pages go back to the system.

@@ -12,6 +12,7 @@
 
 #include "ProcessStatus.h"
 #include "QBackupExportManager.h"
+#include "QProcessMemory.h"
 #include "ScanBenchBackup.h"
 
 #include <QDir>
@@ -80,6 +81,10 @@ int measure(const QString& backup, const QStringList&)
     QTemporaryDir work;
     const QString folder = work.filePath(QStringLiteral("export/B/WhatsApp"));
     QDir().mkpath(folder);
+    // The copies first: the first one reads the backup from the disk, and the
+    // export then reads it from the cache, as the copies the median keeps do.
+    std::vector<double> copies;
+    const double copy = medianCopyTime(backup, work, copies);
     const double startMegabytes = ProcessStatus::kilobytes("VmRSS:") / 1024.0;
     QBackupExportManager manager;
     QElapsedTimer clock;
@@ -110,8 +115,6 @@ int measure(const QString& backup, const QStringList&)
     const double peakMegabytes = ProcessStatus::kilobytes("VmHWM:") / 1024.0;
     const double scan = scanEnd < 0 ? total : scanEnd / 1000.0;
     const int written = countFiles(folder);
-    std::vector<double> copies;
-    const double copy = medianCopyTime(backup, work, copies);
 
     std::printf("export %s, %d files written\n", ok ? "succeeded" : "FAILED", written);
     std::printf("total: %.2f s\n", total);
@@ -133,4 +136,9 @@ int measure(const QString& backup, const QStringList&)
 
 } // namespace
 
-int main(int argc, char** argv) { return ScanBenchBackup::run(argc, argv, {}, measure); }
+int main(int argc, char** argv)
+{
+    // As the program starts.
+    QProcessMemory::setHeapPolicy();
+    return ScanBenchBackup::run(argc, argv, {}, measure);
+}

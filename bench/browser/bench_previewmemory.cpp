@@ -168,7 +168,7 @@ int measureExportFlow(const QString& folder)
         furthest = std::max(furthest, backMb - listMb);
         std::printf("resident memory back at the list:                %7.1f MB (%+6.1f MB against the list)\n",
                     backMb, backMb - listMb);
-        // Pages of libraries the preview used first (hashing, media probing)
+        // Pages of libraries the preview used first (media probing for the thumbnails)
         // are the files' code, shared and dropped by the system at need.
         const double fileMb = ProcessStatus::kilobytes("RssFile:") / 1024.0 - listFileMb;
         const double inUseMb = ProcessStatus::heapInUseKilobytes() / 1024.0 - listHeapMb;

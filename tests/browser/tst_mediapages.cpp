@@ -211,6 +211,10 @@ void TestMediaPages::sizeModes()
     // Corners in the page colour, the middle clear.
     QCOMPARE(page->delegate()->maskImage().pixelColor(0, 0), QColor(239, 239, 239));
     QCOMPARE(page->delegate()->maskImage().pixelColor(side, side).alpha(), 0);
+    // Every view with cells of that size shows the one mask.
+    QBaseMediaWgt* videos = newPage(kVideos);
+    emit videos->toolWgt()->emitSizeModelChange(static_cast<Wat_Browser::ViewSizeMode>(mode));
+    QCOMPARE(videos->delegate()->maskImage().cacheKey(), page->delegate()->maskImage().cacheKey());
 }
 
 void TestMediaPages::checkBoxesOnlyInExportMode()

@@ -3,7 +3,6 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <openssl/sha.h>
 
 #include <memory>
 
@@ -17,12 +16,6 @@ const EVP_CIPHER* aes256Wrap()
 {
     static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-256-WRAP", nullptr);
     return cipher;
-}
-
-const EVP_MD* sha1()
-{
-    static EVP_MD* const digest = EVP_MD_fetch(nullptr, "SHA1", nullptr);
-    return digest;
 }
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
@@ -73,21 +66,6 @@ const EVP_CIPHER* BackupCrypto::aes256Cbc()
 {
     static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
     return cipher;
-}
-
-std::string BackupCrypto::sha1Hex(const std::string& text)
-{
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    if (EVP_Digest(text.data(), text.size(), digest, nullptr, sha1(), nullptr) != 1)
-        return std::string();
-    static const char hex[] = "0123456789abcdef";
-    std::string result;
-    result.reserve(2 * SHA_DIGEST_LENGTH);
-    for (unsigned char byte : digest) {
-        result.push_back(hex[byte >> 4]);
-        result.push_back(hex[byte & 0x0f]);
-    }
-    return result;
 }
 
 bool BackupCrypto::randomBytes(std::size_t count, std::string& bytes)

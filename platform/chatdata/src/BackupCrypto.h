@@ -1,7 +1,7 @@
 #pragma once
 
 // The cryptography of encrypted backups, all of it delegated to OpenSSL:
-// SHA-1 file ids, random keys, PBKDF2, AES key wrap (RFC 3394) and AES-256-CBC.
+// random keys, PBKDF2, AES key wrap (RFC 3394) and AES-256-CBC.
 
 #include <openssl/types.h>
 
@@ -13,7 +13,6 @@ namespace ravel {
 class BackupCrypto
 {
 public:
-    static std::string sha1Hex(const std::string& text);
     static bool randomBytes(std::size_t count, std::string& bytes);
     static bool pbkdf2Sha1(const std::string& secret, const std::string& salt, std::uint32_t rounds,
                            std::string& key);

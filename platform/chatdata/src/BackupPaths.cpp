@@ -1,12 +1,12 @@
 #include "BackupPaths.h"
 
-#include "BackupCrypto.h"
+#include "Sha1.h"
 
 namespace ravel {
 
 std::string BackupPaths::fileIdFor(const std::string& domain, const std::string& relativePath)
 {
-    return BackupCrypto::sha1Hex(domain + "-" + relativePath);
+    return Sha1::hexOf(domain + "-" + relativePath);
 }
 
 bool BackupPaths::isFileId(const std::string& text)

@@ -2,10 +2,12 @@
 // library a slow or hostile backup reaches first.
 
 #include "BackupCrypto.h"
+#include "BackupPaths.h"
 #include "Keybag.h"
 #include "SlicedPbkdf2.h"
 #include "ravel_backup_archive.h"
 
+#include <QCryptographicHash>
 #include <QtTest>
 
 class TestKeyDerivation : public QObject
@@ -18,6 +20,7 @@ private slots:
     void keybagRoundTrip();
     void refusesMalformedKeybags_data();
     void refusesMalformedKeybags();
+    void fileIdsAreSha1OfDomainAndPath();
 };
 
 void TestKeyDerivation::slicedDerivationMatchesOpenSsl_data()
@@ -115,6 +118,20 @@ void TestKeyDerivation::refusesMalformedKeybags()
     ravel::Keybag keybag;
     QVERIFY(!keybag.parse(bytes.toStdString()));
     QVERIFY(!keybag.errorText().empty());
+}
+
+void TestKeyDerivation::fileIdsAreSha1OfDomainAndPath()
+{
+    // Every length of the last block's padding: one block or two, and several.
+    const std::string domain = "AppDomain-net.example";
+    for (std::size_t length = 0; length <= 3 * 64; ++length) {
+        std::string path;
+        for (std::size_t i = 0; i < length; ++i)
+            path.push_back(static_cast<char>(i % 2 ? 0xc3 : 'a' + i % 26));
+        const QByteArray expected = QCryptographicHash::hash(QByteArray::fromStdString(domain + "-" + path),
+                                                             QCryptographicHash::Sha1).toHex();
+        QCOMPARE(QByteArray::fromStdString(ravel::BackupPaths::fileIdFor(domain, path)), expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKeyDerivation)
