@@ -584,18 +584,33 @@ void QBackupFileListWgt::showEmptyWgt(bool show)
     m_btnStart->setEnabled(!show);
 }
 
-bool QBackupFileListWgt::askPassword(const QBackupChunk& record, QString& password)
+bool QBackupFileListWgt::openRecord(const QBackupChunk& record, QString& password)
 {
     password.clear();
+    if (record.getIsDamaged()) {
+        showBackupDamaged();
+        return false;
+    }
     if (!record.getIsProtected())
         return true;
     QCheckPasswordDlg dialog(QString::fromStdString(record.getBackupPath()), false, this);
     CenterDlg(dialog);
     dialog.setDeviceName(QString::fromStdString(record.getName()));
-    if (dialog.exec() == 0)
+    const int answer = dialog.exec();
+    if (answer == QCheckPasswordDlg::BackupDamaged)
+        showBackupDamaged();
+    if (answer != QDialog::Accepted)
         return false;
     password = dialog.password();
     return true;
+}
+
+void QBackupFileListWgt::showBackupDamaged()
+{
+    QTextMessageBox box(this);
+    box.setShowMessage(tr("The backup is damaged and cannot be opened."), QString(), QTKMessageBox::Warning,
+                       QTKMessageBox::StyleOk);
+    box.exec();
 }
 
 void QBackupFileListWgt::onBtnPreview(QModelIndex index)
@@ -605,7 +620,7 @@ void QBackupFileListWgt::onBtnPreview(QModelIndex index)
     if (!checkChunk(record))
         return;
     QString password;
-    if (!askPassword(*record, password))
+    if (!openRecord(*record, password))
         return;
     m_tableView->setCurrentIndex(index);
     emit emitBtnScan(record->getIsProtected(), password);
@@ -617,7 +632,7 @@ void QBackupFileListWgt::onBtnStart()
     if (!record)
         return;
     QString password;
-    if (!askPassword(*record, password))
+    if (!openRecord(*record, password))
         return;
     emit emitBtnStart(record->getIsProtected(), password);
 }

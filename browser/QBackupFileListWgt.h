@@ -102,8 +102,10 @@ private:
     void InitEmptyWgt();
     QTKStyleButton* makeRowButton(const char* picture);
     QBackupChunk* recordAt(const QModelIndex& proxyIndex) const;
-    // False when the password dialog was closed without the right password.
-    bool askPassword(const QBackupChunk& record, QString& password);
+    // The password of an encrypted record, asked for. False when the backup is
+    // damaged (after saying so) or the dialog was closed without the right password.
+    bool openRecord(const QBackupChunk& record, QString& password);
+    void showBackupDamaged();
     bool checkChunk(IBaseChunk* record);
     // Takes the record out of the list and the history; the caller decides about the object.
     void removeChunk(IBaseChunk* record);

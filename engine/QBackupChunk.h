@@ -23,6 +23,7 @@ public:
     static constexpr const char* kSerialNumberKey = "backup_SerialNumber_key_str";
     static constexpr const char* kModelKey = "BACKUP_MODEL_KEY";
     static constexpr const char* kProtectedKey = "backup_protected_key_bool";
+    static constexpr const char* kDamagedKey = "backup_damaged_key_bool";
     static constexpr const char* kInsertTimeKey = "BACKUP_INSERT_TIME";
     static constexpr const char* kAppKey = "BACKUP_APP_KEY";
 
@@ -56,6 +57,9 @@ public:
     std::string getModel() const;
     void setIsProtected(bool encrypted);
     bool getIsProtected() const;
+    // The scan found the backup unreadable (its manifest damaged).
+    void setIsDamaged(bool damaged);
+    bool getIsDamaged() const;
     // When the record joined the backup history, milliseconds since 1970 (UTC).
     void setInsertTime(long long milliseconds);
     long long getInsertTime() const;

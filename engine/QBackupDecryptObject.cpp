@@ -37,6 +37,7 @@ bool QBackupDecryptObject::startDecrypt(const QString& backupFolder, const QStri
 {
     beginRun();
     m_leftOut = 0;
+    m_unreadable = false;
     m_backupFolder = backupFolder;
     m_destinationFolder = destinationFolder;
     m_category = category;
@@ -75,6 +76,10 @@ void QBackupDecryptObject::run()
     case CheckStopped:
         return;
     case CheckFailed:
+        sendFinish(false);
+        return;
+    case CheckDamaged:
+        m_unreadable = true;
         sendFinish(false);
         return;
     case CheckUnanswered:

@@ -36,6 +36,9 @@ public:
     // holds them cut short or unreadable; with the whole backup required such a
     // decryption fails. Valid from its emitDecryptFinish on.
     quint32 leftOutFiles() const { return m_leftOut; }
+    // The last decryption failed because the backup is damaged: files left out
+    // (as above), or the backup unreadable whatever the password.
+    bool foundDamage() const { return m_leftOut > 0 || m_unreadable; }
 
 signals:
     // 0..10000
@@ -59,6 +62,7 @@ private:
     unsigned long long m_category = 0;
     bool m_wholeRequired = false;
     std::atomic<quint32> m_leftOut{0};
+    std::atomic<bool> m_unreadable{false};
 
     // Destinations decrypted completely by any worker of this process.
     static QSet<QString> m_decryptList;

@@ -77,7 +77,7 @@ bool QBackupRestoreObject::startRestore(devt_device_private* device, QString bac
     }
 
     m_device = device;
-    m_backupDamaged = false;
+    noteFailure(DEVT_ERR_NONE);
     m_backupFolder = backupFolder;
     m_decryptFolder = decryptFolder;
     QTKProjectPath::formatPath(m_decryptFolder);
@@ -113,7 +113,7 @@ bool QBackupRestoreObject::backupRestore(devt_backup_private* task, const QStrin
     }
     const int error = devt_get_last_error();
     MMLog("[UI] Start backup recovery device failed: %d", error);
-    m_backupDamaged = error == DEVT_ERR_BAD_BACKUP;
+    noteFailure(error);
     std::unique_lock<std::mutex> lock(m_taskMutex);
     m_taskRunning = false;
     return false;
@@ -147,6 +147,12 @@ void QBackupRestoreObject::endRunningRestore()
     }
 }
 
+void QBackupRestoreObject::noteFailure(int error)
+{
+    m_backupDamaged = error == DEVT_ERR_BAD_BACKUP;
+    m_diskFull = error == DEVT_ERR_NO_SPACE;
+}
+
 void QBackupRestoreObject::sendEvent(int code)
 {
     emit emitRestoreEvent(code);
@@ -161,7 +167,7 @@ void QBackupRestoreObject::onDecryptFinish(bool ok)
 {
     m_decrypting = false;
     // A restore needs the whole backup: one that lacks files is damaged.
-    m_backupDamaged = !ok && m_decryptObject->leftOutFiles() > 0;
+    m_backupDamaged = !ok && m_decryptObject->foundDamage();
     if (!ok || !backupRestore(m_task, m_decryptFolder, m_apps, QString()))
         emit emitDecryptFailed();
 }
@@ -182,10 +188,9 @@ void QBackupRestoreObject::onLibraryEvent(int code)
     // The library's last error belongs to its thread, the one calling here.
     const int error = code == TK_ENGINE::RestoreFailed ? devt_get_last_error() : DEVT_ERR_NONE;
     MMLog("[UI] QBackupRestoreObject Event Code: %d, ErrorCode: %d", code, error);
-    const bool damaged = error == DEVT_ERR_BAD_BACKUP;
     std::unique_lock<std::mutex> lock(m_taskMutex);
-    m_relay.post(m_run, [this, code, damaged] {
-        m_backupDamaged = damaged;
+    m_relay.post(m_run, [this, code, error] {
+        noteFailure(error);
         sendEvent(code);
     });
     if (isEndOfRestore(code)) {

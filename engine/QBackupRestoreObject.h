@@ -37,6 +37,9 @@ public:
     // missing, cut short or unreadable, or files lacking): nothing reached the
     // device. Valid from its failure's signal on.
     bool backupDamaged() const { return m_backupDamaged; }
+    // The last run failed because this computer's disk had no room for the
+    // copy the restore's check reads. Valid as backupDamaged.
+    bool diskFull() const { return m_diskFull; }
 
     void sendEvent(int code);
     // Emits a library value of the restore on the common scale.
@@ -60,12 +63,15 @@ private:
     void onLibraryEvent(int code);
     // Interrupts the library's restore and waits for its closing event.
     void endRunningRestore();
+    // Takes the cause of a failure from the library's error code.
+    void noteFailure(int error);
 
     QBackupDecryptObject* m_decryptObject;
     bool m_decryptedFirst = false;
     // The decryption step runs and has not handed over to the library yet.
     bool m_decrypting = false;
     bool m_backupDamaged = false;
+    bool m_diskFull = false;
     int m_apps = 0;
     QString m_backupFolder;
     QString m_decryptFolder;

@@ -55,6 +55,9 @@ void QCheckPasswordObject::run()
     case CheckFailed:
         sendFinished(false);
         return;
+    case CheckDamaged:
+        deliver([this] { emit emitBackupDamaged(); });
+        return;
     case CheckCorrect:
         sendProgress(TK_ENGINE::kLibraryProgressMax);
         sendFinished(true);

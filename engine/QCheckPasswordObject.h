@@ -23,6 +23,8 @@ signals:
     // 0..10000
     void emitCheckProgress(int value);
     void emitCheckFinished(bool correct);
+    // In place of emitCheckFinished: the backup cannot be read, whatever the password.
+    void emitBackupDamaged();
 
 protected:
     void run() override;

@@ -36,9 +36,11 @@ QDecryptorWorkerThread::CheckResult QDecryptorWorkerThread::checkPassword(const 
     case PollStopped:
         devdata_decryptor_stop_check_password(m_decryptor);
         return CheckStopped;
-    case PollFailed:
+    case PollFailed: {
         MMLog("[UI] %s", texts.checkProgress);
-        return CheckFailed;
+        bool damaged = false;
+        return devdata_decryptor_get_is_damaged(m_decryptor, &damaged) && damaged ? CheckDamaged : CheckFailed;
+    }
     case PollDone:
         break;
     }

@@ -26,13 +26,14 @@ public:
     ~QDecryptorWorkerThread() override;
 
 protected:
-    enum CheckResult { CheckCorrect, CheckWrong, CheckUnanswered, CheckFailed, CheckStopped };
+    enum CheckResult { CheckCorrect, CheckWrong, CheckUnanswered, CheckFailed, CheckDamaged, CheckStopped };
 
     devdata_decryptor_t* decryptor() const { return m_decryptor; }
 
     // Runs the library's password check of the backup folder on this thread and
     // hands each progress value below the end to onProgress. CheckUnanswered:
     // the check ended but the library did not tell whether the password is right.
+    // CheckDamaged: the backup cannot be read, whatever the password.
     CheckResult checkPassword(const QString& folder, const QString& password, const CheckFailureTexts& texts,
                               const std::function<void(int)>& onProgress);
 

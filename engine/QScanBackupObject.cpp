@@ -147,6 +147,9 @@ QBackupChunk* QScanBackupObject::readBackupInfo(const devdata_backup_info_t* inf
         MMLog("[UI] GetInfo Failed:backup file is encrypted.");
         encrypted = false;
     }
+    bool damaged = false;
+    if (!devdata_backup_info_get_is_damaged(info, &damaged))
+        MMLog("[UI] GetInfo Failed:backup file is damaged.");
     uint32_t date = 0;
     if (!devdata_backup_info_get_date(info, &date)) {
         MMLog("[UI] GetInfo Failed:backup file date.");
@@ -164,6 +167,7 @@ QBackupChunk* QScanBackupObject::readBackupInfo(const devdata_backup_info_t* inf
     chunk->setSerialNumber(serial);
     chunk->setUDID(udid);
     chunk->setIsProtected(encrypted);
+    chunk->setIsDamaged(damaged);
     chunk->setDateTime(QDateTime::fromSecsSinceEpoch(date).toString(QLatin1String(kDateFormat)).toStdString());
     chunk->setDateTimeValue(date);
     chunk->setSize(QFileUtil::size2String(size).toStdString());

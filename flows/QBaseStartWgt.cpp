@@ -2,6 +2,7 @@
 
 #include "MMLog.h"
 #include "QBackupSynchronizerObject.h"
+#include "QBackupRestoreObject.h"
 #include "QCheckPasswordDlg.h"
 #include "QAppNaming.h"
 #include "QDeviceListenerObject.h"
@@ -555,6 +556,12 @@ void QBaseStartWgt::clearRunOutcome()
     m_waitingForUnlock = false;
     m_diskFull = false;
     m_backupDamaged = false;
+}
+
+void QBaseStartWgt::takeRestoreOutcome(const QBackupRestoreObject* restorer)
+{
+    m_backupDamaged = restorer && restorer->backupDamaged();
+    m_diskFull = restorer && restorer->diskFull();
 }
 
 QString QBaseStartWgt::backupFailureIssue() const

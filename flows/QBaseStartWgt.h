@@ -13,6 +13,7 @@
 
 class QMadeFolders;
 
+class QBackupRestoreObject;
 class QBackupSynchronizerObject;
 class QComboBox;
 class QDeviceListenerObject;
@@ -64,7 +65,7 @@ public:
     // when the run's own mkdir made it: a folder that was there keeps what it held.
     void discardBackupPath(const QString& path);
     bool getIsPasswordFailed() const { return m_passwordFailed; }
-    // The last run's device backup ended because the computer's disk was full.
+    // The last run's device backup, or its restore's check, ended because the computer's disk was full.
     bool foundDiskFull() const { return m_diskFull; }
     // The last run's restore was refused because its backup is damaged.
     bool foundBackupDamaged() const { return m_backupDamaged; }
@@ -156,6 +157,8 @@ protected:
     void stopDeviceBackup(QBackupSynchronizerObject& backup);
     // Forgets how the last run ended, before a new one.
     void clearRunOutcome();
+    // Takes how a failed restore ended from its restorer (none: no cause known).
+    void takeRestoreOutcome(const QBackupRestoreObject* restorer);
 
     bool m_running = false;
     bool m_userStopped = false;

@@ -220,7 +220,7 @@ void QRestoreInitWgt::leaveAfterFailure()
 {
     engineUnlockDlg()->accept();
     m_running = false;
-    m_backupDamaged = m_restorer->backupDamaged();
+    takeRestoreOutcome(m_restorer);
     if (m_userStopped)
         emit emitBackToStart();
     else

@@ -354,7 +354,7 @@ void QTransferInitWgt::onStartRestore()
                                     QString(), QString()))
         return;
     m_running = false;
-    m_backupDamaged = m_restorer && m_restorer->backupDamaged();
+    takeRestoreOutcome(m_restorer);
     endUnsuccessful();
 }
 
@@ -379,7 +379,7 @@ void QTransferInitWgt::onRestoreFinish(bool ok)
         m_backupPath.clear();
         emit emitShowSuccess();
     } else {
-        m_backupDamaged = m_restorer->backupDamaged();
+        takeRestoreOutcome(m_restorer);
         endUnsuccessful();
     }
 }

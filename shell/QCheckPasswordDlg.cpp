@@ -100,6 +100,8 @@ QCheckPasswordDlg::QCheckPasswordDlg(QWidget* parent, QString folder, bool check
                 Qt::QueuedConnection);
         connect(m_checker, &QCheckPasswordObject::emitCheckProgress, this, &QCheckPasswordDlg::onCheckProgress,
                 Qt::QueuedConnection);
+        connect(m_checker, &QCheckPasswordObject::emitBackupDamaged, this, &QCheckPasswordDlg::onBackupDamaged,
+                Qt::QueuedConnection);
         connect(closeButton(), &QTKBaseButton::clicked, this, &QCheckPasswordDlg::OnBtnClose);
         connect(m_edit, &QLineEdit::editingFinished, this, &QCheckPasswordDlg::checkPassword);
         connect(m_okBtn, &QTKBaseButton::clicked, this, &QCheckPasswordDlg::checkPassword);
@@ -202,6 +204,13 @@ void QCheckPasswordDlg::checkPasswordFinish(bool correct)
         return;
     }
     showChecking(false);
+}
+
+void QCheckPasswordDlg::onBackupDamaged()
+{
+    // Asking again would not help: no password opens this backup.
+    showChecking(false);
+    done(BackupDamaged);
 }
 
 void QCheckPasswordDlg::onCheckProgress(int /*value*/)

@@ -21,6 +21,10 @@ class QCheckPasswordDlg : public QTKStandardDialog
     Q_OBJECT
 
 public:
+    // What exec() returns in check mode when the backup cannot be read whatever
+    // the password: the dialog ends, the caller says the backup is damaged.
+    static constexpr int BackupDamaged = 2;
+
     // Prompt mode.
     explicit QCheckPasswordDlg(QWidget* parent = nullptr);
     // Check mode against the backup in folder; reserved is unused (callers pass false).
@@ -47,6 +51,7 @@ public:
 public slots:
     void checkPassword();
     void checkPasswordFinish(bool correct);
+    void onBackupDamaged();
     void onCheckProgress(int value);
     void OnBtnClose();
     void onLinkActivated(QString link);

@@ -39,6 +39,7 @@
 #include "QTKBaseButton.h"
 #include "QTKCheckBox.h"
 #include "QTKMessageBoxEx.h"
+#include "QTextMessageBox.h"
 #include "QTKProjectSetting.h"
 #include "QTreeNode.h"
 #include "QWaitIndicatorDlgEx.h"
@@ -48,12 +49,14 @@
 
 #include <cerrno>
 #include "ravel_device_sim.h"
+#include "SmallDisk.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -297,9 +300,13 @@ private slots:
     void theSecondExportAfterBackWritesTheSameChoice();
     void exportFromTheListTakesTheWholeBackup();
     void exportFailPageSaysWhy();
+    void anExportMarksAPhotoTheBackupDoesNotHoldWhole_data();
+    void anExportMarksAPhotoTheBackupDoesNotHoldWhole();
     void restoreOntoASecondIPhone();
     void aDamagedBackupNeverReachesThePhone_data();
     void aDamagedBackupNeverReachesThePhone();
+    void eachDamagedPartOfABackupIsNamed_data();
+    void eachDamagedPartOfABackupIsNamed();
 
 private:
     QString folder(const QString& name) const { return m_dir.filePath(name); }
@@ -734,6 +741,42 @@ void tst_BackupFileFlows::exportFailPageSaysWhy()
     m_setting->m_exportOutPath = m_exportRoot;
 }
 
+void tst_BackupFileFlows::anExportMarksAPhotoTheBackupDoesNotHoldWhole_data()
+{
+    QTest::addColumn<int>("damage");
+    QTest::newRow("missing") << int(BackupDamage::Missing);
+    QTest::newRow("cut short") << int(BackupDamage::CutShort);
+}
+
+// A photo stored shorter than the manifest records is marked in the export as a
+// missing one is, never copied cut short as if it were whole.
+void tst_BackupFileFlows::anExportMarksAPhotoTheBackupDoesNotHoldWhole()
+{
+    QFETCH(int, damage);
+    const QString parent = folder(QStringLiteral("part-of-a-photo-%1").arg(damage));
+    QVERIFY(QDir().mkpath(parent));
+    const QString backup = parent + QStringLiteral("/p");
+    QVERIFY(writeChatsWithPhotos(backup, QString()));
+    QVERIFY(BackupDamage::spoil(backup, QLatin1String(BackupFolderFixture::kWhatsAppDomain), QLatin1String(kPhotos[1]),
+                                BackupDamage::Kind(damage)));
+    FlowUnderTest flow(false, m_app, nullptr);
+    QVERIFY(flow.listBackupsOf(parent, 1));
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 3);
+    QExportInitWgt* start = flow.exporter()->startWgt();
+    QTest::mouseClick(start->startButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    QCOMPARE(flow->pageState(), 5);
+    const QString exported = start->exportPath();
+    const QByteArray photos = readFile(exported + QStringLiteral("/Photos.html"));
+    QVERIFY2(photos.contains("<td>lime.png (Not in the backup)</td>"), photos.constData());
+    QVERIFY(!photos.contains("lime.png\""));
+    QVERIFY(readFile(exported + QStringLiteral("/Messages.html")).contains("lime.png (Not in the backup)"));
+    QStringList copied = QDir(exported + QStringLiteral("/Photos")).entryList(QDir::Files);
+    copied.sort();
+    QCOMPARE(copied, (QStringList{QStringLiteral("harbour.png"), QStringLiteral("tower.png")}));
+}
+
 void tst_BackupFileFlows::restoreOntoASecondIPhone()
 {
     QVERIFY(m_lab->addIPhone(QStringLiteral("00008110-0000000000000001"), {{"name", "Ines's iPhone"}}));
@@ -858,5 +901,118 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
     }
 }
 
-QTEST_MAIN(tst_BackupFileFlows)
+void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("issue");
+    const QString damaged = QStringLiteral("The backup is damaged and cannot be restored. Nothing on the device was changed.");
+    QTest::newRow("a photo cut short, plain") << "photo cut short" << QString() << damaged;
+    QTest::newRow("a photo missing, plain") << "photo missing" << QString() << damaged;
+    QTest::newRow("a photo cut short, encrypted") << "photo cut short" << kPassword << damaged;
+    QTest::newRow("a sound backup, the temporary folder full")
+        << "temporary folder full" << QString()
+        << "There is not enough free space on this computer. Free some space and try again.";
+    // The list names these as they are opened, before a restore can start.
+    const QString unreadable = QStringLiteral("The backup is damaged and cannot be opened.");
+    QTest::newRow("Manifest.db scrambled, plain") << "Manifest.db scrambled" << QString() << unreadable;
+    QTest::newRow("Manifest.db scrambled, encrypted") << "Manifest.db scrambled" << kPassword << unreadable;
+    QTest::newRow("Manifest.plist cut short, plain") << "Manifest.plist cut short" << QString() << unreadable;
+}
+
+// A backup whose attachments or manifest are damaged is named damaged: never a
+// wrong password, a re-plug or no backup at all, and the phone stays as it was.
+void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, password);
+    QFETCH(QString, issue);
+    const bool fullTemporaryFolder = damage == QLatin1String("temporary folder full");
+    if (fullTemporaryFolder && SmallDisk::folder().isEmpty())
+        QSKIP("This process may not mount a small disk (it needs root).");
+    const QString parent = folder(QStringLiteral("named-%1-%2").arg(QString(QTest::currentDataTag()).replace(' ', '-'))
+                                      .arg(!password.isEmpty()));
+    const QString backup = parent + QStringLiteral("/n");
+    QVERIFY(QDir().mkpath(parent));
+    QVERIFY(writeChatsWithPhotos(backup, password));
+    const QString domain = QLatin1String(BackupFolderFixture::kWhatsAppDomain);
+    const bool manifest = damage.startsWith(QLatin1String("Manifest"));
+    if (damage.startsWith(QLatin1String("photo"))) {
+        QVERIFY(BackupDamage::spoil(backup, domain, QLatin1String(kPhotos[1]),
+                                    damage == QLatin1String("photo missing") ? BackupDamage::Missing
+                                                                             : BackupDamage::CutShort,
+                                    password));
+    } else if (manifest) {
+        QFile file(backup + QLatin1Char('/') + damage.section(QLatin1Char(' '), 0, 0));
+        const qint64 size = file.size();
+        QVERIFY(size > 0 && file.open(QIODevice::ReadWrite));
+        QByteArray scrambled(int(size), '\0');
+        for (char& byte : scrambled)
+            byte = char(QRandomGenerator::global()->bounded(256));
+        QVERIFY(damage.endsWith(QLatin1String("scrambled")) ? file.write(scrambled) == size : file.resize(size / 2));
+        file.close();
+    } else {
+        // The chat database does not fit where the check copies it.
+        QVERIFY(BackupFolderFixture::chatStore(backup, domain).size() > 16 * 1024);
+    }
+    QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
+    const QString phone = m_lab->lab().deviceFolder(kPhone);
+    const QMap<QString, QByteArray> before = BackupDamage::folderDigest(phone);
+
+    FlowUnderTest flow(true, m_app, &m_lab->listener());
+    QVERIFY2(flow.listBackupsOf(parent, 1), "a damaged backup stays in the list");
+    QModalDialogAnswer asked(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 10000);
+    asked.setInspector([&password](QWidget* dialog) {
+        static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(password);
+    });
+    QString told;
+    QModalDialogAnswer toldDamaged(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"), 20000);
+    toldDamaged.setInspector([&told](QWidget* box) { told = static_cast<QTextMessageBox*>(box)->messageLabel()->text(); });
+    // A password dialog that asks again after the right password would never end the click below.
+    QTimer askingAgain;
+    askingAgain.setSingleShot(true);
+    connect(&askingAgain, &QTimer::timeout, [] {
+        if (QWidget* left = QModalDialogAnswer::findModal(QStringLiteral("QCheckPasswordDlg")))
+            static_cast<QDialog*>(left)->reject();
+    });
+    askingAgain.start(25000);
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    QCOMPARE(asked.answered(), !password.isEmpty());
+    if (manifest) {
+        QVERIFY2(toldDamaged.answered(), qPrintable(toldDamaged.failure()));
+        QCOMPARE(told, issue);
+        QCOMPARE(flow->pageState(), 1);
+        QVERIFY(!QModalDialogAnswer::findModal(QStringLiteral("QCheckPasswordDlg")));
+        QCOMPARE(BackupDamage::folderDigest(phone), before);
+        return;
+    }
+    QCOMPARE(flow->pageState(), 3);
+    const bool hadTemporary = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray temporary = qgetenv("TMPDIR");
+    if (fullTemporaryFolder)
+        qputenv("TMPDIR", SmallDisk::folder().toUtf8());
+    const bool started = startRestore(flow);
+    const bool ended = started && QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000);
+    if (hadTemporary)
+        qputenv("TMPDIR", temporary);
+    else
+        qunsetenv("TMPDIR");
+    QVERIFY(ended);
+    QCOMPARE(flow->pageState(), 6);
+    const QStringList texts = labelTexts(flow.failPage());
+    QVERIFY2(texts.contains(issue), qPrintable(texts.join('|')));
+    QVERIFY(!anyContains(texts, QStringLiteral("re-plug")));
+    QCOMPARE(BackupDamage::folderDigest(phone), before);
+}
+
+int main(int argc, char* argv[])
+{
+    // Before QApplication starts a thread: the mount namespace is the process's own.
+    SmallDisk::mount();
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_BackupFileFlows test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_backupfileflows.moc"

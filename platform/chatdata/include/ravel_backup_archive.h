@@ -153,7 +153,8 @@ enum class ChatDatabaseState : int {
     Sound,     // it opens as the app's database
     Damaged,   // the app's data is there but its database is missing, shorter
                // than recorded, not a database or without the app's tables
-    Unchecked  // this computer could not make the copy the check reads
+    Unchecked, // this computer could not make the copy the check reads
+    NoSpace    // the same, because the temporary folder's disk is full
 };
 
 // Reads one backup folder, plain or encrypted.
@@ -190,6 +191,10 @@ public:
     // The same, asking keepGoing between pieces of the file: false stops the
     // copy (a large file too) and leaves no partial file behind.
     bool extract(const BackupEntry& entry, const std::string& targetPath, const std::function<bool()>& keepGoing);
+    // The last extract failed because the backup does not hold the file whole
+    // (missing, shorter than recorded, unreadable or undecryptable), not
+    // because of the target or a stop.
+    bool extractFoundDamage() const;
     // Reads the plain bytes of a small file entry into memory.
     bool readFile(const BackupEntry& entry, std::string& bytes);
 

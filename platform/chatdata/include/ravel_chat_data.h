@@ -105,6 +105,9 @@ bool devdata_backup_info_get_model(const devdata_backup_info_t* info, const char
 bool devdata_backup_info_get_udid(const devdata_backup_info_t* info, const char** udid);
 bool devdata_backup_info_get_serial_number(const devdata_backup_info_t* info, const char** serial);
 bool devdata_backup_info_get_is_encrypted(const devdata_backup_info_t* info, bool* encrypted);
+/* The folder looks like a backup but its Manifest.plist, or a plain backup's
+ * Manifest.db, cannot be read: listed so that it can be named as damaged. */
+bool devdata_backup_info_get_is_damaged(const devdata_backup_info_t* info, bool* damaged);
 /* Date of the last backup, seconds since 1970 UTC. */
 bool devdata_backup_info_get_date(const devdata_backup_info_t* info, uint32_t* date);
 
@@ -118,6 +121,10 @@ bool devdata_decryptor_start_check_password(devdata_decryptor_t* decryptor, cons
 bool devdata_decryptor_get_check_progress(devdata_decryptor_t* decryptor, int* progress);
 /* Valid once the check progress is 10000. */
 bool devdata_decryptor_get_is_correct(devdata_decryptor_t* decryptor, bool* correct);
+/* Valid once the check progress is -1 (failed): whether the backup itself
+ * cannot be read (its Manifest.plist, or its manifest once the password has
+ * opened its keys), so that it is damaged rather than the password wrong. */
+bool devdata_decryptor_get_is_damaged(devdata_decryptor_t* decryptor, bool* damaged);
 /* Returns at once; a check in progress ends without a result. */
 bool devdata_decryptor_stop_check_password(devdata_decryptor_t* decryptor);
 /* After a correct check: writes a plain backup holding the data of categories

@@ -4,8 +4,11 @@
 #include "ArchiveSession.h"
 #include "AtomicFile.h"
 #include "BackupPaths.h"
+#include "DiskSpace.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -60,7 +63,7 @@ bool AppDatabase::open(const AppDomainFiles& files, const std::string& relativeP
     if (!code)
         std::filesystem::copy_file(log, copy + "-wal", code);
     if (code)
-        return failCopy(name, code.message() + ".");
+        return failCopy(name, code.message() + ".", DiskSpace::isFullError(code.value()));
     return (m_database.create(copy) && m_database.hasTable(requiredTable)) || fail(name + " of the backup is damaged.");
 }
 
@@ -69,7 +72,8 @@ bool AppDatabase::makeCopyFolder(const std::string& name)
     const char* temporary = std::getenv("TMPDIR");
     std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/ravel-chat-XXXXXX";
     if (!mkdtemp(&pattern[0]))
-        return failCopy(name, "no temporary folder.");
+        return failCopy(name, std::string("no temporary folder: ") + std::strerror(errno) + ".",
+                        DiskSpace::isFullError(errno));
     m_copyFolder = pattern;
     return true;
 }
@@ -85,7 +89,7 @@ bool AppDatabase::openExtracted(ArchiveSession& session, const BackupEntry& data
     const auto copyOut = [&](const BackupEntry& entry, const std::string& path) {
         AtomicFile target;
         if (!target.open(path))
-            return failCopy(name, target.errorText());
+            return failCopy(name, target.errorText(), target.foundDiskFull());
         bool stopped = false;
         const bool read = session.readEntry(entry, [&](const char* data, std::size_t length) {
             stopped = !keepGoing();
@@ -95,17 +99,18 @@ bool AppDatabase::openExtracted(ArchiveSession& session, const BackupEntry& data
             return failCopy(name, "the copy was stopped.");
         if (!read)
             return target.errorText().empty() ? fail(name + " of the backup is damaged: " + session.errorText())
-                                              : failCopy(name, target.errorText());
-        return target.commit() || failCopy(name, target.errorText());
+                                              : failCopy(name, target.errorText(), target.foundDiskFull());
+        return target.commit() || failCopy(name, target.errorText(), target.foundDiskFull());
     };
     if (!copyOut(database, copy) || (log && !copyOut(*log, copy + "-wal")))
         return false;
     return (m_database.create(copy) && m_database.hasTable(requiredTable)) || fail(name + " of the backup is damaged.");
 }
 
-bool AppDatabase::failCopy(const std::string& name, const std::string& error)
+bool AppDatabase::failCopy(const std::string& name, const std::string& error, bool diskFull)
 {
     m_copyFailed = true;
+    m_copyFoundDiskFull = diskFull;
     return fail("Cannot copy " + name + ": " + error);
 }
 

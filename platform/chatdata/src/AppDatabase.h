@@ -48,17 +48,20 @@ public:
     // The last open failed on this computer (a temporary copy could not be
     // made), not because of the backup.
     bool copyFailed() const { return m_copyFailed; }
+    // That copy failed because the temporary folder's disk is full.
+    bool copyFoundDiskFull() const { return m_copyFoundDiskFull; }
 
 private:
     bool fail(const std::string& text);
     // A private temporary folder for copies, removed with this object.
     bool makeCopyFolder(const std::string& name);
-    bool failCopy(const std::string& name, const std::string& error);
+    bool failCopy(const std::string& name, const std::string& error, bool diskFull = false);
 
     SqlDatabase m_database;
     std::string m_copyFolder;
     std::string m_error;
     bool m_copyFailed = false;
+    bool m_copyFoundDiskFull = false;
 };
 
 } // namespace ravel

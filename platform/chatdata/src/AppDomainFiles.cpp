@@ -13,8 +13,10 @@ bool AppDomainFiles::load(const ArchiveSession& session, const std::string& doma
     m_folder = session.folder();
     m_storage = &storage;
     m_locations.clear();
-    return session.forEachFileLocation(domain, [this](const std::string& relativePath, const std::string& location) {
-        m_locations.emplace(relativePath, location);
+    return session.forEachEntryWithKey(domain, [&](const BackupEntry& entry, const std::string&) {
+        if (entry.kind == BackupEntryKind::File)
+            m_locations.emplace(entry.relativePath, Location{session.storagePath(entry), entry.size});
+        return true;
     });
 }
 
@@ -23,10 +25,13 @@ std::string AppDomainFiles::storagePathOf(const std::string& relativePath) const
     const auto found = m_locations.find(relativePath);
     if (found == m_locations.end())
         return std::string();
-    // Stored locations always lie below the backup folder; links and FIFOs count as missing.
-    const std::string& location = found->second;
+    // Stored locations always lie below the backup folder; links, FIFOs and
+    // files cut short count as missing.
+    const std::string& location = found->second.path;
     const bool below = location.size() > m_folder.size() + 1 && location.compare(0, m_folder.size(), m_folder) == 0;
-    return below && m_storage->isRegular(location.substr(m_folder.size() + 1)) ? location : std::string();
+    return below && m_storage->isRegular(location.substr(m_folder.size() + 1), found->second.recordedSize)
+        ? location
+        : std::string();
 }
 
 std::string AppDomainFiles::relativePathOf(const std::string& base, const std::string& databasePath) const

@@ -3,6 +3,7 @@
 // The files of one app domain of an open backup, by relative path, so that
 // paths found in the app's databases can be turned into files on the computer.
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,7 +20,9 @@ public:
     bool load(const ArchiveSession& session, const std::string& domain, const ContentFolder& storage);
 
     const std::string& domain() const { return m_domain; }
-    // Stored location of a file entry, "" when the backup lacks it.
+    // Stored location of a file entry, "" when the backup lacks it or holds it
+    // shorter than the manifest records (a stored file is never shorter than
+    // its plain bytes: encryption only pads).
     std::string storagePathOf(const std::string& relativePath) const;
     // A path from an app database, relative to base (e.g. "Message/"): its
     // relative path in the domain, or "" (logged) when it is absolute or climbs out.
@@ -31,7 +34,12 @@ private:
     std::string m_domain;
     std::string m_folder;
     const ContentFolder* m_storage = nullptr;
-    std::unordered_map<std::string, std::string> m_locations;
+    struct Location
+    {
+        std::string path;
+        std::uint64_t recordedSize = 0;
+    };
+    std::unordered_map<std::string, Location> m_locations;
 };
 
 } // namespace ravel

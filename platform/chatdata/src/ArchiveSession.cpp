@@ -40,10 +40,10 @@ bool ArchiveSession::open(const std::string& folder)
     while (m_folder.size() > 1 && m_folder.back() == '/')
         m_folder.pop_back();
     m_manifestOpen = false;
-    if (!readManifestPlist())
-        return false;
+    // Info.plist names the device even when Manifest.plist is damaged.
+    const bool readable = readManifestPlist();
     readInfoPlist();
-    return true;
+    return readable;
 }
 
 bool ArchiveSession::readManifestPlist()
@@ -310,24 +310,6 @@ bool ArchiveSession::domains(std::vector<std::string>& names) const
     return true;
 }
 
-bool ArchiveSession::forEachFileLocation(
-    const std::string& domain,
-    const std::function<void(const std::string&, const std::string&)>& visit) const
-{
-    if (!m_manifestOpen)
-        return false;
-    return m_manifest.forEachWithoutMetadata(domain, [&](const ManifestRow& row) {
-        if (row.flags != static_cast<int>(BackupEntryKind::File) || !BackupPaths::isFileId(row.fileId))
-            return true;
-        if (!BackupPaths::isSafeDomain(row.domain) || !BackupPaths::isSafeRelativePath(row.relativePath)) {
-            ChatDataLog::write("Skipped a backup entry whose path leaves its domain: %s", row.relativePath.c_str());
-            return true;
-        }
-        visit(row.relativePath, BackupPaths::storagePath(m_folder, row.fileId));
-        return true;
-    });
-}
-
 bool ArchiveSession::hasFile(const std::string& fileId) const
 {
     ManifestRow row;
@@ -457,17 +439,22 @@ bool ArchiveSession::readEntry(const BackupEntry& entry, const std::string& file
 bool ArchiveSession::extract(const BackupEntry& entry, const std::string& targetPath,
                              const std::function<bool()>& keepGoing)
 {
+    m_extractFoundDamage = false;
     AtomicFile target;
     if (!target.open(targetPath))
         return fail(target.errorText());
+    bool stopped = false;
     const bool copied = readEntry(entry, [&](const char* data, std::size_t length) {
-        if (!keepGoing())
+        stopped = !keepGoing();
+        if (stopped)
             return fail("The copy of " + entry.relativePath + " was stopped.");
         return target.write(data, length);
     });
     if (!copied) {
         if (!target.errorText().empty())
             m_error = target.errorText();
+        // Neither stopped nor refused by the target: the backup does not hold the file whole.
+        m_extractFoundDamage = !stopped && target.errorText().empty();
         return false;
     }
     return target.commit() || fail(target.errorText());

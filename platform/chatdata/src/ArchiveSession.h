@@ -20,7 +20,8 @@ class ArchiveSession
 {
 public:
     // Reads Manifest.plist (required), Info.plist and Status.plist, and the
-    // keybag of an encrypted backup. The manifest is not read yet.
+    // keybag of an encrypted backup. The manifest is not read yet. After a
+    // failure device() still holds what Info.plist tells.
     bool open(const std::string& folder);
 
     const std::string& folder() const { return m_folder; }
@@ -48,11 +49,6 @@ public:
     bool forEachEntryWithKey(const std::string& domain,
                              const std::function<bool(const BackupEntry&, const std::string& fileKey)>& visit) const;
     bool domains(std::vector<std::string>& names) const;
-    // Visits the file entries of a domain by relative path and stored location,
-    // without reading their metadata: the quick way to map a whole domain.
-    bool forEachFileLocation(const std::string& domain,
-                             const std::function<void(const std::string& relativePath,
-                                                      const std::string& storagePath)>& visit) const;
     bool hasFile(const std::string& fileId) const;
     // The first file of a domain, in path order, whose relative path matches
     // pattern, where '*' stands for any run of characters (for folder names
@@ -81,6 +77,9 @@ public:
                    std::string& error) const;
     // keepGoing is asked between pieces; false stops the copy.
     bool extract(const BackupEntry& entry, const std::string& targetPath, const std::function<bool()>& keepGoing);
+    // The last extract failed on the backup's side: the file is missing, not a
+    // regular file, shorter than recorded or cannot be decrypted.
+    bool extractFoundDamage() const { return m_extractFoundDamage; }
 
     const std::string& errorText() const { return m_error; }
 
@@ -102,6 +101,7 @@ private:
     bool m_manifestOpen = false;
     ReadBuffers m_buffers;
     std::string m_error;
+    bool m_extractFoundDamage = false;
 };
 
 } // namespace ravel

@@ -19,6 +19,7 @@ AtomicFile::~AtomicFile()
 bool AtomicFile::fail(int systemError)
 {
     m_error = "Cannot write " + m_path + ": " + std::strerror(systemError) + ".";
+    m_diskFull = DiskSpace::isFullError(systemError);
     if (m_space)
         m_space->noteFailure(systemError);
     discard();

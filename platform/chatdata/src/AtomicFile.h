@@ -30,6 +30,8 @@ public:
     void discard();
 
     const std::string& errorText() const { return m_error; }
+    // The last failure was the disk (or the user's share of it) being full.
+    bool foundDiskFull() const { return m_diskFull; }
 
     // Writes bytes to path in one go.
     static bool writeWhole(const std::string& path, const std::string& bytes, std::string& error,
@@ -48,6 +50,7 @@ private:
     std::string m_path;
     std::string m_temporaryPath;
     std::string m_error;
+    bool m_diskFull = false;
 };
 
 } // namespace ravel

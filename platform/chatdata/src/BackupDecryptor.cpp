@@ -61,6 +61,7 @@ bool BackupDecryptor::startCheck(const char* password)
     m_session.reset();
     m_checked = false;
     m_correct = false;
+    m_damaged = false;
     m_checkProgress = 0;
     m_stopCheck = false;
     BackupCrypto::wipe(m_password);
@@ -126,6 +127,7 @@ void BackupDecryptor::runCheck()
         if (!session->open(m_folder)) {
             ChatDataLog::write("Password check failed: %s", session->errorText().c_str());
             BackupCrypto::wipe(m_password);
+            m_damaged = true;
             m_checkProgress = kFailed;
             return;
         }
@@ -135,6 +137,7 @@ void BackupDecryptor::runCheck()
             // A plain backup takes any password, but only when its manifest can be read.
             if (!session->openManifest()) {
                 ChatDataLog::write("Password check failed: %s", session->errorText().c_str());
+                m_damaged = true;
                 m_checkProgress = kFailed;
                 return;
             }
@@ -153,6 +156,7 @@ void BackupDecryptor::runCheck()
             if (!unlocked && session->keybag().isUnlocked()) {
                 // The password was right but the manifest cannot be read.
                 ChatDataLog::write("Password check failed: %s", session->errorText().c_str());
+                m_damaged = true;
                 m_checkProgress = kFailed;
                 return;
             }

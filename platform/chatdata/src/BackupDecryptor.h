@@ -35,6 +35,9 @@ public:
     int checkProgress() const { return m_checkProgress; }
     // False until the check is done.
     bool isCorrect(bool& correct) const;
+    // The failed check found the backup unreadable, not the password wrong: its
+    // Manifest.plist, or its manifest once the keys were open, cannot be read.
+    bool foundDamage() const { return m_damaged; }
     void stopCheck();
 
     bool startDecrypt(const std::string& destination, devdata_data_category_t categories);
@@ -78,6 +81,7 @@ private:
     std::atomic<std::uint32_t> m_skippedFiles{0};
     std::atomic<bool> m_checked{false};
     std::atomic<bool> m_correct{false};
+    std::atomic<bool> m_damaged{false};
 };
 
 } // namespace ravel

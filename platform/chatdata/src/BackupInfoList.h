@@ -17,6 +17,7 @@ struct devdata_backup_info
     std::string udid;
     std::string serialNumber;
     bool encrypted = false;
+    bool damaged = false;
     std::uint32_t date = 0;
 };
 

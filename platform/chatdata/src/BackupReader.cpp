@@ -72,6 +72,11 @@ bool BackupReader::extract(const BackupEntry& entry, const std::string& targetPa
     return ok;
 }
 
+bool BackupReader::extractFoundDamage() const
+{
+    return m_session && m_session->extractFoundDamage();
+}
+
 bool BackupReader::readFile(const BackupEntry& entry, std::string& bytes)
 {
     if (!m_session || !m_session->isManifestOpen()) {

@@ -79,18 +79,17 @@ void BackupScanner::stop()
 bool BackupScanner::summarize(const std::string& folder, devdata_backup_info& info) const
 {
     ArchiveSession session;
-    if (!session.open(folder)) {
-        ChatDataLog::write("Not a readable backup, %s: %s", folder.c_str(), session.errorText().c_str());
-        return false;
-    }
-    if (!session.isEncrypted() && !session.openManifest()) {
-        ChatDataLog::write("Not a readable backup, %s: %s", folder.c_str(), session.errorText().c_str());
-        return false;
-    }
+    // An encrypted backup's manifest is read once its password is known.
+    const bool opened = session.open(folder);
+    info.damaged = !opened || (!session.isEncrypted() && !session.openManifest());
+    if (info.damaged)
+        ChatDataLog::write("A damaged backup, %s: %s", folder.c_str(), session.errorText().c_str());
     const auto apps = ChatAppCatalog::appsOf(m_categories);
     const bool hasData = std::any_of(apps.begin(), apps.end(),
                                      [&session](const ChatApp* app) { return ChatAppCatalog::hasData(session, *app); });
-    if (!hasData)
+    // A damaged backup stays listed, so that opening it says why it cannot be
+    // read; in every app's list when it does not tell which apps it holds.
+    if (!hasData && !(info.damaged && session.applications().empty()))
         return false;
     const BackupDeviceInfo& device = session.device();
     info.path = folder;

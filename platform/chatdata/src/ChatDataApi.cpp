@@ -158,6 +158,11 @@ bool devdata_backup_info_get_is_encrypted(const devdata_backup_info_t* info, boo
     return readInto(info, encrypted, [](const devdata_backup_info& i) { return i.encrypted; });
 }
 
+bool devdata_backup_info_get_is_damaged(const devdata_backup_info_t* info, bool* damaged)
+{
+    return readInto(info, damaged, [](const devdata_backup_info& i) { return i.damaged; });
+}
+
 bool devdata_backup_info_get_date(const devdata_backup_info_t* info, uint32_t* date)
 {
     return readInto(info, date, [](const devdata_backup_info& i) { return i.date; });
@@ -188,6 +193,14 @@ bool devdata_decryptor_get_check_progress(devdata_decryptor_t* decryptor, int* p
 bool devdata_decryptor_get_is_correct(devdata_decryptor_t* decryptor, bool* correct)
 {
     return decryptor && correct && decryptor->decryptor.isCorrect(*correct);
+}
+
+bool devdata_decryptor_get_is_damaged(devdata_decryptor_t* decryptor, bool* damaged)
+{
+    if (!decryptor || !damaged || decryptor->decryptor.checkProgress() != ravel::BackupDecryptor::kFailed)
+        return false;
+    *damaged = decryptor->decryptor.foundDamage();
+    return true;
 }
 
 bool devdata_decryptor_stop_check_password(devdata_decryptor_t* decryptor)

@@ -65,7 +65,9 @@ State ChatDatabaseCheck::open(ArchiveSession& session, const ChatApp& app, std::
     if (opened.openExtracted(session, database, hasLog ? &log : nullptr, app.messageTable, keepGoing))
         return State::Sound;
     error = std::string(app.name) + ": " + opened.errorText();
-    return opened.copyFailed() ? State::Unchecked : State::Damaged;
+    if (!opened.copyFailed())
+        return State::Damaged;
+    return opened.copyFoundDiskFull() ? State::NoSpace : State::Unchecked;
 }
 
 } // namespace ravel

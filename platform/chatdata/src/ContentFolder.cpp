@@ -94,12 +94,13 @@ int ContentFolder::openBelow(const std::string& relativeName, int flags) const
     return parent < 0 ? -1 : ::openat(parent, leaf.c_str(), flags | O_NOFOLLOW);
 }
 
-bool ContentFolder::isRegular(const std::string& relativeName) const
+bool ContentFolder::isRegular(const std::string& relativeName, std::uint64_t leastSize) const
 {
     std::string leaf;
     const int parent = parentOf(relativeName, leaf);
     struct stat info {};
-    return parent >= 0 && ::fstatat(parent, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+    return parent >= 0 && ::fstatat(parent, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+        && static_cast<std::uint64_t>(info.st_size) >= leastSize;
 }
 
 } // namespace ravel

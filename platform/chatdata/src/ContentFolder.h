@@ -5,6 +5,7 @@
 // and never follows a symbolic link below the folder. Used from one thread at
 // a time.
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -26,8 +27,8 @@ public:
     // descriptor of it opened with flags, or -1 when it or a folder on its way
     // is a link, is missing or leaves the folder. The caller closes it.
     int openBelow(const std::string& relativeName, int flags) const;
-    // Whether relativeName is a regular file reached without links.
-    bool isRegular(const std::string& relativeName) const;
+    // Whether relativeName is a regular file reached without links, of at least leastSize bytes.
+    bool isRegular(const std::string& relativeName, std::uint64_t leastSize = 0) const;
 
 private:
     // The descriptor of the folder holding relativeName, kept open, and the

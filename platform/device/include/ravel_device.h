@@ -43,14 +43,15 @@ typedef struct devt_utility_private devt_utility_private;
 #define DEVT_ERR_WRONG_PASSWORD 9     /* the backup password does not match */
 #define DEVT_ERR_INTERRUPTED 10       /* the task was interrupted */
 #define DEVT_ERR_BAD_BACKUP 11        /* the folder holds no readable backup, or a restore's backup
-                                         holds an asked app's data with a chat database that is
-                                         missing, cut short or unreadable */
+                                         holds an asked app's data with a chat database, or any
+                                         other file, that is missing, cut short or unreadable */
 #define DEVT_ERR_NO_APP_DATA 12       /* the backup holds no data of the asked apps */
 #define DEVT_ERR_TRANSFER 13          /* the connection broke during a transfer */
 #define DEVT_ERR_APP_NOT_INSTALLED 14 /* an asked app is not installed on the device */
 #define DEVT_ERR_UNSUPPORTED 15       /* the device cannot do this */
 #define DEVT_ERR_ENCRYPTED_BACKUP 16  /* the backup is encrypted and its password is not known */
-#define DEVT_ERR_NO_SPACE 17          /* the computer's disk has no room left for the backup */
+#define DEVT_ERR_NO_SPACE 17          /* the computer's disk has no room left for the backup, or for
+                                         the copy a restore's check of the backup reads */
 
 /* Event codes of a backup or restore task. */
 #define DEVT_EVENT_FINISHED 0

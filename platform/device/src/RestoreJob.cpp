@@ -45,6 +45,18 @@ std::string resolveBackupFolder(const std::string& folder)
     return found;
 }
 
+int failureOf(ChatDatabaseState state)
+{
+    switch (state) {
+    case ChatDatabaseState::Damaged:
+        return DEVT_ERR_BAD_BACKUP;
+    case ChatDatabaseState::NoSpace:
+        return DEVT_ERR_NO_SPACE;
+    default:
+        return DEVT_ERR_IO;
+    }
+}
+
 bool removeFolder(const QString& folder)
 {
     return FolderRemoval::removeTree(folder.toStdString());
@@ -157,7 +169,7 @@ bool RestoreJob::checkChatDatabases(TaskRun& run, BackupReader& reader, const st
         if (state == ChatDatabaseState::Sound || state == ChatDatabaseState::Absent)
             continue;
         LibraryLog::write("restore: %s: %s", m_backup.c_str(), reader.errorText().c_str());
-        return run.fail(state == ChatDatabaseState::Damaged ? DEVT_ERR_BAD_BACKUP : DEVT_ERR_IO);
+        return run.fail(failureOf(state));
     }
     return true;
 }
@@ -191,7 +203,7 @@ bool RestoreJob::unpack(TaskRun& run, BackupReader& reader, const std::vector<st
         if (!ok) {
             LibraryLog::write("restore: %s/%s: %s", entry.domain.c_str(), entry.relativePath.c_str(),
                               reader.errorText().c_str());
-            return run.fail(DEVT_ERR_IO);
+            return run.fail(reader.extractFoundDamage() ? DEVT_ERR_BAD_BACKUP : DEVT_ERR_IO);
         }
     }
     return true;

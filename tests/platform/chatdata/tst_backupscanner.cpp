@@ -4,6 +4,8 @@
 #include "ravel_chat_data.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,6 +15,7 @@ struct FoundBackup
 {
     std::string path, name, version, model, udid, serial;
     bool encrypted = false;
+    bool damaged = false;
     uint32_t date = 0;
 };
 
@@ -46,12 +49,28 @@ std::vector<FoundBackup> scan(const std::string& folder, devdata_data_category_t
         found.udid = textOf(devdata_backup_info_get_udid, info);
         found.serial = textOf(devdata_backup_info_get_serial_number, info);
         devdata_backup_info_get_is_encrypted(info, &found.encrypted);
+        devdata_backup_info_get_is_damaged(info, &found.damaged);
         devdata_backup_info_get_date(info, &found.date);
         result.push_back(found);
     }
     devdata_backup_info_array_release(array);
     devdata_scanner_release(scanner);
     return result;
+}
+
+// Overwrites a file of a backup with random bytes of its size, or keeps its first half.
+bool spoil(const QString& path, bool scramble)
+{
+    QFile file(path);
+    const qint64 size = file.size();
+    if (size <= 0 || !file.open(QIODevice::ReadWrite))
+        return false;
+    if (!scramble)
+        return file.resize(size / 2);
+    QByteArray bytes(int(size), '\0');
+    for (char& byte : bytes)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    return file.write(bytes) == size;
 }
 
 int waitForCheck(devdata_decryptor_t* decryptor)
@@ -78,6 +97,10 @@ private slots:
     void checksPasswords_data();
     void checksPasswords();
     void stopsASlowCheckAtOnce();
+    void listsADamagedBackupAsDamaged_data();
+    void listsADamagedBackupAsDamaged();
+    void anUnreadableManifestIsNoWrongPassword_data();
+    void anUnreadableManifestIsNoWrongPassword();
 };
 
 void TestBackupScanner::findsBackupsWithTheAskedAppsOnly()
@@ -214,6 +237,74 @@ void TestBackupScanner::stopsASlowCheckAtOnce()
     int later = 0;
     devdata_decryptor_get_check_progress(decryptor, &later);
     QCOMPARE(later, afterStop);
+    devdata_decryptor_release(decryptor);
+}
+
+void TestBackupScanner::listsADamagedBackupAsDamaged_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("scramble");
+    QTest::newRow("sound") << QString() << false;
+    QTest::newRow("Manifest.db scrambled") << "Manifest.db" << true;
+    QTest::newRow("Manifest.db cut short") << "Manifest.db" << false;
+    QTest::newRow("Manifest.plist scrambled") << "Manifest.plist" << true;
+    QTest::newRow("Manifest.plist cut short") << "Manifest.plist" << false;
+}
+
+// A plain backup whose manifest cannot be read stays found, marked damaged and
+// named by its Info.plist, so that the list can say what is wrong with it.
+void TestBackupScanner::listsADamagedBackupAsDamaged()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, scramble);
+    QTemporaryDir work;
+    std::string error;
+    const QString backup = work.filePath("backup");
+    QVERIFY2(ChatBackupFixture::write(backup.toStdString(), nullptr, error), error.c_str());
+    QVERIFY(file.isEmpty() || spoil(backup + "/" + file, scramble));
+    const std::vector<FoundBackup> found = scan(work.path().toStdString(), DEVDATA_CATEGORY_WHATSAPP);
+    QCOMPARE(found.size(), size_t(1));
+    QCOMPARE(found[0].damaged, !file.isEmpty());
+    QCOMPARE(found[0].path, backup.toStdString());
+    QCOMPARE(found[0].name, std::string("Anna's iPhone"));
+    QCOMPARE(found[0].udid, std::string("00008110-000A1B2C3D4E5F60"));
+}
+
+void TestBackupScanner::anUnreadableManifestIsNoWrongPassword_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("the right password") << QString("pw") << true;
+    QTest::newRow("a wrong password") << QString("not it") << false;
+}
+
+// The right password of an encrypted backup whose Manifest.db is scrambled
+// finds the backup damaged; a wrong one is still a wrong password.
+void TestBackupScanner::anUnreadableManifestIsNoWrongPassword()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, damaged);
+    QTemporaryDir work;
+    const std::string folder = work.filePath("backup").toStdString();
+    const ravel::BackupEncryption encryption{"pw", 1000, 10};
+    std::string error;
+    QVERIFY2(ChatBackupFixture::write(folder, &encryption, error), error.c_str());
+    QVERIFY(spoil(work.filePath("backup/Manifest.db"), true));
+    devdata_decryptor_t* decryptor = devdata_decryptor_new();
+    QVERIFY(devdata_decryptor_set_backup_dir_path(decryptor, folder.c_str()));
+    QVERIFY(devdata_decryptor_start_check_password(decryptor, password.toUtf8().constData()));
+    const int progress = waitForCheck(decryptor);
+    bool answer = !damaged;
+    if (damaged) {
+        QCOMPARE(progress, -1);
+        QVERIFY(devdata_decryptor_get_is_damaged(decryptor, &answer));
+        QVERIFY(answer);
+    } else {
+        QCOMPARE(progress, 10000);
+        QVERIFY(!devdata_decryptor_get_is_damaged(decryptor, &answer));
+        QVERIFY(devdata_decryptor_get_is_correct(decryptor, &answer));
+        QVERIFY(!answer);
+    }
     devdata_decryptor_release(decryptor);
 }
 
