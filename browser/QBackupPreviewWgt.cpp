@@ -661,7 +661,7 @@ void QBackupPreviewWgt::setFileSize(long long bytes)
     const QString text = QFileUtil::size2String(static_cast<unsigned long long>(qMax(0LL, bytes))).trimmed();
     const QString number = text.section(QLatin1Char(' '), 0, 0);
     const QString unit = text.section(QLatin1Char(' '), -1);
-    m_sizeLabel->setText(QStringLiteral("%1%2 %3").arg(tr("Size:"), emphasised(number), unit));
+    m_sizeLabel->setText(QStringLiteral("%1 %2 %3").arg(tr("Size:"), emphasised(number), unit));
     m_sizeLabel->adjustSize();
 }
 
@@ -699,7 +699,7 @@ void QBackupPreviewWgt::retranslateUi()
     QInitCtrlStyle::InitButtonWidth(m_btnRestore, m_btnRestore->text(), 200, 8);
     QInitCtrlStyle::InitButtonWidth(m_btnExport, m_btnExport->text(), 200, 8);
     const QString size = QFileUtil::size2String(static_cast<unsigned long long>(qMax(0LL, m_backupSize))).trimmed();
-    m_sizeLabel->setText(QStringLiteral("%1%2").arg(tr("Size:"), emphasised(size)));
+    m_sizeLabel->setText(QStringLiteral("%1 %2").arg(tr("Size:"), emphasised(size)));
     m_sizeLabel->adjustSize();
     setFileCount(m_selectCount, m_totalCount);
     if (m_decryptionFailed)

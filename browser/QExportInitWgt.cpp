@@ -346,8 +346,8 @@ QPreviewTrees QExportInitWgt::refreshPreviewData() const
 void QExportInitWgt::onExportPathChange()
 {
     QString* stored = exportOutPath();
-    QString picked = QFileDialog::getExistingDirectory(this, tr("Save to"), stored ? *stored : QString(),
-                                                       QFileDialog::ShowDirsOnly);
+    QString picked = QFileDialog::getExistingDirectory(
+        this, tr("Save to"), QFileUtil::nearestExistingFolder(stored ? *stored : QString()), QFileDialog::ShowDirsOnly);
     if (picked.isEmpty() || !stored)
         return;
     QTKProjectPath::formatPath(picked);

@@ -37,7 +37,7 @@ void QTransferProgressWgt::retranslateUi()
     QBaseProgressWgt::retranslateUi();
     refreshAppTexts();
     setShowDeviceName(sourceDeviceName(), targetDeviceName());
-    setProgressTitle(tr("Backing up data in the source device..."));
+    showStepTitle();
     setMainNote(tr("Note:"));
     setNoteList({tr("1. Please keep the device connected to the computer."),
                  tr("2. When there's a lot of data, it might take a while. Please be patient.")},
@@ -95,6 +95,15 @@ void QTransferProgressWgt::setProgress(float value)
     }
     m_backupMarker->showProState(backup);
     m_restoreMarker->showProState(restore);
+    showStepTitle();
+}
+
+void QTransferProgressWgt::showStepTitle()
+{
+    // Once the backup is done the restore is the step under way, also while it waits to begin.
+    setProgressTitle(m_backupMarker->proState() == QProgressStateWgt::ProFinished
+                         ? tr("Restoring data to the destination device...")
+                         : tr("Backing up data in the source device..."));
 }
 
 void QTransferProgressWgt::refreshAppTexts()

@@ -6,7 +6,8 @@ class QProgressStateWgt;
 
 // The progress of a transfer: one percentage for the run, the backup of the
 // source on 0..50 and the restore onto the destination on 50..100, with a
-// marker for each step derived from the percentage alone.
+// marker for each step and the title of the step under way, derived from the
+// percentage alone.
 class QTransferProgressWgt : public QBaseProgressWgt
 {
     Q_OBJECT
@@ -28,6 +29,7 @@ public slots:
 
 private:
     void refreshAppTexts();
+    void showStepTitle();
 
     QProgressStateWgt* m_backupMarker;
     QProgressStateWgt* m_restoreMarker;

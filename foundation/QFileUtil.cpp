@@ -1,6 +1,7 @@
 #include "QFileUtil.h"
 
 #include "QTKProjectPath.h"
+#include "QTKProjectSetting.h"
 #include "QTreeNode.h"
 
 #include <QDebug>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QProcess>
 #include <QTextBoundaryFinder>
@@ -162,6 +164,20 @@ struct Span
     int targetStart;
 };
 
+// How the interface language writes numbers: 632,68 in German, French and Spanish.
+QLocale interfaceNumberLocale()
+{
+    switch (QTKProjectSetting::getLanguageType()) {
+    case TK_PRO::LANG_CHINESE: return QLocale(QLocale::Chinese);
+    case TK_PRO::LANG_GERMAN: return QLocale(QLocale::German);
+    case TK_PRO::LANG_FRENCH: return QLocale(QLocale::French);
+    case TK_PRO::LANG_JAPANESE: return QLocale(QLocale::Japanese);
+    case TK_PRO::LANG_SPANISH: return QLocale(QLocale::Spanish);
+    case TK_PRO::LANG_ENGLISH: break;
+    }
+    return QLocale(QLocale::English);
+}
+
 Span centredSpan(int source, int target)
 {
     if (source > target)
@@ -173,13 +189,33 @@ Span centredSpan(int source, int target)
 
 QString QFileUtil::size2String(unsigned long long bytes)
 {
+    QLocale locale = interfaceNumberLocale();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const auto inUnit = [&locale, bytes](unsigned long long unitBytes, const char* unit) {
+        return QStringLiteral("%1 %2").arg(locale.toString(static_cast<double>(bytes) / unitBytes, 'f', 2),
+                                           QLatin1String(unit));
+    };
     if (bytes > kGiB)
-        return QString::asprintf("%.2f GB", static_cast<double>(bytes) / kGiB);
+        return inUnit(kGiB, "GB");
     if (bytes > kMiB)
-        return QString::asprintf("%.2f MB", static_cast<double>(bytes) / kMiB);
+        return inUnit(kMiB, "MB");
     if (bytes > kKiB)
-        return QString::asprintf("%.2f KB", static_cast<double>(bytes) / kKiB);
-    return QString::asprintf("%d B", static_cast<int>(bytes));
+        return inUnit(kKiB, "KB");
+    return QStringLiteral("%1 B").arg(bytes);
+}
+
+QString QFileUtil::nearestExistingFolder(const QString& path)
+{
+    if (!QDir::isAbsolutePath(path))
+        return QDir::homePath();
+    QString folder = QDir::cleanPath(path);
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            return QDir::homePath();
+        folder = parent;
+    }
+    return folder;
 }
 
 bool QFileUtil::createDirectory(const QString& path, QStringList* made)

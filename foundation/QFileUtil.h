@@ -21,7 +21,8 @@ class QFileUtil
 public:
     QFileUtil() = delete;
 
-    // "%d B", then "%.2f KB", "%.2f MB", "%.2f GB" above each step of 1024.
+    // "%d B", then "%.2f KB", "%.2f MB", "%.2f GB" above each step of 1024, the
+    // number as the interface language writes it ("632,68 KB" in German).
     static QString size2String(unsigned long long bytes);
     // Creates the folder and its missing parents; a failure goes to the debug output.
     // Creates path and its missing parents, each new one with mode 0700.
@@ -32,6 +33,10 @@ public:
     // False when the folder is a link, or a part of its path is a link or
     // folder of another user (root aside).
     static bool createPrivateDirectory(const QString& path);
+    // Where a folder chooser opens for path: the folder itself when it exists,
+    // else its nearest existing parent (a default folder not made yet); the
+    // home folder for an empty or relative path.
+    static QString nearestExistingFolder(const QString& path);
     // Makes the file's path a new file that only the user may read and write
     // (0600) and opens it for writing. Never follows a link and never takes
     // over what is already there: false then, or when it cannot be made.

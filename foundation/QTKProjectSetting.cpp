@@ -6,6 +6,7 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QMutex>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -55,6 +56,9 @@ QTKProjectSetting::~QTKProjectSetting()
 
 QTKProjectSetting* QTKProjectSetting::projectInstance()
 {
+    // A scan's worker may ask first, for the language of a size text.
+    static QBasicMutex making;
+    const QMutexLocker lock(&making);
     if (!s_proSetting)
         s_proSetting = new QTKProjectSetting;
     return s_proSetting;

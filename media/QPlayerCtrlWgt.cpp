@@ -8,13 +8,19 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace {
 constexpr int kEdge = 20;
 constexpr int kGap = 16;
+// Shares of the volume range: one notch of a mouse wheel, one arrow key on the volume slider.
+constexpr double kWheelVolumeStep = 0.05;
+constexpr double kKeyVolumeStep = 0.01;
+constexpr double kWheelNotch = 120.0;
 
 QString playerImage(const QString& name)
 {
@@ -81,6 +87,15 @@ void QPlayerCtrlWgt::Init()
         image.first->setButtonImage(playerImage(image.second), true);
     m_nextFrame->hide();
     m_previousFrame->hide();
+    // Keys belong to the window: Space plays or pauses whichever control was
+    // clicked last, and no hidden or greyed button keeps them.
+    for (QWidget* item : {static_cast<QWidget*>(m_play), static_cast<QWidget*>(m_pause),
+                          static_cast<QWidget*>(m_next), static_cast<QWidget*>(m_previous),
+                          static_cast<QWidget*>(m_fullScreen), static_cast<QWidget*>(m_restore),
+                          static_cast<QWidget*>(m_volume), static_cast<QWidget*>(m_nextFrame),
+                          static_cast<QWidget*>(m_previousFrame), static_cast<QWidget*>(m_progress)})
+        item->setFocusPolicy(Qt::NoFocus);
+    m_volumeSlider->installEventFilter(this);
 
     QInitCtrlStyle::InitLabel(m_time, 13, false);
     m_time->setText("00:00:00/00:00:00");
@@ -105,6 +120,7 @@ void QPlayerCtrlWgt::Init()
 QDownWgt* QPlayerCtrlWgt::createVolumePopup()
 {
     auto* popup = new QDownWgt(this);
+    popup->installEventFilter(this);
     connect(popup, &QDownWgt::emitFocusOut, this, &QPlayerCtrlWgt::resetVolumeDlg);
     popup->setBackgroundImage(playerImage("slider_bg.png"), true);
     popup->setFixedSize(popup->size());
@@ -133,8 +149,26 @@ void QPlayerCtrlWgt::setPlaybackEnabled(bool enabled)
     for (QWidget* item : {static_cast<QWidget*>(m_play), static_cast<QWidget*>(m_pause),
                           static_cast<QWidget*>(m_progress), static_cast<QWidget*>(m_volume)})
         item->setEnabled(enabled);
+    // Hidden is what showPlayOrPause set; visible also needs a window already shown.
     if (enabled)
-        showPlayOrPause(m_pause->isVisible());
+        showPlayOrPause(!m_pause->isHidden());
+}
+
+void QPlayerCtrlWgt::wheelVolume(QWheelEvent* event)
+{
+    event->accept();
+    if (m_volume->isEnabled())
+        stepVolume(kWheelVolumeStep * event->angleDelta().y() / kWheelNotch);
+}
+
+void QPlayerCtrlWgt::stepVolume(double step)
+{
+    const double now = m_volumeSlider->percentValue();
+    const double fraction = qBound(0.0, now + step, 1.0);
+    if (qAbs(fraction - now) < 1e-6)
+        return;
+    m_volumeSlider->setValue(m_volumeSlider->minimum() + fraction * (m_volumeSlider->maximum() - m_volumeSlider->minimum()));
+    OnVolumeChange(fraction);
 }
 
 void QPlayerCtrlWgt::showPlayOrPause(bool playing)
@@ -261,6 +295,47 @@ void QPlayerCtrlWgt::resetControlLocation()
     const int centre = m_next->geometry().center().y();
     const int left = m_next->geometry().right() + 1 + kGap;
     m_progress->setGeometry(left, centre - 14, qMax(0, m_time->x() - kGap - left), 28);
+}
+
+bool QPlayerCtrlWgt::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_volumeSlider && watched != m_volumePopup)
+        return QBasePlayControl::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Wheel:
+        wheelVolume(static_cast<QWheelEvent*>(event));
+        return true;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape && watched == m_volumePopup) {
+            // Closed by the key, not by a click on the volume button: the next click opens it again.
+            m_volumePopup->setIsPopupDlg(false);
+            m_volumePopup->hide();
+            return true;
+        }
+        // The slider's own keys would move the knob and leave the volume as it was.
+        if (watched == m_volumeSlider && (key == Qt::Key_Up || key == Qt::Key_Right)) {
+            stepVolume(kKeyVolumeStep);
+            return true;
+        }
+        if (watched == m_volumeSlider && (key == Qt::Key_Down || key == Qt::Key_Left)) {
+            stepVolume(-kKeyVolumeStep);
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void QPlayerCtrlWgt::wheelEvent(QWheelEvent* event)
+{
+    // Over the volume button the wheel turns the volume; over the rest of the bar it does nothing.
+    if (childAt(event->position().toPoint()) == m_volume)
+        wheelVolume(event);
+    else
+        event->accept();
 }
 
 void QPlayerCtrlWgt::mouseMoveEvent(QMouseEvent* event)

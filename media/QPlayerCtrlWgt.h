@@ -8,6 +8,7 @@ class QDownWgt;
 class QLabel;
 class QTKBaseButton;
 class QTKBaseSlider;
+class QWheelEvent;
 
 // The control bar of the attachment player: play or pause, previous and next,
 // a progress slider, the time, a volume pop-up and full screen.
@@ -22,6 +23,8 @@ public:
     void setBackgroundColor(QColor color) { m_background = color; }
     // Off for a stream that could not be opened: nothing to play, seek or turn up.
     void setPlaybackEnabled(bool enabled);
+    // A wheel turn over the player: the volume moves as a drag of its knob would.
+    void wheelVolume(QWheelEvent* event);
 
     QTKBaseButton* playButton() const { return m_play; }
     QTKBaseButton* pauseButton() const { return m_pause; }
@@ -59,15 +62,19 @@ signals:
     void emitBtnPreClicked();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void Init();
     QDownWgt* createVolumePopup();
     void setVolumeToolTip(int percent);
+    // step: a share of the volume slider's range, up when positive.
+    void stepVolume(double step);
 
     QTKBaseButton* m_play = nullptr;
     QTKBaseButton* m_pause = nullptr;

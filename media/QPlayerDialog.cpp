@@ -9,6 +9,7 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 namespace {
 constexpr int kTitleHeight = 22;
@@ -81,6 +82,8 @@ void QPlayerDialog::InitPlayer()
     connect(m_controlBar, &QBasePlayControl::emitFullScreen, this, &QPlayerDialog::OnScreenFull);
     connect(m_controlBar, &QBasePlayControl::emitExitFullScreen, this, &QPlayerDialog::OnScreenExitFull);
     closeButton()->setObjectName("btnClose");
+    // Space on a focused close button would close the window instead of pausing.
+    closeButton()->setFocusPolicy(Qt::NoFocus);
     connect(closeButton(), &QTKBaseButton::clicked, this, &QDialog::close);
 }
 
@@ -160,6 +163,11 @@ void QPlayerDialog::hideEvent(QHideEvent* event)
 {
     QTKStandardDialog::hideEvent(event);
     m_playWidget->OnStop();
+}
+
+void QPlayerDialog::wheelEvent(QWheelEvent* event)
+{
+    m_controlBar->wheelVolume(event);
 }
 
 void QPlayerDialog::resetControlLocation()

@@ -42,6 +42,8 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // A wheel over the picture or the wave turns the volume.
+    void wheelEvent(QWheelEvent* event) override;
     void resetControlLocation() override;
 
 private:

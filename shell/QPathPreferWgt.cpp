@@ -1,5 +1,6 @@
 #include "QPathPreferWgt.h"
 
+#include "QFileUtil.h"
 #include "QInitCtrlStyle.h"
 #include "QTKBaseButton.h"
 #include "QTKLineEdit.h"
@@ -105,7 +106,8 @@ void QPathPreferWgt::resetDefault()
 
 void QPathPreferWgt::OnChangePath()
 {
-    const QString picked = QFileDialog::getExistingDirectory(this, tr("Save to"), m_currentPath, QFileDialog::ShowDirsOnly);
+    const QString picked = QFileDialog::getExistingDirectory(
+        this, tr("Save to"), QFileUtil::nearestExistingFolder(m_currentPath), QFileDialog::ShowDirsOnly);
     if (picked.isEmpty())
         return;
     setCurrentPath(picked);

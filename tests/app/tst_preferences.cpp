@@ -16,6 +16,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
@@ -196,6 +198,47 @@ private slots:
         QCOMPARE(shown, normalised);
         // Equal once normalised: OK stores nothing new.
         QCOMPARE(setting()->m_backupOutPath, QStringLiteral("/srv//backups\\daily/"));
+    }
+
+    // A folder not made yet (the default one on a fresh machine): the chooser opens at
+    // its nearest existing parent, where Choose takes, and OK stores that folder.
+    void chooserOpensAtTheNearestExistingFolder_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("default backup folder") << QString();
+        QTest::newRow("two levels missing") << QStringLiteral("not yet/backups");
+    }
+
+    void chooserOpensAtTheNearestExistingFolder()
+    {
+        QFETCH(QString, missing);
+        MainWindow window;
+        QTemporaryDir parent;
+        QProjectSetting defaults;
+        defaults.InitValues();
+        const QString folder = missing.isEmpty() ? defaults.m_backupOutPath : parent.filePath(missing);
+        QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+        setting()->m_backupOutPath = folder;
+        QString start;
+        bool chooseEnabled = false;
+        inPreferences(window, QStringLiteral("btnOk"), [&](QWidget* dialog) {
+            QModalDialogAnswer choose(QStringLiteral("Choose"), QStringLiteral("QFileDialog"));
+            choose.setInspector([&](QWidget* shown) {
+                start = static_cast<QFileDialog*>(shown)->directory().absolutePath();
+                chooseEnabled = QModalDialogAnswer::findButton(shown, QStringLiteral("Choose"))->isEnabled();
+            });
+            QTest::mouseClick(dialog->findChild<QWidget*>("QBackupPreferWgt")->findChild<QTKBaseButton*>("btnSelectFolder"),
+                              Qt::LeftButton);
+            QVERIFY2(choose.answered(), qPrintable(choose.failure()));
+        });
+        QVERIFY2(QFileInfo(start).isDir(), qPrintable(start));
+        QVERIFY2(folder.startsWith(start + QLatin1Char('/')), qPrintable(start));
+        if (!missing.isEmpty())
+            QCOMPARE(start, QDir(parent.path()).absolutePath());
+        QVERIFY(chooseEnabled);
+        QString stored = start;
+        QTKProjectPath::formatPath(stored);
+        QCOMPARE(setting()->m_backupOutPath, stored);
     }
 
     void longPathsKeepBothEndsAndTheWholeFrame_data()

@@ -620,17 +620,29 @@ void TestBackupPreview::back()
 
 void TestBackupPreview::sizeLabel_data()
 {
+    QTest::addColumn<int>("language");
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("text");
-    QTest::newRow("1024") << qint64(1024) << QStringLiteral("Size:<a style='color: #2782e1;'>1024</a> B");
-    QTest::newRow("1025") << qint64(1025) << QStringLiteral("Size:<a style='color: #2782e1;'>1.00</a> KB");
-    QTest::newRow("1 MiB") << qint64(1048576) << QStringLiteral("Size:<a style='color: #2782e1;'>1024.00</a> KB");
+    const int english = TK_PRO::LANG_ENGLISH;
+    QTest::newRow("1024") << english << qint64(1024) << QStringLiteral("Size: <a style='color: #2782e1;'>1024</a> B");
+    QTest::newRow("1025") << english << qint64(1025) << QStringLiteral("Size: <a style='color: #2782e1;'>1.00</a> KB");
+    QTest::newRow("1 MiB") << english << qint64(1048576)
+                           << QStringLiteral("Size: <a style='color: #2782e1;'>1024.00</a> KB");
+    // The language's decimal comma, and no group separator in 1024,00.
+    QTest::newRow("German") << int(TK_PRO::LANG_GERMAN) << qint64(647864)
+                            << QStringLiteral("Gr\u00f6\u00dfe: <a style='color: #2782e1;'>632,68</a> KB");
+    QTest::newRow("French 1 MiB") << int(TK_PRO::LANG_FRENCH) << qint64(1048576)
+                                  << QStringLiteral("Taille : <a style='color: #2782e1;'>1024,00</a> KB");
 }
 
 void TestBackupPreview::sizeLabel()
 {
+    QFETCH(int, language);
     QFETCH(qint64, bytes);
     QFETCH(QString, text);
+    QTestInterfaceLanguage interfaceLanguage;
+    QVERIFY(interfaceLanguage.isLoaded());
+    interfaceLanguage.use(static_cast<TK_PRO::LanguageType>(language));
     // Restore mode keeps the backup's own size.
     PreviewPage preview(Wat_Ui::Viber, false);
     preview.page.setBackupFileInfo(m_work.filePath(QStringLiteral("sized")), bytes);

@@ -59,6 +59,19 @@ QMap<QString, QByteArray> filesOf(const QString& folder)
     return files;
 }
 
+const QString kBackingUp = QStringLiteral("Backing up data in the source device...");
+const QString kRestoring = QStringLiteral("Restoring data to the destination device...");
+
+// Whether a label of the page shows the text.
+bool showsText(QWidget* page, const QString& text)
+{
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(page) && label->text() == text)
+            return true;
+    }
+    return false;
+}
+
 QList<float> valuesOf(const QSignalSpy& spy)
 {
     QList<float> values;
@@ -83,6 +96,7 @@ private slots:
     void germanMovesTheProgressTitleUpAndRebuildsThePasswordText();
     void markersFollowThePercentage_data();
     void markersFollowThePercentage();
+    void progressTitleNamesTheStepUnderWay();
     void comboRules();
     void comboCaptionsFollowTheLanguage_data();
     void comboCaptionsFollowTheLanguage();
@@ -335,16 +349,18 @@ void tst_TransferFlow::markersFollowThePercentage_data()
     QTest::addColumn<QString>("percent");
     QTest::addColumn<int>("backup");
     QTest::addColumn<int>("restore");
+    QTest::addColumn<QString>("title");
     const int waiting = QProgressStateWgt::ProWaiting;
     const int running = QProgressStateWgt::ProRunning;
     const int finished = QProgressStateWgt::ProFinished;
-    QTest::newRow("below zero") << -3.0f << "1%" << running << waiting;
-    QTest::newRow("zero") << 0.0f << "1%" << running << waiting;
-    QTest::newRow("backup running") << 30.0f << "30%" << running << waiting;
-    QTest::newRow("exactly 50") << 50.0f << "50%" << finished << waiting;
-    QTest::newRow("50.01") << 50.01f << "50%" << finished << running;
-    QTest::newRow("restore running") << 70.0f << "70%" << finished << running;
-    QTest::newRow("100") << 100.0f << "100%" << finished << finished;
+    QTest::newRow("below zero") << -3.0f << "1%" << running << waiting << kBackingUp;
+    QTest::newRow("zero") << 0.0f << "1%" << running << waiting << kBackingUp;
+    QTest::newRow("backup running") << 30.0f << "30%" << running << waiting << kBackingUp;
+    QTest::newRow("49.99") << 49.99f << "49%" << running << waiting << kBackingUp;
+    QTest::newRow("exactly 50") << 50.0f << "50%" << finished << waiting << kRestoring;
+    QTest::newRow("50.01") << 50.01f << "50%" << finished << running << kRestoring;
+    QTest::newRow("restore running") << 69.0f << "69%" << finished << running << kRestoring;
+    QTest::newRow("100") << 100.0f << "100%" << finished << finished << kRestoring;
 }
 
 void tst_TransferFlow::markersFollowThePercentage()
@@ -353,16 +369,55 @@ void tst_TransferFlow::markersFollowThePercentage()
     QFETCH(QString, percent);
     QFETCH(int, backup);
     QFETCH(int, restore);
+    QFETCH(QString, title);
     QTransferProgressWgt* page = m_flow->progressPage();
+    page->setProgress(70.0f);
     page->resetView();
     QCOMPARE(page->backupMarker()->proState(), QProgressStateWgt::ProWaiting);
+    QVERIFY(showsText(page, kBackingUp));
     page->setProgress(value);
     QCOMPARE(int(page->backupMarker()->proState()), backup);
     QCOMPARE(int(page->restoreMarker()->proState()), restore);
-    bool shown = false;
-    for (QLabel* label : page->findChildren<QLabel*>())
-        shown = shown || label->text() == percent;
-    QVERIFY(shown);
+    QVERIFY(showsText(page, percent));
+    QVERIFY(showsText(page, title));
+    // A language change keeps the step's title.
+    QTestInterfaceLanguage language;
+    QVERIFY(language.isLoaded());
+    language.use(TK_PRO::LANG_GERMAN);
+    m_flow->retranslateUi();
+    QVERIFY(showsText(page, language.translated(title, TK_PRO::LANG_GERMAN)));
+    language.use(TK_PRO::LANG_ENGLISH);
+    m_flow->retranslateUi();
+}
+
+// Over the engine and the two lab iPhones, each step held halfway: the title names the step under way.
+void tst_TransferFlow::progressTitleNamesTheStepUnderWay()
+{
+    QVERIFY(devt_sim_hold_at(kSource, 50));
+    QVERIFY(devt_sim_hold_at(kTarget, 50));
+    QSignalSpy progress(m_start, &QBaseStartWgt::emitProgressChange);
+    QTransferProgressWgt* page = m_flow->progressPage();
+    startTransfer();
+    QTRY_VERIFY_WITH_TIMEOUT(page->backupMarker()->proState() == QProgressStateWgt::ProRunning
+                                 && valuesOf(progress).last() > 1.0f,
+                             30000);
+    QVERIFY(showsText(page, kBackingUp));
+
+    bool restoringAsked = false;
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    loggedIn.setInspector([&](QWidget*) {
+        restoringAsked = page->backupMarker()->proState() == QProgressStateWgt::ProFinished && showsText(page, kRestoring)
+                         && !showsText(page, kBackingUp);
+    });
+    QVERIFY(devt_sim_release_hold(kSource));
+    QTRY_VERIFY_WITH_TIMEOUT(page->restoreMarker()->proState() == QProgressStateWgt::ProRunning, 30000);
+    QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
+    QVERIFY(restoringAsked);
+    QVERIFY2(valuesOf(progress).last() > 50.0f, qPrintable(QString::number(valuesOf(progress).last())));
+    QVERIFY(showsText(page, kRestoring));
+    QVERIFY(!showsText(page, kBackingUp));
+    QVERIFY(devt_sim_release_hold(kTarget));
+    QVERIFY(reachState(QTransferStartWgt::TransferSuccess));
 }
 
 void tst_TransferFlow::comboCaptionsFollowTheLanguage_data()

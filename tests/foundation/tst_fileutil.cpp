@@ -1,4 +1,5 @@
 #include "QFileUtil.h"
+#include "QTestInterfaceLanguage.h"
 
 #include <QColor>
 #include <QDir>
@@ -90,6 +91,57 @@ private slots:
         QFETCH(qulonglong, bytes);
         QFETCH(QString, text);
         QCOMPARE(QFileUtil::size2String(bytes), text);
+    }
+
+    // The number as the interface language writes it, without group separators.
+    void sizeTextFollowsTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<qulonglong>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("German KB") << int(TK_PRO::LANG_GERMAN) << 647864ULL << "632,68 KB";
+        QTest::newRow("German 1 GiB") << int(TK_PRO::LANG_GERMAN) << 1073741824ULL << "1024,00 MB";
+        QTest::newRow("German bytes") << int(TK_PRO::LANG_GERMAN) << 1024ULL << "1024 B";
+        QTest::newRow("French") << int(TK_PRO::LANG_FRENCH) << 647864ULL << "632,68 KB";
+        QTest::newRow("Spanish") << int(TK_PRO::LANG_SPANISH) << 1649267441664ULL << "1536,00 GB";
+        QTest::newRow("Japanese") << int(TK_PRO::LANG_JAPANESE) << 647864ULL << "632.68 KB";
+        QTest::newRow("Chinese") << int(TK_PRO::LANG_CHINESE) << 1048577ULL << "1.00 MB";
+    }
+
+    void sizeTextFollowsTheInterfaceLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(qulonglong, bytes);
+        QFETCH(QString, text);
+        QTestInterfaceLanguage interfaceLanguage;
+        interfaceLanguage.use(static_cast<TK_PRO::LanguageType>(language));
+        QCOMPARE(QFileUtil::size2String(bytes), text);
+    }
+
+    // A folder not made yet: a chooser opens where the path first exists.
+    void nearestExistingFolder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("existing folder") << "{tmp}/made" << "{tmp}/made";
+        QTest::newRow("two levels missing") << "{tmp}/made/not yet/backup" << "{tmp}/made";
+        QTest::newRow("a file in the way") << "{tmp}/made/file.txt/backup" << "{tmp}/made";
+        QTest::newRow("untidy path") << "{tmp}//made/./gone/../missing/" << "{tmp}/made";
+        QTest::newRow("relative") << "made/backup" << "{home}";
+        QTest::newRow("empty") << "" << "{home}";
+    }
+
+    void nearestExistingFolder()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QTemporaryDir tmp;
+        QVERIFY(QDir().mkpath(tmp.filePath("made")));
+        writeFile(tmp.filePath("made/file.txt"));
+        const auto resolved = [&tmp](QString text) {
+            return text.replace("{tmp}", tmp.path()).replace("{home}", QDir::homePath());
+        };
+        QCOMPARE(QFileUtil::nearestExistingFolder(resolved(path)), resolved(expected));
     }
 
     void fileNamesLoseTheirReservedCharacters()

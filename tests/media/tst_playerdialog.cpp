@@ -18,6 +18,8 @@
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QSpontaneKeyEvent>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -44,6 +46,18 @@ void dragSlider(QTKBaseSlider* slider, QPoint from, QPoint to)
     send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
     send(QEvent::MouseMove, to, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+// Wheel notches over the middle of a widget, sent as the window system sends them:
+// they reach the widget under the pointer first, then its parents.
+void turnWheel(QWidget* widget, int notches)
+{
+    const QPoint centre = widget->rect().center();
+    QWheelEvent event(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // As QTest sends its key events: sendEvent would clear the mark.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(widget, &event);
 }
 
 QImage buttonImage(const QString& name)
@@ -210,6 +224,142 @@ private slots:
         dialog.hide();
         QVERIFY(!dialog.playWidget()->isPlaying());
         QCOMPARE(dialog.playWidget()->getPlayerCurrentTime(), qint64(0));
+    }
+
+    // Opened as the category views do, before the window shows: it plays, and says so.
+    void playingShowsPauseOnceTheWindowOpens_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::newRow("video") << "long16s.mp4";
+        QTest::newRow("voice note") << "voice.m4a";
+    }
+
+    void playingShowsPauseOnceTheWindowOpens()
+    {
+        QFETCH(QString, clip);
+        QPlayerDialog dialog;
+        dialog.resize(800, 600);
+        Stream stream(m_clips.path(clip));
+        dialog.setPlayFileName(clip);
+        dialog.setPlayStream(stream.handle);
+        bool playing = false;
+        bool pauseShown = false;
+        bool playShown = true;
+        QModalDialogAnswer answer("btnClose", "QPlayerDialog");
+        answer.setInspector([&](QWidget*) {
+            QPlayerCtrlWgt* bar = dialog.controlBar();
+            playing = dialog.playWidget()->isPlaying();
+            pauseShown = bar->pauseButton()->isVisible() && bar->pauseButton()->isEnabled();
+            playShown = bar->playButton()->isVisible();
+        });
+        dialog.exec();
+        QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+        QVERIFY(playing);
+        QVERIFY(pauseShown);
+        QVERIFY(!playShown);
+    }
+
+    // After the end, the keys still reach the player, whichever control was clicked before.
+    void spaceAfterTheEndPlaysAgain()
+    {
+        QPlayerDialog dialog;
+        dialog.resize(800, 600);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        Stream stream(m_fixtures.path("sound2s.mp4"));
+        dialog.setPlayStream(stream.handle);
+        QPlayerCtrlWgt* bar = dialog.controlBar();
+        QTest::mouseClick(bar->pauseButton(), Qt::LeftButton);
+        QTest::mouseClick(bar->playButton(), Qt::LeftButton);
+        QVERIFY(dialog.playWidget()->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(bar->playButton()->isVisible() && !dialog.playWidget()->isPlaying(), 15000);
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Space);
+        QVERIFY(dialog.playWidget()->isPlaying());
+        QVERIFY(bar->pauseButton()->isVisible());
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Space);
+        QVERIFY(!dialog.playWidget()->isPlaying());
+        QVERIFY(dialog.isVisible());
+    }
+
+    // The wheel over the volume controls, the picture or the wave turns the volume
+    // as the knob would; over the progress slider it leaves volume and position alone.
+    void wheelTurnsTheVolume_data()
+    {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<int>("notches");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("volume button up") << "volume button" << "long16s.mp4" << 1 << 55;
+        QTest::newRow("volume button down") << "volume button" << "long16s.mp4" << -2 << 40;
+        QTest::newRow("volume slider") << "volume slider" << "long16s.mp4" << 1 << 55;
+        QTest::newRow("picture") << "picture" << "long16s.mp4" << -1 << 45;
+        QTest::newRow("wave") << "wave" << "voice.m4a" << 1 << 55;
+        QTest::newRow("past the top") << "volume button" << "long16s.mp4" << 20 << 100;
+        QTest::newRow("progress slider") << "progress slider" << "long16s.mp4" << 1 << 50;
+    }
+
+    void wheelTurnsTheVolume()
+    {
+        QFETCH(QString, over);
+        QFETCH(QString, clip);
+        QFETCH(int, notches);
+        QFETCH(int, percent);
+        QPlayerDialog dialog;
+        dialog.resize(800, 600);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        Stream stream(m_clips.path(clip));
+        dialog.setPlayStream(stream.handle);
+        dialog.playWidget()->OnPause();
+        QPlayerCtrlWgt* bar = dialog.controlBar();
+        // Half way up, as a drag of the knob leaves it.
+        bar->volumeSlider()->setValue(50.0);
+        bar->OnVolumeChange(0.5);
+        QCOMPARE(dialog.playWidget()->getPlayerVolume(), 100u);
+        const double position = bar->progressSlider()->value();
+        QWidget* target = nullptr;
+        if (over == "volume button") {
+            target = bar->volumeButton();
+        } else if (over == "volume slider") {
+            QTest::mouseClick(bar->volumeButton(), Qt::LeftButton);
+            QTRY_VERIFY(bar->volumePopup()->isVisible());
+            target = bar->volumeSlider();
+        } else if (over == "picture") {
+            QVERIFY(dialog.playWidget()->VideoPreviewWgt()->isVisible());
+            target = dialog.playWidget()->VideoPreviewWgt();
+        } else if (over == "wave") {
+            QVERIFY(dialog.playWidget()->AudioDataWidget()->isVisible());
+            target = dialog.playWidget()->AudioDataWidget();
+        } else {
+            target = bar->progressSlider();
+        }
+        turnWheel(target, notches);
+        QCOMPARE(qRound(bar->volumeSlider()->value()), percent);
+        QCOMPARE(bar->volumeButton()->toolTip(), QString("Volume: %1").arg(percent));
+        QCOMPARE(dialog.playWidget()->getPlayerVolume(), uint(2 * percent));
+        QCOMPARE(bar->progressSlider()->value(), position);
+    }
+
+    // Escape closes the volume pop-up, whose next click opens it again; the window stays.
+    void escapeClosesTheVolumePopup()
+    {
+        QPlayerDialog dialog;
+        dialog.resize(800, 600);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        Stream stream(m_fixtures.path("sound2s.mp4"));
+        dialog.setPlayStream(stream.handle);
+        QPlayerCtrlWgt* bar = dialog.controlBar();
+        QTest::mouseClick(bar->volumeButton(), Qt::LeftButton);
+        QDownWgt* popup = bar->volumePopup();
+        QTRY_VERIFY(popup->isVisible());
+        QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!popup->isVisible());
+        QVERIFY(dialog.isVisible());
+        QTest::mouseClick(bar->volumeButton(), Qt::LeftButton);
+        QTRY_VERIFY(bar->volumePopup()->isVisible());
     }
 
     void sliderPressDragAndReleaseSeek()
