@@ -3,6 +3,7 @@
 #include "CodecObjects.h"
 
 #include <QFile>
+#include <QTransform>
 #include <QProcess>
 #include <QThread>
 
@@ -11,6 +12,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -104,10 +106,11 @@ FileMeasure measure(const QString& path)
     result.opened = decodeFile(path, [&result](const AVStream* stream, const AVFrame* frame) {
         const bool video = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
         TrackMeasure& track = video ? result.video : result.audio;
-        ++track.frames;
         const double at = frame->best_effort_timestamp == AV_NOPTS_VALUE
             ? 0
             : frame->best_effort_timestamp * av_q2d(stream->time_base);
+        track.start = track.frames == 0 ? at : std::min(track.start, at);
+        ++track.frames;
         const double length = video ? frame->pkt_duration * av_q2d(stream->time_base)
                                     : double(frame->nb_samples) / frame->sample_rate;
         track.end = std::max(track.end, at + length);
@@ -119,6 +122,10 @@ FileMeasure measure(const QString& path)
         if (video) {
             track.pixelFormat = av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame->format));
             track.size = QSize(frame->width, frame->height);
+            const auto* matrix = reinterpret_cast<const int32_t*>(
+                av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+            const double turn = matrix ? -av_display_rotation_get(matrix) : 0;
+            track.rotation = std::isnan(turn) ? 0 : (static_cast<int>(std::lround(turn / 90)) * 90 % 360 + 360) % 360;
             const char* profile = avcodec_profile_name(stream->codecpar->codec_id, stream->codecpar->profile);
             track.profile = profile ? profile : "";
         }
@@ -151,6 +158,23 @@ QImage pictureAt(const QString& path, double time)
         sws_freeContext(scaler);
     });
     return image;
+}
+
+double firstTime(const QString& path)
+{
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return 0;
+    FormatPtr context(opened);
+    avformat_find_stream_info(context.get(), nullptr);
+    return context->start_time == AV_NOPTS_VALUE ? 0 : context->start_time / double(AV_TIME_BASE);
+}
+
+QImage shownPictureAt(const QString& path, double time)
+{
+    const QImage stored = pictureAt(path, firstTime(path) + time);
+    const int turn = measure(path).video.rotation;
+    return turn == 0 ? stored : stored.transformed(QTransform().rotate(turn));
 }
 
 namespace {
