@@ -169,6 +169,8 @@ private slots:
     void initTestCase();
     void operations_data();
     void operations();
+    void thumbnailsAsShown_data();
+    void thumbnailsAsShown();
 };
 
 void TestCodecInputs::initTestCase()
@@ -414,6 +416,30 @@ void TestCodecInputs::operations()
         QCOMPARE(out.audio.frames, 0);
     }
     QFile::remove(output);
+}
+
+// A thumbnail shows the picture as a player does: a portrait video upright, a late file from its first picture.
+void TestCodecInputs::thumbnailsAsShown_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char* name : {"plain.mp4", "rot90.mp4", "rot180.mp4", "rot270.mp4", "late.ts", "odd.mp4"})
+        QTest::newRow(name) << QString(name);
+}
+
+void TestCodecInputs::thumbnailsAsShown()
+{
+    QFETCH(QString, file);
+    devcodec_prober_t* prober = devcodec_prober_create(0);
+    QCOMPARE(devcodec_prober_open_file(prober, QFile::encodeName(path(file)).constData()), 1);
+    unsigned char* bmp = devcodec_prober_decode_frame(prober, 0, 1, 0, 0, 0);
+    devcodec_prober_release(prober);
+    QVERIFY(bmp);
+    const quint32 length = bmp[2] | bmp[3] << 8 | bmp[4] << 16 | quint32(bmp[5]) << 24;
+    const QImage thumbnail = QImage::fromData(bmp, int(length), "BMP").convertToFormat(QImage::Format_RGB888);
+    devcodec_prober_free_frame(bmp);
+    const QImage shown = shownPictureAt(path(file), 0.03);
+    QCOMPARE(thumbnail.size(), shown.size());
+    QVERIFY2(difference(thumbnail, shown) < kMatch, qPrintable(QString::number(difference(thumbnail, shown))));
 }
 
 QTEST_GUILESS_MAIN(TestCodecInputs)
