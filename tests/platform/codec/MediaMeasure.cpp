@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -118,6 +119,7 @@ FileMeasure measure(const QString& path)
         if (!video) {
             track.channels = frame->ch_layout.nb_channels;
             track.sampleRate = frame->sample_rate;
+            track.sampleFormat = av_get_sample_fmt_name(static_cast<AVSampleFormat>(frame->format));
         }
         if (video) {
             track.pixelFormat = av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame->format));
@@ -148,14 +150,22 @@ QImage pictureAt(const QString& path, double time)
         if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO
             || frame->best_effort_timestamp * av_q2d(stream->time_base) > time + 1e-6)
             return;
-        image = QImage(frame->width, frame->height, QImage::Format_RGB888);
+        // swscale writes whole vectors past a row's end: into a frame padded as libav allocates, then copied.
+        FramePtr rgb(av_frame_alloc());
+        rgb->format = AV_PIX_FMT_RGB24;
+        rgb->width = frame->width;
+        rgb->height = frame->height;
+        if (av_frame_get_buffer(rgb.get(), 64) < 0)
+            return;
         SwsContext* scaler = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                             frame->width, frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr,
                                             nullptr, nullptr);
-        uint8_t* planes[1] = {image.bits()};
-        const int lines[1] = {static_cast<int>(image.bytesPerLine())};
-        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, lines);
+        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, rgb->data, rgb->linesize);
         sws_freeContext(scaler);
+        image = QImage(frame->width, frame->height, QImage::Format_RGB888);
+        for (int y = 0; y < frame->height; ++y)
+            std::memcpy(image.scanLine(y), rgb->data[0] + static_cast<ptrdiff_t>(y) * rgb->linesize[0],
+                        static_cast<size_t>(frame->width) * 3);
     });
     return image;
 }

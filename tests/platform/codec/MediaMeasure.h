@@ -46,6 +46,7 @@ struct TrackMeasure
     QSize size;
     int channels = 0;
     int sampleRate = 0;
+    QString sampleFormat;
     qint64 bytes = 0; // of its packets
 };
 
