@@ -2,7 +2,12 @@
 
 #include "Picture.h"
 
+extern "C" {
+#include <libavutil/display.h>
+}
+
 #include <algorithm>
+#include <cmath>
 
 namespace ravel {
 
@@ -28,6 +33,20 @@ CodecPtr openDecoder(const AVStream* stream, int threads, int lowres)
         return nullptr;
     context->pkt_timebase = stream->time_base;
     return context;
+}
+
+int displayRotation(const AVStream* stream)
+{
+    const auto* matrix =
+        reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (!matrix)
+        return 0;
+    // The matrix gives the counter-clockwise angle that makes the picture upright.
+    const double angle = -av_display_rotation_get(matrix);
+    if (std::isnan(angle))
+        return 0;
+    const int rounded = static_cast<int>(std::lround(angle / 90.0)) * 90;
+    return ((rounded % 360) + 360) % 360;
 }
 
 int jpegLowres(int width, int height)

@@ -34,6 +34,9 @@ using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
 // (1 to 3, JPEG only) it makes them that many halvings smaller instead.
 CodecPtr openDecoder(const AVStream* stream, int threads = 0, int lowres = 0);
 
+// The clockwise turn (0, 90, 180 or 270 degrees) the stream's display matrix gives its pictures.
+int displayRotation(const AVStream* stream);
+
 // The halvings a JPEG of width x height needs to stay within
 // kMaxPicturePixels, -1 when even the most a decoder makes are not enough.
 int jpegLowres(int width, int height);

@@ -30,8 +30,6 @@ struct Converter::Plan
     bool addCopy(int index);
     bool addVideoEncoder(int index, const OutputParam::Scope& settings);
     bool addAudioEncoder(int index, const OutputParam::Scope& settings);
-    // The reversed kind's pictures, one frame after the other.
-    bool writeVideo(Track& track, AVFrame* decoded);
 
     ~Plan()
     {
@@ -103,12 +101,6 @@ bool Converter::Plan::addAudioEncoder(int index, const OutputParam::Scope& setti
     return audio.decoder && audio.out.openAudio(output, audio.decoder.get(), settings, &sounds);
 }
 
-bool Converter::Plan::writeVideo(Track& track, AVFrame* decoded)
-{
-    const int64_t time = av_rescale_q(track.out.nextPts++, track.out.encoder->time_base, AV_TIME_BASE_Q);
-    return track.out.encodeVideo(output, decoded, time);
-}
-
 Converter::Converter(bool lossless) : m_lossless(lossless) {}
 
 Converter::~Converter()
@@ -141,6 +133,9 @@ int Converter::open(ReadStream* input, const std::string& outputPath, ReadStream
         return 0;
     if (plan->reverse)
         streams.audio = -1;
+    // Re-encoded, the pictures are turned upright as the input shows them, before the settings' own turn.
+    if ((!m_lossless || plan->reverse) && streams.video >= 0)
+        plan->pictures.rotation += displayRotation(context->streams[streams.video]);
     // A background sound gives an input without sound a sound track, unless the settings leave it out.
     const bool backgroundOnly = streams.audio < 0 && !plan->reverse && !m_lossless && !plan->sounds.backgrounds.empty()
         && static_cast<unsigned>(setting(settings, "codec_ids", 1, 0)) != kNoCodec && plan->output->oformat->audio_codec
@@ -158,7 +153,8 @@ int Converter::open(ReadStream* input, const std::string& outputPath, ReadStream
     }
     if (plan->reverse && !plan->video.out.encoder)
         return 0;
-    plan->still = context->duration <= 0 && streams.audio < 0 && plan->video.out.encoder;
+    const int64_t duration = playingLength(context);
+    plan->still = duration <= 0 && streams.audio < 0 && plan->video.out.encoder;
     plan->silent = backgroundOnly;
     setTitleAndChapters(plan->output, settings, settingsParam.chapters);
     plan->muxerOptions = muxerOptions(settings);
@@ -178,7 +174,6 @@ int Converter::open(ReadStream* input, const std::string& outputPath, ReadStream
     m_plan = std::move(plan);
     m_finished = m_stopped = m_paused = m_failed = false;
     m_done = 0;
-    const int64_t duration = std::max<int64_t>(0, context->duration);
     m_total = std::max<int64_t>(1, duration);
     return 1;
 }
@@ -236,10 +231,8 @@ void Converter::close()
 void Converter::work()
 {
     Plan& plan = *m_plan;
-    AVFormatContext* context = plan.input->context();
-    if (plan.trimStart > 0)
-        av_seek_frame(context, -1, plan.trimStart, AVSEEK_FLAG_BACKWARD);
     std::vector<FramePtr> reversed;
+    std::vector<int64_t> reversedTimes;
     const int64_t span = m_total;
 
     WindowWriter window(*plan.input, plan.output);
@@ -256,15 +249,18 @@ void Converter::work()
         m_done = std::max<int64_t>(m_done, std::min(done, span));
     };
     if (plan.reverse) {
-        window.takePicture = [&reversed](const AVFrame* picture) {
+        window.takePicture = [&reversed, &reversedTimes](const AVFrame* picture, int64_t time) {
             reversed.emplace_back(av_frame_clone(picture));
+            reversedTimes.push_back(time);
             return reversed.back() != nullptr;
         };
     }
     bool ok = window.write();
     const size_t count = reversed.size();
+    // Each picture goes where its mirror in time was: a variable frame rate keeps its length.
     for (size_t i = 0; ok && i < count && waitWhilePaused(); ++i) {
-        ok = plan.writeVideo(plan.video, reversed[count - 1 - i].get());
+        const int64_t time = reversedTimes.back() - reversedTimes[count - 1 - i];
+        ok = plan.video.out.encodeVideo(plan.output, reversed[count - 1 - i].get(), time);
         reversed[count - 1 - i].reset();
         m_done = std::max<int64_t>(m_done, span / 2 + static_cast<int64_t>((i + 1) * (span - span / 2) / count));
     }

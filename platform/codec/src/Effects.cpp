@@ -135,8 +135,13 @@ int evenSide(double value)
 
 void croppedSize(const PictureEffects& effects, int width, int height, int* outWidth, int* outHeight)
 {
-    *outWidth = std::min(width & ~1, evenSide(width * std::clamp(effects.crop[2], 0.0, 1.0)));
-    *outHeight = std::min(height & ~1, evenSide(height * std::clamp(effects.crop[3], 0.0, 1.0)));
+    // The whole picture keeps its size, odd or not: only the encoder decides what it cannot write.
+    *outWidth = effects.crop[0] <= 0 && effects.crop[2] >= 1
+        ? width
+        : std::min(width & ~1, evenSide(width * std::clamp(effects.crop[2], 0.0, 1.0)));
+    *outHeight = effects.crop[1] <= 0 && effects.crop[3] >= 1
+        ? height
+        : std::min(height & ~1, evenSide(height * std::clamp(effects.crop[3], 0.0, 1.0)));
 }
 
 void turnedSize(const PictureEffects& effects, int width, int height, int* outWidth, int* outHeight)
@@ -144,21 +149,18 @@ void turnedSize(const PictureEffects& effects, int width, int height, int* outWi
     int cropWidth = 0;
     int cropHeight = 0;
     croppedSize(effects, width, height, &cropWidth, &cropHeight);
-    double w = cropWidth;
-    double h = cropHeight;
     const int turn = ((effects.rotation % 360) + 360) % 360;
-    if (turn % 90 != 0) {
-        const double angle = turn * M_PI / 180;
-        const double c = std::fabs(std::cos(angle));
-        const double s = std::fabs(std::sin(angle));
-        const double turnedW = w * c + h * s;
-        h = w * s + h * c;
-        w = turnedW;
-    } else if (turn % 180 != 0) {
-        std::swap(w, h);
+    if (turn % 90 == 0) {
+        const bool across = turn % 180 != 0;
+        *outWidth = across ? cropHeight : cropWidth;
+        *outHeight = across ? cropWidth : cropHeight;
+        return;
     }
-    *outWidth = evenSide(w);
-    *outHeight = evenSide(h);
+    const double angle = turn * M_PI / 180;
+    const double c = std::fabs(std::cos(angle));
+    const double s = std::fabs(std::sin(angle));
+    *outWidth = evenSide(cropWidth * c + cropHeight * s);
+    *outHeight = evenSide(cropWidth * s + cropHeight * c);
 }
 
 void readOutputSize(const OutputParam::Scope& main, PictureEffects* effects)

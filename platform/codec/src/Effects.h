@@ -105,7 +105,8 @@ struct SoundEffects
 int evenSide(double value);
 // The size of the part of a width x height picture the crop keeps.
 void croppedSize(const PictureEffects& effects, int width, int height, int* outWidth, int* outHeight);
-// The picture size after crop and rotation of a width x height picture, even.
+// The picture size after crop and rotation of a width x height picture; even for a turn other than a
+// quarter's.
 void turnedSize(const PictureEffects& effects, int width, int height, int* outWidth, int* outHeight);
 // The output's size and the crop's output size the settings ask for.
 void readOutputSize(const OutputParam::Scope& main, PictureEffects* effects);

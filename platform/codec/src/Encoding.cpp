@@ -7,12 +7,14 @@
 extern "C" {
 #include <libavutil/cpu.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 namespace ravel {
@@ -108,6 +110,15 @@ const char* muxerName(const std::string& format)
 int64_t microseconds(int64_t time, AVRational base)
 {
     return time == AV_NOPTS_VALUE ? 0 : av_rescale_q(time, base, AV_TIME_BASE_Q);
+}
+
+int64_t playingLength(const AVFormatContext* input)
+{
+    if (input->duration <= 0 || input->duration == AV_NOPTS_VALUE)
+        return 0;
+    const bool countsFromZero = std::strncmp(input->iformat->name, "matroska", 8) == 0;
+    const int64_t start = input->start_time != AV_NOPTS_VALUE ? input->start_time : 0;
+    return countsFromZero && start > 0 ? std::max<int64_t>(0, input->duration - start) : input->duration;
 }
 
 int64_t frameTime(const AVFrame* frame, const AVCodecContext* decoder)
@@ -275,6 +286,15 @@ bool OutputTrack::openCopy(AVFormatContext* output, const AVStream* source)
         return false;
     stream->codecpar->codec_tag = 0;
     stream->time_base = source->time_base;
+    // A phone's portrait video stays upright: the turn the player applies goes along.
+    size_t size = 0;
+    const uint8_t* matrix = av_stream_get_side_data(source, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (matrix) {
+        uint8_t* copied = av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, size);
+        if (!copied)
+            return false;
+        std::memcpy(copied, matrix, size);
+    }
     return true;
 }
 
@@ -394,6 +414,38 @@ AVSampleFormat sampleFormatFor(const AVCodec* codec, const OutputParam::Scope& s
     return first;
 }
 
+int nearestRate(const AVCodec* codec, int rate)
+{
+    const int* offered = codec->supported_samplerates;
+    if (!offered || *offered == 0)
+        return rate;
+    int nearest = *offered;
+    for (; *offered != 0; ++offered) {
+        if (std::abs(*offered - rate) < std::abs(nearest - rate))
+            nearest = *offered;
+    }
+    return nearest;
+}
+
+// The input's count of channels when the codec takes it, else the most it takes below it (5.1 to stereo for MP3).
+int nearestChannels(const AVCodec* codec, int channels)
+{
+    if (!codec->ch_layouts || codec->ch_layouts[0].nb_channels == 0)
+        return channels;
+    int below = 0;
+    int above = 0;
+    for (const AVChannelLayout* offered = codec->ch_layouts; offered->nb_channels != 0; ++offered) {
+        const int count = offered->nb_channels;
+        if (count == channels)
+            return channels;
+        if (count < channels)
+            below = std::max(below, count);
+        else if (above == 0 || count < above)
+            above = count;
+    }
+    return below > 0 ? below : above;
+}
+
 } // namespace
 
 bool OutputTrack::openVideo(AVFormatContext* output, const AVCodecContext* decoder, AVRational rate,
@@ -403,13 +455,6 @@ bool OutputTrack::openVideo(AVFormatContext* output, const AVCodecContext* decod
     const AVCodec* codec = encoderFor(id, std::string());
     if (!codec || !effects)
         return false;
-    encoder.reset(avcodec_alloc_context3(codec));
-    int width = effects->width;
-    int height = effects->height;
-    if (width <= 0 || height <= 0)
-        turnedSize(*effects, decoder->width, decoder->height, &width, &height);
-    encoder->width = width;
-    encoder->height = height;
     if (rate.num <= 0 || rate.den <= 0)
         rate = {25, 1};
     rate.num = static_cast<int>(setting(settings, "frame_rate", 0, rate.num));
@@ -417,8 +462,44 @@ bool OutputTrack::openVideo(AVFormatContext* output, const AVCodecContext* decod
     if (rate.num <= 0 || rate.den <= 0)
         return false;
     m_rate = rate;
-    encoder->time_base = av_inv_q(rate);
-    encoder->framerate = rate;
+    const bool sizeAsked = effects->width > 0 && effects->height > 0;
+    int width = effects->width;
+    int height = effects->height;
+    if (!sizeAsked)
+        turnedSize(*effects, decoder->width, decoder->height, &width, &height);
+    bool opened = openVideoEncoder(output, codec, width, height, settings);
+    // The input's own size is kept where the encoder takes it; one whose pictures cannot take an odd side
+    // (4:2:0 H.264) gets the sides of whole chroma samples below it.
+    if (!opened && !sizeAsked && encoder && encoder->pix_fmt != AV_PIX_FMT_NONE) {
+        const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(encoder->pix_fmt);
+        const int alignX = format ? 1 << format->log2_chroma_w : 1;
+        const int alignY = format ? 1 << format->log2_chroma_h : 1;
+        const int alignedWidth = std::max(alignX, width / alignX * alignX);
+        const int alignedHeight = std::max(alignY, height / alignY * alignY);
+        if (alignedWidth != width || alignedHeight != height) {
+            width = alignedWidth;
+            height = alignedHeight;
+            opened = openVideoEncoder(output, codec, width, height, settings);
+        }
+    }
+    if (!opened)
+        return false;
+    stream = addStream(output, encoder.get());
+    m_pictures = std::make_unique<PictureFilter>(effects, width, height, encoder->pix_fmt, rate);
+    return stream && (decoder->pix_fmt == AV_PIX_FMT_NONE
+                      || m_pictures->check(decoder->width, decoder->height, decoder->pix_fmt));
+}
+
+bool OutputTrack::openVideoEncoder(AVFormatContext* output, const AVCodec* codec, int width, int height,
+                                   const OutputParam::Scope& settings)
+{
+    encoder.reset(avcodec_alloc_context3(codec));
+    if (!encoder)
+        return false;
+    encoder->width = width;
+    encoder->height = height;
+    encoder->time_base = av_inv_q(m_rate);
+    encoder->framerate = m_rate;
     encoder->sample_aspect_ratio = {1, 1};
     encoder->pix_fmt = pictureFormatFor(encoder.get(), codec, settings);
     if (encoder->pix_fmt == AV_PIX_FMT_NONE)
@@ -429,12 +510,7 @@ bool OutputTrack::openVideo(AVFormatContext* output, const AVCodecContext* decod
     setEncoderOptions(encoder.get(), codec, settings, "video_quality");
     if (output->oformat->flags & AVFMT_GLOBALHEADER)
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(encoder.get(), codec, nullptr) < 0)
-        return false;
-    stream = addStream(output, encoder.get());
-    m_pictures = std::make_unique<PictureFilter>(effects, width, height, encoder->pix_fmt, rate);
-    return stream && (decoder->pix_fmt == AV_PIX_FMT_NONE
-                      || m_pictures->check(decoder->width, decoder->height, decoder->pix_fmt));
+    return avcodec_open2(encoder.get(), codec, nullptr) >= 0;
 }
 
 bool OutputTrack::openAudio(AVFormatContext* output, const AVCodecContext* decoder,
@@ -445,11 +521,13 @@ bool OutputTrack::openAudio(AVFormatContext* output, const AVCodecContext* decod
     if (!codec)
         return false;
     encoder.reset(avcodec_alloc_context3(codec));
-    // Without a sound of its own (a background sound over a silent input) the output's defaults.
-    encoder->sample_rate = static_cast<int>(setting(settings, "sample_rate", 0, decoder ? decoder->sample_rate : 44100));
-    av_channel_layout_default(
-        &encoder->ch_layout,
-        static_cast<int>(setting(settings, "channels", 0, decoder ? decoder->ch_layout.nb_channels : 2)));
+    // Without a sound of its own (a background sound over a silent input) the output's defaults; the
+    // input's rate and channels where the codec writes them, else the nearest it takes (MP3 has no 96 kHz).
+    encoder->sample_rate = static_cast<int>(
+        setting(settings, "sample_rate", 0, nearestRate(codec, decoder ? decoder->sample_rate : 44100)));
+    av_channel_layout_default(&encoder->ch_layout,
+                              static_cast<int>(setting(settings, "channels", 0,
+                                                       nearestChannels(codec, decoder ? decoder->ch_layout.nb_channels : 2))));
     encoder->sample_fmt = sampleFormatFor(codec, settings);
     encoder->bit_rate = setting(settings, "audio_bitrate", 0, kDefaultAudioBitrate / 1000) * 1000;
     encoder->time_base = {1, encoder->sample_rate};

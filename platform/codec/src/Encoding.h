@@ -40,6 +40,9 @@ bool isAudioOnlyFormat(const std::string& format);
 const char* muxerName(const std::string& format);
 // A time in stream units as microseconds; 0 when unknown.
 int64_t microseconds(int64_t time, AVRational base);
+// How long the input plays from its first timestamp, microseconds; 0 when unknown. Matroska states
+// where its last frame ends, not how long it plays after its first.
+int64_t playingLength(const AVFormatContext* input);
 // The time of a decoded frame in microseconds; 0 when it has none.
 int64_t frameTime(const AVFrame* frame, const AVCodecContext* decoder);
 // Copies the title setting and the chapters into the output, before its header.
@@ -146,6 +149,9 @@ struct OutputTrack
 private:
     // Frames of samples of silence in the encoder's format, each handed to take.
     bool silence(int64_t samples, const std::function<bool(AVFrame*)>& take);
+    // A picture encoder of that size at the rate chosen, opened; false when the encoder refuses it.
+    bool openVideoEncoder(AVFormatContext* output, const AVCodec* codec, int width, int height,
+                          const OutputParam::Scope& settings);
     // Encodes frame (null flushes the encoder) and writes what comes out.
     bool encode(AVFormatContext* output, AVFrame* frame);
     // Encodes every picture the filter has ready.

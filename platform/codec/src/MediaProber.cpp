@@ -7,7 +7,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/display.h>
 }
 #include <libheif/heif.h>
 
@@ -23,20 +22,6 @@ bool isStillPicture(const char* name)
 {
     const size_t length = std::strlen(name);
     return std::strcmp(name, "image2") == 0 || (length > 5 && std::strcmp(name + length - 5, "_pipe") == 0);
-}
-
-int streamRotation(const AVStream* stream)
-{
-    const auto* matrix =
-        reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
-    if (!matrix)
-        return 0;
-    // The matrix gives the counter-clockwise angle that makes the picture upright.
-    const double angle = -av_display_rotation_get(matrix);
-    if (std::isnan(angle))
-        return 0;
-    const int rounded = static_cast<int>(std::lround(angle / 90.0)) * 90;
-    return ((rounded % 360) + 360) % 360;
 }
 
 // JPEG pictures one after the other are Motion JPEG.
@@ -165,7 +150,7 @@ bool MediaProber::openWithFfmpeg()
                 m_videoCodec = libraryCodecId(stream->codecpar->codec_id);
                 m_width = stream->codecpar->width;
                 m_height = stream->codecpar->height;
-                m_rotation = streamRotation(stream);
+                m_rotation = displayRotation(stream);
                 m_jpeg = stream->codecpar->codec_id == AV_CODEC_ID_MJPEG;
             }
         }

@@ -120,7 +120,9 @@ bool Merger::pickStreams(Input& input, int item) const
 bool Merger::matchesFirst(const Input& input) const
 {
     const AVFormatContext* context = input.format->context();
-    return (input.video < 0 || canFollow(context->streams[input.video]->codecpar, m_firstVideo.get()))
+    return (input.video < 0
+            || (canFollow(context->streams[input.video]->codecpar, m_firstVideo.get())
+                && displayRotation(context->streams[input.video]) == m_firstRotation))
         && (input.audio < 0 || canFollow(context->streams[input.audio]->codecpar, m_firstAudio.get()));
 }
 
@@ -157,6 +159,7 @@ bool Merger::openTracks(const Input& first)
         return false;
     }
     if (first.video >= 0) {
+        m_firstRotation = displayRotation(context->streams[first.video]);
         m_firstVideo.reset(avcodec_parameters_alloc());
         avcodec_parameters_copy(m_firstVideo.get(), context->streams[first.video]->codecpar);
     }
@@ -195,11 +198,14 @@ int Merger::add(ReadStream* stream, int64_t start, int64_t length, const OutputP
     if (!m_output || m_finishRequested || m_stopped || m_finished || !input->format->open()
         || !pickStreams(*input, item))
         return 0;
+    // Re-encoded, the pictures are turned upright as the input shows them, before the output's own turn.
+    if (!m_lossless && input->video >= 0)
+        input->pictures->rotation += displayRotation(input->format->context()->streams[input->video]);
     if (m_tracksOpen ? m_lossless && !matchesFirst(*input) : !openTracks(*input))
         return 0;
     m_tracksOpen = true;
     input->start = std::max<int64_t>(0, start);
-    const int64_t duration = std::max<int64_t>(0, input->format->context()->duration);
+    const int64_t duration = playingLength(input->format->context());
     input->end = length > 0 ? input->start + length : INT64_MAX;
     // A still picture has no length of its own: it lasts as long as asked, else one frame.
     const bool still = duration == 0 && input->audio < 0 && input->video >= 0;
@@ -262,9 +268,6 @@ bool Merger::writeHeader()
 
 bool Merger::writeInput(Input& input)
 {
-    AVFormatContext* context = input.format->context();
-    if (input.start > 0)
-        av_seek_frame(context, -1, input.start, AVSEEK_FLAG_BACKWARD);
     if (input.videoDecoder
         && !m_video->usePictureEffects(m_output, input.pictures.get()))
         return false;

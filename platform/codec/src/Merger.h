@@ -72,6 +72,7 @@ private:
     std::unique_ptr<OutputTrack> m_audio;
     ParamsPtr m_firstVideo;
     ParamsPtr m_firstAudio;
+    int m_firstRotation = 0; // the display turn a copy keeps for every input
     bool m_tracksOpen = false;
     bool m_fileOpened = false; // decides whether a stop or failure removes the file
     bool m_headerWritten = false; // decides whether the trailer is written

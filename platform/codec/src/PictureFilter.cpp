@@ -414,6 +414,8 @@ bool PictureFilter::close(int64_t until)
     const int64_t lasting = m_previousTime >= 0 ? static_cast<int64_t>((m_lastTime - m_previousTime) / speed)
                                                 : frameLength();
     until = std::max(until < 0 ? last + std::max<int64_t>(1, lasting) : until, last + 1);
+    // A clip shorter than one frame of the output still shows its picture for that frame.
+    until = std::max(until, m_firstTime + frameLength());
     // The end goes through the speed change as the pictures do: it is given in the input's time.
     return m_graph->close(m_source, m_firstTime + static_cast<int64_t>((until - m_firstTime) * speed));
 }

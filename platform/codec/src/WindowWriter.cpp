@@ -2,20 +2,59 @@
 
 namespace ravel {
 
+WindowWriter::WindowWriter(FormatInput& input, AVFormatContext* output)
+    : m_reader(input),
+      m_input(input.context()),
+      m_output(output),
+      m_origin(m_input->start_time != AV_NOPTS_VALUE ? m_input->start_time : 0)
+{
+}
+
+bool WindowWriter::holdBeforeStart(const AVFrame* decoded, int64_t time)
+{
+    if (time >= start || m_pictureWritten)
+        return false;
+    m_shownAtStart.reset(av_frame_clone(decoded));
+    return true;
+}
+
+bool WindowWriter::putPicture(const AVFrame* picture, int64_t time)
+{
+    return takePicture ? takePicture(picture, time) : video.out->encodeVideo(m_output, picture, time - start + shift);
+}
+
+bool WindowWriter::writePicture(const AVFrame* decoded, int64_t time)
+{
+    bool ok = true;
+    if (!m_pictureWritten) {
+        // A window starting between two pictures starts with the one shown there; pictures starting less
+        // than a frame after it (behind the sound's priming) move back to it, where the sound starts.
+        if (m_shownAtStart && time > start)
+            ok = putPicture(m_shownAtStart.get(), start);
+        else if (!takePicture && time - start < video.out->frameLength())
+            m_pictureLead = time - start;
+        m_shownAtStart.reset();
+        m_pictureWritten = true;
+    }
+    return ok && putPicture(decoded, time - m_pictureLead);
+}
+
 bool WindowWriter::drain(FeedTrack& track, AVFrame* decoded, bool* ok)
 {
     while (*ok && avcodec_receive_frame(track.decoder, decoded) >= 0) {
-        const int64_t time = frameTime(decoded, track.decoder);
+        const int64_t time = frameTime(decoded, track.decoder) - m_origin;
         if (time >= end) {
             av_frame_unref(decoded);
             return false;
         }
+        const bool picture = &track == &video;
+        if (picture && holdBeforeStart(decoded, time)) {
+            av_frame_unref(decoded);
+            continue;
+        }
         if (time >= start) {
             reached(time);
-            if (&track == &audio)
-                *ok = track.out->encodeAudio(m_output, decoded, false);
-            else
-                *ok = takePicture ? takePicture(decoded) : track.out->encodeVideo(m_output, decoded, time - start + shift);
+            *ok = picture ? writePicture(decoded, time) : track.out->encodeAudio(m_output, decoded, false);
         }
         av_frame_unref(decoded);
     }
@@ -24,8 +63,10 @@ bool WindowWriter::drain(FeedTrack& track, AVFrame* decoded, bool* ok)
 
 bool WindowWriter::copy(FeedTrack& track, AVPacket* packet, const AVStream* source, bool* open)
 {
-    const int64_t shown = microseconds(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts, source->time_base);
-    const int64_t decoded = packet->dts != AV_NOPTS_VALUE ? microseconds(packet->dts, source->time_base) : shown;
+    const int64_t shown = microseconds(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts, source->time_base)
+        - m_origin;
+    const int64_t decoded = packet->dts != AV_NOPTS_VALUE ? microseconds(packet->dts, source->time_base) - m_origin
+                                                          : shown;
     std::vector<PacketPtr>& held = &track == &video ? m_heldVideo : m_heldAudio;
     // Decoded past the end, nothing later is shown before it.
     if (decoded >= end) {
@@ -39,14 +80,16 @@ bool WindowWriter::copy(FeedTrack& track, AVPacket* packet, const AVStream* sour
     }
     bool ok = true;
     for (PacketPtr& reference : held)
-        ok = ok && track.out->copyPacket(m_output, reference.get(), source, shift - start);
+        ok = ok && track.out->copyPacket(m_output, reference.get(), source, shift - start - m_origin);
     held.clear();
     reached(shown);
-    return ok && track.out->copyPacket(m_output, packet, source, shift - start);
+    return ok && track.out->copyPacket(m_output, packet, source, shift - start - m_origin);
 }
 
 bool WindowWriter::write()
 {
+    if (start > 0)
+        av_seek_frame(m_input, -1, m_origin + start, AVSEEK_FLAG_BACKWARD);
     PacketPtr packet(av_packet_alloc());
     FramePtr decoded(av_frame_alloc());
     bool videoOpen = video.index >= 0;
@@ -73,6 +116,9 @@ bool WindowWriter::write()
         if (ok && going && track->decoder && avcodec_send_packet(track->decoder, nullptr) >= 0)
             drain(*track, decoded.get(), &ok);
     }
+    // A window within one picture's showing still shows it.
+    if (ok && going && m_shownAtStart && video.decoder)
+        ok = putPicture(m_shownAtStart.get(), start);
     return ok;
 }
 

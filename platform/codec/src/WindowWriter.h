@@ -26,22 +26,23 @@ class WindowWriter
 {
 public:
     // Packets are read within the input's bounds, as every other read of a file is.
-    WindowWriter(FormatInput& input, AVFormatContext* output)
-        : m_reader(input), m_input(input.context()), m_output(output)
-    {
-    }
+    WindowWriter(FormatInput& input, AVFormatContext* output);
 
-    // True when everything read was written; a stop ends it early without failing.
+    // Seeks to the window's start and writes it: true when everything read was written; a stop ends it early
+    // without failing.
     bool write();
 
     FeedTrack video;
     FeedTrack audio;
-    int64_t start = 0; // microseconds of the input
+    // Microseconds of the input, counted from its first timestamp: every stream keeps its place after the
+    // others whatever time the file starts at.
+    int64_t start = 0;
     int64_t end = INT64_MAX;
     int64_t shift = 0; // where start lands in the output
     std::function<bool()> goOn; // waits while paused; false once stopped
     std::function<void(int64_t)> reached; // the input time written so far
-    std::function<bool(const AVFrame*)> takePicture; // unset: the pictures go to the encoder
+    // Unset: the pictures go to the encoder; else each with its time (microseconds of the input).
+    std::function<bool(const AVFrame*, int64_t)> takePicture;
 
 private:
     // Copies a packet shown within the window, and those shown after it that it may need;
@@ -50,9 +51,19 @@ private:
     // Hands every frame the decoder has on; false in ok when writing failed.
     bool drain(FeedTrack& track, AVFrame* decoded, bool* ok);
 
+    // The picture shown at the window's start, until the first one after it comes.
+    bool holdBeforeStart(const AVFrame* decoded, int64_t time);
+    // A decoded picture of the window at its time (microseconds of the input).
+    bool writePicture(const AVFrame* decoded, int64_t time);
+    bool putPicture(const AVFrame* picture, int64_t time);
+
     FormatInput& m_reader;
     AVFormatContext* m_input;
     AVFormatContext* m_output;
+    const int64_t m_origin; // the input's first timestamp, microseconds
+    FramePtr m_shownAtStart;
+    bool m_pictureWritten = false;
+    int64_t m_pictureLead = 0; // how far the pictures are moved back to the window's start
     std::vector<PacketPtr> m_heldVideo;
     std::vector<PacketPtr> m_heldAudio;
 };

@@ -3,14 +3,17 @@
 #include "CodecObjects.h"
 
 #include <QFile>
+#include <QTransform>
 #include <QProcess>
 #include <QThread>
 
 #include <cmath>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -104,10 +107,11 @@ FileMeasure measure(const QString& path)
     result.opened = decodeFile(path, [&result](const AVStream* stream, const AVFrame* frame) {
         const bool video = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
         TrackMeasure& track = video ? result.video : result.audio;
-        ++track.frames;
         const double at = frame->best_effort_timestamp == AV_NOPTS_VALUE
             ? 0
             : frame->best_effort_timestamp * av_q2d(stream->time_base);
+        track.start = track.frames == 0 ? at : std::min(track.start, at);
+        ++track.frames;
         const double length = video ? frame->pkt_duration * av_q2d(stream->time_base)
                                     : double(frame->nb_samples) / frame->sample_rate;
         track.end = std::max(track.end, at + length);
@@ -115,10 +119,15 @@ FileMeasure measure(const QString& path)
         if (!video) {
             track.channels = frame->ch_layout.nb_channels;
             track.sampleRate = frame->sample_rate;
+            track.sampleFormat = av_get_sample_fmt_name(static_cast<AVSampleFormat>(frame->format));
         }
         if (video) {
             track.pixelFormat = av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame->format));
             track.size = QSize(frame->width, frame->height);
+            const auto* matrix = reinterpret_cast<const int32_t*>(
+                av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+            const double turn = matrix ? -av_display_rotation_get(matrix) : 0;
+            track.rotation = std::isnan(turn) ? 0 : (static_cast<int>(std::lround(turn / 90)) * 90 % 360 + 360) % 360;
             const char* profile = avcodec_profile_name(stream->codecpar->codec_id, stream->codecpar->profile);
             track.profile = profile ? profile : "";
         }
@@ -141,16 +150,41 @@ QImage pictureAt(const QString& path, double time)
         if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO
             || frame->best_effort_timestamp * av_q2d(stream->time_base) > time + 1e-6)
             return;
-        image = QImage(frame->width, frame->height, QImage::Format_RGB888);
+        // swscale writes whole vectors past a row's end: into a frame padded as libav allocates, then copied.
+        FramePtr rgb(av_frame_alloc());
+        rgb->format = AV_PIX_FMT_RGB24;
+        rgb->width = frame->width;
+        rgb->height = frame->height;
+        if (av_frame_get_buffer(rgb.get(), 64) < 0)
+            return;
         SwsContext* scaler = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                             frame->width, frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr,
                                             nullptr, nullptr);
-        uint8_t* planes[1] = {image.bits()};
-        const int lines[1] = {static_cast<int>(image.bytesPerLine())};
-        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, lines);
+        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, rgb->data, rgb->linesize);
         sws_freeContext(scaler);
+        image = QImage(frame->width, frame->height, QImage::Format_RGB888);
+        for (int y = 0; y < frame->height; ++y)
+            std::memcpy(image.scanLine(y), rgb->data[0] + static_cast<ptrdiff_t>(y) * rgb->linesize[0],
+                        static_cast<size_t>(frame->width) * 3);
     });
     return image;
+}
+
+double firstTime(const QString& path)
+{
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return 0;
+    FormatPtr context(opened);
+    avformat_find_stream_info(context.get(), nullptr);
+    return context->start_time == AV_NOPTS_VALUE ? 0 : context->start_time / double(AV_TIME_BASE);
+}
+
+QImage shownPictureAt(const QString& path, double time)
+{
+    const QImage stored = pictureAt(path, firstTime(path) + time);
+    const int turn = measure(path).video.rotation;
+    return turn == 0 ? stored : stored.transformed(QTransform().rotate(turn));
 }
 
 namespace {

@@ -37,13 +37,16 @@ bool ffmpeg(const QStringList& arguments);
 struct TrackMeasure
 {
     int frames = 0;
+    double start = 0; // seconds: the first frame's or sample's time
     double end = 0; // seconds: the last frame's or sample's end
+    int rotation = 0; // clockwise degrees the display matrix turns the picture
     QString pixelFormat;
     QString profile;
     QString codec;
     QSize size;
     int channels = 0;
     int sampleRate = 0;
+    QString sampleFormat;
     qint64 bytes = 0; // of its packets
 };
 
@@ -58,6 +61,11 @@ struct FileMeasure
 FileMeasure measure(const QString& path);
 // The picture shown at a time (seconds), as RGB.
 QImage pictureAt(const QString& path, double time);
+// The file's first timestamp (seconds): where its shown time starts.
+double firstTime(const QString& path);
+// The picture a player shows at a time (seconds from the file's first timestamp): turned as the display
+// matrix asks.
+QImage shownPictureAt(const QString& path, double time);
 // The root mean square level of the first channel from one time to another (seconds), full scale 32768.
 double level(const QString& path, double from, double to);
 // The pitch of the first channel from one time to another (seconds), in Hz, by its rising zero crossings.

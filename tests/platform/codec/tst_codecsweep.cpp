@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
+#include <QTransform>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -26,7 +27,7 @@ using ravel::SettingRule;
 
 namespace {
 
-constexpr unsigned kPcm16 = 65536;
+constexpr unsigned kFlac = 86028;
 constexpr double kClip = 2.0; // seconds of every input of the sweep
 constexpr qint64 kRowSeconds = 60; // no row may take longer
 
@@ -223,7 +224,8 @@ void TestCodecSweep::initTestCase()
     QVERIFY(ffmpeg({"-i", path("black.mp4"), "-i", path("subs.srt"), "-c:v", "copy", "-c:a", "copy", "-c:s", "srt",
                     path("subs.mkv")}));
     QProcess fontMatch;
-    fontMatch.start("fc-match", {"-f", "%{file}", "DejaVu Sans"});
+    // A font other than the slots' own family, so that taking it shows.
+    fontMatch.start("fc-match", {"-f", "%{file}", "DejaVu Serif"});
     QVERIFY(fontMatch.waitForFinished(10000));
     m_fontFile = fontMatch.readAllStandardOutput().trimmed();
     QVERIFY(QFileInfo(QFile::decodeName(m_fontFile)).isFile());
@@ -373,8 +375,9 @@ std::vector<Row> TestCodecSweep::effectRows(const SettingRule& rule)
             rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "audio_bitrate", 32); },
                                [](const QString&, const FileMeasure& m) { QVERIFY(m.audio.bytes * 8 / kClip < 48000); }));
         } else if (name == "video_profile") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "video_profile", 2, 100); },
-                               [](const QString&, const FileMeasure& m) { QCOMPARE(m.video.profile, QString("High")); }));
+            // x264 writes High unless asked otherwise.
+            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "video_profile", 2, 77); },
+                               [](const QString&, const FileMeasure& m) { QCOMPARE(m.video.profile, QString("Main")); }));
             rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "video_profile", 2, 66); },
                                [](const QString&, const FileMeasure& m) {
                                    QVERIFY2(m.video.profile.contains("Baseline"), qPrintable(m.video.profile));
@@ -386,13 +389,14 @@ std::vector<Row> TestCodecSweep::effectRows(const SettingRule& rule)
             rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "sample_rate", 22050); },
                                [](const QString&, const FileMeasure& m) { QCOMPARE(m.audio.sampleRate, 22050); }));
         } else if (name == "sample_format") {
+            // FLAC writes 16 bits unless asked for 32 (its 24-bit samples decode as 32).
             Row r = set(
                 [](devcodec_param_t* p) {
-                    devcodec_param_set_pair(p, "codec_ids", kH264, kPcm16);
-                    return devcodec_param_set_int(p, "sample_format", 1);
+                    devcodec_param_set_pair(p, "codec_ids", kH264, kFlac);
+                    return devcodec_param_set_int(p, "sample_format", 2);
                 },
-                [](const QString&, const FileMeasure& m) { QCOMPARE(m.audio.codec, QString("pcm_s16le")); });
-            r.format = "mov";
+                [](const QString&, const FileMeasure& m) { QCOMPARE(m.audio.sampleFormat, QString("s32")); });
+            r.format = "matroska";
             rows.push_back(r);
         } else if (name == "audio_encoder") {
             rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_text(p, "audio_encoder", "aac"); },
@@ -419,11 +423,21 @@ std::vector<Row> TestCodecSweep::effectRows(const SettingRule& rule)
             rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "crop_output_size", 80, 80); },
                                [](const QString&, const FileMeasure& m) { QCOMPARE(m.video.size, QSize(80, 80)); }));
         } else if (name == "crop_rect") {
-            rows.push_back(set([](devcodec_param_t* p) { return setDoubles(p, "crop_rect", {0, 0, 0.5, 0.5}); },
-                               [](const QString&, const FileMeasure& m) { QCOMPARE(m.video.size, QSize(80, 60)); }));
+            // The lower right quarter: a crop from the wrong corner shows another picture.
+            rows.push_back(set([](devcodec_param_t* p) { return setDoubles(p, "crop_rect", {0.5, 0.5, 0.5, 0.5}); },
+                               [this](const QString& written, const FileMeasure& m) {
+                                   QCOMPARE(m.video.size, QSize(80, 60));
+                                   const QImage plain = pictureAt(path("clip.mp4"), 1.0).copy(80, 60, 80, 60);
+                                   QVERIFY(difference(plain, pictureAt(written, 1.0)) < 30);
+                               }));
         } else if (name == "rotation") {
+            // Clockwise: a turn the other way shows the picture upside down.
             rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "rotation", 90); },
-                               [](const QString&, const FileMeasure& m) { QCOMPARE(m.video.size, QSize(120, 160)); }));
+                               [this](const QString& written, const FileMeasure& m) {
+                                   QCOMPARE(m.video.size, QSize(120, 160));
+                                   const QImage plain = pictureAt(path("clip.mp4"), 1.0).transformed(QTransform().rotate(90));
+                                   QVERIFY(difference(plain, pictureAt(written, 1.0)) < 30);
+                               }));
         } else if (name == "flip") {
             rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "flip", 2); },
                                [this](const QString& written, const FileMeasure&) {
@@ -437,6 +451,22 @@ std::vector<Row> TestCodecSweep::effectRows(const SettingRule& rule)
                         });
             r.input = "black.mp4";
             rows.push_back(r);
+            // Saturation 0 leaves grey; contrast 0 leaves one grey; a hue turned by 120 degrees makes red green.
+            rows.push_back(set([](devcodec_param_t* p) { return setDoubles(p, "video_effects", {100, 0, 0, 100, 0}); },
+                               [](const QString& written, const FileMeasure&) {
+                                   const QRgb pixel = pictureAt(written, 1.0).pixel(10, 30);
+                                   QVERIFY(qAbs(qRed(pixel) - qBlue(pixel)) < 20 && qAbs(qRed(pixel) - qGreen(pixel)) < 20);
+                               }));
+            rows.push_back(set([](devcodec_param_t* p) { return setDoubles(p, "video_effects", {0, 0, 100, 100, 0}); },
+                               [](const QString& written, const FileMeasure&) {
+                                   const QImage picture = pictureAt(written, 1.0);
+                                   QVERIFY(qAbs(qGray(picture.pixel(10, 30)) - qGray(picture.pixel(150, 30))) < 20);
+                               }));
+            Row hue = set([](devcodec_param_t* p) { return setDoubles(p, "video_effects", {100, 0, 100, 100, 120}); },
+                          [](const QString& written, const FileMeasure&) { QCOMPARE(colourAt(pictureAt(written, 0.5)), 'g'); });
+            hue.input = "red.mp4";
+            hue.videoEnd = hue.audioEnd = 1.0;
+            rows.push_back(hue);
         } else if (name == "subtitle_file") {
             Row r = set([this](devcodec_param_t* p) {
                 return devcodec_param_set_text(p, "subtitle_file", file("subs.srt").constData());
@@ -482,14 +512,18 @@ std::vector<Row> TestCodecSweep::effectRows(const SettingRule& rule)
         } else if (name == "text") {
             rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_text(p, "text", "WWW"); },
                                textShows(1.2)));
-        } else if (name == "font_family") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_text(p, "font_family", "DejaVu Serif"); },
-                               textShows(0.3)));
-        } else if (name == "font_file") {
-            rows.push_back(set([this](devcodec_param_t* p) {
-                return devcodec_param_set_text(p, "font_file", m_fontFile.constData());
+        } else if (name == "font_family" || name == "font_file") {
+            // Another font draws other pixels than the slots' own DejaVu Sans: ignored, the text would match.
+            rows.push_back(set([this, name](devcodec_param_t* p) {
+                return devcodec_param_set_text(p, name.constData(),
+                                               name == "font_file" ? m_fontFile.constData() : "DejaVu Sans Mono");
             },
-                               textShows(0.8)));
+                               [this, lit](const QString& written, const FileMeasure&) {
+                                   const double shown = lit(written, 0.5);
+                                   const double plain = reference("text lit");
+                                   QVERIFY2(shown > 0.3 * plain && std::fabs(shown - plain) > 0.03 * plain,
+                                            qPrintable(QString("%1 lit, %2 in the slots' own font").arg(shown).arg(plain)));
+                               }));
         } else if (name == "font_size") {
             rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "font_size", 40); },
                                textShows(3)));
@@ -661,6 +695,18 @@ void TestCodecSweep::addGeneratedRows(const SettingRule& rule)
                 made.rate = values[0] / values[1];
             if (name == "codec_ids" && values[1] == kNoTrack)
                 made.audioEnd = -1;
+            // The ends take effect as the values within do.
+            const double value = values[0];
+            if (name == "channels")
+                made.check = [value](const QString&, const FileMeasure& m) { QCOMPARE(m.audio.channels, int(value)); };
+            if (name == "sample_rate")
+                made.check = [value](const QString&, const FileMeasure& m) { QCOMPARE(m.audio.sampleRate, int(value)); };
+            if (name == "volume")
+                made.check = [this, value](const QString& written, const FileMeasure&) {
+                    const double ratio = level(written, 0.2, 0.8) / reference("clip level");
+                    QVERIFY2(value == 0 ? ratio < 0.01 : ratio > 0.9 * std::min(value / 100, 5.0),
+                             qPrintable(QString::number(ratio)));
+                };
         }
         m_rows.push_back(made);
         QTest::newRow(qPrintable(label(what + " (" + joined(values) + ")"))) << int(m_rows.size() - 1);

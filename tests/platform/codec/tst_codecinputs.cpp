@@ -1,0 +1,446 @@
+// Conversions over kinds of input: phone videos turned by their display
+// matrix, streams that start late, variable frame rates, odd sizes, 10-bit
+// 4:2:2 pictures, 5.1 and unusual sample rates, one track only, one frame.
+// Each operation's output is measured against the input as a player shows
+// it: the displayed size and the picture at one time, each stream's start
+// and end on the file's clock, the frame count and the sound level.
+
+#include "MediaMeasure.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kVp8 = 141;
+constexpr unsigned kVorbis = 86021;
+constexpr unsigned kMp3 = 86017;
+constexpr double kTrimStart = 0.25;
+constexpr double kTrimLength = 0.5;
+constexpr double kPlain = 1.0; // the plain clip a merge adds, seconds
+constexpr double kMatch = 60; // the largest mean difference of pictures that show the same (a wrong turn gives 600)
+
+// One kind of input, made from lavfi.
+struct InputKind
+{
+    const char* name;
+    const char* file;
+    QStringList arguments; // ffmpeg's, before the output's name
+};
+
+// The picture: FFmpeg's test pattern, which shows any turn or mirror; the sound a tone.
+QStringList source(const QString& picture, const QString& sound)
+{
+    QStringList arguments;
+    if (!picture.isEmpty())
+        arguments << "-f" << "lavfi" << "-i" << picture;
+    if (!sound.isEmpty())
+        arguments << "-f" << "lavfi" << "-i" << sound;
+    return arguments;
+}
+
+const QString kPicture = "testsrc=s=96x64:r=25:d=1";
+const QString kTone = "sine=frequency=440:sample_rate=%1:duration=1";
+
+// A phone's portrait video: the plain clip's packets with a display rotation (the first kind made).
+QStringList turned(const char* degrees)
+{
+    return {"-i", "%plain", "-c", "copy", "-metadata:s:v:0", QString("rotate=") + degrees};
+}
+
+std::vector<InputKind> inputKinds()
+{
+    const QStringList plainCodecs{"-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac", "-ac", "2"};
+    const QStringList plain = source(kPicture, kTone.arg(44100)) + plainCodecs;
+    return {
+        {"plain", "plain.mp4", plain},
+        {"rotated 90", "rot90.mp4", turned("90")},
+        {"rotated 180", "rot180.mp4", turned("180")},
+        {"rotated 270", "rot270.mp4", turned("270")},
+        {"MPEG-TS starting at 1.4 s", "late.ts", plain},
+        {"Matroska with an offset", "offset.mkv", plain + QStringList{"-output_ts_offset", "0.7"}},
+        // 1 s at 24 frames a second, then 1 s at 60, as a phone films.
+        {"variable frame rate", "vfr.mp4",
+         QStringList{"-f", "lavfi", "-i", "testsrc=s=96x64:r=24:d=1", "-f", "lavfi", "-i",
+                     "testsrc=s=96x64:r=60:d=1", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2",
+                     "-filter_complex", "[0:v][1:v]concat=n=2:v=1:a=0,settb=1/1000[v]", "-map", "[v]", "-map", "2:a",
+                     "-fps_mode", "vfr", "-c:v", "libx264", "-bf", "0", "-c:a", "aac"}},
+        {"odd size", "odd.mp4",
+         source("testsrc=s=97x65:r=25:d=1", kTone.arg(44100))
+             + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv444p", "-c:a", "aac"}},
+        {"10-bit 4:2:2", "422.mp4",
+         source(kPicture, kTone.arg(44100)) + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv422p10le", "-c:a", "aac"}},
+        {"5.1", "surround.mp4",
+         source(kPicture, kTone.arg(48000)) + QStringList{"-c:v", "mpeg4", "-c:a", "aac", "-af", "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0"}},
+        {"8 kHz", "8k.mp4", source(kPicture, kTone.arg(8000)) + plainCodecs},
+        {"96 kHz", "96k.mp4", source(kPicture, kTone.arg(96000)) + plainCodecs},
+        {"no sound", "silent.mp4", source(kPicture, QString()) + QStringList{"-c:v", "mpeg4", "-q:v", "2"}},
+        {"sound only", "sound.m4a", source(QString(), kTone.arg(44100)) + QStringList{"-c:a", "aac"}},
+        {"a clip shorter than a second", "short.mp4", source("testsrc=s=96x64:r=25:d=0.3", kTone.arg(44100).replace("duration=1", "duration=0.3")) + plainCodecs},
+        {"one frame", "oneframe.mp4",
+         source("testsrc=s=96x64:r=25:d=0.04", QString()) + QStringList{"-c:v", "mpeg4", "-q:v", "2"}},
+    };
+}
+
+enum class Operation { Convert, ConvertVp8, Copy, CopyTrim, Trim, Speed, Reverse, Watermark, Subtitles, Background,
+                       FrameRate, Merge, Mp3 };
+
+struct OperationRow
+{
+    const char* name;
+    Operation operation;
+    bool needsPicture;
+    bool needsSound;
+};
+
+const OperationRow kOperations[] = {
+    {"convert", Operation::Convert, false, false},
+    {"convert to VP8 in Matroska", Operation::ConvertVp8, true, false},
+    {"copy", Operation::Copy, false, false},
+    {"lossless trim from 0", Operation::CopyTrim, false, false},
+    {"trim", Operation::Trim, false, false},
+    {"speed", Operation::Speed, false, false},
+    {"reverse", Operation::Reverse, true, false},
+    {"watermark", Operation::Watermark, true, false},
+    {"subtitles", Operation::Subtitles, true, false},
+    {"background sound", Operation::Background, false, false},
+    {"frame rate", Operation::FrameRate, true, false},
+    {"merge with a plain clip", Operation::Merge, false, false},
+    {"to MP3", Operation::Mp3, false, true},
+};
+
+// What the input shows, measured once per kind.
+struct Shown
+{
+    FileMeasure measured;
+    double first = 0; // the file's first timestamp
+    double length = 0; // from its first timestamp to its last stream's end
+    double videoStart = 0; // on the file's clock
+    double audioStart = 0;
+    QSize size; // displayed
+    bool picture = false;
+    bool sound = false;
+};
+
+QSize shownSize(const QSize& size, int rotation)
+{
+    return rotation % 180 == 0 ? size : size.transposed();
+}
+
+} // namespace
+
+class TestCodecInputs : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::map<QString, Shown> m_shown;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QByteArray file(const QString& name) const { return QFile::encodeName(path(name)); }
+
+    bool run(devcodec_converter_t* converter, int64_t start, int64_t length)
+    {
+        devcodec_converter_set_trim(converter, start, length);
+        const bool started = devcodec_converter_start(converter);
+        waitWhileRunning([converter] { return devcodec_converter_is_running(converter) != 0; });
+        const bool ok = started && devcodec_converter_is_finished(converter) && devcodec_converter_succeeded(converter);
+        devcodec_converter_release(converter);
+        return ok;
+    }
+
+    // Converts input (lossless or re-encoded) into output as format.
+    bool convertFile(const QString& input, const QString& output, const char* format, devcodec_param_t* param,
+                     bool lossless, double start = 0, double length = 0)
+    {
+        devcodec_converter_t* converter = devcodec_converter_create(lossless ? 0 : -1);
+        if (devcodec_converter_open_file(converter, QFile::encodeName(input).constData(),
+                                         QFile::encodeName(output).constData(), format, param)
+            != 1) {
+            devcodec_converter_release(converter);
+            return false;
+        }
+        return run(converter, std::llround(start * 1e6), std::llround(length * 1e6));
+    }
+
+private slots:
+    void initTestCase();
+    void operations_data();
+    void operations();
+    void thumbnailsAsShown_data();
+    void thumbnailsAsShown();
+};
+
+void TestCodecInputs::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    for (const InputKind& kind : inputKinds()) {
+        QStringList arguments = kind.arguments + QStringList{path(kind.file)};
+        QVERIFY2(ffmpeg(arguments.replaceInStrings("%plain", path("plain.mp4"))), kind.name);
+        Shown shown;
+        shown.measured = measure(path(kind.file));
+        QVERIFY(shown.measured.opened);
+        shown.first = firstTime(path(kind.file));
+        shown.picture = shown.measured.video.frames > 0;
+        shown.sound = shown.measured.audio.frames > 0;
+        shown.videoStart = shown.measured.video.start - shown.first;
+        shown.audioStart = shown.measured.audio.start - shown.first;
+        shown.length = std::max(shown.picture ? shown.measured.video.end : 0.0,
+                                shown.sound ? shown.measured.audio.end : 0.0)
+            - shown.first;
+        shown.size = shownSize(shown.measured.video.size, shown.measured.video.rotation);
+        m_shown[kind.name] = shown;
+    }
+    QVERIFY(ffmpeg(source("color=c=red:s=96x64:r=25:d=1", kTone.arg(44100))
+                   + QStringList{"-c:v", "mpeg4", "-c:a", "aac", path("red.mp4")}));
+    QVERIFY(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=880:sample_rate=44100:duration=1", path("tone.wav")}));
+    QImage mark(8, 8, QImage::Format_RGB32);
+    mark.fill(Qt::red);
+    QVERIFY(mark.save(path("mark.png")));
+    QFile subtitles(path("subs.srt"));
+    QVERIFY(subtitles.open(QIODevice::WriteOnly));
+    subtitles.write("1\n00:00:00,000 --> 00:00:05,000\nHI\n\n");
+    subtitles.close();
+    // The late kinds are late indeed, and the turned ones turned.
+    QVERIFY(m_shown["MPEG-TS starting at 1.4 s"].first > 1.3);
+    QVERIFY(m_shown["Matroska with an offset"].first > 0.6);
+    QCOMPARE(m_shown["rotated 90"].size, QSize(64, 96));
+    QCOMPARE(m_shown["odd size"].size, QSize(97, 65));
+}
+
+void TestCodecInputs::operations_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("operation");
+    for (const InputKind& kind : inputKinds()) {
+        for (const OperationRow& operation : kOperations) {
+            const bool picture = QString(kind.name) != "sound only";
+            const bool sound = QString(kind.name) != "no sound" && QString(kind.name) != "one frame";
+            if ((operation.needsPicture && !picture) || (operation.needsSound && !sound))
+                continue;
+            // A trim from past its end has nothing to write.
+            if (operation.operation == Operation::Trim && QString(kind.name) == "one frame")
+                continue;
+            // Odd sizes are what the VP8 row is about; the plain input shows it keeps the size it has.
+            if (operation.operation == Operation::ConvertVp8 && QString(kind.name) != "odd size"
+                && QString(kind.name) != "plain")
+                continue;
+            QTest::newRow(qPrintable(QString("%1: %2").arg(kind.name, operation.name)))
+                << QString(kind.name) << int(&operation - kOperations);
+        }
+    }
+}
+
+void TestCodecInputs::operations()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, operation);
+    const OperationRow& row = kOperations[operation];
+    const Shown& in = m_shown[kind];
+    QString input;
+    for (const InputKind& made : inputKinds()) {
+        if (kind == made.name)
+            input = path(made.file);
+    }
+    ParamPtr param = h264Param();
+    QString format = "mp4";
+    QString output = path(QString("out-%1.mp4").arg(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9./-]"), "_"));
+    // Where the output's time t shows the input: at in.first + offset + t * pace (negative pace: backwards from
+    // the end).
+    double offset = 0;
+    double pace = 1;
+    double length = in.length;
+    double rate = 25;
+    bool lossless = false;
+    double trimStart = 0;
+    double trimLength = 0;
+    bool merged = false;
+    bool mark = false;
+    bool subtitled = false;
+    bool background = false;
+    bool keepsOdd = false;
+    switch (row.operation) {
+    case Operation::Convert:
+        break;
+    case Operation::ConvertVp8:
+        devcodec_param_set_pair(param.get(), "codec_ids", kVp8, kVorbis);
+        format = "matroska";
+        keepsOdd = true;
+        break;
+    case Operation::Copy:
+        param.reset();
+        lossless = true;
+        break;
+    case Operation::CopyTrim:
+        param.reset();
+        lossless = true;
+        trimLength = kTrimLength;
+        length = std::min(length, kTrimLength);
+        break;
+    case Operation::Trim:
+        trimStart = kTrimStart;
+        trimLength = kTrimLength;
+        offset = kTrimStart;
+        length = std::max(0.0, std::min(kTrimLength, in.length - kTrimStart));
+        break;
+    case Operation::Speed:
+        devcodec_param_set_int(param.get(), "video_speed", 200);
+        devcodec_param_set_int(param.get(), "audio_speed", 200);
+        pace = 2;
+        length = in.length / 2;
+        break;
+    case Operation::Reverse:
+        format = "framedump";
+        pace = -1;
+        break;
+    case Operation::Watermark:
+        devcodec_param_select_watermark(param.get(), 0);
+        {
+            devcodec_stream_t* stream = devcodec_stream_open_file(file("mark.png").constData(), 0);
+            QCOMPARE(devcodec_param_set_source(param.get(), "image_source", stream), 1);
+            devcodec_stream_release(stream);
+        }
+        devcodec_param_set_pair(param.get(), "position", 0, 0);
+        devcodec_param_select_watermark(param.get(), -1);
+        mark = true;
+        break;
+    case Operation::Subtitles:
+        QCOMPARE(devcodec_param_set_text(param.get(), "subtitle_file", file("subs.srt").constData()), 1);
+        subtitled = true;
+        break;
+    case Operation::Background: {
+        devcodec_param_select_audio(param.get(), 0);
+        devcodec_stream_t* stream = devcodec_stream_open_file(file("tone.wav").constData(), 0);
+        QCOMPARE(devcodec_param_set_source(param.get(), "audio_source", stream), 1);
+        devcodec_stream_release(stream);
+        devcodec_param_select_audio(param.get(), -1);
+        background = true;
+        break;
+    }
+    case Operation::FrameRate:
+        QCOMPARE(devcodec_param_set_pair(param.get(), "frame_rate", 1, 1), 1);
+        rate = 1;
+        break;
+    case Operation::Merge:
+        merged = true;
+        break;
+    case Operation::Mp3:
+        devcodec_param_set_pair(param.get(), "codec_ids", kNoTrack, kMp3);
+        format = "mp3";
+        break;
+    }
+    if (format == "matroska")
+        output.replace(".mp4", ".mkv");
+    if (format == "mp3")
+        output.replace(".mp4", ".mp3");
+    const bool picture = in.picture && format != "mp3";
+    const bool sound = (in.sound || background) && format != "framedump";
+    if (merged) {
+        QVERIFY(merge({{input, 0, nullptr}, {path("red.mp4"), 0, nullptr}}, output, param.get()));
+    } else {
+        QVERIFY(convertFile(input, output, qPrintable(format), param.get(), lossless, trimStart, trimLength));
+    }
+    const FileMeasure out = measure(output);
+    QVERIFY(out.opened);
+    const double first = firstTime(output);
+    const double total = length + (merged ? kPlain : 0);
+    const double frame = 1.0 / rate;
+
+    // The picture: as large as the input shows it (a 4:2:0 encoder takes even sides), upright, and in time.
+    if (picture) {
+        QVERIFY2(out.video.frames > 0, "no picture written");
+        QSize expected = in.size;
+        if (!lossless && !keepsOdd)
+            expected = QSize(expected.width() & ~1, expected.height() & ~1);
+        QCOMPARE(shownSize(out.video.size, out.video.rotation), expected);
+        const double videoStart = merged || !lossless ? 0 : in.videoStart;
+        VERIFY_NEAR(out.video.start - first, videoStart, 0.01);
+        // A clip shorter than one frame of the output shows that frame.
+        double pictureLength = in.measured.video.end - in.first - offset;
+        if (trimLength > 0)
+            pictureLength = std::min(pictureLength, trimLength);
+        pictureLength = std::max(frame, pictureLength / std::fabs(pace));
+        VERIFY_NEAR(out.video.end - first, merged ? total : pictureLength, frame + 0.03);
+        if (!lossless && rate != 25)
+            VERIFY_NEAR(out.video.frames, std::max(1.0, std::round(pictureLength * rate)), 1);
+        // Compared in the middle of a frame of the input, away from its changes.
+        const double at = std::min(0.3, std::max(0.0, pictureLength - frame)) + 0.02;
+        const double source = pace > 0 ? offset + at * pace : in.measured.video.end - in.first - at;
+        QImage expectedPicture = shownPictureAt(input, std::max(0.0, source));
+        QImage written = shownPictureAt(output, at);
+        QVERIFY(!written.isNull());
+        expectedPicture = expectedPicture.scaled(written.size());
+        if (subtitled) {
+            // The text sits at the bottom: the top half shows the input.
+            expectedPicture = expectedPicture.copy(0, 0, written.width(), written.height() / 2);
+            written = written.copy(0, 0, written.width(), written.height() / 2);
+        }
+        if (mark)
+            QVERIFY(!redBox(shownPictureAt(output, at)).isEmpty());
+        const double apart = difference(expectedPicture, written);
+        QVERIFY2(apart < kMatch, qPrintable(QString("the picture at %1 s differs by %2").arg(at).arg(apart)));
+        if (merged)
+            QCOMPARE(colourAt(shownPictureAt(output, length + kPlain / 2)), 'r');
+    } else {
+        QCOMPARE(out.video.frames, 0);
+    }
+
+    // The sound: from where the input's starts on the same clock, to the end, at its level.
+    if (sound) {
+        QVERIFY2(out.audio.frames > 0, "no sound written");
+        const double audioStart = merged || !lossless ? (in.sound ? in.audioStart : 0) : in.audioStart;
+        VERIFY_NEAR(out.audio.start - first, std::max(0.0, audioStart - offset), 0.03);
+        // The last block of sound may carry the encoder's padding.
+        VERIFY_NEAR(out.audio.end - first, total, 1024.0 / out.audio.sampleRate + 0.03);
+        if (format == "mp3") {
+            QVERIFY2(QList<int>({8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000}).contains(out.audio.sampleRate),
+                     qPrintable(QString::number(out.audio.sampleRate)));
+            QCOMPARE(out.audio.sampleRate, in.measured.audio.sampleRate > 48000 ? 48000 : in.measured.audio.sampleRate);
+        } else if (!lossless && in.sound) {
+            QCOMPARE(out.audio.sampleRate, in.measured.audio.sampleRate);
+            QCOMPARE(out.audio.channels, in.measured.audio.channels);
+        }
+        if (in.sound && !background && pace == 1) {
+            const double from = std::min(0.2, length / 4);
+            const double to = std::max(from + 0.05, std::min(0.4, length - 0.1));
+            const double inLevel = level(input, in.first + offset + from, in.first + offset + to);
+            const double outLevel = level(output, first + from, first + to);
+            QVERIFY2(std::fabs(outLevel / inLevel - 1) < 0.15,
+                     qPrintable(QString("level %1, the input's %2").arg(outLevel).arg(inLevel)));
+        }
+        if (background && length > 0.2)
+            QVERIFY(level(output, first + 0.1, first + std::min(0.5, length - 0.05)) > 1000);
+    } else {
+        QCOMPARE(out.audio.frames, 0);
+    }
+    QFile::remove(output);
+}
+
+// A thumbnail shows the picture as a player does: a portrait video upright, a late file from its first picture.
+void TestCodecInputs::thumbnailsAsShown_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char* name : {"plain.mp4", "rot90.mp4", "rot180.mp4", "rot270.mp4", "late.ts", "odd.mp4"})
+        QTest::newRow(name) << QString(name);
+}
+
+void TestCodecInputs::thumbnailsAsShown()
+{
+    QFETCH(QString, file);
+    devcodec_prober_t* prober = devcodec_prober_create(0);
+    QCOMPARE(devcodec_prober_open_file(prober, QFile::encodeName(path(file)).constData()), 1);
+    unsigned char* bmp = devcodec_prober_decode_frame(prober, 0, 1, 0, 0, 0);
+    devcodec_prober_release(prober);
+    QVERIFY(bmp);
+    const quint32 length = bmp[2] | bmp[3] << 8 | bmp[4] << 16 | quint32(bmp[5]) << 24;
+    const QImage thumbnail = QImage::fromData(bmp, int(length), "BMP").convertToFormat(QImage::Format_RGB888);
+    devcodec_prober_free_frame(bmp);
+    const QImage shown = shownPictureAt(path(file), 0.03);
+    QCOMPARE(thumbnail.size(), shown.size());
+    QVERIFY2(difference(thumbnail, shown) < kMatch, qPrintable(QString::number(difference(thumbnail, shown))));
+}
+
+QTEST_GUILESS_MAIN(TestCodecInputs)
+#include "tst_codecinputs.moc"
