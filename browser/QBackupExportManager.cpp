@@ -45,6 +45,9 @@ bool isExported(QTreeNode* node)
 
 bool isWrittenMessage(QTreeNode* node) { return node && node->isFile() && isExported(node); }
 
+// A chat the Messages page may write: one with messages, marked for the export.
+bool isWrittenChat(QTreeNode* chat) { return chat && chat->getChildrenCount() > 0 && isExported(chat); }
+
 bool isPicture(QBaseIOSFileNode* node) { return node->getFileDataType() == DEVDATA_FILE_IMAGE; }
 
 QString sourceOf(QBaseIOSFileNode* node) { return QString::fromStdString(node->getSourceFilePath()); }
@@ -63,6 +66,38 @@ void forEachWrittenMessage(QTreeNode* chat, const std::atomic<bool>& stop, Visit
                 visit(static_cast<QMessageNode*>(message));
         }
     }
+}
+
+// The chats the Messages page writes, in page order, with their rows: the
+// first page lists them.
+QVector<QExportPages::Group> chatGroups(QTreeNode* root, const std::atomic<bool>& stop)
+{
+    QVector<QExportPages::Group> groups;
+    for (int i = 0; i < root->getChildrenCount() && !stop.load(); ++i) {
+        QTreeNode* chat = root->getChildren(i);
+        if (!isWrittenChat(chat))
+            continue;
+        QExportPages::Group group;
+        forEachWrittenMessage(chat, stop, [&group](QMessageNode*) { ++group.rows; });
+        if (group.rows == 0)
+            continue;
+        const auto* named = dynamic_cast<QMessageNode*>(chat);
+        group.name = named ? QString::fromStdString(named->getMessageName()) : QString();
+        if (group.name.isEmpty() && named)
+            group.name = QString::fromStdString(named->getNumber());
+        if (group.name.isEmpty())
+            group.name = QLatin1String(kUnnamed);
+        groups << group;
+    }
+    return groups;
+}
+
+int rowsOf(const QVector<QExportPages::Group>& groups)
+{
+    int rows = 0;
+    for (const QExportPages::Group& group : groups)
+        rows += group.rows;
+    return rows;
 }
 
 // Rows of a page (a chat's messages, or a stretch of a category's files) with
@@ -396,22 +431,26 @@ void QBackupExportManager::processExportTask(Wat_Ui::typeClassify category, QTre
         return;
     writer->setWriteFunction(m_write);
     writer->setFolder(run.fd, &folder);
-    writer->OpenRecovery(run.root);
-    if (writer->madePage()) {
-        QMutexLocker lock(&run.mutex);
-        run.pages << name + QStringLiteral(".html");
+    if (category == Wat_Ui::Classify_Messages) {
+        const QVector<QExportPages::Group> chats = chatGroups(root, m_stop);
+        writer->setPaging(m_pageRows, rowsOf(chats), chats);
+    } else {
+        writer->setPaging(m_pageRows, exported, {});
     }
-    if (!checkPage(run, *writer))
-        return;
-    if (category == Wat_Ui::Classify_Contacts || category == Wat_Ui::Classify_Links)
-        handleContactLinkExport(*writer, root, run);
-    else if (category == Wat_Ui::Classify_Messages)
-        handleMessageExport(*writer, root, run, folder);
-    else
-        handleFileExport(*writer, root, run, folder);
-    // Also after a stop, so every page ends with its footer; a failed page is never finished.
-    if (!writer->CloseRecovery())
-        checkPage(run, *writer);
+    writer->OpenRecovery(run.root);
+    if (checkPage(run, *writer)) {
+        if (category == Wat_Ui::Classify_Contacts || category == Wat_Ui::Classify_Links)
+            handleContactLinkExport(*writer, root, run);
+        else if (category == Wat_Ui::Classify_Messages)
+            handleMessageExport(*writer, root, run, folder);
+        else
+            handleFileExport(*writer, root, run, folder);
+        // Also after a stop, so every page ends with its footer; a failed page is never finished.
+        if (!writer->CloseRecovery())
+            checkPage(run, *writer);
+    }
+    QMutexLocker lock(&run.mutex);
+    run.pages << writer->madePages();
 }
 
 bool QBackupExportManager::checkPage(ExportRun& run, const QIBaseIOSRecovery& writer)
@@ -477,7 +516,7 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
     const auto nextChat = [&]() -> std::unique_ptr<RowStretch> {
         for (; next < root->getChildrenCount() && !isEnding(run); ++next) {
             QTreeNode* chatNode = root->getChildren(next);
-            if (!chatNode || chatNode->getChildrenCount() == 0 || !isExported(chatNode))
+            if (!isWrittenChat(chatNode))
                 continue;
             auto stretch = std::make_unique<RowStretch>(run.copier, folder);
             stretch->chat = static_cast<QBaseIOSFileNode*>(chatNode);

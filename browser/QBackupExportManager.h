@@ -23,8 +23,8 @@ class QScanManager;
 class QTreeNode;
 struct ExportRun;
 
-// Writes parsed backup data as an HTML export: one page per category with a
-// folder of its files beside it, in an export folder the caller made. The data
+// Writes parsed backup data as an HTML export: one page per category (its rows
+// past kPageRows on numbered pages beside it) with a folder of its files beside it, in an export folder the caller made. The data
 // comes from a scan of a backup on disk that the manager runs itself, or as the
 // category trees of the preview. Categories are written in parallel on the
 // manager's own pool of 3 threads, their files copied on the shared pool while
@@ -37,6 +37,11 @@ class QBackupExportManager : public QThread
     Q_OBJECT
 public:
     using CategoryTrees = QMap<Wat_Ui::typeClassify, QTreeNode*>;
+
+    // Rows of a category page: a browser shows a page of this many message
+    // rows at once (bench_export --browser), where a long-used phone's one
+    // page of all its messages took minutes.
+    static constexpr int kPageRows = 1000;
 
     // Why an export failed; a later one of greater weight replaces an earlier one.
     enum Failure {
@@ -76,6 +81,8 @@ public:
     Failure failure() const { return static_cast<Failure>(m_failure.load()); }
     // How the files and pages of the next exports are written; the system's write when empty.
     void setWriteFunction(const QExportWrite::Function& write) { m_write = write; }
+    // Rows a category page holds at most; the rest go on numbered pages beside it.
+    void setPageRows(int rows) { m_pageRows = rows; }
 
 signals:
     // 0 to 100: the scan fills the first 20.
@@ -138,6 +145,7 @@ private:
     std::shared_ptr<QMadeFolders> m_target;
     QString m_backupFolder;
     QExportWrite::Function m_write;
+    int m_pageRows = kPageRows;
     std::atomic<int> m_failure{NoFailure};
     QThreadPool m_pool;
 };

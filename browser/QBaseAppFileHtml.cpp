@@ -14,11 +14,12 @@ void QBaseAppFileHtml::addRootNode(QBaseIOSFileNode* item, QBaseIOSFileNode* gro
 {
     if (!item || !group)
         return;
+    const int span = beginGroupRow(group, rowSpan);
     addItemBegin(group->isDeleted());
-    addRootFileIndex(rowSpan);
+    addRootFileIndex(span);
     const auto* appGroup = dynamic_cast<QAppFileNode*>(group);
     const QString appName = appGroup ? QString::fromStdString(appGroup->getAppName()) : QString();
-    addRooItem(appName.isEmpty() ? QStringLiteral("Unknown") : appName, rowSpan);
+    addRooItem(appName.isEmpty() ? QStringLiteral("Unknown") : appName, span);
     addIOSNode(item, link);
     addItemEnd();
 }

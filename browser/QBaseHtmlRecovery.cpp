@@ -42,8 +42,10 @@ const char* const kTemplate[] = {
     "<body>",
     "    <div class=\"container\">",
     "        <h2>%2(%3)</h2>",
-    "        <table cellpadding=0 cellspacing=0>",
 };
+// The template's last line; the links between pages, when there are several, go before it.
+const char kTableOpen[] = "\n        <table cellpadding=0 cellspacing=0>";
+const char kTableClose[] = "\n        </table>";
 
 const char kPageTitle[] = "Corvane Parlowe";
 
@@ -115,9 +117,10 @@ void QBaseHtmlRecovery::InitString()
     for (const QString& title : m_titles)
         texts.titleRow += QStringLiteral("\n<th>%1</th>").arg(QHtmlText::escaped(title));
     texts.titleRow += QStringLiteral("\n</tr>\n<!-- Head Fields END -->");
-    texts.footer = QStringLiteral("\n        </table>\n    </div>\n</body>\n</html>");
+    texts.footer = QStringLiteral("\n    </div>\n</body>\n</html>");
     m_setA = texts;
     m_setB = texts;
+    m_pages = QExportPages(m_categoryName, 0, 0);
 }
 
 void QBaseHtmlRecovery::setFolder(int folder, QExportFolder* files)
@@ -126,40 +129,76 @@ void QBaseHtmlRecovery::setFolder(int folder, QExportFolder* files)
     m_files = files;
 }
 
+void QBaseHtmlRecovery::setPaging(int pageRows, int rows, const QVector<QExportPages::Group>& groups)
+{
+    m_pages = QExportPages(m_categoryName, pageRows, rows, groups);
+}
+
 bool QBaseHtmlRecovery::OpenRecovery(QString folder)
 {
     closePage();
+    m_error = 0;
+    m_madePages.clear();
+    m_folderPath = folder;
+    m_pagePath = folder + m_pages.fileName(1);
+    m_group = nullptr;
+    m_groupRowsLeft = 0;
+    return openPage(1);
+}
+
+bool QBaseHtmlRecovery::openPage(int page)
+{
     m_pending.clear();
     m_written = 0;
-    m_error = 0;
-    m_madePage = false;
-    const QString fileName = m_categoryName + QStringLiteral(".html");
-    m_pagePath = folder + fileName;
+    m_pageNumber = page;
+    m_rowsOnPage = 0;
+    const QString fileName = m_pages.fileName(page);
     // The page holds chats: private from creation, never written through a
     // link, and never into a file that was there (a hard link, say).
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     m_page = m_folder >= 0 ? ::openat(m_folder, QFile::encodeName(fileName).constData(), flags, 0600)
-                           : ::open(QFile::encodeName(m_pagePath).constData(), flags, 0600);
-    m_madePage = m_page >= 0;
+                           : ::open(QFile::encodeName(m_folderPath + fileName).constData(), flags, 0600);
     if (m_page < 0) {
         m_error = errno;
-        MMLog("[UI] Cannot create the export page %s: %s", qUtf8Printable(m_pagePath),
+        MMLog("[UI] Cannot create the export page %s: %s", qUtf8Printable(m_folderPath + fileName),
               qUtf8Printable(qt_error_string(m_error)));
         return false;
     }
-    return append(pageTexts().header) && append(pageTexts().titleRow) && writePending();
+    m_madePages << fileName;
+    return append(pageTexts().header + m_pages.top(page, groupsTitle()) + QLatin1String(kTableOpen))
+        && append(pageTexts().titleRow) && writePending();
 }
 
-bool QBaseHtmlRecovery::CloseRecovery()
+bool QBaseHtmlRecovery::finishPage()
 {
     if (m_page < 0)
         return false;
     // After a failed write the page keeps its whole rows, without the footer of a finished page.
-    const bool written = append(pageTexts().footer) && writePending();
+    const bool written = append(QLatin1String(kTableClose) + m_pages.bottom(m_pageNumber) + pageTexts().footer)
+        && writePending();
     if (::close(m_page) != 0 && written)
         failPage(errno, "close");
     m_page = -1;
     return m_error == 0;
+}
+
+bool QBaseHtmlRecovery::CloseRecovery() { return finishPage(); }
+
+bool QBaseHtmlRecovery::turnFullPage()
+{
+    if (m_page < 0 || m_pages.pageRows() == 0 || m_rowsOnPage < m_pages.pageRows() || m_pageNumber >= m_pages.count())
+        return false;
+    return finishPage() && openPage(m_pageNumber + 1);
+}
+
+int QBaseHtmlRecovery::beginGroupRow(QBaseIOSFileNode* group, int rowSpan)
+{
+    turnFullPage();
+    m_groupGoesOn = group == m_group && m_groupRowsLeft > 0;
+    m_group = group;
+    m_groupRowsLeft = qMax(rowSpan, 1);
+    const int room = m_pages.pageRows() > 0 ? m_pages.pageRows() - m_rowsOnPage : m_groupRowsLeft;
+    return qMin(m_groupRowsLeft, room);
 }
 
 void QBaseHtmlRecovery::addRootNode(QBaseIOSFileNode*, QBaseIOSFileNode*, int, QString) {}
@@ -168,6 +207,11 @@ void QBaseHtmlRecovery::addItemNode(QBaseIOSFileNode* item, QString path)
 {
     if (!item)
         return;
+    // A group that goes on to this page is named again on its first row here.
+    if (turnFullPage() && m_groupRowsLeft > 0) {
+        addRootNode(item, m_group, m_groupRowsLeft, path);
+        return;
+    }
     addItemBegin(item->isDeleted());
     addIOSNode(item, path);
     addItemEnd();
@@ -175,14 +219,18 @@ void QBaseHtmlRecovery::addItemNode(QBaseIOSFileNode* item, QString path)
 
 bool QBaseHtmlRecovery::deleteRecoveryFile()
 {
-    // Only the page this writer made.
-    if (!m_madePage)
+    // Only the pages this writer made.
+    if (m_madePages.isEmpty())
         return false;
     closePage();
-    m_madePage = false;
-    if (m_folder >= 0)
-        return ::unlinkat(m_folder, QFile::encodeName(QFileInfo(m_pagePath).fileName()).constData(), 0) == 0;
-    return QFile::remove(m_pagePath);
+    bool removed = true;
+    for (const QString& page : qAsConst(m_madePages)) {
+        removed = (m_folder >= 0 ? ::unlinkat(m_folder, QFile::encodeName(page).constData(), 0) == 0
+                                 : QFile::remove(m_folderPath + page))
+            && removed;
+    }
+    m_madePages.clear();
+    return removed;
 }
 
 bool QBaseHtmlRecovery::writeTextAppend(QString text) { return append(text) && writeFullChunk(); }
@@ -215,7 +263,7 @@ bool QBaseHtmlRecovery::writePending()
         failPage(error, "write");
         // A part of the text that reached the file would end the page in a broken row.
         if (::ftruncate(m_page, m_written) != 0)
-            MMLog("[UI] Cannot cut the export page %s back to its whole rows", qUtf8Printable(m_pagePath));
+            MMLog("[UI] Cannot cut the export page %s back to its whole rows", qUtf8Printable(openPagePath()));
         return false;
     }
     m_written += bytes.size();
@@ -229,7 +277,7 @@ void QBaseHtmlRecovery::failPage(int error, const char* what)
     if (m_error == 0)
         m_error = error;
     m_pending.clear();
-    MMLog("[UI] Cannot %s the export page %s: %s", what, qUtf8Printable(m_pagePath),
+    MMLog("[UI] Cannot %s the export page %s: %s", what, qUtf8Printable(openPagePath()),
           qUtf8Printable(qt_error_string(error)));
 }
 
@@ -282,6 +330,8 @@ QString QBaseHtmlRecovery::pageFolder() const
     return m_page >= 0 ? QFileInfo(m_pagePath).path() + QLatin1Char('/') : QString();
 }
 
+QString QBaseHtmlRecovery::openPagePath() const { return m_folderPath + m_pages.fileName(m_pageNumber); }
+
 QString QBaseHtmlRecovery::categoryLink(const QString& path) const
 {
     return QHtmlText::relativeLink(m_categoryName, QFileInfo(path).fileName());
@@ -305,6 +355,9 @@ void QBaseHtmlRecovery::addItemBegin(bool deleted)
 
 void QBaseHtmlRecovery::addItemEnd()
 {
+    ++m_rowsOnPage;
+    if (m_groupRowsLeft > 0)
+        --m_groupRowsLeft;
     // Only here, at a row's end, does text reach the file: it never holds part of a row.
     if (append(QStringLiteral("\n</tr> \n<!-- Data Lists end -->")))
         writeFullChunk();
@@ -386,6 +439,16 @@ void QBaseHtmlRecovery::addIconItem(const QString& icon, const QString& html)
                         .arg(picture, html));
 }
 
-void QBaseHtmlRecovery::addRootFileIndex(int rowSpan) { addRooItem(QString::number(++m_rowNumber), rowSpan); }
+void QBaseHtmlRecovery::addRootFileIndex(int rowSpan)
+{
+    if (!m_groupGoesOn)
+        ++m_rowNumber;
+    // The first page's list of groups leads to this row.
+    if (m_pages.count() > 1)
+        append(QStringLiteral("\n<td rowspan=\"%1\" id=\"%2\">%3</td>")
+                   .arg(rowSpanText(rowSpan), QExportPages::groupAnchor(m_rowNumber), QString::number(m_rowNumber)));
+    else
+        addRooItem(QString::number(m_rowNumber), rowSpan);
+}
 
 void QBaseHtmlRecovery::addFileIndex() { addItem(QString::number(++m_rowNumber)); }

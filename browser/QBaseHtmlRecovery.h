@@ -6,7 +6,10 @@
 
 // The HTML page of one exported category: the page template with its style
 // sheet, a heading with the category and its item count, one table whose first
-// row holds the column titles, then one row per item. Rows are buffered and
+// row holds the column titles, then one row per item. Past the rows a page may
+// hold (setPaging) the rows continue on numbered pages beside it, each with the
+// heading, the column titles and links to the pages before and after it; a
+// group of rows (a chat) that goes on to the next page is named again there. Rows are buffered and
 // reach the file in pieces of at least kWriteChunk characters, each ending
 // with a whole row. A write that fails leaves the page with its whole rows
 // only, and the page is never finished after it. Every text from a backup is
@@ -25,12 +28,14 @@ public:
     void setFolder(int folder, QExportFolder* files) override;
     // Makes folder + category name + ".html" and writes the head and the column titles.
     bool OpenRecovery(QString folder) override;
-    bool madePage() const override { return m_madePage; }
+    QStringList madePages() const override { return m_madePages; }
+    void setPaging(int pageRows, int rows, const QVector<QExportPages::Group>& groups) override;
     // Writes the rest and the footer; false when no page is open or a write failed.
     bool CloseRecovery() override;
     void addRootNode(QBaseIOSFileNode* item, QBaseIOSFileNode* group, int rowSpan, QString path) override;
     // One row in the item's colour with its cells; nothing when item is null.
     void addItemNode(QBaseIOSFileNode* item, QString path) override;
+    // Removes the pages this writer made.
     bool deleteRecoveryFile() override;
     // Adds raw page text; it is written once kWriteChunk characters are pending.
     bool writeTextAppend(QString text) override;
@@ -38,6 +43,7 @@ public:
     void setWriteFunction(const QExportWrite::Function& write) override;
     void setFileNotCopied(bool notCopied) override { m_fileNotCopied = notCopied; }
 
+    // The first page's.
     QString pagePath() const { return m_pagePath; }
     QString categoryName() const { return m_categoryName; }
 
@@ -55,6 +61,12 @@ protected:
 
     // Page name from the category and column titles after "Index", then the page texts.
     void setPage(const QStringList& titles);
+    // The heading of the first page's list of groups.
+    virtual QString groupsTitle() const { return QString(); }
+    // Before the first row of a group of rowSpan rows: turns to the next page
+    // when this one is full. The group's rows on this page, which its cells span.
+    int beginGroupRow(QBaseIOSFileNode* group, int rowSpan);
+
     // The folder the page is written in, ending with "/"; empty while no page is open.
     QString pageFolder() const;
     // "./<category name>/<file name of path>".
@@ -79,6 +91,7 @@ protected:
     QString missingText(const QString& html) const;
     // icon may be empty (no picture); text is markup built from escaped parts.
     void addIconItem(const QString& icon, const QString& html);
+    // The group's number, the same on each page the group goes on to.
     void addRootFileIndex(int rowSpan);
     void addFileIndex();
     // A new file private to the user at path holding bytes; false, and for a
@@ -91,7 +104,7 @@ protected:
     QExportFolder* ownFiles() const { return m_files; }
 
 private:
-    // Head, column-title row and footer of a page.
+    // Head (up to the table), column-title row and footer (after the table) of a page.
     struct PageTexts
     {
         QString header;
@@ -114,6 +127,14 @@ private:
     // Writes bytes into the new file fd and closes it: 0, or the error.
     int writeNewFile(int fd, const QByteArray& bytes) const;
     void closePage();
+    // Makes the page of the number and writes its head; false when it could not be made.
+    bool openPage(int page);
+    // Writes the end of the open page and closes it; false when a write failed.
+    bool finishPage();
+    // Goes on to the next page when this one holds its rows and another is to
+    // come; whether it did.
+    bool turnFullPage();
+    QString openPagePath() const;
 
     PageTexts m_setA;
     PageTexts m_setB;
@@ -123,11 +144,20 @@ private:
     QStringList m_titles;
     QString m_pagePath;
     int m_page = -1;
+    QString m_folderPath;
+    QExportPages m_pages;
+    // The page open, from 1, and its rows.
+    int m_pageNumber = 0;
+    int m_rowsOnPage = 0;
+    // The group being written and its rows still to come, this row's included.
+    QBaseIOSFileNode* m_group = nullptr;
+    int m_groupRowsLeft = 0;
+    bool m_groupGoesOn = false;
+    QStringList m_madePages;
     // Bytes of the page in the file: whole rows only.
     qint64 m_written = 0;
     int m_error = 0;
     bool m_fileNotCopied = false;
-    bool m_madePage = false;
     int m_folder = -1;
     QExportFolder* m_files = nullptr;
     QExportWrite::Function m_write = QExportWrite::system();

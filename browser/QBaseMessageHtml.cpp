@@ -87,14 +87,18 @@ void QBaseMessageHtml::addRootNode(QBaseIOSFileNode* message, QBaseIOSFileNode* 
     auto* chatNode = dynamic_cast<QMessageNode*>(chat);
     if (!chatNode)
         return;
+    // Also the chat's first row on each further page it goes on to.
+    const int span = beginGroupRow(chat, rowSpan);
     addItemBegin(chatNode->isDeleted());
-    addRootFileIndex(rowSpan);
-    addRootImageItem(QString(), utf8(chatNode->getHeadImageRecoveryPath()), rowSpan);
-    addRooItem(utf8(chatNode->getMessageName()), rowSpan);
-    addRooItem(utf8(chatNode->getNumber()), rowSpan);
+    addRootFileIndex(span);
+    addRootImageItem(QString(), utf8(chatNode->getHeadImageRecoveryPath()), span);
+    addRooItem(utf8(chatNode->getMessageName()), span);
+    addRooItem(utf8(chatNode->getNumber()), span);
     addIOSNode(message, path);
     addItemEnd();
 }
+
+QString QBaseMessageHtml::groupsTitle() const { return tr("Chats"); }
 
 void QBaseMessageHtml::addIOSNode(QBaseIOSFileNode* node, QString path)
 {

@@ -6,6 +6,7 @@
 
 // The Messages page: every exported chat as one block of rows, the chat's avatar,
 // name and number spanning the block, then date, type and content per message.
+// A block that goes on to the next page starts there with the chat's cells again.
 // The call, voice, card and location pictures are copied into the page's file
 // folder once per page and linked there.
 class QBaseMessageHtml : public QBaseHtmlRecovery
@@ -20,6 +21,7 @@ public:
 
 protected:
     void InitHtml() override;
+    QString groupsTitle() const override;
     void addIOSNode(QBaseIOSFileNode* message, QString path) override;
 
 private:

@@ -2,10 +2,12 @@
 
 #include "QBrowserDefine.h"
 #include "QEngineDefine.h"
+#include "QExportPages.h"
 #include "QExportWrite.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QBaseIOSFileNode;
 class QExportFolder;
@@ -29,8 +31,12 @@ public:
     virtual void setFolder(int folder, QExportFolder* files) = 0;
     // folder ends with "/". A page never takes the place of what holds its name.
     virtual bool OpenRecovery(QString folder) = 0;
-    // Whether OpenRecovery made the page file.
-    virtual bool madePage() const = 0;
+    // The file names of the pages made, in order; OpenRecovery makes the first.
+    virtual QStringList madePages() const = 0;
+    // Before OpenRecovery: rows beyond pageRows continue on numbered pages
+    // beside the first, which lists the groups (the rows in order) with where
+    // each begins. rows is all the rows the page gets.
+    virtual void setPaging(int pageRows, int rows, const QVector<QExportPages::Group>& groups) = 0;
     virtual bool CloseRecovery() = 0;
     // The first row of a group of rowSpan rows.
     virtual void addRootNode(QBaseIOSFileNode* item, QBaseIOSFileNode* group, int rowSpan, QString path) = 0;

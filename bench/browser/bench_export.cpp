@@ -4,23 +4,33 @@
 // in the same run (targets: under 160 MB, at most 3 times the copy), and what
 // the scan's trees take a message.
 //
-//   bench_export [folder]
+//   bench_export [--browser] [folder]
 //
 // Without a folder the backup of 200,000 messages in 200 chats (ScanBenchBackup)
 // is made in a temporary folder first, by a child process. For a folder given,
 // PARLOWE_BENCH_MESSAGES names its number of messages.
+// With --browser each page of the export is then opened in headless Chromium,
+// and the time to its first screen (a screenshot of the window) printed beside
+// that of an empty page (target: every page within 3 s).
+// PARLOWE_BENCH_EXPORT_TO names a folder to export into and keep (for a look
+// at the pages); PARLOWE_BENCH_LANGUAGE a language of the translation table
+// ("de") the pages are written in.
 
 #include "ProcessStatus.h"
 #include "QBackupExportManager.h"
 #include "QProcessMemory.h"
+#include "QTKProjectPath.h"
+#include "QTKTranslator.h"
 #include "ScanBenchBackup.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +45,8 @@ constexpr double kTargetMegabytes = 160.0;
 constexpr double kTargetTimesCopy = 3.0;
 // The copy is timed several times, its median taken: one copy varies a lot.
 constexpr int kCopies = 3;
+constexpr double kTargetFirstScreen = 3.0;
+const char kBrowserFlag[] = "--browser";
 
 // Seconds `cp -r` takes to copy the folder to target, with nothing left to
 // write back from before, as for the export.
@@ -76,11 +88,88 @@ long messagesOf()
     return named ? messages : long(ScanBenchBackup::kChats) * ScanBenchBackup::kMessagesPerChat;
 }
 
-int measure(const QString& backup, const QStringList&)
+// Seconds headless Chromium takes from its start to the screenshot of the
+// page's first screen; negative when it failed.
+double firstScreenTime(const QString& page, const QString& work)
+{
+    QTemporaryDir profile(work + QStringLiteral("/chromium-XXXXXX"));
+    const QString shot = profile.filePath(QStringLiteral("shot.png"));
+    const QStringList arguments = {QStringLiteral("--no-sandbox"), QStringLiteral("--headless"),
+                                   QStringLiteral("--disable-gpu"), QStringLiteral("--disable-background-networking"),
+                                   QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                                   QStringLiteral("--no-first-run"),
+                                   QStringLiteral("--user-data-dir=") + profile.filePath(QStringLiteral("profile")),
+                                   QStringLiteral("--window-size=1280,900"), QStringLiteral("--screenshot=") + shot,
+                                   QUrl::fromLocalFile(page).toString()};
+    QElapsedTimer clock;
+    clock.start();
+    QProcess chromium;
+    chromium.start(QStringLiteral("chromium"), arguments);
+    if (!chromium.waitForFinished(600000)) {
+        chromium.kill();
+        chromium.waitForFinished();
+        return -1.0;
+    }
+    const double seconds = clock.elapsed() / 1000.0;
+    return QFileInfo(shot).size() > 0 ? seconds : -1.0;
+}
+
+// Opens every page of the export in Chromium, one after the other; 1 when a
+// page failed or took longer than the target.
+int timePagesInBrowser(const QString& folder, const QString& work)
+{
+    const QString empty = work + QStringLiteral("/empty.html");
+    QFile blank(empty);
+    blank.open(QIODevice::WriteOnly);
+    blank.write("<!DOCTYPE html><html><body></body></html>");
+    blank.close();
+    const double emptyTime = firstScreenTime(empty, work);
+    const QStringList pages = QDir(folder).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+    std::vector<double> times;
+    QString slowest;
+    double worst = 0.0;
+    int over = 0;
+    for (const QString& page : pages) {
+        const double time = firstScreenTime(folder + QLatin1Char('/') + page, work);
+        if (time < 0.0 || time > kTargetFirstScreen) {
+            ++over;
+            std::printf("  %s: %s\n", qUtf8Printable(page), time < 0.0 ? "FAILED" : qUtf8Printable(QString::number(time, 'f', 2) + " s OVER"));
+        }
+        if (page == QLatin1String("Messages.html") || page == QLatin1String("Messages_2.html"))
+            std::printf("  %s: %.2f s\n", qUtf8Printable(page), time);
+        if (time > worst) {
+            worst = time;
+            slowest = page;
+        }
+        times.push_back(time);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("first screen in Chromium, %d pages: median %.2f s, slowest %.2f s (%s), an empty page %.2f s; "
+                "%d over %.0f s\n",
+                int(pages.size()), times.empty() ? 0.0 : times[times.size() / 2], worst, qUtf8Printable(slowest),
+                emptyTime, over, kTargetFirstScreen);
+    return over == 0 ? 0 : 1;
+}
+
+// Pages written in the language named, as the program writes them in it.
+void useLanguage(QTKTranslator& translator)
+{
+    const QString language = qEnvironmentVariable("PARLOWE_BENCH_LANGUAGE");
+    if (language.isEmpty())
+        return;
+    translator.loadFile(QTKProjectPath::getResourcePath(QStringLiteral("/Language/Translate.xml")));
+    translator.setCurLanCode(language);
+    QCoreApplication::installTranslator(&translator);
+}
+
+int measure(const QString& backup, const QStringList& flags)
 {
     QTemporaryDir work;
-    const QString folder = work.filePath(QStringLiteral("export/B/WhatsApp"));
+    const QString keptFolder = qEnvironmentVariable("PARLOWE_BENCH_EXPORT_TO");
+    const QString folder = keptFolder.isEmpty() ? work.filePath(QStringLiteral("export/B/WhatsApp")) : keptFolder;
     QDir().mkpath(folder);
+    QTKTranslator translator;
+    useLanguage(translator);
     // The copies first: the first one reads the backup from the disk, and the
     // export then reads it from the cache, as the copies the median keeps do.
     std::vector<double> copies;
@@ -131,7 +220,11 @@ int measure(const QString& backup, const QStringList&)
     std::printf("  peak by the end of the scan: %.1f MB; the scan's %.1f MB are %.0f bytes a message (%ld messages)\n",
                 scanPeakKilobytes / 1024.0, scanPeakKilobytes / 1024.0 - startMegabytes,
                 messages > 0 ? (scanPeakKilobytes * 1024.0 - startMegabytes * 1048576.0) / messages : 0.0, messages);
-    return ok ? 0 : 1;
+    std::printf("pages: at most %d rows each; %d pages of Messages\n", int(QBackupExportManager::kPageRows),
+                int(QDir(folder).entryList({QStringLiteral("Messages*.html")}, QDir::Files).size()));
+    std::fflush(stdout);
+    const int browser = flags.contains(QLatin1String(kBrowserFlag)) ? timePagesInBrowser(folder, work.path()) : 0;
+    return ok ? browser : 1;
 }
 
 } // namespace
@@ -140,5 +233,5 @@ int main(int argc, char** argv)
 {
     // As the program starts.
     QProcessMemory::setHeapPolicy();
-    return ScanBenchBackup::run(argc, argv, {}, measure);
+    return ScanBenchBackup::run(argc, argv, {QLatin1String(kBrowserFlag)}, measure);
 }

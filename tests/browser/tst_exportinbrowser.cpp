@@ -30,6 +30,7 @@ const char kScriptText[] = "<script>document.title='pwned';document.body.setAttr
 const char kImageText[] = "<img src=x onerror=\"document.title='pwned';document.body.appendChild(document.createElement('pwned'))\">";
 const char kScriptAccount[] = "javascript:document.title='pwned'";
 const char kNulText[] = "NUL[\0] BEL[\a]";
+constexpr int kFewRows = 3;
 // 126 two-byte letters: 256 bytes with the extension, one more than a disk takes.
 const std::string kLongName = [] {
     std::string name;
@@ -165,8 +166,9 @@ QString unescaped(QString value)
 }
 
 // A page that makes the browser resolve every href and src of the pages as it
-// would for a click, and load each file they name: one line per link that
-// leads nowhere, then the number of links that resolve.
+// would for a click, and load each file they name, and find the row a link to
+// a row of a page names: one line per link that leads nowhere, then the number
+// of links that resolve.
 const char kLinkChecker[] = R"(<!DOCTYPE html><html><body><pre id="out"></pre><script>
 const pages = %1;
 const addresses = ['http:', 'https:', 'mailto:', 'tel:'];
@@ -174,6 +176,16 @@ function load(url) {
     const request = new XMLHttpRequest();
     request.open('GET', url, false);
     try { request.send(); return request.responseText; } catch (e) { return null; }
+}
+const documents = {};
+function leadsSomewhere(url) {
+    const file = url.href.split('#')[0];
+    if (!(file in documents)) {
+        const text = load(file);
+        documents[file] = text === null ? null : new DOMParser().parseFromString(text, 'text/html');
+    }
+    const target = documents[file];
+    return target !== null && (url.hash === '' || target.getElementById(decodeURIComponent(url.hash.slice(1))) !== null);
 }
 const lines = [];
 let resolved = 0;
@@ -189,7 +201,7 @@ for (const page of pages) {
             let url = null;
             try { url = new URL(value, page); } catch (e) {}
             const ok = url !== null && value !== ''
-                && (addresses.includes(url.protocol) || (url.protocol === 'file:' && load(url.href) !== null));
+                && (addresses.includes(url.protocol) || (url.protocol === 'file:' && leadsSomewhere(url)));
             if (ok) ++resolved; else lines.push('UNRESOLVED ' + page + ' ' + name + '=' + value);
         }
     }
@@ -265,6 +277,8 @@ void TestExportInBrowser::exportEveryApp(const QString& backup)
         const QString folder = m_work.filePath(QString("export/Apps/%1").arg(app));
         QVERIFY(QDir().mkpath(folder));
         QBackupExportManager manager;
+        // Pages of a few rows: the links between them and to the rows where chats begin are followed too.
+        manager.setPageRows(kFewRows);
         QSignalSpy finished(&manager, &QBackupExportManager::emitExportFinish);
         QVERIFY(manager.startExport(backup, folder, app, m_work.filePath("decrypt"), QString(), Wat_Ui::Recovery_All));
         QVERIFY(finished.wait(30000));
@@ -345,6 +359,7 @@ void TestExportInBrowser::everyLinkResolvesInChromium()
             pages << QUrl::fromLocalFile(folder + "/" + page).toString();
     }
     QVERIFY(pages.size() >= 8);
+    QVERIFY2(pages.filter("/Messages_2.html").size() == m_appFolders.size(), qPrintable(pages.join('\n')));
     const QString checker = m_work.filePath("check-links.html");
     QFile file(checker);
     QVERIFY(file.open(QIODevice::WriteOnly));

@@ -644,23 +644,29 @@ void TestExportManager::rowWithoutAFileIsNeverNamedNotCopied()
 void TestExportManager::pageNeverTakesThePlaceOfWhatHoldsItsName_data()
 {
     QTest::addColumn<bool>("hardLink");
-    QTest::newRow("a hard link") << true;
-    QTest::newRow("a link") << false;
+    QTest::addColumn<QString>("page");
+    QTest::newRow("a hard link") << true << "Photos.html";
+    QTest::newRow("a link") << false << "Photos.html";
+    // The second page of a row each: the first, made, is taken back.
+    QTest::newRow("a hard link, second page") << true << "Photos_2.html";
+    QTest::newRow("a link, second page") << false << "Photos_2.html";
 }
 
 void TestExportManager::pageNeverTakesThePlaceOfWhatHoldsItsName()
 {
     QFETCH(bool, hardLink);
+    QFETCH(QString, page);
     PreviewTrees preview(m_mixed, Wat_Ui::Recovery_Photos);
     QVERIFY(preview.ok);
     const QString folder = newExportFolder();
     const QString victim = m_work.filePath(hardLink ? "someone's file" : "someone's other file");
     QVERIFY(writeFile(victim, "theirs"));
     if (hardLink)
-        QCOMPARE(::link(QFile::encodeName(victim).constData(), QFile::encodeName(folder + "/Photos.html").constData()), 0);
+        QCOMPARE(::link(QFile::encodeName(victim).constData(), QFile::encodeName(folder + "/" + page).constData()), 0);
     else
-        QVERIFY(QFile::link(victim, folder + "/Photos.html"));
+        QVERIFY(QFile::link(victim, folder + "/" + page));
     QBackupExportManager manager;
+    manager.setPageRows(1);
     ExportWatch watch(manager);
     QVERIFY(manager.startExport(preview.trees, folder, m_mixed));
     QVERIFY(watch.waitForEnd());
@@ -668,7 +674,7 @@ void TestExportManager::pageNeverTakesThePlaceOfWhatHoldsItsName()
     QCOMPARE(manager.failure(), QBackupExportManager::WriteFailed);
     QCOMPARE(readAll(victim), QByteArray("theirs"));
     // What was there stays; what the export made went.
-    QCOMPARE(listTree(folder), QStringList{"Photos.html"});
+    QCOMPARE(listTree(folder), QStringList{page});
 }
 
 void TestExportManager::fullDiskEndsTheExportAtOnce_data()
