@@ -24,6 +24,7 @@
 #include "QTKProjectPath.h"
 #include "QTKProjectSetting.h"
 #include "QTKStyleButton.h"
+#include "QTKViewRowData.h"
 #include "QTextMessageBox.h"
 #include "QUiCommonInterface.h"
 #include "QWaitIndicatorDlgEx.h"
@@ -90,6 +91,38 @@ QString ownDatedFolder(const QString& backupFolder)
         || QDir::cleanPath(app.absolutePath()) != QDir::cleanPath(setting->m_backupOutPath))
         return QString();
     return dated.absoluteFilePath();
+}
+
+// What a refresh scans: the computer's default backup folder (the empty entry)
+// and the dated folders this program backs the app up into, where a transfer
+// leaves its backup without a record in the history. Links are not followed.
+QStringList refreshFolders(int app)
+{
+    QStringList folders{QString()};
+    const QProjectSetting* setting = QProjectSetting::current();
+    if (!setting || setting->m_backupOutPath.isEmpty())
+        return folders;
+    const QDir appFolder(QDir(setting->m_backupOutPath).filePath(appTypeName(app)));
+    const QFileInfoList runs
+        = appFolder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& run : runs) {
+        if (isBackupRunFolderName(run.fileName()))
+            folders << run.filePath();
+    }
+    return folders;
+}
+
+// The tool tip of a cell with text: the text, then the folder the backup lies in,
+// so that two backups of one phone can be told apart. Shown literally, never as markup.
+QString backupToolTip(const QModelIndex& index)
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const auto* record = static_cast<const QBackupChunk*>(QTKViewRowData::chunk(index));
+    if (text.isEmpty() || !record)
+        return QString();
+    const QString folder = QDir::toNativeSeparators(QString::fromStdString(record->getBackupPath()));
+    const QString lines = folder.isEmpty() ? text : text + QLatin1Char('\n') + folder;
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(lines.toHtmlEscaped());
 }
 
 // Every decrypted copy the previews and exports made of the backup.
@@ -203,6 +236,7 @@ void QBackupFileListWgt::InitTableView()
     m_tableView->setStyleDelegate(m_delegate);
 
     QInitCtrlStyle::InitTkTableView(m_tableView);
+    m_tableView->setToolTipCallBack(&backupToolTip);
     m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tableView->setAlternatingRowColors(true);
     m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -370,7 +404,7 @@ bool QBackupFileListWgt::scanBackupFile(QString folder, bool interactive)
     if (interactive)
         refreshSet(true);
     const auto app = static_cast<Wat_Ui::RecoveryAppType>(getAppType());
-    if (m_scanner->startScan(folder, app))
+    if (m_scanner->startScan(folder.isEmpty() ? refreshFolders(app) : QStringList{folder}, app))
         return true;
     refreshSet(false);
     return false;
@@ -474,7 +508,9 @@ void QBackupFileListWgt::scanFinished(bool ok)
     }
     if (m_records && m_records->empty())
         m_btnStart->setEnabled(false);
-    if (ok && m_scanner->isNoAppData())
+    // A refresh that finds nothing new says so only when nothing is listed either.
+    const bool listEmpty = !m_records || m_records->empty();
+    if (ok && m_scanner->isNoAppData() && (m_selectNew || listEmpty))
         showNoDataMsg();
 }
 

@@ -10,6 +10,7 @@
 #include "QFileUtil.h"
 #include "QInitCtrlStyle.h"
 #include "QProcessMemory.h"
+#include "QProgressIndicator.h"
 #include "QRecoveryCategory.h"
 #include "QRecoveryTypeChunk.h"
 #include "QRecoveryTypeDelegate.h"
@@ -43,6 +44,10 @@ constexpr int kHeaderHeight = 60;
 constexpr int kRowHeight = 52;
 const QColor kLineColor(220, 220, 220);
 const QColor kEmphasisColor(39, 130, 225);
+const QColor kStatusColor(102, 102, 102);
+// Between the scan's status and the decision button, and around the busy indicator.
+constexpr int kStatusGap = 16;
+constexpr int kIndicatorGap = 8;
 const char* const kLinkTemplate = "<a style='color: %1;'>%2</a>";
 
 // The categories of each app, in row order.
@@ -97,6 +102,8 @@ QBackupPreviewWgt::QBackupPreviewWgt(QWidget* parent)
     , m_sortModel(new QTKBaseSortModel(this))
     , m_delegate(new QRecoveryTypeDelegate(m_tableView))
     , m_waitDlg(new QWaitIndicatorDlgEx(this))
+    , m_scanIndicator(new QProgressIndicator(this))
+    , m_scanStatus(new QLabel(this))
     , m_scanManager(new QScanManager)
     , m_leftColumnWidth(kLeftColumnWidth)
 {
@@ -120,6 +127,13 @@ QBackupPreviewWgt::QBackupPreviewWgt(QWidget* parent)
         button->setEnabled(false);
     }
     m_btnExport->hide();
+    QInitCtrlStyle::InitTKIndicator(m_scanIndicator);
+    m_scanIndicator->hide();
+    QInitCtrlStyle::InitLabel(m_scanStatus, 13, false);
+    QInitCtrlStyle::InitPalette(m_scanStatus, kStatusColor, QPalette::WindowText);
+    m_scanStatus->setTextFormat(Qt::PlainText);
+    m_scanStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_scanStatus->hide();
     m_waitDlg->setWindowModality(Qt::WindowModal);
     m_waitDlg->hide();
     backButton()->show();
@@ -266,6 +280,7 @@ void QBackupPreviewWgt::showRecoveryModel(bool exportMode)
     m_btnRestore->setVisible(!exportMode);
     applyCheckColumn();
     m_bottomBandHeight = exportMode ? 58 : 38;
+    setScanStatusText();
     QInitCtrlStyle::InitFont(m_appName, exportMode ? 13 : 14, true);
     m_appName->adjustSize();
     for (QBaseDisplayWgt* view : m_displayWgts)
@@ -319,9 +334,11 @@ void QBackupPreviewWgt::StartScanSet(bool scanning)
         m_emptyWgt->setWaiting(true);
         showEmptyWgt(true);
         setScanControlsEnabled(false);
+        showScanStatus(true);
         resetControlLocation();
         return;
     }
+    showScanStatus(false);
     int total = 0;
     for (QBaseDisplayWgt* view : m_displayWgts) {
         view->scanFinishedSet();
@@ -352,6 +369,7 @@ bool QBackupPreviewWgt::startScan(QString backupPath, QString tempPath, QString 
     // Without this the page would stay busy with every button off.
     MMLog("[UI] preview scan did not start");
     showWaitScanWgt(false);
+    showScanStatus(false);
     QTextMessageBox box(this);
     box.setShowMessage(tr("The backup could not be opened."), QString(), QTKMessageBox::Warning,
                        QTKMessageBox::StyleOk);
@@ -497,12 +515,42 @@ void QBackupPreviewWgt::showDecryptionFailure()
     resetControlLocation();
 }
 
-// The texts of the flow's own fail page, and why.
-QString QBackupPreviewWgt::decryptionFailureText() const
+// Neither an export nor a restore has failed: the backup was only read, on either road.
+QString QBackupPreviewWgt::decryptionFailureText()
 {
-    const QString app = appTypeName(getAppType());
-    const QString failed = m_exportMode ? tr("%1 Data Export Failed!").arg(app) : tr("%1 Data Restore Failed!").arg(app);
-    return failed + QLatin1Char('\n') + tr("The backup could not be opened.");
+    return tr("The backup could not be opened.") + QLatin1Char('\n')
+        + tr("It may be damaged or incomplete. Please choose another backup.");
+}
+
+void QBackupPreviewWgt::showScanStatus(bool reading)
+{
+    m_scanStatus->setVisible(reading);
+    m_scanIndicator->setVisible(reading);
+    if (reading)
+        m_scanIndicator->startAnimation();
+    else
+        m_scanIndicator->stopAnimation();
+}
+
+void QBackupPreviewWgt::setScanStatusText()
+{
+    const QTKBaseButton* decision = m_exportMode ? m_btnExport : m_btnRestore;
+    m_scanStatus->setText(tr("Still reading the backup...") + QLatin1Char('\n')
+                          + tr("\"%1\" becomes available when it is done.").arg(decision->text()));
+    m_scanStatus->adjustSize();
+}
+
+void QBackupPreviewWgt::placeScanStatus()
+{
+    const QTKBaseButton* decision = m_exportMode ? m_btnExport : m_btnRestore;
+    const int middle = height() - kButtonBarHeight / 2;
+    const int left = backButton()->geometry().right() + 1 + kStatusGap + m_scanIndicator->width() + kIndicatorGap;
+    const int right = decision->x() - kStatusGap;
+    // A language whose text is longer than the bar's room keeps its start and loses its end.
+    m_scanStatus->setGeometry(qMax(left, right - m_scanStatus->sizeHint().width()), middle - m_scanStatus->height() / 2,
+                              qMin(m_scanStatus->sizeHint().width(), qMax(0, right - left)), m_scanStatus->height());
+    m_scanIndicator->move(m_scanStatus->x() - kIndicatorGap - m_scanIndicator->width(),
+                          middle - m_scanIndicator->height() / 2);
 }
 
 void QBackupPreviewWgt::selectRowOf(QBaseDisplayWgt* view)
@@ -551,6 +599,7 @@ void QBackupPreviewWgt::onBtnStopScan()
 void QBackupPreviewWgt::leavePage()
 {
     m_scanManager->stopScan();
+    showScanStatus(false);
     m_waitDlg->hide();
     setBackEnable(true);
     emit emitBack();
@@ -698,6 +747,7 @@ void QBackupPreviewWgt::retranslateUi()
     m_btnExport->setText(tr("Export to Computer"));
     QInitCtrlStyle::InitButtonWidth(m_btnRestore, m_btnRestore->text(), 200, 8);
     QInitCtrlStyle::InitButtonWidth(m_btnExport, m_btnExport->text(), 200, 8);
+    setScanStatusText();
     const QString size = QFileUtil::size2String(static_cast<unsigned long long>(qMax(0LL, m_backupSize))).trimmed();
     m_sizeLabel->setText(QStringLiteral("%1 %2").arg(tr("Size:"), emphasised(size)));
     m_sizeLabel->adjustSize();
@@ -719,6 +769,7 @@ void QBackupPreviewWgt::resetControlLocation()
     backButton()->move(20, barMiddle - backButton()->height() / 2);
     for (QTKBaseButton* button : {m_btnRestore, m_btnExport})
         button->move(w - 20 - button->width(), barMiddle - button->height() / 2);
+    placeScanStatus();
 
     m_checkApp->adjustSize();
     m_checkApp->move(15, 32 - m_checkApp->height() / 2);

@@ -13,6 +13,7 @@
 class IBaseChunk;
 class QBaseDisplayWgt;
 class QLabel;
+class QProgressIndicator;
 class QRecoveryTypeDelegate;
 class QRecoveryTypeModel;
 class QScanDataEmptyWgt;
@@ -73,6 +74,8 @@ public:
     QTKBaseSortModel* sortModel() const { return m_sortModel; }
     QRecoveryTypeDelegate* rowDelegate() const { return m_delegate; }
     QWaitIndicatorDlgEx* waitDialog() const { return m_waitDlg; }
+    // Beside the decision button while the scan still reads the backup.
+    QLabel* scanStatusLabel() const { return m_scanStatus; }
     QScanDataEmptyWgt* emptyView() const { return m_emptyWgt; }
     QBaseDisplayWgt* currentDisplayWgt() const { return m_currentWgt; }
     QScanManager* scanManager() const { return m_scanManager; }
@@ -115,7 +118,11 @@ private:
     // A backup whose decryption failed, or whose chat database could not be
     // read, was never read: it is not shown as empty.
     void showDecryptionFailure();
-    QString decryptionFailureText() const;
+    static QString decryptionFailureText();
+    // The counts grow and the decision button waits while the scan reads on: the page says so.
+    void showScanStatus(bool reading);
+    void setScanStatusText();
+    void placeScanStatus();
     // The category list widens so that every "title (count)" fits.
     void fitCategoryColumn();
     IBaseChunk* chunkAtProxyRow(int row) const;
@@ -132,6 +139,8 @@ private:
     QTKBaseSortModel* m_sortModel;
     QRecoveryTypeDelegate* m_delegate;
     QWaitIndicatorDlgEx* m_waitDlg;
+    QProgressIndicator* m_scanIndicator;
+    QLabel* m_scanStatus;
     QScanManager* m_scanManager;
     QList<QBaseDisplayWgt*> m_displayWgts;
     std::vector<IBaseChunk*> m_rows;

@@ -514,6 +514,8 @@ void QBaseMessageWgt::OnSearchChange(QString text)
     m_chatModel.refreshColumn(kTextColumn);
     repaintCheckStrip();
     OnFilterChangeSet();
+    // The shown chat's first match comes into view.
+    m_messageView->scrollToTop();
     refreshCheckedSize();
     refreshSearchCheckState();
 }
@@ -588,9 +590,14 @@ void QBaseMessageWgt::TableViewCurrentChanged(const QModelIndex& index)
             showType = QMessageTreeViewDelegate::BroadcastChat;
         m_messageDelegate->setMessageShowType(showType);
     }
+    const bool anotherChat = chat != m_shownChat;
     m_shownChat = chat;
     m_treeModel.setDatas(chat);
     m_messageView->expandAll();
+    // Another chat opens at its start (under a search, at its first match); the
+    // same chat shown again, as each chat of a running scan arrives, stays where it was read.
+    if (anotherChat)
+        m_messageView->scrollToTop();
     creatTreeRefreshThread();
     refreshDateCheckState();
 }

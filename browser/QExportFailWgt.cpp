@@ -24,7 +24,14 @@ void QExportFailWgt::retranslateUi()
     setMainIssues(issueText());
     lightButton()->setText(tr("Feedback"));
     darkButton()->setText(tr("Retry"));
+    darkButton()->setVisible(retryCanHelp());
     resetControlLocation();
+}
+
+// A retry reads the same backup again: one that does not open stays so.
+bool QExportFailWgt::retryCanHelp() const
+{
+    return m_failure != QBackupExportManager::BackupDamaged;
 }
 
 void QExportFailWgt::updateToChange() { updateTitle(); }

@@ -4,7 +4,7 @@
 #include "QBaseTransferWgt.h"
 
 // The Export function's page after an export failed, with why where the export
-// knows it: Retry repeats it, Feedback writes to support.
+// knows it: Retry repeats it where that can help, Feedback writes to support.
 class QExportFailWgt : public QBaseTransferWgt
 {
     Q_OBJECT
@@ -22,6 +22,7 @@ public:
 private:
     void updateTitle();
     QString issueText() const;
+    bool retryCanHelp() const;
 
     QBackupExportManager::Failure m_failure = QBackupExportManager::NoFailure;
 };

@@ -213,8 +213,9 @@ void QMessageToolWgt::onBtnRange()
     const QPoint below = m_rangeButton->mapToGlobal(
         QPoint((m_rangeButton->width() - m_calendar->width()) / 2, m_rangeButton->height()));
     m_calendar->move(below);
-    // The calendar's Reset widens it to the chat's whole span again.
-    m_calendar->setRangeDate(m_selectedFrom, m_selectedTo);
+    // Every day of the chat stays choosable, the chosen range shown inside the span.
+    m_calendar->setRangeDate(m_fullFrom, m_fullTo);
+    m_calendar->setSelectedRangeDate(m_selectedFrom, m_selectedTo);
     m_calendar->show();
     m_calendar->activateWindow();
     m_calendar->setFocus(Qt::OtherFocusReason);
@@ -222,9 +223,12 @@ void QMessageToolWgt::onBtnRange()
 
 void QMessageToolWgt::onRangeChange()
 {
+    // OK has closed the calendar: the button's next press opens it again.
+    m_calendar->setIsPopupDlg(false);
     m_calendar->getSelectedRangeDate(m_selectedFrom, m_selectedTo);
-    m_filterByDate = true;
-    refreshEditDate(true);
+    // The chat's whole span is no filter (Reset, then OK): the button says "Date" again.
+    m_filterByDate = m_selectedFrom != m_fullFrom || m_selectedTo != m_fullTo;
+    refreshEditDate(m_filterByDate);
     emit emitRangeChange(m_selectedFrom.startOfDay().toMSecsSinceEpoch(), m_selectedTo.endOfDay().toMSecsSinceEpoch());
 }
 

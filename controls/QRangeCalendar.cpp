@@ -49,6 +49,16 @@ void QRangeCalendar::getSelectedRangeDate(QDate& from, QDate& to) const
     to = m_to;
 }
 
+void QRangeCalendar::setSelectedRangeDate(const QDate& from, const QDate& to)
+{
+    const QDate first = from.isValid() ? qBound(minimumDate(), from, maximumDate()) : minimumDate();
+    const QDate last = to.isValid() ? qBound(minimumDate(), to, maximumDate()) : maximumDate();
+    m_from = qMin(first, last);
+    m_to = qMax(first, last);
+    m_complete = true;
+    updateCells();
+}
+
 bool QRangeCalendar::isRangeComplete() const
 {
     return m_complete;

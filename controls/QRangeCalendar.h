@@ -23,6 +23,9 @@ public:
     explicit QRangeCalendar(QWidget* parent = nullptr);
 
     void getSelectedRangeDate(QDate& from, QDate& to) const;
+    // Selects a complete range inside the allowed span, which stays as it is;
+    // ends outside the span are moved to its edges, an invalid one to the span's end.
+    void setSelectedRangeDate(const QDate& from, const QDate& to);
     // True once a range has both its ends.
     bool isRangeComplete() const;
     DateType getDateType(const QDate& date) const;

@@ -93,6 +93,15 @@ void QRangeCalendarDlg::setRangeDate(const QDate& from, const QDate& to)
     m_calendar->setCurrentPage(from.year(), from.month());
 }
 
+void QRangeCalendarDlg::setSelectedRangeDate(const QDate& from, const QDate& to)
+{
+    m_calendar->setSelectedRangeDate(from, to);
+    QDate first;
+    QDate last;
+    m_calendar->getSelectedRangeDate(first, last);
+    m_calendar->setCurrentPage(first.year(), first.month());
+}
+
 void QRangeCalendarDlg::getSelectedRangeDate(QDate& from, QDate& to) const
 {
     m_calendar->getSelectedRangeDate(from, to);

@@ -21,6 +21,8 @@ public:
 
     // The allowed span, also the selected range; shows the month of from.
     void setRangeDate(const QDate& from, const QDate& to);
+    // A range inside the allowed span, which stays; shows the month of from.
+    void setSelectedRangeDate(const QDate& from, const QDate& to);
     void getSelectedRangeDate(QDate& from, QDate& to) const;
     QRangeCalendar* calendar() const;
     QString monthTitle() const;

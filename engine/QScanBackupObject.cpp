@@ -44,15 +44,21 @@ QScanBackupObject::~QScanBackupObject()
 
 bool QScanBackupObject::startScan(QString folder, Wat_Ui::RecoveryAppType app)
 {
-    if (folder.isEmpty())
-        MMLog("[UI] Refresh backup file from iTunes");
-    else
-        MMLog("[UI] add backup file from :%s", folder.toUtf8().constData());
+    return startScan(QStringList{folder}, app);
+}
+
+bool QScanBackupObject::startScan(const QStringList& folders, Wat_Ui::RecoveryAppType app)
+{
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            MMLog("[UI] Refresh backup file from iTunes");
+        else
+            MMLog("[UI] add backup file from :%s", folder.toUtf8().constData());
+    }
     // What the run reads is written once the run it replaces has ended.
     beginRun();
-    m_defaultFolder = folder.isEmpty();
+    m_folders = folders;
     m_app = app;
-    m_folder = folder;
     m_noAppData = false;
     const unsigned long long category = chatDataCategoryOf(app);
     if (!devdata_scanner_set_scan_options(m_scanner, category)) {
@@ -75,12 +81,26 @@ bool QScanBackupObject::isNoAppData() const
 
 void QScanBackupObject::run()
 {
-    const std::unique_ptr<devdata_backup_info_array_t, void (*)(devdata_backup_info_array_t*)> result(
-        devdata_backup_info_array_new(), &devdata_backup_info_array_release);
-    if (!startLibraryScan(result.get())) {
-        sendFinish(false);
-        return;
+    uint32_t found = 0;
+    for (const QString& folder : m_folders) {
+        const std::unique_ptr<devdata_backup_info_array_t, void (*)(devdata_backup_info_array_t*)> result(
+            devdata_backup_info_array_new(), &devdata_backup_info_array_release);
+        if (!scanFolder(folder, result.get())) {
+            sendFinish(false);
+            return;
+        }
+        found += reportBackups(result.get());
+        if (isStopped())
+            break;
     }
+    m_noAppData = found == 0;
+    sendFinish(!isStopped());
+}
+
+bool QScanBackupObject::scanFolder(const QString& folder, devdata_backup_info_array_t* result)
+{
+    if (!startLibraryScan(folder, result))
+        return false;
     const auto read = [this](int& progress) {
         bool finished = false;
         if (!devdata_scanner_is_finished(m_scanner, &finished))
@@ -90,36 +110,32 @@ void QScanBackupObject::run()
         return true;
     };
     const PollEnd end = pollProgress(read, [](int) {});
-    if (end != PollDone) {
-        if (end == PollFailed)
-            MMLog("[UI] Failed to scan the backup file");
-        // The library's scan writes into the result until it has ended.
-        devdata_scanner_stop_scan(m_scanner);
-        sendFinish(false);
-        return;
-    }
-    reportBackups(result.get());
-    sendFinish(!isStopped());
+    if (end == PollDone)
+        return true;
+    if (end == PollFailed)
+        MMLog("[UI] Failed to scan the backup file");
+    // The library's scan writes into the result until it has ended.
+    devdata_scanner_stop_scan(m_scanner);
+    return false;
 }
 
-bool QScanBackupObject::startLibraryScan(devdata_backup_info_array_t* result)
+bool QScanBackupObject::startLibraryScan(const QString& folder, devdata_backup_info_array_t* result)
 {
-    if (m_defaultFolder) {
+    if (folder.isEmpty()) {
         if (devdata_scanner_start_scan_itunes_backup(m_scanner, result))
             return true;
         MMLog("[UI] Failed to start scanning iTunes backup files");
         return false;
     }
-    if (devdata_scanner_start_scan_backup(m_scanner, result, m_folder.toUtf8().constData(), 0))
+    if (devdata_scanner_start_scan_backup(m_scanner, result, folder.toUtf8().constData(), 0))
         return true;
     MMLog("[UI] Failed to start scanning the backup file");
     return false;
 }
 
-void QScanBackupObject::reportBackups(const devdata_backup_info_array_t* result)
+uint32_t QScanBackupObject::reportBackups(const devdata_backup_info_array_t* result)
 {
     const uint32_t count = devdata_backup_info_array_get_count(result);
-    m_noAppData = count == 0;
     MMLog("[UI] The number of scanned backup files is %u", count);
     for (uint32_t index = 0; index < count && !isStopped(); ++index) {
         const devdata_backup_info_t* info = devdata_backup_info_array_get_item(result, index);
@@ -128,6 +144,7 @@ void QScanBackupObject::reportBackups(const devdata_backup_info_array_t* result)
         MMLog("[UI] Get information about the backup file,index:%u", index);
         sendBackup(readBackupInfo(info));
     }
+    return count;
 }
 
 QBackupChunk* QScanBackupObject::readBackupInfo(const devdata_backup_info_t* info) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <string>
@@ -26,8 +27,10 @@ public:
     // Stops a scan under way, then scans folder, or the default backup folder
     // when it is empty. False when the library takes no scan for the app.
     bool startScan(QString folder, Wat_Ui::RecoveryAppType app);
+    // The same over several folders in turn, in one run with one finish.
+    bool startScan(const QStringList& folders, Wat_Ui::RecoveryAppType app);
     void stopScan();
-    // The last scan found no backup of the app.
+    // The last scan found no backup of the app in any of its folders.
     bool isNoAppData() const;
 
 signals:
@@ -39,15 +42,18 @@ protected:
     void run() override;
 
 private:
-    bool startLibraryScan(devdata_backup_info_array_t* result);
-    void reportBackups(const devdata_backup_info_array_t* result);
+    // false when the folder's scan failed or was stopped.
+    bool scanFolder(const QString& folder, devdata_backup_info_array_t* result);
+    bool startLibraryScan(const QString& folder, devdata_backup_info_array_t* result);
+    // The number of backups reported.
+    uint32_t reportBackups(const devdata_backup_info_array_t* result);
     QBackupChunk* readBackupInfo(const devdata_backup_info_t* info) const;
     void sendBackup(QBackupChunk* chunk);
     void sendFinish(bool ok);
 
     std::atomic<bool> m_noAppData{false};
-    bool m_defaultFolder = false;
-    QString m_folder;
+    // An empty entry stands for the default backup folder.
+    QStringList m_folders;
     Wat_Ui::RecoveryAppType m_app = Wat_Ui::WhatsApp;
     devdata_scanner_t* m_scanner;
 };

@@ -19,6 +19,7 @@
 #include "QTKDeviceInfo.h"
 #include "QTKFontSubstitution.h"
 #include "QTKProjectSetting.h"
+#include "QTKViewRowData.h"
 #include "QTextMessageBox.h"
 #include "QWaitIndicatorDlgEx.h"
 #include "SimulatedDeviceLab.h"
@@ -26,6 +27,7 @@
 #include "ravel_device_sim.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
@@ -225,6 +227,99 @@ private slots:
         QVERIFY(!list.page.waitDialog()->isVisible());
         QVERIFY(list.page.emptyView()->isVisible());
         QVERIFY(!list.page.startButton()->isEnabled());
+    }
+
+    // Three backups listed from elsewhere, none in the default folder: a refresh
+    // finds nothing new, and says nothing of data not found.
+    void aRefreshOverListedBackupsSaysNothingIsMissing()
+    {
+        const QString elsewhere = folder(QStringLiteral("listed-elsewhere"));
+        for (const QString& udid : {QStringLiteral("LISTED-1"), QStringLiteral("LISTED-2"), QStringLiteral("LISTED-3")})
+            QVERIFY(BackupFolderFixture::write(elsewhere + QLatin1Char('/') + udid, backupOf(udid, Wat_Ui::WhatsApp)));
+        QProjectSetting::current()->m_backupOutPath = folder(QStringLiteral("no-backups-yet"));
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.show();
+        listFolder(list, elsewhere);
+        QCOMPARE(m_records.size(), size_t(3));
+        QModalDialogAnswer answer(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"), 1500);
+        QTest::mouseClick(list.page.refreshButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return list.page.refreshButton()->isEnabled(); }, 20000));
+        QTRY_VERIFY_WITH_TIMEOUT(answer.answered() || answer.failure().endsWith(QLatin1String("in time")), 5000);
+        QVERIFY2(!answer.answered(), "a message over a list of three backups");
+        QCOMPARE(m_records.size(), size_t(3));
+        QVERIFY(list.page.startButton()->isEnabled());
+    }
+
+    // A transfer backs the source up into a dated folder of the backup folder and
+    // keeps it, with no record in the history: a refresh lists it. A link in the
+    // backup folder is not followed.
+    void aRefreshListsTheBackupATransferLeft()
+    {
+        SimulatedDeviceLab lab;
+        const QString udid = QStringLiteral("00008110-0000000TRANSFER");
+        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone(udid, QStringLiteral("0x3839"))));
+        QVERIFY(ravel::fixtures::LabChatStore::writeTwoMessageChat(ravel::fixtures::LabDevice(lab.labFolder(), udid),
+                                                                  DEVDATA_CATEGORY_WHATSAPP, "Ines"));
+        QVERIFY(devt_sim_rescan());
+        const QString backups = folder(QStringLiteral("transfer-backups"));
+        QProjectSetting::current()->m_backupOutPath = backups;
+        const QString run = backups + QStringLiteral("/WhatsApp/") + backupRunFolderName(QDateTime::currentDateTime());
+        QVERIFY(QDir().mkpath(run));
+        QTKDeviceInfo device(lab.handle(udid));
+        QBackupSynchronizerObject worker;
+        QSignalSpy events(&worker, &QBackupSynchronizerObject::emitSynchronizerEvent);
+        QVERIFY(worker.startBackup(&device, run, Wat_Ui::WhatsApp));
+        QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty() && events.last().first().toInt() == TK_ENGINE::BackupFinished,
+                                 30000);
+        // A dated name that is a link to a backup elsewhere.
+        const QString aside = folder(QStringLiteral("linked-aside"));
+        QVERIFY(BackupFolderFixture::write(aside + QStringLiteral("/LINKED-1"), backupOf("LINKED-1", Wat_Ui::WhatsApp)));
+        QVERIFY(QFile::link(aside, backups + QStringLiteral("/WhatsApp/2020-01-01 00-00-00")));
+
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.show();
+        QModalDialogAnswer anyMessage(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"), 1500);
+        QVERIFY(list.scan(QString()));
+        QCOMPARE(m_records.size(), size_t(1));
+        const auto* record = static_cast<const QBackupChunk*>(m_records.front());
+        QCOMPARE(QString::fromStdString(record->getUDID()), udid);
+        QCOMPARE(QString::fromStdString(record->getBackupPath()), run + QLatin1Char('/') + udid);
+        QCOMPARE(m_history.getChunk(QString::fromStdString(record->getBackupPath())), record);
+        QVERIFY(list.page.emptyView()->isHidden());
+    }
+
+    // Two backups of one phone read alike in every column: the tool tip over a
+    // row tells which folder it is.
+    void twoBackupsOfOnePhoneShowTheirFolders()
+    {
+        const QString first = folder(QStringLiteral("same-phone-a"));
+        const QString second = folder(QStringLiteral("same-phone-b"));
+        for (const QString& parent : {first, second})
+            QVERIFY(BackupFolderFixture::write(parent + QStringLiteral("/SAME-1"), backupOf("SAME-1", Wat_Ui::WhatsApp)));
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.setDiskAccessCheck([] { return true; });
+        list.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list.page));
+        listFolder(list, first);
+        listFolder(list, second);
+        QCOMPARE(m_records.size(), size_t(2));
+        QTKDataTableView* table = list.page.tableView();
+        QStringList folders;
+        for (int row = 0; row < 2; ++row) {
+            const QModelIndex model = list.page.sortModel()->index(row, QFileModel::ColumnModel);
+            const auto* record = static_cast<const QBackupChunk*>(QTKViewRowData::chunk(model));
+            QVERIFY(record);
+            const QString folder = QDir::toNativeSeparators(QString::fromStdString(record->getBackupPath()));
+            folders << folder;
+            QTest::mouseMove(table->viewport(), table->visualRect(model).center());
+            // The model's text, then the folder, under the mouse.
+            QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible()
+                                         && QToolTip::text().contains(model.data().toString() + QLatin1Char('\n') + folder),
+                                     5000);
+        }
+        folders.sort();
+        QCOMPARE(folders, (QStringList{QDir::toNativeSeparators(first + QStringLiteral("/SAME-1")),
+                                       QDir::toNativeSeparators(second + QStringLiteral("/SAME-1"))}));
     }
 
     void cancelStopsTheScanSilently()
@@ -460,7 +555,7 @@ private slots:
         // Resting over the pencil never brings up the name's tip in its place.
         QTest::mouseMove(viewport, pencil);
         QTest::qWait(1400);
-        QVERIFY(QToolTip::text() != QLatin1String("Phone 1"));
+        QVERIFY(!QToolTip::text().contains(QLatin1String("Phone 1")));
     }
 
     // From the row's Delete button straight onto Import, over the header: the

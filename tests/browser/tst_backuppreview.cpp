@@ -11,6 +11,7 @@
 #include "QBackupPreviewWgt.h"
 #include "QBaseDisplayWgt.h"
 #include "QBaseIOSFileNode.h"
+#include "QDataParserObject.h"
 #include "QModalDialogAnswer.h"
 #include "QRecoveryTypeChunk.h"
 #include "QRecoveryTypeDelegate.h"
@@ -45,6 +46,8 @@ namespace {
 using Backup = BackupFolderFixture::Backup;
 
 const QString kPassword = QStringLiteral("tide & moon");
+// What the preview says of a backup it could not read, on either road.
+const char* const kNotOpened = "The backup could not be opened.\nIt may be damaged or incomplete. Please choose another backup.";
 
 // A page of one app, as a flow sets it up.
 struct PreviewPage
@@ -88,6 +91,8 @@ private slots:
     void scanShowsTheCategories_data();
     void scanShowsTheCategories();
     void backupWithoutData();
+    void theScanSaysItIsStillReading_data();
+    void theScanSaysItIsStillReading();
     void stopInTheWaitDialogGoesBack();
     void failedStartLeavesBackUsable();
     void aDecryptionThatFailsIsNoEmptyBackup_data();
@@ -282,6 +287,60 @@ void TestBackupPreview::backupWithoutData()
     QVERIFY(page.exportButton()->isEnabled());
 }
 
+void TestBackupPreview::theScanSaysItIsStillReading_data()
+{
+    QTest::addColumn<bool>("exportMode");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("export, English") << true << int(TK_PRO::LANG_ENGLISH) << "Export to Computer";
+    QTest::newRow("restore, English") << false << int(TK_PRO::LANG_ENGLISH) << "Restore to Device";
+    QTest::newRow("export, German") << true << int(TK_PRO::LANG_GERMAN) << "Export to Computer";
+}
+
+// While the scan reads on, its counts still growing and the decision button
+// greyed, the page says so beside the button, in the interface's language.
+void TestBackupPreview::theScanSaysItIsStillReading()
+{
+    QFETCH(bool, exportMode);
+    QFETCH(int, language);
+    QFETCH(QString, button);
+    QTestInterfaceLanguage interfaceLanguage;
+    QVERIFY(interfaceLanguage.isLoaded());
+    interfaceLanguage.use(TK_PRO::LanguageType(language));
+    const QString folder = writeBackup(QStringLiteral("app1-plain"), Wat_Ui::WhatsApp, QString());
+    PreviewPage preview(Wat_Ui::WhatsApp, exportMode);
+    QBackupPreviewWgt& page = preview.page;
+    page.retranslateUi();
+    QLabel* status = page.scanStatusLabel();
+    QVERIFY(!status->isVisibleTo(&page));
+    QSignalSpy finished(page.scanManager(), &QScanManager::emitScanFinish);
+    // Each category as it arrives: the page is browsable, the scan still reads.
+    QStringList said;
+    connect(page.scanManager()->scanFileObject(), &QDataParserObject::emitParserData, &page,
+            [&] { said << (status->isVisibleTo(&page) ? status->text() : QString()); }, Qt::DirectConnection);
+    page.setBackupFileInfo(folder, 4096);
+    page.StartScanSet(true);
+    QVERIFY(page.startScan(folder, m_work.filePath(QStringLiteral("reading")), QString()));
+    QVERIFY(finished.count() > 0 || finished.wait(30000));
+    const auto inLanguage = [&](const QString& english) {
+        return language == TK_PRO::LANG_ENGLISH ? english
+                                                : interfaceLanguage.translated(english, TK_PRO::LanguageType(language));
+    };
+    const QString expected = inLanguage(QStringLiteral("Still reading the backup...")) + QLatin1Char('\n')
+        + inLanguage(QStringLiteral("\"%1\" becomes available when it is done.")).arg(inLanguage(button));
+    QVERIFY(!expected.contains(QLatin1String("\n%1")) && !inLanguage(button).isEmpty());
+    QVERIFY(!said.isEmpty());
+    for (const QString& text : qAsConst(said))
+        QCOMPARE(text, expected);
+    // Between the back button and the decision button, whole.
+    const QTKBaseButton* decision = exportMode ? page.exportButton() : page.restoreButton();
+    QVERIFY(status->geometry().right() < decision->x());
+    QVERIFY(status->x() > page.backButton()->geometry().right());
+    QCOMPARE(status->width(), status->sizeHint().width());
+    // Read to the end: the page says nothing more.
+    QVERIFY(!status->isVisibleTo(&page));
+}
+
 void TestBackupPreview::stopInTheWaitDialogGoesBack()
 {
     const QString folder = writeBackup(QStringLiteral("app1-plain"), Wat_Ui::WhatsApp, QString());
@@ -324,8 +383,9 @@ void TestBackupPreview::aDecryptionThatFailsIsNoEmptyBackup_data()
 {
     QTest::addColumn<bool>("exportMode");
     QTest::addColumn<QString>("failure");
-    QTest::newRow("export") << true << "WhatsApp Data Export Failed!\nThe backup could not be opened.";
-    QTest::newRow("restore") << false << "WhatsApp Data Restore Failed!\nThe backup could not be opened.";
+    // Only read, neither exported nor restored: one text on both roads.
+    QTest::newRow("export") << true << QString(kNotOpened);
+    QTest::newRow("restore") << false << QString(kNotOpened);
 }
 
 // The password is right, but the files behind it are damaged: the copy the
@@ -413,9 +473,7 @@ void TestBackupPreview::aDamagedChatDatabaseIsNoEmptyBackup()
         QBackupPreviewWgt& page = preview.page;
         QVERIFY(scan(preview, folder, password));
         QVERIFY(page.scanManager()->backupDamaged() || page.scanManager()->decryptionFailed());
-        const QString failed = exportMode ? QStringLiteral("%1 Data Export Failed!") : QStringLiteral("%1 Data Restore Failed!");
-        QCOMPARE(page.emptyView()->findChild<QLabel*>()->text(),
-                 failed.arg(appTypeName(app)) + QStringLiteral("\nThe backup could not be opened."));
+        QCOMPARE(page.emptyView()->findChild<QLabel*>()->text(), QString(kNotOpened));
         QVERIFY(page.emptyView()->isVisibleTo(&page));
         QVERIFY(!page.exportButton()->isEnabled());
         QVERIFY(!page.restoreButton()->isEnabled());

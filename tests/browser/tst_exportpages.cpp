@@ -76,6 +76,14 @@ QString failText(const QExportInitWgt& page)
     return texts.join('|');
 }
 
+// Whether the fail page offers Retry after the page's last failure.
+bool offersRetry(const QExportInitWgt& page)
+{
+    QExportFailWgt fail;
+    fail.setFailure(page.failure());
+    return fail.retryButton()->isVisibleTo(&fail);
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
@@ -654,8 +662,11 @@ void TestExportPages::failedExportSaysWhyAndLeavesTheDiskAsItWas()
     QVERIFY(!failText(page).contains("Please re-plug the device"));
     QCOMPARE(listTree(m_root), before);
 
+    // A backup that does not open stays so: no Retry is offered for it.
+    const bool unopened = cause == "wrong password" || cause == "scrambled database";
+    QCOMPARE(offersRetry(page), !unopened);
     // The cause gone, Retry exports.
-    if (cause == "wrong password" || cause == "scrambled database")
+    if (unopened)
         return;
     m_setting->m_exportOutPath = root;
     page.exportManager()->setWriteFunction({});

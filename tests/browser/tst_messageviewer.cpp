@@ -13,6 +13,7 @@
 #include "QMessageTreeView.h"
 #include "QRangeCalendar.h"
 #include "QRangeCalendarDlg.h"
+#include "QTKBaseButton.h"
 #include "QTKCheckBox.h"
 #include "QTKLineEdit.h"
 #include "QMsgTableView.h"
@@ -162,6 +163,10 @@ private slots:
     void filtersShowExactlyTheMatchingMessages_data();
     void filtersShowExactlyTheMatchingMessages();
     void aWheelScrollRepaintsTheWholeView();
+    void anotherChatOpensAtItsStart_data();
+    void anotherChatOpensAtItsStart();
+    void theCalendarReopensOverTheWholeChat();
+    void resetThenOkLeavesNoDateFilter();
     void tickingTwoHundredThousandMessagesMeasuresNoRowAgain();
     void numberNameNamesTheSender_data();
     void numberNameNamesTheSender();
@@ -171,6 +176,8 @@ private:
     QModelIndex chatRow(const std::string& name) const;
     // The ids of the messages the message view shows, day by day; empty days are counted apart.
     QStringList shownIds(int& emptyDays) const;
+    // The club's chats fed and shown in a page of that height, the chat chosen.
+    void showClub(int height, const char* chat);
 
     QTemporaryDir m_work;
     ViewerBackup m_backup;
@@ -550,6 +557,117 @@ void TestMessageViewer::aWheelScrollRepaintsTheWholeView()
     QApplication::sendEvent(viewport, &wheel);
     QVERIFY(m_messages->verticalScrollBar()->value() > 0);
     QTRY_VERIFY(recorder.painted.contains(viewport->rect()));
+}
+
+void TestMessageViewer::showClub(int height, const char* chat)
+{
+    m_page->scanningSet();
+    for (QWhatsappMessageNode* node : m_club.chats())
+        m_page->addDataNode(node);
+    m_page->scanFinishedSet();
+    m_page->resize(1000, height);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    m_chats->setCurrentIndex(chatRow(chat));
+    QCoreApplication::processEvents();
+}
+
+void TestMessageViewer::anotherChatOpensAtItsStart_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("plain") << QString() << "c1";
+    QTest::newRow("from a search result") << "river" << "c2";
+}
+
+// Read to its end, a chat leaves the next one chosen at its start, or under a
+// search at its first match; the same chat shown again stays where it was.
+void TestMessageViewer::anotherChatOpensAtItsStart()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, first);
+    showClub(200, ClubBackup::kMia);
+    m_page->findChild<QCategoryToolWgt*>()->searchEdit()->setText(search);
+    m_chats->setCurrentIndex(chatRow(ClubBackup::kMia));
+    QCoreApplication::processEvents();
+    QScrollBar* bar = m_messages->verticalScrollBar();
+    QVERIFY2(bar->maximum() > 0, "Mia's messages fill more than the view");
+    bar->setValue(bar->maximum());
+
+    m_chats->setCurrentIndex(chatRow(ClubBackup::kClub));
+    QCoreApplication::processEvents();
+    const auto* shown = static_cast<QWhatsappMessageNode*>(
+        static_cast<IBaseChunk*>(m_chats->currentIndex().data(Qt::UserRole + 3).value<void*>()));
+    QCOMPARE(shown->getMessageName(), std::string(ClubBackup::kClub));
+    QCOMPARE(bar->value(), 0);
+    const QModelIndex firstMessage = m_messages->model()->index(0, 0, m_messages->model()->index(0, 0));
+    QCOMPARE(ClubBackup::idOf(dynamic_cast<const QMessageNode*>(QTKTreeView::dataForIndex(firstMessage))), first);
+    QVERIFY(m_messages->viewport()->rect().intersects(m_messages->visualRect(firstMessage)));
+
+    // The same chat given again, as each chat of a running scan does, keeps its place.
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    const int read = bar->value();
+    m_page->addDataNode(nullptr);
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->value(), read);
+}
+
+void TestMessageViewer::theCalendarReopensOverTheWholeChat()
+{
+    showClub(700, ClubBackup::kClub);
+    auto* dates = m_page->findChild<QMessageToolWgt*>();
+    QRangeCalendar* calendar = dates->calendar()->calendar();
+    dates->onBtnRange();
+    calendar->onClickedDate(QDate(2024, 1, 14));
+    calendar->onClickedDate(QDate(2024, 1, 20));
+    dates->calendar()->onBtnOk();
+    QCOMPARE(dates->rangeButton()->text(), QStringLiteral("2024/01/14-2024/01/20"));
+    // What the window's deactivation does once the calendar is closed.
+    dates->resetCalendarDlg();
+
+    // Opened again: the chosen days stand inside the chat's whole span, every day of which can be chosen.
+    dates->onBtnRange();
+    QVERIFY(dates->calendar()->isVisible());
+    QDate from;
+    QDate to;
+    dates->calendar()->getSelectedRangeDate(from, to);
+    QCOMPARE(from, QDate(2024, 1, 14));
+    QCOMPARE(to, QDate(2024, 1, 20));
+    QCOMPARE(dates->calendar()->monthTitle(), QStringLiteral("Jan 2024"));
+    for (QDate day(2024, 1, 5); day <= QDate(2024, 2, 2); day = day.addDays(1))
+        QVERIFY2(calendar->getDateType(day) != QRangeCalendar::OutsideSpan, qPrintable(day.toString()));
+    // Widened without Reset: a day after the range extends it.
+    calendar->onClickedDate(QDate(2024, 1, 28));
+    dates->calendar()->onBtnOk();
+    QCOMPARE(dates->rangeButton()->text(), QStringLiteral("2024/01/14-2024/01/28"));
+    int emptyDays = 0;
+    QCOMPARE(shownIds(emptyDays), (QStringList{"c4", "c5", "c6"}));
+}
+
+void TestMessageViewer::resetThenOkLeavesNoDateFilter()
+{
+    showClub(700, ClubBackup::kClub);
+    auto* dates = m_page->findChild<QMessageToolWgt*>();
+    dates->onBtnRange();
+    dates->calendar()->calendar()->onClickedDate(QDate(2024, 1, 14));
+    dates->calendar()->calendar()->onClickedDate(QDate(2024, 1, 20));
+    dates->calendar()->onBtnOk();
+    QVERIFY(dates->isFilterByDate());
+
+    dates->onBtnRange();
+    QTKBaseButton* reset = nullptr;
+    for (QTKBaseButton* button : dates->calendar()->findChildren<QTKBaseButton*>()) {
+        if (button->text() == QStringLiteral("Reset"))
+            reset = button;
+    }
+    QVERIFY(reset);
+    QTest::mouseClick(reset, Qt::LeftButton);
+    dates->calendar()->onBtnOk();
+    QCOMPARE(dates->rangeButton()->text(), QStringLiteral("Date"));
+    QVERIFY(!dates->isFilterByDate());
+    int emptyDays = 0;
+    QCOMPARE(shownIds(emptyDays), (QStringList{"c1", "c2", "c3", "c4", "c5", "c6", "c7"}));
 }
 
 void TestMessageViewer::tickingTwoHundredThousandMessagesMeasuresNoRowAgain()

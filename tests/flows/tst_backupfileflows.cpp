@@ -863,8 +863,10 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
         QVERIFY(scanned.count() > 0 || scanned.wait(30000));
         QCoreApplication::processEvents();
         QVERIFY(flow.preview()->emptyView()->isVisible());
+        // Only read, not restored: the preview names no failed export or restore.
         QCOMPARE(flow.preview()->emptyView()->findChild<QLabel*>()->text(),
-                 QStringLiteral("WhatsApp Data Restore Failed!\nThe backup could not be opened."));
+                 QStringLiteral("The backup could not be opened.\n"
+                                "It may be damaged or incomplete. Please choose another backup."));
         QVERIFY(!flow.preview()->restoreButton()->isEnabled());
         // The button is off; the flow's own road from the preview is tried all the same.
         emit flow.preview()->emitBtnRestore();

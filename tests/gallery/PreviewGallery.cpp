@@ -2,6 +2,7 @@
 
 #include "AppChoice.h"
 #include "QBackupPreviewWgt.h"
+#include "QDataParserObject.h"
 #include "QScanManager.h"
 #include "WhatsAppBackupWriter.h"
 
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -76,8 +78,9 @@ public:
     // scanning: the page as it looks before the first category of the backup has arrived.
     // given: a backup folder to show in place of the gallery's own small one.
     // damaged: a backup whose decryption fails after its password was taken.
+    // reading: the given backup's first categories shown while its scan reads on.
     explicit PreviewPage(bool exportMode, bool scanning = false, const QString& given = QString(),
-                         bool damaged = false)
+                         bool damaged = false, bool reading = false)
     {
         resize(1000, 680);
         const QString folder = given.isEmpty() ? m_work.filePath(QStringLiteral("backup")) : given;
@@ -97,6 +100,13 @@ public:
         m_preview->StartScanSet(true);
         if (scanning) {
             m_preview->showWaitScanWgt(true);
+            return;
+        }
+        QSignalSpy arrived(m_preview->scanManager()->scanFileObject(), &QDataParserObject::emitParserData);
+        if (reading && m_preview->startScan(folder, m_work.filePath(QStringLiteral("work")), QString())) {
+            // A few chats in, well before the end.
+            (void)QTest::qWaitFor([&] { return arrived.count() >= 20 || !finished.isEmpty(); }, 600000);
+            QCoreApplication::processEvents();
             return;
         }
         if (m_preview->startScan(folder, m_work.filePath(QStringLiteral("work")),
@@ -133,5 +143,7 @@ QWidget* createPreviewPage(const QString& page)
         return new PreviewPage(true, false, QString(), true);
     if (page == QLatin1String("preview-folder"))
         return new PreviewPage(true, false, qEnvironmentVariable("PARLOWE_GALLERY_BACKUP"));
+    if (page == QLatin1String("preview-folder-reading"))
+        return new PreviewPage(true, false, qEnvironmentVariable("PARLOWE_GALLERY_BACKUP"), false, true);
     return nullptr;
 }
