@@ -18,6 +18,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -251,6 +252,31 @@ void TestCodecSweep::headerAndTableAgree()
         QVERIFY2(table.contains(name), qPrintable(name + " is documented but has no rule"));
     for (const QString& name : table)
         QVERIFY2(documented.contains(name), qPrintable(name + " has a rule but is not documented"));
+    // Each range the header gives right after a name ("volume" (0 to 1000 percent), "opacity" (0-255)) is
+    // the first value's range of a rule of that name; each count it spells ("ten numbers") is a count taken.
+    const QString settings = text.mid(from, to - from).replace(QRegularExpression("\\n\\s*\\*"), " ").simplified();
+    const QRegularExpression ranged("\"([a-z][a-z0-9_]*)\" \\((-?[0-9]+)(?: to |-)(-?[0-9]+)[ ,:;)]");
+    int ranges = 0;
+    for (auto match = ranged.globalMatch(settings); match.hasNext(); ++ranges) {
+        const auto found = match.next();
+        const QString name = found.captured(1);
+        const double low = found.captured(2).toDouble();
+        const double high = found.captured(3).toDouble();
+        bool agrees = false;
+        for (const SettingRule& rule : ravel::settingRules())
+            agrees = agrees || (name == rule.name && !rule.ranges.empty() && rule.ranges[0].low == low && rule.ranges[0].high == high);
+        QVERIFY2(agrees, qPrintable(QString("%1: the header says %2 to %3").arg(name).arg(low).arg(high)));
+    }
+    QVERIFY2(ranges >= 15, qPrintable(QString::number(ranges)));
+    const QStringList words{"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
+    const QRegularExpression counted("\"([a-z][a-z0-9_]*)\" \\(([a-z]+) numbers");
+    for (auto match = counted.globalMatch(settings); match.hasNext();) {
+        const auto found = match.next();
+        const size_t count = static_cast<size_t>(words.indexOf(found.captured(2)) + 1);
+        const SettingRule* rule = ravel::settingRule('m', qPrintable(found.captured(1)));
+        QVERIFY2(rule && count > 0 && std::find(rule->counts.begin(), rule->counts.end(), count) != rule->counts.end(),
+                 qPrintable(found.captured(0)));
+    }
 }
 
 std::vector<Row> TestCodecSweep::effectRows(const SettingRule& rule)
