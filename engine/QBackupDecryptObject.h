@@ -37,6 +37,12 @@ public:
     // decryption fails. Valid from its emitDecryptFinish on.
     quint32 leftOutFiles() const { return m_leftOut; }
 
+    // Whether destinationFolder holds a complete decryption made in this run of the program.
+    static bool isDecrypted(const QString& destinationFolder);
+    // Forgets destinationFolder and removes it with everything in it (links
+    // removed, never followed): a copy whose run is over.
+    static void discard(const QString& destinationFolder);
+
 signals:
     // 0..10000
     void emitDecryptProgress(int value);

@@ -37,7 +37,7 @@ void QTransferProgressWgt::retranslateUi()
     QBaseProgressWgt::retranslateUi();
     refreshAppTexts();
     setShowDeviceName(sourceDeviceName(), targetDeviceName());
-    setProgressTitle(tr("Backing up data in the source device..."));
+    setBackupChecking(isBackupChecking());
     setMainNote(tr("Note:"));
     setNoteList({tr("1. Please keep the device connected to the computer."),
                  tr("2. When there's a lot of data, it might take a while. Please be patient.")},
@@ -67,8 +67,15 @@ void QTransferProgressWgt::resetControlLocation()
     }
 }
 
+void QTransferProgressWgt::setBackupChecking(bool checking)
+{
+    QBaseProgressWgt::setBackupChecking(checking);
+    setProgressTitle(checking ? checkingTitle() : tr("Backing up data in the source device..."));
+}
+
 void QTransferProgressWgt::resetView()
 {
+    setBackupChecking(false);
     setProgress(0);
     setShowDeviceName(QString(), QString());
     setBackEnable(false);
