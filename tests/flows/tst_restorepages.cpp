@@ -136,6 +136,7 @@ private slots:
 
     void progressTitleFollowsTheValue_data();
     void progressTitleFollowsTheValue();
+    void progressTitleSaysTheBackupIsBeingChecked();
     void successNamesTheDeviceBeforeTheApp();
     void failPageOffersRetryAndFeedback();
     void factLines_data();
@@ -252,6 +253,23 @@ void tst_RestorePages::progressTitleFollowsTheValue()
     QVERIFY(anyContains(texts, QStringLiteral("Restoring WhatsApp data in <a style='color: #2782e1;'>Eva")));
     page.resetView();
     QVERIFY(labelTexts(&page).contains(QStringLiteral("Generate restoration data...")));
+}
+
+// While the check runs, whatever the value, the title says so; once it is over the title follows the value again.
+void tst_RestorePages::progressTitleSaysTheBackupIsBeingChecked()
+{
+    QRestoreProgressWgt page;
+    AttachedPage attached(m_app, page);
+    page.setProgress(10.0f);
+    page.setBackupChecking(true);
+    QVERIFY(labelTexts(&page).contains(QStringLiteral("Checking the backup...")));
+    page.setProgress(12.0f);
+    QVERIFY(labelTexts(&page).contains(QStringLiteral("Checking the backup...")));
+    page.setBackupChecking(false);
+    QVERIFY(labelTexts(&page).contains(QStringLiteral("Generate restoration data...")));
+    page.setBackupChecking(true);
+    page.resetView();
+    QVERIFY(!labelTexts(&page).contains(QStringLiteral("Checking the backup...")));
 }
 
 void tst_RestorePages::successNamesTheDeviceBeforeTheApp()

@@ -869,6 +869,7 @@ void tst_TransferFlow::chatDataThatDoesNotReadWholeNeverReachesTheDestination_da
     for (auto app : {Wat_Ui::Kik, Wat_Ui::Line})
         add(app, BackupDamage::SecondAccountScrambled);
     add(Wat_Ui::Line, BackupDamage::SoundLog);
+    add(Wat_Ui::WhatsApp, BackupDamage::UnreadTableOverwritten);
 }
 
 // The source phone's chat database reads as a database but not whole: the

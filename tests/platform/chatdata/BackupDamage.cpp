@@ -88,6 +88,18 @@ qint64 middleLeafOf(const QByteArray& file, const TableLayout& layout)
     return 0;
 }
 
+bool addSpareTable(const QString& path, const QString& table)
+{
+    sqlite3* database = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &database) == SQLITE_OK;
+    const QByteArray sql = "CREATE TABLE " + table.toUtf8()
+        + " (ZTEXT TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) INSERT INTO "
+        + table.toUtf8() + " SELECT printf('%0200d', i) FROM n;";
+    ok = ok && sqlite3_exec(database, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(database);
+    return ok;
+}
+
 bool dropOtherTables(const QString& path, const QString& keep)
 {
     sqlite3* database = nullptr;
@@ -174,7 +186,10 @@ QByteArray BackupDamage::randomBytes(int size)
 
 bool BackupDamage::spoilDatabase(const QString& path, const QString& messageTable, DatabaseDamage damage)
 {
+    const QString spareTable = QStringLiteral("ZSPAREROWS");
     switch (damage) {
+    case UnreadTableOverwritten:
+        return addSpareTable(path, spareTable) && spoilDatabase(path, spareTable, RootPageOverwritten);
     case OnlyMessageTable:
         return dropOtherTables(path, messageTable);
     case SecondAccountScrambled:

@@ -37,12 +37,15 @@ public:
         SecondAccountScrambled,  // a second account's database (LINE, Kik), sorting after the first: random bytes
         JunkLog,                 // a -wal of random bytes beside the database
         SecondAccountSound,      // a copy of the database as a second account's
-        SoundLog                 // a real -wal holding a table the database file does not
+        SoundLog,                // a real -wal holding a table the database file does not
+        UnreadTableOverwritten   // a table no reader reads, added and its root page overwritten: only
+                                 // SQLite's own check finds it
     };
     static QStringList databaseDamageNames()
     {
         return {"root page overwritten", "leaf page overwritten", "only the message table", "second account scrambled",
-                "a -wal of junk",       "second account sound",   "a sound -wal"};
+                "a -wal of junk",       "second account sound",   "a sound -wal",
+                "a table no reader reads overwritten"};
     }
     static bool isSound(DatabaseDamage damage) { return damage == SecondAccountSound || damage == SoundLog; }
     static bool spoilDatabase(const QString& path, const QString& messageTable, DatabaseDamage damage);

@@ -340,6 +340,8 @@ private slots:
         }
         for (int app : {WhatsApp, Kik, Line})
             add(app, BackupDamage::LeafPageOverwritten, false);
+        add(WhatsApp, BackupDamage::UnreadTableOverwritten, false);
+        add(Line, BackupDamage::UnreadTableOverwritten, false);
         for (int app : {Kik, Line}) {
             add(app, BackupDamage::SecondAccountScrambled, false);
             add(app, BackupDamage::SecondAccountSound, false);
