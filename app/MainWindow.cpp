@@ -22,6 +22,7 @@
 #include "QTKProjectPlatform.h"
 #include "QTKProjectSetting.h"
 #include "SUUpdater.h"
+#include "ravel_chat_data.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -91,6 +92,8 @@ void MainWindow::removeCrashLeftovers()
         // The folder stays queued in place when it could not be moved.
         toDelete << path;
     }
+    // The chat-data library's plain copies of databases that a killed check was reading.
+    devdata_remove_leftover_copies();
     // Left-overs of a deletion that was cut short go too.
     QClearDirListThread* clean = QClearDirListThread::getClearObject();
     clean->addFolderPath(toDelete);

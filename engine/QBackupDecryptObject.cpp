@@ -55,6 +55,21 @@ bool QBackupDecryptObject::startDecrypt(const QString& backupFolder, const QStri
     return true;
 }
 
+bool QBackupDecryptObject::isDecrypted(const QString& destinationFolder)
+{
+    std::unique_lock<std::mutex> lock(s_decryptListMutex);
+    return m_decryptList.contains(destinationFolder);
+}
+
+void QBackupDecryptObject::discard(const QString& destinationFolder)
+{
+    {
+        std::unique_lock<std::mutex> lock(s_decryptListMutex);
+        m_decryptList.remove(destinationFolder);
+    }
+    QFileUtil::clearFolder(destinationFolder, true);
+}
+
 void QBackupDecryptObject::stopDecrypt()
 {
     requestSilentStop();

@@ -40,6 +40,12 @@ public:
     // (as above), or the backup unreadable whatever the password.
     bool foundDamage() const { return m_leftOut > 0 || m_unreadable; }
 
+    // Whether destinationFolder holds a complete decryption made in this run of the program.
+    static bool isDecrypted(const QString& destinationFolder);
+    // Forgets destinationFolder and removes it with everything in it (links
+    // removed, never followed): a copy whose run is over.
+    static void discard(const QString& destinationFolder);
+
 signals:
     // 0..10000
     void emitDecryptProgress(int value);

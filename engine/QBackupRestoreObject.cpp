@@ -91,6 +91,7 @@ bool QBackupRestoreObject::startRestore(devt_device_private* device, QString bac
           m_backupFolder.toUtf8().constData(), m_decryptFolder.toUtf8().constData(), m_category, m_apps);
 
     m_decryptedFirst = !password.isEmpty();
+    m_ownsDecryptedCopy = m_decryptedFirst && !QBackupDecryptObject::isDecrypted(m_decryptFolder);
     if (!m_decryptedFirst)
         return backupRestore(m_task, m_backupFolder, m_apps, QString());
     // The decryption worker keeps the password until its check; this object keeps none.
@@ -109,6 +110,8 @@ bool QBackupRestoreObject::backupRestore(devt_backup_private* task, const QStrin
     if (devt_backup_start_recovery(task, folder.toUtf8().constData(), second.toUtf8().constData(), apps,
                                    backupRestoreProgressCb, backupRestoreEventCb, this)) {
         MMLog("[UI] Start backup recovery device success.");
+        // Before any event of the run, which all come queued.
+        sendEvent(TK_ENGINE::RestoreChecking);
         return true;
     }
     const int error = devt_get_last_error();
@@ -127,7 +130,12 @@ void QBackupRestoreObject::stopRestore()
         if (m_decrypting && !m_taskRunning) {
             // No library run will close this one: end it as a stopped library run ends.
             m_decrypting = false;
-            m_relay.post(m_run, [this] { sendEvent(TK_ENGINE::RestoreEnded); });
+            m_relay.post(m_run, [this] {
+                // The stopped decryption empties its folder on its own thread first.
+                m_decryptObject->wait();
+                discardDecryptedCopy();
+                sendEvent(TK_ENGINE::RestoreEnded);
+            });
             return;
         }
     }
@@ -153,6 +161,14 @@ void QBackupRestoreObject::noteFailure(int error)
     m_diskFull = error == DEVT_ERR_NO_SPACE;
 }
 
+void QBackupRestoreObject::discardDecryptedCopy()
+{
+    if (!m_ownsDecryptedCopy)
+        return;
+    m_ownsDecryptedCopy = false;
+    QBackupDecryptObject::discard(m_decryptFolder);
+}
+
 void QBackupRestoreObject::sendEvent(int code)
 {
     emit emitRestoreEvent(code);
@@ -168,8 +184,10 @@ void QBackupRestoreObject::onDecryptFinish(bool ok)
     m_decrypting = false;
     // A restore needs the whole backup: one that lacks files is damaged.
     m_backupDamaged = !ok && m_decryptObject->foundDamage();
-    if (!ok || !backupRestore(m_task, m_decryptFolder, m_apps, QString()))
+    if (!ok || !backupRestore(m_task, m_decryptFolder, m_apps, QString())) {
+        discardDecryptedCopy();
         emit emitDecryptFailed();
+    }
 }
 
 void QBackupRestoreObject::onDecryptProgeress(int value)
@@ -189,6 +207,9 @@ void QBackupRestoreObject::onLibraryEvent(int code)
     const int error = code == TK_ENGINE::RestoreFailed ? devt_get_last_error() : DEVT_ERR_NONE;
     MMLog("[UI] QBackupRestoreObject Event Code: %d, ErrorCode: %d", code, error);
     std::unique_lock<std::mutex> lock(m_taskMutex);
+    // Here, on the library's thread once it is done with the copy: the page hears of the end only after.
+    if (isEndOfRestore(code))
+        discardDecryptedCopy();
     m_relay.post(m_run, [this, code, error] {
         noteFailure(error);
         sendEvent(code);

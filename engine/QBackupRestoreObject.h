@@ -65,9 +65,13 @@ private:
     void endRunningRestore();
     // Takes the cause of a failure from the library's error code.
     void noteFailure(int error);
+    // Removes the decrypted copy this run made: plain chats live only as long as their run.
+    void discardDecryptedCopy();
 
     QBackupDecryptObject* m_decryptObject;
     bool m_decryptedFirst = false;
+    // The run decrypts into a folder no other run (a preview) holds a copy in.
+    bool m_ownsDecryptedCopy = false;
     // The decryption step runs and has not handed over to the library yet.
     bool m_decrypting = false;
     bool m_backupDamaged = false;

@@ -147,6 +147,8 @@ enum RestoreEvent {
     RestoreFinished = 0,
     RestoreEnded = 1,   // ended without success; after stopRestore it counts as stopped
     RestoreFailed = 2,
+    RestoreTransferring = 6, // the check is over: the device takes the data
+    RestoreChecking = 100,   // the library's restore started: it checks the backup's chat data before it writes
 };
 
 } // namespace TK_ENGINE

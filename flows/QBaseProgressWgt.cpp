@@ -90,6 +90,16 @@ void QBaseProgressWgt::setProgress(float value)
     m_percent->adjustSize();
 }
 
+void QBaseProgressWgt::setBackupChecking(bool checking)
+{
+    m_checking = checking;
+}
+
+QString QBaseProgressWgt::checkingTitle()
+{
+    return tr("Checking the backup...");
+}
+
 void QBaseProgressWgt::resetControlLocation()
 {
     QBaseOperateWgt::resetControlLocation();

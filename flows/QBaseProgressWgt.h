@@ -29,6 +29,12 @@ public:
 
 public slots:
     virtual void setProgress(float value);
+    // While true the progress title says the backup is being checked.
+    virtual void setBackupChecking(bool checking);
+
+protected:
+    bool isBackupChecking() const { return m_checking; }
+    static QString checkingTitle();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,4 +50,5 @@ private:
     QLabel* m_animation;
     QMovie* m_movie;
     float m_progress = 0;
+    bool m_checking = false;
 };

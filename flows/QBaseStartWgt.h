@@ -93,6 +93,8 @@ signals:
     void emitShowSuccess();
     void emitShowFail();
     void emitProgressChange(float value);
+    // The run checks the backup's chat data before anything is written.
+    void emitBackupChecking(bool checking);
     // Whether Back may stop the run now: not while the device waits for its unlock.
     void emitCanStopNow(bool canStop);
 

@@ -13,6 +13,7 @@ QPhasedProgressWgt::QPhasedProgressWgt(QWidget* parent, const QString& picture, 
 
 void QPhasedProgressWgt::resetView()
 {
+    QBaseProgressWgt::setBackupChecking(false);
     setProgress(0);
     setProgressTitle(phaseTitle(false));
     // A run that ended while its device waited for the unlock left Back disabled.
@@ -51,6 +52,12 @@ void QPhasedProgressWgt::setProgress(float percent)
     updateProgressTitle();
 }
 
+void QPhasedProgressWgt::setBackupChecking(bool checking)
+{
+    QBaseProgressWgt::setBackupChecking(checking);
+    updateProgressTitle();
+}
+
 void QPhasedProgressWgt::updateTitle()
 {
     setMainTitle(titleText(appTypeName(getAppType()), QRichTextName::accent(sourceDeviceName())));
@@ -58,5 +65,5 @@ void QPhasedProgressWgt::updateTitle()
 
 void QPhasedProgressWgt::updateProgressTitle()
 {
-    setProgressTitle(phaseTitle(progress() >= m_secondPhaseFrom));
+    setProgressTitle(isBackupChecking() ? checkingTitle() : phaseTitle(progress() >= m_secondPhaseFrom));
 }

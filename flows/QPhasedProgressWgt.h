@@ -16,6 +16,7 @@ public:
 
 public slots:
     void setProgress(float percent) override;
+    void setBackupChecking(bool checking) override;
 
 protected:
     // The second phase starts at secondPhaseFrom percent.

@@ -229,6 +229,8 @@ void QRestoreInitWgt::leaveAfterFailure()
 
 void QRestoreInitWgt::onRestoreEvent(int code)
 {
+    if (code == TK_ENGINE::RestoreChecking || code == TK_ENGINE::RestoreTransferring)
+        emit emitBackupChecking(code == TK_ENGINE::RestoreChecking);
     switch (code) {
     case TK_ENGINE::RestoreFinished:
         engineUnlockDlg()->accept();

@@ -17,6 +17,7 @@ QRestoreStartWgt::QRestoreStartWgt(QWidget* parent)
     // Ahead of the page change that setPages connects: the page says why from the start.
     connect(m_startWgt, &QRestoreInitWgt::emitShowFail, this, &QRestoreStartWgt::updateFailIssue);
     setPages(m_startWgt, m_failWgt, m_progressWgt, m_successWgt);
+    connect(m_startWgt, &QBaseStartWgt::emitBackupChecking, m_progressWgt, &QRestoreProgressWgt::setBackupChecking);
     connect(m_startWgt, &QBaseStartWgt::emitJumpToBackup, this, &QBaseFunctionStartWgt::emitJumpToBackup);
     connect(previewWgt(), &QBackupPreviewWgt::emitBtnRestore, this, QOverload<>::of(&QRestoreStartWgt::onBtnRestore));
 }

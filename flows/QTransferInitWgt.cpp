@@ -365,6 +365,8 @@ void QTransferInitWgt::onRestoreProgress(int value)
 
 void QTransferInitWgt::onRestoreEvent(int event)
 {
+    if (event == TK_ENGINE::RestoreChecking || event == TK_ENGINE::RestoreTransferring)
+        emit emitBackupChecking(event == TK_ENGINE::RestoreChecking);
     if (event == TK_ENGINE::RestoreFinished)
         onRestoreFinish(true);
     else if (event == TK_ENGINE::RestoreEnded || event == TK_ENGINE::RestoreFailed)

@@ -67,8 +67,15 @@ void QTransferProgressWgt::resetControlLocation()
     }
 }
 
+void QTransferProgressWgt::setBackupChecking(bool checking)
+{
+    QBaseProgressWgt::setBackupChecking(checking);
+    showStepTitle();
+}
+
 void QTransferProgressWgt::resetView()
 {
+    setBackupChecking(false);
     setProgress(0);
     setShowDeviceName(QString(), QString());
     setBackEnable(false);
@@ -101,9 +108,12 @@ void QTransferProgressWgt::setProgress(float value)
 void QTransferProgressWgt::showStepTitle()
 {
     // Once the backup is done the restore is the step under way, also while it waits to begin.
-    setProgressTitle(m_backupMarker->proState() == QProgressStateWgt::ProFinished
-                         ? tr("Restoring data to the destination device...")
-                         : tr("Backing up data in the source device..."));
+    if (isBackupChecking())
+        setProgressTitle(checkingTitle());
+    else
+        setProgressTitle(m_backupMarker->proState() == QProgressStateWgt::ProFinished
+                             ? tr("Restoring data to the destination device...")
+                             : tr("Backing up data in the source device..."));
 }
 
 void QTransferProgressWgt::refreshAppTexts()

@@ -26,6 +26,7 @@ public:
 
 public slots:
     void setProgress(float value) override;
+    void setBackupChecking(bool checking) override;
 
 private:
     void refreshAppTexts();

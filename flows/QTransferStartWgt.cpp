@@ -29,6 +29,8 @@ QTransferStartWgt::QTransferStartWgt(QWidget* parent)
     connect(m_startPage, &QBaseStartWgt::emitShowFail, this, &QTransferStartWgt::showTransferFail,
             Qt::DirectConnection);
     connect(m_startPage, &QBaseStartWgt::emitProgressChange, m_progressPage, &QTransferProgressWgt::setProgress);
+    connect(m_startPage, &QBaseStartWgt::emitBackupChecking, m_progressPage,
+            &QTransferProgressWgt::setBackupChecking);
     connect(m_startPage, &QTransferInitWgt::emitCanStopNow, m_progressPage, &QBaseOperateWgt::setBackEnable);
     connect(m_startPage, &QBaseStartWgt::emitJumpToBackup, this, &QBaseFunctionStartWgt::emitJumpToBackup);
     connect(m_successPage, &QBaseTransferWgt::emitBackToHome, this, &QBaseFunctionStartWgt::emitBackToHome);

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "BackupFolderFixture.h"
+#include "QBackupDecryptObject.h"
 #include "QBackupRestoreObject.h"
 #include "SimulatedDeviceLab.h"
 #include "ravel_device_sim.h"
@@ -46,6 +47,7 @@ private:
     int m_decryptFolders = 0;
 
     QString newDecryptFolder() { return m_dir.filePath(QStringLiteral("decrypt/%1").arg(++m_decryptFolders)); }
+    QString lastDecryptFolder() const { return m_dir.filePath(QStringLiteral("decrypt/%1").arg(m_decryptFolders)); }
 
     QString deviceChatStore() const
     {
@@ -256,6 +258,66 @@ private slots:
         QCOMPARE(readFile(deviceChatStore()), kOldChats);
     }
 
+    void theDecryptedCopyLivesOnlyAsLongAsTheRestore_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("event");
+        QTest::newRow("finished") << "finished" << int(TK_ENGINE::RestoreFinished);
+        QTest::newRow("stopped while restoring") << "stopped" << int(TK_ENGINE::RestoreEnded);
+        QTest::newRow("restore refused") << "refused" << -1;
+        QTest::newRow("stopped while decrypting") << "stopped decrypting" << int(TK_ENGINE::RestoreEnded);
+    }
+
+    // The plain chats an encrypted restore decrypts are gone when the page hears of its end.
+    void theDecryptedCopyLivesOnlyAsLongAsTheRestore()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, event);
+        QBackupRestoreObject restore;
+        Spies spies(restore);
+        const QString password = QString::fromUtf8(kPassword);
+        bool copyMade = false;
+        if (road == QLatin1String("refused")) {
+            // A device without the app: the library refuses to start after the decryption.
+            QVERIFY(restore.startRestore(m_lab.handle(QLatin1String(kWithoutApps)), m_encrypted, Wat_Ui::WhatsApp,
+                                         newDecryptFolder(), password));
+            connect(&restore, &QBackupRestoreObject::emitRestoreProgress, this,
+                    [&] { copyMade = copyMade || !QDir(lastDecryptFolder()).isEmpty(); });
+            QVERIFY(spies.decryptFailed.wait(20000));
+        } else if (road == QLatin1String("stopped decrypting")) {
+            QVERIFY(restore.startRestore(target(), m_encrypted, Wat_Ui::WhatsApp, newDecryptFolder(), password));
+            copyMade = QFileInfo::exists(lastDecryptFolder());
+            restore.stopRestore();
+        } else {
+            QVERIFY(startHeldRestore(restore, spies, m_encrypted, password, 9910));
+            copyMade = !QDir(lastDecryptFolder()).isEmpty();
+            if (road == QLatin1String("stopped"))
+                restore.stopRestore();
+            QVERIFY(devt_sim_release_hold(kTarget));
+        }
+        if (event >= 0)
+            QVERIFY(waitForEvent(spies, event));
+        QVERIFY(copyMade);
+        QVERIFY(!QFileInfo::exists(lastDecryptFolder()));
+    }
+
+    // A copy a preview decrypted before stays for the preview that shows it.
+    void aCopyDecryptedBeforeStays()
+    {
+        QBackupDecryptObject preview;
+        QSignalSpy decrypted(&preview, &QBackupDecryptObject::emitDecryptFinish);
+        const QString folder = newDecryptFolder();
+        QVERIFY(preview.startDecrypt(m_encrypted, folder, QString::fromUtf8(kPassword), 0x8000));
+        QVERIFY(decrypted.wait(20000));
+        QVERIFY(decrypted.first().at(0).toBool());
+        QBackupRestoreObject restore;
+        Spies spies(restore);
+        QVERIFY(restore.startRestore(target(), m_encrypted, Wat_Ui::WhatsApp, folder, QString::fromUtf8(kPassword)));
+        QVERIFY(waitForEvent(spies, TK_ENGINE::RestoreFinished));
+        QVERIFY(!QDir(folder).isEmpty());
+        QBackupDecryptObject::discard(folder);
+    }
+
     void aRestoreStartedAgainReportsOnlyTheSecondRun()
     {
         QBackupRestoreObject restore;
@@ -267,7 +329,8 @@ private slots:
         QVERIFY(restore.startRestore(target(), m_plain, Wat_Ui::WhatsApp, newDecryptFolder(), QString()));
         QVERIFY(waitForEvent(spies, TK_ENGINE::RestoreFinished));
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(valuesOf(spies.events), (QList<int>{DEVT_EVENT_TRANSFERRING, int(TK_ENGINE::RestoreFinished)}));
+        QCOMPARE(valuesOf(spies.events), (QList<int>{int(TK_ENGINE::RestoreChecking), DEVT_EVENT_TRANSFERRING,
+                                                     int(TK_ENGINE::RestoreFinished)}));
         QCOMPARE(valuesOf(spies.progress).last(), 10000);
         QCOMPARE(readFile(deviceChatStore()),
                  BackupFolderFixture::chatStore(m_plain, QLatin1String(BackupFolderFixture::kWhatsAppDomain)));

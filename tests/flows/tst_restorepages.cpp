@@ -136,6 +136,7 @@ private slots:
 
     void progressTitleFollowsTheValue_data();
     void progressTitleFollowsTheValue();
+    void progressTitleSaysTheBackupIsBeingChecked();
     void successNamesTheDeviceBeforeTheApp();
     void failPageOffersRetryAndFeedback();
     void factLines_data();
@@ -254,6 +255,23 @@ void tst_RestorePages::progressTitleFollowsTheValue()
     QVERIFY(labelTexts(&page).contains(QStringLiteral("Generate restoration data...")));
 }
 
+// While the check runs, whatever the value, the title says so; once it is over the title follows the value again.
+void tst_RestorePages::progressTitleSaysTheBackupIsBeingChecked()
+{
+    QRestoreProgressWgt page;
+    AttachedPage attached(m_app, page);
+    page.setProgress(10.0f);
+    page.setBackupChecking(true);
+    QVERIFY(labelTexts(&page).contains(QStringLiteral("Checking the backup...")));
+    page.setProgress(12.0f);
+    QVERIFY(labelTexts(&page).contains(QStringLiteral("Checking the backup...")));
+    page.setBackupChecking(false);
+    QVERIFY(labelTexts(&page).contains(QStringLiteral("Generate restoration data...")));
+    page.setBackupChecking(true);
+    page.resetView();
+    QVERIFY(!labelTexts(&page).contains(QStringLiteral("Checking the backup...")));
+}
+
 void tst_RestorePages::successNamesTheDeviceBeforeTheApp()
 {
     QRestoreSuccessWgt page;
@@ -325,7 +343,7 @@ void tst_RestorePages::restoreEndsOnTheRightPage_data()
     QTest::newRow("plain") << false << QString() << true << qint64(1710000000);
     QTest::newRow("encrypted") << true << kPassword << true << qint64(1710000100);
     QTest::newRow("wrong password") << true << QStringLiteral("Lantern-Quay-5403") << false << qint64(1710000200);
-    // The folder the "encrypted" row filled opens to its password only.
+    // The folder the "encrypted" row used, emptied since, opens to its password only.
     QTest::newRow("wrong password, folder decrypted before")
         << true << QStringLiteral("Lantern-Quay-5403") << false << qint64(1710000100);
     QTest::newRow("no password") << true << QString() << false << qint64(1710000300);
@@ -364,9 +382,9 @@ void tst_RestorePages::restoreEndsOnTheRightPage()
     const QString log = m_lab->lab().folder() + QStringLiteral("/log/log.txt");
     QVERIFY(hasReadableContent(log));
     QCOMPARE(placesHoldingSecret(password, outputLines, m_lab->lab().logMessages(), {log}), QStringList());
-    // The decrypted chats are the user's alone.
+    // The decrypted chats live only as long as the run: gone once the page shows its end.
     const QString work = decryptWorkFolder(Wat_Ui::WhatsApp, kBackupUdid, time, 2048);
-    QVERIFY2(isPrivateFolder(work), qPrintable(work));
+    QVERIFY2(!QFileInfo::exists(work), qPrintable(work));
 }
 
 void tst_RestorePages::anUnpluggedDestinationEndsOnTheFailPage()

@@ -24,6 +24,7 @@
 #include "QTransferStartWgt.h"
 #include "QTransferSuccessWgt.h"
 #include "QTwoDeviceWgt.h"
+#include "LabChats.h"
 #include "StartPageLab.h"
 #include "ravel_device_sim.h"
 
@@ -118,6 +119,8 @@ private slots:
     void unsuccessfulRunKeepsNoCopyOfTheChats();
     void aDamagedBackupNeverReachesTheDestination_data();
     void aDamagedBackupNeverReachesTheDestination();
+    void chatDataThatDoesNotReadWholeNeverReachesTheDestination_data();
+    void chatDataThatDoesNotReadWholeNeverReachesTheDestination();
 
 private:
     QString domainFolder(const char* udid) const
@@ -894,6 +897,92 @@ void tst_TransferFlow::aDamagedBackupNeverReachesTheDestination()
     QVERIFY(reachState(QTransferStartWgt::TransferFail));
     QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
     QVERIFY(spoilt);
+    QVERIFY(m_start->foundBackupDamaged());
+    QStringList texts;
+    for (QLabel* label : m_flow->failPage()->findChildren<QLabel*>())
+        texts << label->text();
+    QVERIFY2(texts.contains(QStringLiteral(
+                 "The backup is damaged and cannot be restored. Nothing on the device was changed.")),
+             qPrintable(texts.join(QLatin1Char('\n'))));
+    QCOMPARE(filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget))), before);
+}
+
+void tst_TransferFlow::chatDataThatDoesNotReadWholeNeverReachesTheDestination_data()
+{
+    QTest::addColumn<int>("app");
+    QTest::addColumn<int>("damage");
+    const auto add = [](Wat_Ui::RecoveryAppType app, BackupDamage::DatabaseDamage damage) {
+        QTest::addRow("%s, %s", app == Wat_Ui::WhatsApp ? "WhatsApp" : app == Wat_Ui::Kik ? "Kik" : "LINE",
+                      qPrintable(BackupDamage::databaseDamageNames().at(damage)))
+            << int(app) << int(damage);
+    };
+    for (auto app : {Wat_Ui::WhatsApp, Wat_Ui::Kik}) {
+        for (auto damage : {BackupDamage::RootPageOverwritten, BackupDamage::LeafPageOverwritten,
+                            BackupDamage::OnlyMessageTable, BackupDamage::JunkLog})
+            add(app, damage);
+    }
+    for (auto app : {Wat_Ui::Kik, Wat_Ui::Line})
+        add(app, BackupDamage::SecondAccountScrambled);
+    add(Wat_Ui::Line, BackupDamage::SoundLog);
+    add(Wat_Ui::WhatsApp, BackupDamage::UnreadTableOverwritten);
+}
+
+// The source phone's chat database reads as a database but not whole: the
+// restore step refuses the run's backup, the destination keeps every byte and
+// the page says the backup is damaged. A sound one goes through.
+void tst_TransferFlow::chatDataThatDoesNotReadWholeNeverReachesTheDestination()
+{
+    QFETCH(int, app);
+    QFETCH(int, damage);
+    struct Chats
+    {
+        std::uint64_t category;
+        const char* bundleId;
+        const char* domain;
+        const char* database;
+        const char* messageTable;
+    };
+    const Chats chats = app == Wat_Ui::WhatsApp
+        ? Chats{DEVDATA_CATEGORY_WHATSAPP, "net.whatsapp.WhatsApp", kDomain, "ChatStorage.sqlite", "ZWAMESSAGE"}
+        : app == Wat_Ui::Kik ? Chats{DEVDATA_CATEGORY_KIK, "com.kik.chat", "AppDomainGroup-group.com.kik.chat",
+                                     "kik.sqlite", "ZKIKMESSAGE"}
+                             : Chats{DEVDATA_CATEGORY_LINE, "jp.naver.line", "AppDomainGroup-group.com.linecorp.line",
+                                     "Line.sqlite", "ZMESSAGE"};
+    const char* const installed[] = {chats.bundleId};
+    QVERIFY(devt_sim_set_installed_apps(kSource, installed, 1));
+    QVERIFY(devt_sim_set_installed_apps(kTarget, installed, 1));
+    m_app.setAppType(Wat_Ui::RecoveryAppType(app));
+    const ravel::fixtures::LabDevice source(m_lab->lab().labFolder(), QLatin1String(kSource));
+    const ravel::fixtures::LabDevice target(m_lab->lab().labFolder(), QLatin1String(kTarget));
+    QVERIFY(damage == BackupDamage::LeafPageOverwritten
+                ? ravel::fixtures::LabChatStore::writeLongChat(source, chats.category, "Ines Varga", 2400)
+                : ravel::fixtures::LabChatStore::writeTwoMessageChat(source, chats.category, "Ines Varga"));
+    QVERIFY(ravel::fixtures::LabChatStore::writeTwoMessageChat(target, chats.category, "Old Chat"));
+    const QString database = BackupDamage::fileUnder(source.pathOf(QLatin1String(chats.domain), QString()),
+                                                     QLatin1String(chats.database));
+    QVERIFY(BackupDamage::spoilDatabase(database, QLatin1String(chats.messageTable),
+                                        BackupDamage::DatabaseDamage(damage)));
+    const QMap<QString, QByteArray> before = filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget)));
+
+    // What the progress page's title says each time the check starts or ends.
+    QStringList titles;
+    const QTransferProgressWgt* progressPage = m_flow->progressPage();
+    connect(m_start, &QBaseStartWgt::emitBackupChecking, this, [&] {
+        bool checking = false;
+        for (const QLabel* label : progressPage->findChildren<QLabel*>())
+            checking = checking || label->text() == QLatin1String("Checking the backup...");
+        titles << (checking ? QStringLiteral("checking") : QStringLiteral("writing"));
+    });
+    startTransfer();
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    if (BackupDamage::isSound(BackupDamage::DatabaseDamage(damage))) {
+        QVERIFY(reachState(QTransferStartWgt::TransferSuccess, 60000));
+        QCOMPARE(titles, (QStringList{QStringLiteral("checking"), QStringLiteral("writing")}));
+        QVERIFY(filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget))) != before);
+        return;
+    }
+    QVERIFY(reachState(QTransferStartWgt::TransferFail, 60000));
+    QCOMPARE(titles, QStringList{QStringLiteral("checking")});
     QVERIFY(m_start->foundBackupDamaged());
     QStringList texts;
     for (QLabel* label : m_flow->failPage()->findChildren<QLabel*>())

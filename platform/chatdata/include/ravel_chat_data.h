@@ -146,6 +146,11 @@ void devdata_decryptor_release(devdata_decryptor_t* decryptor);
 devdata_parser_t* devdata_parser_new(int mode);
 /* Library-wide: receives the library's log lines (on any thread). */
 void devdata_set_log_callback(devdata_log_callback_t callback, void* context);
+/* Library-wide: removes the private copies of chat databases ($TMPDIR/ravel-chat-*)
+ * that checks and parses of this user's runs left when they were killed; copies a
+ * running process still holds stay, and links are removed, never followed. Returns
+ * how many folders went. */
+uint32_t devdata_remove_leftover_copies(void);
 /* Library-wide: asked about media files whose kind the app database does not
  * tell. context is kept for the caller and not passed on. */
 void devdata_set_file_type_parse_callback(devdata_file_type_parse_callback_t callback, void* context);

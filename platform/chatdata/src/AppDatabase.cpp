@@ -5,16 +5,17 @@
 #include "AtomicFile.h"
 #include "BackupPaths.h"
 #include "DiskSpace.h"
+#include "WriteAheadLog.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <unistd.h>
 
 namespace ravel {
 
 namespace {
+
+// SQLite asks whether to go on every this many steps of its virtual machine.
+constexpr int kStepsBetweenQuestions = 100000;
 
 bool isPlainName(const std::string& name)
 {
@@ -32,10 +33,6 @@ bool isPlainName(const std::string& name)
 AppDatabase::~AppDatabase()
 {
     m_database.close();
-    if (!m_copyFolder.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_copyFolder, ignored);
-    }
 }
 
 bool AppDatabase::fail(const std::string& text)
@@ -44,47 +41,62 @@ bool AppDatabase::fail(const std::string& text)
     return false;
 }
 
+int AppDatabase::askKeepGoing(void* database)
+{
+    return static_cast<AppDatabase*>(database)->m_keepGoing() ? 0 : 1;
+}
+
 bool AppDatabase::open(const AppDomainFiles& files, const std::string& relativePath, const std::string& requiredTable)
+{
+    m_keepGoing = files.keepGoing();
+    const std::string name = BackupPaths::fileNameOf(relativePath);
+    ArchiveSession* encrypted = files.encryptedSession();
+    const bool opened = encrypted ? openReadOut(*encrypted, files, relativePath) : openInPlace(files, relativePath);
+    return opened && checkOpened(name, requiredTable);
+}
+
+bool AppDatabase::openInPlace(const AppDomainFiles& files, const std::string& relativePath)
 {
     const std::string name = BackupPaths::fileNameOf(relativePath);
     const std::string database = files.storagePathOf(relativePath);
-    if (database.empty())
+    if (database.empty()) {
+        m_absent = true;
         return fail(name + " is not in the backup.");
+    }
     const std::string log = files.storagePathOf(relativePath + "-wal");
     if (log.empty())
-        return (m_database.openReadOnly(database) && m_database.hasTable(requiredTable))
-            || fail(name + " of the backup is damaged.");
+        return m_database.openReadOnly(database) || fail(name + " of the backup is damaged.");
+    if (!WriteAheadLog::isSound(log))
+        return fail(name + "-wal of the backup is damaged.");
 
-    if (!makeCopyFolder(name))
-        return false;
-    const std::string copy = m_copyFolder + "/" + name;
+    std::string error;
+    if (!m_copyFolder.make(error))
+        return failCopy(name, error, DiskSpace::isFullError(errno));
+    const std::string copy = m_copyFolder.path() + "/" + name;
     std::error_code code;
     std::filesystem::copy_file(database, copy, code);
     if (!code)
         std::filesystem::copy_file(log, copy + "-wal", code);
     if (code)
         return failCopy(name, code.message() + ".", DiskSpace::isFullError(code.value()));
-    return (m_database.create(copy) && m_database.hasTable(requiredTable)) || fail(name + " of the backup is damaged.");
+    return m_database.create(copy) || fail(name + " of the backup is damaged.");
 }
 
-bool AppDatabase::makeCopyFolder(const std::string& name)
+bool AppDatabase::openReadOut(ArchiveSession& session, const AppDomainFiles& files, const std::string& relativePath)
 {
-    const char* temporary = std::getenv("TMPDIR");
-    std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/ravel-chat-XXXXXX";
-    if (!mkdtemp(&pattern[0]))
-        return failCopy(name, std::string("no temporary folder: ") + std::strerror(errno) + ".",
-                        DiskSpace::isFullError(errno));
-    m_copyFolder = pattern;
-    return true;
-}
-
-bool AppDatabase::openExtracted(ArchiveSession& session, const BackupEntry& database, const BackupEntry* log,
-                                const std::string& requiredTable, const std::function<bool()>& keepGoing)
-{
-    const std::string name = BackupPaths::fileNameOf(database.relativePath);
-    if (!makeCopyFolder(name))
-        return false;
-    const std::string copy = m_copyFolder + "/" + name;
+    const std::string name = BackupPaths::fileNameOf(relativePath);
+    BackupEntry database;
+    BackupEntry log;
+    if (!session.findEntry(files.domain(), relativePath, database) || database.kind != BackupEntryKind::File) {
+        m_absent = true;
+        return fail(name + " is not in the backup.");
+    }
+    const bool hasLog =
+        session.findEntry(files.domain(), relativePath + "-wal", log) && log.kind == BackupEntryKind::File;
+    std::string error;
+    if (!m_copyFolder.make(error))
+        return failCopy(name, error, DiskSpace::isFullError(errno));
+    const std::string copy = m_copyFolder.path() + "/" + name;
     // A write that fails is this computer's fault, a read that fails the backup's.
     const auto copyOut = [&](const BackupEntry& entry, const std::string& path) {
         AtomicFile target;
@@ -92,7 +104,7 @@ bool AppDatabase::openExtracted(ArchiveSession& session, const BackupEntry& data
             return failCopy(name, target.errorText(), target.foundDiskFull());
         bool stopped = false;
         const bool read = session.readEntry(entry, [&](const char* data, std::size_t length) {
-            stopped = !keepGoing();
+            stopped = !m_keepGoing();
             return !stopped && target.write(data, length);
         });
         if (stopped)
@@ -102,9 +114,11 @@ bool AppDatabase::openExtracted(ArchiveSession& session, const BackupEntry& data
                                               : failCopy(name, target.errorText(), target.foundDiskFull());
         return target.commit() || failCopy(name, target.errorText(), target.foundDiskFull());
     };
-    if (!copyOut(database, copy) || (log && !copyOut(*log, copy + "-wal")))
+    if (!copyOut(database, copy) || (hasLog && !copyOut(log, copy + "-wal")))
         return false;
-    return (m_database.create(copy) && m_database.hasTable(requiredTable)) || fail(name + " of the backup is damaged.");
+    if (hasLog && !WriteAheadLog::isSound(copy + "-wal"))
+        return fail(name + "-wal of the backup is damaged.");
+    return m_database.create(copy) || fail(name + " of the backup is damaged.");
 }
 
 bool AppDatabase::failCopy(const std::string& name, const std::string& error, bool diskFull)
@@ -112,6 +126,19 @@ bool AppDatabase::failCopy(const std::string& name, const std::string& error, bo
     m_copyFailed = true;
     m_copyFoundDiskFull = diskFull;
     return fail("Cannot copy " + name + ": " + error);
+}
+
+bool AppDatabase::checkOpened(const std::string& name, const std::string& requiredTable)
+{
+    sqlite3_progress_handler(m_database.handle(), kStepsBetweenQuestions, &AppDatabase::askKeepGoing, this);
+    SqlStatement check(m_database.handle(), "PRAGMA quick_check(1)");
+    const std::string result = check.step() ? check.text(0) : m_database.errorText();
+    if (!m_keepGoing())
+        return failCopy(name, "the check was stopped.");
+    if (result != "ok")
+        return fail(name + " of the backup is damaged: " + result);
+    m_lacksTable = !m_database.hasTable(requiredTable);
+    return !m_lacksTable || fail(name + " of the backup has no table " + requiredTable + ".");
 }
 
 std::string AppDatabase::column(const std::string& alias, const std::string& table, const std::string& name) const

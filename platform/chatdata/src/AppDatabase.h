@@ -1,10 +1,13 @@
 #pragma once
 
-// An app database inside a backup, opened for reading. When the backup also
-// holds the database's write-ahead log, both are copied to a private temporary
-// folder first: SQLite reads the log only beside a database of the same name.
+// An app database inside a backup, opened for reading and found sound by
+// SQLite's own consistency check. A plain backup's database without a log is
+// read where it lies; one with its write-ahead log, or any of an encrypted
+// backup, is read from a private copy first: SQLite reads a log only beside a
+// database of the same name, and an encrypted file must be decrypted.
 
 #include "SqlDatabase.h"
+#include "WorkCopyFolder.h"
 
 #include <functional>
 #include <string>
@@ -24,14 +27,11 @@ public:
     AppDatabase(const AppDatabase&) = delete;
     AppDatabase& operator=(const AppDatabase&) = delete;
 
-    // False with errorText() when the backup lacks the file, or it is damaged
-    // or has no table requiredTable.
+    // False with errorText() when the backup lacks the file (isAbsent()), the
+    // file or its log is damaged, the database fails SQLite's consistency
+    // check or has no table requiredTable, or its copy cannot be made
+    // (copyFailed()). The files' keepGoing is asked while it is read.
     bool open(const AppDomainFiles& files, const std::string& relativePath, const std::string& requiredTable);
-    // The same for a database read out of the session (decrypted when it is
-    // encrypted) with its log when log is given: false when either is shorter
-    // than recorded or unreadable too. keepGoing is asked between pieces.
-    bool openExtracted(ArchiveSession& session, const BackupEntry& database, const BackupEntry* log,
-                       const std::string& requiredTable, const std::function<bool()>& keepGoing);
 
     sqlite3* handle() const { return m_database.handle(); }
     bool hasTable(const std::string& table) const { return m_database.hasTable(table); }
@@ -45,21 +45,33 @@ public:
     // A plain column name of table that ends with suffix, "" when there is none.
     std::string columnEndingWith(const std::string& table, const std::string& suffix) const;
     const std::string& errorText() const { return m_error; }
-    // The last open failed on this computer (a temporary copy could not be
-    // made), not because of the backup.
+    // The last open failed because the backup does not hold the file.
+    bool isAbsent() const { return m_absent; }
+    // The last open found a sound database without the required table.
+    bool lacksTable() const { return m_lacksTable; }
+    // The last open failed on this computer (a copy could not be made) or was
+    // stopped, not because of the backup.
     bool copyFailed() const { return m_copyFailed; }
     // That copy failed because the temporary folder's disk is full.
     bool copyFoundDiskFull() const { return m_copyFoundDiskFull; }
 
 private:
     bool fail(const std::string& text);
-    // A private temporary folder for copies, removed with this object.
-    bool makeCopyFolder(const std::string& name);
     bool failCopy(const std::string& name, const std::string& error, bool diskFull = false);
+    bool openInPlace(const AppDomainFiles& files, const std::string& relativePath);
+    // The database and its log read out of an encrypted session into the copy folder.
+    bool openReadOut(ArchiveSession& session, const AppDomainFiles& files, const std::string& relativePath);
+    // SQLite's consistency check, then the table that makes the database the app's.
+    bool checkOpened(const std::string& name, const std::string& requiredTable);
+    static int askKeepGoing(void* database);
 
+    // Declared before the connection: removed after it is closed.
+    WorkCopyFolder m_copyFolder;
     SqlDatabase m_database;
-    std::string m_copyFolder;
+    std::function<bool()> m_keepGoing;
     std::string m_error;
+    bool m_absent = false;
+    bool m_lacksTable = false;
     bool m_copyFailed = false;
     bool m_copyFoundDiskFull = false;
 };

@@ -34,6 +34,12 @@ std::string AppDomainFiles::storagePathOf(const std::string& relativePath) const
         : std::string();
 }
 
+void AppDomainFiles::readDatabasesThrough(ArchiveSession* encrypted, std::function<bool()> keepGoing)
+{
+    m_encrypted = encrypted;
+    m_keepGoing = std::move(keepGoing);
+}
+
 std::string AppDomainFiles::relativePathOf(const std::string& base, const std::string& databasePath) const
 {
     if (databasePath.empty())

@@ -4,6 +4,7 @@
 // paths found in the app's databases can be turned into files on the computer.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +31,13 @@ public:
     // Relative paths under prefix, in no particular order.
     std::vector<std::string> filesUnder(const std::string& prefix) const;
 
+    // How the domain's databases are opened: read out of session when it is
+    // encrypted (SQLite cannot read the stored bytes), keepGoing asked while
+    // they are read and checked. By default stored files are opened as they lie.
+    void readDatabasesThrough(ArchiveSession* encrypted, std::function<bool()> keepGoing);
+    ArchiveSession* encryptedSession() const { return m_encrypted; }
+    const std::function<bool()>& keepGoing() const { return m_keepGoing; }
+
 private:
     std::string m_domain;
     std::string m_folder;
@@ -40,6 +48,8 @@ private:
         std::uint64_t recordedSize = 0;
     };
     std::unordered_map<std::string, Location> m_locations;
+    ArchiveSession* m_encrypted = nullptr;
+    std::function<bool()> m_keepGoing = [] { return true; };
 };
 
 } // namespace ravel

@@ -319,18 +319,25 @@ bool ArchiveSession::hasFile(const std::string& fileId) const
 bool ArchiveSession::findFile(const std::string& domain, const std::string& pattern,
                               std::string& relativePath) const
 {
-    bool found = false;
+    const std::vector<std::string> found = findFiles(domain, pattern);
+    if (found.empty())
+        return false;
+    relativePath = found.front();
+    return true;
+}
+
+std::vector<std::string> ArchiveSession::findFiles(const std::string& domain, const std::string& pattern) const
+{
+    std::vector<std::string> paths;
     if (!m_manifestOpen)
-        return false;
+        return paths;
     m_manifest.forEachFileMatching(domain, pattern, [&](const ManifestRow& row) {
-        if (!BackupPaths::isFileId(row.fileId) || !BackupPaths::isSafeDomain(row.domain)
-            || !BackupPaths::isSafeRelativePath(row.relativePath))
-            return true;
-        relativePath = row.relativePath;
-        found = true;
-        return false;
+        if (BackupPaths::isFileId(row.fileId) && BackupPaths::isSafeDomain(row.domain)
+            && BackupPaths::isSafeRelativePath(row.relativePath))
+            paths.push_back(row.relativePath);
+        return true;
     });
-    return found;
+    return paths;
 }
 
 bool ArchiveSession::findEntry(const std::string& domain, const std::string& relativePath, BackupEntry& entry) const

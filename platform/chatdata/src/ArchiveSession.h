@@ -54,6 +54,8 @@ public:
     // pattern, where '*' stands for any run of characters (for folder names
     // that differ between accounts). False when there is none.
     bool findFile(const std::string& domain, const std::string& pattern, std::string& relativePath) const;
+    // Every such file, in path order: one per account for apps that keep one database each.
+    std::vector<std::string> findFiles(const std::string& domain, const std::string& pattern) const;
     // The entry of a domain's file or folder at relativePath; false when the manifest has none.
     bool findEntry(const std::string& domain, const std::string& relativePath, BackupEntry& entry) const;
     // Whether the manifest has any entry in the domain.

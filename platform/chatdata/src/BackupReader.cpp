@@ -114,7 +114,7 @@ ChatDatabaseState BackupReader::checkChatDatabase(const std::string& bundleId, c
         if (bundleId != app.bundleId)
             continue;
         m_error.clear();
-        return ChatDatabaseCheck::open(*m_session, app, m_error, keepGoing);
+        return ChatDatabaseCheck::check(*m_session, app, m_error, keepGoing);
     }
     m_error = "No chat app has the bundle id " + bundleId + ".";
     return ChatDatabaseState::Unchecked;

@@ -7,11 +7,22 @@ namespace ravel {
 
 bool ChatAppFiles::load(const ArchiveSession& session, const ChatApp& app)
 {
+    std::string databasePath;
+    return session.findFile(app.dataDomain, app.databasePath, databasePath) && load(session, app, databasePath);
+}
+
+bool ChatAppFiles::load(const ArchiveSession& session, const ChatApp& app, const std::string& databasePath)
+{
     m_separateMedia = app.mediaDomain != nullptr;
     m_messageTable = app.messageTable;
-    return session.findFile(app.dataDomain, app.databasePath, m_databasePath) && m_storage.open(session.folder())
-        && m_data.load(session, app.dataDomain, m_storage)
+    m_databasePath = databasePath;
+    return m_storage.open(session.folder()) && m_data.load(session, app.dataDomain, m_storage)
         && (!m_separateMedia || m_media.load(session, app.mediaDomain, m_storage));
+}
+
+void ChatAppFiles::readDatabasesThrough(ArchiveSession& session, const std::function<bool()>& keepGoing)
+{
+    m_data.readDatabasesThrough(session.isEncrypted() ? &session : nullptr, keepGoing);
 }
 
 } // namespace ravel

@@ -6,6 +6,7 @@
 #include "AppDomainFiles.h"
 #include "ContentFolder.h"
 
+#include <functional>
 #include <string>
 
 namespace ravel {
@@ -16,8 +17,14 @@ struct ChatApp;
 class ChatAppFiles
 {
 public:
-    // False when the backup lacks the app's chat database.
+    // False when the backup lacks the app's chat database (of the account
+    // whose path sorts first).
     bool load(const ArchiveSession& session, const ChatApp& app);
+    // The same for the chat database at databasePath, one of the app's accounts.
+    bool load(const ArchiveSession& session, const ChatApp& app, const std::string& databasePath);
+    // Databases are read out of session when it is encrypted, and checked
+    // asking keepGoing (see AppDomainFiles).
+    void readDatabasesThrough(ArchiveSession& session, const std::function<bool()>& keepGoing);
 
     const AppDomainFiles& data() const { return m_data; }
     // The data domain itself for apps that keep their media there.

@@ -3,6 +3,7 @@
 // Reads one chat app's data out of an open plain backup. One subclass per
 // app; ChatAppCatalog knows which one serves which category.
 
+#include "AppDatabase.h"
 #include "ChatFileList.h"
 #include "ChatIndex.h"
 #include "ChatModel.h"
@@ -26,6 +27,11 @@ public:
     virtual bool read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop) = 0;
 
     const std::string& errorText() const { return m_error; }
+    // The last read failed on this computer (a copy of a database could not
+    // be made) or was stopped, not because of the backup.
+    bool failedOnThisComputer() const { return m_failedOnThisComputer; }
+    // That failure was a full disk where the copy goes.
+    bool failedForLackOfSpace() const { return m_failedForLackOfSpace; }
 
 protected:
     // Puts a finished message into its chat, and its file among the files of
@@ -65,6 +71,26 @@ protected:
         return false;
     }
 
+    bool failToOpen(const AppDatabase& database)
+    {
+        m_failedOnThisComputer = database.copyFailed();
+        m_failedForLackOfSpace = database.copyFoundDiskFull();
+        return fail(database.errorText());
+    }
+
+    // Steps through every row of a query, calling visit() on each: false with
+    // errorText() unreadable when the query cannot be read to its end. A table
+    // read in part would give chats that look whole.
+    template <typename Visit>
+    bool readRows(SqlStatement& rows, const std::string& unreadable, Visit visit)
+    {
+        if (!rows.isValid())
+            return fail(unreadable);
+        while (rows.step())
+            visit();
+        return !rows.failed() || fail(unreadable);
+    }
+
     // Steps through a query of messages whose column chatColumn is the key of
     // their chat, calling visit(chat) on the rows of known chats. False once
     // stop is set (looked at every 1024 rows), or with errorText() unreadable
@@ -87,6 +113,8 @@ protected:
 
 private:
     std::string m_error;
+    bool m_failedOnThisComputer = false;
+    bool m_failedForLackOfSpace = false;
     ChatFileList m_files;
 };
 

@@ -9,6 +9,7 @@
 #include "ChatModel.h"
 #include "ChatParser.h"
 #include "MediaTypeProbe.h"
+#include "WorkCopyFolder.h"
 
 #include <string>
 
@@ -250,6 +251,11 @@ devdata_parser_t* devdata_parser_new(int /*mode*/)
 void devdata_set_log_callback(devdata_log_callback_t callback, void* context)
 {
     ravel::ChatDataLog::setCallback(callback, context);
+}
+
+uint32_t devdata_remove_leftover_copies(void)
+{
+    return static_cast<uint32_t>(ravel::WorkCopyFolder::removeLeftovers());
 }
 
 void devdata_set_file_type_parse_callback(devdata_file_type_parse_callback_t callback, void* /*context*/)

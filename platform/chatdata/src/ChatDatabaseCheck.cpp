@@ -1,10 +1,14 @@
 #include "ChatDatabaseCheck.h"
 
-#include "AppDatabase.h"
 #include "ArchiveSession.h"
 #include "BackupPaths.h"
 #include "ChatAppCatalog.h"
+#include "ChatAppFiles.h"
+#include "ChatAppReader.h"
+#include "ChatModel.h"
 #include "ContentFile.h"
+
+#include <atomic>
 
 namespace ravel {
 
@@ -25,49 +29,76 @@ bool storedWhole(const ArchiveSession& session, const BackupEntry& entry)
     return stored.open(session.folder(), BackupPaths::storageName(entry.fileId)) && stored.size() >= entry.size;
 }
 
-State locateEntries(const ArchiveSession& session, const ChatApp& app, BackupEntry& database, BackupEntry& log,
-                    bool& hasLog, std::string& error)
+State locateAccount(const ArchiveSession& session, const ChatApp& app, const std::string& path, std::string& error)
 {
-    if (!session.holdsDomain(app.dataDomain))
-        return State::Absent;
-    std::string path;
-    if (!session.findFile(app.dataDomain, app.databasePath, path) || !session.findEntry(app.dataDomain, path, database)
-        || database.kind != BackupEntryKind::File)
+    BackupEntry database;
+    if (!session.findEntry(app.dataDomain, path, database) || database.kind != BackupEntryKind::File)
         return damaged(error, std::string(app.name) + ": the backup holds the app's data but not its chat database.");
     if (!storedWhole(session, database))
         return damaged(error, std::string(app.name) + ": " + path + " is missing or shorter than recorded.");
-    hasLog = session.findEntry(app.dataDomain, path + "-wal", log) && log.kind == BackupEntryKind::File;
-    if (hasLog && !storedWhole(session, log))
+    BackupEntry log;
+    if (session.findEntry(app.dataDomain, path + "-wal", log) && log.kind == BackupEntryKind::File
+        && !storedWhole(session, log))
         return damaged(error, std::string(app.name) + ": " + path + "-wal is missing or shorter than recorded.");
     return State::Sound;
 }
 
 } // namespace
 
-State ChatDatabaseCheck::locate(const ArchiveSession& session, const ChatApp& app, std::string& error)
+std::vector<std::string> ChatDatabaseCheck::accounts(const ArchiveSession& session, const ChatApp& app)
 {
-    BackupEntry database;
-    BackupEntry log;
-    bool hasLog = false;
-    return locateEntries(session, app, database, log, hasLog, error);
+    return session.findFiles(app.dataDomain, app.databasePath);
 }
 
-State ChatDatabaseCheck::open(ArchiveSession& session, const ChatApp& app, std::string& error,
-                              const std::function<bool()>& keepGoing)
+State ChatDatabaseCheck::locate(const ArchiveSession& session, const ChatApp& app, std::string& error)
 {
-    BackupEntry database;
-    BackupEntry log;
-    bool hasLog = false;
-    const State located = locateEntries(session, app, database, log, hasLog, error);
+    if (!session.holdsDomain(app.dataDomain))
+        return State::Absent;
+    const std::vector<std::string> paths = accounts(session, app);
+    if (paths.empty())
+        return damaged(error, std::string(app.name) + ": the backup holds the app's data but not its chat database.");
+    for (const std::string& path : paths) {
+        const State located = locateAccount(session, app, path, error);
+        if (located != State::Sound)
+            return located;
+    }
+    return State::Sound;
+}
+
+State ChatDatabaseCheck::readThrough(ArchiveSession& session, const ChatApp& app, const std::string& databasePath,
+                                     std::string& error, const std::function<bool()>& keepGoing)
+{
+    ChatAppFiles files;
+    if (!files.load(session, app, databasePath))
+        return damaged(error, std::string(app.name) + ": the files of the app cannot be listed.");
+    files.readDatabasesThrough(session, keepGoing);
+    const std::unique_ptr<ChatAppReader> reader = app.makeReader();
+    devdata_chat_data data;
+    const std::atomic<bool> stop{false};
+    if (reader->read(files, data, stop))
+        return State::Sound;
+    error = std::string(app.name) + ": " + databasePath + ": " + reader->errorText();
+    if (!keepGoing()) {
+        error = std::string(app.name) + ": the check was stopped.";
+        return State::Unchecked;
+    }
+    if (!reader->failedOnThisComputer())
+        return State::Damaged;
+    return reader->failedForLackOfSpace() ? State::NoSpace : State::Unchecked;
+}
+
+State ChatDatabaseCheck::check(ArchiveSession& session, const ChatApp& app, std::string& error,
+                               const std::function<bool()>& keepGoing)
+{
+    const State located = locate(session, app, error);
     if (located != State::Sound)
         return located;
-    AppDatabase opened;
-    if (opened.openExtracted(session, database, hasLog ? &log : nullptr, app.messageTable, keepGoing))
-        return State::Sound;
-    error = std::string(app.name) + ": " + opened.errorText();
-    if (!opened.copyFailed())
-        return State::Damaged;
-    return opened.copyFoundDiskFull() ? State::NoSpace : State::Unchecked;
+    for (const std::string& path : accounts(session, app)) {
+        const State read = readThrough(session, app, path, error, keepGoing);
+        if (read != State::Sound)
+            return read;
+    }
+    return State::Sound;
 }
 
 } // namespace ravel

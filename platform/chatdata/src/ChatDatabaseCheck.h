@@ -1,13 +1,17 @@
 #pragma once
 
-// Whether the chat database an app keeps in an open backup can be read as
-// that app's database. The parser and the restore's guard ask the same
-// question, so that a backup the preview cannot open never reaches a phone.
+// Whether the chat data an app keeps in an open backup is sound: every
+// account's chat database, with its log and every other database the app's
+// reader opens with it, passes SQLite's consistency check and is read through
+// by the reader the preview uses, every table it reads, without an error. The
+// parser, the export and the restore's guard ask this one question, so that
+// chat data the preview cannot read whole never reaches a phone.
 
 #include "ravel_backup_archive.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ravel {
 
@@ -19,14 +23,20 @@ class ChatDatabaseCheck
 public:
     using State = ChatDatabaseState;
 
-    // Without reading the database: Damaged when the backup holds the app's
-    // data domain but not its database, or the database's stored file is
-    // missing or shorter than the manifest records.
+    // Without reading the databases: Damaged when the backup holds the app's
+    // data domain but no chat database, or an account's database or log is
+    // missing from the folder or shorter than the manifest records.
     static State locate(const ArchiveSession& session, const ChatApp& app, std::string& error);
-    // locate, then the database (with its log) read out, decrypted when the
-    // backup is encrypted, and opened; keepGoing false stops it as Unchecked.
-    static State open(ArchiveSession& session, const ChatApp& app, std::string& error,
-                      const std::function<bool()>& keepGoing);
+    // The relative paths of the app's chat databases, one per account, in path order.
+    static std::vector<std::string> accounts(const ArchiveSession& session, const ChatApp& app);
+    // One account's database read through by the app's reader (decrypted
+    // into a private copy when the backup is encrypted). keepGoing false
+    // stops it as Unchecked; so does a copy this computer cannot make.
+    static State readThrough(ArchiveSession& session, const ChatApp& app, const std::string& databasePath,
+                             std::string& error, const std::function<bool()>& keepGoing);
+    // locate, then readThrough of every account.
+    static State check(ArchiveSession& session, const ChatApp& app, std::string& error,
+                       const std::function<bool()>& keepGoing);
 };
 
 } // namespace ravel

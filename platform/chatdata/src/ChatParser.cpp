@@ -118,6 +118,7 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
             markUnreadable(*app, error);
             continue;
         }
+        const auto keepGoing = [&stopped] { return !stopped; };
         ChatAppFiles files;
         auto data = std::make_unique<devdata_chat_data>();
         std::unique_ptr<ChatAppReader> reader = app->makeReader();
@@ -125,9 +126,23 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
             ChatDataLog::write("%s: the files of the app cannot be listed.", app->name);
             continue;
         }
+        files.readDatabasesThrough(session, keepGoing);
         if (!reader->read(files, *data, stopped)) {
             if (!stopped)
                 markUnreadable(*app, reader->errorText());
+            continue;
+        }
+        // The chats shown are the first account's; a restore writes every
+        // account's, so each must read as whole as the first.
+        const std::vector<std::string> accounts = ChatDatabaseCheck::accounts(session, *app);
+        bool othersSound = true;
+        for (std::size_t i = 1; i < accounts.size() && othersSound && !stopped; ++i)
+            othersSound = ChatDatabaseCheck::readThrough(session, *app, accounts[i], error, keepGoing)
+                == ChatDatabaseCheck::State::Sound;
+        if (stopped)
+            return;
+        if (!othersSound) {
+            markUnreadable(*app, error);
             continue;
         }
         ChatText::showNul(*data);

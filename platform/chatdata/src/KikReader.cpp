@@ -60,16 +60,16 @@ struct KikReader::MessageRow
     std::string content;
 };
 
-void KikReader::readUsers()
+bool KikReader::readUsers()
 {
     const std::string table = "ZKIKUSER";
     if (!m_database.hasTable(table))
-        return;
+        return true;
     auto column = [&](const char* name) { return m_database.column("u", table, name); };
     SqlStatement users(m_database.handle(), "SELECT u.Z_PK, " + column("ZDISPLAYNAME") + ", " + column("ZFIRSTNAME")
                                                 + ", " + column("ZLASTNAME") + ", " + column("ZUSERNAME") + ", "
                                                 + column("ZJID") + ", " + column("ZGROUPTAG") + " FROM ZKIKUSER u");
-    while (users.step()) {
+    return readRows(users, "kik.sqlite has an unreadable user table.", [&] {
         User user;
         const std::string jid = users.text(5);
         const std::string tag = users.text(6);
@@ -85,7 +85,7 @@ void KikReader::readUsers()
                 user.name = fallback;
         }
         m_users[users.integer(0)] = user;
-    }
+    });
 }
 
 bool KikReader::readChats(devdata_chat_data& data)
@@ -224,10 +224,9 @@ std::unique_ptr<devdata_chat_attachment> KikReader::attachmentOf(const MessageRo
 bool KikReader::read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
 {
     if (!m_database.open(files.data(), files.databasePath(), files.messageTable()))
-        return fail(m_database.errorText());
+        return failToOpen(m_database);
     m_account = BackupPaths::parentOf(files.databasePath());
-    readUsers();
-    return readChats(data) && readMessages(files.data(), data, stop);
+    return readUsers() && readChats(data) && readMessages(files.data(), data, stop);
 }
 
 } // namespace ravel

@@ -35,7 +35,7 @@ private:
         bool group = false;
     };
 
-    void readUsers();
+    bool readUsers();
     bool readChats(devdata_chat_data& data);
     // The chat of each message and the tables that tell it, as the end of a query.
     std::string messagesWithChats() const;

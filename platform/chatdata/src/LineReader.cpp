@@ -84,16 +84,16 @@ struct LineReader::MessageRow
     double longitude = 0;
 };
 
-void LineReader::readUsers()
+bool LineReader::readUsers()
 {
     if (!m_database.hasTable("ZUSER"))
-        return;
+        return true;
     SqlStatement users(m_database.handle(), "SELECT u.Z_PK, " + m_database.column("u", "ZUSER", "ZMID") + ", "
                                                 + m_database.column("u", "ZUSER", "ZCUSTOMNAME") + ", "
                                                 + m_database.column("u", "ZUSER", "ZNAME") + ", "
                                                 + m_database.column("u", "ZUSER", "ZADDRESSBOOKNAME")
                                                 + " FROM ZUSER u");
-    while (users.step()) {
+    return readRows(users, "Line.sqlite has an unreadable user table.", [&] {
         std::string name;
         for (int column = 2; column <= 4 && name.empty(); ++column)
             name = users.text(column);
@@ -103,31 +103,33 @@ void LineReader::readUsers()
         m_userNames[users.integer(0)] = name;
         if (!userId.empty())
             m_namesByUserId[userId] = name;
-    }
+    });
 }
 
-void LineReader::readGroupNames(const ChatAppFiles& files)
+bool LineReader::readGroupNames(const ChatAppFiles& files)
 {
     auto readNames = [this](const AppDatabase& database, const char* table) {
         if (!database.hasTable(table))
-            return;
+            return true;
         SqlStatement groups(database.handle(), std::string("SELECT ") + database.column("g", table, "ZID") + ", "
                                                    + database.column("g", table, "ZNAME") + " FROM " + table + " g");
-        while (groups.step()) {
+        return readRows(groups, std::string("The group table ") + table + " is unreadable.", [&] {
             if (!groups.text(1).empty())
                 m_groupNames[groups.text(0)] = groups.text(1);
-        }
+        });
     };
-    readNames(m_database, "ZGROUP");
+    if (!readNames(m_database, "ZGROUP"))
+        return false;
+    // The groups' own database is read when the backup holds it, and must then be sound.
     const std::string groupPath = BackupPaths::parentOf(files.databasePath()) + "/" + kGroupDatabase;
     AppDatabase groupDatabase;
     if (groupDatabase.open(files.data(), groupPath, "ZUNIFIEDGROUP"))
-        readNames(groupDatabase, "ZUNIFIEDGROUP");
+        return readNames(groupDatabase, "ZUNIFIEDGROUP");
+    return groupDatabase.isAbsent() || groupDatabase.lacksTable() || failToOpen(groupDatabase);
 }
 
-std::unordered_map<std::int64_t, std::string> LineReader::memberNamesByChat() const
+bool LineReader::readMemberNamesByChat(std::unordered_map<std::int64_t, std::string>& names)
 {
-    std::unordered_map<std::int64_t, std::string> names;
     for (const std::string& table : m_database.tablesMatching("Z_*MEMBERS")) {
         const std::string chatColumn = m_database.columnEndingWith(table, "CHATS");
         const std::string memberColumn = m_database.columnEndingWith(table, "MEMBERS");
@@ -135,15 +137,17 @@ std::unordered_map<std::int64_t, std::string> LineReader::memberNamesByChat() co
             continue;
         SqlStatement members(m_database.handle(), "SELECT " + chatColumn + ", " + memberColumn + " FROM " + table
                                                       + " ORDER BY 1, 2");
-        while (members.step()) {
+        const bool read = readRows(members, "Line.sqlite has an unreadable table of members.", [&] {
             const auto user = m_userNames.find(members.integer(1));
             if (user == m_userNames.end())
-                continue;
+                return;
             std::string& list = names[members.integer(0)];
             list += (list.empty() ? "" : ", ") + user->second;
-        }
+        });
+        if (!read)
+            return false;
     }
-    return names;
+    return true;
 }
 
 bool LineReader::readChats(devdata_chat_data& data)
@@ -151,7 +155,9 @@ bool LineReader::readChats(devdata_chat_data& data)
     const std::string table = "ZCHAT";
     if (!m_database.hasTable(table))
         return fail("Line.sqlite has no chat table.");
-    const auto memberNames = memberNamesByChat();
+    std::unordered_map<std::int64_t, std::string> memberNames;
+    if (!readMemberNamesByChat(memberNames))
+        return false;
     SqlStatement chats(m_database.handle(), "SELECT c.Z_PK, " + m_database.column("c", table, "ZMID") + ", "
                                                 + m_database.column("c", table, "ZTYPE") + " FROM ZCHAT c ORDER BY "
                                                 + m_database.column("c", table, "ZLASTUPDATED") + " DESC, c.Z_PK");
@@ -334,10 +340,10 @@ std::unique_ptr<devdata_chat_attachment> LineReader::attachmentOf(const MessageR
 bool LineReader::read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
 {
     if (!m_database.open(files.data(), files.databasePath(), files.messageTable()))
-        return fail(m_database.errorText());
+        return failToOpen(m_database);
     m_account = BackupPaths::parentOf(BackupPaths::parentOf(files.databasePath()));
-    readUsers();
-    readGroupNames(files);
+    if (!readUsers() || !readGroupNames(files))
+        return false;
     indexAttachments(files.media());
     return readChats(data) && readMessages(files, data, stop);
 }

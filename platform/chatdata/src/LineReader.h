@@ -29,9 +29,9 @@ public:
     struct MessageRow;
 
 private:
-    void readUsers();
-    void readGroupNames(const ChatAppFiles& files);
-    std::unordered_map<std::int64_t, std::string> memberNamesByChat() const;
+    bool readUsers();
+    bool readGroupNames(const ChatAppFiles& files);
+    bool readMemberNamesByChat(std::unordered_map<std::int64_t, std::string>& names);
     bool readChats(devdata_chat_data& data);
     void indexAttachments(const AppDomainFiles& media);
     bool readMessages(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop);

@@ -71,10 +71,10 @@ std::string ViberReader::linkOf(const MessageRow& row)
     return ChatText::isWebAddress(typed) ? typed : std::string();
 }
 
-void ViberReader::readMembers()
+bool ViberReader::readMembers()
 {
     if (!m_database.hasTable("ZMEMBER"))
-        return;
+        return true;
     const std::string phone = m_database.hasTable("ZPHONENUMBER")
         ? "(SELECT " + m_database.column("p", "ZPHONENUMBER", "ZPHONE") + " FROM ZPHONENUMBER p WHERE "
             + m_database.column("p", "ZPHONENUMBER", "ZMEMBER") + " = b.Z_PK ORDER BY p.Z_PK LIMIT 1)"
@@ -83,7 +83,7 @@ void ViberReader::readMembers()
                                                   + ", " + m_database.column("b", "ZMEMBER", "ZDISPLAYSHORTNAME") + ", "
                                                   + m_database.column("b", "ZMEMBER", "ZNAME") + ", " + phone
                                                   + " FROM ZMEMBER b");
-    while (members.step()) {
+    return readRows(members, "Contacts.data has an unreadable member table.", [&] {
         Member member;
         member.phone = members.text(4);
         for (int column = 1; column <= 3 && member.name.empty(); ++column)
@@ -91,7 +91,7 @@ void ViberReader::readMembers()
         if (member.name.empty())
             member.name = member.phone;
         m_members[members.integer(0)] = member;
-    }
+    });
 }
 
 bool ViberReader::readChats(devdata_chat_data& data)
@@ -321,9 +321,8 @@ std::unique_ptr<devdata_chat_attachment> ViberReader::attachmentOf(const Message
 bool ViberReader::read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
 {
     if (!m_database.open(files.data(), files.databasePath(), files.messageTable()))
-        return fail(m_database.errorText());
-    readMembers();
-    return readChats(data) && readMessages(files.media(), data, stop);
+        return failToOpen(m_database);
+    return readMembers() && readChats(data) && readMessages(files.media(), data, stop);
 }
 
 } // namespace ravel

@@ -37,7 +37,7 @@ private:
         std::string phone;
     };
 
-    void readMembers();
+    bool readMembers();
     bool readChats(devdata_chat_data& data);
     bool readMessages(const AppDomainFiles& media, devdata_chat_data& data, const std::atomic<bool>& stop);
     static bool isServiceLine(const std::string& systemType);

@@ -105,25 +105,29 @@ WhatsAppReader::WhatsAppReader() = default;
 WhatsAppReader::~WhatsAppReader() = default;
 
 
-void WhatsAppReader::readNames()
+bool WhatsAppReader::readNames()
 {
+    const std::string unreadable = std::string(kDatabase) + " has an unreadable table of names.";
     if (m_database.hasTable("ZWAPROFILEPUSHNAME")) {
         SqlStatement names(m_database.handle(), "SELECT " + m_database.column("p", "ZWAPROFILEPUSHNAME", "ZJID") + ", "
                                                     + m_database.column("p", "ZWAPROFILEPUSHNAME", "ZPUSHNAME")
                                                     + " FROM ZWAPROFILEPUSHNAME p");
-        while (names.step()) {
+        const bool read = readRows(names, unreadable, [&] {
             if (!names.isNull(0) && !names.text(1).empty())
                 m_pushNames[names.text(0)] = names.text(1);
-        }
+        });
+        if (!read)
+            return false;
     }
     if (m_database.hasTable("ZWAGROUPMEMBER")) {
         SqlStatement members(m_database.handle(), "SELECT g.Z_PK, "
                                                       + m_database.column("g", "ZWAGROUPMEMBER", "ZMEMBERJID") + ", "
                                                       + m_database.column("g", "ZWAGROUPMEMBER", "ZCONTACTNAME")
                                                       + " FROM ZWAGROUPMEMBER g");
-        while (members.step())
-            m_members[members.integer(0)] = Member{members.text(1), members.text(2)};
+        return readRows(members, unreadable,
+                        [&] { m_members[members.integer(0)] = Member{members.text(1), members.text(2)}; });
     }
+    return true;
 }
 
 void WhatsAppReader::readAvatars(const AppDomainFiles& files)
@@ -390,8 +394,9 @@ std::unique_ptr<devdata_chat_attachment> WhatsAppReader::attachmentOf(const Mess
 bool WhatsAppReader::read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
 {
     if (!m_database.open(files.data(), files.databasePath(), files.messageTable()))
-        return fail(m_database.errorText());
-    readNames();
+        return failToOpen(m_database);
+    if (!readNames())
+        return false;
     readAvatars(files.data());
     return readChats(data) && readMessages(files.data(), data, stop);
 }

@@ -32,7 +32,7 @@ private:
         std::string name;
     };
 
-    void readNames();
+    bool readNames();
     void readAvatars(const AppDomainFiles& files);
     bool readChats(devdata_chat_data& data);
     bool readMessages(const AppDomainFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop);

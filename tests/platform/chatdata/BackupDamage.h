@@ -27,6 +27,32 @@ public:
     static bool spoil(const QString& backup, const QString& domain, const QString& fileName, Kind kind,
                       const QString& password = QString());
 
+    // What is done to a chat database on a phone, or beside it. The first
+    // kinds leave its first page, and so its schema, as it was: only reading
+    // its rows finds them. The last two are no damage at all.
+    enum DatabaseDamage {
+        RootPageOverwritten,     // the message table's root page: random bytes
+        LeafPageOverwritten,     // a leaf page in the middle of the message table (needs a table of many pages)
+        OnlyMessageTable,        // every other table dropped
+        SecondAccountScrambled,  // a second account's database (LINE, Kik), sorting after the first: random bytes
+        JunkLog,                 // a -wal of random bytes beside the database
+        SecondAccountSound,      // a copy of the database as a second account's
+        SoundLog,                // a real -wal holding a table the database file does not
+        UnreadTableOverwritten   // a table no reader reads, added and its root page overwritten: only
+                                 // SQLite's own check finds it
+    };
+    static QStringList databaseDamageNames()
+    {
+        return {"root page overwritten", "leaf page overwritten", "only the message table", "second account scrambled",
+                "a -wal of junk",       "second account sound",   "a sound -wal",
+                "a table no reader reads overwritten"};
+    }
+    static bool isSound(DatabaseDamage damage) { return damage == SecondAccountSound || damage == SoundLog; }
+    static bool spoilDatabase(const QString& path, const QString& messageTable, DatabaseDamage damage);
+    // The first file named fileName under folder, "" when there is none.
+    static QString fileUnder(const QString& folder, const QString& fileName);
+    static QByteArray randomBytes(int size);
+
     // Every file under folder, hidden ones too, by relative path with a digest
     // of its bytes: a device compared before and after a refused restore.
     static QMap<QString, QByteArray> folderDigest(const QString& folder);

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "BackupDamage.h"
+#include "BackupDecryption.h"
 #include "DeviceProbes.h"
 #include "LabChatStore.h"
 #include "RestorePaths.h"
@@ -23,18 +24,55 @@ struct ChatAppCase
     const char* bundleId;
     const char* groupDomain;
     const char* database;
+    const char* messageTable;
 };
 
 const ChatAppCase kApps[] = {
     {DEVT_APP_WHATSAPP, DEVDATA_CATEGORY_WHATSAPP, "net.whatsapp.WhatsApp",
-     "AppDomainGroup-group.net.whatsapp.WhatsApp.shared", "ChatStorage.sqlite"},
+     "AppDomainGroup-group.net.whatsapp.WhatsApp.shared", "ChatStorage.sqlite", "ZWAMESSAGE"},
     {DEVT_APP_WHATSAPP_BUSINESS, DEVDATA_CATEGORY_WHATSAPP_BUSINESS, "net.whatsapp.WhatsAppSMB",
-     "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared", "ChatStorage.sqlite"},
-    {DEVT_APP_KIK, DEVDATA_CATEGORY_KIK, "com.kik.chat", "AppDomainGroup-group.com.kik.chat", "kik.sqlite"},
-    {DEVT_APP_LINE, DEVDATA_CATEGORY_LINE, "jp.naver.line", "AppDomainGroup-group.com.linecorp.line", "Line.sqlite"},
+     "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared", "ChatStorage.sqlite", "ZWAMESSAGE"},
+    {DEVT_APP_KIK, DEVDATA_CATEGORY_KIK, "com.kik.chat", "AppDomainGroup-group.com.kik.chat", "kik.sqlite",
+     "ZKIKMESSAGE"},
+    {DEVT_APP_LINE, DEVDATA_CATEGORY_LINE, "jp.naver.line", "AppDomainGroup-group.com.linecorp.line", "Line.sqlite",
+     "ZMESSAGE"},
     {DEVT_APP_VIBER, DEVDATA_CATEGORY_VIBER, "com.viber", "AppDomainGroup-group.viber.share.container",
-     "Contacts.data"},
+     "Contacts.data", "ZVIBERMESSAGE"},
 };
+enum AppIndex { WhatsApp, Business, Kik, Line, Viber };
+
+struct PreviewOutcome
+{
+    QList<std::uint64_t> shown;
+};
+
+void recordParse(parse_result result, void* context)
+{
+    if (result.category != DEVDATA_CATEGORY_NONE)
+        static_cast<PreviewOutcome*>(context)->shown << result.category;
+    devdata_parser_release_parse_result(result);
+}
+
+// Whether the preview shows the app's chats of a backup, as it reads a plain one
+// or the decrypted copy of an encrypted one; false when it reports them unreadable.
+bool previewShows(const QString& backup, std::uint64_t category, const QString& password)
+{
+    QTemporaryDir decrypted;
+    QString folder = backup;
+    if (!password.isEmpty()) {
+        folder = decrypted.path();
+        if (!BackupDecryption::run(backup.toStdString(), password.toStdString(), folder.toStdString(), category))
+            return false;
+    }
+    PreviewOutcome outcome;
+    devdata_parser_t* parser = devdata_parser_new(1);
+    const bool started = devdata_parser_start_parse_data(parser, folder.toUtf8().constData(), category, 0,
+                                                         &recordParse, &outcome);
+    devdata_data_category_t unreadable = 0;
+    devdata_parser_get_unreadable_categories(parser, &unreadable);
+    devdata_parser_release(parser);
+    return started && outcome.shown.contains(category) && !(unreadable & category);
+}
 
 } // namespace
 
@@ -275,6 +313,86 @@ private slots:
         QVERIFY(probe.waitForEnd());
         QVERIFY(targetHasNoLeftovers());
         if (damage < 0) {
+            QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FINISHED));
+            QVERIFY(BackupDamage::folderDigest(target.folder()) != before);
+            return;
+        }
+        QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FAILED));
+        QCOMPARE(probe.failureError(), DEVT_ERR_BAD_BACKUP);
+        QVERIFY(!probe.events().contains(DEVT_EVENT_TRANSFERRING));
+        QCOMPARE(BackupDamage::folderDigest(target.folder()), before);
+    }
+
+    void chatDataThatDoesNotReadWholeNeverReachesTheDevice_data()
+    {
+        QTest::addColumn<int>("app");
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<bool>("encrypted");
+        const auto add = [](int app, BackupDamage::DatabaseDamage damage, bool encrypted) {
+            QTest::addRow("%s, %s%s", kApps[app].bundleId, qPrintable(BackupDamage::databaseDamageNames().at(damage)),
+                          encrypted ? ", encrypted" : "")
+                << app << int(damage) << encrypted;
+        };
+        for (int app = WhatsApp; app <= Viber; ++app) {
+            for (auto damage : {BackupDamage::RootPageOverwritten, BackupDamage::OnlyMessageTable,
+                                BackupDamage::JunkLog, BackupDamage::SoundLog})
+                add(app, damage, false);
+        }
+        for (int app : {WhatsApp, Kik, Line})
+            add(app, BackupDamage::LeafPageOverwritten, false);
+        add(WhatsApp, BackupDamage::UnreadTableOverwritten, false);
+        add(Line, BackupDamage::UnreadTableOverwritten, false);
+        for (int app : {Kik, Line}) {
+            add(app, BackupDamage::SecondAccountScrambled, false);
+            add(app, BackupDamage::SecondAccountSound, false);
+        }
+        for (auto damage : {BackupDamage::RootPageOverwritten, BackupDamage::LeafPageOverwritten, BackupDamage::JunkLog,
+                            BackupDamage::SoundLog})
+            add(WhatsApp, damage, true);
+        add(Kik, BackupDamage::SecondAccountScrambled, true);
+        add(Line, BackupDamage::OnlyMessageTable, true);
+    }
+
+    // Damage only reading the rows finds: the restore refuses before its first
+    // write, the device keeps every byte, and the preview refuses the same backup.
+    void chatDataThatDoesNotReadWholeNeverReachesTheDevice()
+    {
+        QFETCH(int, app);
+        QFETCH(int, damage);
+        QFETCH(bool, encrypted);
+        const ChatAppCase& chatApp = kApps[app];
+        const char* const installed[] = {chatApp.bundleId};
+        QVERIFY(devt_sim_set_installed_apps(kSource, installed, 1));
+        QVERIFY(devt_sim_set_installed_apps(kTarget, installed, 1));
+        const ravel::fixtures::LabDevice source(m_lab->path(), QStringLiteral("source"));
+        const ravel::fixtures::LabDevice target(m_lab->path(), QStringLiteral("target"));
+        if (damage == BackupDamage::LeafPageOverwritten)
+            QVERIFY(ravel::fixtures::LabChatStore::writeLongChat(source, chatApp.category, "Ines Varga", 2400));
+        else
+            QVERIFY(ravel::fixtures::LabChatStore::writeTwoMessageChat(source, chatApp.category, "Ines Varga"));
+        QVERIFY(ravel::fixtures::LabChatStore::writeTwoMessageChat(target, chatApp.category, "Old Chat"));
+        const QString database = BackupDamage::fileUnder(source.pathOf(QString::fromLatin1(chatApp.groupDomain), QString()),
+                                                         QString::fromLatin1(chatApp.database));
+        QVERIFY(BackupDamage::spoilDatabase(database, QString::fromLatin1(chatApp.messageTable),
+                                            BackupDamage::DatabaseDamage(damage)));
+        const QString password = encrypted ? QStringLiteral("harbour") : QString();
+        if (encrypted)
+            QVERIFY(devt_sim_set_backup_password(kSource, "harbour"));
+        TaskProbe backup;
+        backup.setPassword("harbour");
+        QVERIFY(backup.runBackup(m_devices.value(QString::fromLatin1(kSource)), m_out->path(), chatApp.bit,
+                                 DEVT_BACKUP_KEEP_PASSWORD));
+        QCOMPARE(backup.lastEvent(), int(DEVT_EVENT_FINISHED));
+
+        const bool sound = BackupDamage::isSound(BackupDamage::DatabaseDamage(damage));
+        QCOMPARE(previewShows(sourceBackup(), chatApp.category, password), sound);
+
+        const QMap<QString, QByteArray> before = BackupDamage::folderDigest(target.folder());
+        TaskProbe probe;
+        QVERIFY(startRestore(probe, sourceBackup(), chatApp.bit));
+        QVERIFY(probe.waitForEnd(60000));
+        QVERIFY(targetHasNoLeftovers());
+        if (sound) {
             QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FINISHED));
             QVERIFY(BackupDamage::folderDigest(target.folder()) != before);
             return;

@@ -1,0 +1,122 @@
+// Times the check a restore and a transfer run before they write a backup's
+// chats onto a phone (SQLite's consistency check, then the app's reader over
+// every table) on a large WhatsApp database, plain and encrypted, and prints
+// the seconds and the peak memory of each.
+//
+//   bench_chatdatacheck [megabytes]
+//
+// The backups (a database of about 640 MB by default) are made in a temporary
+// folder by a child process first, and each check runs in a child of its own,
+// so that each peak is the check's alone.
+
+#include "BenchBackup.h"
+#include "ChatStoreWriter.h"
+#include "ProcessStatus.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ravel::fixtures::ChatStoreWriter;
+
+const char* const kPassword = "bench password";
+const char* const kDomain = "AppDomainGroup-group.net.whatsapp.WhatsApp.shared";
+constexpr int kChats = 500;
+// Words of a long message: the database grows by about this much a message.
+constexpr std::size_t kTextBytes = 360;
+
+bool makeBackup(const std::string& folder, long megabytes, const ravel::BackupEncryption* encryption)
+{
+    const std::string work = folder + ".work";
+    fs::create_directories(work);
+    auto writer = ChatStoreWriter::create(DEVDATA_CATEGORY_WHATSAPP, work);
+    const long messages = megabytes * 1024 * 1024 / long(kTextBytes + 80);
+    std::int64_t chats[kChats];
+    std::vector<ChatStoreWriter::Person> partners;
+    partners.reserve(kChats);
+    for (int c = 0; c < kChats; ++c) {
+        partners.push_back({std::to_string(4915100000000LL + c), "Chat " + std::to_string(c)});
+        chats[c] = writer->addOneToOne(partners.back());
+    }
+    const std::string words(kTextBytes, 'w');
+    for (long m = 0; m < messages; ++m) {
+        ChatStoreWriter::Message message;
+        message.chat = chats[m % kChats];
+        message.from = m % 3 == 0 ? nullptr : &partners[std::size_t(m % kChats)];
+        message.date = 1678307200.0 + double(m) * 30;
+        message.text = std::to_string(m) + " " + words;
+        writer->addMessage(message);
+    }
+    ravel::BackupWriter backup;
+    ravel::BackupDeviceInfo device;
+    device.udid = "BENCH";
+    bool ok = writer->finish()
+        && (encryption ? backup.openEncrypted(folder, device, *encryption) : backup.open(folder, device));
+    for (const auto& database : writer->databases())
+        ok = ok && backup.addFileFromPath(database.first.domain, database.first.relativePath, database.second);
+    ok = ok && backup.finish();
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    return ok;
+}
+
+int check(const std::string& folder, const std::string& password)
+{
+    const auto start = std::chrono::steady_clock::now();
+    ravel::BackupReader reader;
+    if (!reader.open(folder, password)) {
+        std::fprintf(stderr, "%s\n", reader.errorText().c_str());
+        return 1;
+    }
+    const auto opened = std::chrono::steady_clock::now();
+    const ravel::ChatDatabaseState state = reader.checkChatDatabase("net.whatsapp.WhatsApp", [] { return true; });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+    const double openSeconds = std::chrono::duration<double>(opened - start).count();
+    std::uint64_t size = 0;
+    for (const ravel::BackupEntry& entry : reader.entries(kDomain))
+        size += entry.size;
+    std::printf("%-9s database %6.0f MB  check %6.2f s (open %.2f s)  peak %6.0f MB  %s\n",
+                password.empty() ? "plain" : "encrypted", double(size) / (1 << 20), seconds, openSeconds,
+                double(ProcessStatus::kilobytes("VmHWM:")) / 1024,
+                state == ravel::ChatDatabaseState::Sound ? "sound" : reader.errorText().c_str());
+    return state == ravel::ChatDatabaseState::Sound ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::string(argv[1]) == "--make") {
+        const ravel::BackupEncryption encryption{kPassword};
+        const bool encrypted = std::string(argv[4]) == "encrypted";
+        return makeBackup(argv[2], std::atol(argv[3]), encrypted ? &encryption : nullptr) ? 0 : 1;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--check")
+        return check(argv[2], std::string(argv[3]) == "encrypted" ? kPassword : "");
+    const char* megabytes = argc > 1 ? argv[1] : "640";
+    char pattern[] = "/tmp/bench_chatdatacheck-XXXXXX";
+    if (!mkdtemp(pattern))
+        return 1;
+    const std::string root = pattern;
+    int result = 0;
+    for (const char* kind : {"plain", "encrypted"}) {
+        const std::string folder = root + "/" + kind;
+        if (!bench::runChild(argv[0], {"--make", folder.c_str(), megabytes, kind})) {
+            std::fprintf(stderr, "Could not make the %s backup.\n", kind);
+            result = 1;
+            continue;
+        }
+        if (!bench::runChild(argv[0], {"--check", folder.c_str(), kind}))
+            result = 1;
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return result;
+}
