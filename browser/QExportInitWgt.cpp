@@ -363,6 +363,9 @@ void QExportInitWgt::refreshExportPath()
 
 void QExportInitWgt::startExport()
 {
+    // Nothing chosen, nothing to export: no folder is made for it.
+    if (!getExportTypes())
+        return;
     m_failure = QBackupExportManager::NoFailure;
     const bool made = makeExportFolder();
     m_running = true;
@@ -391,6 +394,8 @@ bool QExportInitWgt::makeExportFolder()
 
 void QExportInitWgt::OnBtnRetry()
 {
+    if (!m_lastTypes)
+        return;
     m_failure = QBackupExportManager::NoFailure;
     m_running = true;
     m_userStopped = false;
@@ -415,9 +420,6 @@ void QExportInitWgt::OnBtnRetry()
 
 bool QExportInitWgt::runExport()
 {
-    // Nothing chosen: nothing to export.
-    if (!m_lastTypes)
-        return false;
     if (m_lastRoute == FromPreview) {
         // The page holds the trees for as long as the manager works on them.
         QBackupExportManager::CategoryTrees trees;
@@ -435,11 +437,10 @@ bool QExportInitWgt::runExport()
 void QExportInitWgt::onNotStarted()
 {
     m_running = false;
+    // An export that never ran leaves no folder of its own behind: the manager
+    // takes back the folder it was given.
     if (m_failure == QBackupExportManager::NoFailure)
         m_failure = m_manager->failure();
-    // An export that never ran leaves no folder of its own behind.
-    if (m_target)
-        m_target->removeMade();
     if (m_userStopped)
         emit emitBackToStart();
     else

@@ -26,7 +26,7 @@ bool isSingleEntry(const QString& name)
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
-bool clearAt(int folder, int depth)
+bool clearAt(int folder, dev_t device, int depth)
 {
     const int listed = ::dup(folder);
     DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
@@ -45,22 +45,20 @@ bool clearAt(int folder, int depth)
     ::closedir(dir);
     bool allGone = true;
     for (const QByteArray& name : names) {
-        struct stat status {};
-        if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            allGone = allGone && errno == ENOENT;
-            continue;
-        }
-        if (!S_ISDIR(status.st_mode)) {
-            // A link goes, never what it points at.
-            allGone = ::unlinkat(folder, name.constData(), 0) == 0 && allGone;
-            continue;
-        }
-        const int inner = depth < kMaxDepth ? ::openat(folder, name.constData(), kFolderFlags | O_NOFOLLOW) : -1;
+        // Opened before it is looked at, so that what is emptied is what was
+        // looked at: a link or a file does not open as a folder and goes itself.
+        const int inner = ::openat(folder, name.constData(), kFolderFlags | O_NOFOLLOW | O_NONBLOCK);
         if (inner < 0) {
-            allGone = false;
+            if (errno == ENOTDIR || errno == ELOOP)
+                allGone = ::unlinkat(folder, name.constData(), 0) == 0 && allGone;
+            else
+                allGone = allGone && errno == ENOENT;
             continue;
         }
-        const bool emptied = clearAt(inner, depth + 1);
+        struct stat status {};
+        // A folder of another file system (a mount) is left as it is.
+        const bool emptied = ::fstat(inner, &status) == 0 && status.st_dev == device && depth < kMaxDepth
+            && clearAt(inner, device, depth + 1);
         ::close(inner);
         allGone = emptied && ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0 && allGone;
     }
@@ -164,7 +162,11 @@ QString QMadeFolders::makeUnique(const QString& name)
 
 bool QMadeFolders::clearContents() const { return folder() >= 0 && clearFolderAt(folder()); }
 
-bool QMadeFolders::clearFolderAt(int folder) { return clearAt(folder, 0); }
+bool QMadeFolders::clearFolderAt(int folder)
+{
+    struct stat status {};
+    return ::fstat(folder, &status) == 0 && clearAt(folder, status.st_dev, 0);
+}
 
 bool QMadeFolders::removeIfSame(int parent, const QString& name, dev_t device, ino_t inode)
 {

@@ -379,6 +379,8 @@ void TestExportPages::nothingCheckedStartsNothing()
     QVERIFY(!page.startButton()->isEnabled());
     PageOutcome outcome(page);
     QTest::mouseClick(page.startButton(), Qt::LeftButton);
+    // Nor does the start the button is wired to, called all the same.
+    page.startExport();
     QTest::qWait(100);
     QCOMPARE(outcome.ends(), 0);
     QCOMPARE(outcome.progress.count(), 0);
@@ -670,6 +672,18 @@ void TestExportPages::failedExportSaysWhyAndLeavesTheDiskAsItWas()
         return;
     m_setting->m_exportOutPath = root;
     page.exportManager()->setWriteFunction({});
+    if (cause.startsWith("disk full")) {
+        // Room made, but the backup gone meanwhile: Retry says so, not the earlier reason.
+        QVERIFY(QDir(backup).removeRecursively());
+        PageOutcome gone(page);
+        page.OnBtnRetry();
+        QVERIFY(gone.waitForEnd());
+        QCOMPARE(gone.fail.count(), 1);
+        QCOMPARE(page.failure(), QBackupExportManager::BackupMissing);
+        QVERIFY2(failText(page).contains("The backup could not be found."), qPrintable(failText(page)));
+        QCOMPARE(listTree(m_root), before);
+        QVERIFY2(ChatBackupFixture::write(backup.toStdString(), nullptr, error), error.c_str());
+    }
     if (cause == "backup gone")
         QVERIFY2(ChatBackupFixture::write(backup.toStdString(), nullptr, error), error.c_str());
     PageOutcome retry(page);

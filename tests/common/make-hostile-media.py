@@ -11,7 +11,7 @@ tag carrying a cover.
     make-hostile-media.py cover PICTURE MIME MP3 OUT
     make-hostile-media.py wav OUT
     make-hostile-media.py heif TILE.heic KIND OUT
-    make-hostile-media.py index-bomb MP4 OUT [SAMPLES]
+    make-hostile-media.py index-bomb MP4 OUT [SAMPLES] [LAYOUT]
 
 tiles makes a grid of tiles each of its own bytes, PREFIX-0.heic row by row,
 turned by the TRANSFORMs on the grid in their order: rotate-90 (counter-
@@ -20,7 +20,14 @@ clockwise, also 180 and 270), mirror-0 (about the vertical axis), mirror-1.
 The heif kinds: descriptor-huge (a grid whose descriptor says 16383 x 16383
 while its 'ispe' says 64 x 64), big-tiles-2, big-tiles-16, big-tiles-lying
 (grids of tiles whose streams code 8192 x 8192; the last one's 'ispe' says
-64 x 64), iden-grid-128, iden-grid-32, grid-of-grids, overlay-grid, cycle.
+64 x 64), iden-grid-128, iden-grid-32, grid-of-grids, overlay-grid, cycle,
+iden-chain-8 and iden-chain-9 (that many 'iden' items, each naming the next,
+over the tile), items-many (an 'iden' of the tile, and 100,000 more item
+ids in 'ipma').
+
+The index-bomb layouts: deep (the film's boxes inside four more 'moov' boxes,
+its sample table 8 containers deep), crowded (65,537 'free' boxes before the
+sample table's own).
 """
 
 import struct
@@ -254,9 +261,10 @@ def hvcc_with_size(hvcc, width, height):
     return bytes(out)
 
 
-def heif_items(tile_path, derived, primary, tile_size=None, tile_ispe=None):
+def heif_items(tile_path, derived, primary, tile_size=None, tile_ispe=None, extra_items=0):
     """A HEIF of one tile (item 1) and derived items: (id, type, references,
-    descriptor bytes or None, (width, height) of its 'ispe')."""
+    descriptor bytes or None, (width, height) of its 'ispe'); extra_items more
+    ids in 'ipma', each without properties."""
     top = dict(children(open(tile_path, "rb").read()))
     meta = dict(children(top[b"meta"][4:]))
     iprp = dict(children(meta[b"iprp"]))
@@ -272,10 +280,13 @@ def heif_items(tile_path, derived, primary, tile_size=None, tile_ispe=None):
     tile = top[b"mdat"]
     ipco = box(b"ipco", b"".join(box(kind, body) for kind, body in properties)
                + b"".join(full_box(b"ispe", 0, 0, struct.pack(">II", *size)) for _, _, _, _, size in derived))
-    ipma = full_box(b"ipma", 0, 0, struct.pack(">I", 1 + len(derived))
-                    + struct.pack(">HB", 1, len(tile_associations)) + tile_associations
-                    + b"".join(struct.pack(">HBB", item, 1, len(properties) + 1 + i)
-                               for i, (item, _, _, _, _) in enumerate(derived)))
+    # Version 1 has 32-bit item ids.
+    item_id = ">I" if extra_items else ">H"
+    ipma = full_box(b"ipma", 1 if extra_items else 0, 0, struct.pack(">I", 1 + len(derived) + extra_items)
+                    + struct.pack(item_id, 1) + bytes([len(tile_associations)]) + tile_associations
+                    + b"".join(struct.pack(item_id, item) + bytes([1, len(properties) + 1 + i])
+                               for i, (item, _, _, _, _) in enumerate(derived))
+                    + b"".join(struct.pack(item_id, 1000 + n) + b"\x00" for n in range(extra_items)))
     infe = full_box(b"infe", 2, 1, struct.pack(">HH4s", 1, 0, b"hvc1") + b"\x00") + b"".join(
         full_box(b"infe", 2, 0, struct.pack(">HH4s", item, 0, kind) + b"\x00") for item, kind, _, _, _ in derived)
     iref = full_box(b"iref", 0, 0, b"".join(
@@ -327,6 +338,12 @@ def hostile_heif(tile_path, kind):
     if kind == "overlay-grid":
         overlay = struct.pack(">BB4HHH", 0, 0, 0, 0, 0, 0xFFFF, 8192, 8192) + struct.pack(">hh", 0, 0)
         return heif_items(tile_path, [(2, b"iovl", [3], overlay, (8192, 8192)), grid(3, 128, 128, 1, 64)], 2)
+    if kind in ("iden-chain-8", "iden-chain-9"):
+        count = int(kind[-1])
+        return heif_items(tile_path, [(item, b"iden", [item + 1 if item <= count else 1], b"", (64, 64))
+                                      for item in range(2, count + 2)], 2)
+    if kind == "items-many":
+        return heif_items(tile_path, [(2, b"iden", [1], b"", (64, 64))], 2, extra_items=100000)
     if kind == "cycle":
         return heif_items(tile_path, [(2, b"iden", [3], b"", (128, 64)),
                                       (3, b"grid", [1, 2], grid_descriptor(1, 2, 128, 64), (128, 64))], 2)
@@ -346,7 +363,7 @@ def flatten(nodes):
     return b"".join(box(kind, flatten(body) if isinstance(body, list) else body) for kind, body in nodes)
 
 
-def index_bomb(mp4, samples=80 * 1000 * 1000):
+def index_bomb(mp4, samples=80 * 1000 * 1000, layout=""):
     # The video track declares 80 million 1-byte samples in its one chunk.
     # The mdat comes first, so its chunk offsets stay as they are.
     nodes = tree(mp4)
@@ -360,6 +377,11 @@ def index_bomb(mp4, samples=80 * 1000 * 1000):
             [b"stsc", struct.pack(">IIIII", 0, 1, 1, samples, 1)],
             [b"stsz", struct.pack(">III", 0, 1, samples)],
             [b"stco", struct.pack(">II", 0, 1) + offset]]
+        if layout == "crowded":
+            stbl[1:1] = [[b"free", b""]] * 65537
+    if layout == "deep":
+        for _ in range(4):
+            moov[:] = [[b"moov", list(moov)]]
     return flatten(nodes)
 
 
@@ -399,7 +421,7 @@ def main(args):
     elif kind == "heif":
         data, out = hostile_heif(args[1], args[2]), args[3]
     elif kind == "index-bomb":
-        data, out = index_bomb(open(args[1], "rb").read(), *map(int, args[3:4])), args[2]
+        data, out = index_bomb(open(args[1], "rb").read(), *map(int, args[3:4]), *args[4:5]), args[2]
     else:
         sys.exit(__doc__)
     with open(out, "wb") as stream:

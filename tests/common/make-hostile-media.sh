@@ -5,7 +5,7 @@
 set -euo pipefail
 
 size=${2:-256M}
-stamp=".complete-v8-$size"
+stamp=".complete-v9-$size"
 make=(python3 "$(cd "$(dirname "$0")" && pwd)/make-hostile-media.py")
 mkdir -p "$1"
 cd "$1"
@@ -25,8 +25,9 @@ heif-enc -q 30 -o tile.heic tile.png >/dev/null
 # Costs only the whole derivation shows: a grid's own size beyond its 'ispe',
 # tiles whose streams code 8192 x 8192 (2 x 2, 16 x 16, and 2 x 2 with their
 # 'ispe' saying 64 x 64), an 'iden' over grids of 128 x 128 and 32 x 32 tiles,
-# a grid of 8 x 8 grids of 16 x 16 tiles, an overlay of a 128 x 128 grid, and
-# a cycle of a grid and an 'iden'.
+# a grid of 8 x 8 grids of 16 x 16 tiles, an overlay of a 128 x 128 grid, a
+# cycle of a grid and an 'iden', chains of 8 and 9 'iden' items over the tile
+# (the walk's depth bound lets 8 through), and an 'iden' of the tile among 100,000 more item ids.
 # A 48-megapixel phone photo as phones write it: 8064 x 6048 in 12 x 16 tiles
 # of 512 x 512 (192 tile items over the same bytes). It opens. No hostile file
 # but the control the bounds must let through, it lies in controls/, which the
@@ -51,7 +52,7 @@ done
 "${make[@]}" tiles piece 3 4 250 180 controls/grid-rotate-270-mirror-1.heic rotate-270 mirror-1
 rm whole.png piece.png piece-*.heic
 for kind in descriptor-huge big-tiles-2 big-tiles-16 big-tiles-lying iden-grid-128 iden-grid-32 grid-of-grids \
-            overlay-grid cycle; do
+            overlay-grid cycle iden-chain-8 iden-chain-9 items-many; do
     "${make[@]}" heif tile.heic "$kind" "heif-$kind.heic"
 done
 rm tile.png tile.heic
@@ -63,6 +64,12 @@ ff -f lavfi -i testsrc=size=64x48:rate=1 -frames:v 1 -c:v mpeg4 -movflags +use_m
 # no attachment has an index that long.
 "${make[@]}" index-bomb index.mp4 index-long.mp4 5000000
 truncate -s 8M index-long.mp4
+# 3.9 million 1-byte samples, within the index bound but not within the 8 KB
+# file; the same with the tables 8 containers deep, and after 65,537 boxes.
+"${make[@]}" index-bomb index.mp4 index-unfit.mp4 3900000
+"${make[@]}" index-bomb index.mp4 index-deep.mp4 3900000 deep
+"${make[@]}" index-bomb index.mp4 index-crowded.mp4 3900000 crowded
+truncate -s 8K index-unfit.mp4
 rm index.mp4
 
 # A subtitle track in Matroska, for playlists that name it.

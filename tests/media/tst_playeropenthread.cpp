@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QSharedPointer>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -283,6 +284,7 @@ private slots:
         QTest::newRow("redirect to ftp") << "" << QByteArray("ftp://127.0.0.1:1/clip.mp4");
         // FFmpeg would fetch this one from the same server as plain http.
         QTest::newRow("redirect to tcp") << "" << QByteArray("tcp://SERVER/clip.mp4");
+        QTest::newRow("tcp to a local listener") << "tcp://LISTENER/clip.mp4" << QByteArray();
     }
 
     void otherAddressesAreRefused()
@@ -293,8 +295,19 @@ private slots:
         server.setReply("/clip.mp4", {200, fileBytes("sound2s.mp4"), {}, LocalHttpServer::Behaviour::Ranges});
         redirect.replace("SERVER", QUrl(server.url()).authority().toUtf8());
         server.setReply("/moved.mp4", {302, QByteArray(), redirect, LocalHttpServer::Behaviour::Answer});
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        url.replace("LISTENER", QStringLiteral("127.0.0.1:%1").arg(listener.serverPort()));
+        const QString address = url.isEmpty() ? server.url("/moved.mp4") : url;
+        // The stream itself, below any check of the player's.
+        devcodec_stream_t* stream = devcodec_stream_open_url_interruptible(address.toUtf8().constData(), 0, nullptr);
+        if (stream)
+            devcodec_stream_release(stream);
+        QVERIFY(!stream);
         QPlayerOpenThread thread;
-        QVERIFY(!thread.creatOpenPlayerWithUrl(url.isEmpty() ? server.url("/moved.mp4") : url, 0, 0, 0));
+        QVERIFY(!thread.creatOpenPlayerWithUrl(address, 0, 0, 0));
+        // Refused before anything is reached.
+        QVERIFY(!listener.waitForNewConnection(200));
     }
 
     // An https address is fetched over TLS from its own server, never through

@@ -90,6 +90,9 @@ private:
     static constexpr int64_t kMaxDecodes = 256;
     static constexpr int kMaxDepth = 8;
     static constexpr int kMaxVisits = 4096;
+    // Items a file names: a 48-megapixel photo with its thumbnail, metadata
+    // and gain map has a few hundred; each costs a map entry before any bound sees it.
+    static constexpr size_t kMaxItems = 2048;
 
     bool readMeta()
     {
@@ -151,6 +154,15 @@ private:
         return associations.type == 0 || readAssociations(associations, properties);
     }
 
+    // The item of id, made on first mention; null past the bound, which refuses the file.
+    Item* item(uint32_t id)
+    {
+        const auto found = m_items.find(id);
+        if (found != m_items.end())
+            return &found->second;
+        return m_items.size() < kMaxItems ? &m_items[id] : nullptr;
+    }
+
     uint32_t number(uint64_t at, int length) const { return bigEndian(&m_meta[at], length); }
     bool has(uint64_t at, uint64_t length, uint64_t end) const { return at <= end && length <= end - at; }
 
@@ -173,7 +185,10 @@ private:
             const int idLength = version == 2 ? 2 : 4;
             if (!has(infe.body + 4, idLength + 6, infe.end))
                 return false;
-            m_items[number(infe.body + 4, idLength)].type = number(infe.body + 4 + idLength + 2, 4);
+            Item* named = item(number(infe.body + 4, idLength));
+            if (!named)
+                return false;
+            named->type = number(infe.body + 4 + idLength + 2, 4);
         }
         return true;
     }
@@ -194,10 +209,13 @@ private:
                 return false;
             for (uint32_t i = 0; i < count; ++i) {
                 const uint32_t to = number(link.body + idLength + 2 + uint64_t(i) * idLength, idLength);
-                if (link.type == fourCc("dimg"))
-                    m_items[from].derivedFrom.push_back(to);
-                else if (link.type == fourCc("auxl"))
-                    m_items[to].auxiliaries.push_back(from);
+                const bool derivation = link.type == fourCc("dimg");
+                if (!derivation && link.type != fourCc("auxl"))
+                    continue;
+                Item* holder = item(derivation ? from : to);
+                if (!holder)
+                    return false;
+                (derivation ? holder->derivedFrom : holder->auxiliaries).push_back(derivation ? to : from);
             }
         }
         return true;
@@ -225,18 +243,20 @@ private:
             const uint64_t head = idLength + (version > 0 ? 2 : 0) + 2 + baseLength + 2;
             if (!has(at, head, iloc.end))
                 return false;
-            Item& item = m_items[number(at, idLength)];
-            item.method = version > 0 ? m_meta[at + idLength + 1] & 15 : 0;
+            Item* located = item(number(at, idLength));
+            if (!located)
+                return false;
+            located->method = version > 0 ? m_meta[at + idLength + 1] & 15 : 0;
             const uint64_t base = field(at + head - 2 - baseLength, baseLength);
             const uint32_t extents = number(at + head - 2, 2);
             at += head;
             const uint64_t extent = indexLength + offsetLength + lengthLength;
             if (!has(at, extent * extents, iloc.end))
                 return false;
-            item.extents = extents;
+            located->extents = extents;
             if (extents > 0) {
-                item.dataOffset = base + field(at + indexLength, offsetLength);
-                item.dataLength = field(at + indexLength + offsetLength, lengthLength);
+                located->dataOffset = base + field(at + indexLength, offsetLength);
+                located->dataLength = field(at + indexLength + offsetLength, lengthLength);
             }
             at += extent * extents;
         }
@@ -254,7 +274,10 @@ private:
         for (uint32_t i = 0; i < count; ++i) {
             if (!has(at, idLength + 1, ipma.end))
                 return false;
-            Item& item = m_items[number(at, idLength)];
+            Item* associated = item(number(at, idLength));
+            if (!associated)
+                return false;
+            Item& item = *associated;
             const int associations = m_meta[at + idLength];
             at += idLength + 1;
             if (!has(at, uint64_t(associations) * indexLength, ipma.end))

@@ -45,8 +45,10 @@ private:
     // Every sample FFmpeg indexes costs it a few dozen bytes; no attachment
     // has millions (a 24-hour film has 2.6 at 30 pictures a second).
     static constexpr uint64_t kMaxIndexEntries = 4 * 1000 * 1000;
-    // Top-level boxes walked: a fragmented film of hours has thousands.
-    static constexpr int kMaxTopBoxes = 65536;
+    // Boxes walked in one box or at the top: a fragmented film of hours has thousands.
+    static constexpr int kMaxBoxes = 65536;
+    // Containers in containers: a sample table lies 5 deep, a fragment's runs 3.
+    static constexpr int kMaxDepth = 8;
     // The samples a byte of compressed sound holds at most (ADPCM, MACE).
     static constexpr uint64_t kSamplesPerByte = 8;
     // FFmpeg gathers uncompressed sound into packets of at least this many samples.
@@ -69,9 +71,12 @@ private:
         int boxes = 0;
         for (int64_t at = from; to - at >= 8;) {
             BoxHeader box;
-            // A last box cut short (a file still being received) ends the walk.
-            if (!streamBoxAt(m_stream, at, to, &box) || ++boxes > kMaxTopBoxes)
-                return depth > 0 || boxes <= kMaxTopBoxes;
+            // A last box cut short (a file still being received) ends the walk;
+            // a walk that gives up on what remains refuses, as the rest could declare anything.
+            if (++boxes > kMaxBoxes)
+                return false;
+            if (!streamBoxAt(m_stream, at, to, &box))
+                return true;
             at = static_cast<int64_t>(box.end);
             if (!readBox(box, depth, track))
                 return false;
@@ -86,11 +91,11 @@ private:
         const uint64_t count = box.end - box.body >= 8 ? word(body + 4) : 0;
         if (type == fourCc("trak")) {
             Track own;
-            return walk(body, static_cast<int64_t>(box.end), depth + 1, &own) && addTrack(own);
+            return depth < kMaxDepth && walk(body, static_cast<int64_t>(box.end), depth + 1, &own) && addTrack(own);
         }
         if (type == fourCc("moov") || type == fourCc("mdia") || type == fourCc("minf") || type == fourCc("stbl")
             || type == fourCc("moof") || type == fourCc("traf"))
-            return depth >= 8 || walk(body, static_cast<int64_t>(box.end), depth + 1, track);
+            return depth < kMaxDepth && walk(body, static_cast<int64_t>(box.end), depth + 1, track);
         if (type == fourCc("trun")) {
             // Per sample: duration, size, flags, composition offset, as the flags say.
             const uint32_t flags = word(body) & 0xFFFFFF;

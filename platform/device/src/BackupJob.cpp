@@ -1,13 +1,16 @@
 #include "BackupJob.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <algorithm>
+#include <fcntl.h>
 #include <openssl/crypto.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "DeviceLibrary.h"
 #include "DomainFiles.h"
 #include "FolderRemoval.h"
+#include "HeldFolder.h"
 #include "LibraryError.h"
 #include "LibraryLog.h"
 #include "TaskRun.h"
@@ -57,6 +60,12 @@ bool failWriting(TaskRun& run, const BackupWriter& writer, const std::string& ud
 
 } // namespace
 
+BackupJob::~BackupJob()
+{
+    if (m_folder >= 0)
+        ::close(m_folder);
+}
+
 std::shared_ptr<BackupJob> BackupJob::prepare(std::shared_ptr<SimDevice> device, const std::string& folder,
                                               int options, int appMask)
 {
@@ -82,14 +91,16 @@ std::shared_ptr<BackupJob> BackupJob::prepare(std::shared_ptr<SimDevice> device,
         LibraryError::set(DEVT_ERR_APP_NOT_INSTALLED);
         return nullptr;
     }
-    const QDir parent(QString::fromStdString(folder));
-    if (!QDir().mkpath(parent.path())) {
+    job->m_folder = HeldFolder::make(folder);
+    if (job->m_folder < 0) {
+        LibraryLog::write("backup refused: the folder %s cannot be made or opened", folder.c_str());
         LibraryError::set(DEVT_ERR_IO);
         return nullptr;
     }
     job->m_device = std::move(device);
-    job->m_target = parent.filePath(QString::fromStdString(facts.udid)).toStdString();
-    job->m_staging = parent.filePath(QStringLiteral(".%1.incomplete").arg(QString::fromStdString(facts.udid))).toStdString();
+    job->m_target = QDir(QString::fromStdString(folder)).filePath(QString::fromStdString(facts.udid)).toStdString();
+    job->m_targetName = facts.udid;
+    job->m_stagingName = "." + facts.udid + ".incomplete";
     job->m_keepPassword = (options & DEVT_BACKUP_KEEP_PASSWORD) != 0;
     return job;
 }
@@ -99,7 +110,7 @@ void BackupJob::run(TaskRun& run)
     std::string password;
     const bool ok = run.waitUnlocked() && askPassword(run, password) && write(run, password);
     if (!ok)
-        FolderRemoval::removeTree(m_staging);
+        FolderRemoval::removeTreeAt(m_folder, m_stagingName);
     else if (m_keepPassword && !password.empty())
         DeviceLibrary::instance().vault().remember(m_target, password);
     OPENSSL_cleanse(&password[0], password.size());
@@ -133,8 +144,10 @@ bool BackupJob::write(TaskRun& run, const std::string& password)
             items.insert(items.end(), files.begin(), files.end());
         }
     }
-    if (!FolderRemoval::removeTree(m_staging))
+    if (!FolderRemoval::removeTreeAt(m_folder, m_stagingName))
         return run.fail(DEVT_ERR_IO);
+    // The writer opens by path: through the held folder's handle, whatever its path leads to by now.
+    const std::string staging = HeldFolder::pathOf(m_folder) + "/" + m_stagingName;
     run.event(DEVT_EVENT_TRANSFERRING);
 
     BackupWriter writer;
@@ -144,12 +157,12 @@ bool BackupJob::write(TaskRun& run, const std::string& password)
     const BackupDeviceInfo info = deviceInfoOf(facts);
     bool opened;
     if (password.empty()) {
-        opened = writer.open(m_staging, info);
+        opened = writer.open(staging, info);
     } else {
         BackupEncryption encryption;
         encryption.password = password;
         encryption.passwordRounds = facts.backupPasswordRounds;
-        opened = writer.openEncrypted(m_staging, info, encryption);
+        opened = writer.openEncrypted(staging, info, encryption);
         OPENSSL_cleanse(&encryption.password[0], encryption.password.size());
     }
     if (!opened)
@@ -189,21 +202,22 @@ bool BackupJob::write(TaskRun& run, const std::string& password)
     return commit() || run.fail(DEVT_ERR_IO);
 }
 
-// Puts the finished backup in place of an earlier one of the same device.
+// Puts the finished backup in place of an earlier one of the same device, by
+// names inside the held folder.
 bool BackupJob::commit()
 {
-    const QString target = QString::fromStdString(m_target);
-    const QString previous = QString::fromStdString(m_staging) + QStringLiteral(".previous");
-    FolderRemoval::removeTree(previous.toStdString());
-    const bool hadPrevious = QFileInfo::exists(target);
-    if (hadPrevious && !QDir().rename(target, previous))
+    const std::string previous = m_stagingName + ".previous";
+    FolderRemoval::removeTreeAt(m_folder, previous);
+    struct stat info {};
+    const bool hadPrevious = ::fstatat(m_folder, m_targetName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (hadPrevious && ::renameat(m_folder, m_targetName.c_str(), m_folder, previous.c_str()) != 0)
         return false;
-    if (!QDir().rename(QString::fromStdString(m_staging), target)) {
+    if (::renameat(m_folder, m_stagingName.c_str(), m_folder, m_targetName.c_str()) != 0) {
         if (hadPrevious)
-            QDir().rename(previous, target);
+            ::renameat(m_folder, previous.c_str(), m_folder, m_targetName.c_str());
         return false;
     }
-    FolderRemoval::removeTree(previous.toStdString());
+    FolderRemoval::removeTreeAt(m_folder, previous);
     return true;
 }
 

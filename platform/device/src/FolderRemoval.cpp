@@ -1,32 +1,85 @@
 #include "FolderRemoval.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <ftw.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace ravel {
 
 namespace {
 
-constexpr int kOpenFolders = 16;
+// Folders deeper than this stay (every level holds a handle); their removal fails.
+constexpr int kMaxDepth = 128;
 
-int removeEntry(const char* path, const struct stat*, int, struct FTW*)
+bool emptyFolder(int folder, dev_t device, int depth);
+
+// Removes name inside folder: a folder (of the same file system) with what it
+// holds, anything else, a link too, itself.
+bool removeEntry(int folder, const char* name, dev_t device, int depth)
 {
-    // Depth first: a folder comes after its contents. remove() unlinks a link itself.
-    return std::remove(path) == 0 || errno == ENOENT ? 0 : -1;
+    // Opened before it is emptied, so that what is emptied is what was opened:
+    // a link or a file does not open as a folder and is unlinked itself.
+    const int inner = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (inner < 0) {
+        if (errno == ENOTDIR || errno == ELOOP)
+            return ::unlinkat(folder, name, 0) == 0 || errno == ENOENT;
+        return errno == ENOENT;
+    }
+    struct stat info {};
+    const bool emptied = ::fstat(inner, &info) == 0 && info.st_dev == device && depth < kMaxDepth
+        && emptyFolder(inner, device, depth + 1);
+    ::close(inner);
+    return emptied && (::unlinkat(folder, name, AT_REMOVEDIR) == 0 || errno == ENOENT);
+}
+
+bool emptyFolder(int folder, dev_t device, int depth)
+{
+    const int listed = ::dup(folder);
+    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    bool allGone = true;
+    for (const std::string& name : names)
+        allGone = removeEntry(folder, name.c_str(), device, depth) && allGone;
+    return allGone;
 }
 
 } // namespace
 
-bool FolderRemoval::removeTree(const std::string& path)
+bool FolderRemoval::removeTreeAt(int parent, const std::string& name)
 {
     struct stat info {};
-    if (path.empty() || ::lstat(path.c_str(), &info) != 0)
+    if (parent < 0 || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos
+        || ::fstat(parent, &info) != 0)
+        return false;
+    return removeEntry(parent, name.c_str(), info.st_dev, 0);
+}
+
+bool FolderRemoval::removeTree(const std::string& path)
+{
+    // Links above the last part are the computer's own layout.
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const int parent = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
         return errno == ENOENT;
-    // FTW_PHYS: links are reported, never followed, the top one included.
-    ::nftw(path.c_str(), removeEntry, kOpenFolders, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
-    return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+    const bool removed = removeTreeAt(parent, name);
+    ::close(parent);
+    return removed;
 }
 
 } // namespace ravel

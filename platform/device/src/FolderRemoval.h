@@ -13,6 +13,9 @@ class FolderRemoval
 public:
     // True when nothing is left at path (also when nothing was there).
     static bool removeTree(const std::string& path);
+    // The same for the entry name inside the open folder parent, reached through
+    // that handle only: nothing done to the path of parent sends it elsewhere.
+    static bool removeTreeAt(int parent, const std::string& name);
 };
 
 } // namespace ravel

@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -157,14 +158,17 @@ private slots:
 
     void cleanup() { m_dir.reset(); }
 
-    // The chat database, or the folder its bytes are stored in, is a link to a
-    // database outside the backup or a FIFO: the parse neither reads it nor waits.
+    // The chat database, the folder its bytes are stored in, or the backup's
+    // Manifest.db is a link to a database outside the backup or a FIFO: the
+    // parse neither reads it nor waits.
     void parseNeverFollowsLinksNorOpensFifos_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("database is a link") << "link";
         QTest::newRow("database is a FIFO") << "fifo";
         QTest::newRow("storage folder is a link") << "folder link";
+        QTest::newRow("Manifest.db is a link to a copy outside") << "manifest link";
+        QTest::newRow("Manifest.db is a FIFO") << "manifest fifo";
     }
 
     void parseNeverFollowsLinksNorOpensFifos()
@@ -174,10 +178,17 @@ private slots:
         const QString outside = at(QStringLiteral("outside.sqlite"));
         QVERIFY(ChatBackupFixture::writeWhatsAppDatabase(outside.toStdString()));
         const QString stored = whatsAppStored(m_backup, kDatabase);
+        const QString manifest = m_backup + QStringLiteral("/Manifest.db");
         if (kind == QLatin1String("link")) {
             QVERIFY(replaceWithLink(stored, outside));
         } else if (kind == QLatin1String("fifo")) {
             QVERIFY(replaceWithFifo(stored));
+        } else if (kind == QLatin1String("manifest link")) {
+            const QString copy = at(QStringLiteral("Manifest.db"));
+            QVERIFY(QFile::copy(manifest, copy));
+            QVERIFY(replaceWithLink(manifest, copy));
+        } else if (kind == QLatin1String("manifest fifo")) {
+            QVERIFY(replaceWithFifo(manifest));
         } else {
             const QString folder = QFileInfo(stored).path();
             const QString moved = at(QStringLiteral("moved"));
@@ -310,9 +321,24 @@ private slots:
         }
         const QString copy = at(QStringLiteral("decrypted"));
         uint32_t skipped = 0;
-        QVERIFY(BackupDecryption::run(m_backup.toStdString(), kPassword, copy.toStdString(), DEVDATA_CATEGORY_WHATSAPP,
-                                      &skipped));
+        QStringList log;
+        QMutex logMutex;
+        const auto collect = [](const char* text, void* context) {
+            auto* lines = static_cast<std::pair<QStringList*, QMutex*>*>(context);
+            QMutexLocker lock(lines->second);
+            lines->first->append(QString::fromUtf8(text));
+        };
+        std::pair<QStringList*, QMutex*> lines{&log, &logMutex};
+        devdata_set_log_callback(collect, &lines);
+        const bool decrypted = BackupDecryption::run(m_backup.toStdString(), kPassword, copy.toStdString(),
+                                                     DEVDATA_CATEGORY_WHATSAPP, &skipped);
+        devdata_set_log_callback(nullptr, nullptr);
+        QVERIFY(decrypted);
         QCOMPARE(skipped, 1u);
+        // A link or a FIFO is told apart from a file that reads badly: it is never opened.
+        const bool regular = kind == QLatin1String("cut short");
+        const QStringList notRegular = log.filter(QStringLiteral("does not hold it as a regular file"));
+        QVERIFY2(notRegular.isEmpty() == regular, qPrintable(log.join('\n')));
         ravel::BackupReader reader;
         QVERIFY2(reader.open(copy.toStdString()), reader.errorText().c_str());
         int files = 0;

@@ -134,6 +134,9 @@ void TestCodecHostile::picturesAreScaledOrRefused_data()
     QTest::newRow("HEIC overlay of a grid of 128 x 128 tiles")
         << hostileMedia("heif-overlay-grid.heic") << none << false;
     QTest::newRow("HEIC grid and iden naming each other") << hostileMedia("heif-cycle.heic") << none << false;
+    QTest::newRow("HEIC chain of 8 iden items") << hostileMedia("heif-iden-chain-8.heic") << QSize(240, 180) << true;
+    QTest::newRow("HEIC chain of 9 iden items") << hostileMedia("heif-iden-chain-9.heic") << none << false;
+    QTest::newRow("HEIC naming 100,000 items") << hostileMedia("heif-items-many.heic") << none << false;
     // A phone's 48-megapixel photo: 192 tiles, within every bound.
     QTest::newRow("HEIC photo of 48 megapixels") << hostileMedia("controls/photo-48mp.heic") << QSize(240, 180) << true;
 }
@@ -275,6 +278,12 @@ void TestCodecHostile::playerOpensOrRefusesAndCloses_data()
     // 80 million samples declared in 2 KB: refused before FFmpeg builds their index.
     QTest::newRow("MP4 declaring 80 million samples") << hostileMedia("index-bomb.mp4") << false << qint64(-1);
     QTest::newRow("MP4 of 8 MB declaring 5 million samples") << hostileMedia("index-long.mp4") << false << qint64(-1);
+    // Within the index bound, but not within the file, or out of the walk's reach.
+    QTest::newRow("MP4 of 8 KB declaring 3.9 million samples")
+        << hostileMedia("index-unfit.mp4") << false << qint64(-1);
+    QTest::newRow("the same, its tables 8 containers deep") << hostileMedia("index-deep.mp4") << false << qint64(-1);
+    QTest::newRow("the same, its tables after 65,537 boxes")
+        << hostileMedia("index-crowded.mp4") << false << qint64(-1);
 }
 
 void TestCodecHostile::playerOpensOrRefusesAndCloses()

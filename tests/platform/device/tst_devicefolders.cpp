@@ -2,6 +2,7 @@
 // names from a device, links planted where it removes folders, its own work
 // folder, and the backup password it handles.
 
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,6 +30,18 @@ bool makeKeepsake(const QString& folder)
 {
     QFile file(folder + QStringLiteral("/keepsake.txt"));
     return QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) && file.write("mine") == 4;
+}
+
+// Every entry below folder, links not followed, sorted.
+QStringList listTree(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(folder).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
 }
 
 } // namespace
@@ -142,6 +155,55 @@ private slots:
             QCOMPARE(restore.lastEvent(), int(DEVT_EVENT_FINISHED));
         }
         QCOMPARE(QDir(keep).entryList(QDir::Files), QStringList{QStringLiteral("keepsake.txt")});
+    }
+
+    // The backup's folder is held from the start: a link put in place of the
+    // app's folder above it while the backup runs receives nothing, its
+    // staging folder there is neither written, renamed nor removed, and the
+    // backup ends in the folder it started in.
+    void backupFolderSwappedForALinkReceivesNothing_data()
+    {
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("backup finished") << false;
+        QTest::newRow("backup failed") << true;
+    }
+
+    void backupFolderSwappedForALinkReceivesNothing()
+    {
+        QFETCH(bool, failing);
+        const QString udid = QString::fromLatin1(kUdid);
+        devt_device_private* device = addPhone(QStringLiteral("phone"), udid);
+        QVERIFY(device);
+        const QString app = m_out + QStringLiteral("/WhatsApp");
+        const QString run = app + QStringLiteral("/run");
+        QVERIFY(QDir().mkpath(run));
+        const QString elsewhere = at(QStringLiteral("elsewhere"));
+        QVERIFY(makeKeepsake(elsewhere + QStringLiteral("/run")));
+        QVERIFY(makeKeepsake(elsewhere + QStringLiteral("/run/.%1.incomplete").arg(udid)));
+        const QStringList elsewhereHeld = listTree(elsewhere);
+        if (failing)
+            QVERIFY(devt_sim_fail_at(kUdid, 80));
+
+        TaskProbe probe;
+        devt_backup_private* task = devt_backup_new(device);
+        const QByteArray folder = run.toUtf8();
+        QVERIFY(probe.startHeldAt(kUdid, 50, [&] {
+            return devt_backup_start_backup(task, folder.constData(), 0, DEVT_APP_WHATSAPP, &TaskProbe::progressCallback,
+                                            &TaskProbe::eventCallback, &probe);
+        }));
+        QVERIFY(QDir().rename(app, app + QStringLiteral(".moved")));
+        QVERIFY(QFile::link(elsewhere, app));
+        QVERIFY(devt_sim_release_hold(kUdid));
+        QVERIFY(probe.waitForEnd());
+        devt_backup_release(task);
+
+        QCOMPARE(probe.lastEvent(), int(failing ? DEVT_EVENT_FAILED : DEVT_EVENT_FINISHED));
+        QCOMPARE(listTree(elsewhere), elsewhereHeld);
+        const QString moved = app + QStringLiteral(".moved/run");
+        QCOMPARE(QDir(moved).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 failing ? QStringList() : QStringList{udid});
+        if (!failing)
+            QVERIFY(QFileInfo::exists(moved + QLatin1Char('/') + udid + QStringLiteral("/Manifest.db")));
     }
 
     // The work folder is a fresh, private folder of the library's own inside
