@@ -124,6 +124,7 @@ int timePagesInBrowser(const QString& folder, const QString& work)
     blank.write("<!DOCTYPE html><html><body></body></html>");
     blank.close();
     const double emptyTime = firstScreenTime(empty, work);
+    std::printf("  an empty page: %.2f s\n", emptyTime);
     const QStringList pages = QDir(folder).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
     std::vector<double> times;
     QString slowest;
@@ -131,12 +132,11 @@ int timePagesInBrowser(const QString& folder, const QString& work)
     int over = 0;
     for (const QString& page : pages) {
         const double time = firstScreenTime(folder + QLatin1Char('/') + page, work);
-        if (time < 0.0 || time > kTargetFirstScreen) {
-            ++over;
-            std::printf("  %s: %s\n", qUtf8Printable(page), time < 0.0 ? "FAILED" : qUtf8Printable(QString::number(time, 'f', 2) + " s OVER"));
-        }
-        if (page == QLatin1String("Messages.html") || page == QLatin1String("Messages_2.html"))
-            std::printf("  %s: %.2f s\n", qUtf8Printable(page), time);
+        const bool failed = time < 0.0 || time > kTargetFirstScreen;
+        over += failed ? 1 : 0;
+        // As it goes: a run over every page of the large export takes a while.
+        std::printf("  %s: %.2f s%s\n", qUtf8Printable(page), time, time < 0.0 ? " FAILED" : failed ? " OVER" : "");
+        std::fflush(stdout);
         if (time > worst) {
             worst = time;
             slowest = page;
