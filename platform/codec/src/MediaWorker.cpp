@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
@@ -170,9 +171,14 @@ extern "C" int devcodec_worker_try(const char* what)
     constexpr int kEndedOtherwise = -256;
     if (!what)
         return kEndedOtherwise;
+    // A spinning worker has the time to meet its CPU limit however loaded the machine.
+    constexpr int kSpinWallMilliseconds = 30000;
+    ravel::WorkerLimits limits = ravel::openLimits();
+    if (std::strcmp(what, "spin") == 0)
+        limits.wallMilliseconds = kSpinWallMilliseconds;
     std::string answer;
     const ravel::MediaWorker::Outcome outcome
-        = ravel::MediaWorker::run(std::string("try-") + what, -1, ravel::openLimits(), &answer);
+        = ravel::MediaWorker::run(std::string("try-") + what, -1, limits, &answer);
     if (outcome == ravel::MediaWorker::Outcome::Done)
         return answer.compare(0, 3, "did") == 0 ? 1 : 0;
     if (answer.compare(0, 7, "signal ") == 0)

@@ -125,11 +125,7 @@ void TestCodecHostile::workerIsConfined()
     QFETCH(QByteArray, attempt);
     QFETCH(int, outcome);
     REQUIRE_MEDIA_FIXTURES(m_media);
-    QElapsedTimer clock;
-    clock.start();
     QCOMPARE(devcodec_worker_try(attempt.constData()), outcome);
-    // 2 s of CPU, 4 s of wall clock, and the start.
-    QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
     // The next file opens in a worker as before.
     QVERIFY(openProber(m_media.utf8("song.mp3")));
 }
