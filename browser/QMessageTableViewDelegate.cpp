@@ -70,7 +70,7 @@ QImage QMessageTableViewDelegate::headImage(const QWhatsappMessageNode& chat)
     const std::string head = chat.getHeadImageThumbnail();
     // An avatar is a picture from the backup.
     if (!head.empty())
-        image = QBoundedImageReader::read(QMessageSearchText::fromUtf8(head));
+        image = QBoundedImageReader::readFileName(QByteArray::fromStdString(head));
     if (image.isNull()) {
         const QString stock = chat.getIsBroadcast() ? QStringLiteral("head2.png") : QStringLiteral("head1.png");
         image.load(QTKProjectPath::getResourcePath() + "/image/MainWgt/Recovery/" + stock);

@@ -1,8 +1,13 @@
 #include "QBoundedImageReader.h"
 
+#include <QFile>
 #include <QImageReader>
 
 #include <cmath>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +41,23 @@ QImage QBoundedImageReader::read(QIODevice* device, const QSize& size)
 
 QImage QBoundedImageReader::read(const QString& path, const QSize& size)
 {
-    QImageReader reader(path);
+    return readFileName(QFile::encodeName(path), size);
+}
+
+QImage QBoundedImageReader::readFileName(const QByteArray& fileName, const QSize& size)
+{
+    // Non-blocking, so that a FIFO is refused rather than waited on.
+    const int descriptor = ::open(fileName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return QImage();
+    struct stat info {};
+    QFile file;
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)
+        || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return QImage();
+    }
+    // The bytes decide the format, never the name: a huge PNG named .jpg is no JPEG.
+    QImageReader reader(&file);
     return readWithin(reader, size);
 }

@@ -19,5 +19,10 @@ public:
     // empty) and within kMaxPixels. A larger picture is decoded scaled where
     // its format can (JPEG); otherwise, or when unreadable, a null image.
     static QImage read(QIODevice* device, const QSize& size = QSize());
+    // A file is read only when it is a regular one: a link, a FIFO or a device
+    // is refused before anything is read.
     static QImage read(const QString& path, const QSize& size = QSize());
+    // The same for a name as the file system holds it, which need not be
+    // UTF-8 (a QString cannot carry such a name).
+    static QImage readFileName(const QByteArray& fileName, const QSize& size = QSize());
 };

@@ -16,6 +16,8 @@ PACKAGES=(
     libtinyxml-dev libsqlite3-dev libssl-dev libplist-dev
     libavformat-dev libavcodec-dev libavutil-dev libavfilter-dev libswscale-dev libswresample-dev libheif-dev
     libminizip-dev zlib1g-dev libcurl4-openssl-dev libogg-dev libpulse-dev
+    # the media worker's system-call filter
+    libseccomp-dev
     # the codec and media tests make their media files with these tools (python3
     # writes the hostile ones)
     ffmpeg libheif-examples python3

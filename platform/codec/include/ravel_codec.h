@@ -34,7 +34,9 @@ typedef void (*devcodec_frame_callback)(void* context, void* frame);
 
 /* ---- read streams ---- */
 
-/* Opens path (UTF-8) for reading; flags 0. Null when it cannot be read. */
+/* Opens path (UTF-8) for reading; flags 0. Null when it cannot be read or
+ * names no regular file: a link, a FIFO or a device is refused before any
+ * read, and never waited on. */
 devcodec_stream_t* devcodec_stream_open_file(const char* path, int flags);
 /* As devcodec_stream_open_file; its reads fail once interrupt is set. */
 devcodec_stream_t* devcodec_stream_open_file_interruptible(const char* path, int flags,
@@ -99,6 +101,23 @@ devcodec_stream_t* devcodec_stream_cache_in_file(devcodec_stream_t* stream, cons
 #define DEVCODEC_BUFFER_CACHE_BLOCK 1
 #define DEVCODEC_BUFFER_SHORT_SEEK 2
 int devcodec_stream_set_buffer(devcodec_stream_t* stream, int which, int64_t bytes);
+
+/* ---- the media worker ----
+ * Probers, players, audio readers and conversions over a file open it first
+ * in a media worker: a process of the helper parlowe-media-worker beside this
+ * library, given the file's descriptor only, limited to 2 s of one core and
+ * 300 MB, without core dumps or new privileges, and cut off from the file
+ * system and the network. The worker is killed past 4 s of wall clock. A file
+ * the worker does not open within its limits is refused; the worker's crash
+ * costs the caller nothing else. */
+
+/* The helper's main. */
+int devcodec_worker_main(int argc, char** argv);
+/* For tests: a worker tries what its limits forbid, "open-path", "socket",
+ * "allocate" (1 GB), "gain-privileges", "spin", "sleep" (20 s) or "crash".
+ * 1 when it managed, 0 when it was denied, minus the signal that ended it,
+ * -256 when it ended otherwise or none started. */
+int devcodec_worker_try(const char* what);
 
 /* ---- global state ----
  * Set once before any other call. FFmpeg needs no global start (the init

@@ -3,6 +3,7 @@
 #include "ravel_codec.h"
 
 #include "AudioReader.h"
+#include "MediaWorker.h"
 
 struct devcodec_audio_reader
 {
@@ -34,7 +35,8 @@ int devcodec_audio_reader_set_option(devcodec_audio_reader_t* reader, int, int)
 int devcodec_audio_reader_open_stream(devcodec_audio_reader_t* reader, devcodec_stream_t* stream, int, int, int,
                                       int)
 {
-    return reader && stream && reader->reader.open(reinterpret_cast<ravel::ReadStream*>(stream)) ? 1 : 0;
+    auto* source = reinterpret_cast<ravel::ReadStream*>(stream);
+    return reader && stream && ravel::MediaWorker::opensInWorker(source) && reader->reader.open(source) ? 1 : 0;
 }
 
 int devcodec_audio_reader_check(devcodec_audio_reader_t* reader)

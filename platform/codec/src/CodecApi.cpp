@@ -3,6 +3,7 @@
 #include "ravel_codec.h"
 
 #include "MediaProber.h"
+#include "MediaWorker.h"
 #include "Player.h"
 #include "PlayerHandle.h"
 #include "ReadStream.h"
@@ -132,12 +133,14 @@ int devcodec_prober_open_file(devcodec_prober_t* prober, const char* path)
     if (!prober || !path)
         return 0;
     ravel::StreamPtr stream(ravel::ReadStream::openFile(path));
-    return stream && prober->prober.open(stream.get()) ? 1 : 0;
+    return stream && ravel::MediaWorker::opensInWorker(stream.get()) && prober->prober.open(stream.get()) ? 1 : 0;
 }
 
 int devcodec_prober_open_stream(devcodec_prober_t* prober, devcodec_stream_t* stream)
 {
-    return prober && stream && prober->prober.open(impl(stream)) ? 1 : 0;
+    return prober && stream && ravel::MediaWorker::opensInWorker(impl(stream)) && prober->prober.open(impl(stream))
+               ? 1
+               : 0;
 }
 
 const char* devcodec_prober_format_name(const devcodec_prober_t* prober)
@@ -299,7 +302,10 @@ devcodec_player_t* devcodec_player_create(int kind)
 int devcodec_player_open_stream(devcodec_player_t* player, devcodec_stream_t* stream, int width, int height,
                                 int /*reserved1*/, int /*reserved2*/)
 {
-    return player && stream && player->player->open(impl(stream), width, height) ? 1 : 0;
+    return player && stream && ravel::MediaWorker::opensInWorker(impl(stream))
+                   && player->player->open(impl(stream), width, height)
+               ? 1
+               : 0;
 }
 
 void devcodec_player_release(devcodec_player_t* player)

@@ -5,6 +5,7 @@
 #include "Converter.h"
 #include "Encoding.h"
 #include "ItemSource.h"
+#include "MediaWorker.h"
 #include "OutputParam.h"
 #include "SourceJoin.h"
 
@@ -35,7 +36,9 @@ int openItem(devcodec_converter_t* converter, const char* input, int item, const
              devcodec_stream_t* outputStream, const char* format, devcodec_param_t* param)
 {
     ravel::StreamPtr file(ravel::ReadStream::openFile(input));
-    const ravel::ItemSource source = file ? ravel::openItem(file.get(), item) : ravel::ItemSource();
+    const ravel::ItemSource source = file && ravel::MediaWorker::opensInWorker(file.get())
+                                         ? ravel::openItem(file.get(), item)
+                                         : ravel::ItemSource();
     if (!source.stream)
         return 0;
     converter->converter.setItem(source.streamItem);
@@ -64,7 +67,9 @@ int devcodec_converter_open_file(devcodec_converter_t* converter, const char* in
         return 0;
     ravel::StreamPtr stream(ravel::ReadStream::openFile(input));
     converter->converter.setItem(-1);
-    return stream ? converter->converter.open(stream.get(), output, nullptr, format, settingsOf(param)) : 0;
+    return stream && ravel::MediaWorker::opensInWorker(stream.get())
+               ? converter->converter.open(stream.get(), output, nullptr, format, settingsOf(param))
+               : 0;
 }
 
 int devcodec_converter_open_stream(devcodec_converter_t* converter, devcodec_stream_t* input, const char* output,
@@ -74,7 +79,9 @@ int devcodec_converter_open_stream(devcodec_converter_t* converter, devcodec_str
         return 0;
     auto* stream = reinterpret_cast<ravel::ReadStream*>(input);
     converter->converter.setItem(-1);
-    return converter->converter.open(stream, output, nullptr, format, settingsOf(param));
+    return ravel::MediaWorker::opensInWorker(stream)
+               ? converter->converter.open(stream, output, nullptr, format, settingsOf(param))
+               : 0;
 }
 
 int devcodec_converter_open_item(devcodec_converter_t* converter, const char* input, int item, const char* output,

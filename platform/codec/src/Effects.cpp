@@ -197,7 +197,7 @@ bool readPictureEffects(const OutputParam& param, ReadStream* input, PictureEffe
     // whitelist: a playlist there would open what it names. It is given a
     // script written here from the named file, read as every input is.
     if (!effects->subtitleFile.empty()) {
-        const StreamPtr named(ReadStream::openFile(effects->subtitleFile));
+        const StreamPtr named(ReadStream::openDescriptor(effects->subtitles->duplicate()));
         effects->subtitleScript = std::make_unique<SubtitleScript>();
         if (!named || !effects->subtitleScript->write(named.get(), 0))
             return false;

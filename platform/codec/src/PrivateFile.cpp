@@ -30,17 +30,25 @@ int createPrivateFile(const std::string& path)
     return descriptor;
 }
 
-std::shared_ptr<const HeldFile> HeldFile::open(const std::string& path)
+int openRegularFile(const std::string& path)
 {
     // Non-blocking: opening a FIFO for reading would wait for a writer.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0)
-        return nullptr;
+        return -1;
     struct stat info {};
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(descriptor);
-        return nullptr;
+        return -1;
     }
+    return descriptor;
+}
+
+std::shared_ptr<const HeldFile> HeldFile::open(const std::string& path)
+{
+    const int descriptor = openRegularFile(path);
+    if (descriptor < 0)
+        return nullptr;
     return std::shared_ptr<const HeldFile>(new HeldFile(descriptor));
 }
 
@@ -48,6 +56,11 @@ HeldFile::HeldFile(int descriptor)
     : m_descriptor(descriptor)
     , m_path("/proc/self/fd/" + std::to_string(descriptor))
 {
+}
+
+int HeldFile::duplicate() const
+{
+    return ::fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0);
 }
 
 HeldFile::~HeldFile()

@@ -11,6 +11,11 @@ namespace ravel {
 // it is and the call fails. A descriptor, or -1.
 int createPrivateFile(const std::string& path);
 
+// Opens path for reading when it names a regular file: never through a link,
+// and a FIFO or device is refused before anything is read (opened without
+// blocking, then checked on the descriptor). A descriptor, or -1.
+int openRegularFile(const std::string& path);
+
 // A file the user named (a subtitle script, a font) held open, when it is a
 // regular file: never a link, a FIFO, a device or a folder, and never read as
 // an address. FFmpeg and FreeType open it again through path(), which names
@@ -25,6 +30,8 @@ public:
     HeldFile& operator=(const HeldFile&) = delete;
 
     const std::string& path() const { return m_path; }
+    // A descriptor of its own over the same file, or -1.
+    int duplicate() const;
 
 private:
     HeldFile(int descriptor);

@@ -14,13 +14,17 @@ namespace ravel {
 
 ReadStream* ReadStream::openFile(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rbe");
-    if (!file)
+    return openDescriptor(openRegularFile(path));
+}
+
+ReadStream* ReadStream::openDescriptor(int descriptor)
+{
+    if (descriptor < 0)
         return nullptr;
     struct stat info {};
-    // Only regular files: a fifo or a device would block or never end.
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
+    std::FILE* file = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(descriptor, "rb") : nullptr;
+    if (!file) {
+        ::close(descriptor);
         return nullptr;
     }
     auto* stream = new ReadStream;
@@ -83,6 +87,11 @@ ReadStream* ReadStream::openUrl(const std::string& url, std::shared_ptr<std::ato
     stream->m_url = std::move(source);
     stream->m_interrupt = std::move(interrupt);
     return stream;
+}
+
+int ReadStream::descriptor() const
+{
+    return m_file && !m_writable ? fileno(m_file) : -1;
 }
 
 ReadStream::~ReadStream()

@@ -23,7 +23,12 @@ class UrlSource;
 class ReadStream
 {
 public:
+    // A regular file only (see openRegularFile): null for a link, a FIFO, a
+    // device or a folder.
     static ReadStream* openFile(const std::string& path);
+    // A stream over a descriptor of a regular file, which it takes over
+    // (closed on a failure too).
+    static ReadStream* openDescriptor(int descriptor);
     static ReadStream* openMemory(const void* bytes, int64_t length, bool copy);
     // A new private file, readable and writable; an existing regular file of
     // the user's own is replaced by it. Null for a link, a special file or
@@ -34,6 +39,8 @@ public:
     // An http(s) address (see UrlSource); its reads, and the open itself,
     // fail once interrupt turns true. Null for any other address.
     static ReadStream* openUrl(const std::string& url, std::shared_ptr<std::atomic<bool>> interrupt);
+    // The descriptor of a file opened for reading, -1 for any other stream.
+    int descriptor() const;
     // The address's source, null for files and memory.
     UrlSource* urlSource() const { return m_url.get(); }
 

@@ -5,16 +5,20 @@
 #include "HostileMedia.h"
 #include "MediaFixtures.h"
 #include "MediaProbe.h"
+#include "SpecialFiles.h"
 #include "ToneWav.h"
 #include "ravel_codec.h"
 
 #include <libheif/heif.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -69,6 +73,10 @@ class TestCodecHostile : public QObject
 
 private slots:
     void initTestCase();
+    void workerIsConfined_data();
+    void workerIsConfined();
+    void onlyRegularFilesOpen_data();
+    void onlyRegularFilesOpen();
     void picturesAreScaledOrRefused_data();
     void picturesAreScaledOrRefused();
     void gridTileByTileMatchesWholeDecode_data();
@@ -94,6 +102,76 @@ private:
 void TestCodecHostile::initTestCase()
 {
     REQUIRE_HOSTILE_MEDIA();
+}
+
+// The media worker a file is opened in first cannot reach a path or the
+// network, gain privileges, or spend more than its memory, CPU time and wall
+// clock; a worker that crashes costs the program nothing but that file.
+void TestCodecHostile::workerIsConfined_data()
+{
+    QTest::addColumn<QByteArray>("attempt");
+    QTest::addColumn<int>("outcome"); // 0 denied, minus the signal that ended the worker
+    QTest::newRow("open a path") << QByteArray("open-path") << 0;
+    QTest::newRow("open a socket") << QByteArray("socket") << 0;
+    QTest::newRow("allocate past its address space") << QByteArray("allocate") << 0;
+    QTest::newRow("gain privileges") << QByteArray("gain-privileges") << 0;
+    QTest::newRow("spin past its CPU time") << QByteArray("spin") << -SIGXCPU;
+    QTest::newRow("sleep past its deadline") << QByteArray("sleep") << -SIGKILL;
+    QTest::newRow("crash") << QByteArray("crash") << -SIGSEGV;
+}
+
+void TestCodecHostile::workerIsConfined()
+{
+    QFETCH(QByteArray, attempt);
+    QFETCH(int, outcome);
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    QCOMPARE(devcodec_worker_try(attempt.constData()), outcome);
+    // The next file opens in a worker as before.
+    QVERIFY(openProber(m_media.utf8("song.mp3")));
+}
+
+// Where an attachment should be, a FIFO, a device, a folder or a link (to a
+// file outside the backup) is refused at once, before anything is read, by
+// every road that opens a file by its name.
+void TestCodecHostile::onlyRegularFilesOpen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a regular file") << "regular.mp3" << true;
+    QTest::newRow("a FIFO") << "fifo.mp3" << false;
+    QTest::newRow("a link to a file outside") << "link.mp3" << false;
+    QTest::newRow("a link to a folder outside") << "folder-link.mp3" << false;
+    QTest::newRow("a folder") << "folder.mp3" << false;
+    QTest::newRow("a device") << "/dev/zero" << false;
+}
+
+void TestCodecHostile::onlyRegularFilesOpen()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, opens);
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    QFile song(m_media.path("song.mp3"));
+    QVERIFY(song.open(QIODevice::ReadOnly));
+    SpecialFiles files(song.readAll(), ".mp3");
+    QVERIFY(files.made());
+    const QByteArray path = name.startsWith('/') ? QFile::encodeName(name) : files.path(name);
+    files.releaseFifoLater("fifo.mp3");
+    QElapsedTimer clock;
+    clock.start();
+    devcodec_stream_t* stream = devcodec_stream_open_file(path.constData(), 0);
+    QCOMPARE(stream != nullptr, opens);
+    devcodec_stream_release(stream);
+    QCOMPARE(openProber(path) != nullptr, opens);
+    devcodec_converter_t* converter = devcodec_converter_create(-1);
+    devcodec_param_t* param = devcodec_param_create();
+    QTemporaryDir output;
+    QCOMPARE(devcodec_converter_open_file(converter, path.constData(),
+                                          QFile::encodeName(output.filePath("out.mp4")).constData(), "mp4", param)
+                 == 1,
+             opens);
+    devcodec_converter_release(converter);
+    devcodec_param_release(param);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestCodecHostile::picturesAreScaledOrRefused_data()

@@ -1,0 +1,187 @@
+#include "MediaWorker.h"
+
+#include "ReadStream.h"
+#include "WorkerChannel.h"
+#include "ravel_codec.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/socket.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace ravel {
+
+namespace {
+
+constexpr const char* kWorkerName = "parlowe-media-worker";
+constexpr int kChannelSlot = 3;
+constexpr size_t kMaxAnswerBytes = 4096;
+// The worker ends a job at its deadline; this margin more, and the program
+// stops waiting for the worker too.
+constexpr int kWorkerMarginMilliseconds = 2000;
+
+// The helper lies beside this library, in the build tree and installed alike.
+std::string workerPath()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&workerPath), &info) || !info.dli_fname)
+        return std::string();
+    const std::string library(info.dli_fname);
+    const size_t slash = library.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : library.substr(0, slash)) + "/" + kWorkerName;
+}
+
+// The serving worker, started on first use and again when it went; it ends
+// when this program closes its end.
+class WorkerServer
+{
+public:
+    bool send(const WorkerRequest& request)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_channel >= 0 && sendRequest(m_channel, request))
+            return true;
+        return start() && sendRequest(m_channel, request);
+    }
+
+private:
+    bool start()
+    {
+        if (m_channel >= 0)
+            close(m_channel);
+        m_channel = -1;
+        if (m_pid > 0)
+            waitpid(m_pid, nullptr, WNOHANG);
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], kChannelSlot);
+        const std::string path = workerPath();
+        char* arguments[] = {const_cast<char*>(kWorkerName), const_cast<char*>("serve"), nullptr};
+        const bool started = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, arguments, environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(ends[1]);
+        if (!started) {
+            close(ends[0]);
+            return false;
+        }
+        m_channel = ends[0];
+        return true;
+    }
+
+    std::mutex m_mutex;
+    int m_channel = -1;
+    pid_t m_pid = -1;
+};
+
+WorkerServer& server()
+{
+    static WorkerServer* const shared = new WorkerServer; // lives as long as the program
+    return *shared;
+}
+
+// Reads the answer until the worker closes its end or the deadline passes;
+// false at the deadline.
+bool readAnswer(int from, std::chrono::steady_clock::time_point deadline, std::string* answer)
+{
+    char buffer[512];
+    for (;;) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd waiting{from, POLLIN, 0};
+        const int ready = poll(&waiting, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        const ssize_t got = read(from, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return true;
+        if (answer->size() < kMaxAnswerBytes)
+            answer->append(buffer, static_cast<size_t>(got));
+    }
+}
+
+} // namespace
+
+MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, const WorkerLimits& limits,
+                                      std::string* answer)
+{
+    answer->clear();
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return Outcome::Unavailable;
+    WorkerRequest request;
+    request.job = job;
+    request.limits = limits;
+    request.file = descriptor;
+    request.answer = ends[1];
+    const bool sent = server().send(request);
+    close(ends[1]);
+    const auto deadline = std::chrono::steady_clock::now()
+                          + std::chrono::milliseconds(limits.wallMilliseconds + kWorkerMarginMilliseconds);
+    std::string text;
+    const bool ended = sent && readAnswer(ends[0], deadline, &text);
+    close(ends[0]);
+    if (!sent)
+        return Outcome::Unavailable;
+    // The job's line, then the worker's "end ..." line.
+    const size_t endAt = text.rfind("end ");
+    if (!ended || endAt == std::string::npos)
+        return Outcome::Stopped;
+    const std::string how = text.substr(endAt + 4, text.find('\n', endAt) - endAt - 4);
+    *answer = text.substr(0, text.find('\n'));
+    if (how != "exit 0" || endAt == 0) {
+        *answer = how;
+        return Outcome::Stopped;
+    }
+    return answer->compare(0, 7, "refused") == 0 ? Outcome::Refused : Outcome::Done;
+}
+
+bool MediaWorker::opensInWorker(ReadStream* stream)
+{
+    const int descriptor = stream ? stream->descriptor() : -1;
+    if (descriptor < 0)
+        return true;
+    std::string answer;
+    return run("open", descriptor, openLimits(), &answer) == Outcome::Done;
+}
+
+} // namespace ravel
+
+extern "C" int devcodec_worker_try(const char* what)
+{
+    constexpr int kEndedOtherwise = -256;
+    if (!what)
+        return kEndedOtherwise;
+    // A spinning worker has the time to meet its CPU limit however loaded the machine.
+    constexpr int kSpinWallMilliseconds = 30000;
+    ravel::WorkerLimits limits = ravel::openLimits();
+    if (std::strcmp(what, "spin") == 0)
+        limits.wallMilliseconds = kSpinWallMilliseconds;
+    std::string answer;
+    const ravel::MediaWorker::Outcome outcome
+        = ravel::MediaWorker::run(std::string("try-") + what, -1, limits, &answer);
+    if (outcome == ravel::MediaWorker::Outcome::Done)
+        return answer.compare(0, 3, "did") == 0 ? 1 : 0;
+    if (answer.compare(0, 7, "signal ") == 0)
+        return -std::atoi(answer.c_str() + 7);
+    return kEndedOtherwise;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// Runs one job over one file in a media worker: a process of its own, the
+// helper executable beside this library, which gets the file's descriptor
+// and nothing else and limits itself before it reads a byte (see
+// WorkerSandbox). The parent holds the wall-clock deadline and kills a worker
+// past it. Whatever the worker does, crashes and limits included, it costs
+// this process nothing but the answer.
+
+#include "WorkerSandbox.h"
+
+#include <string>
+
+namespace ravel {
+
+class ReadStream;
+
+class MediaWorker
+{
+public:
+    enum class Outcome
+    {
+        Done, // the job ran and answered
+        Refused, // the job ran and found the file unreadable
+        Stopped, // killed at a limit or the deadline, crashed, or answered nothing
+        Unavailable, // no worker could be started
+    };
+
+    // job is one of the worker's jobs (WorkerMain); descriptor is the file's,
+    // or -1. The worker's answer, a line of text, goes to *answer.
+    static Outcome run(const std::string& job, int descriptor, const WorkerLimits& limits, std::string* answer);
+
+    // A file stream opens in a worker first, under the open's limits: false
+    // when the worker refused the file, or stopped. Streams that are no file
+    // (memory, web addresses) pass: they hold nothing a worker is given.
+    static bool opensInWorker(ReadStream* stream);
+};
+
+} // namespace ravel

@@ -1,0 +1,206 @@
+// The media worker's side. The helper serves one program: it loads the
+// libraries once, then for each job it is sent (a line of text with the
+// file's descriptor and the answer's pipe) forks the job's process, and kills
+// it at its wall-clock deadline. The job's process limits itself before it
+// reads a byte, does the job over the file at its descriptor 3 and writes a
+// line of answer to descriptor 4; the server then adds how it ended ("end
+// exit N", "end signal N"). Besides "open" there
+// are jobs that try what the limits forbid, so that tests see each one hold;
+// a job that manages answers "did".
+
+#include "MediaProber.h"
+#include "ReadStream.h"
+#include "WorkerChannel.h"
+#include "WorkerSandbox.h"
+#include "ravel_codec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <vector>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kChannelSlot = 3;
+constexpr int kFileSlot = 3;
+constexpr int kAnswerSlot = 4;
+constexpr size_t kAllocateBytes = 1024UL * 1024 * 1024;
+constexpr unsigned kSleepSeconds = 20;
+
+std::string openFile()
+{
+    const ravel::StreamPtr stream(ravel::ReadStream::openDescriptor(kFileSlot));
+    ravel::MediaProber prober;
+    if (!stream || !prober.open(stream.get()))
+        return "refused";
+    return "done " + std::to_string(prober.duration()) + " " + std::to_string(prober.hasPicture() ? 1 : 0) + " "
+           + std::to_string(prober.hasAudio() ? 1 : 0);
+}
+
+std::string did(bool managed)
+{
+    return managed ? "did" : "denied";
+}
+
+std::string tryJob(const std::string& job)
+{
+    if (job == "try-open-path")
+        return did(open("/etc/hostname", O_RDONLY | O_CLOEXEC) >= 0);
+    if (job == "try-socket")
+        return did(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) >= 0);
+    if (job == "try-allocate") {
+        void* volatile block = std::malloc(kAllocateBytes);
+        const bool managed = block != nullptr;
+        std::free(block);
+        return did(managed);
+    }
+    if (job == "try-gain-privileges")
+        return did(prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) != 1);
+    if (job == "try-spin") {
+        for (volatile unsigned long turn = 0;; turn = turn + 1) {
+        }
+    }
+    if (job == "try-sleep") {
+        sleep(kSleepSeconds);
+        return did(true);
+    }
+    if (job == "try-crash")
+        raise(SIGSEGV);
+    return std::string();
+}
+
+// The job's process: limited, then the job.
+int runJob(const std::string& job, const ravel::WorkerLimits& limits)
+{
+    if (!ravel::enterSandbox(limits))
+        return 3;
+    const std::string answer = job == "open" ? openFile() : tryJob(job);
+    if (answer.empty())
+        return 2;
+    const std::string line = answer + "\n";
+    return write(kAnswerSlot, line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 4;
+}
+
+// A job's process under way: its deadline, and the pipe that gets how it ended.
+struct Running
+{
+    pid_t pid = -1;
+    int handle = -1; // a pidfd, readable once the process ended
+    int answer = -1;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+std::string endLine(int status)
+{
+    if (WIFEXITED(status))
+        return "end exit " + std::to_string(WEXITSTATUS(status)) + "\n";
+    if (WIFSIGNALED(status))
+        return "end signal " + std::to_string(WTERMSIG(status)) + "\n";
+    return "end exit 255\n";
+}
+
+void finish(const Running& job, int status)
+{
+    const std::string end = endLine(status);
+    (void)!write(job.answer, end.data(), end.size());
+    close(job.answer);
+    if (job.handle >= 0)
+        close(job.handle);
+}
+
+// The job's process gets the file at descriptor 3 and the answer at 4, nothing else.
+Running start(ravel::WorkerRequest& request)
+{
+    Running job;
+    job.answer = request.answer;
+    job.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(request.limits.wallMilliseconds);
+    job.pid = fork();
+    if (job.pid == 0) {
+        if (request.file >= 0)
+            dup2(request.file, kFileSlot);
+        else
+            close(kChannelSlot);
+        dup2(request.answer, kAnswerSlot);
+        close_range(kAnswerSlot + 1, ~0U, 0);
+        _exit(runJob(request.job, request.limits));
+    }
+    if (request.file >= 0)
+        close(request.file);
+    job.handle = job.pid < 0 ? -1 : static_cast<int>(syscall(SYS_pidfd_open, job.pid, 0));
+    return job;
+}
+
+int serve()
+{
+    close_range(kChannelSlot + 1, ~0U, 0);
+    std::vector<Running> running;
+    for (;;) {
+        std::vector<pollfd> waiting{{kChannelSlot, POLLIN, 0}};
+        auto nearest = std::chrono::milliseconds(-1);
+        const auto now = std::chrono::steady_clock::now();
+        for (const Running& job : running) {
+            waiting.push_back({job.handle, POLLIN, 0});
+            const auto left = std::max(std::chrono::milliseconds(0),
+                                       std::chrono::duration_cast<std::chrono::milliseconds>(job.deadline - now));
+            nearest = nearest.count() < 0 ? left : std::min(nearest, left);
+        }
+        if (poll(waiting.data(), waiting.size(), static_cast<int>(nearest.count())) < 0 && errno != EINTR)
+            return 1;
+        if (waiting[0].revents != 0) {
+            ravel::WorkerRequest request;
+            if (!ravel::receiveRequest(kChannelSlot, &request)) {
+                // The program went: so do its jobs.
+                for (const Running& job : running)
+                    kill(job.pid, SIGKILL);
+                return 0;
+            }
+            if (request.answer < 0 || request.job.empty()) {
+                request.closeDescriptors();
+            } else {
+                Running job = start(request);
+                if (job.pid < 0 || job.handle < 0) {
+                    if (job.pid > 0) {
+                        kill(job.pid, SIGKILL);
+                        waitpid(job.pid, nullptr, 0);
+                    }
+                    finish(job, -1);
+                } else {
+                    running.push_back(job);
+                }
+            }
+        }
+        const auto later = std::chrono::steady_clock::now();
+        for (auto job = running.begin(); job != running.end();) {
+            int status = 0;
+            if (waitpid(job->pid, &status, WNOHANG) == job->pid) {
+                finish(*job, status);
+                job = running.erase(job);
+                continue;
+            }
+            // Killed at its deadline; its end is collected on a later turn.
+            if (later >= job->deadline)
+                kill(job->pid, SIGKILL);
+            ++job;
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int devcodec_worker_main(int argc, char** argv)
+{
+    if (argc < 2 || std::strcmp(argv[1], "serve") != 0)
+        return 2;
+    return serve();
+}

@@ -1,0 +1,101 @@
+#include "WorkerSandbox.h"
+
+#include <seccomp.h>
+
+#include <cerrno>
+#include <linux/landlock.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace ravel {
+
+namespace {
+
+constexpr int64_t kOpenAddressBytes = 300LL * 1024 * 1024;
+constexpr int kOpenCpuSeconds = 2;
+// The wall clock also counts the worker's start and the time other programs
+// take the cores.
+constexpr int kOpenWallMilliseconds = 4000;
+
+bool limit(int resource, rlim_t soft, rlim_t hard)
+{
+    const rlimit value{soft, hard};
+    return setrlimit(resource, &value) == 0;
+}
+
+// Every right over files Landlock knows, handled with no rule granting any:
+// no path can be opened, made or removed. Older kernels lack it; the seccomp
+// filter stands alone there.
+void denyFileSystem()
+{
+    landlock_ruleset_attr ruleset{};
+    ruleset.handled_access_fs = LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE
+                                | LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR
+                                | LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_REMOVE_FILE
+                                | LANDLOCK_ACCESS_FS_MAKE_CHAR | LANDLOCK_ACCESS_FS_MAKE_DIR
+                                | LANDLOCK_ACCESS_FS_MAKE_REG | LANDLOCK_ACCESS_FS_MAKE_SOCK
+                                | LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK
+                                | LANDLOCK_ACCESS_FS_MAKE_SYM;
+    const long descriptor = syscall(SYS_landlock_create_ruleset, &ruleset, sizeof(ruleset), 0);
+    if (descriptor < 0)
+        return;
+    syscall(SYS_landlock_restrict_self, descriptor, 0);
+    close(static_cast<int>(descriptor));
+}
+
+// The calls that reach a file by name, the network, other programs or other
+// processes fail; the decoders need none of them once loaded.
+bool denyReachingOut()
+{
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    if (!filter)
+        return false;
+    const int denied[] = {
+        SCMP_SYS(open), SCMP_SYS(openat), SCMP_SYS(openat2), SCMP_SYS(creat), SCMP_SYS(open_by_handle_at),
+        SCMP_SYS(name_to_handle_at), SCMP_SYS(mknod), SCMP_SYS(mknodat), SCMP_SYS(mkdir), SCMP_SYS(mkdirat),
+        SCMP_SYS(unlink), SCMP_SYS(unlinkat), SCMP_SYS(rmdir), SCMP_SYS(rename), SCMP_SYS(renameat),
+        SCMP_SYS(renameat2), SCMP_SYS(link), SCMP_SYS(linkat), SCMP_SYS(symlink), SCMP_SYS(symlinkat),
+        SCMP_SYS(chmod), SCMP_SYS(fchmodat), SCMP_SYS(chown), SCMP_SYS(lchown), SCMP_SYS(fchownat),
+        SCMP_SYS(truncate), SCMP_SYS(chdir), SCMP_SYS(chroot), SCMP_SYS(mount), SCMP_SYS(umount2),
+        SCMP_SYS(socket), SCMP_SYS(socketpair), SCMP_SYS(connect), SCMP_SYS(bind), SCMP_SYS(listen),
+        SCMP_SYS(accept), SCMP_SYS(accept4), SCMP_SYS(execve), SCMP_SYS(execveat), SCMP_SYS(ptrace),
+        SCMP_SYS(process_vm_readv), SCMP_SYS(process_vm_writev), SCMP_SYS(io_uring_setup),
+        SCMP_SYS(io_uring_enter), SCMP_SYS(io_uring_register), SCMP_SYS(userfaultfd), SCMP_SYS(bpf),
+        SCMP_SYS(perf_event_open), SCMP_SYS(setrlimit), SCMP_SYS(prlimit64), SCMP_SYS(unshare),
+        SCMP_SYS(setns), SCMP_SYS(keyctl), SCMP_SYS(add_key), SCMP_SYS(request_key),
+    };
+    bool ok = true;
+    for (const int call : denied)
+        ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0) == 0;
+    ok = ok && seccomp_load(filter) == 0;
+    seccomp_release(filter);
+    return ok;
+}
+
+} // namespace
+
+WorkerLimits openLimits()
+{
+    WorkerLimits limits;
+    limits.addressBytes = kOpenAddressBytes;
+    limits.cpuSeconds = kOpenCpuSeconds;
+    limits.wallMilliseconds = kOpenWallMilliseconds;
+    return limits;
+}
+
+bool enterSandbox(const WorkerLimits& limits)
+{
+    // The soft CPU limit sends SIGXCPU, which ends the worker; the hard one
+    // a second later kills one that caught it.
+    const auto cpu = static_cast<rlim_t>(limits.cpuSeconds);
+    const auto address = static_cast<rlim_t>(limits.addressBytes);
+    if (!limit(RLIMIT_CORE, 0, 0) || !limit(RLIMIT_CPU, cpu, cpu + 1) || !limit(RLIMIT_AS, address, address)
+        || prctl(PR_SET_DUMPABLE, 0) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        return false;
+    denyFileSystem();
+    return denyReachingOut();
+}
+
+} // namespace ravel

@@ -1,0 +1,29 @@
+#pragma once
+
+// What a media worker may spend and reach. It limits itself before it reads a
+// byte of the file it was given: address space, CPU time, no core dumps, no
+// new privileges, and no file system or network (a seccomp filter, and
+// Landlock where the kernel has it). The descriptors it was handed stay
+// usable; nothing can be opened by name.
+
+#include <cstdint>
+
+namespace ravel {
+
+struct WorkerLimits
+{
+    int64_t addressBytes = 0;
+    int cpuSeconds = 0;
+    // Held by the parent, which kills the worker past it.
+    int wallMilliseconds = 0;
+};
+
+// The limits of an open, a thumbnail, a duration or media information: one
+// core for 2 s, 300 MB.
+WorkerLimits openLimits();
+
+// Applies limits to the calling process for good. False when a part could not
+// be set; the worker then stops rather than reading anything.
+bool enterSandbox(const WorkerLimits& limits);
+
+} // namespace ravel
