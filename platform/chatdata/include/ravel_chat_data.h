@@ -121,9 +121,9 @@ bool devdata_decryptor_start_check_password(devdata_decryptor_t* decryptor, cons
 bool devdata_decryptor_get_check_progress(devdata_decryptor_t* decryptor, int* progress);
 /* Valid once the check progress is 10000. */
 bool devdata_decryptor_get_is_correct(devdata_decryptor_t* decryptor, bool* correct);
-/* Valid once the check progress is -1 (failed): whether the backup itself
- * cannot be read (its Manifest.plist, or its manifest once the password has
- * opened its keys), so that it is damaged rather than the password wrong. */
+/* Valid once the check progress is -1 (failed): whether the backup's manifest
+ * cannot be read once the password has opened its keys (or, plain, at all),
+ * so that the backup is damaged rather than the password wrong. */
 bool devdata_decryptor_get_is_damaged(devdata_decryptor_t* decryptor, bool* damaged);
 /* Returns at once; a check in progress ends without a result. */
 bool devdata_decryptor_stop_check_password(devdata_decryptor_t* decryptor);

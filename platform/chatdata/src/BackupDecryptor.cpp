@@ -127,7 +127,6 @@ void BackupDecryptor::runCheck()
         if (!session->open(m_folder)) {
             ChatDataLog::write("Password check failed: %s", session->errorText().c_str());
             BackupCrypto::wipe(m_password);
-            m_damaged = true;
             m_checkProgress = kFailed;
             return;
         }

@@ -35,8 +35,8 @@ public:
     int checkProgress() const { return m_checkProgress; }
     // False until the check is done.
     bool isCorrect(bool& correct) const;
-    // The failed check found the backup unreadable, not the password wrong: its
-    // Manifest.plist, or its manifest once the keys were open, cannot be read.
+    // The failed check found the backup damaged, not the password wrong: its
+    // manifest cannot be read once the keys are open (or, plain, at all).
     bool foundDamage() const { return m_damaged; }
     void stopCheck();
 
