@@ -394,8 +394,11 @@ bool QExportInitWgt::makeExportFolder()
 
 void QExportInitWgt::OnBtnRetry()
 {
-    if (!m_lastTypes)
+    // Nothing was chosen: nothing to repeat and no folder made for it; it fails again.
+    if (!m_lastTypes) {
+        onNotStarted();
         return;
+    }
     m_failure = QBackupExportManager::NoFailure;
     m_running = true;
     m_userStopped = false;

@@ -912,9 +912,9 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed_data()
     QTest::newRow("a photo cut short, plain") << "photo cut short" << QString() << damaged;
     QTest::newRow("a photo missing, plain") << "photo missing" << QString() << damaged;
     QTest::newRow("a photo cut short, encrypted") << "photo cut short" << kPassword << damaged;
-    QTest::newRow("a sound backup, the temporary folder full")
-        << "temporary folder full" << QString()
-        << "There is not enough free space on this computer. Free some space and try again.";
+    // A plain backup's database is checked where it stands: a full temporary folder
+    // costs it nothing (an empty issue: the restore succeeds).
+    QTest::newRow("a sound backup, the temporary folder full") << "temporary folder full" << QString() << QString();
     // The list names these as they are opened, before a restore can start.
     const QString unreadable = QStringLiteral("The backup is damaged and cannot be opened.");
     QTest::newRow("Manifest.db scrambled, plain") << "Manifest.db scrambled" << QString() << unreadable;
@@ -1000,6 +1000,10 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
     else
         qunsetenv("TMPDIR");
     QVERIFY(ended);
+    if (issue.isEmpty()) {
+        QCOMPARE(flow->pageState(), 5);
+        return;
+    }
     QCOMPARE(flow->pageState(), 6);
     const QStringList texts = labelTexts(flow.failPage());
     QVERIFY2(texts.contains(issue), qPrintable(texts.join('|')));

@@ -160,8 +160,11 @@ bool MediaWorker::opensInWorker(ReadStream* stream)
     const int descriptor = stream ? stream->descriptor() : -1;
     if (descriptor < 0)
         return true;
+    // A scrambled file opens only with its key, so the worker reads it as the stream does.
+    const uint32_t key = stream->scrambleKey();
+    const std::string job = key == 0 ? std::string("open") : "open:" + std::to_string(key);
     std::string answer;
-    return run("open", descriptor, openLimits(), &answer) == Outcome::Done;
+    return run(job, descriptor, openLimits(), &answer) == Outcome::Done;
 }
 
 } // namespace ravel

@@ -59,6 +59,7 @@ public:
     bool seek(int64_t position);
     // 0 leaves the bytes as they are.
     void setScrambleKey(uint32_t key) { m_scrambleKey.store(key); }
+    uint32_t scrambleKey() const { return m_scrambleKey.load(); }
 
     // Reads fail once the flag turns true (a player's interrupt).
     void setInterrupt(std::shared_ptr<std::atomic<bool>> flag) { m_interrupt = std::move(flag); }

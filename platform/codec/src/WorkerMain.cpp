@@ -38,9 +38,12 @@ constexpr int kAnswerSlot = 4;
 constexpr size_t kAllocateBytes = 1024UL * 1024 * 1024;
 constexpr unsigned kSleepSeconds = 20;
 
-std::string openFile()
+// "open" or "open:KEY", KEY the scramble key of the file's bytes.
+std::string openFile(const std::string& job)
 {
     const ravel::StreamPtr stream(ravel::ReadStream::openDescriptor(kFileSlot));
+    if (stream && job.size() > 5)
+        stream->setScrambleKey(static_cast<uint32_t>(std::strtoul(job.c_str() + 5, nullptr, 10)));
     ravel::MediaProber prober;
     if (!stream || !prober.open(stream.get()))
         return "refused";
@@ -85,7 +88,8 @@ int runJob(const std::string& job, const ravel::WorkerLimits& limits)
 {
     if (!ravel::enterSandbox(limits))
         return 3;
-    const std::string answer = job == "open" ? openFile() : tryJob(job);
+    const bool opens = job == "open" || job.compare(0, 5, "open:") == 0;
+    const std::string answer = opens ? openFile(job) : tryJob(job);
     if (answer.empty())
         return 2;
     const std::string line = answer + "\n";

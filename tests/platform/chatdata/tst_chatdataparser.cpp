@@ -497,8 +497,16 @@ void TestChatDataParser::refusesWhatItCannotRead()
     QVERIFY(devdata_scanner_start_scan_backup(scanner, found, folder.c_str(), 0));
     bool finished = false;
     QTRY_VERIFY(devdata_scanner_is_finished(scanner, &finished) && finished);
-    if (damage != "ChatStorage:remove")
+    if (damage == "Manifest.db:remove") {
+        // Without its manifest a folder is no backup.
         QCOMPARE(devdata_backup_info_array_get_count(found), 0u);
+    } else if (damage != "ChatStorage:remove") {
+        // The rest stay listed, marked damaged, so that opening one says so.
+        QCOMPARE(devdata_backup_info_array_get_count(found), 1u);
+        bool damaged = false;
+        QVERIFY(devdata_backup_info_get_is_damaged(devdata_backup_info_array_get_item(found, 0), &damaged));
+        QVERIFY(damaged);
+    }
     devdata_backup_info_array_release(found);
     devdata_scanner_release(scanner);
 }
