@@ -12,6 +12,7 @@ tag carrying a cover.
     make-hostile-media.py wav OUT
     make-hostile-media.py heif TILE.heic KIND OUT
     make-hostile-media.py index-bomb MP4 OUT [SAMPLES] [LAYOUT]
+    make-hostile-media.py declared KIND OUT [INPUT]
 
 tiles makes a grid of tiles each of its own bytes, PREFIX-0.heic row by row,
 turned by the TRANSFORMs on the grid in their order: rotate-90 (counter-
@@ -22,12 +23,29 @@ while its 'ispe' says 64 x 64), big-tiles-2, big-tiles-16, big-tiles-lying
 (grids of tiles whose streams code 8192 x 8192; the last one's 'ispe' says
 64 x 64), iden-grid-128, iden-grid-32, grid-of-grids, overlay-grid, cycle,
 iden-chain-8 and iden-chain-9 (that many 'iden' items, each naming the next,
-over the tile), items-many (an 'iden' of the tile, and 100,000 more item
-ids in 'ipma').
+over the tile), items-many and items-huge (an 'iden' of the tile, and
+100,000 or 3 million more item ids in 'ipma').
 
 The index-bomb layouts: deep (the film's boxes inside four more 'moov' boxes,
 its sample table 8 containers deep), crowded (65,537 'free' boxes before the
 sample table's own).
+
+The declared kinds, each a small file declaring a large cost, made from the
+INPUT ffmpeg wrote where one is named: edit-list (an MP4 whose track has
+400,000 edits), traks (an MP4 of 1,000 copies of its track), png-iccp and
+png-ztxt (a PNG whose profile or text inflates to 768 MB), png-16bit (a 16-bit
+RGBA PNG of 8192 x 8192), flac-cover (a FLAC with that PNG as its picture),
+flac-comments (300,000 distinct comments), mkv-tags (200,000 Matroska tags),
+mp3-txxx (100,000 ID3 TXXX frames), exif-blocks (a JPEG of 200 EXIF blocks
+of 5,000 tags), jpeg-progressive WIDTH (a progressive JPEG of WIDTH x WIDTH,
+one DC scan), webp-lossless and gif-huge (8192 x 8192 in a few bytes),
+opus-packets (5.1 million one-byte Opus packets in Ogg), amr-no-data (8 million
+AMR frames without data), caf-declared (a CAF of one packet declaring
+11,125 s), gif-frames (a GIF of a million frames), heif-sps-second,
+heif-sps-in-data and heif-av01 (256 tiles whose 'ispe' says 64 x 64 while each
+codes 8192 x 8192: by a second SPS in 'hvcC', by parameter sets before the
+tile's slices, or by an AV1 sequence header), heif-nal-empty (an 'hvcC' of
+4.2 million empty NAL units).
 """
 
 import struct
@@ -342,8 +360,9 @@ def hostile_heif(tile_path, kind):
         count = int(kind[-1])
         return heif_items(tile_path, [(item, b"iden", [item + 1 if item <= count else 1], b"", (64, 64))
                                       for item in range(2, count + 2)], 2)
-    if kind == "items-many":
-        return heif_items(tile_path, [(2, b"iden", [1], b"", (64, 64))], 2, extra_items=100000)
+    if kind in ("items-many", "items-huge"):
+        extra = 100000 if kind == "items-many" else 3000000
+        return heif_items(tile_path, [(2, b"iden", [1], b"", (64, 64))], 2, extra_items=extra)
     if kind == "cycle":
         return heif_items(tile_path, [(2, b"iden", [3], b"", (128, 64)),
                                       (3, b"grid", [1, 2], grid_descriptor(1, 2, 128, 64), (128, 64))], 2)
@@ -403,6 +422,357 @@ def long_wav():
             + b"data" + struct.pack("<I", data))
 
 
+def heif_tile(tile_path, tile_size=None, tile_ispe=None):
+    # The tile's properties, its associations and its bytes.
+    top = dict(children(open(tile_path, "rb").read()))
+    meta = dict(children(top[b"meta"][4:]))
+    iprp = dict(children(meta[b"iprp"]))
+    ipma = iprp[b"ipma"]
+    return top, meta, list(children(iprp[b"ipco"])), ipma[8 + 2 + 1:8 + 2 + 1 + ipma[8 + 2]], top[b"mdat"]
+
+
+def nal_arrays(hvcc):
+    # The hvcC's header and its NAL units as (array kind, unit) pairs.
+    units, at = [], 23
+    for _ in range(hvcc[22]):
+        kind, count = hvcc[at], struct.unpack(">H", hvcc[at + 1:at + 3])[0]
+        at += 3
+        for _ in range(count):
+            length = struct.unpack(">H", hvcc[at:at + 2])[0]
+            units.append((kind, hvcc[at + 2:at + 2 + length]))
+            at += 2 + length
+    return hvcc[:22], units
+
+
+def hvcc_of(head, units):
+    kinds = []
+    for kind, _ in units:
+        if kind not in kinds:
+            kinds.append(kind)
+    out = bytearray(head) + bytes([len(kinds)])
+    for kind in kinds:
+        own = [unit for k, unit in units if k == kind]
+        out += struct.pack(">BH", kind, len(own)) + b"".join(struct.pack(">H", len(unit)) + unit for unit in own)
+    return bytes(out)
+
+
+def av1_sequence_with_size(obu, width, height):
+    # A reduced still-picture sequence header (as AVIF encoders write one)
+    # coding another picture size.
+    header_size = 1 + (obu[0] >> 2 & 1)
+    length, at = 0, header_size
+    for shift in range(0, 56, 7):
+        length |= (obu[at] & 0x7F) << shift
+        at += 1
+        if not obu[at - 1] & 0x80:
+            break
+    bits = Bits(obu[at:at + length])
+    bits.read(3)
+    bits.read(1)
+    if not bits.read(1):
+        sys.exit("the AV1 sequence header is not a reduced still-picture one")
+    bits.read(5)
+    width_bits, height_bits = bits.read(4) + 1, bits.read(4) + 1
+    bits.read(width_bits + height_bits)
+    rest = bits.bits[bits.at:].rstrip("0")[:-1]
+    out = bits.bits[:bits.at - width_bits - height_bits - 8] + format(12, "04b") + format(12, "04b") \
+        + format(width - 1, "013b") + format(height - 1, "013b") + rest + "1"
+    out += "0" * (-len(out) % 8)
+    payload = int(out, 2).to_bytes(len(out) // 8, "big")
+    size = bytearray()
+    value = len(payload)
+    while True:
+        size.append((value & 0x7F) | (0x80 if value >> 7 else 0))
+        value >>= 7
+        if not value:
+            break
+    return obu[:header_size] + bytes(size) + payload
+
+
+def lying_tiles(tile_path, kind):
+    # 16 x 16 tiles of one item, each coding 8192 x 8192 while 'ispe' says 64 x 64.
+    top, meta, properties, associations, tile = heif_tile(tile_path)
+    big = (8192, 8192)
+    item_type = b"av01" if kind == "heif-av01" else b"hvc1"
+    changed = []
+    for name, body in properties:
+        if name == b"hvcC":
+            head, units = nal_arrays(body)
+            sps = next(unit for k, unit in units if k & 0x3F == 33)
+            if kind == "heif-sps-second":
+                units.append((33, sps_with_size(sps, *big)))
+            elif kind == "heif-sps-in-data":
+                sets = [sps_with_size(unit, *big) if k & 0x3F == 33 else unit for k, unit in units]
+                tile = b"".join(struct.pack(">I", len(unit)) + unit for unit in sets) + tile
+            elif kind == "heif-nal-empty":
+                units = [(32, b"")] * (255 * 16470)
+                head = bytearray(head)
+                body = bytes(head) + bytes([255]) + b"".join(struct.pack(">BH", 32, 16470) + b"\x00\x00" * 16470
+                                                             for _ in range(255))
+                changed.append((name, body))
+                continue
+            body = hvcc_of(head, units)
+        if name == b"av1C" and kind == "heif-av01" and len(body) > 4:
+            body = body[:4] + av1_sequence_with_size(body[4:], *big)
+        changed.append((name, body))
+    if kind == "heif-av01":
+        # The tile's own sequence header, after its temporal delimiter.
+        at = 0
+        while tile[at] >> 3 & 15 != 1:
+            at += 2 + tile[at + 1]
+        length = tile[at + 1]
+        tile = tile[:at] + av1_sequence_with_size(tile[at:at + 2 + length], *big) + tile[at + 2 + length:]
+    count = 1 if kind == "heif-nal-empty" else 16
+    grid = struct.pack(">BBBBHH", 0, 0, count - 1, count - 1, 64 * count, 64 * count)
+    ipco = box(b"ipco", b"".join(box(name, body) for name, body in changed)
+               + full_box(b"ispe", 0, 0, struct.pack(">II", 64 * count, 64 * count)))
+    ipma = full_box(b"ipma", 0, 0, struct.pack(">I", 2) + struct.pack(">HB", 1, len(associations)) + associations
+                    + struct.pack(">HBB", 2, 1, len(changed) + 1))
+    infe = full_box(b"infe", 2, 1, struct.pack(">HH4s", 1, 0, item_type) + b"\x00") \
+        + full_box(b"infe", 2, 0, struct.pack(">HH4s", 2, 0, b"grid") + b"\x00")
+    iref = full_box(b"iref", 0, 0, box(b"dimg", struct.pack(">HH", 2, count * count) + struct.pack(">H", 1) * count * count))
+
+    def build(mdat_start):
+        iloc = full_box(b"iloc", 0, 0, struct.pack(">BBH", 0x44, 0x00, 2)
+                        + struct.pack(">HHHII", 1, 0, 1, mdat_start + 8, len(tile))
+                        + struct.pack(">HHHII", 2, 0, 1, mdat_start + 8 + len(tile), len(grid)))
+        meta_box = full_box(b"meta", 0, 0, box(b"hdlr", meta[b"hdlr"]) + full_box(b"pitm", 0, 0, struct.pack(">H", 2))
+                            + iloc + full_box(b"iinf", 0, 0, struct.pack(">H", 2) + infe) + iref
+                            + box(b"iprp", ipco + ipma))
+        return box(b"ftyp", top[b"ftyp"]) + meta_box
+
+    head = build(0)
+    return build(len(head)) + box(b"mdat", tile + grid)
+
+
+def edit_list(mp4, entries=400000):
+    # Every track's edit list: entries edits of 25 ms each, as many as the
+    # film's bytes give no reason for.
+    nodes = tree(mp4)
+    moov = next(body for kind, body in nodes if kind == b"moov")
+    for trak in (body for kind, body in moov if kind == b"trak"):
+        elst = full_box(b"elst", 0, 0, struct.pack(">I", entries) + struct.pack(">IIHH", 25, 0, 1, 0) * entries)
+        trak.insert(1, [b"edts", box(b"elst", elst[8:])])
+    return flatten(nodes)
+
+
+def many_traks(mp4, count=1000):
+    nodes = tree(mp4)
+    moov = next(body for kind, body in nodes if kind == b"moov")
+    trak = next(node for node in moov if node[0] == b"trak")
+    at = moov.index(trak)
+    moov[at:at + 1] = [[b"trak", copy_tree(trak[1])] for _ in range(count)]
+    return flatten(nodes)
+
+
+def copy_tree(nodes):
+    return [[kind, copy_tree(body) if isinstance(body, list) else body] for kind, body in nodes]
+
+
+def png_with(kind, width=64, height=64):
+    # A small gray PNG with a profile or text inflating to 768 MB before its pixels.
+    packer = zlib.compressobj(9)
+    block = bytes(1 << 24)
+    inflated = b"".join(packer.compress(block) for _ in range(48)) + packer.flush()
+    extra = chunk(b"iCCP", b"profile\x00\x00" + inflated) if kind == "png-iccp" \
+        else chunk(b"zTXt", b"Comment\x00\x00" + inflated)
+    picture = gray_png(width, height)
+    return picture[:33] + extra + picture[33:]
+
+
+def rgba16_png(side=8192):
+    # 16 bits a sample, four samples a pixel: 512 MB decoded.
+    packer = zlib.compressobj(9)
+    row = bytes(1 + side * 8)
+    deflated = b"".join(packer.compress(row) for _ in range(side)) + packer.flush()
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 16, 6, 0, 0, 0))
+            + chunk(b"IDAT", deflated) + chunk(b"IEND", b""))
+
+
+def flac_with(flac, kind, block):
+    # The FLAC's stream info, one more metadata block, its frames.
+    at, blocks = 4, []
+    while True:
+        head = flac[at]
+        length = int.from_bytes(flac[at + 1:at + 4], "big")
+        if head & 0x7F == 0:
+            blocks.append((0, flac[at + 4:at + 4 + length]))
+        at += 4 + length
+        if head & 0x80:
+            break
+    blocks.append((kind, block))
+    out = b"fLaC"
+    for index, (number, body) in enumerate(blocks):
+        out += bytes([number | (0x80 if index == len(blocks) - 1 else 0)]) + len(body).to_bytes(3, "big") + body
+    return out + flac[at:]
+
+
+def flac_comments(flac, count=300000):
+    vendor = b"hostile"
+    comments = [b"K%d=v" % n for n in range(count)]
+    return flac_with(flac, 4, struct.pack("<I", len(vendor)) + vendor + struct.pack("<I", count)
+                     + b"".join(struct.pack("<I", len(c)) + c for c in comments))
+
+
+def flac_cover(flac, picture):
+    mime, description = b"image/png", b""
+    return flac_with(flac, 6, struct.pack(">II", 3, len(mime)) + mime + struct.pack(">I", len(description))
+                     + description + struct.pack(">IIIII", 8192, 8192, 64, 0, len(picture)) + picture)
+
+
+def ebml(element, body):
+    size = len(body)
+    return element + (0x01 << 56 | size).to_bytes(8, "big") + body
+
+
+def mkv_tags(count=200000):
+    # One second of 8 kHz mono PCM and count distinct tags before it.
+    uint = lambda element, value: ebml(element, value.to_bytes(4, "big"))
+    header = ebml(b"\x1a\x45\xdf\xa3", ebml(b"\x42\x82", b"matroska") + uint(b"\x42\x87", 2) + uint(b"\x42\x85", 2))
+    info = ebml(b"\x15\x49\xa9\x66", uint(b"\x2a\xd7\xb1", 1000000) + ebml(b"\x4d\x80", b"hostile")
+                + ebml(b"\x57\x41", b"hostile"))
+    audio = ebml(b"\xe1", ebml(b"\xb5", struct.pack(">d", 8000.0)) + uint(b"\x9f", 1) + uint(b"\x62\x64", 16))
+    tracks = ebml(b"\x16\x54\xae\x6b", ebml(b"\xae", uint(b"\xd7", 1) + uint(b"\x73\xc5", 1) + uint(b"\x83", 2)
+                                              + ebml(b"\x86", b"A_PCM/INT/LIT") + audio))
+    simple = b"".join(ebml(b"\x67\xc8", ebml(b"\x45\xa3", b"K%d" % n) + ebml(b"\x44\x87", b"v"))
+                      for n in range(count))
+    tags = ebml(b"\x12\x54\xc3\x67", ebml(b"\x73\x73", ebml(b"\x63\xc0", b"") + simple))
+    block = ebml(b"\xa3", b"\x81\x00\x00\x80" + bytes(16000))
+    cluster = ebml(b"\x1f\x43\xb6\x75", uint(b"\xe7", 0) + block)
+    return header + ebml(b"\x18\x53\x80\x67", info + tracks + tags + cluster)
+
+
+def mp3_txxx(mp3, count=100000):
+    bodies = [b"\x00K%d\x00v" % n for n in range(count)]
+    frames = b"".join(b"TXXX" + struct.pack(">IH", len(body), 0) + body for body in bodies)
+    return b"ID3\x03\x00\x00" + syncsafe(len(frames)) + frames + mp3
+
+
+def exif_blocks(jpeg, blocks=200, tags=5000):
+    # Each APP1 a TIFF header and one IFD of tags unknown to readers.
+    entries = b"".join(struct.pack("<HHII", 0x9000 + n % 0x1000, 4, 1, n) for n in range(tags))
+    tiff = b"II*\x00" + struct.pack("<I", 8) + struct.pack("<H", tags) + entries + struct.pack("<I", 0)
+    app1 = segment(0xE1, b"Exif\x00\x00" + tiff)
+    return jpeg[:2] + app1 * blocks + jpeg[2:]
+
+
+def progressive_jpeg(width, height):
+    # A DC scan only, every block's difference zero by a one-bit code: all data bytes zero.
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
+    data = bytes((blocks + 7) // 8)
+    one_code = bytes([1] + [0] * 15) + b"\x00"
+    return (b"\xff\xd8"
+            + segment(0xDB, b"\x00" + bytes([1] * 64))
+            + segment(0xC2, struct.pack(">BHHB", 8, height, width, 1) + b"\x01\x11\x00")
+            + segment(0xC4, b"\x00" + one_code)
+            + segment(0xDA, b"\x01\x01\x00\x00\x00\x00")
+            + data + b"\xff\xd9")
+
+
+def webp_lossless(side=8192):
+    # VP8L: no transform, no colour cache, five prefix codes of one symbol
+    # each, so that every pixel costs no bits.
+    bits = "0" + "0" + "0" + "1000" * 5
+    bits = bits[::-1]
+    value = int(bits, 2) if bits else 0
+    header = (side - 1) | (side - 1) << 14
+    stream = b"\x2f" + struct.pack("<I", header) + value.to_bytes((len(bits) + 7) // 8, "little")
+    chunk_body = b"VP8L" + struct.pack("<I", len(stream)) + stream + (b"\x00" if len(stream) % 2 else b"")
+    return b"RIFF" + struct.pack("<I", 4 + len(chunk_body)) + b"WEBP" + chunk_body
+
+
+def gif_huge(side=8192):
+    return (b"GIF89a" + struct.pack("<HHBBB", side, side, 0x80, 0, 0) + b"\x00\x00\x00\xff\xff\xff"
+            + b"," + struct.pack("<HHHHB", 0, 0, side, side, 0) + b"\x02\x02\x44\x01\x00;")
+
+
+def gif_frames(count=1000000):
+    # Frames of one pixel shown 100 ms each.
+    frame = b"\x21\xf9\x04\x00\x0a\x00\x00\x00" + b"," + struct.pack("<HHHHB", 0, 0, 1, 1, 0) + b"\x02\x02\x44\x01\x00"
+    return (b"GIF89a" + struct.pack("<HHBBB", 1, 1, 0x80, 0, 0) + b"\x00\x00\x00\xff\xff\xff"
+            + frame * count + b";")
+
+
+OGG_TABLE = []
+for _n in range(256):
+    _r = _n << 24
+    for _ in range(8):
+        _r = (_r << 1) ^ 0x04C11DB7 if _r & 0x80000000 else _r << 1
+    OGG_TABLE.append(_r & 0xFFFFFFFF)
+
+
+def ogg_page(kind, granule, serial, sequence, laces, body):
+    page = bytearray(b"OggS\x00" + bytes([kind]) + struct.pack("<qIII", granule, serial, sequence, 0)
+                     + bytes([len(laces)]) + bytes(laces) + body)
+    crc = 0
+    for byte in page:
+        crc = ((crc << 8) & 0xFFFFFFFF) ^ OGG_TABLE[(crc >> 24) ^ byte]
+    page[22:26] = struct.pack("<I", crc)
+    return bytes(page)
+
+
+def opus_packets(count=5100000):
+    # Packets of their TOC byte alone (20 ms frames without data), 255 a page.
+    head = b"OpusHead\x01\x01" + struct.pack("<HIhB", 312, 48000, 0, 0)
+    tags = b"OpusTags" + struct.pack("<I", 7) + b"hostile" + struct.pack("<I", 0)
+    pages = [ogg_page(2, 0, 1, 0, [len(head)], head), ogg_page(0, 0, 1, 1, [len(tags)], tags)]
+    sequence, done = 2, 0
+    while done < count:
+        packets = min(255, count - done)
+        done += packets
+        pages.append(ogg_page(4 if done == count else 0, done * 960, 1, sequence, [1] * packets, b"\x08" * packets))
+        sequence += 1
+    return b"".join(pages)
+
+
+def caf_declared(caf):
+    # The one packet is said to hold 89 million frames: 11,125 s at 8 kHz.
+    out, at = bytearray(caf), 8
+    while at < len(out):
+        kind, length = out[at:at + 4], struct.unpack(">q", out[at + 4:at + 12])[0]
+        if kind == b"desc":
+            out[at + 12 + 20:at + 12 + 24] = struct.pack(">I", 89000000)
+        at += 12 + length
+    return bytes(out)
+
+
+def declared(kind, source):
+    if kind == "edit-list":
+        return edit_list(source)
+    if kind == "traks":
+        return many_traks(source)
+    if kind in ("png-iccp", "png-ztxt"):
+        return png_with(kind)
+    if kind == "png-16bit":
+        return rgba16_png()
+    if kind == "flac-cover":
+        return flac_cover(source, rgba16_png())
+    if kind == "flac-comments":
+        return flac_comments(source)
+    if kind == "mkv-tags":
+        return mkv_tags()
+    if kind == "mp3-txxx":
+        return mp3_txxx(source)
+    if kind == "exif-blocks":
+        return exif_blocks(source)
+    if kind.startswith("jpeg-progressive-"):
+        side = int(kind.rsplit("-", 1)[1])
+        return progressive_jpeg(side, side)
+    if kind == "webp-lossless":
+        return webp_lossless()
+    if kind == "gif-huge":
+        return gif_huge()
+    if kind == "gif-frames":
+        return gif_frames()
+    if kind == "opus-packets":
+        return opus_packets()
+    if kind == "amr-no-data":
+        return b"#!AMR\n" + b"\x7c" * 8000000
+    if kind == "caf-declared":
+        return caf_declared(source)
+    sys.exit(__doc__)
+
+
 def main(args):
     kind = args[0]
     if kind == "jpeg":
@@ -422,6 +792,10 @@ def main(args):
         data, out = hostile_heif(args[1], args[2]), args[3]
     elif kind == "index-bomb":
         data, out = index_bomb(open(args[1], "rb").read(), *map(int, args[3:4]), *args[4:5]), args[2]
+    elif kind == "declared" and args[1].startswith("heif-"):
+        data, out = lying_tiles(args[3], args[1]), args[2]
+    elif kind == "declared":
+        data, out = declared(args[1], open(args[3], "rb").read() if len(args) > 3 else b""), args[2]
     else:
         sys.exit(__doc__)
     with open(out, "wb") as stream:

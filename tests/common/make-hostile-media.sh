@@ -5,7 +5,7 @@
 set -euo pipefail
 
 size=${2:-256M}
-stamp=".complete-v9-$size"
+stamp=".complete-v10-$size"
 make=(python3 "$(cd "$(dirname "$0")" && pwd)/make-hostile-media.py")
 mkdir -p "$1"
 cd "$1"
@@ -27,7 +27,8 @@ heif-enc -q 30 -o tile.heic tile.png >/dev/null
 # 'ispe' saying 64 x 64), an 'iden' over grids of 128 x 128 and 32 x 32 tiles,
 # a grid of 8 x 8 grids of 16 x 16 tiles, an overlay of a 128 x 128 grid, a
 # cycle of a grid and an 'iden', chains of 8 and 9 'iden' items over the tile
-# (the walk's depth bound lets 8 through), and an 'iden' of the tile among 100,000 more item ids.
+# (the walk's depth bound lets 8 through), and an 'iden' of the tile among 100,000
+# (and 3 million, 15 MB, which libheif would read whole before our walk) more item ids.
 # A 48-megapixel phone photo as phones write it: 8064 x 6048 in 12 x 16 tiles
 # of 512 x 512 (192 tile items over the same bytes). It opens. No hostile file
 # but the control the bounds must let through, it lies in controls/, which the
@@ -52,7 +53,7 @@ done
 "${make[@]}" tiles piece 3 4 250 180 controls/grid-rotate-270-mirror-1.heic rotate-270 mirror-1
 rm whole.png piece.png piece-*.heic
 for kind in descriptor-huge big-tiles-2 big-tiles-16 big-tiles-lying iden-grid-128 iden-grid-32 grid-of-grids \
-            overlay-grid cycle iden-chain-8 iden-chain-9 items-many; do
+            overlay-grid cycle iden-chain-8 iden-chain-9 items-many items-huge; do
     "${make[@]}" heif tile.heic "$kind" "heif-$kind.heic"
 done
 rm tile.png tile.heic
@@ -123,5 +124,34 @@ for file in song-zeros-byte.mp3 voice-8000-zeros-byte.mp3 voice-44100-zeros-byte
     printf 'x' >>"$file"
 done
 rm tone.mp3
+
+# Small files declaring large costs, each a file's own kind: what readers
+# allocate, walk or report for what a header, a table or a count says.
+ff -f lavfi -i testsrc=size=64x64:rate=1 -frames:v 1 tile.png
+heif-enc -q 30 -o tile.heic tile.png >/dev/null
+heif-enc -A -q 30 -o tile.avif tile.png >/dev/null
+for kind in heif-sps-second heif-sps-in-data heif-nal-empty; do "${make[@]}" declared "$kind" "declared-$kind.heic" tile.heic; done
+"${make[@]}" declared heif-av01 declared-heif-av01.heic tile.avif
+ff -f lavfi -i testsrc=size=64x48:rate=25 -t 10 -c:v mpeg4 -q:v 31 film.mp4
+"${make[@]}" declared edit-list declared-edit-list.mp4 film.mp4
+ff -f lavfi -i testsrc=size=64x48:rate=1 -frames:v 1 -c:v mpeg4 film1.mp4
+"${make[@]}" declared traks declared-traks.mp4 film1.mp4
+ff -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.2 -ac 1 -c:a flac short.flac
+ff -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.2 -ac 1 -c:a alac short.caf
+ff -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.2 -ac 1 -c:a libmp3lame -id3v2_version 0 short.mp3
+ff -f lavfi -i testsrc=size=64x48:rate=1 -frames:v 1 short.jpg
+for kind in png-iccp png-ztxt png-16bit; do "${make[@]}" declared "$kind" "declared-$kind.png"; done
+for kind in flac-cover flac-comments; do "${make[@]}" declared "$kind" "declared-$kind.flac" short.flac; done
+"${make[@]}" declared mkv-tags declared-mkv-tags.mkv
+"${make[@]}" declared mp3-txxx declared-mp3-txxx.mp3 short.mp3
+"${make[@]}" declared exif-blocks declared-exif-blocks.jpg short.jpg
+for side in 30000 65500; do "${make[@]}" declared "jpeg-progressive-$side" "declared-jpeg-progressive-$side.jpg"; done
+"${make[@]}" declared webp-lossless declared-webp-lossless.webp
+"${make[@]}" declared gif-huge declared-gif-huge.gif
+"${make[@]}" declared gif-frames declared-gif-frames.gif
+"${make[@]}" declared opus-packets declared-opus-packets.opus
+"${make[@]}" declared amr-no-data declared-amr-no-data.amr
+"${make[@]}" declared caf-declared declared-caf.caf short.caf
+rm tile.png tile.heic tile.avif film.mp4 film1.mp4 short.flac short.caf short.mp3 short.jpg
 
 touch "$stamp"

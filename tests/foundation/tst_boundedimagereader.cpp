@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QImageReader>
 #include <QtTest>
 
 #include <cstdio>
@@ -15,10 +16,10 @@
 namespace {
 
 // A 64 x 48 PNG.
-QByteArray smallPng()
+QByteArray smallPng(const QColor& colour = Qt::darkCyan)
 {
     QImage picture(64, 48, QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
+    picture.fill(colour);
     QBuffer png;
     png.open(QIODevice::WriteOnly);
     picture.save(&png, "PNG");
@@ -38,6 +39,8 @@ private slots:
     void hugePicturesAreScaledOrRefused();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
+    void svgDrawsNothingFromOutside_data();
+    void svgDrawsNothingFromOutside();
 };
 
 void TestBoundedImageReader::picturesFitTheAskedSize_data()
@@ -71,6 +74,17 @@ void TestBoundedImageReader::hugePicturesAreScaledOrRefused_data()
     QTest::newRow("JPEG 23000 x 23000 at its own size") << hostileMedia("picture-huge.jpg") << QSize()
                                                        << QSize(8192, 8192);
     QTest::newRow("PNG 16000 x 16000") << hostileMedia("picture-huge.png") << QSize(240, 240) << QSize();
+    // Decoded whole at 8 bytes a pixel, or every coefficient held before it scales.
+    QTest::newRow("16-bit RGBA PNG 8192 x 8192")
+        << hostileMedia("declared-png-16bit.png") << QSize(240, 240) << QSize();
+    QTest::newRow("progressive JPEG 30000 x 30000")
+        << hostileMedia("declared-jpeg-progressive-30000.jpg") << QSize(240, 240) << QSize();
+    QTest::newRow("progressive JPEG 65500 x 65500")
+        << hostileMedia("declared-jpeg-progressive-65500.jpg") << QSize(240, 240) << QSize();
+    QTest::newRow("lossless WebP 8192 x 8192 in 28 bytes")
+        << hostileMedia("declared-webp-lossless.webp") << QSize(240, 240) << QSize();
+    QTest::newRow("GIF 8192 x 8192 in 35 bytes")
+        << hostileMedia("declared-gif-huge.gif") << QSize(240, 240) << QSize(240, 240);
 }
 
 void TestBoundedImageReader::hugePicturesAreScaledOrRefused()
@@ -119,6 +133,53 @@ void TestBoundedImageReader::onlyRegularFilesAreRead()
         QVERIFY(::rename(path.constData(), files.path("regular.png").constData()) == 0);
     else
         QCOMPARE(QBoundedImageReader::read(QFile::decodeName(path)).isNull(), !reads);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// An SVG's <image> may draw a picture written into it, never a file it
+// names: one outside the backup stays undrawn, a FIFO is never waited on.
+void TestBoundedImageReader::svgDrawsNothingFromOutside_data()
+{
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<QByteArray>("href");
+    QTest::addColumn<bool>("drawn"); // a picture comes back
+    QTest::newRow("a file by its path") << QByteArray("image") << QByteArray("OUTSIDE") << false;
+    QTest::newRow("a file by its address") << QByteArray("image") << QByteArray("file://OUTSIDE") << false;
+    QTest::newRow("a file by a path the document makes") << QByteArray("image") << QByteArray("&outside;") << false;
+    QTest::newRow("a FIFO") << QByteArray("image") << QByteArray("FIFO") << false;
+    QTest::newRow("a picture written into it")
+        << QByteArray("image") << "data:image/png;base64," + smallPng(Qt::blue).toBase64() << true;
+    QTest::newRow("a part of itself") << QByteArray("use") << QByteArray("#part") << true;
+}
+
+void TestBoundedImageReader::svgDrawsNothingFromOutside()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(QByteArray, href);
+    QFETCH(bool, drawn);
+    if (!QImageReader::supportedImageFormats().contains("svg"))
+        QSKIP("Qt's SVG plug-in is not installed here");
+    SpecialFiles files(smallPng(Qt::red), ".png");
+    QVERIFY(files.made());
+    files.releaseFifoLater("fifo.png");
+    const QByteArray outside = QFile::encodeName(QFileInfo(QFile::decodeName(files.path("link.png"))).symLinkTarget());
+    href.replace("OUTSIDE", outside).replace("FIFO", files.path("fifo.png"));
+    QFile svg(QFile::decodeName(files.path("picture.svg")));
+    QVERIFY(svg.open(QIODevice::WriteOnly));
+    svg.write("<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY outside \"" + outside + "\">]>\n"
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+              " width=\"64\" height=\"48\"><defs><rect id=\"part\" width=\"64\" height=\"48\" fill=\"white\"/></defs>"
+              "<use xlink:href=\"#part\"/><" + element + " x=\"0\" y=\"0\" width=\"64\" height=\"48\" xlink:href=\""
+              + href + "\"/></svg>\n");
+    svg.close();
+    QElapsedTimer clock;
+    clock.start();
+    const QImage picture = QBoundedImageReader::readFileName(files.path("picture.svg"));
+    QCOMPARE(!picture.isNull(), drawn);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            QVERIFY(qRed(picture.pixel(x, y)) < 128 || qGreen(picture.pixel(x, y)) > 128);
+    }
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
 }
 

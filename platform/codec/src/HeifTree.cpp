@@ -1,5 +1,6 @@
 #include "HeifTree.h"
 
+#include "CodedSize.h"
 #include "IsoBoxes.h"
 #include "Picture.h"
 
@@ -69,6 +70,14 @@ public:
 
     bool read() { return readMeta(); }
 
+    // Read, and no item's coded stream names more than a picture's parameter sets.
+    bool acceptable()
+    {
+        return readMeta()
+               && std::none_of(m_items.begin(), m_items.end(),
+                               [](const auto& item) { return item.second.codedPixels == kUnboundedPixels; });
+    }
+
 private:
     struct Item
     {
@@ -83,6 +92,7 @@ private:
         uint64_t dataLength = 0;
         uint32_t extents = 0;
         std::vector<size_t> properties; // in 'ipma' order, indices into m_properties
+        int nalLengthSize = 4; // of the coded data's units, by 'hvcC'
     };
 
     // Tiles of one HEIC picture: a 48-megapixel photo has 192. libheif decodes
@@ -93,6 +103,10 @@ private:
     // Items a file names: a 48-megapixel photo with its thumbnail, metadata
     // and gain map has a few hundred; each costs a map entry before any bound sees it.
     static constexpr size_t kMaxItems = 2048;
+    // Parameter sets and units before a picture's slices: a phone's tile has
+    // three sets and a slice or two.
+    static constexpr int kMaxParameterSets = 64;
+    static constexpr uint64_t kMaxParameterSetBytes = 4096;
 
     bool readMeta()
     {
@@ -292,20 +306,28 @@ private:
                     item.width = number(property.body + 4, 4);
                     item.height = number(property.body + 8, 4);
                 } else if (property.type == fourCc("hvcC")) {
-                    item.codedPixels = std::max(item.codedPixels, hevcPixels(property));
+                    item.codedPixels = std::max(item.codedPixels, hevcPixels(property, &item));
+                } else if (property.type == fourCc("av1C") && has(property.body, 4, property.end)) {
+                    item.codedPixels = std::max(item.codedPixels, av1ObuPixels(&m_meta[property.body + 4],
+                                                                               property.end - property.body - 4));
                 }
             }
         }
         return true;
     }
 
-    // The picture size an HEVC sequence parameter set codes, 0 when unread.
-    uint64_t hevcPixels(const BoxHeader& hvcC) const
+    // The largest picture the parameter sets of an 'hvcC' code. A picture
+    // needs a few; more is a cost of its own, refused.
+    uint64_t hevcPixels(const BoxHeader& hvcC, Item* item) const
     {
-        uint64_t at = hvcC.body + 22;
-        if (!has(at, 1, hvcC.end))
+        uint64_t at = hvcC.body + 21;
+        if (!has(at, 2, hvcC.end))
             return 0;
-        const int arrays = m_meta[at++];
+        item->nalLengthSize = (m_meta[at] & 3) + 1;
+        const int arrays = m_meta[at + 1];
+        at += 2;
+        uint64_t most = 0;
+        int total = 0;
         for (int i = 0; i < arrays; ++i) {
             if (!has(at, 3, hvcC.end))
                 return 0;
@@ -313,63 +335,65 @@ private:
             const int units = number(at + 1, 2);
             at += 3;
             for (int j = 0; j < units; ++j) {
+                if (++total > kMaxParameterSets)
+                    return kUnboundedPixels;
                 if (!has(at, 2, hvcC.end) || !has(at + 2, number(at, 2), hvcC.end))
-                    return 0;
+                    return most;
                 const uint64_t length = number(at, 2);
                 if (kind == 33)
-                    return spsPixels(at + 2, length);
+                    most = std::max(most, hevcSpsPixels(&m_meta[at + 2], length));
                 at += 2 + length;
             }
         }
-        return 0;
+        return most;
     }
 
-    uint64_t spsPixels(uint64_t at, uint64_t length) const
+    // Reads length bytes of the item's data from offset on (its first extent).
+    bool readData(const Item& item, uint64_t offset, unsigned char* bytes, uint64_t length) const
     {
-        // The payload without its two header bytes and emulation prevention bytes.
-        std::vector<unsigned char> bits;
-        for (uint64_t i = 2; i < length; ++i) {
-            if (i >= 4 && m_meta[at + i] == 3 && m_meta[at + i - 1] == 0 && m_meta[at + i - 2] == 0)
-                continue;
-            bits.push_back(m_meta[at + i]);
+        if (offset > item.dataLength || length > item.dataLength - offset)
+            return false;
+        if (item.method == 1) {
+            const uint64_t at = m_idat.body + item.dataOffset + offset;
+            if (m_idat.type != fourCc("idat") || !has(at, length, m_idat.end))
+                return false;
+            std::copy_n(&m_meta[at], length, bytes);
+            return true;
         }
-        size_t position = 0;
-        const auto bit = [&]() -> uint32_t {
-            if (position >= bits.size() * 8)
-                return 0;
-            const uint32_t value = bits[position / 8] >> (7 - position % 8) & 1;
-            ++position;
-            return value;
-        };
-        const auto read = [&](int count) {
-            uint32_t value = 0;
-            while (count-- > 0)
-                value = value << 1 | bit();
-            return value;
-        };
-        const auto golomb = [&]() -> uint64_t {
-            int zeros = 0;
-            while (bit() == 0 && zeros < 32 && position < bits.size() * 8)
-                ++zeros;
-            return (uint64_t(1) << zeros) - 1 + read(zeros);
-        };
-        read(4);
-        const uint32_t subLayers = read(3);
-        read(1);
-        read(96); // general profile, tier and level
-        std::vector<std::pair<bool, bool>> present;
-        for (uint32_t i = 0; i < subLayers; ++i)
-            present.emplace_back(bit(), bit());
-        if (subLayers > 0)
-            read(2 * (8 - subLayers));
-        for (const auto& layer : present)
-            read((layer.first ? 88 : 0) + (layer.second ? 8 : 0));
-        golomb();
-        if (golomb() == 3)
-            bit();
-        const uint64_t width = golomb();
-        const uint64_t height = golomb();
-        return position <= bits.size() * 8 ? saturatedProduct(width, height) : 0;
+        return item.method == 0
+               && m_stream->readAt(static_cast<int64_t>(item.dataOffset + offset), bytes, static_cast<int64_t>(length))
+                      == static_cast<int64_t>(length);
+    }
+
+    // The largest picture the parameter sets in a coded item's own data code:
+    // a decoder takes them as it takes those of the properties. Only the
+    // headers of the data's units are read, and a few of them.
+    uint64_t dataPixels(const Item& item) const
+    {
+        const bool hevc = item.type == fourCc("hvc1");
+        if (!hevc && item.type != fourCc("av01"))
+            return 0;
+        if (!hevc) {
+            std::vector<unsigned char> head(std::min<uint64_t>(item.dataLength, kMaxParameterSetBytes));
+            return readData(item, 0, head.data(), head.size()) ? av1ObuPixels(head.data(), head.size()) : 0;
+        }
+        uint64_t most = 0;
+        uint64_t at = 0;
+        for (int units = 0; at < item.dataLength; ++units) {
+            unsigned char header[6] = {};
+            const int size = item.nalLengthSize;
+            if (units == kMaxParameterSets || !readData(item, at, header, uint64_t(size) + 2))
+                return units == kMaxParameterSets ? kUnboundedPixels : most;
+            const uint64_t length = bigEndian(header, size);
+            const int kind = header[size] >> 1 & 0x3F;
+            if (kind == 33 && length <= kMaxParameterSetBytes) {
+                std::vector<unsigned char> nal(length);
+                if (readData(item, at + size, nal.data(), length))
+                    most = std::max(most, hevcSpsPixels(nal.data(), nal.size()));
+            }
+            at += size + length;
+        }
+        return most;
     }
 
     // The output size in a grid's or an overlay's descriptor.
@@ -422,7 +446,7 @@ private:
             }
             m_derivedPixels += std::min<uint64_t>(own, INT64_MAX / 2);
         } else {
-            own = std::max(uint64_t(item.width) * item.height, item.codedPixels);
+            own = std::max({uint64_t(item.width) * item.height, item.codedPixels, dataPixels(item)});
             ++m_decodes;
             m_codedPixels += std::min<uint64_t>(own, INT64_MAX / 2);
         }
@@ -453,6 +477,11 @@ private:
 
     friend class HeifGrid;
 };
+
+bool heifMetaAcceptable(ReadStream* stream)
+{
+    return stream && HeifTree(stream).acceptable();
+}
 
 bool heifDerivationDecodable(ReadStream* stream, uint32_t item)
 {

@@ -15,6 +15,11 @@ namespace ravel {
 // the pixel cap, and the pictures derivations make within it too.
 bool heifDerivationDecodable(ReadStream* stream, uint32_t item);
 
+// True when the stream's 'meta' box is within what the walk above reads
+// (its size, its items, each coded item's parameter sets): checked before
+// libheif reads the file, which it does whole, whatever it declares.
+bool heifMetaAcceptable(ReadStream* stream);
+
 class HeifTree;
 
 // A grid picture taken apart, so that it can be decoded a tile at a time

@@ -1,5 +1,7 @@
 #include "MediaProber.h"
 
+#include "DurationBound.h"
+
 #include "CodecObjects.h"
 #include "CodecTables.h"
 #include "HeifTiles.h"
@@ -178,7 +180,9 @@ bool MediaProber::openWithFfmpeg()
         orientationPair(exifOrientation(head, static_cast<size_t>(headLength)), &m_rotation, &m_mirror);
     if (m_formatName == "jpeg_pipe" && holdsMoreThanOnePicture(input))
         m_formatName = "mjpeg";
-    m_duration = context->duration != AV_NOPTS_VALUE && context->duration > 0 ? context->duration : 0;
+    m_duration = context->duration != AV_NOPTS_VALUE && context->duration > 0
+        ? durationTheBytesHold(context->duration, m_stream->size())
+        : 0;
     m_canSeek = m_hasPicture && m_duration > 0 && !isStillPicture(m_formatName.c_str());
     m_statedDuration = fixedSizeSamples ? m_duration : 0;
     return m_hasAudio || m_hasPicture;

@@ -4,6 +4,7 @@
 #include "IsoBoxes.h"
 #include "IsoIndex.h"
 #include "Picture.h"
+#include "PngChunks.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -163,7 +164,7 @@ bool FormatInput::open(bool findStreamInfo)
         m_sizeKnown = false;
         m_end = INT64_MAX;
     }
-    if (!indexBounded(m_stream.get(), m_end))
+    if (!indexBounded(m_stream.get(), m_end) || !pngWithinBounds(m_stream.get()))
         return false;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
     AVIOContext* io = buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, this, readPacket, nullptr, seek) : nullptr;
@@ -350,7 +351,8 @@ bool HeifInput::open()
 {
     unsigned char head[64] = {};
     const int64_t length = readHead(stream.get(), head, sizeof(head));
-    if (m_context || length < 12 || heif_check_filetype(head, static_cast<int>(length)) != heif_filetype_yes_supported)
+    if (m_context || length < 12 || heif_check_filetype(head, static_cast<int>(length)) != heif_filetype_yes_supported
+        || !heifMetaAcceptable(stream.get()))
         return false;
     m_context = heif_context_alloc();
     heif_context_set_maximum_image_size_limit(m_context, kMaxPictureSide);

@@ -12,6 +12,7 @@
 #include <libheif/heif.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -86,6 +87,8 @@ private slots:
     void playerOpensOrRefusesAndCloses_data();
     void playerOpensOrRefusesAndCloses();
     void coverBeforeZerosIsKept();
+    void declaredCostsStayBounded_data();
+    void declaredCostsStayBounded();
     void conversionOpensOrRefuses_data();
     void conversionOpensOrRefuses();
     void songGoingOnWithZerosPlaysToItsEnd();
@@ -139,6 +142,7 @@ void TestCodecHostile::onlyRegularFilesOpen_data()
     QTest::addColumn<bool>("opens");
     QTest::newRow("a regular file") << "regular.mp3" << true;
     QTest::newRow("a FIFO") << "fifo.mp3" << false;
+    QTest::newRow("a FIFO named as a film") << "fifo.mp4" << false;
     QTest::newRow("a link to a file outside") << "link.mp3" << false;
     QTest::newRow("a link to a folder outside") << "folder-link.mp3" << false;
     QTest::newRow("a folder") << "folder.mp3" << false;
@@ -155,7 +159,8 @@ void TestCodecHostile::onlyRegularFilesOpen()
     SpecialFiles files(song.readAll(), ".mp3");
     QVERIFY(files.made());
     const QByteArray path = name.startsWith('/') ? QFile::encodeName(name) : files.path(name);
-    files.releaseFifoLater("fifo.mp3");
+    QVERIFY(::mkfifo(files.path("fifo.mp4").constData(), 0600) == 0);
+    files.releaseFifoLater(name.startsWith("fifo") ? name : "fifo.mp3");
     QElapsedTimer clock;
     clock.start();
     devcodec_stream_t* stream = devcodec_stream_open_file(path.constData(), 0);
@@ -384,6 +389,74 @@ void TestCodecHostile::playerOpensOrRefusesAndCloses()
                 <= kMaxPicturePixels);
     }
     devcodec_player_release(player);
+    devcodec_stream_release(stream);
+}
+
+// Small files declaring large costs: a header's size, a table's count, a
+// second parameter set. Every call reading an attachment without the user
+// asking returns, refuses or answers within bounds: pictures within the
+// pixel cap, a duration no longer than the file's bytes can hold, and the
+// audio reader's walk ended.
+void TestCodecHostile::declaredCostsStayBounded_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("shows"); // its thumbnail may come: the picture is within every bound
+
+    QTest::newRow("HEIC tiles coding 8192 x 8192 by a second SPS")
+        << hostileMedia("declared-heif-sps-second.heic") << false;
+    QTest::newRow("HEIC tiles coding 8192 x 8192 by parameter sets in their data")
+        << hostileMedia("declared-heif-sps-in-data.heic") << false;
+    QTest::newRow("AVIF tiles coding 8192 x 8192") << hostileMedia("declared-heif-av01.heic") << false;
+    QTest::newRow("HEIC whose hvcC holds 4.2 million empty NAL units")
+        << hostileMedia("declared-heif-nal-empty.heic") << false;
+    QTest::newRow("HEIC naming 3 million items") << hostileMedia("heif-items-huge.heic") << false;
+    QTest::newRow("MP4 with 400,000 edits") << hostileMedia("declared-edit-list.mp4") << true;
+    QTest::newRow("MP4 of 1,000 tracks") << hostileMedia("declared-traks.mp4") << true;
+    QTest::newRow("PNG whose profile inflates to 768 MB") << hostileMedia("declared-png-iccp.png") << true;
+    QTest::newRow("PNG whose text inflates to 768 MB") << hostileMedia("declared-png-ztxt.png") << true;
+    QTest::newRow("FLAC of 300,000 comments") << hostileMedia("declared-flac-comments.flac") << false;
+    QTest::newRow("Matroska of 200,000 tags") << hostileMedia("declared-mkv-tags.mkv") << false;
+    QTest::newRow("MP3 of 100,000 TXXX frames") << hostileMedia("declared-mp3-txxx.mp3") << false;
+    QTest::newRow("JPEG of 200 EXIF blocks of 5,000 tags") << hostileMedia("declared-exif-blocks.jpg") << true;
+    QTest::newRow("progressive JPEG of 30000 x 30000")
+        << hostileMedia("declared-jpeg-progressive-30000.jpg") << false;
+    QTest::newRow("progressive JPEG of 65500 x 65500")
+        << hostileMedia("declared-jpeg-progressive-65500.jpg") << false;
+    QTest::newRow("16-bit RGBA PNG of 8192 x 8192") << hostileMedia("declared-png-16bit.png") << false;
+    QTest::newRow("FLAC whose cover is that PNG") << hostileMedia("declared-flac-cover.flac") << false;
+    QTest::newRow("lossless WebP of 8192 x 8192 in 28 bytes")
+        << hostileMedia("declared-webp-lossless.webp") << false;
+    QTest::newRow("GIF of 8192 x 8192 in 35 bytes") << hostileMedia("declared-gif-huge.gif") << false;
+    QTest::newRow("5.1 million one-byte Opus packets") << hostileMedia("declared-opus-packets.opus") << false;
+    QTest::newRow("8 million AMR frames without data") << hostileMedia("declared-amr-no-data.amr") << false;
+    QTest::newRow("CAF of 1.5 KB declaring 11,125 s") << hostileMedia("declared-caf.caf") << false;
+    QTest::newRow("GIF of a million frames") << hostileMedia("declared-gif-frames.gif") << true;
+}
+
+void TestCodecHostile::declaredCostsStayBounded()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, shows);
+    const qint64 bytes = QFileInfo(QFile::decodeName(file)).size();
+    QVERIFY(bytes > 0);
+    if (const ProberPtr prober = openProber(file)) {
+        // One second a byte is already more than any sound codec gives a byte.
+        QVERIFY2(devcodec_prober_duration(prober.get()) / 1000000 <= bytes,
+                 qPrintable(QString::number(devcodec_prober_duration(prober.get()))));
+        const QImage small = proberFrameImage(devcodec_prober_decode_frame(prober.get(), 0, 1, 240, 180, 0));
+        QVERIFY(small.width() <= 240 && small.height() <= 180);
+        QVERIFY(shows || small.isNull());
+        const QImage native = proberFrameImage(devcodec_prober_decode_frame(prober.get(), 0, 1, 0, 0, 0));
+        QVERIFY(qint64(native.width()) * native.height() <= kMaxPicturePixels);
+    }
+    devcodec_stream_t* stream = devcodec_stream_open_file(file.constData(), 0);
+    QVERIFY(stream);
+    devcodec_audio_reader_t* reader = devcodec_audio_reader_create(kAudioReaderKind);
+    if (devcodec_audio_reader_open_stream(reader, stream, 0, 0, 0, 1)) {
+        while (devcodec_audio_frame_t* frame = devcodec_audio_reader_read(reader))
+            devcodec_audio_frame_release(frame);
+    }
+    devcodec_audio_reader_release(reader);
     devcodec_stream_release(stream);
 }
 
