@@ -1,6 +1,7 @@
 #include "CodecObjects.h"
 
 #include "Picture.h"
+#include "PngChunks.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -17,6 +18,13 @@ constexpr int kMaxLowres = 3;
 
 } // namespace
 
+int64_t maxPicturePixels(const AVStream* stream)
+{
+    const AVPacket& cover = stream->attached_pic;
+    const int64_t bytes = pngPixelBytes(cover.data, cover.data ? size_t(cover.size) : 0);
+    return bytes > 4 ? kMaxPicturePixels * 4 / bytes : kMaxPicturePixels;
+}
+
 CodecPtr openDecoder(const AVStream* stream, int threads, int lowres)
 {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
@@ -28,7 +36,7 @@ CodecPtr openDecoder(const AVStream* stream, int threads, int lowres)
     // The decoder checks max_pixels against the full size, before lowres shrinks it.
     context->lowres = std::min(lowres, static_cast<int>(codec->max_lowres));
     if (context->lowres <= 0)
-        context->max_pixels = kMaxPicturePixels;
+        context->max_pixels = maxPicturePixels(stream);
     if (avcodec_open2(context.get(), codec, nullptr) < 0)
         return nullptr;
     context->pkt_timebase = stream->time_base;

@@ -34,6 +34,10 @@ using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
 // (1 to 3, JPEG only) it makes them that many halvings smaller instead.
 CodecPtr openDecoder(const AVStream* stream, int threads = 0, int lowres = 0);
 
+// The most pixels a decoder of the stream makes a picture of: kMaxPicturePixels
+// of 4 bytes each, fewer for a cover of more bytes a pixel (a 16-bit PNG).
+int64_t maxPicturePixels(const AVStream* stream);
+
 // The clockwise turn (0, 90, 180 or 270 degrees) the stream's display matrix gives its pictures.
 int displayRotation(const AVStream* stream);
 

@@ -17,11 +17,20 @@ int64_t pixelBytes(int depth, int colourType)
     return colourType == 3 ? 4 : samples * (depth > 8 ? 2 : 1);
 }
 
+const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
 } // namespace
+
+int64_t pngPixelBytes(const unsigned char* head, size_t length)
+{
+    // The signature, then IHDR's length, type, width and height, depth and colour type.
+    if (!head || length < 8 + 8 + 10 || std::memcmp(head, kSignature, 8) != 0)
+        return 0;
+    return pixelBytes(head[24], head[25]);
+}
 
 bool pngWithinBounds(ReadStream* stream)
 {
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     unsigned char head[8] = {};
     if (!stream || stream->readAt(0, head, sizeof(head)) != sizeof(head) || std::memcmp(head, kSignature, 8) != 0)
         return true;

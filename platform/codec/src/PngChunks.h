@@ -2,6 +2,9 @@
 
 #include "ReadStream.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace ravel {
 
 // False for a PNG whose chunks declare more than a picture costs, found by
@@ -10,6 +13,10 @@ namespace ravel {
 // compressed profiles and texts (iCCP, zTXt, iTXt) beyond kMaxPngTextBytes,
 // which inflate up to a thousandfold. Anything else is true.
 bool pngWithinBounds(ReadStream* stream);
+
+// The bytes a pixel of the PNG whose file begins with head takes decoded;
+// 0 for no PNG.
+int64_t pngPixelBytes(const unsigned char* head, size_t length);
 
 // The compressed profile and texts of a PNG: phones write a profile of a few
 // kilobytes and XMP of tens; 128 KB inflate to at most 132 MB.

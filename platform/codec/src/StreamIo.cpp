@@ -1,5 +1,6 @@
 #include "StreamIo.h"
 
+#include "CodecObjects.h"
 #include "HeifTree.h"
 #include "IsoBoxes.h"
 #include "IsoIndex.h"
@@ -203,8 +204,8 @@ bool FormatInput::probeStreams()
     // The probe decodes a frame of each stream: a picture larger than
     // decoders may make is left without a size rather than decoded.
     std::vector<AVDictionary*> options(m_context->nb_streams, nullptr);
-    for (AVDictionary*& streamOptions : options)
-        av_dict_set_int(&streamOptions, "max_pixels", kMaxPicturePixels, 0);
+    for (unsigned i = 0; i < m_context->nb_streams; ++i)
+        av_dict_set_int(&options[i], "max_pixels", maxPicturePixels(m_context->streams[i]), 0);
     bound(kOpenBytes);
     const int found = avformat_find_stream_info(m_context, options.data());
     unbound();

@@ -424,9 +424,10 @@ void TestCodecHostile::declaredCostsStayBounded_data()
         << hostileMedia("declared-jpeg-progressive-65500.jpg") << false;
     QTest::newRow("16-bit RGBA PNG of 8192 x 8192") << hostileMedia("declared-png-16bit.png") << false;
     QTest::newRow("FLAC whose cover is that PNG") << hostileMedia("declared-flac-cover.flac") << false;
+    // 8-bit pictures at the pixel cap itself: shown scaled.
     QTest::newRow("lossless WebP of 8192 x 8192 in 28 bytes")
-        << hostileMedia("declared-webp-lossless.webp") << false;
-    QTest::newRow("GIF of 8192 x 8192 in 35 bytes") << hostileMedia("declared-gif-huge.gif") << false;
+        << hostileMedia("declared-webp-lossless.webp") << true;
+    QTest::newRow("GIF of 8192 x 8192 in 35 bytes") << hostileMedia("declared-gif-huge.gif") << true;
     QTest::newRow("5.1 million one-byte Opus packets") << hostileMedia("declared-opus-packets.opus") << false;
     QTest::newRow("8 million AMR frames without data") << hostileMedia("declared-amr-no-data.amr") << false;
     QTest::newRow("CAF of 1.5 KB declaring 11,125 s") << hostileMedia("declared-caf.caf") << false;
@@ -440,7 +441,8 @@ void TestCodecHostile::declaredCostsStayBounded()
     const qint64 bytes = QFileInfo(QFile::decodeName(file)).size();
     QVERIFY(bytes > 0);
     if (const ProberPtr prober = openProber(file)) {
-        // One second a byte is already more than any sound codec gives a byte.
+        // The library takes 8 bytes a second at the least; a second a byte is
+        // past any sound codec's least, and far short of what the CAF declares.
         QVERIFY2(devcodec_prober_duration(prober.get()) / 1000000 <= bytes,
                  qPrintable(QString::number(devcodec_prober_duration(prober.get()))));
         const QImage small = proberFrameImage(devcodec_prober_decode_frame(prober.get(), 0, 1, 240, 180, 0));
