@@ -55,6 +55,15 @@ bool UrlSource::isWebAddress(const std::string& url)
     return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
 }
 
+bool UrlSource::cameFromWebAddress(AVIOContext* io)
+{
+    uint8_t* location = nullptr;
+    const bool web = av_opt_get(io, "location", AV_OPT_SEARCH_CHILDREN, &location) >= 0 && location
+        && isWebAddress(reinterpret_cast<const char*>(location));
+    av_free(location);
+    return web;
+}
+
 UrlSource::UrlSource(std::shared_ptr<std::atomic<bool>> interrupt)
     : m_interrupt(std::move(interrupt))
 {
@@ -85,12 +94,7 @@ std::unique_ptr<UrlSource> UrlSource::open(const std::string& url, std::shared_p
     source->m_openDeadline = 0;
     if (opened < 0 || !source->m_io)
         return nullptr;
-    // The address the data came from after any redirect.
-    uint8_t* location = nullptr;
-    const bool webLocation = av_opt_get(source->m_io, "location", AV_OPT_SEARCH_CHILDREN, &location) >= 0 && location
-        && isWebAddress(reinterpret_cast<const char*>(location));
-    av_free(location);
-    if (!webLocation)
+    if (!cameFromWebAddress(source->m_io))
         return nullptr;
     source->m_size = std::max<int64_t>(-1, avio_size(source->m_io));
     return source;

@@ -46,6 +46,9 @@ public:
     bool setBuffer(Buffer which, int64_t bytes);
 
     static bool isWebAddress(const std::string& url);
+    // Whether the address the bytes of an open avio context came from, after
+    // any redirect FFmpeg followed, is a web address.
+    static bool cameFromWebAddress(AVIOContext* io);
 
 private:
     explicit UrlSource(std::shared_ptr<std::atomic<bool>> interrupt);
