@@ -89,6 +89,8 @@ private slots:
     void coverBeforeZerosIsKept();
     void declaredCostsStayBounded_data();
     void declaredCostsStayBounded();
+    void heifMetaOverItsBoundsIsRefusedAtOpen_data();
+    void heifMetaOverItsBoundsIsRefusedAtOpen();
     void conversionOpensOrRefuses_data();
     void conversionOpensOrRefuses();
     void songGoingOnWithZerosPlaysToItsEnd();
@@ -460,6 +462,21 @@ void TestCodecHostile::declaredCostsStayBounded()
     }
     devcodec_audio_reader_release(reader);
     devcodec_stream_release(stream);
+}
+
+// A 'meta' past the walk's bounds is refused before libheif reads the file,
+// which it would do whole: the prober does not open it.
+void TestCodecHostile::heifMetaOverItsBoundsIsRefusedAtOpen_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("4.2 million empty NAL units") << hostileMedia("declared-heif-nal-empty.heic");
+    QTest::newRow("3 million items") << hostileMedia("heif-items-huge.heic");
+}
+
+void TestCodecHostile::heifMetaOverItsBoundsIsRefusedAtOpen()
+{
+    QFETCH(QByteArray, file);
+    QVERIFY(!openProber(file));
 }
 
 // The song's cover is found before the zeros, whatever follows them.
