@@ -17,6 +17,8 @@ int64_t pixelBytes(int depth, int colourType)
     return colourType == 3 ? 4 : samples * (depth > 8 ? 2 : 1);
 }
 
+constexpr int64_t kMaxPngChunks = 100000;
+
 const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 } // namespace
@@ -36,7 +38,10 @@ bool pngWithinBounds(ReadStream* stream)
         return true;
     const int64_t size = stream->size();
     int64_t texts = 0;
-    for (int64_t at = 8; size < 0 || at + 12 <= size;) {
+    for (int64_t at = 8, chunks = 0; size < 0 || at + 12 <= size; ++chunks) {
+        // A picture's data in chunks of 8 KB: 100,000 of them are 800 MB.
+        if (chunks == kMaxPngChunks)
+            return false;
         unsigned char chunk[8 + 13] = {};
         if (stream->readAt(at, chunk, sizeof(chunk)) < 8)
             return true;
