@@ -147,8 +147,8 @@ bool KikReader::readMessages(const AppDomainFiles& files, devdata_chat_data& dat
                                                    + (hasAttachments ? "a.content" : "NULL") + ", "
                                                    + messagesWithChats() + attachments + " ORDER BY 7, 4, m.Z_PK");
     MessageRow row;
-    const MessageSink<MessageRow> sink =
-        messageSink<MessageRow>([&](MessageRow& row, devdata_chat& chat) { addMessage(row, files, chat, data); });
+    const MessageSink<MessageRow> sink = messageSink<MessageRow>(
+        [&](MessageRow& decoded, devdata_chat& chat) { addMessage(decoded, files, chat, data); });
     const char* unreadable = "kik.sqlite has an unreadable message table.";
     return forEachMessage(messages, 6, m_chats, stop, unreadable, [&](devdata_chat& chat) {
         row.id = messages.integer(0);

@@ -179,8 +179,8 @@ bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& d
             + ", " + detail(metadata, "$.contact.phone_number") + "), " + formatted("'text'", "%")
             + " FROM ZVIBERMESSAGE m" + joins + " ORDER BY 2, 3, m.Z_PK");
     MessageRow row;
-    const MessageSink<MessageRow> sink =
-        messageSink<MessageRow>([&](MessageRow& row, devdata_chat& chat) { addMessage(row, media, chat, data); });
+    const MessageSink<MessageRow> sink = messageSink<MessageRow>(
+        [&](MessageRow& decoded, devdata_chat& chat) { addMessage(decoded, media, chat, data); });
     const char* unreadable = "Contacts.data has an unreadable message table.";
     return forEachMessage(messages, 1, m_chats, stop, unreadable, [&](devdata_chat& chat) {
         row.id = messages.integer(0);

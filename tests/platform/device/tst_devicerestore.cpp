@@ -250,6 +250,23 @@ private slots:
         QVERIFY(targetHasNoLeftovers());
     }
 
+    // A Stop while the backup's chat data is checked ends the run before its
+    // first write: the device keeps every byte.
+    void aStopWhileCheckingLeavesTheDeviceAsItWas()
+    {
+        QVERIFY(backUpSource());
+        const QString target = ravel::fixtures::LabDevice(m_lab->path(), QStringLiteral("target")).folder();
+        const QMap<QString, QByteArray> before = BackupDamage::folderDigest(target);
+        TaskProbe probe;
+        QVERIFY(startRestore(probe, sourceBackup()));
+        QVERIFY(devt_backup_interrupt_tast(m_task, 0));
+        QVERIFY(probe.waitForEnd());
+        QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_STOPPED));
+        QVERIFY(!probe.events().contains(DEVT_EVENT_TRANSFERRING));
+        QCOMPARE(BackupDamage::folderDigest(target), before);
+        QVERIFY(targetHasNoLeftovers());
+    }
+
     void encryptedBackupNeedsAKnownPassword()
     {
         QVERIFY(devt_sim_set_backup_password(kSource, "harbour"));
