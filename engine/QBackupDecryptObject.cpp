@@ -38,6 +38,7 @@ bool QBackupDecryptObject::startDecrypt(const QString& backupFolder, const QStri
     beginRun();
     m_leftOut = 0;
     m_unreadable = false;
+    m_diskFull = false;
     m_backupFolder = backupFolder;
     m_destinationFolder = destinationFolder;
     m_category = category;
@@ -162,11 +163,14 @@ void QBackupDecryptObject::decryptFiles()
         sendFinish(true);
         return;
     }
-    case PollFailed:
-        MMLog("[UI] BackupDecrypt Failed:get decrypt progress.");
+    case PollFailed: {
+        bool full = false;
+        m_diskFull = devdata_decryptor_get_found_disk_full(decryptor(), &full) && full;
+        MMLog("[UI] BackupDecrypt Failed:get decrypt progress%s.", m_diskFull ? ", the disk is full" : "");
         QFileUtil::clearFolder(m_destinationFolder, false);
         sendFinish(false);
         return;
+    }
     case PollStopped:
         // What the library wrote so far is no decryption a later request could use.
         devdata_decryptor_stop_decrypt_files(decryptor());

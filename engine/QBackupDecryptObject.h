@@ -39,6 +39,8 @@ public:
     // The last decryption failed because the backup is damaged: files left out
     // (as above), or the backup unreadable whatever the password.
     bool foundDamage() const { return m_leftOut > 0 || m_unreadable; }
+    // The last decryption failed because the destination's disk is full.
+    bool foundDiskFull() const { return m_diskFull; }
 
     // Whether destinationFolder holds a complete decryption made in this run of the program.
     static bool isDecrypted(const QString& destinationFolder);
@@ -69,6 +71,7 @@ private:
     bool m_wholeRequired = false;
     std::atomic<quint32> m_leftOut{0};
     std::atomic<bool> m_unreadable{false};
+    std::atomic<bool> m_diskFull{false};
 
     // Destinations decrypted completely by any worker of this process.
     static QSet<QString> m_decryptList;

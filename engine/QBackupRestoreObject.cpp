@@ -184,6 +184,8 @@ void QBackupRestoreObject::onDecryptFinish(bool ok)
     m_decrypting = false;
     // A restore needs the whole backup: one that lacks files is damaged.
     m_backupDamaged = !ok && m_decryptObject->foundDamage();
+    // The copy goes into the app data folder: a full disk there is this computer's lack of room.
+    m_diskFull = !ok && m_decryptObject->foundDiskFull();
     if (!ok || !backupRestore(m_task, m_decryptFolder, m_apps, QString())) {
         discardDecryptedCopy();
         emit emitDecryptFailed();

@@ -1,7 +1,8 @@
 // Times the check a restore and a transfer run before they write a backup's
 // chats onto a phone (SQLite's consistency check, then the app's reader over
 // every table) on a large WhatsApp database, plain and encrypted, and prints
-// the seconds and the peak memory of each.
+// the seconds and the peak memory of each, then how soon a check stopped
+// 0.2 s after it starts (in SQLite's consistency check, plain) ends.
 //
 //   bench_chatdatacheck [megabytes]
 //
@@ -31,6 +32,8 @@ const char* const kDomain = "AppDomainGroup-group.net.whatsapp.WhatsApp.shared";
 constexpr int kChats = 500;
 // Words of a long message: the database grows by about this much a message.
 constexpr std::size_t kTextBytes = 360;
+// When the stopped check is stopped, in seconds.
+const char* const kStopAfter = "0.2";
 
 bool makeBackup(const std::string& folder, long megabytes, const ravel::BackupEncryption* encryption)
 {
@@ -67,7 +70,9 @@ bool makeBackup(const std::string& folder, long megabytes, const ravel::BackupEn
     return ok;
 }
 
-int check(const std::string& folder, const std::string& password)
+// stopAfter > 0: the check is stopped that many seconds after it starts, and
+// the time it takes to end after the stop is printed.
+int check(const std::string& folder, const std::string& password, double stopAfter)
 {
     const auto start = std::chrono::steady_clock::now();
     ravel::BackupReader reader;
@@ -76,9 +81,18 @@ int check(const std::string& folder, const std::string& password)
         return 1;
     }
     const auto opened = std::chrono::steady_clock::now();
-    const ravel::ChatDatabaseState state = reader.checkChatDatabase("net.whatsapp.WhatsApp", [] { return true; });
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+    const auto secondsSince = [](std::chrono::steady_clock::time_point from) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    };
+    const ravel::ChatDatabaseState state = reader.checkChatDatabase(
+        "net.whatsapp.WhatsApp", [&] { return stopAfter <= 0 || secondsSince(opened) < stopAfter; });
+    const double seconds = secondsSince(opened);
     const double openSeconds = std::chrono::duration<double>(opened - start).count();
+    if (stopAfter > 0) {
+        std::printf("%-9s stopped at %.2f s: the check ended %.2f s later, %s\n", password.empty() ? "plain" : "encrypted",
+                    stopAfter, seconds - stopAfter, reader.errorText().c_str());
+        return state == ravel::ChatDatabaseState::Unchecked ? 0 : 1;
+    }
     std::uint64_t size = 0;
     for (const ravel::BackupEntry& entry : reader.entries(kDomain))
         size += entry.size;
@@ -98,8 +112,8 @@ int main(int argc, char** argv)
         const bool encrypted = std::string(argv[4]) == "encrypted";
         return makeBackup(argv[2], std::atol(argv[3]), encrypted ? &encryption : nullptr) ? 0 : 1;
     }
-    if (argc == 4 && std::string(argv[1]) == "--check")
-        return check(argv[2], std::string(argv[3]) == "encrypted" ? kPassword : "");
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--check")
+        return check(argv[2], std::string(argv[3]) == "encrypted" ? kPassword : "", argc == 5 ? std::atof(argv[4]) : 0);
     const char* megabytes = argc > 1 ? argv[1] : "640";
     char pattern[] = "/tmp/bench_chatdatacheck-XXXXXX";
     if (!mkdtemp(pattern))
@@ -113,7 +127,9 @@ int main(int argc, char** argv)
             result = 1;
             continue;
         }
-        if (!bench::runChild(argv[0], {"--check", folder.c_str(), kind}))
+        // A plain backup is stopped in SQLite's consistency check, an encrypted one in its copy.
+        if (!bench::runChild(argv[0], {"--check", folder.c_str(), kind})
+            || !bench::runChild(argv[0], {"--check", folder.c_str(), kind, kStopAfter}))
             result = 1;
     }
     std::error_code ignored;

@@ -17,9 +17,11 @@ public:
     static constexpr const char* kDomain = "AppDomainGroup-group.net.whatsapp.WhatsApp.shared";
 
     // media: relative path under "Message/" to the file's bytes. A null
-    // encryption writes a plain backup.
+    // encryption writes a plain backup. change, when given, is handed the path
+    // of the finished database before it is stored; a "-wal" it leaves beside
+    // the database is stored with it.
     static bool write(const std::string& folder,
                       const std::function<void(ravel::fixtures::ChatStorageBuilder&)>& fill,
                       const std::map<std::string, std::string>& media, const ravel::BackupEncryption* encryption,
-                      std::string& error);
+                      std::string& error, const std::function<bool(const std::string&)>& change = {});
 };

@@ -10,6 +10,7 @@
 #include "QBackupDecryptObject.h"
 #include "QBackupRestoreObject.h"
 #include "SimulatedDeviceLab.h"
+#include "SmallDisk.h"
 #include "ravel_device_sim.h"
 
 namespace {
@@ -301,6 +302,23 @@ private slots:
         QVERIFY(!QFileInfo::exists(lastDecryptFolder()));
     }
 
+    // An encrypted backup decrypted onto a full disk: the computer lacks room,
+    // the backup is not damaged, and the device keeps its chats.
+    void aFullDiskUnderTheDecryptedCopyIsNoRoom()
+    {
+        if (SmallDisk::folder().isEmpty())
+            QSKIP("This process may not mount a small disk (it needs root).");
+        QBackupRestoreObject restore;
+        Spies spies(restore);
+        const QString folder = SmallDisk::folder() + QStringLiteral("/decrypt");
+        QVERIFY(restore.startRestore(target(), m_encrypted, Wat_Ui::WhatsApp, folder, QString::fromUtf8(kPassword)));
+        QVERIFY(spies.decryptFailed.wait(20000));
+        QVERIFY(restore.diskFull());
+        QVERIFY(!restore.backupDamaged());
+        QCOMPARE(readFile(deviceChatStore()), kOldChats);
+        QVERIFY(!QFileInfo::exists(folder) || QDir(folder).isEmpty());
+    }
+
     // A copy a preview decrypted before stays for the preview that shows it.
     void aCopyDecryptedBeforeStays()
     {
@@ -337,5 +355,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackupRestore)
+int main(int argc, char* argv[])
+{
+    // Before QCoreApplication starts a thread: the mount namespace is the process's own.
+    SmallDisk::mount();
+    QCoreApplication app(argc, argv);
+    TestBackupRestore test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_backuprestore.moc"

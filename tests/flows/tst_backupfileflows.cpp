@@ -83,7 +83,8 @@ std::string pngBytes(const QColor& colour)
 }
 
 // Three chats; the first holds the three photos.
-bool writeChatsWithPhotos(const QString& folder, const QString& password)
+// withLog: the chat database comes with a sound write-ahead log, so that its check reads a copy.
+bool writeChatsWithPhotos(const QString& folder, const QString& password, bool withLog = false)
 {
     std::map<std::string, std::string> media;
     int shade = 0;
@@ -113,8 +114,12 @@ bool writeChatsWithPhotos(const QString& folder, const QString& password)
     encryption.passwordRounds = 1000;
     encryption.keyRounds = 10;
     std::string error;
+    const auto addLog = [](const std::string& database) {
+        return BackupDamage::spoilDatabase(QString::fromStdString(database), QStringLiteral("ZWAMESSAGE"),
+                                           BackupDamage::SoundLog);
+    };
     return WhatsAppBackupWriter::write(folder.toStdString(), fill, media, password.isEmpty() ? nullptr : &encryption,
-                                       error);
+                                       error, withLog ? std::function<bool(const std::string&)>(addLog) : nullptr);
 }
 
 // Records whether a widget was shown, without touching it.
@@ -913,8 +918,12 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed_data()
     QTest::newRow("a photo missing, plain") << "photo missing" << QString() << damaged;
     QTest::newRow("a photo cut short, encrypted") << "photo cut short" << kPassword << damaged;
     // A plain backup's database is checked where it stands: a full temporary folder
-    // costs it nothing (an empty issue: the restore succeeds).
+    // costs it nothing (an empty issue: the restore succeeds). With its log it is
+    // checked from a copy there, which the full folder refuses.
     QTest::newRow("a sound backup, the temporary folder full") << "temporary folder full" << QString() << QString();
+    QTest::newRow("a sound backup with its log, the temporary folder full")
+        << "temporary folder full, with a log" << QString()
+        << QStringLiteral("There is not enough free space on this computer. Free some space and try again.");
     // The list names these as they are opened, before a restore can start.
     const QString unreadable = QStringLiteral("The backup is damaged and cannot be opened.");
     QTest::newRow("Manifest.db scrambled, plain") << "Manifest.db scrambled" << QString() << unreadable;
@@ -929,14 +938,14 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
     QFETCH(QString, damage);
     QFETCH(QString, password);
     QFETCH(QString, issue);
-    const bool fullTemporaryFolder = damage == QLatin1String("temporary folder full");
+    const bool fullTemporaryFolder = damage.startsWith(QLatin1String("temporary folder full"));
     if (fullTemporaryFolder && SmallDisk::folder().isEmpty())
         QSKIP("This process may not mount a small disk (it needs root).");
     const QString parent = folder(QStringLiteral("named-%1-%2").arg(QString(QTest::currentDataTag()).replace(' ', '-'))
                                       .arg(!password.isEmpty()));
     const QString backup = parent + QStringLiteral("/n");
     QVERIFY(QDir().mkpath(parent));
-    QVERIFY(writeChatsWithPhotos(backup, password));
+    QVERIFY(writeChatsWithPhotos(backup, password, damage.endsWith(QLatin1String("with a log"))));
     const QString domain = QLatin1String(BackupFolderFixture::kWhatsAppDomain);
     const bool manifest = damage.startsWith(QLatin1String("Manifest"));
     if (damage.startsWith(QLatin1String("photo"))) {

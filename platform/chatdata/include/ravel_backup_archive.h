@@ -198,11 +198,12 @@ public:
     // Reads the plain bytes of a small file entry into memory.
     bool readFile(const BackupEntry& entry, std::string& bytes);
 
-    // Checks the chat database of the app with this bundle id (one of the five
-    // chat apps): it is read out, decrypted when the backup is encrypted, into
-    // a private temporary folder and opened there. keepGoing is asked between
-    // pieces: false stops the check as Unchecked. errorText() says why it is
-    // not Sound.
+    // Checks the chat databases of the app with this bundle id (one of the five
+    // chat apps), every account's: each is read where it lies, or out of an
+    // encrypted backup (or with its log) into a private temporary folder and
+    // opened there. keepGoing is asked between pieces, and from a watching
+    // thread while SQLite checks a database: false stops the check as
+    // Unchecked. errorText() says why it is not Sound.
     ChatDatabaseState checkChatDatabase(const std::string& bundleId, const std::function<bool()>& keepGoing);
 
     const std::string& errorText() const;

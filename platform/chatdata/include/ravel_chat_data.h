@@ -136,6 +136,10 @@ bool devdata_decryptor_start_decrypt_files(devdata_decryptor_t* decryptor, const
 bool devdata_decryptor_get_decrypt_progress(devdata_decryptor_t* decryptor, int* progress);
 /* The files the last decryption left out; valid once its progress is 10000. */
 bool devdata_decryptor_get_skipped_file_count(devdata_decryptor_t* decryptor, uint32_t* count);
+/* Valid once the decrypt progress is -1 (failed): whether the destination's
+ * disk was full, so that the computer lacks room rather than the device or
+ * the backup failing. */
+bool devdata_decryptor_get_found_disk_full(devdata_decryptor_t* decryptor, bool* full);
 /* Returns once the decryption thread has ended. */
 bool devdata_decryptor_stop_decrypt_files(devdata_decryptor_t* decryptor);
 void devdata_decryptor_release(devdata_decryptor_t* decryptor);

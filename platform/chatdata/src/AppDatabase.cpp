@@ -4,11 +4,13 @@
 #include "ArchiveSession.h"
 #include "AtomicFile.h"
 #include "BackupPaths.h"
+#include "ContentFile.h"
 #include "DiskSpace.h"
+#include "SqlStopWatch.h"
 #include "WriteAheadLog.h"
 
 #include <cerrno>
-#include <filesystem>
+#include <vector>
 
 namespace ravel {
 
@@ -16,6 +18,8 @@ namespace {
 
 // SQLite asks whether to go on every this many steps of its virtual machine.
 constexpr int kStepsBetweenQuestions = 100000;
+// A plain stored file is copied this many bytes at a time.
+constexpr std::size_t kCopyPiece = 1 << 20;
 
 bool isPlainName(const std::string& name)
 {
@@ -73,13 +77,45 @@ bool AppDatabase::openInPlace(const AppDomainFiles& files, const std::string& re
     if (!m_copyFolder.make(error))
         return failCopy(name, error, DiskSpace::isFullError(errno));
     const std::string copy = m_copyFolder.path() + "/" + name;
-    std::error_code code;
-    std::filesystem::copy_file(database, copy, code);
-    if (!code)
-        std::filesystem::copy_file(log, copy + "-wal", code);
-    if (code)
-        return failCopy(name, code.message() + ".", DiskSpace::isFullError(code.value()));
+    if (!copyOut(name, storedFile(database), copy) || !copyOut(name, storedFile(log), copy + "-wal"))
+        return false;
     return m_database.create(copy) || fail(name + " of the backup is damaged.");
+}
+
+AppDatabase::ChunkSource AppDatabase::storedFile(const std::string& path)
+{
+    return [path](const ChunkSink& sink) {
+        ContentFile file;
+        if (!file.open(path))
+            return false;
+        std::vector<char> piece(kCopyPiece);
+        for (;;) {
+            const long length = file.read(piece.data(), piece.size());
+            if (length <= 0)
+                return length == 0;
+            if (!sink(piece.data(), std::size_t(length)))
+                return false;
+        }
+    };
+}
+
+bool AppDatabase::copyOut(const std::string& name, const ChunkSource& source, const std::string& path)
+{
+    // A write that fails is this computer's fault (a full disk among them), a read that fails the backup's.
+    AtomicFile target;
+    if (!target.open(path))
+        return failCopy(name, target.errorText(), target.foundDiskFull());
+    bool stopped = false;
+    const bool read = source([&](const char* data, std::size_t length) {
+        stopped = !m_keepGoing();
+        return !stopped && target.write(data, length);
+    });
+    if (stopped)
+        return failCopy(name, "the copy was stopped.");
+    if (!read)
+        return target.errorText().empty() ? fail(name + " of the backup is damaged: it cannot be read whole.")
+                                          : failCopy(name, target.errorText(), target.foundDiskFull());
+    return target.commit() || failCopy(name, target.errorText(), target.foundDiskFull());
 }
 
 bool AppDatabase::openReadOut(ArchiveSession& session, const AppDomainFiles& files, const std::string& relativePath)
@@ -97,24 +133,10 @@ bool AppDatabase::openReadOut(ArchiveSession& session, const AppDomainFiles& fil
     if (!m_copyFolder.make(error))
         return failCopy(name, error, DiskSpace::isFullError(errno));
     const std::string copy = m_copyFolder.path() + "/" + name;
-    // A write that fails is this computer's fault, a read that fails the backup's.
-    const auto copyOut = [&](const BackupEntry& entry, const std::string& path) {
-        AtomicFile target;
-        if (!target.open(path))
-            return failCopy(name, target.errorText(), target.foundDiskFull());
-        bool stopped = false;
-        const bool read = session.readEntry(entry, [&](const char* data, std::size_t length) {
-            stopped = !m_keepGoing();
-            return !stopped && target.write(data, length);
-        });
-        if (stopped)
-            return failCopy(name, "the copy was stopped.");
-        if (!read)
-            return target.errorText().empty() ? fail(name + " of the backup is damaged: " + session.errorText())
-                                              : failCopy(name, target.errorText(), target.foundDiskFull());
-        return target.commit() || failCopy(name, target.errorText(), target.foundDiskFull());
+    const auto entryOf = [&session](const BackupEntry& entry) -> ChunkSource {
+        return [&session, entry](const ChunkSink& sink) { return session.readEntry(entry, sink); };
     };
-    if (!copyOut(database, copy) || (hasLog && !copyOut(log, copy + "-wal")))
+    if (!copyOut(name, entryOf(database), copy) || (hasLog && !copyOut(name, entryOf(log), copy + "-wal")))
         return false;
     if (hasLog && !WriteAheadLog::isSound(copy + "-wal"))
         return fail(name + "-wal of the backup is damaged.");
@@ -131,8 +153,12 @@ bool AppDatabase::failCopy(const std::string& name, const std::string& error, bo
 bool AppDatabase::checkOpened(const std::string& name, const std::string& requiredTable)
 {
     sqlite3_progress_handler(m_database.handle(), kStepsBetweenQuestions, &AppDatabase::askKeepGoing, this);
-    SqlStatement check(m_database.handle(), "PRAGMA quick_check(1)");
-    const std::string result = check.step() ? check.text(0) : m_database.errorText();
+    std::string result;
+    {
+        const SqlStopWatch watch(m_database.handle(), m_keepGoing);
+        SqlStatement check(m_database.handle(), "PRAGMA quick_check(1)");
+        result = check.step() ? check.text(0) : m_database.errorText();
+    }
     if (!m_keepGoing())
         return failCopy(name, "the check was stopped.");
     if (result != "ok")

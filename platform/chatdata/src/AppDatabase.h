@@ -6,6 +6,7 @@
 // backup, is read from a private copy first: SQLite reads a log only beside a
 // database of the same name, and an encrypted file must be decrypted.
 
+#include "ArchiveSession.h"
 #include "SqlDatabase.h"
 #include "WorkCopyFolder.h"
 
@@ -16,8 +17,6 @@
 namespace ravel {
 
 class AppDomainFiles;
-class ArchiveSession;
-struct BackupEntry;
 
 class AppDatabase
 {
@@ -56,7 +55,13 @@ public:
     bool copyFoundDiskFull() const { return m_copyFoundDiskFull; }
 
 private:
+    using ChunkSource = std::function<bool(const ChunkSink& sink)>;
+
     bool fail(const std::string& text);
+    // A plain stored file's bytes, read without following a link.
+    static ChunkSource storedFile(const std::string& path);
+    // Writes what source gives into path, asking keepGoing between pieces.
+    bool copyOut(const std::string& name, const ChunkSource& source, const std::string& path);
     bool failCopy(const std::string& name, const std::string& error, bool diskFull = false);
     bool openInPlace(const AppDomainFiles& files, const std::string& relativePath);
     // The database and its log read out of an encrypted session into the copy folder.

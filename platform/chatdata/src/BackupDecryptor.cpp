@@ -185,6 +185,7 @@ bool BackupDecryptor::startDecrypt(const std::string& destination, devdata_data_
     }
     m_decryptProgress = 0;
     m_skippedFiles = 0;
+    m_diskFull = false;
     m_stopDecrypt = false;
     m_decryptThread = std::thread(&BackupDecryptor::runDecrypt, this, destination, categories);
     return true;
@@ -295,11 +296,13 @@ bool BackupDecryptor::isOutsideBackup(const std::string& destination) const
 void BackupDecryptor::runDecrypt(std::string destination, devdata_data_category_t categories)
 {
     bool done = false;
+    ArchiveWriter writer;
     try {
-        done = decryptInto(destination, categories);
+        done = decryptInto(writer, destination, categories);
     } catch (const std::bad_alloc&) {
         ChatDataLog::write("Decryption failed: not enough memory.");
     }
+    m_diskFull = !done && !m_stopDecrypt && writer.isDiskFull();
     if (done)
         m_decryptProgress = kDone;
     else if (!m_stopDecrypt)
@@ -345,7 +348,8 @@ bool BackupDecryptor::recordBatch(ArchiveWriter& writer, const Batch& batch)
     return true;
 }
 
-bool BackupDecryptor::decryptInto(const std::string& destination, devdata_data_category_t categories)
+bool BackupDecryptor::decryptInto(ArchiveWriter& writer, const std::string& destination,
+                                  devdata_data_category_t categories)
 {
     const auto apps = ChatAppCatalog::appsOf(categories);
     auto owned = [&apps](const std::string& domain) {
@@ -372,7 +376,6 @@ bool BackupDecryptor::decryptInto(const std::string& destination, devdata_data_c
         });
     }
 
-    ArchiveWriter writer;
     if (!writer.open(destination, m_session->device(), nullptr, true)) {
         ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());
         return false;

@@ -44,6 +44,8 @@ public:
     int decryptProgress() const { return m_decryptProgress; }
     // Files of the last decryption that the backup lists but does not hold.
     std::uint32_t skippedFileCount() const { return m_skippedFiles; }
+    // The last decryption failed because the destination's disk is full.
+    bool foundDiskFull() const { return m_diskFull; }
     void stopDecrypt();
 
 private:
@@ -60,7 +62,7 @@ private:
         std::vector<const EntryWithKey*> sources;
         std::vector<char> skipped;  // not held by the backup: left out of the copy
     };
-    bool decryptInto(const std::string& destination, devdata_data_category_t categories);
+    bool decryptInto(ArchiveWriter& writer, const std::string& destination, devdata_data_category_t categories);
     bool reserveBatch(ArchiveWriter& writer, const std::vector<EntryWithKey>& entries, std::size_t& index,
                       Batch& batch);
     bool recordBatch(ArchiveWriter& writer, const Batch& batch);
@@ -79,6 +81,7 @@ private:
     std::atomic<int> m_checkProgress{0};
     std::atomic<int> m_decryptProgress{0};
     std::atomic<std::uint32_t> m_skippedFiles{0};
+    std::atomic<bool> m_diskFull{false};
     std::atomic<bool> m_checked{false};
     std::atomic<bool> m_correct{false};
     std::atomic<bool> m_damaged{false};

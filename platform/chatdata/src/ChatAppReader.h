@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace ravel {
@@ -25,6 +26,15 @@ public:
     // Fills data from the app's files; stops early (returning false) when stop
     // becomes true. False with errorText() when the app's data cannot be read.
     virtual bool read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop) = 0;
+    // The check's reading: every row of every table read() reads, through the
+    // same queries and row decoding, each message row dropped once decoded, so
+    // that a database of any size is read in the memory of a few rows.
+    bool readThrough(const ChatAppFiles& files, const std::atomic<bool>& stop)
+    {
+        m_dropsMessages = true;
+        devdata_chat_data chats;
+        return read(files, chats, stop);
+    }
 
     const std::string& errorText() const { return m_error; }
     // The last read failed on this computer (a copy of a database could not
@@ -34,6 +44,18 @@ public:
     bool failedForLackOfSpace() const { return m_failedForLackOfSpace; }
 
 protected:
+    // Where a reader hands each message row it decoded, with the row's chat.
+    template <typename Row>
+    using MessageSink = std::function<void(Row&, devdata_chat&)>;
+
+    // make (which makes a message of the row and keeps it) for read(); a sink
+    // that drops the row for readThrough().
+    template <typename Row>
+    MessageSink<Row> messageSink(MessageSink<Row> make) const
+    {
+        return m_dropsMessages ? MessageSink<Row>([](Row&, devdata_chat&) {}) : make;
+    }
+
     // Puts a finished message into its chat, and its file among the files of
     // the result. contactNumber is the number of a contact card attachment.
     void keepMessage(devdata_chat& chat, devdata_chat_message&& message, devdata_chat_data& data,
@@ -113,6 +135,7 @@ protected:
 
 private:
     std::string m_error;
+    bool m_dropsMessages = false;
     bool m_failedOnThisComputer = false;
     bool m_failedForLackOfSpace = false;
     ChatFileList m_files;

@@ -228,6 +228,14 @@ bool devdata_decryptor_get_skipped_file_count(devdata_decryptor_t* decryptor, ui
     return readInto(decryptor, count, [](const devdata_decryptor& d) { return d.decryptor.skippedFileCount(); });
 }
 
+bool devdata_decryptor_get_found_disk_full(devdata_decryptor_t* decryptor, bool* full)
+{
+    if (!decryptor || !full || decryptor->decryptor.decryptProgress() != ravel::BackupDecryptor::kFailed)
+        return false;
+    *full = decryptor->decryptor.foundDiskFull();
+    return true;
+}
+
 bool devdata_decryptor_stop_decrypt_files(devdata_decryptor_t* decryptor)
 {
     if (!decryptor)

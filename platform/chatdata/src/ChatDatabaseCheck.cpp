@@ -5,7 +5,6 @@
 #include "ChatAppCatalog.h"
 #include "ChatAppFiles.h"
 #include "ChatAppReader.h"
-#include "ChatModel.h"
 #include "ContentFile.h"
 
 #include <atomic>
@@ -73,9 +72,8 @@ State ChatDatabaseCheck::readThrough(ArchiveSession& session, const ChatApp& app
         return damaged(error, std::string(app.name) + ": the files of the app cannot be listed.");
     files.readDatabasesThrough(session, keepGoing);
     const std::unique_ptr<ChatAppReader> reader = app.makeReader();
-    devdata_chat_data data;
     const std::atomic<bool> stop{false};
-    if (reader->read(files, data, stop))
+    if (reader->readThrough(files, stop))
         return State::Sound;
     error = std::string(app.name) + ": " + databasePath + ": " + reader->errorText();
     if (!keepGoing()) {

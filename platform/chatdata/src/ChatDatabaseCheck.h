@@ -29,9 +29,10 @@ public:
     static State locate(const ArchiveSession& session, const ChatApp& app, std::string& error);
     // The relative paths of the app's chat databases, one per account, in path order.
     static std::vector<std::string> accounts(const ArchiveSession& session, const ChatApp& app);
-    // One account's database read through by the app's reader (decrypted
-    // into a private copy when the backup is encrypted). keepGoing false
-    // stops it as Unchecked; so does a copy this computer cannot make.
+    // One account's database read through by the app's reader, every row of
+    // every table it reads, none kept (decrypted into a private copy when the
+    // backup is encrypted). keepGoing false stops it as Unchecked; so does a
+    // copy this computer cannot make.
     static State readThrough(ArchiveSession& session, const ChatApp& app, const std::string& databasePath,
                              std::string& error, const std::function<bool()>& keepGoing);
     // locate, then readThrough of every account.

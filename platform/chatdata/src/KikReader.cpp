@@ -147,6 +147,8 @@ bool KikReader::readMessages(const AppDomainFiles& files, devdata_chat_data& dat
                                                    + (hasAttachments ? "a.content" : "NULL") + ", "
                                                    + messagesWithChats() + attachments + " ORDER BY 7, 4, m.Z_PK");
     MessageRow row;
+    const MessageSink<MessageRow> sink = messageSink<MessageRow>(
+        [&](MessageRow& decoded, devdata_chat& chat) { addMessage(decoded, files, chat, data); });
     const char* unreadable = "kik.sqlite has an unreadable message table.";
     return forEachMessage(messages, 6, m_chats, stop, unreadable, [&](devdata_chat& chat) {
         row.id = messages.integer(0);
@@ -156,7 +158,7 @@ bool KikReader::readMessages(const AppDomainFiles& files, devdata_chat_data& dat
         row.date = messages.real(3);
         row.body = messages.text(4);
         row.content = messages.text(5);
-        addMessage(row, files, chat, data);
+        sink(row, chat);
     });
 }
 

@@ -213,6 +213,8 @@ bool LineReader::readMessages(const ChatAppFiles& files, devdata_chat_data& data
                               + column("ZCONTENTMETADATA") + ", " + column("ZLATITUDE") + ", " + column("ZLONGITUDE")
                               + " FROM ZMESSAGE m ORDER BY 2, 5, m.Z_PK");
     MessageRow row;
+    const MessageSink<MessageRow> sink = messageSink<MessageRow>(
+        [&](MessageRow& decoded, devdata_chat& chat) { addMessage(decoded, files, chat, data); });
     const char* unreadable = "Line.sqlite has an unreadable message table.";
     return forEachMessage(messages, 1, m_chats, stop, unreadable, [&](devdata_chat& chat) {
         row.id = messages.integer(0);
@@ -227,7 +229,7 @@ bool LineReader::readMessages(const ChatAppFiles& files, devdata_chat_data& data
         row.metadata = messages.blob(7);
         row.latitude = messages.real(8);
         row.longitude = messages.real(9);
-        addMessage(row, files, chat, data);
+        sink(row, chat);
     });
 }
 

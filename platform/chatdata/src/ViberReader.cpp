@@ -179,6 +179,8 @@ bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& d
             + ", " + detail(metadata, "$.contact.phone_number") + "), " + formatted("'text'", "%")
             + " FROM ZVIBERMESSAGE m" + joins + " ORDER BY 2, 3, m.Z_PK");
     MessageRow row;
+    const MessageSink<MessageRow> sink = messageSink<MessageRow>(
+        [&](MessageRow& decoded, devdata_chat& chat) { addMessage(decoded, media, chat, data); });
     const char* unreadable = "Contacts.data has an unreadable message table.";
     return forEachMessage(messages, 1, m_chats, stop, unreadable, [&](devdata_chat& chat) {
         row.id = messages.integer(0);
@@ -208,7 +210,7 @@ bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& d
         row.contactName = messages.text(22);
         row.contactPhone = messages.text(23);
         row.formattedText = messages.text(24);
-        addMessage(row, media, chat, data);
+        sink(row, chat);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "RowPipeline.h"
 
 #include <cmath>
+#include <utility>
 
 namespace ravel {
 
@@ -229,11 +230,15 @@ bool WhatsAppReader::readMessages(const AppDomainFiles& files, devdata_chat_data
     RowPipeline<FinishedMessage> keeping([&](FinishedMessage& finished) { keepMessage(finished, data); });
     RowPipeline<Pending> making(
         [&](Pending& pending) { makeMessage(pending.row, files, *pending.chat, keeping.next()); });
-    const std::string unreadable = std::string(kDatabase) + " has an unreadable message table.";
-    const bool read = forEachMessage(messages, 1, m_chats, stop, unreadable, [&](devdata_chat& chat) {
+    // The slot's row, swapped in, keeps the capacity of its strings for the next one.
+    const MessageSink<MessageRow> sink = messageSink<MessageRow>([&](MessageRow& row, devdata_chat& chat) {
         Pending& pending = making.next();
         pending.chat = &chat;
-        MessageRow& row = pending.row;
+        std::swap(pending.row, row);
+    });
+    MessageRow row;
+    const std::string unreadable = std::string(kDatabase) + " has an unreadable message table.";
+    const bool read = forEachMessage(messages, 1, m_chats, stop, unreadable, [&](devdata_chat& chat) {
         row.id = messages.integer(0);
         row.fromMe = messages.integer(2) != 0;
         row.hasDate = !messages.isNull(3);
@@ -254,6 +259,7 @@ bool WhatsAppReader::readMessages(const AppDomainFiles& files, devdata_chat_data
         messages.readText(17, row.vcardName);
         messages.readText(18, row.vcardString);
         messages.readText(19, row.mediaUrl);
+        sink(row, chat);
     });
     making.finish();
     keeping.finish();

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -85,13 +88,36 @@ private slots:
                                         QString::fromStdString(m_encryption.password)));
         ravel::BackupReader reader;
         QVERIFY(reader.open(backup.toStdString(), m_encryption.password));
-        bool copyMade = false;
+        // Asked from the check's watching thread too.
+        std::atomic<bool> copyMade{false};
         const auto keepGoing = [&] {
             copyMade = copyMade || !copies().isEmpty();
             return road != QLatin1String("stopped");
         };
         QCOMPARE(int(reader.checkChatDatabase(kWhatsApp, keepGoing)), state);
         QVERIFY(copyMade);
+        QCOMPARE(copies(), QStringList());
+    }
+
+    // SQLite's consistency check runs as one step, where no progress handler
+    // is asked: a stop reaches it from a thread that watches, and the check
+    // ends stopped, never sound nor damaged, with its copy gone.
+    void aStopReachesSqlitesOwnCheck()
+    {
+        const QString backup = writeBackup(QStringLiteral("stopped-in-check"));
+        QVERIFY(!backup.isEmpty());
+        ravel::BackupReader reader;
+        QVERIFY(reader.open(backup.toStdString(), m_encryption.password));
+        const std::thread::id checking = std::this_thread::get_id();
+        std::atomic<bool> stopped{false};
+        const auto keepGoing = [&] {
+            stopped = stopped || std::this_thread::get_id() != checking;
+            return !stopped;
+        };
+        QCOMPARE(int(reader.checkChatDatabase(kWhatsApp, keepGoing)), int(ravel::ChatDatabaseState::Unchecked));
+        QVERIFY(stopped);
+        QVERIFY2(QString::fromStdString(reader.errorText()).contains(QStringLiteral("stopped")),
+                 reader.errorText().c_str());
         QCOMPARE(copies(), QStringList());
     }
 

@@ -92,12 +92,48 @@ private:
             .pathOf(TestLab::kWhatsAppGroup, QStringLiteral("ChatStorage.sqlite"));
     }
 
-    bool backUpSource(int options = DEVT_BACKUP_KEEP_PASSWORD)
+    bool backUpSource(int options = DEVT_BACKUP_KEEP_PASSWORD, int apps = DEVT_APP_WHATSAPP)
     {
         TaskProbe probe;
         probe.setPassword("harbour");
-        return probe.runBackup(m_devices.value(QString::fromLatin1(kSource)), m_out->path(), DEVT_APP_WHATSAPP, options)
+        return probe.runBackup(m_devices.value(QString::fromLatin1(kSource)), m_out->path(), apps, options)
             && probe.lastEvent() == DEVT_EVENT_FINISHED;
+    }
+
+    // Both phones hold the app, the target a chat of its own.
+    bool installOnBoth(const ChatAppCase& app, const ravel::fixtures::LabDevice& target)
+    {
+        const char* const installed[] = {app.bundleId};
+        return devt_sim_set_installed_apps(kSource, installed, 1) && devt_sim_set_installed_apps(kTarget, installed, 1)
+            && ravel::fixtures::LabChatStore::writeTwoMessageChat(target, app.category, "Old Chat");
+    }
+
+    // Backs up the source phone's app, encrypted with the kept password when asked.
+    bool backUpApp(const ChatAppCase& app, bool encrypted)
+    {
+        return (!encrypted || devt_sim_set_backup_password(kSource, "harbour"))
+            && backUpSource(DEVT_BACKUP_KEEP_PASSWORD, app.bit);
+    }
+
+    // Restores the source's backup onto the target: a sound one finishes and
+    // changes the target; any other fails as damaged before its first write and
+    // the target keeps every byte it had.
+    void restoreOnlyWhatIsSound(const ChatAppCase& app, const QString& targetFolder, bool sound)
+    {
+        const QMap<QString, QByteArray> before = BackupDamage::folderDigest(targetFolder);
+        TaskProbe probe;
+        QVERIFY(startRestore(probe, sourceBackup(), app.bit));
+        QVERIFY(probe.waitForEnd(60000));
+        QVERIFY(targetHasNoLeftovers());
+        if (sound) {
+            QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FINISHED));
+            QVERIFY(BackupDamage::folderDigest(targetFolder) != before);
+            return;
+        }
+        QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FAILED));
+        QCOMPARE(probe.failureError(), DEVT_ERR_BAD_BACKUP);
+        QVERIFY(!probe.events().contains(DEVT_EVENT_TRANSFERRING));
+        QCOMPARE(BackupDamage::folderDigest(targetFolder), before);
     }
 
     bool startRestore(TaskProbe& probe, const QString& folder, int apps = DEVT_APP_WHATSAPP)
@@ -214,6 +250,23 @@ private slots:
         QVERIFY(targetHasNoLeftovers());
     }
 
+    // A Stop while the backup's chat data is checked ends the run before its
+    // first write: the device keeps every byte.
+    void aStopWhileCheckingLeavesTheDeviceAsItWas()
+    {
+        QVERIFY(backUpSource());
+        const QString target = ravel::fixtures::LabDevice(m_lab->path(), QStringLiteral("target")).folder();
+        const QMap<QString, QByteArray> before = BackupDamage::folderDigest(target);
+        TaskProbe probe;
+        QVERIFY(startRestore(probe, sourceBackup()));
+        QVERIFY(devt_backup_interrupt_tast(m_task, 0));
+        QVERIFY(probe.waitForEnd());
+        QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_STOPPED));
+        QVERIFY(!probe.events().contains(DEVT_EVENT_TRANSFERRING));
+        QCOMPARE(BackupDamage::folderDigest(target), before);
+        QVERIFY(targetHasNoLeftovers());
+    }
+
     void encryptedBackupNeedsAKnownPassword()
     {
         QVERIFY(devt_sim_set_backup_password(kSource, "harbour"));
@@ -288,39 +341,16 @@ private slots:
         QFETCH(int, damage);
         QFETCH(bool, encrypted);
         const ChatAppCase& chatApp = kApps[app];
-        const char* const installed[] = {chatApp.bundleId};
-        QVERIFY(devt_sim_set_installed_apps(kSource, installed, 1));
-        QVERIFY(devt_sim_set_installed_apps(kTarget, installed, 1));
         const ravel::fixtures::LabDevice source(m_lab->path(), QStringLiteral("source"));
         const ravel::fixtures::LabDevice target(m_lab->path(), QStringLiteral("target"));
+        QVERIFY(installOnBoth(chatApp, target));
         QVERIFY(ravel::fixtures::LabChatStore::writeTwoMessageChat(source, chatApp.category, "Ines Varga"));
-        QVERIFY(ravel::fixtures::LabChatStore::writeTwoMessageChat(target, chatApp.category, "Old Chat"));
-        if (encrypted)
-            QVERIFY(devt_sim_set_backup_password(kSource, "harbour"));
-        TaskProbe backup;
-        backup.setPassword("harbour");
-        QVERIFY(backup.runBackup(m_devices.value(QString::fromLatin1(kSource)), m_out->path(), chatApp.bit,
-                                 DEVT_BACKUP_KEEP_PASSWORD));
-        QCOMPARE(backup.lastEvent(), int(DEVT_EVENT_FINISHED));
+        QVERIFY(backUpApp(chatApp, encrypted));
         if (damage >= 0)
             QVERIFY(BackupDamage::spoil(sourceBackup(), QString::fromLatin1(chatApp.groupDomain),
                                         QString::fromLatin1(chatApp.database), BackupDamage::Kind(damage),
                                         encrypted ? QStringLiteral("harbour") : QString()));
-
-        const QMap<QString, QByteArray> before = BackupDamage::folderDigest(target.folder());
-        TaskProbe probe;
-        QVERIFY(startRestore(probe, sourceBackup(), chatApp.bit));
-        QVERIFY(probe.waitForEnd());
-        QVERIFY(targetHasNoLeftovers());
-        if (damage < 0) {
-            QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FINISHED));
-            QVERIFY(BackupDamage::folderDigest(target.folder()) != before);
-            return;
-        }
-        QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FAILED));
-        QCOMPARE(probe.failureError(), DEVT_ERR_BAD_BACKUP);
-        QVERIFY(!probe.events().contains(DEVT_EVENT_TRANSFERRING));
-        QCOMPARE(BackupDamage::folderDigest(target.folder()), before);
+        restoreOnlyWhatIsSound(chatApp, target.folder(), damage < 0);
     }
 
     void chatDataThatDoesNotReadWholeNeverReachesTheDevice_data()
@@ -361,46 +391,23 @@ private slots:
         QFETCH(int, damage);
         QFETCH(bool, encrypted);
         const ChatAppCase& chatApp = kApps[app];
-        const char* const installed[] = {chatApp.bundleId};
-        QVERIFY(devt_sim_set_installed_apps(kSource, installed, 1));
-        QVERIFY(devt_sim_set_installed_apps(kTarget, installed, 1));
         const ravel::fixtures::LabDevice source(m_lab->path(), QStringLiteral("source"));
         const ravel::fixtures::LabDevice target(m_lab->path(), QStringLiteral("target"));
+        QVERIFY(installOnBoth(chatApp, target));
         if (damage == BackupDamage::LeafPageOverwritten)
             QVERIFY(ravel::fixtures::LabChatStore::writeLongChat(source, chatApp.category, "Ines Varga", 2400));
         else
             QVERIFY(ravel::fixtures::LabChatStore::writeTwoMessageChat(source, chatApp.category, "Ines Varga"));
-        QVERIFY(ravel::fixtures::LabChatStore::writeTwoMessageChat(target, chatApp.category, "Old Chat"));
         const QString database = BackupDamage::fileUnder(source.pathOf(QString::fromLatin1(chatApp.groupDomain), QString()),
                                                          QString::fromLatin1(chatApp.database));
         QVERIFY(BackupDamage::spoilDatabase(database, QString::fromLatin1(chatApp.messageTable),
                                             BackupDamage::DatabaseDamage(damage)));
-        const QString password = encrypted ? QStringLiteral("harbour") : QString();
-        if (encrypted)
-            QVERIFY(devt_sim_set_backup_password(kSource, "harbour"));
-        TaskProbe backup;
-        backup.setPassword("harbour");
-        QVERIFY(backup.runBackup(m_devices.value(QString::fromLatin1(kSource)), m_out->path(), chatApp.bit,
-                                 DEVT_BACKUP_KEEP_PASSWORD));
-        QCOMPARE(backup.lastEvent(), int(DEVT_EVENT_FINISHED));
+        QVERIFY(backUpApp(chatApp, encrypted));
 
         const bool sound = BackupDamage::isSound(BackupDamage::DatabaseDamage(damage));
+        const QString password = encrypted ? QStringLiteral("harbour") : QString();
         QCOMPARE(previewShows(sourceBackup(), chatApp.category, password), sound);
-
-        const QMap<QString, QByteArray> before = BackupDamage::folderDigest(target.folder());
-        TaskProbe probe;
-        QVERIFY(startRestore(probe, sourceBackup(), chatApp.bit));
-        QVERIFY(probe.waitForEnd(60000));
-        QVERIFY(targetHasNoLeftovers());
-        if (sound) {
-            QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FINISHED));
-            QVERIFY(BackupDamage::folderDigest(target.folder()) != before);
-            return;
-        }
-        QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FAILED));
-        QCOMPARE(probe.failureError(), DEVT_ERR_BAD_BACKUP);
-        QVERIFY(!probe.events().contains(DEVT_EVENT_TRANSFERRING));
-        QCOMPARE(BackupDamage::folderDigest(target.folder()), before);
+        restoreOnlyWhatIsSound(chatApp, target.folder(), sound);
     }
 
     void onlyPathsInsideTheirDomainAreRestored_data()
