@@ -267,7 +267,7 @@ unsigned char* devcodec_player_snapshot(devcodec_player_t* player, int width, in
                                         int* length);
 void devcodec_player_free_snapshot(unsigned char* image);
 /* 1 once a picture or sound took longer to decode than the decode watchdog
- * allows (4 s a packet): the player decodes nothing more and plays to its end. */
+ * allows (10 s a packet): the player decodes nothing more and plays to its end. */
 int devcodec_player_decode_failed(devcodec_player_t* player);
 /* The player's interrupt; devcodec_interrupt(handle, 1) makes the blocking
  * reads of its streams fail, 0 lets them run again. */

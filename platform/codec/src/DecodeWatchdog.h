@@ -19,7 +19,7 @@ public:
     // What one packet's decode may take: far above the costliest real packet
     // measured (README, codec section). PARLOWE_DECODE_BUDGET_MS sets it lower
     // for tests; it cannot raise it.
-    static constexpr std::chrono::milliseconds kBudget{4000};
+    static constexpr std::chrono::milliseconds kBudget{10000};
 
     DecodeWatchdog();
 
