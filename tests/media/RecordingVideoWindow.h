@@ -1,10 +1,12 @@
 #pragma once
 
-// A video window that counts the frames the codec threads hand to it.
+// A video window that counts the frames the codec threads hand to it, and
+// keeps the brightness of the last one's quarters.
 
 #include "QBaseVideoWindow.h"
 
 #include <QSize>
+#include <QVector>
 
 #include <mutex>
 
@@ -21,12 +23,24 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         return m_lastSize;
     }
+    // The luma at the middles of the last frame's quarters, row by row.
+    QVector<int> quarterLuma() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_quarterLuma;
+    }
     void showYUVImage(unsigned char** planes, int width, int height, int* lineSizes) override
     {
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            if (planes && planes[0] && lineSizes[0] >= width)
+            if (planes && planes[0] && lineSizes[0] >= width) {
                 ++m_yuvFrames;
+                m_quarterLuma.clear();
+                for (int row = 0; row < 2; ++row) {
+                    for (int column = 0; column < 2; ++column)
+                        m_quarterLuma << planes[0][height * (1 + 2 * row) / 4 * lineSizes[0] + width * (1 + 2 * column) / 4];
+                }
+            }
             m_lastSize = QSize(width, height);
         }
         QBaseVideoWindow::showYUVImage(planes, width, height, lineSizes);
@@ -37,4 +51,5 @@ private:
     mutable std::mutex m_lock;
     int m_yuvFrames = 0;
     QSize m_lastSize;
+    QVector<int> m_quarterLuma;
 };

@@ -122,6 +122,24 @@ private slots:
         QCOMPARE(p.window->getVideoViewRect(), QRect(0, 0, 640, 480));
     }
 
+    // A phone's portrait video is shown upright, in a portrait frame, as the
+    // file says: its quarters' colours where FFmpeg's command line shows them.
+    void aPortraitVideoShowsUpright()
+    {
+        Player p;
+        p.widget.show();
+        QVERIFY(p.widget.setPlayFile(m_clips.path("portrait.mp4"), 0, 0, nullptr));
+        QTRY_VERIFY(p.window->yuvFrames() > 0);
+        QCOMPARE(p.window->lastSize(), QSize(48, 64));
+        QCOMPARE(p.window->getVideoViewRect(), QRect(140, 0, 360, 480));
+        // Lime, white, red and blue (BT.601 luma 145, 235, 81, 41) from the top left.
+        const QVector<int> luma = p.window->quarterLuma();
+        const QVector<int> expected{145, 235, 81, 41};
+        QCOMPARE(luma.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY2(qAbs(luma[i] - expected[i]) < 20, qPrintable(QString("quarter %1: %2").arg(i).arg(luma[i])));
+    }
+
     // The named frame hooks draw a codec frame: the preview's into the preview
     // window, the original's into the original window, the general one anywhere.
     void frameHooksDrawIntoTheirWindows()

@@ -11,6 +11,10 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <cerrno>
+
+#include <sys/socket.h>
+
 // Lives on the server thread: accepts connections and answers them.
 class LocalHttpWorker : public QTcpServer
 {
@@ -108,7 +112,7 @@ private:
             return;
         }
         if (reply.behaviour == LocalHttpServer::Behaviour::Ranges) {
-            answerRange(socket, request, reply.body);
+            answerRange(socket, request, reply.body, reply.holdFrom);
             return;
         }
         if (reply.behaviour == LocalHttpServer::Behaviour::Unsized) {
@@ -136,7 +140,8 @@ private:
     }
 
     // "bytes=first-" or "bytes=first-last"; the whole body without a Range header.
-    void answerRange(QTcpSocket* socket, const LocalHttpServer::Request& request, const QByteArray& body)
+    void answerRange(QTcpSocket* socket, const LocalHttpServer::Request& request, const QByteArray& body,
+                     qint64 holdFrom)
     {
         qint64 first = 0;
         qint64 last = body.size() - 1;
@@ -161,6 +166,14 @@ private:
             head += "Accept-Ranges: bytes\r\nContent-Length: " + QByteArray::number(last - first + 1) + "\r\n";
         }
         socket->write(head + "Connection: close\r\n\r\n");
+        if (holdFrom >= 0 && first <= last && last >= holdFrom) {
+            socket->write(body.mid(int(first), int(qMax<qint64>(0, holdFrom - first))));
+            const qintptr descriptor = socket->socketDescriptor();
+            m_owner->hold(descriptor, true);
+            connect(socket, &QAbstractSocket::disconnected, socket,
+                    [this, descriptor] { m_owner->hold(descriptor, false); });
+            return;
+        }
         if (first <= last)
             socket->write(body.mid(int(first), int(last - first + 1)));
         socket->disconnectFromHost();
@@ -287,6 +300,28 @@ int LocalHttpServer::failedHandshakes() const
 {
     QMutexLocker lock(&m_mutex);
     return m_failedHandshakes;
+}
+
+int LocalHttpServer::heldConnections() const
+{
+    QMutexLocker lock(&m_mutex);
+    int open = 0;
+    for (qintptr descriptor : m_held) {
+        char byte = 0;
+        // 0: the client closed its end; an error other than "nothing yet": the server closed it.
+        const ssize_t peeked = ::recv(int(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        open += peeked > 0 || (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) ? 1 : 0;
+    }
+    return open;
+}
+
+void LocalHttpServer::hold(qintptr descriptor, bool held)
+{
+    QMutexLocker lock(&m_mutex);
+    if (held)
+        m_held.append(descriptor);
+    else
+        m_held.removeAll(descriptor);
 }
 
 void LocalHttpServer::record(const Request& request)

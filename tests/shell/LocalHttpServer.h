@@ -36,6 +36,9 @@ public:
         QByteArray body;
         QByteArray location;
         Behaviour behaviour = Behaviour::Answer;
+        // Ranges only: the bytes from here on are never sent; a part reaching
+        // them is sent up to here and the connection is held open.
+        qint64 holdFrom = -1;
     };
 
     // With a certificate and key (PEM files) the server speaks TLS.
@@ -57,6 +60,9 @@ public:
     QList<Request> requests() const;
     bool waitForRequests(int count, int timeoutMs = 10000) const;
     int failedHandshakes() const;
+    // Connections held at a Reply's holdFrom that the client has not closed,
+    // asked of the system at the call (not when the server thread notices).
+    int heldConnections() const;
 
 private:
     friend class LocalHttpWorker;
@@ -64,6 +70,7 @@ private:
     void record(const Request& request);
     void recordFailedHandshake();
     void addStreamed(qint64 bytes);
+    void hold(qintptr descriptor, bool held);
 
     QThread m_thread;
     LocalHttpWorker* m_worker = nullptr;
@@ -75,4 +82,5 @@ private:
     QList<Request> m_requests;
     int m_failedHandshakes = 0;
     qint64 m_streamed = 0;
+    QList<qintptr> m_held;
 };

@@ -208,7 +208,8 @@ devcodec_player_t* devcodec_player_create(int kind);
  * once; the player is then paused at 0. */
 int devcodec_player_open_stream(devcodec_player_t* player, devcodec_stream_t* stream, int width, int height,
                                 int reserved1, int reserved2);
-/* Stops the threads; no callback runs once it returns. */
+/* Returns at once: no callback runs once it returns, and a decode under way
+ * ends in the background (at the latest at the program's exit). */
 void devcodec_player_release(devcodec_player_t* player);
 int devcodec_player_play(devcodec_player_t* player);
 int devcodec_player_pause(devcodec_player_t* player);
@@ -265,6 +266,9 @@ void devcodec_player_sound_written(devcodec_player_t* player, int64_t* samples, 
 unsigned char* devcodec_player_snapshot(devcodec_player_t* player, int width, int height, int reserved,
                                         int* length);
 void devcodec_player_free_snapshot(unsigned char* image);
+/* 1 once a picture or sound took longer to decode than the decode watchdog
+ * allows (10 s a packet): the player decodes nothing more and plays to its end. */
+int devcodec_player_decode_failed(devcodec_player_t* player);
 /* The player's interrupt; devcodec_interrupt(handle, 1) makes the blocking
  * reads of its streams fail, 0 lets them run again. */
 devcodec_interrupt_t* devcodec_player_interrupt_handle(devcodec_player_t* player);

@@ -6,6 +6,7 @@
 #include "MediaWorker.h"
 #include "Player.h"
 #include "PlayerHandle.h"
+#include "PlayerRetirement.h"
 #include "ReadStream.h"
 #include "SyntheticPlayer.h"
 
@@ -310,7 +311,18 @@ int devcodec_player_open_stream(devcodec_player_t* player, devcodec_stream_t* st
 
 void devcodec_player_release(devcodec_player_t* player)
 {
+    // A file player may be inside a long decode: it ends in the background.
+    // A synthetic player's tracks are the caller's, so it ends here.
+    if (player && player->file) {
+        player->player.release();
+        ravel::PlayerRetirement::retire(std::unique_ptr<ravel::Player>(player->file));
+    }
     delete player;
+}
+
+int devcodec_player_decode_failed(devcodec_player_t* player)
+{
+    return player && player->player->decodeFailed() ? 1 : 0;
 }
 
 int devcodec_player_play(devcodec_player_t* player)

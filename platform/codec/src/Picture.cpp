@@ -42,33 +42,8 @@ Picture orient(const Picture& picture, int rotation, bool mirror)
     result.width = swapsSides(rotation) ? picture.height : picture.width;
     result.height = swapsSides(rotation) ? picture.width : picture.height;
     result.pixels.resize(picture.pixels.size());
-    const auto* source = reinterpret_cast<const uint32_t*>(picture.pixels.data());
-    auto* target = reinterpret_cast<uint32_t*>(result.pixels.data());
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            int tx = x;
-            int ty = y;
-            switch (rotation) {
-            case 90:
-                tx = picture.height - 1 - y;
-                ty = x;
-                break;
-            case 180:
-                tx = picture.width - 1 - x;
-                ty = picture.height - 1 - y;
-                break;
-            case 270:
-                tx = y;
-                ty = picture.width - 1 - x;
-                break;
-            default:
-                break;
-            }
-            if (mirror)
-                tx = result.width - 1 - tx;
-            target[static_cast<size_t>(ty) * result.width + tx] = source[static_cast<size_t>(y) * picture.width + x];
-        }
-    }
+    turnPlane<uint32_t>(picture.pixels.data(), picture.width * 4, picture.width, picture.height, rotation, mirror,
+                        result.pixels.data(), result.width * 4);
     return result;
 }
 

@@ -37,6 +37,41 @@ inline bool swapsSides(int rotation)
     return rotation == 90 || rotation == 270;
 }
 
+// Copies a plane of width x height elements turned clockwise (0, 90, 180,
+// 270) then mirrored left to right; target has the turned sides. Strides in bytes.
+template <typename Element>
+void turnPlane(const uint8_t* source, int sourceStride, int width, int height, int rotation, bool mirror,
+               uint8_t* target, int targetStride)
+{
+    const int turnedWidth = swapsSides(rotation) ? height : width;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const Element*>(source + static_cast<ptrdiff_t>(y) * sourceStride);
+        for (int x = 0; x < width; ++x) {
+            int tx = x;
+            int ty = y;
+            switch (rotation) {
+            case 90:
+                tx = height - 1 - y;
+                ty = x;
+                break;
+            case 180:
+                tx = width - 1 - x;
+                ty = height - 1 - y;
+                break;
+            case 270:
+                tx = y;
+                ty = width - 1 - x;
+                break;
+            default:
+                break;
+            }
+            if (mirror)
+                tx = turnedWidth - 1 - tx;
+            reinterpret_cast<Element*>(target + static_cast<ptrdiff_t>(ty) * targetStride)[tx] = row[x];
+        }
+    }
+}
+
 inline void putLittleEndian16(unsigned char* at, uint32_t value)
 {
     at[0] = static_cast<unsigned char>(value);

@@ -34,6 +34,27 @@ constexpr auto kStepWait = std::chrono::seconds(5);
 constexpr unsigned kMaxVolume = 200;
 constexpr size_t kWavHeaderSize = 44;
 
+// A planar YUV 4:2:0 picture turned clockwise by rotation (90, 180, 270).
+FramePtr turned(const AVFrame* frame, int rotation)
+{
+    FramePtr result(av_frame_alloc());
+    if (!result)
+        return nullptr;
+    result->format = AV_PIX_FMT_YUV420P;
+    result->width = swapsSides(rotation) ? frame->height : frame->width;
+    result->height = swapsSides(rotation) ? frame->width : frame->height;
+    if (av_frame_get_buffer(result.get(), 0) < 0 || av_frame_copy_props(result.get(), frame) < 0)
+        return nullptr;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shift = plane == 0 ? 0 : 1;
+        const int width = (frame->width + shift) >> shift;
+        const int height = (frame->height + shift) >> shift;
+        turnPlane<uint8_t>(frame->data[plane], frame->linesize[plane], width, height, rotation, false,
+                           result->data[plane], result->linesize[plane]);
+    }
+    return result;
+}
+
 } // namespace
 
 // Planar YUV 4:2:0 at a given size; the scaling context is kept from frame to frame.
@@ -104,14 +125,21 @@ Player::~Player()
     shutDown();
 }
 
+void Player::windDown()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_stopping = true;
+    interruptFlag()->store(true);
+    m_preview = Callback();
+    m_original = Callback();
+    m_changed.notify_all();
+    // A picture being handed over is waited for (a callback is short); a decode is not.
+    m_changed.wait(lock, [this] { return !m_delivering; });
+}
+
 void Player::shutDown()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = true;
-    }
-    interruptFlag()->store(true);
-    m_changed.notify_all();
+    windDown();
     for (std::thread* thread : {&m_demuxThread, &m_decodeThread, &m_presentThread, &m_soundThread}) {
         if (thread->joinable())
             thread->join();
@@ -161,12 +189,18 @@ bool Player::open(ReadStream* stream, int width, int height)
     // What the threads and the queries read, fixed here: the decoders and the
     // demuxer change their own fields while they run.
     if (m_video) {
-        m_videoWidth = m_video->width;
-        m_videoHeight = m_video->height;
-        m_videoBase = context->streams[m_videoIndex]->time_base;
+        // Sizes and aspect are those of the picture as shown, turned.
+        const AVStream* stream = context->streams[m_videoIndex];
+        m_rotation = displayRotation(stream);
+        const bool turns = swapsSides(m_rotation);
+        m_videoWidth = turns ? m_video->height : m_video->width;
+        m_videoHeight = turns ? m_video->width : m_video->height;
+        m_videoBase = stream->time_base;
         AVRational sample = av_guess_sample_aspect_ratio(context, context->streams[m_videoIndex], nullptr);
         if (sample.num <= 0 || sample.den <= 0)
             sample = AVRational{1, 1};
+        if (turns)
+            sample = av_inv_q(sample);
         av_reduce(&m_aspectNumerator, &m_aspectDenominator, static_cast<int64_t>(m_videoWidth) * sample.num,
                   static_cast<int64_t>(m_videoHeight) * sample.den, INT_MAX);
     }
@@ -263,7 +297,8 @@ void Player::decodeLoop()
         Packet next = m_packets.front();
         m_packets.pop_front();
         m_changed.notify_all();
-        if (next.serial != m_serial) {
+        // After a decode past its budget nothing more is decoded.
+        if (next.serial != m_serial || decodeFailed()) {
             av_packet_free(&next.packet);
             continue;
         }
@@ -277,10 +312,12 @@ void Player::decodeLoop()
             }
             decoderSerial = next.serial;
         }
-        decodePacket(next.packet, next.serial, target, accurate);
-        const bool ended = next.packet == nullptr;
+        const bool inBudget = decodePacket(next.packet, next.serial, target, accurate);
+        const bool ended = next.packet == nullptr || !inBudget;
         av_packet_free(&next.packet);
         lock.lock();
+        if (!inBudget)
+            failDecode();
         if (ended && next.serial == m_serial) {
             m_decodeEnded = true;
             m_changed.notify_all();
@@ -290,9 +327,10 @@ void Player::decodeLoop()
     }
 }
 
-void Player::decodePacket(AVPacket* packet, int serial, int64_t target, bool accurate)
+bool Player::decodePacket(AVPacket* packet, int serial, int64_t target, bool accurate)
 {
     FramePtr frame(av_frame_alloc());
+    m_watchdog.nextPacket();
     for (AVCodecContext* decoder : {m_video, m_audio}) {
         if (!decoder)
             continue;
@@ -300,9 +338,9 @@ void Player::decodePacket(AVPacket* packet, int serial, int64_t target, bool acc
         if (packet && packet->stream_index != index)
             continue;
         // A null packet drains the decoder at the end of the media.
-        if (avcodec_send_packet(decoder, packet) < 0 && packet)
+        if (m_watchdog.timed([&] { return avcodec_send_packet(decoder, packet); }) < 0 && packet)
             continue;
-        while (avcodec_receive_frame(decoder, frame.get()) >= 0) {
+        while (!m_watchdog.overrun() && m_watchdog.timed([&] { return avcodec_receive_frame(decoder, frame.get()); }) >= 0) {
             if (decoder == m_video)
                 keepPicture(frame.get(), serial, target, accurate);
             else
@@ -310,6 +348,7 @@ void Player::decodePacket(AVPacket* packet, int serial, int64_t target, bool acc
             av_frame_unref(frame.get());
         }
     }
+    return !m_watchdog.overrun();
 }
 
 void Player::keepPicture(AVFrame* frame, int serial, int64_t target, bool accurate)
@@ -319,6 +358,9 @@ void Player::keepPicture(AVFrame* frame, int serial, int64_t target, bool accura
         return;
     auto picture = std::make_shared<VideoPicture>();
     picture->frame = m_decodeScaler->toYuv420(frame);
+    // Shown as the file says it is shown: a phone's portrait video is stored turned.
+    if (picture->frame && m_rotation != 0)
+        picture->frame = turned(picture->frame.get(), m_rotation);
     picture->pts = pts == AV_NOPTS_VALUE ? target : pts;
     picture->serial = serial;
     if (!picture->frame)
@@ -365,6 +407,7 @@ void Player::present(std::unique_lock<std::mutex>& lock, const std::shared_ptr<V
     const bool pictureOff = (m_openParameter & kOpenNoPicture) != 0;
     const int previewWidth = m_previewWidth;
     const int previewHeight = m_previewHeight;
+    m_delivering = true;
     lock.unlock();
     if (!pictureOff) {
         const AVFrame* frame = picture->frame.get();
@@ -389,6 +432,7 @@ void Player::present(std::unique_lock<std::mutex>& lock, const std::shared_ptr<V
         deliver(original, frame);
     }
     lock.lock();
+    m_delivering = false;
     m_changed.notify_all();
 }
 
@@ -593,7 +637,7 @@ bool Player::seekLocked(std::unique_lock<std::mutex>& lock, int64_t time)
     m_seekTarget = time;
     m_seekPending = true;
     m_demuxEnded = false;
-    m_decodeEnded = false;
+    m_decodeEnded = decodeFailed();
     m_mediaEnd = 0;
     m_ended = false;
     m_clock.moveTo(time);

@@ -8,6 +8,7 @@
 // when there is no sound server (see AudioSink), and is kept for the PCM
 // blocks of level views either way.
 
+#include "DecodeWatchdog.h"
 #include "PlayerEngine.h"
 #include "ReadStream.h"
 
@@ -43,6 +44,7 @@ public:
     static constexpr uint32_t kOpenNoSound = 2;
 
     Player();
+    // Joins the threads: a decode under way is waited for (see windDown).
     ~Player() override;
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -76,6 +78,10 @@ public:
     unsigned char* pcmBlock() override;
     // The current picture as a BMP file; malloc'd.
     unsigned char* snapshot(int width, int height, int* length) override;
+    // Stops the threads' work and the callbacks without waiting for a decode
+    // under way: no callback runs once it returns. The destructor, which may
+    // then run on another thread, waits for the rest.
+    void windDown();
 
 private:
     struct Packet;
@@ -98,7 +104,8 @@ private:
     void soundLoop();
     template <typename Visit>
     void forEachSampleLocked(int64_t begin, int64_t end, Visit visit) const;
-    void decodePacket(AVPacket* packet, int serial, int64_t target, bool accurate);
+    // False when the packet's decode went past the watchdog's budget.
+    bool decodePacket(AVPacket* packet, int serial, int64_t target, bool accurate);
     void keepPicture(AVFrame* frame, int serial, int64_t target, bool accurate);
     void keepSound(AVFrame* frame, int serial, int64_t target, bool accurate);
     void present(std::unique_lock<std::mutex>& lock, const std::shared_ptr<VideoPicture>& picture);
@@ -119,6 +126,7 @@ private:
     int m_previewWidth = 0;
     int m_previewHeight = 0;
     int m_audioRate = 0;
+    int m_rotation = 0; // clockwise, to show the stored picture as the file says
     int m_videoWidth = 0;
     int m_videoHeight = 0;
     int m_aspectNumerator = 0;
@@ -145,6 +153,7 @@ private:
     bool m_ended = false;
     bool m_showNext = false;
     bool m_refresh = false;
+    bool m_delivering = false; // a picture is with the callbacks
     std::shared_ptr<VideoPicture> m_shown;
     int64_t m_videoTime;
     unsigned m_volume = 100;
@@ -159,6 +168,7 @@ private:
     std::unique_ptr<Scaler> m_decodeScaler;   // decode thread
     std::unique_ptr<Scaler> m_presentScaler;  // present thread
     std::unique_ptr<SoundResampler> m_resampler; // decode thread
+    DecodeWatchdog m_watchdog;                    // decode thread
 
     std::thread m_demuxThread;
     std::thread m_decodeThread;

@@ -102,7 +102,12 @@ public:
             *audible = m_audibleWritten.load();
     }
 
+    // True once a decode went past its budget (DecodeWatchdog) and the
+    // player stopped decoding.
+    bool decodeFailed() const { return m_decodeFailed.load(); }
+
 protected:
+    void failDecode() { m_decodeFailed = true; }
     void countSound(const int16_t* samples, size_t count)
     {
         size_t audible = 0;
@@ -118,6 +123,7 @@ private:
     InterruptFlag m_interrupt = std::make_shared<std::atomic<bool>>(false);
     std::atomic<int64_t> m_samplesWritten{0};
     std::atomic<int64_t> m_audibleWritten{0};
+    std::atomic<bool> m_decodeFailed{false};
 };
 
 } // namespace ravel

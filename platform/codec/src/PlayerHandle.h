@@ -2,6 +2,7 @@
 
 // The player handles of ravel_codec.h, shared by the files of C calls.
 
+#include "Player.h"
 #include "PlayerEngine.h"
 #include "SyntheticPlayer.h"
 #include "ravel_codec.h"
@@ -26,12 +27,15 @@ struct devcodec_audio_background
 
 struct devcodec_player
 {
-    explicit devcodec_player(std::unique_ptr<ravel::PlayerEngine> engine) : player(std::move(engine)) {}
+    explicit devcodec_player(std::unique_ptr<ravel::Player> engine) : file(engine.get()), player(std::move(engine))
+    {
+    }
     explicit devcodec_player(std::unique_ptr<ravel::SyntheticPlayer> engine)
         : synthetic(engine.get()), watermark{engine.get()}, background{engine.get()}, player(std::move(engine))
     {
     }
 
+    ravel::Player* file = nullptr;               // the engine of a file player
     ravel::SyntheticPlayer* synthetic = nullptr; // the engine of a synthetic player
     devcodec_watermark watermark;
     devcodec_audio_background background;

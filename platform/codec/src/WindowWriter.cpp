@@ -41,7 +41,8 @@ bool WindowWriter::writePicture(const AVFrame* decoded, int64_t time)
 
 bool WindowWriter::drain(FeedTrack& track, AVFrame* decoded, bool* ok)
 {
-    while (*ok && avcodec_receive_frame(track.decoder, decoded) >= 0) {
+    while (*ok && !m_watchdog.overrun()
+           && m_watchdog.timed([&] { return avcodec_receive_frame(track.decoder, decoded); }) >= 0) {
         const int64_t time = frameTime(decoded, track.decoder) - m_origin;
         if (time >= end) {
             av_frame_unref(decoded);
@@ -58,6 +59,8 @@ bool WindowWriter::drain(FeedTrack& track, AVFrame* decoded, bool* ok)
         }
         av_frame_unref(decoded);
     }
+    if (m_watchdog.overrun())
+        *ok = false;
     return true;
 }
 
@@ -105,15 +108,21 @@ bool WindowWriter::write()
             const AVStream* source = m_input->streams[packet->stream_index];
             if (!track->decoder) {
                 ok = copy(*track, packet.get(), source, open);
-            } else if (avcodec_send_packet(track->decoder, packet.get()) >= 0) {
-                *open = drain(*track, decoded.get(), &ok);
+            } else {
+                m_watchdog.nextPacket();
+                if (m_watchdog.timed([&] { return avcodec_send_packet(track->decoder, packet.get()); }) >= 0)
+                    *open = drain(*track, decoded.get(), &ok);
+                ok = ok && !m_watchdog.overrun();
             }
         }
         av_packet_unref(packet.get());
     }
     // What the decoders still hold, unless stopped.
     for (FeedTrack* track : {&video, &audio}) {
-        if (ok && going && track->decoder && avcodec_send_packet(track->decoder, nullptr) >= 0)
+        if (!ok || !going || !track->decoder)
+            continue;
+        m_watchdog.nextPacket();
+        if (m_watchdog.timed([&] { return avcodec_send_packet(track->decoder, nullptr); }) >= 0)
             drain(*track, decoded.get(), &ok);
     }
     // A window within one picture's showing still shows it.

@@ -5,6 +5,7 @@
 // handed to the effects and encoders (or the pictures to a taker of their
 // own), up to the window's end.
 
+#include "DecodeWatchdog.h"
 #include "Encoding.h"
 #include "StreamIo.h"
 
@@ -29,7 +30,7 @@ public:
     WindowWriter(FormatInput& input, AVFormatContext* output);
 
     // Seeks to the window's start and writes it: true when everything read was written; a stop ends it early
-    // without failing.
+    // without failing, a packet decoded past the watchdog's budget with a failure.
     bool write();
 
     FeedTrack video;
@@ -48,7 +49,7 @@ private:
     // Copies a packet shown within the window, and those shown after it that it may need;
     // open turns false once a packet is decoded past the end.
     bool copy(FeedTrack& track, AVPacket* packet, const AVStream* source, bool* open);
-    // Hands every frame the decoder has on; false in ok when writing failed.
+    // Hands every frame the decoder has on; false in ok when writing failed or the decode went past its budget.
     bool drain(FeedTrack& track, AVFrame* decoded, bool* ok);
 
     // The picture shown at the window's start, until the first one after it comes.
@@ -66,6 +67,7 @@ private:
     int64_t m_pictureLead = 0; // how far the pictures are moved back to the window's start
     std::vector<PacketPtr> m_heldVideo;
     std::vector<PacketPtr> m_heldAudio;
+    DecodeWatchdog m_watchdog;
 };
 
 } // namespace ravel

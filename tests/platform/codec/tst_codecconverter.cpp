@@ -155,6 +155,31 @@ private slots:
         QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc=s=320x240", "-frames:v", "1", path("one.png")}));
         QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc=s=160x128", "-frames:v", "1", path("two.png")}));
         QVERIFY(runTool("heif-enc", {"-q", "50", "-o", path("two.heic"), path("one.png"), path("two.png")}));
+        // Full-size pictures of noise: each packet a costly decode.
+        QVERIFY(ffmpeg({"-f", "lavfi", "-i", "color=c=gray:s=1920x1080:r=5:d=1,noise=alls=100:allf=t", "-c:v",
+                        "mpeg4", "-q:v", "2", "-g", "1", path("noise1080.mp4")}));
+    }
+
+    void aDecodePastItsBudgetFailsTheConversion_data()
+    {
+        QTest::addColumn<QByteArray>("budget");
+        QTest::addColumn<bool>("converts");
+        QTest::newRow("the real budget") << QByteArray() << true;
+        QTest::newRow("a budget of 1 ms") << QByteArray("1") << false;
+    }
+
+    // Ended by the watchdog, a conversion fails and leaves no file behind.
+    void aDecodePastItsBudgetFailsTheConversion()
+    {
+        QFETCH(QByteArray, budget);
+        QFETCH(bool, converts);
+        const auto unset = qScopeGuard([] { qunsetenv("PARLOWE_DECODE_BUDGET_MS"); });
+        if (!budget.isEmpty())
+            qputenv("PARLOWE_DECODE_BUDGET_MS", budget);
+        const QString output = path("budget.mp4");
+        QFile::remove(output);
+        QCOMPARE(convert(path("noise1080.mp4"), output, "mp4", nullptr), converts);
+        QCOMPARE(QFile::exists(output), converts);
     }
 
     // Each setting, read back from the written file.

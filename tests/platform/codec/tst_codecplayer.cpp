@@ -1,10 +1,14 @@
 // The codec library's player: pictures at their time, seeking, stepping,
-// snapshots and PCM blocks, with sound going to the null sink.
+// snapshots and PCM blocks, with sound going to the null sink; pictures shown
+// as the file says, the decode watchdog, and a release that does not wait.
 
+#include "LocalHttpServer.h"
 #include "MediaFixtures.h"
 #include "ravel_codec.h"
 
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
@@ -76,6 +80,67 @@ bool showsNear(devcodec_player_t* player, int64_t time)
     return shown != INT64_MIN && qAbs(shown - time) <= 40000;
 }
 
+bool ffmpeg(const QStringList& arguments)
+{
+    QProcess process;
+    process.start("ffmpeg", QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QImage bmpImage(unsigned char* bmp, int length)
+{
+    QImage image;
+    if (bmp)
+        image.loadFromData(bmp, length, "BMP");
+    return image;
+}
+
+// The prober's picture at the start: the thumbnail's road.
+QImage thumbnail(const QByteArray& path)
+{
+    QImage image;
+    devcodec_prober_t* prober = devcodec_prober_create(-1);
+    if (devcodec_prober_open_file(prober, path.constData())) {
+        unsigned char* bmp = devcodec_prober_decode_frame(prober, 0, 1, 0, 0, 0);
+        image = bmp ? bmpImage(bmp, int(qFromLittleEndian<quint32>(bmp + 2))) : QImage();
+        devcodec_prober_free_frame(bmp);
+    }
+    devcodec_prober_release(prober);
+    return image;
+}
+
+// The colours at the middles of the picture's quarters, row by row.
+QVector<QColor> quarters(const QImage& image)
+{
+    QVector<QColor> colours;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 2; ++column)
+            colours << image.pixelColor(image.width() * (1 + 2 * column) / 4, image.height() * (1 + 2 * row) / 4);
+    }
+    return colours;
+}
+
+bool near(const QVector<QColor>& shown, const QVector<QColor>& expected)
+{
+    for (int i = 0; i < expected.size(); ++i) {
+        if (qAbs(shown[i].red() - expected[i].red()) > 48 || qAbs(shown[i].green() - expected[i].green()) > 48
+            || qAbs(shown[i].blue() - expected[i].blue()) > 48)
+            return false;
+    }
+    return shown.size() == expected.size();
+}
+
+// Sets the decode budget the players and conversions made meanwhile take.
+struct DecodeBudget
+{
+    explicit DecodeBudget(const QByteArray& milliseconds)
+    {
+        if (!milliseconds.isEmpty())
+            qputenv("PARLOWE_DECODE_BUDGET_MS", milliseconds);
+    }
+    ~DecodeBudget() { qunsetenv("PARLOWE_DECODE_BUDGET_MS"); }
+};
+
 } // namespace
 
 class TestCodecPlayer : public QObject
@@ -101,15 +166,37 @@ private slots:
     void openParameters();
     void refusesWhatIsNoMedia();
     void twoPlayersAtOnce();
+    void showsThePictureAsTheFileDoes_data();
+    void showsThePictureAsTheFileDoes();
+    void aDecodePastItsBudgetEndsPlaying_data();
+    void aDecodePastItsBudgetEndsPlaying();
+    void releaseDoesNotWaitForTheReadUnderWay();
 
 private:
+    QString made(const QString& name) const { return m_made.filePath(name); }
+
     MediaFixtures m_media;
+    QTemporaryDir m_made;
 };
 
 void TestCodecPlayer::initTestCase()
 {
     REQUIRE_MEDIA_FIXTURES(m_media);
     qputenv("PARLOWE_AUDIO", "null");
+    // Four coloured quarters, stored as they are and with each display rotation a phone writes.
+    QVERIFY(ffmpeg({"-f", "lavfi", "-i",
+                    "color=c=red:s=64x48:r=10:d=1,drawbox=x=32:y=0:w=32:h=24:c=lime:t=fill,"
+                    "drawbox=x=0:y=24:w=32:h=24:c=blue:t=fill,drawbox=x=32:y=24:w=32:h=24:c=white:t=fill",
+                    "-c:v", "mpeg4", "-q:v", "2", made("turn0.mp4")}));
+    for (const char* degrees : {"90", "180", "270"}) {
+        QVERIFY(ffmpeg({"-i", made("turn0.mp4"), "-c", "copy", "-metadata:s:v:0", QString("rotate=") + degrees,
+                        made(QString("turn%1.mp4").arg(degrees))}));
+    }
+    // Full-size pictures of noise: each packet a costly decode.
+    QVERIFY(ffmpeg({"-f", "lavfi", "-i", "color=c=gray:s=1920x1080:r=5:d=1,noise=alls=100:allf=t", "-c:v", "mpeg4",
+                    "-q:v", "2", "-g", "1", made("noise1080.mp4")}));
+    // Its index first, so that the first half of the file opens it.
+    QVERIFY(ffmpeg({"-i", m_media.path("sound2s.mp4"), "-c", "copy", "-movflags", "+faststart", made("fast.mp4")}));
 }
 
 void TestCodecPlayer::opensTheClip()
@@ -412,6 +499,121 @@ void TestCodecPlayer::twoPlayersAtOnce()
     QTRY_VERIFY(firstLog.count() > 10 && secondLog.count() > 2);
     std::lock_guard<std::mutex> lock(secondLog.mutex);
     QCOMPARE(secondLog.size, QSize(320, 180));
+}
+
+void TestCodecPlayer::showsThePictureAsTheFileDoes_data()
+{
+    QTest::addColumn<int>("degrees");
+    for (int degrees : {0, 90, 180, 270})
+        QTest::addRow("turned %d", degrees) << degrees;
+}
+
+void TestCodecPlayer::showsThePictureAsTheFileDoes()
+{
+    QFETCH(int, degrees);
+    const QByteArray path = made(QString("turn%1.mp4").arg(degrees)).toUtf8();
+    const bool sideways = degrees % 180 != 0;
+    const QSize shownSize = sideways ? QSize(48, 64) : QSize(64, 48);
+    PlayerPtr player = openPlayer(path);
+    QVERIFY(player);
+    QCOMPARE(QSize(devcodec_player_video_width(player.get()), devcodec_player_video_height(player.get())), shownSize);
+    int numerator = 0;
+    int denominator = 0;
+    devcodec_player_display_aspect(player.get(), &numerator, &denominator);
+    QCOMPARE(QSize(numerator, denominator), sideways ? QSize(3, 4) : QSize(4, 3));
+
+    FrameLog original;
+    devcodec_player_set_original_callback(player.get(), &FrameLog::record, &original);
+    QTRY_VERIFY(devcodec_player_video_time(player.get()) != INT64_MIN);
+    devcodec_player_refresh_frame(player.get());
+    QTRY_VERIFY(original.count() > 0);
+    {
+        std::lock_guard<std::mutex> lock(original.mutex);
+        QCOMPARE(original.size, shownSize);
+    }
+    int length = 0;
+    unsigned char* bmp = devcodec_player_snapshot(player.get(), 0, 0, 0, &length);
+    const QImage shown = bmpImage(bmp, length);
+    devcodec_player_free_snapshot(bmp);
+    QCOMPARE(shown.size(), shownSize);
+
+    // The stored quarters turned as FFmpeg's command line shows the file, and as the thumbnail does.
+    const QColor red(255, 0, 0), lime(0, 255, 0), blue(0, 0, 255), white(255, 255, 255);
+    const QMap<int, QVector<QColor>> upright{{0, {red, lime, blue, white}},
+                                             {90, {lime, white, red, blue}},
+                                             {180, {white, blue, lime, red}},
+                                             {270, {blue, red, white, lime}}};
+    QVERIFY2(near(quarters(shown), upright[degrees]), qPrintable(QColor(quarters(shown)[0]).name()));
+    const QImage thumb = thumbnail(path);
+    QCOMPARE(thumb.size(), shownSize);
+    QVERIFY(near(quarters(shown), quarters(thumb)));
+}
+
+void TestCodecPlayer::aDecodePastItsBudgetEndsPlaying_data()
+{
+    QTest::addColumn<QByteArray>("budget");
+    QTest::addColumn<bool>("fails");
+    // The real budget lets the costliest pictures through; one far below a
+    // picture's decode ends the decoding at the first.
+    QTest::newRow("the real budget") << QByteArray() << false;
+    QTest::newRow("a budget of 1 ms") << QByteArray("1") << true;
+}
+
+void TestCodecPlayer::aDecodePastItsBudgetEndsPlaying()
+{
+    QFETCH(QByteArray, budget);
+    QFETCH(bool, fails);
+    const DecodeBudget set(budget);
+    PlayerPtr player = openPlayer(made("noise1080.mp4").toUtf8());
+    QVERIFY(player);
+    FrameLog frames;
+    devcodec_player_set_original_callback(player.get(), &FrameLog::record, &frames);
+    QVERIFY(devcodec_player_play(player.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player.get()), 30000);
+    QCOMPARE(devcodec_player_decode_failed(player.get()), fails ? 1 : 0);
+    // Past the budget no picture is decoded, also after a seek; else all five are shown.
+    if (fails) {
+        QVERIFY(devcodec_player_seek(player.get(), 0));
+        QVERIFY(devcodec_player_play(player.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player.get()), 30000);
+    }
+    QCOMPARE(frames.count() == 0, fails);
+}
+
+void TestCodecPlayer::releaseDoesNotWaitForTheReadUnderWay()
+{
+    // The server holds back the clip's second half: the player's reading
+    // thread waits on the network, under an interrupt that release does not
+    // set (another player's), until the read's own limit of seconds.
+    QFile clip(made("fast.mp4"));
+    QVERIFY(clip.open(QIODevice::ReadOnly));
+    LocalHttpServer server;
+    LocalHttpServer::Reply reply;
+    reply.behaviour = LocalHttpServer::Behaviour::Ranges;
+    reply.body = clip.readAll();
+    reply.holdFrom = reply.body.size() / 2;
+    server.setReply("/clip.mp4", reply);
+    PlayerPtr bystander(devcodec_player_create(-1));
+    devcodec_stream_t* stream = devcodec_stream_open_url_interruptible(
+        server.url("/clip.mp4").toUtf8().constData(), 0, devcodec_player_interrupt_handle(bystander.get()));
+    QVERIFY(stream);
+    PlayerPtr player(devcodec_player_create(-1));
+    QVERIFY(devcodec_player_open_stream(player.get(), stream, 0, 0, 0, 0));
+    devcodec_stream_release(stream);
+    FrameLog frames;
+    devcodec_player_set_preview_callback(player.get(), &FrameLog::record, &frames);
+    QVERIFY(devcodec_player_play(player.get()));
+    // Playing has passed a third of the clip: the reader, ahead of it, waits at the half.
+    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_video_time(player.get()) > 2 * kSecond / 3, 10000);
+    QCOMPARE(server.heldConnections(), 1);
+
+    player.reset();
+    // Released while the read still waits; no callback runs after it.
+    QCOMPARE(server.heldConnections(), 1);
+    const int counted = frames.count();
+    // The released player ends in the background and lets the connection go.
+    QTRY_COMPARE_WITH_TIMEOUT(server.heldConnections(), 0, 30000);
+    QCOMPARE(frames.count(), counted);
 }
 
 QTEST_GUILESS_MAIN(TestCodecPlayer)

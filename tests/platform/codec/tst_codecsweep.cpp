@@ -281,18 +281,33 @@ void TestCodecSweep::headerAndTableAgree()
 
 std::vector<Row> TestCodecSweep::effectRows(const SettingRule& rule)
 {
+    using Rows = std::vector<Row>;
+    using Check = std::function<void(const QString&, const FileMeasure&)>;
     const QByteArray name = rule.name;
     Row row;
     row.scope = rule.scope;
     row.name = name;
     row.input = inputFor(rule.scope, name);
-    auto set = [&row](std::function<int(devcodec_param_t*)> setter,
-                      std::function<void(const QString&, const FileMeasure&)> check = {}) {
+    auto set = [&row](std::function<int(devcodec_param_t*)> setter, Check check = {}) {
         Row made = row;
         made.set = std::move(setter);
         made.check = std::move(check);
         return made;
     };
+    // The setters of the rows: one value of the setting, of each form.
+    const auto integer = [](const char* key, int64_t value) {
+        return [key, value](devcodec_param_t* p) { return devcodec_param_set_int(p, key, value); };
+    };
+    const auto pair = [](const char* key, int64_t first, int64_t second) {
+        return [key, first, second](devcodec_param_t* p) { return devcodec_param_set_pair(p, key, first, second); };
+    };
+    const auto doubles = [](const char* key, std::vector<double> values) {
+        return [key, values](devcodec_param_t* p) { return setValues(p, key, values, false); };
+    };
+    const auto text = [](const char* key, const char* value) {
+        return [key, value](devcodec_param_t* p) { return devcodec_param_set_text(p, key, value); };
+    };
+    // The measures of their effects.
     const auto box = [](const QString& written, double at = 1.0) { return redBox(pictureAt(written, at)); };
     const auto near = [](const QRect& actual, const QRect& expected) {
         QVERIFY2(qAbs(actual.left() - expected.left()) <= 1 && qAbs(actual.top() - expected.top()) <= 1
@@ -300,363 +315,357 @@ std::vector<Row> TestCodecSweep::effectRows(const SettingRule& rule)
                  qPrintable(QString("(%1,%2 %3x%4)").arg(actual.x()).arg(actual.y()).arg(actual.width()).arg(actual.height())));
     };
     const auto lit = [](const QString& written, double at) { return litCount(pictureAt(written, at)); };
-    const auto wm = rule.scope == 'w';
-    const auto ba = rule.scope == 'a';
-    std::vector<Row> rows;
-    if (rule.scope == 'm') {
-        if (name == "codec_ids") {
-            Row r = set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "codec_ids", kH264, kNoTrack); },
-                        [](const QString&, const FileMeasure& m) { QCOMPARE(m.video.codec, QString("h264")); });
-            r.audioEnd = -1;
-            rows.push_back(r);
-        } else if (name == "title") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_text(p, "title", "Sweep"); },
-                               [](const QString&, const FileMeasure& m) { QCOMPARE(m.title, QString("Sweep")); }));
-        } else if (name == "fast_start") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "fast_start", 1); },
-                               [](const QString& written, const FileMeasure&) {
-                                   QFile f(written);
-                                   QVERIFY(f.open(QIODevice::ReadOnly));
-                                   const QByteArray bytes = f.readAll();
-                                   QVERIFY(bytes.indexOf("moov") < bytes.indexOf("mdat"));
-                               }));
-        } else if (name == "watermark_count") {
-            Row r = set(
-                [this](devcodec_param_t* p) {
-                    devcodec_param_select_watermark(p, 0);
-                    setSource(p, "image_source", "mark.png");
-                    devcodec_param_select_watermark(p, -1);
-                    return devcodec_param_set_int(p, "watermark_count", 0);
-                },
-                [box](const QString& written, const FileMeasure&) { QVERIFY(box(written).isEmpty()); });
-            r.input = "black.mp4";
-            rows.push_back(r);
-        } else if (name == "audio_background_count") {
-            Row r = set([this](devcodec_param_t* p) {
-                devcodec_param_select_audio(p, 0);
-                setSource(p, "audio_source", "tone.wav");
-                devcodec_param_select_audio(p, -1);
-                return devcodec_param_set_int(p, "audio_background_count", 0);
-            });
-            r.input = "silent.mp4";
-            r.audioEnd = -1; // no slot used, and the input has no sound
-            rows.push_back(r);
-        } else if (name == "crop_fill") {
-            rows.push_back(set(
-                [](devcodec_param_t* p) {
-                    devcodec_param_set_pair(p, "video_size", 160, 160);
-                    return devcodec_param_set_pair(p, "crop_fill", 1, 0xFFFF0000);
-                },
-                [](const QString& written, const FileMeasure& m) {
-                    QCOMPARE(m.video.size, QSize(160, 160));
-                    QCOMPARE(colourAt(pictureAt(written, 1.0).copy(70, 0, 20, 8)), 'r');
-                }));
-        } else if (name == "audio_effects") {
-            rows.push_back(set(
-                [](devcodec_param_t* p) {
-                    devcodec_param_set_int(p, "volume", 50);
-                    return devcodec_param_set_int(p, "audio_effects", 0);
-                },
-                [this](const QString& written, const FileMeasure&) {
-                    VERIFY_NEAR(level(written, 0.2, 0.8) / reference("clip level"), 1.0, 0.1);
-                }));
-        } else if (name == "subtitle_scale") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "subtitle_scale", 200, 200); },
-                               [this, lit](const QString& written, const FileMeasure&) {
-                                   QVERIFY(lit(written, 0.5) > 2 * reference("subtitle lit"));
-                               }));
-        } else if (name == "subtitle_delay") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "subtitle_delay", 1000000); },
-                               [lit](const QString& written, const FileMeasure&) {
-                                   QCOMPARE(lit(written, 0.5), 0);
-                                   QVERIFY(lit(written, 1.5) > 20);
-                               }));
-        } else if (name == "subtitle_style") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "subtitle_style", 1); },
-                               [this, lit](const QString& written, const FileMeasure&) {
-                                   QVERIFY(lit(written, 0.5) > 1.1 * reference("subtitle lit"));
-                               }));
-        } else if (name == "subtitle_layout") {
-            rows.push_back(set(
-                [](devcodec_param_t* p) { return setDoubles(p, "subtitle_layout", {0, 0, 0, 40, 8, 0, 0, 0, 0, 0}); },
-                [this](const QString& written, const FileMeasure&) {
-                    const QRect lit = litBox(pictureAt(written, 0.5));
-                    QVERIFY(lit.top() < 40 && lit.height() > reference("subtitle height"));
-                }));
-        } else if (name == "video_size") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "video_size", 96, 72); },
-                               [](const QString&, const FileMeasure& m) { QCOMPARE(m.video.size, QSize(96, 72)); }));
-            // The largest picture taken, within the memory the sweep allows itself.
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "video_size", 3840, 2160); },
-                               [](const QString&, const FileMeasure& m) { QCOMPARE(m.video.size, QSize(3840, 2160)); }));
-        } else if (name == "frame_rate") {
-            Row r = set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "frame_rate", 10, 1); },
-                        [](const QString&, const FileMeasure& m) { QCOMPARE(m.video.frames, 20); });
-            r.rate = 10;
-            rows.push_back(r);
-        } else if (name == "video_bitrate") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "video_bitrate", 40); },
-                               [](const QString&, const FileMeasure& m) { QVERIFY(m.video.bytes < 16000); }));
-        } else if (name == "audio_bitrate") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "audio_bitrate", 32); },
-                               [](const QString&, const FileMeasure& m) { QVERIFY(m.audio.bytes * 8 / kClip < 48000); }));
-        } else if (name == "video_profile") {
-            // x264 writes High unless asked otherwise.
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "video_profile", 2, 77); },
-                               [](const QString&, const FileMeasure& m) { QCOMPARE(m.video.profile, QString("Main")); }));
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "video_profile", 2, 66); },
-                               [](const QString&, const FileMeasure& m) {
-                                   QVERIFY2(m.video.profile.contains("Baseline"), qPrintable(m.video.profile));
-                               }));
-        } else if (name == "channels") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "channels", 1); },
-                               [](const QString&, const FileMeasure& m) { QCOMPARE(m.audio.channels, 1); }));
-        } else if (name == "sample_rate") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "sample_rate", 22050); },
-                               [](const QString&, const FileMeasure& m) { QCOMPARE(m.audio.sampleRate, 22050); }));
-        } else if (name == "sample_format") {
-            // FLAC writes 16 bits unless asked for 32 (its 24-bit samples decode as 32).
-            Row r = set(
-                [](devcodec_param_t* p) {
-                    devcodec_param_set_pair(p, "codec_ids", kH264, kFlac);
-                    return devcodec_param_set_int(p, "sample_format", 2);
-                },
-                [](const QString&, const FileMeasure& m) { QCOMPARE(m.audio.sampleFormat, QString("s32")); });
-            r.format = "matroska";
-            rows.push_back(r);
-        } else if (name == "audio_encoder") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_text(p, "audio_encoder", "aac"); },
-                               [](const QString&, const FileMeasure& m) { QCOMPARE(m.audio.codec, QString("aac")); }));
-        } else if (name == "volume") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "volume", 50); },
-                               [this](const QString& written, const FileMeasure&) {
-                                   VERIFY_NEAR(level(written, 0.2, 0.8) / reference("clip level"), 0.5, 0.05);
-                               }));
-        } else if (name == "audio_speed") {
-            Row r = set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "audio_speed", 200); });
-            r.audioEnd = 1.0;
-            rows.push_back(r);
-        } else if (name == "video_speed") {
-            Row r = set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "video_speed", 200); });
-            r.videoEnd = 1.0;
-            rows.push_back(r);
-        } else if (name == "pitch") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "pitch", 200); },
-                               [](const QString& written, const FileMeasure&) {
-                                   VERIFY_NEAR(pitch(written, 0.2, 1.8), 880, 30);
-                               }));
-        } else if (name == "crop_output_size") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "crop_output_size", 80, 80); },
-                               [](const QString&, const FileMeasure& m) { QCOMPARE(m.video.size, QSize(80, 80)); }));
-        } else if (name == "crop_rect") {
-            // The lower right quarter: a crop from the wrong corner shows another picture.
-            rows.push_back(set([](devcodec_param_t* p) { return setDoubles(p, "crop_rect", {0.5, 0.5, 0.5, 0.5}); },
-                               [this](const QString& written, const FileMeasure& m) {
-                                   QCOMPARE(m.video.size, QSize(80, 60));
-                                   const QImage plain = pictureAt(path("clip.mp4"), 1.0).copy(80, 60, 80, 60);
-                                   QVERIFY(difference(plain, pictureAt(written, 1.0)) < 30);
-                               }));
-        } else if (name == "rotation") {
-            // Clockwise: a turn the other way shows the picture upside down.
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "rotation", 90); },
-                               [this](const QString& written, const FileMeasure& m) {
-                                   QCOMPARE(m.video.size, QSize(120, 160));
-                                   const QImage plain = pictureAt(path("clip.mp4"), 1.0).transformed(QTransform().rotate(90));
-                                   QVERIFY(difference(plain, pictureAt(written, 1.0)) < 30);
-                               }));
-        } else if (name == "flip") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "flip", 2); },
-                               [this](const QString& written, const FileMeasure&) {
-                                   const QImage plain = pictureAt(path("clip.mp4"), 1.0);
-                                   QVERIFY(difference(plain.mirrored(false, true), pictureAt(written, 1.0)) < 20);
-                               }));
-        } else if (name == "video_effects") {
-            Row r = set([](devcodec_param_t* p) { return setDoubles(p, "video_effects", {100, 50, 100, 100, 0}); },
-                        [](const QString& written, const FileMeasure&) {
-                            QVERIFY(qGray(pictureAt(written, 1.0).pixel(80, 60)) > 60);
-                        });
-            r.input = "black.mp4";
-            rows.push_back(r);
-            // Saturation 0 leaves grey; contrast 0 leaves one grey; a hue turned by 120 degrees makes red green.
-            rows.push_back(set([](devcodec_param_t* p) { return setDoubles(p, "video_effects", {100, 0, 0, 100, 0}); },
-                               [](const QString& written, const FileMeasure&) {
-                                   const QRgb pixel = pictureAt(written, 1.0).pixel(10, 30);
-                                   QVERIFY(qAbs(qRed(pixel) - qBlue(pixel)) < 20 && qAbs(qRed(pixel) - qGreen(pixel)) < 20);
-                               }));
-            rows.push_back(set([](devcodec_param_t* p) { return setDoubles(p, "video_effects", {0, 0, 100, 100, 0}); },
-                               [](const QString& written, const FileMeasure&) {
-                                   const QImage picture = pictureAt(written, 1.0);
-                                   QVERIFY(qAbs(qGray(picture.pixel(10, 30)) - qGray(picture.pixel(150, 30))) < 20);
-                               }));
-            Row hue = set([](devcodec_param_t* p) { return setDoubles(p, "video_effects", {100, 0, 100, 100, 120}); },
-                          [](const QString& written, const FileMeasure&) { QCOMPARE(colourAt(pictureAt(written, 0.5)), 'g'); });
-            hue.input = "red.mp4";
-            hue.videoEnd = hue.audioEnd = 1.0;
-            rows.push_back(hue);
-        } else if (name == "subtitle_file") {
-            Row r = set([this](devcodec_param_t* p) {
-                return devcodec_param_set_text(p, "subtitle_file", file("subs.srt").constData());
-            },
-                        [lit](const QString& written, const FileMeasure&) {
-                            QVERIFY(lit(written, 0.5) > 20);
-                            QCOMPARE(lit(written, 1.5), 0);
-                        });
-            r.input = "black.mp4";
-            rows.push_back(r);
-        } else if (name == "subtitle_stream" || name == "subtitle_burn_in") {
-            Row r = set([name](devcodec_param_t* p) {
-                return devcodec_param_set_int(p, name.constData(), name == "subtitle_stream" ? 0 : 1);
-            },
-                        [lit](const QString& written, const FileMeasure&) { QVERIFY(lit(written, 0.5) > 20); });
-            r.input = "subs.mkv";
-            rows.push_back(r);
-        } else if (name == "multithread") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "multithread", 0); }));
-        } else if (name == "subtitle_selection" || name == "crop_source_size") {
-            // Records of the caller's: the file is as without them.
-            rows.push_back(set([name](devcodec_param_t* p) { return devcodec_param_set_pair(p, name.constData(), 1, 1); },
-                               [](const QString&, const FileMeasure& m) { QCOMPARE(m.video.size, QSize(160, 120)); }));
-        } else if (name == "video_quality" || name == "audio_quality") {
-            // Their effect on the size: qualityWithQuantiserEncoders and aacQualityRises.
-            rows.push_back(set([name](devcodec_param_t* p) { return devcodec_param_set_int(p, name.constData(), 80); }));
-        }
-    } else if (wm) {
-        const auto mark = [box, near](QRect expected) {
-            return [box, near, expected](const QString& written, const FileMeasure&) { near(box(written), expected); };
+    const auto size = [](QSize expected) {
+        return [expected](const QString&, const FileMeasure& m) { QCOMPARE(m.video.size, expected); };
+    };
+    const auto mark = [box, near](QRect expected) {
+        return [box, near, expected](const QString& written, const FileMeasure&) { near(box(written), expected); };
+    };
+    const QRect plainMark(20, 20, 32, 24);
+    const auto textShows = [this, lit](double factor) {
+        return [this, lit, factor](const QString& written, const FileMeasure&) {
+            QVERIFY(lit(written, 0.5) > factor * reference("text lit"));
         };
-        const QRect plain(20, 20, 32, 24);
-        const auto textShows = [this, lit](double factor) {
-            return [this, lit, factor](const QString& written, const FileMeasure&) {
-                QVERIFY(lit(written, 0.5) > factor * reference("text lit"));
-            };
+    };
+    // Another font draws other pixels than the slots' own DejaVu Sans: ignored, the text would match.
+    const Check otherFont = [this, lit](const QString& written, const FileMeasure&) {
+        const double shown = lit(written, 0.5);
+        const double plain = reference("text lit");
+        QVERIFY2(shown > 0.3 * plain && std::fabs(shown - plain) > 0.03 * plain,
+                 qPrintable(QString("%1 lit, %2 in the slots' own font").arg(shown).arg(plain)));
+    };
+    const auto louder = [this](double from, double to, double ratio, double tolerance) {
+        return [this, from, to, ratio, tolerance](const QString& written, const FileMeasure&) {
+            VERIFY_NEAR(level(written, from, to) / reference("background level"), ratio, tolerance);
         };
-        if (name == "image_source") {
-            rows.push_back(set([](devcodec_param_t*) { return 1; }, mark(plain)));
-        } else if (name == "mask_source") {
-            rows.push_back(set([this](devcodec_param_t* p) { return setSource(p, "mask_source", "mask.png"); },
-                               mark(QRect(20, 20, 16, 24))));
-        } else if (name == "text") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_text(p, "text", "WWW"); },
-                               textShows(1.2)));
-        } else if (name == "font_family" || name == "font_file") {
-            // Another font draws other pixels than the slots' own DejaVu Sans: ignored, the text would match.
-            rows.push_back(set([this, name](devcodec_param_t* p) {
-                return devcodec_param_set_text(p, name.constData(),
-                                               name == "font_file" ? m_fontFile.constData() : "DejaVu Sans Mono");
-            },
-                               [this, lit](const QString& written, const FileMeasure&) {
-                                   const double shown = lit(written, 0.5);
-                                   const double plain = reference("text lit");
-                                   QVERIFY2(shown > 0.3 * plain && std::fabs(shown - plain) > 0.03 * plain,
-                                            qPrintable(QString("%1 lit, %2 in the slots' own font").arg(shown).arg(plain)));
-                               }));
-        } else if (name == "font_size") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "font_size", 40); },
-                               textShows(3)));
-        } else if (name == "styles") {
-            rows.push_back(set([](devcodec_param_t* p) { return setDoubles(p, "styles", {1, 0}); }, textShows(1.15)));
-        } else if (name == "colors") {
-            rows.push_back(set([](devcodec_param_t* p) { return setDoubles(p, "colors", {0xFF00FF00, 0x80000000, 0xFF000000}); },
-                               [](const QString& written, const FileMeasure&) {
-                                   const QImage picture = pictureAt(written, 0.5);
-                                   int green = 0;
-                                   for (int y = 0; y < picture.height(); ++y)
-                                       for (int x = 0; x < picture.width(); ++x)
-                                           green += qGreen(picture.pixel(x, y)) > 150 && qRed(picture.pixel(x, y)) < 80;
-                                   QVERIFY(green > 20);
-                               }));
-        } else if (name == "values") {
-            rows.push_back(set([](devcodec_param_t* p) {
-                setDoubles(p, "colors", {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
-                return setDoubles(p, "values", {0, 0, 2});
-            },
-                               textShows(1.3)));
-        } else if (name == "opacity") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "opacity", 128); },
-                               [](const QString& written, const FileMeasure&) {
-                                   const int red = qRed(pictureAt(written, 1.0).pixel(36, 32));
-                                   QVERIFY2(red > 60 && red < 200, qPrintable(QString::number(red)));
-                               }));
-        } else if (name == "position") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "position", 40, 30); },
-                               mark(QRect(40, 30, 32, 24))));
-        } else if (name == "offset") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "offset", 10, 4); },
-                               mark(QRect(30, 24, 32, 24))));
-        } else if (name == "size") {
-            rows.push_back(set([](devcodec_param_t* p) { return setDoubles(p, "size", {64, 48}); },
-                               mark(QRect(20, 20, 64, 48))));
-        } else if (name == "rect") {
-            rows.push_back(set([](devcodec_param_t* p) { return setDoubles(p, "rect", {0, 0, 0.5, 0.5}); },
-                               mark(QRect(20, 20, 16, 12))));
-        } else if (name == "flag_rotation") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "flag_rotation", 0, 90); },
-                               mark(QRect(20, 20, 24, 32))));
-        } else if (name == "anchor") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "anchor", 1, 1); },
-                               mark(QRect(4, 8, 32, 24))));
-        } else if (name == "scale") {
-            rows.push_back(set([](devcodec_param_t* p) { return setDoubles(p, "scale", {2, 2}); },
-                               mark(QRect(20, 20, 64, 48))));
-        } else if (name == "range1") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "range1", 0, 1000); },
-                               [box](const QString& written, const FileMeasure&) {
-                                   QVERIFY(!box(written, 0.5).isEmpty());
-                                   QVERIFY(box(written, 1.5).isEmpty());
-                               }));
-        } else {
-            // Records and fields taken at their neutral values only: the picture as without them.
-            std::vector<double> neutral;
-            for (size_t i = 0; i < rule.counts.front(); ++i)
-                neutral.push_back(rule.ranges[std::min(i, rule.ranges.size() - 1)].low);
-            rows.push_back(set([name, neutral](devcodec_param_t* p) { return setValues(p, name.constData(), neutral, false); },
-                               mark(plain)));
-        }
-    } else if (ba) {
-        const auto louder = [this](double from, double to, double ratio, double tolerance) {
-            return [this, from, to, ratio, tolerance](const QString& written, const FileMeasure&) {
-                VERIFY_NEAR(level(written, from, to) / reference("background level"), ratio, tolerance);
-            };
-        };
-        if (name == "audio_source") {
-            rows.push_back(set([](devcodec_param_t*) { return 1; },
-                               [this](const QString& written, const FileMeasure&) {
-                                   QVERIFY(level(written, 0.2, 0.8) > 1000);
-                                   QVERIFY(level(written, 1.2, 1.8) < 100);
-                                   VERIFY_NEAR(pitch(written, 0.2, 0.8), 880, 30);
-                               }));
-        } else if (name == "loop") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "loop", 1); },
-                               louder(1.2, 1.8, 1, 0.1)));
-        } else if (name == "mix") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "mix", 1); }, louder(0.2, 0.8, 1, 0.05)));
-        } else if (name == "volume") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "volume", 50); },
-                               louder(0.2, 0.8, 0.5, 0.05)));
-        } else if (name == "fade") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "fade", 500, 0); },
-                               louder(0.0, 0.1, 0.1, 0.1)));
-        } else if (name == "window") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_pair(p, "window", 500, 1500); },
-                               [louder](const QString& written, const FileMeasure& m) {
-                                   louder(0.1, 0.4, 0, 0.05)(written, m);
-                                   louder(0.6, 0.9, 1, 0.1)(written, m);
-                               }));
-        } else if (name == "offset") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "offset", 500000); },
-                               [louder](const QString& written, const FileMeasure& m) {
-                                   louder(0.1, 0.4, 1, 0.1)(written, m);
-                                   louder(0.6, 0.9, 0, 0.05)(written, m);
-                               }));
-        } else if (name == "eq_frequencies") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "eq_frequencies", 880); },
-                               louder(0.2, 0.8, 0.1, 0.1)));
-        } else if (name == "eq_gains") {
-            rows.push_back(set([](devcodec_param_t* p) { return devcodec_param_set_int(p, "eq_gains", -20); },
-                               louder(0.2, 0.8, 0.1, 0.1)));
-        }
-    }
-    return rows;
+    };
+    const auto withInput = [](Row made, const QString& input) {
+        made.input = input;
+        return made;
+    };
+
+    // Each setting's rows: how its value is set, and how its effect is measured in the written file.
+    const std::map<std::pair<char, QByteArray>, std::function<Rows()>> table{
+        // ---- the conversion's own settings ----
+        {{'m', "codec_ids"}, [&] {
+             Row r = set(pair("codec_ids", kH264, kNoTrack),
+                         [](const QString&, const FileMeasure& m) { QCOMPARE(m.video.codec, QString("h264")); });
+             r.audioEnd = -1;
+             return Rows{r};
+         }},
+        {{'m', "title"}, [&] {
+             return Rows{set(text("title", "Sweep"),
+                             [](const QString&, const FileMeasure& m) { QCOMPARE(m.title, QString("Sweep")); })};
+         }},
+        {{'m', "fast_start"}, [&] {
+             return Rows{set(integer("fast_start", 1), [](const QString& written, const FileMeasure&) {
+                 QFile f(written);
+                 QVERIFY(f.open(QIODevice::ReadOnly));
+                 const QByteArray bytes = f.readAll();
+                 QVERIFY(bytes.indexOf("moov") < bytes.indexOf("mdat"));
+             })};
+         }},
+        {{'m', "watermark_count"}, [&] {
+             const auto noSlot = [this](devcodec_param_t* p) {
+                 devcodec_param_select_watermark(p, 0);
+                 setSource(p, "image_source", "mark.png");
+                 devcodec_param_select_watermark(p, -1);
+                 return devcodec_param_set_int(p, "watermark_count", 0);
+             };
+             return Rows{withInput(set(noSlot, [box](const QString& written, const FileMeasure&) {
+                                       QVERIFY(box(written).isEmpty());
+                                   }),
+                                   "black.mp4")};
+         }},
+        {{'m', "audio_background_count"}, [&] {
+             Row r = set([this](devcodec_param_t* p) {
+                 devcodec_param_select_audio(p, 0);
+                 setSource(p, "audio_source", "tone.wav");
+                 devcodec_param_select_audio(p, -1);
+                 return devcodec_param_set_int(p, "audio_background_count", 0);
+             });
+             r.input = "silent.mp4";
+             r.audioEnd = -1; // no slot used, and the input has no sound
+             return Rows{r};
+         }},
+        {{'m', "crop_fill"}, [&] {
+             const auto filled = [](devcodec_param_t* p) {
+                 devcodec_param_set_pair(p, "video_size", 160, 160);
+                 return devcodec_param_set_pair(p, "crop_fill", 1, 0xFFFF0000);
+             };
+             return Rows{set(filled, [](const QString& written, const FileMeasure& m) {
+                 QCOMPARE(m.video.size, QSize(160, 160));
+                 QCOMPARE(colourAt(pictureAt(written, 1.0).copy(70, 0, 20, 8)), 'r');
+             })};
+         }},
+        {{'m', "audio_effects"}, [&] {
+             const auto off = [](devcodec_param_t* p) {
+                 devcodec_param_set_int(p, "volume", 50);
+                 return devcodec_param_set_int(p, "audio_effects", 0);
+             };
+             return Rows{set(off, [this](const QString& written, const FileMeasure&) {
+                 VERIFY_NEAR(level(written, 0.2, 0.8) / reference("clip level"), 1.0, 0.1);
+             })};
+         }},
+        {{'m', "subtitle_scale"}, [&] {
+             return Rows{set(pair("subtitle_scale", 200, 200), [this, lit](const QString& written, const FileMeasure&) {
+                 QVERIFY(lit(written, 0.5) > 2 * reference("subtitle lit"));
+             })};
+         }},
+        {{'m', "subtitle_delay"}, [&] {
+             return Rows{set(integer("subtitle_delay", 1000000), [lit](const QString& written, const FileMeasure&) {
+                 QCOMPARE(lit(written, 0.5), 0);
+                 QVERIFY(lit(written, 1.5) > 20);
+             })};
+         }},
+        {{'m', "subtitle_style"}, [&] {
+             return Rows{set(integer("subtitle_style", 1), [this, lit](const QString& written, const FileMeasure&) {
+                 QVERIFY(lit(written, 0.5) > 1.1 * reference("subtitle lit"));
+             })};
+         }},
+        {{'m', "subtitle_layout"}, [&] {
+             return Rows{set(doubles("subtitle_layout", {0, 0, 0, 40, 8, 0, 0, 0, 0, 0}),
+                             [this](const QString& written, const FileMeasure&) {
+                                 const QRect shown = litBox(pictureAt(written, 0.5));
+                                 QVERIFY(shown.top() < 40 && shown.height() > reference("subtitle height"));
+                             })};
+         }},
+        // The largest picture taken too, within the memory the sweep allows itself.
+        {{'m', "video_size"}, [&] {
+             return Rows{set(pair("video_size", 96, 72), size(QSize(96, 72))),
+                         set(pair("video_size", 3840, 2160), size(QSize(3840, 2160)))};
+         }},
+        {{'m', "frame_rate"}, [&] {
+             Row r = set(pair("frame_rate", 10, 1),
+                         [](const QString&, const FileMeasure& m) { QCOMPARE(m.video.frames, 20); });
+             r.rate = 10;
+             return Rows{r};
+         }},
+        {{'m', "video_bitrate"}, [&] {
+             return Rows{set(integer("video_bitrate", 40),
+                             [](const QString&, const FileMeasure& m) { QVERIFY(m.video.bytes < 16000); })};
+         }},
+        {{'m', "audio_bitrate"}, [&] {
+             return Rows{set(integer("audio_bitrate", 32),
+                             [](const QString&, const FileMeasure& m) { QVERIFY(m.audio.bytes * 8 / kClip < 48000); })};
+         }},
+        // x264 writes High unless asked otherwise.
+        {{'m', "video_profile"}, [&] {
+             return Rows{set(pair("video_profile", 2, 77),
+                             [](const QString&, const FileMeasure& m) { QCOMPARE(m.video.profile, QString("Main")); }),
+                         set(pair("video_profile", 2, 66), [](const QString&, const FileMeasure& m) {
+                             QVERIFY2(m.video.profile.contains("Baseline"), qPrintable(m.video.profile));
+                         })};
+         }},
+        {{'m', "channels"}, [&] {
+             return Rows{set(integer("channels", 1),
+                             [](const QString&, const FileMeasure& m) { QCOMPARE(m.audio.channels, 1); })};
+         }},
+        {{'m', "sample_rate"}, [&] {
+             return Rows{set(integer("sample_rate", 22050),
+                             [](const QString&, const FileMeasure& m) { QCOMPARE(m.audio.sampleRate, 22050); })};
+         }},
+        // FLAC writes 16 bits unless asked for 32 (its 24-bit samples decode as 32).
+        {{'m', "sample_format"}, [&] {
+             Row r = set(
+                 [](devcodec_param_t* p) {
+                     devcodec_param_set_pair(p, "codec_ids", kH264, kFlac);
+                     return devcodec_param_set_int(p, "sample_format", 2);
+                 },
+                 [](const QString&, const FileMeasure& m) { QCOMPARE(m.audio.sampleFormat, QString("s32")); });
+             r.format = "matroska";
+             return Rows{r};
+         }},
+        {{'m', "audio_encoder"}, [&] {
+             return Rows{set(text("audio_encoder", "aac"),
+                             [](const QString&, const FileMeasure& m) { QCOMPARE(m.audio.codec, QString("aac")); })};
+         }},
+        {{'m', "volume"}, [&] {
+             return Rows{set(integer("volume", 50), [this](const QString& written, const FileMeasure&) {
+                 VERIFY_NEAR(level(written, 0.2, 0.8) / reference("clip level"), 0.5, 0.05);
+             })};
+         }},
+        {{'m', "audio_speed"}, [&] {
+             Row r = set(integer("audio_speed", 200));
+             r.audioEnd = 1.0;
+             return Rows{r};
+         }},
+        {{'m', "video_speed"}, [&] {
+             Row r = set(integer("video_speed", 200));
+             r.videoEnd = 1.0;
+             return Rows{r};
+         }},
+        {{'m', "pitch"}, [&] {
+             return Rows{set(integer("pitch", 200), [](const QString& written, const FileMeasure&) {
+                 VERIFY_NEAR(pitch(written, 0.2, 1.8), 880, 30);
+             })};
+         }},
+        {{'m', "crop_output_size"}, [&] { return Rows{set(pair("crop_output_size", 80, 80), size(QSize(80, 80)))}; }},
+        // The lower right quarter: a crop from the wrong corner shows another picture.
+        {{'m', "crop_rect"}, [&] {
+             return Rows{set(doubles("crop_rect", {0.5, 0.5, 0.5, 0.5}), [this](const QString& written, const FileMeasure& m) {
+                 QCOMPARE(m.video.size, QSize(80, 60));
+                 const QImage plain = pictureAt(path("clip.mp4"), 1.0).copy(80, 60, 80, 60);
+                 QVERIFY(difference(plain, pictureAt(written, 1.0)) < 30);
+             })};
+         }},
+        // Clockwise: a turn the other way shows the picture upside down.
+        {{'m', "rotation"}, [&] {
+             return Rows{set(integer("rotation", 90), [this](const QString& written, const FileMeasure& m) {
+                 QCOMPARE(m.video.size, QSize(120, 160));
+                 const QImage plain = pictureAt(path("clip.mp4"), 1.0).transformed(QTransform().rotate(90));
+                 QVERIFY(difference(plain, pictureAt(written, 1.0)) < 30);
+             })};
+         }},
+        {{'m', "flip"}, [&] {
+             return Rows{set(integer("flip", 2), [this](const QString& written, const FileMeasure&) {
+                 const QImage plain = pictureAt(path("clip.mp4"), 1.0);
+                 QVERIFY(difference(plain.mirrored(false, true), pictureAt(written, 1.0)) < 20);
+             })};
+         }},
+        // Brightness lights black; saturation 0 leaves grey; contrast 0 leaves one grey; a hue turned by 120
+        // degrees makes red green.
+        {{'m', "video_effects"}, [&] {
+             Row hue = set(doubles("video_effects", {100, 0, 100, 100, 120}),
+                           [](const QString& written, const FileMeasure&) { QCOMPARE(colourAt(pictureAt(written, 0.5)), 'g'); });
+             hue.input = "red.mp4";
+             hue.videoEnd = hue.audioEnd = 1.0;
+             return Rows{withInput(set(doubles("video_effects", {100, 50, 100, 100, 0}),
+                                       [](const QString& written, const FileMeasure&) {
+                                           QVERIFY(qGray(pictureAt(written, 1.0).pixel(80, 60)) > 60);
+                                       }),
+                                   "black.mp4"),
+                         set(doubles("video_effects", {100, 0, 0, 100, 0}),
+                             [](const QString& written, const FileMeasure&) {
+                                 const QRgb pixel = pictureAt(written, 1.0).pixel(10, 30);
+                                 QVERIFY(qAbs(qRed(pixel) - qBlue(pixel)) < 20 && qAbs(qRed(pixel) - qGreen(pixel)) < 20);
+                             }),
+                         set(doubles("video_effects", {0, 0, 100, 100, 0}),
+                             [](const QString& written, const FileMeasure&) {
+                                 const QImage picture = pictureAt(written, 1.0);
+                                 QVERIFY(qAbs(qGray(picture.pixel(10, 30)) - qGray(picture.pixel(150, 30))) < 20);
+                             }),
+                         hue};
+         }},
+        {{'m', "subtitle_file"}, [&] {
+             const QByteArray subtitles = file("subs.srt");
+             const auto setFile = [subtitles](devcodec_param_t* p) {
+                 return devcodec_param_set_text(p, "subtitle_file", subtitles.constData());
+             };
+             return Rows{withInput(set(setFile,
+                                       [lit](const QString& written, const FileMeasure&) {
+                                           QVERIFY(lit(written, 0.5) > 20);
+                                           QCOMPARE(lit(written, 1.5), 0);
+                                       }),
+                                   "black.mp4")};
+         }},
+        {{'m', "subtitle_stream"}, [&] {
+             return Rows{withInput(set(integer("subtitle_stream", 0), [lit](const QString& written, const FileMeasure&) {
+                                       QVERIFY(lit(written, 0.5) > 20);
+                                   }),
+                                   "subs.mkv")};
+         }},
+        {{'m', "subtitle_burn_in"}, [&] {
+             return Rows{withInput(set(integer("subtitle_burn_in", 1), [lit](const QString& written, const FileMeasure&) {
+                                       QVERIFY(lit(written, 0.5) > 20);
+                                   }),
+                                   "subs.mkv")};
+         }},
+        {{'m', "multithread"}, [&] { return Rows{set(integer("multithread", 0))}; }},
+        // Records of the caller's: the file is as without them.
+        {{'m', "subtitle_selection"}, [&] { return Rows{set(pair("subtitle_selection", 1, 1), size(QSize(160, 120)))}; }},
+        {{'m', "crop_source_size"}, [&] { return Rows{set(pair("crop_source_size", 1, 1), size(QSize(160, 120)))}; }},
+        // Their effect on the size: qualityWithQuantiserEncoders and aacQualityRises.
+        {{'m', "video_quality"}, [&] { return Rows{set(integer("video_quality", 80))}; }},
+        {{'m', "audio_quality"}, [&] { return Rows{set(integer("audio_quality", 80))}; }},
+
+        // ---- a watermark slot's settings ----
+        {{'w', "image_source"}, [&] { return Rows{set([](devcodec_param_t*) { return 1; }, mark(plainMark))}; }},
+        {{'w', "mask_source"}, [&] {
+             return Rows{set([this](devcodec_param_t* p) { return setSource(p, "mask_source", "mask.png"); },
+                             mark(QRect(20, 20, 16, 24)))};
+         }},
+        {{'w', "text"}, [&] { return Rows{set(text("text", "WWW"), textShows(1.2))}; }},
+        {{'w', "font_family"}, [&] { return Rows{set(text("font_family", "DejaVu Sans Mono"), otherFont)}; }},
+        {{'w', "font_file"}, [&] { return Rows{set(text("font_file", m_fontFile.constData()), otherFont)}; }},
+        {{'w', "font_size"}, [&] { return Rows{set(integer("font_size", 40), textShows(3))}; }},
+        {{'w', "styles"}, [&] { return Rows{set(doubles("styles", {1, 0}), textShows(1.15))}; }},
+        {{'w', "colors"}, [&] {
+             return Rows{set(doubles("colors", {0xFF00FF00, 0x80000000, 0xFF000000}),
+                             [](const QString& written, const FileMeasure&) {
+                                 const QImage picture = pictureAt(written, 0.5);
+                                 int green = 0;
+                                 for (int y = 0; y < picture.height(); ++y)
+                                     for (int x = 0; x < picture.width(); ++x)
+                                         green += qGreen(picture.pixel(x, y)) > 150 && qRed(picture.pixel(x, y)) < 80;
+                                 QVERIFY(green > 20);
+                             })};
+         }},
+        {{'w', "values"}, [&] {
+             const auto whiteValues = [](devcodec_param_t* p) {
+                 setDoubles(p, "colors", {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
+                 return setDoubles(p, "values", {0, 0, 2});
+             };
+             return Rows{set(whiteValues, textShows(1.3))};
+         }},
+        {{'w', "opacity"}, [&] {
+             return Rows{set(integer("opacity", 128), [](const QString& written, const FileMeasure&) {
+                 const int red = qRed(pictureAt(written, 1.0).pixel(36, 32));
+                 QVERIFY2(red > 60 && red < 200, qPrintable(QString::number(red)));
+             })};
+         }},
+        {{'w', "position"}, [&] { return Rows{set(pair("position", 40, 30), mark(QRect(40, 30, 32, 24)))}; }},
+        {{'w', "offset"}, [&] { return Rows{set(pair("offset", 10, 4), mark(QRect(30, 24, 32, 24)))}; }},
+        {{'w', "size"}, [&] { return Rows{set(doubles("size", {64, 48}), mark(QRect(20, 20, 64, 48)))}; }},
+        {{'w', "rect"}, [&] { return Rows{set(doubles("rect", {0, 0, 0.5, 0.5}), mark(QRect(20, 20, 16, 12)))}; }},
+        {{'w', "flag_rotation"}, [&] { return Rows{set(pair("flag_rotation", 0, 90), mark(QRect(20, 20, 24, 32)))}; }},
+        {{'w', "anchor"}, [&] { return Rows{set(pair("anchor", 1, 1), mark(QRect(4, 8, 32, 24)))}; }},
+        {{'w', "scale"}, [&] { return Rows{set(doubles("scale", {2, 2}), mark(QRect(20, 20, 64, 48)))}; }},
+        {{'w', "range1"}, [&] {
+             return Rows{set(pair("range1", 0, 1000), [box](const QString& written, const FileMeasure&) {
+                 QVERIFY(!box(written, 0.5).isEmpty());
+                 QVERIFY(box(written, 1.5).isEmpty());
+             })};
+         }},
+
+        // ---- a background sound slot's settings ----
+        {{'a', "audio_source"}, [&] {
+             return Rows{set([](devcodec_param_t*) { return 1; }, [this](const QString& written, const FileMeasure&) {
+                 QVERIFY(level(written, 0.2, 0.8) > 1000);
+                 QVERIFY(level(written, 1.2, 1.8) < 100);
+                 VERIFY_NEAR(pitch(written, 0.2, 0.8), 880, 30);
+             })};
+         }},
+        {{'a', "loop"}, [&] { return Rows{set(integer("loop", 1), louder(1.2, 1.8, 1, 0.1))}; }},
+        {{'a', "mix"}, [&] { return Rows{set(integer("mix", 1), louder(0.2, 0.8, 1, 0.05))}; }},
+        {{'a', "volume"}, [&] { return Rows{set(integer("volume", 50), louder(0.2, 0.8, 0.5, 0.05))}; }},
+        {{'a', "fade"}, [&] { return Rows{set(pair("fade", 500, 0), louder(0.0, 0.1, 0.1, 0.1))}; }},
+        {{'a', "window"}, [&] {
+             return Rows{set(pair("window", 500, 1500), [louder](const QString& written, const FileMeasure& m) {
+                 louder(0.1, 0.4, 0, 0.05)(written, m);
+                 louder(0.6, 0.9, 1, 0.1)(written, m);
+             })};
+         }},
+        {{'a', "offset"}, [&] {
+             return Rows{set(integer("offset", 500000), [louder](const QString& written, const FileMeasure& m) {
+                 louder(0.1, 0.4, 1, 0.1)(written, m);
+                 louder(0.6, 0.9, 0, 0.05)(written, m);
+             })};
+         }},
+        {{'a', "eq_frequencies"}, [&] { return Rows{set(integer("eq_frequencies", 880), louder(0.2, 0.8, 0.1, 0.1))}; }},
+        {{'a', "eq_gains"}, [&] { return Rows{set(integer("eq_gains", -20), louder(0.2, 0.8, 0.1, 0.1))}; }},
+    };
+    const auto made = table.find({rule.scope, name});
+    if (made != table.end())
+        return made->second();
+    if (rule.scope != 'w')
+        return {};
+    // A watermark's records and fields taken at their neutral values only: the picture as without them.
+    std::vector<double> neutral;
+    for (size_t i = 0; i < rule.counts.front(); ++i)
+        neutral.push_back(rule.ranges[std::min(i, rule.ranges.size() - 1)].low);
+    return Rows{set([name, neutral](devcodec_param_t* p) { return setValues(p, name.constData(), neutral, false); },
+                    mark(plainMark))};
 }
 
 // Each end of the ranges, and values out of them.
