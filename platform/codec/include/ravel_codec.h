@@ -114,7 +114,8 @@ int devcodec_stream_set_buffer(devcodec_stream_t* stream, int which, int64_t byt
 /* The helper's main. */
 int devcodec_worker_main(int argc, char** argv);
 /* For tests: a worker tries what its limits forbid, "open-path", "socket",
- * "allocate" (1 GB), "gain-privileges", "spin", "sleep" (20 s) or "crash".
+ * "allocate" (1 GB), "gain-privileges", "spin", "sleep" (20 s), "crash" or
+ * "write-result" (64 KB where 4 KB are allowed).
  * 1 when it managed, 0 when it was denied, minus the signal that ended it,
  * -256 when it ended otherwise or none started. */
 int devcodec_worker_try(const char* what);

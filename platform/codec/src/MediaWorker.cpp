@@ -12,7 +12,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -119,20 +121,48 @@ bool readAnswer(int from, std::chrono::steady_clock::time_point deadline, std::s
     }
 }
 
+// What a job wrote to its result, when it is no more than its limit.
+bool readResult(int from, int64_t limit, std::vector<uint8_t>* result)
+{
+    struct stat status{};
+    if (fstat(from, &status) != 0 || status.st_size < 0 || status.st_size > limit)
+        return false;
+    result->resize(static_cast<size_t>(status.st_size));
+    size_t got = 0;
+    while (got < result->size()) {
+        const ssize_t part = pread(from, result->data() + got, result->size() - got, static_cast<off_t>(got));
+        if (part < 0 && errno == EINTR)
+            continue;
+        if (part <= 0)
+            return false;
+        got += static_cast<size_t>(part);
+    }
+    return true;
+}
+
 } // namespace
 
 MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, const WorkerLimits& limits,
-                                      std::string* answer)
+                                      std::string* answer, std::vector<uint8_t>* result)
 {
     answer->clear();
+    if (result)
+        result->clear();
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         return Outcome::Unavailable;
+    const int shared = result ? memfd_create("parlowe-worker-result", MFD_CLOEXEC) : -1;
+    if (result && shared < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return Outcome::Unavailable;
+    }
     WorkerRequest request;
     request.job = job;
     request.limits = limits;
     request.file = descriptor;
     request.answer = ends[1];
+    request.result = shared;
     const bool sent = server().send(request);
     close(ends[1]);
     const auto deadline = std::chrono::steady_clock::now()
@@ -140,6 +170,9 @@ MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, co
     std::string text;
     const bool ended = sent && readAnswer(ends[0], deadline, &text);
     close(ends[0]);
+    const bool resultRead = shared < 0 || (ended && readResult(shared, limits.resultBytes, result));
+    if (shared >= 0)
+        close(shared);
     if (!sent)
         return Outcome::Unavailable;
     // The job's line, then the worker's "end ..." line.
@@ -148,7 +181,7 @@ MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, co
         return Outcome::Stopped;
     const std::string how = text.substr(endAt + 4, text.find('\n', endAt) - endAt - 4);
     *answer = text.substr(0, text.find('\n'));
-    if (how != "exit 0" || endAt == 0) {
+    if (how != "exit 0" || endAt == 0 || !resultRead) {
         *answer = how;
         return Outcome::Stopped;
     }
@@ -179,9 +212,13 @@ extern "C" int devcodec_worker_try(const char* what)
     ravel::WorkerLimits limits = ravel::openLimits();
     if (std::strcmp(what, "spin") == 0)
         limits.wallMilliseconds = kSpinWallMilliseconds;
+    // The try writes more than this.
+    constexpr int64_t kTryResultBytes = 4096;
+    limits.resultBytes = kTryResultBytes;
     std::string answer;
+    std::vector<uint8_t> result;
     const ravel::MediaWorker::Outcome outcome
-        = ravel::MediaWorker::run(std::string("try-") + what, -1, limits, &answer);
+        = ravel::MediaWorker::run(std::string("try-") + what, -1, limits, &answer, &result);
     if (outcome == ravel::MediaWorker::Outcome::Done)
         return answer.compare(0, 3, "did") == 0 ? 1 : 0;
     if (answer.compare(0, 7, "signal ") == 0)

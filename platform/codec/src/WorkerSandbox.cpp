@@ -91,7 +91,9 @@ bool enterSandbox(const WorkerLimits& limits)
     // a second later kills one that caught it.
     const auto cpu = static_cast<rlim_t>(limits.cpuSeconds);
     const auto address = static_cast<rlim_t>(limits.addressBytes);
+    const auto result = static_cast<rlim_t>(limits.resultBytes);
     if (!limit(RLIMIT_CORE, 0, 0) || !limit(RLIMIT_CPU, cpu, cpu + 1) || !limit(RLIMIT_AS, address, address)
+        || !limit(RLIMIT_FSIZE, result, result)
         || prctl(PR_SET_DUMPABLE, 0) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return false;
     denyFileSystem();

@@ -16,6 +16,9 @@ struct WorkerLimits
     int cpuSeconds = 0;
     // Held by the parent, which kills the worker past it.
     int wallMilliseconds = 0;
+    // The most a job may write to its result (a picture, say); the kernel
+    // ends a worker that writes more.
+    int64_t resultBytes = 0;
 };
 
 // The limits of an open, a thumbnail, a duration or media information: one
