@@ -1,5 +1,6 @@
 #include "MediaWorker.h"
 
+#include "PictureJob.h"
 #include "ReadStream.h"
 #include "WorkerChannel.h"
 #include "ravel_codec.h"
@@ -45,10 +46,16 @@ std::string workerPath()
 }
 
 // The serving worker, started on first use and again when it went; it ends
-// when this program closes its end.
+// when this program closes its end. Picture jobs have a server of their own,
+// so that the other jobs' address space holds none of Qt's.
 class WorkerServer
 {
 public:
+    explicit WorkerServer(const char* mode)
+        : m_mode(mode)
+    {
+    }
+
     bool send(const WorkerRequest& request)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -72,7 +79,7 @@ private:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, ends[1], kChannelSlot);
         const std::string path = workerPath();
-        char* arguments[] = {const_cast<char*>(kWorkerName), const_cast<char*>("serve"), nullptr};
+        char* arguments[] = {const_cast<char*>(kWorkerName), const_cast<char*>(m_mode), nullptr};
         const bool started = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, arguments, environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
         close(ends[1]);
@@ -84,15 +91,18 @@ private:
         return true;
     }
 
+    const char* const m_mode;
     std::mutex m_mutex;
     int m_channel = -1;
     pid_t m_pid = -1;
 };
 
-WorkerServer& server()
+// Servers live as long as the program.
+WorkerServer& server(const std::string& job)
 {
-    static WorkerServer* const shared = new WorkerServer; // lives as long as the program
-    return *shared;
+    static WorkerServer* const files = new WorkerServer(kServeFiles);
+    static WorkerServer* const pictures = new WorkerServer(kServePictures);
+    return isPictureJob(job) ? *pictures : *files;
 }
 
 // Reads the answer until the worker closes its end or the deadline passes;
@@ -163,7 +173,7 @@ MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, co
     request.file = descriptor;
     request.answer = ends[1];
     request.result = shared;
-    const bool sent = server().send(request);
+    const bool sent = server(job).send(request);
     close(ends[1]);
     const auto deadline = std::chrono::steady_clock::now()
                           + std::chrono::milliseconds(limits.wallMilliseconds + kWorkerMarginMilliseconds);

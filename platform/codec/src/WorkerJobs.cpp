@@ -1,6 +1,7 @@
 #include "WorkerJobs.h"
 
 #include "MediaProber.h"
+#include "PictureJob.h"
 #include "ReadStream.h"
 
 #include <cerrno>
@@ -40,6 +41,7 @@ std::string openFile(const std::string& key)
 
 const NamedJob kJobs[] = {
     {"open", openFile},
+    {kPictureJobName, decodePicture},
 };
 
 } // namespace

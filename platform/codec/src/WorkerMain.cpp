@@ -8,6 +8,7 @@
 // limits forbid, so that tests see each one hold; a job that manages answers
 // "did".
 
+#include "PictureJob.h"
 #include "WorkerChannel.h"
 #include "WorkerJobs.h"
 #include "WorkerSandbox.h"
@@ -208,7 +209,10 @@ int serve()
 
 extern "C" int devcodec_worker_main(int argc, char** argv)
 {
-    if (argc < 2 || std::strcmp(argv[1], "serve") != 0)
+    const bool pictures = argc >= 2 && std::strcmp(argv[1], ravel::kServePictures) == 0;
+    if (!pictures && (argc < 2 || std::strcmp(argv[1], ravel::kServeFiles) != 0))
         return 2;
+    if (pictures)
+        ravel::preparePictureJobs();
     return serve();
 }

@@ -18,6 +18,15 @@ constexpr int kOpenCpuSeconds = 2;
 // The wall clock also counts the worker's start and the time other programs
 // take the cores.
 constexpr int kOpenWallMilliseconds = 4000;
+// A picture decode's own memory is what is left above the worker's mappings
+// (about 280 MB of libraries, Qt's among them): the 48-megapixel photo
+// decoded whole (186 MB) fits, a picture of 8192 x 8192 (256 MB) does not.
+constexpr int64_t kPictureAddressBytes = 512LL * 1024 * 1024;
+// The 48-megapixel photo decoded whole took 2.4-3.7 s of CPU under load,
+// half of it writing its pixels to the result.
+constexpr int kPictureCpuSeconds = 6;
+constexpr int kPictureWallMilliseconds = 10000;
+constexpr int64_t kPictureBytesPerPixel = 4;
 
 bool limit(int resource, rlim_t soft, rlim_t hard)
 {
@@ -82,6 +91,16 @@ WorkerLimits openLimits()
     limits.addressBytes = kOpenAddressBytes;
     limits.cpuSeconds = kOpenCpuSeconds;
     limits.wallMilliseconds = kOpenWallMilliseconds;
+    return limits;
+}
+
+WorkerLimits pictureLimits(int64_t pixels)
+{
+    WorkerLimits limits;
+    limits.addressBytes = kPictureAddressBytes;
+    limits.cpuSeconds = kPictureCpuSeconds;
+    limits.wallMilliseconds = kPictureWallMilliseconds;
+    limits.resultBytes = pixels * kPictureBytesPerPixel;
     return limits;
 }
 

@@ -25,6 +25,10 @@ struct WorkerLimits
 // core for 2 s, 300 MB.
 WorkerLimits openLimits();
 
+// The limits of a picture decode returning at most pixels of 4 bytes:
+// measured on the 48-megapixel phone photo decoded whole (see the README).
+WorkerLimits pictureLimits(int64_t pixels);
+
 // Applies limits to the calling process for good. False when a part could not
 // be set; the worker then stops rather than reading anything.
 bool enterSandbox(const WorkerLimits& limits);
