@@ -1,80 +1,124 @@
 #include "QBoundedImageReader.h"
 
-#include "QSvgReferences.h"
+#include "ravel_codec.h"
 
+#include <QCache>
 #include <QFile>
-#include <QImageReader>
-
-#include <cmath>
+#include <QIODevice>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Where a JPEG's frame header lies: after its EXIF and profile segments.
-constexpr qint64 kJpegHeadBytes = 1024 * 1024;
+// The most encoded bytes taken from a device: far more than any picture an
+// attachment or a cover carries.
+constexpr qint64 kMaxEncodedBytes = 256LL * 1024 * 1024;
+constexpr qint64 kCopyChunk = 1024 * 1024;
+// Pictures kept decoded, in KB: a list full of avatars many times over.
+constexpr int kKeptKilobytes = 64 * 1024;
 
-// An SVG names files its renderer would read; a compressed one hides them.
-bool drawsOnlyItsOwn(QImageReader& reader)
+void releaseDecoded(void* decoded) { devcodec_image_release(static_cast<devcodec_image_t*>(decoded)); }
+
+// Decoded in a media worker: no plug-in of Qt's (SVG among them) reads an
+// untrusted byte in the program, and a file that hangs, crashes or exhausts
+// the worker is only a picture that cannot be read.
+QImage decodeInWorker(int descriptor, const QSize& size)
 {
-    if (reader.format() == "svgz")
-        return false;
-    return reader.format() != "svg" || QSvgReferences::selfContained(reader.device());
+    const QSize asked = size.isEmpty() ? QSize(0, 0) : size;
+    devcodec_image_t* decoded
+        = devcodec_image_decode(descriptor, asked.width(), asked.height(), QBoundedImageReader::kMaxPixels);
+    if (!decoded)
+        return QImage();
+    const QImage::Format format = devcodec_image_format(decoded) == DEVCODEC_IMAGE_ARGB32_PREMULTIPLIED
+                                      ? QImage::Format_ARGB32_Premultiplied
+                                      : QImage::Format_RGB32;
+    return QImage(devcodec_image_bits(decoded), devcodec_image_width(decoded), devcodec_image_height(decoded),
+                  devcodec_image_stride(decoded), format, releaseDecoded, decoded);
 }
 
-// A progressive JPEG decodes scaled only after every coefficient of its
-// full size is held: two bytes a sample. True when its frame header, among
-// the first segments, says so.
-bool progressiveJpeg(QIODevice* device)
+// The device's bytes from where it stands, at most kMaxEncodedBytes, in a
+// file of memory the worker can be given; -1 when they do not fit.
+int copyToMemory(QIODevice* device)
 {
-    const QByteArray head = device ? device->peek(kJpegHeadBytes) : QByteArray();
-    const auto byte = [&head](int at) { return at < head.size() ? uchar(head.at(at)) : 0; };
-    for (int at = 2; at + 4 <= head.size() && byte(at) == 0xFF;) {
-        const int marker = byte(at + 1);
-        if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE)
-            return true;
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-            return false;
-        at += 2 + (byte(at + 2) << 8 | byte(at + 3));
+    if (!device->isOpen() && !device->open(QIODevice::ReadOnly))
+        return -1;
+    const int descriptor = memfd_create("parlowe-picture", MFD_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    QFile memory;
+    bool copied = memory.open(descriptor, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+    qint64 total = 0;
+    while (copied) {
+        const QByteArray chunk = device->read(kCopyChunk);
+        total += chunk.size();
+        if (chunk.isEmpty() || total > kMaxEncodedBytes) {
+            copied = chunk.isEmpty() && total <= kMaxEncodedBytes;
+            break;
+        }
+        copied = memory.write(chunk) == chunk.size();
     }
-    return false;
+    memory.close();
+    if (!copied) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
 }
 
-QImage readWithin(QImageReader& reader, const QSize& size)
+// Pictures decoded from files, by the file (its device, inode, size and
+// change time) and the size asked: a list repaints its avatars often, and
+// each decode costs a worker's process.
+class DecodedFiles
 {
-    // Before its size: an SVG's renderer loads what it names as it reads the document.
-    if (!drawsOnlyItsOwn(reader))
-        return QImage();
-    const bool jpeg = reader.format() == "jpeg";
-    const bool progressive = jpeg && progressiveJpeg(reader.device());
-    const QSize full = reader.size();
-    if (full.isEmpty())
-        return QImage();
-    QSize wanted = full;
-    if (!size.isEmpty() && (full.width() > size.width() || full.height() > size.height()))
-        wanted = full.scaled(size, Qt::KeepAspectRatio);
-    const qreal pixels = qreal(wanted.width()) * wanted.height();
-    if (pixels > QBoundedImageReader::kMaxPixels)
-        wanted = (QSizeF(wanted) * std::sqrt(QBoundedImageReader::kMaxPixels / pixels)).toSize();
-    // Only JPEG decodes scaled; other formats, PNG among them, decode whole
-    // before they scale, at their own depth (a 16-bit PNG takes 8 bytes a pixel).
-    const qint64 pixelBytes = qMax(4, QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() / 8);
-    if (qint64(full.width()) * full.height() * pixelBytes > QBoundedImageReader::kMaxPixels * 4
-        && (!jpeg || progressive))
-        return QImage();
-    if (wanted != full)
-        reader.setScaledSize(wanted.expandedTo(QSize(1, 1)));
-    return reader.read();
+public:
+    static QByteArray key(const struct stat& info, const QSize& size)
+    {
+        return QByteArray::number(quint64(info.st_dev)) + ' ' + QByteArray::number(quint64(info.st_ino)) + ' '
+               + QByteArray::number(qint64(info.st_size)) + ' ' + QByteArray::number(qint64(info.st_mtim.tv_sec))
+               + '.' + QByteArray::number(qint64(info.st_mtim.tv_nsec)) + ' ' + QByteArray::number(size.width())
+               + 'x' + QByteArray::number(size.height());
+    }
+
+    QImage find(const QByteArray& key)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const QImage* kept = m_kept.object(key);
+        return kept ? *kept : QImage();
+    }
+
+    void keep(const QByteArray& key, const QImage& image)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_kept.insert(key, new QImage(image), int(image.sizeInBytes() / 1024) + 1);
+    }
+
+private:
+    QMutex m_mutex;
+    QCache<QByteArray, QImage> m_kept{kKeptKilobytes};
+};
+
+DecodedFiles& decodedFiles()
+{
+    static DecodedFiles files;
+    return files;
 }
 
 } // namespace
 
 QImage QBoundedImageReader::read(QIODevice* device, const QSize& size)
 {
-    QImageReader reader(device);
-    return readWithin(reader, size);
+    // Bytes in memory are no safer than a file: a song's cover is an attachment's.
+    const int descriptor = device ? copyToMemory(device) : -1;
+    if (descriptor < 0)
+        return QImage();
+    const QImage image = decodeInWorker(descriptor, size);
+    ::close(descriptor);
+    return image;
 }
 
 QImage QBoundedImageReader::read(const QString& path, const QSize& size)
@@ -89,13 +133,18 @@ QImage QBoundedImageReader::readFileName(const QByteArray& fileName, const QSize
     if (descriptor < 0)
         return QImage();
     struct stat info {};
-    QFile file;
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)
-        || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(descriptor);
         return QImage();
     }
-    // The bytes decide the format, never the name: a huge PNG named .jpg is no JPEG.
-    QImageReader reader(&file);
-    return readWithin(reader, size);
+    const QByteArray key = DecodedFiles::key(info, size);
+    QImage image = decodedFiles().find(key);
+    if (image.isNull()) {
+        // The bytes decide the format, never the name: a huge PNG named .jpg is no JPEG.
+        image = decodeInWorker(descriptor, size);
+        if (!image.isNull())
+            decodedFiles().keep(key, image);
+    }
+    ::close(descriptor);
+    return image;
 }

@@ -1,5 +1,7 @@
 // Pictures from untrusted files read within the pixel bound: fitted into the
-// size asked, decoded scaled where the format can, refused where it cannot.
+// size asked, decoded scaled where the format can, refused where it cannot;
+// decoded in the media worker, so that a file past the picture limits is
+// refused, and an SVG reaches no file outside itself.
 
 #include "HostileMedia.h"
 #include "QBoundedImageReader.h"
@@ -8,10 +10,15 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <cstdio>
+
+#include <zlib.h>
 
 namespace {
 
@@ -24,6 +31,126 @@ QByteArray smallPng(const QColor& colour = Qt::darkCyan)
     png.open(QIODevice::WriteOnly);
     picture.save(&png, "PNG");
     return png.data();
+}
+
+QByteArray encoded(const QImage& picture, const char* format, bool progressive = false)
+{
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    QImageWriter writer(&bytes, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(picture);
+    return bytes.data();
+}
+
+// The control the picture limits must let through: a phone's 48-megapixel
+// photo, 8064 x 6048.
+QByteArray photo48()
+{
+    QImage picture(8064, 6048, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, picture.width(), picture.height());
+    gradient.setColorAt(0, Qt::darkRed);
+    gradient.setColorAt(1, Qt::darkCyan);
+    painter.fillRect(picture.rect(), gradient);
+    painter.end();
+    return encoded(picture, "JPEG");
+}
+
+// A progressive JPEG of 64 x 64 whose frame declares side x side: its decoder
+// holds every coefficient of the declared picture.
+QByteArray progressiveJpeg(int side)
+{
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray bytes = encoded(picture, "JPEG", true);
+    const int frame = bytes.indexOf("\xff\xc2");
+    if (frame > 0) {
+        qToBigEndian<quint16>(quint16(side), bytes.data() + frame + 5);
+        qToBigEndian<quint16>(quint16(side), bytes.data() + frame + 7);
+    }
+    return bytes;
+}
+
+QByteArray pngChunk(const QByteArray& kind, const QByteArray& body)
+{
+    QByteArray chunk(4, 0);
+    qToBigEndian<quint32>(quint32(body.size()), chunk.data());
+    const QByteArray named = kind + body;
+    QByteArray crc(4, 0);
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(named.constData()), uInt(named.size()))),
+                          crc.data());
+    return chunk + named + crc;
+}
+
+// A 16-bit RGBA PNG of side x side, all zeros: a few hundred KB, and 8 bytes
+// a pixel once decoded.
+QByteArray wideZeroPng(int side)
+{
+    QByteArray header(13, 0);
+    qToBigEndian<quint32>(quint32(side), header.data());
+    qToBigEndian<quint32>(quint32(side), header.data() + 4);
+    header[8] = 16;
+    header[9] = 6;
+    QByteArray data;
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    std::vector<Bytef> row(1 + size_t(side) * 8, 0);
+    std::vector<Bytef> out(64 * 1024);
+    for (int line = 0; line <= side; ++line) {
+        const bool last = line == side;
+        stream.next_in = row.data();
+        stream.avail_in = last ? 0 : uInt(row.size());
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            data.append(reinterpret_cast<const char*>(out.data()), int(out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", data)
+           + pngChunk("IEND", QByteArray());
+}
+
+// A GIF of 35 bytes declaring side x side.
+QByteArray tinyWideGif(int side)
+{
+    QByteArray bytes("GIF89a");
+    QByteArray size(4, 0);
+    qToLittleEndian<quint16>(quint16(side), size.data());
+    qToLittleEndian<quint16>(quint16(side), size.data() + 2);
+    bytes += size + QByteArray("\x80\x00\x00\x00\x00\x00\xff\xff\xff", 9);
+    bytes += QByteArray(",\x00\x00\x00\x00", 5) + size + QByteArray("\x00\x02\x02\x4c\x01\x00;", 8);
+    return bytes;
+}
+
+// An SVG of 64 x 64 on green with an image whose address is href.
+QByteArray svgWithImage(const QByteArray& href)
+{
+    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='64' "
+           "height='64'><rect width='64' height='64' fill='#00ff00'/><image x='0' y='0' width='64' height='64' "
+           "xlink:href='"
+           + href + "'/></svg>";
+}
+
+bool holdsColour(const QImage& picture, QRgb colour)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) == colour)
+                return true;
+        }
+    }
+    return false;
+}
+
+QByteArray written(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
+{
+    QFile file(folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QByteArray();
+    return QFile::encodeName(file.fileName());
 }
 
 } // namespace
@@ -39,8 +166,10 @@ private slots:
     void hugePicturesAreScaledOrRefused();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
-    void svgDrawsNothingFromOutside_data();
-    void svgDrawsNothingFromOutside();
+    void pictureLimitsPassPhotosAndStopHostileFiles_data();
+    void pictureLimitsPassPhotosAndStopHostileFiles();
+    void svgReachesNothingOutside_data();
+    void svgReachesNothingOutside();
 };
 
 void TestBoundedImageReader::picturesFitTheAskedSize_data()
@@ -71,8 +200,8 @@ void TestBoundedImageReader::hugePicturesAreScaledOrRefused_data()
 
     QTest::newRow("JPEG 23000 x 23000 for a thumbnail") << hostileMedia("picture-huge.jpg") << QSize(240, 240)
                                                        << QSize(240, 240);
-    QTest::newRow("JPEG 23000 x 23000 at its own size") << hostileMedia("picture-huge.jpg") << QSize()
-                                                       << QSize(8192, 8192);
+    // 8192 x 8192 is within the pixel cap but past the worker's address space.
+    QTest::newRow("JPEG 23000 x 23000 at its own size") << hostileMedia("picture-huge.jpg") << QSize() << QSize();
     QTest::newRow("PNG 16000 x 16000") << hostileMedia("picture-huge.png") << QSize(240, 240) << QSize();
     // Decoded whole at 8 bytes a pixel, or every coefficient held before it scales.
     QTest::newRow("16-bit RGBA PNG 8192 x 8192")
@@ -136,51 +265,70 @@ void TestBoundedImageReader::onlyRegularFilesAreRead()
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
 }
 
-// An SVG's <image> may draw a picture written into it, never a file it
-// names: one outside the backup stays undrawn, a FIFO is never waited on.
-void TestBoundedImageReader::svgDrawsNothingFromOutside_data()
+// Each file is read in its own worker: a control passes the picture limits, a
+// hostile file breaks one and is refused, and the next picture is read as
+// before.
+void TestBoundedImageReader::pictureLimitsPassPhotosAndStopHostileFiles_data()
 {
-    QTest::addColumn<QByteArray>("element");
-    QTest::addColumn<QByteArray>("href");
-    QTest::addColumn<bool>("drawn"); // a picture comes back
-    QTest::newRow("a file by its path") << QByteArray("image") << QByteArray("OUTSIDE") << false;
-    QTest::newRow("a file by its address") << QByteArray("image") << QByteArray("file://OUTSIDE") << false;
-    QTest::newRow("a file by a path the document makes") << QByteArray("image") << QByteArray("&outside;") << false;
-    QTest::newRow("a FIFO") << QByteArray("image") << QByteArray("FIFO") << false;
-    QTest::newRow("a picture written into it")
-        << QByteArray("image") << "data:image/png;base64," + smallPng(Qt::blue).toBase64() << true;
-    QTest::newRow("a part of itself") << QByteArray("use") << QByteArray("#part") << true;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("expected"); // empty: refused
+
+    const QByteArray photo = photo48();
+    QTest::newRow("48-megapixel photo at its own size") << photo << QSize() << QSize(8064, 6048);
+    QTest::newRow("48-megapixel photo for a thumbnail") << photo << QSize(240, 240) << QSize(240, 180);
+    // 2.7 GB of coefficients, 19 s of CPU in the program.
+    QTest::newRow("progressive JPEG declaring 30000 x 30000") << progressiveJpeg(30000) << QSize(240, 240)
+                                                             << QSize();
+    // 512 MB decoded, 5 s of CPU.
+    QTest::newRow("16-bit PNG 8192 x 8192") << wideZeroPng(8192) << QSize(240, 240) << QSize();
+    // 256 MB decoded in under a second of CPU: the address space stops it.
+    QTest::newRow("35-byte GIF 8192 x 8192") << tinyWideGif(8192) << QSize() << QSize();
 }
 
-void TestBoundedImageReader::svgDrawsNothingFromOutside()
+void TestBoundedImageReader::pictureLimitsPassPhotosAndStopHostileFiles()
 {
-    QFETCH(QByteArray, element);
-    QFETCH(QByteArray, href);
-    QFETCH(bool, drawn);
-    if (!QImageReader::supportedImageFormats().contains("svg"))
-        QSKIP("Qt's SVG plug-in is not installed here");
-    SpecialFiles files(smallPng(Qt::red), ".png");
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, asked);
+    QFETCH(QSize, expected);
+    QTemporaryDir folder;
+    const QByteArray path = written(folder, "picture", bytes);
+    QVERIFY(!path.isEmpty());
+    const QImage picture = QBoundedImageReader::readFileName(path, asked);
+    QCOMPARE(picture.isNull() ? QSize() : picture.size(), expected);
+    QByteArray next = smallPng();
+    QBuffer nextPng(&next);
+    QCOMPARE(QBoundedImageReader::read(&nextPng).size(), QSize(64, 48));
+}
+
+// An SVG's image may name any file: the worker opens none, so a picture of
+// the user's draws nothing and a FIFO waits for nothing.
+void TestBoundedImageReader::svgReachesNothingOutside_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("a local picture") << QStringLiteral("regular.png");
+    QTest::newRow("a FIFO") << QStringLiteral("fifo.png");
+}
+
+void TestBoundedImageReader::svgReachesNothingOutside()
+{
+    QFETCH(QString, target);
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    SpecialFiles files(encoded(red, "PNG"), ".png");
     QVERIFY(files.made());
     files.releaseFifoLater("fifo.png");
-    const QByteArray outside = QFile::encodeName(QFileInfo(QFile::decodeName(files.path("link.png"))).symLinkTarget());
-    href.replace("OUTSIDE", outside).replace("FIFO", files.path("fifo.png"));
-    QFile svg(QFile::decodeName(files.path("picture.svg")));
-    QVERIFY(svg.open(QIODevice::WriteOnly));
-    svg.write("<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY outside \"" + outside + "\">]>\n"
-              "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
-              " width=\"64\" height=\"48\"><defs><rect id=\"part\" width=\"64\" height=\"48\" fill=\"white\"/></defs>"
-              "<use xlink:href=\"#part\"/><" + element + " x=\"0\" y=\"0\" width=\"64\" height=\"48\" xlink:href=\""
-              + href + "\"/></svg>\n");
-    svg.close();
+    QTemporaryDir folder;
+    const QByteArray svg = written(folder, "picture.svg", svgWithImage(files.path(target)));
+    QVERIFY(!svg.isEmpty());
     QElapsedTimer clock;
     clock.start();
-    const QImage picture = QBoundedImageReader::readFileName(files.path("picture.svg"));
-    QCOMPARE(!picture.isNull(), drawn);
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x)
-            QVERIFY(qRed(picture.pixel(x, y)) < 128 || qGreen(picture.pixel(x, y)) > 128);
-    }
+    const QImage picture = QBoundedImageReader::readFileName(svg);
+    // Not waiting for the FIFO's writer, which comes after 3 s.
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(picture.size(), QSize(64, 64));
+    QVERIFY(holdsColour(picture, qRgb(0, 255, 0)));
+    QVERIFY(!holdsColour(picture, qRgb(255, 0, 0)));
 }
 
 QTEST_GUILESS_MAIN(TestBoundedImageReader)

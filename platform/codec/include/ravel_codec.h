@@ -114,10 +114,33 @@ int devcodec_stream_set_buffer(devcodec_stream_t* stream, int which, int64_t byt
 /* The helper's main. */
 int devcodec_worker_main(int argc, char** argv);
 /* For tests: a worker tries what its limits forbid, "open-path", "socket",
- * "allocate" (1 GB), "gain-privileges", "spin", "sleep" (20 s) or "crash".
+ * "allocate" (1 GB), "gain-privileges", "spin", "sleep" (20 s), "crash" or
+ * "write-result" (64 KB where 4 KB are allowed).
  * 1 when it managed, 0 when it was denied, minus the signal that ended it,
  * -256 when it ended otherwise or none started. */
 int devcodec_worker_try(const char* what);
+
+/* ---- pictures decoded in the worker ----
+ * A picture file in any format Qt's image plug-ins read (SVG among them) is
+ * decoded in a media worker under the picture limits: 512 MB, 6 s of one
+ * core, 10 s of wall clock, and no more result than the pixels asked. A file
+ * the worker cannot decode within them is refused. */
+typedef struct devcodec_image devcodec_image_t;
+#define DEVCODEC_IMAGE_RGB32 0                 /* 0xffRRGGBB, as QImage::Format_RGB32 */
+#define DEVCODEC_IMAGE_ARGB32_PREMULTIPLIED 1  /* as QImage::Format_ARGB32_Premultiplied */
+/* The picture of the file open at descriptor, read from its start (the caller
+ * keeps the descriptor), fitted within width x height (its own size for
+ * 0 x 0, never enlarged) and within max_pixels. A picture of more pixels is
+ * decoded scaled where its format can (JPEG), else refused. Null when the
+ * file is refused or unreadable. */
+devcodec_image_t* devcodec_image_decode(int descriptor, int width, int height, int64_t max_pixels);
+int devcodec_image_width(const devcodec_image_t* image);
+int devcodec_image_height(const devcodec_image_t* image);
+/* Bytes from one row to the next. */
+int devcodec_image_stride(const devcodec_image_t* image);
+int devcodec_image_format(const devcodec_image_t* image);
+const unsigned char* devcodec_image_bits(const devcodec_image_t* image);
+void devcodec_image_release(devcodec_image_t* image);
 
 /* ---- global state ----
  * Set once before any other call. FFmpeg needs no global start (the init

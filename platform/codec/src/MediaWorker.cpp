@@ -1,5 +1,6 @@
 #include "MediaWorker.h"
 
+#include "PictureJob.h"
 #include "ReadStream.h"
 #include "WorkerChannel.h"
 #include "ravel_codec.h"
@@ -12,7 +13,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -43,10 +46,16 @@ std::string workerPath()
 }
 
 // The serving worker, started on first use and again when it went; it ends
-// when this program closes its end.
+// when this program closes its end. Picture jobs have a server of their own,
+// so that the other jobs' address space holds none of Qt's.
 class WorkerServer
 {
 public:
+    explicit WorkerServer(const char* mode)
+        : m_mode(mode)
+    {
+    }
+
     bool send(const WorkerRequest& request)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -70,7 +79,7 @@ private:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, ends[1], kChannelSlot);
         const std::string path = workerPath();
-        char* arguments[] = {const_cast<char*>(kWorkerName), const_cast<char*>("serve"), nullptr};
+        char* arguments[] = {const_cast<char*>(kWorkerName), const_cast<char*>(m_mode), nullptr};
         const bool started = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, arguments, environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
         close(ends[1]);
@@ -82,15 +91,18 @@ private:
         return true;
     }
 
+    const char* const m_mode;
     std::mutex m_mutex;
     int m_channel = -1;
     pid_t m_pid = -1;
 };
 
-WorkerServer& server()
+// Servers live as long as the program.
+WorkerServer& server(const std::string& job)
 {
-    static WorkerServer* const shared = new WorkerServer; // lives as long as the program
-    return *shared;
+    static WorkerServer* const files = new WorkerServer(kServeFiles);
+    static WorkerServer* const pictures = new WorkerServer(kServePictures);
+    return isPictureJob(job) ? *pictures : *files;
 }
 
 // Reads the answer until the worker closes its end or the deadline passes;
@@ -119,27 +131,58 @@ bool readAnswer(int from, std::chrono::steady_clock::time_point deadline, std::s
     }
 }
 
+// What a job wrote to its result, when it is no more than its limit.
+bool readResult(int from, int64_t limit, std::vector<uint8_t>* result)
+{
+    struct stat status{};
+    if (fstat(from, &status) != 0 || status.st_size < 0 || status.st_size > limit)
+        return false;
+    result->resize(static_cast<size_t>(status.st_size));
+    size_t got = 0;
+    while (got < result->size()) {
+        const ssize_t part = pread(from, result->data() + got, result->size() - got, static_cast<off_t>(got));
+        if (part < 0 && errno == EINTR)
+            continue;
+        if (part <= 0)
+            return false;
+        got += static_cast<size_t>(part);
+    }
+    return true;
+}
+
 } // namespace
 
 MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, const WorkerLimits& limits,
-                                      std::string* answer)
+                                      std::string* answer, std::vector<uint8_t>* result)
 {
     answer->clear();
+    if (result)
+        result->clear();
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         return Outcome::Unavailable;
+    const int shared = result ? memfd_create("parlowe-worker-result", MFD_CLOEXEC) : -1;
+    if (result && shared < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return Outcome::Unavailable;
+    }
     WorkerRequest request;
     request.job = job;
     request.limits = limits;
     request.file = descriptor;
     request.answer = ends[1];
-    const bool sent = server().send(request);
+    request.result = shared;
+    const bool sent = server(job).send(request);
     close(ends[1]);
     const auto deadline = std::chrono::steady_clock::now()
                           + std::chrono::milliseconds(limits.wallMilliseconds + kWorkerMarginMilliseconds);
     std::string text;
     const bool ended = sent && readAnswer(ends[0], deadline, &text);
     close(ends[0]);
+    const bool resultRead = shared < 0 || (ended && readResult(shared, limits.resultBytes, result));
+    if (shared >= 0)
+        close(shared);
     if (!sent)
         return Outcome::Unavailable;
     // The job's line, then the worker's "end ..." line.
@@ -148,7 +191,7 @@ MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, co
         return Outcome::Stopped;
     const std::string how = text.substr(endAt + 4, text.find('\n', endAt) - endAt - 4);
     *answer = text.substr(0, text.find('\n'));
-    if (how != "exit 0" || endAt == 0) {
+    if (how != "exit 0" || endAt == 0 || !resultRead) {
         *answer = how;
         return Outcome::Stopped;
     }
@@ -179,9 +222,13 @@ extern "C" int devcodec_worker_try(const char* what)
     ravel::WorkerLimits limits = ravel::openLimits();
     if (std::strcmp(what, "spin") == 0)
         limits.wallMilliseconds = kSpinWallMilliseconds;
+    // The try writes more than this.
+    constexpr int64_t kTryResultBytes = 4096;
+    limits.resultBytes = kTryResultBytes;
     std::string answer;
+    std::vector<uint8_t> result;
     const ravel::MediaWorker::Outcome outcome
-        = ravel::MediaWorker::run(std::string("try-") + what, -1, limits, &answer);
+        = ravel::MediaWorker::run(std::string("try-") + what, -1, limits, &answer, &result);
     if (outcome == ravel::MediaWorker::Outcome::Done)
         return answer.compare(0, 3, "did") == 0 ? 1 : 0;
     if (answer.compare(0, 7, "signal ") == 0)

@@ -9,7 +9,9 @@
 
 #include "WorkerSandbox.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ravel {
 
@@ -26,9 +28,12 @@ public:
         Unavailable, // no worker could be started
     };
 
-    // job is one of the worker's jobs (WorkerMain); descriptor is the file's,
-    // or -1. The worker's answer, a line of text, goes to *answer.
-    static Outcome run(const std::string& job, int descriptor, const WorkerLimits& limits, std::string* answer);
+    // job is one of the worker's jobs (WorkerJobs); descriptor is the file's,
+    // or -1. The worker's answer, a line of text, goes to *answer; with
+    // result, what the job wrote to its result (at most limits.resultBytes)
+    // goes there, through memory shared with the worker.
+    static Outcome run(const std::string& job, int descriptor, const WorkerLimits& limits, std::string* answer,
+                       std::vector<uint8_t>* result = nullptr);
 
     // A file stream opens in a worker first, under the open's limits: false
     // when the worker refused the file, or stopped. Streams that are no file

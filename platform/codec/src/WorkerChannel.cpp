@@ -12,6 +12,7 @@ namespace ravel {
 namespace {
 
 constexpr size_t kMaxMessageBytes = 256;
+constexpr size_t kMaxDescriptors = 3;
 
 } // namespace
 
@@ -21,19 +22,27 @@ void WorkerRequest::closeDescriptors()
         close(file);
     if (answer >= 0)
         close(answer);
-    file = answer = -1;
+    if (result >= 0)
+        close(result);
+    file = answer = result = -1;
 }
 
 bool sendRequest(int channel, const WorkerRequest& request)
 {
+    // The answer's pipe always goes first; the flags say which of the others follow.
     std::ostringstream text;
     text << request.job << ' ' << request.limits.addressBytes << ' ' << request.limits.cpuSeconds << ' '
-         << request.limits.wallMilliseconds;
+         << request.limits.wallMilliseconds << ' ' << request.limits.resultBytes << ' ' << (request.file >= 0)
+         << ' ' << (request.result >= 0);
     std::string message = text.str();
     if (message.size() >= kMaxMessageBytes)
         return false;
-    const int descriptors[2] = {request.answer, request.file};
-    const size_t count = request.file >= 0 ? 2 : 1;
+    int descriptors[kMaxDescriptors] = {request.answer};
+    size_t count = 1;
+    for (const int passed : {request.file, request.result}) {
+        if (passed >= 0)
+            descriptors[count++] = passed;
+    }
     char control[CMSG_SPACE(sizeof(descriptors))] = {};
     iovec part{&message[0], message.size()};
     msghdr header{};
@@ -55,7 +64,7 @@ bool sendRequest(int channel, const WorkerRequest& request)
 bool receiveRequest(int channel, WorkerRequest* request)
 {
     char text[kMaxMessageBytes] = {};
-    char control[CMSG_SPACE(sizeof(int) * 2)] = {};
+    char control[CMSG_SPACE(sizeof(int) * kMaxDescriptors)] = {};
     iovec part{text, sizeof(text) - 1};
     msghdr header{};
     header.msg_iov = &part;
@@ -67,19 +76,27 @@ bool receiveRequest(int channel, WorkerRequest* request)
     }
     if (got <= 0)
         return false;
-    int descriptors[2] = {-1, -1};
+    int descriptors[kMaxDescriptors] = {-1, -1, -1};
+    size_t count = 0;
     for (cmsghdr* passed = CMSG_FIRSTHDR(&header); passed; passed = CMSG_NXTHDR(&header, passed)) {
         if (passed->cmsg_level == SOL_SOCKET && passed->cmsg_type == SCM_RIGHTS) {
-            const size_t count = std::min<size_t>(2, (passed->cmsg_len - CMSG_LEN(0)) / sizeof(int));
+            count = std::min<size_t>(kMaxDescriptors, (passed->cmsg_len - CMSG_LEN(0)) / sizeof(int));
             std::memcpy(descriptors, CMSG_DATA(passed), sizeof(int) * count);
         }
     }
-    request->answer = descriptors[0];
-    request->file = descriptors[1];
+    bool hasFile = false;
+    bool hasResult = false;
     std::istringstream fields(std::string(text, static_cast<size_t>(got)));
     fields >> request->job >> request->limits.addressBytes >> request->limits.cpuSeconds
-        >> request->limits.wallMilliseconds;
-    if (!fields || (header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0) {
+        >> request->limits.wallMilliseconds >> request->limits.resultBytes >> hasFile >> hasResult;
+    request->answer = descriptors[0];
+    size_t next = 1;
+    request->file = hasFile ? descriptors[next++] : -1;
+    request->result = hasResult ? descriptors[next++] : -1;
+    // Descriptors past what the flags name are closed, not kept.
+    for (size_t extra = next; extra < count; ++extra)
+        close(descriptors[extra]);
+    if (!fields || next > count || (header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0) {
         request->closeDescriptors();
         request->job.clear();
     }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The messages from the program to its media worker: a job, its limits, and
-// the descriptors of the file and the answer's pipe, passed over a Unix
-// socket as the kernel passes descriptors (never as a path).
+// the descriptors of the file, the answer's pipe and the result's shared
+// memory, passed over a Unix socket as the kernel passes descriptors (never
+// as a path).
 
 #include "WorkerSandbox.h"
 
@@ -16,6 +17,7 @@ struct WorkerRequest
     WorkerLimits limits;
     int file = -1; // -1 for a job over no file
     int answer = -1;
+    int result = -1; // -1 for a job that answers a line only
 
     void closeDescriptors();
 };

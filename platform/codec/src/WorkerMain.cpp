@@ -1,16 +1,16 @@
 // The media worker's side. The helper serves one program: it loads the
 // libraries once, then for each job it is sent (a line of text with the
-// file's descriptor and the answer's pipe) forks the job's process, and kills
-// it at its wall-clock deadline. The job's process limits itself before it
-// reads a byte, does the job over the file at its descriptor 3 and writes a
-// line of answer to descriptor 4; the server then adds how it ended ("end
-// exit N", "end signal N"). Besides "open" there
-// are jobs that try what the limits forbid, so that tests see each one hold;
-// a job that manages answers "did".
+// file's descriptor, the answer's pipe and the result's memory) forks the
+// job's process, and kills it at its wall-clock deadline. The job's process
+// limits itself before it reads a byte, does the job (WorkerJobs) and writes
+// a line of answer; the server then adds how it ended ("end exit N", "end
+// signal N"). Besides the jobs over files there are jobs that try what the
+// limits forbid, so that tests see each one hold; a job that manages answers
+// "did".
 
-#include "MediaProber.h"
-#include "ReadStream.h"
+#include "PictureJob.h"
 #include "WorkerChannel.h"
+#include "WorkerJobs.h"
 #include "WorkerSandbox.h"
 #include "ravel_codec.h"
 
@@ -33,23 +33,9 @@
 namespace {
 
 constexpr int kChannelSlot = 3;
-constexpr int kFileSlot = 3;
-constexpr int kAnswerSlot = 4;
 constexpr size_t kAllocateBytes = 1024UL * 1024 * 1024;
 constexpr unsigned kSleepSeconds = 20;
-
-// "open" or "open:KEY", KEY the scramble key of the file's bytes.
-std::string openFile(const std::string& job)
-{
-    const ravel::StreamPtr stream(ravel::ReadStream::openDescriptor(kFileSlot));
-    if (stream && job.size() > 5)
-        stream->setScrambleKey(static_cast<uint32_t>(std::strtoul(job.c_str() + 5, nullptr, 10)));
-    ravel::MediaProber prober;
-    if (!stream || !prober.open(stream.get()))
-        return "refused";
-    return "done " + std::to_string(prober.duration()) + " " + std::to_string(prober.hasPicture() ? 1 : 0) + " "
-           + std::to_string(prober.hasAudio() ? 1 : 0);
-}
+constexpr size_t kWriteResultBytes = 64 * 1024;
 
 std::string did(bool managed)
 {
@@ -80,6 +66,10 @@ std::string tryJob(const std::string& job)
     }
     if (job == "try-crash")
         raise(SIGSEGV);
+    if (job == "try-write-result") {
+        const std::vector<char> bytes(kWriteResultBytes, 'x');
+        return did(ravel::writeWorkerResult(bytes.data(), bytes.size()));
+    }
     return std::string();
 }
 
@@ -88,12 +78,12 @@ int runJob(const std::string& job, const ravel::WorkerLimits& limits)
 {
     if (!ravel::enterSandbox(limits))
         return 3;
-    const bool opens = job == "open" || job.compare(0, 5, "open:") == 0;
-    const std::string answer = opens ? openFile(job) : tryJob(job);
+    const bool tries = job.compare(0, 4, "try-") == 0;
+    const std::string answer = tries ? tryJob(job) : ravel::runWorkerJob(job);
     if (answer.empty())
         return 2;
     const std::string line = answer + "\n";
-    return write(kAnswerSlot, line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 4;
+    return write(ravel::kWorkerAnswerSlot, line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 4;
 }
 
 // A job's process under way: its deadline, and the pipe that gets how it ended.
@@ -123,7 +113,25 @@ void finish(const Running& job, int status)
         close(job.handle);
 }
 
-// The job's process gets the file at descriptor 3 and the answer at 4, nothing else.
+// In the job's process: the file, the answer and the result at their slots,
+// nothing else open. Each is first moved above the slots, so that placing one
+// never overwrites another still to be placed.
+void placeAtSlots(const ravel::WorkerRequest& request)
+{
+    constexpr int kAboveSlots = 16;
+    const int given[] = {request.file, request.answer, request.result};
+    const int slots[] = {ravel::kWorkerFileSlot, ravel::kWorkerAnswerSlot, ravel::kWorkerResultSlot};
+    int moved[3] = {-1, -1, -1};
+    for (int at = 0; at < 3; ++at)
+        moved[at] = given[at] >= 0 ? fcntl(given[at], F_DUPFD, kAboveSlots) : -1;
+    close_range(kChannelSlot, kAboveSlots - 1, 0);
+    for (int at = 0; at < 3; ++at) {
+        if (moved[at] >= 0)
+            dup2(moved[at], slots[at]);
+    }
+    close_range(kAboveSlots, ~0U, 0);
+}
+
 Running start(ravel::WorkerRequest& request)
 {
     Running job;
@@ -131,16 +139,13 @@ Running start(ravel::WorkerRequest& request)
     job.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(request.limits.wallMilliseconds);
     job.pid = fork();
     if (job.pid == 0) {
-        if (request.file >= 0)
-            dup2(request.file, kFileSlot);
-        else
-            close(kChannelSlot);
-        dup2(request.answer, kAnswerSlot);
-        close_range(kAnswerSlot + 1, ~0U, 0);
+        placeAtSlots(request);
         _exit(runJob(request.job, request.limits));
     }
     if (request.file >= 0)
         close(request.file);
+    if (request.result >= 0)
+        close(request.result);
     job.handle = job.pid < 0 ? -1 : static_cast<int>(syscall(SYS_pidfd_open, job.pid, 0));
     return job;
 }
@@ -204,7 +209,10 @@ int serve()
 
 extern "C" int devcodec_worker_main(int argc, char** argv)
 {
-    if (argc < 2 || std::strcmp(argv[1], "serve") != 0)
+    const bool pictures = argc >= 2 && std::strcmp(argv[1], ravel::kServePictures) == 0;
+    if (!pictures && (argc < 2 || std::strcmp(argv[1], ravel::kServeFiles) != 0))
         return 2;
+    if (pictures)
+        ravel::preparePictureJobs();
     return serve();
 }

@@ -18,6 +18,15 @@ constexpr int kOpenCpuSeconds = 2;
 // The wall clock also counts the worker's start and the time other programs
 // take the cores.
 constexpr int kOpenWallMilliseconds = 4000;
+// A picture decode's own memory is what is left above the worker's mappings
+// (about 280 MB of libraries, Qt's among them): the 48-megapixel photo
+// decoded whole (186 MB) fits, a picture of 8192 x 8192 (256 MB) does not.
+constexpr int64_t kPictureAddressBytes = 512LL * 1024 * 1024;
+// The 48-megapixel photo decoded whole took 2.4-3.7 s of CPU under load,
+// half of it writing its pixels to the result.
+constexpr int kPictureCpuSeconds = 6;
+constexpr int kPictureWallMilliseconds = 10000;
+constexpr int64_t kPictureBytesPerPixel = 4;
 
 bool limit(int resource, rlim_t soft, rlim_t hard)
 {
@@ -85,13 +94,25 @@ WorkerLimits openLimits()
     return limits;
 }
 
+WorkerLimits pictureLimits(int64_t pixels)
+{
+    WorkerLimits limits;
+    limits.addressBytes = kPictureAddressBytes;
+    limits.cpuSeconds = kPictureCpuSeconds;
+    limits.wallMilliseconds = kPictureWallMilliseconds;
+    limits.resultBytes = pixels * kPictureBytesPerPixel;
+    return limits;
+}
+
 bool enterSandbox(const WorkerLimits& limits)
 {
     // The soft CPU limit sends SIGXCPU, which ends the worker; the hard one
     // a second later kills one that caught it.
     const auto cpu = static_cast<rlim_t>(limits.cpuSeconds);
     const auto address = static_cast<rlim_t>(limits.addressBytes);
+    const auto result = static_cast<rlim_t>(limits.resultBytes);
     if (!limit(RLIMIT_CORE, 0, 0) || !limit(RLIMIT_CPU, cpu, cpu + 1) || !limit(RLIMIT_AS, address, address)
+        || !limit(RLIMIT_FSIZE, result, result)
         || prctl(PR_SET_DUMPABLE, 0) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return false;
     denyFileSystem();

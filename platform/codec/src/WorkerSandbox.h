@@ -16,11 +16,18 @@ struct WorkerLimits
     int cpuSeconds = 0;
     // Held by the parent, which kills the worker past it.
     int wallMilliseconds = 0;
+    // The most a job may write to its result (a picture, say); the kernel
+    // ends a worker that writes more.
+    int64_t resultBytes = 0;
 };
 
 // The limits of an open, a thumbnail, a duration or media information: one
 // core for 2 s, 300 MB.
 WorkerLimits openLimits();
+
+// The limits of a picture decode returning at most pixels of 4 bytes:
+// measured on the 48-megapixel phone photo decoded whole (see the README).
+WorkerLimits pictureLimits(int64_t pixels);
 
 // Applies limits to the calling process for good. False when a part could not
 // be set; the worker then stops rather than reading anything.

@@ -123,6 +123,7 @@ void TestCodecHostile::workerIsConfined_data()
     QTest::newRow("spin past its CPU time") << QByteArray("spin") << -SIGXCPU;
     QTest::newRow("sleep past its deadline") << QByteArray("sleep") << -SIGKILL;
     QTest::newRow("crash") << QByteArray("crash") << -SIGSEGV;
+    QTest::newRow("write past its result") << QByteArray("write-result") << -SIGXFSZ;
 }
 
 void TestCodecHostile::workerIsConfined()

@@ -1,0 +1,174 @@
+#include "PictureJob.h"
+
+#include "WorkerJobs.h"
+#include "ravel_codec.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdio>
+
+#include <malloc.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace ravel {
+
+namespace {
+
+// Where a JPEG's frame header lies: after its EXIF and profile segments.
+constexpr qint64 kJpegHeadBytes = 1024 * 1024;
+
+// A progressive JPEG decodes scaled only after every coefficient of its full
+// size is held: two bytes a sample. True when its frame header, among the
+// first segments, says so.
+bool progressiveJpeg(QIODevice* device)
+{
+    const QByteArray head = device ? device->peek(kJpegHeadBytes) : QByteArray();
+    const auto byte = [&head](int at) { return at < head.size() ? uchar(head.at(at)) : 0; };
+    for (int at = 2; at + 4 <= head.size() && byte(at) == 0xFF;) {
+        const int marker = byte(at + 1);
+        if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE)
+            return true;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return false;
+        at += 2 + (byte(at + 2) << 8 | byte(at + 3));
+    }
+    return false;
+}
+
+// Sets the reader to decode the picture fitted within size and within
+// maxPixels; false when it cannot be. The cheap first check: what a header
+// declares past the bound is refused before the worker's limits are reached.
+bool fitReader(QImageReader& reader, const QSize& size, qint64 maxPixels)
+{
+    const bool jpeg = reader.format() == "jpeg";
+    const bool progressive = jpeg && progressiveJpeg(reader.device());
+    const QSize full = reader.size();
+    if (full.isEmpty())
+        return false;
+    QSize wanted = full;
+    if (!size.isEmpty() && (full.width() > size.width() || full.height() > size.height()))
+        wanted = full.scaled(size, Qt::KeepAspectRatio);
+    const qreal pixels = qreal(wanted.width()) * wanted.height();
+    // Rounded down, so that the pixels stay within the bound (and the result's limit).
+    if (pixels > maxPixels) {
+        const qreal factor = std::sqrt(maxPixels / pixels);
+        wanted = QSize(int(wanted.width() * factor), int(wanted.height() * factor));
+    }
+    // Only a baseline JPEG decodes scaled; other formats, PNG among them,
+    // decode whole before they scale, at their own depth (a 16-bit PNG takes
+    // 8 bytes a pixel).
+    const qint64 pixelBytes = qMax(4, QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() / 8);
+    if (qint64(full.width()) * full.height() * pixelBytes > maxPixels * 4 && (!jpeg || progressive))
+        return false;
+    if (wanted != full)
+        reader.setScaledSize(wanted.expandedTo(QSize(1, 1)));
+    return true;
+}
+
+// The result's memory mapped as a picture, so that a decoder that writes its
+// rows in place (JPEG at its own size, a photo) writes them once.
+class MappedResult
+{
+public:
+    ~MappedResult()
+    {
+        if (m_bits)
+            munmap(m_bits, m_bytes);
+    }
+
+    QImage map(const QSize& size, QImage::Format format)
+    {
+        constexpr size_t kBytesPerPixel = 4;
+        m_bytes = size_t(size.width()) * size_t(size.height()) * kBytesPerPixel;
+        if (ftruncate(kWorkerResultSlot, off_t(m_bytes)) != 0)
+            return QImage();
+        void* bits = mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_SHARED, kWorkerResultSlot, 0);
+        if (bits == MAP_FAILED)
+            return QImage();
+        m_bits = static_cast<uchar*>(bits);
+        return QImage(m_bits, size.width(), size.height(), int(size.width() * kBytesPerPixel), format);
+    }
+
+    bool holds(const QImage& image) const { return m_bits && image.constBits() == m_bits; }
+
+private:
+    uchar* m_bits = nullptr;
+    size_t m_bytes = 0;
+};
+
+} // namespace
+
+bool isPictureJob(const std::string& job)
+{
+    const size_t length = sizeof(kPictureJobName) - 1;
+    return job.compare(0, length, kPictureJobName) == 0 && job.size() > length && job[length] == ':';
+}
+
+void preparePictureJobs()
+{
+    // SVG text needs the font database, which needs an application; the
+    // offscreen platform needs no display.
+    static int argumentCount = 1;
+    static char name[] = "parlowe-media-worker";
+    static char* arguments[] = {name, nullptr};
+    // Threads the decoders start take no arena of their own: the address
+    // space limit is for pictures, not for reservations.
+    mallopt(M_ARENA_MAX, 1);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QGuiApplication(argumentCount, arguments); // lives as long as the worker
+    // A handler of each format loads its plug-in now.
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        QBuffer nothing;
+        QImageReader(&nothing, format).canRead();
+    }
+    // The default font's files are opened now.
+    QImage sample(16, 16, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&sample);
+    painter.drawText(0, 12, QStringLiteral("x"));
+}
+
+std::string decodePicture(const std::string& argument)
+{
+    int width = 0;
+    int height = 0;
+    long long maxPixels = 0;
+    if (std::sscanf(argument.c_str(), "%d:%d:%lld", &width, &height, &maxPixels) != 3 || maxPixels <= 0)
+        return "refused";
+    QFile file;
+    if (lseek(kWorkerFileSlot, 0, SEEK_SET) != 0
+        || !file.open(kWorkerFileSlot, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return "refused";
+    // The bytes decide the format, never a name.
+    QImageReader reader(&file);
+    if (!fitReader(reader, QSize(width, height), maxPixels))
+        return "refused";
+    const QSize size = reader.scaledSize().isValid() ? reader.scaledSize() : reader.size();
+    const QImage::Format format = reader.imageFormat();
+    MappedResult mapped;
+    QImage image;
+    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied)
+        image = mapped.map(size, format);
+    if (!reader.read(&image) || image.isNull())
+        return "refused";
+    const bool alpha = image.hasAlphaChannel();
+    if (!mapped.holds(image)) {
+        // The decoder made a picture of its own: its rows are written instead.
+        image.convertTo(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        if (image.isNull() || ftruncate(kWorkerResultSlot, 0) != 0
+            || !writeWorkerResult(image.constBits(), static_cast<size_t>(image.sizeInBytes())))
+            return "refused";
+    }
+    return "done " + std::to_string(image.width()) + " " + std::to_string(image.height()) + " "
+           + std::to_string(image.bytesPerLine()) + " "
+           + std::to_string(alpha ? DEVCODEC_IMAGE_ARGB32_PREMULTIPLIED : DEVCODEC_IMAGE_RGB32);
+}
+
+} // namespace ravel

@@ -1,0 +1,76 @@
+#include "WorkerJobs.h"
+
+#include "MediaProber.h"
+#include "PictureJob.h"
+#include "ReadStream.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace ravel {
+
+namespace {
+
+using JobFunction = std::string (*)(const std::string& argument);
+
+struct NamedJob
+{
+    const char* name;
+    JobFunction run;
+};
+
+// The file at its slot, read with the scramble key the argument gives, if any.
+StreamPtr openGivenFile(const std::string& key)
+{
+    StreamPtr stream(ReadStream::openDescriptor(kWorkerFileSlot));
+    if (stream && !key.empty())
+        stream->setScrambleKey(static_cast<uint32_t>(std::strtoul(key.c_str(), nullptr, 10)));
+    return stream;
+}
+
+std::string openFile(const std::string& key)
+{
+    const StreamPtr stream = openGivenFile(key);
+    MediaProber prober;
+    if (!stream || !prober.open(stream.get()))
+        return "refused";
+    return "done " + std::to_string(prober.duration()) + " " + std::to_string(prober.hasPicture() ? 1 : 0) + " "
+           + std::to_string(prober.hasAudio() ? 1 : 0);
+}
+
+const NamedJob kJobs[] = {
+    {"open", openFile},
+    {kPictureJobName, decodePicture},
+};
+
+} // namespace
+
+std::string runWorkerJob(const std::string& job)
+{
+    const size_t colon = job.find(':');
+    const std::string name = job.substr(0, colon);
+    const std::string argument = colon == std::string::npos ? std::string() : job.substr(colon + 1);
+    for (const NamedJob& named : kJobs) {
+        if (name == named.name)
+            return named.run(argument);
+    }
+    return std::string();
+}
+
+bool writeWorkerResult(const void* data, size_t size)
+{
+    const auto* from = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t wrote = write(kWorkerResultSlot, from, size);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        from += wrote;
+        size -= static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+} // namespace ravel
