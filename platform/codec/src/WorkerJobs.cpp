@@ -1,10 +1,10 @@
 #include "WorkerJobs.h"
 
 #include "MediaProber.h"
+#include "ProberJobs.h"
 #include "ReadStream.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <unistd.h>
 
 namespace ravel {
@@ -19,13 +19,10 @@ struct NamedJob
     JobFunction run;
 };
 
-// The file at its slot, read with the scramble key the argument gives, if any.
-StreamPtr openGivenFile(const std::string& key)
+// The file at its slot, read as the view the argument gives (ReadStream::workerView), if any.
+StreamPtr openGivenFile(const std::string& view)
 {
-    StreamPtr stream(ReadStream::openDescriptor(kWorkerFileSlot));
-    if (stream && !key.empty())
-        stream->setScrambleKey(static_cast<uint32_t>(std::strtoul(key.c_str(), nullptr, 10)));
-    return stream;
+    return StreamPtr(ReadStream::openView(kWorkerFileSlot, view));
 }
 
 std::string openFile(const std::string& key)
@@ -40,6 +37,10 @@ std::string openFile(const std::string& key)
 
 const NamedJob kJobs[] = {
     {"open", openFile},
+    {"probe", probeJob},
+    {"frame", frameJob},
+    {"packets", packetsJob},
+    {"audio", audioJob},
 };
 
 } // namespace

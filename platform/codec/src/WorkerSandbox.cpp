@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <linux/landlock.h>
+#include <malloc.h>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -18,6 +20,13 @@ constexpr int kOpenCpuSeconds = 2;
 // The wall clock also counts the worker's start and the time other programs
 // take the cores.
 constexpr int kOpenWallMilliseconds = 4000;
+// A 48-megapixel photo decodes its tiles on 4 threads, whose CPU time adds
+// up, into a 192 MB BMP file: 5.5-7.5 s of CPU and 451-508 MB of address
+// space measured (README), a third more allowed.
+constexpr size_t kThreadStackBytes = 2 * 1024 * 1024;
+constexpr int64_t kPictureAddressBytes = 768LL * 1024 * 1024;
+constexpr int kPictureCpuSeconds = 10;
+constexpr int kPictureWallMilliseconds = 15000;
 
 bool limit(int resource, rlim_t soft, rlim_t hard)
 {
@@ -76,6 +85,15 @@ bool denyReachingOut()
 
 } // namespace
 
+WorkerLimits pictureLimits()
+{
+    WorkerLimits limits;
+    limits.addressBytes = kPictureAddressBytes;
+    limits.cpuSeconds = kPictureCpuSeconds;
+    limits.wallMilliseconds = kPictureWallMilliseconds;
+    return limits;
+}
+
 WorkerLimits openLimits()
 {
     WorkerLimits limits;
@@ -92,6 +110,15 @@ bool enterSandbox(const WorkerLimits& limits)
     const auto cpu = static_cast<rlim_t>(limits.cpuSeconds);
     const auto address = static_cast<rlim_t>(limits.addressBytes);
     const auto result = static_cast<rlim_t>(limits.resultBytes);
+    // The address limit is to count memory used, not the 64 MB the C library
+    // reserves for each decoding thread's heap of its own, nor 8 MB of stack
+    // for each of the threads decoding tiles and their decoders' own.
+    pthread_attr_t threads;
+    const bool smallStacks = pthread_attr_init(&threads) == 0
+        && pthread_attr_setstacksize(&threads, kThreadStackBytes) == 0 && pthread_setattr_default_np(&threads) == 0;
+    pthread_attr_destroy(&threads);
+    if (!smallStacks || mallopt(M_ARENA_MAX, 1) != 1)
+        return false;
     if (!limit(RLIMIT_CORE, 0, 0) || !limit(RLIMIT_CPU, cpu, cpu + 1) || !limit(RLIMIT_AS, address, address)
         || !limit(RLIMIT_FSIZE, result, result)
         || prctl(PR_SET_DUMPABLE, 0) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)

@@ -25,6 +25,10 @@ struct WorkerLimits
 // core for 2 s, 300 MB.
 WorkerLimits openLimits();
 
+// The limits of a picture decoded at its own size (the HEIC export), set from
+// the controls the README names.
+WorkerLimits pictureLimits();
+
 // Applies limits to the calling process for good. False when a part could not
 // be set; the worker then stops rather than reading anything.
 bool enterSandbox(const WorkerLimits& limits);
