@@ -71,7 +71,7 @@ std::string thumbnailSource(const QBaseIOSFileNode& file)
     static const std::map<QString, QString> kRealFiles
         = {{"jpg", "cover.jpg"}, {"mp4", "sound2s.mp4"}, {"m4a", "song.m4a"}};
     const QString fixtures = QString::fromLocal8Bit(qgetenv("PARLOWE_MEDIA_FIXTURES"));
-    const auto real = kRealFiles.find(QFileInfo(QString::fromStdString(file.getSourceFilePath())).suffix().toLower());
+    const auto real = kRealFiles.find(QFileInfo(QString::fromStdString(file.getFileName())).suffix().toLower());
     if (fixtures.isEmpty() || real == kRealFiles.end())
         return file.getSourceFilePath();
     return (fixtures + '/' + real->second).toStdString();
