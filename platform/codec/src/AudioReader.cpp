@@ -12,15 +12,6 @@ extern "C" {
 
 namespace ravel {
 
-bool AudioFrame::silent(double threshold) const
-{
-    for (float sample : samples) {
-        if (std::fabs(sample) >= threshold)
-            return false;
-    }
-    return true;
-}
-
 AudioReader::~AudioReader()
 {
     close();
@@ -63,9 +54,13 @@ std::unique_ptr<AudioFrame> AudioReader::convert()
     frame->time = stamp == AV_NOPTS_VALUE ? 0 : av_rescale_q(stamp, m_decoder->pkt_timebase, AV_TIME_BASE_Q);
     frame->duration = av_rescale(m_frame->nb_samples, AV_TIME_BASE, std::max(1, m_frame->sample_rate));
     const auto channels = static_cast<size_t>(std::max(0, m_resampler.channelsOf(m_frame)));
-    frame->samples.resize(static_cast<size_t>(m_frame->nb_samples) * channels);
-    const int got = m_resampler.convert(m_frame, frame->samples.data(), m_frame->nb_samples);
-    frame->samples.resize(static_cast<size_t>(got > 0 ? got : 0) * channels);
+    m_samples.resize(static_cast<size_t>(m_frame->nb_samples) * channels);
+    const int got = m_resampler.convert(m_frame, m_samples.data(), m_frame->nb_samples);
+    // A NaN sample reaches no threshold, so it never raises the peak.
+    for (size_t i = 0; i < static_cast<size_t>(got > 0 ? got : 0) * channels; ++i) {
+        if (std::fabs(m_samples[i]) > frame->peak)
+            frame->peak = std::fabs(m_samples[i]);
+    }
     av_frame_unref(m_frame);
     return frame;
 }

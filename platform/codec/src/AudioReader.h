@@ -8,6 +8,7 @@
 #include "StreamIo.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -21,10 +22,12 @@ struct AudioFrame
 {
     int64_t time = 0; // microseconds
     int64_t duration = 0;
-    std::vector<float> samples; // interleaved
+    // The largest size of a sample (full scale is 1.0); below any threshold
+    // for a frame without samples.
+    float peak = -std::numeric_limits<float>::infinity();
 
-    // True when no sample reaches threshold (full scale is 1.0).
-    bool silent(double threshold) const;
+    // True when no sample reaches threshold.
+    bool silent(double threshold) const { return !(peak >= threshold); }
 };
 
 class AudioReader
@@ -51,6 +54,7 @@ private:
     SoundResampler m_resampler{AV_SAMPLE_FMT_FLT, SoundResampler::Channels::AsFrame};
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
+    std::vector<float> m_samples; // the frame's, interleaved
     int m_stream = -1;
     int64_t m_duration = 0;
     bool m_flushed = false;

@@ -2,12 +2,11 @@
 
 #include "ravel_codec.h"
 
-#include "AudioReader.h"
-#include "MediaWorker.h"
+#include "WorkerAudioReader.h"
 
 struct devcodec_audio_reader
 {
-    ravel::AudioReader reader;
+    ravel::WorkerAudioReader reader;
 };
 
 struct devcodec_audio_frame
@@ -36,7 +35,7 @@ int devcodec_audio_reader_open_stream(devcodec_audio_reader_t* reader, devcodec_
                                       int)
 {
     auto* source = reinterpret_cast<ravel::ReadStream*>(stream);
-    return reader && stream && ravel::MediaWorker::opensInWorker(source) && reader->reader.open(source) ? 1 : 0;
+    return reader && stream && reader->reader.open(source) ? 1 : 0;
 }
 
 int devcodec_audio_reader_check(devcodec_audio_reader_t* reader)

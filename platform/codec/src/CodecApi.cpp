@@ -2,19 +2,19 @@
 
 #include "ravel_codec.h"
 
-#include "MediaProber.h"
 #include "MediaWorker.h"
 #include "Player.h"
 #include "PlayerHandle.h"
 #include "PlayerRetirement.h"
 #include "ReadStream.h"
 #include "SyntheticPlayer.h"
+#include "WorkerProber.h"
 
 #include <cstdlib>
 
 struct devcodec_prober
 {
-    ravel::MediaProber prober;
+    ravel::WorkerProber prober;
 };
 
 namespace {
@@ -134,14 +134,12 @@ int devcodec_prober_open_file(devcodec_prober_t* prober, const char* path)
     if (!prober || !path)
         return 0;
     ravel::StreamPtr stream(ravel::ReadStream::openFile(path));
-    return stream && ravel::MediaWorker::opensInWorker(stream.get()) && prober->prober.open(stream.get()) ? 1 : 0;
+    return stream && prober->prober.open(stream.get()) ? 1 : 0;
 }
 
 int devcodec_prober_open_stream(devcodec_prober_t* prober, devcodec_stream_t* stream)
 {
-    return prober && stream && ravel::MediaWorker::opensInWorker(impl(stream)) && prober->prober.open(impl(stream))
-               ? 1
-               : 0;
+    return prober && stream && prober->prober.open(impl(stream)) ? 1 : 0;
 }
 
 const char* devcodec_prober_format_name(const devcodec_prober_t* prober)

@@ -5,6 +5,7 @@
 #include "CodecObjects.h"
 #include "CodecTables.h"
 #include "HeifTiles.h"
+#include "ProbeFacts.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -365,6 +366,36 @@ bool MediaProber::readPacket(int64_t* presentation, int64_t* decoding, int64_t* 
     *decoding = microseconds(packet->dts);
     *duration = av_rescale_q(packet->duration, base, AV_TIME_BASE_Q);
     return true;
+}
+
+ProbeFacts MediaProber::facts() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ProbeFacts facts;
+    facts.formatName = m_formatName;
+    facts.hasAudio = m_hasAudio;
+    facts.hasPicture = m_hasPicture;
+    facts.canSeek = m_canSeek;
+    facts.videoCodec = m_videoCodec;
+    facts.audioCodec = m_audioCodec;
+    facts.rotation = m_rotation;
+    facts.mirror = m_mirror;
+    facts.duration = m_duration;
+    facts.statedDuration = m_statedDuration;
+    facts.metadata = m_metadata;
+    facts.chapters = m_chapters;
+    if (!m_heif)
+        facts.sizes.emplace_back(m_width, m_height);
+    for (const heif_item_id item : m_heif ? m_images : std::vector<uint32_t>()) {
+        heif_image_handle* handle = nullptr;
+        if (heif_context_get_image_handle(m_heif->context(), item, &handle).code != heif_error_Ok) {
+            facts.sizes.emplace_back(-1, -1);
+            continue;
+        }
+        facts.sizes.emplace_back(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+        heif_image_handle_release(handle);
+    }
+    return facts;
 }
 
 bool MediaProber::targetSize(int* width, int* height, int nativeWidth, int nativeHeight) const

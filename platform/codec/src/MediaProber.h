@@ -17,6 +17,8 @@
 
 namespace ravel {
 
+struct ProbeFacts;
+
 class MediaProber
 {
 public:
@@ -65,6 +67,8 @@ public:
     // The duration when the container states it exactly: sound whose every
     // sample takes the same bytes (PCM); 0 otherwise.
     int64_t statedDuration() const { return m_statedDuration; }
+    // What the open learnt, for a worker to hand back.
+    ProbeFacts facts() const;
 
 private:
     bool selectImageLocked(int index);

@@ -131,8 +131,14 @@ bool readAnswer(int from, std::chrono::steady_clock::time_point deadline, std::s
     }
 }
 
-// What a job wrote to its result, when it is no more than its limit.
-bool readResult(int from, int64_t limit, std::vector<uint8_t>* result)
+} // namespace
+
+bool MediaWorker::send(const WorkerRequest& request)
+{
+    return server().send(request);
+}
+
+bool MediaWorker::readResult(int from, int64_t limit, std::vector<uint8_t>* result)
 {
     struct stat status{};
     if (fstat(from, &status) != 0 || status.st_size < 0 || status.st_size > limit)
@@ -149,8 +155,6 @@ bool readResult(int from, int64_t limit, std::vector<uint8_t>* result)
     }
     return true;
 }
-
-} // namespace
 
 MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, const WorkerLimits& limits,
                                       std::string* answer, std::vector<uint8_t>* result)
@@ -200,14 +204,13 @@ MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, co
 
 bool MediaWorker::opensInWorker(ReadStream* stream)
 {
-    const int descriptor = stream ? stream->descriptor() : -1;
+    // A scrambled file, or one behind a header, opens only as the stream reads it.
+    std::string view;
+    const int descriptor = stream ? stream->workerView(&view) : -1;
     if (descriptor < 0)
         return true;
-    // A scrambled file opens only with its key, so the worker reads it as the stream does.
-    const uint32_t key = stream->scrambleKey();
-    const std::string job = key == 0 ? std::string("open") : "open:" + std::to_string(key);
     std::string answer;
-    return run(job, descriptor, openLimits(), &answer) == Outcome::Done;
+    return run("open:" + view, descriptor, openLimits(), &answer) == Outcome::Done;
 }
 
 } // namespace ravel

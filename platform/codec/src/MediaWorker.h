@@ -7,6 +7,7 @@
 // past it. Whatever the worker does, crashes and limits included, it costs
 // this process nothing but the answer.
 
+#include "WorkerChannel.h"
 #include "WorkerSandbox.h"
 
 #include <cstdint>
@@ -34,6 +35,11 @@ public:
     // goes there, through memory shared with the worker.
     static Outcome run(const std::string& job, int descriptor, const WorkerLimits& limits, std::string* answer,
                        std::vector<uint8_t>* result = nullptr);
+
+    // Hands a request to the serving worker (for WorkerSession).
+    static bool send(const WorkerRequest& request);
+    // What a job wrote to its result at from, when it is no more than limit.
+    static bool readResult(int from, int64_t limit, std::vector<uint8_t>* result);
 
     // A file stream opens in a worker first, under the open's limits: false
     // when the worker refused the file, or stopped. Streams that are no file

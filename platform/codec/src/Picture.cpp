@@ -47,12 +47,6 @@ Picture orient(const Picture& picture, int rotation, bool mirror)
     return result;
 }
 
-namespace {
-
-constexpr size_t kBmpHeaderSize = 14 + 40;
-
-} // namespace
-
 unsigned char* allocateBmp(int width, int height, size_t* length)
 {
     if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
@@ -77,10 +71,36 @@ unsigned char* allocateBmp(int width, int height, size_t* length)
     return bmp;
 }
 
+namespace {
+
+uint32_t littleEndian32(const unsigned char* at)
+{
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+} // namespace
+
+size_t bmpLength(const unsigned char* bmp)
+{
+    return littleEndian32(bmp + 2);
+}
+
+bool isWholeBmp(const unsigned char* bytes, size_t length)
+{
+    if (length < kBmpHeaderSize || bytes[0] != 'B' || bytes[1] != 'M')
+        return false;
+    const uint32_t width = littleEndian32(bytes + 18);
+    const uint32_t height = littleEndian32(bytes + 22);
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide
+        && littleEndian32(bytes + 10) == kBmpHeaderSize && littleEndian32(bytes + 14) == 40
+        && littleEndian32(bytes + 26) == (1u | 32u << 16) && bmpLength(bytes) == length
+        && length == kBmpHeaderSize + size_t(width) * 4 * height;
+}
+
 unsigned char* bmpRow(unsigned char* bmp, int y)
 {
-    const uint32_t width = uint32_t(bmp[18]) | uint32_t(bmp[19]) << 8 | uint32_t(bmp[20]) << 16 | uint32_t(bmp[21]) << 24;
-    const uint32_t height = uint32_t(bmp[22]) | uint32_t(bmp[23]) << 8 | uint32_t(bmp[24]) << 16 | uint32_t(bmp[25]) << 24;
+    const uint32_t width = littleEndian32(bmp + 18);
+    const uint32_t height = littleEndian32(bmp + 22);
     return bmp + kBmpHeaderSize + static_cast<size_t>(width) * 4 * (height - 1 - static_cast<uint32_t>(y));
 }
 

@@ -84,10 +84,17 @@ inline void putLittleEndian32(unsigned char* at, uint32_t value)
     putLittleEndian16(at + 2, value >> 16);
 }
 
+// A BMP file's headers: the file's, then the picture's.
+constexpr size_t kBmpHeaderSize = 14 + 40;
+
 // A bottom-up 32-bit BMP file; malloc'd, freed with std::free.
 unsigned char* encodeBmp(const Picture& picture, size_t* length = nullptr);
 // A black one of width x height, for a decoder to write into row by row.
 unsigned char* allocateBmp(int width, int height, size_t* length = nullptr);
+// The length of a BMP file allocateBmp made, from its header.
+size_t bmpLength(const unsigned char* bmp);
+// True when length bytes are a BMP file as allocateBmp makes them, whole.
+bool isWholeBmp(const unsigned char* bytes, size_t length);
 // Row y (0 the top) of a BMP file allocateBmp made.
 unsigned char* bmpRow(unsigned char* bmp, int y);
 

@@ -49,7 +49,7 @@ devcodec_image_t* devcodec_image_decode(int descriptor, int width, int height, i
     std::string answer;
     const std::string job
         = std::string(ravel::kPictureJobName) + ":" + std::to_string(width) + ":" + std::to_string(height) + ":" + std::to_string(max_pixels);
-    if (ravel::MediaWorker::run(job, descriptor, ravel::pictureLimits(max_pixels), &answer, &image->bits)
+    if (ravel::MediaWorker::run(job, descriptor, ravel::pictureReaderLimits(max_pixels), &answer, &image->bits)
             != ravel::MediaWorker::Outcome::Done
         || !fits(answer, max_pixels, image)) {
         delete image;

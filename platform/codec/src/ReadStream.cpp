@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +94,36 @@ ReadStream* ReadStream::openUrl(const std::string& url, std::shared_ptr<std::ato
 int ReadStream::descriptor() const
 {
     return m_file && !m_writable ? fileno(m_file) : -1;
+}
+
+int ReadStream::workerView(std::string* layers) const
+{
+    const std::string own = std::to_string(m_scrambleKey.load());
+    if (!m_base) {
+        *layers = own;
+        return descriptor();
+    }
+    const int under = m_base->workerView(layers);
+    *layers += "," + std::to_string(m_baseOffset) + "," + own;
+    return under;
+}
+
+ReadStream* ReadStream::openView(int descriptor, const std::string& layers)
+{
+    StreamPtr stream(openDescriptor(descriptor));
+    std::istringstream fields(layers);
+    std::string field;
+    for (bool key = true; stream && std::getline(fields, field, ','); key = !key) {
+        char* end = nullptr;
+        const unsigned long long value = std::strtoull(field.c_str(), &end, 10);
+        if (field.empty() || *end != '\0')
+            return nullptr;
+        if (key)
+            stream->setScrambleKey(static_cast<uint32_t>(value));
+        else
+            stream.reset(openSub(stream.get(), static_cast<int64_t>(value)));
+    }
+    return stream.release();
 }
 
 ReadStream::~ReadStream()

@@ -41,6 +41,13 @@ public:
     static ReadStream* openUrl(const std::string& url, std::shared_ptr<std::atomic<bool>> interrupt);
     // The descriptor of a file opened for reading, -1 for any other stream.
     int descriptor() const;
+    // How a worker reads the same bytes: the descriptor of the file under the
+    // stream, -1 when there is none, with *layers set to the file's scramble
+    // key, then each sub-stream's offset and key ("KEY[,OFFSET,KEY]...").
+    int workerView(std::string* layers) const;
+    // In a worker: the stream workerView described, over the file at
+    // descriptor (taken over); null when the layers do not read.
+    static ReadStream* openView(int descriptor, const std::string& layers);
     // The address's source, null for files and memory.
     UrlSource* urlSource() const { return m_url.get(); }
 

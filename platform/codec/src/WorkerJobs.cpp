@@ -2,10 +2,10 @@
 
 #include "MediaProber.h"
 #include "PictureJob.h"
+#include "ProberJobs.h"
 #include "ReadStream.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <unistd.h>
 
 namespace ravel {
@@ -20,13 +20,10 @@ struct NamedJob
     JobFunction run;
 };
 
-// The file at its slot, read with the scramble key the argument gives, if any.
-StreamPtr openGivenFile(const std::string& key)
+// The file at its slot, read as the view the argument gives (ReadStream::workerView), if any.
+StreamPtr openGivenFile(const std::string& view)
 {
-    StreamPtr stream(ReadStream::openDescriptor(kWorkerFileSlot));
-    if (stream && !key.empty())
-        stream->setScrambleKey(static_cast<uint32_t>(std::strtoul(key.c_str(), nullptr, 10)));
-    return stream;
+    return StreamPtr(ReadStream::openView(kWorkerFileSlot, view));
 }
 
 std::string openFile(const std::string& key)
@@ -42,6 +39,10 @@ std::string openFile(const std::string& key)
 const NamedJob kJobs[] = {
     {"open", openFile},
     {kPictureJobName, decodePicture},
+    {"probe", probeJob},
+    {"frame", frameJob},
+    {"packets", packetsJob},
+    {"audio", audioJob},
 };
 
 } // namespace

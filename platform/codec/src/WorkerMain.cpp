@@ -10,6 +10,7 @@
 
 #include "PictureJob.h"
 #include "WorkerChannel.h"
+#include "ProberJobs.h"
 #include "WorkerJobs.h"
 #include "WorkerSandbox.h"
 #include "ravel_codec.h"
@@ -153,6 +154,9 @@ Running start(ravel::WorkerRequest& request)
 int serve()
 {
     close_range(kChannelSlot + 1, ~0U, 0);
+    // A program that stopped listening (a kept job it ended) is no reason to end.
+    signal(SIGPIPE, SIG_IGN);
+    ravel::warmDecoders();
     std::vector<Running> running;
     for (;;) {
         std::vector<pollfd> waiting{{kChannelSlot, POLLIN, 0}};

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <linux/landlock.h>
+#include <malloc.h>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -18,15 +20,24 @@ constexpr int kOpenCpuSeconds = 2;
 // The wall clock also counts the worker's start and the time other programs
 // take the cores.
 constexpr int kOpenWallMilliseconds = 4000;
-// A picture decode's own memory is what is left above the worker's mappings
-// (about 280 MB of libraries, Qt's among them): the 48-megapixel photo
-// decoded whole (186 MB) fits, a picture of 8192 x 8192 (256 MB) does not.
-constexpr int64_t kPictureAddressBytes = 512LL * 1024 * 1024;
+// A picture the prober decodes at its own size (the HEIC export): a
+// 48-megapixel photo decodes its tiles on 4 threads, whose CPU time adds up,
+// into a 192 MB BMP file: 5.5-7.5 s of CPU and 451-508 MB of address space
+// measured (README), a third more allowed.
+constexpr size_t kThreadStackBytes = 2 * 1024 * 1024;
+constexpr int64_t kWholePictureAddressBytes = 768LL * 1024 * 1024;
+constexpr int kWholePictureCpuSeconds = 10;
+constexpr int kWholePictureWallMilliseconds = 15000;
+// The picture reader's decode: its own memory is what is left above the
+// worker's mappings (about 280 MB of libraries, Qt's among them): the
+// 48-megapixel photo decoded whole (186 MB) fits, a picture of 8192 x 8192
+// (256 MB) does not.
+constexpr int64_t kReaderAddressBytes = 512LL * 1024 * 1024;
 // The 48-megapixel photo decoded whole took 2.4-3.7 s of CPU under load,
 // half of it writing its pixels to the result.
-constexpr int kPictureCpuSeconds = 6;
-constexpr int kPictureWallMilliseconds = 10000;
-constexpr int64_t kPictureBytesPerPixel = 4;
+constexpr int kReaderCpuSeconds = 6;
+constexpr int kReaderWallMilliseconds = 10000;
+constexpr int64_t kReaderBytesPerPixel = 4;
 
 bool limit(int resource, rlim_t soft, rlim_t hard)
 {
@@ -94,13 +105,22 @@ WorkerLimits openLimits()
     return limits;
 }
 
-WorkerLimits pictureLimits(int64_t pixels)
+WorkerLimits wholePictureLimits()
 {
     WorkerLimits limits;
-    limits.addressBytes = kPictureAddressBytes;
-    limits.cpuSeconds = kPictureCpuSeconds;
-    limits.wallMilliseconds = kPictureWallMilliseconds;
-    limits.resultBytes = pixels * kPictureBytesPerPixel;
+    limits.addressBytes = kWholePictureAddressBytes;
+    limits.cpuSeconds = kWholePictureCpuSeconds;
+    limits.wallMilliseconds = kWholePictureWallMilliseconds;
+    return limits;
+}
+
+WorkerLimits pictureReaderLimits(int64_t pixels)
+{
+    WorkerLimits limits;
+    limits.addressBytes = kReaderAddressBytes;
+    limits.cpuSeconds = kReaderCpuSeconds;
+    limits.wallMilliseconds = kReaderWallMilliseconds;
+    limits.resultBytes = pixels * kReaderBytesPerPixel;
     return limits;
 }
 
@@ -111,6 +131,15 @@ bool enterSandbox(const WorkerLimits& limits)
     const auto cpu = static_cast<rlim_t>(limits.cpuSeconds);
     const auto address = static_cast<rlim_t>(limits.addressBytes);
     const auto result = static_cast<rlim_t>(limits.resultBytes);
+    // The address limit is to count memory used, not the 64 MB the C library
+    // reserves for each decoding thread's heap of its own, nor 8 MB of stack
+    // for each of the threads decoding tiles and their decoders' own.
+    pthread_attr_t threads;
+    const bool smallStacks = pthread_attr_init(&threads) == 0
+        && pthread_attr_setstacksize(&threads, kThreadStackBytes) == 0 && pthread_setattr_default_np(&threads) == 0;
+    pthread_attr_destroy(&threads);
+    if (!smallStacks || mallopt(M_ARENA_MAX, 1) != 1)
+        return false;
     if (!limit(RLIMIT_CORE, 0, 0) || !limit(RLIMIT_CPU, cpu, cpu + 1) || !limit(RLIMIT_AS, address, address)
         || !limit(RLIMIT_FSIZE, result, result)
         || prctl(PR_SET_DUMPABLE, 0) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)

@@ -25,9 +25,13 @@ struct WorkerLimits
 // core for 2 s, 300 MB.
 WorkerLimits openLimits();
 
-// The limits of a picture decode returning at most pixels of 4 bytes:
-// measured on the 48-megapixel phone photo decoded whole (see the README).
-WorkerLimits pictureLimits(int64_t pixels);
+// The limits of a picture the prober decodes at its own size (the HEIC
+// export), set from the controls the README names.
+WorkerLimits wholePictureLimits();
+
+// The limits of a picture reader's decode returning at most pixels of 4
+// bytes: measured on the 48-megapixel phone photo decoded whole (README).
+WorkerLimits pictureReaderLimits(int64_t pixels);
 
 // Applies limits to the calling process for good. False when a part could not
 // be set; the worker then stops rather than reading anything.

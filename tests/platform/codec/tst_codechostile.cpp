@@ -10,6 +10,7 @@
 #include "ravel_codec.h"
 
 #include <libheif/heif.h>
+#include <zlib.h>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -66,6 +67,122 @@ QImage wholeHeif(const QByteArray& path)
     return picture;
 }
 
+void appendBigEndian32(QByteArray* bytes, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes->append(char(value >> shift));
+}
+
+void appendPngChunk(QByteArray* png, const char* kind, const QByteArray& body)
+{
+    appendBigEndian32(png, quint32(body.size()));
+    const QByteArray typed = QByteArray(kind, 4) + body;
+    png->append(typed);
+    appendBigEndian32(png, quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
+}
+
+// A black 16-bit RGBA PNG: a small file that decodes to 8 bytes a pixel.
+QByteArray deepPng(int width, int height)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    appendBigEndian32(&header, quint32(width));
+    appendBigEndian32(&header, quint32(height));
+    header.append("\x10\x06\x00\x00\x00", 5);
+    appendPngChunk(&png, "IHDR", header);
+    z_stream deflater{};
+    deflateInit(&deflater, Z_BEST_COMPRESSION);
+    QByteArray row(1 + width * 8, '\0');
+    QByteArray data;
+    QByteArray out(1 << 16, '\0');
+    for (int y = 0; y < height; ++y) {
+        deflater.next_in = reinterpret_cast<Bytef*>(row.data());
+        deflater.avail_in = uInt(row.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            deflater.next_out = reinterpret_cast<Bytef*>(out.data());
+            deflater.avail_out = uInt(out.size());
+            deflate(&deflater, flush);
+            data.append(out.constData(), out.size() - int(deflater.avail_out));
+        } while (deflater.avail_out == 0);
+    }
+    deflateEnd(&deflater);
+    appendPngChunk(&png, "IDAT", data);
+    appendPngChunk(&png, "IEND", QByteArray());
+    return png;
+}
+
+// The media files of another program keep their bytes behind a header of 24
+// bytes, scrambled by a key: the stream reads them as its sub-stream.
+constexpr int kKeyHeaderBytes = 24;
+constexpr quint32 kScrambleKey = 0x5A3C9E17;
+
+bool writeKeyed(const QString& path, const QByteArray& bytes)
+{
+    devcodec_stream_t* file = devcodec_stream_create_file(path.toUtf8().constData(), 0);
+    if (!file)
+        return false;
+    const bool header = devcodec_stream_write(file, QByteArray(kKeyHeaderBytes, 'h').constData(), kKeyHeaderBytes)
+        == kKeyHeaderBytes;
+    devcodec_stream_t* body = devcodec_stream_open_sub(file, kKeyHeaderBytes);
+    devcodec_stream_release(file);
+    devcodec_stream_set_scramble_key(body, kScrambleKey);
+    const bool written = header && devcodec_stream_write(body, bytes.constData(), bytes.size()) == bytes.size();
+    devcodec_stream_release(body);
+    return written;
+}
+
+// The body of a file writeKeyed wrote, as the media layer opens it.
+devcodec_stream_t* openKeyed(const QString& path)
+{
+    devcodec_stream_t* file = devcodec_stream_open_file(path.toUtf8().constData(), 0);
+    if (!file)
+        return nullptr;
+    devcodec_stream_t* body = devcodec_stream_open_sub(file, kKeyHeaderBytes);
+    devcodec_stream_release(file);
+    devcodec_stream_set_scramble_key(body, kScrambleKey);
+    return body;
+}
+
+ProberPtr openProberOn(devcodec_stream_t* stream)
+{
+    ProberPtr prober(devcodec_prober_create(-1));
+    if (!stream || !devcodec_prober_open_stream(prober.get(), stream))
+        return nullptr;
+    return prober;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The sound frames an audio reader hands out, and their last end.
+int soundFrames(devcodec_stream_t* stream, qint64* end = nullptr)
+{
+    devcodec_audio_reader_t* reader = devcodec_audio_reader_create(kAudioReaderKind);
+    int frames = 0;
+    if (stream && devcodec_audio_reader_open_stream(reader, stream, 0, 0, 0, 1)) {
+        while (devcodec_audio_frame_t* frame = devcodec_audio_reader_read(reader)) {
+            ++frames;
+            if (end)
+                *end = devcodec_audio_frame_time(frame) + devcodec_audio_frame_duration(frame);
+            devcodec_audio_frame_release(frame);
+        }
+    }
+    devcodec_audio_reader_release(reader);
+    return frames;
+}
+
+int packetCount(devcodec_prober_t* prober)
+{
+    int packets = 0;
+    while (devcodec_prober_read_packet(prober, nullptr, nullptr, nullptr))
+        ++packets;
+    return packets;
+}
+
 } // namespace
 
 class TestCodecHostile : public QObject
@@ -76,6 +193,11 @@ private slots:
     void initTestCase();
     void workerIsConfined_data();
     void workerIsConfined();
+    void picturesDecodeInTheWorker_data();
+    void picturesDecodeInTheWorker();
+    void walksRunInTheWorker();
+    void keyedFileReadsAsPlain_data();
+    void keyedFileReadsAsPlain();
     void onlyRegularFilesOpen_data();
     void onlyRegularFilesOpen();
     void picturesAreScaledOrRefused_data();
@@ -134,6 +256,139 @@ void TestCodecHostile::workerIsConfined()
     QCOMPARE(devcodec_worker_try(attempt.constData()), outcome);
     // The next file opens in a worker as before.
     QVERIFY(openProber(m_media.utf8("song.mp3")));
+}
+
+// A file's frames are decoded in a worker under its limits, not in the
+// program: a small PNG whose pixels take more memory than a thumbnail's 300 MB
+// (or than a whole picture's limit) is refused, and the program goes on.
+void TestCodecHostile::picturesDecodeInTheWorker_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("keyed"); // behind a key header, read as a sub-stream
+    QTest::addColumn<bool>("whole"); // at its own size, as the HEIC export asks
+    // 96 MB of 16-bit pixels, within the pixel caps, past the thumbnail's memory.
+    QTest::newRow("thumbnail of a 16-bit PNG of 4000 x 3000") << QSize(4000, 3000) << false << false;
+    QTest::newRow("the same behind a key header") << QSize(4000, 3000) << true << false;
+    // 512 MB of 16-bit pixels, scaled into 256 MB more: past a whole picture's memory.
+    QTest::newRow("a 16-bit PNG of 8192 x 8192 at its own size") << QSize(8192, 8192) << false << true;
+}
+
+void TestCodecHostile::picturesDecodeInTheWorker()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, keyed);
+    QFETCH(bool, whole);
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("deep.png");
+    const QByteArray png = deepPng(size.width(), size.height());
+    if (keyed) {
+        QVERIFY(writeKeyed(path, png));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
+    }
+    devcodec_stream_t* stream
+        = keyed ? openKeyed(path) : devcodec_stream_open_file(QFile::encodeName(path).constData(), 0);
+    {
+        // The open's facts come back; the decode is the worker's, and it is refused.
+        const ProberPtr prober = openProberOn(stream);
+        QVERIFY(prober);
+        QCOMPARE(QSize(devcodec_prober_width(prober.get()), devcodec_prober_height(prober.get())), size);
+        unsigned char* frame = whole ? devcodec_prober_decode_frame(prober.get(), 0, 1, 0, 0, 0)
+                                     : devcodec_prober_decode_frame(prober.get(), 0, 1, 240, 180, 0);
+        QVERIFY(!frame);
+    }
+    devcodec_stream_release(stream);
+    // The next file's thumbnail is there.
+    const ProberPtr next = openProber(m_media.utf8("clip1080.mp4"));
+    QVERIFY(next);
+    QVERIFY(!proberFrameImage(devcodec_prober_decode_frame(next.get(), 0, 1, 240, 135, 0)).isNull());
+}
+
+// A duration's packet walk and an audio reader's sound are read whole in a
+// worker, under its limits and its bound on what it hands back: 8 million
+// empty AMR frames (11 s and every packet in the program before) come back
+// cut or refused, and the next file reads as before.
+void TestCodecHostile::walksRunInTheWorker()
+{
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    constexpr int kEmptyFrames = 8 * 1000 * 1000;
+    constexpr int kMostRecords = 1 << 20;
+    QTemporaryDir folder;
+    const QString path = folder.filePath("empty.amr");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("#!AMR\n") == 6);
+        QVERIFY(file.write(QByteArray(kEmptyFrames, '\x7c')) == kEmptyFrames);
+    }
+    const QByteArray name = QFile::encodeName(path);
+    if (const ProberPtr prober = openProber(name)) {
+        const int packets = packetCount(prober.get());
+        QVERIFY2(packets <= kMostRecords, qPrintable(QString::number(packets)));
+        QVERIFY(packets == 0 || devcodec_prober_packets_cut(prober.get()));
+    }
+    devcodec_stream_t* stream = devcodec_stream_open_file(name.constData(), 0);
+    const int frames = soundFrames(stream);
+    devcodec_stream_release(stream);
+    QVERIFY2(frames <= kMostRecords, qPrintable(QString::number(frames)));
+
+    const ProberPtr song = openProber(m_media.utf8("song.mp3"));
+    QVERIFY(song);
+    QVERIFY(packetCount(song.get()) > 0);
+    QVERIFY(!devcodec_prober_packets_cut(song.get()));
+    devcodec_stream_t* next = devcodec_stream_open_file(m_media.utf8("song.mp3").constData(), 0);
+    QVERIFY(soundFrames(next) > 0);
+    devcodec_stream_release(next);
+}
+
+// A file behind a key header reads through the worker as the same file does
+// plain: its facts, thumbnail, packets and sound.
+void TestCodecHostile::keyedFileReadsAsPlain_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("HEIC photo with a stored thumbnail") << QString("photo.heic");
+    QTest::newRow("clip with sound") << QString("sound2s.mp4");
+    QTest::newRow("song with a turned cover") << QString("song-turned.mp3");
+    QTest::newRow("sound in chapters") << QString("chapters.mka");
+}
+
+void TestCodecHostile::keyedFileReadsAsPlain()
+{
+    QFETCH(QString, name);
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    QTemporaryDir folder;
+    const QString keyedPath = folder.filePath(name);
+    QVERIFY(writeKeyed(keyedPath, fileBytes(m_media.path(name))));
+    devcodec_stream_t* plainStream = devcodec_stream_open_file(m_media.utf8(name).constData(), 0);
+    devcodec_stream_t* keyedStream = openKeyed(keyedPath);
+    {
+        const ProberPtr plain = openProberOn(plainStream);
+        const ProberPtr keyed = openProberOn(keyedStream);
+        QVERIFY(plain && keyed);
+        QCOMPARE(QByteArray(devcodec_prober_format_name(keyed.get())),
+                 QByteArray(devcodec_prober_format_name(plain.get())));
+        QCOMPARE(devcodec_prober_width(keyed.get()), devcodec_prober_width(plain.get()));
+        QCOMPARE(devcodec_prober_height(keyed.get()), devcodec_prober_height(plain.get()));
+        QCOMPARE(devcodec_prober_duration(keyed.get()), devcodec_prober_duration(plain.get()));
+        QCOMPARE(devcodec_prober_chapter_count(keyed.get()), devcodec_prober_chapter_count(plain.get()));
+        const devcodec_metadata_t* plainCover = devcodec_prober_metadata(plain.get(), "cover_image");
+        const devcodec_metadata_t* keyedCover = devcodec_prober_metadata(keyed.get(), "cover_image");
+        QCOMPARE(keyedCover ? devcodec_metadata_length(keyedCover) : -1,
+                 plainCover ? devcodec_metadata_length(plainCover) : -1);
+        const QImage plainFrame = proberFrameImage(devcodec_prober_decode_frame(plain.get(), 0, 1, 96, 72, 0));
+        const QImage keyedFrame = proberFrameImage(devcodec_prober_decode_frame(keyed.get(), 0, 1, 96, 72, 0));
+        QCOMPARE(keyedFrame.isNull(), plainFrame.isNull());
+        QVERIFY(plainFrame.isNull() || pictureDifference(keyedFrame, plainFrame) == 0);
+        QCOMPARE(packetCount(keyed.get()), packetCount(plain.get()));
+    }
+    qint64 plainEnd = 0;
+    qint64 keyedEnd = 0;
+    QCOMPARE(soundFrames(keyedStream, &keyedEnd), soundFrames(plainStream, &plainEnd));
+    QCOMPARE(keyedEnd, plainEnd);
+    devcodec_stream_release(plainStream);
+    devcodec_stream_release(keyedStream);
 }
 
 // Where an attachment should be, a FIFO, a device, a folder or a link (to a

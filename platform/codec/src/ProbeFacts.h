@@ -1,0 +1,40 @@
+#pragma once
+
+// What a prober's open learns about a file: written once by the worker that
+// opened it, read back by the program, which answers every question about the
+// file from it without opening the file itself.
+
+#include "MediaProber.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ravel {
+
+struct ProbeFacts
+{
+    std::string formatName;
+    bool hasAudio = false;
+    bool hasPicture = false;
+    bool canSeek = false;
+    unsigned videoCodec = 0;
+    unsigned audioCodec = 0;
+    int rotation = 0;
+    int mirror = 0;
+    int64_t duration = 0;
+    int64_t statedDuration = 0;
+    // The stored (unrotated) size of each picture: a HEIF file's top-level
+    // pictures in order, else the one picture (or cover).
+    std::vector<std::pair<int, int>> sizes;
+    std::map<std::string, MediaProber::Metadata> metadata;
+    std::vector<MediaProber::Chapter> chapters;
+};
+
+std::vector<uint8_t> writeFacts(const ProbeFacts& facts);
+// False when the bytes are not facts as writeFacts writes them.
+bool readFacts(const std::vector<uint8_t>& bytes, ProbeFacts* facts);
+
+} // namespace ravel

@@ -1,0 +1,34 @@
+#pragma once
+
+// An audio reader as the program holds it. A file's sound is decoded whole by
+// a media worker, which hands back each frame's time, duration and peak (all
+// a level check asks); reading and rewinding then go over those. A stream over
+// no file (memory, a web address) is decoded in the program.
+
+#include "AudioReader.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ravel {
+
+class WorkerAudioReader
+{
+public:
+    bool open(ReadStream* stream);
+    bool isOpen() const { return m_remote || m_local.isOpen(); }
+    int64_t duration() const { return m_remote ? m_duration : m_local.duration(); }
+    // The next frame, null at the end.
+    std::unique_ptr<AudioFrame> read();
+    bool rewind();
+
+private:
+    AudioReader m_local;
+    bool m_remote = false;
+    std::vector<AudioFrame> m_frames;
+    size_t m_next = 0;
+    int64_t m_duration = 0;
+};
+
+} // namespace ravel

@@ -1,0 +1,284 @@
+#include "WorkerProber.h"
+
+#include "MediaWorker.h"
+#include "Picture.h"
+#include "ProberJobs.h"
+#include "WorkerRecord.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace ravel {
+
+namespace {
+
+// The facts of a file hold its metadata, covers included.
+constexpr int64_t kFactsBytes = 64LL * 1024 * 1024;
+// A thumbnail of a picture of more pixels than this (a 48-megapixel phone
+// photo), or of a size its file does not state, is decoded under the limits
+// of a whole picture's decode: every pixel is decoded, whatever size is asked.
+constexpr int64_t kThumbnailPixels = 16LL * 1024 * 1024;
+
+WorkerLimits withResult(WorkerLimits limits, int64_t bytes)
+{
+    limits.resultBytes = bytes;
+    return limits;
+}
+
+} // namespace
+
+bool WorkerProber::open(ReadStream* stream)
+{
+    close();
+    std::string view;
+    const int descriptor = stream ? stream->workerView(&view) : -1;
+    if (descriptor < 0)
+        return m_local.open(stream);
+    std::string answer;
+    std::vector<uint8_t> facts;
+    ProbeFacts read;
+    std::lock_guard<std::mutex> asking(m_askMutex);
+    if (m_session.start("probe:" + view, descriptor, withResult(openLimits(), kFactsBytes), &answer, &facts)
+            != MediaWorker::Outcome::Done
+        || !readFacts(facts, &read) || read.sizes.empty())
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_facts = std::move(read);
+    m_view = view;
+    m_descriptor = descriptor;
+    m_stream = holdStream(stream);
+    return true;
+}
+
+void WorkerProber::close()
+{
+    m_local.close();
+    {
+        std::lock_guard<std::mutex> asking(m_askMutex);
+        m_session.end();
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stream.reset();
+    m_view.clear();
+    m_descriptor = -1;
+    m_facts = ProbeFacts();
+    m_selected = 0;
+    m_decodedTime = 0;
+    m_packets.clear();
+    m_nextPacket = 0;
+    m_walked = m_cut = false;
+}
+
+const std::string& WorkerProber::formatName() const
+{
+    return m_stream ? m_facts.formatName : m_local.formatName();
+}
+
+bool WorkerProber::hasAudio() const
+{
+    return m_stream ? m_facts.hasAudio : m_local.hasAudio();
+}
+
+bool WorkerProber::hasPicture() const
+{
+    return m_stream ? m_facts.hasPicture : m_local.hasPicture();
+}
+
+const MediaProber::Metadata* WorkerProber::metadata(const std::string& key) const
+{
+    if (!m_stream)
+        return m_local.metadata(key);
+    const auto found = m_facts.metadata.find(key);
+    return found == m_facts.metadata.end() ? nullptr : &found->second;
+}
+
+bool WorkerProber::selectImage(int index)
+{
+    if (!m_stream)
+        return m_local.selectImage(index);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // One picture but a HEIF file's: the first, when there is a picture.
+    const bool heif = m_facts.formatName == "HEIC";
+    if (index < 0 || index >= static_cast<int>(m_facts.sizes.size()) || (!heif && !m_facts.hasPicture)
+        || m_facts.sizes[static_cast<size_t>(index)].first < 0)
+        return false;
+    m_selected = index;
+    return true;
+}
+
+std::pair<int, int> WorkerProber::storedSize() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::pair<int, int> size = m_facts.sizes[static_cast<size_t>(m_selected)];
+    return swapsSides(m_facts.rotation) ? std::make_pair(size.second, size.first) : size;
+}
+
+int WorkerProber::width() const
+{
+    return m_stream ? storedSize().first : m_local.width();
+}
+
+int WorkerProber::height() const
+{
+    return m_stream ? storedSize().second : m_local.height();
+}
+
+void WorkerProber::orientation(int* rotation, int* mirror) const
+{
+    if (!m_stream) {
+        m_local.orientation(rotation, mirror);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (rotation)
+        *rotation = m_facts.rotation;
+    if (mirror)
+        *mirror = m_facts.mirror;
+}
+
+void WorkerProber::setOrientation(int rotation, int mirror)
+{
+    m_local.setOrientation(rotation, mirror);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_facts.rotation = ((rotation / 90 * 90) % 360 + 360) % 360;
+    m_facts.mirror = mirror ? 1 : 0;
+}
+
+int64_t WorkerProber::duration() const
+{
+    return m_stream ? m_facts.duration : m_local.duration();
+}
+
+bool WorkerProber::canSeek() const
+{
+    return m_stream ? m_facts.canSeek : m_local.canSeek();
+}
+
+unsigned WorkerProber::videoCodec() const
+{
+    return m_stream ? m_facts.videoCodec : m_local.videoCodec();
+}
+
+unsigned WorkerProber::audioCodec() const
+{
+    return m_stream ? m_facts.audioCodec : m_local.audioCodec();
+}
+
+const std::vector<MediaProber::Chapter>& WorkerProber::chapters() const
+{
+    return m_stream ? m_facts.chapters : m_local.chapters();
+}
+
+int64_t WorkerProber::statedDuration() const
+{
+    return m_stream ? m_facts.statedDuration : m_local.statedDuration();
+}
+
+MediaWorker::Outcome WorkerProber::runAsk(const std::string& ask, const WorkerLimits& limits, std::string* answer,
+                                          std::vector<uint8_t>* result)
+{
+    // The kept worker has the open's limits, and memory for a result of no more than the facts'.
+    const bool keptFits = limits.cpuSeconds <= openLimits().cpuSeconds && limits.resultBytes <= kFactsBytes;
+    std::lock_guard<std::mutex> asking(m_askMutex);
+    if (keptFits && m_session.kept())
+        return m_session.ask(ask, limits.resultBytes, answer, result);
+    const size_t colon = ask.find(':');
+    const std::string job = ask.substr(0, colon) + ":" + m_view + (colon == std::string::npos ? "" : ask.substr(colon));
+    return MediaWorker::run(job, m_descriptor, limits, answer, result);
+}
+
+unsigned char* WorkerProber::decodeFrame(int64_t time, int width, int height)
+{
+    if (!m_stream)
+        return m_local.decodeFrame(time, width, height);
+    std::string ask;
+    int64_t pixels = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_facts.hasPicture)
+            return nullptr;
+        const std::pair<int, int>& stored = m_facts.sizes[static_cast<size_t>(m_selected)];
+        pixels = int64_t(stored.first) * stored.second;
+        ask = "frame:" + std::to_string(m_selected) + ":" + std::to_string(time) + ":" + std::to_string(width) + ":"
+            + std::to_string(height) + ":" + std::to_string(m_facts.rotation) + ":" + std::to_string(m_facts.mirror);
+    }
+    // A frame at a size asked for is a thumbnail, under the open's limits and
+    // no larger than asked; one at its own size is a full picture's decode.
+    const bool sized = width > 0 && height > 0;
+    const int64_t most = int64_t(kBmpHeaderSize) + kMaxPicturePixels * 4;
+    const WorkerLimits limits
+        = withResult(sized && pixels > 0 && pixels <= kThumbnailPixels ? openLimits() : wholePictureLimits(),
+                     sized ? std::min<int64_t>(most, int64_t(kBmpHeaderSize) + int64_t(width) * height * 4) : most);
+    std::string answer;
+    std::vector<uint8_t> bmp;
+    if (runAsk(ask, limits, &answer, &bmp)
+            != MediaWorker::Outcome::Done
+        || !isWholeBmp(bmp.data(), bmp.size()))
+        return nullptr;
+    auto* frame = static_cast<unsigned char*>(std::malloc(bmp.size()));
+    if (frame)
+        std::memcpy(frame, bmp.data(), bmp.size());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_decodedTime = time;
+    return frame;
+}
+
+unsigned char* WorkerProber::currentPicture(int width, int height)
+{
+    if (!m_stream)
+        return m_local.currentPicture(width, height);
+    int64_t time = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        time = m_decodedTime;
+    }
+    return decodeFrame(time, width, height);
+}
+
+void WorkerProber::walkPackets()
+{
+    m_walked = true;
+    std::string answer;
+    std::vector<uint8_t> records;
+    const WorkerLimits limits = withResult(openLimits(), kMaxWalkRecords * kWalkRecordBytes);
+    if (runAsk("packets", limits, &answer, &records)
+            != MediaWorker::Outcome::Done
+        || records.size() % kWalkRecordBytes != 0)
+        return;
+    RecordReader record(records.data(), records.size());
+    while (!record.atEnd()) {
+        Packet packet{};
+        packet.presentation = record.takeNumber();
+        packet.decoding = record.takeNumber();
+        packet.duration = record.takeNumber();
+        m_packets.push_back(packet);
+    }
+    m_cut = answer == "done 1";
+}
+
+bool WorkerProber::readPacket(int64_t* presentation, int64_t* decoding, int64_t* duration)
+{
+    if (!m_stream)
+        return m_local.readPacket(presentation, decoding, duration);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // The whole walk is one job; a walk the worker did not finish hands back nothing.
+    if (!m_walked)
+        walkPackets();
+    if (m_nextPacket >= m_packets.size())
+        return false;
+    const Packet& packet = m_packets[m_nextPacket++];
+    *presentation = packet.presentation;
+    *decoding = packet.decoding;
+    *duration = packet.duration;
+    return true;
+}
+
+bool WorkerProber::packetsCut() const
+{
+    if (!m_stream)
+        return m_local.packetsCut();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cut;
+}
+
+} // namespace ravel

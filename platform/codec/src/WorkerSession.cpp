@@ -1,0 +1,191 @@
+#include "WorkerSession.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace ravel {
+
+namespace {
+
+constexpr size_t kMaxAskBytes = 256;
+constexpr size_t kMaxLineBytes = 4096;
+// As MediaWorker's: past the process's deadline, the program waits no longer.
+constexpr int kMarginMilliseconds = 2000;
+
+int makeResult()
+{
+    return memfd_create("parlowe-worker-result", MFD_CLOEXEC);
+}
+
+MediaWorker::Outcome outcomeOf(const std::string& answer)
+{
+    if (answer.compare(0, 4, "end ") == 0)
+        return MediaWorker::Outcome::Stopped;
+    return answer.compare(0, 7, "refused") == 0 ? MediaWorker::Outcome::Refused : MediaWorker::Outcome::Done;
+}
+
+} // namespace
+
+MediaWorker::Outcome WorkerSession::start(const std::string& job, int descriptor, const WorkerLimits& limits,
+                                          std::string* answer, std::vector<uint8_t>* result)
+{
+    end();
+    answer->clear();
+    result->clear();
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        return MediaWorker::Outcome::Unavailable;
+    WorkerRequest request;
+    request.job = job;
+    request.limits = limits;
+    request.file = descriptor;
+    request.answer = ends[1];
+    request.result = makeResult();
+    const bool sent = request.result >= 0 && MediaWorker::send(request);
+    close(ends[1]);
+    m_socket = ends[0];
+    m_deadline = std::chrono::steady_clock::now()
+        + std::chrono::milliseconds(limits.wallMilliseconds + kMarginMilliseconds);
+    MediaWorker::Outcome outcome = MediaWorker::Outcome::Unavailable;
+    if (sent) {
+        outcome = readLine(answer) ? outcomeOf(*answer) : MediaWorker::Outcome::Stopped;
+        if (outcome == MediaWorker::Outcome::Done
+            && !MediaWorker::readResult(request.result, limits.resultBytes, result))
+            outcome = MediaWorker::Outcome::Stopped;
+    }
+    if (request.result >= 0)
+        close(request.result);
+    if (outcome != MediaWorker::Outcome::Done)
+        end();
+    return outcome;
+}
+
+bool WorkerSession::kept()
+{
+    if (m_socket < 0)
+        return false;
+    // A process that ended (at a limit or its deadline) has said so, unasked.
+    pollfd waiting{m_socket, POLLIN, 0};
+    if (poll(&waiting, 1, 0) != 0 || std::chrono::steady_clock::now() + std::chrono::milliseconds(kMarginMilliseconds)
+                                         >= m_deadline) {
+        end();
+        return false;
+    }
+    return true;
+}
+
+MediaWorker::Outcome WorkerSession::ask(const std::string& job, int64_t resultBytes, std::string* answer,
+                                        std::vector<uint8_t>* result)
+{
+    answer->clear();
+    result->clear();
+    if (m_socket < 0 || job.size() >= kMaxAskBytes)
+        return MediaWorker::Outcome::Unavailable;
+    const int shared = makeResult();
+    if (shared < 0)
+        return MediaWorker::Outcome::Unavailable;
+    char control[CMSG_SPACE(sizeof(int))] = {};
+    std::string text = job;
+    iovec part{&text[0], text.size()};
+    msghdr header{};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof(control);
+    cmsghdr* passed = CMSG_FIRSTHDR(&header);
+    passed->cmsg_level = SOL_SOCKET;
+    passed->cmsg_type = SCM_RIGHTS;
+    passed->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(passed), &shared, sizeof(int));
+    MediaWorker::Outcome outcome = MediaWorker::Outcome::Stopped;
+    if (sendmsg(m_socket, &header, MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()) && readLine(answer)) {
+        outcome = outcomeOf(*answer);
+        if (outcome == MediaWorker::Outcome::Done && !MediaWorker::readResult(shared, resultBytes, result))
+            outcome = MediaWorker::Outcome::Stopped;
+    }
+    close(shared);
+    if (outcome == MediaWorker::Outcome::Stopped)
+        end();
+    return outcome;
+}
+
+void WorkerSession::end()
+{
+    if (m_socket < 0)
+        return;
+    // The process ends once it reads the end of its asks; nobody waits for it.
+    close(m_socket);
+    m_socket = -1;
+    m_read.clear();
+}
+
+bool WorkerSession::readLine(std::string* line)
+{
+    for (;;) {
+        const size_t newline = m_read.find('\n');
+        if (newline != std::string::npos) {
+            *line = m_read.substr(0, newline);
+            m_read.erase(0, newline + 1);
+            return true;
+        }
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || m_read.size() > kMaxLineBytes)
+            return false;
+        pollfd waiting{m_socket, POLLIN, 0};
+        const int ready = poll(&waiting, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        char buffer[512];
+        const ssize_t got = read(m_socket, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        m_read.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+bool receiveAsk(int channel, std::string* job, int* result)
+{
+    char text[kMaxAskBytes] = {};
+    char control[CMSG_SPACE(sizeof(int))] = {};
+    iovec part{text, sizeof(text) - 1};
+    msghdr header{};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof(control);
+    ssize_t got = -1;
+    do {
+        got = recvmsg(channel, &header, MSG_CMSG_CLOEXEC);
+    } while (got < 0 && errno == EINTR);
+    *result = -1;
+    for (cmsghdr* passed = CMSG_FIRSTHDR(&header); passed; passed = CMSG_NXTHDR(&header, passed)) {
+        if (passed->cmsg_level == SOL_SOCKET && passed->cmsg_type == SCM_RIGHTS
+            && passed->cmsg_len == CMSG_LEN(sizeof(int)))
+            std::memcpy(result, CMSG_DATA(passed), sizeof(int));
+    }
+    if (got <= 0 || *result < 0 || (header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0) {
+        if (*result >= 0)
+            close(*result);
+        return false;
+    }
+    job->assign(text, static_cast<size_t>(got));
+    return true;
+}
+
+bool sendAnswer(int channel, const std::string& answer)
+{
+    const std::string line = answer + "\n";
+    return write(channel, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+}
+
+} // namespace ravel

@@ -1,0 +1,52 @@
+#pragma once
+
+// A job's process kept for more asks over the file it opened: a prober's
+// open, then its thumbnail and its packet walk, pay for one process and one
+// open of the file. The asks share the job's limits and its deadline. The
+// answer's channel is a socket both ways: each ask is a line with the memory
+// for its result passed along, each answer a line back; the serving worker
+// adds how the process ended once it has.
+
+#include "MediaWorker.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ravel {
+
+class WorkerSession
+{
+public:
+    WorkerSession() = default;
+    WorkerSession(const WorkerSession&) = delete;
+    WorkerSession& operator=(const WorkerSession&) = delete;
+    ~WorkerSession() { end(); }
+
+    // As MediaWorker::run with a result; when Done the process stays for ask.
+    MediaWorker::Outcome start(const std::string& job, int descriptor, const WorkerLimits& limits,
+                               std::string* answer, std::vector<uint8_t>* result);
+    // False once the process is gone or past its deadline: ask a new worker.
+    bool kept();
+    // One more job in the kept process, its result at most resultBytes. A
+    // process that ends instead of answering is Stopped, and kept no more.
+    MediaWorker::Outcome ask(const std::string& job, int64_t resultBytes, std::string* answer,
+                             std::vector<uint8_t>* result);
+    // Lets the process end.
+    void end();
+
+private:
+    bool readLine(std::string* line);
+
+    int m_socket = -1;
+    std::chrono::steady_clock::time_point m_deadline;
+    std::string m_read; // read and not yet taken
+};
+
+// In the kept process: the next ask and the memory for its result; false
+// once the program ended the session.
+bool receiveAsk(int channel, std::string* job, int* result);
+bool sendAnswer(int channel, const std::string& answer);
+
+} // namespace ravel
