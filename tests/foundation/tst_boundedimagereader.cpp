@@ -212,8 +212,9 @@ void TestBoundedImageReader::hugePicturesAreScaledOrRefused_data()
         << hostileMedia("declared-jpeg-progressive-65500.jpg") << QSize(240, 240) << QSize();
     QTest::newRow("lossless WebP 8192 x 8192 in 28 bytes")
         << hostileMedia("declared-webp-lossless.webp") << QSize(240, 240) << QSize();
+    // Decoded whole before it scales: past the picture worker's memory.
     QTest::newRow("GIF 8192 x 8192 in 35 bytes")
-        << hostileMedia("declared-gif-huge.gif") << QSize(240, 240) << QSize(240, 240);
+        << hostileMedia("declared-gif-huge.gif") << QSize(240, 240) << QSize();
 }
 
 void TestBoundedImageReader::hugePicturesAreScaledOrRefused()

@@ -135,7 +135,7 @@ bool readAnswer(int from, std::chrono::steady_clock::time_point deadline, std::s
 
 bool MediaWorker::send(const WorkerRequest& request)
 {
-    return server().send(request);
+    return server(request.job).send(request);
 }
 
 bool MediaWorker::readResult(int from, int64_t limit, std::vector<uint8_t>* result)

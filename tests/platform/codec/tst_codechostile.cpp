@@ -291,13 +291,17 @@ void TestCodecHostile::picturesDecodeInTheWorker()
     devcodec_stream_t* stream
         = keyed ? openKeyed(path) : devcodec_stream_open_file(QFile::encodeName(path).constData(), 0);
     {
-        // The open's facts come back; the decode is the worker's, and it is refused.
+        // The open's facts come back; the decode is the worker's, and it is
+        // refused. A picture whose declared bytes pass the PNG walk's bound is
+        // refused at its open already.
         const ProberPtr prober = openProberOn(stream);
-        QVERIFY(prober);
-        QCOMPARE(QSize(devcodec_prober_width(prober.get()), devcodec_prober_height(prober.get())), size);
-        unsigned char* frame = whole ? devcodec_prober_decode_frame(prober.get(), 0, 1, 0, 0, 0)
-                                     : devcodec_prober_decode_frame(prober.get(), 0, 1, 240, 180, 0);
-        QVERIFY(!frame);
+        QVERIFY(prober || whole);
+        if (prober) {
+            QCOMPARE(QSize(devcodec_prober_width(prober.get()), devcodec_prober_height(prober.get())), size);
+            unsigned char* frame = whole ? devcodec_prober_decode_frame(prober.get(), 0, 1, 0, 0, 0)
+                                         : devcodec_prober_decode_frame(prober.get(), 0, 1, 240, 180, 0);
+            QVERIFY(!frame);
+        }
     }
     devcodec_stream_release(stream);
     // The next file's thumbnail is there.
