@@ -9,13 +9,6 @@
 
 namespace ravel {
 
-namespace {
-
-constexpr size_t kMaxMessageBytes = 256;
-constexpr size_t kMaxDescriptors = 3;
-
-} // namespace
-
 void WorkerRequest::closeDescriptors()
 {
     if (file >= 0)
@@ -27,23 +20,12 @@ void WorkerRequest::closeDescriptors()
     file = answer = result = -1;
 }
 
-bool sendRequest(int channel, const WorkerRequest& request)
+bool sendWithDescriptors(int channel, const std::string& text, const int* descriptors, size_t count)
 {
-    // The answer's pipe always goes first; the flags say which of the others follow.
-    std::ostringstream text;
-    text << request.job << ' ' << request.limits.addressBytes << ' ' << request.limits.cpuSeconds << ' '
-         << request.limits.wallMilliseconds << ' ' << request.limits.resultBytes << ' ' << (request.file >= 0)
-         << ' ' << (request.result >= 0);
-    std::string message = text.str();
-    if (message.size() >= kMaxMessageBytes)
+    if (text.size() >= kMaxMessageBytes || count == 0 || count > kMaxPassedDescriptors)
         return false;
-    int descriptors[kMaxDescriptors] = {request.answer};
-    size_t count = 1;
-    for (const int passed : {request.file, request.result}) {
-        if (passed >= 0)
-            descriptors[count++] = passed;
-    }
-    char control[CMSG_SPACE(sizeof(descriptors))] = {};
+    std::string message = text;
+    char control[CMSG_SPACE(sizeof(int) * kMaxPassedDescriptors)] = {};
     iovec part{&message[0], message.size()};
     msghdr header{};
     header.msg_iov = &part;
@@ -61,11 +43,11 @@ bool sendRequest(int channel, const WorkerRequest& request)
     return sent == static_cast<ssize_t>(message.size());
 }
 
-bool receiveRequest(int channel, WorkerRequest* request)
+bool receiveWithDescriptors(int channel, std::string* text, int* descriptors, size_t* count)
 {
-    char text[kMaxMessageBytes] = {};
-    char control[CMSG_SPACE(sizeof(int) * kMaxDescriptors)] = {};
-    iovec part{text, sizeof(text) - 1};
+    char buffer[kMaxMessageBytes] = {};
+    char control[CMSG_SPACE(sizeof(int) * kMaxPassedDescriptors)] = {};
+    iovec part{buffer, sizeof(buffer) - 1};
     msghdr header{};
     header.msg_iov = &part;
     header.msg_iovlen = 1;
@@ -74,29 +56,62 @@ bool receiveRequest(int channel, WorkerRequest* request)
     ssize_t got = 0;
     while ((got = recvmsg(channel, &header, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
     }
+    *count = 0;
+    text->clear();
     if (got <= 0)
         return false;
-    int descriptors[kMaxDescriptors] = {-1, -1, -1};
-    size_t count = 0;
     for (cmsghdr* passed = CMSG_FIRSTHDR(&header); passed; passed = CMSG_NXTHDR(&header, passed)) {
         if (passed->cmsg_level == SOL_SOCKET && passed->cmsg_type == SCM_RIGHTS) {
-            count = std::min<size_t>(kMaxDescriptors, (passed->cmsg_len - CMSG_LEN(0)) / sizeof(int));
-            std::memcpy(descriptors, CMSG_DATA(passed), sizeof(int) * count);
+            *count = std::min<size_t>(kMaxPassedDescriptors, (passed->cmsg_len - CMSG_LEN(0)) / sizeof(int));
+            std::memcpy(descriptors, CMSG_DATA(passed), sizeof(int) * *count);
         }
     }
+    if ((header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0) {
+        for (size_t at = 0; at < *count; ++at)
+            close(descriptors[at]);
+        *count = 0;
+        return true;
+    }
+    text->assign(buffer, static_cast<size_t>(got));
+    return true;
+}
+
+bool sendRequest(int channel, const WorkerRequest& request)
+{
+    // The answer's pipe always goes first; the flags say which of the others follow.
+    std::ostringstream text;
+    text << request.job << ' ' << request.limits.addressBytes << ' ' << request.limits.cpuSeconds << ' '
+         << request.limits.wallMilliseconds << ' ' << request.limits.resultBytes << ' ' << (request.file >= 0)
+         << ' ' << (request.result >= 0);
+    int descriptors[kMaxPassedDescriptors] = {request.answer};
+    size_t count = 1;
+    for (const int passed : {request.file, request.result}) {
+        if (passed >= 0)
+            descriptors[count++] = passed;
+    }
+    return sendWithDescriptors(channel, text.str(), descriptors, count);
+}
+
+bool receiveRequest(int channel, WorkerRequest* request)
+{
+    std::string text;
+    int descriptors[kMaxPassedDescriptors] = {-1, -1, -1};
+    size_t count = 0;
+    if (!receiveWithDescriptors(channel, &text, descriptors, &count))
+        return false;
     bool hasFile = false;
     bool hasResult = false;
-    std::istringstream fields(std::string(text, static_cast<size_t>(got)));
+    std::istringstream fields(text);
     fields >> request->job >> request->limits.addressBytes >> request->limits.cpuSeconds
         >> request->limits.wallMilliseconds >> request->limits.resultBytes >> hasFile >> hasResult;
-    request->answer = descriptors[0];
+    request->answer = count > 0 ? descriptors[0] : -1;
     size_t next = 1;
-    request->file = hasFile ? descriptors[next++] : -1;
-    request->result = hasResult ? descriptors[next++] : -1;
+    request->file = hasFile && next < count ? descriptors[next++] : -1;
+    request->result = hasResult && next < count ? descriptors[next++] : -1;
     // Descriptors past what the flags name are closed, not kept.
     for (size_t extra = next; extra < count; ++extra)
         close(descriptors[extra]);
-    if (!fields || next > count || (header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0) {
+    if (!fields || text.empty() || hasFile != (request->file >= 0) || hasResult != (request->result >= 0)) {
         request->closeDescriptors();
         request->job.clear();
     }

@@ -22,6 +22,17 @@ struct WorkerRequest
     void closeDescriptors();
 };
 
+constexpr size_t kMaxPassedDescriptors = 3;
+constexpr size_t kMaxMessageBytes = 256;
+
+// A message of text with up to kMaxPassedDescriptors descriptors; false when
+// it was not sent whole.
+bool sendWithDescriptors(int channel, const std::string& text, const int* descriptors, size_t count);
+
+// A message as sendWithDescriptors sends it; false when the other end is gone.
+// A message that came cut leaves *text empty and closes what it passed.
+bool receiveWithDescriptors(int channel, std::string* text, int* descriptors, size_t* count);
+
 // False when the worker's end is gone.
 bool sendRequest(int channel, const WorkerRequest& request);
 // False when the program's end is gone.

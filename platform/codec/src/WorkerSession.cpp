@@ -1,5 +1,7 @@
 #include "WorkerSession.h"
 
+#include "WorkerChannel.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,7 +14,6 @@ namespace ravel {
 
 namespace {
 
-constexpr size_t kMaxAskBytes = 256;
 constexpr size_t kMaxLineBytes = 4096;
 // As MediaWorker's: past the process's deadline, the program waits no longer.
 constexpr int kMarginMilliseconds = 2000;
@@ -84,26 +85,13 @@ MediaWorker::Outcome WorkerSession::ask(const std::string& job, int64_t resultBy
 {
     answer->clear();
     result->clear();
-    if (m_socket < 0 || job.size() >= kMaxAskBytes)
+    if (m_socket < 0 || job.size() >= kMaxMessageBytes)
         return MediaWorker::Outcome::Unavailable;
     const int shared = makeResult();
     if (shared < 0)
         return MediaWorker::Outcome::Unavailable;
-    char control[CMSG_SPACE(sizeof(int))] = {};
-    std::string text = job;
-    iovec part{&text[0], text.size()};
-    msghdr header{};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    header.msg_control = control;
-    header.msg_controllen = sizeof(control);
-    cmsghdr* passed = CMSG_FIRSTHDR(&header);
-    passed->cmsg_level = SOL_SOCKET;
-    passed->cmsg_type = SCM_RIGHTS;
-    passed->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(passed), &shared, sizeof(int));
     MediaWorker::Outcome outcome = MediaWorker::Outcome::Stopped;
-    if (sendmsg(m_socket, &header, MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()) && readLine(answer)) {
+    if (sendWithDescriptors(m_socket, job, &shared, 1) && readLine(answer)) {
         outcome = outcomeOf(*answer);
         if (outcome == MediaWorker::Outcome::Done && !MediaWorker::readResult(shared, resultBytes, result))
             outcome = MediaWorker::Outcome::Stopped;
@@ -155,30 +143,18 @@ bool WorkerSession::readLine(std::string* line)
 
 bool receiveAsk(int channel, std::string* job, int* result)
 {
-    char text[kMaxAskBytes] = {};
-    char control[CMSG_SPACE(sizeof(int))] = {};
-    iovec part{text, sizeof(text) - 1};
-    msghdr header{};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    header.msg_control = control;
-    header.msg_controllen = sizeof(control);
-    ssize_t got = -1;
-    do {
-        got = recvmsg(channel, &header, MSG_CMSG_CLOEXEC);
-    } while (got < 0 && errno == EINTR);
+    int descriptors[kMaxPassedDescriptors] = {-1, -1, -1};
+    size_t count = 0;
     *result = -1;
-    for (cmsghdr* passed = CMSG_FIRSTHDR(&header); passed; passed = CMSG_NXTHDR(&header, passed)) {
-        if (passed->cmsg_level == SOL_SOCKET && passed->cmsg_type == SCM_RIGHTS
-            && passed->cmsg_len == CMSG_LEN(sizeof(int)))
-            std::memcpy(result, CMSG_DATA(passed), sizeof(int));
-    }
-    if (got <= 0 || *result < 0 || (header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0) {
-        if (*result >= 0)
-            close(*result);
+    const bool received = receiveWithDescriptors(channel, job, descriptors, &count);
+    for (size_t at = 1; at < count; ++at)
+        close(descriptors[at]);
+    if (!received || job->empty() || count != 1) {
+        if (count > 0)
+            close(descriptors[0]);
         return false;
     }
-    job->assign(text, static_cast<size_t>(got));
+    *result = descriptors[0];
     return true;
 }
 
