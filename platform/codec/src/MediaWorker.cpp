@@ -30,9 +30,6 @@ namespace {
 constexpr const char* kWorkerName = "parlowe-media-worker";
 constexpr int kChannelSlot = 3;
 constexpr size_t kMaxAnswerBytes = 4096;
-// The worker ends a job at its deadline; this margin more, and the program
-// stops waiting for the worker too.
-constexpr int kWorkerMarginMilliseconds = 2000;
 
 // The helper lies beside this library, in the build tree and installed alike.
 std::string workerPath()
@@ -109,25 +106,14 @@ WorkerServer& server(const std::string& job)
 // false at the deadline.
 bool readAnswer(int from, std::chrono::steady_clock::time_point deadline, std::string* answer)
 {
-    char buffer[512];
+    std::string part;
     for (;;) {
-        const auto left
-            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd waiting{from, POLLIN, 0};
-        const int ready = poll(&waiting, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return false;
-        const ssize_t got = read(from, buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return true;
+        part.clear();
+        const ReadOutcome outcome = readBefore(from, deadline, &part);
+        if (outcome != ReadOutcome::Read)
+            return outcome == ReadOutcome::Ended;
         if (answer->size() < kMaxAnswerBytes)
-            answer->append(buffer, static_cast<size_t>(got));
+            answer->append(part);
     }
 }
 

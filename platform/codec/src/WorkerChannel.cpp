@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +19,32 @@ void WorkerRequest::closeDescriptors()
     if (result >= 0)
         close(result);
     file = answer = result = -1;
+}
+
+ReadOutcome readBefore(int from, std::chrono::steady_clock::time_point deadline, std::string* into)
+{
+    for (;;) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return ReadOutcome::Late;
+        pollfd waiting{from, POLLIN, 0};
+        const int ready = poll(&waiting, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return ReadOutcome::Late;
+        char buffer[512];
+        const ssize_t got = read(from, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return ReadOutcome::Late;
+        if (got == 0)
+            return ReadOutcome::Ended;
+        into->append(buffer, static_cast<size_t>(got));
+        return ReadOutcome::Read;
+    }
 }
 
 bool sendWithDescriptors(int channel, const std::string& text, const int* descriptors, size_t count)

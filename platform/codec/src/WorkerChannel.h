@@ -7,6 +7,7 @@
 
 #include "WorkerSandbox.h"
 
+#include <chrono>
 #include <string>
 
 namespace ravel {
@@ -23,6 +24,20 @@ struct WorkerRequest
 };
 
 constexpr size_t kMaxPassedDescriptors = 3;
+// The worker ends a job at its deadline; this margin more, and the program
+// stops waiting for the worker too.
+constexpr int kWorkerMarginMilliseconds = 2000;
+
+enum class ReadOutcome
+{
+    Read, // bytes were appended
+    Ended, // the other end closed
+    Late, // the deadline passed first, or the read failed
+};
+
+// Appends what one read from `from` gives before the deadline.
+ReadOutcome readBefore(int from, std::chrono::steady_clock::time_point deadline, std::string* into);
+
 constexpr size_t kMaxMessageBytes = 256;
 
 // A message of text with up to kMaxPassedDescriptors descriptors; false when

@@ -15,8 +15,6 @@ namespace ravel {
 namespace {
 
 constexpr size_t kMaxLineBytes = 4096;
-// As MediaWorker's: past the process's deadline, the program waits no longer.
-constexpr int kMarginMilliseconds = 2000;
 
 int makeResult()
 {
@@ -51,7 +49,7 @@ MediaWorker::Outcome WorkerSession::start(const std::string& job, int descriptor
     close(ends[1]);
     m_socket = ends[0];
     m_deadline = std::chrono::steady_clock::now()
-        + std::chrono::milliseconds(limits.wallMilliseconds + kMarginMilliseconds);
+        + std::chrono::milliseconds(limits.wallMilliseconds + kWorkerMarginMilliseconds);
     MediaWorker::Outcome outcome = MediaWorker::Outcome::Unavailable;
     if (sent) {
         outcome = readLine(answer) ? outcomeOf(*answer) : MediaWorker::Outcome::Stopped;
@@ -72,7 +70,7 @@ bool WorkerSession::kept()
         return false;
     // A process that ended (at a limit or its deadline) has said so, unasked.
     pollfd waiting{m_socket, POLLIN, 0};
-    if (poll(&waiting, 1, 0) != 0 || std::chrono::steady_clock::now() + std::chrono::milliseconds(kMarginMilliseconds)
+    if (poll(&waiting, 1, 0) != 0 || std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorkerMarginMilliseconds)
                                          >= m_deadline) {
         end();
         return false;
@@ -121,23 +119,8 @@ bool WorkerSession::readLine(std::string* line)
             m_read.erase(0, newline + 1);
             return true;
         }
-        const auto left
-            = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || m_read.size() > kMaxLineBytes)
+        if (m_read.size() > kMaxLineBytes || readBefore(m_socket, m_deadline, &m_read) != ReadOutcome::Read)
             return false;
-        pollfd waiting{m_socket, POLLIN, 0};
-        const int ready = poll(&waiting, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return false;
-        char buffer[512];
-        const ssize_t got = read(m_socket, buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        m_read.append(buffer, static_cast<size_t>(got));
     }
 }
 
