@@ -115,7 +115,8 @@ int devcodec_stream_set_buffer(devcodec_stream_t* stream, int which, int64_t byt
 int devcodec_worker_main(int argc, char** argv);
 /* For tests: a worker tries what its limits forbid, "open-path", "socket",
  * "allocate" (1 GB), "gain-privileges", "spin", "sleep" (20 s), "crash" or
- * "write-result" (64 KB where 4 KB are allowed).
+ * "write-result" (64 KB where 4 KB are allowed); each prefixed "picture:" is
+ * tried in the server of picture jobs.
  * 1 when it managed, 0 when it was denied, minus the signal that ended it,
  * -256 when it ended otherwise or none started. */
 int devcodec_worker_try(const char* what);

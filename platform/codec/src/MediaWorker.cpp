@@ -206,10 +206,13 @@ extern "C" int devcodec_worker_try(const char* what)
     constexpr int kEndedOtherwise = -256;
     if (!what)
         return kEndedOtherwise;
+    const std::string pictureServer = std::string(ravel::kPictureJobName) + ":";
+    const bool inPictureServer = std::strncmp(what, pictureServer.c_str(), pictureServer.size()) == 0;
+    const char* const attempt = inPictureServer ? what + pictureServer.size() : what;
     // A spinning worker has the time to meet its CPU limit however loaded the machine.
     constexpr int kSpinWallMilliseconds = 30000;
     ravel::WorkerLimits limits = ravel::openLimits();
-    if (std::strcmp(what, "spin") == 0)
+    if (std::strcmp(attempt, "spin") == 0)
         limits.wallMilliseconds = kSpinWallMilliseconds;
     // The try writes more than this.
     constexpr int64_t kTryResultBytes = 4096;
@@ -217,7 +220,8 @@ extern "C" int devcodec_worker_try(const char* what)
     std::string answer;
     std::vector<uint8_t> result;
     const ravel::MediaWorker::Outcome outcome
-        = ravel::MediaWorker::run(std::string("try-") + what, -1, limits, &answer, &result);
+        = ravel::MediaWorker::run((inPictureServer ? pictureServer : std::string()) + "try-" + attempt, -1, limits,
+                                  &answer, &result);
     if (outcome == ravel::MediaWorker::Outcome::Done)
         return answer.compare(0, 3, "did") == 0 ? 1 : 0;
     if (answer.compare(0, 7, "signal ") == 0)

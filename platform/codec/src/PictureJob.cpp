@@ -133,6 +133,21 @@ void preparePictureJobs()
     QImage sample(16, 16, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&sample);
     painter.drawText(0, 12, QStringLiteral("x"));
+    painter.end();
+    // The common formats decoded once, scaled as an avatar is, so that each
+    // job finds their code bound and their tables made: a job's first decode
+    // cost it about 20 ms more (README).
+    for (const char* format : {"jpeg", "png"}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        sample.save(&buffer, format);
+        buffer.close();
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setScaledSize(QSize(8, 8));
+        reader.read();
+    }
 }
 
 std::string decodePicture(const std::string& argument)

@@ -79,8 +79,10 @@ int runJob(const std::string& job, const ravel::WorkerLimits& limits)
 {
     if (!ravel::enterSandbox(limits))
         return 3;
-    const bool tries = job.compare(0, 4, "try-") == 0;
-    const std::string answer = tries ? tryJob(job) : ravel::runWorkerJob(job);
+    // A try in the picture server is a picture job in name ("picture:try-...").
+    const size_t tried = job.find("try-");
+    const bool tries = tried == 0 || (ravel::isPictureJob(job) && tried == sizeof(ravel::kPictureJobName));
+    const std::string answer = tries ? tryJob(job.substr(tried)) : ravel::runWorkerJob(job);
     if (answer.empty())
         return 2;
     const std::string line = answer + "\n";
@@ -156,6 +158,8 @@ int serve()
     close_range(kChannelSlot + 1, ~0U, 0);
     // A program that stopped listening (a kept job it ended) is no reason to end.
     signal(SIGPIPE, SIG_IGN);
+    // Once for every job; without it each job is refused.
+    ravel::prepareSandbox();
     ravel::warmDecoders();
     std::vector<Running> running;
     for (;;) {

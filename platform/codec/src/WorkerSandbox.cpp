@@ -1,8 +1,11 @@
 #include "WorkerSandbox.h"
 
+#include "SeccompProgram.h"
+
 #include <seccomp.h>
 
 #include <cerrno>
+#include <iterator>
 #include <linux/landlock.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -67,31 +70,33 @@ void denyFileSystem()
 
 // The calls that reach a file by name, the network, other programs or other
 // processes fail; the decoders need none of them once loaded.
+const int kReachingOut[] = {
+    SCMP_SYS(open), SCMP_SYS(openat), SCMP_SYS(openat2), SCMP_SYS(creat), SCMP_SYS(open_by_handle_at),
+    SCMP_SYS(name_to_handle_at), SCMP_SYS(mknod), SCMP_SYS(mknodat), SCMP_SYS(mkdir), SCMP_SYS(mkdirat),
+    SCMP_SYS(unlink), SCMP_SYS(unlinkat), SCMP_SYS(rmdir), SCMP_SYS(rename), SCMP_SYS(renameat),
+    SCMP_SYS(renameat2), SCMP_SYS(link), SCMP_SYS(linkat), SCMP_SYS(symlink), SCMP_SYS(symlinkat),
+    SCMP_SYS(chmod), SCMP_SYS(fchmodat), SCMP_SYS(chown), SCMP_SYS(lchown), SCMP_SYS(fchownat),
+    SCMP_SYS(truncate), SCMP_SYS(chdir), SCMP_SYS(chroot), SCMP_SYS(mount), SCMP_SYS(umount2),
+    SCMP_SYS(socket), SCMP_SYS(socketpair), SCMP_SYS(connect), SCMP_SYS(bind), SCMP_SYS(listen),
+    SCMP_SYS(accept), SCMP_SYS(accept4), SCMP_SYS(execve), SCMP_SYS(execveat), SCMP_SYS(ptrace),
+    SCMP_SYS(process_vm_readv), SCMP_SYS(process_vm_writev), SCMP_SYS(io_uring_setup),
+    SCMP_SYS(io_uring_enter), SCMP_SYS(io_uring_register), SCMP_SYS(userfaultfd), SCMP_SYS(bpf),
+    SCMP_SYS(perf_event_open), SCMP_SYS(setrlimit), SCMP_SYS(prlimit64), SCMP_SYS(unshare),
+    SCMP_SYS(setns), SCMP_SYS(keyctl), SCMP_SYS(add_key), SCMP_SYS(request_key),
+};
+
+// Built by the server before it forks (prepareSandbox); empty in a server
+// that could not build it.
+SeccompProgram& reachingOutFilter()
+{
+    static SeccompProgram program;
+    return program;
+}
+
+// A job whose server has no filter is refused rather than run unfiltered.
 bool denyReachingOut()
 {
-    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
-    if (!filter)
-        return false;
-    const int denied[] = {
-        SCMP_SYS(open), SCMP_SYS(openat), SCMP_SYS(openat2), SCMP_SYS(creat), SCMP_SYS(open_by_handle_at),
-        SCMP_SYS(name_to_handle_at), SCMP_SYS(mknod), SCMP_SYS(mknodat), SCMP_SYS(mkdir), SCMP_SYS(mkdirat),
-        SCMP_SYS(unlink), SCMP_SYS(unlinkat), SCMP_SYS(rmdir), SCMP_SYS(rename), SCMP_SYS(renameat),
-        SCMP_SYS(renameat2), SCMP_SYS(link), SCMP_SYS(linkat), SCMP_SYS(symlink), SCMP_SYS(symlinkat),
-        SCMP_SYS(chmod), SCMP_SYS(fchmodat), SCMP_SYS(chown), SCMP_SYS(lchown), SCMP_SYS(fchownat),
-        SCMP_SYS(truncate), SCMP_SYS(chdir), SCMP_SYS(chroot), SCMP_SYS(mount), SCMP_SYS(umount2),
-        SCMP_SYS(socket), SCMP_SYS(socketpair), SCMP_SYS(connect), SCMP_SYS(bind), SCMP_SYS(listen),
-        SCMP_SYS(accept), SCMP_SYS(accept4), SCMP_SYS(execve), SCMP_SYS(execveat), SCMP_SYS(ptrace),
-        SCMP_SYS(process_vm_readv), SCMP_SYS(process_vm_writev), SCMP_SYS(io_uring_setup),
-        SCMP_SYS(io_uring_enter), SCMP_SYS(io_uring_register), SCMP_SYS(userfaultfd), SCMP_SYS(bpf),
-        SCMP_SYS(perf_event_open), SCMP_SYS(setrlimit), SCMP_SYS(prlimit64), SCMP_SYS(unshare),
-        SCMP_SYS(setns), SCMP_SYS(keyctl), SCMP_SYS(add_key), SCMP_SYS(request_key),
-    };
-    bool ok = true;
-    for (const int call : denied)
-        ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0) == 0;
-    ok = ok && seccomp_load(filter) == 0;
-    seccomp_release(filter);
-    return ok;
+    return reachingOutFilter().load();
 }
 
 } // namespace
@@ -146,6 +151,12 @@ bool enterSandbox(const WorkerLimits& limits)
         return false;
     denyFileSystem();
     return denyReachingOut();
+}
+
+bool prepareSandbox()
+{
+    reachingOutFilter() = SeccompProgram::denying(kReachingOut, std::size(kReachingOut));
+    return !reachingOutFilter().isEmpty();
 }
 
 } // namespace ravel

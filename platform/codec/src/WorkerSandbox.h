@@ -37,4 +37,8 @@ WorkerLimits pictureReaderLimits(int64_t pixels);
 // be set; the worker then stops rather than reading anything.
 bool enterSandbox(const WorkerLimits& limits);
 
+// In a server, before it forks its jobs: builds the seccomp filter each job
+// loads. False when it could not; the jobs are then refused.
+bool prepareSandbox();
+
 } // namespace ravel

@@ -233,19 +233,24 @@ void TestCodecHostile::initTestCase()
 
 // The media worker a file is opened in first cannot reach a path or the
 // network, gain privileges, or spend more than its memory, CPU time and wall
-// clock; a worker that crashes costs the program nothing but that file.
+// clock; a worker that crashes costs the program nothing but that file. Both
+// servers' jobs load the filter their server built once: a socket is denied by
+// it alone (Landlock leaves sockets be).
 void TestCodecHostile::workerIsConfined_data()
 {
     QTest::addColumn<QByteArray>("attempt");
     QTest::addColumn<int>("outcome"); // 0 denied, minus the signal that ended the worker
-    QTest::newRow("open a path") << QByteArray("open-path") << 0;
-    QTest::newRow("open a socket") << QByteArray("socket") << 0;
-    QTest::newRow("allocate past its address space") << QByteArray("allocate") << 0;
-    QTest::newRow("gain privileges") << QByteArray("gain-privileges") << 0;
-    QTest::newRow("spin past its CPU time") << QByteArray("spin") << -SIGXCPU;
-    QTest::newRow("sleep past its deadline") << QByteArray("sleep") << -SIGKILL;
-    QTest::newRow("crash") << QByteArray("crash") << -SIGSEGV;
-    QTest::newRow("write past its result") << QByteArray("write-result") << -SIGXFSZ;
+    for (const QByteArray& server : {QByteArray(), QByteArray("picture:")}) {
+        const char* const in = server.isEmpty() ? "" : ", picture server";
+        QTest::addRow("open a path%s", in) << server + "open-path" << 0;
+        QTest::addRow("open a socket%s", in) << server + "socket" << 0;
+        QTest::addRow("allocate past its address space%s", in) << server + "allocate" << 0;
+        QTest::addRow("gain privileges%s", in) << server + "gain-privileges" << 0;
+        QTest::addRow("spin past its CPU time%s", in) << server + "spin" << -SIGXCPU;
+        QTest::addRow("sleep past its deadline%s", in) << server + "sleep" << -SIGKILL;
+        QTest::addRow("crash%s", in) << server + "crash" << -SIGSEGV;
+        QTest::addRow("write past its result%s", in) << server + "write-result" << -SIGXFSZ;
+    }
 }
 
 void TestCodecHostile::workerIsConfined()

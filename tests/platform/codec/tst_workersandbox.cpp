@@ -1,0 +1,102 @@
+// A media worker's job loads the seccomp filter its server built before it
+// forked; a job whose server has none is refused, never run unfiltered.
+
+#include "SeccompProgram.h"
+#include "WorkerSandbox.h"
+
+#include <seccomp.h>
+
+#include <QtTest>
+
+#include <cerrno>
+#include <functional>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// What a process could do once it tried to filter itself.
+enum Managed
+{
+    Filtered = 1, // the filter (or the whole sandbox) said it was in place
+    SocketDenied = 2, // a socket was refused with EPERM
+    PipeWritten = 4, // a call not listed still works
+};
+
+// Runs step in a child, since a filter is for good; what it managed.
+int inChild(const std::function<bool()>& step)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        int managed = step() ? Filtered : 0;
+        const int made = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (made < 0 && errno == EPERM)
+            managed |= SocketDenied;
+        int ends[2];
+        if (pipe(ends) == 0 && write(ends[1], "x", 1) == 1)
+            managed |= PipeWritten;
+        _exit(managed);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+class TestWorkerSandbox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void programLoadsOrRefuses_data();
+    void programLoadsOrRefuses();
+    void jobWithoutItsServersFilterIsRefused_data();
+    void jobWithoutItsServersFilterIsRefused();
+};
+
+void TestWorkerSandbox::programLoadsOrRefuses_data()
+{
+    QTest::addColumn<bool>("built");
+    QTest::addColumn<int>("managed");
+    QTest::newRow("built") << true << int(Filtered | SocketDenied | PipeWritten);
+    QTest::newRow("empty") << false << int(PipeWritten);
+}
+
+void TestWorkerSandbox::programLoadsOrRefuses()
+{
+    QFETCH(bool, built);
+    QFETCH(int, managed);
+    const int socketCall = SCMP_SYS(socket);
+    const ravel::SeccompProgram program = built ? ravel::SeccompProgram::denying(&socketCall, 1)
+                                                : ravel::SeccompProgram();
+    QCOMPARE(program.isEmpty(), !built);
+    QCOMPARE(inChild([&program] { return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && program.load(); }),
+             managed);
+}
+
+// The server builds the filter once (prepareSandbox); a job of a server that
+// did not, or could not, stops before it reads a byte.
+void TestWorkerSandbox::jobWithoutItsServersFilterIsRefused_data()
+{
+    QTest::addColumn<bool>("prepared");
+    QTest::addColumn<int>("managed");
+    QTest::newRow("prepared") << true << int(Filtered | SocketDenied | PipeWritten);
+    QTest::newRow("not prepared") << false << int(PipeWritten);
+}
+
+void TestWorkerSandbox::jobWithoutItsServersFilterIsRefused()
+{
+    QFETCH(bool, prepared);
+    QFETCH(int, managed);
+    QCOMPARE(inChild([prepared] {
+                 if (prepared && !ravel::prepareSandbox())
+                     return false;
+                 return ravel::enterSandbox(ravel::openLimits());
+             }),
+             managed);
+}
+
+QTEST_GUILESS_MAIN(TestWorkerSandbox)
+#include "tst_workersandbox.moc"
