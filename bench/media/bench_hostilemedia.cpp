@@ -81,10 +81,11 @@ std::string playerOpenClose(const QByteArray& path)
     clock.start();
     const int opened = stream ? devcodec_player_open_stream(player, stream, kPlayerWidth, kPlayerHeight, 0, 0) : 0;
     const double openSeconds = clock.nsecsElapsed() / 1e9;
-    if (opened)
-        devcodec_player_play(player);
     // Long enough for the first frames to be in decoding when the player goes.
-    usleep(300 * 1000);
+    if (opened) {
+        devcodec_player_play(player);
+        usleep(300 * 1000);
+    }
     // Closing as the play widgets do: stop, then release.
     clock.restart();
     devcodec_player_stop(player);

@@ -105,7 +105,7 @@ int devcodec_stream_set_buffer(devcodec_stream_t* stream, int which, int64_t byt
 /* ---- the media worker ----
  * Probers, players, audio readers and conversions over a file open it first
  * in a media worker: a process of the helper parlowe-media-worker beside this
- * library, given the file's descriptor only, limited to 1.5 s of CPU time and
+ * library, given the file's descriptor only, limited to 1.2 s of CPU time and
  * 300 MB, without core dumps or new privileges, and cut off from the file
  * system and the network. The worker is killed past 4 s of wall clock. A file
  * the worker does not open within its limits is refused; the worker's crash

@@ -28,10 +28,11 @@ struct NamedLimits
 
 const NamedLimits kLimitSets[] = {
     // One core for at most 2 s, process start included: a refusal at the
-    // budget comes in within it. The controls' opens with their thumbnails
-    // take 10-100 ms of CPU (README). The wall clock also counts the
-    // worker's start and the time other programs take the cores.
-    {LimitSet::Open, "open", {300 * kMegabyte, 1500, 4000}},
+    // budget comes in within it on the shared machine (at 1.5 s it took
+    // 1.7-2.2 s at a load of 8-10). The controls' opens with their
+    // thumbnails take 10-100 ms of CPU (README). The wall clock also counts
+    // the worker's start and the time other programs take the cores.
+    {LimitSet::Open, "open", {300 * kMegabyte, 1200, 4000}},
     // A 48-megapixel photo decodes its tiles on 4 threads, whose CPU time
     // adds up, into a 192 MB BMP file: 4.6-7.5 s of CPU and 451-508 MB of
     // address space measured (README), a third more allowed.

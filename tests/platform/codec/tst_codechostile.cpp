@@ -244,7 +244,7 @@ struct LimitSet
 
 constexpr qint64 kMegabyte = 1024 * 1024;
 const LimitSet kLimitSets[] = {
-    {"open", "the open's", 300 * kMegabyte, 1500, 4000},
+    {"open", "the open's", 300 * kMegabyte, 1200, 4000},
     {"whole-picture", "a whole picture's", 768 * kMegabyte, 10000, 15000},
     {"picture-reader", "the picture reader's", 512 * kMegabyte, 6000, 10000},
     {"audio-reader", "the audio reader's", 384 * kMegabyte, 6000, 10000},
