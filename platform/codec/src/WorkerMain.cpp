@@ -4,9 +4,9 @@
 // job's process, and kills it at its wall-clock deadline. The job's process
 // limits itself before it reads a byte, does the job (WorkerJobs) and writes
 // a line of answer; the server then adds how it ended and what it spent ("end
-// exit N cpu MS wall MS", "end signal N cpu MS wall MS"). Besides the jobs over files there are jobs that try what the
-// limits forbid, so that tests see each one hold; a job that manages answers
-// "did".
+// exit N cpu MS wall MS", "end signal N cpu MS wall MS"). Besides the jobs
+// over files there are jobs that try what the limits forbid, so that tests
+// see each one hold; a job that manages answers "did".
 
 #include "PictureJob.h"
 #include "WorkerChannel.h"
@@ -102,6 +102,7 @@ std::string tryJob(const std::string& job, int statm)
 int runJob(const std::string& job, const ravel::WorkerLimits& limits)
 {
     const bool tries = job.compare(0, 4, "try-") == 0;
+    // The try that takes address space tells how much it held; no path opens once limited.
     const int statm = job == "try-allocate" ? open("/proc/self/statm", O_RDONLY | O_CLOEXEC) : -1;
     if (!ravel::enterSandbox(limits))
         return 3;

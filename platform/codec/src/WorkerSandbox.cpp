@@ -29,7 +29,7 @@ struct NamedLimits
 const NamedLimits kLimitSets[] = {
     // One core for at most 2 s, process start included: a refusal at the
     // budget comes in within it on the shared machine (at 1.5 s it took
-    // 1.7-2.2 s at a load of 8-10). The controls' opens with their
+    // 1.6-2.3 s at a load of 7-10). The controls' opens with their
     // thumbnails take 10-100 ms of CPU (README). The wall clock also counts
     // the worker's start and the time other programs take the cores.
     {LimitSet::Open, "open", {300 * kMegabyte, 1200, 4000}},
