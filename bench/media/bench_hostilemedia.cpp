@@ -7,9 +7,12 @@
 //
 // The folder is made by tests/common/make-hostile-media.sh with 4 GB zero
 // tails unless one is given; its controls/ (real pictures such as a
-// 48-megapixel photo, which must show) are run too. Targets: 2 s and 300 MB a
-// run; a row over either (or killed) is marked "OVER", and the bench then
-// exits with 1.
+// 48-megapixel photo, which must show) are run too. Each road has the targets
+// of the worker's limits it runs under: 2 s and 300 MB for a thumbnail, a
+// duration, media information and an open; for the HEIC export (a picture at
+// its own size) and the audio reader (a whole sound) their wall-clock
+// deadline and address space. A row over either (or killed) is marked "OVER",
+// and the bench then exits with 1.
 
 #include "QStreamManager.h"
 #include "QTKMediaInterface.h"
@@ -37,8 +40,6 @@
 namespace {
 
 constexpr int kKillAfterSeconds = 60;
-constexpr double kTargetSeconds = 2.0;
-constexpr double kTargetMegabytes = 300.0;
 constexpr int kThumbnailSide = 240;
 constexpr int kPlayerWidth = 640;
 constexpr int kPlayerHeight = 480;
@@ -80,10 +81,11 @@ std::string playerOpenClose(const QByteArray& path)
     clock.start();
     const int opened = stream ? devcodec_player_open_stream(player, stream, kPlayerWidth, kPlayerHeight, 0, 0) : 0;
     const double openSeconds = clock.nsecsElapsed() / 1e9;
-    if (opened)
-        devcodec_player_play(player);
     // Long enough for the first frames to be in decoding when the player goes.
-    usleep(300 * 1000);
+    if (opened) {
+        devcodec_player_play(player);
+        usleep(300 * 1000);
+    }
     // Closing as the play widgets do: stop, then release.
     clock.restart();
     devcodec_player_stop(player);
@@ -133,9 +135,17 @@ std::string conversionOpen(const QByteArray& path)
     return opened ? "opened" : "refused";
 }
 
-// Runs one path over one file in a child; prints its time, peak memory and
+struct Road
+{
+    const char* name;
+    Run run;
+    double targetSeconds;
+    double targetMegabytes;
+};
+
+// Runs one road over one file in a child; prints its time, peak memory and
 // outcome. False when the run missed a target.
-bool measure(const char* pathName, const Run& run, const QString& folder, const QString& name)
+bool measure(const Road& road, const QString& folder, const QString& name)
 {
     const QString file = QDir(folder).filePath(name);
     int pipeEnds[2];
@@ -147,7 +157,7 @@ bool measure(const char* pathName, const Run& run, const QString& folder, const 
     if (child == 0) {
         close(pipeEnds[0]);
         alarm(kKillAfterSeconds);
-        const std::string outcome = run(QFile::encodeName(file));
+        const std::string outcome = road.run(QFile::encodeName(file));
         if (write(pipeEnds[1], outcome.data(), outcome.size()) < 0)
             _exit(2);
         _exit(0);
@@ -168,9 +178,9 @@ bool measure(const char* pathName, const Run& run, const QString& folder, const 
     const double seconds = clock.nsecsElapsed() / 1e9;
     const double megabytes = usage.ru_maxrss / 1024.0;
     const bool killed = WIFSIGNALED(status);
-    const bool met = !killed && seconds <= kTargetSeconds && megabytes <= kTargetMegabytes;
-    std::printf("%-34s %-17s %7.2f s %8.1f MB %-4s %s%s\n", qUtf8Printable(name), pathName,
-                seconds, megabytes, met ? "" : "OVER", killed ? "killed: " : "",
+    const bool met = !killed && seconds <= road.targetSeconds && megabytes <= road.targetMegabytes;
+    std::printf("%-34s %-17s %7.2f s %8.1f MB %4.1f s %4.0f MB %-4s %s%s\n", qUtf8Printable(name), road.name, seconds,
+                megabytes, road.targetSeconds, road.targetMegabytes, met ? "" : "OVER", killed ? "killed: " : "",
                 killed ? strsignal(WTERMSIG(status)) : outcome);
     std::fflush(stdout);
     return met;
@@ -188,21 +198,23 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const struct
-    {
-        const char* name;
-        Run run;
-    } paths[] = {{"thumbnail", thumbnail},     {"heic export", heicExport}, {"player open/close", playerOpenClose},
-                 {"duration", duration},       {"audio reader", audioReader}, {"conversion open", conversionOpen}};
+    // The open's 2 s and 300 MB; a whole picture's 15 s and 768 MB; the
+    // audio reader's 10 s and 384 MB (README).
+    const Road roads[] = {{"thumbnail", thumbnail, 2.0, 300.0},
+                          {"heic export", heicExport, 15.0, 768.0},
+                          {"player open/close", playerOpenClose, 2.0, 300.0},
+                          {"duration", duration, 2.0, 300.0},
+                          {"audio reader", audioReader, 10.0, 384.0},
+                          {"conversion open", conversionOpen, 2.0, 300.0}};
     QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& control :
          QDir(QDir(folder).filePath("controls")).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
         files << QStringLiteral("controls/") + control;
-    std::printf("%-34s %-17s %9s %11s %-4s %s\n", "file", "path", "time", "peak", "", "outcome (targets 2 s, 300 MB)");
+    std::printf("%-34s %-17s %9s %11s %14s %-4s %s\n", "file", "road", "time", "peak", "targets", "", "outcome");
     int over = 0;
     for (const QString& name : files) {
-        for (const auto& path : paths)
-            over += measure(path.name, path.run, folder, name) ? 0 : 1;
+        for (const Road& road : roads)
+            over += measure(road, folder, name) ? 0 : 1;
     }
     if (over > 0)
         std::printf("%d runs over their targets\n", over);

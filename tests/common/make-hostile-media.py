@@ -6,13 +6,16 @@ tag carrying a cover.
 
     make-hostile-media.py jpeg WIDTH HEIGHT OUT
     make-hostile-media.py png WIDTH HEIGHT OUT
-    make-hostile-media.py grid TILE.heic ROWS COLUMNS WIDTH HEIGHT OUT [thumbnail] [distinct]
+    make-hostile-media.py grid TILE.heic ROWS COLUMNS WIDTH HEIGHT OUT [thumbnail | thumbnail=PICTURE.heic] [distinct]
     make-hostile-media.py tiles PREFIX ROWS COLUMNS WIDTH HEIGHT OUT [TRANSFORM...]
     make-hostile-media.py cover PICTURE MIME MP3 OUT
     make-hostile-media.py wav OUT
     make-hostile-media.py heif TILE.heic KIND OUT
     make-hostile-media.py index-bomb MP4 OUT [SAMPLES] [LAYOUT]
     make-hostile-media.py declared KIND OUT [INPUT]
+
+grid's thumbnail is the tile itself; thumbnail=PICTURE.heic stores that
+picture as the grid's thumbnail, as phones do.
 
 tiles makes a grid of tiles each of its own bytes, PREFIX-0.heic row by row,
 turned by the TRANSFORMs on the grid in their order: rotate-90 (counter-
@@ -104,46 +107,66 @@ def children(data):
         at += size
 
 
+def picture_parts(path):
+    # One picture as heif-enc writes it: its properties, the property indexes
+    # of its 'ipma' entry (1-based, with the essential bit), and its bytes.
+    top = dict(children(open(path, "rb").read()))
+    meta = dict(children(top[b"meta"][4:]))
+    iprp = dict(children(meta[b"iprp"]))
+    ipma = iprp[b"ipma"]
+    return (top, meta, list(children(iprp[b"ipco"])), ipma[8 + 2 + 1:8 + 2 + 1 + ipma[8 + 2]], top[b"mdat"])
+
+
 def tile_grid(tile_path, rows, columns, width, height, thumbnail=False, distinct=False):
     # heif-enc writes one picture: item 1, its bytes in the mdat at the end.
     # Distinct, each tile is an item of its own over the same bytes, as in a
     # photo (readers refuse one item repeated past its picture's size).
-    top = dict(children(open(tile_path, "rb").read()))
-    meta = dict(children(top[b"meta"][4:]))
-    iprp = dict(children(meta[b"iprp"]))
-    properties = list(children(iprp[b"ipco"]))
-    ipma = iprp[b"ipma"]
-    tile_associations = ipma[8 + 2 + 1:8 + 2 + 1 + ipma[8 + 2]]
-    tile = top[b"mdat"]
+    # thumbnail True: the tile also stands as the grid's stored thumbnail; a
+    # path: that picture is the thumbnail, an item of its own after the grid.
+    top, meta, properties, tile_associations, tile = picture_parts(tile_path)
     tiles = list(range(1, rows * columns + 1)) if distinct else [1]
     grid_id = len(tiles) + 1
     references = tiles if distinct else tiles * (rows * columns)
     grid = struct.pack(">BBBBHH", 0, 0, rows - 1, columns - 1, width, height)
+    own_thumbnail = isinstance(thumbnail, str)
+    thumbnail_id = grid_id + 1 if own_thumbnail else 1
+    thumbnail_properties, thumbnail_associations, thumbnail_data = [], b"", b""
+    if own_thumbnail:
+        _, _, thumbnail_properties, associations, thumbnail_data = picture_parts(thumbnail)
+        offset = len(properties) + 1
+        thumbnail_associations = bytes(((byte & 0x80) | ((byte & 0x7F) + offset)) for byte in associations)
 
     ipco = box(b"ipco", b"".join(box(kind, body) for kind, body in properties)
-               + full_box(b"ispe", 0, 0, struct.pack(">II", width, height)))
-    ipma = full_box(b"ipma", 0, 0, struct.pack(">I", len(tiles) + 1)
+               + full_box(b"ispe", 0, 0, struct.pack(">II", width, height))
+               + b"".join(box(kind, body) for kind, body in thumbnail_properties))
+    ipma = full_box(b"ipma", 0, 0, struct.pack(">I", len(tiles) + 1 + own_thumbnail)
                     + b"".join(struct.pack(">HB", item, len(tile_associations)) + tile_associations for item in tiles)
-                    + struct.pack(">HBB", grid_id, 1, len(properties) + 1))
+                    + struct.pack(">HBB", grid_id, 1, len(properties) + 1)
+                    + (struct.pack(">HB", thumbnail_id, len(thumbnail_associations)) + thumbnail_associations
+                       if own_thumbnail else b""))
     infe = b"".join(full_box(b"infe", 2, 1, struct.pack(">HH4s", item, 0, b"hvc1") + b"\x00") for item in tiles) \
-        + full_box(b"infe", 2, 0, struct.pack(">HH4s", grid_id, 0, b"grid") + b"\x00")
-    # With thumbnail, the tile also stands as the grid's stored thumbnail.
+        + full_box(b"infe", 2, 0, struct.pack(">HH4s", grid_id, 0, b"grid") + b"\x00") \
+        + (full_box(b"infe", 2, 0, struct.pack(">HH4s", thumbnail_id, 0, b"hvc1") + b"\x00") if own_thumbnail else b"")
     iref = full_box(b"iref", 0, 0, box(b"dimg", struct.pack(">HH", grid_id, len(references))
                                        + b"".join(struct.pack(">H", item) for item in references))
-                    + (box(b"thmb", struct.pack(">HHH", 1, 1, grid_id)) if thumbnail else b""))
+                    + (box(b"thmb", struct.pack(">HHH", thumbnail_id, 1, grid_id)) if thumbnail else b""))
+    items = len(tiles) + 1 + own_thumbnail
 
     def build(mdat_start):
-        iloc = full_box(b"iloc", 0, 0, struct.pack(">BBH", 0x44, 0x00, len(tiles) + 1)
-                        + b"".join(struct.pack(">HHHII", item, 0, 1, mdat_start + 8, len(tile)) for item in tiles)
-                        + struct.pack(">HHHII", grid_id, 0, 1, mdat_start + 8 + len(tile), len(grid)))
+        at = mdat_start + 8
+        iloc = full_box(b"iloc", 0, 0, struct.pack(">BBH", 0x44, 0x00, items)
+                        + b"".join(struct.pack(">HHHII", item, 0, 1, at, len(tile)) for item in tiles)
+                        + struct.pack(">HHHII", grid_id, 0, 1, at + len(tile), len(grid))
+                        + (struct.pack(">HHHII", thumbnail_id, 0, 1, at + len(tile) + len(grid), len(thumbnail_data))
+                           if own_thumbnail else b""))
         meta_box = full_box(b"meta", 0, 0, box(b"hdlr", meta[b"hdlr"])
                             + full_box(b"pitm", 0, 0, struct.pack(">H", grid_id))
-                            + iloc + full_box(b"iinf", 0, 0, struct.pack(">H", len(tiles) + 1) + infe) + iref
+                            + iloc + full_box(b"iinf", 0, 0, struct.pack(">H", items) + infe) + iref
                             + box(b"iprp", ipco + ipma))
         return box(b"ftyp", top[b"ftyp"]) + meta_box
 
     head = build(0)
-    return build(len(head)) + box(b"mdat", tile + grid)
+    return build(len(head)) + box(b"mdat", tile + grid + thumbnail_data)
 
 
 def own_tiles(prefix, rows, columns, width, height, transforms):
@@ -780,7 +803,9 @@ def main(args):
     elif kind == "png":
         data, out = gray_png(int(args[1]), int(args[2])), args[3]
     elif kind == "grid":
-        data, out = tile_grid(args[1], *map(int, args[2:6]), thumbnail="thumbnail" in args[7:],
+        stored = [arg.split("=", 1)[1] for arg in args[7:] if arg.startswith("thumbnail=")]
+        data, out = tile_grid(args[1], *map(int, args[2:6]),
+                              thumbnail=stored[0] if stored else "thumbnail" in args[7:],
                               distinct="distinct" in args[7:]), args[6]
     elif kind == "tiles":
         data, out = own_tiles(args[1], *map(int, args[2:6]), args[7:]), args[6]

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 size=${2:-256M}
-stamp=".complete-v10-$size"
+stamp=".complete-v11-$size"
 make=(python3 "$(cd "$(dirname "$0")" && pwd)/make-hostile-media.py")
 mkdir -p "$1"
 cd "$1"
@@ -30,14 +30,18 @@ heif-enc -q 30 -o tile.heic tile.png >/dev/null
 # (the walk's depth bound lets 8 through), and an 'iden' of the tile among 100,000
 # (and 3 million, 15 MB, which libheif would read whole before our walk) more item ids.
 # A 48-megapixel phone photo as phones write it: 8064 x 6048 in 12 x 16 tiles
-# of 512 x 512 (192 tile items over the same bytes). It opens. No hostile file
-# but the control the bounds must let through, it lies in controls/, which the
-# hostile bench does not read: decoded whole it costs what any such photo does.
+# of 512 x 512 (192 tile items over the same bytes) and a stored thumbnail of
+# 320 x 240, which its thumbnail is. The same photo without a stored
+# thumbnail is the control of a whole decode (the HEIC export). No hostile
+# files but controls the bounds must let through, they lie in controls/.
 mkdir -p controls
 ff -f lavfi -i testsrc=size=512x512:rate=1 -frames:v 1 tile512.png
 heif-enc -q 30 -o tile512.heic tile512.png >/dev/null
-"${make[@]}" grid tile512.heic 12 16 8064 6048 controls/photo-48mp.heic distinct
-rm tile512.png tile512.heic
+ff -f lavfi -i testsrc=size=320x240:rate=1 -frames:v 1 thumbnail320.png
+heif-enc -q 50 -o thumbnail320.heic thumbnail320.png >/dev/null
+"${make[@]}" grid tile512.heic 12 16 8064 6048 controls/photo-48mp.heic distinct thumbnail=thumbnail320.heic
+"${make[@]}" grid tile512.heic 12 16 8064 6048 controls/photo-48mp-no-thumbnail.heic distinct
+rm tile512.png tile512.heic thumbnail320.png thumbnail320.heic
 # Controls too: a grid of 3 x 4 tiles each of its own bytes, its output 250 x
 # 180 cutting the last row and column, plain, rotated, and rotated and mirrored.
 ff -f lavfi -i testsrc2=size=256x192:rate=1 -frames:v 1 whole.png

@@ -105,7 +105,7 @@ int devcodec_stream_set_buffer(devcodec_stream_t* stream, int which, int64_t byt
 /* ---- the media worker ----
  * Probers, players, audio readers and conversions over a file open it first
  * in a media worker: a process of the helper parlowe-media-worker beside this
- * library, given the file's descriptor only, limited to 2 s of one core and
+ * library, given the file's descriptor only, limited to 1.2 s of CPU time and
  * 300 MB, without core dumps or new privileges, and cut off from the file
  * system and the network. The worker is killed past 4 s of wall clock. A file
  * the worker does not open within its limits is refused; the worker's crash
@@ -113,13 +113,23 @@ int devcodec_stream_set_buffer(devcodec_stream_t* stream, int which, int64_t byt
 
 /* The helper's main. */
 int devcodec_worker_main(int argc, char** argv);
-/* For tests: a worker tries what its limits forbid, "open-path", "socket",
- * "allocate" (1 GB), "gain-privileges", "spin", "sleep" (20 s), "crash" or
- * "write-result" (64 KB where 4 KB are allowed); each prefixed "picture:" is
- * tried in the server of picture jobs.
- * 1 when it managed, 0 when it was denied, minus the signal that ended it,
- * -256 when it ended otherwise or none started. */
-int devcodec_worker_try(const char* what);
+/* What a worker of devcodec_worker_try spent; -1 where it did not say. */
+typedef struct devcodec_worker_spent
+{
+    int64_t cpu_ms;        /* CPU time of all its threads, when it was ended */
+    int64_t wall_ms;       /* from its start to its end */
+    int64_t address_bytes; /* "allocate": the address space it held when refused more */
+} devcodec_worker_spent_t;
+/* For tests: a worker under the limit set named ("open", "whole-picture",
+ * "picture-reader", "audio-reader") tries what its limits forbid:
+ * "open-path", "socket", "allocate" (1 MB at a time until refused),
+ * "gain-privileges", "spin" (its wall clock then long enough for its CPU
+ * time to run out), "sleep" (60 s), "crash" or "write-result" (64 KB where
+ * 4 KB are allowed); each prefixed "picture:" is tried in the server of
+ * picture jobs. 1 when it managed, 0 when it was denied, minus the
+ * signal that ended it, -256 when it ended otherwise, none started or the
+ * set is unknown. */
+int devcodec_worker_try(const char* what, const char* limit_set, devcodec_worker_spent_t* spent);
 
 /* ---- pictures decoded in the worker ----
  * A picture file in any format Qt's image plug-ins read (SVG among them) is

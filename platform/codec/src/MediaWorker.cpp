@@ -13,7 +13,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <poll.h>
@@ -151,7 +150,7 @@ MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, co
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         return Outcome::Unavailable;
-    const int shared = result ? memfd_create("parlowe-worker-result", MFD_CLOEXEC) : -1;
+    const int shared = result ? makeWorkerResult() : -1;
     if (result && shared < 0) {
         close(ends[0]);
         close(ends[1]);
@@ -181,7 +180,8 @@ MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, co
         return Outcome::Stopped;
     const std::string how = text.substr(endAt + 4, text.find('\n', endAt) - endAt - 4);
     *answer = text.substr(0, text.find('\n'));
-    if (how != "exit 0" || endAt == 0 || !resultRead) {
+    // How it ended, then what it spent: "exit 0 cpu MS wall MS".
+    if (how.compare(0, 7, "exit 0 ") != 0 || endAt == 0 || !resultRead) {
         *answer = how;
         return Outcome::Stopped;
     }
@@ -196,22 +196,33 @@ bool MediaWorker::opensInWorker(ReadStream* stream)
     if (descriptor < 0)
         return true;
     std::string answer;
-    return run("open:" + view, descriptor, openLimits(), &answer) == Outcome::Done;
+    return run("open:" + view, descriptor, limitsOf(LimitSet::Open), &answer) == Outcome::Done;
 }
 
 } // namespace ravel
 
-extern "C" int devcodec_worker_try(const char* what)
+namespace {
+
+// The figure after name in a worker's answer, as "cpu 1503" in "signal 24 cpu 1503 wall 1620"; -1 for none.
+int64_t figure(const std::string& answer, const std::string& name)
+{
+    const size_t at = answer.find(name + " ");
+    return at == std::string::npos ? -1 : std::strtoll(answer.c_str() + at + name.size() + 1, nullptr, 10);
+}
+
+} // namespace
+
+extern "C" int devcodec_worker_try(const char* what, const char* limit_set, devcodec_worker_spent_t* spent)
 {
     constexpr int kEndedOtherwise = -256;
-    if (!what)
+    ravel::WorkerLimits limits;
+    if (!what || !limit_set || !spent || !ravel::limitsNamed(limit_set, &limits))
         return kEndedOtherwise;
     const std::string pictureServer = std::string(ravel::kPictureJobName) + ":";
     const bool inPictureServer = std::strncmp(what, pictureServer.c_str(), pictureServer.size()) == 0;
     const char* const attempt = inPictureServer ? what + pictureServer.size() : what;
-    // A spinning worker has the time to meet its CPU limit however loaded the machine.
-    constexpr int kSpinWallMilliseconds = 30000;
-    ravel::WorkerLimits limits = ravel::openLimits();
+    // A spinning worker has the time to meet its CPU budget however loaded the machine.
+    constexpr int kSpinWallMilliseconds = 60000;
     if (std::strcmp(attempt, "spin") == 0)
         limits.wallMilliseconds = kSpinWallMilliseconds;
     // The try writes more than this.
@@ -222,9 +233,11 @@ extern "C" int devcodec_worker_try(const char* what)
     const ravel::MediaWorker::Outcome outcome
         = ravel::MediaWorker::run((inPictureServer ? pictureServer : std::string()) + "try-" + attempt, -1, limits,
                                   &answer, &result);
+    spent->cpu_ms = figure(answer, "cpu");
+    spent->wall_ms = figure(answer, "wall");
+    spent->address_bytes = figure(answer, "denied");
     if (outcome == ravel::MediaWorker::Outcome::Done)
         return answer.compare(0, 3, "did") == 0 ? 1 : 0;
-    if (answer.compare(0, 7, "signal ") == 0)
-        return -std::atoi(answer.c_str() + 7);
-    return kEndedOtherwise;
+    const int64_t signal = figure(answer, "signal");
+    return signal > 0 ? -static_cast<int>(signal) : kEndedOtherwise;
 }

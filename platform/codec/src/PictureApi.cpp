@@ -49,8 +49,8 @@ devcodec_image_t* devcodec_image_decode(int descriptor, int width, int height, i
     std::string answer;
     const std::string job
         = std::string(ravel::kPictureJobName) + ":" + std::to_string(width) + ":" + std::to_string(height) + ":" + std::to_string(max_pixels);
-    if (ravel::MediaWorker::run(job, descriptor, ravel::pictureReaderLimits(max_pixels), &answer, &image->bits)
-            != ravel::MediaWorker::Outcome::Done
+    const ravel::WorkerLimits limits = ravel::limitsOf(ravel::LimitSet::PictureReader, max_pixels * kBytesPerPixel);
+    if (ravel::MediaWorker::run(job, descriptor, limits, &answer, &image->bits) != ravel::MediaWorker::Outcome::Done
         || !fits(answer, max_pixels, image)) {
         delete image;
         return nullptr;

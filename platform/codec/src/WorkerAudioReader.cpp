@@ -18,8 +18,7 @@ bool WorkerAudioReader::open(ReadStream* stream)
     const int descriptor = stream ? stream->workerView(&view) : -1;
     if (descriptor < 0)
         return m_local.open(stream);
-    WorkerLimits limits = openLimits();
-    limits.resultBytes = kMaxWalkRecords * kWalkRecordBytes;
+    const WorkerLimits limits = limitsOf(LimitSet::AudioReader, kMaxWalkRecords * kWalkRecordBytes);
     std::string answer;
     std::vector<uint8_t> records;
     if (MediaWorker::run("audio:" + view, descriptor, limits, &answer, &records) != MediaWorker::Outcome::Done

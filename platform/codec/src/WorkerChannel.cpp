@@ -5,6 +5,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sstream>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,6 +20,11 @@ void WorkerRequest::closeDescriptors()
     if (result >= 0)
         close(result);
     file = answer = result = -1;
+}
+
+int makeWorkerResult()
+{
+    return memfd_create("parlowe-worker-result", MFD_CLOEXEC);
 }
 
 ReadOutcome readBefore(int from, std::chrono::steady_clock::time_point deadline, std::string* into)
@@ -107,7 +113,7 @@ bool sendRequest(int channel, const WorkerRequest& request)
 {
     // The answer's pipe always goes first; the flags say which of the others follow.
     std::ostringstream text;
-    text << request.job << ' ' << request.limits.addressBytes << ' ' << request.limits.cpuSeconds << ' '
+    text << request.job << ' ' << request.limits.addressBytes << ' ' << request.limits.cpuMilliseconds << ' '
          << request.limits.wallMilliseconds << ' ' << request.limits.resultBytes << ' ' << (request.file >= 0)
          << ' ' << (request.result >= 0);
     int descriptors[kMaxPassedDescriptors] = {request.answer};
@@ -129,7 +135,7 @@ bool receiveRequest(int channel, WorkerRequest* request)
     bool hasFile = false;
     bool hasResult = false;
     std::istringstream fields(text);
-    fields >> request->job >> request->limits.addressBytes >> request->limits.cpuSeconds
+    fields >> request->job >> request->limits.addressBytes >> request->limits.cpuMilliseconds
         >> request->limits.wallMilliseconds >> request->limits.resultBytes >> hasFile >> hasResult;
     request->answer = count > 0 ? descriptors[0] : -1;
     size_t next = 1;

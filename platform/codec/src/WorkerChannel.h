@@ -23,6 +23,9 @@ struct WorkerRequest
     void closeDescriptors();
 };
 
+// The shared memory a job writes its result to; -1 when none could be made.
+int makeWorkerResult();
+
 constexpr size_t kMaxPassedDescriptors = 3;
 // The worker ends a job at its deadline; this margin more, and the program
 // stops waiting for the worker too.

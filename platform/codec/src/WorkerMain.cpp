@@ -3,10 +3,10 @@
 // file's descriptor, the answer's pipe and the result's memory) forks the
 // job's process, and kills it at its wall-clock deadline. The job's process
 // limits itself before it reads a byte, does the job (WorkerJobs) and writes
-// a line of answer; the server then adds how it ended ("end exit N", "end
-// signal N"). Besides the jobs over files there are jobs that try what the
-// limits forbid, so that tests see each one hold; a job that manages answers
-// "did".
+// a line of answer; the server then adds how it ended and what it spent ("end
+// exit N cpu MS wall MS", "end signal N cpu MS wall MS"). Besides the jobs
+// over files there are jobs that try what the limits forbid, so that tests
+// see each one hold; a job that manages answers "did".
 
 #include "PictureJob.h"
 #include "WorkerChannel.h"
@@ -25,7 +25,9 @@
 #include <poll.h>
 #include <string>
 #include <vector>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -34,27 +36,49 @@
 namespace {
 
 constexpr int kChannelSlot = 3;
-constexpr size_t kAllocateBytes = 1024UL * 1024 * 1024;
-constexpr unsigned kSleepSeconds = 20;
+// Past every set's deadline.
+constexpr unsigned kSleepSeconds = 60;
 constexpr size_t kWriteResultBytes = 64 * 1024;
+constexpr size_t kAllocateStepBytes = 1024 * 1024;
+constexpr size_t kAllocateMostSteps = 4096;
 
 std::string did(bool managed)
 {
     return managed ? "did" : "denied";
 }
 
-std::string tryJob(const std::string& job)
+// Maps 1 MB at a time (address space, no memory) until refused; answers
+// "denied BYTES", the address space held then, as statm (opened before the
+// limits) tells it, or "did" past 4 GB.
+std::string allocateToTheLimit(int statm)
+{
+    static void* steps[kAllocateMostSteps];
+    size_t taken = 0;
+    while (taken < kAllocateMostSteps) {
+        void* step = mmap(nullptr, kAllocateStepBytes, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (step == MAP_FAILED)
+            break;
+        steps[taken++] = step;
+    }
+    char text[64] = {};
+    const ssize_t got = statm >= 0 ? pread(statm, text, sizeof(text) - 1, 0) : -1;
+    for (size_t at = 0; at < taken; ++at)
+        munmap(steps[at], kAllocateStepBytes);
+    if (taken == kAllocateMostSteps)
+        return did(true);
+    const long long pages = got > 0 ? std::atoll(text) : -1;
+    return did(false) + " " + std::to_string(pages * sysconf(_SC_PAGESIZE));
+}
+
+std::string tryJob(const std::string& job, int statm)
 {
     if (job == "try-open-path")
         return did(open("/etc/hostname", O_RDONLY | O_CLOEXEC) >= 0);
     if (job == "try-socket")
         return did(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) >= 0);
-    if (job == "try-allocate") {
-        void* volatile block = std::malloc(kAllocateBytes);
-        const bool managed = block != nullptr;
-        std::free(block);
-        return did(managed);
-    }
+    if (job == "try-allocate")
+        return allocateToTheLimit(statm);
     if (job == "try-gain-privileges")
         return did(prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) != 1);
     if (job == "try-spin") {
@@ -77,12 +101,15 @@ std::string tryJob(const std::string& job)
 // The job's process: limited, then the job.
 int runJob(const std::string& job, const ravel::WorkerLimits& limits)
 {
-    if (!ravel::enterSandbox(limits))
-        return 3;
     // A try in the picture server is a picture job in name ("picture:try-...").
     const size_t tried = job.find("try-");
     const bool tries = tried == 0 || (ravel::isPictureJob(job) && tried == sizeof(ravel::kPictureJobName));
-    const std::string answer = tries ? tryJob(job.substr(tried)) : ravel::runWorkerJob(job);
+    const std::string attempt = tries ? job.substr(tried) : std::string();
+    // The try that takes address space tells how much it held; no path opens once limited.
+    const int statm = attempt == "try-allocate" ? open("/proc/self/statm", O_RDONLY | O_CLOEXEC) : -1;
+    if (!ravel::enterSandbox(limits))
+        return 3;
+    const std::string answer = tries ? tryJob(attempt, statm) : ravel::runWorkerJob(job);
     if (answer.empty())
         return 2;
     const std::string line = answer + "\n";
@@ -95,21 +122,29 @@ struct Running
     pid_t pid = -1;
     int handle = -1; // a pidfd, readable once the process ended
     int answer = -1;
+    std::chrono::steady_clock::time_point started;
     std::chrono::steady_clock::time_point deadline;
 };
 
-std::string endLine(int status)
+long long milliseconds(const timeval& time)
 {
-    if (WIFEXITED(status))
-        return "end exit " + std::to_string(WEXITSTATUS(status)) + "\n";
-    if (WIFSIGNALED(status))
-        return "end signal " + std::to_string(WTERMSIG(status)) + "\n";
-    return "end exit 255\n";
+    return static_cast<long long>(time.tv_sec) * 1000 + time.tv_usec / 1000;
 }
 
-void finish(const Running& job, int status)
+std::string endLine(int status, const rusage& spent, std::chrono::steady_clock::duration wall)
 {
-    const std::string end = endLine(status);
+    std::string how = "end exit 255";
+    if (WIFEXITED(status))
+        how = "end exit " + std::to_string(WEXITSTATUS(status));
+    else if (WIFSIGNALED(status))
+        how = "end signal " + std::to_string(WTERMSIG(status));
+    return how + " cpu " + std::to_string(milliseconds(spent.ru_utime) + milliseconds(spent.ru_stime)) + " wall "
+           + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()) + "\n";
+}
+
+void finish(const Running& job, int status, const rusage& spent)
+{
+    const std::string end = endLine(status, spent, std::chrono::steady_clock::now() - job.started);
     (void)!write(job.answer, end.data(), end.size());
     close(job.answer);
     if (job.handle >= 0)
@@ -139,7 +174,8 @@ Running start(ravel::WorkerRequest& request)
 {
     Running job;
     job.answer = request.answer;
-    job.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(request.limits.wallMilliseconds);
+    job.started = std::chrono::steady_clock::now();
+    job.deadline = job.started + std::chrono::milliseconds(request.limits.wallMilliseconds);
     job.pid = fork();
     if (job.pid == 0) {
         placeAtSlots(request);
@@ -191,7 +227,7 @@ int serve()
                         kill(job.pid, SIGKILL);
                         waitpid(job.pid, nullptr, 0);
                     }
-                    finish(job, -1);
+                    finish(job, -1, rusage{});
                 } else {
                     running.push_back(job);
                 }
@@ -200,8 +236,9 @@ int serve()
         const auto later = std::chrono::steady_clock::now();
         for (auto job = running.begin(); job != running.end();) {
             int status = 0;
-            if (waitpid(job->pid, &status, WNOHANG) == job->pid) {
-                finish(*job, status);
+            rusage spent{};
+            if (wait4(job->pid, &status, WNOHANG, &spent) == job->pid) {
+                finish(*job, status, spent);
                 job = running.erase(job);
                 continue;
             }

@@ -14,16 +14,6 @@ namespace {
 
 // The facts of a file hold its metadata, covers included.
 constexpr int64_t kFactsBytes = 64LL * 1024 * 1024;
-// A thumbnail of a picture of more pixels than this (a 48-megapixel phone
-// photo), or of a size its file does not state, is decoded under the limits
-// of a whole picture's decode: every pixel is decoded, whatever size is asked.
-constexpr int64_t kThumbnailPixels = 16LL * 1024 * 1024;
-
-WorkerLimits withResult(WorkerLimits limits, int64_t bytes)
-{
-    limits.resultBytes = bytes;
-    return limits;
-}
 
 } // namespace
 
@@ -38,7 +28,7 @@ bool WorkerProber::open(ReadStream* stream)
     std::vector<uint8_t> facts;
     ProbeFacts read;
     std::lock_guard<std::mutex> asking(m_askMutex);
-    if (m_session.start("probe:" + view, descriptor, withResult(openLimits(), kFactsBytes), &answer, &facts)
+    if (m_session.start("probe:" + view, descriptor, limitsOf(LimitSet::Open, kFactsBytes), &answer, &facts)
             != MediaWorker::Outcome::Done
         || !readFacts(facts, &read) || read.sizes.empty())
         return false;
@@ -178,7 +168,8 @@ MediaWorker::Outcome WorkerProber::runAsk(const std::string& ask, const WorkerLi
                                           std::vector<uint8_t>* result)
 {
     // The kept worker has the open's limits, and memory for a result of no more than the facts'.
-    const bool keptFits = limits.cpuSeconds <= openLimits().cpuSeconds && limits.resultBytes <= kFactsBytes;
+    const bool keptFits
+        = limits.cpuMilliseconds <= limitsOf(LimitSet::Open).cpuMilliseconds && limits.resultBytes <= kFactsBytes;
     std::lock_guard<std::mutex> asking(m_askMutex);
     if (keptFits && m_session.kept())
         return m_session.ask(ask, limits.resultBytes, answer, result);
@@ -192,23 +183,22 @@ unsigned char* WorkerProber::decodeFrame(int64_t time, int width, int height)
     if (!m_stream)
         return m_local.decodeFrame(time, width, height);
     std::string ask;
-    int64_t pixels = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_facts.hasPicture)
             return nullptr;
-        const std::pair<int, int>& stored = m_facts.sizes[static_cast<size_t>(m_selected)];
-        pixels = int64_t(stored.first) * stored.second;
         ask = "frame:" + std::to_string(m_selected) + ":" + std::to_string(time) + ":" + std::to_string(width) + ":"
             + std::to_string(height) + ":" + std::to_string(m_facts.rotation) + ":" + std::to_string(m_facts.mirror);
     }
-    // A frame at a size asked for is a thumbnail, under the open's limits and
-    // no larger than asked; one at its own size is a full picture's decode.
+    // A frame at a size asked for is a thumbnail, whatever the picture's
+    // size: under the open's limits and no larger than asked. A picture too
+    // costly for them has no thumbnail (a phone photo has one stored). A
+    // frame at its own size is a whole picture's decode.
     const bool sized = width > 0 && height > 0;
     const int64_t most = int64_t(kBmpHeaderSize) + kMaxPicturePixels * 4;
     const WorkerLimits limits
-        = withResult(sized && pixels > 0 && pixels <= kThumbnailPixels ? openLimits() : wholePictureLimits(),
-                     sized ? std::min<int64_t>(most, int64_t(kBmpHeaderSize) + int64_t(width) * height * 4) : most);
+        = sized ? limitsOf(LimitSet::Open, std::min<int64_t>(most, int64_t(kBmpHeaderSize) + int64_t(width) * height * 4))
+                : limitsOf(LimitSet::WholePicture, most);
     std::string answer;
     std::vector<uint8_t> bmp;
     if (runAsk(ask, limits, &answer, &bmp)
@@ -240,7 +230,7 @@ void WorkerProber::walkPackets()
     m_walked = true;
     std::string answer;
     std::vector<uint8_t> records;
-    const WorkerLimits limits = withResult(openLimits(), kMaxWalkRecords * kWalkRecordBytes);
+    const WorkerLimits limits = limitsOf(LimitSet::Open, kMaxWalkRecords * kWalkRecordBytes);
     if (runAsk("packets", limits, &answer, &records)
             != MediaWorker::Outcome::Done
         || records.size() % kWalkRecordBytes != 0)

@@ -5,6 +5,8 @@
 #include <seccomp.h>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <iterator>
 #include <linux/landlock.h>
 #include <malloc.h>
@@ -18,34 +20,60 @@ namespace ravel {
 
 namespace {
 
-constexpr int64_t kOpenAddressBytes = 300LL * 1024 * 1024;
-constexpr int kOpenCpuSeconds = 2;
-// The wall clock also counts the worker's start and the time other programs
-// take the cores.
-constexpr int kOpenWallMilliseconds = 4000;
-// A picture the prober decodes at its own size (the HEIC export): a
-// 48-megapixel photo decodes its tiles on 4 threads, whose CPU time adds up,
-// into a 192 MB BMP file: 5.5-7.5 s of CPU and 451-508 MB of address space
-// measured (README), a third more allowed.
+constexpr int64_t kMegabyte = 1024 * 1024;
+
+struct NamedLimits
+{
+    LimitSet set;
+    const char* name;
+    WorkerLimits limits; // address space, CPU and wall clock; no result
+};
+
+const NamedLimits kLimitSets[] = {
+    // One core for at most 2 s, process start included: a refusal at the
+    // budget comes in within it on the shared machine (at 1.5 s it took
+    // 1.6-2.3 s at a load of 7-10). The controls' opens with their
+    // thumbnails take 10-100 ms of CPU (README). The wall clock also counts
+    // the worker's start and the time other programs take the cores.
+    {LimitSet::Open, "open", {300 * kMegabyte, 1200, 4000}},
+    // A 48-megapixel photo decodes its tiles on 4 threads, whose CPU time
+    // adds up, into a 192 MB BMP file: 4.6-7.5 s of CPU and 451-508 MB of
+    // address space measured (README), a third more allowed.
+    {LimitSet::WholePicture, "whole-picture", {768 * kMegabyte, 10000, 15000}},
+    // Its own memory is what is left above the worker's mappings (about
+    // 280 MB of libraries, Qt's among them): the 48-megapixel photo decoded
+    // whole (186 MB) fits, a picture of 8192 x 8192 (256 MB) does not. That
+    // photo took 2.4-3.7 s of CPU under load, half of it writing its pixels.
+    {LimitSet::PictureReader, "picture-reader", {512 * kMegabyte, 6000, 10000}},
+    // A level check decodes the whole sound: an hour's voice note in Opus
+    // took 2.5-3 s of CPU, in AMR 1.6-2.2 s, in AAC 0.5-0.7 s, and up to
+    // 284 MB of address space with its frames' records (README); twice the
+    // time allowed, and room for the most records.
+    {LimitSet::AudioReader, "audio-reader", {384 * kMegabyte, 6000, 10000}},
+};
+
 constexpr size_t kThreadStackBytes = 2 * 1024 * 1024;
-constexpr int64_t kWholePictureAddressBytes = 768LL * 1024 * 1024;
-constexpr int kWholePictureCpuSeconds = 10;
-constexpr int kWholePictureWallMilliseconds = 15000;
-// The picture reader's decode: its own memory is what is left above the
-// worker's mappings (about 280 MB of libraries, Qt's among them): the
-// 48-megapixel photo decoded whole (186 MB) fits, a picture of 8192 x 8192
-// (256 MB) does not.
-constexpr int64_t kReaderAddressBytes = 512LL * 1024 * 1024;
-// The 48-megapixel photo decoded whole took 2.4-3.7 s of CPU under load,
-// half of it writing its pixels to the result.
-constexpr int kReaderCpuSeconds = 6;
-constexpr int kReaderWallMilliseconds = 10000;
-constexpr int64_t kReaderBytesPerPixel = 4;
 
 bool limit(int resource, rlim_t soft, rlim_t hard)
 {
     const rlimit value{soft, hard};
     return setrlimit(resource, &value) == 0;
+}
+
+// The process's CPU time, all threads', counted from its start: at the
+// budget SIGXCPU ends it (no handler is set for it in a worker).
+bool endAtCpuBudget(int milliseconds)
+{
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGXCPU;
+    timer_t timer{};
+    if (milliseconds <= 0 || timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, &timer) != 0)
+        return false;
+    itimerspec budget{};
+    budget.it_value.tv_sec = milliseconds / 1000;
+    budget.it_value.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+    return timer_settime(timer, 0, &budget, nullptr) == 0;
 }
 
 // Every right over files Landlock knows, handled with no rule granting any:
@@ -101,39 +129,34 @@ bool denyReachingOut()
 
 } // namespace
 
-WorkerLimits openLimits()
+WorkerLimits limitsOf(LimitSet set, int64_t resultBytes)
 {
-    WorkerLimits limits;
-    limits.addressBytes = kOpenAddressBytes;
-    limits.cpuSeconds = kOpenCpuSeconds;
-    limits.wallMilliseconds = kOpenWallMilliseconds;
-    return limits;
+    for (const NamedLimits& named : kLimitSets) {
+        if (named.set == set) {
+            WorkerLimits limits = named.limits;
+            limits.resultBytes = resultBytes;
+            return limits;
+        }
+    }
+    return WorkerLimits();
 }
 
-WorkerLimits wholePictureLimits()
+bool limitsNamed(const std::string& name, WorkerLimits* limits)
 {
-    WorkerLimits limits;
-    limits.addressBytes = kWholePictureAddressBytes;
-    limits.cpuSeconds = kWholePictureCpuSeconds;
-    limits.wallMilliseconds = kWholePictureWallMilliseconds;
-    return limits;
-}
-
-WorkerLimits pictureReaderLimits(int64_t pixels)
-{
-    WorkerLimits limits;
-    limits.addressBytes = kReaderAddressBytes;
-    limits.cpuSeconds = kReaderCpuSeconds;
-    limits.wallMilliseconds = kReaderWallMilliseconds;
-    limits.resultBytes = pixels * kReaderBytesPerPixel;
-    return limits;
+    for (const NamedLimits& named : kLimitSets) {
+        if (name == named.name) {
+            *limits = named.limits;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool enterSandbox(const WorkerLimits& limits)
 {
-    // The soft CPU limit sends SIGXCPU, which ends the worker; the hard one
-    // a second later kills one that caught it.
-    const auto cpu = static_cast<rlim_t>(limits.cpuSeconds);
+    // The backstop above the CPU timer: the soft limit sends SIGXCPU, the
+    // hard one a second later kills a worker that caught it.
+    const auto cpu = static_cast<rlim_t>(limits.cpuMilliseconds / 1000 + 1);
     const auto address = static_cast<rlim_t>(limits.addressBytes);
     const auto result = static_cast<rlim_t>(limits.resultBytes);
     // The address limit is to count memory used, not the 64 MB the C library
@@ -146,7 +169,7 @@ bool enterSandbox(const WorkerLimits& limits)
     if (!smallStacks || mallopt(M_ARENA_MAX, 1) != 1)
         return false;
     if (!limit(RLIMIT_CORE, 0, 0) || !limit(RLIMIT_CPU, cpu, cpu + 1) || !limit(RLIMIT_AS, address, address)
-        || !limit(RLIMIT_FSIZE, result, result)
+        || !limit(RLIMIT_FSIZE, result, result) || !endAtCpuBudget(limits.cpuMilliseconds)
         || prctl(PR_SET_DUMPABLE, 0) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return false;
     denyFileSystem();

@@ -7,13 +7,16 @@
 // usable; nothing can be opened by name.
 
 #include <cstdint>
+#include <string>
 
 namespace ravel {
 
 struct WorkerLimits
 {
     int64_t addressBytes = 0;
-    int cpuSeconds = 0;
+    // A CPU-time timer ends the worker with SIGXCPU at this budget;
+    // RLIMIT_CPU, in whole seconds above it, is the backstop.
+    int cpuMilliseconds = 0;
     // Held by the parent, which kills the worker past it.
     int wallMilliseconds = 0;
     // The most a job may write to its result (a picture, say); the kernel
@@ -21,17 +24,22 @@ struct WorkerLimits
     int64_t resultBytes = 0;
 };
 
-// The limits of an open, a thumbnail, a duration or media information: one
-// core for 2 s, 300 MB.
-WorkerLimits openLimits();
+// The named sets of limits a job runs under; each value comes from the
+// controls the README names.
+enum class LimitSet
+{
+    Open, // an open, media information, a duration, a thumbnail
+    WholePicture, // a picture the prober decodes at its own size (the HEIC export)
+    PictureReader, // a picture reader's decode
+    AudioReader, // a whole sound decoded for its levels
+};
 
-// The limits of a picture the prober decodes at its own size (the HEIC
-// export), set from the controls the README names.
-WorkerLimits wholePictureLimits();
+// The set's limits, with room for a result of resultBytes.
+WorkerLimits limitsOf(LimitSet set, int64_t resultBytes = 0);
 
-// The limits of a picture reader's decode returning at most pixels of 4
-// bytes: measured on the 48-megapixel phone photo decoded whole (README).
-WorkerLimits pictureReaderLimits(int64_t pixels);
+// The set of that name ("open", "whole-picture", "picture-reader",
+// "audio-reader"), for tests; false for no such set.
+bool limitsNamed(const std::string& name, WorkerLimits* limits);
 
 // Applies limits to the calling process for good. False when a part could not
 // be set; the worker then stops rather than reading anything.

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,11 +14,6 @@ namespace ravel {
 namespace {
 
 constexpr size_t kMaxLineBytes = 4096;
-
-int makeResult()
-{
-    return memfd_create("parlowe-worker-result", MFD_CLOEXEC);
-}
 
 MediaWorker::Outcome outcomeOf(const std::string& answer)
 {
@@ -44,7 +38,7 @@ MediaWorker::Outcome WorkerSession::start(const std::string& job, int descriptor
     request.limits = limits;
     request.file = descriptor;
     request.answer = ends[1];
-    request.result = makeResult();
+    request.result = makeWorkerResult();
     const bool sent = request.result >= 0 && MediaWorker::send(request);
     close(ends[1]);
     m_socket = ends[0];
@@ -85,7 +79,7 @@ MediaWorker::Outcome WorkerSession::ask(const std::string& job, int64_t resultBy
     result->clear();
     if (m_socket < 0 || job.size() >= kMaxMessageBytes)
         return MediaWorker::Outcome::Unavailable;
-    const int shared = makeResult();
+    const int shared = makeWorkerResult();
     if (shared < 0)
         return MediaWorker::Outcome::Unavailable;
     MediaWorker::Outcome outcome = MediaWorker::Outcome::Stopped;

@@ -231,34 +231,89 @@ void TestCodecHostile::initTestCase()
     REQUIRE_HOSTILE_MEDIA();
 }
 
+// The limit sets as the README gives them: a value raised or lowered in the
+// library fails a row.
+struct LimitSet
+{
+    const char* name;
+    const char* shown;
+    qint64 addressBytes;
+    qint64 cpuMilliseconds;
+    qint64 wallMilliseconds;
+};
+
+constexpr qint64 kMegabyte = 1024 * 1024;
+const LimitSet kLimitSets[] = {
+    {"open", "the open's", 300 * kMegabyte, 1200, 4000},
+    {"whole-picture", "a whole picture's", 768 * kMegabyte, 10000, 15000},
+    {"picture-reader", "the picture reader's", 512 * kMegabyte, 6000, 10000},
+    {"audio-reader", "the audio reader's", 384 * kMegabyte, 6000, 10000},
+};
+
+// The CPU timer ends a worker within a tick or two of its budget; CPU time is
+// what the worker used, whatever the machine's load.
+constexpr qint64 kCpuMarginMilliseconds = 100;
+// A worker is killed at its deadline by the serving worker, which may wait
+// for a core on a loaded machine.
+constexpr qint64 kWallMarginMilliseconds = 750;
+// The address space is taken 1 MB at a time.
+constexpr qint64 kAddressMarginBytes = 2 * kMegabyte;
+
 // The media worker a file is opened in first cannot reach a path or the
 // network, gain privileges, or spend more than its memory, CPU time and wall
 // clock; a worker that crashes costs the program nothing but that file. Both
 // servers' jobs load the filter their server built once: a socket is denied by
-// it alone (Landlock leaves sockets be).
+// it alone (Landlock leaves sockets be). Each limit set's values hold to what
+// it promises: a spinning worker ends by its CPU timer at its budget (not its
+// RLIMIT_CPU backstop nor its deadline), a sleeping one is killed at its
+// deadline, and one taking address space is refused at its limit.
 void TestCodecHostile::workerIsConfined_data()
 {
     QTest::addColumn<QByteArray>("attempt");
+    QTest::addColumn<QByteArray>("limits");
     QTest::addColumn<int>("outcome"); // 0 denied, minus the signal that ended the worker
+    QTest::addColumn<qint64>("figure"); // the budget, deadline or address space it ends at; 0 for none
     for (const QByteArray& server : {QByteArray(), QByteArray("picture:")}) {
         const char* const in = server.isEmpty() ? "" : ", picture server";
-        QTest::addRow("open a path%s", in) << server + "open-path" << 0;
-        QTest::addRow("open a socket%s", in) << server + "socket" << 0;
-        QTest::addRow("allocate past its address space%s", in) << server + "allocate" << 0;
-        QTest::addRow("gain privileges%s", in) << server + "gain-privileges" << 0;
-        QTest::addRow("spin past its CPU time%s", in) << server + "spin" << -SIGXCPU;
-        QTest::addRow("sleep past its deadline%s", in) << server + "sleep" << -SIGKILL;
-        QTest::addRow("crash%s", in) << server + "crash" << -SIGSEGV;
-        QTest::addRow("write past its result%s", in) << server + "write-result" << -SIGXFSZ;
+        const QByteArray set = server.isEmpty() ? "open" : "picture-reader";
+        QTest::addRow("open a path%s", in) << server + "open-path" << set << 0 << qint64(0);
+        QTest::addRow("open a socket%s", in) << server + "socket" << set << 0 << qint64(0);
+        QTest::addRow("gain privileges%s", in) << server + "gain-privileges" << set << 0 << qint64(0);
+        QTest::addRow("crash%s", in) << server + "crash" << set << -SIGSEGV << qint64(0);
+        QTest::addRow("write past its result%s", in) << server + "write-result" << set << -SIGXFSZ << qint64(0);
+    }
+    for (const LimitSet& set : kLimitSets) {
+        // The picture reader's jobs run in the picture server.
+        const QByteArray server = QByteArray(set.name) == "picture-reader" ? "picture:" : "";
+        QTest::addRow("spin past %s CPU budget", set.shown)
+            << server + "spin" << QByteArray(set.name) << -SIGXCPU << set.cpuMilliseconds;
+        QTest::addRow("sleep past %s deadline", set.shown)
+            << server + "sleep" << QByteArray(set.name) << -SIGKILL << set.wallMilliseconds;
+        QTest::addRow("allocate past %s address space", set.shown)
+            << server + "allocate" << QByteArray(set.name) << 0 << set.addressBytes;
     }
 }
 
 void TestCodecHostile::workerIsConfined()
 {
     QFETCH(QByteArray, attempt);
+    QFETCH(QByteArray, limits);
     QFETCH(int, outcome);
+    QFETCH(qint64, figure);
     REQUIRE_MEDIA_FIXTURES(m_media);
-    QCOMPARE(devcodec_worker_try(attempt.constData()), outcome);
+    devcodec_worker_spent_t spent{};
+    QCOMPARE(devcodec_worker_try(attempt.constData(), limits.constData(), &spent), outcome);
+    const QByteArray tried = attempt.mid(attempt.indexOf(':') + 1);
+    if (tried == "spin") {
+        QVERIFY2(spent.cpu_ms >= figure - kCpuMarginMilliseconds && spent.cpu_ms <= figure + kCpuMarginMilliseconds,
+                 qPrintable(QStringLiteral("ended after %1 ms of CPU").arg(spent.cpu_ms)));
+    } else if (tried == "sleep") {
+        QVERIFY2(spent.wall_ms >= figure && spent.wall_ms <= figure + kWallMarginMilliseconds,
+                 qPrintable(QStringLiteral("killed after %1 ms").arg(spent.wall_ms)));
+    } else if (tried == "allocate") {
+        QVERIFY2(spent.address_bytes > figure - kAddressMarginBytes && spent.address_bytes <= figure,
+                 qPrintable(QStringLiteral("refused at %1 bytes").arg(spent.address_bytes)));
+    }
     // The next file opens in a worker as before.
     QVERIFY(openProber(m_media.utf8("song.mp3")));
 }
@@ -487,8 +542,12 @@ void TestCodecHostile::picturesAreScaledOrRefused_data()
     QTest::newRow("HEIC chain of 8 iden items") << hostileMedia("heif-iden-chain-8.heic") << QSize(240, 180) << true;
     QTest::newRow("HEIC chain of 9 iden items") << hostileMedia("heif-iden-chain-9.heic") << none << false;
     QTest::newRow("HEIC naming 100,000 items") << hostileMedia("heif-items-many.heic") << none << false;
-    // A phone's 48-megapixel photo: 192 tiles, within every bound.
+    // A phone's 48-megapixel photo: 192 tiles, within every bound; its
+    // thumbnail is the one it stores. Without one, a thumbnail decodes every
+    // tile (2.4-2.5 s of CPU on this machine), past the open's budget: none.
     QTest::newRow("HEIC photo of 48 megapixels") << hostileMedia("controls/photo-48mp.heic") << QSize(240, 180) << true;
+    QTest::newRow("HEIC photo of 48 megapixels without a stored thumbnail")
+        << hostileMedia("controls/photo-48mp-no-thumbnail.heic") << QSize() << true;
 }
 
 void TestCodecHostile::picturesAreScaledOrRefused()
@@ -691,10 +750,12 @@ void TestCodecHostile::declaredCostsStayBounded_data()
         << hostileMedia("declared-jpeg-progressive-65500.jpg") << false;
     QTest::newRow("16-bit RGBA PNG of 8192 x 8192") << hostileMedia("declared-png-16bit.png") << false;
     QTest::newRow("FLAC whose cover is that PNG") << hostileMedia("declared-flac-cover.flac") << false;
-    // 8-bit pictures at the pixel cap itself: shown scaled.
+    // 8-bit pictures at the pixel cap itself: a thumbnail has the open's
+    // limits whatever the picture's size, and their decoders' 256 MB frame
+    // does not fit its 300 MB.
     QTest::newRow("lossless WebP of 8192 x 8192 in 28 bytes")
-        << hostileMedia("declared-webp-lossless.webp") << true;
-    QTest::newRow("GIF of 8192 x 8192 in 35 bytes") << hostileMedia("declared-gif-huge.gif") << true;
+        << hostileMedia("declared-webp-lossless.webp") << false;
+    QTest::newRow("GIF of 8192 x 8192 in 35 bytes") << hostileMedia("declared-gif-huge.gif") << false;
     QTest::newRow("5.1 million one-byte Opus packets") << hostileMedia("declared-opus-packets.opus") << false;
     QTest::newRow("8 million AMR frames without data") << hostileMedia("declared-amr-no-data.amr") << false;
     QTest::newRow("CAF of 1.5 KB declaring 11,125 s") << hostileMedia("declared-caf.caf") << false;

@@ -93,7 +93,7 @@ void TestWorkerSandbox::jobWithoutItsServersFilterIsRefused()
     QCOMPARE(inChild([prepared] {
                  if (prepared && !ravel::prepareSandbox())
                      return false;
-                 return ravel::enterSandbox(ravel::openLimits());
+                 return ravel::enterSandbox(ravel::limitsOf(ravel::LimitSet::Open));
              }),
              managed);
 }
