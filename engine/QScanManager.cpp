@@ -55,6 +55,7 @@ bool QScanManager::startScan(Wat_Ui::RecoveryAppTypes app, QString backupPath, Q
                              Wat_Ui::RecoveryTypes categories, bool fullDetail)
 {
     stopWorkers();
+    m_decrypted = false;
     QTKProjectPath::formatPath(backupPath);
     const QByteArray backupText = backupPath.toUtf8();
     if (!QFileInfo::exists(backupPath)) {
@@ -101,6 +102,11 @@ QDataParserObject* QScanManager::scanFileObject() const
 bool QScanManager::decryptionFailed() const
 {
     return m_decryptionFailed;
+}
+
+QString QScanManager::fullFolder() const
+{
+    return m_decrypted ? m_decrypt->fullFolder() : QString();
 }
 
 void QScanManager::finish()

@@ -38,6 +38,9 @@ public:
     // The last scan found an app's chat database missing, cut short or
     // unreadable: the backup is damaged, not empty.
     bool backupDamaged() const { return m_backupDamaged; }
+    // The folder whose disk had no room when the last scan's decryption failed
+    // or could not start: its decrypted copy's; empty otherwise.
+    QString fullFolder() const;
 
 signals:
     // 0..100

@@ -275,6 +275,12 @@ void verifyExportedChoice(const QString& exported, const PreviewChoice& choice)
     QVERIFY(!QFileInfo::exists(exported + QStringLiteral("/Videos.html")));
 }
 
+// The fail page's words for a run that found the disk of folder full.
+QString noSpaceIssue(const QString& folder)
+{
+    return QStringLiteral("There is not enough free space in %1. Free some space and try again.").arg(folder);
+}
+
 // The start page tells the flow what to show, as it does when its run moves on.
 void startPageSays(const FlowUnderTest& flow, const char* signal)
 {
@@ -286,6 +292,10 @@ void startPageSays(const FlowUnderTest& flow, const char* signal)
 class tst_BackupFileFlows : public QObject
 {
     Q_OBJECT
+
+public:
+    // Before the application starts a thread: the mount namespace is the process's own.
+    static void initMain() { SmallDisk::mount(); }
 
 private slots:
     void initTestCase();
@@ -716,8 +726,10 @@ void tst_BackupFileFlows::exportFailPageSaysWhy()
     QFile file(blocked);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
+    // The export's own folder filled: the write of its every file fails.
+    const QString name = QString::fromStdString(static_cast<QBackupChunk*>(flow.list()->getSelectChunk())->getName());
     const QStringList reasons = {
-        QStringLiteral("There is not enough free space on this computer. Free some space and try again."),
+        noSpaceIssue(m_exportRoot + QLatin1Char('/') + name + QStringLiteral("/WhatsApp")),
         QStringLiteral("The export could not be written to the chosen folder. Choose another folder and try again."),
         QStringLiteral("The backup could not be found. It may have been moved or deleted."),
     };
@@ -922,8 +934,11 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed_data()
     // checked from a copy there, which the full folder refuses.
     QTest::newRow("a sound backup, the temporary folder full") << "temporary folder full" << QString() << QString();
     QTest::newRow("a sound backup with its log, the temporary folder full")
-        << "temporary folder full, with a log" << QString()
-        << QStringLiteral("There is not enough free space on this computer. Free some space and try again.");
+        << "temporary folder full, with a log" << QString() << noSpaceIssue(SmallDisk::folder());
+    // The decrypted copy's folder cannot even be made: its disk has no room at all.
+    // The folder is named after the listed backup: %1 stands for it.
+    QTest::newRow("an encrypted backup, the decrypt folder's disk full")
+        << "decrypt folder full" << kPassword << noSpaceIssue(QStringLiteral("%1"));
     // The list names these as they are opened, before a restore can start.
     const QString unreadable = QStringLiteral("The backup is damaged and cannot be opened.");
     QTest::newRow("Manifest.db scrambled, plain") << "Manifest.db scrambled" << QString() << unreadable;
@@ -939,7 +954,8 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
     QFETCH(QString, password);
     QFETCH(QString, issue);
     const bool fullTemporaryFolder = damage.startsWith(QLatin1String("temporary folder full"));
-    if (fullTemporaryFolder && SmallDisk::folder().isEmpty())
+    const bool fullDecryptFolder = damage == QLatin1String("decrypt folder full");
+    if ((fullTemporaryFolder || fullDecryptFolder) && SmallDisk::fullFolder().isEmpty())
         QSKIP("This process may not mount a small disk (it needs root).");
     const QString parent = folder(QStringLiteral("named-%1-%2").arg(QString(QTest::currentDataTag()).replace(' ', '-'))
                                       .arg(!password.isEmpty()));
@@ -962,7 +978,7 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
             byte = char(QRandomGenerator::global()->bounded(256));
         QVERIFY(damage.endsWith(QLatin1String("scrambled")) ? file.write(scrambled) == size : file.resize(size / 2));
         file.close();
-    } else {
+    } else if (fullTemporaryFolder) {
         // The chat database does not fit where the check copies it.
         QVERIFY(BackupFolderFixture::chatStore(backup, domain).size() > 16 * 1024);
     }
@@ -998,6 +1014,20 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
         return;
     }
     QCOMPARE(flow->pageState(), 3);
+    // The decrypted copies' folder leads onto a disk without room for a folder.
+    const QString decryptRoot = decryptRootFolder();
+    const auto unlinkDecryptRoot = qScopeGuard([&] {
+        if (fullDecryptFolder)
+            QFile::remove(decryptRoot);
+    });
+    if (fullDecryptFolder) {
+        const auto* record = static_cast<QBackupChunk*>(flow.list()->getSelectChunk());
+        issue = issue.arg(decryptWorkFolder(Wat_Ui::WhatsApp, QString::fromStdString(record->getUDID()),
+                                            record->getDateTimeValue(), record->getSizeValue()));
+        QVERIFY(QDir(decryptRoot).removeRecursively());
+        QVERIFY(QDir().mkpath(QFileInfo(decryptRoot).path()));
+        QVERIFY(QFile::link(SmallDisk::fullFolder(), decryptRoot));
+    }
     const bool hadTemporary = qEnvironmentVariableIsSet("TMPDIR");
     const QByteArray temporary = qgetenv("TMPDIR");
     if (fullTemporaryFolder)
@@ -1020,14 +1050,5 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
     QCOMPARE(BackupDamage::folderDigest(phone), before);
 }
 
-int main(int argc, char* argv[])
-{
-    // Before QApplication starts a thread: the mount namespace is the process's own.
-    SmallDisk::mount();
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    tst_BackupFileFlows test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(tst_BackupFileFlows)
 #include "tst_backupfileflows.moc"

@@ -1,5 +1,6 @@
 #include "BackupDamage.h"
 #include "BackupFolderFixture.h"
+#include "QAppNaming.h"
 #include "QBackupSynchronizerObject.h"
 #include "QCheckPasswordDlg.h"
 #include "QDeviceConnectView.h"
@@ -736,9 +737,12 @@ void tst_TransferFlow::aFullDiskDuringTheBackupStepSaysSo()
     QVERIFY(devt_sim_refuse_disk_writes(kSource, 0, ENOSPC));
     startTransfer();
     QVERIFY(reachState(QTransferStartWgt::TransferFail));
-    QVERIFY(m_start->foundDiskFull());
+    // The folder the backup step wrote into: the run's dated one, gone with the run.
+    const QString full = m_start->fullFolder();
+    QCOMPARE(QFileInfo(full).path(), m_backups->filePath(QStringLiteral("WhatsApp")));
+    QVERIFY2(isBackupRunFolderName(QFileInfo(full).fileName()), qPrintable(full));
     QVERIFY2(failTexts().contains(
-                 QStringLiteral("There is not enough free space on this computer. Free some space and try again.")),
+                 QStringLiteral("There is not enough free space in %1. Free some space and try again.").arg(full)),
              qPrintable(failTexts().join(QLatin1Char('\n'))));
     QCOMPARE(runFolders(), QStringList());
     QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
@@ -750,7 +754,7 @@ void tst_TransferFlow::aFullDiskDuringTheBackupStepSaysSo()
             QTest::mouseClick(button, Qt::LeftButton);
     }
     QVERIFY(reachState(QTransferStartWgt::TransferFail));
-    QVERIFY(!m_start->foundDiskFull());
+    QVERIFY(m_start->fullFolder().isEmpty());
     QVERIFY(failTexts().contains(QStringLiteral("Please re-plug the device and try again, or give us your feedback.")));
     QCOMPARE(runFolders(), QStringList());
 }
