@@ -12,7 +12,9 @@ class QNoSpaceText
 public:
     QNoSpaceText() = delete;
 
-    // Names folder as the user finds it in a file manager: the system's
-    // separators, the home folder written out.
+    // Rich text, as the pages show their reasons, naming folder as the user
+    // finds it in a file manager: the system's separators, the home folder
+    // written out, and every character as it is (escaped: names in the path
+    // come from devices and backups too).
     static QString issue(const QString& folder);
 };
