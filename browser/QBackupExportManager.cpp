@@ -350,7 +350,7 @@ void QBackupExportManager::onScanFinish()
         return;
     m_scanning = false;
     // A backup that could not be decrypted or whose chats do not open is a failed export, not an empty one.
-    if (m_scanManager->decryptionFailed() || m_scanManager->backupDamaged()) {
+    if (m_scanManager->openFailed()) {
         const QString full = m_scanManager->fullFolder();
         failUnstarted(full.isEmpty() ? BackupDamaged : NoSpace, QStringLiteral("backup not opened"),
                       full.isEmpty() ? m_backupFolder : full);

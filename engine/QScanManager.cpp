@@ -69,6 +69,7 @@ bool QScanManager::startScan(Wat_Ui::RecoveryAppTypes app, QString backupPath, Q
     m_decryptPath.clear();
     m_decryptionFailed = false;
     m_backupDamaged = false;
+    m_parseFullFolder.clear();
 
     if (!password.isEmpty()) {
         m_decrypted = true;
@@ -106,7 +107,8 @@ bool QScanManager::decryptionFailed() const
 
 QString QScanManager::fullFolder() const
 {
-    return m_decrypted ? m_decrypt->fullFolder() : QString();
+    const QString copy = m_decrypted ? m_decrypt->fullFolder() : QString();
+    return !copy.isEmpty() ? copy : m_parseFullFolder;
 }
 
 void QScanManager::finish()
@@ -132,7 +134,8 @@ void QScanManager::onDecryptProgress(int value)
 
 void QScanManager::onParserFinish(bool ok)
 {
-    m_backupDamaged = !ok;
+    m_parseFullFolder = m_parser->fullFolder();
+    m_backupDamaged = !ok && m_parseFullFolder.isEmpty();
     finish();
 }
 

@@ -50,8 +50,10 @@
 #include <cerrno>
 #include "ravel_device_sim.h"
 #include "SmallDisk.h"
+#include "TemporaryFolderAt.h"
 
 #include <QBuffer>
+#include <optional>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -281,6 +283,19 @@ QString noSpaceIssue(const QString& folder)
     return QStringLiteral("There is not enough free space in %1. Free some space and try again.").arg(folder);
 }
 
+// Opens the preview of the listed backup and waits for its scan: the text the
+// preview shows in place of the backup's data, "" when it shows the data.
+QString previewFailure(FlowUnderTest& flow)
+{
+    QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
+    flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
+    if (flow->pageState() != 2 || !(scanned.count() > 0 || scanned.wait(30000)))
+        return QStringLiteral("(no preview shown)");
+    QCoreApplication::processEvents();
+    const QScanDataEmptyWgt* empty = flow.preview()->emptyView();
+    return empty->isVisible() ? empty->findChild<QLabel*>()->text() : QString();
+}
+
 // The start page tells the flow what to show, as it does when its run moves on.
 void startPageSays(const FlowUnderTest& flow, const char* signal)
 {
@@ -322,6 +337,8 @@ private slots:
     void aDamagedBackupNeverReachesThePhone();
     void eachDamagedPartOfABackupIsNamed_data();
     void eachDamagedPartOfABackupIsNamed();
+    void aFullTemporaryFolderIsNamedWhereTheBackupIsRead_data();
+    void aFullTemporaryFolderIsNamedWhereTheBackupIsRead();
 
 private:
     QString folder(const QString& name) const { return m_dir.filePath(name); }
@@ -874,16 +891,9 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
         static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(password);
     });
     if (fromPreview) {
-        QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
-        flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
-        QCOMPARE(flow->pageState(), 2);
-        QVERIFY(scanned.count() > 0 || scanned.wait(30000));
-        QCoreApplication::processEvents();
-        QVERIFY(flow.preview()->emptyView()->isVisible());
         // Only read, not restored: the preview names no failed export or restore.
-        QCOMPARE(flow.preview()->emptyView()->findChild<QLabel*>()->text(),
-                 QStringLiteral("The backup could not be opened.\n"
-                                "It may be damaged or incomplete. Please choose another backup."));
+        QCOMPARE(previewFailure(flow), QStringLiteral("The backup could not be opened.\n"
+                                                      "It may be damaged or incomplete. Please choose another backup."));
         QVERIFY(!flow.preview()->restoreButton()->isEnabled());
         // The button is off; the flow's own road from the preview is tried all the same.
         emit flow.preview()->emitBtnRestore();
@@ -1028,16 +1038,12 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
         QVERIFY(QDir().mkpath(QFileInfo(decryptRoot).path()));
         QVERIFY(QFile::link(SmallDisk::fullFolder(), decryptRoot));
     }
-    const bool hadTemporary = qEnvironmentVariableIsSet("TMPDIR");
-    const QByteArray temporary = qgetenv("TMPDIR");
+    std::optional<TemporaryFolderAt> temporary;
     if (fullTemporaryFolder)
-        qputenv("TMPDIR", SmallDisk::folder().toUtf8());
+        temporary.emplace(SmallDisk::folder());
     const bool started = startRestore(flow);
     const bool ended = started && QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000);
-    if (hadTemporary)
-        qputenv("TMPDIR", temporary);
-    else
-        qunsetenv("TMPDIR");
+    temporary.reset();
     QVERIFY(ended);
     if (issue.isEmpty()) {
         QCOMPARE(flow->pageState(), 5);
@@ -1048,6 +1054,49 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
     QVERIFY2(texts.contains(issue), qPrintable(texts.join('|')));
     QVERIFY(!anyContains(texts, QStringLiteral("re-plug")));
     QCOMPARE(BackupDamage::folderDigest(phone), before);
+}
+
+void tst_BackupFileFlows::aFullTemporaryFolderIsNamedWhereTheBackupIsRead_data()
+{
+    QTest::addColumn<bool>("fromPreview");
+    QTest::newRow("export from the list") << false;
+    QTest::newRow("preview") << true;
+}
+
+// A plain backup's chat database with its log is read from a copy in the
+// temporary folder: when that folder is full, the export and the preview say
+// so and where, never that the backup could not be opened.
+void tst_BackupFileFlows::aFullTemporaryFolderIsNamedWhereTheBackupIsRead()
+{
+    QFETCH(bool, fromPreview);
+    if (SmallDisk::folder().isEmpty())
+        QSKIP("This process may not mount a small disk (it needs root).");
+    const QString parent = folder(QStringLiteral("temporary-full-%1").arg(fromPreview));
+    const QString backup = parent + QStringLiteral("/t");
+    QVERIFY(QDir().mkpath(parent));
+    QVERIFY(writeChatsWithPhotos(backup, QString(), true));
+    // The chat database does not fit where the parse copies it.
+    QVERIFY(BackupFolderFixture::chatStore(backup, QLatin1String(BackupFolderFixture::kWhatsAppDomain)).size()
+            > 16 * 1024);
+    FlowUnderTest flow(false, m_app, nullptr);
+    QVERIFY(flow.listBackupsOf(parent, 1));
+    const QString issue = noSpaceIssue(SmallDisk::folder());
+    const TemporaryFolderAt temporary(SmallDisk::folder());
+    if (fromPreview) {
+        QCOMPARE(previewFailure(flow), issue);
+        QVERIFY(!flow.preview()->exportButton()->isEnabled());
+        return;
+    }
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 3);
+    QTest::mouseClick(flow.exporter()->startWgt()->startButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4 && flow->pageState() != 3; }, 30000));
+    QCOMPARE(flow->pageState(), 6);
+    const QStringList texts = labelTexts(flow.failPage());
+    QVERIFY2(texts.contains(issue), qPrintable(texts.join('|')));
+    QVERIFY(!anyContains(texts, QStringLiteral("could not be opened")));
+    QVERIFY(!anyContains(texts, QStringLiteral("re-plug")));
+    QCOMPARE(QDir(m_exportRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(tst_BackupFileFlows)
