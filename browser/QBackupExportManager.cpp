@@ -244,10 +244,21 @@ bool QBackupExportManager::startExport(const QString& backupPath, const std::sha
     // The scan keeps only the files it finds by absolute path.
     m_scanning = m_scanManager->startScan(app, QFileInfo(backupPath).absoluteFilePath(),
                                           QFileInfo(decryptFolder).absoluteFilePath(), password, categories, false);
-    if (!m_scanning)
+    if (!m_scanning && !m_scanManager->fullFolder().isEmpty())
+        failUnstarted(NoSpace, QStringLiteral("decrypt folder"), m_scanManager->fullFolder());
+    else if (!m_scanning)
         failUnstarted(QFileInfo(m_backupFolder).isDir() ? BackupDamaged : BackupMissing, QStringLiteral("backup"),
                       backupPath);
     return m_scanning;
+}
+
+QString QBackupExportManager::fullFolder() const
+{
+    if (failure() != NoSpace)
+        return QString();
+    // The scan's decrypted copy, else the export's own folder.
+    const QString copy = m_ownsTrees ? m_scanManager->fullFolder() : QString();
+    return !copy.isEmpty() ? copy : m_target ? m_target->path() : QString();
 }
 
 void QBackupExportManager::failUnstarted(Failure failure, const QString& what, const QString& path)
@@ -339,8 +350,10 @@ void QBackupExportManager::onScanFinish()
         return;
     m_scanning = false;
     // A backup that could not be decrypted or whose chats do not open is a failed export, not an empty one.
-    if (m_scanManager->decryptionFailed() || m_scanManager->backupDamaged()) {
-        failUnstarted(BackupDamaged, QStringLiteral("backup not opened"), m_backupFolder);
+    if (m_scanManager->openFailed()) {
+        const QString full = m_scanManager->fullFolder();
+        failUnstarted(full.isEmpty() ? BackupDamaged : NoSpace, QStringLiteral("backup not opened"),
+                      full.isEmpty() ? m_backupFolder : full);
         emit emitExportFinish(false);
     } else if (m_trees.isEmpty()) {
         emit emitExportFinish(false);
@@ -378,7 +391,7 @@ void QBackupExportManager::run()
     MMLog("[UI] export backup start[outPath:%s][allCount:%d]", qUtf8Printable(folder), run.total);
     if (held < 0) {
         const int error = m_target && m_target->error() != 0 ? m_target->error() : ENOENT;
-        fail(run, QExportWrite::isNoSpace(error) ? NoSpace : WriteFailed, QStringLiteral("folder"),
+        fail(run, QFileUtil::isNoSpace(error) ? NoSpace : WriteFailed, QStringLiteral("folder"),
              folder + QStringLiteral(": ") + qt_error_string(error));
     }
     // Its files would all read as missing: that is no export.
@@ -421,7 +434,7 @@ void QBackupExportManager::processExportTask(Wat_Ui::typeClassify category, QTre
     }
     QExportFolder& folder = *made;
     if (!folder.isOpen()) {
-        fail(run, QExportWrite::isNoSpace(folder.error()) ? NoSpace : WriteFailed, QStringLiteral("folder"),
+        fail(run, QFileUtil::isNoSpace(folder.error()) ? NoSpace : WriteFailed, QStringLiteral("folder"),
              run.root + name + QStringLiteral(": ") + qt_error_string(folder.error()));
         return;
     }
@@ -459,7 +472,7 @@ bool QBackupExportManager::checkPage(ExportRun& run, const QIBaseIOSRecovery& wr
     if (error == 0)
         return true;
     // The writer has logged which page.
-    fail(run, QExportWrite::isNoSpace(error) ? NoSpace : WriteFailed, QStringLiteral("page"), qt_error_string(error));
+    fail(run, QFileUtil::isNoSpace(error) ? NoSpace : WriteFailed, QStringLiteral("page"), qt_error_string(error));
     return false;
 }
 

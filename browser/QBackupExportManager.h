@@ -50,7 +50,7 @@ public:
         WriteFailed, // a page or folder of the export could not be written
         BackupMissing, // the backup's folder is gone
         BackupDamaged, // the backup could not be opened (decrypted or read)
-        NoSpace, // the disk of the export is full
+        NoSpace, // the disk of the export, or of the decrypted copy its scan reads, is full
     };
 
     explicit QBackupExportManager(QObject* parent = nullptr);
@@ -79,6 +79,9 @@ public:
     bool isStopped() const { return m_stop.load(); }
     // Why the last export failed; NoFailure after a success or a stop.
     Failure failure() const { return static_cast<Failure>(m_failure.load()); }
+    // With NoSpace: the folder whose disk was full, the export's own or the
+    // scan's decrypted copy; empty otherwise.
+    QString fullFolder() const;
     // How the files and pages of the next exports are written; the system's write when empty.
     void setWriteFunction(const QExportWrite::Function& write) { m_write = write; }
     // Rows a category page holds at most; the rest go on numbered pages beside it.

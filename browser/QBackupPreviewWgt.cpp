@@ -9,6 +9,7 @@
 #include "QDataParserObject.h"
 #include "QFileUtil.h"
 #include "QInitCtrlStyle.h"
+#include "QNoSpaceText.h"
 #include "QProcessMemory.h"
 #include "QProgressIndicator.h"
 #include "QRecoveryCategory.h"
@@ -497,22 +498,32 @@ void QBackupPreviewWgt::onScanFinish()
     m_waitDlg->hide();
     setBackEnable(true);
     selectRowOf(m_currentWgt && !m_currentWgt->isHidden() ? m_currentWgt : nullptr);
-    if (m_scanManager->decryptionFailed() || m_scanManager->backupDamaged())
+    if (m_scanManager->openFailed())
         showDecryptionFailure();
 }
 
 void QBackupPreviewWgt::showDecryptionFailure()
 {
-    MMLog("[UI] preview: the backup could not be decrypted or its chat database read");
+    m_fullFolder = m_scanManager->fullFolder();
+    MMLog("[UI] preview: the backup could not be decrypted or its chat database read%s%s",
+          m_fullFolder.isEmpty() ? "" : ": no space in ", qUtf8Printable(m_fullFolder));
     m_decryptionFailed = true;
     m_selectLabel->hide();
-    m_emptyWgt->showFailure(decryptionFailureText());
+    showFailureText();
     showEmptyWgt(true);
     m_btnRestore->setEnabled(false);
     m_btnExport->setEnabled(false);
     setItemCheckable(false);
     setBackEnable(true);
     resetControlLocation();
+}
+
+void QBackupPreviewWgt::showFailureText()
+{
+    if (m_fullFolder.isEmpty())
+        m_emptyWgt->showFailure(decryptionFailureText());
+    else
+        m_emptyWgt->showFailure(QNoSpaceText::issue(m_fullFolder), Qt::RichText);
 }
 
 // Neither an export nor a restore has failed: the backup was only read, on either road.
@@ -753,7 +764,7 @@ void QBackupPreviewWgt::retranslateUi()
     m_sizeLabel->adjustSize();
     setFileCount(m_selectCount, m_totalCount);
     if (m_decryptionFailed)
-        m_emptyWgt->showFailure(decryptionFailureText());
+        showFailureText();
     resetControlLocation();
     fitCategoryColumn();
 }

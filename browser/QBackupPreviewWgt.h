@@ -116,8 +116,9 @@ private:
     void setFileCount(int selected, int total);
     void leavePage();
     // A backup whose decryption failed, or whose chat database could not be
-    // read, was never read: it is not shown as empty.
+    // read, was never read: it is not shown as empty. A full disk is named.
     void showDecryptionFailure();
+    void showFailureText();
     static QString decryptionFailureText();
     // The counts grow and the decision button waits while the scan reads on: the page says so.
     void showScanStatus(bool reading);
@@ -153,5 +154,6 @@ private:
     int m_bottomBandHeight = 38;
     int m_leftColumnWidth;
     bool m_decryptionFailed = false;
+    QString m_fullFolder;  // whose disk had no room for the failed scan
     QString m_cacheFolder;
 };

@@ -8,6 +8,7 @@
 #include "MMLog.h"
 #include "QBaseIOSFileNode.h"
 #include "QExportFolder.h"
+#include "QFileUtil.h"
 
 #include <QColor>
 #include <QFile>
@@ -302,7 +303,7 @@ QString QBaseHtmlRecovery::writeOwnFile(const QString& fileName, const QByteArra
         m_files->removeFile(name);
     MMLog("[UI] Cannot write the export file %s: %s", qUtf8Printable(m_files->filePath(name)),
           qUtf8Printable(qt_error_string(error)));
-    if (QExportWrite::isNoSpace(error))
+    if (QFileUtil::isNoSpace(error))
         failPage(error, "finish");
     return QString();
 }
@@ -320,7 +321,7 @@ bool QBaseHtmlRecovery::writePrivateFile(const QString& path, const QByteArray& 
         QFile::remove(path);
     MMLog("[UI] Cannot write the export file %s: %s", qUtf8Printable(path), qUtf8Printable(qt_error_string(error)));
     // A full disk ends the page like a failed write of its own.
-    if (QExportWrite::isNoSpace(error))
+    if (QFileUtil::isNoSpace(error))
         failPage(error, "finish");
     return false;
 }

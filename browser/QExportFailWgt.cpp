@@ -1,6 +1,7 @@
 #include "QExportFailWgt.h"
 
 #include "QAppNaming.h"
+#include "QNoSpaceText.h"
 #include "QTKBaseButton.h"
 #include "QTKProjectPath.h"
 
@@ -41,9 +42,10 @@ void QExportFailWgt::updateTitle()
     setMainTitle(tr("%1 Data Export Failed!").arg(appTypeName(getAppType())));
 }
 
-void QExportFailWgt::setFailure(QBackupExportManager::Failure failure)
+void QExportFailWgt::setFailure(QBackupExportManager::Failure failure, const QString& fullFolder)
 {
     m_failure = failure;
+    m_fullFolder = fullFolder;
     retranslateUi();
 }
 
@@ -51,7 +53,7 @@ QString QExportFailWgt::issueText() const
 {
     switch (m_failure) {
     case QBackupExportManager::NoSpace:
-        return tr("There is not enough free space on this computer. Free some space and try again.");
+        return QNoSpaceText::issue(m_fullFolder);
     case QBackupExportManager::BackupMissing:
         return tr("The backup could not be found. It may have been moved or deleted.");
     case QBackupExportManager::WriteFailed:

@@ -13,8 +13,9 @@ public:
 
     void retranslateUi() override;
     void updateToChange() override;
-    // The reason the page gives, from the export that failed.
-    void setFailure(QBackupExportManager::Failure failure);
+    // The reason the page gives, from the export that failed; fullFolder
+    // names the folder whose disk was full for NoSpace.
+    void setFailure(QBackupExportManager::Failure failure, const QString& fullFolder);
 
     QTKBaseButton* retryButton() const { return darkButton(); }
     QTKBaseButton* feedbackButton() const { return lightButton(); }
@@ -25,4 +26,5 @@ private:
     bool retryCanHelp() const;
 
     QBackupExportManager::Failure m_failure = QBackupExportManager::NoFailure;
+    QString m_fullFolder;
 };

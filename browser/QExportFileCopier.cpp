@@ -2,6 +2,7 @@
 
 #include "MMLog.h"
 #include "QExportFolder.h"
+#include "QFileUtil.h"
 #include "QStreamManager.h"
 #include "ravel_codec.h"
 
@@ -60,7 +61,7 @@ QExportFileCopier::QExportFileCopier(const std::atomic<bool>& stop, const QExpor
 
 QExportFileCopier::Result QExportFileCopier::failure(int error) const
 {
-    if (!QExportWrite::isNoSpace(error))
+    if (!QFileUtil::isNoSpace(error))
         return Failed;
     m_noSpace = true;
     halt();

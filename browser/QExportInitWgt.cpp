@@ -366,7 +366,7 @@ void QExportInitWgt::startExport()
     // Nothing chosen, nothing to export: no folder is made for it.
     if (!getExportTypes())
         return;
-    m_failure = QBackupExportManager::NoFailure;
+    setFailure(QBackupExportManager::NoFailure);
     const bool made = makeExportFolder();
     m_running = true;
     m_userStopped = false;
@@ -387,9 +387,17 @@ bool QExportInitWgt::makeExportFolder()
     int error = ENOENT;
     m_target = root ? QExportPaths::makeExportFolder(*root, m_backupName, getAppType(), error) : nullptr;
     m_exportFolder = m_target ? m_target->path() : QString();
-    if (!m_target)
-        m_failure = QExportWrite::isNoSpace(error) ? QBackupExportManager::NoSpace : QBackupExportManager::WriteFailed;
+    if (!m_target && QFileUtil::isNoSpace(error))
+        setFailure(QBackupExportManager::NoSpace, *root);
+    else if (!m_target)
+        setFailure(QBackupExportManager::WriteFailed);
     return m_target != nullptr;
+}
+
+void QExportInitWgt::setFailure(QBackupExportManager::Failure failure, const QString& fullFolder)
+{
+    m_failure = failure;
+    m_fullFolder = fullFolder;
 }
 
 void QExportInitWgt::OnBtnRetry()
@@ -399,7 +407,7 @@ void QExportInitWgt::OnBtnRetry()
         onNotStarted();
         return;
     }
-    m_failure = QBackupExportManager::NoFailure;
+    setFailure(QBackupExportManager::NoFailure);
     m_running = true;
     m_userStopped = false;
     // The same export again, by the route and with the choice the user made:
@@ -411,7 +419,7 @@ void QExportInitWgt::OnBtnRetry()
     } else if (m_target->clearContents()) {
         ready = true;
     } else {
-        m_failure = QBackupExportManager::WriteFailed;
+        setFailure(QBackupExportManager::WriteFailed);
         MMLog("[UI] export failed: the folder %s could not be emptied", qUtf8Printable(m_exportFolder));
     }
     if (!ready || !runExport()) {
@@ -443,7 +451,7 @@ void QExportInitWgt::onNotStarted()
     // An export that never ran leaves no folder of its own behind: the manager
     // takes back the folder it was given.
     if (m_failure == QBackupExportManager::NoFailure)
-        m_failure = m_manager->failure();
+        setFailure(m_manager->failure(), m_manager->fullFolder());
     if (m_userStopped)
         emit emitBackToStart();
     else
@@ -453,7 +461,8 @@ void QExportInitWgt::onNotStarted()
 void QExportInitWgt::onExportFinish(bool ok)
 {
     m_running = false;
-    m_failure = ok ? QBackupExportManager::NoFailure : m_manager->failure();
+    // NoFailure after a success.
+    setFailure(m_manager->failure(), m_manager->fullFolder());
     // Nothing asks for the trees again after a success, nor once the preview is closed.
     if (ok || m_releaseAfterRun)
         m_lastPreview.clear();

@@ -46,6 +46,10 @@ public:
     // Why the last start or Retry failed, whether it ran or not; NoFailure after
     // a success or a stop.
     QBackupExportManager::Failure failure() const { return m_failure; }
+    // With a NoSpace failure: the folder whose disk was full, the export's own,
+    // the decrypted copy its scan reads, or, when no export folder could be
+    // made, the export path it was to go in.
+    QString fullFolder() const { return m_fullFolder; }
     // The categories whose box is checked or partly checked.
     Wat_Ui::RecoveryTypes getExportTypes() const;
 
@@ -100,6 +104,8 @@ private:
     // Makes a new export folder under the export path of the settings and holds it.
     bool makeExportFolder();
     void onNotStarted();
+    // How the last start or Retry failed; NoFailure clears it.
+    void setFailure(QBackupExportManager::Failure failure, const QString& fullFolder = QString());
 
     bool m_running = false;
     bool m_userStopped = false;
@@ -124,6 +130,7 @@ private:
     // The export folder, held from the moment it was made.
     std::shared_ptr<QMadeFolders> m_target;
     QBackupExportManager::Failure m_failure = QBackupExportManager::NoFailure;
+    QString m_fullFolder;
     QString m_password;
     QString m_udid;
     unsigned long long m_backupSize = 0;

@@ -24,5 +24,3 @@ int QExportWrite::writeAll(const Function& write, int fd, const char* data, size
     }
     return 0;
 }
-
-bool QExportWrite::isNoSpace(int error) { return error == ENOSPC || error == EDQUOT; }

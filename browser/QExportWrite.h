@@ -18,7 +18,4 @@ public:
     // Writes all of data, continuing after short writes: 0, or the error of
     // the write that failed (ENOSPC for a write that took nothing).
     static int writeAll(const Function& write, int fd, const char* data, size_t size);
-
-    // Whether error means the disk (its space, its quota or its files) is full.
-    static bool isNoSpace(int error);
 };

@@ -19,14 +19,16 @@ QScanDataEmptyWgt::QScanDataEmptyWgt(QWidget* parent)
 
 void QScanDataEmptyWgt::retranslateUi()
 {
+    m_text->setTextFormat(m_failure.isEmpty() ? Qt::PlainText : m_format);
     m_text->setText(m_failure.isEmpty() ? tr("No data found.") : m_failure);
     m_text->adjustSize();
     resetControlLocation();
 }
 
-void QScanDataEmptyWgt::showFailure(const QString& text)
+void QScanDataEmptyWgt::showFailure(const QString& text, Qt::TextFormat format)
 {
     m_failure = text;
+    m_format = format;
     retranslateUi();
 }
 

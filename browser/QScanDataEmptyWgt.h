@@ -15,7 +15,7 @@ public:
 
     void retranslateUi();
     // The failure shown in place of "No data found."; empty: none.
-    void showFailure(const QString& text);
+    void showFailure(const QString& text, Qt::TextFormat format = Qt::PlainText);
     // While data is still awaited the view stays blank: "No data found." would be premature.
     void setWaiting(bool waiting);
     void resetControlLocation() override;
@@ -24,4 +24,5 @@ private:
     QTKWidget* m_icon;
     QLabel* m_text;
     QString m_failure;
+    Qt::TextFormat m_format = Qt::PlainText;
 };

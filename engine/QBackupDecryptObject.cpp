@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
 
 #include "MMLog.h"
 #include "QEngineDefine.h"
@@ -48,7 +49,9 @@ bool QBackupDecryptObject::startDecrypt(const QString& backupFolder, const QStri
         return false;
     // Decrypted chats are the user's alone from the first file on.
     if (!QFileUtil::createPrivateDirectory(m_destinationFolder)) {
-        MMLog("[UI] BackupDecrypt Failed:the decrypt folder cannot be made private.");
+        m_diskFull = QFileUtil::isNoSpace(errno);
+        MMLog("[UI] BackupDecrypt Failed:the decrypt folder cannot be made private%s.",
+              m_diskFull ? ", the disk is full" : "");
         return false;
     }
     m_password = password;

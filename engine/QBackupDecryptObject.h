@@ -26,7 +26,7 @@ public:
     // Stops a decryption under way, then decrypts backupFolder into
     // destinationFolder, made here with its missing parents, each 0700. False,
     // and nothing starts, when the backup folder does not exist or the
-    // destination cannot be made private (a link there, say).
+    // destination cannot be made private (a link there, say, or a full disk).
     bool startDecrypt(const QString& backupFolder, const QString& destinationFolder, const QString& password,
                       unsigned long long category);
     void stopDecrypt();
@@ -39,8 +39,10 @@ public:
     // The last decryption failed because the backup is damaged: files left out
     // (as above), or the backup unreadable whatever the password.
     bool foundDamage() const { return m_leftOut > 0 || m_unreadable; }
-    // The last decryption failed because the destination's disk is full.
-    bool foundDiskFull() const { return m_diskFull; }
+    // The folder whose disk had no room when the last decryption failed: its
+    // destination, also when the folder itself could not be made; empty when
+    // it failed otherwise. Valid from startDecrypt's false or emitDecryptFinish on.
+    QString fullFolder() const { return m_diskFull ? m_destinationFolder : QString(); }
 
     // Whether destinationFolder holds a complete decryption made in this run of the program.
     static bool isDecrypted(const QString& destinationFolder);

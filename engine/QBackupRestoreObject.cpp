@@ -1,6 +1,7 @@
 #include "QBackupRestoreObject.h"
 
 #include <chrono>
+#include <QDir>
 
 #include "MMLog.h"
 #include "QBackupDecryptObject.h"
@@ -96,6 +97,8 @@ bool QBackupRestoreObject::startRestore(devt_device_private* device, QString bac
         return backupRestore(m_task, m_backupFolder, m_apps, QString());
     // The decryption worker keeps the password until its check; this object keeps none.
     m_decrypting = m_decryptObject->startDecrypt(m_backupFolder, m_decryptFolder, password, m_category);
+    if (!m_decrypting)
+        m_fullFolder = m_decryptObject->fullFolder();
     return m_decrypting;
 }
 
@@ -158,7 +161,8 @@ void QBackupRestoreObject::endRunningRestore()
 void QBackupRestoreObject::noteFailure(int error)
 {
     m_backupDamaged = error == DEVT_ERR_BAD_BACKUP;
-    m_diskFull = error == DEVT_ERR_NO_SPACE;
+    // The library's check copies into the temporary folder ($TMPDIR), as QDir names it.
+    m_fullFolder = error == DEVT_ERR_NO_SPACE ? QDir::tempPath() : QString();
 }
 
 void QBackupRestoreObject::discardDecryptedCopy()
@@ -184,8 +188,7 @@ void QBackupRestoreObject::onDecryptFinish(bool ok)
     m_decrypting = false;
     // A restore needs the whole backup: one that lacks files is damaged.
     m_backupDamaged = !ok && m_decryptObject->foundDamage();
-    // The copy goes into the app data folder: a full disk there is this computer's lack of room.
-    m_diskFull = !ok && m_decryptObject->foundDiskFull();
+    m_fullFolder = ok ? QString() : m_decryptObject->fullFolder();
     if (!ok || !backupRestore(m_task, m_decryptFolder, m_apps, QString())) {
         discardDecryptedCopy();
         emit emitDecryptFailed();

@@ -37,9 +37,11 @@ public:
     // missing, cut short or unreadable, or files lacking): nothing reached the
     // device. Valid from its failure's signal on.
     bool backupDamaged() const { return m_backupDamaged; }
-    // The last run failed because this computer's disk had no room for the
-    // copy the restore's check reads. Valid as backupDamaged.
-    bool diskFull() const { return m_diskFull; }
+    // The folder whose disk had no room when the last run failed: the
+    // temporary folder the library's check copies the chat database into, or
+    // the folder of the decrypted copy; empty when it failed otherwise. Valid
+    // as backupDamaged, and from startRestore's false on.
+    QString fullFolder() const { return m_fullFolder; }
 
     void sendEvent(int code);
     // Emits a library value of the restore on the common scale.
@@ -75,7 +77,7 @@ private:
     // The decryption step runs and has not handed over to the library yet.
     bool m_decrypting = false;
     bool m_backupDamaged = false;
-    bool m_diskFull = false;
+    QString m_fullFolder;
     int m_apps = 0;
     QString m_backupFolder;
     QString m_decryptFolder;

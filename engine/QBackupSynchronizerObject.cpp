@@ -78,6 +78,7 @@ bool QBackupSynchronizerObject::startBackup(QTKDeviceInfo* device, QString folde
         devt_backup_set_device(m_task, device->deviceObject());
 
     QTKProjectPath::formatPath(folder);
+    m_folder = folder;
     const QByteArray path = folder.toUtf8();
     if (startLibraryBackup(path, appMaskOf(apps)))
         return true;

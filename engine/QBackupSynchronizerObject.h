@@ -30,6 +30,9 @@ public:
     bool startBackup(QTKDeviceInfo* device, QString folder, Wat_Ui::RecoveryAppTypes apps);
     // A stopped backup ends with TK_ENGINE::BackupEnded while isStopped() is true.
     void stopBackup();
+    // The folder the last start wrote into: the one whose disk had no room
+    // when its run ends with TK_ENGINE::BackupDiskFull.
+    QString folder() const { return m_folder; }
     void setPassword(const QString& password);
     QString getPassword();
     bool isStopped();
@@ -52,6 +55,7 @@ private:
     const char* waitForPassword();
     void wipePasswordLocked();
 
+    QString m_folder;
     std::mutex m_mutex;
     bool m_stopped = true;
     QString m_password;

@@ -13,8 +13,7 @@
 #include "QWhatsappMessageNode.h"
 #include "ravel_codec.h"
 
-
-
+#include <QDir>
 #include <future>
 #include <memory>
 #include <utility>
@@ -139,9 +138,12 @@ void QDataParserObject::sendProgress(int value)
     m_relay.post(m_run, [this, value] { emit emitParserProgress(value); });
 }
 
-void QDataParserObject::sendFinish(bool ok)
+void QDataParserObject::sendFinish(bool ok, const QString& fullFolder)
 {
-    m_relay.post(m_run, [this, ok] { emit emitParserFinish(ok); });
+    m_relay.post(m_run, [this, ok, fullFolder] {
+        m_fullFolder = fullFolder;
+        emit emitParserFinish(ok);
+    });
 }
 
 bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath, Wat_Ui::RecoveryTypes requested,
@@ -154,6 +156,7 @@ bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath
         m_resultCounter = 0;
     }
     m_run = m_relay.beginRun();
+    m_fullFolder.clear();
     m_quickMode = quickMode;
     m_requested = requested;
     m_mask = chatDataCategoryOf(app);
@@ -219,7 +222,13 @@ void QDataParserObject::onParserData(parse_result result)
         if (unreadable & m_mask)
             MMLog("[UI] The chat database of category %llu could not be read.",
                   static_cast<unsigned long long>(unreadable & m_mask));
-        sendFinish((unreadable & m_mask) == 0);
+        bool diskFull = false;
+        devdata_parser_get_found_disk_full(m_parser, &diskFull);
+        // The library copies a chat database with its log into the temporary folder, as QDir names it.
+        const QString fullFolder = diskFull ? QDir::tempPath() : QString();
+        if (diskFull)
+            MMLog("[UI] A chat database could not be copied: the disk of %s is full.", qUtf8Printable(fullFolder));
+        sendFinish((unreadable & m_mask) == 0 && !diskFull, fullFolder);
         MMLog("[UI] Data parsing completed");
         return;
     }

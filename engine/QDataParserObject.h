@@ -43,6 +43,9 @@ public:
     static bool isChatAppCategory(devdata_data_category_t category);
     // Takes one parse result of the library (on its thread) and gives it back.
     void onParserData(parse_result result);
+    // The temporary folder whose disk had no room for the copy of a chat
+    // database the last finished run needed; empty otherwise.
+    QString fullFolder() const { return m_fullFolder; }
 
 signals:
     // One Wat_Ui::typeClassify bit and the node; the receiver owns the node.
@@ -52,7 +55,7 @@ signals:
     void emitParserData(int classify, QTreeNode* node);
     void emitParserProgress(int value);
     // ok is false when an asked app's chat database could not be read: the
-    // backup is damaged, not empty.
+    // backup is damaged, not empty, unless fullFolder() names a full disk.
     void emitParserFinish(bool ok);
 
 private:
@@ -65,7 +68,7 @@ private:
     // not negative.
     void sendNodes(std::shared_ptr<NodeHandOver> handOver, int progress);
     void sendProgress(int value);
-    void sendFinish(bool ok);
+    void sendFinish(bool ok, const QString& fullFolder);
     void parserChatData(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
     void parserChats(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
     // The node of each of an app's files, null where it shows nothing.
@@ -90,6 +93,7 @@ private:
     bool m_quickMode = false;
     quint64 m_fileCounter = 0;
     QString m_workFolder;
+    QString m_fullFolder;  // set with the finish, on this object's thread
     QResultPathFilter m_paths;
     QRunRelay m_relay;
     // Set before the library starts calling back, read by its callbacks.

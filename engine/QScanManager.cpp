@@ -55,6 +55,7 @@ bool QScanManager::startScan(Wat_Ui::RecoveryAppTypes app, QString backupPath, Q
                              Wat_Ui::RecoveryTypes categories, bool fullDetail)
 {
     stopWorkers();
+    m_decrypted = false;
     QTKProjectPath::formatPath(backupPath);
     const QByteArray backupText = backupPath.toUtf8();
     if (!QFileInfo::exists(backupPath)) {
@@ -68,6 +69,7 @@ bool QScanManager::startScan(Wat_Ui::RecoveryAppTypes app, QString backupPath, Q
     m_decryptPath.clear();
     m_decryptionFailed = false;
     m_backupDamaged = false;
+    m_parseFullFolder.clear();
 
     if (!password.isEmpty()) {
         m_decrypted = true;
@@ -103,6 +105,12 @@ bool QScanManager::decryptionFailed() const
     return m_decryptionFailed;
 }
 
+QString QScanManager::fullFolder() const
+{
+    const QString copy = m_decrypted ? m_decrypt->fullFolder() : QString();
+    return !copy.isEmpty() ? copy : m_parseFullFolder;
+}
+
 void QScanManager::finish()
 {
     emit emitScanFinish();
@@ -126,7 +134,8 @@ void QScanManager::onDecryptProgress(int value)
 
 void QScanManager::onParserFinish(bool ok)
 {
-    m_backupDamaged = !ok;
+    m_parseFullFolder = m_parser->fullFolder();
+    m_backupDamaged = !ok && m_parseFullFolder.isEmpty();
     finish();
 }
 

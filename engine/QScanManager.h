@@ -38,6 +38,12 @@ public:
     // The last scan found an app's chat database missing, cut short or
     // unreadable: the backup is damaged, not empty.
     bool backupDamaged() const { return m_backupDamaged; }
+    // The folder whose disk had no room in the last scan: the decrypted copy's
+    // when its decryption failed or could not start, the temporary folder when
+    // the parse could not copy a chat database there; empty otherwise.
+    QString fullFolder() const;
+    // The last scan ended without the backup's chats, for one of the reasons above.
+    bool openFailed() const { return m_decryptionFailed || m_backupDamaged || !fullFolder().isEmpty(); }
 
 signals:
     // 0..100
@@ -63,6 +69,7 @@ private:
     Wat_Ui::RecoveryTypes m_categories;
     QString m_backupPath;
     QString m_decryptPath;
+    QString m_parseFullFolder;
     bool m_decrypted = false;
     bool m_decryptionFailed = false;
     bool m_backupDamaged = false;

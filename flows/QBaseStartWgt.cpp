@@ -11,6 +11,7 @@
 #include "QEngineDefine.h"
 #include "QFileUtil.h"
 #include "QMadeFolders.h"
+#include "QNoSpaceText.h"
 #include "QFindMyIphoneDlg.h"
 #include "QGAInfoDelegate.h"
 #include "QIDeviceTypeParser.h"
@@ -521,7 +522,7 @@ bool QBaseStartWgt::answerBackupEvent(int code, QBackupSynchronizerObject& backu
         return true;
     case TK_ENGINE::BackupDiskFull:
         // The run has ended; the page ends it as a failure.
-        m_diskFull = true;
+        m_fullFolder = backup.folder();
         return false;
     default:
         return false;
@@ -554,14 +555,14 @@ void QBaseStartWgt::clearRunOutcome()
     m_userStopped = false;
     m_passwordFailed = false;
     m_waitingForUnlock = false;
-    m_diskFull = false;
+    m_fullFolder.clear();
     m_backupDamaged = false;
 }
 
 void QBaseStartWgt::takeRestoreOutcome(const QBackupRestoreObject* restorer)
 {
     m_backupDamaged = restorer && restorer->backupDamaged();
-    m_diskFull = restorer && restorer->diskFull();
+    m_fullFolder = restorer ? restorer->fullFolder() : QString();
 }
 
 QString QBaseStartWgt::backupFailureIssue() const
@@ -569,8 +570,8 @@ QString QBaseStartWgt::backupFailureIssue() const
     if (m_passwordFailed)
         return QStringLiteral("<a style='color: %1;'> %2</a>")
             .arg(QColor(255, 0, 0).name(), tr("The backup password is incorrect. Please check and try again."));
-    if (m_diskFull)
-        return tr("There is not enough free space on this computer. Free some space and try again.");
+    if (!m_fullFolder.isEmpty())
+        return QNoSpaceText::issue(m_fullFolder);
     if (m_backupDamaged)
         return tr("The backup is damaged and cannot be restored. Nothing on the device was changed.");
     return tr("Please re-plug the device and try again, or give us your feedback.");

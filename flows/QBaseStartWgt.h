@@ -65,8 +65,9 @@ public:
     // when the run's own mkdir made it: a folder that was there keeps what it held.
     void discardBackupPath(const QString& path);
     bool getIsPasswordFailed() const { return m_passwordFailed; }
-    // The last run's device backup, or its restore's check, ended because the computer's disk was full.
-    bool foundDiskFull() const { return m_diskFull; }
+    // The folder whose disk was full when the last run's device backup, its
+    // decryption or its restore's check ended for lack of room; empty otherwise.
+    QString fullFolder() const { return m_fullFolder; }
     // The last run's restore was refused because its backup is damaged.
     bool foundBackupDamaged() const { return m_backupDamaged; }
     // The fail page's words for how the last run failed: a wrong password, a
@@ -166,7 +167,7 @@ protected:
     bool m_userStopped = false;
     bool m_passwordFailed = false;
     bool m_waitingForUnlock = false;
-    bool m_diskFull = false;
+    QString m_fullFolder;
     bool m_backupDamaged = false;
     QString m_curDevice;
 

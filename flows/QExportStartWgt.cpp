@@ -16,7 +16,7 @@ QExportStartWgt::QExportStartWgt(QWidget* parent)
 {
     // Ahead of the page change that setPages connects: the page shows the export's reason from the start.
     connect(m_startWgt, &QExportInitWgt::emitShowFail, this,
-            [this] { m_failWgt->setFailure(m_startWgt->failure()); });
+            [this] { m_failWgt->setFailure(m_startWgt->failure(), m_startWgt->fullFolder()); });
     setPages(m_startWgt, m_failWgt, m_progressWgt, m_successWgt);
     connect(previewWgt(), &QBackupPreviewWgt::emitBtnExport, this, QOverload<>::of(&QExportStartWgt::onBtnExport));
 }

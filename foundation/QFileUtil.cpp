@@ -185,6 +185,13 @@ Span centredSpan(int source, int target)
     return { 0, source, (target - source) / 2 };
 }
 
+// A refusal of the caller's own, told as the system tells its failures.
+bool failWith(int error)
+{
+    errno = error;
+    return false;
+}
+
 } // namespace
 
 QString QFileUtil::size2String(unsigned long long bytes)
@@ -259,9 +266,9 @@ bool QFileUtil::createPrivateDirectory(const QString& path)
                 return false;
         }
         if (info.st_uid != ::getuid() && info.st_uid != 0)
-            return false;
+            return failWith(EPERM);
         if (S_ISLNK(info.st_mode) ? last : !S_ISDIR(info.st_mode))
-            return false;
+            return failWith(S_ISLNK(info.st_mode) ? ELOOP : ENOTDIR);
         if (last)
             break;
     }
@@ -271,9 +278,19 @@ bool QFileUtil::createPrivateDirectory(const QString& path)
     if (folder < 0)
         return false;
     struct stat info {};
-    const bool own = ::fstat(folder, &info) == 0 && info.st_uid == ::getuid() && ::fchmod(folder, 0700) == 0;
+    bool own = ::fstat(folder, &info) == 0;
+    if (own && info.st_uid != ::getuid())
+        own = failWith(EPERM);
+    own = own && ::fchmod(folder, 0700) == 0;
+    const int error = errno;
     ::close(folder);
+    errno = error;
     return own;
+}
+
+bool QFileUtil::isNoSpace(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
 }
 
 bool QFileUtil::createPrivateFile(QFile& file, QIODevice::OpenMode mode)

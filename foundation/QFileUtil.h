@@ -31,8 +31,11 @@ public:
     // As createDirectory, for chats and other private data: every folder it
     // makes, and the folder itself, can be entered by the user alone (0700).
     // False when the folder is a link, or a part of its path is a link or
-    // folder of another user (root aside).
+    // folder of another user (root aside), or cannot be made; errno then says
+    // why (ENOSPC for a full disk, ELOOP for a link, EPERM for another user's).
     static bool createPrivateDirectory(const QString& path);
+    // Whether a system error means the disk (its space, its quota or its files) is full.
+    static bool isNoSpace(int error);
     // Where a folder chooser opens for path: the folder itself when it exists,
     // else its nearest existing parent (a default folder not made yet); the
     // home folder for an empty or relative path.

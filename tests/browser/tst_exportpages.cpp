@@ -24,6 +24,7 @@
 #include "QTKLineEdit.h"
 #include "QTKProjectSetting.h"
 #include "QTestInterfaceLanguage.h"
+#include "SmallDisk.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -69,7 +70,7 @@ bool startsAndSucceeds(QExportInitWgt& page)
 QString failText(const QExportInitWgt& page)
 {
     QExportFailWgt fail;
-    fail.setFailure(page.failure());
+    fail.setFailure(page.failure(), page.fullFolder());
     QStringList texts;
     for (QLabel* label : fail.findChildren<QLabel*>())
         texts << label->text();
@@ -80,7 +81,7 @@ QString failText(const QExportInitWgt& page)
 bool offersRetry(const QExportInitWgt& page)
 {
     QExportFailWgt fail;
-    fail.setFailure(page.failure());
+    fail.setFailure(page.failure(), page.fullFolder());
     return fail.retryButton()->isVisibleTo(&fail);
 }
 
@@ -109,6 +110,10 @@ QStringList boxTitles(const QExportInitWgt& page)
 class TestExportPages : public QObject
 {
     Q_OBJECT
+
+public:
+    // Before the application starts a thread: the mount namespace is the process's own.
+    static void initMain() { SmallDisk::mount(); }
 
 private slots:
     void initTestCase();
@@ -573,7 +578,8 @@ void TestExportPages::failedExportSaysWhyAndLeavesTheDiskAsItWas_data()
     QTest::addColumn<QString>("cause");
     QTest::addColumn<int>("failure");
     QTest::addColumn<QString>("text");
-    const QString noSpace = "There is not enough free space on this computer. Free some space and try again.";
+    // %1: the folder whose disk filled.
+    const QString noSpace = "There is not enough free space in %1. Free some space and try again.";
     const QString gone = "The backup could not be found. It may have been moved or deleted.";
     const QString notWritable =
         "The export could not be written to the chosen folder. Choose another folder and try again.";
@@ -583,6 +589,8 @@ void TestExportPages::failedExportSaysWhyAndLeavesTheDiskAsItWas_data()
                                                                 << int(QBackupExportManager::NoSpace) << noSpace;
         QTest::newRow(qPrintable(road + QString("disk full late"))) << preview << "disk full late"
                                                                      << int(QBackupExportManager::NoSpace) << noSpace;
+        QTest::newRow(qPrintable(road + QString("root on a full disk")))
+            << preview << "root on a full disk" << int(QBackupExportManager::NoSpace) << noSpace;
         QTest::newRow(qPrintable(road + QString("backup gone"))) << preview << "backup gone"
                                                                   << int(QBackupExportManager::BackupMissing) << gone;
         QTest::newRow(qPrintable(road + QString("root is a file")))
@@ -590,6 +598,8 @@ void TestExportPages::failedExportSaysWhyAndLeavesTheDiskAsItWas_data()
         QTest::newRow(qPrintable(road + QString("root under a file")))
             << preview << "root under a file" << int(QBackupExportManager::WriteFailed) << notWritable;
     }
+    QTest::newRow("list: decrypt folder on a full disk")
+        << false << "decrypt folder on a full disk" << int(QBackupExportManager::NoSpace) << noSpace;
     QTest::newRow("list: backup does not open")
         << false << "wrong password" << int(QBackupExportManager::BackupDamaged) << "The backup could not be opened.";
     QTest::newRow("list: chat database scrambled")
@@ -606,11 +616,14 @@ void TestExportPages::failedExportSaysWhyAndLeavesTheDiskAsItWas()
     QFETCH(QString, cause);
     QFETCH(int, failure);
     QFETCH(QString, text);
+    const bool fullDecryptFolder = cause == "decrypt folder on a full disk";
+    if ((cause == "root on a full disk" || fullDecryptFolder) && SmallDisk::fullFolder().isEmpty())
+        QSKIP("This process may not mount a small disk (it needs root).");
     const QString backup = m_root + "-backup";
     std::string error;
     const ravel::BackupEncryption lock{"open sesame", 1000, 10};
-    QVERIFY2(ChatBackupFixture::write(backup.toStdString(), cause == "wrong password" ? &lock : nullptr, error),
-             error.c_str());
+    const bool encrypted = cause == "wrong password" || fullDecryptFolder;
+    QVERIFY2(ChatBackupFixture::write(backup.toStdString(), encrypted ? &lock : nullptr, error), error.c_str());
     const auto removeBackup = qScopeGuard([&] { QDir(backup).removeRecursively(); });
     if (cause == "scrambled database")
         QVERIFY(BackupDamage::spoil(backup, "AppDomainGroup-group.net.whatsapp.WhatsApp.shared", "ChatStorage.sqlite",
@@ -624,6 +637,27 @@ void TestExportPages::failedExportSaysWhyAndLeavesTheDiskAsItWas()
         m_setting->m_exportOutPath = root + "/marker.txt";
     if (cause == "root under a file")
         m_setting->m_exportOutPath = root + "/marker.txt/deeper/export";
+    // Where the disk filled: the export's own folder, or the chosen one it could not be made in.
+    const QString fullRoot = SmallDisk::fullFolder() + "/exports";
+    if (cause == "root on a full disk")
+        m_setting->m_exportOutPath = fullRoot;
+    // The decrypted copies' folder leads onto a disk without room for a folder.
+    const QString decryptRoot = decryptRootFolder();
+    const auto unlinkDecryptRoot = qScopeGuard([&] {
+        if (fullDecryptFolder)
+            QFile::remove(decryptRoot);
+    });
+    if (fullDecryptFolder) {
+        QVERIFY(QDir(decryptRoot).removeRecursively());
+        QVERIFY(QDir().mkpath(QFileInfo(decryptRoot).path()));
+        QVERIFY(QFile::link(SmallDisk::fullFolder(), decryptRoot));
+    }
+    if (cause == "root on a full disk")
+        text = text.arg(fullRoot);
+    else if (fullDecryptFolder)
+        text = text.arg(decryptWorkFolder(Wat_Ui::WhatsApp, QString(), 0, 0));
+    else if (failure == QBackupExportManager::NoSpace)
+        text = text.arg(root + "/B/WhatsApp");
 
     QExportInitWgt page;
     AttachedPage attached(m_subject, page, Wat_Ui::WhatsApp);
@@ -637,7 +671,7 @@ void TestExportPages::failedExportSaysWhyAndLeavesTheDiskAsItWas()
         page.setBackupFile("B", backup, QString());
         page.setBackupDatas(trees->trees);
     } else {
-        page.setBackupFile("B", backup, cause == "wrong password" ? "open sesam" : QString());
+        page.setBackupFile("B", backup, cause == "wrong password" ? "open sesam" : encrypted ? "open sesame" : QString());
     }
     qint64 room = cause == "disk full late" ? 3000 : 0;
     std::mutex roomMutex;
@@ -672,6 +706,8 @@ void TestExportPages::failedExportSaysWhyAndLeavesTheDiskAsItWas()
         return;
     m_setting->m_exportOutPath = root;
     page.exportManager()->setWriteFunction({});
+    if (fullDecryptFolder)
+        QVERIFY(QFile::remove(decryptRoot));
     if (cause.startsWith("disk full")) {
         // Room made, but the backup gone meanwhile: Retry says so, not the earlier reason.
         QVERIFY(QDir(backup).removeRecursively());

@@ -15,6 +15,30 @@ QString& mounted()
     return folder;
 }
 
+QString& mountedFull()
+{
+    static QString folder;
+    return folder;
+}
+
+// A new temporary folder with a tmpfs of options on it; "" when it cannot be made.
+QString mountTmpfs(const char* options)
+{
+    QByteArray pattern = QDir::tempPath().toUtf8() + "/small-disk-XXXXXX";
+    if (!::mkdtemp(pattern.data()) || ::mount("tmpfs", pattern.constData(), "tmpfs", 0, options) != 0)
+        return QString();
+    return QString::fromUtf8(pattern);
+}
+
+void unmount(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QByteArray path = folder.toUtf8();
+    ::umount2(path.constData(), MNT_DETACH);
+    ::rmdir(path.constData());
+}
+
 } // namespace
 
 QString SmallDisk::mount()
@@ -24,15 +48,15 @@ QString SmallDisk::mount()
     // A namespace of its own, whose mounts never reach the rest of the machine.
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return QString();
-    QByteArray pattern = QDir::tempPath().toUtf8() + "/small-disk-XXXXXX";
-    if (!::mkdtemp(pattern.data()) || ::mount("tmpfs", pattern.constData(), "tmpfs", 0, "size=16k,mode=0700") != 0)
+    mounted() = mountTmpfs("size=16k,mode=0700");
+    if (mounted().isEmpty())
         return QString();
-    mounted() = QString::fromUtf8(pattern);
-    // The mount point stays behind the namespace otherwise.
+    // Its one inode is its own root folder's.
+    mountedFull() = mountTmpfs("size=4k,nr_inodes=1,mode=0700");
+    // The mount points stay behind the namespace otherwise.
     ::atexit([] {
-        const QByteArray folder = mounted().toUtf8();
-        ::umount2(folder.constData(), MNT_DETACH);
-        ::rmdir(folder.constData());
+        unmount(mounted());
+        unmount(mountedFull());
     });
     return mounted();
 }
@@ -40,4 +64,9 @@ QString SmallDisk::mount()
 QString SmallDisk::folder()
 {
     return mounted();
+}
+
+QString SmallDisk::fullFolder()
+{
+    return mountedFull();
 }

@@ -13,4 +13,7 @@ public:
     static QString mount();
     // The folder mount() made, "" before or without it.
     static QString folder();
+    // A folder mount() made beside it on a file system with no room at all:
+    // even a folder made inside it fails with ENOSPC. "" as folder().
+    static QString fullFolder();
 };

@@ -40,6 +40,10 @@ class TestBackupRestore : public QObject
 {
     Q_OBJECT
 
+public:
+    // Before the application starts a thread: the mount namespace is the process's own.
+    static void initMain() { SmallDisk::mount(); }
+
 private:
     QTemporaryDir m_dir;
     SimulatedDeviceLab m_lab;
@@ -313,10 +317,44 @@ private slots:
         const QString folder = SmallDisk::folder() + QStringLiteral("/decrypt");
         QVERIFY(restore.startRestore(target(), m_encrypted, Wat_Ui::WhatsApp, folder, QString::fromUtf8(kPassword)));
         QVERIFY(spies.decryptFailed.wait(20000));
-        QVERIFY(restore.diskFull());
+        QCOMPARE(restore.fullFolder(), folder);
         QVERIFY(!restore.backupDamaged());
         QCOMPARE(readFile(deviceChatStore()), kOldChats);
         QVERIFY(!QFileInfo::exists(folder) || QDir(folder).isEmpty());
+    }
+
+    void aDecryptFolderThatCannotBeMadeSaysWhy_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("its disk full") << "disk full";
+        QTest::newRow("a file in its place") << "file";
+        QTest::newRow("a link in its place") << "link";
+    }
+
+    // The decrypted copy's folder cannot even be made: only a full disk is
+    // named a lack of room, and nothing starts either way.
+    void aDecryptFolderThatCannotBeMadeSaysWhy()
+    {
+        QFETCH(QString, cause);
+        if (cause == QLatin1String("disk full") && SmallDisk::fullFolder().isEmpty())
+            QSKIP("This process may not mount a small disk (it needs root).");
+        const QString parent = m_dir.filePath(QStringLiteral("blocked-") + cause);
+        QVERIFY(QDir().mkpath(parent));
+        QString folder = parent + QStringLiteral("/decrypt");
+        if (cause == QLatin1String("disk full"))
+            folder = SmallDisk::fullFolder() + QStringLiteral("/decrypt");
+        else if (cause == QLatin1String("file"))
+            QVERIFY(QFile(folder).open(QIODevice::WriteOnly));
+        else
+            QVERIFY(QFile::link(parent, folder));
+        QBackupRestoreObject restore;
+        Spies spies(restore);
+        QVERIFY(!restore.startRestore(target(), m_encrypted, Wat_Ui::WhatsApp, folder, QString::fromUtf8(kPassword)));
+        QCOMPARE(restore.fullFolder(), cause == QLatin1String("disk full") ? folder : QString());
+        QVERIFY(!restore.backupDamaged());
+        QCoreApplication::processEvents();
+        QCOMPARE(spies.events.count() + spies.decryptFailed.count(), 0);
+        QCOMPARE(readFile(deviceChatStore()), kOldChats);
     }
 
     // A copy a preview decrypted before stays for the preview that shows it.
@@ -355,13 +393,5 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    // Before QCoreApplication starts a thread: the mount namespace is the process's own.
-    SmallDisk::mount();
-    QCoreApplication app(argc, argv);
-    TestBackupRestore test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(TestBackupRestore)
 #include "tst_backuprestore.moc"

@@ -50,8 +50,10 @@
 #include <cerrno>
 #include "ravel_device_sim.h"
 #include "SmallDisk.h"
+#include "TemporaryFolderAt.h"
 
 #include <QBuffer>
+#include <optional>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -275,6 +277,25 @@ void verifyExportedChoice(const QString& exported, const PreviewChoice& choice)
     QVERIFY(!QFileInfo::exists(exported + QStringLiteral("/Videos.html")));
 }
 
+// The fail page's words for a run that found the disk of folder full.
+QString noSpaceIssue(const QString& folder)
+{
+    return QStringLiteral("There is not enough free space in %1. Free some space and try again.").arg(folder);
+}
+
+// Opens the preview of the listed backup and waits for its scan: the text the
+// preview shows in place of the backup's data, "" when it shows the data.
+QString previewFailure(FlowUnderTest& flow)
+{
+    QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
+    flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
+    if (flow->pageState() != 2 || !(scanned.count() > 0 || scanned.wait(30000)))
+        return QStringLiteral("(no preview shown)");
+    QCoreApplication::processEvents();
+    const QScanDataEmptyWgt* empty = flow.preview()->emptyView();
+    return empty->isVisible() ? empty->findChild<QLabel*>()->text() : QString();
+}
+
 // The start page tells the flow what to show, as it does when its run moves on.
 void startPageSays(const FlowUnderTest& flow, const char* signal)
 {
@@ -286,6 +307,10 @@ void startPageSays(const FlowUnderTest& flow, const char* signal)
 class tst_BackupFileFlows : public QObject
 {
     Q_OBJECT
+
+public:
+    // Before the application starts a thread: the mount namespace is the process's own.
+    static void initMain() { SmallDisk::mount(); }
 
 private slots:
     void initTestCase();
@@ -312,6 +337,8 @@ private slots:
     void aDamagedBackupNeverReachesThePhone();
     void eachDamagedPartOfABackupIsNamed_data();
     void eachDamagedPartOfABackupIsNamed();
+    void aFullTemporaryFolderIsNamedWhereTheBackupIsRead_data();
+    void aFullTemporaryFolderIsNamedWhereTheBackupIsRead();
 
 private:
     QString folder(const QString& name) const { return m_dir.filePath(name); }
@@ -716,8 +743,10 @@ void tst_BackupFileFlows::exportFailPageSaysWhy()
     QFile file(blocked);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
+    // The export's own folder filled: the write of its every file fails.
+    const QString name = QString::fromStdString(static_cast<QBackupChunk*>(flow.list()->getSelectChunk())->getName());
     const QStringList reasons = {
-        QStringLiteral("There is not enough free space on this computer. Free some space and try again."),
+        noSpaceIssue(m_exportRoot + QLatin1Char('/') + name + QStringLiteral("/WhatsApp")),
         QStringLiteral("The export could not be written to the chosen folder. Choose another folder and try again."),
         QStringLiteral("The backup could not be found. It may have been moved or deleted."),
     };
@@ -862,16 +891,9 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
         static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(password);
     });
     if (fromPreview) {
-        QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
-        flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
-        QCOMPARE(flow->pageState(), 2);
-        QVERIFY(scanned.count() > 0 || scanned.wait(30000));
-        QCoreApplication::processEvents();
-        QVERIFY(flow.preview()->emptyView()->isVisible());
         // Only read, not restored: the preview names no failed export or restore.
-        QCOMPARE(flow.preview()->emptyView()->findChild<QLabel*>()->text(),
-                 QStringLiteral("The backup could not be opened.\n"
-                                "It may be damaged or incomplete. Please choose another backup."));
+        QCOMPARE(previewFailure(flow), QStringLiteral("The backup could not be opened.\n"
+                                                      "It may be damaged or incomplete. Please choose another backup."));
         QVERIFY(!flow.preview()->restoreButton()->isEnabled());
         // The button is off; the flow's own road from the preview is tried all the same.
         emit flow.preview()->emitBtnRestore();
@@ -922,8 +944,11 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed_data()
     // checked from a copy there, which the full folder refuses.
     QTest::newRow("a sound backup, the temporary folder full") << "temporary folder full" << QString() << QString();
     QTest::newRow("a sound backup with its log, the temporary folder full")
-        << "temporary folder full, with a log" << QString()
-        << QStringLiteral("There is not enough free space on this computer. Free some space and try again.");
+        << "temporary folder full, with a log" << QString() << noSpaceIssue(SmallDisk::folder());
+    // The decrypted copy's folder cannot even be made: its disk has no room at all.
+    // The folder is named after the listed backup: %1 stands for it.
+    QTest::newRow("an encrypted backup, the decrypt folder's disk full")
+        << "decrypt folder full" << kPassword << noSpaceIssue(QStringLiteral("%1"));
     // The list names these as they are opened, before a restore can start.
     const QString unreadable = QStringLiteral("The backup is damaged and cannot be opened.");
     QTest::newRow("Manifest.db scrambled, plain") << "Manifest.db scrambled" << QString() << unreadable;
@@ -939,7 +964,8 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
     QFETCH(QString, password);
     QFETCH(QString, issue);
     const bool fullTemporaryFolder = damage.startsWith(QLatin1String("temporary folder full"));
-    if (fullTemporaryFolder && SmallDisk::folder().isEmpty())
+    const bool fullDecryptFolder = damage == QLatin1String("decrypt folder full");
+    if ((fullTemporaryFolder || fullDecryptFolder) && SmallDisk::fullFolder().isEmpty())
         QSKIP("This process may not mount a small disk (it needs root).");
     const QString parent = folder(QStringLiteral("named-%1-%2").arg(QString(QTest::currentDataTag()).replace(' ', '-'))
                                       .arg(!password.isEmpty()));
@@ -962,7 +988,7 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
             byte = char(QRandomGenerator::global()->bounded(256));
         QVERIFY(damage.endsWith(QLatin1String("scrambled")) ? file.write(scrambled) == size : file.resize(size / 2));
         file.close();
-    } else {
+    } else if (fullTemporaryFolder) {
         // The chat database does not fit where the check copies it.
         QVERIFY(BackupFolderFixture::chatStore(backup, domain).size() > 16 * 1024);
     }
@@ -998,16 +1024,26 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
         return;
     }
     QCOMPARE(flow->pageState(), 3);
-    const bool hadTemporary = qEnvironmentVariableIsSet("TMPDIR");
-    const QByteArray temporary = qgetenv("TMPDIR");
+    // The decrypted copies' folder leads onto a disk without room for a folder.
+    const QString decryptRoot = decryptRootFolder();
+    const auto unlinkDecryptRoot = qScopeGuard([&] {
+        if (fullDecryptFolder)
+            QFile::remove(decryptRoot);
+    });
+    if (fullDecryptFolder) {
+        const auto* record = static_cast<QBackupChunk*>(flow.list()->getSelectChunk());
+        issue = issue.arg(decryptWorkFolder(Wat_Ui::WhatsApp, QString::fromStdString(record->getUDID()),
+                                            record->getDateTimeValue(), record->getSizeValue()));
+        QVERIFY(QDir(decryptRoot).removeRecursively());
+        QVERIFY(QDir().mkpath(QFileInfo(decryptRoot).path()));
+        QVERIFY(QFile::link(SmallDisk::fullFolder(), decryptRoot));
+    }
+    std::optional<TemporaryFolderAt> temporary;
     if (fullTemporaryFolder)
-        qputenv("TMPDIR", SmallDisk::folder().toUtf8());
+        temporary.emplace(SmallDisk::folder());
     const bool started = startRestore(flow);
     const bool ended = started && QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000);
-    if (hadTemporary)
-        qputenv("TMPDIR", temporary);
-    else
-        qunsetenv("TMPDIR");
+    temporary.reset();
     QVERIFY(ended);
     if (issue.isEmpty()) {
         QCOMPARE(flow->pageState(), 5);
@@ -1020,14 +1056,48 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
     QCOMPARE(BackupDamage::folderDigest(phone), before);
 }
 
-int main(int argc, char* argv[])
+void tst_BackupFileFlows::aFullTemporaryFolderIsNamedWhereTheBackupIsRead_data()
 {
-    // Before QApplication starts a thread: the mount namespace is the process's own.
-    SmallDisk::mount();
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    tst_BackupFileFlows test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    QTest::addColumn<bool>("fromPreview");
+    QTest::newRow("export from the list") << false;
+    QTest::newRow("preview") << true;
 }
+
+// A plain backup's chat database with its log is read from a copy in the
+// temporary folder: when that folder is full, the export and the preview say
+// so and where, never that the backup could not be opened.
+void tst_BackupFileFlows::aFullTemporaryFolderIsNamedWhereTheBackupIsRead()
+{
+    QFETCH(bool, fromPreview);
+    if (SmallDisk::folder().isEmpty())
+        QSKIP("This process may not mount a small disk (it needs root).");
+    const QString parent = folder(QStringLiteral("temporary-full-%1").arg(fromPreview));
+    const QString backup = parent + QStringLiteral("/t");
+    QVERIFY(QDir().mkpath(parent));
+    QVERIFY(writeChatsWithPhotos(backup, QString(), true));
+    // The chat database does not fit where the parse copies it.
+    QVERIFY(BackupFolderFixture::chatStore(backup, QLatin1String(BackupFolderFixture::kWhatsAppDomain)).size()
+            > 16 * 1024);
+    FlowUnderTest flow(false, m_app, nullptr);
+    QVERIFY(flow.listBackupsOf(parent, 1));
+    const QString issue = noSpaceIssue(SmallDisk::folder());
+    const TemporaryFolderAt temporary(SmallDisk::folder());
+    if (fromPreview) {
+        QCOMPARE(previewFailure(flow), issue);
+        QVERIFY(!flow.preview()->exportButton()->isEnabled());
+        return;
+    }
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 3);
+    QTest::mouseClick(flow.exporter()->startWgt()->startButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4 && flow->pageState() != 3; }, 30000));
+    QCOMPARE(flow->pageState(), 6);
+    const QStringList texts = labelTexts(flow.failPage());
+    QVERIFY2(texts.contains(issue), qPrintable(texts.join('|')));
+    QVERIFY(!anyContains(texts, QStringLiteral("could not be opened")));
+    QVERIFY(!anyContains(texts, QStringLiteral("re-plug")));
+    QCOMPARE(QDir(m_exportRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+QTEST_MAIN(tst_BackupFileFlows)
 #include "tst_backupfileflows.moc"

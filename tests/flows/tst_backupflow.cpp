@@ -3,6 +3,7 @@
 #include "LabChats.h"
 #include "OutputCapture.h"
 #include "PrivacyChecks.h"
+#include "QAppNaming.h"
 #include "QBackupChunk.h"
 #include "QBackupFailWgt.h"
 #include "QBackupHistoryManager.h"
@@ -376,8 +377,8 @@ private slots:
     {
         QTest::addColumn<int>("systemError");
         QTest::addColumn<QString>("issue");
-        QTest::newRow("disk full") << ENOSPC
-                                   << "There is not enough free space on this computer. Free some space and try again.";
+        // %1: the run's backup folder, whose disk filled.
+        QTest::newRow("disk full") << ENOSPC << "There is not enough free space in %1. Free some space and try again.";
         QTest::newRow("disk broken") << EIO << "Please re-plug the device and try again, or give us your feedback.";
     }
 
@@ -392,6 +393,11 @@ private slots:
         QSignalSpy records(m_flow->startWgt(), &QBackupInitWgt::emitNewBackup);
         clickStart();
         waitForState(4);
+        const QString run = m_flow->startWgt()->backupFolder();
+        QCOMPARE(QFileInfo(run).path(), m_backups + QStringLiteral("/WhatsApp"));
+        QVERIFY2(isBackupRunFolderName(QFileInfo(run).fileName()), qPrintable(run));
+        if (systemError == ENOSPC)
+            issue = issue.arg(run);
         QVERIFY(visibleTexts(m_flow->failWgt()).contains(QStringLiteral("WhatsApp Data Backup Failed!")));
         QVERIFY2(visibleTexts(m_flow->failWgt()).contains(issue), qPrintable(visibleTexts(m_flow->failWgt())));
         QCOMPARE(records.count(), 0);

@@ -1,5 +1,6 @@
 #include "BackupDamage.h"
 #include "BackupFolderFixture.h"
+#include "QAppNaming.h"
 #include "QBackupSynchronizerObject.h"
 #include "QCheckPasswordDlg.h"
 #include "QDeviceConnectView.h"
@@ -23,6 +24,8 @@
 #include "QTransferProgressWgt.h"
 #include "QTransferStartWgt.h"
 #include "QTransferSuccessWgt.h"
+#include "SmallDisk.h"
+#include "TemporaryFolderAt.h"
 #include "QTwoDeviceWgt.h"
 #include "LabChats.h"
 #include "StartPageLab.h"
@@ -36,6 +39,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -87,6 +91,10 @@ class tst_TransferFlow : public QObject
 {
     Q_OBJECT
 
+public:
+    // Before the application starts a thread: the mount namespace is the process's own.
+    static void initMain() { SmallDisk::mount(); }
+
 private slots:
     void initTestCase();
     void init();
@@ -113,6 +121,7 @@ private slots:
     void injectedFailureLeavesTheDestinationAsItWas_data();
     void injectedFailureLeavesTheDestinationAsItWas();
     void aFullDiskDuringTheBackupStepSaysSo();
+    void aFullTemporaryFolderDuringTheRestoreStepSaysSo();
     void backWhileRunningAsksAndNoKeepsTheWork();
     void refusedRetryCheckReturnsToTheStart();
     void unsuccessfulRunKeepsNoCopyOfTheChats_data();
@@ -736,9 +745,12 @@ void tst_TransferFlow::aFullDiskDuringTheBackupStepSaysSo()
     QVERIFY(devt_sim_refuse_disk_writes(kSource, 0, ENOSPC));
     startTransfer();
     QVERIFY(reachState(QTransferStartWgt::TransferFail));
-    QVERIFY(m_start->foundDiskFull());
+    // The folder the backup step wrote into: the run's dated one, gone with the run.
+    const QString full = m_start->fullFolder();
+    QCOMPARE(QFileInfo(full).path(), m_backups->filePath(QStringLiteral("WhatsApp")));
+    QVERIFY2(isBackupRunFolderName(QFileInfo(full).fileName()), qPrintable(full));
     QVERIFY2(failTexts().contains(
-                 QStringLiteral("There is not enough free space on this computer. Free some space and try again.")),
+                 QStringLiteral("There is not enough free space in %1. Free some space and try again.").arg(full)),
              qPrintable(failTexts().join(QLatin1Char('\n'))));
     QCOMPARE(runFolders(), QStringList());
     QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
@@ -750,7 +762,7 @@ void tst_TransferFlow::aFullDiskDuringTheBackupStepSaysSo()
             QTest::mouseClick(button, Qt::LeftButton);
     }
     QVERIFY(reachState(QTransferStartWgt::TransferFail));
-    QVERIFY(!m_start->foundDiskFull());
+    QVERIFY(m_start->fullFolder().isEmpty());
     QVERIFY(failTexts().contains(QStringLiteral("Please re-plug the device and try again, or give us your feedback.")));
     QCOMPARE(runFolders(), QStringList());
 }
@@ -872,6 +884,36 @@ void tst_TransferFlow::unsuccessfulRunKeepsNoCopyOfTheChats()
     QTRY_COMPARE(runFolders(), QStringList());
     QCOMPARE(filesOf(domainFolder(kSource)).value(QStringLiteral("ChatStorage.sqlite")), kSourceChats);
     QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
+}
+
+// The restore step checks the run's backup from a copy in the temporary folder
+// (its chat database has a log): that folder full, the page names it, never a
+// re-plug or a damaged backup, and the destination keeps every byte.
+void tst_TransferFlow::aFullTemporaryFolderDuringTheRestoreStepSaysSo()
+{
+    if (SmallDisk::fullFolder().isEmpty())
+        QSKIP("This process may not mount a small disk (it needs root).");
+    QVERIFY(BackupDamage::spoilDatabase(domainFolder(kSource) + QStringLiteral("/ChatStorage.sqlite"),
+                                        QStringLiteral("ZWAMESSAGE"), BackupDamage::SoundLog));
+    const QMap<QString, QByteArray> before = filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget)));
+    startTransfer();
+    // Full from the restore step on: the backup step writes where it always does.
+    std::optional<TemporaryFolderAt> temporary;
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    loggedIn.setInspector([&](QWidget*) { temporary.emplace(SmallDisk::fullFolder()); });
+    QVERIFY(reachState(QTransferStartWgt::TransferFail));
+    temporary.reset();
+    QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
+    QCOMPARE(m_start->fullFolder(), SmallDisk::fullFolder());
+    QVERIFY(!m_start->foundBackupDamaged());
+    QStringList texts;
+    for (QLabel* label : m_flow->failPage()->findChildren<QLabel*>())
+        texts << label->text();
+    QVERIFY2(texts.contains(QStringLiteral("There is not enough free space in %1. Free some space and try again.")
+                                .arg(SmallDisk::fullFolder())),
+             qPrintable(texts.join(QLatin1Char('\n'))));
+    QVERIFY(!texts.contains(QStringLiteral("Please re-plug the device and try again, or give us your feedback.")));
+    QCOMPARE(filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget))), before);
 }
 
 void tst_TransferFlow::aDamagedBackupNeverReachesTheDestination_data()

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <thread>
 
@@ -454,11 +455,16 @@ private slots:
         QCOMPARE(modeOf(at("open/work")), 0700);
         QCOMPARE(modeOf(at("open")), parentMode);
         ::umask(umaskBefore);
+        // errno says why, whatever it said before: no earlier full disk is read into a refusal.
         writeFile(at("private/file"));
+        errno = ENOSPC;
         QVERIFY(!QFileUtil::createPrivateDirectory(at("private/file/below")));
+        QCOMPARE(errno, ENOTDIR);
         // A link is no private folder of ours.
         QVERIFY(QFile::link(at("open/work"), at("private/link")));
+        errno = ENOSPC;
         QVERIFY(!QFileUtil::createPrivateDirectory(at("private/link")));
+        QCOMPARE(errno, ELOOP);
     }
 
     void privateFilesAreMadeNewAndNeverThroughALink_data()

@@ -6,6 +6,7 @@
 #include "QBackupProgressWgt.h"
 #include "QBackupSuccessWgt.h"
 #include "QCheckPasswordDlg.h"
+#include "QNoSpaceText.h"
 #include "QPasswordEdit.h"
 
 #include <QCoreApplication>
@@ -64,8 +65,7 @@ QWidget* createBackupPage(const QString& name)
     }
     if (name == QLatin1String("backup-fail-disk-full")) {
         auto* page = attachedToGalleryApp(new QBackupFailWgt);
-        page->setMainIssues(QCoreApplication::translate(
-            "QBaseStartWgt", "There is not enough free space on this computer. Free some space and try again."));
+        page->setMainIssues(QNoSpaceText::issue(QStringLiteral("/home/mara/Backups/WhatsApp/2024-03-09 18-42-07")));
         page->resetControlLocation();
         return page;
     }

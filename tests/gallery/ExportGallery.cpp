@@ -69,7 +69,7 @@ QWidget* createExportPage(const QString& name)
     };
     if (reasons.contains(name)) {
         auto* page = attachedToGalleryApp(new QExportFailWgt);
-        page->setFailure(reasons.value(name));
+        page->setFailure(reasons.value(name), QStringLiteral("/home/mara/Documents/Exports/Mara's iPhone/WhatsApp"));
         return page;
     }
     return nullptr;

@@ -182,6 +182,11 @@ bool devdata_parser_get_count_will_download(devdata_parser_t* parser, uint32_t* 
  * holds none of them and no chats is merely empty. Complete once the result of
  * category 0 has arrived (it may be read in that callback). */
 bool devdata_parser_get_unreadable_categories(devdata_parser_t* parser, devdata_data_category_t* categories);
+/* Whether the last parse could not copy a chat database (one with a -wal is
+ * read from a copy in $TMPDIR) because that folder's disk was full: its
+ * category gives no result and is not unreadable, the computer lacks room.
+ * Complete as the unreadable categories. */
+bool devdata_parser_get_found_disk_full(devdata_parser_t* parser, bool* full);
 void devdata_parser_release_parse_result(parse_result result);
 void devdata_parser_release(devdata_parser_t* parser);
 

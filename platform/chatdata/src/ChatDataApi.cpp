@@ -306,6 +306,11 @@ bool devdata_parser_get_unreadable_categories(devdata_parser_t* parser, devdata_
     return readInto(parser, categories, [](const devdata_parser& object) { return object.parser.unreadable(); });
 }
 
+bool devdata_parser_get_found_disk_full(devdata_parser_t* parser, bool* full)
+{
+    return readInto(parser, full, [](const devdata_parser& object) { return object.parser.foundDiskFull(); });
+}
+
 void devdata_parser_release_parse_result(parse_result result)
 {
     delete result.data;

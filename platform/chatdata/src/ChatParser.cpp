@@ -77,21 +77,21 @@ bool ChatParser::start(const std::string& backupFolder, devdata_data_category_t 
         return false;
 
     m_stop = std::make_shared<std::atomic<bool>>(false);
-    m_unreadable = std::make_shared<std::atomic<devdata_data_category_t>>(0);
+    m_outcome = std::make_shared<Outcome>();
     if (!async) {
-        runGuarded(backupFolder, present, callback, context, m_stop, m_unreadable);
+        runGuarded(backupFolder, present, callback, context, m_stop, m_outcome);
         return true;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_thread = std::thread(&ChatParser::runGuarded, backupFolder, present, callback, context, m_stop, m_unreadable);
+    m_thread = std::thread(&ChatParser::runGuarded, backupFolder, present, callback, context, m_stop, m_outcome);
     return true;
 }
 
 void ChatParser::runGuarded(std::string backupFolder, std::vector<const ChatApp*> apps,
-                            devdata_parse_callback_t callback, void* context, StopFlag stop, Categories unreadable)
+                            devdata_parse_callback_t callback, void* context, StopFlag stop, Outcomes outcome)
 {
     try {
-        run(std::move(backupFolder), std::move(apps), callback, context, stop, std::move(unreadable));
+        run(std::move(backupFolder), std::move(apps), callback, context, stop, std::move(outcome));
     } catch (const std::bad_alloc&) {
         ChatDataLog::write("Parse failed: not enough memory.");
         if (!*stop)
@@ -100,22 +100,26 @@ void ChatParser::runGuarded(std::string backupFolder, std::vector<const ChatApp*
 }
 
 void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps, devdata_parse_callback_t callback,
-                     void* context, StopFlag stop, Categories unreadable)
+                     void* context, StopFlag stop, Outcomes outcome)
 {
     std::atomic<bool>& stopped = *stop;
     ArchiveSession session;
     if (!session.open(backupFolder) || !session.openManifest())
         ChatDataLog::write("Parse failed for %s: %s", backupFolder.c_str(), session.errorText().c_str());
-    const auto markUnreadable = [&unreadable](const ChatApp& app, const std::string& error) {
+    // A copy the full temporary folder refused says nothing of the backup.
+    const auto markUnread = [&outcome](const ChatApp& app, const std::string& error, bool noSpace) {
         ChatDataLog::write("%s: %s", app.name, error.c_str());
-        *unreadable |= app.category;
+        if (noSpace)
+            outcome->diskFull = true;
+        else
+            outcome->unreadable |= app.category;
     };
     for (const ChatApp* app : apps) {
         if (stopped || !session.isManifestOpen())
             break;
         std::string error;
         if (ChatDatabaseCheck::locate(session, *app, error) == ChatDatabaseCheck::State::Damaged) {
-            markUnreadable(*app, error);
+            markUnread(*app, error, false);
             continue;
         }
         const auto keepGoing = [&stopped] { return !stopped; };
@@ -129,20 +133,19 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
         files.readDatabasesThrough(session, keepGoing);
         if (!reader->read(files, *data, stopped)) {
             if (!stopped)
-                markUnreadable(*app, reader->errorText());
+                markUnread(*app, reader->errorText(), reader->failedForLackOfSpace());
             continue;
         }
         // The chats shown are the first account's; a restore writes every
         // account's, so each must read as whole as the first.
         const std::vector<std::string> accounts = ChatDatabaseCheck::accounts(session, *app);
-        bool othersSound = true;
-        for (std::size_t i = 1; i < accounts.size() && othersSound && !stopped; ++i)
-            othersSound = ChatDatabaseCheck::readThrough(session, *app, accounts[i], error, keepGoing)
-                == ChatDatabaseCheck::State::Sound;
+        ChatDatabaseCheck::State others = ChatDatabaseCheck::State::Sound;
+        for (std::size_t i = 1; i < accounts.size() && others == ChatDatabaseCheck::State::Sound && !stopped; ++i)
+            others = ChatDatabaseCheck::readThrough(session, *app, accounts[i], error, keepGoing);
         if (stopped)
             return;
-        if (!othersSound) {
-            markUnreadable(*app, error);
+        if (others != ChatDatabaseCheck::State::Sound) {
+            markUnread(*app, error, others == ChatDatabaseCheck::State::NoSpace);
             continue;
         }
         ChatText::showNul(*data);

@@ -29,23 +29,33 @@ public:
     // The asked categories whose chat database the last run found damaged
     // (missing, shorter than recorded, not a database or without the app's
     // tables); complete once the result of category 0 is handed over.
-    devdata_data_category_t unreadable() const { return *m_unreadable; }
+    devdata_data_category_t unreadable() const { return m_outcome->unreadable; }
+    // Whether the last run could not copy a chat database for lack of room in
+    // the temporary folder: its category is not damaged, only unread. Complete
+    // as unreadable().
+    bool foundDiskFull() const { return m_outcome->diskFull; }
 
 private:
     using StopFlag = std::shared_ptr<std::atomic<bool>>;
-    using Categories = std::shared_ptr<std::atomic<devdata_data_category_t>>;
+    // What a run found besides its results, shared with its thread.
+    struct Outcome
+    {
+        std::atomic<devdata_data_category_t> unreadable{0};
+        std::atomic<bool> diskFull{false};
+    };
+    using Outcomes = std::shared_ptr<Outcome>;
 
     // Touches nothing of the parser: the callback may release the parser while
     // the run still holds its own share of the stop flag.
     static void run(std::string backupFolder, std::vector<const ChatApp*> apps, devdata_parse_callback_t callback,
-                    void* context, StopFlag stop, Categories unreadable);
+                    void* context, StopFlag stop, Outcomes outcome);
     static void runGuarded(std::string backupFolder, std::vector<const ChatApp*> apps,
-                           devdata_parse_callback_t callback, void* context, StopFlag stop, Categories unreadable);
+                           devdata_parse_callback_t callback, void* context, StopFlag stop, Outcomes outcome);
 
     std::mutex m_mutex;  // guards m_thread between start and stop on different threads
     std::thread m_thread;
     StopFlag m_stop = std::make_shared<std::atomic<bool>>(false);
-    Categories m_unreadable = std::make_shared<std::atomic<devdata_data_category_t>>(0);
+    Outcomes m_outcome = std::make_shared<Outcome>();
     std::string m_resourceFolder;
 };
 

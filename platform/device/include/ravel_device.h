@@ -50,8 +50,9 @@ typedef struct devt_utility_private devt_utility_private;
 #define DEVT_ERR_APP_NOT_INSTALLED 14 /* an asked app is not installed on the device */
 #define DEVT_ERR_UNSUPPORTED 15       /* the device cannot do this */
 #define DEVT_ERR_ENCRYPTED_BACKUP 16  /* the backup is encrypted and its password is not known */
-#define DEVT_ERR_NO_SPACE 17          /* the computer's disk has no room left for the backup, or for
-                                         the copy a restore's check of the backup reads */
+#define DEVT_ERR_NO_SPACE 17          /* the computer's disk has no room left for the backup (in the
+                                         backup's folder), or for the copy a restore's check of the
+                                         backup reads (in the temporary folder: $TMPDIR, else /tmp) */
 
 /* Event codes of a backup or restore task. */
 #define DEVT_EVENT_FINISHED 0

@@ -5,12 +5,15 @@
 #include "ChatBackupFixture.h"
 #include "ChatDataSnapshot.h"
 #include "ChatStoreWriter.h"
+#include "SmallDisk.h"
+#include "TemporaryFolderAt.h"
 #include "ravel_chat_data.h"
 
 #include <QFile>
 #include <sqlite3.h>
 
 #include <functional>
+#include <optional>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -61,6 +64,31 @@ bool writeBusinessBackup(const std::string& folder, const std::vector<std::pair<
     return ok && writer.finish();
 }
 
+// A plain backup whose WhatsApp Business database has a log holding a message
+// the database file does not, made in work.
+bool writeBusinessBackupWithLog(const QTemporaryDir& work, const std::string& folder)
+{
+    const QString database = work.filePath("ChatStorage.sqlite");
+    // The log is copied while the database is open, before a checkpoint empties it.
+    return editBusinessDatabase(database,
+                                "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                                "INSERT INTO ZWAMESSAGE (ZCHATSESSION, ZMESSAGEDATE, ZTEXT, ZMESSAGETYPE)"
+                                " VALUES (1, 729000000, 'only in the log', 0);",
+                                [&] {
+                                    return QFile::copy(database, work.filePath("db"))
+                                        && QFile::copy(database + "-wal", work.filePath("wal"));
+                                })
+        && writeBusinessBackup(folder, {{"ChatStorage.sqlite", work.filePath("db")},
+                                        {"ChatStorage.sqlite-wal", work.filePath("wal")}});
+}
+
+// A parse callback that keeps the category of each result in the QList<quint64> context.
+void keepCategory(parse_result result, void* context)
+{
+    static_cast<QList<quint64>*>(context)->append(result.category);
+    devdata_parser_release_parse_result(result);
+}
+
 // A chat's own fields and the number of messages it had.
 QString chatFields(const Chat* chat, uint32_t messages)
 {
@@ -81,6 +109,10 @@ class TestChatDataParser : public QObject
 {
     Q_OBJECT
 
+public:
+    // Before the application starts a thread: the mount namespace is the process's own.
+    static void initMain() { SmallDisk::mount(); }
+
 private slots:
     void initTestCase();
     void readsBothAppsOfOneBackup();
@@ -96,6 +128,7 @@ private slots:
     void refusesWhatItCannotRead();
     void aDamagedChatDatabaseIsReportedUnreadable_data();
     void aDamagedChatDatabaseIsReportedUnreadable();
+    void aFullTemporaryFolderIsNoDamage();
 
 private:
     QTemporaryDir m_work;
@@ -315,20 +348,8 @@ void TestChatDataParser::decryptedBackupParsesLikePlainOne()
 void TestChatDataParser::readsChangesWaitingInTheWriteAheadLog()
 {
     QTemporaryDir work;
-    const QString database = work.filePath("ChatStorage.sqlite");
-    // The log is copied while the database is open, before a checkpoint empties it.
-    QVERIFY(editBusinessDatabase(database,
-                                 "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
-                                 "INSERT INTO ZWAMESSAGE (ZCHATSESSION, ZMESSAGEDATE, ZTEXT, ZMESSAGETYPE)"
-                                 " VALUES (1, 729000000, 'only in the log', 0);",
-                                 [&] {
-                                     return QFile::copy(database, work.filePath("db"))
-                                         && QFile::copy(database + "-wal", work.filePath("wal"));
-                                 }));
-
     const std::string folder = work.filePath("backup").toStdString();
-    QVERIFY(writeBusinessBackup(folder, {{"ChatStorage.sqlite", work.filePath("db")},
-                                         {"ChatStorage.sqlite-wal", work.filePath("wal")}}));
+    QVERIFY(writeBusinessBackupWithLog(work, folder));
 
     const ChatDataSnapshot snapshot = ChatDataSnapshot::parse(folder, DEVDATA_CATEGORY_WHATSAPP_BUSINESS);
     const SnapshotChat* shop = snapshot.chat(DEVDATA_CATEGORY_WHATSAPP_BUSINESS, "Corner Shop");
@@ -532,14 +553,10 @@ void TestChatDataParser::aDamagedChatDatabaseIsReportedUnreadable()
         QVERIFY(BackupDamage::spoil(folder, QLatin1String(ChatBackupFixture::kWhatsAppDomain),
                                     QStringLiteral("ChatStorage.sqlite"), BackupDamage::Kind(damage)));
     QList<quint64> categories;
-    auto callback = [](parse_result result, void* context) {
-        static_cast<QList<quint64>*>(context)->append(result.category);
-        devdata_parser_release_parse_result(result);
-    };
     devdata_parser_t* parser = devdata_parser_new(1);
     QVERIFY(devdata_parser_start_parse_data(parser, folder.toUtf8().constData(),
                                             DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0,
-                                            callback, &categories));
+                                            keepCategory, &categories));
     devdata_data_category_t unreadable = 0;
     QVERIFY(devdata_parser_get_unreadable_categories(parser, &unreadable));
     devdata_parser_release(parser);
@@ -550,6 +567,39 @@ void TestChatDataParser::aDamagedChatDatabaseIsReportedUnreadable()
         QCOMPARE(unreadable, DEVDATA_CATEGORY_WHATSAPP);
         QCOMPARE(categories, (QList<quint64>{DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0}));
     }
+}
+
+// A database with its log is read from a copy in the temporary folder: that
+// folder full, the parse reports the full disk, not a damaged database, and the
+// next parse with room reads the backup and forgets it.
+void TestChatDataParser::aFullTemporaryFolderIsNoDamage()
+{
+    if (SmallDisk::fullFolder().isEmpty())
+        QSKIP("This process may not mount a small disk (it needs root).");
+    QTemporaryDir work;
+    const std::string folder = work.filePath("backup").toStdString();
+    QVERIFY(writeBusinessBackupWithLog(work, folder));
+    devdata_parser_t* parser = devdata_parser_new(1);
+    const auto release = qScopeGuard([parser] { devdata_parser_release(parser); });
+    for (const bool full : {true, false}) {
+        QList<quint64> categories;
+        {
+            std::optional<TemporaryFolderAt> temporary;
+            if (full)
+                temporary.emplace(SmallDisk::fullFolder());
+            QVERIFY(devdata_parser_start_parse_data(parser, folder.c_str(), DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0,
+                                                    keepCategory, &categories));
+        }
+        bool foundFull = !full;
+        devdata_data_category_t unreadable = DEVDATA_CATEGORY_WHATSAPP_BUSINESS;
+        QVERIFY(devdata_parser_get_found_disk_full(parser, &foundFull));
+        QVERIFY(devdata_parser_get_unreadable_categories(parser, &unreadable));
+        QCOMPARE(foundFull, full);
+        QCOMPARE(unreadable, DEVDATA_CATEGORY_NONE);
+        QCOMPARE(categories, full ? QList<quint64>{0} : (QList<quint64>{DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0}));
+    }
+    bool full = true;
+    QVERIFY(!devdata_parser_get_found_disk_full(nullptr, &full));
 }
 
 QTEST_GUILESS_MAIN(TestChatDataParser)
