@@ -1,7 +1,6 @@
 #include "QBackupRestoreObject.h"
 
 #include <chrono>
-#include <QDir>
 
 #include "MMLog.h"
 #include "QBackupDecryptObject.h"
@@ -161,8 +160,7 @@ void QBackupRestoreObject::endRunningRestore()
 void QBackupRestoreObject::noteFailure(int error)
 {
     m_backupDamaged = error == DEVT_ERR_BAD_BACKUP;
-    // The library's check copies into the temporary folder ($TMPDIR), as QDir names it.
-    m_fullFolder = error == DEVT_ERR_NO_SPACE ? QDir::tempPath() : QString();
+    m_fullFolder = error == DEVT_ERR_NO_SPACE ? chatDataCopyFolder() : QString();
 }
 
 void QBackupRestoreObject::discardDecryptedCopy()

@@ -2,6 +2,8 @@
 
 #include "ravel_chat_data.h"
 
+#include <QDir>
+
 namespace {
 
 struct AppCategory
@@ -28,4 +30,9 @@ unsigned long long chatDataCategoryOf(Wat_Ui::RecoveryAppTypes apps)
             category |= entry.category;
     }
     return category;
+}
+
+QString chatDataCopyFolder()
+{
+    return QDir::tempPath();
 }

@@ -13,7 +13,6 @@
 #include "QWhatsappMessageNode.h"
 #include "ravel_codec.h"
 
-#include <QDir>
 #include <future>
 #include <memory>
 #include <utility>
@@ -224,8 +223,7 @@ void QDataParserObject::onParserData(parse_result result)
                   static_cast<unsigned long long>(unreadable & m_mask));
         bool diskFull = false;
         devdata_parser_get_found_disk_full(m_parser, &diskFull);
-        // The library copies a chat database with its log into the temporary folder, as QDir names it.
-        const QString fullFolder = diskFull ? QDir::tempPath() : QString();
+        const QString fullFolder = diskFull ? chatDataCopyFolder() : QString();
         if (diskFull)
             MMLog("[UI] A chat database could not be copied: the disk of %s is full.", qUtf8Printable(fullFolder));
         sendFinish((unreadable & m_mask) == 0 && !diskFull, fullFolder);
