@@ -9,7 +9,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
@@ -218,12 +217,13 @@ extern "C" int devcodec_worker_try(const char* what, const char* limit_set, devc
     ravel::WorkerLimits limits;
     if (!what || !limit_set || !spent || !ravel::limitsNamed(limit_set, &limits))
         return kEndedOtherwise;
-    const std::string pictureServer = std::string(ravel::kPictureJobName) + ":";
-    const bool inPictureServer = std::strncmp(what, pictureServer.c_str(), pictureServer.size()) == 0;
-    const char* const attempt = inPictureServer ? what + pictureServer.size() : what;
+    // "picture:spin" is tried in the picture server, as "picture:try-spin".
+    const std::string asked(what);
+    const size_t server = ravel::isPictureJob(asked) ? sizeof(ravel::kPictureJobName) : 0; // the name and its colon
+    const std::string attempt = asked.substr(server);
     // A spinning worker has the time to meet its CPU budget however loaded the machine.
     constexpr int kSpinWallMilliseconds = 60000;
-    if (std::strcmp(attempt, "spin") == 0)
+    if (attempt == "spin")
         limits.wallMilliseconds = kSpinWallMilliseconds;
     // The try writes more than this.
     constexpr int64_t kTryResultBytes = 4096;
@@ -231,8 +231,7 @@ extern "C" int devcodec_worker_try(const char* what, const char* limit_set, devc
     std::string answer;
     std::vector<uint8_t> result;
     const ravel::MediaWorker::Outcome outcome
-        = ravel::MediaWorker::run((inPictureServer ? pictureServer : std::string()) + "try-" + attempt, -1, limits,
-                                  &answer, &result);
+        = ravel::MediaWorker::run(asked.substr(0, server) + "try-" + attempt, -1, limits, &answer, &result);
     spent->cpu_ms = figure(answer, "cpu");
     spent->wall_ms = figure(answer, "wall");
     spent->address_bytes = figure(answer, "denied");

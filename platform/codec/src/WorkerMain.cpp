@@ -102,14 +102,13 @@ std::string tryJob(const std::string& job, int statm)
 int runJob(const std::string& job, const ravel::WorkerLimits& limits)
 {
     // A try in the picture server is a picture job in name ("picture:try-...").
-    const size_t tried = job.find("try-");
-    const bool tries = tried == 0 || (ravel::isPictureJob(job) && tried == sizeof(ravel::kPictureJobName));
-    const std::string attempt = tries ? job.substr(tried) : std::string();
+    const std::string asked = ravel::isPictureJob(job) ? job.substr(sizeof(ravel::kPictureJobName)) : job;
+    const bool tries = asked.compare(0, 4, "try-") == 0;
     // The try that takes address space tells how much it held; no path opens once limited.
-    const int statm = attempt == "try-allocate" ? open("/proc/self/statm", O_RDONLY | O_CLOEXEC) : -1;
+    const int statm = asked == "try-allocate" ? open("/proc/self/statm", O_RDONLY | O_CLOEXEC) : -1;
     if (!ravel::enterSandbox(limits))
         return 3;
-    const std::string answer = tries ? tryJob(attempt, statm) : ravel::runWorkerJob(job);
+    const std::string answer = tries ? tryJob(asked, statm) : ravel::runWorkerJob(job);
     if (answer.empty())
         return 2;
     const std::string line = answer + "\n";
