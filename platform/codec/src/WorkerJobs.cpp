@@ -1,9 +1,9 @@
 #include "WorkerJobs.h"
 
-#include "MediaProber.h"
 #include "PictureJob.h"
 #include "ProberJobs.h"
 #include "ReadStream.h"
+#include "StreamIo.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -26,14 +26,18 @@ StreamPtr openGivenFile(const std::string& view)
     return StreamPtr(ReadStream::openView(kWorkerFileSlot, view));
 }
 
+// The open the program makes next, run here first: a HEIF file as libheif
+// reads it (its pictures are converted item by item), anything else as the
+// player and the conversions open it, the probe's decode of a frame of each
+// stream included. What fits here costs the program no more.
 std::string openFile(const std::string& key)
 {
     const StreamPtr stream = openGivenFile(key);
-    MediaProber prober;
-    if (!stream || !prober.open(stream.get()))
+    if (!stream)
         return "refused";
-    return "done " + std::to_string(prober.duration()) + " " + std::to_string(prober.hasPicture() ? 1 : 0) + " "
-           + std::to_string(prober.hasAudio() ? 1 : 0);
+    if (HeifInput(stream.get()).open())
+        return "done";
+    return FormatInput(stream.get()).open() ? "done" : "refused";
 }
 
 const NamedJob kJobs[] = {

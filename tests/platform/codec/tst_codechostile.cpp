@@ -814,7 +814,10 @@ void TestCodecHostile::coverBeforeZerosIsKept()
     QVERIFY(cover && devcodec_metadata_length(cover) > 0);
 }
 
-// A conversion opens the files it reads as every other road does.
+// A conversion and the player open the files they read as every other road
+// does: in a worker first, whose open is theirs, the probe's decode of a frame
+// included. A picture whose frame takes more than the open's memory is
+// refused there, not decoded in the program.
 void TestCodecHostile::conversionOpensOrRefuses_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -823,6 +826,8 @@ void TestCodecHostile::conversionOpensOrRefuses_data()
     QTest::newRow("MP4 declaring 80 million samples") << hostileMedia("index-bomb.mp4") << false;
     QTest::newRow("HEIC iden of a grid of 128 x 128 tiles") << hostileMedia("heif-iden-grid-128.heic") << false;
     QTest::newRow("voice note at 8 kHz, zeros, then a byte") << hostileMedia("voice-8000-zeros-byte.mp3") << true;
+    QTest::newRow("lossless WebP of 8192 x 8192 in 28 bytes")
+        << hostileMedia("declared-webp-lossless.webp") << false;
 }
 
 void TestCodecHostile::conversionOpensOrRefuses()
@@ -836,6 +841,11 @@ void TestCodecHostile::conversionOpensOrRefuses()
     QCOMPARE(devcodec_converter_open_file(converter, file.constData(), output.constData(), "mp4", param) == 1, opens);
     devcodec_converter_release(converter);
     devcodec_param_release(param);
+    devcodec_stream_t* stream = devcodec_stream_open_file(file.constData(), 0);
+    devcodec_player_t* player = devcodec_player_create(-1);
+    QCOMPARE(devcodec_player_open_stream(player, stream, 0, 0, 0, 0) != 0, opens);
+    devcodec_player_release(player);
+    devcodec_stream_release(stream);
 }
 
 void TestCodecHostile::songGoingOnWithZerosPlaysToItsEnd()
