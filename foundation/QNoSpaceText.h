@@ -15,6 +15,7 @@ public:
     // Rich text, as the pages show their reasons, naming folder as the user
     // finds it in a file manager: the system's separators, the home folder
     // written out, and every character as it is (escaped: names in the path
-    // come from devices and backups too).
+    // come from devices and backups too). A long name gets invisible places
+    // to break, so that it wraps.
     static QString issue(const QString& folder);
 };

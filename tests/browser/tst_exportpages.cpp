@@ -7,6 +7,7 @@
 #include "BackupDamage.h"
 #include "ChatBackupFixture.h"
 #include "ExportTree.h"
+#include "PageTexts.h"
 #include "PreviewTrees.h"
 #include "QAppNaming.h"
 #include "QDesktopRecorder.h"
@@ -71,10 +72,7 @@ QString failText(const QExportInitWgt& page)
 {
     QExportFailWgt fail;
     fail.setFailure(page.failure(), page.fullFolder());
-    QStringList texts;
-    for (QLabel* label : fail.findChildren<QLabel*>())
-        texts << label->text();
-    return texts.join('|');
+    return labelTexts(&fail).join('|');
 }
 
 // Whether the fail page offers Retry after the page's last failure.

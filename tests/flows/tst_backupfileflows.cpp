@@ -293,7 +293,7 @@ QString previewFailure(FlowUnderTest& flow)
         return QStringLiteral("(no preview shown)");
     QCoreApplication::processEvents();
     const QScanDataEmptyWgt* empty = flow.preview()->emptyView();
-    return empty->isVisible() ? empty->findChild<QLabel*>()->text() : QString();
+    return empty->isVisible() ? shownText(empty->findChild<QLabel*>()) : QString();
 }
 
 // The start page tells the flow what to show, as it does when its run moves on.
@@ -761,9 +761,7 @@ void tst_BackupFileFlows::exportFailPageSaysWhy()
         QTest::mouseClick(start->startButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4 && flow->pageState() != 3; }, 30000));
         QCOMPARE(flow->pageState(), 6);
-        QStringList texts;
-        for (QLabel* label : flow.failPage()->findChildren<QLabel*>())
-            texts << label->text();
+        const QStringList texts = labelTexts(flow.failPage());
         for (int other = 0; other < reasons.size(); ++other)
             QVERIFY2(texts.contains(reasons.at(other)) == (other == road), qPrintable(texts.join('|')));
         QVERIFY(!texts.contains(QStringLiteral("Please re-plug the device and try again, or give us your feedback.")));

@@ -2,6 +2,7 @@
 #include "ChatDataSnapshot.h"
 #include "LabChats.h"
 #include "OutputCapture.h"
+#include "PageTexts.h"
 #include "PrivacyChecks.h"
 #include "QAppNaming.h"
 #include "QBackupChunk.h"
@@ -57,7 +58,7 @@ QString visibleTexts(QWidget* page)
     QStringList texts;
     for (QLabel* label : page->findChildren<QLabel*>())
         if (label->isVisible())
-            texts << label->text();
+            texts << shownText(label);
     return texts.join(QLatin1Char('\n'));
 }
 

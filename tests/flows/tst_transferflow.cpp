@@ -1,5 +1,6 @@
 #include "BackupDamage.h"
 #include "BackupFolderFixture.h"
+#include "PageTexts.h"
 #include "QAppNaming.h"
 #include "QBackupSynchronizerObject.h"
 #include "QCheckPasswordDlg.h"
@@ -739,7 +740,7 @@ void tst_TransferFlow::aFullDiskDuringTheBackupStepSaysSo()
         QStringList texts;
         for (QLabel* label : m_flow->failPage()->findChildren<QLabel*>())
             if (label->isVisible())
-                texts << label->text();
+                texts << shownText(label);
         return texts;
     };
     QVERIFY(devt_sim_refuse_disk_writes(kSource, 0, ENOSPC));
@@ -906,9 +907,7 @@ void tst_TransferFlow::aFullTemporaryFolderDuringTheRestoreStepSaysSo()
     QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
     QCOMPARE(m_start->fullFolder(), SmallDisk::fullFolder());
     QVERIFY(!m_start->foundBackupDamaged());
-    QStringList texts;
-    for (QLabel* label : m_flow->failPage()->findChildren<QLabel*>())
-        texts << label->text();
+    const QStringList texts = labelTexts(m_flow->failPage());
     QVERIFY2(texts.contains(QStringLiteral("There is not enough free space in %1. Free some space and try again.")
                                 .arg(SmallDisk::fullFolder())),
              qPrintable(texts.join(QLatin1Char('\n'))));
