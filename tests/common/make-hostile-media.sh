@@ -5,7 +5,7 @@
 set -euo pipefail
 
 size=${2:-256M}
-stamp=".complete-v11-$size"
+stamp=".complete-v12-$size"
 make=(python3 "$(cd "$(dirname "$0")" && pwd)/make-hostile-media.py")
 mkdir -p "$1"
 cd "$1"
@@ -42,6 +42,13 @@ heif-enc -q 50 -o thumbnail320.heic thumbnail320.png >/dev/null
 "${make[@]}" grid tile512.heic 12 16 8064 6048 controls/photo-48mp.heic distinct thumbnail=thumbnail320.heic
 "${make[@]}" grid tile512.heic 12 16 8064 6048 controls/photo-48mp-no-thumbnail.heic distinct
 rm tile512.png tile512.heic thumbnail320.png thumbnail320.heic
+# Phone videos as controls: 3 s of 4K, key frames 2 s apart, as HDR HEVC of 10
+# bits and as H.264; a thumbnail's frame a second past the key frame.
+ff -f lavfi -i testsrc2=size=3840x2160:rate=30 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 3 \
+    -c:v libx265 -preset ultrafast -pix_fmt yuv420p10le -x265-params keyint=60:min-keyint=60:bframes=3:log-level=error \
+    -tag:v hvc1 -c:a aac -shortest controls/video-4k-hevc10.mov
+ff -f lavfi -i testsrc2=size=3840x2160:rate=30 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 3 \
+    -c:v libx264 -preset ultrafast -crf 30 -g 60 -pix_fmt yuv420p -c:a aac -shortest controls/video-4k-h264.mp4
 # Controls too: a grid of 3 x 4 tiles each of its own bytes, its output 250 x
 # 180 cutting the last row and column, plain, rotated, and rotated and mirrored.
 ff -f lavfi -i testsrc2=size=256x192:rate=1 -frames:v 1 whole.png

@@ -16,10 +16,25 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace ravel {
 
 namespace {
+
+// The CPU time a frame's search may take: under half the open's budget, the
+// rest left to the open and the scaling.
+constexpr int64_t kFrameSearchCpuNanoseconds = 500 * 1000 * 1000;
+
+// The decoding thread's CPU time (its decoder runs on it alone); 0 when the
+// clock cannot be read, which leaves the search unbounded but by the budget.
+int64_t threadCpuNanoseconds()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return 0;
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 bool isStillPicture(const char* name)
 {
@@ -499,6 +514,7 @@ Picture MediaProber::decodeVideo(int64_t time, int width, int height)
     FramePtr kept(av_frame_alloc());
     bool haveFrame = false;
     bool draining = false;
+    const int64_t startedAt = threadCpuNanoseconds();
     // The first frame at or past the time, else the last one before the end.
     while (true) {
         if (!draining) {
@@ -519,7 +535,11 @@ Picture MediaProber::decodeVideo(int64_t time, int width, int height)
             av_frame_move_ref(kept.get(), frame.get());
             haveFrame = true;
             const int64_t pts = kept->best_effort_timestamp;
-            if (pts == AV_NOPTS_VALUE || pts >= target) {
+            // A time far from its key frame (a 4K video's second of frames)
+            // would cost the worker its whole budget: past this share of
+            // it the frame decoded last stands in, a moment early.
+            if (pts == AV_NOPTS_VALUE || pts >= target
+                || threadCpuNanoseconds() - startedAt > kFrameSearchCpuNanoseconds) {
                 reached = true;
                 break;
             }

@@ -48,11 +48,12 @@ std::string did(bool managed)
 }
 
 // Maps 1 MB at a time (address space, no memory) until refused; answers
-// "denied BYTES", the address space held then, as statm (opened before the
-// limits) tells it, or "did" past 4 GB.
+// "denied BYTES", the address space taken until then, as statm (opened before
+// the limits) tells it, or "did" past 4 GB.
 std::string allocateToTheLimit(int statm)
 {
     static void* steps[kAllocateMostSteps];
+    const int64_t before = ravel::addressSpaceHeld(statm);
     size_t taken = 0;
     while (taken < kAllocateMostSteps) {
         void* step = mmap(nullptr, kAllocateStepBytes, PROT_READ | PROT_WRITE,
@@ -61,14 +62,12 @@ std::string allocateToTheLimit(int statm)
             break;
         steps[taken++] = step;
     }
-    char text[64] = {};
-    const ssize_t got = statm >= 0 ? pread(statm, text, sizeof(text) - 1, 0) : -1;
+    const int64_t held = ravel::addressSpaceHeld(statm);
     for (size_t at = 0; at < taken; ++at)
         munmap(steps[at], kAllocateStepBytes);
     if (taken == kAllocateMostSteps)
         return did(true);
-    const long long pages = got > 0 ? std::atoll(text) : -1;
-    return did(false) + " " + std::to_string(pages * sysconf(_SC_PAGESIZE));
+    return did(false) + " " + std::to_string(before < 0 || held < 0 ? -1 : held - before);
 }
 
 std::string tryJob(const std::string& job, int statm)

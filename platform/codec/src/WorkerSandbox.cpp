@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <iterator>
 #include <linux/landlock.h>
 #include <malloc.h>
@@ -29,27 +31,31 @@ struct NamedLimits
     WorkerLimits limits; // address space, CPU and wall clock; no result
 };
 
+// Each address space is what a job may take above its server's own mappings
+// (about 265 MB for the general server, 280 MB for the picture server: the
+// libraries, Qt's among them).
 const NamedLimits kLimitSets[] = {
     // One core for at most 2 s, process start included: a refusal at the
     // budget comes in within it on the shared machine (at 1.5 s it took
     // 1.6-2.3 s at a load of 7-10). The controls' opens with their
     // thumbnails take 10-100 ms of CPU (README). The wall clock also counts
-    // the worker's start and the time other programs take the cores.
-    {LimitSet::Open, "open", {300 * kMegabyte, 1200, 4000}},
+    // the worker's start and the time other programs take the cores. A 4K
+    // video's frames fit its memory; a picture of 8192 x 8192 at 4 bytes a
+    // pixel (256 MB) does not, whatever the machine's speed.
+    {LimitSet::Open, "open", {256 * kMegabyte, 1200, 4000}},
     // A 48-megapixel photo decodes its tiles on 4 threads, whose CPU time
-    // adds up, into a 192 MB BMP file: 4.6-7.5 s of CPU and 451-508 MB of
-    // address space measured (README), a third more allowed.
-    {LimitSet::WholePicture, "whole-picture", {768 * kMegabyte, 10000, 15000}},
-    // Its own memory is what is left above the worker's mappings (about
-    // 280 MB of libraries, Qt's among them): the 48-megapixel photo decoded
-    // whole (186 MB) fits, a picture of 8192 x 8192 (256 MB) does not. That
-    // photo took 2.4-3.7 s of CPU under load, half of it writing its pixels.
-    {LimitSet::PictureReader, "picture-reader", {512 * kMegabyte, 6000, 10000}},
+    // adds up, into a 192 MB BMP file: 4.6-7.5 s of CPU and 186-243 MB of
+    // address space measured (README), about twice that allowed.
+    {LimitSet::WholePicture, "whole-picture", {512 * kMegabyte, 10000, 15000}},
+    // The 48-megapixel photo decoded whole (186 MB) fits, a picture of
+    // 8192 x 8192 (256 MB) does not. That photo took 2.4-3.7 s of CPU under
+    // load, half of it writing its pixels.
+    {LimitSet::PictureReader, "picture-reader", {232 * kMegabyte, 6000, 10000}},
     // A level check decodes the whole sound: an hour's voice note in Opus
-    // took 2.5-3 s of CPU, in AMR 1.6-2.2 s, in AAC 0.5-0.7 s, and up to
-    // 284 MB of address space with its frames' records (README); twice the
+    // took 2.5-3 s of CPU, in AMR 1.6-2.2 s, in AAC 0.5-0.7 s, and at most
+    // 20 MB of address space with its frames' records (README); twice the
     // time allowed, and room for the most records.
-    {LimitSet::AudioReader, "audio-reader", {384 * kMegabyte, 6000, 10000}},
+    {LimitSet::AudioReader, "audio-reader", {128 * kMegabyte, 6000, 10000}},
 };
 
 constexpr size_t kThreadStackBytes = 2 * 1024 * 1024;
@@ -152,12 +158,26 @@ bool limitsNamed(const std::string& name, WorkerLimits* limits)
     return false;
 }
 
+int64_t addressSpaceHeld(int statm)
+{
+    char text[64] = {};
+    const ssize_t got = statm >= 0 ? pread(statm, text, sizeof(text) - 1, 0) : -1;
+    const long long pages = got > 0 ? std::atoll(text) : 0;
+    return pages > 0 ? pages * sysconf(_SC_PAGESIZE) : -1;
+}
+
 bool enterSandbox(const WorkerLimits& limits)
 {
     // The backstop above the CPU timer: the soft limit sends SIGXCPU, the
     // hard one a second later kills a worker that caught it.
     const auto cpu = static_cast<rlim_t>(limits.cpuMilliseconds / 1000 + 1);
-    const auto address = static_cast<rlim_t>(limits.addressBytes);
+    const int statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    const int64_t held = addressSpaceHeld(statm);
+    if (statm >= 0)
+        close(statm);
+    if (held < 0)
+        return false;
+    const auto address = static_cast<rlim_t>(held + limits.addressBytes);
     const auto result = static_cast<rlim_t>(limits.resultBytes);
     // The address limit is to count memory used, not the 64 MB the C library
     // reserves for each decoding thread's heap of its own, nor 8 MB of stack

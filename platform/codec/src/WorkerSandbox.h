@@ -13,6 +13,9 @@ namespace ravel {
 
 struct WorkerLimits
 {
+    // What the job may take on top of the address space its process held
+    // when it limited itself: the libraries and heap its server loaded are
+    // not the file's cost.
     int64_t addressBytes = 0;
     // A CPU-time timer ends the worker with SIGXCPU at this budget;
     // RLIMIT_CPU, in whole seconds above it, is the backstop.
@@ -40,6 +43,10 @@ WorkerLimits limitsOf(LimitSet set, int64_t resultBytes = 0);
 // The set of that name ("open", "whole-picture", "picture-reader",
 // "audio-reader"), for tests; false for no such set.
 bool limitsNamed(const std::string& name, WorkerLimits* limits);
+
+// The address space the process behind statm (an open /proc/PID/statm) holds
+// now; -1 when it cannot be read.
+int64_t addressSpaceHeld(int statm);
 
 // Applies limits to the calling process for good. False when a part could not
 // be set; the worker then stops rather than reading anything.

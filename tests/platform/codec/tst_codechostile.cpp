@@ -202,6 +202,8 @@ private slots:
     void onlyRegularFilesOpen();
     void picturesAreScaledOrRefused_data();
     void picturesAreScaledOrRefused();
+    void phoneVideosHaveThumbnails_data();
+    void phoneVideosHaveThumbnails();
     void gridTileByTileMatchesWholeDecode_data();
     void gridTileByTileMatchesWholeDecode();
     void readingStopsWhereTheMediaStops_data();
@@ -244,10 +246,10 @@ struct LimitSet
 
 constexpr qint64 kMegabyte = 1024 * 1024;
 const LimitSet kLimitSets[] = {
-    {"open", "the open's", 300 * kMegabyte, 1200, 4000},
-    {"whole-picture", "a whole picture's", 768 * kMegabyte, 10000, 15000},
-    {"picture-reader", "the picture reader's", 512 * kMegabyte, 6000, 10000},
-    {"audio-reader", "the audio reader's", 384 * kMegabyte, 6000, 10000},
+    {"open", "the open's", 256 * kMegabyte, 1200, 4000},
+    {"whole-picture", "a whole picture's", 512 * kMegabyte, 10000, 15000},
+    {"picture-reader", "the picture reader's", 232 * kMegabyte, 6000, 10000},
+    {"audio-reader", "the audio reader's", 128 * kMegabyte, 6000, 10000},
 };
 
 // The CPU timer ends a worker within a tick or two of its budget; CPU time is
@@ -319,16 +321,16 @@ void TestCodecHostile::workerIsConfined()
 }
 
 // A file's frames are decoded in a worker under its limits, not in the
-// program: a small PNG whose pixels take more memory than a thumbnail's 300 MB
+// program: a small PNG whose pixels take more memory than a thumbnail's 256 MB
 // (or than a whole picture's limit) is refused, and the program goes on.
 void TestCodecHostile::picturesDecodeInTheWorker_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("keyed"); // behind a key header, read as a sub-stream
     QTest::addColumn<bool>("whole"); // at its own size, as the HEIC export asks
-    // 96 MB of 16-bit pixels, within the pixel caps, past the thumbnail's memory.
-    QTest::newRow("thumbnail of a 16-bit PNG of 4000 x 3000") << QSize(4000, 3000) << false << false;
-    QTest::newRow("the same behind a key header") << QSize(4000, 3000) << true << false;
+    // 255.9 MB of 16-bit pixels, within the pixel caps, past the thumbnail's memory.
+    QTest::newRow("thumbnail of a 16-bit PNG of 5792 x 5792") << QSize(5792, 5792) << false << false;
+    QTest::newRow("the same behind a key header") << QSize(5792, 5792) << true << false;
     // 512 MB of 16-bit pixels, scaled into 256 MB more: past a whole picture's memory.
     QTest::newRow("a 16-bit PNG of 8192 x 8192 at its own size") << QSize(8192, 8192) << false << true;
 }
@@ -569,6 +571,28 @@ void TestCodecHostile::picturesAreScaledOrRefused()
     QVERIFY(qint64(native.width()) * native.height() <= kMaxPicturePixels);
 }
 
+// A phone's 4K video has its thumbnail under the open's limits: its frames fit
+// the memory, and a frame a second past its key frame is searched for no
+// longer than the budget allows (the one decoded last stands in).
+void TestCodecHostile::phoneVideosHaveThumbnails_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("4K HDR HEVC of 10 bits") << hostileMedia("controls/video-4k-hevc10.mov");
+    QTest::newRow("4K H.264") << hostileMedia("controls/video-4k-h264.mp4");
+}
+
+void TestCodecHostile::phoneVideosHaveThumbnails()
+{
+    QFETCH(QByteArray, file);
+    const ProberPtr prober = openProber(file);
+    QVERIFY(prober);
+    // Where the lists take a video's thumbnail: a third of the way in.
+    const int64_t time = devcodec_prober_duration(prober.get()) / 3;
+    QVERIFY(time > 0);
+    const QImage thumbnail = proberFrameImage(devcodec_prober_decode_frame(prober.get(), time, 1, 240, 135, 0));
+    QCOMPARE(thumbnail.size(), QSize(240, 135));
+}
+
 void TestCodecHostile::gridTileByTileMatchesWholeDecode_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -752,7 +776,7 @@ void TestCodecHostile::declaredCostsStayBounded_data()
     QTest::newRow("FLAC whose cover is that PNG") << hostileMedia("declared-flac-cover.flac") << false;
     // 8-bit pictures at the pixel cap itself: a thumbnail has the open's
     // limits whatever the picture's size, and their decoders' 256 MB frame
-    // does not fit its 300 MB.
+    // does not fit its 256 MB.
     QTest::newRow("lossless WebP of 8192 x 8192 in 28 bytes")
         << hostileMedia("declared-webp-lossless.webp") << false;
     QTest::newRow("GIF of 8192 x 8192 in 35 bytes") << hostileMedia("declared-gif-huge.gif") << false;
