@@ -22,7 +22,7 @@ enum Managed
 {
     Filtered = 1, // the filter (or the whole sandbox) said it was in place
     SocketDenied = 2, // a socket was refused with EPERM
-    PipeWritten = 4, // a call not listed still works
+    PipeWritten = 4, // a call no rule names (pipe2) still works
 };
 
 // Runs step in a child, since a filter is for good; what it managed.
@@ -68,8 +68,8 @@ void TestWorkerSandbox::programLoadsOrRefuses()
 {
     QFETCH(bool, built);
     QFETCH(int, managed);
-    const int socketCall = SCMP_SYS(socket);
-    const ravel::SeccompProgram program = built ? ravel::SeccompProgram::denying(&socketCall, 1)
+    const ravel::SeccompRule noSocket{SCMP_SYS(socket), SCMP_ACT_ERRNO(EPERM), 0, {}};
+    const ravel::SeccompProgram program = built ? ravel::SeccompProgram::of(SCMP_ACT_ALLOW, &noSocket, 1)
                                                 : ravel::SeccompProgram();
     QCOMPARE(program.isEmpty(), !built);
     QCOMPARE(inChild([&program] { return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && program.load(); }),
@@ -77,12 +77,13 @@ void TestWorkerSandbox::programLoadsOrRefuses()
 }
 
 // The server builds the filter once (prepareSandbox); a job of a server that
-// did not, or could not, stops before it reads a byte.
+// did not, or could not, stops before it reads a byte. A job's filter allows
+// only the calls jobs make: a pipe is not one.
 void TestWorkerSandbox::jobWithoutItsServersFilterIsRefused_data()
 {
     QTest::addColumn<bool>("prepared");
     QTest::addColumn<int>("managed");
-    QTest::newRow("prepared") << true << int(Filtered | SocketDenied | PipeWritten);
+    QTest::newRow("prepared") << true << int(Filtered | SocketDenied);
     QTest::newRow("not prepared") << false << int(PipeWritten);
 }
 
