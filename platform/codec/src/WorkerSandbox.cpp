@@ -141,8 +141,8 @@ constexpr uint64_t kThreadFlags = CLONE_THREAD | CLONE_NEWNS | CLONE_NEWCGROUP |
                                   | CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET;
 
 // The calls a job makes once limited, as traced over the codec's tests and
-// the hostile files' bench (README); every other call fails with EPERM, as a
-// path, a socket or another program did under the earlier list of denials.
+// the hostile files' bench (README); every other call fails with EPERM, which
+// the decoders and the C library take as any refusal (a path, a socket).
 const SeccompRule kJobCalls[] = {
     // The descriptors it was handed: the file, the answer (asks and their
     // results come over it), the result (sized and mapped to be written).
