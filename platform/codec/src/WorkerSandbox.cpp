@@ -168,8 +168,12 @@ const SeccompRule kJobCalls[] = {
     {SCMP_SYS(clone3), SCMP_ACT_ERRNO(ENOSYS), 0, {}}, allow(SCMP_SYS(futex)), allow(SCMP_SYS(set_robust_list)),
     allow(SCMP_SYS(rseq)), allow(SCMP_SYS(sched_getaffinity)), allow(SCMP_SYS(exit)),
     allowWhen(SCMP_SYS(prctl), equalTo(0, PR_SET_NAME)), allow(SCMP_SYS(eventfd2)),
-    // Waiting (a sleeping try waits for its deadline) and the end.
-    allow(SCMP_SYS(clock_nanosleep)), allow(SCMP_SYS(exit_group)),
+    // Waiting (a sleeping try waits for its deadline) and the end. The
+    // kernel resumes a wait a signal broke with restart_syscall; the clocks
+    // are read through the vDSO, and through these calls on a machine whose
+    // clock source has none.
+    allow(SCMP_SYS(clock_nanosleep)), allow(SCMP_SYS(restart_syscall)), allow(SCMP_SYS(clock_gettime)),
+    allow(SCMP_SYS(gettimeofday)), allow(SCMP_SYS(exit_group)),
     // Signals: glibc's raise and abort send one to the calling thread with
     // the process's id, the job's own (kOwnProcess); the CPU timer's comes
     // from the kernel.
