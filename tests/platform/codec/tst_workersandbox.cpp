@@ -52,6 +52,8 @@ class TestWorkerSandbox : public QObject
 private slots:
     void programLoadsOrRefuses_data();
     void programLoadsOrRefuses();
+    void filledValueIsCompared_data();
+    void filledValueIsCompared();
     void jobWithoutItsServersFilterIsRefused_data();
     void jobWithoutItsServersFilterIsRefused();
 };
@@ -72,6 +74,30 @@ void TestWorkerSandbox::programLoadsOrRefuses()
     const ravel::SeccompProgram program = built ? ravel::SeccompProgram::of(SCMP_ACT_ALLOW, &noSocket, 1)
                                                 : ravel::SeccompProgram();
     QCOMPARE(program.isEmpty(), !built);
+    QCOMPARE(inChild([&program] { return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && program.load(); }),
+             managed);
+}
+
+// A value known only in the job (its own process id) is filled into the
+// server's program where it compares with a placeholder: a socket of the
+// family filled in is refused, and none is before the fill.
+void TestWorkerSandbox::filledValueIsCompared_data()
+{
+    QTest::addColumn<bool>("filled");
+    QTest::addColumn<int>("managed");
+    QTest::newRow("filled") << true << int(Filtered | SocketDenied | PipeWritten);
+    QTest::newRow("not filled") << false << int(Filtered | PipeWritten);
+}
+
+void TestWorkerSandbox::filledValueIsCompared()
+{
+    QFETCH(bool, filled);
+    QFETCH(int, managed);
+    constexpr uint32_t kPlaceholder = 0x5E1F5E1F;
+    const ravel::SeccompRule noSocketOfFamily{
+        SCMP_SYS(socket), SCMP_ACT_ERRNO(EPERM), 1, {{0, SCMP_CMP_MASKED_EQ, 0xFFFFFFFFU, kPlaceholder}}};
+    ravel::SeccompProgram program = ravel::SeccompProgram::of(SCMP_ACT_ALLOW, &noSocketOfFamily, 1);
+    QCOMPARE(filled ? program.fill(kPlaceholder, AF_UNIX) : 0, filled ? 1 : 0);
     QCOMPARE(inChild([&program] { return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && program.load(); }),
              managed);
 }
