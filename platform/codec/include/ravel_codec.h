@@ -124,8 +124,13 @@ typedef struct devcodec_worker_spent
  * "picture-reader", "audio-reader") tries what its limits forbid:
  * "open-path", "socket", "allocate" (1 MB at a time until refused),
  * "gain-privileges", "spin" (its wall clock then long enough for its CPU
- * time to run out), "sleep" (60 s), "crash" or "write-result" (64 KB where
- * 4 KB are allowed); each prefixed "picture:" is tried in the server of
+ * time to run out), "sleep" (60 s), "crash", "write-result" (64 KB where
+ * 4 KB are allowed), or a call outside what jobs make: "signal-parent"
+ * (kill), "signal-parent-thread" (tgkill), "fork", "fork-by-clone3",
+ * "stat-path", "stat-path-as-descriptor" (AT_FDCWD with AT_EMPTY_PATH),
+ * "statx-path", "map-code",
+ * "make-code" (mprotect), "send-signals" (F_SETOWN) or "become-dumpable";
+ * each prefixed "picture:" is tried in the server of
  * picture jobs. 1 when it managed, 0 when it was denied, minus the
  * signal that ended it, -256 when it ended otherwise, none started or the
  * set is unknown. */

@@ -1,8 +1,7 @@
 #include "SeccompProgram.h"
 
-#include <seccomp.h>
-
 #include <cerrno>
+#include <iterator>
 #include <linux/seccomp.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -29,15 +28,18 @@ std::vector<sock_filter> readProgram(int from)
 
 } // namespace
 
-SeccompProgram SeccompProgram::denying(const int* calls, size_t count)
+SeccompProgram SeccompProgram::of(uint32_t otherwiseAction, const SeccompRule* rules, size_t count)
 {
     SeccompProgram program;
-    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    scmp_filter_ctx filter = seccomp_init(otherwiseAction);
     if (!filter)
         return program;
     bool ok = true;
-    for (size_t at = 0; ok && at < count; ++at)
-        ok = seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), calls[at], 0) == 0;
+    for (size_t at = 0; ok && at < count; ++at) {
+        const SeccompRule& rule = rules[at];
+        ok = rule.conditionCount <= std::size(rule.conditions)
+             && seccomp_rule_add_array(filter, rule.action, rule.call, rule.conditionCount, rule.conditions) == 0;
+    }
     const int exported = ok ? memfd_create("parlowe-seccomp", MFD_CLOEXEC) : -1;
     if (exported >= 0) {
         if (seccomp_export_bpf(filter, exported) == 0)
@@ -46,6 +48,18 @@ SeccompProgram SeccompProgram::denying(const int* calls, size_t count)
     }
     seccomp_release(filter);
     return program;
+}
+
+int SeccompProgram::fill(uint32_t placeholder, uint32_t value)
+{
+    int filled = 0;
+    for (sock_filter& instruction : m_instructions) {
+        if (instruction.code == (BPF_JMP | BPF_JEQ | BPF_K) && instruction.k == placeholder) {
+            instruction.k = value;
+            ++filled;
+        }
+    }
+    return filled;
 }
 
 bool SeccompProgram::load() const

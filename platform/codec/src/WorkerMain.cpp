@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/sched.h>
 #include <poll.h>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,7 +72,49 @@ std::string allocateToTheLimit(int statm)
     return did(false) + " " + std::to_string(before < 0 || held < 0 ? -1 : held - before);
 }
 
-std::string tryJob(const std::string& job, int statm)
+// What the filter refuses though it reaches no file and no network: another
+// process (its parent), a process of its own, a name's status, code made at
+// run time, its descriptors' signals sent elsewhere, its memory dumped. Empty
+// for another try.
+std::string tryReachingOut(const std::string& job, pid_t parent)
+{
+    if (job == "try-signal-parent")
+        return did(kill(parent, 0) == 0);
+    if (job == "try-signal-parent-thread")
+        return did(syscall(SYS_tgkill, parent, parent, 0) == 0);
+    if (job == "try-fork" || job == "try-fork-by-clone3") {
+        clone_args process{};
+        process.exit_signal = SIGCHLD;
+        const long child = job == "try-fork" ? fork() : syscall(SYS_clone3, &process, sizeof(process));
+        if (child == 0)
+            _exit(0);
+        if (child > 0)
+            waitpid(static_cast<pid_t>(child), nullptr, 0);
+        return did(child > 0);
+    }
+    struct stat status{};
+    if (job == "try-stat-path")
+        return did(stat("/etc/hostname", &status) == 0);
+    if (job == "try-stat-path-as-descriptor")
+        return did(fstatat(AT_FDCWD, "/etc/hostname", &status, AT_EMPTY_PATH) == 0);
+    struct statx extended{};
+    if (job == "try-statx-path")
+        return did(statx(AT_FDCWD, "/etc/hostname", 0, STATX_BASIC_STATS, &extended) == 0);
+    const long page = sysconf(_SC_PAGESIZE);
+    if (job == "try-map-code")
+        return did(mmap(nullptr, page, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED);
+    if (job == "try-make-code") {
+        void* data = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return did(data != MAP_FAILED && mprotect(data, page, PROT_READ | PROT_EXEC) == 0);
+    }
+    if (job == "try-send-signals")
+        return did(fcntl(ravel::kWorkerAnswerSlot, F_SETOWN, parent) == 0);
+    if (job == "try-become-dumpable")
+        return did(prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) == 0);
+    return std::string();
+}
+
+std::string tryJob(const std::string& job, int statm, pid_t parent)
 {
     if (job == "try-open-path")
         return did(open("/etc/hostname", O_RDONLY | O_CLOEXEC) >= 0);
@@ -94,7 +138,7 @@ std::string tryJob(const std::string& job, int statm)
         const std::vector<char> bytes(kWriteResultBytes, 'x');
         return did(ravel::writeWorkerResult(bytes.data(), bytes.size()));
     }
-    return std::string();
+    return tryReachingOut(job, parent);
 }
 
 // The job's process: limited, then the job.
@@ -105,9 +149,11 @@ int runJob(const std::string& job, const ravel::WorkerLimits& limits)
     const bool tries = asked.compare(0, 4, "try-") == 0;
     // The try that takes address space tells how much it held; no path opens once limited.
     const int statm = asked == "try-allocate" ? open("/proc/self/statm", O_RDONLY | O_CLOEXEC) : -1;
+    // The tries that reach another process take their parent, the server.
+    const pid_t parent = tries ? getppid() : -1;
     if (!ravel::enterSandbox(limits))
         return 3;
-    const std::string answer = tries ? tryJob(asked, statm) : ravel::runWorkerJob(job);
+    const std::string answer = tries ? tryJob(asked, statm, parent) : ravel::runWorkerJob(job);
     if (answer.empty())
         return 2;
     const std::string line = answer + "\n";

@@ -13,6 +13,8 @@
 #include <linux/landlock.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -102,35 +104,103 @@ void denyFileSystem()
     close(static_cast<int>(descriptor));
 }
 
-// The calls that reach a file by name, the network, other programs or other
-// processes fail; the decoders need none of them once loaded.
-const int kReachingOut[] = {
-    SCMP_SYS(open), SCMP_SYS(openat), SCMP_SYS(openat2), SCMP_SYS(creat), SCMP_SYS(open_by_handle_at),
-    SCMP_SYS(name_to_handle_at), SCMP_SYS(mknod), SCMP_SYS(mknodat), SCMP_SYS(mkdir), SCMP_SYS(mkdirat),
-    SCMP_SYS(unlink), SCMP_SYS(unlinkat), SCMP_SYS(rmdir), SCMP_SYS(rename), SCMP_SYS(renameat),
-    SCMP_SYS(renameat2), SCMP_SYS(link), SCMP_SYS(linkat), SCMP_SYS(symlink), SCMP_SYS(symlinkat),
-    SCMP_SYS(chmod), SCMP_SYS(fchmodat), SCMP_SYS(chown), SCMP_SYS(lchown), SCMP_SYS(fchownat),
-    SCMP_SYS(truncate), SCMP_SYS(chdir), SCMP_SYS(chroot), SCMP_SYS(mount), SCMP_SYS(umount2),
-    SCMP_SYS(socket), SCMP_SYS(socketpair), SCMP_SYS(connect), SCMP_SYS(bind), SCMP_SYS(listen),
-    SCMP_SYS(accept), SCMP_SYS(accept4), SCMP_SYS(execve), SCMP_SYS(execveat), SCMP_SYS(ptrace),
-    SCMP_SYS(process_vm_readv), SCMP_SYS(process_vm_writev), SCMP_SYS(io_uring_setup),
-    SCMP_SYS(io_uring_enter), SCMP_SYS(io_uring_register), SCMP_SYS(userfaultfd), SCMP_SYS(bpf),
-    SCMP_SYS(perf_event_open), SCMP_SYS(setrlimit), SCMP_SYS(prlimit64), SCMP_SYS(unshare),
-    SCMP_SYS(setns), SCMP_SYS(keyctl), SCMP_SYS(add_key), SCMP_SYS(request_key),
+// Where the filter compares a signal's process with the job's own: no process
+// has this id (ids end at 2^22), and the job puts its own there once forked.
+constexpr uint32_t kOwnProcess = 0x5E1F5E1F;
+
+// Conditions on one argument, on its low 32 bits where the call takes an int.
+constexpr scmp_arg_cmp bitsClear(unsigned argument, uint64_t bits)
+{
+    return {argument, SCMP_CMP_MASKED_EQ, bits, 0};
+}
+
+constexpr scmp_arg_cmp bitsSet(unsigned argument, uint64_t mask, uint64_t bits)
+{
+    return {argument, SCMP_CMP_MASKED_EQ, mask, bits};
+}
+
+constexpr scmp_arg_cmp equalTo(unsigned argument, uint32_t value)
+{
+    return {argument, SCMP_CMP_MASKED_EQ, 0xFFFFFFFFU, value};
+}
+
+constexpr SeccompRule allow(int call)
+{
+    return {call, SCMP_ACT_ALLOW, 0, {}};
+}
+
+constexpr SeccompRule allowWhen(int call, scmp_arg_cmp condition)
+{
+    return {call, SCMP_ACT_ALLOW, 1, {condition}};
+}
+
+constexpr SeccompRule allowWhen(int call, scmp_arg_cmp condition, scmp_arg_cmp also)
+{
+    return {call, SCMP_ACT_ALLOW, 2, {condition, also}};
+}
+
+// A descriptor, never AT_FDCWD, in the few a job holds.
+constexpr uint64_t kBeyondJobDescriptors = 0xFFFFFF00U;
+// A thread of the process, in none of the kernel's new namespaces.
+constexpr uint64_t kThreadFlags = CLONE_THREAD | CLONE_NEWNS | CLONE_NEWCGROUP | CLONE_NEWUTS | CLONE_NEWIPC
+                                  | CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET;
+
+// The calls a job makes once limited, as traced over the codec's tests and
+// the hostile files' bench (README); every other call fails with EPERM, which
+// the decoders and the C library take as any refusal (a path, a socket).
+const SeccompRule kJobCalls[] = {
+    // The descriptors it was handed: the file, the answer (asks and their
+    // results come over it), the result (sized and mapped to be written).
+    allow(SCMP_SYS(read)), allow(SCMP_SYS(pread64)), allow(SCMP_SYS(lseek)), allow(SCMP_SYS(write)),
+    allow(SCMP_SYS(recvmsg)), allow(SCMP_SYS(ftruncate)), allow(SCMP_SYS(close)), allow(SCMP_SYS(dup2)),
+    // Only a file's status flags: its owner, which would take its signals, is not set.
+    allowWhen(SCMP_SYS(fcntl), equalTo(1, F_GETFL)),
+    // A file's status (glibc's fstat, Qt's): on a descriptor only, with "" and
+    // AT_EMPTY_PATH, never a name from the working folder. The kernel still
+    // follows an absolute name given with a descriptor, which no filter can
+    // read; such a name's status is all it tells, nothing in it opens.
+    allowWhen(SCMP_SYS(newfstatat), bitsClear(0, kBeyondJobDescriptors), bitsSet(3, AT_EMPTY_PATH, AT_EMPTY_PATH)),
+    allowWhen(SCMP_SYS(statx), bitsClear(0, kBeyondJobDescriptors), bitsSet(2, AT_EMPTY_PATH, AT_EMPTY_PATH)),
+    // Memory, never executable: the server loaded every decoder's code.
+    allow(SCMP_SYS(brk)), allowWhen(SCMP_SYS(mmap), bitsClear(2, PROT_EXEC)),
+    allowWhen(SCMP_SYS(mprotect), bitsClear(2, PROT_EXEC)), allow(SCMP_SYS(munmap)), allow(SCMP_SYS(mremap)),
+    allow(SCMP_SYS(madvise)),
+    // The decoders' threads (libheif's tiles, FFmpeg's frames, Qt's): a
+    // thread of this process only. glibc tries clone3 first, whose flags a
+    // filter cannot read, and takes clone on ENOSYS. Qt names its threads and
+    // wakes their event loops through an eventfd.
+    allowWhen(SCMP_SYS(clone), bitsSet(0, kThreadFlags, CLONE_THREAD)),
+    {SCMP_SYS(clone3), SCMP_ACT_ERRNO(ENOSYS), 0, {}}, allow(SCMP_SYS(futex)), allow(SCMP_SYS(set_robust_list)),
+    allow(SCMP_SYS(rseq)), allow(SCMP_SYS(sched_getaffinity)), allow(SCMP_SYS(exit)),
+    allowWhen(SCMP_SYS(prctl), equalTo(0, PR_SET_NAME)), allow(SCMP_SYS(eventfd2)),
+    // Waiting (a sleeping try waits for its deadline) and the end. The
+    // kernel resumes a wait a signal broke with restart_syscall; the clocks
+    // are read through the vDSO, and through these calls on a machine whose
+    // clock source has none.
+    allow(SCMP_SYS(clock_nanosleep)), allow(SCMP_SYS(restart_syscall)), allow(SCMP_SYS(clock_gettime)),
+    allow(SCMP_SYS(gettimeofday)), allow(SCMP_SYS(exit_group)),
+    // Signals: glibc's raise and abort send one to the calling thread with
+    // the process's id, the job's own (kOwnProcess); the CPU timer's comes
+    // from the kernel.
+    allow(SCMP_SYS(rt_sigaction)), allow(SCMP_SYS(rt_sigprocmask)), allow(SCMP_SYS(rt_sigreturn)),
+    allow(SCMP_SYS(getpid)), allow(SCMP_SYS(gettid)), allowWhen(SCMP_SYS(tgkill), equalTo(0, kOwnProcess)),
+    // The try that asks whether it could gain privileges.
+    allowWhen(SCMP_SYS(prctl), equalTo(0, PR_GET_NO_NEW_PRIVS)),
 };
 
 // Built by the server before it forks (prepareSandbox); empty in a server
 // that could not build it.
-SeccompProgram& reachingOutFilter()
+SeccompProgram& jobFilter()
 {
     static SeccompProgram program;
     return program;
 }
 
 // A job whose server has no filter is refused rather than run unfiltered.
-bool denyReachingOut()
+bool allowJobCallsOnly()
 {
-    return reachingOutFilter().load();
+    SeccompProgram& filter = jobFilter();
+    return filter.fill(kOwnProcess, static_cast<uint32_t>(getpid())) == 1 && filter.load();
 }
 
 } // namespace
@@ -193,13 +263,13 @@ bool enterSandbox(const WorkerLimits& limits)
         || prctl(PR_SET_DUMPABLE, 0) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return false;
     denyFileSystem();
-    return denyReachingOut();
+    return allowJobCallsOnly();
 }
 
 bool prepareSandbox()
 {
-    reachingOutFilter() = SeccompProgram::denying(kReachingOut, std::size(kReachingOut));
-    return !reachingOutFilter().isEmpty();
+    jobFilter() = SeccompProgram::of(SCMP_ACT_ERRNO(EPERM), kJobCalls, std::size(kJobCalls));
+    return !jobFilter().isEmpty();
 }
 
 } // namespace ravel

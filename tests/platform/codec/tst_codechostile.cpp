@@ -283,6 +283,12 @@ void TestCodecHostile::workerIsConfined_data()
         QTest::addRow("gain privileges%s", in) << server + "gain-privileges" << set << 0 << qint64(0);
         QTest::addRow("crash%s", in) << server + "crash" << set << -SIGSEGV << qint64(0);
         QTest::addRow("write past its result%s", in) << server + "write-result" << set << -SIGXFSZ << qint64(0);
+        // Refused though it reaches no file and no network: only what the
+        // jobs call is allowed, each call within its arguments.
+        for (const char* attempt : {"signal-parent", "signal-parent-thread", "fork", "fork-by-clone3", "stat-path",
+                                    "stat-path-as-descriptor", "statx-path", "map-code", "make-code",
+                                    "send-signals", "become-dumpable"})
+            QTest::addRow("%s%s", attempt, in) << server + attempt << set << 0 << qint64(0);
     }
     for (const LimitSet& set : kLimitSets) {
         // The picture reader's jobs run in the picture server.

@@ -22,7 +22,7 @@ enum Managed
 {
     Filtered = 1, // the filter (or the whole sandbox) said it was in place
     SocketDenied = 2, // a socket was refused with EPERM
-    PipeWritten = 4, // a call not listed still works
+    PipeWritten = 4, // a call no rule names (pipe2) still works
 };
 
 // Runs step in a child, since a filter is for good; what it managed.
@@ -52,6 +52,8 @@ class TestWorkerSandbox : public QObject
 private slots:
     void programLoadsOrRefuses_data();
     void programLoadsOrRefuses();
+    void filledValueIsCompared_data();
+    void filledValueIsCompared();
     void jobWithoutItsServersFilterIsRefused_data();
     void jobWithoutItsServersFilterIsRefused();
 };
@@ -68,21 +70,46 @@ void TestWorkerSandbox::programLoadsOrRefuses()
 {
     QFETCH(bool, built);
     QFETCH(int, managed);
-    const int socketCall = SCMP_SYS(socket);
-    const ravel::SeccompProgram program = built ? ravel::SeccompProgram::denying(&socketCall, 1)
+    const ravel::SeccompRule noSocket{SCMP_SYS(socket), SCMP_ACT_ERRNO(EPERM), 0, {}};
+    const ravel::SeccompProgram program = built ? ravel::SeccompProgram::of(SCMP_ACT_ALLOW, &noSocket, 1)
                                                 : ravel::SeccompProgram();
     QCOMPARE(program.isEmpty(), !built);
     QCOMPARE(inChild([&program] { return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && program.load(); }),
              managed);
 }
 
+// A value known only in the job (its own process id) is filled into the
+// server's program where it compares with a placeholder: a socket of the
+// family filled in is refused, and none is before the fill.
+void TestWorkerSandbox::filledValueIsCompared_data()
+{
+    QTest::addColumn<bool>("filled");
+    QTest::addColumn<int>("managed");
+    QTest::newRow("filled") << true << int(Filtered | SocketDenied | PipeWritten);
+    QTest::newRow("not filled") << false << int(Filtered | PipeWritten);
+}
+
+void TestWorkerSandbox::filledValueIsCompared()
+{
+    QFETCH(bool, filled);
+    QFETCH(int, managed);
+    constexpr uint32_t kPlaceholder = 0x5E1F5E1F;
+    const ravel::SeccompRule noSocketOfFamily{
+        SCMP_SYS(socket), SCMP_ACT_ERRNO(EPERM), 1, {{0, SCMP_CMP_MASKED_EQ, 0xFFFFFFFFU, kPlaceholder}}};
+    ravel::SeccompProgram program = ravel::SeccompProgram::of(SCMP_ACT_ALLOW, &noSocketOfFamily, 1);
+    QCOMPARE(filled ? program.fill(kPlaceholder, AF_UNIX) : 0, filled ? 1 : 0);
+    QCOMPARE(inChild([&program] { return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && program.load(); }),
+             managed);
+}
+
 // The server builds the filter once (prepareSandbox); a job of a server that
-// did not, or could not, stops before it reads a byte.
+// did not, or could not, stops before it reads a byte. A job's filter allows
+// only the calls jobs make: a pipe is not one.
 void TestWorkerSandbox::jobWithoutItsServersFilterIsRefused_data()
 {
     QTest::addColumn<bool>("prepared");
     QTest::addColumn<int>("managed");
-    QTest::newRow("prepared") << true << int(Filtered | SocketDenied | PipeWritten);
+    QTest::newRow("prepared") << true << int(Filtered | SocketDenied);
     QTest::newRow("not prepared") << false << int(PipeWritten);
 }
 
