@@ -118,10 +118,10 @@ typedef struct devcodec_worker_spent
 {
     int64_t cpu_ms;        /* CPU time of all its threads, when it was ended */
     int64_t wall_ms;       /* from its start to its end */
-    int64_t address_bytes; /* "allocate": the address space it held when refused more */
+    int64_t address_bytes; /* "allocate": the address space it had taken when refused more */
 } devcodec_worker_spent_t;
-/* For tests: a worker under the limit set named ("open", "whole-picture",
- * "picture-reader", "audio-reader") tries what its limits forbid:
+/* For tests: a worker under the limit set named ("open", "player-open",
+ * "whole-picture", "picture-reader", "audio-reader") tries what its limits forbid:
  * "open-path", "socket", "allocate" (1 MB at a time until refused),
  * "gain-privileges", "spin" (its wall clock then long enough for its CPU
  * time to run out), "sleep" (60 s), "crash", "write-result" (64 KB where

@@ -195,7 +195,7 @@ bool MediaWorker::opensInWorker(ReadStream* stream)
     if (descriptor < 0)
         return true;
     std::string answer;
-    return run("open:" + view, descriptor, limitsOf(LimitSet::Open), &answer) == Outcome::Done;
+    return run("open:" + view, descriptor, limitsOf(LimitSet::PlayerOpen), &answer) == Outcome::Done;
 }
 
 } // namespace ravel

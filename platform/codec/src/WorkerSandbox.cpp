@@ -45,6 +45,10 @@ const NamedLimits kLimitSets[] = {
     // video's frames fit its memory; a picture of 8192 x 8192 at 4 bytes a
     // pixel (256 MB) does not, whatever the machine's speed.
     {LimitSet::Open, "open", {256 * kMegabyte, 1200, 4000}},
+    // The program opens the file itself once the worker has, doing the same
+    // work again: half the open's CPU, so that both together stay within it.
+    // The controls' opens, 4K videos among them, take 20-200 ms.
+    {LimitSet::PlayerOpen, "player-open", {256 * kMegabyte, 600, 4000}},
     // A 48-megapixel photo decodes its tiles on 4 threads, whose CPU time
     // adds up, into a 192 MB BMP file: 4.6-7.5 s of CPU and 186-243 MB of
     // address space measured (README), about twice that allowed.

@@ -32,6 +32,7 @@ struct WorkerLimits
 enum class LimitSet
 {
     Open, // an open, media information, a duration, a thumbnail
+    PlayerOpen, // the player's or a conversion's open, which the program then makes again
     WholePicture, // a picture the prober decodes at its own size (the HEIC export)
     PictureReader, // a picture reader's decode
     AudioReader, // a whole sound decoded for its levels
@@ -40,8 +41,8 @@ enum class LimitSet
 // The set's limits, with room for a result of resultBytes.
 WorkerLimits limitsOf(LimitSet set, int64_t resultBytes = 0);
 
-// The set of that name ("open", "whole-picture", "picture-reader",
-// "audio-reader"), for tests; false for no such set.
+// The set of that name ("open", "player-open", "whole-picture",
+// "picture-reader", "audio-reader"), for tests; false for no such set.
 bool limitsNamed(const std::string& name, WorkerLimits* limits);
 
 // The address space the process behind statm (an open /proc/PID/statm) holds

@@ -247,6 +247,7 @@ struct LimitSet
 constexpr qint64 kMegabyte = 1024 * 1024;
 const LimitSet kLimitSets[] = {
     {"open", "the open's", 256 * kMegabyte, 1200, 4000},
+    {"player-open", "the player's open", 256 * kMegabyte, 600, 4000},
     {"whole-picture", "a whole picture's", 512 * kMegabyte, 10000, 15000},
     {"picture-reader", "the picture reader's", 232 * kMegabyte, 6000, 10000},
     {"audio-reader", "the audio reader's", 128 * kMegabyte, 6000, 10000},
