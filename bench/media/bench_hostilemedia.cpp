@@ -11,7 +11,8 @@
 // of the worker's limits it runs under: 2 s and 300 MB for a thumbnail, a
 // duration, media information and an open; for the HEIC export (a picture at
 // its own size) and the audio reader (a whole sound) their wall-clock
-// deadline and address space. A row over either (or killed) is marked "OVER",
+// deadline, and about the address space their limits allow with the worker
+// server's own mappings. A row over either (or killed) is marked "OVER",
 // and the bench then exits with 1.
 
 #include "QStreamManager.h"
