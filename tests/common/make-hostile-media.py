@@ -12,7 +12,11 @@ tag carrying a cover.
     make-hostile-media.py wav OUT
     make-hostile-media.py heif TILE.heic KIND OUT
     make-hostile-media.py index-bomb MP4 OUT [SAMPLES] [LAYOUT]
+    make-hostile-media.py heif-movie HEIC MP4 OUT
     make-hostile-media.py declared KIND OUT [INPUT]
+
+heif-movie appends the boxes of MP4 (its moov before its mdat) after the
+HEIC: a HEIF file to libheif, a movie to FFmpeg.
 
 grid's thumbnail is the tile itself; thumbnail=PICTURE.heic stores that
 picture as the grid's thumbnail, as phones do.
@@ -427,6 +431,21 @@ def index_bomb(mp4, samples=80 * 1000 * 1000, layout=""):
     return flatten(nodes)
 
 
+def heif_movie(heif, mp4):
+    # The movie's ftyp goes; its chunks move by what comes before them now.
+    nodes = [node for node in tree(mp4) if node[0] != b"ftyp"]
+    shift = len(heif) - struct.unpack(">I", mp4[:4])[0]
+    moov = next(body for kind, body in nodes if kind == b"moov")
+    for trak in (body for kind, body in moov if kind == b"trak"):
+        stbl = next(body for kind, body in next(body for kind, body in next(
+            body for kind, body in trak if kind == b"mdia") if kind == b"minf") if kind == b"stbl")
+        stco = next(node for node in stbl if node[0] == b"stco")
+        count = struct.unpack(">I", stco[1][4:8])[0]
+        offsets = struct.unpack(">%dI" % count, stco[1][8:8 + 4 * count])
+        stco[1] = stco[1][:8] + struct.pack(">%dI" % count, *(offset + shift for offset in offsets))
+    return heif + flatten(nodes)
+
+
 def syncsafe(value):
     return bytes([(value >> shift) & 0x7F for shift in (21, 14, 7, 0)])
 
@@ -817,6 +836,8 @@ def main(args):
         data, out = hostile_heif(args[1], args[2]), args[3]
     elif kind == "index-bomb":
         data, out = index_bomb(open(args[1], "rb").read(), *map(int, args[3:4]), *args[4:5]), args[2]
+    elif kind == "heif-movie":
+        data, out = heif_movie(open(args[1], "rb").read(), open(args[2], "rb").read()), args[3]
     elif kind == "declared" and args[1].startswith("heif-"):
         data, out = lying_tiles(args[3], args[1]), args[2]
     elif kind == "declared":

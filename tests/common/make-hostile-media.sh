@@ -5,7 +5,7 @@
 set -euo pipefail
 
 size=${2:-256M}
-stamp=".complete-v12-$size"
+stamp=".complete-v13-$size"
 make=(python3 "$(cd "$(dirname "$0")" && pwd)/make-hostile-media.py")
 mkdir -p "$1"
 cd "$1"
@@ -67,7 +67,10 @@ for kind in descriptor-huge big-tiles-2 big-tiles-16 big-tiles-lying iden-grid-1
             overlay-grid cycle iden-chain-8 iden-chain-9 items-many items-huge; do
     "${make[@]}" heif tile.heic "$kind" "heif-$kind.heic"
 done
-rm tile.png tile.heic
+# A HEIF file that is a movie too, whose one frame is a PNG of 8192 x 8192.
+ff -f lavfi -i color=c=black:s=8192x8192:r=1 -frames:v 1 -c:v png -pix_fmt rgba -movflags +faststart big-frame.mp4
+"${make[@]}" heif-movie tile.heic big-frame.mp4 heif-movie.heic
+rm tile.png tile.heic big-frame.mp4
 
 # An MP4 whose track declares 80 million 1-byte samples in one chunk.
 ff -f lavfi -i testsrc=size=64x48:rate=1 -frames:v 1 -c:v mpeg4 -movflags +use_metadata_tags index.mp4

@@ -26,18 +26,19 @@ StreamPtr openGivenFile(const std::string& view)
     return StreamPtr(ReadStream::openView(kWorkerFileSlot, view));
 }
 
-// The open the program makes next, run here first: a HEIF file as libheif
-// reads it (its pictures are converted item by item), anything else as the
-// player and the conversions open it, the probe's decode of a frame of each
-// stream included. What fits here costs the program no more.
+// The opens the program may make next, run here first: as libheif reads a
+// HEIF file (its pictures are converted item by item), and as the player and
+// the conversions open any file, the probe's decode of a frame of each stream
+// included. Both are run, so that a HEIF file that is a movie too costs the
+// program no more than what fitted here.
 std::string openFile(const std::string& key)
 {
     const StreamPtr stream = openGivenFile(key);
     if (!stream)
         return "refused";
-    if (HeifInput(stream.get()).open())
-        return "done";
-    return FormatInput(stream.get()).open() ? "done" : "refused";
+    const bool heif = HeifInput(stream.get()).open();
+    const bool movie = FormatInput(stream.get()).open();
+    return heif || movie ? "done" : "refused";
 }
 
 const NamedJob kJobs[] = {

@@ -859,6 +859,8 @@ void TestCodecHostile::conversionOpensOrRefuses_data()
     QTest::newRow("voice note at 8 kHz, zeros, then a byte") << hostileMedia("voice-8000-zeros-byte.mp3") << true;
     QTest::newRow("lossless WebP of 8192 x 8192 in 28 bytes")
         << hostileMedia("declared-webp-lossless.webp") << false;
+    // Checked as the one it is to libheif, its movie's frame would be the program's.
+    QTest::newRow("HEIC that is a movie of a PNG of 8192 x 8192 too") << hostileMedia("heif-movie.heic") << false;
 }
 
 void TestCodecHostile::conversionOpensOrRefuses()
