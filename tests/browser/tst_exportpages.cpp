@@ -616,7 +616,7 @@ void TestExportPages::failedExportSaysWhyAndLeavesTheDiskAsItWas()
     QFETCH(QString, text);
     const bool fullDecryptFolder = cause == "decrypt folder on a full disk";
     if ((cause == "root on a full disk" || fullDecryptFolder) && SmallDisk::fullFolder().isEmpty())
-        QSKIP("This process may not mount a small disk (it needs root).");
+        QSKIP(SmallDisk::kUnavailable);
     const QString backup = m_root + "-backup";
     std::string error;
     const ravel::BackupEncryption lock{"open sesame", 1000, 10};

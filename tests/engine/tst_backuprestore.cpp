@@ -311,7 +311,7 @@ private slots:
     void aFullDiskUnderTheDecryptedCopyIsNoRoom()
     {
         if (SmallDisk::folder().isEmpty())
-            QSKIP("This process may not mount a small disk (it needs root).");
+            QSKIP(SmallDisk::kUnavailable);
         QBackupRestoreObject restore;
         Spies spies(restore);
         const QString folder = SmallDisk::folder() + QStringLiteral("/decrypt");
@@ -337,7 +337,7 @@ private slots:
     {
         QFETCH(QString, cause);
         if (cause == QLatin1String("disk full") && SmallDisk::fullFolder().isEmpty())
-            QSKIP("This process may not mount a small disk (it needs root).");
+            QSKIP(SmallDisk::kUnavailable);
         const QString parent = m_dir.filePath(QStringLiteral("blocked-") + cause);
         QVERIFY(QDir().mkpath(parent));
         QString folder = parent + QStringLiteral("/decrypt");

@@ -964,7 +964,7 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
     const bool fullTemporaryFolder = damage.startsWith(QLatin1String("temporary folder full"));
     const bool fullDecryptFolder = damage == QLatin1String("decrypt folder full");
     if ((fullTemporaryFolder || fullDecryptFolder) && SmallDisk::fullFolder().isEmpty())
-        QSKIP("This process may not mount a small disk (it needs root).");
+        QSKIP(SmallDisk::kUnavailable);
     const QString parent = folder(QStringLiteral("named-%1-%2").arg(QString(QTest::currentDataTag()).replace(' ', '-'))
                                       .arg(!password.isEmpty()));
     const QString backup = parent + QStringLiteral("/n");
@@ -1068,7 +1068,7 @@ void tst_BackupFileFlows::aFullTemporaryFolderIsNamedWhereTheBackupIsRead()
 {
     QFETCH(bool, fromPreview);
     if (SmallDisk::folder().isEmpty())
-        QSKIP("This process may not mount a small disk (it needs root).");
+        QSKIP(SmallDisk::kUnavailable);
     const QString parent = folder(QStringLiteral("temporary-full-%1").arg(fromPreview));
     const QString backup = parent + QStringLiteral("/t");
     QVERIFY(QDir().mkpath(parent));

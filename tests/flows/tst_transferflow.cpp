@@ -893,7 +893,7 @@ void tst_TransferFlow::unsuccessfulRunKeepsNoCopyOfTheChats()
 void tst_TransferFlow::aFullTemporaryFolderDuringTheRestoreStepSaysSo()
 {
     if (SmallDisk::fullFolder().isEmpty())
-        QSKIP("This process may not mount a small disk (it needs root).");
+        QSKIP(SmallDisk::kUnavailable);
     QVERIFY(BackupDamage::spoilDatabase(domainFolder(kSource) + QStringLiteral("/ChatStorage.sqlite"),
                                         QStringLiteral("ZWAMESSAGE"), BackupDamage::SoundLog));
     const QMap<QString, QByteArray> before = filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget)));

@@ -575,7 +575,7 @@ void TestChatDataParser::aDamagedChatDatabaseIsReportedUnreadable()
 void TestChatDataParser::aFullTemporaryFolderIsNoDamage()
 {
     if (SmallDisk::fullFolder().isEmpty())
-        QSKIP("This process may not mount a small disk (it needs root).");
+        QSKIP(SmallDisk::kUnavailable);
     QTemporaryDir work;
     const std::string folder = work.filePath("backup").toStdString();
     QVERIFY(writeBusinessBackupWithLog(work, folder));
