@@ -35,7 +35,8 @@ over the tile), items-many and items-huge (an 'iden' of the tile, and
 
 The index-bomb layouts: deep (the film's boxes inside four more 'moov' boxes,
 its sample table 8 containers deep), crowded (65,537 'free' boxes before the
-sample table's own).
+sample table's own), short-stsz (a table of every sample's size in a box
+holding none of them).
 
 The declared kinds, each a small file declaring a large cost, made from the
 INPUT ffmpeg wrote where one is named: edit-list (an MP4 whose track has
@@ -425,6 +426,9 @@ def index_bomb(mp4, samples=80 * 1000 * 1000, layout=""):
             [b"stco", struct.pack(">II", 0, 1) + offset]]
         if layout == "crowded":
             stbl[1:1] = [[b"free", b""]] * 65537
+        if layout == "short-stsz":
+            # Each sample's size, declared without one of them held.
+            stbl[3] = [b"stsz", struct.pack(">III", 0, 0, samples)]
     if layout == "deep":
         for _ in range(4):
             moov[:] = [[b"moov", list(moov)]]

@@ -85,6 +85,10 @@ truncate -s 8M index-long.mp4
 "${make[@]}" index-bomb index.mp4 index-deep.mp4 3900000 deep
 "${make[@]}" index-bomb index.mp4 index-crowded.mp4 3900000 crowded
 truncate -s 8K index-unfit.mp4
+# 2 million sample sizes declared in a box of 12 bytes: FFmpeg would read them
+# from the bytes after it, 8 MB of zeros (sparse).
+"${make[@]}" index-bomb index.mp4 index-short-table.mp4 2000000 short-stsz
+truncate -s 24M index-short-table.mp4
 rm index.mp4
 
 # A subtitle track in Matroska, for playlists that name it.

@@ -23,6 +23,7 @@ private slots:
     void linksAreNeverHeld_data();
     void linksAreNeverHeld();
     void emptyingRemovesLinksNotWhatTheyName();
+    void takingBackStopsAtAFolderTaken_data();
     void takingBackStopsAtAFolderTaken();
     void uniqueNamesEndAtTheirBound();
     void otherFileSystemsAreLeftAlone();
@@ -121,8 +122,18 @@ void TestMadeFolders::emptyingRemovesLinksNotWhatTheyName()
     QCOMPARE(scratch.read("elsewhere/kept.txt"), QByteArray("the user's"));
 }
 
+void TestMadeFolders::takingBackStopsAtAFolderTaken_data()
+{
+    QTest::addColumn<QString>("theirsAfter"); // where their folder is when the run ends
+    QTest::newRow("theirs in place") << "made/theirs";
+    // Its entry then names nothing the run holds: the folder made inside it
+    // goes through the handle all the same.
+    QTest::newRow("theirs moved on") << "moved";
+}
+
 void TestMadeFolders::takingBackStopsAtAFolderTaken()
 {
+    QFETCH(QString, theirsAfter);
     ScratchFolder scratch;
     QMadeFolders folders;
     QVERIFY(folders.makePath(scratch.path("made")));
@@ -132,14 +143,14 @@ void TestMadeFolders::takingBackStopsAtAFolderTaken()
     QVERIFY(!folders.madeFolder());
     QVERIFY(folders.makeChild("inner"));
     QVERIFY(folders.madeFolder());
-    // Theirs moves on, with the run's folder in it.
-    QVERIFY(QDir().rename(scratch.path("made/theirs"), scratch.path("moved")));
+    if (theirsAfter != QLatin1String("made/theirs"))
+        QVERIFY(QDir().rename(scratch.path("made/theirs"), scratch.path(theirsAfter)));
 
     folders.removeMade();
     QVERIFY(folders.takenBack());
-    QVERIFY(!QFileInfo::exists(scratch.path("moved/inner")));
-    QVERIFY(QFileInfo::exists(scratch.path("moved")));
-    // What held a folder the run did not make is not the run's to take back.
+    QVERIFY(!QFileInfo::exists(scratch.path(theirsAfter + "/inner")));
+    // What the run did not make is not the run's to take back, nor what holds it.
+    QVERIFY(QFileInfo(scratch.path(theirsAfter)).isDir());
     QVERIFY(QFileInfo(scratch.path("made")).isDir());
 }
 

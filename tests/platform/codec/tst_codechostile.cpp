@@ -724,6 +724,10 @@ void TestCodecHostile::playerOpensOrRefusesAndCloses_data()
     QTest::newRow("the same, its tables 8 containers deep") << hostileMedia("index-deep.mp4") << false << qint64(-1);
     QTest::newRow("the same, its tables after 65,537 boxes")
         << hostileMedia("index-crowded.mp4") << false << qint64(-1);
+    // A table whose box holds none of the entries it declares: FFmpeg would
+    // read them from the bytes after it.
+    QTest::newRow("MP4 whose stsz declares 2 million sizes in 12 bytes")
+        << hostileMedia("index-short-table.mp4") << false << qint64(-1);
 }
 
 void TestCodecHostile::playerOpensOrRefusesAndCloses()

@@ -10,6 +10,7 @@
 
 #include "DeviceProbes.h"
 #include "FreedMemoryWatch.h"
+#include "SmallDisk.h"
 #include "TestLab.h"
 #include "ravel_device.h"
 #include "ravel_device_sim.h"
@@ -64,6 +65,9 @@ private:
             return nullptr;
         return MonitorProbe::announced(1).value(udid);
     }
+
+public:
+    static void initMain() { SmallDisk::mount(); }
 
 private slots:
     void initTestCase() { QVERIFY(TestLab::startLibrary()); }
@@ -155,6 +159,42 @@ private slots:
             QCOMPARE(restore.lastEvent(), int(DEVT_EVENT_FINISHED));
         }
         QCOMPARE(QDir(keep).entryList(QDir::Files), QStringList{QStringLiteral("keepsake.txt")});
+    }
+
+    // A disk mounted inside a folder the backup removes (its own work folder
+    // of an earlier run, or the backup it replaces) keeps what it holds: the
+    // removal stays on the backups' file system.
+    void removalsStayOnTheirFileSystem_data()
+    {
+        QTest::addColumn<QString>("folderName");
+        QTest::addColumn<bool>("finishes"); // a staging folder that cannot be emptied fails the backup
+        QTest::newRow("incomplete backup") << QString(".%1.incomplete") << false;
+        QTest::newRow("previous backup") << QString(".%1.incomplete.previous") << true;
+    }
+
+    void removalsStayOnTheirFileSystem()
+    {
+        QFETCH(QString, folderName);
+        QFETCH(bool, finishes);
+        if (SmallDisk::folder().isEmpty())
+            QSKIP(SmallDisk::kUnavailable);
+        devt_device_private* device = addPhone(QStringLiteral("phone"), QString::fromLatin1(kUdid));
+        QVERIFY(device);
+        const QString mounted = m_out + QLatin1Char('/') + folderName.arg(QString::fromLatin1(kUdid))
+            + QStringLiteral("/disk");
+        QVERIFY(QDir().mkpath(mounted));
+        QVERIFY(SmallDisk::mountAt(mounted));
+        const bool kept = makeKeepsake(mounted);
+
+        TaskProbe backup;
+        const bool ran = backup.runBackup(device, m_out, DEVT_APP_WHATSAPP, 0);
+        const QStringList held = QDir(mounted).entryList(QDir::Files);
+        SmallDisk::unmountAt(mounted);
+
+        QVERIFY(kept);
+        QVERIFY(ran);
+        QCOMPARE(backup.lastEvent(), int(finishes ? DEVT_EVENT_FINISHED : DEVT_EVENT_FAILED));
+        QCOMPARE(held, QStringList{QStringLiteral("keepsake.txt")});
     }
 
     // The backup's folder is held from the start: a link put in place of the
