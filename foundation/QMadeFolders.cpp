@@ -1,12 +1,12 @@
 #include "QMadeFolders.h"
 
+#include "FolderRemoval.h"
 #include "QFileUtil.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,54 +15,12 @@ namespace {
 
 // "name(n)" is tried up to this n: a folder holding that many is no place to go on.
 constexpr int kMaxNumber = 9999;
-// Folders deeper than this below the one emptied stay: every level holds a handle.
-constexpr int kMaxDepth = 128;
-
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 bool isSingleEntry(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
-}
-
-bool clearAt(int folder, dev_t device, int depth)
-{
-    const int listed = ::dup(folder);
-    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (!dir) {
-        if (listed >= 0)
-            ::close(listed);
-        return false;
-    }
-    ::rewinddir(dir);
-    std::vector<QByteArray> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    bool allGone = true;
-    for (const QByteArray& name : names) {
-        // Opened before it is looked at, so that what is emptied is what was
-        // looked at: a link or a file does not open as a folder and goes itself.
-        const int inner = ::openat(folder, name.constData(), kFolderFlags | O_NOFOLLOW | O_NONBLOCK);
-        if (inner < 0) {
-            if (errno == ENOTDIR || errno == ELOOP)
-                allGone = ::unlinkat(folder, name.constData(), 0) == 0 && allGone;
-            else
-                allGone = allGone && errno == ENOENT;
-            continue;
-        }
-        struct stat status {};
-        // A folder of another file system (a mount) is left as it is.
-        const bool emptied = ::fstat(inner, &status) == 0 && status.st_dev == device && depth < kMaxDepth
-            && clearAt(inner, device, depth + 1);
-        ::close(inner);
-        allGone = emptied && ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0 && allGone;
-    }
-    return allGone;
 }
 
 } // namespace
@@ -160,13 +118,7 @@ QString QMadeFolders::makeUnique(const QString& name)
     return hold(parent, candidate, true) ? candidate : QString();
 }
 
-bool QMadeFolders::clearContents() const { return folder() >= 0 && clearFolderAt(folder()); }
-
-bool QMadeFolders::clearFolderAt(int folder)
-{
-    struct stat status {};
-    return ::fstat(folder, &status) == 0 && clearAt(folder, status.st_dev, 0);
-}
+bool QMadeFolders::clearContents() const { return ravel::FolderRemoval::emptyFolderAt(folder()); }
 
 bool QMadeFolders::removeIfSame(int parent, const QString& name, dev_t device, ino_t inode)
 {

@@ -54,8 +54,6 @@ public:
     // and only while the entry in the folder above is still the one made.
     void removeMade();
 
-    // Deletes everything inside the folder of the handle, as clearContents.
-    static bool clearFolderAt(int folder);
     // Removes the empty folder name inside parent only while that entry is
     // still the folder of device and inode, never a link or a folder swapped in.
     static bool removeIfSame(int parent, const QString& name, dev_t device, ino_t inode);

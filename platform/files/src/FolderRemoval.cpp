@@ -37,6 +37,8 @@ bool removeEntry(int folder, const char* name, dev_t device, int depth)
 
 bool emptyFolder(int folder, dev_t device, int depth)
 {
+    // A copy of the handle shares its place in the listing: from the start,
+    // however far a listing through the handle went before.
     const int listed = ::dup(folder);
     DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
     if (!dir) {
@@ -44,6 +46,7 @@ bool emptyFolder(int folder, dev_t device, int depth)
             ::close(listed);
         return false;
     }
+    ::rewinddir(dir);
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
@@ -58,6 +61,12 @@ bool emptyFolder(int folder, dev_t device, int depth)
 }
 
 } // namespace
+
+bool FolderRemoval::emptyFolderAt(int folder)
+{
+    struct stat info {};
+    return folder >= 0 && ::fstat(folder, &info) == 0 && emptyFolder(folder, info.st_dev, 0);
+}
 
 bool FolderRemoval::removeTreeAt(int parent, const std::string& name)
 {
