@@ -27,6 +27,34 @@ endfunction()
 # whose offset is no whole hour and one with summer time.
 set(PARLOWE_TEST_ZONES "Asia/Kathmandu;Europe/Berlin" CACHE STRING "Time zones of the date-sensitive tests")
 
+# parlowe_reaches_codec(<result> <library>...): TRUE in result when any of the
+# libraries is RavelCodec or links it, through static libraries on the way.
+function(parlowe_reaches_codec result)
+    set(${result} FALSE PARENT_SCOPE)
+    foreach(library IN LISTS ARGN)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
+        if(library STREQUAL "RavelCodec")
+            set(${result} TRUE PARENT_SCOPE)
+            return()
+        endif()
+        if(NOT TARGET ${library})
+            continue()
+        endif()
+        get_target_property(type ${library} TYPE)
+        if(NOT type MATCHES "^(STATIC|INTERFACE)_LIBRARY$")
+            continue()
+        endif()
+        get_target_property(linked ${library} INTERFACE_LINK_LIBRARIES)
+        if(linked)
+            parlowe_reaches_codec(reaches ${linked})
+            if(reaches)
+                set(${result} TRUE PARENT_SCOPE)
+                return()
+            endif()
+        endif()
+    endforeach()
+endfunction()
+
 # parlowe_add_test(<name> SOURCES ... [LIBS ...] [DATES])
 # One Qt Test executable per behaviour, run by CTest in a private home. DATES
 # runs it once more under each of PARLOWE_TEST_ZONES, as <name>@<city>.
@@ -37,6 +65,12 @@ function(parlowe_add_test name)
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
     if(TARGET parlowe_resources)
         add_dependencies(${name} parlowe_resources)
+    endif()
+    # The codec opens every file in its worker: a test built after the
+    # worker's code changed runs the worker built from that code.
+    parlowe_reaches_codec(codec ${ARG_LIBS})
+    if(codec)
+        add_dependencies(${name} parlowe-media-worker)
     endif()
     add_test(NAME ${name}
              COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}>)
