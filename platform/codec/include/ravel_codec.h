@@ -105,11 +105,12 @@ int devcodec_stream_set_buffer(devcodec_stream_t* stream, int which, int64_t byt
 /* ---- the media worker ----
  * Probers, players, audio readers and conversions over a file open it first
  * in a media worker: a process of the helper parlowe-media-worker beside this
- * library, given the file's descriptor only, limited to 1.2 s of CPU time and
- * 300 MB, without core dumps or new privileges, and cut off from the file
- * system and the network. The worker is killed past 4 s of wall clock. A file
- * the worker does not open within its limits is refused; the worker's crash
- * costs the caller nothing else. */
+ * library, given the file's descriptor only, limited in address space, CPU
+ * time and wall clock by the named limit set of its job (the one table of
+ * them is kLimitSets in WorkerSandbox.cpp), without core dumps or new
+ * privileges, and cut off from the file system and the network. A file the
+ * worker does not open within its limits is refused; the worker's crash costs
+ * the caller nothing else. */
 
 /* The helper's main. */
 int devcodec_worker_main(int argc, char** argv);
@@ -138,9 +139,9 @@ int devcodec_worker_try(const char* what, const char* limit_set, devcodec_worker
 
 /* ---- pictures decoded in the worker ----
  * A picture file in any format Qt's image plug-ins read (SVG among them) is
- * decoded in a media worker under the picture limits: 512 MB, 6 s of one
- * core, 10 s of wall clock, and no more result than the pixels asked. A file
- * the worker cannot decode within them is refused. */
+ * decoded in a media worker under the "picture-reader" limit set (see the
+ * media worker above), with no more result than the pixels asked. A file the
+ * worker cannot decode within them is refused. */
 typedef struct devcodec_image devcodec_image_t;
 #define DEVCODEC_IMAGE_RGB32 0                 /* 0xffRRGGBB, as QImage::Format_RGB32 */
 #define DEVCODEC_IMAGE_ARGB32_PREMULTIPLIED 1  /* as QImage::Format_ARGB32_Premultiplied */
