@@ -3,6 +3,7 @@
 
 #include "QMadeFolders.h"
 #include "ScratchFolder.h"
+#include "SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,14 +11,12 @@
 
 #include <cerrno>
 
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 class TestMadeFolders : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { SmallDisk::mount(); }
 
 private slots:
     void linksAreNeverHeld_data();
@@ -30,33 +29,6 @@ private slots:
 };
 
 namespace {
-
-// In a child of its own mount namespace (as root, or as root of a user
-// namespace of its own): a tmpfs mounted at mounted inside the run's folder,
-// a file in it, then the run's folder emptied. The child's exit code: 0 when
-// the mount's file is kept and the rest is gone, 1 when not, 2 when nothing
-// could be mounted here.
-int clearOverAMount(const QString& run, const QString& mounted)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            ::_exit(2);
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", QFile::encodeName(mounted).constData(), "tmpfs", 0, "size=1m") != 0)
-            ::_exit(2);
-        QFile kept(mounted + "/kept.txt");
-        if (!kept.open(QIODevice::WriteOnly) || kept.write("the user's") != 10)
-            ::_exit(1);
-        kept.close();
-        QMadeFolders folders;
-        const bool held = folders.makePath(run);
-        folders.clearContents();
-        ::_exit(held && QFile::exists(mounted + "/kept.txt") && !QFile::exists(run + "/page.html") ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
 
 // A folder outside the run's with a file in it, and a link to it named link.
 void plantLink(const ScratchFolder& scratch, const QString& link)
@@ -172,13 +144,24 @@ void TestMadeFolders::uniqueNamesEndAtTheirBound()
 // inside it (a disk, a share) keeps what it holds.
 void TestMadeFolders::otherFileSystemsAreLeftAlone()
 {
+    if (SmallDisk::folder().isEmpty())
+        QSKIP(SmallDisk::kUnavailable);
     ScratchFolder scratch;
     QVERIFY(QDir().mkpath(scratch.path("run/mounted")));
     QVERIFY(!scratch.write("run/page.html", "made").isEmpty());
-    const int outcome = clearOverAMount(scratch.path("run"), scratch.path("run/mounted"));
-    if (outcome == 2)
-        QSKIP("no mount namespace here: needs root or unprivileged user namespaces");
-    QCOMPARE(outcome, 0);
+    QVERIFY(SmallDisk::mountAt(scratch.path("run/mounted")));
+    const bool written = !scratch.write("run/mounted/kept.txt", "the user's").isEmpty();
+    QMadeFolders folders;
+    const bool held = folders.makePath(scratch.path("run"));
+    folders.clearContents();
+    const QByteArray kept = scratch.read("run/mounted/kept.txt");
+    const bool pageGone = !QFile::exists(scratch.path("run/page.html"));
+    SmallDisk::unmountAt(scratch.path("run/mounted"));
+
+    QVERIFY(written);
+    QVERIFY(held);
+    QCOMPARE(kept, QByteArray("the user's"));
+    QVERIFY(pageGone);
 }
 
 QTEST_GUILESS_MAIN(TestMadeFolders)
