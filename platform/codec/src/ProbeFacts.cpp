@@ -1,7 +1,6 @@
 #include "ProbeFacts.h"
 
 #include "DurationBound.h"
-#include "Picture.h"
 #include "WorkerRecord.h"
 
 #include <algorithm>
@@ -24,12 +23,13 @@ bool isDuration(int64_t duration, int64_t fileBytes)
 }
 
 // No picture (0 x 0), an item that could not be read (-1 x -1), or a picture
-// whose sides a decoder takes.
+// of a count of pixels an int holds. Not the decoders' caps: a song's cover
+// may declare 23000 x 23000, which no decoder takes, and the song still plays.
 bool isPictureSize(const std::pair<int, int>& size)
 {
     if ((size.first == 0 && size.second == 0) || (size.first == -1 && size.second == -1))
         return true;
-    return size.first > 0 && size.second > 0 && size.first <= kMaxPictureSide && size.second <= kMaxPictureSide;
+    return size.first > 0 && size.second > 0 && int64_t(size.first) * size.second <= INT32_MAX;
 }
 
 bool areFactsOfAProber(const ProbeFacts& facts, int64_t fileBytes)

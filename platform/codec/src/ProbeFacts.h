@@ -41,8 +41,9 @@ int64_t mostFactsBytes(int64_t fileBytes);
 std::vector<uint8_t> writeFacts(const ProbeFacts& facts);
 // False when the bytes are not facts as writeFacts writes them, or when a
 // fact is no prober's of a file of fileBytes: a duration below zero or past
-// what the file can hold, a picture's size past the pixel caps, a rotation
-// other than a quarter turn, a mirror other than 0 or 1.
+// what the file can hold, a picture's side of zero or below or more pixels
+// than an int counts, a rotation other than a quarter turn, a mirror other
+// than 0 or 1.
 bool readFacts(const std::vector<uint8_t>& bytes, int64_t fileBytes, ProbeFacts* facts);
 
 } // namespace ravel

@@ -40,9 +40,10 @@ int ServerProcess::start(const std::string& path, const char* name, const char* 
     // Held by its pidfd, so that a signal never reaches another process that took its id.
     m_handle = started ? static_cast<int>(syscall(SYS_pidfd_open, pid, 0)) : -1;
     if (m_handle < 0) {
-        if (started)
-            waitpid(pid, nullptr, 0);
         close(ends[0]);
+        // Not yet collected, so the id is still its own.
+        if (started && kill(pid, SIGKILL) == 0)
+            waitpid(pid, nullptr, 0);
         return -1;
     }
     return ends[0];

@@ -53,8 +53,10 @@ void TestProbeFacts::liesAreRefused_data()
     facts = song();
     facts.sizes = {{2147483647, 0}};
     QTest::newRow("a size of 2147483647 x 0") << facts << false;
-    facts.sizes = {{16385, 16}};
-    QTest::newRow("a side past the pixel caps") << facts << false;
+    facts.sizes = {{65536, 65536}};
+    QTest::newRow("more pixels than an int counts") << facts << false;
+    facts.sizes = {{23000, 23000}};
+    QTest::newRow("a song's cover declaring 23000 x 23000") << facts << true;
     facts.sizes = {{-5, 10}};
     QTest::newRow("a side below zero") << facts << false;
     facts.sizes = {{8064, 6048}, {-1, -1}, {320, 240}};
