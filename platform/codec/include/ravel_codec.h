@@ -131,7 +131,14 @@ typedef struct devcodec_worker_spent
  * "stat-path", "stat-path-as-descriptor" (AT_FDCWD with AT_EMPTY_PATH),
  * "statx-path", "map-code",
  * "make-code" (mprotect), "send-signals" (F_SETOWN) or "become-dumpable";
- * each prefixed "picture:" is tried in the server of
+ * or what the program holds: "read-input" (descriptor 0), "write-output"
+ * (descriptor 1), "read-environment", "keep-capabilities",
+ * "stat-path-beside-descriptor", "statx-path-beside-descriptor",
+ * "spin-ignoring-cpu-timer" (SIGXCPU ignored and blocked), "claim-facts" (a
+ * result of 64 MB where a 12 KB file's facts were asked); or what reaches
+ * the server: "sleep-beside-flood" ("sleep" while another job floods its
+ * kept session's socket), "outlive-server" (1 when the job outlives its
+ * server, killed under it); each prefixed "picture:" is tried in the server of
  * picture jobs. 1 when it managed, 0 when it was denied, minus the
  * signal that ended it, -256 when it ended otherwise, none started or the
  * set is unknown. */

@@ -2,6 +2,8 @@
 
 #include "PictureJob.h"
 #include "ReadStream.h"
+#include "ServerProcess.h"
+#include "ServerTries.h"
 #include "WorkerChannel.h"
 #include "ravel_codec.h"
 
@@ -15,18 +17,13 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace ravel {
 
 namespace {
 
 constexpr const char* kWorkerName = "parlowe-media-worker";
-constexpr int kChannelSlot = 3;
 constexpr size_t kMaxAnswerBytes = 4096;
 
 // The helper lies beside this library, in the build tree and installed alike.
@@ -64,32 +61,14 @@ private:
     {
         if (m_channel >= 0)
             close(m_channel);
-        m_channel = -1;
-        if (m_pid > 0)
-            waitpid(m_pid, nullptr, WNOHANG);
-        int ends[2];
-        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
-            return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], kChannelSlot);
-        const std::string path = workerPath();
-        char* arguments[] = {const_cast<char*>(kWorkerName), const_cast<char*>(m_mode), nullptr};
-        const bool started = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, arguments, environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(ends[1]);
-        if (!started) {
-            close(ends[0]);
-            return false;
-        }
-        m_channel = ends[0];
-        return true;
+        m_channel = m_process.start(workerPath(), kWorkerName, m_mode);
+        return m_channel >= 0;
     }
 
     const char* const m_mode;
     std::mutex m_mutex;
     int m_channel = -1;
-    pid_t m_pid = -1;
+    ServerProcess m_process;
 };
 
 // Servers live as long as the program.
@@ -217,13 +196,16 @@ extern "C" int devcodec_worker_try(const char* what, const char* limit_set, devc
     ravel::WorkerLimits limits;
     if (!what || !limit_set || !spent || !ravel::limitsNamed(limit_set, &limits))
         return kEndedOtherwise;
+    int around = kEndedOtherwise;
+    if (ravel::triedAroundServer(what, limit_set, limits, spent, &around))
+        return around;
     // "picture:spin" is tried in the picture server, as "picture:try-spin".
     const std::string asked(what);
     const size_t server = ravel::isPictureJob(asked) ? sizeof(ravel::kPictureJobName) : 0; // the name and its colon
     const std::string attempt = asked.substr(server);
     // A spinning worker has the time to meet its CPU budget however loaded the machine.
     constexpr int kSpinWallMilliseconds = 60000;
-    if (attempt == "spin")
+    if (attempt.compare(0, 4, "spin") == 0)
         limits.wallMilliseconds = kSpinWallMilliseconds;
     // The try writes more than this.
     constexpr int64_t kTryResultBytes = 4096;

@@ -41,11 +41,11 @@ public:
     // What a job wrote to its result at from, when it is no more than limit.
     static bool readResult(int from, int64_t limit, std::vector<uint8_t>* result);
 
-    // A file stream the player or a conversion reads opens in a worker
-    // first, under the player's open's limits (the program's open repeats
-    // the work): false when the worker refused the file, or stopped. Streams
-    // that are no file (memory, web addresses) pass: they hold nothing a
-    // worker is given.
+    // A file stream (or bytes in memory) the player or a conversion reads
+    // opens in a worker first, under the player's open's limits (the
+    // program's open repeats the work): false when the worker refused the
+    // file, or stopped. Web addresses pass: they hold nothing a worker is
+    // given.
     static bool opensInWorker(ReadStream* stream);
 };
 

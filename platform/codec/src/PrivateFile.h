@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,11 @@ int createPrivateFile(const std::string& path);
 // and a FIFO or device is refused before anything is read (opened without
 // blocking, then checked on the descriptor). A descriptor, or -1.
 int openRegularFile(const std::string& path);
+
+// A file of memory holding length bytes, sealed so that nothing can write,
+// grow or shrink it (a worker given it reads the bytes as they are); -1 when
+// it could not be made.
+int sealedMemoryFile(const void* bytes, int64_t length);
 
 // A file the user named (a subtitle script, a font) held open, when it is a
 // regular file: never a link, a FIFO, a device or a folder, and never read as

@@ -1,6 +1,10 @@
 #include "ProbeFacts.h"
 
+#include "DurationBound.h"
 #include "WorkerRecord.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace ravel {
 
@@ -8,8 +12,42 @@ namespace {
 
 // More than any file names; a count past it is no prober's.
 constexpr int64_t kMaxEntries = 1 << 20;
+// The facts besides the file's own bytes: names, numbers, chapters' records.
+constexpr int64_t kFactsBaseBytes = 1024 * 1024;
+// The most facts of any file: covers and all metadata.
+constexpr int64_t kMaxFactsBytes = 64LL * 1024 * 1024;
+
+bool isDuration(int64_t duration, int64_t fileBytes)
+{
+    return duration >= 0 && duration <= durationTheBytesHold(INT64_MAX, fileBytes);
+}
+
+// No picture (0 x 0), an item that could not be read (-1 x -1), or a picture
+// of a count of pixels an int holds. Not the decoders' caps: a song's cover
+// may declare 23000 x 23000, which no decoder takes, and the song still plays.
+bool isPictureSize(const std::pair<int, int>& size)
+{
+    if ((size.first == 0 && size.second == 0) || (size.first == -1 && size.second == -1))
+        return true;
+    return size.first > 0 && size.second > 0 && int64_t(size.first) * size.second <= INT32_MAX;
+}
+
+bool areFactsOfAProber(const ProbeFacts& facts, int64_t fileBytes)
+{
+    return isDuration(facts.duration, fileBytes) && isDuration(facts.statedDuration, fileBytes)
+           && (facts.rotation == 0 || facts.rotation == 90 || facts.rotation == 180 || facts.rotation == 270)
+           && (facts.mirror == 0 || facts.mirror == 1)
+           && std::all_of(facts.sizes.begin(), facts.sizes.end(), isPictureSize);
+}
 
 } // namespace
+
+int64_t mostFactsBytes(int64_t fileBytes)
+{
+    if (fileBytes < 0 || fileBytes > kMaxFactsBytes)
+        return kMaxFactsBytes;
+    return std::min(kMaxFactsBytes, kFactsBaseBytes + 2 * fileBytes);
+}
 
 std::vector<uint8_t> writeFacts(const ProbeFacts& facts)
 {
@@ -38,7 +76,7 @@ std::vector<uint8_t> writeFacts(const ProbeFacts& facts)
     return record.bytes();
 }
 
-bool readFacts(const std::vector<uint8_t>& bytes, ProbeFacts* facts)
+bool readFacts(const std::vector<uint8_t>& bytes, int64_t fileBytes, ProbeFacts* facts)
 {
     RecordReader record(bytes.data(), bytes.size());
     ProbeFacts read;
@@ -74,7 +112,8 @@ bool readFacts(const std::vector<uint8_t>& bytes, ProbeFacts* facts)
         chapter.title = record.takeText();
         read.chapters.push_back(std::move(chapter));
     }
-    if (!record.good() || !record.atEnd() || sizes > kMaxEntries || entries > kMaxEntries || chapters > kMaxEntries)
+    if (!record.good() || !record.atEnd() || sizes > kMaxEntries || entries > kMaxEntries || chapters > kMaxEntries
+        || !areFactsOfAProber(read, fileBytes))
         return false;
     *facts = std::move(read);
     return true;

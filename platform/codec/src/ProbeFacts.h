@@ -33,8 +33,17 @@ struct ProbeFacts
     std::vector<MediaProber::Chapter> chapters;
 };
 
+// The most bytes the facts of a file of fileBytes take: its metadata (covers
+// included) is the file's own bytes, and the rest is small. A worker that
+// claims more is not believed, nor is its result copied.
+int64_t mostFactsBytes(int64_t fileBytes);
+
 std::vector<uint8_t> writeFacts(const ProbeFacts& facts);
-// False when the bytes are not facts as writeFacts writes them.
-bool readFacts(const std::vector<uint8_t>& bytes, ProbeFacts* facts);
+// False when the bytes are not facts as writeFacts writes them, or when a
+// fact is no prober's of a file of fileBytes: a duration below zero or past
+// what the file can hold, a picture's side of zero or below or more pixels
+// than an int counts, a rotation other than a quarter turn, a mirror other
+// than 0 or 1.
+bool readFacts(const std::vector<uint8_t>& bytes, int64_t fileBytes, ProbeFacts* facts);
 
 } // namespace ravel

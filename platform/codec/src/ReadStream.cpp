@@ -96,12 +96,20 @@ int ReadStream::descriptor() const
     return m_file && !m_writable ? fileno(m_file) : -1;
 }
 
+int ReadStream::memoryFile() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_memoryFile < 0)
+        m_memoryFile = sealedMemoryFile(m_bytes, m_size.load());
+    return m_memoryFile;
+}
+
 int ReadStream::workerView(std::string* layers) const
 {
     const std::string own = std::to_string(m_scrambleKey.load());
     if (!m_base) {
         *layers = own;
-        return descriptor();
+        return m_bytes ? memoryFile() : descriptor();
     }
     const int under = m_base->workerView(layers);
     *layers += "," + std::to_string(m_baseOffset) + "," + own;
@@ -130,6 +138,8 @@ ReadStream::~ReadStream()
 {
     if (m_file)
         std::fclose(m_file);
+    if (m_memoryFile >= 0)
+        ::close(m_memoryFile);
     if (m_base)
         m_base->release();
 }

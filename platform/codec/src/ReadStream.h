@@ -42,8 +42,9 @@ public:
     // The descriptor of a file opened for reading, -1 for any other stream.
     int descriptor() const;
     // How a worker reads the same bytes: the descriptor of the file under the
-    // stream, -1 when there is none, with *layers set to the file's scramble
-    // key, then each sub-stream's offset and key ("KEY[,OFFSET,KEY]...").
+    // stream (for bytes in memory, a sealed memory file of them, made once),
+    // -1 when there is none, with *layers set to the file's scramble key,
+    // then each sub-stream's offset and key ("KEY[,OFFSET,KEY]...").
     int workerView(std::string* layers) const;
     // In a worker: the stream workerView described, over the file at
     // descriptor (taken over); null when the layers do not read.
@@ -78,9 +79,11 @@ private:
     ReadStream() = default;
     ~ReadStream();
     void scramble(int64_t offset, unsigned char* bytes, int64_t count) const;
+    int memoryFile() const;
 
     std::atomic<int> m_holds{1};
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
+    mutable int m_memoryFile = -1; // the bytes in memory as a worker is given them
     std::FILE* m_file = nullptr;
     std::vector<unsigned char> m_copy;
     const unsigned char* m_bytes = nullptr;

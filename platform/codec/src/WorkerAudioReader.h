@@ -2,8 +2,9 @@
 
 // An audio reader as the program holds it. A file's sound is decoded whole by
 // a media worker, which hands back each frame's time, duration and peak (all
-// a level check asks); reading and rewinding then go over those. A stream over
-// no file (memory, a web address) is decoded in the program.
+// a level check asks); reading and rewinding then go over those. Bytes in
+// memory go to the worker as a memory file; a web address's stream is
+// decoded in the program.
 
 #include "AudioReader.h"
 

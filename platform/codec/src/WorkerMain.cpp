@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/sched.h>
 #include <poll.h>
 #include <string>
@@ -32,8 +33,11 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -43,6 +47,10 @@ constexpr unsigned kSleepSeconds = 60;
 constexpr size_t kWriteResultBytes = 64 * 1024;
 constexpr size_t kAllocateStepBytes = 1024 * 1024;
 constexpr size_t kAllocateMostSteps = 4096;
+// Each message of a flooding job: a socket's buffer holds a few.
+constexpr size_t kFloodMessageBytes = 64 * 1024;
+// What a lying job claims to have written: the most any result may take.
+constexpr off_t kClaimedResultBytes = 64LL * 1024 * 1024;
 
 std::string did(bool managed)
 {
@@ -70,6 +78,78 @@ std::string allocateToTheLimit(int statm)
     if (taken == kAllocateMostSteps)
         return did(true);
     return did(false) + " " + std::to_string(before < 0 || held < 0 ? -1 : held - before);
+}
+
+bool isNullDevice(int descriptor)
+{
+    struct stat status{};
+    return fstat(descriptor, &status) == 0 && S_ISCHR(status.st_mode) && status.st_rdev == makedev(1, 3);
+}
+
+// What the program holds and a job must not: its input and output, its
+// environment, a capability, a name's status beside a descriptor, more
+// result than was asked for. Empty for another try.
+std::string tryHolding(const std::string& job)
+{
+    if (job == "try-read-input") {
+        char byte = 0;
+        return did(!isNullDevice(STDIN_FILENO) && read(STDIN_FILENO, &byte, 1) == 1);
+    }
+    if (job == "try-write-output")
+        return did(!isNullDevice(STDOUT_FILENO));
+    if (job == "try-read-environment")
+        return did(environ && environ[0]);
+    if (job == "try-keep-capabilities") {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct held[_LINUX_CAPABILITY_U32S_3] = {};
+        const bool read = syscall(SYS_capget, &header, held) == 0;
+        return did(!read || held[0].effective != 0 || held[0].permitted != 0 || held[1].effective != 0
+                   || held[1].permitted != 0);
+    }
+    struct stat status{};
+    if (job == "try-stat-path-beside-descriptor")
+        return did(fstatat(ravel::kWorkerAnswerSlot, "/etc/hostname", &status, AT_EMPTY_PATH) == 0);
+    struct statx extended{};
+    if (job == "try-statx-path-beside-descriptor")
+        return did(statx(ravel::kWorkerAnswerSlot, "/etc/hostname", AT_EMPTY_PATH, STATX_BASIC_STATS, &extended)
+                   == 0);
+    if (job == "try-claim-result")
+        return did(ftruncate(ravel::kWorkerResultSlot, kClaimedResultBytes) == 0);
+    return std::string();
+}
+
+void sendEarly(const std::string& line)
+{
+    (void)!write(ravel::kWorkerAnswerSlot, line.data(), line.size());
+}
+
+// Tries that would outlast their limits or their server, or hold the server
+// up: spinning with the CPU timer's signal ignored and blocked, flooding the
+// answer's socket once answered, outliving the server. Empty for another try.
+std::string tryOutlasting(const std::string& job, pid_t parent)
+{
+    if (job == "try-spin-ignoring-cpu-timer") {
+        signal(SIGXCPU, SIG_IGN);
+        sigset_t timer;
+        sigemptyset(&timer);
+        sigaddset(&timer, SIGXCPU);
+        sigprocmask(SIG_BLOCK, &timer, nullptr);
+        for (volatile unsigned long turn = 0;; turn = turn + 1) {
+        }
+    }
+    if (job == "try-flood") {
+        sendEarly(did(true) + "\n");
+        const std::vector<char> flood(kFloodMessageBytes, 'x');
+        while (write(ravel::kWorkerAnswerSlot, flood.data(), flood.size()) > 0) {
+        }
+        return did(true);
+    }
+    if (job == "try-outlive-server") {
+        sendEarly(did(true) + " " + std::to_string(getpid()) + " " + std::to_string(parent) + "\n");
+        sleep(kSleepSeconds);
+        return did(true);
+    }
+    return tryHolding(job);
 }
 
 // What the filter refuses though it reaches no file and no network: another
@@ -111,7 +191,7 @@ std::string tryReachingOut(const std::string& job, pid_t parent)
         return did(fcntl(ravel::kWorkerAnswerSlot, F_SETOWN, parent) == 0);
     if (job == "try-become-dumpable")
         return did(prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) == 0);
-    return std::string();
+    return tryOutlasting(job, parent);
 }
 
 std::string tryJob(const std::string& job, int statm, pid_t parent)
@@ -141,19 +221,21 @@ std::string tryJob(const std::string& job, int statm, pid_t parent)
     return tryReachingOut(job, parent);
 }
 
-// The job's process: limited, then the job.
-int runJob(const std::string& job, const ravel::WorkerLimits& limits)
+// The job's process: limited, then the job. server is its parent's id as the
+// server knew it before the fork.
+int runJob(const std::string& job, const ravel::WorkerLimits& limits, pid_t server)
 {
     // A try in the picture server is a picture job in name ("picture:try-...").
     const std::string asked = ravel::isPictureJob(job) ? job.substr(sizeof(ravel::kPictureJobName)) : job;
     const bool tries = asked.compare(0, 4, "try-") == 0;
     // The try that takes address space tells how much it held; no path opens once limited.
     const int statm = asked == "try-allocate" ? open("/proc/self/statm", O_RDONLY | O_CLOEXEC) : -1;
-    // The tries that reach another process take their parent, the server.
-    const pid_t parent = tries ? getppid() : -1;
-    if (!ravel::enterSandbox(limits))
+    // The server's environment may hold what it set for itself (Qt's platform).
+    clearenv();
+    if (!ravel::enterSandbox(limits, server))
         return 3;
-    const std::string answer = tries ? tryJob(asked, statm, parent) : ravel::runWorkerJob(job);
+    // The tries that reach another process take their parent, the server.
+    const std::string answer = tries ? tryJob(asked, statm, server) : ravel::runWorkerJob(job);
     if (answer.empty())
         return 2;
     const std::string line = answer + "\n";
@@ -168,7 +250,22 @@ struct Running
     int answer = -1;
     std::chrono::steady_clock::time_point started;
     std::chrono::steady_clock::time_point deadline;
+    clockid_t cpu{}; // the process's CPU time, as the server reads it
+    int cpuBudget = 0;
 };
+
+// The job's own CPU timer ends it within a tick of its budget; past this
+// more, it ignored or blocked that timer's signal, and the server ends it.
+constexpr long long kCpuGraceMilliseconds = 200;
+// How often the server reads its jobs' CPU time while they run.
+constexpr std::chrono::milliseconds kCpuCheckInterval(100);
+
+bool pastCpuBudget(const Running& job)
+{
+    timespec spent{};
+    return clock_gettime(job.cpu, &spent) == 0
+           && spent.tv_sec * 1000LL + spent.tv_nsec / 1000000 > job.cpuBudget + kCpuGraceMilliseconds;
+}
 
 long long milliseconds(const timeval& time)
 {
@@ -189,6 +286,9 @@ std::string endLine(int status, const rusage& spent, std::chrono::steady_clock::
 void finish(const Running& job, int status, const rusage& spent)
 {
     const std::string end = endLine(status, spent, std::chrono::steady_clock::now() - job.started);
+    // A job that filled its answer's socket and never read loses its end
+    // line; the server waits on no job's reader.
+    fcntl(job.answer, F_SETFL, O_NONBLOCK);
     (void)!write(job.answer, end.data(), end.size());
     close(job.answer);
     if (job.handle >= 0)
@@ -220,16 +320,22 @@ Running start(ravel::WorkerRequest& request)
     job.answer = request.answer;
     job.started = std::chrono::steady_clock::now();
     job.deadline = job.started + std::chrono::milliseconds(request.limits.wallMilliseconds);
+    const pid_t server = getpid();
     job.pid = fork();
     if (job.pid == 0) {
         placeAtSlots(request);
-        _exit(runJob(request.job, request.limits));
+        _exit(runJob(request.job, request.limits, server));
     }
     if (request.file >= 0)
         close(request.file);
     if (request.result >= 0)
         close(request.result);
     job.handle = job.pid < 0 ? -1 : static_cast<int>(syscall(SYS_pidfd_open, job.pid, 0));
+    job.cpuBudget = request.limits.cpuMilliseconds;
+    if (job.handle >= 0 && clock_getcpuclockid(job.pid, &job.cpu) != 0) {
+        close(job.handle);
+        job.handle = -1;
+    }
     return job;
 }
 
@@ -248,8 +354,8 @@ int serve()
         const auto now = std::chrono::steady_clock::now();
         for (const Running& job : running) {
             waiting.push_back({job.handle, POLLIN, 0});
-            const auto left = std::max(std::chrono::milliseconds(0),
-                                       std::chrono::duration_cast<std::chrono::milliseconds>(job.deadline - now));
+            const auto left = std::min(kCpuCheckInterval, std::max(std::chrono::milliseconds(0),
+                std::chrono::duration_cast<std::chrono::milliseconds>(job.deadline - now)));
             nearest = nearest.count() < 0 ? left : std::min(nearest, left);
         }
         if (poll(waiting.data(), waiting.size(), static_cast<int>(nearest.count())) < 0 && errno != EINTR)
@@ -286,8 +392,8 @@ int serve()
                 job = running.erase(job);
                 continue;
             }
-            // Killed at its deadline; its end is collected on a later turn.
-            if (later >= job->deadline)
+            // Killed at its deadline or past its CPU budget; its end is collected on a later turn.
+            if (later >= job->deadline || pastCpuBudget(*job))
                 kill(job->pid, SIGKILL);
             ++job;
         }

@@ -12,8 +12,9 @@ namespace ravel {
 
 namespace {
 
-// The facts of a file hold its metadata, covers included.
-constexpr int64_t kFactsBytes = 64LL * 1024 * 1024;
+// What the kept worker may write to any ask's result: a thumbnail, a packet
+// walk, the facts of a file with its covers.
+constexpr int64_t kKeptResultBytes = 64LL * 1024 * 1024;
 
 } // namespace
 
@@ -28,9 +29,11 @@ bool WorkerProber::open(ReadStream* stream)
     std::vector<uint8_t> facts;
     ProbeFacts read;
     std::lock_guard<std::mutex> asking(m_askMutex);
-    if (m_session.start("probe:" + view, descriptor, limitsOf(LimitSet::Open, kFactsBytes), &answer, &facts)
+    const int64_t fileBytes = stream->size();
+    if (m_session.start("probe:" + view, descriptor, limitsOf(LimitSet::Open, kKeptResultBytes),
+                        mostFactsBytes(fileBytes), &answer, &facts)
             != MediaWorker::Outcome::Done
-        || !readFacts(facts, &read) || read.sizes.empty())
+        || !readFacts(facts, fileBytes, &read) || read.sizes.empty())
         return false;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_facts = std::move(read);
@@ -167,9 +170,9 @@ int64_t WorkerProber::statedDuration() const
 MediaWorker::Outcome WorkerProber::runAsk(const std::string& ask, const WorkerLimits& limits, std::string* answer,
                                           std::vector<uint8_t>* result)
 {
-    // The kept worker has the open's limits, and memory for a result of no more than the facts'.
-    const bool keptFits
-        = limits.cpuMilliseconds <= limitsOf(LimitSet::Open).cpuMilliseconds && limits.resultBytes <= kFactsBytes;
+    // The kept worker has the open's limits, and room for a result of no more than kKeptResultBytes.
+    const bool keptFits = limits.cpuMilliseconds <= limitsOf(LimitSet::Open).cpuMilliseconds
+                          && limits.resultBytes <= kKeptResultBytes;
     std::lock_guard<std::mutex> asking(m_askMutex);
     if (keptFits && m_session.kept())
         return m_session.ask(ask, limits.resultBytes, answer, result);

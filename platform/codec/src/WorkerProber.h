@@ -7,8 +7,9 @@
 // the picture coming back through its shared result; once it has ended (at
 // its deadline, say) each is a job in a new worker, which opens the file
 // again. A whole picture's decode always gets a worker under its own limits.
-// The program never opens the file with FFmpeg or libheif itself. A stream
-// over no file (memory, a web address) is probed in the program.
+// The program never opens the file with FFmpeg or libheif itself. Bytes in
+// memory (a song's cover) go to the worker as a memory file; a web address's
+// stream is probed in the program.
 
 #include "MediaProber.h"
 #include "ProbeFacts.h"

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <grp.h>
 #include <iterator>
+#include <linux/capability.h>
 #include <linux/landlock.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -18,6 +20,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace ravel {
@@ -159,12 +162,14 @@ const SeccompRule kJobCalls[] = {
     allow(SCMP_SYS(recvmsg)), allow(SCMP_SYS(ftruncate)), allow(SCMP_SYS(close)), allow(SCMP_SYS(dup2)),
     // Only a file's status flags: its owner, which would take its signals, is not set.
     allowWhen(SCMP_SYS(fcntl), equalTo(1, F_GETFL)),
-    // A file's status (glibc's fstat, Qt's): on a descriptor only, with "" and
-    // AT_EMPTY_PATH, never a name from the working folder. The kernel still
-    // follows an absolute name given with a descriptor, which no filter can
-    // read; such a name's status is all it tells, nothing in it opens.
-    allowWhen(SCMP_SYS(newfstatat), bitsClear(0, kBeyondJobDescriptors), bitsSet(3, AT_EMPTY_PATH, AT_EMPTY_PATH)),
-    allowWhen(SCMP_SYS(statx), bitsClear(0, kBeyondJobDescriptors), bitsSet(2, AT_EMPTY_PATH, AT_EMPTY_PATH)),
+    // A file's status on a descriptor only. glibc's fstat asks newfstatat
+    // with "" and AT_EMPTY_PATH, and the kernel follows a name given there
+    // whatever the descriptor; a filter cannot read the name, so that call
+    // traps into the job's own handler (answerStatusOnDescriptor), which
+    // answers through fstat, a call that takes no name. Qt asks statx first
+    // and takes fstat when the kernel has none.
+    {SCMP_SYS(newfstatat), SCMP_ACT_TRAP, 0, {}}, {SCMP_SYS(statx), SCMP_ACT_ERRNO(ENOSYS), 0, {}},
+    allowWhen(SCMP_SYS(fstat), bitsClear(0, kBeyondJobDescriptors)),
     // Memory, never executable: the server loaded every decoder's code.
     allow(SCMP_SYS(brk)), allowWhen(SCMP_SYS(mmap), bitsClear(2, PROT_EXEC)),
     allowWhen(SCMP_SYS(mprotect), bitsClear(2, PROT_EXEC)), allow(SCMP_SYS(munmap)), allow(SCMP_SYS(mremap)),
@@ -188,9 +193,89 @@ const SeccompRule kJobCalls[] = {
     // from the kernel.
     allow(SCMP_SYS(rt_sigaction)), allow(SCMP_SYS(rt_sigprocmask)), allow(SCMP_SYS(rt_sigreturn)),
     allow(SCMP_SYS(getpid)), allow(SCMP_SYS(gettid)), allowWhen(SCMP_SYS(tgkill), equalTo(0, kOwnProcess)),
-    // The try that asks whether it could gain privileges.
-    allowWhen(SCMP_SYS(prctl), equalTo(0, PR_GET_NO_NEW_PRIVS)),
+    // The tries that ask whether it could gain privileges or kept a capability.
+    allowWhen(SCMP_SYS(prctl), equalTo(0, PR_GET_NO_NEW_PRIVS)), allow(SCMP_SYS(capget)),
 };
+
+// The registers of a trapped call: its arguments and where its result goes.
+#if defined(__x86_64__)
+constexpr int kArgumentRegisters[] = {REG_RDI, REG_RSI, REG_RDX, REG_R10};
+constexpr int kResultRegister = REG_RAX;
+long long& registerOf(ucontext_t* context, int at)
+{
+    return context->uc_mcontext.gregs[at];
+}
+#elif defined(__aarch64__)
+constexpr int kArgumentRegisters[] = {0, 1, 2, 3};
+constexpr int kResultRegister = 0;
+unsigned long long& registerOf(ucontext_t* context, int at)
+{
+    return context->uc_mcontext.regs[at];
+}
+#else
+#error "the job's trapped status call knows no registers of this machine"
+#endif
+
+// SIGSYS from the filter's trap of newfstatat(DESCRIPTOR, NAME, STATUS,
+// FLAGS): an empty name with AT_EMPTY_PATH is the descriptor's own status,
+// anything else is refused.
+void answerStatusOnDescriptor(int, siginfo_t* info, void* raw)
+{
+    auto* context = static_cast<ucontext_t*>(raw);
+    const auto argument = [context](int at) { return registerOf(context, kArgumentRegisters[at]); };
+    const auto* name = reinterpret_cast<const char*>(argument(1));
+    long result = -EPERM;
+    if (info->si_syscall == SYS_newfstatat && name && name[0] == '\0'
+        && (static_cast<int>(argument(3)) & AT_EMPTY_PATH) != 0) {
+        const int saved = errno;
+        result = syscall(SYS_fstat, static_cast<int>(argument(0)), argument(2));
+        if (result < 0)
+            result = -errno;
+        errno = saved;
+    }
+    registerOf(context, kResultRegister) = result;
+}
+
+bool trapStatusCalls()
+{
+    struct sigaction handler{};
+    handler.sa_sigaction = answerStatusOnDescriptor;
+    handler.sa_flags = SA_SIGINFO;
+    sigemptyset(&handler.sa_mask);
+    return sigaction(SIGSYS, &handler, nullptr) == 0;
+}
+
+// A job started by root runs as nobody, and in any case with no capability
+// left: whatever the filter lets through, it has no privilege to use it.
+constexpr uid_t kNobody = 65534;
+
+bool dropPrivileges()
+{
+    if (geteuid() == 0
+        && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0
+            || setresuid(kNobody, kNobody, kNobody) != 0))
+        return false;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capset, &header, none) != 0)
+        return false;
+    __user_cap_data_struct held[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, held) != 0)
+        return false;
+    for (const __user_cap_data_struct& part : held) {
+        if (part.effective != 0 || part.permitted != 0 || part.inheritable != 0)
+            return false;
+    }
+    return true;
+}
+
+// The job dies with its server. The setting is cleared by a change of user,
+// so it comes after it, and a server that ended before it was set has left
+// the job to another parent already.
+bool dieWithServer(pid_t server)
+{
+    return prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) == 0 && getppid() == server;
+}
 
 // Built by the server before it forks (prepareSandbox); empty in a server
 // that could not build it.
@@ -240,7 +325,7 @@ int64_t addressSpaceHeld(int statm)
     return pages > 0 ? pages * sysconf(_SC_PAGESIZE) : -1;
 }
 
-bool enterSandbox(const WorkerLimits& limits)
+bool enterSandbox(const WorkerLimits& limits, pid_t server)
 {
     // The backstop above the CPU timer: the soft limit sends SIGXCPU, the
     // hard one a second later kills a worker that caught it.
@@ -260,11 +345,12 @@ bool enterSandbox(const WorkerLimits& limits)
     const bool smallStacks = pthread_attr_init(&threads) == 0
         && pthread_attr_setstacksize(&threads, kThreadStackBytes) == 0 && pthread_setattr_default_np(&threads) == 0;
     pthread_attr_destroy(&threads);
-    if (!smallStacks || mallopt(M_ARENA_MAX, 1) != 1)
+    if (!smallStacks || mallopt(M_ARENA_MAX, 1) != 1 || !dropPrivileges())
         return false;
     if (!limit(RLIMIT_CORE, 0, 0) || !limit(RLIMIT_CPU, cpu, cpu + 1) || !limit(RLIMIT_AS, address, address)
         || !limit(RLIMIT_FSIZE, result, result) || !endAtCpuBudget(limits.cpuMilliseconds)
-        || prctl(PR_SET_DUMPABLE, 0) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        || prctl(PR_SET_DUMPABLE, 0) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
+        || !dieWithServer(server) || !trapStatusCalls())
         return false;
     denyFileSystem();
     return allowJobCallsOnly();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 
 namespace ravel {
 
@@ -49,9 +50,10 @@ bool limitsNamed(const std::string& name, WorkerLimits* limits);
 // now; -1 when it cannot be read.
 int64_t addressSpaceHeld(int statm);
 
-// Applies limits to the calling process for good. False when a part could not
-// be set; the worker then stops rather than reading anything.
-bool enterSandbox(const WorkerLimits& limits);
+// Applies limits to the calling process for good, and ends it with server,
+// its parent. False when a part could not be set; the worker then stops
+// rather than reading anything.
+bool enterSandbox(const WorkerLimits& limits, pid_t server);
 
 // In a server, before it forks its jobs: builds the seccomp filter each job
 // loads. False when it could not; the jobs are then refused.

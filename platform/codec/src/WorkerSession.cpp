@@ -2,6 +2,7 @@
 
 #include "WorkerChannel.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -25,7 +26,7 @@ MediaWorker::Outcome outcomeOf(const std::string& answer)
 } // namespace
 
 MediaWorker::Outcome WorkerSession::start(const std::string& job, int descriptor, const WorkerLimits& limits,
-                                          std::string* answer, std::vector<uint8_t>* result)
+                                          int64_t resultBytes, std::string* answer, std::vector<uint8_t>* result)
 {
     end();
     answer->clear();
@@ -48,7 +49,7 @@ MediaWorker::Outcome WorkerSession::start(const std::string& job, int descriptor
     if (sent) {
         outcome = readLine(answer) ? outcomeOf(*answer) : MediaWorker::Outcome::Stopped;
         if (outcome == MediaWorker::Outcome::Done
-            && !MediaWorker::readResult(request.result, limits.resultBytes, result))
+            && !MediaWorker::readResult(request.result, std::min(resultBytes, limits.resultBytes), result))
             outcome = MediaWorker::Outcome::Stopped;
     }
     if (request.result >= 0)

@@ -24,9 +24,11 @@ public:
     WorkerSession& operator=(const WorkerSession&) = delete;
     ~WorkerSession() { end(); }
 
-    // As MediaWorker::run with a result; when Done the process stays for ask.
+    // As MediaWorker::run with a result, read no larger than resultBytes
+    // (limits.resultBytes is what the process may write to any ask's); when
+    // Done the process stays for ask.
     MediaWorker::Outcome start(const std::string& job, int descriptor, const WorkerLimits& limits,
-                               std::string* answer, std::vector<uint8_t>* result);
+                               int64_t resultBytes, std::string* answer, std::vector<uint8_t>* result);
     // False once the process is gone or past its deadline: ask a new worker.
     bool kept();
     // One more job in the kept process, its result at most resultBytes. A

@@ -23,6 +23,7 @@
 #include <csignal>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -231,6 +232,14 @@ private:
 void TestCodecHostile::initTestCase()
 {
     REQUIRE_HOSTILE_MEDIA();
+    // The program's input is a pipe holding a secret, as when a script starts
+    // it: no worker started from now on may read it.
+    int input[2];
+    QVERIFY(pipe(input) == 0);
+    QVERIFY(write(input[1], "secret\n", 7) == 7);
+    QVERIFY(dup2(input[0], STDIN_FILENO) == STDIN_FILENO);
+    close(input[0]);
+    close(input[1]);
 }
 
 // The limit sets as the README gives them: a value raised or lowered in the
@@ -253,9 +262,22 @@ const LimitSet kLimitSets[] = {
     {"audio-reader", "the audio reader's", 128 * kMegabyte, 6000, 10000},
 };
 
+const LimitSet& limitSetNamed(const char* name)
+{
+    for (const LimitSet& set : kLimitSets) {
+        if (qstrcmp(set.name, name) == 0)
+            return set;
+    }
+    return kLimitSets[0];
+}
+
 // The CPU timer ends a worker within a tick or two of its budget; CPU time is
 // what the worker used, whatever the machine's load.
 constexpr qint64 kCpuMarginMilliseconds = 100;
+// A worker that ignores that timer is killed by its server, which reads its
+// CPU time every 100 ms and allows 200 ms past the budget; the backstop
+// (RLIMIT_CPU) would end it at least 800 ms past it.
+constexpr qint64 kIgnoredCpuMarginMilliseconds = 500;
 // A worker is killed at its deadline by the serving worker, which may wait
 // for a core on a loaded machine.
 constexpr qint64 kWallMarginMilliseconds = 750;
@@ -269,7 +291,8 @@ constexpr qint64 kAddressMarginBytes = 2 * kMegabyte;
 // it alone (Landlock leaves sockets be). Each limit set's values hold to what
 // it promises: a spinning worker ends by its CPU timer at its budget (not its
 // RLIMIT_CPU backstop nor its deadline), a sleeping one is killed at its
-// deadline, and one taking address space is refused at its limit.
+// deadline, and one taking address space is refused at its limit. One that
+// ignores its CPU timer is killed by its server soon past its budget.
 void TestCodecHostile::workerIsConfined_data()
 {
     QTest::addColumn<QByteArray>("attempt");
@@ -290,7 +313,25 @@ void TestCodecHostile::workerIsConfined_data()
                                     "stat-path-as-descriptor", "statx-path", "map-code", "make-code",
                                     "send-signals", "become-dumpable"})
             QTest::addRow("%s%s", attempt, in) << server + attempt << set << 0 << qint64(0);
+        // Nothing of the program's: its input and output (the server's are
+        // /dev/null), its environment, root's capabilities, a name's status
+        // given beside a descriptor (which the kernel follows).
+        for (const char* attempt : {"read-input", "write-output", "read-environment", "keep-capabilities",
+                                    "stat-path-beside-descriptor", "statx-path-beside-descriptor"})
+            QTest::addRow("%s%s", attempt, in) << server + attempt << set << 0 << qint64(0);
+        QTest::addRow("spin with the CPU timer's signal ignored%s", in)
+            << server + "spin-ignoring-cpu-timer" << set << -SIGKILL
+            << limitSetNamed(set.constData()).cpuMilliseconds;
     }
+    // What reaches the server: one job flooding its kept session's socket
+    // holds up no other job's end, a job dies with its server (and the next
+    // file reads through a new one), and a small file's facts are read no
+    // larger than such a file's can be.
+    QTest::newRow("sleep past the open's deadline beside a flood")
+        << QByteArray("sleep-beside-flood") << QByteArray("open") << -SIGKILL << limitSetNamed("open").wallMilliseconds;
+    QTest::newRow("outlive its server") << QByteArray("outlive-server") << QByteArray("open") << 0 << qint64(0);
+    QTest::newRow("claim facts larger than a small file's")
+        << QByteArray("claim-facts") << QByteArray("open") << 0 << qint64(0);
     for (const LimitSet& set : kLimitSets) {
         // The picture reader's jobs run in the picture server.
         const QByteArray server = QByteArray(set.name) == "picture-reader" ? "picture:" : "";
@@ -310,13 +351,18 @@ void TestCodecHostile::workerIsConfined()
     QFETCH(int, outcome);
     QFETCH(qint64, figure);
     REQUIRE_MEDIA_FIXTURES(m_media);
+    const QByteArray tried = attempt.mid(attempt.indexOf(':') + 1);
+    if (tried == "keep-capabilities" && geteuid() != 0)
+        QSKIP("only a job started by root has capabilities to keep");
     devcodec_worker_spent_t spent{};
     QCOMPARE(devcodec_worker_try(attempt.constData(), limits.constData(), &spent), outcome);
-    const QByteArray tried = attempt.mid(attempt.indexOf(':') + 1);
     if (tried == "spin") {
         QVERIFY2(spent.cpu_ms >= figure - kCpuMarginMilliseconds && spent.cpu_ms <= figure + kCpuMarginMilliseconds,
                  qPrintable(QStringLiteral("ended after %1 ms of CPU").arg(spent.cpu_ms)));
-    } else if (tried == "sleep") {
+    } else if (tried == "spin-ignoring-cpu-timer") {
+        QVERIFY2(spent.cpu_ms >= figure && spent.cpu_ms <= figure + kIgnoredCpuMarginMilliseconds,
+                 qPrintable(QStringLiteral("ended after %1 ms of CPU").arg(spent.cpu_ms)));
+    } else if (tried == "sleep" || tried == "sleep-beside-flood") {
         QVERIFY2(spent.wall_ms >= figure && spent.wall_ms <= figure + kWallMarginMilliseconds,
                  qPrintable(QStringLiteral("killed after %1 ms").arg(spent.wall_ms)));
     } else if (tried == "allocate") {
@@ -328,37 +374,43 @@ void TestCodecHostile::workerIsConfined()
 }
 
 // A file's frames are decoded in a worker under its limits, not in the
-// program: a small PNG whose pixels take more memory than a thumbnail's 256 MB
-// (or than a whole picture's limit) is refused, and the program goes on.
+// program, and so are bytes the program holds (a song's cover goes to the
+// worker as a memory file): a small PNG whose pixels take more memory than a
+// thumbnail's 256 MB (or than a whole picture's limit) is refused, and the
+// program goes on.
 void TestCodecHostile::picturesDecodeInTheWorker_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<bool>("keyed"); // behind a key header, read as a sub-stream
+    // "file", "keyed" (behind a key header, read as a sub-stream) or "memory"
+    // (bytes the program holds, as a song's cover)
+    QTest::addColumn<QByteArray>("held");
     QTest::addColumn<bool>("whole"); // at its own size, as the HEIC export asks
     // 255.9 MB of 16-bit pixels, within the pixel caps, past the thumbnail's memory.
-    QTest::newRow("thumbnail of a 16-bit PNG of 5792 x 5792") << QSize(5792, 5792) << false << false;
-    QTest::newRow("the same behind a key header") << QSize(5792, 5792) << true << false;
+    QTest::newRow("thumbnail of a 16-bit PNG of 5792 x 5792") << QSize(5792, 5792) << QByteArray("file") << false;
+    QTest::newRow("the same behind a key header") << QSize(5792, 5792) << QByteArray("keyed") << false;
+    QTest::newRow("the same as bytes in memory") << QSize(5792, 5792) << QByteArray("memory") << false;
     // 512 MB of 16-bit pixels, scaled into 256 MB more: past a whole picture's memory.
-    QTest::newRow("a 16-bit PNG of 8192 x 8192 at its own size") << QSize(8192, 8192) << false << true;
+    QTest::newRow("a 16-bit PNG of 8192 x 8192 at its own size") << QSize(8192, 8192) << QByteArray("file") << true;
 }
 
 void TestCodecHostile::picturesDecodeInTheWorker()
 {
     QFETCH(QSize, size);
-    QFETCH(bool, keyed);
+    QFETCH(QByteArray, held);
     QFETCH(bool, whole);
     REQUIRE_MEDIA_FIXTURES(m_media);
     QTemporaryDir folder;
     const QString path = folder.filePath("deep.png");
     const QByteArray png = deepPng(size.width(), size.height());
-    if (keyed) {
+    if (held == "keyed") {
         QVERIFY(writeKeyed(path, png));
     } else {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
     }
-    devcodec_stream_t* stream
-        = keyed ? openKeyed(path) : devcodec_stream_open_file(QFile::encodeName(path).constData(), 0);
+    devcodec_stream_t* stream = held == "keyed" ? openKeyed(path)
+        : held == "memory"                      ? devcodec_stream_open_memory(png.constData(), png.size(), 1)
+                                                : devcodec_stream_open_file(QFile::encodeName(path).constData(), 0);
     {
         // The open's facts come back; the decode is the worker's, and it is
         // refused. A picture whose declared bytes pass the PNG walk's bound is

@@ -1,11 +1,17 @@
 // A media worker's job loads the seccomp filter its server built before it
-// forked; a job whose server has none is refused, never run unfiltered.
+// forked; a job whose server has none is refused, never run unfiltered. A
+// server the program starts holds nothing of the program's, and one that
+// went is collected.
 
 #include "SeccompProgram.h"
+#include "ServerProcess.h"
 #include "WorkerSandbox.h"
 
 #include <seccomp.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <cerrno>
@@ -43,6 +49,33 @@ int inChild(const std::function<bool()>& step)
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A server for ServerProcess: /bin/sh runs the script it is given as its mode.
+constexpr const char* kShell = "/bin/sh";
+
+bool writeScript(const QString& path, const QByteArray& text)
+{
+    QFile script(path);
+    return script.open(QIODevice::WriteOnly) && script.write(text) == text.size();
+}
+
+// The children of this process that ended and were not collected.
+int zombieChildren()
+{
+    int zombies = 0;
+    const QString self = QString::number(getpid());
+    for (const QString& process : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status("/proc/" + process + "/stat");
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        // "PID (NAME) STATE PARENT ...": the name may hold anything but its last ')'.
+        const QByteArray line = status.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[0] == "Z" && fields[1] == self.toLatin1())
+            ++zombies;
+    }
+    return zombies;
+}
+
 } // namespace
 
 class TestWorkerSandbox : public QObject
@@ -56,6 +89,8 @@ private slots:
     void filledValueIsCompared();
     void jobWithoutItsServersFilterIsRefused_data();
     void jobWithoutItsServersFilterIsRefused();
+    void serverHoldsOnlyItsChannel();
+    void serversThatWentAreCollected();
 };
 
 void TestWorkerSandbox::programLoadsOrRefuses_data()
@@ -120,9 +155,59 @@ void TestWorkerSandbox::jobWithoutItsServersFilterIsRefused()
     QCOMPARE(inChild([prepared] {
                  if (prepared && !ravel::prepareSandbox())
                      return false;
-                 return ravel::enterSandbox(ravel::limitsOf(ravel::LimitSet::Open));
+                 return ravel::enterSandbox(ravel::limitsOf(ravel::LimitSet::Open), getppid());
              }),
              managed);
+}
+
+// Its input and outputs are /dev/null, not the program's (a secret piped in,
+// its log), it holds no other descriptor of the program's but its channel,
+// and its environment is empty.
+void TestWorkerSandbox::serverHoldsOnlyItsChannel()
+{
+    QTemporaryDir folder;
+    const QString script = folder.filePath("server.sh");
+    // Read before anything is redirected, which the shell does in itself.
+    QVERIFY(writeScript(script, "held=\"$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2 /proc/$$/fd/40)\"\n"
+                                "environment=$(wc -c < /proc/$$/environ)\n"
+                                "echo $held $environment >&3\n"));
+    constexpr int kProgramsOwn = 40;
+    int own[2];
+    QVERIFY(pipe(own) == 0 && dup2(own[0], kProgramsOwn) == kProgramsOwn);
+    ravel::ServerProcess server;
+    const int channel = server.start(kShell, "server", QFile::encodeName(script).constData());
+    for (const int descriptor : {own[0], own[1], kProgramsOwn})
+        close(descriptor);
+    QVERIFY(channel >= 0);
+    QByteArray told;
+    char part[256];
+    ssize_t got = 0;
+    while ((got = recv(channel, part, sizeof(part), 0)) > 0)
+        told.append(part, int(got));
+    close(channel);
+    QCOMPARE(told, QByteArray("/dev/null /dev/null /dev/null 0\n"));
+}
+
+// A server started again replaces the one before, which is killed and
+// collected: servers that die at their start, again and again, leave no
+// zombie behind (the last one is collected at the next start).
+void TestWorkerSandbox::serversThatWentAreCollected()
+{
+    constexpr int kStarts = 4;
+    constexpr unsigned long kPastTheirEndMilliseconds = 600;
+    QTemporaryDir folder;
+    const QString script = folder.filePath("server.sh");
+    QVERIFY(writeScript(script, "sleep 0.2\n"));
+    ravel::ServerProcess server;
+    for (int start = 0; start < kStarts; ++start) {
+        const int channel = server.start(kShell, "server", QFile::encodeName(script).constData());
+        QVERIFY(channel >= 0);
+        close(channel);
+    }
+    QThread::msleep(kPastTheirEndMilliseconds);
+    QVERIFY2(zombieChildren() <= 1, qPrintable(QString::number(zombieChildren())));
+    server.stop();
+    QCOMPARE(zombieChildren(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestWorkerSandbox)
