@@ -446,6 +446,26 @@ int nearestChannels(const AVCodec* codec, int channels)
     return below > 0 ? below : above;
 }
 
+// An HDR video (HLG, PQ) keeps its colour description, which a colour-managed
+// player needs to show it as filmed, and its 10 bits where the encoder takes
+// them and no profile was asked.
+void keepColours(AVCodecContext* encoder, const AVCodec* codec, const OutputParam::Scope& settings,
+                 const AVCodecContext* decoder)
+{
+    if (!decoder
+        || (decoder->color_trc != AVCOL_TRC_SMPTE2084 && decoder->color_trc != AVCOL_TRC_ARIB_STD_B67))
+        return;
+    encoder->color_primaries = decoder->color_primaries;
+    encoder->color_trc = decoder->color_trc;
+    encoder->colorspace = decoder->colorspace;
+    if (setting(settings, "video_profile", 1, -1) >= 0)
+        return;
+    for (const AVPixelFormat* offered = codec->pix_fmts; offered && *offered != AV_PIX_FMT_NONE; ++offered) {
+        if (*offered == AV_PIX_FMT_YUV420P10LE && encoder->pix_fmt == AV_PIX_FMT_YUV420P)
+            encoder->pix_fmt = AV_PIX_FMT_YUV420P10LE;
+    }
+}
+
 } // namespace
 
 bool OutputTrack::openVideo(AVFormatContext* output, const AVCodecContext* decoder, AVRational rate,
@@ -467,7 +487,7 @@ bool OutputTrack::openVideo(AVFormatContext* output, const AVCodecContext* decod
     int height = effects->height;
     if (!sizeAsked)
         turnedSize(*effects, decoder->width, decoder->height, &width, &height);
-    bool opened = openVideoEncoder(output, codec, width, height, settings);
+    bool opened = openVideoEncoder(output, codec, width, height, settings, decoder);
     // The input's own size is kept where the encoder takes it; one whose pictures cannot take an odd side
     // (4:2:0 H.264) gets the sides of whole chroma samples below it.
     if (!opened && !sizeAsked && encoder && encoder->pix_fmt != AV_PIX_FMT_NONE) {
@@ -479,7 +499,7 @@ bool OutputTrack::openVideo(AVFormatContext* output, const AVCodecContext* decod
         if (alignedWidth != width || alignedHeight != height) {
             width = alignedWidth;
             height = alignedHeight;
-            opened = openVideoEncoder(output, codec, width, height, settings);
+            opened = openVideoEncoder(output, codec, width, height, settings, decoder);
         }
     }
     if (!opened)
@@ -491,7 +511,7 @@ bool OutputTrack::openVideo(AVFormatContext* output, const AVCodecContext* decod
 }
 
 bool OutputTrack::openVideoEncoder(AVFormatContext* output, const AVCodec* codec, int width, int height,
-                                   const OutputParam::Scope& settings)
+                                   const OutputParam::Scope& settings, const AVCodecContext* decoder)
 {
     encoder.reset(avcodec_alloc_context3(codec));
     if (!encoder)
@@ -504,6 +524,7 @@ bool OutputTrack::openVideoEncoder(AVFormatContext* output, const AVCodec* codec
     encoder->pix_fmt = pictureFormatFor(encoder.get(), codec, settings);
     if (encoder->pix_fmt == AV_PIX_FMT_NONE)
         return false;
+    keepColours(encoder.get(), codec, settings, decoder);
     encoder->bit_rate = setting(settings, "video_bitrate", 0, 0) * 1000;
     if (codec->id == AV_CODEC_ID_H264)
         av_opt_set(encoder->priv_data, "preset", "veryfast", 0);
@@ -529,7 +550,12 @@ bool OutputTrack::openAudio(AVFormatContext* output, const AVCodecContext* decod
                               static_cast<int>(setting(settings, "channels", 0,
                                                        nearestChannels(codec, decoder ? decoder->ch_layout.nb_channels : 2))));
     encoder->sample_fmt = sampleFormatFor(codec, settings);
-    encoder->bit_rate = setting(settings, "audio_bitrate", 0, kDefaultAudioBitrate / 1000) * 1000;
+    // Unasked, Vorbis and Opus fit their own rate to the sound's (as the
+    // command line leaves them): a fixed one is more than they take for
+    // 8 or 22.05 kHz mono.
+    const int64_t asked = setting(settings, "audio_bitrate", 0, -1);
+    const bool fitsItsOwn = codec->id == AV_CODEC_ID_VORBIS || codec->id == AV_CODEC_ID_OPUS;
+    encoder->bit_rate = asked >= 0 ? asked * 1000 : fitsItsOwn ? 0 : kDefaultAudioBitrate;
     encoder->time_base = {1, encoder->sample_rate};
     setEncoderOptions(encoder.get(), codec, settings, "audio_quality");
     if (output->oformat->flags & AVFMT_GLOBALHEADER)

@@ -151,7 +151,7 @@ private:
     bool silence(int64_t samples, const std::function<bool(AVFrame*)>& take);
     // A picture encoder of that size at the rate chosen, opened; false when the encoder refuses it.
     bool openVideoEncoder(AVFormatContext* output, const AVCodec* codec, int width, int height,
-                          const OutputParam::Scope& settings);
+                          const OutputParam::Scope& settings, const AVCodecContext* decoder);
     // Encodes frame (null flushes the encoder) and writes what comes out.
     bool encode(AVFormatContext* output, AVFrame* frame);
     // Encodes every picture the filter has ready.
