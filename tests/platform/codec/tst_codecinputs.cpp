@@ -220,6 +220,8 @@ private slots:
     void fullSizeFramesKeepEveryColumn();
     void picturesAsShown_data();
     void picturesAsShown();
+    void animationsPastTheBoundsAreRefused_data();
+    void animationsPastTheBoundsAreRefused();
 };
 
 void TestCodecInputs::initTestCase()
@@ -668,6 +670,84 @@ void TestCodecInputs::picturesAsShown()
         const QPoint out = outside * scale;
         QVERIFY2(near(overWhite(read, in), colour), qPrintable(QString::number(overWhite(read, in), 16)));
         QVERIFY2(near(overWhite(read, out), outsideColour), qPrintable(QString::number(overWhite(read, out), 16)));
+    }
+}
+
+namespace {
+
+void putLittleEndian(QByteArray& bytes, int at, quint32 value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        bytes[at + i] = char(value >> (8 * i));
+}
+
+} // namespace
+
+// An animation is read whole into the worker and drawn on a canvas of its
+// size, frame after frame: past the bounds of its bytes, canvas or frames it
+// is refused before anything is decoded.
+void TestCodecInputs::animationsPastTheBoundsAreRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("canvas of 4096 x 4096") << "canvas 4096" << false;
+    QTest::newRow("canvas of 4100 x 4100") << "canvas 4100" << true;
+    QTest::newRow("3000 frames") << "frames 3000" << false;
+    QTest::newRow("3001 frames") << "frames 3001" << true;
+    QTest::newRow("32 MB") << "bytes 32" << false;
+    QTest::newRow("33 MB") << "bytes 33" << true;
+}
+
+void TestCodecInputs::animationsPastTheBoundsAreRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, refused);
+    const QString name = path(QString(kind).replace(' ', '-') + ".webp");
+    const int number = kind.section(' ', 1).toInt();
+    const QString small = path("two-frames.webp");
+    if (!QFile::exists(small))
+        QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc=s=8x8:r=10:d=0.2", "-c:v", "libwebp_anim", "-loop", "0", small}));
+    if (kind.startsWith("frames")) {
+        // Frames of noise, none like the one before (the encoder would merge those).
+        QVERIFY(ffmpeg({"-f", "lavfi", "-i", QString("nullsrc=s=4x4:r=100,geq=random(1)*255:128:128").append(
+                        QString(",trim=end_frame=%1").arg(number)),
+                        "-c:v", "libwebp_anim", "-lossless", "1", "-loop", "0", name}));
+    } else {
+        QFile made(small);
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        QByteArray bytes = made.readAll();
+        QCOMPARE(bytes.mid(12, 4), QByteArray("VP8X"));
+        if (kind.startsWith("canvas")) {
+            putLittleEndian(bytes, 24, quint32(number - 1), 3);
+            putLittleEndian(bytes, 27, quint32(number - 1), 3);
+        }
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(bytes) == bytes.size());
+        if (kind.startsWith("bytes")) {
+            // A chunk of no meaning fills the file up to its size (holes, no disk).
+            const qint64 total = qint64(number) * 1024 * 1024;
+            QByteArray chunk("XTRA");
+            chunk.append(4, '\0');
+            putLittleEndian(chunk, 4, quint32(total - bytes.size() - 8), 4);
+            QVERIFY(file.write(chunk) == chunk.size());
+            QVERIFY(file.resize(total));
+            QVERIFY(file.seek(4));
+            QByteArray riffSize(4, '\0');
+            putLittleEndian(riffSize, 0, quint32(total - 8), 4);
+            QVERIFY(file.write(riffSize) == 4);
+        }
+    }
+    devcodec_prober_t* prober = devcodec_prober_create(0);
+    const bool opened = devcodec_prober_open_file(prober, QFile::encodeName(name).constData()) == 1;
+    const int width = opened ? devcodec_prober_width(prober) : 0;
+    devcodec_prober_release(prober);
+    if (refused) {
+        QCOMPARE(width, 0);
+        QVERIFY(firstFrame(name).isNull());
+    } else {
+        QVERIFY(opened);
+        QVERIFY(width > 0);
     }
 }
 
