@@ -17,6 +17,10 @@ ff -f lavfi -i testsrc=size=1920x1080:rate=5:duration=3 -c:v mpeg4 -q:v 12 -pix_
 ff -f lavfi -i testsrc=size=320x240:rate=25:duration=2 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 \
    -c:v mpeg4 -q:v 8 -pix_fmt yuv420p -c:a aac -b:a 64k -shortest sound2s.mp4
 
+# A 3 s clip whose AAC sound starts with the encoder's priming, which its edit list drops.
+ff -f lavfi -i testsrc=size=96x64:rate=30:duration=3 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 \
+   -c:v mpeg4 -c:a aac primed.mp4
+
 # Cover pictures: 64 x 48, and the same with EXIF orientation 6 (turn right),
 # made by putting an APP1 segment after the JPEG's start marker.
 ff -f lavfi -i testsrc=size=64x48:rate=1 -frames:v 1 cover.jpg

@@ -291,6 +291,9 @@ void TestMediaInterface::realDurationEndsWithTheLastPacket()
     QCOMPARE(QTKMediaInterface::getMediaRealDuration(keyed.constData(), 0), plain);
     QCOMPARE(QTKMediaInterface::getMediaRealDuration(nullptr, 0), qint64(0));
     QCOMPARE(QTKMediaInterface::getMediaRealDuration(m_media.utf8("garbage.bin").constData(), 0), qint64(0));
+    // AAC's priming, which the edit list drops, is no part of what plays: 3 s, not 3.023 s.
+    const qint64 primed = QTKMediaInterface::getMediaRealDuration(m_media.utf8("primed.mp4").constData(), 0);
+    QVERIFY2(std::abs(primed - 3000000) <= 2000, qPrintable(QString::number(primed)));
 }
 
 void TestMediaInterface::realDurationOfHostileSound_data()

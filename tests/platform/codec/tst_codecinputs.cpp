@@ -649,6 +649,16 @@ void TestCodecInputs::picturesAsShown()
     QVERIFY2(near(overWhite(thumbnail, outside), outsideColour),
              qPrintable(QString::number(overWhite(thumbnail, outside), 16)));
 
+    // A photo converted into a clip shows as the photo does.
+    if (file.endsWith(".jpg")) {
+        const QString clip = path("turned.mp4");
+        QVERIFY(convertFile(name, clip, "mp4", h264Param().get(), false, 0, 1));
+        const QImage converted = shownPictureAt(clip, 0.1);
+        QCOMPARE(converted.size(), size);
+        QVERIFY2(near(converted.pixel(inside), colour), qPrintable(QString::number(converted.pixel(inside), 16)));
+        QVERIFY2(near(converted.pixel(outside), outsideColour), qPrintable(QString::number(converted.pixel(outside), 16)));
+    }
+
     // The picture reader, at its own size and as an avatar.
     for (const QSize& asked : {QSize(0, 0), QSize(32, 32)}) {
         const int descriptor = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
