@@ -43,8 +43,21 @@ const AVCodec* encoderFor(unsigned libraryId, const std::string& name)
     return codec == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(codec);
 }
 
+// A container of pictures only without a codec table (GIF, APNG, WebP)
+// writes a single track of its own codec; its header refuses anything else.
+bool containerTakes(const AVFormatContext* output, const AVCodecContext* encoder)
+{
+    const AVOutputFormat* format = output->oformat;
+    if (format->query_codec || format->codec_tag || format->audio_codec != AV_CODEC_ID_NONE)
+        return true;
+    return output->nb_streams == 0 && encoder->codec_type == AVMEDIA_TYPE_VIDEO
+        && encoder->codec_id == format->video_codec;
+}
+
 AVStream* addStream(AVFormatContext* output, const AVCodecContext* encoder)
 {
+    if (!containerTakes(output, encoder))
+        return nullptr;
     AVStream* stream = avformat_new_stream(output, nullptr);
     if (!stream || avcodec_parameters_from_context(stream->codecpar, encoder) < 0)
         return nullptr;

@@ -222,6 +222,7 @@ private slots:
     void picturesAsShown();
     void animationsPastTheBoundsAreRefused_data();
     void animationsPastTheBoundsAreRefused();
+    void containerThatCannotBeWrittenIsRefusedAtTheOpen();
 };
 
 void TestCodecInputs::initTestCase()
@@ -758,6 +759,22 @@ void TestCodecInputs::animationsPastTheBoundsAreRefused()
     } else {
         QVERIFY(opened);
         QVERIFY(width > 0);
+    }
+}
+
+// A GIF file holds one track of GIF pictures: a clip with sound, or pictures
+// of another codec, is refused when the conversion is opened, never at its start.
+void TestCodecInputs::containerThatCannotBeWrittenIsRefusedAtTheOpen()
+{
+    for (const char* input : {"plain.mp4", "silent.mp4"}) {
+        const QByteArray output = QFile::encodeName(path(QString(input) + ".gif"));
+        devcodec_converter_t* converter = devcodec_converter_create(-1);
+        QVERIFY2(devcodec_converter_open_file(converter, file(input).constData(), output.constData(), "gif",
+                                              h264Param().get())
+                     != 1,
+                 input);
+        devcodec_converter_release(converter);
+        QVERIFY(!QFile::exists(QFile::decodeName(output)));
     }
 }
 
