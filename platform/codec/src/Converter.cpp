@@ -161,7 +161,7 @@ int Converter::open(ReadStream* input, const std::string& outputPath, ReadStream
     }
     if (plan->reverse && !plan->video.out.encoder)
         return 0;
-    const int64_t duration = playingLength(context);
+    const int64_t duration = playingLength(context, input);
     plan->still = duration <= 0 && streams.audio < 0 && plan->video.out.encoder;
     plan->silent = backgroundOnly;
     setTitleAndChapters(plan->output, settings, settingsParam.chapters);

@@ -3,6 +3,7 @@
 #include "CodecTables.h"
 #include "PictureFilter.h"
 #include "SoundFilter.h"
+#include "StreamIo.h"
 
 extern "C" {
 #include <libavutil/cpu.h>
@@ -125,10 +126,42 @@ int64_t microseconds(int64_t time, AVRational base)
     return time == AV_NOPTS_VALUE ? 0 : av_rescale_q(time, base, AV_TIME_BASE_Q);
 }
 
-int64_t playingLength(const AVFormatContext* input)
+namespace {
+
+// From the first packet's start to the last one's end, microseconds; 0 when
+// the walk does not reach the end.
+int64_t packetsLength(ReadStream* stream)
+{
+    FormatInput walk(stream);
+    if (!walk.open(false))
+        return 0;
+    walk.limitPackets(kPacketWalkBytes);
+    int64_t first = INT64_MAX;
+    int64_t end = INT64_MIN;
+    PacketPtr packet(av_packet_alloc());
+    while (packet && walk.readFrame(packet.get()) >= 0) {
+        const AVRational base = walk.context()->streams[packet->stream_index]->time_base;
+        if (packet->pts != AV_NOPTS_VALUE) {
+            first = std::min(first, av_rescale_q(packet->pts, base, AV_TIME_BASE_Q));
+            end = std::max(end, av_rescale_q(packet->pts + packet->duration, base, AV_TIME_BASE_Q));
+        }
+        av_packet_unref(packet.get());
+    }
+    return walk.exhausted() || first == INT64_MAX ? 0 : std::max<int64_t>(0, end - first);
+}
+
+} // namespace
+
+int64_t playingLength(const AVFormatContext* input, ReadStream* stream)
 {
     if (input->duration <= 0 || input->duration == AV_NOPTS_VALUE)
         return 0;
+    // An AMR voice note states no length: FFmpeg's guess from its bitrate is
+    // off by a tenth of a second or more, its packets are not.
+    if (std::strcmp(input->iformat->name, "amr") == 0) {
+        if (const int64_t walked = packetsLength(stream))
+            return walked;
+    }
     const bool countsFromZero = std::strncmp(input->iformat->name, "matroska", 8) == 0;
     const int64_t start = input->start_time != AV_NOPTS_VALUE ? input->start_time : 0;
     return countsFromZero && start > 0 ? std::max<int64_t>(0, input->duration - start) : input->duration;

@@ -223,6 +223,7 @@ private slots:
     void animationsPastTheBoundsAreRefused_data();
     void animationsPastTheBoundsAreRefused();
     void containerThatCannotBeWrittenIsRefusedAtTheOpen();
+    void amrVoiceNoteLastsAsItsPackets();
 };
 
 void TestCodecInputs::initTestCase()
@@ -776,6 +777,29 @@ void TestCodecInputs::containerThatCannotBeWrittenIsRefusedAtTheOpen()
         devcodec_converter_release(converter);
         QVERIFY(!QFile::exists(QFile::decodeName(output)));
     }
+}
+
+// An AMR voice note states no length: 2 s of speech then 3 s of silence sent
+// as empty frames (as a phone's sender leaves out the quiet) last 5 s in a
+// merge, not the 2.16 s its bitrate suggests.
+void TestCodecInputs::amrVoiceNoteLastsAsItsPackets()
+{
+    QFile note(path("voice.amr"));
+    QVERIFY(note.open(QIODevice::WriteOnly));
+    note.write("#!AMR\n");
+    for (int frame = 0; frame < 100; ++frame)
+        note.write(QByteArray(1, char(0x3c)) + QByteArray(31, '\0')); // 12.2 kbit/s, 20 ms
+    note.write(QByteArray(150, char(0x7c))); // no data, 20 ms each
+    note.close();
+    const QString output = path("voice-merged.mp4");
+    QVERIFY(merge({{note.fileName(), 0, nullptr}, {path("tone.wav"), 0, nullptr}}, output, h264Param().get()));
+    const FileMeasure out = measure(output);
+    QVERIFY(out.opened);
+    VERIFY_NEAR(out.audio.end - firstTime(output), 6.0, 0.05);
+    // The tone begins where the note ends.
+    QVERIFY(level(output, 4.5, 4.9) < 100);
+    QVERIFY(level(output, 5.2, 5.6) > 1000);
+    QFile::remove(output);
 }
 
 QTEST_GUILESS_MAIN(TestCodecInputs)
