@@ -1,6 +1,15 @@
 #include "WindowWriter.h"
 
+#include <algorithm>
+
 namespace ravel {
+
+namespace {
+
+// Microseconds.
+constexpr int64_t kKeyFrameLead = 10 * 1000 * 1000;
+
+} // namespace
 
 WindowWriter::WindowWriter(FormatInput& input, AVFormatContext* output)
     : m_reader(input),
@@ -91,8 +100,14 @@ bool WindowWriter::copy(FeedTrack& track, AVPacket* packet, const AVStream* sour
 
 bool WindowWriter::write()
 {
-    if (start > 0)
-        av_seek_frame(m_input, -1, m_origin + start, AVSEEK_FLAG_BACKWARD);
+    if (start > 0) {
+        // A container without a seek of its own (MPEG-TS) lands on any
+        // packet, rarely a key frame: a phone's key frame lies within the
+        // lead before, whose pictures only lead up to the window.
+        const bool seeksKeyFrames = m_input->iformat->read_seek || m_input->iformat->read_seek2;
+        const int64_t lead = seeksKeyFrames || !video.decoder ? 0 : kKeyFrameLead;
+        av_seek_frame(m_input, -1, m_origin + std::max<int64_t>(0, start - lead), AVSEEK_FLAG_BACKWARD);
+    }
     PacketPtr packet(av_packet_alloc());
     FramePtr decoded(av_frame_alloc());
     bool videoOpen = video.index >= 0;

@@ -224,6 +224,7 @@ private slots:
     void animationsPastTheBoundsAreRefused();
     void containerThatCannotBeWrittenIsRefusedAtTheOpen();
     void amrVoiceNoteLastsAsItsPackets();
+    void transportStreamTrimKeepsItsPicture();
 };
 
 void TestCodecInputs::initTestCase()
@@ -800,6 +801,24 @@ void TestCodecInputs::amrVoiceNoteLastsAsItsPackets()
     QVERIFY(level(output, 4.5, 4.9) < 100);
     QVERIFY(level(output, 5.2, 5.6) > 1000);
     QFile::remove(output);
+}
+
+// An MPEG-TS clip whose picture starts after its sound, far into the
+// stream's clock, trimmed: the output shows the picture of its window.
+void TestCodecInputs::transportStreamTrimKeepsItsPicture()
+{
+    const QString input = path("picture-late.ts");
+    QVERIFY(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2.5", "-itsoffset", "0.021",
+                    "-f", "lavfi", "-i", "testsrc=s=96x64:r=30:d=2.5", "-map", "1:v", "-map", "0:a", "-c:v", "libx264",
+                    "-c:a", "aac", "-output_ts_offset", "1.44", "-f", "mpegts", input}));
+    const QString output = path("picture-late-trimmed.mp4");
+    QVERIFY(convertFile(input, output, "mp4", h264Param().get(), false, 0.5, 1.0));
+    const FileMeasure out = measure(output);
+    QVERIFY(out.opened);
+    VERIFY_NEAR(out.video.frames, 30, 1);
+    const QImage written = shownPictureAt(output, 0.5);
+    const QImage expected = shownPictureAt(input, 1.0).scaled(written.size());
+    QVERIFY2(difference(expected, written) < kMatch, qPrintable(QString::number(difference(expected, written))));
 }
 
 QTEST_GUILESS_MAIN(TestCodecInputs)
