@@ -224,6 +224,7 @@ private slots:
     void animationsPastTheBoundsAreRefused();
     void containerThatCannotBeWrittenIsRefusedAtTheOpen();
     void amrVoiceNoteLastsAsItsPackets();
+    void transportStreamTrimKeepsItsPicture_data();
     void transportStreamTrimKeepsItsPicture();
 };
 
@@ -803,19 +804,35 @@ void TestCodecInputs::amrVoiceNoteLastsAsItsPackets()
     QFile::remove(output);
 }
 
-// An MPEG-TS clip whose picture starts after its sound, far into the
-// stream's clock, trimmed: the output shows the picture of its window.
+// Clips whose picture starts after their sound (an MPEG-TS far into its
+// clock, a fragmented MP4), trimmed: the output shows the window's pictures,
+// every one of them.
+void TestCodecInputs::transportStreamTrimKeepsItsPicture_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("container");
+    QTest::addColumn<double>("length");
+    QTest::newRow("MPEG-TS") << "picture-late.ts" << QStringList{"-output_ts_offset", "1.44", "-f", "mpegts"} << 1.0;
+    QTest::newRow("fragmented MP4") << "picture-late.mp4"
+                                    << QStringList{"-movflags", "frag_keyframe+empty_moov", "-g", "15"} << 1.5;
+}
+
 void TestCodecInputs::transportStreamTrimKeepsItsPicture()
 {
-    const QString input = path("picture-late.ts");
-    QVERIFY(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2.5", "-itsoffset", "0.021",
-                    "-f", "lavfi", "-i", "testsrc=s=96x64:r=30:d=2.5", "-map", "1:v", "-map", "0:a", "-c:v", "libx264",
-                    "-c:a", "aac", "-output_ts_offset", "1.44", "-f", "mpegts", input}));
-    const QString output = path("picture-late-trimmed.mp4");
-    QVERIFY(convertFile(input, output, "mp4", h264Param().get(), false, 0.5, 1.0));
+    QFETCH(QString, file);
+    QFETCH(QStringList, container);
+    QFETCH(double, length);
+    const QString input = path(file);
+    QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2.5", "-itsoffset",
+                               "0.067", "-f", "lavfi", "-i", "testsrc=s=96x64:r=30:d=2.5", "-map", "1:v", "-map", "0:a",
+                               "-c:v", "libx264", "-c:a", "aac"}
+                   + container + QStringList{input}));
+    const QString output = path(file + "-trimmed.mp4");
+    QVERIFY(convertFile(input, output, "mp4", h264Param().get(), false, 0.5, length));
     const FileMeasure out = measure(output);
     QVERIFY(out.opened);
-    VERIFY_NEAR(out.video.frames, 30, 1);
+    // The window's pictures, after the one shown at its start.
+    VERIFY_NEAR(out.video.frames, length * 30 + 1, 1);
     const QImage written = shownPictureAt(output, 0.5);
     const QImage expected = shownPictureAt(input, 1.0).scaled(written.size());
     QVERIFY2(difference(expected, written) < kMatch, qPrintable(QString::number(difference(expected, written))));
