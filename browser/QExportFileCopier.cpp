@@ -191,7 +191,7 @@ QExportFileCopier::Result QExportFileCopier::saveAsJpeg(const QString& source, c
         return Failed;
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
-    if (!picture->save(&encoded, "JPG"))
+    if (!QFileUtil::onWhite(*picture).save(&encoded, "JPG"))
         return Failed;
     const int out = folder.createFile(name);
     if (out < 0)

@@ -310,11 +310,24 @@ bool QFileUtil::savePrivateImage(const QImage& image, const QString& path, const
     QFile file(path);
     if (!createPrivateFile(file))
         return false;
-    if (image.save(&file, format, quality))
+    const bool jpeg = qstricmp(format, "JPG") == 0 || qstricmp(format, "JPEG") == 0;
+    if ((jpeg ? onWhite(image) : image).save(&file, format, quality))
         return true;
     file.close();
     QFile::remove(path);
     return false;
+}
+
+QImage QFileUtil::onWhite(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return image;
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat;
 }
 
 bool QFileUtil::openMailClient(const QString& address)

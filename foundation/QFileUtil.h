@@ -46,7 +46,11 @@ public:
     static bool createPrivateFile(QFile& file, QIODevice::OpenMode mode = QIODevice::WriteOnly);
     // Saves the picture as a new private file (see createPrivateFile); what a
     // failed save left is removed. False when the name is taken or the save fails.
+    // A JPEG is saved with its transparency over white (see onWhite).
     static bool savePrivateImage(const QImage& image, const QString& path, const char* format, int quality = -1);
+    // The picture as a format without transparency shows it: its translucent
+    // pixels over white, never the colours they hide.
+    static QImage onWhite(const QImage& image);
     static bool openMailClient(const QString& address);
 
     // Every \ / : * ? < > | and " becomes "_", in place.

@@ -48,8 +48,16 @@ QImage* adoptFrame(unsigned char* frame)
         std::memcpy(upper, lower, rowBytes);
         std::memcpy(lower, spare.data(), rowBytes);
     }
-    // Opaque, as a BMP of 32 bits without an alpha mask reads.
-    for (size_t at = 3; at < rowBytes * size_t(height); at += 4)
+    // A sticker's transparency is kept, for the view to paint over its own
+    // background; a frame whose alpha bytes are all equal is opaque, as a BMP
+    // of 32 bits without an alpha mask reads.
+    const size_t bytes = rowBytes * size_t(height);
+    bool translucent = false;
+    for (size_t at = 7; at < bytes && !translucent; at += 4)
+        translucent = pixels[at] != pixels[3];
+    if (translucent)
+        return new QImage(pixels, width, height, static_cast<int>(rowBytes), QImage::Format_ARGB32, freeFrame, frame);
+    for (size_t at = 3; at < bytes; at += 4)
         pixels[at] = 0xff;
     return new QImage(pixels, width, height, static_cast<int>(rowBytes), QImage::Format_RGB32, freeFrame, frame);
 }

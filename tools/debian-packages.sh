@@ -15,6 +15,8 @@ PACKAGES=(
     # closed-library stand-ins and the program's own dependencies
     libtinyxml-dev libsqlite3-dev libssl-dev libplist-dev
     libavformat-dev libavcodec-dev libavutil-dev libavfilter-dev libswscale-dev libswresample-dev libheif-dev
+    # animated WebP stickers, which FFmpeg does not decode
+    libwebp-dev
     libminizip-dev zlib1g-dev libcurl4-openssl-dev libogg-dev libpulse-dev
     # the media worker's system-call filter
     libseccomp-dev

@@ -2,7 +2,8 @@
 // their thumbnails, a long category shows its first rows at once on every
 // scan and the rest as the view fetches them, the three sizes, check boxes
 // only in export mode, a search that takes its text literally, the search's
-// check box over rows not fetched yet, and names as tool tips.
+// check box over rows not fetched yet, names as tool tips, and stickers, still
+// and moving, shown over the view's background as the phone showed them.
 
 #include "QAppFileNode.h"
 #include "QAppFileSortModel.h"
@@ -16,9 +17,14 @@
 #include "QTreeRefreshThread.h"
 #include "TKCheckState.h"
 #include "TKViewRoles.h"
+#include "MediaFixtures.h"
+#include "ParseRecorder.h"
+#include "QScanManager.h"
+#include "ScannedBackup.h"
 #include "ViewerBackup.h"
 
 #include <QHelpEvent>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -56,6 +62,7 @@ private slots:
     void sizeSortOrdersByBytes();
     void searchCheckTicksEveryFoundFileLoadedOrNot();
     void longNamesShowWholeAsToolTip();
+    void stickersShowOverTheViewsBackground();
 
 private:
     QBaseMediaWgt* newPage(int type);
@@ -345,4 +352,90 @@ void TestMediaPages::longNamesShowWholeAsToolTip()
 }
 
 QTEST_MAIN(TestMediaPages)
+
+namespace {
+
+bool isBlue(QRgb pixel) { return qBlue(pixel) > 200 && qRed(pixel) < 60 && qGreen(pixel) < 60; }
+
+// The box around the blue pixels of a picture.
+QRect blueBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (isBlue(image.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+} // namespace
+
+// A chat's stickers (a blue square on a transparent canvas, one still, one
+// moving) in the stickers page of a scanned backup: each row's thumbnail is
+// transparent around the square, so that the view shows its own background
+// there, never the colour the transparent pixels hide.
+void TestMediaPages::stickersShowOverTheViewsBackground()
+{
+    MediaFixtures media;
+    REQUIRE_MEDIA_FIXTURES(media);
+    QFile still(media.path("sticker.webp"));
+    QFile moving(media.path("sticker-moving.webp"));
+    QVERIFY(still.open(QIODevice::ReadOnly) && moving.open(QIODevice::ReadOnly));
+    const std::map<std::string, std::string> files = {{"Media/s/still.webp", still.readAll().toStdString()},
+                                                      {"Media/s/moving.webp", moving.readAll().toStdString()}};
+    const auto fill = [](ravel::fixtures::ChatStorageBuilder& db) {
+        const auto chat = db.addChat("4915100000001@s.whatsapp.net", "Stickers");
+        int minute = 0;
+        for (const char* name : {"Media/s/still.webp", "Media/s/moving.webp"}) {
+            ravel::fixtures::ChatStorageBuilder::Message sticker;
+            sticker.date = ravel::fixtures::ChatStorageBuilder::appleTime(2024, 3, 5, 9, ++minute);
+            sticker.type = 15;
+            sticker.mediaPath = name;
+            db.addMessage(chat, sticker);
+        }
+    };
+    QScanManager scanner;
+    ParseRecorder nodes(scanner.scanFileObject());
+    // The page goes before the nodes it shows.
+    const auto dropPage = qScopeGuard([this] { m_page.reset(); });
+    QString error;
+    QVERIFY2(ScannedBackup::writeAndScan(scanner, m_work.filePath("stickers"), fill, files, error), qPrintable(error));
+    const QList<QTreeNode*> stickers = nodes.nodesOf(kStickers);
+    QCOMPARE(stickers.size(), 2);
+    QBaseMediaWgt* page = newPage(kStickers);
+    scan(stickers);
+    for (QTreeNode* sticker : stickers)
+        QTRY_VERIFY(hasPicture(sticker));
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    for (int row = 0; row < 2; ++row) {
+        const QModelIndex index = page->sortModel()->index(row, 0);
+        const QImage thumbnail
+            = page->imageRegistry()->image(index.data(Qt::DecorationRole).toString().mid(2).toULongLong(nullptr, 16));
+        QVERIFY(!thumbnail.isNull());
+        QVERIFY2(thumbnail.hasAlphaChannel(), qPrintable(QString::number(row)));
+    }
+    // The view as it is painted: each blue square sits in its thumbnail's
+    // transparent margin, which shows what lies around the thumbnail.
+    QTRY_VERIFY(!blueBox(page->grab().toImage()).isEmpty());
+    const QImage shown = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int squares = 0;
+    for (int row = 0; row < 2; ++row) {
+        const QRect cell = page->listView()->visualRect(page->sortModel()->index(row, 0))
+                               .translated(page->listView()->viewport()->mapTo(page, QPoint(0, 0)));
+        const QRect square = blueBox(shown.copy(cell)).translated(cell.topLeft());
+        if (square.isEmpty())
+            continue;
+        ++squares;
+        // A quarter of the sticker's side around its square is transparent.
+        const int margin = square.width() / 2;
+        const QPoint inside(square.left() - margin / 2, square.center().y());
+        const QPoint outside(square.left() - margin - 3, square.center().y());
+        QCOMPARE(shown.pixel(inside), shown.pixel(outside));
+    }
+    QCOMPARE(squares, 2);
+}
+
 #include "tst_mediapages.moc"

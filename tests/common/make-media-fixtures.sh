@@ -5,7 +5,7 @@
 set -euo pipefail
 
 out=$1
-stamp="$out/.complete-v3"
+stamp="$out/.complete-v4"
 [[ -f "$stamp" ]] && exit 0
 mkdir -p "$out"
 cd "$out"
@@ -16,6 +16,10 @@ ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 ff -f lavfi -i testsrc=size=1920x1080:rate=5:duration=3 -c:v mpeg4 -q:v 12 -pix_fmt yuv420p clip1080.mp4
 ff -f lavfi -i testsrc=size=320x240:rate=25:duration=2 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 \
    -c:v mpeg4 -q:v 8 -pix_fmt yuv420p -c:a aac -b:a 64k -shortest sound2s.mp4
+
+# A 3 s clip whose AAC sound starts with the encoder's priming, which its edit list drops.
+ff -f lavfi -i testsrc=size=96x64:rate=30:duration=3 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 \
+   -c:v mpeg4 -c:a aac primed.mp4
 
 # Cover pictures: 64 x 48, and the same with EXIF orientation 6 (turn right),
 # made by putting an APP1 segment after the JPEG's start marker.
@@ -39,6 +43,20 @@ ff -f lavfi -i testsrc=size=160x120:rate=5:duration=1 -c:v mjpeg -q:v 8 -f mjpeg
 # A HEIC photo with a stored thumbnail.
 ff -f lavfi -i testsrc=size=320x240:rate=1 -frames:v 1 photo.png
 heif-enc -q 40 -t 64 -o photo.heic photo.png >/dev/null
+
+# Stickers: a blue square on a transparent 64 x 64 canvas whose hidden colour
+# is red, still (WebP, HEIC with alpha) and moving (a WebP animation: half a
+# second blue, half a second yellow).
+for colour in blue yellow; do
+    ff -f lavfi -i "color=c=0xED0021@0.0:s=64x64,format=rgba" -f lavfi -i "color=c=$colour:s=32x32,format=rgba" \
+       -filter_complex "[0][1]overlay=16:16:format=auto,format=rgba" -frames:v 1 "sticker-$colour.png"
+done
+ff -i sticker-blue.png -c:v libwebp -lossless 1 sticker.webp
+heif-enc -q 90 -o sticker.heic sticker-blue.png >/dev/null
+cp sticker-blue.png sticker-frame1.png
+cp sticker-yellow.png sticker-frame2.png
+ff -framerate 2 -i sticker-frame%d.png -c:v libwebp_anim -lossless 1 -loop 0 sticker-moving.webp
+rm sticker-frame1.png sticker-frame2.png sticker-yellow.png
 
 # A 10 s sound in three chapters (Matroska keeps one without title), the second without a title.
 printf ';FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=4000\ntitle=Intro\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=4000\nEND=7000\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=7000\nEND=10000\ntitle=End\n' > chapters.txt

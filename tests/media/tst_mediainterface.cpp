@@ -1,11 +1,14 @@
 #include "HeifFixture.h"
 #include "HostileMedia.h"
 #include "MediaFixtures.h"
+#include "QFileUtil.h"
+#include "QStreamManager.h"
 #include "QTKMediaInterface.h"
 #include "ravel_codec.h"
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -52,6 +55,9 @@ private slots:
     void keyedCopyGivesTheSamePicture();
     void songGivesItsCoverUnlessRaw();
     void heicPictureHasItsThumbnailsProportions();
+    void stickersKeepTheirTransparency_data();
+    void stickersKeepTheirTransparency();
+    void heicWithAlphaSavesAsJpegOnWhite();
     void videoImageIsThePictureDecodedLast();
     void globalSetUpAnswersThePluginManager();
 
@@ -285,6 +291,9 @@ void TestMediaInterface::realDurationEndsWithTheLastPacket()
     QCOMPARE(QTKMediaInterface::getMediaRealDuration(keyed.constData(), 0), plain);
     QCOMPARE(QTKMediaInterface::getMediaRealDuration(nullptr, 0), qint64(0));
     QCOMPARE(QTKMediaInterface::getMediaRealDuration(m_media.utf8("garbage.bin").constData(), 0), qint64(0));
+    // AAC's priming, which the edit list drops, is no part of what plays: 3 s, not 3.023 s.
+    const qint64 primed = QTKMediaInterface::getMediaRealDuration(m_media.utf8("primed.mp4").constData(), 0);
+    QVERIFY2(std::abs(primed - 3000000) <= 2000, qPrintable(QString::number(primed)));
 }
 
 void TestMediaInterface::realDurationOfHostileSound_data()
@@ -405,6 +414,54 @@ void TestMediaInterface::heicPictureHasItsThumbnailsProportions()
     QVERIFY(image);
     QCOMPARE(image->size(), QSize(100, 50));
     QVERIFY(qGray(image->pixel(50, 25)) > 180);
+}
+
+// A sticker's thumbnail is transparent where the sticker is, so that the view
+// paints it over its own background; its hidden colour never shows.
+void TestMediaInterface::stickersKeepTheirTransparency_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("still WebP") << "sticker.webp";
+    QTest::newRow("animated WebP: its first frame") << "sticker-moving.webp";
+    QTest::newRow("HEIC with alpha") << "sticker.heic";
+}
+
+void TestMediaInterface::stickersKeepTheirTransparency()
+{
+    QFETCH(QString, file);
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    std::unique_ptr<QImage> image(QTKMediaInterface::getMediaImage(m_media.utf8(file).constData(), false, 64, 64, 0.0, 0));
+    QVERIFY(image);
+    QCOMPARE(image->size(), QSize(64, 64));
+    QCOMPARE(qAlpha(image->pixel(2, 2)), 0);
+    const QRgb middle = image->pixel(32, 32);
+    QCOMPARE(qAlpha(middle), 255);
+    QVERIFY2(qBlue(middle) > 200 && qRed(middle) < 60 && qGreen(middle) < 60, qPrintable(QString::number(middle, 16)));
+    // Over a view's background the corner shows that background.
+    QImage view(64, 64, QImage::Format_RGB32);
+    view.fill(Qt::white);
+    QPainter painter(&view);
+    painter.drawImage(0, 0, *image);
+    painter.end();
+    QCOMPARE(view.pixel(2, 2), qRgb(255, 255, 255));
+}
+
+// Saved as a JPEG (an export's HEIC turned JPEG, a thumbnail file), its
+// transparency is white.
+void TestMediaInterface::heicWithAlphaSavesAsJpegOnWhite()
+{
+    REQUIRE_MEDIA_FIXTURES(m_media);
+    devcodec_stream_t* stream = devcodec_stream_open_file(m_media.utf8("sticker.heic").constData(), 0);
+    std::unique_ptr<QImage> picture(QStreamManager::getHeicStreamImage(stream));
+    devcodec_stream_release(stream);
+    QVERIFY(picture);
+    QTemporaryDir folder;
+    const QString jpeg = folder.filePath("sticker.JPG");
+    QVERIFY(QFileUtil::savePrivateImage(*picture, jpeg, "JPG"));
+    const QImage saved(jpeg);
+    QCOMPARE(saved.size(), QSize(64, 64));
+    QVERIFY2(qGray(saved.pixel(2, 2)) > 245, qPrintable(QString::number(saved.pixel(2, 2), 16)));
+    QVERIFY(qBlue(saved.pixel(32, 32)) > 200 && qRed(saved.pixel(32, 32)) < 60);
 }
 
 void TestMediaInterface::videoImageIsThePictureDecodedLast()

@@ -133,9 +133,17 @@ int Converter::open(ReadStream* input, const std::string& outputPath, ReadStream
         return 0;
     if (plan->reverse)
         streams.audio = -1;
-    // Re-encoded, the pictures are turned upright as the input shows them, before the settings' own turn.
-    if ((!m_lossless || plan->reverse) && streams.video >= 0)
-        plan->pictures.rotation += displayRotation(context->streams[streams.video]);
+    // Re-encoded, the pictures are turned upright as the input shows them
+    // (its display matrix, a photo's EXIF orientation), before the settings' own turn.
+    if ((!m_lossless || plan->reverse) && streams.video >= 0) {
+        int exifTurn = 0;
+        int exifMirror = 0;
+        jpegOrientation(input, &exifTurn, &exifMirror);
+        const int shown = displayRotation(context->streams[streams.video]) + exifTurn;
+        // Mirrored first, the settings' turn goes the other way round.
+        plan->pictures.rotation = exifMirror ? shown - plan->pictures.rotation : shown + plan->pictures.rotation;
+        plan->pictures.flip ^= exifMirror;
+    }
     // A background sound gives an input without sound a sound track, unless the settings leave it out.
     const bool backgroundOnly = streams.audio < 0 && !plan->reverse && !m_lossless && !plan->sounds.backgrounds.empty()
         && static_cast<unsigned>(setting(settings, "codec_ids", 1, 0)) != kNoCodec && plan->output->oformat->audio_codec
@@ -153,7 +161,7 @@ int Converter::open(ReadStream* input, const std::string& outputPath, ReadStream
     }
     if (plan->reverse && !plan->video.out.encoder)
         return 0;
-    const int64_t duration = playingLength(context);
+    const int64_t duration = playingLength(context, input);
     plan->still = duration <= 0 && streams.audio < 0 && plan->video.out.encoder;
     plan->silent = backgroundOnly;
     setTitleAndChapters(plan->output, settings, settingsParam.chapters);

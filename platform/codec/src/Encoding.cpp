@@ -3,6 +3,7 @@
 #include "CodecTables.h"
 #include "PictureFilter.h"
 #include "SoundFilter.h"
+#include "StreamIo.h"
 
 extern "C" {
 #include <libavutil/cpu.h>
@@ -43,8 +44,21 @@ const AVCodec* encoderFor(unsigned libraryId, const std::string& name)
     return codec == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(codec);
 }
 
+// A container of pictures only without a codec table (GIF, APNG, WebP)
+// writes a single track of its own codec; its header refuses anything else.
+bool containerTakes(const AVFormatContext* output, const AVCodecContext* encoder)
+{
+    const AVOutputFormat* format = output->oformat;
+    if (format->query_codec || format->codec_tag || format->audio_codec != AV_CODEC_ID_NONE)
+        return true;
+    return output->nb_streams == 0 && encoder->codec_type == AVMEDIA_TYPE_VIDEO
+        && encoder->codec_id == format->video_codec;
+}
+
 AVStream* addStream(AVFormatContext* output, const AVCodecContext* encoder)
 {
+    if (!containerTakes(output, encoder))
+        return nullptr;
     AVStream* stream = avformat_new_stream(output, nullptr);
     if (!stream || avcodec_parameters_from_context(stream->codecpar, encoder) < 0)
         return nullptr;
@@ -112,10 +126,42 @@ int64_t microseconds(int64_t time, AVRational base)
     return time == AV_NOPTS_VALUE ? 0 : av_rescale_q(time, base, AV_TIME_BASE_Q);
 }
 
-int64_t playingLength(const AVFormatContext* input)
+namespace {
+
+// From the first packet's start to the last one's end, microseconds; 0 when
+// the walk does not reach the end.
+int64_t packetsLength(ReadStream* stream)
+{
+    FormatInput walk(stream);
+    if (!walk.open(false))
+        return 0;
+    walk.limitPackets(kPacketWalkBytes);
+    int64_t first = INT64_MAX;
+    int64_t end = INT64_MIN;
+    PacketPtr packet(av_packet_alloc());
+    while (packet && walk.readFrame(packet.get()) >= 0) {
+        const AVRational base = walk.context()->streams[packet->stream_index]->time_base;
+        if (packet->pts != AV_NOPTS_VALUE) {
+            first = std::min(first, av_rescale_q(packet->pts, base, AV_TIME_BASE_Q));
+            end = std::max(end, av_rescale_q(packet->pts + packet->duration, base, AV_TIME_BASE_Q));
+        }
+        av_packet_unref(packet.get());
+    }
+    return walk.exhausted() || first == INT64_MAX ? 0 : std::max<int64_t>(0, end - first);
+}
+
+} // namespace
+
+int64_t playingLength(const AVFormatContext* input, ReadStream* stream)
 {
     if (input->duration <= 0 || input->duration == AV_NOPTS_VALUE)
         return 0;
+    // An AMR voice note states no length: FFmpeg's guess from its bitrate is
+    // off by a tenth of a second or more, its packets are not.
+    if (std::strcmp(input->iformat->name, "amr") == 0) {
+        if (const int64_t walked = packetsLength(stream))
+            return walked;
+    }
     const bool countsFromZero = std::strncmp(input->iformat->name, "matroska", 8) == 0;
     const int64_t start = input->start_time != AV_NOPTS_VALUE ? input->start_time : 0;
     return countsFromZero && start > 0 ? std::max<int64_t>(0, input->duration - start) : input->duration;
@@ -446,6 +492,26 @@ int nearestChannels(const AVCodec* codec, int channels)
     return below > 0 ? below : above;
 }
 
+// An HDR video (HLG, PQ) keeps its colour description, which a colour-managed
+// player needs to show it as filmed, and its 10 bits where the encoder takes
+// them and no profile was asked.
+void keepColours(AVCodecContext* encoder, const AVCodec* codec, const OutputParam::Scope& settings,
+                 const AVCodecContext* decoder)
+{
+    if (!decoder
+        || (decoder->color_trc != AVCOL_TRC_SMPTE2084 && decoder->color_trc != AVCOL_TRC_ARIB_STD_B67))
+        return;
+    encoder->color_primaries = decoder->color_primaries;
+    encoder->color_trc = decoder->color_trc;
+    encoder->colorspace = decoder->colorspace;
+    if (setting(settings, "video_profile", 1, -1) >= 0)
+        return;
+    for (const AVPixelFormat* offered = codec->pix_fmts; offered && *offered != AV_PIX_FMT_NONE; ++offered) {
+        if (*offered == AV_PIX_FMT_YUV420P10LE && encoder->pix_fmt == AV_PIX_FMT_YUV420P)
+            encoder->pix_fmt = AV_PIX_FMT_YUV420P10LE;
+    }
+}
+
 } // namespace
 
 bool OutputTrack::openVideo(AVFormatContext* output, const AVCodecContext* decoder, AVRational rate,
@@ -467,7 +533,7 @@ bool OutputTrack::openVideo(AVFormatContext* output, const AVCodecContext* decod
     int height = effects->height;
     if (!sizeAsked)
         turnedSize(*effects, decoder->width, decoder->height, &width, &height);
-    bool opened = openVideoEncoder(output, codec, width, height, settings);
+    bool opened = openVideoEncoder(output, codec, width, height, settings, decoder);
     // The input's own size is kept where the encoder takes it; one whose pictures cannot take an odd side
     // (4:2:0 H.264) gets the sides of whole chroma samples below it.
     if (!opened && !sizeAsked && encoder && encoder->pix_fmt != AV_PIX_FMT_NONE) {
@@ -479,7 +545,7 @@ bool OutputTrack::openVideo(AVFormatContext* output, const AVCodecContext* decod
         if (alignedWidth != width || alignedHeight != height) {
             width = alignedWidth;
             height = alignedHeight;
-            opened = openVideoEncoder(output, codec, width, height, settings);
+            opened = openVideoEncoder(output, codec, width, height, settings, decoder);
         }
     }
     if (!opened)
@@ -491,7 +557,7 @@ bool OutputTrack::openVideo(AVFormatContext* output, const AVCodecContext* decod
 }
 
 bool OutputTrack::openVideoEncoder(AVFormatContext* output, const AVCodec* codec, int width, int height,
-                                   const OutputParam::Scope& settings)
+                                   const OutputParam::Scope& settings, const AVCodecContext* decoder)
 {
     encoder.reset(avcodec_alloc_context3(codec));
     if (!encoder)
@@ -504,6 +570,7 @@ bool OutputTrack::openVideoEncoder(AVFormatContext* output, const AVCodec* codec
     encoder->pix_fmt = pictureFormatFor(encoder.get(), codec, settings);
     if (encoder->pix_fmt == AV_PIX_FMT_NONE)
         return false;
+    keepColours(encoder.get(), codec, settings, decoder);
     encoder->bit_rate = setting(settings, "video_bitrate", 0, 0) * 1000;
     if (codec->id == AV_CODEC_ID_H264)
         av_opt_set(encoder->priv_data, "preset", "veryfast", 0);
@@ -529,7 +596,12 @@ bool OutputTrack::openAudio(AVFormatContext* output, const AVCodecContext* decod
                               static_cast<int>(setting(settings, "channels", 0,
                                                        nearestChannels(codec, decoder ? decoder->ch_layout.nb_channels : 2))));
     encoder->sample_fmt = sampleFormatFor(codec, settings);
-    encoder->bit_rate = setting(settings, "audio_bitrate", 0, kDefaultAudioBitrate / 1000) * 1000;
+    // Unasked, Vorbis and Opus fit their own rate to the sound's (as the
+    // command line leaves them): a fixed one is more than they take for
+    // 8 or 22.05 kHz mono.
+    const int64_t asked = setting(settings, "audio_bitrate", 0, -1);
+    const bool fitsItsOwn = codec->id == AV_CODEC_ID_VORBIS || codec->id == AV_CODEC_ID_OPUS;
+    encoder->bit_rate = asked >= 0 ? asked * 1000 : fitsItsOwn ? 0 : kDefaultAudioBitrate;
     encoder->time_base = {1, encoder->sample_rate};
     setEncoderOptions(encoder.get(), codec, settings, "audio_quality");
     if (output->oformat->flags & AVFMT_GLOBALHEADER)

@@ -41,8 +41,8 @@ const char* muxerName(const std::string& format);
 // A time in stream units as microseconds; 0 when unknown.
 int64_t microseconds(int64_t time, AVRational base);
 // How long the input plays from its first timestamp, microseconds; 0 when unknown. Matroska states
-// where its last frame ends, not how long it plays after its first.
-int64_t playingLength(const AVFormatContext* input);
+// where its last frame ends, not how long it plays after its first; stream is the input's bytes.
+int64_t playingLength(const AVFormatContext* input, ReadStream* stream);
 // The time of a decoded frame in microseconds; 0 when it has none.
 int64_t frameTime(const AVFrame* frame, const AVCodecContext* decoder);
 // Copies the title setting and the chapters into the output, before its header.
@@ -151,7 +151,7 @@ private:
     bool silence(int64_t samples, const std::function<bool(AVFrame*)>& take);
     // A picture encoder of that size at the rate chosen, opened; false when the encoder refuses it.
     bool openVideoEncoder(AVFormatContext* output, const AVCodec* codec, int width, int height,
-                          const OutputParam::Scope& settings);
+                          const OutputParam::Scope& settings, const AVCodecContext* decoder);
     // Encodes frame (null flushes the encoder) and writes what comes out.
     bool encode(AVFormatContext* output, AVFrame* frame);
     // Encodes every picture the filter has ready.

@@ -10,6 +10,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/intreadwrite.h>
 }
 #include <libheif/heif.h>
 
@@ -55,6 +56,14 @@ bool holdsMoreThanOnePicture(FormatInput& input)
     return pictures > 1;
 }
 
+// AVIF is HEIF holding AV1: its file type's brand says so.
+bool isAvif(ReadStream* stream)
+{
+    unsigned char head[12];
+    return readHead(stream, head, sizeof(head)) == sizeof(head) && std::memcmp(head + 4, "ftyp", 4) == 0
+        && (std::memcmp(head + 8, "avif", 4) == 0 || std::memcmp(head + 8, "avis", 4) == 0);
+}
+
 struct HeifHandleFree
 {
     void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
@@ -75,8 +84,9 @@ bool MediaProber::open(ReadStream* stream)
     if (!stream)
         return false;
     m_stream = holdStream(stream);
-    if (openHeif() || openWithFfmpeg())
+    if (openAnimatedWebp() || openHeif() || openWithFfmpeg())
         return true;
+    m_webp.reset();
     m_heif.reset();
     m_stream.reset();
     m_metadata.clear();
@@ -88,6 +98,7 @@ bool MediaProber::open(ReadStream* stream)
 void MediaProber::close()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_webp.reset();
     m_heif.reset();
     m_packets.reset();
     m_decodedTime = 0;
@@ -108,6 +119,25 @@ void MediaProber::close()
     m_chapters.clear();
 }
 
+bool MediaProber::openAnimatedWebp()
+{
+    unsigned char head[32];
+    const int64_t headLength = std::max<int64_t>(readHead(m_stream.get(), head, sizeof(head)), 0);
+    if (!WebpAnimation::isAnimated(head, static_cast<size_t>(headLength)))
+        return false;
+    auto webp = std::make_unique<WebpAnimation>();
+    if (!webp->open(m_stream.get()))
+        return false;
+    // Named as FFmpeg names its still WebP reader: a sticker, moving or not, is a picture.
+    m_formatName = "webp_pipe";
+    m_hasPicture = true;
+    m_width = webp->width();
+    m_height = webp->height();
+    m_duration = webp->duration();
+    m_webp = std::move(webp);
+    return true;
+}
+
 bool MediaProber::openHeif()
 {
     auto heif = std::make_unique<HeifInput>(m_stream.get());
@@ -126,7 +156,7 @@ bool MediaProber::openHeif()
     }
     m_heif = std::move(heif);
     m_formatName = "HEIC";
-    m_videoCodec = libraryCodecId(AV_CODEC_ID_HEVC);
+    m_videoCodec = libraryCodecId(isAvif(m_stream.get()) ? AV_CODEC_ID_AV1 : AV_CODEC_ID_HEVC);
     m_hasPicture = true;
     return selectImageLocked(0);
 }
@@ -335,7 +365,11 @@ Picture MediaProber::decodePicture(int64_t time, int width, int height)
     // Decoders work on the stored picture; the orientation turns it afterwards.
     if (swapsSides(m_rotation))
         std::swap(width, height);
-    const Picture picture = m_heif ? decodeHeif(width, height) : decodeVideo(time, width, height);
+    Picture picture;
+    if (m_webp)
+        picture = decodeWebp(time, width, height);
+    else
+        picture = m_heif ? decodeHeif(width, height) : decodeVideo(time, width, height);
     m_decodedTime = time;
     return orient(picture, m_rotation, m_mirror != 0);
 }
@@ -359,7 +393,7 @@ bool MediaProber::packetsCut() const
 bool MediaProber::readPacket(int64_t* presentation, int64_t* decoding, int64_t* duration)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_stream || m_heif)
+    if (!m_stream || m_heif || m_webp)
         return false;
     if (!m_packets) {
         m_packets = std::make_unique<FormatInput>(m_stream.get());
@@ -380,6 +414,16 @@ bool MediaProber::readPacket(int64_t* presentation, int64_t* decoding, int64_t* 
     *presentation = microseconds(packet->pts);
     *decoding = microseconds(packet->dts);
     *duration = av_rescale_q(packet->duration, base, AV_TIME_BASE_Q);
+    // The encoder's priming that the edit list drops (AAC's first 1024
+    // samples) is no part of what plays.
+    size_t sideSize = 0;
+    const uint8_t* skip = av_packet_get_side_data(packet.get(), AV_PKT_DATA_SKIP_SAMPLES, &sideSize);
+    const int rate = context->streams[packet->stream_index]->codecpar->sample_rate;
+    if (skip && sideSize >= 4 && rate > 0 && *presentation != INT64_MIN) {
+        const int64_t skipped = std::min(*duration, av_rescale(AV_RL32(skip), AV_TIME_BASE, rate));
+        *presentation += skipped;
+        *duration -= skipped;
+    }
     return true;
 }
 
@@ -489,6 +533,18 @@ Picture MediaProber::decodeHeif(int width, int height)
     const int lines[4] = {stride, 0, 0, 0};
     return scaleToBgra(planes, lines, AV_PIX_FMT_RGBA, heif_image_get_width(decoded, heif_channel_interleaved),
                        heif_image_get_height(decoded, heif_channel_interleaved), width, height);
+}
+
+Picture MediaProber::decodeWebp(int64_t time, int width, int height)
+{
+    if (!targetSize(&width, &height, m_webp->width(), m_webp->height()))
+        return {};
+    const Picture canvas = m_webp->frameAt(time);
+    if (canvas.isNull() || (width == canvas.width && height == canvas.height))
+        return canvas;
+    const uint8_t* planes[4] = {canvas.pixels.data(), nullptr, nullptr, nullptr};
+    const int lines[4] = {canvas.width * 4, 0, 0, 0};
+    return scaleToBgra(planes, lines, AV_PIX_FMT_BGRA, canvas.width, canvas.height, width, height);
 }
 
 Picture MediaProber::decodeVideo(int64_t time, int width, int height)

@@ -7,6 +7,7 @@
 #include "Picture.h"
 #include "ReadStream.h"
 #include "StreamIo.h"
+#include "WebpAnimation.h"
 
 #include <cstdint>
 #include <map>
@@ -72,6 +73,7 @@ public:
 
 private:
     bool selectImageLocked(int index);
+    bool openAnimatedWebp();
     bool openHeif();
     bool openWithFfmpeg();
     void readCover(const std::vector<unsigned char>& cover);
@@ -80,10 +82,12 @@ private:
     Picture decodeHeif(int width, int height);
     unsigned char* decodeHeifGridWhole(int64_t time, int width, int height);
     Picture decodeVideo(int64_t time, int width, int height);
+    Picture decodeWebp(int64_t time, int width, int height);
 
     mutable std::mutex m_mutex;
     StreamPtr m_stream;
     std::unique_ptr<HeifInput> m_heif;
+    std::unique_ptr<WebpAnimation> m_webp; // an animated WebP, which FFmpeg does not read
     std::unique_ptr<FormatInput> m_packets; // opened by the first readPacket
     int64_t m_decodedTime = 0;
     std::vector<uint32_t> m_images; // HEIF top-level picture ids

@@ -205,7 +205,7 @@ int Merger::add(ReadStream* stream, int64_t start, int64_t length, const OutputP
         return 0;
     m_tracksOpen = true;
     input->start = std::max<int64_t>(0, start);
-    const int64_t duration = playingLength(input->format->context());
+    const int64_t duration = playingLength(input->format->context(), stream);
     input->end = length > 0 ? input->start + length : INT64_MAX;
     // A still picture has no length of its own: it lasts as long as asked, else one frame.
     const bool still = duration == 0 && input->audio < 0 && input->video >= 0;

@@ -1,5 +1,6 @@
 #include "PictureJob.h"
 
+#include "MediaProber.h"
 #include "WorkerJobs.h"
 #include "ravel_codec.h"
 
@@ -11,7 +12,9 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
+#include <cstring>
 
 #include <malloc.h>
 
@@ -46,6 +49,22 @@ bool progressiveJpeg(QIODevice* device)
 // Sets the reader to decode the picture fitted within size and within
 // maxPixels; false when it cannot be. The cheap first check: what a header
 // declares past the bound is refused before the worker's limits are reached.
+// A picture of size fitted within box (never enlarged; any size for an
+// empty box) and within maxPixels.
+QSize fittedSize(const QSize& full, const QSize& box, qint64 maxPixels)
+{
+    QSize wanted = full;
+    if (!box.isEmpty() && (full.width() > box.width() || full.height() > box.height()))
+        wanted = full.scaled(box, Qt::KeepAspectRatio);
+    const qreal pixels = qreal(wanted.width()) * wanted.height();
+    // Rounded down, so that the pixels stay within the bound (and the result's limit).
+    if (pixels > maxPixels) {
+        const qreal factor = std::sqrt(maxPixels / pixels);
+        wanted = QSize(int(wanted.width() * factor), int(wanted.height() * factor));
+    }
+    return wanted.expandedTo(QSize(1, 1));
+}
+
 bool fitReader(QImageReader& reader, const QSize& size, qint64 maxPixels)
 {
     const bool jpeg = reader.format() == "jpeg";
@@ -53,15 +72,10 @@ bool fitReader(QImageReader& reader, const QSize& size, qint64 maxPixels)
     const QSize full = reader.size();
     if (full.isEmpty())
         return false;
-    QSize wanted = full;
-    if (!size.isEmpty() && (full.width() > size.width() || full.height() > size.height()))
-        wanted = full.scaled(size, Qt::KeepAspectRatio);
-    const qreal pixels = qreal(wanted.width()) * wanted.height();
-    // Rounded down, so that the pixels stay within the bound (and the result's limit).
-    if (pixels > maxPixels) {
-        const qreal factor = std::sqrt(maxPixels / pixels);
-        wanted = QSize(int(wanted.width() * factor), int(wanted.height() * factor));
-    }
+    // A photo's EXIF turn comes after the scaling: the box is the stored picture's.
+    reader.setAutoTransform(true);
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize wanted = fittedSize(full, turned ? size.transposed() : size, maxPixels);
     // Only a baseline JPEG decodes scaled; other formats, PNG among them,
     // decode whole before they scale, at their own depth (a 16-bit PNG takes
     // 8 bytes a pixel).
@@ -69,7 +83,7 @@ bool fitReader(QImageReader& reader, const QSize& size, qint64 maxPixels)
     if (qint64(full.width()) * full.height() * pixelBytes > maxPixels * 4 && (!jpeg || progressive))
         return false;
     if (wanted != full)
-        reader.setScaledSize(wanted.expandedTo(QSize(1, 1)));
+        reader.setScaledSize(wanted);
     return true;
 }
 
@@ -103,6 +117,58 @@ private:
     uchar* m_bits = nullptr;
     size_t m_bytes = 0;
 };
+
+std::string doneAnswer(const QImage& image, bool alpha)
+{
+    return "done " + std::to_string(image.width()) + " " + std::to_string(image.height()) + " "
+           + std::to_string(image.bytesPerLine()) + " "
+           + std::to_string(alpha ? DEVCODEC_IMAGE_ARGB32_PREMULTIPLIED : DEVCODEC_IMAGE_RGB32);
+}
+
+// Writes a picture the job made itself to the result.
+std::string answerWith(QImage image)
+{
+    const bool alpha = image.hasAlphaChannel();
+    image.convertTo(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (image.isNull() || ftruncate(kWorkerResultSlot, 0) != 0
+        || !writeWorkerResult(image.constBits(), static_cast<size_t>(image.sizeInBytes())))
+        return "refused";
+    return doneAnswer(image, alpha);
+}
+
+// WebP (stickers, animated ones as their first frame), HEIC and AVIF have no
+// plug-in of Qt's here: the prober's decoders read them, turned as they show.
+bool readsThroughProber()
+{
+    unsigned char head[32] = {};
+    const ssize_t length = pread(kWorkerFileSlot, head, sizeof(head), 0);
+    return length > 12 && (WebpAnimation::isWebp(head, size_t(length)) || std::memcmp(head + 4, "ftyp", 4) == 0);
+}
+
+std::string decodeThroughProber(const QSize& box, qint64 maxPixels)
+{
+    MediaProber prober;
+    // The stream takes the slot's descriptor over; the job ends with it.
+    if (!prober.open(ReadStream::openView(kWorkerFileSlot, "0"))
+        || (prober.formatName() != "HEIC" && prober.formatName() != "webp_pipe"))
+        return "refused";
+    // A HEIF file's primary picture, where it is not its first.
+    if (const MediaProber::Metadata* primary = prober.metadata("thumbnail_index"))
+        prober.selectImage(std::atoi(reinterpret_cast<const char*>(primary->bytes.data())) - 1);
+    const QSize full(prober.width(), prober.height());
+    if (full.isEmpty())
+        return "refused";
+    const QSize wanted = fittedSize(full, box, maxPixels);
+    const Picture picture = prober.decodePicture(0, wanted.width(), wanted.height());
+    if (picture.isNull())
+        return "refused";
+    const QImage image(picture.pixels.data(), picture.width, picture.height, picture.width * 4,
+                       QImage::Format_ARGB32);
+    bool translucent = false;
+    for (size_t at = 3; at < picture.pixels.size() && !translucent; at += 4)
+        translucent = picture.pixels[at] != 0xff;
+    return answerWith(translucent ? image : image.convertToFormat(QImage::Format_RGB32));
+}
 
 } // namespace
 
@@ -157,6 +223,8 @@ std::string decodePicture(const std::string& argument)
     long long maxPixels = 0;
     if (std::sscanf(argument.c_str(), "%d:%d:%lld", &width, &height, &maxPixels) != 3 || maxPixels <= 0)
         return "refused";
+    if (readsThroughProber())
+        return decodeThroughProber(QSize(width, height), maxPixels);
     QFile file;
     if (lseek(kWorkerFileSlot, 0, SEEK_SET) != 0
         || !file.open(kWorkerFileSlot, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
@@ -173,17 +241,10 @@ std::string decodePicture(const std::string& argument)
         image = mapped.map(size, format);
     if (!reader.read(&image) || image.isNull())
         return "refused";
-    const bool alpha = image.hasAlphaChannel();
-    if (!mapped.holds(image)) {
-        // The decoder made a picture of its own: its rows are written instead.
-        image.convertTo(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-        if (image.isNull() || ftruncate(kWorkerResultSlot, 0) != 0
-            || !writeWorkerResult(image.constBits(), static_cast<size_t>(image.sizeInBytes())))
-            return "refused";
-    }
-    return "done " + std::to_string(image.width()) + " " + std::to_string(image.height()) + " "
-           + std::to_string(image.bytesPerLine()) + " "
-           + std::to_string(alpha ? DEVCODEC_IMAGE_ARGB32_PREMULTIPLIED : DEVCODEC_IMAGE_RGB32);
+    // The decoder made a picture of its own (or turned it): its rows are written instead.
+    if (!mapped.holds(image))
+        return answerWith(image);
+    return doneAnswer(image, image.hasAlphaChannel());
 }
 
 } // namespace ravel

@@ -34,8 +34,8 @@ constexpr auto kStepWait = std::chrono::seconds(5);
 constexpr unsigned kMaxVolume = 200;
 constexpr size_t kWavHeaderSize = 44;
 
-// A planar YUV 4:2:0 picture turned clockwise by rotation (90, 180, 270).
-FramePtr turned(const AVFrame* frame, int rotation)
+// A planar YUV 4:2:0 picture turned clockwise by rotation (90, 180, 270), then mirrored.
+FramePtr turned(const AVFrame* frame, int rotation, bool mirror)
 {
     FramePtr result(av_frame_alloc());
     if (!result)
@@ -49,7 +49,7 @@ FramePtr turned(const AVFrame* frame, int rotation)
         const int shift = plane == 0 ? 0 : 1;
         const int width = (frame->width + shift) >> shift;
         const int height = (frame->height + shift) >> shift;
-        turnPlane<uint8_t>(frame->data[plane], frame->linesize[plane], width, height, rotation, false,
+        turnPlane<uint8_t>(frame->data[plane], frame->linesize[plane], width, height, rotation, mirror,
                            result->data[plane], result->linesize[plane]);
     }
     return result;
@@ -160,6 +160,9 @@ bool Player::open(ReadStream* stream, int width, int height)
     std::lock_guard<std::mutex> guard(m_mutex);
     if (m_open || !stream)
         return false;
+    int exifTurn = 0;
+    int exifMirror = 0;
+    jpegOrientation(stream, &exifTurn, &exifMirror);
     m_input = std::make_unique<FormatInput>(stream, interruptFlag().get());
     if (!m_input->open()) {
         m_input.reset();
@@ -192,6 +195,11 @@ bool Player::open(ReadStream* stream, int width, int height)
         // Sizes and aspect are those of the picture as shown, turned.
         const AVStream* stream = context->streams[m_videoIndex];
         m_rotation = displayRotation(stream);
+        // A photo keeps its turn in EXIF.
+        if (m_rotation == 0) {
+            m_rotation = exifTurn;
+            m_mirror = exifMirror != 0;
+        }
         const bool turns = swapsSides(m_rotation);
         m_videoWidth = turns ? m_video->height : m_video->width;
         m_videoHeight = turns ? m_video->width : m_video->height;
@@ -359,8 +367,8 @@ void Player::keepPicture(AVFrame* frame, int serial, int64_t target, bool accura
     auto picture = std::make_shared<VideoPicture>();
     picture->frame = m_decodeScaler->toYuv420(frame);
     // Shown as the file says it is shown: a phone's portrait video is stored turned.
-    if (picture->frame && m_rotation != 0)
-        picture->frame = turned(picture->frame.get(), m_rotation);
+    if (picture->frame && (m_rotation != 0 || m_mirror))
+        picture->frame = turned(picture->frame.get(), m_rotation, m_mirror);
     picture->pts = pts == AV_NOPTS_VALUE ? target : pts;
     picture->serial = serial;
     if (!picture->frame)

@@ -127,6 +127,7 @@ private:
     int m_previewHeight = 0;
     int m_audioRate = 0;
     int m_rotation = 0; // clockwise, to show the stored picture as the file says
+    bool m_mirror = false; // then left to right
     int m_videoWidth = 0;
     int m_videoHeight = 0;
     int m_aspectNumerator = 0;

@@ -337,6 +337,14 @@ int64_t readHead(ReadStream* stream, unsigned char* head, int64_t length)
     return stream ? stream->readAt(0, head, length) : -1;
 }
 
+void jpegOrientation(ReadStream* stream, int* rotation, int* mirror)
+{
+    // Where a phone writes it: in the APP1 segment at the file's start.
+    std::vector<unsigned char> head(64 * 1024);
+    const int64_t length = std::max<int64_t>(readHead(stream, head.data(), int64_t(head.size())), 0);
+    orientationPair(exifOrientation(head.data(), size_t(length)), rotation, mirror);
+}
+
 HeifInput::HeifInput(ReadStream* stream)
     : stream(holdStream(stream))
 {

@@ -80,6 +80,10 @@ int64_t mediaEnd(ReadStream* stream);
 // The head of a stream, for sniffing its type.
 int64_t readHead(ReadStream* stream, unsigned char* head, int64_t length);
 
+// The clockwise turn and the mirror (0 or 1) a JPEG's EXIF orientation asks
+// of its picture; 0 and 0 for other bytes.
+void jpegOrientation(ReadStream* stream, int* rotation, int* mirror);
+
 // A libheif context over a HEIF stream; libheif reads through it lazily, so
 // it keeps the stream and its position for the context's whole life.
 class HeifInput

@@ -1,6 +1,17 @@
 #include "WindowWriter.h"
 
+#include <algorithm>
+
 namespace ravel {
+
+namespace {
+
+// Microseconds.
+constexpr int64_t kKeyFrameLead = 10 * 1000 * 1000;
+// Packets of sound read at most before the first picture after a seek.
+constexpr int kPacketsToAPicture = 1000;
+
+} // namespace
 
 WindowWriter::WindowWriter(FormatInput& input, AVFormatContext* output)
     : m_reader(input),
@@ -89,10 +100,39 @@ bool WindowWriter::copy(FeedTrack& track, AVPacket* packet, const AVStream* sour
     return ok && track.out->copyPacket(m_output, packet, source, shift - start - m_origin);
 }
 
+bool WindowWriter::keyFrameBy(int64_t time)
+{
+    PacketPtr packet(av_packet_alloc());
+    for (int read = 0; packet && read < kPacketsToAPicture && m_reader.readFrame(packet.get()) >= 0; ++read) {
+        if (packet->stream_index != video.index) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        const AVStream* source = m_input->streams[video.index];
+        const int64_t shown = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        return (packet->flags & AV_PKT_FLAG_KEY) && shown != AV_NOPTS_VALUE
+            && microseconds(shown, source->time_base) - m_origin <= time;
+    }
+    return false;
+}
+
+void WindowWriter::seekToStart()
+{
+    // Some containers land past the time (a fragmented MP4 on its next
+    // fragment) or on a picture that is no key frame (MPEG-TS): then from a
+    // lead before it, within which a phone's clip has a key frame; the
+    // pictures before the window only lead up to it.
+    av_seek_frame(m_input, -1, m_origin + start, AVSEEK_FLAG_BACKWARD);
+    if (!video.decoder)
+        return;
+    const int64_t lead = keyFrameBy(start) ? 0 : kKeyFrameLead;
+    av_seek_frame(m_input, -1, m_origin + std::max<int64_t>(0, start - lead), AVSEEK_FLAG_BACKWARD);
+}
+
 bool WindowWriter::write()
 {
     if (start > 0)
-        av_seek_frame(m_input, -1, m_origin + start, AVSEEK_FLAG_BACKWARD);
+        seekToStart();
     PacketPtr packet(av_packet_alloc());
     FramePtr decoded(av_frame_alloc());
     bool videoOpen = video.index >= 0;

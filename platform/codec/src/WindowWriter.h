@@ -54,6 +54,10 @@ private:
 
     // The picture shown at the window's start, until the first one after it comes.
     bool holdBeforeStart(const AVFrame* decoded, int64_t time);
+    // Seeks to a key frame of the pictures at or before start.
+    void seekToStart();
+    // True when the first picture read from here on is a key frame at or before time.
+    bool keyFrameBy(int64_t time);
     // A decoded picture of the window at its time (microseconds of the input).
     bool writePicture(const AVFrame* decoded, int64_t time);
     bool putPicture(const AVFrame* picture, int64_t time);

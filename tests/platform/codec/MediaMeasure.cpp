@@ -130,6 +130,8 @@ FileMeasure measure(const QString& path)
             track.rotation = std::isnan(turn) ? 0 : (static_cast<int>(std::lround(turn / 90)) * 90 % 360 + 360) % 360;
             const char* profile = avcodec_profile_name(stream->codecpar->codec_id, stream->codecpar->profile);
             track.profile = profile ? profile : "";
+            track.transfer = av_color_transfer_name(stream->codecpar->color_trc);
+            track.primaries = av_color_primaries_name(stream->codecpar->color_primaries);
         }
     }, [&result](const AVFormatContext* context, const AVPacket* packet) {
         const AVDictionaryEntry* title = av_dict_get(context->metadata, "title", nullptr, 0);

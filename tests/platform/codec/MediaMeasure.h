@@ -42,6 +42,8 @@ struct TrackMeasure
     int rotation = 0; // clockwise degrees the display matrix turns the picture
     QString pixelFormat;
     QString profile;
+    QString transfer; // the colour description's transfer and primaries, as FFmpeg names them
+    QString primaries;
     QString codec;
     QSize size;
     int channels = 0;

@@ -1,6 +1,9 @@
 // Conversions over kinds of input: phone videos turned by their display
 // matrix, streams that start late, variable frame rates, odd sizes, 10-bit
-// 4:2:2 pictures, 5.1 and unusual sample rates, one track only, one frame.
+// 4:2:2 pictures, 5.1 and unusual sample rates, one track only, one frame;
+// stickers and photos as chat apps send them (WebP still and animated with
+// transparency, HEIC with alpha, AVIF, JPEG turned by EXIF), through the
+// prober and the picture reader.
 // Each operation's output is measured against the input as a player shows
 // it: the displayed size and the picture at one time, each stream's start
 // and end on the file's clock, the frame count and the sound level.
@@ -8,8 +11,14 @@
 #include "MediaMeasure.h"
 
 #include <QtTest>
+#include <QBuffer>
+#include <QProcess>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -17,6 +26,7 @@ namespace {
 constexpr unsigned kVp8 = 141;
 constexpr unsigned kVorbis = 86021;
 constexpr unsigned kMp3 = 86017;
+constexpr unsigned kAv1 = 0x41563120; // "AV1 "
 constexpr double kTrimStart = 0.25;
 constexpr double kTrimLength = 0.5;
 constexpr double kPlain = 1.0; // the plain clip a merge adds, seconds
@@ -70,12 +80,20 @@ std::vector<InputKind> inputKinds()
         {"odd size", "odd.mp4",
          source("testsrc=s=97x65:r=25:d=1", kTone.arg(44100))
              + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv444p", "-c:a", "aac"}},
+        // A phone's HDR video: HLG in 10 bits.
+        {"HDR", "hlg.mp4",
+         source(kPicture, kTone.arg(44100))
+             + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p10le", "-color_primaries", "bt2020", "-color_trc",
+                           "arib-std-b67", "-colorspace", "bt2020nc", "-c:a", "aac"}},
         {"10-bit 4:2:2", "422.mp4",
          source(kPicture, kTone.arg(44100)) + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv422p10le", "-c:a", "aac"}},
         {"5.1", "surround.mp4",
          source(kPicture, kTone.arg(48000)) + QStringList{"-c:v", "mpeg4", "-c:a", "aac", "-af", "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0"}},
         {"8 kHz", "8k.mp4", source(kPicture, kTone.arg(8000)) + plainCodecs},
         {"96 kHz", "96k.mp4", source(kPicture, kTone.arg(96000)) + plainCodecs},
+        // An old phone's clip: 22.05 kHz mono.
+        {"22.05 kHz mono", "22k.mp4",
+         source(kPicture, kTone.arg(22050)) + QStringList{"-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac", "-ac", "1"}},
         {"no sound", "silent.mp4", source(kPicture, QString()) + QStringList{"-c:v", "mpeg4", "-q:v", "2"}},
         {"sound only", "sound.m4a", source(QString(), kTone.arg(44100)) + QStringList{"-c:a", "aac"}},
         {"a clip shorter than a second", "short.mp4", source("testsrc=s=96x64:r=25:d=0.3", kTone.arg(44100).replace("duration=1", "duration=0.3")) + plainCodecs},
@@ -129,6 +147,33 @@ QSize shownSize(const QSize& size, int rotation)
     return rotation % 180 == 0 ? size : size.transposed();
 }
 
+// The library's BMP (bottom-up rows of BGRA) with its alpha bytes, which a
+// BMP reader takes for padding.
+QImage bmpWithAlpha(const unsigned char* bmp)
+{
+    const auto word = [bmp](int at) { return qint32(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | quint32(bmp[at + 3]) << 24); };
+    const int width = word(18);
+    const int height = word(22);
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), bmp + word(10) + size_t(width) * 4 * (height - 1 - y), size_t(width) * 4);
+    return image;
+}
+
+// The prober's first frame of a file at its own size, with its alpha; null when none.
+QImage firstFrame(const QString& file)
+{
+    devcodec_prober_t* prober = devcodec_prober_create(0);
+    unsigned char* bmp = devcodec_prober_open_file(prober, QFile::encodeName(file).constData()) == 1
+                             ? devcodec_prober_decode_frame(prober, 0, 1, 0, 0, 0)
+                             : nullptr;
+    devcodec_prober_release(prober);
+    const QImage frame = bmp ? bmpWithAlpha(bmp) : QImage();
+    devcodec_prober_free_frame(bmp);
+    return frame;
+}
+
+
 } // namespace
 
 class TestCodecInputs : public QObject
@@ -171,6 +216,16 @@ private slots:
     void operations();
     void thumbnailsAsShown_data();
     void thumbnailsAsShown();
+    void fullSizeFramesKeepEveryColumn_data();
+    void fullSizeFramesKeepEveryColumn();
+    void picturesAsShown_data();
+    void picturesAsShown();
+    void animationsPastTheBoundsAreRefused_data();
+    void animationsPastTheBoundsAreRefused();
+    void containerThatCannotBeWrittenIsRefusedAtTheOpen();
+    void amrVoiceNoteLastsAsItsPackets();
+    void transportStreamTrimKeepsItsPicture_data();
+    void transportStreamTrimKeepsItsPicture();
 };
 
 void TestCodecInputs::initTestCase()
@@ -223,9 +278,10 @@ void TestCodecInputs::operations_data()
             // A trim from past its end has nothing to write.
             if (operation.operation == Operation::Trim && QString(kind.name) == "one frame")
                 continue;
-            // Odd sizes are what the VP8 row is about; the plain input shows it keeps the size it has.
-            if (operation.operation == Operation::ConvertVp8 && QString(kind.name) != "odd size"
-                && QString(kind.name) != "plain")
+            // Odd sizes and low rates are what the VP8 row is about (Vorbis takes its own bitrate for
+            // them); the plain input shows it keeps the size it has.
+            if (operation.operation == Operation::ConvertVp8
+                && !QStringList({"odd size", "plain", "8 kHz", "22.05 kHz mono"}).contains(kind.name))
                 continue;
             QTest::newRow(qPrintable(QString("%1: %2").arg(kind.name, operation.name)))
                 << QString(kind.name) << int(&operation - kOperations);
@@ -347,6 +403,9 @@ void TestCodecInputs::operations()
     const double first = firstTime(output);
     const double total = length + (merged ? kPlain : 0);
     const double frame = 1.0 / rate;
+    // A re-encoded file starts where its sound encoder's priming does (Vorbis: 256 samples, 32 ms at 8 kHz),
+    // both tracks shifted alike, as the command line writes it.
+    const double priming = sound && !lossless && in.sound ? 256.0 / in.measured.audio.sampleRate : 0;
 
     // The picture: as large as the input shows it (a 4:2:0 encoder takes even sides), upright, and in time.
     if (picture) {
@@ -355,8 +414,13 @@ void TestCodecInputs::operations()
         if (!lossless && !keepsOdd)
             expected = QSize(expected.width() & ~1, expected.height() & ~1);
         QCOMPARE(shownSize(out.video.size, out.video.rotation), expected);
+        // Its colour description kept (an HDR video shows washed out without it).
+        if (QStringList({"arib-std-b67", "smpte2084"}).contains(in.measured.video.transfer) && format != "framedump") {
+            QCOMPARE(out.video.transfer, in.measured.video.transfer);
+            QCOMPARE(out.video.primaries, in.measured.video.primaries);
+        }
         const double videoStart = merged || !lossless ? 0 : in.videoStart;
-        VERIFY_NEAR(out.video.start - first, videoStart, 0.01);
+        VERIFY_NEAR(out.video.start - first, videoStart, 0.01 + priming);
         // A clip shorter than one frame of the output shows that frame.
         double pictureLength = in.measured.video.end - in.first - offset;
         if (trimLength > 0)
@@ -391,7 +455,7 @@ void TestCodecInputs::operations()
     if (sound) {
         QVERIFY2(out.audio.frames > 0, "no sound written");
         const double audioStart = merged || !lossless ? (in.sound ? in.audioStart : 0) : in.audioStart;
-        VERIFY_NEAR(out.audio.start - first, std::max(0.0, audioStart - offset), 0.03);
+        VERIFY_NEAR(out.audio.start - first, std::max(0.0, audioStart - offset), 0.03 + priming);
         // The last block of sound may carry the encoder's padding.
         VERIFY_NEAR(out.audio.end - first, total, 1024.0 / out.audio.sampleRate + 0.03);
         if (format == "mp3") {
@@ -429,17 +493,349 @@ void TestCodecInputs::thumbnailsAsShown_data()
 void TestCodecInputs::thumbnailsAsShown()
 {
     QFETCH(QString, file);
-    devcodec_prober_t* prober = devcodec_prober_create(0);
-    QCOMPARE(devcodec_prober_open_file(prober, QFile::encodeName(path(file)).constData()), 1);
-    unsigned char* bmp = devcodec_prober_decode_frame(prober, 0, 1, 0, 0, 0);
-    devcodec_prober_release(prober);
-    QVERIFY(bmp);
-    const quint32 length = bmp[2] | bmp[3] << 8 | bmp[4] << 16 | quint32(bmp[5]) << 24;
-    const QImage thumbnail = QImage::fromData(bmp, int(length), "BMP").convertToFormat(QImage::Format_RGB888);
-    devcodec_prober_free_frame(bmp);
+    const QImage thumbnail = firstFrame(path(file)).convertToFormat(QImage::Format_RGB888);
+    QVERIFY(!thumbnail.isNull());
     const QImage shown = shownPictureAt(path(file), 0.03);
     QCOMPARE(thumbnail.size(), shown.size());
     QVERIFY2(difference(thumbnail, shown) < kMatch, qPrintable(QString::number(difference(thumbnail, shown))));
+}
+
+// A frame at its own size has every column, whatever the width's remainder by 16.
+void TestCodecInputs::fullSizeFramesKeepEveryColumn_data()
+{
+    QTest::addColumn<int>("width");
+    for (const int width : {886, 900, 97, 1920})
+        QTest::newRow(qPrintable(QString::number(width))) << width;
+}
+
+void TestCodecInputs::fullSizeFramesKeepEveryColumn()
+{
+    QFETCH(int, width);
+    const QString name = path(QString("wide%1.mp4").arg(width));
+    QVERIFY(ffmpeg({"-f", "lavfi", "-i", QString("testsrc=s=%1x64:r=25:d=0.2").arg(width), "-c:v", "libx264",
+                    "-pix_fmt", width % 2 ? "yuv444p" : "yuv420p", name}));
+    // Read with its alpha: a column left unwritten is transparent black.
+    const QImage frame = firstFrame(name);
+    QCOMPARE(frame.width(), width);
+    const QImage shown = shownPictureAt(name, 0.03);
+    const QRect right(width - 16, 0, 16, frame.height());
+    const QImage frameRight = frame.copy(right).convertToFormat(QImage::Format_RGB888);
+    const QImage shownRight = shown.copy(right).convertToFormat(QImage::Format_RGB888);
+    QVERIFY2(difference(frameRight, shownRight) < kMatch, qPrintable(QString::number(difference(frameRight, shownRight))));
+    for (int y = 0; y < frame.height(); y += 8)
+        QCOMPARE(qAlpha(frame.pixel(width - 1, y)), 255);
+}
+
+namespace {
+
+// A sticker: a square of one colour in the middle, the rest transparent and
+// hiding another colour, which must never show.
+QImage sticker(QRgb colour)
+{
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(qRgba(237, 0, 33, 0));
+    for (int y = 16; y < 48; ++y) {
+        for (int x = 16; x < 48; ++x)
+            image.setPixel(x, y, colour);
+    }
+    return image;
+}
+
+// A photo stored on its side: its left half red and its right half blue,
+// shown with its left half on top by EXIF orientation 6.
+QByteArray turnedJpeg()
+{
+    QImage stored(64, 48, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 32; ++x)
+            stored.setPixel(x, y, qRgb(255, 0, 0));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    stored.save(&buffer, "JPG", 95);
+    // APP1 with one TIFF entry: Orientation = 6.
+    const QByteArray exif = QByteArray::fromHex("ffe100224578696600004d4d002a00000008"
+                                                "000101120003000000010006000000000000");
+    return bytes.left(2) + exif + bytes.mid(2);
+}
+
+// The colour a picture shows at a point over white, as a view or a JPEG shows it.
+QRgb overWhite(const QImage& image, const QPoint& at)
+{
+    const QRgb pixel = image.convertToFormat(QImage::Format_ARGB32).pixel(at);
+    const auto over = [&pixel](int channel) { return (channel * qAlpha(pixel) + 255 * (255 - qAlpha(pixel))) / 255; };
+    return qRgb(over(qRed(pixel)), over(qGreen(pixel)), over(qBlue(pixel)));
+}
+
+bool near(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 60;
+}
+
+} // namespace
+
+// Stickers and photos: the information, the thumbnail and the picture reader
+// show what the phone showed, transparency as transparency, the first frame
+// of an animation, a photo turned by its EXIF orientation.
+void TestCodecInputs::picturesAsShown_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size"); // as shown
+    QTest::addColumn<double>("duration"); // seconds
+    QTest::addColumn<unsigned>("codec");
+    QTest::addColumn<QPoint>("inside"); // a point of the first frame's colour
+    QTest::addColumn<uint>("colour");
+    QTest::addColumn<QPoint>("outside"); // a transparent point, or one of the second colour
+    QTest::addColumn<uint>("outsideColour"); // over white
+    const QRgb blue = qRgb(0, 0, 255);
+    const QRgb white = qRgb(255, 255, 255);
+    const QPoint middle(32, 32);
+    const QPoint corner(2, 2);
+    QTest::newRow("still WebP sticker") << "sticker.webp" << QSize(64, 64) << 0.0 << 0u << middle << uint(blue)
+                                        << corner << uint(white);
+    QTest::newRow("animated WebP sticker") << "sticker-moving.webp" << QSize(64, 64) << 1.0 << 0u << middle
+                                           << uint(blue) << corner << uint(white);
+    QTest::newRow("HEIC with alpha") << "sticker.heic" << QSize(64, 64) << 0.0 << kHevc << middle << uint(blue)
+                                     << corner << uint(white);
+    QTest::newRow("AVIF") << "sticker.avif" << QSize(64, 64) << 0.0 << kAv1 << middle << uint(blue) << corner
+                          << uint(white);
+    QTest::newRow("JPEG with EXIF orientation 6") << "turned.jpg" << QSize(48, 64) << 0.0 << kMjpeg << QPoint(24, 8)
+                                                  << uint(qRgb(255, 0, 0)) << QPoint(24, 56) << uint(blue);
+}
+
+void TestCodecInputs::picturesAsShown()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    QFETCH(double, duration);
+    QFETCH(unsigned, codec);
+    QFETCH(QPoint, inside);
+    QFETCH(uint, colour);
+    QFETCH(QPoint, outside);
+    QFETCH(uint, outsideColour);
+    const QString name = path(file);
+    if (!QFile::exists(name)) {
+        QVERIFY(sticker(qRgb(0, 0, 255)).save(path("blue.png")));
+        QVERIFY(sticker(qRgb(255, 255, 0)).save(path("yellow.png")));
+        QVERIFY(ffmpeg({"-i", path("blue.png"), "-c:v", "libwebp", "-lossless", "1", path("sticker.webp")}));
+        // Half a second of each colour, as a chat app's sticker loops.
+        QVERIFY(QFile::copy(path("blue.png"), path("1.png")) && QFile::copy(path("yellow.png"), path("2.png")));
+        QVERIFY(ffmpeg({"-framerate", "2", "-i", path("%d.png"), "-c:v", "libwebp_anim", "-lossless", "1", "-loop", "0",
+                        path("sticker-moving.webp")}));
+        QProcess heif;
+        heif.start("heif-enc", {"-q", "90", "-o", path("sticker.heic"), path("blue.png")});
+        QVERIFY(heif.waitForFinished(60000) && heif.exitCode() == 0);
+        heif.start("heif-enc", {"-A", "-q", "90", "-o", path("sticker.avif"), path("blue.png")});
+        QVERIFY(heif.waitForFinished(60000) && heif.exitCode() == 0);
+        QFile turned(path("turned.jpg"));
+        QVERIFY(turned.open(QIODevice::WriteOnly));
+        turned.write(turnedJpeg());
+        turned.close();
+    }
+    QVERIFY(QFile::exists(name));
+
+    // The information.
+    devcodec_prober_t* prober = devcodec_prober_create(0);
+    QCOMPARE(devcodec_prober_open_file(prober, QFile::encodeName(name).constData()), 1);
+    QCOMPARE(QSize(devcodec_prober_width(prober), devcodec_prober_height(prober)), size);
+    if (codec)
+        QCOMPARE(devcodec_prober_video_codec(prober), codec);
+    VERIFY_NEAR(devcodec_prober_duration(prober) / 1e6, duration, 0.01);
+
+    devcodec_prober_release(prober);
+
+    // The thumbnail: the first frame, transparent where the sticker is.
+    const QImage thumbnail = firstFrame(name);
+    QCOMPARE(thumbnail.size(), size);
+    QVERIFY2(near(overWhite(thumbnail, inside), colour), qPrintable(QString::number(overWhite(thumbnail, inside), 16)));
+    QVERIFY2(near(overWhite(thumbnail, outside), outsideColour),
+             qPrintable(QString::number(overWhite(thumbnail, outside), 16)));
+
+    // A photo converted into a clip shows as the photo does.
+    if (file.endsWith(".jpg")) {
+        const QString clip = path("turned.mp4");
+        QVERIFY(convertFile(name, clip, "mp4", h264Param().get(), false, 0, 1));
+        const QImage converted = shownPictureAt(clip, 0.1);
+        QCOMPARE(converted.size(), size);
+        QVERIFY2(near(converted.pixel(inside), colour), qPrintable(QString::number(converted.pixel(inside), 16)));
+        QVERIFY2(near(converted.pixel(outside), outsideColour), qPrintable(QString::number(converted.pixel(outside), 16)));
+    }
+
+    // The picture reader, at its own size and as an avatar.
+    for (const QSize& asked : {QSize(0, 0), QSize(32, 32)}) {
+        const int descriptor = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(descriptor >= 0);
+        devcodec_image_t* image = devcodec_image_decode(descriptor, asked.width(), asked.height(), 64LL * 1024 * 1024);
+        ::close(descriptor);
+        QVERIFY2(image, qPrintable(QString("no picture at %1x%2").arg(asked.width()).arg(asked.height())));
+        const QImage read = QImage(devcodec_image_bits(image), devcodec_image_width(image), devcodec_image_height(image),
+                                   devcodec_image_stride(image),
+                                   devcodec_image_format(image) == DEVCODEC_IMAGE_ARGB32_PREMULTIPLIED
+                                       ? QImage::Format_ARGB32_Premultiplied
+                                       : QImage::Format_RGB32)
+                                .copy();
+        devcodec_image_release(image);
+        const QSize expected = asked.isEmpty() ? size : size.scaled(asked, Qt::KeepAspectRatio);
+        QCOMPARE(read.size(), expected);
+        const double scale = double(expected.width()) / size.width();
+        const QPoint in = inside * scale;
+        const QPoint out = outside * scale;
+        QVERIFY2(near(overWhite(read, in), colour), qPrintable(QString::number(overWhite(read, in), 16)));
+        QVERIFY2(near(overWhite(read, out), outsideColour), qPrintable(QString::number(overWhite(read, out), 16)));
+    }
+}
+
+namespace {
+
+void putLittleEndian(QByteArray& bytes, int at, quint32 value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        bytes[at + i] = char(value >> (8 * i));
+}
+
+} // namespace
+
+// An animation is read whole into the worker and drawn on a canvas of its
+// size, frame after frame: past the bounds of its bytes, canvas or frames it
+// is refused before anything is decoded.
+void TestCodecInputs::animationsPastTheBoundsAreRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("canvas of 4096 x 4096") << "canvas 4096" << false;
+    QTest::newRow("canvas of 4100 x 4100") << "canvas 4100" << true;
+    QTest::newRow("3000 frames") << "frames 3000" << false;
+    QTest::newRow("3001 frames") << "frames 3001" << true;
+    QTest::newRow("32 MB") << "bytes 32" << false;
+    QTest::newRow("33 MB") << "bytes 33" << true;
+}
+
+void TestCodecInputs::animationsPastTheBoundsAreRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, refused);
+    const QString name = path(QString(kind).replace(' ', '-') + ".webp");
+    const int number = kind.section(' ', 1).toInt();
+    const QString small = path("two-frames.webp");
+    if (!QFile::exists(small))
+        QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc=s=8x8:r=10:d=0.2", "-c:v", "libwebp_anim", "-loop", "0", small}));
+    if (kind.startsWith("frames")) {
+        // Frames of noise, none like the one before (the encoder would merge those).
+        QVERIFY(ffmpeg({"-f", "lavfi", "-i", QString("nullsrc=s=4x4:r=100,geq=random(1)*255:128:128").append(
+                        QString(",trim=end_frame=%1").arg(number)),
+                        "-c:v", "libwebp_anim", "-lossless", "1", "-loop", "0", name}));
+    } else {
+        QFile made(small);
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        QByteArray bytes = made.readAll();
+        QCOMPARE(bytes.mid(12, 4), QByteArray("VP8X"));
+        if (kind.startsWith("canvas")) {
+            putLittleEndian(bytes, 24, quint32(number - 1), 3);
+            putLittleEndian(bytes, 27, quint32(number - 1), 3);
+        }
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(bytes) == bytes.size());
+        if (kind.startsWith("bytes")) {
+            // A chunk of no meaning fills the file up to its size (holes, no disk).
+            const qint64 total = qint64(number) * 1024 * 1024;
+            QByteArray chunk("XTRA");
+            chunk.append(4, '\0');
+            putLittleEndian(chunk, 4, quint32(total - bytes.size() - 8), 4);
+            QVERIFY(file.write(chunk) == chunk.size());
+            QVERIFY(file.resize(total));
+            QVERIFY(file.seek(4));
+            QByteArray riffSize(4, '\0');
+            putLittleEndian(riffSize, 0, quint32(total - 8), 4);
+            QVERIFY(file.write(riffSize) == 4);
+        }
+    }
+    devcodec_prober_t* prober = devcodec_prober_create(0);
+    const bool opened = devcodec_prober_open_file(prober, QFile::encodeName(name).constData()) == 1;
+    const int width = opened ? devcodec_prober_width(prober) : 0;
+    devcodec_prober_release(prober);
+    if (refused) {
+        QCOMPARE(width, 0);
+        QVERIFY(firstFrame(name).isNull());
+    } else {
+        QVERIFY(opened);
+        QVERIFY(width > 0);
+    }
+}
+
+// A GIF file holds one track of GIF pictures: a clip with sound, or pictures
+// of another codec, is refused when the conversion is opened, never at its start.
+void TestCodecInputs::containerThatCannotBeWrittenIsRefusedAtTheOpen()
+{
+    for (const char* input : {"plain.mp4", "silent.mp4"}) {
+        const QByteArray output = QFile::encodeName(path(QString(input) + ".gif"));
+        devcodec_converter_t* converter = devcodec_converter_create(-1);
+        QVERIFY2(devcodec_converter_open_file(converter, file(input).constData(), output.constData(), "gif",
+                                              h264Param().get())
+                     != 1,
+                 input);
+        devcodec_converter_release(converter);
+        QVERIFY(!QFile::exists(QFile::decodeName(output)));
+    }
+}
+
+// An AMR voice note states no length: 2 s of speech then 3 s of silence sent
+// as empty frames (as a phone's sender leaves out the quiet) last 5 s in a
+// merge, not the 2.16 s its bitrate suggests.
+void TestCodecInputs::amrVoiceNoteLastsAsItsPackets()
+{
+    QFile note(path("voice.amr"));
+    QVERIFY(note.open(QIODevice::WriteOnly));
+    note.write("#!AMR\n");
+    for (int frame = 0; frame < 100; ++frame)
+        note.write(QByteArray(1, char(0x3c)) + QByteArray(31, '\0')); // 12.2 kbit/s, 20 ms
+    note.write(QByteArray(150, char(0x7c))); // no data, 20 ms each
+    note.close();
+    const QString output = path("voice-merged.mp4");
+    QVERIFY(merge({{note.fileName(), 0, nullptr}, {path("tone.wav"), 0, nullptr}}, output, h264Param().get()));
+    const FileMeasure out = measure(output);
+    QVERIFY(out.opened);
+    VERIFY_NEAR(out.audio.end - firstTime(output), 6.0, 0.05);
+    // The tone begins where the note ends.
+    QVERIFY(level(output, 4.5, 4.9) < 100);
+    QVERIFY(level(output, 5.2, 5.6) > 1000);
+    QFile::remove(output);
+}
+
+// Clips whose picture starts after their sound (an MPEG-TS far into its
+// clock, a fragmented MP4), trimmed: the output shows the window's pictures,
+// every one of them.
+void TestCodecInputs::transportStreamTrimKeepsItsPicture_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("container");
+    QTest::addColumn<double>("length");
+    QTest::newRow("MPEG-TS") << "picture-late.ts" << QStringList{"-output_ts_offset", "1.44", "-f", "mpegts"} << 1.0;
+    QTest::newRow("fragmented MP4") << "picture-late.mp4"
+                                    << QStringList{"-movflags", "frag_keyframe+empty_moov", "-g", "15"} << 1.5;
+}
+
+void TestCodecInputs::transportStreamTrimKeepsItsPicture()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, container);
+    QFETCH(double, length);
+    const QString input = path(file);
+    QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2.5", "-itsoffset",
+                               "0.067", "-f", "lavfi", "-i", "testsrc=s=96x64:r=30:d=2.5", "-map", "1:v", "-map", "0:a",
+                               "-c:v", "libx264", "-c:a", "aac"}
+                   + container + QStringList{input}));
+    const QString output = path(file + "-trimmed.mp4");
+    QVERIFY(convertFile(input, output, "mp4", h264Param().get(), false, 0.5, length));
+    const FileMeasure out = measure(output);
+    QVERIFY(out.opened);
+    // The window's pictures, after the one shown at its start.
+    VERIFY_NEAR(out.video.frames, length * 30 + 1, 1);
+    const QImage written = shownPictureAt(output, 0.5);
+    const QImage expected = shownPictureAt(input, 1.0).scaled(written.size());
+    QVERIFY2(difference(expected, written) < kMatch, qPrintable(QString::number(difference(expected, written))));
 }
 
 QTEST_GUILESS_MAIN(TestCodecInputs)

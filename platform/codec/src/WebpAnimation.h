@@ -1,0 +1,60 @@
+#pragma once
+
+// A WebP file decoded through libwebp's animation decoder, which FFmpeg lacks:
+// an animated sticker's canvas, frame times and frames, a still WebP as one
+// frame. Bounded before anything is decoded: the file's bytes, the canvas and
+// the number of frames.
+
+#include "Picture.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct WebPAnimDecoder;
+
+namespace ravel {
+
+class ReadStream;
+
+class WebpAnimation
+{
+public:
+    // The most bytes, frames and canvas pixels an animation may have: far
+    // above any sticker (512 x 512, a few seconds at 30 frames a second).
+    static constexpr int64_t kMaxBytes = 32LL * 1024 * 1024;
+    static constexpr int kMaxFrames = 3000;
+    static constexpr int64_t kMaxCanvasPixels = 4096LL * 4096;
+
+    WebpAnimation();
+    ~WebpAnimation();
+    WebpAnimation(const WebpAnimation&) = delete;
+    WebpAnimation& operator=(const WebpAnimation&) = delete;
+
+    // True when the bytes begin a WebP file; animated when its header says so.
+    static bool isWebp(const uint8_t* head, size_t length);
+    static bool isAnimated(const uint8_t* head, size_t length);
+
+    // Reads the whole stream; false past the bounds or when it is no WebP.
+    bool open(ReadStream* stream);
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int frameCount() const { return int(m_ends.size()); }
+    // From the first frame's start to the last one's end, microseconds.
+    int64_t duration() const { return m_ends.empty() ? 0 : m_ends.back(); }
+    // The canvas shown at time (microseconds) as straight-alpha BGRA rows;
+    // null when a frame does not decode.
+    Picture frameAt(int64_t time);
+
+private:
+    bool rewind();
+
+    std::vector<uint8_t> m_bytes;
+    std::vector<int64_t> m_ends; // each frame's end, microseconds
+    int m_width = 0;
+    int m_height = 0;
+    WebPAnimDecoder* m_decoder = nullptr;
+};
+
+} // namespace ravel
