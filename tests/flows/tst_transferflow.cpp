@@ -971,9 +971,10 @@ void tst_TransferFlow::chatDataThatDoesNotReadWholeNeverReachesTheDestination_da
                             BackupDamage::StaleIndexLeaf})
             add(app, damage);
     }
+    // A journal after the commit goes to the destination with its database,
+    // which rolls it back as the source would: only the preview could differ.
     for (auto app : {Wat_Ui::WhatsApp, Wat_Ui::Kik}) {
-        for (auto damage : {BackupDamage::HotJournalRollsBack, BackupDamage::JournalAfterCommit,
-                            BackupDamage::LogOfAnotherSalt})
+        for (auto damage : {BackupDamage::HotJournalRollsBack, BackupDamage::LogOfAnotherSalt})
             add(app, damage);
     }
 }
