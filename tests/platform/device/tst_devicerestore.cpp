@@ -1,4 +1,8 @@
 #include <QTemporaryDir>
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <QtTest>
 
 #include "BackupDamage.h"
@@ -489,6 +493,42 @@ private slots:
         QVERIFY(!outcome.shown.contains(chatApp.category));
         QVERIFY(!(outcome.unreadable & chatApp.category));
         restoreOnlyWhatIsSound(chatApp, target.folder(), true);
+    }
+
+    // SQLite's files for a sort that outgrows memory go into the temporary
+    // folder of the moment, readable by this user alone from their creation.
+    void sortFilesArePrivateAndInTheTemporaryFolder()
+    {
+        const ChatAppCase& chatApp = kApps[WhatsApp];
+        const ravel::fixtures::LabDevice source(m_lab->path(), QStringLiteral("source"));
+        QVERIFY(ravel::fixtures::LabChatStore::writeLongChat(source, chatApp.category, "Ines Varga", kSortSpills));
+        QVERIFY(backUpApp(chatApp, false));
+        QTemporaryDir folder;
+        const TemporaryFolderAt temporary(folder.path());
+        std::atomic<bool> done{false};
+        int shown = -1;
+        std::thread parse([&] {
+            shown = previewedMessages(sourceBackup(), chatApp.category, QString());
+            done = true;
+        });
+        // The files are unlinked once open: they are found among the process's descriptors.
+        QList<int> modes;
+        while (!done) {
+            for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System)) {
+                const QByteArray link = "/proc/self/fd/" + QFile::encodeName(name);
+                char target[4096] = {};
+                struct stat info {};
+                if (::readlink(link.constData(), target, sizeof(target) - 1) > 0
+                    && QString::fromUtf8(target).startsWith(folder.path() + QStringLiteral("/ravel-sqlite-"))
+                    && ::stat(link.constData(), &info) == 0)
+                    modes << int(info.st_mode & 0777);
+            }
+        }
+        parse.join();
+        QCOMPARE(shown, kSortSpills);
+        QVERIFY(!modes.isEmpty());
+        for (int mode : modes)
+            QCOMPARE(mode, 0600);
     }
 
     void onlyPathsInsideTheirDomainAreRestored_data()
