@@ -170,6 +170,7 @@ bool AppDatabase::checkOpened(const std::string& name, const std::string& requir
     sqlite3_progress_handler(m_database.handle(), kStepsBetweenQuestions, &AppDatabase::askKeepGoing, this);
     std::string result;
     bool diskFull = false;
+    bool onThisComputer = false;
     {
         // The whole check, indexes against their tables: readers walk messages
         // through indexes, and an index that disagrees with its table would
@@ -178,11 +179,12 @@ bool AppDatabase::checkOpened(const std::string& name, const std::string& requir
         SqlStatement check(m_database.handle(), "PRAGMA integrity_check(1)");
         result = check.step() ? check.text(0) : m_database.errorText();
         diskFull = check.foundDiskFull();
+        onThisComputer = check.failedOnThisComputer();
     }
     if (!m_keepGoing())
         return failCopy(name, "the check was stopped.");
-    if (diskFull)
-        return failCopy(name, "the temporary folder is full.", true);
+    if (onThisComputer)
+        return failCopy(name, diskFull ? "the temporary folder is full." : "SQLite failed on this computer.", diskFull);
     if (result != "ok")
         return fail(name + " of the backup is damaged: " + result);
     m_lacksTable = !m_database.hasTable(requiredTable);

@@ -110,14 +110,16 @@ protected:
     }
 
     // A query that could not be read to its end: unreadable, unless SQLite
-    // found the disk of its temporary files full (this computer's failing).
+    // failed on this computer (its temporary files found no room, or none
+    // could be made).
     bool failReading(const SqlStatement& rows, const std::string& unreadable)
     {
-        if (!rows.foundDiskFull())
+        if (!rows.failedOnThisComputer())
             return fail(unreadable);
         m_failedOnThisComputer = true;
-        m_failedForLackOfSpace = true;
-        return fail("the temporary folder is full.");
+        m_failedForLackOfSpace = rows.foundDiskFull();
+        return fail(m_failedForLackOfSpace ? "the temporary folder is full."
+                                           : "SQLite's temporary files cannot be made in the temporary folder.");
     }
 
     // Steps through every row of a query, calling visit() on each: false with

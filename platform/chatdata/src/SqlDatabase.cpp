@@ -47,6 +47,8 @@ bool SqlStatement::step()
     sqlite3* database = sqlite3_db_handle(m_statement.get());
     m_diskFull = (result & 0xff) == SQLITE_FULL
         || ((result & 0xff) == SQLITE_IOERR && DiskSpace::isFullError(sqlite3_system_errno(database)));
+    // Past the open, SQLite opens files only for itself: its temporary files.
+    m_onThisComputer = m_diskFull || (result & 0xff) == SQLITE_NOMEM || (result & 0xff) == SQLITE_CANTOPEN;
     return false;
 }
 
@@ -54,6 +56,7 @@ bool SqlStatement::reset()
 {
     m_failed = false;
     m_diskFull = false;
+    m_onThisComputer = false;
     return m_statement && sqlite3_reset(m_statement.get()) == SQLITE_OK;
 }
 

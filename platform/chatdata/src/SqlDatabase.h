@@ -24,6 +24,9 @@ public:
     bool failed() const { return m_failed; }
     // The failure was a full disk under SQLite's own temporary files or a copy it wrote to.
     bool foundDiskFull() const { return m_diskFull; }
+    // The failure was this computer's, whatever the database holds: no room,
+    // no memory, or no temporary file could be made.
+    bool failedOnThisComputer() const { return m_onThisComputer; }
     bool reset();
     void bind(int index, const std::string& text);
     void bind(int index, std::int64_t value);
@@ -41,6 +44,7 @@ private:
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> m_statement{nullptr, &sqlite3_finalize};
     bool m_failed = false;
     bool m_diskFull = false;
+    bool m_onThisComputer = false;
 };
 
 class SqlDatabase
