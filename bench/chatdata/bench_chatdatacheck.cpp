@@ -2,7 +2,9 @@
 // chats onto a phone (SQLite's consistency check, then the app's reader over
 // every table) on a large WhatsApp database, plain and encrypted, and prints
 // the seconds and the peak memory of each, then how soon a check stopped
-// 0.2 s after it starts (in SQLite's consistency check, plain) ends.
+// 0.2 s after it starts (in SQLite's consistency check, plain) ends. On the
+// plain database it times the yardsticks too: SQLite's integrity_check alone
+// and one read of every message row in the table's own order.
 //
 //   bench_chatdatacheck [megabytes]
 //
@@ -13,6 +15,8 @@
 #include "BenchBackup.h"
 #include "ChatStoreWriter.h"
 #include "ProcessStatus.h"
+
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
@@ -103,6 +107,53 @@ int check(const std::string& folder, const std::string& password, double stopAft
     return state == ravel::ChatDatabaseState::Sound ? 0 : 1;
 }
 
+// Seconds SQLite takes over sql on the plain backup's chat database, every column of every row read.
+double secondsOf(sqlite3* database, const char* sql)
+{
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) == SQLITE_OK) {
+        std::size_t bytes = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+                sqlite3_column_text(statement, column);
+                bytes += std::size_t(sqlite3_column_bytes(statement, column));
+            }
+        }
+        if (bytes == 0)
+            std::fprintf(stderr, "%s read nothing\n", sql);
+    }
+    sqlite3_finalize(statement);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int yardsticks(const std::string& folder)
+{
+    ravel::BackupReader reader;
+    if (!reader.open(folder, ""))
+        return 1;
+    std::string path;
+    for (const ravel::BackupEntry& entry : reader.entries(kDomain)) {
+        if (entry.relativePath.size() >= 18
+            && entry.relativePath.compare(entry.relativePath.size() - 18, 18, "ChatStorage.sqlite") == 0)
+            path = folder + "/" + entry.fileId.substr(0, 2) + "/" + entry.fileId;
+    }
+    sqlite3* database = nullptr;
+    const std::string uri = "file:" + path + "?mode=ro&immutable=1";
+    if (path.empty()
+        || sqlite3_open_v2(uri.c_str(), &database, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        sqlite3_close(database);
+        return 1;
+    }
+    const double integrity = secondsOf(database, "PRAGMA integrity_check");
+    const double read = secondsOf(database, "SELECT * FROM ZWAMESSAGE");
+    sqlite3_close(database);
+    std::printf("plain     integrity_check %6.2f s  one read of the message table %6.2f s  1.5 x the first + the "
+                "second %6.2f s\n",
+                integrity, read, 1.5 * integrity + read);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,6 +163,8 @@ int main(int argc, char** argv)
         const bool encrypted = std::string(argv[4]) == "encrypted";
         return makeBackup(argv[2], std::atol(argv[3]), encrypted ? &encryption : nullptr) ? 0 : 1;
     }
+    if (argc == 3 && std::string(argv[1]) == "--yardsticks")
+        return yardsticks(argv[2]);
     if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--check")
         return check(argv[2], std::string(argv[3]) == "encrypted" ? kPassword : "", argc == 5 ? std::atof(argv[4]) : 0);
     const char* megabytes = argc > 1 ? argv[1] : "640";
@@ -130,6 +183,8 @@ int main(int argc, char** argv)
         // A plain backup is stopped in SQLite's consistency check, an encrypted one in its copy.
         if (!bench::runChild(argv[0], {"--check", folder.c_str(), kind})
             || !bench::runChild(argv[0], {"--check", folder.c_str(), kind, kStopAfter}))
+            result = 1;
+        if (std::string(kind) == "plain" && !bench::runChild(argv[0], {"--yardsticks", folder.c_str()}))
             result = 1;
     }
     std::error_code ignored;

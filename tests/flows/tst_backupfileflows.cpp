@@ -86,13 +86,14 @@ std::string pngBytes(const QColor& colour)
 
 // Three chats; the first holds the three photos.
 // withLog: the chat database comes with a sound write-ahead log, so that its check reads a copy.
-bool writeChatsWithPhotos(const QString& folder, const QString& password, bool withLog = false)
+// chatter: that many more messages in the last chat.
+bool writeChatsWithPhotos(const QString& folder, const QString& password, bool withLog = false, int chatter = 0)
 {
     std::map<std::string, std::string> media;
     int shade = 0;
     for (const char* photo : kPhotos)
         media.emplace(std::string("Media/ines/") + photo, pngBytes(QColor(40 * ++shade, 90, 160)));
-    const auto fill = [](ChatStorageBuilder& db) {
+    const auto fill = [chatter](ChatStorageBuilder& db) {
         int minute = 0;
         for (const char* name : kChats) {
             const auto chat = db.addChat("4915100000" + std::to_string(minute) + "@s.whatsapp.net", name);
@@ -100,6 +101,13 @@ bool writeChatsWithPhotos(const QString& folder, const QString& password, bool w
             message.date = ChatStorageBuilder::appleTime(2024, 4, 2, 10, minute++);
             message.text = std::string("Hello from ") + name;
             db.addMessage(chat, message);
+            if (name == kChats[std::size(kChats) - 1]) {
+                for (int i = 0; i < chatter; ++i) {
+                    message.date += 60;
+                    message.text = "Message " + std::to_string(i) + " about the harbour walk and the ferry times";
+                    db.addMessage(chat, message);
+                }
+            }
             if (minute != 1)
                 continue;
             for (const char* photo : kPhotos) {
@@ -1057,22 +1065,28 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
 void tst_BackupFileFlows::aFullTemporaryFolderIsNamedWhereTheBackupIsRead_data()
 {
     QTest::addColumn<bool>("fromPreview");
-    QTest::newRow("export from the list") << false;
-    QTest::newRow("preview") << true;
+    QTest::addColumn<bool>("sorted");
+    QTest::newRow("export from the list") << false << false;
+    QTest::newRow("preview") << true << false;
+    QTest::newRow("export from the list, a long chat sorted") << false << true;
+    QTest::newRow("preview, a long chat sorted") << true << true;
 }
 
 // A plain backup's chat database with its log is read from a copy in the
-// temporary folder: when that folder is full, the export and the preview say
-// so and where, never that the backup could not be opened.
+// temporary folder; one without is read where it lies, but a long chat's
+// messages are sorted in SQLite's files there. When that folder is full, the
+// export and the preview say so and where, never that the backup could not be opened.
 void tst_BackupFileFlows::aFullTemporaryFolderIsNamedWhereTheBackupIsRead()
 {
     QFETCH(bool, fromPreview);
+    QFETCH(bool, sorted);
     if (SmallDisk::folder().isEmpty())
         QSKIP(SmallDisk::kUnavailable);
-    const QString parent = folder(QStringLiteral("temporary-full-%1").arg(fromPreview));
+    const QString parent = folder(QStringLiteral("temporary-full-%1-%2").arg(fromPreview).arg(sorted));
     const QString backup = parent + QStringLiteral("/t");
     QVERIFY(QDir().mkpath(parent));
-    QVERIFY(writeChatsWithPhotos(backup, QString(), true));
+    // About 2 MB of rows to sort: more than SQLite sorts in memory.
+    QVERIFY(writeChatsWithPhotos(backup, QString(), !sorted, sorted ? 40000 : 0));
     // The chat database does not fit where the parse copies it.
     QVERIFY(BackupFolderFixture::chatStore(backup, QLatin1String(BackupFolderFixture::kWhatsAppDomain)).size()
             > 16 * 1024);

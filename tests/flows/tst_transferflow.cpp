@@ -966,6 +966,17 @@ void tst_TransferFlow::chatDataThatDoesNotReadWholeNeverReachesTheDestination_da
         add(app, BackupDamage::SecondAccountScrambled);
     add(Wat_Ui::Line, BackupDamage::SoundLog);
     add(Wat_Ui::WhatsApp, BackupDamage::UnreadTableOverwritten);
+    for (auto app : {Wat_Ui::WhatsApp, Wat_Ui::Line}) {
+        for (auto damage : {BackupDamage::IndexEntryLost, BackupDamage::IndexEntryElsewhere,
+                            BackupDamage::StaleIndexLeaf})
+            add(app, damage);
+    }
+    // A journal after the commit goes to the destination with its database,
+    // which rolls it back as the source would: only the preview could differ.
+    for (auto app : {Wat_Ui::WhatsApp, Wat_Ui::Kik}) {
+        for (auto damage : {BackupDamage::HotJournalRollsBack, BackupDamage::LogOfAnotherSalt})
+            add(app, damage);
+    }
 }
 
 // The source phone's chat database reads as a database but not whole: the
@@ -1003,6 +1014,8 @@ void tst_TransferFlow::chatDataThatDoesNotReadWholeNeverReachesTheDestination()
                                                      QLatin1String(chats.database));
     QVERIFY(BackupDamage::spoilDatabase(database, QLatin1String(chats.messageTable),
                                         BackupDamage::DatabaseDamage(damage)));
+    // What the source phone reads of a database with its journal: the destination must read the same.
+    const int phoneRows = BackupDamage::rowsAsSQLiteReads(database, QLatin1String(chats.messageTable));
     const QMap<QString, QByteArray> before = filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget)));
 
     // What the progress page's title says each time the check starts or ends.
@@ -1020,6 +1033,9 @@ void tst_TransferFlow::chatDataThatDoesNotReadWholeNeverReachesTheDestination()
         QVERIFY(reachState(QTransferStartWgt::TransferSuccess, 60000));
         QCOMPARE(titles, (QStringList{QStringLiteral("checking"), QStringLiteral("writing")}));
         QVERIFY(filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget))) != before);
+        const QString restored = BackupDamage::fileUnder(target.pathOf(QLatin1String(chats.domain), QString()),
+                                                         QLatin1String(chats.database));
+        QCOMPARE(BackupDamage::rowsAsSQLiteReads(restored, QLatin1String(chats.messageTable)), phoneRows);
         return;
     }
     QVERIFY(reachState(QTransferStartWgt::TransferFail, 60000));

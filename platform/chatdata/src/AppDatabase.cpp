@@ -20,6 +20,8 @@ namespace {
 constexpr int kStepsBetweenQuestions = 100000;
 // A plain stored file is copied this many bytes at a time.
 constexpr std::size_t kCopyPiece = 1 << 20;
+// The files SQLite reads beside a database, in the order of the copy's sources after the database.
+const char* const kCompanions[] = {"-wal", "-journal"};
 
 bool isPlainName(const std::string& name)
 {
@@ -67,19 +69,17 @@ bool AppDatabase::openInPlace(const AppDomainFiles& files, const std::string& re
         m_absent = true;
         return fail(name + " is not in the backup.");
     }
-    const std::string log = files.storagePathOf(relativePath + "-wal");
-    if (log.empty())
+    std::vector<ChunkSource> sources{storedFile(database)};
+    bool companions = false;
+    for (const char* suffix : kCompanions) {
+        const std::string stored = files.storagePathOf(relativePath + suffix);
+        sources.push_back(stored.empty() ? ChunkSource() : storedFile(stored));
+        companions = companions || !stored.empty();
+    }
+    // Alone, the database reads where it lies as SQLite on the phone will read it.
+    if (!companions)
         return m_database.openReadOnly(database) || fail(name + " of the backup is damaged.");
-    if (!WriteAheadLog::isSound(log))
-        return fail(name + "-wal of the backup is damaged.");
-
-    std::string error;
-    if (!m_copyFolder.make(error))
-        return failCopy(name, error, DiskSpace::isFullError(errno));
-    const std::string copy = m_copyFolder.path() + "/" + name;
-    if (!copyOut(name, storedFile(database), copy) || !copyOut(name, storedFile(log), copy + "-wal"))
-        return false;
-    return m_database.create(copy) || fail(name + " of the backup is damaged.");
+    return openCopy(name, sources);
 }
 
 AppDatabase::ChunkSource AppDatabase::storedFile(const std::string& path)
@@ -121,25 +121,40 @@ bool AppDatabase::copyOut(const std::string& name, const ChunkSource& source, co
 bool AppDatabase::openReadOut(ArchiveSession& session, const AppDomainFiles& files, const std::string& relativePath)
 {
     const std::string name = BackupPaths::fileNameOf(relativePath);
-    BackupEntry database;
-    BackupEntry log;
-    if (!session.findEntry(files.domain(), relativePath, database) || database.kind != BackupEntryKind::File) {
+    const auto entryAt = [&](const std::string& path) -> ChunkSource {
+        BackupEntry entry;
+        if (!session.findEntry(files.domain(), path, entry) || entry.kind != BackupEntryKind::File)
+            return ChunkSource();
+        return [&session, entry](const ChunkSink& sink) { return session.readEntry(entry, sink); };
+    };
+    std::vector<ChunkSource> sources{entryAt(relativePath)};
+    if (!sources.front()) {
         m_absent = true;
         return fail(name + " is not in the backup.");
     }
-    const bool hasLog =
-        session.findEntry(files.domain(), relativePath + "-wal", log) && log.kind == BackupEntryKind::File;
+    for (const char* suffix : kCompanions)
+        sources.push_back(entryAt(relativePath + suffix));
+    return openCopy(name, sources);
+}
+
+bool AppDatabase::openCopy(const std::string& name, const std::vector<ChunkSource>& sources)
+{
     std::string error;
     if (!m_copyFolder.make(error))
         return failCopy(name, error, DiskSpace::isFullError(errno));
     const std::string copy = m_copyFolder.path() + "/" + name;
-    const auto entryOf = [&session](const BackupEntry& entry) -> ChunkSource {
-        return [&session, entry](const ChunkSink& sink) { return session.readEntry(entry, sink); };
-    };
-    if (!copyOut(name, entryOf(database), copy) || (hasLog && !copyOut(name, entryOf(log), copy + "-wal")))
-        return false;
-    if (hasLog && !WriteAheadLog::isSound(copy + "-wal"))
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (sources[i] && !copyOut(name, sources[i], i == 0 ? copy : copy + kCompanions[i - 1]))
+            return false;
+    }
+    const std::string log = copy + "-wal";
+    if (sources[1] && !WriteAheadLog::isSound(log))
         return fail(name + "-wal of the backup is damaged.");
+    if (sources[1] && WriteAheadLog::holdsNoFrameOfItsOwn(log))
+        return fail(name + "-wal of the backup is damaged: none of its changes belong to the database, so the rows "
+                           "it holds would be lost.");
+    // Opened for writing: SQLite rolls a journal back and reads the log at
+    // the first read, as it will on the phone, in this copy alone.
     return m_database.create(copy) || fail(name + " of the backup is damaged.");
 }
 
@@ -154,13 +169,22 @@ bool AppDatabase::checkOpened(const std::string& name, const std::string& requir
 {
     sqlite3_progress_handler(m_database.handle(), kStepsBetweenQuestions, &AppDatabase::askKeepGoing, this);
     std::string result;
+    bool diskFull = false;
+    bool onThisComputer = false;
     {
+        // The whole check, indexes against their tables: readers walk messages
+        // through indexes, and an index that disagrees with its table would
+        // show other chats' messages, or lose some, where a phone reads it otherwise.
         const SqlStopWatch watch(m_database.handle(), m_keepGoing);
-        SqlStatement check(m_database.handle(), "PRAGMA quick_check(1)");
+        SqlStatement check(m_database.handle(), "PRAGMA integrity_check(1)");
         result = check.step() ? check.text(0) : m_database.errorText();
+        diskFull = check.foundDiskFull();
+        onThisComputer = check.failedOnThisComputer();
     }
     if (!m_keepGoing())
         return failCopy(name, "the check was stopped.");
+    if (onThisComputer)
+        return failCopy(name, diskFull ? "the temporary folder is full." : "SQLite failed on this computer.", diskFull);
     if (result != "ok")
         return fail(name + " of the backup is damaged: " + result);
     m_lacksTable = !m_database.hasTable(requiredTable);

@@ -1,10 +1,12 @@
 #pragma once
 
 // An app database inside a backup, opened for reading and found sound by
-// SQLite's own consistency check. A plain backup's database without a log is
-// read where it lies; one with its write-ahead log, or any of an encrypted
-// backup, is read from a private copy first: SQLite reads a log only beside a
-// database of the same name, and an encrypted file must be decrypted.
+// SQLite's whole consistency check. A plain backup's database alone is read
+// where it lies; one with its write-ahead log or rollback journal, or any of
+// an encrypted backup, is read from a private copy with them, opened so that
+// SQLite recovers it as it will on the phone (the journal rolled back, the
+// log's frames read): SQLite reads them only beside a database of the same
+// name, never beside an immutable one, and an encrypted file must be decrypted.
 
 #include "ArchiveSession.h"
 #include "SqlDatabase.h"
@@ -64,8 +66,10 @@ private:
     bool copyOut(const std::string& name, const ChunkSource& source, const std::string& path);
     bool failCopy(const std::string& name, const std::string& error, bool diskFull = false);
     bool openInPlace(const AppDomainFiles& files, const std::string& relativePath);
-    // The database and its log read out of an encrypted session into the copy folder.
+    // The database, its log and its journal read out of an encrypted session into the copy folder.
     bool openReadOut(ArchiveSession& session, const AppDomainFiles& files, const std::string& relativePath);
+    // sources: the database's, then one per companion file (empty when the backup has none).
+    bool openCopy(const std::string& name, const std::vector<ChunkSource>& sources);
     // SQLite's consistency check, then the table that makes the database the app's.
     bool checkOpened(const std::string& name, const std::string& requiredTable);
     static int askKeepGoing(void* database);

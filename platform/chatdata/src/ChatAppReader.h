@@ -28,7 +28,10 @@ public:
     virtual bool read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop) = 0;
     // The check's reading: every row of every table read() reads, through the
     // same queries and row decoding, each message row dropped once decoded, so
-    // that a database of any size is read in the memory of a few rows.
+    // that a database of any size is read in the memory of a few rows. The
+    // messages are read in their table's own order, not sorted into chats:
+    // the consistency check has found every index to agree with its table, so
+    // any order reads the same rows, and this one costs no sort.
     bool readThrough(const ChatAppFiles& files, const std::atomic<bool>& stop)
     {
         m_dropsMessages = true;
@@ -87,6 +90,12 @@ protected:
                         finished.contactNumber);
     }
 
+    // " ORDER BY <terms>" for read(); nothing for readThrough().
+    std::string messageOrder(const std::string& terms) const
+    {
+        return m_dropsMessages ? std::string() : " ORDER BY " + terms;
+    }
+
     bool fail(const std::string& text)
     {
         m_error = text;
@@ -100,6 +109,19 @@ protected:
         return fail(database.errorText());
     }
 
+    // A query that could not be read to its end: unreadable, unless SQLite
+    // failed on this computer (its temporary files found no room, or none
+    // could be made).
+    bool failReading(const SqlStatement& rows, const std::string& unreadable)
+    {
+        if (!rows.failedOnThisComputer())
+            return fail(unreadable);
+        m_failedOnThisComputer = true;
+        m_failedForLackOfSpace = rows.foundDiskFull();
+        return fail(m_failedForLackOfSpace ? "the temporary folder is full."
+                                           : "SQLite's temporary files cannot be made in the temporary folder.");
+    }
+
     // Steps through every row of a query, calling visit() on each: false with
     // errorText() unreadable when the query cannot be read to its end. A table
     // read in part would give chats that look whole.
@@ -110,7 +132,7 @@ protected:
             return fail(unreadable);
         while (rows.step())
             visit();
-        return !rows.failed() || fail(unreadable);
+        return !rows.failed() || failReading(rows, unreadable);
     }
 
     // Steps through a query of messages whose column chatColumn is the key of
@@ -130,7 +152,7 @@ protected:
             if (devdata_chat* chat = chats.find(messages.integer(chatColumn)))
                 visit(*chat);
         }
-        return !messages.failed() || fail(unreadable);
+        return !messages.failed() || failReading(messages, unreadable);
     }
 
 private:

@@ -35,10 +35,13 @@ State locateAccount(const ArchiveSession& session, const ChatApp& app, const std
         return damaged(error, std::string(app.name) + ": the backup holds the app's data but not its chat database.");
     if (!storedWhole(session, database))
         return damaged(error, std::string(app.name) + ": " + path + " is missing or shorter than recorded.");
-    BackupEntry log;
-    if (session.findEntry(app.dataDomain, path + "-wal", log) && log.kind == BackupEntryKind::File
-        && !storedWhole(session, log))
-        return damaged(error, std::string(app.name) + ": " + path + "-wal is missing or shorter than recorded.");
+    // The log and the journal SQLite on the phone reads with the database.
+    for (const char* suffix : {"-wal", "-journal"}) {
+        BackupEntry companion;
+        if (session.findEntry(app.dataDomain, path + suffix, companion) && companion.kind == BackupEntryKind::File
+            && !storedWhole(session, companion))
+            return damaged(error, std::string(app.name) + ": " + path + suffix + " is missing or shorter than recorded.");
+    }
     return State::Sound;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 // Whether the chat data an app keeps in an open backup is sound: every
-// account's chat database, with its log and every other database the app's
-// reader opens with it, passes SQLite's consistency check and is read through
-// by the reader the preview uses, every table it reads, without an error. The
+// account's chat database, with its log, its journal and every other database
+// the app's reader opens with it, recovered as SQLite on the phone recovers it,
+// passes SQLite's whole consistency check (indexes against their tables) and
+// is read through by the reader the preview uses, every table it reads,
+// without an error. The
 // parser, the export and the restore's guard ask this one question, so that
 // chat data the preview cannot read whole never reaches a phone.
 

@@ -113,7 +113,7 @@ bool KikReader::readChats(devdata_chat_data& data)
         m_chats.add(chats.integer(0), chat.get());
         data.chats.push_back(std::move(chat));
     }
-    return !chats.failed() || fail("kik.sqlite has an unreadable chat table.");
+    return !chats.failed() || failReading(chats, "kik.sqlite has an unreadable chat table.");
 }
 
 std::string KikReader::messagesWithChats() const
@@ -145,7 +145,7 @@ bool KikReader::readMessages(const AppDomainFiles& files, devdata_chat_data& dat
                                                    + ", COALESCE(" + column("ZTIMESTAMP") + ", "
                                                    + column("ZRECEIVEDTIMESTAMP") + "), " + column("ZBODY") + ", "
                                                    + (hasAttachments ? "a.content" : "NULL") + ", "
-                                                   + messagesWithChats() + attachments + " ORDER BY 7, 4, m.Z_PK");
+                                                   + messagesWithChats() + attachments + messageOrder("7, 4, m.Z_PK"));
     MessageRow row;
     const MessageSink<MessageRow> sink = messageSink<MessageRow>(
         [&](MessageRow& decoded, devdata_chat& chat) { addMessage(decoded, files, chat, data); });

@@ -186,7 +186,7 @@ bool LineReader::readChats(devdata_chat_data& data)
         m_chats.add(key, chat.get());
         data.chats.push_back(std::move(chat));
     }
-    return !chats.failed() || fail("Line.sqlite has an unreadable chat table.");
+    return !chats.failed() || failReading(chats, "Line.sqlite has an unreadable chat table.");
 }
 
 void LineReader::indexAttachments(const AppDomainFiles& media)
@@ -211,7 +211,7 @@ bool LineReader::readMessages(const ChatAppFiles& files, devdata_chat_data& data
                           "SELECT m.Z_PK, " + column("ZCHAT") + ", " + column("ZSENDER") + ", " + column("ZID") + ", "
                               + column("ZTIMESTAMP") + ", " + column("ZTEXT") + ", " + column("ZCONTENTTYPE") + ", "
                               + column("ZCONTENTMETADATA") + ", " + column("ZLATITUDE") + ", " + column("ZLONGITUDE")
-                              + " FROM ZMESSAGE m ORDER BY 2, 5, m.Z_PK");
+                              + " FROM ZMESSAGE m" + messageOrder("2, 5, m.Z_PK"));
     MessageRow row;
     const MessageSink<MessageRow> sink = messageSink<MessageRow>(
         [&](MessageRow& decoded, devdata_chat& chat) { addMessage(decoded, files, chat, data); });

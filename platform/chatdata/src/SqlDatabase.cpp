@@ -1,5 +1,8 @@
 #include "SqlDatabase.h"
 
+#include "DiskSpace.h"
+#include "TemporaryFileVfs.h"
+
 #include <cstring>
 
 namespace ravel {
@@ -41,12 +44,19 @@ bool SqlStatement::step()
     if (result == SQLITE_ROW)
         return true;
     m_failed = result != SQLITE_DONE;
+    sqlite3* database = sqlite3_db_handle(m_statement.get());
+    m_diskFull = (result & 0xff) == SQLITE_FULL
+        || ((result & 0xff) == SQLITE_IOERR && DiskSpace::isFullError(sqlite3_system_errno(database)));
+    // Past the open, SQLite opens files only for itself: its temporary files.
+    m_onThisComputer = m_diskFull || (result & 0xff) == SQLITE_NOMEM || (result & 0xff) == SQLITE_CANTOPEN;
     return false;
 }
 
 bool SqlStatement::reset()
 {
     m_failed = false;
+    m_diskFull = false;
+    m_onThisComputer = false;
     return m_statement && sqlite3_reset(m_statement.get()) == SQLITE_OK;
 }
 
@@ -107,7 +117,7 @@ bool SqlDatabase::openReadOnly(const std::string& path)
 {
     sqlite3* database = nullptr;
     const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-    const int result = sqlite3_open_v2(immutableUri(path).c_str(), &database, flags, nullptr);
+    const int result = sqlite3_open_v2(immutableUri(path).c_str(), &database, flags, TemporaryFileVfs::name());
     m_database.reset(database);
     return result == SQLITE_OK;
 }
@@ -124,7 +134,8 @@ bool SqlDatabase::openBytes(const std::string& bytes)
 bool SqlDatabase::adoptImage(unsigned char* image, std::uint64_t size)
 {
     sqlite3* database = nullptr;
-    const int opened = sqlite3_open_v2(":memory:", &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int opened = sqlite3_open_v2(":memory:", &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                       TemporaryFileVfs::name());
     m_database.reset(database);
     if (opened != SQLITE_OK) {
         sqlite3_free(image);
@@ -140,7 +151,7 @@ bool SqlDatabase::create(const std::string& path)
 {
     sqlite3* database = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    const int result = sqlite3_open_v2(path.c_str(), &database, flags, nullptr);
+    const int result = sqlite3_open_v2(path.c_str(), &database, flags, TemporaryFileVfs::name());
     m_database.reset(database);
     return result == SQLITE_OK;
 }

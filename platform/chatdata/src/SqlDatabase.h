@@ -2,7 +2,8 @@
 
 // A small owner of an SQLite connection and its statements. Databases from
 // backups are opened read-only and immutable, so nothing is ever written
-// beside them (no journal, no lock files).
+// beside them (no journal, no lock files); SQLite's own temporary files go
+// into the program's temporary folder (TemporaryFileVfs).
 
 #include <sqlite3.h>
 
@@ -21,6 +22,11 @@ public:
     // True while a row is there; check failed() after the last row.
     bool step();
     bool failed() const { return m_failed; }
+    // The failure was a full disk under SQLite's own temporary files or a copy it wrote to.
+    bool foundDiskFull() const { return m_diskFull; }
+    // The failure was this computer's, whatever the database holds: no room,
+    // no memory, or no temporary file could be made.
+    bool failedOnThisComputer() const { return m_onThisComputer; }
     bool reset();
     void bind(int index, const std::string& text);
     void bind(int index, std::int64_t value);
@@ -37,6 +43,8 @@ public:
 private:
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> m_statement{nullptr, &sqlite3_finalize};
     bool m_failed = false;
+    bool m_diskFull = false;
+    bool m_onThisComputer = false;
 };
 
 class SqlDatabase
@@ -48,6 +56,8 @@ public:
     // The same over an image made with sqlite3_malloc64, which the database
     // takes over (and frees) whatever the result.
     bool adoptImage(unsigned char* image, std::uint64_t size);
+    // Opens, or creates, the database at path for reading and writing: a
+    // private copy that SQLite may recover (a journal rolled back, a log read).
     bool create(const std::string& path);
     // The whole database as the bytes of a database file.
     bool serialize(std::string& bytes) const;

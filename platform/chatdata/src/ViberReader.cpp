@@ -124,7 +124,7 @@ bool ViberReader::readChats(devdata_chat_data& data)
         m_chats.add(chats.integer(0), chat.get());
         data.chats.push_back(std::move(chat));
     }
-    return !chats.failed() || fail("Contacts.data has an unreadable chat table.");
+    return !chats.failed() || failReading(chats, "Contacts.data has an unreadable chat table.");
 }
 
 bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& data, const std::atomic<bool>& stop)
@@ -177,7 +177,7 @@ bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& d
                         "'contactnumber', 'contact_number'",
                         "%parameter%")
             + ", " + detail(metadata, "$.contact.phone_number") + "), " + formatted("'text'", "%")
-            + " FROM ZVIBERMESSAGE m" + joins + " ORDER BY 2, 3, m.Z_PK");
+            + " FROM ZVIBERMESSAGE m" + joins + messageOrder("2, 3, m.Z_PK"));
     MessageRow row;
     const MessageSink<MessageRow> sink = messageSink<MessageRow>(
         [&](MessageRow& decoded, devdata_chat& chat) { addMessage(decoded, media, chat, data); });

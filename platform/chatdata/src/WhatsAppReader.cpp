@@ -194,7 +194,7 @@ bool WhatsAppReader::readChats(devdata_chat_data& data)
         m_chats.add(chats.integer(0), chat.get());
         data.chats.push_back(std::move(chat));
     }
-    return !chats.failed() || fail(std::string(kDatabase) + " has an unreadable chat table.");
+    return !chats.failed() || failReading(chats, std::string(kDatabase) + " has an unreadable chat table.");
 }
 
 bool WhatsAppReader::readMessages(const AppDomainFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
@@ -218,7 +218,7 @@ bool WhatsAppReader::readMessages(const AppDomainFiles& files, devdata_chat_data
         + "COALESCE(" + mediaColumn("ZXMPPTHUMBPATH") + ", " + mediaColumn("ZTHUMBNAILLOCALPATH") + "), " + mediaColumn("ZTITLE") + ", " + mediaColumn("ZMOVIEDURATION")
         + ", " + mediaColumn("ZLATITUDE") + ", " + mediaColumn("ZLONGITUDE") + ", " + mediaColumn("ZVCARDNAME")
         + ", " + mediaColumn("ZVCARDSTRING") + ", " + mediaColumn("ZMEDIAURL") + " FROM ZWAMESSAGE m" + join
-        + " ORDER BY 2, 4, m.Z_PK";
+        + messageOrder("2, 4, m.Z_PK");
     SqlStatement messages(m_database.handle(), sql);
     struct Pending
     {

@@ -15,12 +15,6 @@ namespace {
 
 const char kPrefix[] = "ravel-chat-";
 
-std::string temporaryRoot()
-{
-    const char* temporary = std::getenv("TMPDIR");
-    return temporary && *temporary ? temporary : "/tmp";
-}
-
 // Unlinks what a copy folder holds: files and links (never followed); the
 // copies make no folders, so one found there is left, and so is its parent.
 void removeContents(int folder)
@@ -40,6 +34,12 @@ void removeContents(int folder)
 }
 
 } // namespace
+
+std::string WorkCopyFolder::temporaryRoot()
+{
+    const char* temporary = std::getenv("TMPDIR");
+    return temporary && *temporary ? temporary : "/tmp";
+}
 
 WorkCopyFolder::~WorkCopyFolder()
 {

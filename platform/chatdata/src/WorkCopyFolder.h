@@ -26,6 +26,8 @@ public:
     // was killed left. Links are removed as links, never followed. Returns how
     // many folders went.
     static int removeLeftovers();
+    // Where the folders are made: $TMPDIR, else /tmp.
+    static std::string temporaryRoot();
 
 private:
     int m_fd = -1;

@@ -3,12 +3,14 @@
 #include "ContentFile.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace ravel {
 
 namespace {
 
 constexpr std::size_t kHeaderSize = 32;
+constexpr std::size_t kFrameHeaderSize = 24;
 constexpr std::uint32_t kMagic = 0x377f0682;
 constexpr std::uint32_t kVersion = 3007000;
 
@@ -22,23 +24,20 @@ std::uint32_t littleEndian(const unsigned char* bytes)
     return std::uint32_t(bytes[3]) << 24 | std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[1]) << 8 | bytes[0];
 }
 
-} // namespace
-
-bool WriteAheadLog::isSound(const std::string& path)
+bool readWhole(ContentFile& file, unsigned char* bytes, std::size_t length)
 {
-    ContentFile file;
-    if (!file.open(path))
-        return false;
-    if (file.size() == 0)
-        return true;
-    unsigned char header[kHeaderSize];
     std::size_t got = 0;
-    while (got < kHeaderSize) {
-        const long read = file.read(reinterpret_cast<char*>(header) + got, kHeaderSize - got);
+    while (got < length) {
+        const long read = file.read(reinterpret_cast<char*>(bytes) + got, length - got);
         if (read <= 0)
             return false;
         got += static_cast<std::size_t>(read);
     }
+    return true;
+}
+
+bool isSoundHeader(const unsigned char* header)
+{
     const std::uint32_t magic = bigEndian(header);
     const std::uint32_t pageSize = bigEndian(header + 8);
     if ((magic & ~1u) != kMagic || bigEndian(header + 4) != kVersion || pageSize < 512 || pageSize > 65536
@@ -55,6 +54,33 @@ bool WriteAheadLog::isSound(const std::string& path)
         second += b + first;
     }
     return first == bigEndian(header + 24) && second == bigEndian(header + 28);
+}
+
+} // namespace
+
+bool WriteAheadLog::isSound(const std::string& path)
+{
+    ContentFile file;
+    if (!file.open(path))
+        return false;
+    if (file.size() == 0)
+        return true;
+    unsigned char header[kHeaderSize];
+    return readWhole(file, header, kHeaderSize) && isSoundHeader(header);
+}
+
+bool WriteAheadLog::holdsNoFrameOfItsOwn(const std::string& path)
+{
+    ContentFile file;
+    unsigned char header[kHeaderSize + kFrameHeaderSize];
+    if (!file.open(path) || file.size() < sizeof(header) || !readWhole(file, header, sizeof(header))
+        || !isSoundHeader(header))
+        return false;
+    const std::uint64_t pageSize = bigEndian(header + 8);
+    if (file.size() < kHeaderSize + kFrameHeaderSize + pageSize)
+        return false;
+    // The salts sit at bytes 16-23 of the log's header and 8-15 of a frame's.
+    return std::memcmp(header + 16, header + kHeaderSize + 8, 8) != 0;
 }
 
 } // namespace ravel

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QtEndian>
+#include <functional>
 #include <sqlite3.h>
 
 namespace {
@@ -41,13 +43,14 @@ struct TableLayout
     qint64 rootPage = 0;
 };
 
-bool readLayout(const QString& path, const QString& table, TableLayout& layout)
+// Where the b-tree of a table (or, with type "index", an index) starts.
+bool readLayout(const QString& path, const QString& table, TableLayout& layout, const char* type = "table")
 {
     sqlite3* database = nullptr;
     bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
     sqlite3_stmt* query = nullptr;
-    const QByteArray sql = "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master WHERE type = "
-                           "'table' AND name = '" + table.toUtf8() + "'";
+    const QByteArray sql = "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master WHERE type = '"
+        + QByteArray(type) + "' AND name = '" + table.toUtf8() + "'";
     ok = ok && sqlite3_prepare_v2(database, sql.constData(), -1, &query, nullptr) == SQLITE_OK
         && sqlite3_step(query) == SQLITE_ROW;
     if (ok) {
@@ -65,27 +68,39 @@ quint32 bigEndian(const QByteArray& bytes, qint64 at)
     return quint32(data[0]) << 24 | quint32(data[1]) << 16 | quint32(data[2]) << 8 | data[3];
 }
 
-// Walks down the table's b-tree through the middle child of each interior
-// page: the leaf reached holds rows from the middle of the table.
-qint64 middleLeafOf(const QByteArray& file, const TableLayout& layout)
+// Walks down a b-tree from its root to a leaf (a page of type leaf), taking at
+// each interior page (of type interior) the child that childOf, given the
+// page's offset in the file, names; 0 when the walk finds no such pages.
+qint64 leafOf(const QByteArray& file, const TableLayout& layout, uchar interior, uchar leaf,
+              const std::function<qint64(qint64)>& childOf)
 {
     qint64 page = layout.rootPage;
-    for (int depth = 0; depth < 16; ++depth) {
+    for (int depth = 0; depth < 16 && page > 0; ++depth) {
         const qint64 start = (page - 1) * layout.pageSize;
         if (start + layout.pageSize > file.size())
             return 0;
         const uchar type = uchar(file.at(int(start)));
-        if (type == 0x0d)
-            return page == layout.rootPage ? 0 : page;
-        if (type != 0x05)
+        if (type == leaf)
+            return page;
+        if (type != interior)
             return 0;
+        page = childOf(start);
+    }
+    return 0;
+}
+
+// The table's leaf reached through the middle child of each interior page:
+// it holds rows from the middle of the table.
+qint64 middleLeafOf(const QByteArray& file, const TableLayout& layout)
+{
+    const qint64 page = leafOf(file, layout, 0x05, 0x0d, [&](qint64 start) -> qint64 {
         const int cells = int(bigEndian(file, start + 3) >> 16);
         if (cells == 0)
             return 0;
         const int pointer = int(bigEndian(file, start + 12 + 2 * (cells / 2)) >> 16);
-        page = bigEndian(file, start + pointer);
-    }
-    return 0;
+        return bigEndian(file, start + pointer);
+    });
+    return page == layout.rootPage ? 0 : page;
 }
 
 bool addSpareTable(const QString& path, const QString& table)
@@ -133,6 +148,153 @@ QByteArray readBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An index's leaf reached through the right-most child of each interior page: its newest keys.
+qint64 lastLeafOf(const QByteArray& file, const TableLayout& layout)
+{
+    return leafOf(file, layout, 0x02, 0x0a, [&](qint64 start) -> qint64 { return bigEndian(file, start + 8); });
+}
+
+bool execute(sqlite3* database, const QByteArray& sql)
+{
+    return sqlite3_exec(database, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+QString textOf(sqlite3* database, const QByteArray& sql)
+{
+    sqlite3_stmt* query = nullptr;
+    QString text;
+    if (sqlite3_prepare_v2(database, sql.constData(), -1, &query, nullptr) == SQLITE_OK
+        && sqlite3_step(query) == SQLITE_ROW)
+        text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+    sqlite3_finalize(query);
+    return text;
+}
+
+// The table's first index, the one the readers walk messages through.
+QString firstIndexOf(sqlite3* database, const QString& table)
+{
+    return textOf(database, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name = '"
+                      + table.toUtf8() + "' ORDER BY rowid LIMIT 1");
+}
+
+// Copies of the table's last row under new keys, count of them.
+QByteArray addRowsLike(const QString& table, int count)
+{
+    const QByteArray name = table.toUtf8();
+    QByteArray sql = "CREATE TEMP TABLE spare AS SELECT * FROM " + name + " WHERE Z_PK = (SELECT MAX(Z_PK) FROM " + name
+        + ");";
+    for (int i = 0; i < count; ++i)
+        sql += " UPDATE spare SET Z_PK = Z_PK + 1; INSERT INTO " + name + " SELECT * FROM spare;";
+    return sql + " DROP TABLE spare;";
+}
+
+// Runs change on the table while SQLite takes its first index for an empty
+// partial one, so that the index keeps what it held, then gives the index
+// its definition back: as a torn write or a broken update would leave it.
+bool changeBehindFirstIndex(const QString& path, const QString& table, const std::function<QByteArray(const QString&)>& change)
+{
+    sqlite3* database = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    bool ok = sqlite3_open(file.constData(), &database) == SQLITE_OK;
+    const QString index = ok ? firstIndexOf(database, table) : QString();
+    const QByteArray where = "WHERE type = 'index' AND name = '" + index.toUtf8() + "'";
+    const QString definition = textOf(database, "SELECT sql FROM sqlite_master " + where);
+    ok = ok && !definition.isEmpty()
+        && execute(database, "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = sql || ' WHERE 0' " + where);
+    sqlite3_close(database);
+    database = nullptr;
+    ok = ok && sqlite3_open(file.constData(), &database) == SQLITE_OK
+        && execute(database, change(textOf(database, "SELECT name FROM pragma_index_info('" + index.toUtf8() + "')")))
+        && execute(database, "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = '"
+                                 + definition.toUtf8().replace("'", "''") + "' " + where);
+    sqlite3_close(database);
+    return ok;
+}
+
+// The first index's last leaf, kept before three messages are added and put back after.
+bool staleLastIndexLeaf(const QString& path, const QString& table)
+{
+    sqlite3* database = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &database) == SQLITE_OK;
+    const QString index = ok ? firstIndexOf(database, table) : QString();
+    sqlite3_close(database);
+    TableLayout layout;
+    QFile file(path);
+    if (!ok || !readLayout(path, index, layout, "index") || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray before = file.readAll();
+    file.close();
+    const qint64 leaf = lastLeafOf(before, layout);
+    ok = leaf > 1 && sqlite3_open(QFile::encodeName(path).constData(), &database) == SQLITE_OK
+        && execute(database, addRowsLike(table, 3));
+    sqlite3_close(database);
+    return ok && file.open(QIODevice::ReadWrite) && file.seek((leaf - 1) * layout.pageSize)
+        && file.write(before.mid(int((leaf - 1) * layout.pageSize), layout.pageSize)) == layout.pageSize;
+}
+
+QByteArray bigEndianBytes(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+// A rollback journal beside the database at path that takes it back to
+// before: every page that differs, as SQLite writes one mid-transaction.
+bool writeJournal(const QString& path, const QByteArray& before)
+{
+    QFile file(path);
+    if (before.size() < 100 || !file.open(QIODevice::ReadOnly))
+        return false;
+    // The page size sits at bytes 16-17 of the database's header; 1 stands for 65536.
+    const int stored = int(bigEndian(before, 16) >> 16);
+    const int pageSize = stored == 1 ? 65536 : stored;
+    if (pageSize < 512)
+        return false;
+    const QByteArray after = file.readAll();
+    const quint32 nonce = 0x5eed1234;
+    constexpr int kSector = 512;
+    QByteArray records;
+    quint32 pages = 0;
+    for (int at = 0; at + pageSize <= before.size(); at += pageSize) {
+        const QByteArray page = before.mid(at, pageSize);
+        if (after.mid(at, pageSize) == page)
+            continue;
+        quint32 checksum = nonce;
+        for (int i = pageSize - 200; i > 0; i -= 200)
+            checksum += uchar(page.at(i));
+        records += bigEndianBytes(quint32(at / pageSize + 1)) + page + bigEndianBytes(checksum);
+        ++pages;
+    }
+    QByteArray header = QByteArray::fromHex("d9d505f920a163d7") + bigEndianBytes(pages) + bigEndianBytes(nonce)
+        + bigEndianBytes(quint32(before.size() / pageSize)) + bigEndianBytes(kSector) + bigEndianBytes(quint32(pageSize));
+    header.append(QByteArray(kSector - header.size(), '\0'));
+    return pages > 0 && writeBytes(path + QStringLiteral("-journal"), header + records);
+}
+
+// Gives the log's header other salts, its checksum made anew: the header
+// stays sound and no frame is its own any more.
+bool resaltLog(const QString& database)
+{
+    const QString path = database + QStringLiteral("-wal");
+    QByteArray log = readBytes(path);
+    if (log.size() < 32)
+        return false;
+    log[16] = char(log.at(16) ^ 0x5a);
+    const bool bigEndianWords = (bigEndian(log, 0) & 1u) != 0;
+    const auto word = [&](int at) {
+        return bigEndianWords ? bigEndian(log, at) : qFromLittleEndian<quint32>(log.constData() + at);
+    };
+    quint32 first = 0;
+    quint32 second = 0;
+    for (int at = 0; at < 24; at += 8) {
+        first += word(at) + second;
+        second += word(at + 4) + first;
+    }
+    log.replace(24, 8, bigEndianBytes(first) + bigEndianBytes(second));
+    return writeBytes(path, log);
 }
 
 // The database of a second account beside the first, in a folder named to sort
@@ -200,6 +362,32 @@ bool BackupDamage::spoilDatabase(const QString& path, const QString& messageTabl
         return writeBytes(path + QStringLiteral("-wal"), randomBytes(8192 + 32));
     case SoundLog:
         return addSoundLog(path);
+    case LogOfAnotherSalt:
+        return addSoundLog(path) && resaltLog(path);
+    case IndexEntryLost:
+        return changeBehindFirstIndex(path, messageTable, [&](const QString&) { return addRowsLike(messageTable, 1); });
+    case IndexEntryElsewhere:
+        return changeBehindFirstIndex(path, messageTable, [&](const QString& chat) {
+            const QByteArray table = messageTable.toUtf8();
+            const QByteArray column = chat.toUtf8();
+            return "UPDATE " + table + " SET " + column + " = COALESCE((SELECT MAX(o." + column + ") FROM " + table
+                + " o WHERE o." + column + " <> " + table + "." + column + "), " + column + " + 1000) WHERE Z_PK = "
+                "(SELECT MAX(Z_PK) FROM " + table + ")";
+        });
+    case StaleIndexLeaf:
+        return staleLastIndexLeaf(path, messageTable);
+    case HotJournalRollsBack: {
+        const QByteArray before = readBytes(path);
+        return spoilDatabase(path, messageTable, RootPageOverwritten) && writeJournal(path, before);
+    }
+    case JournalAfterCommit: {
+        const QByteArray before = readBytes(path);
+        sqlite3* database = nullptr;
+        const bool deleted = sqlite3_open(QFile::encodeName(path).constData(), &database) == SQLITE_OK
+            && execute(database, "DELETE FROM " + messageTable.toUtf8());
+        sqlite3_close(database);
+        return deleted && writeJournal(path, before);
+    }
     case RootPageOverwritten:
     case LeafPageOverwritten:
         break;
@@ -211,6 +399,25 @@ bool BackupDamage::spoilDatabase(const QString& path, const QString& messageTabl
     const qint64 page = damage == RootPageOverwritten ? layout.rootPage : middleLeafOf(file.readAll(), layout);
     return page > 1 && file.seek((page - 1) * layout.pageSize)
         && file.write(randomBytes(layout.pageSize)) == layout.pageSize;
+}
+
+int BackupDamage::rowsAsSQLiteReads(const QString& path, const QString& table)
+{
+    QTemporaryDir work;
+    const QString copy = work.filePath(QStringLiteral("db"));
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-journal")}) {
+        if (QFile::exists(path + suffix) && !QFile::copy(path + suffix, copy + suffix))
+            return -1;
+    }
+    sqlite3* database = nullptr;
+    int rows = -1;
+    if (sqlite3_open(QFile::encodeName(copy).constData(), &database) == SQLITE_OK) {
+        bool ok = false;
+        const int counted = textOf(database, "SELECT COUNT(*) FROM " + table.toUtf8()).toInt(&ok);
+        rows = ok ? counted : -1;
+    }
+    sqlite3_close(database);
+    return rows;
 }
 
 QString BackupDamage::storedFile(const QString& backup, const QString& domain, const QString& fileName,

@@ -38,16 +38,31 @@ public:
         JunkLog,                 // a -wal of random bytes beside the database
         SecondAccountSound,      // a copy of the database as a second account's
         SoundLog,                // a real -wal holding a table the database file does not
-        UnreadTableOverwritten   // a table no reader reads, added and its root page overwritten: only
+        UnreadTableOverwritten,  // a table no reader reads, added and its root page overwritten: only
                                  // SQLite's own check finds it
+        IndexEntryLost,          // a message added to its table but not to the table's first index
+        IndexEntryElsewhere,     // a message moved to another chat, its index entry left at the first
+        StaleIndexLeaf,          // the first index's last leaf put back as it was before three messages came
+        HotJournalRollsBack,     // a page of the message table torn mid-transaction, its journal beside it
+        JournalAfterCommit,      // every message deleted and written, the journal of the change not yet cleared
+        LogOfAnotherSalt         // a sound -wal whose header was reset: no frame carries its salt
     };
     static QStringList databaseDamageNames()
     {
         return {"root page overwritten", "leaf page overwritten", "only the message table", "second account scrambled",
                 "a -wal of junk",       "second account sound",   "a sound -wal",
-                "a table no reader reads overwritten"};
+                "a table no reader reads overwritten", "an index entry lost", "an index entry pointing elsewhere",
+                "a stale index leaf", "a hot journal that rolls back to sound", "a journal after the commit",
+                "a -wal of another salt"};
     }
-    static bool isSound(DatabaseDamage damage) { return damage == SecondAccountSound || damage == SoundLog; }
+    static bool isSound(DatabaseDamage damage)
+    {
+        return damage == SecondAccountSound || damage == SoundLog || damage == HotJournalRollsBack
+            || damage == JournalAfterCommit;
+    }
+    // The rows of table as SQLite reads the database at path with the journal
+    // or log beside it (rolled back, or read), from a copy: what a phone shows. -1 when unreadable.
+    static int rowsAsSQLiteReads(const QString& path, const QString& table);
     static bool spoilDatabase(const QString& path, const QString& messageTable, DatabaseDamage damage);
     // The first file named fileName under folder, "" when there is none.
     static QString fileUnder(const QString& folder, const QString& fileName);

@@ -1,4 +1,8 @@
 #include <QTemporaryDir>
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <QtTest>
 
 #include "BackupDamage.h"
@@ -6,6 +10,8 @@
 #include "DeviceProbes.h"
 #include "LabChatStore.h"
 #include "RestorePaths.h"
+#include "SmallDisk.h"
+#include "TemporaryFolderAt.h"
 #include "TestLab.h"
 #include "ravel_chat_data.h"
 #include "ravel_device.h"
@@ -41,37 +47,63 @@ const ChatAppCase kApps[] = {
 };
 enum AppIndex { WhatsApp, Business, Kik, Line, Viber };
 
+// Messages of one chat whose sort outgrows SQLite's memory (about 2 MB of rows).
+constexpr int kSortSpills = 40000;
+
 struct PreviewOutcome
 {
     QList<std::uint64_t> shown;
+    int messages = 0;
+    devdata_data_category_t unreadable = 0;
 };
 
 void recordParse(parse_result result, void* context)
 {
+    auto* outcome = static_cast<PreviewOutcome*>(context);
     if (result.category != DEVDATA_CATEGORY_NONE)
-        static_cast<PreviewOutcome*>(context)->shown << result.category;
+        outcome->shown << result.category;
+    uint32_t chats = 0;
+    devdata_chat_data_get_chat_count(result.data, &chats);
+    for (uint32_t i = 0; i < chats; ++i) {
+        Chat* chat = nullptr;
+        uint32_t messages = 0;
+        if (devdata_chat_data_get_chat_index_at(result.data, i, &chat) && devdata_chat_get_message_count(chat, &messages))
+            outcome->messages += int(messages);
+    }
     devdata_parser_release_parse_result(result);
 }
 
-// Whether the preview shows the app's chats of a backup, as it reads a plain one
-// or the decrypted copy of an encrypted one; false when it reports them unreadable.
-bool previewShows(const QString& backup, std::uint64_t category, const QString& password)
+// What the preview makes of a plain backup's chats of one app.
+PreviewOutcome preview(const QString& backup, std::uint64_t category)
+{
+    PreviewOutcome outcome;
+    devdata_parser_t* parser = devdata_parser_new(1);
+    if (!devdata_parser_start_parse_data(parser, backup.toUtf8().constData(), category, 0, &recordParse, &outcome))
+        outcome.shown.clear();
+    devdata_parser_get_unreadable_categories(parser, &outcome.unreadable);
+    devdata_parser_release(parser);
+    return outcome;
+}
+
+// How many messages the preview shows of the app's chats of a backup, as it
+// reads a plain one or the decrypted copy of an encrypted one; -1 when it
+// shows none, or reports them unreadable.
+int previewedMessages(const QString& backup, std::uint64_t category, const QString& password)
 {
     QTemporaryDir decrypted;
     QString folder = backup;
     if (!password.isEmpty()) {
         folder = decrypted.path();
         if (!BackupDecryption::run(backup.toStdString(), password.toStdString(), folder.toStdString(), category))
-            return false;
+            return -1;
     }
-    PreviewOutcome outcome;
-    devdata_parser_t* parser = devdata_parser_new(1);
-    const bool started = devdata_parser_start_parse_data(parser, folder.toUtf8().constData(), category, 0,
-                                                         &recordParse, &outcome);
-    devdata_data_category_t unreadable = 0;
-    devdata_parser_get_unreadable_categories(parser, &unreadable);
-    devdata_parser_release(parser);
-    return started && outcome.shown.contains(category) && !(unreadable & category);
+    const PreviewOutcome outcome = preview(folder, category);
+    return outcome.shown.contains(category) && !(outcome.unreadable & category) ? outcome.messages : -1;
+}
+
+bool previewShows(const QString& backup, std::uint64_t category, const QString& password)
+{
+    return previewedMessages(backup, category, password) >= 0;
 }
 
 } // namespace
@@ -79,6 +111,10 @@ bool previewShows(const QString& backup, std::uint64_t category, const QString& 
 class TestDeviceRestore : public QObject
 {
     Q_OBJECT
+
+public:
+    // Before the first thread starts: the mount namespace is the process's own.
+    static void initMain() { SmallDisk::mount(); }
 
 private:
     std::unique_ptr<TestLab> m_lab;
@@ -381,10 +417,26 @@ private slots:
             add(WhatsApp, damage, true);
         add(Kik, BackupDamage::SecondAccountScrambled, true);
         add(Line, BackupDamage::OnlyMessageTable, true);
+        // Kik's messages reach their chats through a table of pairs, not an index.
+        for (int app : {WhatsApp, Line, Viber}) {
+            for (auto damage : {BackupDamage::IndexEntryLost, BackupDamage::IndexEntryElsewhere,
+                                BackupDamage::StaleIndexLeaf})
+                add(app, damage, false);
+        }
+        for (int app : {WhatsApp, Kik, Line}) {
+            for (auto damage : {BackupDamage::HotJournalRollsBack, BackupDamage::JournalAfterCommit,
+                                BackupDamage::LogOfAnotherSalt})
+                add(app, damage, false);
+        }
+        for (auto damage : {BackupDamage::IndexEntryElsewhere, BackupDamage::HotJournalRollsBack,
+                            BackupDamage::JournalAfterCommit, BackupDamage::LogOfAnotherSalt})
+            add(WhatsApp, damage, true);
     }
 
     // Damage only reading the rows finds: the restore refuses before its first
     // write, the device keeps every byte, and the preview refuses the same backup.
+    // A database SQLite recovers (a journal rolled back) is restored, and the
+    // preview shows the messages the phone will read.
     void chatDataThatDoesNotReadWholeNeverReachesTheDevice()
     {
         QFETCH(int, app);
@@ -400,14 +452,83 @@ private slots:
             QVERIFY(ravel::fixtures::LabChatStore::writeTwoMessageChat(source, chatApp.category, "Ines Varga"));
         const QString database = BackupDamage::fileUnder(source.pathOf(QString::fromLatin1(chatApp.groupDomain), QString()),
                                                          QString::fromLatin1(chatApp.database));
-        QVERIFY(BackupDamage::spoilDatabase(database, QString::fromLatin1(chatApp.messageTable),
-                                            BackupDamage::DatabaseDamage(damage)));
+        const QString table = QString::fromLatin1(chatApp.messageTable);
+        QVERIFY(BackupDamage::spoilDatabase(database, table, BackupDamage::DatabaseDamage(damage)));
+        const bool journal = damage == BackupDamage::HotJournalRollsBack || damage == BackupDamage::JournalAfterCommit;
+        const int phoneRows = journal ? BackupDamage::rowsAsSQLiteReads(database, table) : -1;
+        QVERIFY(!journal || phoneRows > 0);
         QVERIFY(backUpApp(chatApp, encrypted));
 
         const bool sound = BackupDamage::isSound(BackupDamage::DatabaseDamage(damage));
         const QString password = encrypted ? QStringLiteral("harbour") : QString();
-        QCOMPARE(previewShows(sourceBackup(), chatApp.category, password), sound);
+        if (journal)
+            QCOMPARE(previewedMessages(sourceBackup(), chatApp.category, password), phoneRows);
+        else
+            QCOMPARE(previewShows(sourceBackup(), chatApp.category, password), sound);
         restoreOnlyWhatIsSound(chatApp, target.folder(), sound);
+        if (journal) {
+            const QString restored = BackupDamage::fileUnder(
+                target.pathOf(QString::fromLatin1(chatApp.groupDomain), QString()), QString::fromLatin1(chatApp.database));
+            QCOMPARE(BackupDamage::rowsAsSQLiteReads(restored, table), phoneRows);
+        }
+    }
+
+    // A long chat's messages are sorted into their order for the preview, in
+    // SQLite's files once memory will not hold them. With the temporary
+    // folder full, the preview says it lacks room, not that the backup is
+    // damaged; the check reads the table in its own order, needs no room, and
+    // the restore goes through.
+    void aFullTemporaryFolderUnderTheSortIsNoDamage()
+    {
+        if (SmallDisk::fullFolder().isEmpty())
+            QSKIP(SmallDisk::kUnavailable);
+        const ChatAppCase& chatApp = kApps[WhatsApp];
+        const ravel::fixtures::LabDevice source(m_lab->path(), QStringLiteral("source"));
+        const ravel::fixtures::LabDevice target(m_lab->path(), QStringLiteral("target"));
+        QVERIFY(installOnBoth(chatApp, target));
+        QVERIFY(ravel::fixtures::LabChatStore::writeLongChat(source, chatApp.category, "Ines Varga", kSortSpills));
+        QVERIFY(backUpApp(chatApp, false));
+        const TemporaryFolderAt temporary(SmallDisk::fullFolder());
+        const PreviewOutcome outcome = preview(sourceBackup(), chatApp.category);
+        QVERIFY(!outcome.shown.contains(chatApp.category));
+        QVERIFY(!(outcome.unreadable & chatApp.category));
+        restoreOnlyWhatIsSound(chatApp, target.folder(), true);
+    }
+
+    // SQLite's files for a sort that outgrows memory go into the temporary
+    // folder of the moment, readable by this user alone from their creation.
+    void sortFilesArePrivateAndInTheTemporaryFolder()
+    {
+        const ChatAppCase& chatApp = kApps[WhatsApp];
+        const ravel::fixtures::LabDevice source(m_lab->path(), QStringLiteral("source"));
+        QVERIFY(ravel::fixtures::LabChatStore::writeLongChat(source, chatApp.category, "Ines Varga", kSortSpills));
+        QVERIFY(backUpApp(chatApp, false));
+        QTemporaryDir folder;
+        const TemporaryFolderAt temporary(folder.path());
+        std::atomic<bool> done{false};
+        int shown = -1;
+        std::thread parse([&] {
+            shown = previewedMessages(sourceBackup(), chatApp.category, QString());
+            done = true;
+        });
+        // The files are unlinked once open: they are found among the process's descriptors.
+        QList<int> modes;
+        while (!done) {
+            for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System)) {
+                const QByteArray link = "/proc/self/fd/" + QFile::encodeName(name);
+                char target[4096] = {};
+                struct stat info {};
+                if (::readlink(link.constData(), target, sizeof(target) - 1) > 0
+                    && QString::fromUtf8(target).startsWith(folder.path() + QStringLiteral("/ravel-sqlite-"))
+                    && ::stat(link.constData(), &info) == 0)
+                    modes << int(info.st_mode & 0777);
+            }
+        }
+        parse.join();
+        QCOMPARE(shown, kSortSpills);
+        QVERIFY(!modes.isEmpty());
+        for (int mode : modes)
+            QCOMPARE(mode, 0600);
     }
 
     void onlyPathsInsideTheirDomainAreRestored_data()
