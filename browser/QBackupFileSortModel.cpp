@@ -18,6 +18,17 @@ bool listedBefore(const QBackupChunk& left, const QBackupChunk& right)
 
 } // namespace
 
+QVariant QBackupFileSortModel::data(const QModelIndex& index, int role) const
+{
+    // A damaged backup's state keeps the model's warning colour over the row's.
+    if (role == Qt::ForegroundRole && index.column() == QFileModel::ColumnSize) {
+        const auto* record = static_cast<const QBackupChunk*>(chunkAt(index));
+        if (record && record->getIsDamaged())
+            return QSortFilterProxyModel::data(index, role);
+    }
+    return QTKBaseSortModel::data(index, role);
+}
+
 bool QBackupFileSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     const auto* leftRecord = static_cast<const QBackupChunk*>(left.internalPointer());

@@ -12,6 +12,8 @@ class QBackupFileSortModel : public QTKBaseSortModel
 public:
     using QTKBaseSortModel::QTKBaseSortModel;
 
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 };

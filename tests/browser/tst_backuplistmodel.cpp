@@ -187,6 +187,7 @@ private slots:
         addRecord({"sound", "m", "d", 1, "2.00 MB", 2097152, 1});
         addRecord({"damaged", "m", "d", 1, "2.00 MB", 2097152, 2})->setIsDamaged(true);
         QFileModel model;
+        model.setHeaderList(kHeaders);
         model.setDatas(&m_rows);
         QCOMPARE(model.index(0, QFileModel::ColumnSize).data().toString(), QStringLiteral("2.00 MB"));
         QCOMPARE(model.index(1, QFileModel::ColumnSize).data().toString(), QStringLiteral("Damaged"));
@@ -194,6 +195,16 @@ private slots:
                  QColor(255, 82, 9));
         QCOMPARE(model.index(1, QFileModel::ColumnName).data(Qt::ForegroundRole),
                  model.index(0, QFileModel::ColumnName).data(Qt::ForegroundRole));
+        // The list paints what its proxy gives, which colours its rows: the state keeps its colour.
+        QBackupFileSortModel proxy;
+        QInitCtrlStyle::InitTkSortModel(&proxy);
+        proxy.setSourceModel(&model);
+        proxy.sort(QFileModel::ColumnName, Qt::DescendingOrder);
+        QCOMPARE(proxy.index(1, QFileModel::ColumnSize).data().toString(), QStringLiteral("Damaged"));
+        QCOMPARE(proxy.index(1, QFileModel::ColumnSize).data(Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(255, 82, 9));
+        QVERIFY(proxy.index(0, QFileModel::ColumnSize).data(Qt::ForegroundRole).value<QBrush>().color()
+                != QColor(255, 82, 9));
     }
 };
 

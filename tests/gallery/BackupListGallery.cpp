@@ -8,9 +8,11 @@
 #include "QTKBaseButton.h"
 #include "QTKStyleButton.h"
 #include "QTKDataTableView.h"
+#include "QTKViewRowData.h"
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHelpEvent>
@@ -93,7 +95,7 @@ void showDamagedRowTip(QBackupFileListWgt* page)
     QTKDataTableView* table = page->tableView();
     for (int row = 0; row < page->sortModel()->rowCount(); ++row) {
         const QModelIndex name = page->sortModel()->index(row, QFileModel::ColumnName);
-        const auto* record = static_cast<const QBackupChunk*>(page->sortModel()->chunkAt(name));
+        const auto* record = static_cast<const QBackupChunk*>(QTKViewRowData::chunk(name));
         if (!record || !record->getIsDamaged())
             continue;
         const QPoint at = table->visualRect(name).center();
@@ -122,6 +124,8 @@ std::vector<IBaseChunk*>* galleryBackupRecords(bool filled)
         record->setModel(backup.model);
         record->setIOSVersion(backup.version);
         record->setDateTime(backup.date);
+        record->setDateTimeValue(QDateTime::fromString(QLatin1String(backup.date), QStringLiteral("yyyy-MM-dd hh:mm"))
+                                     .toSecsSinceEpoch());
         record->setSize(backup.size);
         record->setIsProtected(backup.encrypted);
         record->setBackupPath("/nonexistent");
@@ -155,6 +159,7 @@ QWidget* createBackupListPage(const QString& name)
         copy->setModel(first->getModel());
         copy->setIOSVersion(first->getIOSVersion());
         copy->setDateTime(first->getDateTime());
+        copy->setDateTimeValue(first->getDateTimeValue());
         copy->setSize(first->getSize());
         copy->setBackupPath("/home/mara/Backups/copy/00008110-000A1C2E3B04801E");
         copy->setIsDamaged(true);

@@ -147,6 +147,7 @@ QWidget* createPreviewPage(const QString& page)
         auto* shown = new PreviewPage(false, true);
         if (auto* preview = shown->findChild<QBackupPreviewWgt*>()) {
             preview->showWaitScanWgt(false);
+            preview->StartScanSet(false);
             preview->emptyView()->setWaiting(false);
             preview->emptyView()->showFailure(
                 QNoSpaceText::issue(QStringLiteral("/media/mara/WhatsApp-exports-of-the-family-and-the-holidays-"
