@@ -870,6 +870,8 @@ void QBackupFileListWgt::timerEvent(QTimerEvent* event)
 void QBackupFileListWgt::hideEvent(QHideEvent* event)
 {
     QBaseOperateWgt::hideEvent(event);
+    // A choice that waited for the scan is not acted on behind another page.
+    m_waitingChoice = {};
     startCheckTimer(false);
     showRootSetting(false);
 }

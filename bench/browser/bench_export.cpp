@@ -13,7 +13,10 @@
 // and the time to its first screen (a screenshot of the window) printed beside
 // that of an empty page, the median of several (target: every page within 3 s
 // of an empty page). --largest opens only the largest page of each category
-// (Photos, Messages, ...), the slowest to show of each.
+// (Photos, Messages, ...), the slowest to show of each. The bench backup's
+// pictures are small stand-ins; --phone-photos puts photos of a phone's size
+// (12 megapixels of detail and noise) in their place before the pages are
+// opened, as a user's export holds them.
 // PARLOWE_BENCH_EXPORT_TO names a folder to export into and keep (for a look
 // at the pages); PARLOWE_BENCH_LANGUAGE a language of the translation table
 // ("de") the pages are written in.
@@ -30,8 +33,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QImage>
 #include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -54,6 +59,10 @@ constexpr double kTargetFirstScreen = 3.0;
 constexpr int kEmptyPageRuns = 3;
 const char kBrowserFlag[] = "--browser";
 const char kLargestFlag[] = "--largest";
+const char kPhonePhotosFlag[] = "--phone-photos";
+// Distinct photos the export's pictures are linked to, in turn.
+constexpr int kPhonePhotos = 8;
+const QSize kPhonePhotoSize(4032, 3024);
 
 // Seconds `cp -r` takes to copy the folder to target, with nothing left to
 // write back from before, as for the export.
@@ -96,7 +105,9 @@ long messagesOf()
 }
 
 // Seconds headless Chromium takes from its start to the screenshot of the
-// page's first screen; negative when it failed.
+// page's first screen; negative when it failed. Headless Chromium loads every
+// picture at once, lazy or not, so that its screenshots show them all; it is
+// given back the lazy loading that a browser a user opens has.
 double firstScreenTime(const QString& page, const QString& work)
 {
     QTemporaryDir profile(work + QStringLiteral("/chromium-XXXXXX"));
@@ -105,6 +116,7 @@ double firstScreenTime(const QString& page, const QString& work)
                                    QStringLiteral("--disable-gpu"), QStringLiteral("--disable-background-networking"),
                                    QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
                                    QStringLiteral("--no-first-run"),
+                                   QStringLiteral("--blink-settings=lazyLoadEnabled=true"),
                                    QStringLiteral("--user-data-dir=") + profile.filePath(QStringLiteral("profile")),
                                    QStringLiteral("--window-size=1280,900"), QStringLiteral("--screenshot=") + shot,
                                    QUrl::fromLocalFile(page).toString()};
@@ -202,6 +214,55 @@ int timePagesInBrowser(const QString& folder, const QString& work, bool largestO
     return over == 0 ? 0 : 1;
 }
 
+// A photo of a phone's size: soft colour fields, fine stripes and sensor noise,
+// which JPEG cannot squeeze away, as in a photo of real detail.
+QImage phonePhoto(int seed)
+{
+    QImage photo(kPhonePhotoSize, QImage::Format_RGB32);
+    QRandomGenerator noise(quint32(seed + 1));
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            const int grain = int(noise.bounded(48)) - 24;
+            const int stripe = ((x / (3 + seed)) + (y / 5)) % 2 == 0 ? 18 : -18;
+            const auto channel = [&](int base) { return qBound(0, base + grain + stripe, 255); };
+            line[x] = qRgb(channel(x * 255 / photo.width()), channel(y * 255 / photo.height()),
+                           channel((seed * 37 + (x + y) / 16) % 256));
+        }
+    }
+    return photo;
+}
+
+// Puts phone-size photos in place of every file in the export's Photos folder:
+// each name a hard link to one of a few photos, so the disk holds only those.
+bool usePhonePhotos(const QString& folder, const QString& work)
+{
+    QStringList photos;
+    for (int i = 0; i < kPhonePhotos; ++i) {
+        const QString path = work + QStringLiteral("/phone-photo-%1.jpg").arg(i);
+        if (!phonePhoto(i).save(path, "JPEG", 92))
+            return false;
+        photos << path;
+    }
+    const QDir pictures(folder + QStringLiteral("/Photos"));
+    const QStringList names = pictures.entryList(QDir::Files, QDir::Name);
+    int next = 0;
+    for (const QString& name : names) {
+        const QByteArray target = QFile::encodeName(pictures.filePath(name));
+        const QByteArray photo = QFile::encodeName(photos.at(next++ % kPhonePhotos));
+        if (::unlink(target.constData()) != 0 || ::link(photo.constData(), target.constData()) != 0)
+            return false;
+    }
+    std::printf("the %d files of Photos are now phone-size photos (%lld KB each on average)\n", int(names.size()),
+                [&photos] {
+                    qint64 bytes = 0;
+                    for (const QString& photo : photos)
+                        bytes += QFileInfo(photo).size();
+                    return bytes / kPhonePhotos / 1024;
+                }());
+    return true;
+}
+
 // Pages written in the language named, as the program writes them in it.
 void useLanguage(QTKTranslator& translator)
 {
@@ -274,6 +335,10 @@ int measure(const QString& backup, const QStringList& flags)
     std::printf("pages: at most %d rows each; %d pages of Messages\n", int(QBackupExportManager::kPageRows),
                 int(QDir(folder).entryList({QStringLiteral("Messages*.html")}, QDir::Files).size()));
     std::fflush(stdout);
+    if (flags.contains(QLatin1String(kPhonePhotosFlag)) && !usePhonePhotos(folder, work.path())) {
+        std::fprintf(stderr, "The phone-size photos could not be put in place.\n");
+        return 1;
+    }
     const int browser = flags.contains(QLatin1String(kBrowserFlag))
         ? timePagesInBrowser(folder, work.path(), flags.contains(QLatin1String(kLargestFlag)))
         : 0;
@@ -286,5 +351,5 @@ int main(int argc, char** argv)
 {
     // As the program starts.
     QProcessMemory::setHeapPolicy();
-    return ScanBenchBackup::run(argc, argv, {QLatin1String(kBrowserFlag), QLatin1String(kLargestFlag)}, measure);
+    return ScanBenchBackup::run(argc, argv, {QLatin1String(kBrowserFlag), QLatin1String(kLargestFlag), QLatin1String(kPhonePhotosFlag)}, measure);
 }
