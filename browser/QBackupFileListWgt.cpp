@@ -113,16 +113,21 @@ QStringList refreshFolders(int app)
 }
 
 // The tool tip of a cell with text: the text, then the folder the backup lies in,
-// so that two backups of one phone can be told apart. Shown literally, never as markup.
+// so that two backups of one phone can be told apart, and whether it is damaged.
+// Shown literally, never as markup.
 QString backupToolTip(const QModelIndex& index)
 {
     const QString text = index.data(Qt::DisplayRole).toString();
     const auto* record = static_cast<const QBackupChunk*>(QTKViewRowData::chunk(index));
     if (text.isEmpty() || !record)
         return QString();
+    QStringList lines{text};
     const QString folder = QDir::toNativeSeparators(QString::fromStdString(record->getBackupPath()));
-    const QString lines = folder.isEmpty() ? text : text + QLatin1Char('\n') + folder;
-    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(lines.toHtmlEscaped());
+    if (!folder.isEmpty())
+        lines << folder;
+    if (record->getIsDamaged())
+        lines << QBackupFileListWgt::damagedText();
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(lines.join(QLatin1Char('\n')).toHtmlEscaped());
 }
 
 // Every decrypted copy the previews and exports made of the backup.
@@ -404,7 +409,8 @@ bool QBackupFileListWgt::scanBackupFile(QString folder, bool interactive)
     if (interactive)
         refreshSet(true);
     const auto app = static_cast<Wat_Ui::RecoveryAppType>(getAppType());
-    if (m_scanner->startScan(folder.isEmpty() ? refreshFolders(app) : QStringList{folder}, app))
+    m_scanning = m_scanner->startScan(folder.isEmpty() ? refreshFolders(app) : QStringList{folder}, app);
+    if (m_scanning)
         return true;
     refreshSet(false);
     return false;
@@ -479,8 +485,13 @@ void QBackupFileListWgt::scanedBackupFile(IBaseChunk* scanned)
         listed = found;
     } else {
         listed->setAppType(listed->appType() | found->appType());
+        // What the scan read now holds over what was known: a backup damaged
+        // since it was listed says so, one put right again opens.
+        listed->setIsDamaged(found->getIsDamaged());
         delete found;
         if (getIsAdded(listed)) {
+            m_model->refresh();
+            keepOrder();
             selectChunk(listed);
             return;
         }
@@ -489,6 +500,7 @@ void QBackupFileListWgt::scanedBackupFile(IBaseChunk* scanned)
     listRecord(listed);
     listed->setInsertTime(QDateTime::currentDateTime().toMSecsSinceEpoch());
     m_model->insertRefeshLastRow();
+    keepOrder();
     if (!m_records->empty() && m_selectNew)
         selectChunk(listed);
     refreshChunkBtn(listed);
@@ -499,6 +511,7 @@ void QBackupFileListWgt::scanedBackupFile(IBaseChunk* scanned)
 
 void QBackupFileListWgt::scanFinished(bool ok)
 {
+    m_scanning = false;
     refreshSet(false);
     if (!m_tableView->currentIndex().isValid()) {
         const QModelIndex first = m_sortModel->index(0, 0);
@@ -512,6 +525,41 @@ void QBackupFileListWgt::scanFinished(bool ok)
     const bool listEmpty = !m_records || m_records->empty();
     if (ok && m_scanner->isNoAppData() && (m_selectNew || listEmpty))
         showNoDataMsg();
+    takeWaitingChoice();
+}
+
+bool QBackupFileListWgt::waitForScan(QBackupChunk* record, bool preview)
+{
+    if (!m_scanning || !m_waitingChoice.isNull() || !record)
+        return !m_waitingChoice.isNull();
+    MMLog("[UI] a backup chosen while the scan runs waits for its end");
+    m_waitingChoice = {record, preview};
+    refreshSet(true);
+    return true;
+}
+
+void QBackupFileListWgt::takeWaitingChoice()
+{
+    const WaitingChoice choice = m_waitingChoice;
+    m_waitingChoice = {};
+    // A scan adds records and changes them, never removes one: still listed unless deleted since.
+    if (choice.isNull() || !getIsAdded(choice.record))
+        return;
+    selectChunk(choice.record);
+    chooseRecord(choice.record, choice.preview);
+}
+
+void QBackupFileListWgt::chooseRecord(QBackupChunk* record, bool preview)
+{
+    if (waitForScan(record, preview))
+        return;
+    QString password;
+    if (!openRecord(*record, password))
+        return;
+    if (preview)
+        emit emitBtnScan(record->getIsProtected(), password);
+    else
+        emit emitBtnStart(record->getIsProtected(), password);
 }
 
 void QBackupFileListWgt::showNoDataMsg()
@@ -528,6 +576,8 @@ void QBackupFileListWgt::stopScanBackupFile()
 {
     if (!m_scanner)
         return;
+    // Cancel stops the choice that waited for the scan too.
+    m_waitingChoice = {};
     m_scanner->stopScan();
     scanFinished(false);
 }
@@ -546,9 +596,16 @@ void QBackupFileListWgt::addBackupChunk(IBaseChunk* record)
     refreshChunkBtn(backup);
     m_records->push_back(backup);
     m_model->insertRefeshLastRow();
+    keepOrder();
     selectChunk(backup);
     if (!m_records->empty())
         showEmptyWgt(false);
+}
+
+// The proxy sorts only when asked: a row that arrives goes to its place at once.
+void QBackupFileListWgt::keepOrder()
+{
+    m_sortModel->sort(m_sortModel->sortColumn(), m_sortModel->sortOrder());
 }
 
 void QBackupFileListWgt::selectChunk(IBaseChunk* record)
@@ -641,11 +698,15 @@ bool QBackupFileListWgt::openRecord(const QBackupChunk& record, QString& passwor
     return true;
 }
 
+QString QBackupFileListWgt::damagedText()
+{
+    return tr("The backup is damaged and cannot be opened.");
+}
+
 void QBackupFileListWgt::showBackupDamaged()
 {
     QTextMessageBox box(this);
-    box.setShowMessage(tr("The backup is damaged and cannot be opened."), QString(), QTKMessageBox::Warning,
-                       QTKMessageBox::StyleOk);
+    box.setShowMessage(damagedText(), QString(), QTKMessageBox::Warning, QTKMessageBox::StyleOk);
     box.exec();
 }
 
@@ -655,22 +716,15 @@ void QBackupFileListWgt::onBtnPreview(QModelIndex index)
     QBackupChunk* record = recordAt(index);
     if (!checkChunk(record))
         return;
-    QString password;
-    if (!openRecord(*record, password))
-        return;
     m_tableView->setCurrentIndex(index);
-    emit emitBtnScan(record->getIsProtected(), password);
+    chooseRecord(record, true);
 }
 
 void QBackupFileListWgt::onBtnStart()
 {
     QBackupChunk* record = recordAt(m_tableView->currentIndex());
-    if (!record)
-        return;
-    QString password;
-    if (!openRecord(*record, password))
-        return;
-    emit emitBtnStart(record->getIsProtected(), password);
+    if (record)
+        chooseRecord(record, false);
 }
 
 void QBackupFileListWgt::OpenFolder(QModelIndex index)
@@ -816,6 +870,8 @@ void QBackupFileListWgt::timerEvent(QTimerEvent* event)
 void QBackupFileListWgt::hideEvent(QHideEvent* event)
 {
     QBaseOperateWgt::hideEvent(event);
+    // A choice that waited for the scan is not acted on behind another page.
+    m_waitingChoice = {};
     startCheckTimer(false);
     showRootSetting(false);
 }

@@ -52,6 +52,9 @@ public:
     void updateToChange() override;
     void resetControlLocation() override;
 
+    // What the list says of a backup the scan found damaged, when it is chosen and in its tool tip.
+    static QString damagedText();
+
     QLabel* titleLabel() const { return m_title; }
     QTKBaseButton* startButton() const { return m_btnStart; }
     QTKBaseButton* permissionButton() const { return m_btnPermission; }
@@ -106,10 +109,17 @@ private:
     // damaged (after saying so) or the dialog was closed without the right password.
     bool openRecord(const QBackupChunk& record, QString& password);
     void showBackupDamaged();
+    // Opens the record and hands it on to the preview or the start page.
+    void chooseRecord(QBackupChunk* record, bool preview);
+    // A choice made while a scan runs waits for its end, which may find the
+    // backup damaged; true when it waits (or another choice already does).
+    bool waitForScan(QBackupChunk* record, bool preview);
+    void takeWaitingChoice();
     bool checkChunk(IBaseChunk* record);
     // Takes the record out of the list and the history; the caller decides about the object.
     void removeChunk(IBaseChunk* record);
     void selectChunk(IBaseChunk* record);
+    void keepOrder();
     void refreshChunkBtn(IBaseChunk* record);
     void listRecord(QBackupChunk* record);
     void refreshSet(bool busy);
@@ -142,6 +152,14 @@ private:
     QDelegateControl* m_nameControls = nullptr;
     QDelegateControl* m_actionControls = nullptr;
     QWaitIndicatorDlgEx* m_waitDlg = nullptr;
+    struct WaitingChoice
+    {
+        QBackupChunk* record = nullptr;
+        bool preview = false;
+        bool isNull() const { return !record; }
+    };
+    WaitingChoice m_waitingChoice;
+    bool m_scanning = false;
     bool m_selectNew = false;
     bool m_notify = true;
     int m_timerId = 0;

@@ -3,6 +3,32 @@
 #include "QBackupChunk.h"
 #include "QFileModel.h"
 
+#include <tuple>
+
+namespace {
+
+// The order of the list as it opens, and of rows a column holds equal: the
+// backup's date, then its folder. Neither the order a scan found the backups
+// in nor the time they were listed shows through.
+bool listedBefore(const QBackupChunk& left, const QBackupChunk& right)
+{
+    return std::make_tuple(left.getDateTimeValue(), left.getBackupPath())
+        < std::make_tuple(right.getDateTimeValue(), right.getBackupPath());
+}
+
+} // namespace
+
+QVariant QBackupFileSortModel::data(const QModelIndex& index, int role) const
+{
+    // A damaged backup's state keeps the model's warning colour over the row's.
+    if (role == Qt::ForegroundRole && index.column() == QFileModel::ColumnSize) {
+        const auto* record = static_cast<const QBackupChunk*>(chunkAt(index));
+        if (record && record->getIsDamaged())
+            return QSortFilterProxyModel::data(index, role);
+    }
+    return QTKBaseSortModel::data(index, role);
+}
+
 bool QBackupFileSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     const auto* leftRecord = static_cast<const QBackupChunk*>(left.internalPointer());
@@ -11,13 +37,16 @@ bool QBackupFileSortModel::lessThan(const QModelIndex& left, const QModelIndex& 
         return QTKBaseSortModel::lessThan(left, right);
     switch (left.column()) {
     case QFileModel::ColumnIcon:
-        return leftRecord->getInsertTime() < rightRecord->getInsertTime();
     case QFileModel::ColumnDate:
-        return leftRecord->getDateTimeValue() < rightRecord->getDateTimeValue();
+        return listedBefore(*leftRecord, *rightRecord);
     // Text order would put "9.00 MB" after "10.00 GB".
     case QFileModel::ColumnSize:
-        return leftRecord->getSizeValue() < rightRecord->getSizeValue();
+        if (leftRecord->getSizeValue() != rightRecord->getSizeValue())
+            return leftRecord->getSizeValue() < rightRecord->getSizeValue();
+        return listedBefore(*leftRecord, *rightRecord);
     default:
-        return QTKBaseSortModel::lessThan(left, right);
+        if (QTKBaseSortModel::lessThan(left, right))
+            return true;
+        return !QTKBaseSortModel::lessThan(right, left) && listedBefore(*leftRecord, *rightRecord);
     }
 }

@@ -37,7 +37,7 @@ const char* const kTemplate[] = {
     "word-wrap:break-word;word-break:break-all;}",
     "        table td:last-child{border-right: none;}",
     "        table tr:last-child td{border-bottom: none;}",
-    "        table td img {max-width:100px;max-height: 100px;*width:100px;*height:100px;}",
+    "        table td img {max-width:100px;max-height: 100px;*width:100px;*height:100px;object-fit: scale-down;}",
     "    </style>",
     "</head>",
     "<body>",
@@ -389,15 +389,25 @@ void QBaseHtmlRecovery::addRootImageItem(const QString& title, const QString& li
         addRooItem(QString(), rowSpan);
         return;
     }
-    append(
-        QStringLiteral("\n<td rowspan=\"%1\"><a href=\"%2\" title=\"%3\" target=\"_blank\"><img src=\"%2\"/></a></td>")
-            .arg(rowSpanText(rowSpan), QHtmlText::escaped(link), QHtmlText::escaped(title)));
+    append(QStringLiteral("\n<td rowspan=\"%1\"><a href=\"%2\" title=\"%3\" target=\"_blank\">%4</a></td>")
+               .arg(rowSpanText(rowSpan), QHtmlText::escaped(link), QHtmlText::escaped(title),
+                    pictureMarkup(QHtmlText::escaped(link))));
+}
+
+// The browser loads a picture when it comes near the screen, not all of a
+// page's thousand before the first screen shows. The box is the style's
+// largest: rows keep their height as pictures come in, and a picture shows
+// at its own size within it (scale-down), as before.
+QString QBaseHtmlRecovery::pictureMarkup(const QString& escapedLink)
+{
+    return QStringLiteral("<img src=\"%1\" loading=\"lazy\" width=\"100\" height=\"100\"/>").arg(escapedLink);
 }
 
 void QBaseHtmlRecovery::addImageItem(const QString& title, const QString& link)
 {
-    addLinkItem(QStringLiteral("\n<td><a href=\"%1\" title=\"%2\" target=\"_blank\"><img src=\"%1\"/></a></td>"), title,
-                link);
+    addLinkItem(QStringLiteral("\n<td><a href=\"%1\" title=\"%2\" target=\"_blank\">") + pictureMarkup(QStringLiteral("%1"))
+                    + QStringLiteral("</a></td>"),
+                title, link);
 }
 
 void QBaseHtmlRecovery::addFileItem(const QString& title, const QString& link)

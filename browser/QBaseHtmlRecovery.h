@@ -104,6 +104,8 @@ protected:
     QExportFolder* ownFiles() const { return m_files; }
 
 private:
+    // A picture of a cell, loaded as it comes into view, in a box of fixed size.
+    static QString pictureMarkup(const QString& escapedLink);
     // Head (up to the table), column-title row and footer (after the table) of a page.
     struct PageTexts
     {

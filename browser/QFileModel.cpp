@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int kFontPixels = 14;
+// The colour of the pages' warnings beside their text.
+const QColor kDamagedColor(255, 82, 9);
 
 QString displayText(const QBackupChunk& record, int column)
 {
@@ -20,8 +22,10 @@ QString displayText(const QBackupChunk& record, int column)
         return QString::fromStdString(record.getIOSVersion());
     case QFileModel::ColumnDate:
         return QString::fromStdString(record.getDateTime());
+    // A damaged backup's state in place of its size: two rows of one phone and
+    // date are told apart at a glance.
     case QFileModel::ColumnSize:
-        return QString::fromStdString(record.getSize());
+        return record.getIsDamaged() ? QFileModel::tr("Damaged") : QString::fromStdString(record.getSize());
     default:
         return QString();
     }
@@ -45,6 +49,8 @@ QVariant QFileModel::data(const QModelIndex& index, int role) const
         return font;
     }
     case Qt::ForegroundRole:
+        if (index.column() == ColumnSize && record->getIsDamaged())
+            return QBrush(kDamagedColor);
         return QBrush(rowText(index.row(), false, false));
     case Qt::CheckStateRole:
         return QVariant();

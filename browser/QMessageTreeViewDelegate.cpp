@@ -3,6 +3,7 @@
 #include "QBaseImageDraw.h"
 #include "QFileUtil.h"
 #include "QMessageSearchText.h"
+#include "QRecordText.h"
 #include "QTKProjectPath.h"
 #include "QWhatsappMessageNode.h"
 
@@ -320,7 +321,8 @@ void QMessageTreeViewDelegate::DrawItemText(QPainter* painter, const QStyleOptio
 
     painter->setFont(m_nameFont);
     painter->setPen(m_nameColor);
-    const QString contact = textOf(node->getContactName());
+    // A starred copy's "You -> chat" is stored in English and shown in the page's language.
+    const QString contact = QRecordText::shown(node->getContactName());
     const QString date = textOf(node->getMSGDate());
     const QString time = textOf(node->getMSGTime());
     const int bandTop = row.top() + m_titleTop;

@@ -1,9 +1,19 @@
 #include "QScanDataEmptyWgt.h"
 
+#include "QBaseTransferWgt.h"
 #include "QInitCtrlStyle.h"
 #include "QTKProjectPath.h"
 
 #include <QLabel>
+
+#include <algorithm>
+
+namespace {
+
+// Room kept either side of the text in a narrow view.
+constexpr int kSideRoom = 20;
+
+} // namespace
 
 QScanDataEmptyWgt::QScanDataEmptyWgt(QWidget* parent)
     : QTKWidget(parent)
@@ -14,6 +24,8 @@ QScanDataEmptyWgt::QScanDataEmptyWgt(QWidget* parent)
     m_icon->setBackgroundImage(QTKProjectPath::getResourcePath() + "/image/MainWgt/Scan/icon_data_empty.png", false);
     QInitCtrlStyle::InitLabel(m_text, 13, false);
     m_text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // A reason naming a long folder wraps within the view, as on the end pages.
+    m_text->setWordWrap(true);
     retranslateUi();
 }
 
@@ -21,7 +33,6 @@ void QScanDataEmptyWgt::retranslateUi()
 {
     m_text->setTextFormat(m_failure.isEmpty() ? Qt::PlainText : m_format);
     m_text->setText(m_failure.isEmpty() ? tr("No data found.") : m_failure);
-    m_text->adjustSize();
     resetControlLocation();
 }
 
@@ -44,5 +55,8 @@ void QScanDataEmptyWgt::resetControlLocation()
     const int left = (width() + 1) / 2 - (m_icon->width() + 1) / 2;
     const int top = (height() + 1) / 2 - (m_icon->height() + 1) / 2;
     m_icon->move(left, top);
+    // The end pages' text width, or the view's less its sides; the lines are centred in it.
+    const int textWidth = std::max(1, std::min(QBaseTransferWgt::kTextWidth, width() - 2 * kSideRoom));
+    m_text->resize(textWidth, m_text->heightForWidth(textWidth));
     m_text->move((width() + 1) / 2 - (m_text->width() + 1) / 2, m_icon->geometry().bottom() + 1 + 20);
 }

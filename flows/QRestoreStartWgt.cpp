@@ -32,7 +32,8 @@ void QRestoreStartWgt::retranslateUi()
 void QRestoreStartWgt::updateFailIssue()
 {
     m_failWgt->setMainIssues(m_startWgt->backupFailureIssue());
-    m_failWgt->resetControlLocation();
+    // A damaged backup stays damaged however often it is read again.
+    m_failWgt->setRetryOffered(!m_startWgt->foundBackupDamaged());
 }
 
 void QRestoreStartWgt::setDeviectListener(QDeviceListenerObject* listener)

@@ -32,6 +32,12 @@ void QRetryFailWgt::retranslateUi()
     resetControlLocation();
 }
 
+void QRetryFailWgt::setRetryOffered(bool offered)
+{
+    darkButton()->setVisible(offered);
+    resetControlLocation();
+}
+
 void QRetryFailWgt::updateToChange()
 {
     updateTitle();

@@ -13,6 +13,9 @@ public:
     void retranslateUi() override;
     void updateToChange() override;
 
+    // Retry only where a second run can go otherwise (a device back, space freed).
+    void setRetryOffered(bool offered);
+
     QTKBaseButton* retryButton() const { return darkButton(); }
     QTKBaseButton* feedbackButton() const { return lightButton(); }
     using QBaseTransferWgt::homeButton;

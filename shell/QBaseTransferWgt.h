@@ -17,6 +17,9 @@ class QBaseTransferWgt : public QBaseOperateWgt
 {
     Q_OBJECT
 public:
+    // The width the pages' texts wrap at, where the page has room for it.
+    static constexpr int kTextWidth = 536;
+
     explicit QBaseTransferWgt(QWidget* parent = nullptr);
     ~QBaseTransferWgt() override;
 
@@ -83,7 +86,7 @@ private:
     int m_titleTopGap = 0;
     int m_btnOffsTop = 30;
     int m_btnOffsBottom = 0;
-    int m_textWidth = 536;
+    int m_textWidth = kTextWidth;
     QString m_sourceName = QStringLiteral("Unknown");
     QString m_targetName = QStringLiteral("Unknown");
     QTKBaseButton* m_btnHome;

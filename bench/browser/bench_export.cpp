@@ -11,7 +11,12 @@
 // PARLOWE_BENCH_MESSAGES names its number of messages.
 // With --browser each page of the export is then opened in headless Chromium,
 // and the time to its first screen (a screenshot of the window) printed beside
-// that of an empty page (target: every page within 3 s).
+// that of an empty page, the median of several (target: every page within 3 s
+// of an empty page). --largest opens only the largest page of each category
+// (Photos, Messages, ...), the slowest to show of each. The bench backup's
+// pictures are small stand-ins; --phone-photos puts photos of a phone's size
+// (12 megapixels of detail and noise) in their place before the pages are
+// opened, as a user's export holds them.
 // PARLOWE_BENCH_EXPORT_TO names a folder to export into and keep (for a look
 // at the pages); PARLOWE_BENCH_LANGUAGE a language of the translation table
 // ("de") the pages are written in.
@@ -28,7 +33,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QImage>
+#include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -45,8 +53,16 @@ constexpr double kTargetMegabytes = 160.0;
 constexpr double kTargetTimesCopy = 3.0;
 // The copy is timed several times, its median taken: one copy varies a lot.
 constexpr int kCopies = 3;
+// Seconds a page may take beyond an empty page.
 constexpr double kTargetFirstScreen = 3.0;
+// Times an empty page is opened: one opening varies a lot on a loaded machine.
+constexpr int kEmptyPageRuns = 3;
 const char kBrowserFlag[] = "--browser";
+const char kLargestFlag[] = "--largest";
+const char kPhonePhotosFlag[] = "--phone-photos";
+// Distinct photos the export's pictures are linked to, in turn.
+constexpr int kPhonePhotos = 8;
+const QSize kPhonePhotoSize(4032, 3024);
 
 // Seconds `cp -r` takes to copy the folder to target, with nothing left to
 // write back from before, as for the export.
@@ -89,7 +105,9 @@ long messagesOf()
 }
 
 // Seconds headless Chromium takes from its start to the screenshot of the
-// page's first screen; negative when it failed.
+// page's first screen; negative when it failed. Headless Chromium loads every
+// picture at once, lazy or not, so that its screenshots show them all; it is
+// given back the lazy loading that a browser a user opens has.
 double firstScreenTime(const QString& page, const QString& work)
 {
     QTemporaryDir profile(work + QStringLiteral("/chromium-XXXXXX"));
@@ -98,6 +116,7 @@ double firstScreenTime(const QString& page, const QString& work)
                                    QStringLiteral("--disable-gpu"), QStringLiteral("--disable-background-networking"),
                                    QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
                                    QStringLiteral("--no-first-run"),
+                                   QStringLiteral("--blink-settings=lazyLoadEnabled=true"),
                                    QStringLiteral("--user-data-dir=") + profile.filePath(QStringLiteral("profile")),
                                    QStringLiteral("--window-size=1280,900"), QStringLiteral("--screenshot=") + shot,
                                    QUrl::fromLocalFile(page).toString()};
@@ -114,41 +133,134 @@ double firstScreenTime(const QString& page, const QString& work)
     return QFileInfo(shot).size() > 0 ? seconds : -1.0;
 }
 
-// Opens every page of the export in Chromium, one after the other; 1 when a
-// page failed or took longer than the target.
-int timePagesInBrowser(const QString& folder, const QString& work)
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The median time of an empty page's first screen.
+double emptyPageTime(const QString& work)
 {
     const QString empty = work + QStringLiteral("/empty.html");
     QFile blank(empty);
     blank.open(QIODevice::WriteOnly);
     blank.write("<!DOCTYPE html><html><body></body></html>");
     blank.close();
-    const double emptyTime = firstScreenTime(empty, work);
-    std::printf("  an empty page: %.2f s\n", emptyTime);
+    std::vector<double> times;
+    for (int run = 0; run < kEmptyPageRuns; ++run)
+        times.push_back(firstScreenTime(empty, work));
+    std::printf("  an empty page: %.2f s, the median of", median(times));
+    for (const double time : times)
+        std::printf(" %.2f", time);
+    std::printf(" s\n");
+    return median(times);
+}
+
+// The category a page belongs to: "Photos" of "Photos_12.html".
+QString categoryOf(const QString& page)
+{
+    return page.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('_'), 0, 0);
+}
+
+// The pages to open: all, or the largest file of each category.
+QStringList pagesToOpen(const QString& folder, bool largestOnly)
+{
     const QStringList pages = QDir(folder).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+    if (!largestOnly)
+        return pages;
+    QMap<QString, QString> largest;
+    for (const QString& page : pages) {
+        const QString category = categoryOf(page);
+        const QString known = largest.value(category);
+        if (known.isEmpty() || QFileInfo(folder + QLatin1Char('/') + page).size()
+                > QFileInfo(folder + QLatin1Char('/') + known).size())
+            largest.insert(category, page);
+    }
+    return largest.values();
+}
+
+// Opens the pages of the export in Chromium, one after the other; 1 when a
+// page failed or took longer than the target beyond an empty page.
+int timePagesInBrowser(const QString& folder, const QString& work, bool largestOnly)
+{
+    const double emptyTime = emptyPageTime(work);
+    const QStringList pages = pagesToOpen(folder, largestOnly);
     std::vector<double> times;
     QString slowest;
     double worst = 0.0;
     int over = 0;
     for (const QString& page : pages) {
         const double time = firstScreenTime(folder + QLatin1Char('/') + page, work);
-        const bool failed = time < 0.0 || time > kTargetFirstScreen;
+        const double beyond = time - emptyTime;
+        const bool failed = time < 0.0 || beyond > kTargetFirstScreen;
         over += failed ? 1 : 0;
         // As it goes: a run over every page of the large export takes a while.
-        std::printf("  %s: %.2f s%s\n", qUtf8Printable(page), time, time < 0.0 ? " FAILED" : failed ? " OVER" : "");
+        std::printf("  %s (%lld KB): %.2f s, %.2f s beyond an empty page%s\n", qUtf8Printable(page),
+                    QFileInfo(folder + QLatin1Char('/') + page).size() / 1024, time, beyond,
+                    time < 0.0 ? " FAILED" : failed ? " OVER" : "");
         std::fflush(stdout);
-        if (time > worst) {
-            worst = time;
+        if (beyond > worst) {
+            worst = beyond;
             slowest = page;
         }
-        times.push_back(time);
+        times.push_back(beyond);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("first screen in Chromium, %d pages: median %.2f s, slowest %.2f s (%s), an empty page %.2f s; "
-                "%d over %.0f s\n",
-                int(pages.size()), times.empty() ? 0.0 : times[times.size() / 2], worst, qUtf8Printable(slowest),
-                emptyTime, over, kTargetFirstScreen);
+    std::printf("first screen in Chromium, %d pages: median %.2f s, slowest %.2f s (%s) beyond an empty page "
+                "(%.2f s); %d over %.0f s\n",
+                int(pages.size()), median(times), worst, qUtf8Printable(slowest), emptyTime, over, kTargetFirstScreen);
     return over == 0 ? 0 : 1;
+}
+
+// A photo of a phone's size: soft colour fields, fine stripes and sensor noise,
+// which JPEG cannot squeeze away, as in a photo of real detail.
+QImage phonePhoto(int seed)
+{
+    QImage photo(kPhonePhotoSize, QImage::Format_RGB32);
+    QRandomGenerator noise(quint32(seed + 1));
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            const int grain = int(noise.bounded(48)) - 24;
+            const int stripe = ((x / (3 + seed)) + (y / 5)) % 2 == 0 ? 18 : -18;
+            const auto channel = [&](int base) { return qBound(0, base + grain + stripe, 255); };
+            line[x] = qRgb(channel(x * 255 / photo.width()), channel(y * 255 / photo.height()),
+                           channel((seed * 37 + (x + y) / 16) % 256));
+        }
+    }
+    return photo;
+}
+
+// Puts phone-size photos in place of every file in the export's Photos folder:
+// each name a hard link to one of a few photos, so the disk holds only those.
+bool usePhonePhotos(const QString& folder, const QString& work)
+{
+    QStringList photos;
+    for (int i = 0; i < kPhonePhotos; ++i) {
+        const QString path = work + QStringLiteral("/phone-photo-%1.jpg").arg(i);
+        if (!phonePhoto(i).save(path, "JPEG", 92))
+            return false;
+        photos << path;
+    }
+    const QDir pictures(folder + QStringLiteral("/Photos"));
+    const QStringList names = pictures.entryList(QDir::Files, QDir::Name);
+    int next = 0;
+    for (const QString& name : names) {
+        const QByteArray target = QFile::encodeName(pictures.filePath(name));
+        const QByteArray photo = QFile::encodeName(photos.at(next++ % kPhonePhotos));
+        if (::unlink(target.constData()) != 0 || ::link(photo.constData(), target.constData()) != 0)
+            return false;
+    }
+    std::printf("the %d files of Photos are now phone-size photos (%lld KB each on average)\n", int(names.size()),
+                [&photos] {
+                    qint64 bytes = 0;
+                    for (const QString& photo : photos)
+                        bytes += QFileInfo(photo).size();
+                    return bytes / kPhonePhotos / 1024;
+                }());
+    return true;
 }
 
 // Pages written in the language named, as the program writes them in it.
@@ -223,7 +335,13 @@ int measure(const QString& backup, const QStringList& flags)
     std::printf("pages: at most %d rows each; %d pages of Messages\n", int(QBackupExportManager::kPageRows),
                 int(QDir(folder).entryList({QStringLiteral("Messages*.html")}, QDir::Files).size()));
     std::fflush(stdout);
-    const int browser = flags.contains(QLatin1String(kBrowserFlag)) ? timePagesInBrowser(folder, work.path()) : 0;
+    if (flags.contains(QLatin1String(kPhonePhotosFlag)) && !usePhonePhotos(folder, work.path())) {
+        std::fprintf(stderr, "The phone-size photos could not be put in place.\n");
+        return 1;
+    }
+    const int browser = flags.contains(QLatin1String(kBrowserFlag))
+        ? timePagesInBrowser(folder, work.path(), flags.contains(QLatin1String(kLargestFlag)))
+        : 0;
     return ok ? browser : 1;
 }
 
@@ -233,5 +351,5 @@ int main(int argc, char** argv)
 {
     // As the program starts.
     QProcessMemory::setHeapPolicy();
-    return ScanBenchBackup::run(argc, argv, {QLatin1String(kBrowserFlag)}, measure);
+    return ScanBenchBackup::run(argc, argv, {QLatin1String(kBrowserFlag), QLatin1String(kLargestFlag), QLatin1String(kPhonePhotosFlag)}, measure);
 }

@@ -131,7 +131,8 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<QStringList>("ascending");
         // Each column's value order differs from its text order and from the insertion order.
-        QTest::newRow("insert time") << 0 << QStringList{"beta", "gamma", "alpha"};
+        // The icon column: the backup's date, not when it was listed.
+        QTest::newRow("icon by date") << 0 << QStringList{"gamma", "beta", "alpha"};
         QTest::newRow("name as text") << 1 << QStringList{"alpha", "beta", "gamma"};
         QTest::newRow("model as text") << 2 << QStringList{"gamma", "alpha", "beta"};
         QTest::newRow("date value") << 4 << QStringList{"gamma", "beta", "alpha"};
@@ -159,17 +160,51 @@ private slots:
         QCOMPARE(namesInOrder(proxy), ascending);
     }
 
-    void theListLookListsOldestInsertFirst()
+    // Backups of one date are told apart by their folders, whatever order they
+    // were listed or found in; a column whose cells are equal keeps that order too.
+    void theListOpensByDateThenFolder()
     {
-        addRecord({"later", "m", "d", 1, "1 B", 1, 2000});
-        addRecord({"earlier", "m", "d", 1, "1 B", 1, 1000});
+        addRecord({"copy", "m", "d", 5, "1 B", 1, 1000})->setBackupPath("/backups/b");
+        addRecord({"newest", "m", "d", 9, "1 B", 1, 500})->setBackupPath("/backups/a");
+        addRecord({"first", "m", "d", 5, "1 B", 1, 3000})->setBackupPath("/backups/a");
+        addRecord({"oldest", "m", "d", 1, "1 B", 1, 2000})->setBackupPath("/backups/c");
         QFileModel model;
         model.setHeaderList(kHeaders);
         QBackupFileSortModel proxy;
         QInitCtrlStyle::InitTkSortModel(&proxy);
         proxy.setSourceModel(&model);
         model.setDatas(&m_rows);
-        QCOMPARE(namesInOrder(proxy), (QStringList{"earlier", "later"}));
+        QCOMPARE(namesInOrder(proxy), (QStringList{"oldest", "first", "copy", "newest"}));
+        proxy.sort(QFileModel::ColumnModel, Qt::AscendingOrder);
+        QCOMPARE(namesInOrder(proxy), (QStringList{"oldest", "first", "copy", "newest"}));
+        proxy.sort(QFileModel::ColumnSize, Qt::AscendingOrder);
+        QCOMPARE(namesInOrder(proxy), (QStringList{"oldest", "first", "copy", "newest"}));
+    }
+
+    // A backup the scan found damaged says so in its size cell, in the warning colour.
+    void aDamagedBackupShowsItsStateForItsSize()
+    {
+        addRecord({"sound", "m", "d", 1, "2.00 MB", 2097152, 1});
+        addRecord({"damaged", "m", "d", 1, "2.00 MB", 2097152, 2})->setIsDamaged(true);
+        QFileModel model;
+        model.setHeaderList(kHeaders);
+        model.setDatas(&m_rows);
+        QCOMPARE(model.index(0, QFileModel::ColumnSize).data().toString(), QStringLiteral("2.00 MB"));
+        QCOMPARE(model.index(1, QFileModel::ColumnSize).data().toString(), QStringLiteral("Damaged"));
+        QCOMPARE(model.index(1, QFileModel::ColumnSize).data(Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(255, 82, 9));
+        QCOMPARE(model.index(1, QFileModel::ColumnName).data(Qt::ForegroundRole),
+                 model.index(0, QFileModel::ColumnName).data(Qt::ForegroundRole));
+        // The list paints what its proxy gives, which colours its rows: the state keeps its colour.
+        QBackupFileSortModel proxy;
+        QInitCtrlStyle::InitTkSortModel(&proxy);
+        proxy.setSourceModel(&model);
+        proxy.sort(QFileModel::ColumnName, Qt::DescendingOrder);
+        QCOMPARE(proxy.index(1, QFileModel::ColumnSize).data().toString(), QStringLiteral("Damaged"));
+        QCOMPARE(proxy.index(1, QFileModel::ColumnSize).data(Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(255, 82, 9));
+        QVERIFY(proxy.index(0, QFileModel::ColumnSize).data(Qt::ForegroundRole).value<QBrush>().color()
+                != QColor(255, 82, 9));
     }
 };
 

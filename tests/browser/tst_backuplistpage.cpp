@@ -20,6 +20,7 @@
 #include "QTKFontSubstitution.h"
 #include "QTKProjectSetting.h"
 #include "QTKViewRowData.h"
+#include "QTestInterfaceLanguage.h"
 #include "QTextMessageBox.h"
 #include "QWaitIndicatorDlgEx.h"
 #include "SimulatedDeviceLab.h"
@@ -63,6 +64,33 @@ Backup backupOf(const QString& udid, Wat_Ui::RecoveryAppTypes apps, const QStrin
     backup.password = password;
     return backup;
 }
+
+// A backup whose Manifest.db is junk: the scan lists it, damaged.
+bool writeJunkManifestBackup(const QString& folder, const Backup& facts)
+{
+    if (!BackupFolderFixture::write(folder, facts))
+        return false;
+    QFile manifest(folder + QStringLiteral("/Manifest.db"));
+    const qint64 size = manifest.size();
+    if (size <= 0 || !manifest.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray junk;
+    while (junk.size() < size)
+        junk += "junk, not a manifest; ";
+    return manifest.write(junk.left(int(size))) == size;
+}
+
+// The box that refuses a backup: its text, or "" when none showed.
+struct DamagedBox
+{
+    DamagedBox()
+        : answer(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"), 20000)
+    {
+        answer.setInspector([this](QWidget* box) { text = static_cast<QTextMessageBox*>(box)->messageLabel()->text(); });
+    }
+    QModalDialogAnswer answer;
+    QString text;
+};
 
 // A list page of one app over a shared history, as a flow sets it up.
 struct ListPage
@@ -320,6 +348,167 @@ private slots:
         folders.sort();
         QCOMPARE(folders, (QStringList{QDir::toNativeSeparators(first + QStringLiteral("/SAME-1")),
                                        QDir::toNativeSeparators(second + QStringLiteral("/SAME-1"))}));
+    }
+
+    void aDamagedBackupIsMarkedInItsRowAndTheOrderIsStable_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << int(TK_PRO::LANG_ENGLISH);
+        QTest::newRow("German") << int(TK_PRO::LANG_GERMAN);
+    }
+
+    // A damaged copy beside a sound one of the same phone and date: its size
+    // cell and its tool tip say it is damaged, and the rows keep one order
+    // (date, then folder) whatever order the scans found them in.
+    void aDamagedBackupIsMarkedInItsRowAndTheOrderIsStable()
+    {
+        QFETCH(int, language);
+        QTestInterfaceLanguage interfaceLanguage;
+        QVERIFY(interfaceLanguage.isLoaded());
+        interfaceLanguage.use(TK_PRO::LanguageType(language));
+        const QString damagedText = interfaceLanguage.translated(
+            QStringLiteral("The backup is damaged and cannot be opened."), TK_PRO::LanguageType(language));
+        const QString damagedState = interfaceLanguage.translated(QStringLiteral("Damaged"), TK_PRO::LanguageType(language));
+        const QString parent = folder(QStringLiteral("marked-%1").arg(language));
+        const QString sound = parent + QStringLiteral("/a-sound");
+        const QString damaged = parent + QStringLiteral("/b-damaged");
+        const QString older = parent + QStringLiteral("/c-older");
+        const Backup facts = backupOf("MARK-1", Wat_Ui::WhatsApp);
+        Backup olderFacts = facts;
+        olderFacts.date = facts.date.addDays(-30);
+        QVERIFY(BackupFolderFixture::write(sound, facts));
+        QVERIFY(writeJunkManifestBackup(damaged, facts));
+        QVERIFY(BackupFolderFixture::write(older, olderFacts));
+
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.setDiskAccessCheck([] { return true; });
+        list.page.retranslateUi();
+        list.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list.page));
+        // Found in the reverse of the order they are shown in.
+        for (const QString& found : {damaged, sound, older})
+            QVERIFY(list.scan(found));
+        QCOMPARE(m_records.size(), size_t(3));
+        const QStringList expected{older, sound, damaged};
+        const auto shownOrder = [&list] {
+            QStringList order;
+            for (int row = 0; row < list.page.sortModel()->rowCount(); ++row) {
+                const auto* record = static_cast<const QBackupChunk*>(
+                    QTKViewRowData::chunk(list.page.sortModel()->index(row, QFileModel::ColumnName)));
+                order << QDir::cleanPath(QString::fromStdString(record->getBackupPath()));
+            }
+            return order;
+        };
+        QCOMPARE(shownOrder(), expected);
+
+        QTKDataTableView* table = list.page.tableView();
+        for (int row = 0; row < 3; ++row) {
+            const QModelIndex size = list.page.sortModel()->index(row, QFileModel::ColumnSize);
+            const bool isDamaged = expected.at(row) == damaged;
+            QCOMPARE(size.data().toString() == damagedState, isDamaged);
+            QVERIFY(!size.data().toString().isEmpty());
+            const QModelIndex name = list.page.sortModel()->index(row, QFileModel::ColumnName);
+            QTest::mouseMove(table->viewport(), table->visualRect(name).center());
+            QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible() && QToolTip::text().contains(QDir::toNativeSeparators(expected.at(row))), 5000);
+            QCOMPARE(QToolTip::text().contains(damagedText.toHtmlEscaped()), isDamaged);
+            QToolTip::hideText();
+        }
+
+        // A second visit, and a refresh that finds them all again, keep the order.
+        list.page.hide();
+        list.page.show();
+        QVERIFY(list.scan(parent));
+        QCOMPARE(m_records.size(), size_t(3));
+        QCOMPARE(shownOrder(), expected);
+    }
+
+    void aBackupTheScanFoundDamagedIsRefusedWhenChosen_data()
+    {
+        QTest::addColumn<QString>("timing");
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<int>("language");
+        for (const char* timing : {"found by the scan", "listed before, found again by the scan",
+                                   "listed before, chosen while the scan runs", "read back from the saved history"}) {
+            for (const bool preview : {false, true}) {
+                for (const int language : {int(TK_PRO::LANG_ENGLISH), int(TK_PRO::LANG_GERMAN)})
+                    QTest::addRow("%s, %s, %s", timing, preview ? "view" : "start",
+                                  language == TK_PRO::LANG_GERMAN ? "German" : "English")
+                        << QString::fromLatin1(timing) << preview << language;
+            }
+        }
+    }
+
+    // A backup whose Manifest.db is junk is refused when it is chosen, with one
+    // box in every language, never handed on to the start page or the preview,
+    // whenever the scan that finds it damaged runs.
+    void aBackupTheScanFoundDamagedIsRefusedWhenChosen()
+    {
+        QFETCH(QString, timing);
+        QFETCH(bool, preview);
+        QFETCH(int, language);
+        QTestInterfaceLanguage interfaceLanguage;
+        QVERIFY(interfaceLanguage.isLoaded());
+        interfaceLanguage.use(TK_PRO::LanguageType(language));
+        const QString parent = folder(QStringLiteral("junk-%1-%2-%3").arg(QString(QTest::currentDataTag()).replace(' ', '-')));
+        const QString backup = parent + QStringLiteral("/j");
+        QVERIFY(writeJunkManifestBackup(backup, backupOf("JUNK-1", Wat_Ui::WhatsApp)));
+
+        // As the history lists a backup before this run's scan reads it: sound when it was listed.
+        if (timing.startsWith(QLatin1String("listed before"))) {
+            auto* listed = new QBackupChunk;
+            listed->setName("Phone 1");
+            listed->setBackupPath(QDir::cleanPath(backup).toStdString());
+            listed->setAppType(Wat_Ui::WhatsApp);
+            m_history.addChunk(listed);
+            m_records.push_back(listed);
+        }
+        std::vector<IBaseChunk*> readBack;
+        QBackupHistoryManager savedHistory;
+        std::unique_ptr<ListPage> list;
+        if (timing == QLatin1String("read back from the saved history")) {
+            {
+                ListPage scanning(Wat_Ui::WhatsApp, &m_history, &m_records);
+                QVERIFY(scanning.scan(parent));
+            }
+            const QString saved = folder(QStringLiteral("history-%1-%2.xml").arg(preview).arg(language));
+            QVERIFY(m_history.saveHistory(saved));
+            QVERIFY(savedHistory.readHistory(saved));
+            std::vector<QBackupChunk*> records;
+            savedHistory.getFileDatas(records);
+            readBack.assign(records.begin(), records.end());
+            QCOMPARE(readBack.size(), size_t(1));
+            list.reset(new ListPage(Wat_Ui::WhatsApp, &savedHistory, &readBack));
+        } else {
+            list.reset(new ListPage(Wat_Ui::WhatsApp, &m_history, &m_records));
+        }
+        list->page.setDiskAccessCheck([] { return true; });
+        list->page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list->page));
+        if (timing == QLatin1String("found by the scan") || timing == QLatin1String("listed before, found again by the scan"))
+            QVERIFY(list->scan(parent));
+        const bool whileScanning = timing == QLatin1String("listed before, chosen while the scan runs");
+        if (whileScanning)
+            QVERIFY(list->page.scanBackupFile(parent, false));
+
+        QSignalSpy starts(&list->page, &QBackupFileListWgt::emitBtnStart);
+        QSignalSpy scans(&list->page, &QBackupFileListWgt::emitBtnScan);
+        DamagedBox box;
+        const QModelIndex row = list->page.sortModel()->index(0, QFileModel::ColumnActions);
+        QVERIFY(row.isValid());
+        list->page.tableView()->setCurrentIndex(row);
+        if (preview)
+            list->page.onBtnPreview(row);
+        else
+            QTest::mouseClick(list->page.startButton(), Qt::LeftButton);
+        // While the scan runs the choice waits for its end, and the box comes then.
+        (void)QTest::qWaitFor([&] { return box.answer.answered(); }, 20000);
+        QVERIFY2(box.answer.answered(), qPrintable(box.answer.failure()));
+        QCOMPARE(box.text, interfaceLanguage.translated(QStringLiteral("The backup is damaged and cannot be opened."),
+                                                        TK_PRO::LanguageType(language)));
+        QVERIFY(list->page.refreshButton()->isEnabled());
+        QCOMPARE(starts.count(), 0);
+        QCOMPARE(scans.count(), 0);
+        QVERIFY(list->page.waitDialog()->isHidden());
     }
 
     void cancelStopsTheScanSilently()

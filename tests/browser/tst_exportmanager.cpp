@@ -495,8 +495,8 @@ void TestExportManager::avatarsOfOneNameAreNumbered()
     QCOMPARE(readAll(folder + (annaFirst ? first : second).mid(1)),
              QByteArray::fromStdString(ChatBackupFixture::mediaBytes("anna")));
     const QString page = pageText(folder + "/Messages.html");
-    QVERIFY(page.contains("<a href=\"" + first + "\" title=\"\" target=\"_blank\"><img src=\"" + first + "\"/>"));
-    QVERIFY(page.contains("<img src=\"" + second + "\"/>"));
+    QVERIFY(page.contains("<a href=\"" + first + "\" title=\"\" target=\"_blank\"><img src=\"" + first + "\" loading=\"lazy\" width=\"100\" height=\"100\"/>"));
+    QVERIFY(page.contains("<img src=\"" + second + "\" loading=\"lazy\" width=\"100\" height=\"100\"/>"));
 }
 
 void TestExportManager::emptyPreviewFinishesWithoutPages()

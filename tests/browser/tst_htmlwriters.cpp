@@ -399,7 +399,7 @@ void TestHtmlWriters::imageCellTitleFallsBackToTheLinkName()
     QVERIFY(writer.CloseRecovery());
     const QString page = QString::fromUtf8(readAll(writer.pagePath()));
     QVERIFY(page.contains("\n<td>1</td>\n<td></td>\n<td><a href=\"./Stickers/s.webp\" title=\"s.webp\" target=\"_blank\">"
-                          "<img src=\"./Stickers/s.webp\"/></a></td>\n</tr>"));
+                          "<img src=\"./Stickers/s.webp\" loading=\"lazy\" width=\"100\" height=\"100\"/></a></td>\n</tr>"));
     // A sticker without a file links nowhere.
     QVERIFY(page.contains("\n<td>2</td>\n<td></td>\n<td>(Not in the backup)</td>\n</tr>"));
 }
@@ -607,12 +607,12 @@ void TestHtmlWriters::everyMessageKindShowsItsTextAndLink_data()
                            << "\n<td><a href=\"./Messages/song.m4a\" target=\"_blank\">song.m4a</a></td>";
     QTest::newRow("photo") << 8 << 2 << "IMG_1.JPG" << "" << "" << true
                            << "\n<td><a href=\"./Messages/IMG_1.JPG\" title=\"IMG_1.JPG\" target=\"_blank\">"
-                              "<img src=\"./Messages/IMG_1.JPG\"/></a></td>";
+                              "<img src=\"./Messages/IMG_1.JPG\" loading=\"lazy\" width=\"100\" height=\"100\"/></a></td>";
     QTest::newRow("photo not in the backup") << 8 << 2 << "IMG_2.JPG" << "" << "" << false
                                              << "\n<td>IMG_2.JPG (Not in the backup)</td>";
     QTest::newRow("sticker") << 8 << 5 << "s.webp" << "" << "" << true
                              << "\n<td><a href=\"./Messages/s.webp\" title=\"s.webp\" target=\"_blank\">"
-                                "<img src=\"./Messages/s.webp\"/></a></td>";
+                                "<img src=\"./Messages/s.webp\" loading=\"lazy\" width=\"100\" height=\"100\"/></a></td>";
     QTest::newRow("sticker not in the backup") << 8 << 5 << "52002734" << "" << "" << false
                                                << "\n<td>52002734 (Not in the backup)</td>";
     QTest::newRow("document") << 10 << 6 << "Report 2024.pdf" << "" << "" << true
@@ -718,7 +718,7 @@ void TestHtmlWriters::attachmentsPageLinksItsFiles()
     QVERIFY(page.contains("<h2>Photos(3)</h2>"));
     QVERIFY(page.contains("\n<th>Index</th>\n<th>Name</th>\n<th>Content</th>"));
     QVERIFY(page.contains("\n<td>1</td>\n<td>Unknown</td>\n<td><a href=\"./Files/a.png\" title=\"a.png\" target=\"_blank\">"
-                          "<img src=\"./Files/a.png\"/></a></td>"));
+                          "<img src=\"./Files/a.png\" loading=\"lazy\" width=\"100\" height=\"100\"/></a></td>"));
     QVERIFY(page.contains("\n<td>2</td>\n<td>b.pdf</td>\n<td><a href=\"./Files/b.pdf\" target=\"_blank\">b.pdf</a></td>"));
     QVERIFY(page.contains("\n<td>3</td>\n<td>c.pdf</td>\n<td>c.pdf (Not in the backup)</td>"));
 }

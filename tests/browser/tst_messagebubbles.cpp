@@ -3,13 +3,59 @@
 // the file size read from disk, and the whole texts of box bubbles as tool tips.
 
 #include "BubbleView.h"
+#include "QTestInterfaceLanguage.h"
 #include "ViewerBackup.h"
 
 #include <QHelpEvent>
+#include <QPaintEngine>
+#include <QTextItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
+
+namespace {
+
+// A paint device that keeps the texts drawn on it, and nothing else.
+class TextRecorder : public QPaintDevice
+{
+public:
+    explicit TextRecorder(const QSize& size) : m_size(size) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const QStringList& texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        case PdmWidthMM: case PdmHeightMM: return m_size.width() * 254 / 960;
+        default: return 96;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine
+    {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+        QStringList texts;
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
+} // namespace
 
 class TestMessageBubbles : public QObject
 {
@@ -26,6 +72,7 @@ private slots:
     void rowHeightsOfFixedBodies();
     void bubbleSidesAndColours();
     void starredBubblesAreGreenOnTheLeft();
+    void starredSendersShowInTheInterfaceLanguage();
     void checkBoxPressesAskForTheOtherState_data();
     void checkBoxPressesAskForTheOtherState();
     void hiddenCheckBoxesTakeNoPress();
@@ -320,6 +367,25 @@ void TestMessageBubbles::boxBubblesShowTheirWholeTextsAsToolTip()
     const QString name = QString::fromStdString(message->getAttachmentName());
     const QString file = QString::fromStdString(message->getFileName());
     QVERIFY2(shown.contains((name.isEmpty() ? file : name).toHtmlEscaped()), qPrintable(shown));
+}
+
+// A starred copy's sender line ("Anna -> You") is stored in English and drawn in the language of the page.
+void TestMessageBubbles::starredSendersShowInTheInterfaceLanguage()
+{
+    QTestInterfaceLanguage language;
+    QVERIFY(language.isLoaded());
+    language.use(TK_PRO::LANG_GERMAN);
+    BubbleView bubbles;
+    QWhatsappMessageNode* starred = m_backup.starred();
+    QVERIFY(starred);
+    bubbles.show(starred, QMessageTreeViewDelegate::StarredEntry);
+    bubbles.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bubbles.view));
+    TextRecorder recorder(bubbles.view.viewport()->size());
+    bubbles.view.viewport()->render(&recorder);
+    const QStringList drawn = recorder.texts();
+    QVERIFY2(!drawn.filter(QStringLiteral("Anna -> Du ")).isEmpty(), qPrintable(drawn.join('|')));
+    QVERIFY2(drawn.filter(QStringLiteral("You")).isEmpty(), qPrintable(drawn.join('|')));
 }
 
 QTEST_MAIN(TestMessageBubbles)

@@ -13,7 +13,7 @@
 namespace {
 
 const QStringList kAttributeOrder = {
-    "name", "type", "version", "serial_number", "model", "UDID", "backup_path", "is_protected",
+    "name", "type", "version", "serial_number", "model", "UDID", "backup_path", "is_protected", "is_damaged",
     "date", "date_value", "inser_date_value", "size", "size_value", "app_type",
 };
 
@@ -76,6 +76,7 @@ private:
         chunk->setUDID("00008110-0000000000000001");
         chunk->setBackupPath(folder.toStdString());
         chunk->setIsProtected(true);
+        chunk->setIsDamaged(true);
         chunk->setDateTime("2024-03-09 14:05");
         chunk->setDateTimeValue(1709993100);
         chunk->setInsertTime(5000000000LL);
@@ -111,6 +112,7 @@ private slots:
         QCOMPARE(item.tagName(), QStringLiteral("Item"));
         QVERIFY(!item.hasChildNodes());
         QCOMPARE(item.attribute(QStringLiteral("is_protected")), QStringLiteral("1"));
+        QCOMPARE(item.attribute(QStringLiteral("is_damaged")), QStringLiteral("1"));
         QCOMPARE(item.attribute(QStringLiteral("app_type")), QStringLiteral("3"));
         QCOMPARE(item.attribute(QStringLiteral("inser_date_value")), QStringLiteral("5000000000"));
 
@@ -128,6 +130,8 @@ private slots:
         QCOMPARE(read.getUDID(), expected->getUDID());
         QCOMPARE(read.getBackupPath(), expected->getBackupPath());
         QCOMPARE(read.getIsProtected(), true);
+        // Known damaged before the next scan reads the backup again.
+        QCOMPARE(read.getIsDamaged(), true);
         QCOMPARE(read.getDateTime(), expected->getDateTime());
         QCOMPARE(read.getDateTimeValue(), expected->getDateTimeValue());
         QCOMPARE(read.getInsertTime(), expected->getInsertTime());

@@ -333,6 +333,7 @@ private slots:
     void aBackupThatCannotBeOpenedLeavesTheListUsable();
     void backWhileRestoringAsksTheRunningQuestion();
     void stoppingTheFlowEndsItsRestore();
+    void aPhoneUnpluggedDuringTheRestoreLeavesRetryOffered();
     void exportOfTheTickedItemsOfAnEncryptedBackup();
     void theSecondExportAfterBackWritesTheSameChoice_data();
     void theSecondExportAfterBackWritesTheSameChoice();
@@ -347,6 +348,8 @@ private slots:
     void eachDamagedPartOfABackupIsNamed();
     void aFullTemporaryFolderIsNamedWhereTheBackupIsRead_data();
     void aFullTemporaryFolderIsNamedWhereTheBackupIsRead();
+    void thePreviewsNoSpaceTextWrapsWithinItsPage_data();
+    void thePreviewsNoSpaceTextWrapsWithinItsPage();
 
 private:
     QString folder(const QString& name) const { return m_dir.filePath(name); }
@@ -603,6 +606,24 @@ void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore()
     QVERIFY(devt_sim_release_hold(kPhone.toUtf8().constData()));
     QVERIFY(QTest::qWaitFor([&] { return flow.restore()->restoreState() == QRestoreStartWgt::RestoreFail; }, 20000));
     QVERIFY(!flow.successPage()->isVisible());
+}
+
+// A phone that went away can come back: the fail page offers Retry.
+void tst_BackupFileFlows::aPhoneUnpluggedDuringTheRestoreLeavesRetryOffered()
+{
+    QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
+    FlowUnderTest flow(true, m_app, &m_lab->listener());
+    QVERIFY(startHeldRestore(flow));
+    {
+        // The page tells the user the phone went away.
+        QModalDialogAnswer told(QStringLiteral("btnOk"), QString(), 20000);
+        QVERIFY(m_lab->unplug(kPhone));
+        QVERIFY(QTest::qWaitFor([&] { return flow->pageState() == 6; }, 20000));
+        QVERIFY2(told.answered(), qPrintable(told.failure()));
+    }
+    QVERIFY(flow.retryButton()->isVisible());
+    QVERIFY(labelTexts(flow.failPage()).contains(
+        QStringLiteral("Please re-plug the device and try again, or give us your feedback.")));
 }
 
 void tst_BackupFileFlows::exportOfTheTickedItemsOfAnEncryptedBackup()
@@ -866,8 +887,8 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone_data()
     }
 }
 
-// Restore from the list or from the preview, then Retry: each refuses a backup whose
-// chat database is damaged before anything reaches the phone, and the fail page says why.
+// Restore from the list or from the preview: each refuses a backup whose chat database
+// is damaged before anything reaches the phone, and the fail page says why, offering no Retry.
 void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
 {
     QFETCH(bool, fromPreview);
@@ -915,13 +936,12 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
     QVERIFY2(labelTexts(flow.failPage()).contains(damaged), qPrintable(labelTexts(flow.failPage()).join('|')));
     QCOMPARE(BackupDamage::folderDigest(phone), before);
 
-    QTest::mouseClick(flow.retryButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
-    QCOMPARE(flow->pageState(), 6);
-    QVERIFY2(labelTexts(flow.failPage()).contains(damaged), qPrintable(labelTexts(flow.failPage()).join('|')));
     QVERIFY(!labelTexts(flow.failPage()).contains(
         QStringLiteral("Please re-plug the device and try again, or give us your feedback.")));
-    QCOMPARE(BackupDamage::folderDigest(phone), before);
+    // Reading the same backup again cannot help: no Retry, Feedback and the way back stay.
+    QVERIFY(!flow.retryButton()->isVisible());
+    QVERIFY(flow.restore()->failWgt()->feedbackButton()->isVisible());
+    QVERIFY(flow.failPage()->backButton()->isVisible());
 
     // The reason follows the language, in every language of the table.
     QTestInterfaceLanguage language;
@@ -1109,6 +1129,54 @@ void tst_BackupFileFlows::aFullTemporaryFolderIsNamedWhereTheBackupIsRead()
     QVERIFY(!anyContains(texts, QStringLiteral("could not be opened")));
     QVERIFY(!anyContains(texts, QStringLiteral("re-plug")));
     QCOMPARE(QDir(m_exportRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void tst_BackupFileFlows::thePreviewsNoSpaceTextWrapsWithinItsPage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << int(TK_PRO::LANG_ENGLISH);
+    QTest::newRow("German") << int(TK_PRO::LANG_GERMAN);
+    QTest::newRow("Japanese") << int(TK_PRO::LANG_JAPANESE);
+}
+
+// A full temporary folder under a long name: the preview names it in lines
+// that stay within the page, as the end pages do, not one line cut off at both ends.
+void tst_BackupFileFlows::thePreviewsNoSpaceTextWrapsWithinItsPage()
+{
+    QFETCH(int, language);
+    if (SmallDisk::folder().isEmpty())
+        QSKIP("This process may not mount a small disk (it needs root).");
+    const QString longParent = SmallDisk::folder() + QStringLiteral("/WhatsApp-exports-of-the-family-and-the-")
+        + QString(60, QLatin1Char('x'));
+    const QString longFolder = longParent + QStringLiteral("/en");
+    QVERIFY(QDir().mkpath(longFolder));
+    const auto removeLongFolder = qScopeGuard([&] { QDir(longParent).removeRecursively(); });
+    const QString parent = folder(QStringLiteral("wrapped-%1").arg(language));
+    QVERIFY(QDir().mkpath(parent));
+    QVERIFY(writeChatsWithPhotos(parent + QStringLiteral("/w"), QString(), true));
+    QTestInterfaceLanguage interfaceLanguage;
+    QVERIFY(interfaceLanguage.isLoaded());
+    interfaceLanguage.use(TK_PRO::LanguageType(language));
+    FlowUnderTest flow(false, m_app, nullptr);
+    QVERIFY(flow.listBackupsOf(parent, 1));
+    const TemporaryFolderAt temporary(longFolder);
+    const QString issue = previewFailure(flow);
+    QVERIFY2(issue.contains(longFolder), qPrintable(issue));
+    if (language == TK_PRO::LANG_ENGLISH)
+        QCOMPARE(issue, noSpaceIssue(longFolder));
+
+    const QScanDataEmptyWgt* empty = flow.preview()->emptyView();
+    const auto* label = empty->findChild<QLabel*>();
+    QVERIFY(empty->isVisible() && label->isVisible());
+    // Within the view, which lies within the page, and tall enough for all of its lines.
+    QVERIFY2(empty->rect().contains(label->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                                      .arg(label->x()).arg(label->y())
+                                                                      .arg(label->width()).arg(label->height())
+                                                                      .arg(empty->width()).arg(empty->height())));
+    QVERIFY(flow.preview()->rect().contains(empty->geometry()));
+    QVERIFY(label->minimumSizeHint().width() <= label->width());
+    QVERIFY(label->height() >= label->heightForWidth(label->width()));
+    QVERIFY(label->height() > 2 * label->fontMetrics().height());
 }
 
 QTEST_MAIN(tst_BackupFileFlows)

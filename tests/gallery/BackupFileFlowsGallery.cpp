@@ -152,6 +152,13 @@ QWidget* createBackupFileFlowPage(const QString& name)
     }
     if (name == QLatin1String("restore-fail"))
         return attachedToGalleryApp(new QRestoreFailWgt);
+    if (name == QLatin1String("restore-fail-damaged")) {
+        auto* page = attachedToGalleryApp(new QRestoreFailWgt);
+        page->setMainIssues(QCoreApplication::translate(
+            "QBaseStartWgt", "The backup is damaged and cannot be restored. Nothing on the device was changed."));
+        page->setRetryOffered(false);
+        return page;
+    }
     if (name == QLatin1String("export-start-from-preview"))
         return new ExportFromPreview;
     return nullptr;

@@ -8,9 +8,11 @@
 #include "QTKBaseButton.h"
 #include "QTKStyleButton.h"
 #include "QTKDataTableView.h"
+#include "QTKViewRowData.h"
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHelpEvent>
@@ -87,6 +89,22 @@ void hoverDeleteThenImport(QBackupFileListWgt* page)
     settle(150);
 }
 
+// Rests on the name of the damaged row until its tip shows.
+void showDamagedRowTip(QBackupFileListWgt* page)
+{
+    QTKDataTableView* table = page->tableView();
+    for (int row = 0; row < page->sortModel()->rowCount(); ++row) {
+        const QModelIndex name = page->sortModel()->index(row, QFileModel::ColumnName);
+        const auto* record = static_cast<const QBackupChunk*>(QTKViewRowData::chunk(name));
+        if (!record || !record->getIsDamaged())
+            continue;
+        const QPoint at = table->visualRect(name).center();
+        QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(table->viewport(), &help);
+        return;
+    }
+}
+
 } // namespace
 
 std::vector<IBaseChunk*>* galleryBackupRecords(bool filled)
@@ -106,6 +124,8 @@ std::vector<IBaseChunk*>* galleryBackupRecords(bool filled)
         record->setModel(backup.model);
         record->setIOSVersion(backup.version);
         record->setDateTime(backup.date);
+        record->setDateTimeValue(QDateTime::fromString(QLatin1String(backup.date), QStringLiteral("yyyy-MM-dd hh:mm"))
+                                     .toSecsSinceEpoch());
         record->setSize(backup.size);
         record->setIsProtected(backup.encrypted);
         record->setBackupPath("/nonexistent");
@@ -119,7 +139,8 @@ QWidget* createBackupListPage(const QString& name)
 {
     const bool tip = name == QLatin1String("backup-list-tip");
     const bool hover = name == QLatin1String("backup-list-hover");
-    const bool filled = tip || hover || name == QLatin1String("backup-list");
+    const bool damaged = name == QLatin1String("backup-list-damaged");
+    const bool filled = tip || hover || damaged || name == QLatin1String("backup-list");
     if (!filled && name != QLatin1String("backup-list-empty"))
         return nullptr;
     static AppChoice app(1, 1);
@@ -129,8 +150,26 @@ QWidget* createBackupListPage(const QString& name)
     page->resize(1000, 640);
     page->setTitle(QCoreApplication::translate("QBackupFileListWgt", "Export %1 data to computer").arg(QStringLiteral("WhatsApp")));
     page->setBtnText(QCoreApplication::translate("QBackupFileListWgt", "Export to Computer"));
-    page->setFileDatas(galleryBackupRecords(filled));
-    if (tip) {
+    std::vector<IBaseChunk*>* records = galleryBackupRecords(filled);
+    if (damaged) {
+        // A copy of the first phone's backup, of the same date, whose manifest is junk.
+        const auto* first = static_cast<const QBackupChunk*>(records->front());
+        auto* copy = new QBackupChunk;
+        copy->setName(first->getName());
+        copy->setModel(first->getModel());
+        copy->setIOSVersion(first->getIOSVersion());
+        copy->setDateTime(first->getDateTime());
+        copy->setDateTimeValue(first->getDateTimeValue());
+        copy->setSize(first->getSize());
+        copy->setBackupPath("/home/mara/Backups/copy/00008110-000A1C2E3B04801E");
+        copy->setIsDamaged(true);
+        records->push_back(copy);
+    }
+    page->setFileDatas(records);
+    if (damaged) {
+        page->setProperty("galleryScreenshotDelay", 500);
+        QTimer::singleShot(100, page, [page] { showDamagedRowTip(page); });
+    } else if (tip) {
         QTimer::singleShot(0, page, [page] { showViewButtonTip(page); });
     } else if (hover) {
         page->setProperty("galleryScreenshotDelay", 1500);

@@ -1,5 +1,8 @@
 #include "PreviewGallery.h"
 
+#include "QNoSpaceText.h"
+#include "QScanDataEmptyWgt.h"
+
 #include "AppChoice.h"
 #include "QBackupPreviewWgt.h"
 #include "QDataParserObject.h"
@@ -139,6 +142,22 @@ QWidget* createPreviewPage(const QString& page)
         return new PreviewPage(false, true);
     // The backup in the folder PARLOWE_GALLERY_BACKUP names (bench_previewmemory
     // --make <folder> writes one of 200,000 messages).
+    if (page == QLatin1String("preview-no-space-long")) {
+        // What the preview shows when the temporary folder, under a long name, is full.
+        auto* shown = new PreviewPage(false, true);
+        if (auto* preview = shown->findChild<QBackupPreviewWgt*>()) {
+            preview->showWaitScanWgt(false);
+            preview->StartScanSet(false);
+            preview->emptyView()->setWaiting(false);
+            preview->emptyView()->showFailure(
+                QNoSpaceText::issue(QStringLiteral("/media/mara/WhatsApp-exports-of-the-family-and-the-holidays-"
+                                                   "2019-2024-kept-for-grandmother-Sofia-Marquez-de-la-Fuente/en")),
+                Qt::RichText);
+            preview->emptyView()->show();
+            preview->emptyView()->raise();
+        }
+        return shown;
+    }
     if (page == QLatin1String("preview-decryption-failed"))
         return new PreviewPage(true, false, QString(), true);
     if (page == QLatin1String("preview-folder"))
