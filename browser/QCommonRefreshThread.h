@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <mutex>
@@ -17,6 +18,8 @@ class QTKViewImageRegistry;
 // the picture comes back to the GUI thread, where it is registered with the
 // page's image registry and named in the node's image text as "0x<id>".
 // Releasing a node (buffer full, worker deleted) drops its picture there too.
+// A file refused for want of time (a busy machine), not for its content, keeps
+// its place and is tried again a little later.
 class QCommonRefreshThread : public QTKBaseViewDataRefresh
 {
     Q_OBJECT
@@ -24,6 +27,8 @@ class QCommonRefreshThread : public QTKBaseViewDataRefresh
 public:
     static constexpr int kThumbnailSide = 240;
     static constexpr const char* kIndexRowKey = "index_row";
+    // How long a file refused for want of time waits for its next try.
+    static constexpr int kRetryAfterMs = 5000;
 
     explicit QCommonRefreshThread(QObject* parent = nullptr);
     ~QCommonRefreshThread() override;
@@ -41,6 +46,7 @@ signals:
     // Between the worker thread and the GUI thread only.
     void emitPictureMade(IBaseChunk* chunk, QImage picture);
     void emitPictureReleased(IBaseChunk* chunk);
+    void emitPictureLate(IBaseChunk* chunk);
     void emitChunkRefreshed(IBaseChunk* chunk);
 
 protected:
@@ -53,6 +59,7 @@ protected:
 private slots:
     void onPictureMade(IBaseChunk* chunk, QImage picture);
     void onPictureReleased(IBaseChunk* chunk);
+    void onPictureLate(IBaseChunk* chunk);
 
 private:
     QString nextThumbnailPath() const;
@@ -64,4 +71,6 @@ private:
     // GUI thread only.
     QPointer<QTKViewImageRegistry> m_registry;
     QHash<IBaseChunk*, quint64> m_pictures;
+    // Refused for want of time, waiting for their next try.
+    QSet<IBaseChunk*> m_late;
 };
