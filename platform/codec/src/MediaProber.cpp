@@ -22,8 +22,10 @@ namespace ravel {
 
 namespace {
 
-// The CPU time a frame's search may take: under half the open's budget, the
-// rest left to the open and the scaling.
+constexpr int64_t kMostPixelsForAThumbnail = 16LL * 1024 * 1024;
+
+// The CPU time a frame's search may take where a file has no index of its
+// key frames: a small share of the open's budget.
 constexpr int64_t kFrameSearchCpuNanoseconds = 500 * 1000 * 1000;
 
 // The decoding thread's CPU time (its decoder runs on it alone); 0 when the
@@ -477,6 +479,14 @@ Picture MediaProber::decodeHeif(int width, int height)
             }
         }
     }
+    // A thumbnail is decoded from a picture of at most this size (a 12-megapixel
+    // photo without a stored thumbnail, about 1 s of CPU); a larger one without
+    // a stored thumbnail has none, whatever the machine's load, where its
+    // decode (3.4-5.5 s for 48 megapixels) would have met the open's budget or
+    // not by how busy the machine was.
+    if (!asksNative && item == m_images[static_cast<size_t>(m_selected)]
+        && int64_t(nativeWidth) * nativeHeight > kMostPixelsForAThumbnail)
+        return {};
     if (!m_heif->decodable(handle.get(), item))
         return {};
     // A grid shown much smaller than its size is averaged down a tile at a

@@ -681,8 +681,9 @@ void TestCodecHostile::picturesAreScaledOrRefused_data()
     QTest::newRow("HEIC chain of 9 iden items") << hostileMedia("heif-iden-chain-9.heic") << none << false;
     QTest::newRow("HEIC naming 100,000 items") << hostileMedia("heif-items-many.heic") << none << false;
     // A phone's 48-megapixel photo: 192 tiles, within every bound; its
-    // thumbnail is the one it stores. Without one, a thumbnail decodes every
-    // tile (2.4-2.5 s of CPU on this machine), past the open's budget: none.
+    // thumbnail is the one it stores. Without one, a thumbnail would decode
+    // every tile (3.4-5.5 s of CPU on this machine), near the open's budget:
+    // none, whatever the machine's load.
     QTest::newRow("HEIC photo of 48 megapixels") << hostileMedia("controls/photo-48mp.heic") << QSize(240, 180) << true;
     QTest::newRow("HEIC photo of 48 megapixels without a stored thumbnail")
         << hostileMedia("controls/photo-48mp-no-thumbnail.heic") << QSize() << true;
@@ -708,8 +709,8 @@ void TestCodecHostile::picturesAreScaledOrRefused()
 }
 
 // A phone's 4K video has its thumbnail under the open's limits: its frames fit
-// the memory, and a frame a second past its key frame is searched for no
-// longer than the budget allows (the one decoded last stands in).
+// the memory, and the thumbnail is the key frame nearest a third of the way
+// in, one frame's decode.
 void TestCodecHostile::phoneVideosHaveThumbnails_data()
 {
     QTest::addColumn<QByteArray>("file");
