@@ -142,6 +142,16 @@ void QCommonRefreshThread::onPictureLate(IBaseChunk* chunk)
     // Released (and perhaps freed) before this came: its source went with it.
     if (sourceOf(chunk).isEmpty())
         return;
+    if (++m_lateTries[chunk] >= kMostLateTries) {
+        m_lateTries.remove(chunk);
+        onPictureMade(chunk, QImage());
+        return;
+    }
+    waitForRetry(chunk);
+}
+
+void QCommonRefreshThread::waitForRetry(IBaseChunk* chunk)
+{
     m_late.insert(chunk);
     QTimer::singleShot(kRetryAfterMs, this, [this, chunk] {
         // Released meanwhile (and perhaps freed): nothing to try.
@@ -151,13 +161,14 @@ void QCommonRefreshThread::onPictureLate(IBaseChunk* chunk)
         if (requestAgain(chunk))
             m_late.remove(chunk);
         else
-            onPictureLate(chunk);
+            waitForRetry(chunk);
     });
 }
 
 void QCommonRefreshThread::onPictureReleased(IBaseChunk* chunk)
 {
     m_late.remove(chunk);
+    m_lateTries.remove(chunk);
     {
         const std::lock_guard<std::mutex> locker(m_lock);
         m_sources.remove(chunk);

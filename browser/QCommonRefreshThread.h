@@ -19,7 +19,8 @@ class QTKViewImageRegistry;
 // page's image registry and named in the node's image text as "0x<id>".
 // Releasing a node (buffer full, worker deleted) drops its picture there too.
 // A file refused for want of time (a busy machine), not for its content, keeps
-// its place and is tried again a little later.
+// its place and is tried again a little later, a few times: a hostile file
+// that only ever runs out of time costs no more than that.
 class QCommonRefreshThread : public QTKBaseViewDataRefresh
 {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
     static constexpr const char* kIndexRowKey = "index_row";
     // How long a file refused for want of time waits for its next try.
     static constexpr int kRetryAfterMs = 5000;
+    // Refused for want of time this often, a file is shown as unreadable.
+    static constexpr int kMostLateTries = 3;
 
     explicit QCommonRefreshThread(QObject* parent = nullptr);
     ~QCommonRefreshThread() override;
@@ -63,6 +66,7 @@ private slots:
 
 private:
     QString nextThumbnailPath() const;
+    void waitForRetry(IBaseChunk* chunk);
     QByteArray sourceOf(IBaseChunk* chunk) const;
 
     mutable std::mutex m_lock;
@@ -71,6 +75,7 @@ private:
     // GUI thread only.
     QPointer<QTKViewImageRegistry> m_registry;
     QHash<IBaseChunk*, quint64> m_pictures;
-    // Refused for want of time, waiting for their next try.
+    // Refused for want of time, waiting for their next try; and how often.
     QSet<IBaseChunk*> m_late;
+    QHash<IBaseChunk*, int> m_lateTries;
 };

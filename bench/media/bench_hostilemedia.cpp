@@ -1,7 +1,7 @@
 // Hostile attachments through every path that decodes one: the thumbnail, the
 // HEIC export, the player's open and close, the real duration, the audio
 // reader and a conversion's open. Each run is a child process of its own, so that its peak memory is
-// its own; a run still busy after three minutes is killed.
+// its own; a run still busy after six minutes is killed.
 //
 //   bench_hostilemedia [folder]
 //
@@ -12,9 +12,10 @@
 // about the address space its limits allow with the worker server's own
 // mappings. A row over either (or killed) is marked "OVER"; a run whose file
 // was refused for want of time (not for its content: a busy machine) is
-// marked "LATE", which for a control is a file the user would have lost for a
-// while. The bench exits with 1 after either. Run it beside busy processes
-// to see the limits hold on a loaded machine.
+// marked "LATE": a hostile file is refused either way, but a control so
+// refused is a file the user would have lost for a while, "LOST". The bench
+// exits with 1 after a row OVER or LOST. Run it beside busy processes to see
+// the limits hold on a loaded machine.
 
 #include "QStreamManager.h"
 #include "QTKMediaInterface.h"
@@ -41,7 +42,7 @@
 
 namespace {
 
-constexpr int kKillAfterSeconds = 180; // past every set's cap
+constexpr int kKillAfterSeconds = 360; // past every set's cap
 constexpr int kThumbnailSide = 240;
 constexpr int kPlayerWidth = 640;
 constexpr int kPlayerHeight = 480;
@@ -184,12 +185,13 @@ bool measure(const Road& road, const QString& folder, const QString& name)
     const double megabytes = usage.ru_maxrss / 1024.0;
     const bool killed = WIFSIGNALED(status);
     const bool late = std::strncmp(outcome, "late: ", 6) == 0;
+    const bool lost = late && name.startsWith(QStringLiteral("controls/"));
     const bool met = !killed && seconds <= road.targetSeconds && megabytes <= road.targetMegabytes;
     std::printf("%-34s %-17s %7.2f s %8.1f MB %4.0f s %4.0f MB %-4s %s%s\n", qUtf8Printable(name), road.name, seconds,
-                megabytes, road.targetSeconds, road.targetMegabytes, !met ? "OVER" : late ? "LATE" : "",
+                megabytes, road.targetSeconds, road.targetMegabytes, !met ? "OVER" : lost ? "LOST" : late ? "LATE" : "",
                 killed ? "killed: " : "", killed ? strsignal(WTERMSIG(status)) : outcome);
     std::fflush(stdout);
-    return met && !late;
+    return met && !lost;
 }
 
 } // namespace
@@ -204,16 +206,16 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    // The caps of the sets' wall clocks (WorkerSandbox.cpp), and their
-    // address spaces with the server's own mappings: the open's 30 s and
-    // 300 MB; a whole picture's 120 s and 768 MB; the audio reader's 60 s
-    // and 384 MB.
-    const Road roads[] = {{"thumbnail", thumbnail, 30.0, 300.0},
-                          {"heic export", heicExport, 120.0, 768.0},
-                          {"player open/close", playerOpenClose, 30.0, 300.0},
-                          {"duration", duration, 30.0, 300.0},
-                          {"audio reader", audioReader, 60.0, 384.0},
-                          {"conversion open", conversionOpen, 30.0, 300.0}};
+    // The caps of the sets' wall clocks (WorkerSandbox.cpp) with the
+    // worker's start and the program's margin, and their address spaces with
+    // the server's own mappings: the open's 30 s and 300 MB; a whole
+    // picture's 300 s and 768 MB; the audio reader's 120 s and 384 MB.
+    const Road roads[] = {{"thumbnail", thumbnail, 35.0, 300.0},
+                          {"heic export", heicExport, 305.0, 768.0},
+                          {"player open/close", playerOpenClose, 35.0, 300.0},
+                          {"duration", duration, 35.0, 300.0},
+                          {"audio reader", audioReader, 125.0, 384.0},
+                          {"conversion open", conversionOpen, 35.0, 300.0}};
     QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& control :
          QDir(QDir(folder).filePath("controls")).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
@@ -225,6 +227,6 @@ int main(int argc, char** argv)
             over += measure(road, folder, name) ? 0 : 1;
     }
     if (over > 0)
-        std::printf("%d runs over their targets\n", over);
+        std::printf("%d runs over their targets or controls lost\n", over);
     return over > 0 ? 1 : 0;
 }

@@ -280,9 +280,9 @@ struct LimitSet
 constexpr qint64 kMegabyte = 1024 * 1024;
 const LimitSet kLimitSets[] = {
     {"open", "the open's", 256 * kMegabyte, 4000},
-    {"player-open", "the player's open", 256 * kMegabyte, 2500},
+    {"player-open", "the player's open", 192 * kMegabyte, 2500},
     {"whole-picture", "a whole picture's", 512 * kMegabyte, 40000},
-    {"picture-reader", "the picture reader's", 232 * kMegabyte, 20000},
+    {"picture-reader", "the picture reader's", 232 * kMegabyte, 12000},
     {"audio-reader", "the audio reader's", 128 * kMegabyte, 15000},
 };
 
@@ -991,6 +991,10 @@ void TestCodecHostile::conversionOpensOrRefuses_data()
         << hostileMedia("declared-webp-lossless.webp") << false;
     // Checked as the one it is to libheif, its movie's frame would be the program's.
     QTest::newRow("HEIC that is a movie of a PNG of 8192 x 8192 too") << hostileMedia("heif-movie.heic") << false;
+    // A phone's 4K videos fit the player's open's memory, which a picture of
+    // 8192 x 8192 at 4 bytes a pixel does not, however fast it decodes.
+    QTest::newRow("4K HDR HEVC of 10 bits") << hostileMedia("controls/video-4k-hevc10.mov") << true;
+    QTest::newRow("4K H.264") << hostileMedia("controls/video-4k-h264.mp4") << true;
 }
 
 void TestCodecHostile::conversionOpensOrRefuses()
