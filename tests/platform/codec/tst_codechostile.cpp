@@ -287,8 +287,13 @@ const LimitSet kLimitSets[] = {
 };
 
 // The CPU timer ends a worker within a tick or two of its budget; CPU time is
-// what the worker used, whatever the machine's load.
-constexpr qint64 kCpuMarginMilliseconds = 100;
+// what the worker used, whatever the machine's load. The kernel's account of
+// a process's time, which the server reports, strays from the timer's clock by
+// up to a percent or two of a long budget on a loaded machine.
+qint64 cpuMarginMilliseconds(qint64 budget)
+{
+    return 100 + budget / 50;
+}
 // A worker whose CPU time stands still this long is killed.
 constexpr qint64 kNoProgressMilliseconds = 3000;
 // The cap a trickling try is given.
@@ -360,7 +365,8 @@ void TestCodecHostile::workerIsConfined()
     // content (its CPU budget among them), never.
     QCOMPARE(devcodec_worker_refused_for_time() == 1, tried == "sleep" || tried == "trickle");
     if (tried == "spin") {
-        QVERIFY2(spent.cpu_ms >= figure - kCpuMarginMilliseconds && spent.cpu_ms <= figure + kCpuMarginMilliseconds,
+        QVERIFY2(spent.cpu_ms >= figure - cpuMarginMilliseconds(figure)
+                     && spent.cpu_ms <= figure + cpuMarginMilliseconds(figure),
                  qPrintable(QStringLiteral("ended after %1 ms of CPU").arg(spent.cpu_ms)));
     } else if (tried == "sleep" || tried == "trickle") {
         QVERIFY2(spent.wall_ms >= figure && spent.wall_ms <= figure + kWallMarginMilliseconds,
