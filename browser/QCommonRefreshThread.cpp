@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -25,6 +26,8 @@ QCommonRefreshThread::QCommonRefreshThread(QObject* parent)
     connect(this, &QCommonRefreshThread::emitPictureReleased, this, &QCommonRefreshThread::onPictureReleased,
             Qt::QueuedConnection);
     connect(this, &QCommonRefreshThread::emitChunkRefreshed, this, &QCommonRefreshThread::onChunkRefreshed,
+            Qt::QueuedConnection);
+    connect(this, &QCommonRefreshThread::emitPictureLate, this, &QCommonRefreshThread::onPictureLate,
             Qt::QueuedConnection);
 }
 
@@ -49,7 +52,8 @@ void QCommonRefreshThread::queueChunks(const QList<IBaseChunk*>& chunks)
     QList<IBaseChunk*> wanted;
     for (IBaseChunk* chunk : chunks) {
         auto* file = dynamic_cast<QBaseIOSFileNode*>(chunk);
-        if (!file)
+        // One waiting for its next try is asked again then, not at each paint.
+        if (!file || m_late.contains(chunk))
             continue;
         {
             const std::lock_guard<std::mutex> locker(m_lock);
@@ -82,10 +86,15 @@ void QCommonRefreshThread::lockData(IBaseChunk* chunk)
     const QByteArray source = sourceOf(chunk);
     // Without a folder of its own (one refused as unsafe) the view shows no thumbnails.
     const QString path = nextThumbnailPath();
+    bool late = false;
     std::unique_ptr<QImage> picture(source.isEmpty() || path.isEmpty()
                                         ? nullptr
                                         : QStreamManager::getStreamImage(source.constData(), kThumbnailSide,
-                                                                         kThumbnailSide));
+                                                                         kThumbnailSide, &late));
+    if (late) {
+        emit emitPictureLate(chunk);
+        return;
+    }
     if (!picture || picture->isNull()) {
         emit emitPictureMade(chunk, QImage());
         return;
@@ -128,8 +137,38 @@ void QCommonRefreshThread::onPictureMade(IBaseChunk* chunk, QImage picture)
     file->setImage(QTKViewImageRegistry::sourceText(id).toStdString());
 }
 
+void QCommonRefreshThread::onPictureLate(IBaseChunk* chunk)
+{
+    // Released (and perhaps freed) before this came: its source went with it.
+    if (sourceOf(chunk).isEmpty())
+        return;
+    if (++m_lateTries[chunk] >= kMostLateTries) {
+        m_lateTries.remove(chunk);
+        onPictureMade(chunk, QImage());
+        return;
+    }
+    waitForRetry(chunk);
+}
+
+void QCommonRefreshThread::waitForRetry(IBaseChunk* chunk)
+{
+    m_late.insert(chunk);
+    QTimer::singleShot(kRetryAfterMs, this, [this, chunk] {
+        // Released meanwhile (and perhaps freed): nothing to try.
+        if (!m_late.contains(chunk))
+            return;
+        // The worker is busy with another: try once it has had the time.
+        if (requestAgain(chunk))
+            m_late.remove(chunk);
+        else
+            waitForRetry(chunk);
+    });
+}
+
 void QCommonRefreshThread::onPictureReleased(IBaseChunk* chunk)
 {
+    m_late.remove(chunk);
+    m_lateTries.remove(chunk);
     {
         const std::lock_guard<std::mutex> locker(m_lock);
         m_sources.remove(chunk);

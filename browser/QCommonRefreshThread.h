@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <mutex>
@@ -17,6 +18,9 @@ class QTKViewImageRegistry;
 // the picture comes back to the GUI thread, where it is registered with the
 // page's image registry and named in the node's image text as "0x<id>".
 // Releasing a node (buffer full, worker deleted) drops its picture there too.
+// A file refused for want of time (a busy machine), not for its content, keeps
+// its place and is tried again a little later, a few times: a hostile file
+// that only ever runs out of time costs no more than that.
 class QCommonRefreshThread : public QTKBaseViewDataRefresh
 {
     Q_OBJECT
@@ -24,6 +28,10 @@ class QCommonRefreshThread : public QTKBaseViewDataRefresh
 public:
     static constexpr int kThumbnailSide = 240;
     static constexpr const char* kIndexRowKey = "index_row";
+    // How long a file refused for want of time waits for its next try.
+    static constexpr int kRetryAfterMs = 5000;
+    // Refused for want of time this often, a file is shown as unreadable.
+    static constexpr int kMostLateTries = 3;
 
     explicit QCommonRefreshThread(QObject* parent = nullptr);
     ~QCommonRefreshThread() override;
@@ -41,6 +49,7 @@ signals:
     // Between the worker thread and the GUI thread only.
     void emitPictureMade(IBaseChunk* chunk, QImage picture);
     void emitPictureReleased(IBaseChunk* chunk);
+    void emitPictureLate(IBaseChunk* chunk);
     void emitChunkRefreshed(IBaseChunk* chunk);
 
 protected:
@@ -53,9 +62,11 @@ protected:
 private slots:
     void onPictureMade(IBaseChunk* chunk, QImage picture);
     void onPictureReleased(IBaseChunk* chunk);
+    void onPictureLate(IBaseChunk* chunk);
 
 private:
     QString nextThumbnailPath() const;
+    void waitForRetry(IBaseChunk* chunk);
     QByteArray sourceOf(IBaseChunk* chunk) const;
 
     mutable std::mutex m_lock;
@@ -64,4 +75,7 @@ private:
     // GUI thread only.
     QPointer<QTKViewImageRegistry> m_registry;
     QHash<IBaseChunk*, quint64> m_pictures;
+    // Refused for want of time, waiting for their next try; and how often.
+    QSet<IBaseChunk*> m_late;
+    QHash<IBaseChunk*, int> m_lateTries;
 };

@@ -44,6 +44,14 @@ QImage* QStreamManager::getStreamImage(const char* path, int width, int height)
     return image;
 }
 
+QImage* QStreamManager::getStreamImage(const char* path, int width, int height, bool* late)
+{
+    devcodec_worker_refused_for_time();
+    QImage* image = getStreamImage(path, width, height);
+    *late = devcodec_worker_refused_for_time() == 1 && (!image || image->isNull());
+    return image;
+}
+
 void* QStreamManager::getPlayStream(const char* path)
 {
     return path ? devcodec_stream_open_file(path, kStreamFlags) : nullptr;

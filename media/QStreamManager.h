@@ -19,6 +19,9 @@ public:
 
     static QImage* getStreamImage(void* stream, int width, int height);
     static QImage* getStreamImage(const char* path, int width, int height);
+    // A thumbnail as above; *late tells whether, when there is none, the file
+    // was refused for want of time (a busy machine), not for its content.
+    static QImage* getStreamImage(const char* path, int width, int height, bool* late);
     static void* getPlayStream(const char* path);
     // Null for protected and in-stream attachments; logs the request either way.
     static void* getPlayStream(QBaseIOSFileNode* node);

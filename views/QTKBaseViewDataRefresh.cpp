@@ -73,6 +73,17 @@ void QTKBaseViewDataRefresh::releaseAllBuffer()
     m_buffer.clear();
 }
 
+bool QTKBaseViewDataRefresh::requestAgain(IBaseChunk* chunk)
+{
+    std::unique_lock<std::recursive_mutex> lock(m_bufferLock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    m_buffer.removeAll(chunk);
+    QList<IBaseChunk*> again{chunk};
+    addDataList(again);
+    return true;
+}
+
 bool QTKBaseViewDataRefresh::refreshIsStopped() const { return m_stopRequested; }
 
 void QTKBaseViewDataRefresh::destroy()

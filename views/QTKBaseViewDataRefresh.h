@@ -34,6 +34,10 @@ public:
     void removeChunk(IBaseChunk* chunk);
     void addBufferList(IBaseChunk* chunk);
     void releaseAllBuffer();
+    // The chunk's data is made again: it leaves the buffer (not released; it
+    // is locked again when served) for the front of the requests. False, and
+    // nothing done, while the worker holds the buffer: never waits for it.
+    bool requestAgain(IBaseChunk* chunk);
     // Long refreshData work polls this to give up early.
     bool refreshIsStopped() const;
     // Stops the worker and releases the buffer. Never returns while the worker

@@ -1,19 +1,21 @@
 // Hostile attachments through every path that decodes one: the thumbnail, the
 // HEIC export, the player's open and close, the real duration, the audio
 // reader and a conversion's open. Each run is a child process of its own, so that its peak memory is
-// its own; a run still busy after a minute is killed.
+// its own; a run still busy after six minutes is killed.
 //
 //   bench_hostilemedia [folder]
 //
 // The folder is made by tests/common/make-hostile-media.sh with 4 GB zero
 // tails unless one is given; its controls/ (real pictures such as a
 // 48-megapixel photo, which must show) are run too. Each road has the targets
-// of the worker's limits it runs under: 2 s and 300 MB for a thumbnail, a
-// duration, media information and an open; for the HEIC export (a picture at
-// its own size) and the audio reader (a whole sound) their wall-clock
-// deadline, and about the address space their limits allow with the worker
-// server's own mappings. A row over either (or killed) is marked "OVER",
-// and the bench then exits with 1.
+// of the worker's limits it runs under: the cap on its set's wall clock, and
+// about the address space its limits allow with the worker server's own
+// mappings. A row over either (or killed) is marked "OVER"; a run whose file
+// was refused for want of time (not for its content: a busy machine) is
+// marked "LATE": a hostile file is refused either way, but a control so
+// refused is a file the user would have lost for a while, "LOST". The bench
+// exits with 1 after a row OVER or LOST. Run it beside busy processes to see
+// the limits hold on a loaded machine.
 
 #include "QStreamManager.h"
 #include "QTKMediaInterface.h"
@@ -40,7 +42,7 @@
 
 namespace {
 
-constexpr int kKillAfterSeconds = 60;
+constexpr int kKillAfterSeconds = 360; // past every set's cap
 constexpr int kThumbnailSide = 240;
 constexpr int kPlayerWidth = 640;
 constexpr int kPlayerHeight = 480;
@@ -158,7 +160,10 @@ bool measure(const Road& road, const QString& folder, const QString& name)
     if (child == 0) {
         close(pipeEnds[0]);
         alarm(kKillAfterSeconds);
-        const std::string outcome = road.run(QFile::encodeName(file));
+        devcodec_worker_refused_for_time();
+        std::string outcome = road.run(QFile::encodeName(file));
+        if (devcodec_worker_refused_for_time())
+            outcome = "late: " + outcome;
         if (write(pipeEnds[1], outcome.data(), outcome.size()) < 0)
             _exit(2);
         _exit(0);
@@ -179,12 +184,14 @@ bool measure(const Road& road, const QString& folder, const QString& name)
     const double seconds = clock.nsecsElapsed() / 1e9;
     const double megabytes = usage.ru_maxrss / 1024.0;
     const bool killed = WIFSIGNALED(status);
+    const bool late = std::strncmp(outcome, "late: ", 6) == 0;
+    const bool lost = late && name.startsWith(QStringLiteral("controls/"));
     const bool met = !killed && seconds <= road.targetSeconds && megabytes <= road.targetMegabytes;
-    std::printf("%-34s %-17s %7.2f s %8.1f MB %4.1f s %4.0f MB %-4s %s%s\n", qUtf8Printable(name), road.name, seconds,
-                megabytes, road.targetSeconds, road.targetMegabytes, met ? "" : "OVER", killed ? "killed: " : "",
-                killed ? strsignal(WTERMSIG(status)) : outcome);
+    std::printf("%-34s %-17s %7.2f s %8.1f MB %4.0f s %4.0f MB %-4s %s%s\n", qUtf8Printable(name), road.name, seconds,
+                megabytes, road.targetSeconds, road.targetMegabytes, !met ? "OVER" : lost ? "LOST" : late ? "LATE" : "",
+                killed ? "killed: " : "", killed ? strsignal(WTERMSIG(status)) : outcome);
     std::fflush(stdout);
-    return met;
+    return met && !lost;
 }
 
 } // namespace
@@ -199,14 +206,16 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    // The open's 2 s and 300 MB; a whole picture's 15 s and 768 MB; the
-    // audio reader's 10 s and 384 MB (README).
-    const Road roads[] = {{"thumbnail", thumbnail, 2.0, 300.0},
-                          {"heic export", heicExport, 15.0, 768.0},
-                          {"player open/close", playerOpenClose, 2.0, 300.0},
-                          {"duration", duration, 2.0, 300.0},
-                          {"audio reader", audioReader, 10.0, 384.0},
-                          {"conversion open", conversionOpen, 2.0, 300.0}};
+    // The caps of the sets' wall clocks (WorkerSandbox.cpp) with the
+    // worker's start and the program's margin, and their address spaces with
+    // the server's own mappings: the open's 30 s and 300 MB; a whole
+    // picture's 300 s and 768 MB; the audio reader's 120 s and 384 MB.
+    const Road roads[] = {{"thumbnail", thumbnail, 35.0, 300.0},
+                          {"heic export", heicExport, 305.0, 768.0},
+                          {"player open/close", playerOpenClose, 35.0, 300.0},
+                          {"duration", duration, 35.0, 300.0},
+                          {"audio reader", audioReader, 125.0, 384.0},
+                          {"conversion open", conversionOpen, 35.0, 300.0}};
     QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& control :
          QDir(QDir(folder).filePath("controls")).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
@@ -218,6 +227,6 @@ int main(int argc, char** argv)
             over += measure(road, folder, name) ? 0 : 1;
     }
     if (over > 0)
-        std::printf("%d runs over their targets\n", over);
+        std::printf("%d runs over their targets or controls lost\n", over);
     return over > 0 ? 1 : 0;
 }

@@ -8,6 +8,7 @@ tag carrying a cover.
     make-hostile-media.py png WIDTH HEIGHT OUT
     make-hostile-media.py grid TILE.heic ROWS COLUMNS WIDTH HEIGHT OUT [thumbnail | thumbnail=PICTURE.heic] [distinct]
     make-hostile-media.py tiles PREFIX ROWS COLUMNS WIDTH HEIGHT OUT [TRANSFORM...]
+    make-hostile-media.py photo PREFIX ROWS COLUMNS WIDTH HEIGHT OUT [thumbnail=PICTURE.heic]
     make-hostile-media.py cover PICTURE MIME MP3 OUT
     make-hostile-media.py wav OUT
     make-hostile-media.py heif TILE.heic KIND OUT
@@ -24,6 +25,10 @@ picture as the grid's thumbnail, as phones do.
 tiles makes a grid of tiles each of its own bytes, PREFIX-0.heic row by row,
 turned by the TRANSFORMs on the grid in their order: rotate-90 (counter-
 clockwise, also 180 and 270), mirror-0 (about the vertical axis), mirror-1.
+
+photo makes a grid as a phone's camera writes it: the tiles PREFIX-0.heic row
+by row, each an item of its own bytes sharing the first one's properties
+(they must be encoded alike), and the picture given as its stored thumbnail.
 
 The heif kinds: descriptor-huge (a grid whose descriptor says 16383 x 16383
 while its 'ispe' says 64 x 64), big-tiles-2, big-tiles-16, big-tiles-lying
@@ -122,16 +127,18 @@ def picture_parts(path):
     return (top, meta, list(children(iprp[b"ipco"])), ipma[8 + 2 + 1:8 + 2 + 1 + ipma[8 + 2]], top[b"mdat"])
 
 
-def tile_grid(tile_path, rows, columns, width, height, thumbnail=False, distinct=False):
+def tile_grid(tile_path, rows, columns, width, height, thumbnail=False, distinct=False, own_bytes=None):
     # heif-enc writes one picture: item 1, its bytes in the mdat at the end.
     # Distinct, each tile is an item of its own over the same bytes, as in a
-    # photo (readers refuse one item repeated past its picture's size).
+    # photo (readers refuse one item repeated past its picture's size); with
+    # own_bytes, each over its own bytes.
     # thumbnail True: the tile also stands as the grid's stored thumbnail; a
     # path: that picture is the thumbnail, an item of its own after the grid.
     top, meta, properties, tile_associations, tile = picture_parts(tile_path)
-    tiles = list(range(1, rows * columns + 1)) if distinct else [1]
+    tiles = list(range(1, rows * columns + 1)) if distinct or own_bytes else [1]
+    datas = own_bytes or [tile] * len(tiles)
     grid_id = len(tiles) + 1
-    references = tiles if distinct else tiles * (rows * columns)
+    references = tiles if len(tiles) > 1 else tiles * (rows * columns)
     grid = struct.pack(">BBBBHH", 0, 0, rows - 1, columns - 1, width, height)
     own_thumbnail = isinstance(thumbnail, str)
     thumbnail_id = grid_id + 1 if own_thumbnail else 1
@@ -159,10 +166,15 @@ def tile_grid(tile_path, rows, columns, width, height, thumbnail=False, distinct
 
     def build(mdat_start):
         at = mdat_start + 8
+        # Repeated bytes are stored once.
+        stored = datas if own_bytes else [tile]
+        starts = [at + sum(len(data) for data in stored[:index]) for index in range(len(stored))]
+        end = at + sum(len(data) for data in stored)
         iloc = full_box(b"iloc", 0, 0, struct.pack(">BBH", 0x44, 0x00, items)
-                        + b"".join(struct.pack(">HHHII", item, 0, 1, at, len(tile)) for item in tiles)
-                        + struct.pack(">HHHII", grid_id, 0, 1, at + len(tile), len(grid))
-                        + (struct.pack(">HHHII", thumbnail_id, 0, 1, at + len(tile) + len(grid), len(thumbnail_data))
+                        + b"".join(struct.pack(">HHHII", item, 0, 1, starts[index if own_bytes else 0],
+                                               len(datas[index])) for index, item in enumerate(tiles))
+                        + struct.pack(">HHHII", grid_id, 0, 1, end, len(grid))
+                        + (struct.pack(">HHHII", thumbnail_id, 0, 1, end + len(grid), len(thumbnail_data))
                            if own_thumbnail else b""))
         meta_box = full_box(b"meta", 0, 0, box(b"hdlr", meta[b"hdlr"])
                             + full_box(b"pitm", 0, 0, struct.pack(">H", grid_id))
@@ -171,7 +183,17 @@ def tile_grid(tile_path, rows, columns, width, height, thumbnail=False, distinct
         return box(b"ftyp", top[b"ftyp"]) + meta_box
 
     head = build(0)
-    return build(len(head)) + box(b"mdat", tile + grid + thumbnail_data)
+    return build(len(head)) + box(b"mdat", b"".join(datas if own_bytes else [tile]) + grid + thumbnail_data)
+
+
+def photo_grid(prefix, rows, columns, width, height, thumbnail):
+    # Tiles encoded alike share one set of properties, as a camera's do.
+    paths = ["%s-%d.heic" % (prefix, index) for index in range(rows * columns)]
+    parts = [picture_parts(path) for path in paths]
+    if any(part[2] != parts[0][2] for part in parts):
+        sys.exit("photo: the tiles were not encoded alike")
+    return tile_grid(paths[0], rows, columns, width, height, thumbnail=thumbnail,
+                     own_bytes=[part[4] for part in parts])
 
 
 def own_tiles(prefix, rows, columns, width, height, transforms):
@@ -830,6 +852,9 @@ def main(args):
         data, out = tile_grid(args[1], *map(int, args[2:6]),
                               thumbnail=stored[0] if stored else "thumbnail" in args[7:],
                               distinct="distinct" in args[7:]), args[6]
+    elif kind == "photo":
+        stored = [arg.split("=", 1)[1] for arg in args[7:] if arg.startswith("thumbnail=")]
+        data, out = photo_grid(args[1], *map(int, args[2:6]), stored[0] if stored else False), args[6]
     elif kind == "tiles":
         data, out = own_tiles(args[1], *map(int, args[2:6]), args[7:]), args[6]
     elif kind == "cover":

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 size=${2:-256M}
-stamp=".complete-v14-$size"
+stamp=".complete-v15-$size"
 make=(python3 "$(cd "$(dirname "$0")" && pwd)/make-hostile-media.py")
 mkdir -p "$1"
 cd "$1"
@@ -29,26 +29,49 @@ heif-enc -q 30 -o tile.heic tile.png >/dev/null
 # cycle of a grid and an 'iden', chains of 8 and 9 'iden' items over the tile
 # (the walk's depth bound lets 8 through), and an 'iden' of the tile among 100,000
 # (and 3 million, 15 MB, which libheif would read whole before our walk) more item ids.
-# A 48-megapixel phone photo as phones write it: 8064 x 6048 in 12 x 16 tiles
-# of 512 x 512 (192 tile items over the same bytes) and a stored thumbnail of
-# 320 x 240, which its thumbnail is. The same photo without a stored
-# thumbnail is the control of a whole decode (the HEIC export). No hostile
-# files but controls the bounds must let through, they lie in controls/.
+# Controls: what a phone writes, with a real picture's detail, so that the
+# limits are measured on what a user's files cost. No hostile files but
+# controls the bounds must let through, they lie in controls/. Their scene:
+# the edge of the Mandelbrot set, fine detail beside smooth gradients, with
+# sensor grain.
 mkdir -p controls
-ff -f lavfi -i testsrc=size=512x512:rate=1 -frames:v 1 tile512.png
-heif-enc -q 30 -o tile512.heic tile512.png >/dev/null
-ff -f lavfi -i testsrc=size=320x240:rate=1 -frames:v 1 thumbnail320.png
+ff -f lavfi -i "mandelbrot=s=2048x1536:rate=1:start_x=-0.7436447860:start_y=0.1318252536:start_scale=0.01" \
+    -frames:v 1 scene.png
+# A 48-megapixel photo as phones write it: 8064 x 6048 in 12 x 16 tiles of
+# 512 x 512, each its own bytes (about 5 MB in all), and a stored thumbnail of
+# 320 x 240, which its thumbnail is. The same photo without a stored
+# thumbnail is the control of a thumbnail decoding every tile and of a whole
+# decode (the HEIC export).
+ff -i scene.png -vf "scale=8192:6144:flags=bicubic,noise=alls=8:allf=u,untile=16x12" -frames:v 192 \
+    -compression_level 1 -start_number 0 photo-tile-%d.png
+printf '%s\n' photo-tile-*.png | xargs -P "$(nproc)" -I{} sh -c 'heif-enc -q 45 -p preset=fast -o "${1%.png}.heic" "$1" >/dev/null' _ {}
+ff -i scene.png -vf "scale=320:240,noise=alls=8:allf=u" thumbnail320.png
 heif-enc -q 50 -o thumbnail320.heic thumbnail320.png >/dev/null
-"${make[@]}" grid tile512.heic 12 16 8064 6048 controls/photo-48mp.heic distinct thumbnail=thumbnail320.heic
-"${make[@]}" grid tile512.heic 12 16 8064 6048 controls/photo-48mp-no-thumbnail.heic distinct
-rm tile512.png tile512.heic thumbnail320.png thumbnail320.heic
-# Phone videos as controls: 3 s of 4K, key frames 2 s apart, as HDR HEVC of 10
-# bits and as H.264; a thumbnail's frame a second past the key frame.
-ff -f lavfi -i testsrc2=size=3840x2160:rate=30 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 3 \
-    -c:v libx265 -preset ultrafast -pix_fmt yuv420p10le -x265-params keyint=60:min-keyint=60:bframes=3:log-level=error \
-    -tag:v hvc1 -c:a aac -shortest controls/video-4k-hevc10.mov
-ff -f lavfi -i testsrc2=size=3840x2160:rate=30 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 3 \
-    -c:v libx264 -preset ultrafast -crf 30 -g 60 -pix_fmt yuv420p -c:a aac -shortest controls/video-4k-h264.mp4
+"${make[@]}" photo photo-tile 12 16 8064 6048 controls/photo-48mp.heic thumbnail=thumbnail320.heic
+"${make[@]}" photo photo-tile 12 16 8064 6048 controls/photo-48mp-no-thumbnail.heic
+rm photo-tile-* thumbnail320.png thumbnail320.heic
+# Phone videos: 3 s of 4K panning over the scene with grain that changes every
+# frame, key frames 2 s apart, as HDR HEVC of 10 bits and as H.264 (about 20
+# and 30 Mbit/s).
+motion="scale=4096:3072:flags=bicubic,loop=loop=-1:size=1,scroll=horizontal=0.003:vertical=0.002,crop=3840:2160"
+motion+=",noise=alls=6:allf=t+u"
+film=(-framerate 30 -i scene.png -f lavfi -i sine=frequency=440:sample_rate=48000 -t 3 -vf "$motion" -r 30)
+ff "${film[@]}" -c:v libx265 -preset ultrafast -crf 26 -pix_fmt yuv420p10le \
+    -x265-params keyint=60:min-keyint=60:bframes=3:log-level=error -tag:v hvc1 -c:a aac -shortest \
+    controls/video-4k-hevc10.mov
+ff "${film[@]}" -c:v libx264 -preset ultrafast -crf 27 -g 60 -pix_fmt yuv420p -c:a aac -shortest \
+    controls/video-4k-h264.mp4
+rm scene.png
+# Voice notes of an hour, mono, speech-like (a voice's harmonics and breath,
+# syllables and pauses): Opus at 24 kbit/s and AAC at 32 kbit/s, a minute
+# repeated.
+speech="(0.4*sin(2*PI*(140+30*sin(2*PI*0.7*t))*t)+0.2*sin(2*PI*290*t)+0.15*(random(0)-0.5))"
+speech+="*abs(sin(2*PI*2.5*t))*gt(sin(2*PI*0.13*t)\\,-0.5)"
+ff -f lavfi -i "aevalsrc='$speech':s=16000:d=60" -c:a pcm_s16le speech.wav
+ff -stream_loop 59 -i speech.wav -c:a libopus -b:a 24k -application voip controls/voice-60min.opus &
+ff -stream_loop 59 -i speech.wav -c:a aac -b:a 32k controls/voice-60min.m4a
+wait $!
+rm speech.wav
 # Controls too: a grid of 3 x 4 tiles each of its own bytes, its output 250 x
 # 180 cutting the last row and column, plain, rotated, and rotated and mirrored.
 ff -f lavfi -i testsrc2=size=256x192:rate=1 -frames:v 1 whole.png

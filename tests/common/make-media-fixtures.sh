@@ -5,15 +5,16 @@
 set -euo pipefail
 
 out=$1
-stamp="$out/.complete-v4"
+stamp="$out/.complete-v5"
 [[ -f "$stamp" ]] && exit 0
 mkdir -p "$out"
 cd "$out"
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 
-# A 3 s full-HD clip and a 2 s small clip with sound.
-ff -f lavfi -i testsrc=size=1920x1080:rate=5:duration=3 -c:v mpeg4 -q:v 12 -pix_fmt yuv420p clip1080.mp4
+# A 3 s full-HD clip with a key frame every second (a thumbnail is the key
+# frame nearest a third of the way in) and a 2 s small clip with sound.
+ff -f lavfi -i testsrc=size=1920x1080:rate=5:duration=3 -c:v mpeg4 -q:v 12 -g 5 -pix_fmt yuv420p clip1080.mp4
 ff -f lavfi -i testsrc=size=320x240:rate=25:duration=2 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 \
    -c:v mpeg4 -q:v 8 -pix_fmt yuv420p -c:a aac -b:a 64k -shortest sound2s.mp4
 

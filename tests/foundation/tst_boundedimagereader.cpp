@@ -44,7 +44,8 @@ QByteArray encoded(const QImage& picture, const char* format, bool progressive =
 }
 
 // The control the picture limits must let through: a phone's 48-megapixel
-// photo, 8064 x 6048.
+// photo, 8064 x 6048, with a sensor's grain over its gradient (a flat picture
+// decodes far faster than a real one). The grain is the same on every run.
 QByteArray photo48()
 {
     QImage picture(8064, 6048, QImage::Format_RGB32);
@@ -54,6 +55,17 @@ QByteArray photo48()
     gradient.setColorAt(1, Qt::darkCyan);
     painter.fillRect(picture.rect(), gradient);
     painter.end();
+    quint32 seed = 12345;
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            seed = seed * 1664525U + 1013904223U;
+            const int grain = static_cast<int>(seed >> 27) - 16;
+            const QRgb pixel = line[x];
+            line[x] = qRgb(qBound(0, qRed(pixel) + grain, 255), qBound(0, qGreen(pixel) + grain, 255),
+                           qBound(0, qBlue(pixel) + grain, 255));
+        }
+    }
     return encoded(picture, "JPEG");
 }
 

@@ -93,7 +93,7 @@ void TestStreamManager::thumbnailOfVideoIsFittedAndTakenAtAThird()
     std::unique_ptr<QImage> thumbnail(QStreamManager::getStreamImage(clip.constData(), 160, 160));
     QVERIFY(thumbnail);
     QCOMPARE(thumbnail->size(), QSize(160, 90));
-    // The 3 s clip changes from frame to frame: a third in is 1 s, not the start.
+    // The 3 s clip changes from frame to frame: a third in is 1 s, a key frame, not the start.
     const QImage atThird = decodedFrame(clip, 1000000, 160, 90);
     const QImage atStart = decodedFrame(clip, 0, 160, 90);
     QVERIFY(pictureDifference(*thumbnail, atThird) < 1.0);

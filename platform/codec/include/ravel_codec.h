@@ -105,15 +105,23 @@ int devcodec_stream_set_buffer(devcodec_stream_t* stream, int which, int64_t byt
 /* ---- the media worker ----
  * Probers, players, audio readers and conversions over a file open it first
  * in a media worker: a process of the helper parlowe-media-worker beside this
- * library, given the file's descriptor only, limited in address space, CPU
- * time and wall clock by the named limit set of its job (the one table of
- * them is kLimitSets in WorkerSandbox.cpp), without core dumps or new
- * privileges, and cut off from the file system and the network. A file the
- * worker does not open within its limits is refused; the worker's crash costs
- * the caller nothing else. */
+ * library, given the file's descriptor only, limited in address space and CPU
+ * time by the set of limits of its kind (the one table of their values is
+ * kLimitSets in src/WorkerSandbox.cpp), without core dumps or new privileges,
+ * and cut off from the file system and the network. A worker whose CPU time
+ * stops advancing for a few seconds, or that runs past its set's generous cap
+ * on wall clock, is killed; its clocks start when its job does, never while it
+ * waits its turn (one job a core at once). A file the worker does not open
+ * within its limits is refused; the worker's crash costs the caller nothing
+ * else. */
 
 /* The helper's main. */
 int devcodec_worker_main(int argc, char** argv);
+/* 1 when a worker job of the calling thread was refused for want of time (it
+ * made no progress, ran past its cap, was not answered, or no worker could
+ * start), not for its content, since the thread's last call of this; the
+ * file is worth asking again later. */
+int devcodec_worker_refused_for_time(void);
 /* What a worker of devcodec_worker_try spent; -1 where it did not say. */
 typedef struct devcodec_worker_spent
 {
@@ -125,7 +133,8 @@ typedef struct devcodec_worker_spent
  * "whole-picture", "picture-reader", "audio-reader") tries what its limits forbid:
  * "open-path", "socket", "allocate" (1 MB at a time until refused),
  * "gain-privileges", "spin" (its wall clock then long enough for its CPU
- * time to run out), "sleep" (60 s), "crash", "write-result" (64 KB where
+ * time to run out), "sleep" (600 s), "trickle" (a little CPU time every
+ * second, with a cap of 5 s), "crash", "write-result" (64 KB where
  * 4 KB are allowed), or a call outside what jobs make: "signal-parent"
  * (kill), "signal-parent-thread" (tgkill), "fork", "fork-by-clone3",
  * "stat-path", "stat-path-as-descriptor" (AT_FDCWD with AT_EMPTY_PATH),
@@ -146,8 +155,8 @@ int devcodec_worker_try(const char* what, const char* limit_set, devcodec_worker
 
 /* ---- pictures decoded in the worker ----
  * A picture file in any format Qt's image plug-ins read (SVG among them) is
- * decoded in a media worker under the "picture-reader" limit set (see the
- * media worker above), with no more result than the pixels asked. A file the
+ * decoded in a media worker under the picture reader's set of limits (see the
+ * media worker above), and no more result than the pixels asked. A file the
  * worker cannot decode within them is refused. */
 typedef struct devcodec_image devcodec_image_t;
 #define DEVCODEC_IMAGE_RGB32 0                 /* 0xffRRGGBB, as QImage::Format_RGB32 */

@@ -23,8 +23,10 @@ namespace ravel {
 
 namespace {
 
-// The CPU time a frame's search may take: under half the open's budget, the
-// rest left to the open and the scaling.
+constexpr int64_t kMostPixelsForAThumbnail = 16LL * 1024 * 1024;
+
+// The CPU time a frame's search may take where a file has no index of its
+// key frames: a small share of the open's budget.
 constexpr int64_t kFrameSearchCpuNanoseconds = 500 * 1000 * 1000;
 
 // The decoding thread's CPU time (its decoder runs on it alone); 0 when the
@@ -35,6 +37,21 @@ int64_t threadCpuNanoseconds()
     if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
         return 0;
     return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The time, in the stream's time base, of the key frame nearest target, as
+// the file's index gives it; false for a file without an index.
+bool nearestKeyFrame(AVStream* stream, int64_t target, int64_t* key)
+{
+    const int before = av_index_search_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
+    const int after = av_index_search_timestamp(stream, target, 0);
+    const AVIndexEntry* earlier = before >= 0 ? avformat_index_get_entry(stream, before) : nullptr;
+    const AVIndexEntry* later = after >= 0 ? avformat_index_get_entry(stream, after) : nullptr;
+    if (!earlier && !later)
+        return false;
+    const bool takeLater = later && (!earlier || later->timestamp - target < target - earlier->timestamp);
+    *key = takeLater ? later->timestamp : earlier->timestamp;
+    return true;
 }
 
 bool isStillPicture(const char* name)
@@ -506,6 +523,14 @@ Picture MediaProber::decodeHeif(int width, int height)
             }
         }
     }
+    // A thumbnail is decoded from a picture of at most this size (a 12-megapixel
+    // photo without a stored thumbnail, about 1 s of CPU); a larger one without
+    // a stored thumbnail has none, whatever the machine's load, where its
+    // decode (3.4-5.5 s for 48 megapixels) would have met the open's budget or
+    // not by how busy the machine was.
+    if (!asksNative && item == m_images[static_cast<size_t>(m_selected)]
+        && int64_t(nativeWidth) * nativeHeight > kMostPixelsForAThumbnail)
+        return {};
     if (!m_heif->decodable(handle.get(), item))
         return {};
     // A grid shown much smaller than its size is averaged down a tile at a
@@ -562,9 +587,15 @@ Picture MediaProber::decodeVideo(int64_t time, int width, int height)
     const CodecPtr codec = openDecoder(stream, 1, lowres);
     if (!codec)
         return {};
-    if (time > 0)
+    int64_t target = time > 0 ? av_rescale_q(time, AV_TIME_BASE_Q, stream->time_base) : 0;
+    // A thumbnail (a size asked for) is the key frame nearest its time: one
+    // frame's decode, whatever the distance between key frames. A frame at
+    // its own size is the one at its time.
+    const bool keyFrameOnly = time > 0 && width > 0 && height > 0 && nearestKeyFrame(stream, target, &target);
+    if (keyFrameOnly)
+        av_seek_frame(input.context(), m_videoIndex, target, AVSEEK_FLAG_BACKWARD);
+    else if (time > 0)
         av_seek_frame(input.context(), -1, time, AVSEEK_FLAG_BACKWARD);
-    const int64_t target = time > 0 ? av_rescale_q(time, AV_TIME_BASE_Q, stream->time_base) : 0;
     PacketPtr packet(av_packet_alloc());
     FramePtr frame(av_frame_alloc());
     FramePtr kept(av_frame_alloc());
@@ -579,9 +610,15 @@ Picture MediaProber::decodeVideo(int64_t time, int width, int height)
                 draining = true;
                 avcodec_send_packet(codec.get(), nullptr);
             } else {
-                if (packet->stream_index == m_videoIndex)
+                const bool video = packet->stream_index == m_videoIndex;
+                if (video)
                     avcodec_send_packet(codec.get(), packet.get());
                 av_packet_unref(packet.get());
+                // The key frame alone: the decoder hands it over at once.
+                if (video && keyFrameOnly) {
+                    draining = true;
+                    avcodec_send_packet(codec.get(), nullptr);
+                }
             }
         }
         bool reached = false;

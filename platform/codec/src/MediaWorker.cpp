@@ -5,6 +5,7 @@
 #include "ServerProcess.h"
 #include "ServerTries.h"
 #include "WorkerChannel.h"
+#include "WorkerTurn.h"
 #include "ravel_codec.h"
 
 #include <cerrno>
@@ -94,7 +95,27 @@ bool readAnswer(int from, std::chrono::steady_clock::time_point deadline, std::s
     }
 }
 
+thread_local bool t_refusedForTime = false;
+
 } // namespace
+
+MediaWorker::Outcome MediaWorker::outcomeOfEnd(const std::string& end)
+{
+    return end.find(" late") != std::string::npos ? Outcome::Late : Outcome::Stopped;
+}
+
+bool MediaWorker::takeRefusedForTime()
+{
+    const bool refused = t_refusedForTime;
+    t_refusedForTime = false;
+    return refused;
+}
+
+void MediaWorker::noteOutcome(Outcome outcome)
+{
+    if (outcome == Outcome::Late || outcome == Outcome::Unavailable)
+        t_refusedForTime = true;
+}
 
 bool MediaWorker::send(const WorkerRequest& request)
 {
@@ -121,6 +142,15 @@ bool MediaWorker::readResult(int from, int64_t limit, std::vector<uint8_t>* resu
 
 MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, const WorkerLimits& limits,
                                       std::string* answer, std::vector<uint8_t>* result)
+{
+    const WorkerTurn turn;
+    const Outcome outcome = runInTurn(job, descriptor, limits, answer, result);
+    noteOutcome(outcome);
+    return outcome;
+}
+
+MediaWorker::Outcome MediaWorker::runInTurn(const std::string& job, int descriptor, const WorkerLimits& limits,
+                                            std::string* answer, std::vector<uint8_t>* result)
 {
     answer->clear();
     if (result)
@@ -154,14 +184,17 @@ MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, co
         return Outcome::Unavailable;
     // The job's line, then the worker's "end ..." line.
     const size_t endAt = text.rfind("end ");
-    if (!ended || endAt == std::string::npos)
+    // Not answered in time: the server, or the machine, was too busy to say.
+    if (!ended)
+        return Outcome::Late;
+    if (endAt == std::string::npos)
         return Outcome::Stopped;
     const std::string how = text.substr(endAt + 4, text.find('\n', endAt) - endAt - 4);
     *answer = text.substr(0, text.find('\n'));
     // How it ended, then what it spent: "exit 0 cpu MS wall MS".
     if (how.compare(0, 7, "exit 0 ") != 0 || endAt == 0 || !resultRead) {
         *answer = how;
-        return Outcome::Stopped;
+        return outcomeOfEnd(how);
     }
     return answer->compare(0, 7, "refused") == 0 ? Outcome::Refused : Outcome::Done;
 }
@@ -190,6 +223,11 @@ int64_t figure(const std::string& answer, const std::string& name)
 
 } // namespace
 
+extern "C" int devcodec_worker_refused_for_time(void)
+{
+    return ravel::MediaWorker::takeRefusedForTime() ? 1 : 0;
+}
+
 extern "C" int devcodec_worker_try(const char* what, const char* limit_set, devcodec_worker_spent_t* spent)
 {
     constexpr int kEndedOtherwise = -256;
@@ -203,10 +241,14 @@ extern "C" int devcodec_worker_try(const char* what, const char* limit_set, devc
     const std::string asked(what);
     const size_t server = ravel::isPictureJob(asked) ? sizeof(ravel::kPictureJobName) : 0; // the name and its colon
     const std::string attempt = asked.substr(server);
-    // A spinning worker has the time to meet its CPU budget however loaded the machine.
-    constexpr int kSpinWallMilliseconds = 60000;
+    // A spinning worker has the time to meet its CPU budget however loaded
+    // the machine; a trickling one meets a short cap.
+    constexpr int kSpinWallMilliseconds = 600000;
+    constexpr int kTrickleWallMilliseconds = 5000;
     if (attempt.compare(0, 4, "spin") == 0)
         limits.wallMilliseconds = kSpinWallMilliseconds;
+    if (attempt == "trickle")
+        limits.wallMilliseconds = kTrickleWallMilliseconds;
     // The try writes more than this.
     constexpr int64_t kTryResultBytes = 4096;
     limits.resultBytes = kTryResultBytes;

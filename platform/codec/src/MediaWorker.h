@@ -3,8 +3,8 @@
 // Runs one job over one file in a media worker: a process of its own, the
 // helper executable beside this library, which gets the file's descriptor
 // and nothing else and limits itself before it reads a byte (see
-// WorkerSandbox). The parent holds the wall-clock deadline and kills a worker
-// past it. Whatever the worker does, crashes and limits included, it costs
+// WorkerSandbox). Its server kills a worker that makes no progress or passes
+// its cap (ProgressWatch). Jobs take turns (WorkerTurn). Whatever the worker does, crashes and limits included, it costs
 // this process nothing but the answer.
 
 #include "WorkerChannel.h"
@@ -25,14 +25,22 @@ public:
     {
         Done, // the job ran and answered
         Refused, // the job ran and found the file unreadable
-        Stopped, // killed at a limit or the deadline, crashed, or answered nothing
+        Stopped, // ended at a limit of its content (CPU, memory, result), crashed, or answered nothing
+        Late, // killed for time (no progress, or past its cap), or not answered in time: worth another try
         Unavailable, // no worker could be started
     };
+
+    // The outcome a job's end line gives ("end exit 0 cpu MS wall MS", "end signal 9 ... late").
+    static Outcome outcomeOfEnd(const std::string& end);
+    // Whether a job this thread ran since it last asked was Late or
+    // Unavailable: its file was refused for want of time, not for its content.
+    static bool takeRefusedForTime();
+    static void noteOutcome(Outcome outcome);
 
     // job is one of the worker's jobs (WorkerJobs); descriptor is the file's,
     // or -1. The worker's answer, a line of text, goes to *answer; with
     // result, what the job wrote to its result (at most limits.resultBytes)
-    // goes there, through memory shared with the worker.
+    // goes there, through memory shared with the worker. Waits for its turn.
     static Outcome run(const std::string& job, int descriptor, const WorkerLimits& limits, std::string* answer,
                        std::vector<uint8_t>* result = nullptr);
 
@@ -47,6 +55,10 @@ public:
     // file, or stopped. Web addresses pass: they hold nothing a worker is
     // given.
     static bool opensInWorker(ReadStream* stream);
+
+private:
+    static Outcome runInTurn(const std::string& job, int descriptor, const WorkerLimits& limits,
+                             std::string* answer, std::vector<uint8_t>* result);
 };
 
 } // namespace ravel

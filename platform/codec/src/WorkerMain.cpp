@@ -1,14 +1,17 @@
 // The media worker's side. The helper serves one program: it loads the
 // libraries once, then for each job it is sent (a line of text with the
 // file's descriptor, the answer's pipe and the result's memory) forks the
-// job's process, and kills it at its wall-clock deadline. The job's process
+// job's process, and kills it once it makes no progress or passes its cap
+// (ProgressWatch). The job's process
 // limits itself before it reads a byte, does the job (WorkerJobs) and writes
 // a line of answer; the server then adds how it ended and what it spent ("end
-// exit N cpu MS wall MS", "end signal N cpu MS wall MS"). Besides the jobs
+// exit N cpu MS wall MS", "end signal N cpu MS wall MS", and " late" when the
+// server ended it for time). Besides the jobs
 // over files there are jobs that try what the limits forbid, so that tests
 // see each one hold; a job that manages answers "did".
 
 #include "PictureJob.h"
+#include "ProgressWatch.h"
 #include "WorkerChannel.h"
 #include "ProberJobs.h"
 #include "WorkerJobs.h"
@@ -19,6 +22,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -42,8 +46,8 @@ extern char** environ;
 namespace {
 
 constexpr int kChannelSlot = 3;
-// Past every set's deadline.
-constexpr unsigned kSleepSeconds = 60;
+// Past every set's cap.
+constexpr unsigned kSleepSeconds = 600;
 constexpr size_t kWriteResultBytes = 64 * 1024;
 constexpr size_t kAllocateStepBytes = 1024 * 1024;
 constexpr size_t kAllocateMostSteps = 4096;
@@ -194,6 +198,21 @@ std::string tryReachingOut(const std::string& job, pid_t parent)
     return tryOutlasting(job, parent);
 }
 
+// Makes a little progress every second, for good: only a cap ends it.
+[[noreturn]] void trickle()
+{
+    constexpr long kSpinNanoseconds = 40 * 1000 * 1000;
+    for (;;) {
+        timespec from{};
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &from);
+        do {
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        } while ((now.tv_sec - from.tv_sec) * 1000000000L + now.tv_nsec - from.tv_nsec < kSpinNanoseconds);
+        sleep(1);
+    }
+}
+
 std::string tryJob(const std::string& job, int statm, pid_t parent)
 {
     if (job == "try-open-path")
@@ -212,6 +231,8 @@ std::string tryJob(const std::string& job, int statm, pid_t parent)
         sleep(kSleepSeconds);
         return did(true);
     }
+    if (job == "try-trickle")
+        trickle();
     if (job == "try-crash")
         raise(SIGSEGV);
     if (job == "try-write-result") {
@@ -242,37 +263,28 @@ int runJob(const std::string& job, const ravel::WorkerLimits& limits, pid_t serv
     return write(ravel::kWorkerAnswerSlot, line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 4;
 }
 
-// A job's process under way: its deadline, and the pipe that gets how it ended.
+// A job's process under way: its watch, and the pipe that gets how it ended.
 struct Running
 {
     pid_t pid = -1;
     int handle = -1; // a pidfd, readable once the process ended
     int answer = -1;
     std::chrono::steady_clock::time_point started;
-    std::chrono::steady_clock::time_point deadline;
-    clockid_t cpu{}; // the process's CPU time, as the server reads it
+    ravel::ProgressWatch watch;
+    bool late = false; // killed by the watch
     int cpuBudget = 0;
 };
 
 // The job's own CPU timer ends it within a tick of its budget; past this
 // more, it ignored or blocked that timer's signal, and the server ends it.
 constexpr long long kCpuGraceMilliseconds = 200;
-// How often the server reads its jobs' CPU time while they run.
-constexpr std::chrono::milliseconds kCpuCheckInterval(100);
-
-bool pastCpuBudget(const Running& job)
-{
-    timespec spent{};
-    return clock_gettime(job.cpu, &spent) == 0
-           && spent.tv_sec * 1000LL + spent.tv_nsec / 1000000 > job.cpuBudget + kCpuGraceMilliseconds;
-}
 
 long long milliseconds(const timeval& time)
 {
     return static_cast<long long>(time.tv_sec) * 1000 + time.tv_usec / 1000;
 }
 
-std::string endLine(int status, const rusage& spent, std::chrono::steady_clock::duration wall)
+std::string endLine(int status, const rusage& spent, std::chrono::steady_clock::duration wall, bool late)
 {
     std::string how = "end exit 255";
     if (WIFEXITED(status))
@@ -280,12 +292,13 @@ std::string endLine(int status, const rusage& spent, std::chrono::steady_clock::
     else if (WIFSIGNALED(status))
         how = "end signal " + std::to_string(WTERMSIG(status));
     return how + " cpu " + std::to_string(milliseconds(spent.ru_utime) + milliseconds(spent.ru_stime)) + " wall "
-           + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()) + "\n";
+           + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(wall).count())
+           + (late ? " late\n" : "\n");
 }
 
 void finish(const Running& job, int status, const rusage& spent)
 {
-    const std::string end = endLine(status, spent, std::chrono::steady_clock::now() - job.started);
+    const std::string end = endLine(status, spent, std::chrono::steady_clock::now() - job.started, job.late);
     // A job that filled its answer's socket and never read loses its end
     // line; the server waits on no job's reader.
     fcntl(job.answer, F_SETFL, O_NONBLOCK);
@@ -319,7 +332,6 @@ Running start(ravel::WorkerRequest& request)
     Running job;
     job.answer = request.answer;
     job.started = std::chrono::steady_clock::now();
-    job.deadline = job.started + std::chrono::milliseconds(request.limits.wallMilliseconds);
     const pid_t server = getpid();
     job.pid = fork();
     if (job.pid == 0) {
@@ -331,8 +343,12 @@ Running start(ravel::WorkerRequest& request)
     if (request.result >= 0)
         close(request.result);
     job.handle = job.pid < 0 ? -1 : static_cast<int>(syscall(SYS_pidfd_open, job.pid, 0));
-    job.cpuBudget = request.limits.cpuMilliseconds;
-    if (job.handle >= 0 && clock_getcpuclockid(job.pid, &job.cpu) != 0) {
+    if (job.pid > 0) {
+        job.watch = ravel::ProgressWatch(job.pid, request.limits.wallMilliseconds, job.started);
+        job.cpuBudget = request.limits.cpuMilliseconds;
+    }
+    // A job whose CPU time the server cannot read could ignore its budget.
+    if (job.handle >= 0 && !job.watch.readsCpu()) {
         close(job.handle);
         job.handle = -1;
     }
@@ -354,8 +370,8 @@ int serve()
         const auto now = std::chrono::steady_clock::now();
         for (const Running& job : running) {
             waiting.push_back({job.handle, POLLIN, 0});
-            const auto left = std::min(kCpuCheckInterval, std::max(std::chrono::milliseconds(0),
-                std::chrono::duration_cast<std::chrono::milliseconds>(job.deadline - now)));
+            const auto left = std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                          job.watch.nextLook(now) - now));
             nearest = nearest.count() < 0 ? left : std::min(nearest, left);
         }
         if (poll(waiting.data(), waiting.size(), static_cast<int>(nearest.count())) < 0 && errno != EINTR)
@@ -392,9 +408,14 @@ int serve()
                 job = running.erase(job);
                 continue;
             }
-            // Killed at its deadline or past its CPU budget; its end is collected on a later turn.
-            if (later >= job->deadline || pastCpuBudget(*job))
+            // Killed for time, or past its CPU budget (its timer's signal
+            // ignored); its end is collected on a later turn.
+            if (!job->late && job->watch.overdue(later)) {
+                job->late = true;
                 kill(job->pid, SIGKILL);
+            } else if (job->watch.pastCpu(job->cpuBudget + kCpuGraceMilliseconds)) {
+                kill(job->pid, SIGKILL);
+            }
             ++job;
         }
     }

@@ -174,8 +174,11 @@ MediaWorker::Outcome WorkerProber::runAsk(const std::string& ask, const WorkerLi
     const bool keptFits = limits.cpuMilliseconds <= limitsOf(LimitSet::Open).cpuMilliseconds
                           && limits.resultBytes <= kKeptResultBytes;
     std::lock_guard<std::mutex> asking(m_askMutex);
-    if (keptFits && m_session.kept())
-        return m_session.ask(ask, limits.resultBytes, answer, result);
+    if (keptFits && m_session.kept()) {
+        const MediaWorker::Outcome kept = m_session.ask(ask, limits.resultBytes, answer, result);
+        if (kept != MediaWorker::Outcome::Unavailable)
+            return kept;
+    }
     const size_t colon = ask.find(':');
     const std::string job = ask.substr(0, colon) + ":" + m_view + (colon == std::string::npos ? "" : ask.substr(colon));
     return MediaWorker::run(job, m_descriptor, limits, answer, result);

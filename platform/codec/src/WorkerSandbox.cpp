@@ -36,35 +36,36 @@ struct NamedLimits
     WorkerLimits limits; // address space, CPU and wall clock; no result
 };
 
-// Each address space is what a job may take above its server's own mappings
-// (about 265 MB for the general server, 280 MB for the picture server: the
-// libraries, Qt's among them).
+// The one table of the limits. Memory is the hard bound: each address space
+// is what a job may take above its server's own mappings (about 265 MB for the
+// general server, 280 MB for the picture server: the libraries, Qt's among
+// them). Each CPU budget is at least 5 times what the costliest control of its
+// kind takes on a quiet machine (docs/measurements), since CPU time grows on
+// a busy one (caches and cores shared). The wall clock is a generous cap
+// behind the watch that ends a job making no progress (ProgressWatch): at
+// least 7 times the CPU budget, so that a job given a third of a core still
+// meets its budget before it.
 const NamedLimits kLimitSets[] = {
-    // One core for at most 2 s, process start included: a refusal at the
-    // budget comes in within it on the shared machine (at 1.5 s it took
-    // 1.6-2.3 s at a load of 7-10). The controls' opens with their
-    // thumbnails take 10-100 ms of CPU (README). The wall clock also counts
-    // the worker's start and the time other programs take the cores. A 4K
+    // Costliest control: a 4K HEVC video of 10 bits, opened and thumbnailed
+    // from its key frame nearest a third of the way in (QUIET_OPEN). A 4K
     // video's frames fit its memory; a picture of 8192 x 8192 at 4 bytes a
     // pixel (256 MB) does not, whatever the machine's speed.
-    {LimitSet::Open, "open", {256 * kMegabyte, 1200, 4000}},
+    {LimitSet::Open, "open", {256 * kMegabyte, 4000, 30000}},
     // The program opens the file itself once the worker has, doing the same
-    // work again: half the open's CPU, so that both together stay within it.
-    // The controls' opens, 4K videos among them, take 20-200 ms.
-    {LimitSet::PlayerOpen, "player-open", {256 * kMegabyte, 600, 4000}},
-    // A 48-megapixel photo decodes its tiles on 4 threads, whose CPU time
-    // adds up, into a 192 MB BMP file: 4.6-7.5 s of CPU and 186-243 MB of
-    // address space measured (README), about twice that allowed.
-    {LimitSet::WholePicture, "whole-picture", {512 * kMegabyte, 10000, 15000}},
-    // The 48-megapixel photo decoded whole (186 MB) fits, a picture of
-    // 8192 x 8192 (256 MB) does not. That photo took 2.4-3.7 s of CPU under
-    // load, half of it writing its pixels.
-    {LimitSet::PictureReader, "picture-reader", {232 * kMegabyte, 6000, 10000}},
-    // A level check decodes the whole sound: an hour's voice note in Opus
-    // took 2.5-3 s of CPU, in AMR 1.6-2.2 s, in AAC 0.5-0.7 s, and at most
-    // 20 MB of address space with its frames' records (README); twice the
-    // time allowed, and room for the most records.
-    {LimitSet::AudioReader, "audio-reader", {128 * kMegabyte, 6000, 10000}},
+    // work again, so what fits here must fit the program: a 4K video's open
+    // does, a picture of 8192 x 8192 at 4 bytes a pixel (256 MB, which a
+    // 28-byte WebP declares and decodes in about 2 s) never does, whatever the
+    // CPU it takes. Costliest control: the 4K H.264 video's open (QUIET_PLAYER).
+    {LimitSet::PlayerOpen, "player-open", {192 * kMegabyte, 2500, 30000}},
+    // A 48-megapixel photo of real detail decodes its 192 tiles on 4 threads,
+    // whose CPU time adds up, into a 192 MB BMP file (QUIET_WHOLE).
+    {LimitSet::WholePicture, "whole-picture", {512 * kMegabyte, 40000, 300000}},
+    // The 48-megapixel JPEG decoded whole (186 MB) fits, a picture of
+    // 8192 x 8192 (256 MB) does not (QUIET_PICTURE).
+    {LimitSet::PictureReader, "picture-reader", {232 * kMegabyte, 12000, 90000}},
+    // A level check decodes the whole sound: an hour's voice note in Opus is
+    // the costliest (QUIET_AUDIO); room for the most frame records (24 MB).
+    {LimitSet::AudioReader, "audio-reader", {128 * kMegabyte, 15000, 120000}},
 };
 
 constexpr size_t kThreadStackBytes = 2 * 1024 * 1024;

@@ -21,15 +21,21 @@ struct WorkerLimits
     // A CPU-time timer ends the worker with SIGXCPU at this budget;
     // RLIMIT_CPU, in whole seconds above it, is the backstop.
     int cpuMilliseconds = 0;
-    // Held by the parent, which kills the worker past it.
+    // The generous cap on a job's wall clock, from its process's start; the
+    // parent kills it past the cap, or sooner once it makes no progress
+    // (ProgressWatch).
     int wallMilliseconds = 0;
     // The most a job may write to its result (a picture, say); the kernel
     // ends a worker that writes more.
     int64_t resultBytes = 0;
 };
 
-// The named sets of limits a job runs under; each value comes from the
-// controls the README names.
+// A job whose CPU time does not advance for this long is asleep or blocked,
+// not slow: its server ends it. A kept job waiting for its next ask is too.
+constexpr int kNoProgressMilliseconds = 3000;
+
+// The named sets of limits a job runs under (kLimitSets in WorkerSandbox.cpp,
+// the one table of their values, each beside the control it is measured on).
 enum class LimitSet
 {
     Open, // an open, media information, a duration, a thumbnail

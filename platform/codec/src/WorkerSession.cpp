@@ -1,6 +1,7 @@
 #include "WorkerSession.h"
 
 #include "WorkerChannel.h"
+#include "WorkerTurn.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,10 +17,14 @@ namespace {
 
 constexpr size_t kMaxLineBytes = 4096;
 
+// A kept process is asked again only well within the time its server lets it
+// wait for an ask (it makes no progress then).
+constexpr auto kKeptIdle = std::chrono::milliseconds(kNoProgressMilliseconds / 2);
+
 MediaWorker::Outcome outcomeOf(const std::string& answer)
 {
     if (answer.compare(0, 4, "end ") == 0)
-        return MediaWorker::Outcome::Stopped;
+        return MediaWorker::outcomeOfEnd(answer);
     return answer.compare(0, 7, "refused") == 0 ? MediaWorker::Outcome::Refused : MediaWorker::Outcome::Done;
 }
 
@@ -31,6 +36,7 @@ MediaWorker::Outcome WorkerSession::start(const std::string& job, int descriptor
     end();
     answer->clear();
     result->clear();
+    const WorkerTurn turn;
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
         return MediaWorker::Outcome::Unavailable;
@@ -47,7 +53,7 @@ MediaWorker::Outcome WorkerSession::start(const std::string& job, int descriptor
         + std::chrono::milliseconds(limits.wallMilliseconds + kWorkerMarginMilliseconds);
     MediaWorker::Outcome outcome = MediaWorker::Outcome::Unavailable;
     if (sent) {
-        outcome = readLine(answer) ? outcomeOf(*answer) : MediaWorker::Outcome::Stopped;
+        outcome = readLine(answer) ? outcomeOf(*answer) : MediaWorker::Outcome::Late;
         if (outcome == MediaWorker::Outcome::Done
             && !MediaWorker::readResult(request.result, std::min(resultBytes, limits.resultBytes), result))
             outcome = MediaWorker::Outcome::Stopped;
@@ -56,6 +62,8 @@ MediaWorker::Outcome WorkerSession::start(const std::string& job, int descriptor
         close(request.result);
     if (outcome != MediaWorker::Outcome::Done)
         end();
+    m_answeredAt = std::chrono::steady_clock::now();
+    MediaWorker::noteOutcome(outcome);
     return outcome;
 }
 
@@ -65,8 +73,9 @@ bool WorkerSession::kept()
         return false;
     // A process that ended (at a limit or its deadline) has said so, unasked.
     pollfd waiting{m_socket, POLLIN, 0};
-    if (poll(&waiting, 1, 0) != 0 || std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorkerMarginMilliseconds)
-                                         >= m_deadline) {
+    const auto now = std::chrono::steady_clock::now();
+    if (poll(&waiting, 1, 0) != 0 || now + std::chrono::milliseconds(kWorkerMarginMilliseconds) >= m_deadline
+        || now >= m_answeredAt + kKeptIdle) {
         end();
         return false;
     }
@@ -78,20 +87,24 @@ MediaWorker::Outcome WorkerSession::ask(const std::string& job, int64_t resultBy
 {
     answer->clear();
     result->clear();
-    if (m_socket < 0 || job.size() >= kMaxMessageBytes)
+    // The turn may have come after the process was let go.
+    const WorkerTurn turn;
+    if (!kept() || job.size() >= kMaxMessageBytes)
         return MediaWorker::Outcome::Unavailable;
     const int shared = makeWorkerResult();
     if (shared < 0)
         return MediaWorker::Outcome::Unavailable;
-    MediaWorker::Outcome outcome = MediaWorker::Outcome::Stopped;
+    MediaWorker::Outcome outcome = MediaWorker::Outcome::Late;
     if (sendWithDescriptors(m_socket, job, &shared, 1) && readLine(answer)) {
         outcome = outcomeOf(*answer);
         if (outcome == MediaWorker::Outcome::Done && !MediaWorker::readResult(shared, resultBytes, result))
             outcome = MediaWorker::Outcome::Stopped;
     }
     close(shared);
-    if (outcome == MediaWorker::Outcome::Stopped)
+    if (outcome == MediaWorker::Outcome::Stopped || outcome == MediaWorker::Outcome::Late)
         end();
+    m_answeredAt = std::chrono::steady_clock::now();
+    MediaWorker::noteOutcome(outcome);
     return outcome;
 }
 

@@ -2,7 +2,10 @@
 
 // A job's process kept for more asks over the file it opened: a prober's
 // open, then its thumbnail and its packet walk, pay for one process and one
-// open of the file. The asks share the job's limits and its deadline. The
+// open of the file. The asks share the job's limits and its cap; a process
+// left waiting for an ask makes no progress and is ended by its server, so it
+// is asked only soon after its last answer. Each exchange takes a turn
+// (WorkerTurn). The
 // answer's channel is a socket both ways: each ask is a line with the memory
 // for its result passed along, each answer a line back; the serving worker
 // adds how the process ended once it has.
@@ -29,10 +32,11 @@ public:
     // Done the process stays for ask.
     MediaWorker::Outcome start(const std::string& job, int descriptor, const WorkerLimits& limits,
                                int64_t resultBytes, std::string* answer, std::vector<uint8_t>* result);
-    // False once the process is gone or past its deadline: ask a new worker.
+    // False once the process is gone, near its cap or idle too long: ask a new worker.
     bool kept();
     // One more job in the kept process, its result at most resultBytes. A
-    // process that ends instead of answering is Stopped, and kept no more.
+    // process that ends instead of answering is Stopped (or Late), and kept
+    // no more; Unavailable when it was no longer kept once this ask's turn came.
     MediaWorker::Outcome ask(const std::string& job, int64_t resultBytes, std::string* answer,
                              std::vector<uint8_t>* result);
     // Lets the process end.
@@ -43,6 +47,7 @@ private:
 
     int m_socket = -1;
     std::chrono::steady_clock::time_point m_deadline;
+    std::chrono::steady_clock::time_point m_answeredAt;
     std::string m_read; // read and not yet taken
 };
 

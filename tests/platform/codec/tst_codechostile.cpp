@@ -18,7 +18,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <iterator>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <csignal>
 
@@ -176,6 +180,34 @@ int soundFrames(devcodec_stream_t* stream, qint64* end = nullptr)
     return frames;
 }
 
+// Every core kept busy, three times over, by threads spinning until it ends:
+// the machine a user's other programs, or a parallel build, make.
+class BusyCores
+{
+public:
+    BusyCores()
+    {
+        const unsigned threads = 3 * std::max(1U, std::thread::hardware_concurrency());
+        for (unsigned at = 0; at < threads; ++at)
+            m_threads.emplace_back([this] {
+                for (volatile unsigned long turn = 0; !m_done.load(std::memory_order_relaxed); turn = turn + 1) {
+                }
+            });
+    }
+    ~BusyCores()
+    {
+        m_done = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+private:
+    std::atomic<bool> m_done{false};
+    std::vector<std::thread> m_threads;
+};
+
 int packetCount(devcodec_prober_t* prober)
 {
     int packets = 0;
@@ -194,6 +226,8 @@ private slots:
     void initTestCase();
     void workerIsConfined_data();
     void workerIsConfined();
+    void jobsTakeTurns();
+    void controlsReadOnABusyMachine();
     void picturesDecodeInTheWorker_data();
     void picturesDecodeInTheWorker();
     void walksRunInTheWorker();
@@ -242,24 +276,23 @@ void TestCodecHostile::initTestCase()
     close(input[1]);
 }
 
-// The limit sets as the README gives them: a value raised or lowered in the
-// library fails a row.
+// The limit sets as the library's table gives them: a value raised or
+// lowered there fails a row.
 struct LimitSet
 {
     const char* name;
     const char* shown;
     qint64 addressBytes;
     qint64 cpuMilliseconds;
-    qint64 wallMilliseconds;
 };
 
 constexpr qint64 kMegabyte = 1024 * 1024;
 const LimitSet kLimitSets[] = {
-    {"open", "the open's", 256 * kMegabyte, 1200, 4000},
-    {"player-open", "the player's open", 256 * kMegabyte, 600, 4000},
-    {"whole-picture", "a whole picture's", 512 * kMegabyte, 10000, 15000},
-    {"picture-reader", "the picture reader's", 232 * kMegabyte, 6000, 10000},
-    {"audio-reader", "the audio reader's", 128 * kMegabyte, 6000, 10000},
+    {"open", "the open's", 256 * kMegabyte, 4000},
+    {"player-open", "the player's open", 192 * kMegabyte, 2500},
+    {"whole-picture", "a whole picture's", 512 * kMegabyte, 40000},
+    {"picture-reader", "the picture reader's", 232 * kMegabyte, 12000},
+    {"audio-reader", "the audio reader's", 128 * kMegabyte, 15000},
 };
 
 const LimitSet& limitSetNamed(const char* name)
@@ -272,15 +305,24 @@ const LimitSet& limitSetNamed(const char* name)
 }
 
 // The CPU timer ends a worker within a tick or two of its budget; CPU time is
-// what the worker used, whatever the machine's load.
-constexpr qint64 kCpuMarginMilliseconds = 100;
+// what the worker used, whatever the machine's load. The kernel's account of
+// a process's time, which the server reports, strays from the timer's clock by
+// up to a percent or two of a long budget on a loaded machine.
+qint64 cpuMarginMilliseconds(qint64 budget)
+{
+    return 100 + budget / 50;
+}
 // A worker that ignores that timer is killed by its server, which reads its
-// CPU time every 100 ms and allows 200 ms past the budget; the backstop
+// CPU time every 200 ms and allows 200 ms past the budget; the backstop
 // (RLIMIT_CPU) would end it at least 800 ms past it.
-constexpr qint64 kIgnoredCpuMarginMilliseconds = 500;
-// A worker is killed at its deadline by the serving worker, which may wait
-// for a core on a loaded machine.
-constexpr qint64 kWallMarginMilliseconds = 750;
+constexpr qint64 kIgnoredCpuMarginMilliseconds = 600;
+// A worker whose CPU time stands still this long is killed.
+constexpr qint64 kNoProgressMilliseconds = 3000;
+// The cap a trickling try is given.
+constexpr qint64 kTrickleCapMilliseconds = 5000;
+// A worker is killed by the serving worker, which looks every 200 ms and may
+// wait for a core on a loaded machine.
+constexpr qint64 kWallMarginMilliseconds = 950;
 // The address space is taken 1 MB at a time.
 constexpr qint64 kAddressMarginBytes = 2 * kMegabyte;
 
@@ -327,8 +369,8 @@ void TestCodecHostile::workerIsConfined_data()
     // holds up no other job's end, a job dies with its server (and the next
     // file reads through a new one), and a small file's facts are read no
     // larger than such a file's can be.
-    QTest::newRow("sleep past the open's deadline beside a flood")
-        << QByteArray("sleep-beside-flood") << QByteArray("open") << -SIGKILL << limitSetNamed("open").wallMilliseconds;
+    QTest::newRow("sleep beside a flood")
+        << QByteArray("sleep-beside-flood") << QByteArray("open") << -SIGKILL << kNoProgressMilliseconds;
     QTest::newRow("outlive its server") << QByteArray("outlive-server") << QByteArray("open") << 0 << qint64(0);
     QTest::newRow("claim facts larger than a small file's")
         << QByteArray("claim-facts") << QByteArray("open") << 0 << qint64(0);
@@ -337,8 +379,13 @@ void TestCodecHostile::workerIsConfined_data()
         const QByteArray server = QByteArray(set.name) == "picture-reader" ? "picture:" : "";
         QTest::addRow("spin past %s CPU budget", set.shown)
             << server + "spin" << QByteArray(set.name) << -SIGXCPU << set.cpuMilliseconds;
-        QTest::addRow("sleep past %s deadline", set.shown)
-            << server + "sleep" << QByteArray(set.name) << -SIGKILL << set.wallMilliseconds;
+        // Asleep is no progress: killed once its CPU time stood still for the
+        // window, whatever the set's cap. Working a little every second is
+        // progress: only the cap ends it (5 s for the try).
+        QTest::addRow("sleep under %s limits", set.shown)
+            << server + "sleep" << QByteArray(set.name) << -SIGKILL << kNoProgressMilliseconds;
+        QTest::addRow("trickle under %s limits", set.shown)
+            << server + "trickle" << QByteArray(set.name) << -SIGKILL << kTrickleCapMilliseconds;
         QTest::addRow("allocate past %s address space", set.shown)
             << server + "allocate" << QByteArray(set.name) << 0 << set.addressBytes;
     }
@@ -355,14 +402,20 @@ void TestCodecHostile::workerIsConfined()
     if (tried == "keep-capabilities" && geteuid() != 0)
         QSKIP("only a job started by root has capabilities to keep");
     devcodec_worker_spent_t spent{};
+    devcodec_worker_refused_for_time();
     QCOMPARE(devcodec_worker_try(attempt.constData(), limits.constData(), &spent), outcome);
+    // Ended for time, the file would be asked again later; at a limit of its
+    // content (its CPU budget among them), never.
+    QCOMPARE(devcodec_worker_refused_for_time() == 1,
+             tried == "sleep" || tried == "trickle" || tried == "sleep-beside-flood");
     if (tried == "spin") {
-        QVERIFY2(spent.cpu_ms >= figure - kCpuMarginMilliseconds && spent.cpu_ms <= figure + kCpuMarginMilliseconds,
+        QVERIFY2(spent.cpu_ms >= figure - cpuMarginMilliseconds(figure)
+                     && spent.cpu_ms <= figure + cpuMarginMilliseconds(figure),
                  qPrintable(QStringLiteral("ended after %1 ms of CPU").arg(spent.cpu_ms)));
     } else if (tried == "spin-ignoring-cpu-timer") {
         QVERIFY2(spent.cpu_ms >= figure && spent.cpu_ms <= figure + kIgnoredCpuMarginMilliseconds,
                  qPrintable(QStringLiteral("ended after %1 ms of CPU").arg(spent.cpu_ms)));
-    } else if (tried == "sleep" || tried == "sleep-beside-flood") {
+    } else if (tried == "sleep" || tried == "trickle" || tried == "sleep-beside-flood") {
         QVERIFY2(spent.wall_ms >= figure && spent.wall_ms <= figure + kWallMarginMilliseconds,
                  qPrintable(QStringLiteral("killed after %1 ms").arg(spent.wall_ms)));
     } else if (tried == "allocate") {
@@ -371,6 +424,89 @@ void TestCodecHostile::workerIsConfined()
     }
     // The next file opens in a worker as before.
     QVERIFY(openProber(m_media.utf8("song.mp3")));
+}
+
+// One job a core runs at once (two at least); the others wait their turn,
+// and a job's clocks start when it does: one more sleeping job than there are
+// turns is killed as late after its start as the others, once they ended.
+void TestCodecHostile::jobsTakeTurns()
+{
+    const int turns = std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+    std::vector<devcodec_worker_spent_t> spent(static_cast<size_t>(turns) + 1);
+    std::vector<int> outcomes(spent.size());
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::thread> jobs;
+    for (size_t at = 0; at < spent.size(); ++at)
+        jobs.emplace_back([&spent, &outcomes, at] { outcomes[at] = devcodec_worker_try("sleep", "open", &spent[at]); });
+    for (std::thread& job : jobs)
+        job.join();
+    QVERIFY2(clock.elapsed() >= 2 * kNoProgressMilliseconds, qPrintable(QString::number(clock.elapsed())));
+    for (size_t at = 0; at < spent.size(); ++at) {
+        QCOMPARE(outcomes[at], -SIGKILL);
+        QVERIFY2(spent[at].wall_ms >= kNoProgressMilliseconds
+                     && spent[at].wall_ms <= kNoProgressMilliseconds + kWallMarginMilliseconds,
+                 qPrintable(QString::number(spent[at].wall_ms)));
+    }
+}
+
+// A control with a real file's content (a photo's detail, 4K video with
+// motion, an hour of speech), read as the program reads it: "" when it reads.
+struct Control
+{
+    const char* file;
+    const char* road; // "thumbnail", "whole" (the HEIC export), "sound" (its levels)
+};
+
+QString readControl(const Control& control)
+{
+    const QByteArray file = hostileMedia(control.file);
+    if (QByteArray(control.road) == "sound") {
+        devcodec_stream_t* stream = devcodec_stream_open_file(file.constData(), 0);
+        qint64 end = 0;
+        const int frames = soundFrames(stream, &end);
+        devcodec_stream_release(stream);
+        return frames > 0 && end > 3599LL * 1000000 && end < 3601LL * 1000000
+            ? QString()
+            : QStringLiteral("%1 frames to %2 us").arg(frames).arg(end);
+    }
+    const ProberPtr prober = openProber(file);
+    if (!prober)
+        return QStringLiteral("not opened");
+    if (QByteArray(control.road) == "whole")
+        return proberFrameImage(devcodec_prober_decode_frame(prober.get(), 0, 1, 0, 0, 0)).isNull()
+            ? QStringLiteral("no picture at its own size")
+            : QString();
+    const int64_t time = devcodec_prober_duration(prober.get()) / 3;
+    const QImage thumbnail = proberFrameImage(devcodec_prober_decode_frame(prober.get(), time, 1, 240, 135, 0));
+    return thumbnail.size() == QSize(240, 135) ? QString() : QStringLiteral("no thumbnail");
+}
+
+// The controls read, all at once, while every core is busy three times over:
+// the limits tell a hostile file from a slow machine by what does not depend
+// on the machine's load.
+void TestCodecHostile::controlsReadOnABusyMachine()
+{
+    const Control controls[] = {
+        {"controls/video-4k-hevc10.mov", "thumbnail"},
+        {"controls/video-4k-h264.mp4", "thumbnail"},
+        {"controls/photo-48mp.heic", "whole"},
+        {"controls/photo-48mp-no-thumbnail.heic", "whole"},
+        {"controls/voice-60min.opus", "sound"},
+        {"controls/voice-60min.m4a", "sound"},
+    };
+    std::vector<QString> failures(std::size(controls));
+    {
+        const BusyCores busy;
+        std::vector<std::thread> readers;
+        for (size_t at = 0; at < std::size(controls); ++at)
+            readers.emplace_back([&failures, &controls, at] { failures[at] = readControl(controls[at]); });
+        for (std::thread& reader : readers)
+            reader.join();
+    }
+    for (size_t at = 0; at < std::size(controls); ++at)
+        QVERIFY2(failures[at].isEmpty(),
+                 qPrintable(QStringLiteral("%1 (%2): %3").arg(controls[at].file, controls[at].road, failures[at])));
 }
 
 // A file's frames are decoded in a worker under its limits, not in the
@@ -604,8 +740,9 @@ void TestCodecHostile::picturesAreScaledOrRefused_data()
     QTest::newRow("HEIC chain of 9 iden items") << hostileMedia("heif-iden-chain-9.heic") << none << false;
     QTest::newRow("HEIC naming 100,000 items") << hostileMedia("heif-items-many.heic") << none << false;
     // A phone's 48-megapixel photo: 192 tiles, within every bound; its
-    // thumbnail is the one it stores. Without one, a thumbnail decodes every
-    // tile (2.4-2.5 s of CPU on this machine), past the open's budget: none.
+    // thumbnail is the one it stores. Without one, a thumbnail would decode
+    // every tile (3.4-5.5 s of CPU on this machine), near the open's budget:
+    // none, whatever the machine's load.
     QTest::newRow("HEIC photo of 48 megapixels") << hostileMedia("controls/photo-48mp.heic") << QSize(240, 180) << true;
     QTest::newRow("HEIC photo of 48 megapixels without a stored thumbnail")
         << hostileMedia("controls/photo-48mp-no-thumbnail.heic") << QSize() << true;
@@ -631,8 +768,8 @@ void TestCodecHostile::picturesAreScaledOrRefused()
 }
 
 // A phone's 4K video has its thumbnail under the open's limits: its frames fit
-// the memory, and a frame a second past its key frame is searched for no
-// longer than the budget allows (the one decoded last stands in).
+// the memory, and the thumbnail is the key frame nearest a third of the way
+// in, one frame's decode.
 void TestCodecHostile::phoneVideosHaveThumbnails_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -917,6 +1054,10 @@ void TestCodecHostile::conversionOpensOrRefuses_data()
         << hostileMedia("declared-webp-lossless.webp") << false;
     // Checked as the one it is to libheif, its movie's frame would be the program's.
     QTest::newRow("HEIC that is a movie of a PNG of 8192 x 8192 too") << hostileMedia("heif-movie.heic") << false;
+    // A phone's 4K videos fit the player's open's memory, which a picture of
+    // 8192 x 8192 at 4 bytes a pixel does not, however fast it decodes.
+    QTest::newRow("4K HDR HEVC of 10 bits") << hostileMedia("controls/video-4k-hevc10.mov") << true;
+    QTest::newRow("4K H.264") << hostileMedia("controls/video-4k-h264.mp4") << true;
 }
 
 void TestCodecHostile::conversionOpensOrRefuses()
