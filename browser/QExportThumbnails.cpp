@@ -40,8 +40,9 @@ QExportFolder* QExportThumbnails::folder()
 
 QString QExportThumbnails::write(const QString& source, const QString& fileName)
 {
-    // Decoded scaled and turned upright in a media worker, never whole in the program.
-    const QImage picture = QBoundedImageReader::read(source, QSize(kSide, kSide));
+    // Decoded scaled and turned upright in a media worker, never whole in the
+    // program; not kept, as a list's avatars are: each is read once.
+    const QImage picture = QBoundedImageReader::readOnce(source, QSize(kSide, kSide));
     if (picture.isNull())
         return QString();
     QExportFolder* thumbnails = folder();
