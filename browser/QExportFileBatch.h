@@ -60,6 +60,9 @@ private:
         QExportFileCopier::Result result = QExportFileCopier::NotHeld;
     };
 
+    // Whether the copied file is one a picture reader can be given.
+    static bool isReadable(const File& file);
+
     const QExportFileCopier& m_copier;
     QExportFolder& m_folder;
     QExportThumbnails* const m_thumbnails;

@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -392,5 +393,10 @@ int main(int argc, char** argv)
 {
     // As the program starts.
     QProcessMemory::setHeapPolicy();
+    // The pages link the thumbnails the export made: the phone photos' take their place.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], kPhonePhotosFlag) == 0)
+            qputenv("PARLOWE_BENCH_READABLE_PICTURES", "1");
+    }
     return ScanBenchBackup::run(argc, argv, {QLatin1String(kBrowserFlag), QLatin1String(kLargestFlag), QLatin1String(kPhonePhotosFlag)}, measure);
 }

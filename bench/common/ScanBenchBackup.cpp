@@ -53,7 +53,8 @@ bool make(const std::string& folder)
 {
     std::map<std::string, std::string> media;
     const std::string bytes(2048, 'm');
-    const std::string picture = smallPicture();
+    // Stand-ins a reader can decode only when asked: each costs the export a thumbnail.
+    const std::string picture = qEnvironmentVariableIsSet("PARLOWE_BENCH_READABLE_PICTURES") ? smallPicture() : bytes;
     auto fill = [&media, &bytes, &picture](ChatStorageBuilder& db) {
         for (int c = 0; c < kChats; ++c) {
             const bool group = c % kGroupEvery == 0;
