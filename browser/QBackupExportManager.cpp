@@ -6,6 +6,7 @@
 #include "QExportFileBatch.h"
 #include "QExportFileCopier.h"
 #include "QExportFolder.h"
+#include "QExportThumbnails.h"
 #include "QExportPaths.h"
 #include "QFileUtil.h"
 #include "QHtmlText.h"
@@ -104,8 +105,8 @@ int rowsOf(const QVector<QExportPages::Group>& groups)
 // the files they link.
 struct RowStretch
 {
-    RowStretch(const QExportFileCopier& copier, QExportFolder& folder)
-        : files(copier, folder)
+    RowStretch(const QExportFileCopier& copier, QExportFolder& folder, QExportThumbnails* thumbnails)
+        : files(copier, folder, thumbnails)
     {
     }
 
@@ -166,6 +167,7 @@ struct ExportRun
     int done = 0;
     // What the run made, for a failed run to take back.
     std::vector<std::unique_ptr<QExportFolder>> folders;
+    std::vector<std::unique_ptr<QExportThumbnails>> thumbnails;
     QStringList pages;
     // In tenths of a percent: a signal per item would wake the interface tens of thousands of times.
     int shown = -1;
@@ -428,9 +430,11 @@ void QBackupExportManager::processExportTask(Wat_Ui::typeClassify category, QTre
         return;
     const QString name = categoryName(category, true);
     QExportFolder* made = new QExportFolder(run.fd, run.folder, name);
+    auto* thumbnails = new QExportThumbnails(run.copier, run.fd, run.folder, name);
     {
         QMutexLocker lock(&run.mutex);
         run.folders.emplace_back(made);
+        run.thumbnails.emplace_back(thumbnails);
     }
     QExportFolder& folder = *made;
     if (!folder.isOpen()) {
@@ -455,9 +459,9 @@ void QBackupExportManager::processExportTask(Wat_Ui::typeClassify category, QTre
         if (category == Wat_Ui::Classify_Contacts || category == Wat_Ui::Classify_Links)
             handleContactLinkExport(*writer, root, run);
         else if (category == Wat_Ui::Classify_Messages)
-            handleMessageExport(*writer, root, run, folder);
+            handleMessageExport(*writer, root, run, folder, *thumbnails);
         else
-            handleFileExport(*writer, root, run, folder);
+            handleFileExport(*writer, root, run, folder, *thumbnails);
         // Also after a stop, so every page ends with its footer; a failed page is never finished.
         if (!writer->CloseRecovery())
             checkPage(run, *writer);
@@ -490,11 +494,11 @@ void QBackupExportManager::handleContactLinkExport(QIBaseIOSRecovery& writer, QT
 }
 
 void QBackupExportManager::handleFileExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run,
-                                            QExportFolder& folder)
+                                            QExportFolder& folder, QExportThumbnails& thumbnails)
 {
     int next = 0;
     const auto nextStretch = [&]() -> std::unique_ptr<RowStretch> {
-        auto stretch = std::make_unique<RowStretch>(run.copier, folder);
+        auto stretch = std::make_unique<RowStretch>(run.copier, folder, &thumbnails);
         for (; next < root->getChildrenCount() && stretch->rows.size() < kStretchFiles && !isEnding(run); ++next) {
             QTreeNode* child = root->getChildren(next);
             if (!isExported(child))
@@ -522,7 +526,7 @@ void QBackupExportManager::handleFileExport(QIBaseIOSRecovery& writer, QTreeNode
 }
 
 void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run,
-                                               QExportFolder& folder)
+                                               QExportFolder& folder, QExportThumbnails& thumbnails)
 {
     // A stretch per chat.
     int next = 0;
@@ -531,7 +535,7 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
             QTreeNode* chatNode = root->getChildren(next);
             if (!isWrittenChat(chatNode))
                 continue;
-            auto stretch = std::make_unique<RowStretch>(run.copier, folder);
+            auto stretch = std::make_unique<RowStretch>(run.copier, folder, &thumbnails);
             stretch->chat = static_cast<QBaseIOSFileNode*>(chatNode);
             forEachWrittenMessage(chatNode, m_stop, [&](QMessageNode* message) {
                 stretch->rows.push_back(message);
@@ -595,6 +599,7 @@ QString QBackupExportManager::rowFile(ExportRun& run, QExportFolder& folder, con
 {
     // Set for every row: a row without a file must not read as the one before it.
     writer.setFileNotCopied(file >= 0 && batch.result(file) == QExportFileCopier::Failed);
+    writer.setThumbnail(file >= 0 ? batch.thumbnailLink(file) : QString());
     return file < 0 ? QString() : writtenName(run, folder, batch, file);
 }
 
@@ -652,11 +657,14 @@ void QBackupExportManager::fail(ExportRun& run, Failure failure, const QString& 
 
 void QBackupExportManager::takeBack(ExportRun& run)
 {
+    for (const std::unique_ptr<QExportThumbnails>& thumbnails : run.thumbnails)
+        thumbnails->takeBack();
     for (const std::unique_ptr<QExportFolder>& folder : run.folders)
         folder->takeBack();
     for (const QString& page : qAsConst(run.pages))
         ::unlinkat(run.fd, QFile::encodeName(page).constData(), 0);
     run.folders.clear();
+    run.thumbnails.clear();
     run.pages.clear();
     if (m_target)
         m_target->removeMade();

@@ -16,6 +16,7 @@
 class ExportTask;
 class QExportFileBatch;
 class QExportFolder;
+class QExportThumbnails;
 class QBaseIOSFileNode;
 class QIBaseIOSRecovery;
 class QMadeFolders;
@@ -114,8 +115,11 @@ private:
     void handleContactLinkExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run);
     // The files of a stretch of rows are copied together before the rows are
     // written: a taken name gets "(n)", a HEIC picture becomes JPEG.
-    void handleFileExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run, QExportFolder& folder);
-    void handleMessageExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run, QExportFolder& folder);
+    // Pictures copied to folder get their thumbnails in thumbnails.
+    void handleFileExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run, QExportFolder& folder,
+                          QExportThumbnails& thumbnails);
+    void handleMessageExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run, QExportFolder& folder,
+                             QExportThumbnails& thumbnails);
     // The chat's avatar copied into the Messages folder; its link, or empty.
     QString recoveryHeadImage(ExportRun& run, QExportFolder& folder, QBaseIOSFileNode* chat);
     // The name a file of the batch was written under, or empty. A file that

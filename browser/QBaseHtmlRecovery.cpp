@@ -405,9 +405,9 @@ QString QBaseHtmlRecovery::pictureMarkup(const QString& escapedLink)
 
 void QBaseHtmlRecovery::addImageItem(const QString& title, const QString& link)
 {
-    addLinkItem(QStringLiteral("\n<td><a href=\"%1\" title=\"%2\" target=\"_blank\">") + pictureMarkup(QStringLiteral("%1"))
-                    + QStringLiteral("</a></td>"),
-                title, link);
+    const QString shown = m_thumbnail.isEmpty() ? link : m_thumbnail;
+    addLinkItem(QStringLiteral("\n<td><a href=\"%1\" title=\"%2\" target=\"_blank\">%3</a></td>"), title, link,
+                pictureMarkup(QHtmlText::escaped(shown)));
 }
 
 void QBaseHtmlRecovery::addFileItem(const QString& title, const QString& link)
@@ -415,13 +415,15 @@ void QBaseHtmlRecovery::addFileItem(const QString& title, const QString& link)
     addLinkItem(QStringLiteral("\n<td><a href=\"%1\" target=\"_blank\">%2</a></td>"), title, link);
 }
 
-void QBaseHtmlRecovery::addLinkItem(const QString& cell, QString title, const QString& link)
+void QBaseHtmlRecovery::addLinkItem(const QString& cell, QString title, const QString& link, const QString& content)
 {
     if (title.isEmpty())
         title = QFileInfo(link).fileName();
     if (title.isEmpty())
         return;
-    append(cell.arg(QHtmlText::escaped(link), QHtmlText::escaped(title)));
+    // In one pass: nothing put in is read again as a place.
+    append(content.isEmpty() ? cell.arg(QHtmlText::escaped(link), QHtmlText::escaped(title))
+                             : cell.arg(QHtmlText::escaped(link), QHtmlText::escaped(title), content));
 }
 
 void QBaseHtmlRecovery::addAttachmentItem(const QString& title, const QString& link, bool picture)

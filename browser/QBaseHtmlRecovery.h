@@ -42,6 +42,7 @@ public:
     int writeError() const override { return m_error; }
     void setWriteFunction(const QExportWrite::Function& write) override;
     void setFileNotCopied(bool notCopied) override { m_fileNotCopied = notCopied; }
+    void setThumbnail(const QString& link) override { m_thumbnail = link; }
 
     // The first page's.
     QString pagePath() const { return m_pagePath; }
@@ -81,6 +82,7 @@ protected:
     void addRooItem(const QString& text, int rowSpan);
     void addRootImageItem(const QString& title, const QString& link, int rowSpan);
     // An empty title shows the link's file name; with neither no cell is written.
+    // The picture shows as its thumbnail when setThumbnail gave one.
     void addImageItem(const QString& title, const QString& link);
     void addFileItem(const QString& title, const QString& link);
     // An attachment: a thumbnail (picture) or its title as a link to the file; with
@@ -117,7 +119,8 @@ private:
     void InitString();
     const PageTexts& pageTexts() const { return m_useSetA ? m_setA : m_setB; }
     // cell with %1 = link and %2 = title, both escaped.
-    void addLinkItem(const QString& cell, QString title, const QString& link);
+    // content (markup) goes in the cell's %3, when given.
+    void addLinkItem(const QString& cell, QString title, const QString& link, const QString& content = QString());
     // Adds page text after the pending text; false once a write failed.
     bool append(const QString& text);
     // Writes all the pending text, or fails the page and takes back what of it
@@ -160,6 +163,7 @@ private:
     qint64 m_written = 0;
     int m_error = 0;
     bool m_fileNotCopied = false;
+    QString m_thumbnail;
     int m_folder = -1;
     QExportFolder* m_files = nullptr;
     QExportWrite::Function m_write = QExportWrite::system();

@@ -1,6 +1,7 @@
 #include "QExportFileBatch.h"
 
 #include "QExportFolder.h"
+#include "QExportThumbnails.h"
 
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -10,9 +11,11 @@ constexpr int kNameAttempts = 100;
 
 } // namespace
 
-QExportFileBatch::QExportFileBatch(const QExportFileCopier& copier, QExportFolder& folder)
+QExportFileBatch::QExportFileBatch(const QExportFileCopier& copier, QExportFolder& folder,
+                                   QExportThumbnails* thumbnails)
     : m_copier(copier)
     , m_folder(folder)
+    , m_thumbnails(thumbnails)
 {
 }
 
@@ -51,6 +54,8 @@ void QExportFileBatch::recoveryFile(File& file) const
     for (int attempt = 0;; ++attempt) {
         file.result = file.picture ? m_copier.copyPicture(file.source, m_folder, file.name, file.jpegName)
                                    : m_copier.copy(file.source, m_folder, file.name);
+        if (file.result == QExportFileCopier::Copied && file.picture && m_thumbnails && isReadable(file))
+            file.thumbnail = m_thumbnails->write(file.source, file.name);
         if (file.result != QExportFileCopier::NameTaken)
             return;
         // Someone keeps taking the names: give up rather than chase them.
@@ -60,6 +65,14 @@ void QExportFileBatch::recoveryFile(File& file) const
         }
         nameFile(file, true);
     }
+}
+
+bool QExportFileBatch::isReadable(const File& file)
+{
+    // A worker's process for each file that starts as no picture does would
+    // cost more than the thumbnails; a HEIC picture written as JPEG was read.
+    return (!file.jpegName.isEmpty() && file.name == file.jpegName)
+        || !QExportFileCopier::pictureSuffix(file.source).isEmpty();
 }
 
 QString QExportFileBatch::writtenName(int file) const

@@ -189,9 +189,17 @@ QExportFileCopier::Result QExportFileCopier::saveAsJpeg(const QString& source, c
     const std::unique_ptr<QImage> picture = decodeHeic(source);
     if (!picture || picture->isNull())
         return Failed;
+    return writeJpeg(*picture, folder, name);
+}
+
+QExportFileCopier::Result QExportFileCopier::writeJpeg(const QImage& picture, const QExportFolder& folder,
+                                                       const QString& name) const
+{
+    if (isEnding())
+        return Stopped;
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
-    if (!QFileUtil::onWhite(*picture).save(&encoded, "JPG"))
+    if (!QFileUtil::onWhite(picture).save(&encoded, "JPG"))
         return Failed;
     const int out = folder.createFile(name);
     if (out < 0)

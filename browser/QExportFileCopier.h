@@ -43,6 +43,10 @@ public:
     Result copyPicture(const QString& source, const QExportFolder& folder, QString& name,
                        const QString& jpegName) const;
 
+    // Writes picture as the JPEG name in folder, its transparency over white:
+    // Copied; Failed when the name is taken or it cannot be encoded; NoSpace.
+    Result writeJpeg(const QImage& picture, const QExportFolder& folder, const QString& name) const;
+
     // Whether path ends in ".heic" in any case; then path becomes "<stem>.JPG".
     static bool isHeicFileSuffix(QString& path);
     // ".jpg", ".png" ... for a regular file whose first bytes are those of a

@@ -52,4 +52,7 @@ public:
     // Whether the file that the next rows do not link is one the backup holds
     // but that could not be copied, rather than one it does not hold.
     virtual void setFileNotCopied(bool notCopied) = 0;
+    // The link to a small copy of the picture the next rows link, shown in its
+    // place; empty to show the picture itself.
+    virtual void setThumbnail(const QString& link) = 0;
 };

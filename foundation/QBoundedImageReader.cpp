@@ -128,6 +128,16 @@ QImage QBoundedImageReader::read(const QString& path, const QSize& size)
 
 QImage QBoundedImageReader::readFileName(const QByteArray& fileName, const QSize& size)
 {
+    return readFile(fileName, size, true);
+}
+
+QImage QBoundedImageReader::readOnce(const QString& path, const QSize& size)
+{
+    return readFile(QFile::encodeName(path), size, false);
+}
+
+QImage QBoundedImageReader::readFile(const QByteArray& fileName, const QSize& size, bool keep)
+{
     // Non-blocking, so that a FIFO is refused rather than waited on.
     const int descriptor = ::open(fileName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
@@ -137,12 +147,12 @@ QImage QBoundedImageReader::readFileName(const QByteArray& fileName, const QSize
         ::close(descriptor);
         return QImage();
     }
-    const QByteArray key = DecodedFiles::key(info, size);
-    QImage image = decodedFiles().find(key);
+    const QByteArray key = keep ? DecodedFiles::key(info, size) : QByteArray();
+    QImage image = keep ? decodedFiles().find(key) : QImage();
     if (image.isNull()) {
         // The bytes decide the format, never the name: a huge PNG named .jpg is no JPEG.
         image = decodeInWorker(descriptor, size);
-        if (!image.isNull())
+        if (keep && !image.isNull())
             decodedFiles().keep(key, image);
     }
     ::close(descriptor);

@@ -25,4 +25,10 @@ public:
     // The same for a name as the file system holds it, which need not be
     // UTF-8 (a QString cannot carry such a name).
     static QImage readFileName(const QByteArray& fileName, const QSize& size = QSize());
+    // A file read once (an export's pictures): the same, but the picture is not
+    // kept among those decoded for later.
+    static QImage readOnce(const QString& path, const QSize& size);
+
+private:
+    static QImage readFile(const QByteArray& fileName, const QSize& size, bool keep);
 };

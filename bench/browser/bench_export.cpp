@@ -23,6 +23,8 @@
 
 #include "ProcessStatus.h"
 #include "QBackupExportManager.h"
+#include "QExportFileCopier.h"
+#include "QExportThumbnails.h"
 #include "QProcessMemory.h"
 #include "QTKProjectPath.h"
 #include "QTKTranslator.h"
@@ -38,13 +40,17 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -233,6 +239,42 @@ QImage phonePhoto(int seed)
     return photo;
 }
 
+// Makes the thumbnails of the pictures names of the export's Photos folder
+// again, as the export makes them (on the shared pool), in place of those of
+// the stand-ins, and prints the time they took.
+bool remakeThumbnails(const QString& folder, const QStringList& names)
+{
+    const QString thumbnailFolder = folder + QLatin1Char('/') + QExportThumbnails::folderName(QStringLiteral("Photos"));
+    for (const QString& name : names)
+        QFile::remove(thumbnailFolder + QLatin1Char('/') + name + QStringLiteral(".jpg"));
+    const int exportFolder = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (exportFolder < 0)
+        return false;
+    const std::atomic<bool> stop{false};
+    const QExportFileCopier copier(stop);
+    std::atomic<int> made{0};
+    QElapsedTimer clock;
+    clock.start();
+    {
+        QExportThumbnails thumbnails(copier, exportFolder, folder, QStringLiteral("Photos"));
+        QtConcurrent::blockingMap(names, [&](const QString& name) {
+            if (!thumbnails.write(folder + QStringLiteral("/Photos/") + name, name).isEmpty())
+                ++made;
+        });
+    }
+    const double seconds = clock.elapsed() / 1000.0;
+    ::close(exportFolder);
+    qint64 bytes = 0;
+    for (const QString& name : names)
+        bytes += QFileInfo(thumbnailFolder + QLatin1Char('/') + name + QStringLiteral(".jpg")).size();
+    std::printf("their thumbnails, as the export makes them: %.2f s for %d (%.1f ms a photo on %d threads), "
+                "%lld KB each on average\n",
+                seconds, made.load(), made > 0 ? seconds * 1000.0 / made : 0.0,
+                QThreadPool::globalInstance()->maxThreadCount(), made > 0 ? bytes / made / 1024 : 0);
+    std::fflush(stdout);
+    return made == names.size();
+}
+
 // Puts phone-size photos in place of every file in the export's Photos folder:
 // each name a hard link to one of a few photos, so the disk holds only those.
 bool usePhonePhotos(const QString& folder, const QString& work)
@@ -260,7 +302,7 @@ bool usePhonePhotos(const QString& folder, const QString& work)
                         bytes += QFileInfo(photo).size();
                     return bytes / kPhonePhotos / 1024;
                 }());
-    return true;
+    return remakeThumbnails(folder, names);
 }
 
 // Pages written in the language named, as the program writes them in it.
@@ -351,5 +393,10 @@ int main(int argc, char** argv)
 {
     // As the program starts.
     QProcessMemory::setHeapPolicy();
+    // The pages link the thumbnails the export made: the phone photos' take their place.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], kPhonePhotosFlag) == 0)
+            qputenv("PARLOWE_BENCH_READABLE_PICTURES", "1");
+    }
     return ScanBenchBackup::run(argc, argv, {QLatin1String(kBrowserFlag), QLatin1String(kLargestFlag), QLatin1String(kPhonePhotosFlag)}, measure);
 }

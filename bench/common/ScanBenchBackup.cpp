@@ -3,7 +3,9 @@
 #include "ChatStorageBuilder.h"
 #include "WhatsAppBackupWriter.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -25,8 +27,25 @@ struct MediaKind
     const char* extension;
 };
 const MediaKind kMediaKinds[] = {{1, "jpg"}, {2, "mp4"}, {3, "m4a"}, {8, "pdf"}};
+constexpr int kPictureType = 1;
 constexpr int kContactType = 4;
 constexpr int kLocationType = 5;
+
+// A picture as small as the other stand-ins (about 2 KB), but one a reader can
+// decode, as an export reads a photo.
+std::string smallPicture()
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 4, y * 5, (x + y) * 2));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG", 90);
+    return bytes.toStdString();
+}
 
 } // namespace
 
@@ -34,7 +53,9 @@ bool make(const std::string& folder)
 {
     std::map<std::string, std::string> media;
     const std::string bytes(2048, 'm');
-    auto fill = [&media, &bytes](ChatStorageBuilder& db) {
+    // Stand-ins a reader can decode only when asked: each costs the export a thumbnail.
+    const std::string picture = qEnvironmentVariableIsSet("PARLOWE_BENCH_READABLE_PICTURES") ? smallPicture() : bytes;
+    auto fill = [&media, &bytes, &picture](ChatStorageBuilder& db) {
         for (int c = 0; c < kChats; ++c) {
             const bool group = c % kGroupEvery == 0;
             const std::string jid = std::to_string(4915100000000LL + c) + (group ? "@g.us" : "@s.whatsapp.net");
@@ -59,7 +80,7 @@ bool make(const std::string& folder)
                     const MediaKind& kind = kMediaKinds[run % 4];
                     message.type = kind.messageType;
                     message.mediaPath = "Media/" + jid + "/" + std::to_string(m) + "." + kind.extension;
-                    media[message.mediaPath] = bytes;
+                    media[message.mediaPath] = kind.messageType == kPictureType ? picture : bytes;
                 } else if (place == 3 && run * kCardsPerChat % kMediaPerChat < kCardsPerChat) {
                     const std::string name = "Card " + std::to_string(m) + " of chat " + std::to_string(c);
                     message.type = kContactType;

@@ -3,6 +3,7 @@
 // failures and names from a backup that try to leave the export folder.
 
 #include "ChatBackupFixture.h"
+#include "ExifTurn.h"
 #include "ExportTree.h"
 #include "ChatStorageBuilder.h"
 #include "PreviewTrees.h"
@@ -14,6 +15,7 @@
 #include "QExportFileCopier.h"
 #include "QExportFolder.h"
 #include "QExportPaths.h"
+#include "QExportThumbnails.h"
 #include "QExportWrite.h"
 #include "QFileUtil.h"
 #include "QMadeFolders.h"
@@ -21,6 +23,7 @@
 #include "QWhatsappMessageNode.h"
 #include "WhatsAppBackupWriter.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
 #include <QImageReader>
@@ -30,8 +33,10 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <climits>
 #include <mutex>
+#include <random>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,6 +128,39 @@ bool writePicturesBackup(const QString& folder, int count, int size, std::string
                 db.addMessage(chat, pictureMessage("Media/p/" + std::to_string(i) + ".jpg", i % 60));
         },
         media, nullptr, error);
+}
+
+// A phone's photo stored on its side (4032 x 3024, of noise over a red left
+// half and a blue right half) that EXIF orientation 6 shows upright, its red
+// half on top.
+QByteArray turnedPhonePhoto()
+{
+    QImage stored(4032, 3024, QImage::Format_RGB32);
+    std::mt19937 noise(6);
+    for (int y = 0; y < stored.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(stored.scanLine(y));
+        for (int x = 0; x < stored.width(); ++x) {
+            const int grain = int(noise() % 64);
+            line[x] = x < stored.width() / 2 ? qRgb(191 + grain, grain, grain) : qRgb(grain, grain, 191 + grain);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    stored.save(&buffer, "JPG", 92);
+    return withExifOrientation6(bytes);
+}
+
+// One chat of one phone photo, so that it is in Messages and Photos.
+bool writePhonePhotoBackup(const QString& folder, std::string& error)
+{
+    return WhatsAppBackupWriter::write(
+        folder.toStdString(),
+        [](ChatStorageBuilder& db) {
+            const auto chat = db.addChat("491544@s.whatsapp.net", "Dora");
+            db.addMessage(chat, pictureMessage("Media/d/IMG_0006.JPG", 1));
+        },
+        {{"Media/d/IMG_0006.JPG", turnedPhonePhoto().toStdString()}}, nullptr, error);
 }
 
 // A disk of room bytes that refuses the write that finds it full with
@@ -263,6 +301,9 @@ private slots:
     void filesTakeTheNextNameWhenTheirsIsTaken();
     void folderMakesItsFilesInsideItselfOnly_data();
     void folderMakesItsFilesInsideItselfOnly();
+    void phonePhotoShowsASmallUprightThumbnail();
+    void thumbnailNamesStayInsideTheirFolder_data();
+    void thumbnailNamesStayInsideTheirFolder();
 
 private:
     QString newExportFolder();
@@ -307,9 +348,13 @@ void TestExportManager::diskRouteWritesTheLayout()
                                 Wat_Ui::Recovery_All));
     QVERIFY(watch.waitForEnd());
     QVERIFY(watch.succeeded());
-    QCOMPARE(listTree(folder), (QStringList{"Messages", "Messages.html", "Messages/a(1).jpg", "Messages/a.jpg",
-                                            "Messages/x.JPG", "Messages/y.heic", "Photos", "Photos.html",
-                                            "Photos/a(1).jpg", "Photos/a.jpg", "Photos/x.JPG", "Photos/y.heic"}));
+    // Only the picture that can be read has a thumbnail.
+    QCOMPARE(listTree(folder),
+             (QStringList{"Messages", "Messages.html", "Messages/a(1).jpg", "Messages/a.jpg", "Messages/x.JPG",
+                          "Messages/y.heic", "Messages_thumbnails", "Messages_thumbnails/x.JPG.jpg", "Photos",
+                          "Photos.html", "Photos/a(1).jpg", "Photos/a.jpg", "Photos/x.JPG", "Photos/y.heic",
+                          "Photos_thumbnails", "Photos_thumbnails/x.JPG.jpg"}));
+    QCOMPARE(QImageReader(folder + "/Photos_thumbnails/x.JPG.jpg").size(), QSize(200, 150));
     QCOMPARE(readAll(folder + "/Photos/a.jpg") + readAll(folder + "/Photos/a(1).jpg"), QByteArray("first asecond a"));
     QImageReader converted(folder + "/Photos/x.JPG");
     QCOMPARE(converted.format(), QByteArray("jpeg"));
@@ -321,11 +366,15 @@ void TestExportManager::diskRouteWritesTheLayout()
     QVERIFY(photos.contains("\n<td>missing.jpg</td>\n<td>missing.jpg (Not in the backup)</td>"));
     QVERIFY(!photos.contains("missing.jpg\""));
     QVERIFY(photos.contains("<td><a href=\"./Photos/a(1).jpg\" title=\"a.jpg\""));
-    QVERIFY(photos.contains("<a href=\"./Photos/x.JPG\" title=\"x.heic\""));
-    QVERIFY(photos.contains("<a href=\"./Photos/y.heic\" title=\"y.heic\""));
+    QVERIFY(photos.contains("<a href=\"./Photos/x.JPG\" title=\"x.heic\" target=\"_blank\">"
+                            "<img src=\"./Photos_thumbnails/x.JPG.jpg\""));
+    // What cannot be read shows as itself.
+    QVERIFY(photos.contains("<a href=\"./Photos/y.heic\" title=\"y.heic\" target=\"_blank\"><img src=\"./Photos/y.heic\""));
+    QVERIFY(photos.contains("<img src=\"./Photos/a(1).jpg\""));
     const QString messages = pageText(folder + "/Messages.html");
     QVERIFY(messages.contains("./Messages/a(1).jpg"));
-    QVERIFY(messages.contains("./Messages/x.JPG"));
+    QVERIFY(messages.contains("<a href=\"./Messages/x.JPG\" title=\"x.heic\" target=\"_blank\">"
+                              "<img src=\"./Messages_thumbnails/x.JPG.jpg\""));
     QVERIFY(messages.contains("<td>missing.jpg (Not in the backup)</td>"));
     QVERIFY(!messages.contains("./Messages/missing.jpg"));
     QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), QThread::idealThreadCount());
@@ -1188,6 +1237,73 @@ void TestExportManager::folderMakesItsFilesInsideItselfOnly()
     QCOMPARE(madeFiles, made ? QStringList({"photo.jpg", "sub"}) : QStringList({"sub"}));
     QCOMPARE(listTree(outside.path()), QStringList());
     QVERIFY(!QFileInfo::exists(work.filePath("export/photo.jpg")));
+}
+
+void TestExportManager::phonePhotoShowsASmallUprightThumbnail()
+{
+    const QString backup = m_work.filePath("phone");
+    std::string error;
+    QVERIFY2(writePhonePhotoBackup(backup, error), error.c_str());
+    const QString folder = newExportFolder();
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(backup, folder, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
+                                Wat_Ui::Recovery_Messages | Wat_Ui::Recovery_Photos));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(watch.succeeded());
+    for (const QString category : {"Photos", "Messages"}) {
+        // The page shows the thumbnail and links the photo as it was.
+        const QString page = pageText(folder + "/" + category + ".html");
+        const QString link = "<a href=\"./" + category + "/IMG_0006.JPG\" title=\"IMG_0006.JPG\" target=\"_blank\">";
+        QVERIFY2(page.contains(link + "<img src=\"./" + category + "_thumbnails/IMG_0006.JPG.jpg\" loading=\"lazy\""),
+                 qPrintable(page));
+        const QString thumbnail = folder + "/" + category + "_thumbnails/IMG_0006.JPG.jpg";
+        QVERIFY(QFileInfo(thumbnail).size() < 30 * 1024);
+        QCOMPARE(QFileInfo(thumbnail).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QCOMPARE(QFileInfo(QFileInfo(thumbnail).path()).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
+        QImageReader reader(thumbnail);
+        reader.setAutoTransform(false);
+        const QImage shown = reader.read();
+        // Upright in its pixels: no browser needs to turn it.
+        QCOMPARE(shown.size(), QSize(150, 200));
+        QVERIFY(qRed(shown.pixel(75, 40)) > 150 && qBlue(shown.pixel(75, 40)) < 100);
+        QVERIFY(qBlue(shown.pixel(75, 160)) > 150 && qRed(shown.pixel(75, 160)) < 100);
+    }
+}
+
+void TestExportManager::thumbnailNamesStayInsideTheirFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("link");
+    QTest::newRow("a picture's name") << "a.png" << "./Photos_thumbnails/a.png.jpg";
+    QTest::newRow("up a folder") << "../a.png" << "";
+    QTest::newRow("up to the export's root") << "../../a.png" << "";
+    QTest::newRow("into a folder") << "Photos/a.png" << "";
+    QTest::newRow("absolute") << "/tmp/a.png" << "";
+}
+
+void TestExportManager::thumbnailNamesStayInsideTheirFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, link);
+    QTemporaryDir work;
+    QVERIFY(QDir(work.path()).mkpath("export/Photos_thumbnails/Photos"));
+    const QString picture = work.filePath("picture.png");
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(Qt::green);
+    QVERIFY(small.save(picture));
+    const int exportFolder = ::open(QFile::encodeName(work.filePath("export")).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(exportFolder >= 0);
+    const std::atomic<bool> stop{false};
+    const QExportFileCopier copier(stop);
+    {
+        QExportThumbnails thumbnails(copier, exportFolder, work.filePath("export"), "Photos");
+        QCOMPARE(thumbnails.write(picture, name), link);
+    }
+    ::close(exportFolder);
+    const QStringList written = listTree(work.path());
+    QCOMPARE(written.filter(".jpg"), link.isEmpty() ? QStringList() : QStringList{"export/Photos_thumbnails/a.png.jpg"});
 }
 
 QTEST_GUILESS_MAIN(TestExportManager)

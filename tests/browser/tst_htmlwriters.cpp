@@ -184,7 +184,10 @@ void TestHtmlWriters::photosPageMatchesGolden()
     NodeStore nodes;
     QBaseAppFileHtml writer(Wat_Ui::Classify_Photos, 3);
     QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    // The first picture shows its thumbnail; the second has none and shows itself.
+    writer.setThumbnail("./Photos_thumbnails/IMG_0001.JPG.jpg");
     writer.addItemNode(nodes.file(QAppFileNode::AppFileImage, "IMG_0001.JPG"), "./Photos/IMG_0001.JPG");
+    writer.setThumbnail(QString());
     writer.addItemNode(nodes.file(QAppFileNode::AppFileImage, "Café.png", true), "./Photos/Café.png");
     writer.addItemNode(nodes.file(QAppFileNode::AppFileVideo, "clip.mov"), "./Photos/clip.mov");
     QVERIFY(writer.CloseRecovery());

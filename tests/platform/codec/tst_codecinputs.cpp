@@ -8,6 +8,7 @@
 // it: the displayed size and the picture at one time, each stream's start
 // and end on the file's clock, the frame count and the sound level.
 
+#include "ExifTurn.h"
 #include "MediaMeasure.h"
 
 #include <QtTest>
@@ -555,10 +556,7 @@ QByteArray turnedJpeg()
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     stored.save(&buffer, "JPG", 95);
-    // APP1 with one TIFF entry: Orientation = 6.
-    const QByteArray exif = QByteArray::fromHex("ffe100224578696600004d4d002a00000008"
-                                                "000101120003000000010006000000000000");
-    return bytes.left(2) + exif + bytes.mid(2);
+    return withExifOrientation6(bytes);
 }
 
 // The colour a picture shows at a point over white, as a view or a JPEG shows it.

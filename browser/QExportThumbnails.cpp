@@ -1,0 +1,60 @@
+#include "QExportThumbnails.h"
+
+#include "MMLog.h"
+#include "QBoundedImageReader.h"
+#include "QExportFileCopier.h"
+#include "QExportFolder.h"
+#include "QHtmlText.h"
+
+#include <QMutexLocker>
+
+QExportThumbnails::QExportThumbnails(const QExportFileCopier& copier, int exportFolder, const QString& exportPath,
+                                     const QString& picturesFolder)
+    : m_copier(copier)
+    , m_exportFolder(exportFolder)
+    , m_exportPath(exportPath)
+    , m_name(folderName(picturesFolder))
+{
+}
+
+QExportThumbnails::~QExportThumbnails() = default;
+
+QString QExportThumbnails::folderName(const QString& picturesFolder)
+{
+    // "_" and letters: no category folder's name, and no page's (those end in ".html").
+    return picturesFolder + QStringLiteral("_thumbnails");
+}
+
+QExportFolder* QExportThumbnails::folder()
+{
+    const QMutexLocker lock(&m_mutex);
+    if (!m_tried) {
+        m_tried = true;
+        m_folder = std::make_unique<QExportFolder>(m_exportFolder, m_exportPath, m_name);
+        if (!m_folder->isOpen())
+            MMLog("[UI] Cannot make the export folder %s: %s", qUtf8Printable(m_name),
+                  qUtf8Printable(qt_error_string(m_folder->error())));
+    }
+    return m_folder->isOpen() ? m_folder.get() : nullptr;
+}
+
+QString QExportThumbnails::write(const QString& source, const QString& fileName)
+{
+    // Decoded scaled and turned upright in a media worker, never whole in the
+    // program; not kept, as a list's avatars are: each is read once.
+    const QImage picture = QBoundedImageReader::readOnce(source, QSize(kSide, kSide));
+    if (picture.isNull())
+        return QString();
+    QExportFolder* thumbnails = folder();
+    const QString name = fileName + QStringLiteral(".jpg");
+    if (!thumbnails || m_copier.writeJpeg(picture, *thumbnails, name) != QExportFileCopier::Copied)
+        return QString();
+    return QHtmlText::relativeLink(thumbnails->name(), name);
+}
+
+void QExportThumbnails::takeBack()
+{
+    const QMutexLocker lock(&m_mutex);
+    if (m_folder)
+        m_folder->takeBack();
+}
