@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ravel {
 
@@ -41,6 +42,23 @@ CodecPtr openDecoder(const AVStream* stream, int threads, int lowres)
         return nullptr;
     context->pkt_timebase = stream->time_base;
     return context;
+}
+
+FramePtr bgraFrame(const Picture& picture)
+{
+    FramePtr frame(av_frame_alloc());
+    if (!frame)
+        return nullptr;
+    frame->format = AV_PIX_FMT_BGRA;
+    frame->width = picture.width;
+    frame->height = picture.height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0)
+        return nullptr;
+    const size_t rowBytes = static_cast<size_t>(picture.width) * 4;
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0],
+                    picture.pixels.data() + rowBytes * static_cast<size_t>(y), rowBytes);
+    return frame;
 }
 
 int displayRotation(const AVStream* stream)

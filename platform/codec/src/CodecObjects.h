@@ -11,6 +11,8 @@ extern "C" {
 
 namespace ravel {
 
+struct Picture;
+
 struct FrameFree
 {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
@@ -37,6 +39,9 @@ CodecPtr openDecoder(const AVStream* stream, int threads = 0, int lowres = 0);
 // The most pixels a decoder of the stream makes a picture of: kMaxPicturePixels
 // of 4 bytes each, fewer for a cover of more bytes a pixel (a 16-bit PNG).
 int64_t maxPicturePixels(const AVStream* stream);
+
+// A BGRA picture copied into a frame; null when there is no memory for it.
+FramePtr bgraFrame(const Picture& picture);
 
 // The clockwise turn (0, 90, 180 or 270 degrees) the stream's display matrix gives its pictures.
 int displayRotation(const AVStream* stream);

@@ -2,10 +2,13 @@
 
 #include "Encoding.h"
 #include "StreamIo.h"
+#include "WebpAnimation.h"
 #include "WindowWriter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace ravel {
@@ -13,6 +16,30 @@ namespace ravel {
 namespace {
 
 const char* const kReverseFormat = "framedump";
+
+bool isAnimation(ReadStream* input)
+{
+    uint8_t head[32] = {};
+    const int64_t length = input->readAt(0, head, sizeof head);
+    return length > 0 && WebpAnimation::isAnimated(head, static_cast<size_t>(length));
+}
+
+// An animation's canvas as an encoder without transparency shows it: on
+// white, as a JPEG copy of a sticker is.
+FramePtr onWhite(const Picture& canvas)
+{
+    FramePtr frame = bgraFrame(canvas);
+    for (int y = 0; frame && y < canvas.height; ++y) {
+        uint8_t* pixel = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
+        for (int x = 0; x < canvas.width; ++x, pixel += 4) {
+            const int alpha = pixel[3];
+            for (int channel = 0; channel < 3; ++channel)
+                pixel[channel] = static_cast<uint8_t>((pixel[channel] * alpha + 255 * (255 - alpha) + 127) / 255);
+            pixel[3] = 255;
+        }
+    }
+    return frame;
+}
 
 } // namespace
 
@@ -29,6 +56,10 @@ struct Converter::Plan
     bool openOutput(const std::string& path, const std::string& format);
     bool addCopy(int index);
     bool addVideoEncoder(int index, const OutputParam::Scope& settings);
+    bool addAnimationEncoder(const OutputParam::Scope& settings);
+    // The animation's frames within the trim, each from its own time.
+    bool writeAnimation(const std::function<bool(const AVFrame*, int64_t)>& take,
+                        const std::function<bool()>& goOn, const std::function<void(int64_t)>& reached);
     bool addAudioEncoder(int index, const OutputParam::Scope& settings);
 
     ~Plan()
@@ -52,6 +83,7 @@ struct Converter::Plan
     }
 
     std::unique_ptr<FormatInput> input;
+    std::unique_ptr<WebpAnimation> animation; // in place of input: an animated WebP
     AVFormatContext* output = nullptr;
     AVDictionary* muxerOptions = nullptr;
     std::unique_ptr<StreamWriter> writer;
@@ -94,6 +126,48 @@ bool Converter::Plan::addVideoEncoder(int index, const OutputParam::Scope& setti
                                settings, &pictures);
 }
 
+bool Converter::Plan::addAnimationEncoder(const OutputParam::Scope& settings)
+{
+    video.decoder.reset(avcodec_alloc_context3(nullptr));
+    if (!video.decoder)
+        return false;
+    video.decoder->width = animation->width();
+    video.decoder->height = animation->height();
+    video.decoder->pix_fmt = AV_PIX_FMT_BGRA;
+    video.decoder->sample_aspect_ratio = {1, 1};
+    // A video's usual rate, or as often as its quickest frames change (at most 50 a second).
+    AVRational rate{25, 1};
+    const int64_t shortest = std::max<int64_t>(1, animation->shortestFrame());
+    if (shortest < AV_TIME_BASE / rate.num)
+        av_reduce(&rate.num, &rate.den, AV_TIME_BASE, shortest, INT_MAX);
+    return video.out.openVideo(output, video.decoder.get(), rate, settings, &pictures);
+}
+
+bool Converter::Plan::writeAnimation(const std::function<bool(const AVFrame*, int64_t)>& take,
+                                     const std::function<bool()>& goOn, const std::function<void(int64_t)>& reached)
+{
+    if (!animation->rewind())
+        return false;
+    const int frames = animation->frameCount();
+    for (int index = animation->nextIndex(); index < frames && animation->startOf(index) < trimEnd && goOn();
+         index = animation->nextIndex()) {
+        // Frames over before the trim's start are drawn, not written.
+        const bool passed = animation->endOf(index) <= trimStart && index + 1 < frames;
+        Picture canvas;
+        if (!animation->next(passed ? nullptr : &canvas))
+            return false;
+        if (passed)
+            continue;
+        const FramePtr frame = onWhite(canvas);
+        if (!frame || !take(frame.get(), std::max(animation->startOf(index), trimStart) - trimStart))
+            return false;
+        reached(std::min(animation->endOf(index), trimEnd));
+    }
+    // The last frame shows to its own end, or the trim's.
+    const int64_t end = std::min(animation->duration(), trimEnd) - trimStart;
+    return reverse || still || video.out.endPictures(output, static_cast<int64_t>(end / pictures.speed));
+}
+
 bool Converter::Plan::addAudioEncoder(int index, const OutputParam::Scope& settings)
 {
     audio.decoder = openDecoder(input->context()->streams[index]);
@@ -121,21 +195,31 @@ int Converter::open(ReadStream* input, const std::string& outputPath, ReadStream
         return kRefused;
     auto plan = std::make_unique<Plan>();
     plan->reverse = format == kReverseFormat;
-    plan->input = std::make_unique<FormatInput>(input);
     const OutputParam::Scope& settings = settingsParam.main();
-    if (!plan->input->open() || !plan->openOutput(outputPath, format)
+    StreamChoice streams;
+    AVFormatContext* context = nullptr;
+    if (isAnimation(input)) {
+        // Its frames are re-encoded: there are no packets a container takes as they are.
+        plan->animation = std::make_unique<WebpAnimation>();
+        if ((m_lossless && !plan->reverse) || m_item > 0 || !plan->animation->open(input))
+            return 0;
+        streams.video = isAudioOnlyFormat(format) || static_cast<unsigned>(setting(settings, "codec_ids", 0, 0)) == kNoCodec ? -1 : 0;
+    } else {
+        plan->input = std::make_unique<FormatInput>(input);
+        if (!plan->input->open())
+            return 0;
+        context = plan->input->context();
+        streams = chooseStreams(context, format, settings, m_item);
+    }
+    if (!streams.found || !plan->openOutput(outputPath, format)
         || !readPictureEffects(settingsParam, input, &plan->pictures))
         return 0;
     plan->sounds = readSoundEffects(settingsParam);
-    AVFormatContext* context = plan->input->context();
-    StreamChoice streams = chooseStreams(context, format, settings, m_item);
-    if (!streams.found)
-        return 0;
     if (plan->reverse)
         streams.audio = -1;
     // Re-encoded, the pictures are turned upright as the input shows them
     // (its display matrix, a photo's EXIF orientation), before the settings' own turn.
-    if ((!m_lossless || plan->reverse) && streams.video >= 0) {
+    if ((!m_lossless || plan->reverse) && streams.video >= 0 && context) {
         int exifTurn = 0;
         int exifMirror = 0;
         jpegOrientation(input, &exifTurn, &exifMirror);
@@ -154,14 +238,16 @@ int Converter::open(ReadStream* input, const std::string& outputPath, ReadStream
         if ((streams.video >= 0 && !plan->addCopy(streams.video))
             || (streams.audio >= 0 && !plan->addCopy(streams.audio)))
             return 0;
-    } else if ((streams.video >= 0 && !plan->addVideoEncoder(streams.video, settings))
+    } else if ((streams.video >= 0
+                && !(plan->animation ? plan->addAnimationEncoder(settings)
+                                     : plan->addVideoEncoder(streams.video, settings)))
                || (streams.audio >= 0 && !plan->addAudioEncoder(streams.audio, settings))
                || (backgroundOnly && !plan->audio.out.openAudio(plan->output, nullptr, settings, &plan->sounds))) {
         return 0;
     }
     if (plan->reverse && !plan->video.out.encoder)
         return 0;
-    const int64_t duration = playingLength(context, input);
+    const int64_t duration = plan->animation ? plan->animation->duration() : playingLength(context, input);
     plan->still = duration <= 0 && streams.audio < 0 && plan->video.out.encoder;
     plan->silent = backgroundOnly;
     setTitleAndChapters(plan->output, settings, settingsParam.chapters);
@@ -243,27 +329,40 @@ void Converter::work()
     std::vector<int64_t> reversedTimes;
     const int64_t span = m_total;
 
-    WindowWriter window(*plan.input, plan.output);
-    for (Plan::Track* track : {&plan.video, &plan.audio}) {
-        FeedTrack& feed = track == &plan.video ? window.video : window.audio;
-        if (track->out.stream)
-            feed = {track->input, track->decoder.get(), &track->out};
-    }
-    window.start = plan.trimStart;
-    window.end = plan.trimEnd;
-    window.goOn = [this] { return waitWhilePaused(); };
-    window.reached = [&](int64_t time) {
+    const auto goOn = [this] { return waitWhilePaused(); };
+    const auto reached = [&](int64_t time) {
         const int64_t done = plan.reverse ? (time - plan.trimStart) / 2 : time - plan.trimStart;
         m_done = std::max<int64_t>(m_done, std::min(done, span));
     };
+    std::function<bool(const AVFrame*, int64_t)> takePicture;
     if (plan.reverse) {
-        window.takePicture = [&reversed, &reversedTimes](const AVFrame* picture, int64_t time) {
+        takePicture = [&reversed, &reversedTimes](const AVFrame* picture, int64_t time) {
             reversed.emplace_back(av_frame_clone(picture));
             reversedTimes.push_back(time);
             return reversed.back() != nullptr;
         };
     }
-    bool ok = window.write();
+    bool ok = false;
+    if (plan.animation) {
+        ok = plan.writeAnimation(takePicture ? takePicture
+                                             : [&plan](const AVFrame* picture, int64_t time) {
+                                                   return plan.video.out.encodeVideo(plan.output, picture, time);
+                                               },
+                                 goOn, reached);
+    } else {
+        WindowWriter window(*plan.input, plan.output);
+        for (Plan::Track* track : {&plan.video, &plan.audio}) {
+            FeedTrack& feed = track == &plan.video ? window.video : window.audio;
+            if (track->out.stream)
+                feed = {track->input, track->decoder.get(), &track->out};
+        }
+        window.start = plan.trimStart;
+        window.end = plan.trimEnd;
+        window.goOn = goOn;
+        window.reached = reached;
+        window.takePicture = takePicture;
+        ok = window.write();
+    }
     const size_t count = reversed.size();
     // Each picture goes where its mirror in time was: a variable frame rate keeps its length.
     for (size_t i = 0; ok && i < count && waitWhilePaused(); ++i) {

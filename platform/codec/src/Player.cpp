@@ -6,10 +6,12 @@
 #include "Picture.h"
 #include "SoundResampler.h"
 #include "StreamIo.h"
+#include "WebpAnimation.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -34,17 +36,31 @@ constexpr auto kStepWait = std::chrono::seconds(5);
 constexpr unsigned kMaxVolume = 200;
 constexpr size_t kWavHeaderSize = 44;
 
-// A planar YUV 4:2:0 picture turned clockwise by rotation (90, 180, 270), then mirrored.
+// Pictures go to the view as planar YUV 4:2:0, or as straight-alpha BGRA
+// where they have transparency (a sticker), for the view to show its own
+// background through.
+AVPixelFormat shownFormat(int format)
+{
+    const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
+    return described && (described->flags & AV_PIX_FMT_FLAG_ALPHA) ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
+}
+
+// A shown picture turned clockwise by rotation (90, 180, 270), then mirrored.
 FramePtr turned(const AVFrame* frame, int rotation, bool mirror)
 {
     FramePtr result(av_frame_alloc());
     if (!result)
         return nullptr;
-    result->format = AV_PIX_FMT_YUV420P;
+    result->format = frame->format;
     result->width = swapsSides(rotation) ? frame->height : frame->width;
     result->height = swapsSides(rotation) ? frame->width : frame->height;
     if (av_frame_get_buffer(result.get(), 0) < 0 || av_frame_copy_props(result.get(), frame) < 0)
         return nullptr;
+    if (frame->format == AV_PIX_FMT_BGRA) {
+        turnPlane<uint32_t>(frame->data[0], frame->linesize[0], frame->width, frame->height, rotation, mirror,
+                            result->data[0], result->linesize[0]);
+        return result;
+    }
     for (int plane = 0; plane < 3; ++plane) {
         const int shift = plane == 0 ? 0 : 1;
         const int width = (frame->width + shift) >> shift;
@@ -57,7 +73,7 @@ FramePtr turned(const AVFrame* frame, int rotation, bool mirror)
 
 } // namespace
 
-// Planar YUV 4:2:0 at a given size; the scaling context is kept from frame to frame.
+// Shown pictures at a given size; the scaling context is kept from frame to frame.
 class Player::Scaler
 {
 public:
@@ -71,12 +87,13 @@ public:
         FramePtr result(av_frame_alloc());
         if (!result)
             return nullptr;
-        result->format = AV_PIX_FMT_YUV420P;
+        result->format = shownFormat(frame->format);
         result->width = width;
         result->height = height;
         m_context = sws_getCachedContext(m_context, frame->width, frame->height,
-                                         static_cast<AVPixelFormat>(frame->format), width, height, AV_PIX_FMT_YUV420P,
-                                         SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                         static_cast<AVPixelFormat>(frame->format), width, height,
+                                         static_cast<AVPixelFormat>(result->format), SWS_BILINEAR, nullptr, nullptr,
+                                         nullptr);
         const bool ok = m_context && av_frame_get_buffer(result.get(), 0) >= 0
             && sws_scale(m_context, frame->data, frame->linesize, 0, frame->height, result->data, result->linesize) > 0;
         if (!ok)
@@ -84,10 +101,10 @@ public:
         return result;
     }
 
-    // The decoder's frame itself when it already is planar YUV 4:2:0.
-    FramePtr toYuv420(AVFrame* frame)
+    // The decoder's frame itself when it already is in the format shown.
+    FramePtr toShown(AVFrame* frame)
     {
-        if (frame->format != AV_PIX_FMT_YUV420P)
+        if (frame->format != shownFormat(frame->format))
             return convert(frame, frame->width, frame->height);
         FramePtr result(av_frame_alloc());
         if (result)
@@ -160,6 +177,29 @@ bool Player::open(ReadStream* stream, int width, int height)
     std::lock_guard<std::mutex> guard(m_mutex);
     if (m_open || !stream)
         return false;
+    uint8_t head[32] = {};
+    const int64_t headLength = stream->readAt(0, head, sizeof head);
+    const bool animated = headLength > 0 && WebpAnimation::isAnimated(head, static_cast<size_t>(headLength));
+    if (!(animated ? openAnimation(stream) : openFile(stream)))
+        return false;
+    m_previewWidth = std::max(0, width);
+    m_previewHeight = std::max(0, height);
+    m_open = true;
+    m_showNext = true;
+    if (m_animation) {
+        m_decodeThread = std::thread(&Player::animationLoop, this);
+    } else {
+        m_demuxThread = std::thread(&Player::demuxLoop, this);
+        m_decodeThread = std::thread(&Player::decodeLoop, this);
+    }
+    m_presentThread = std::thread(&Player::presentLoop, this);
+    if (m_audio && (m_sink = AudioSink::open(m_audioRate)))
+        m_soundThread = std::thread(&Player::soundLoop, this);
+    return true;
+}
+
+bool Player::openFile(ReadStream* stream)
+{
     int exifTurn = 0;
     int exifMirror = 0;
     jpegOrientation(stream, &exifTurn, &exifMirror);
@@ -214,15 +254,23 @@ bool Player::open(ReadStream* stream, int width, int height)
     }
     if (m_audio)
         m_audioBase = context->streams[m_audioIndex]->time_base;
-    m_previewWidth = std::max(0, width);
-    m_previewHeight = std::max(0, height);
-    m_open = true;
-    m_showNext = true;
-    m_demuxThread = std::thread(&Player::demuxLoop, this);
-    m_decodeThread = std::thread(&Player::decodeLoop, this);
-    m_presentThread = std::thread(&Player::presentLoop, this);
-    if (m_audio && (m_sink = AudioSink::open(m_audioRate)))
-        m_soundThread = std::thread(&Player::soundLoop, this);
+    return true;
+}
+
+// FFmpeg does not decode an animated WebP (a chat app's sticker): libwebp
+// draws its frames, which go to the view with their transparency.
+bool Player::openAnimation(ReadStream* stream)
+{
+    auto animation = std::make_unique<WebpAnimation>();
+    if (!animation->open(stream))
+        return false;
+    m_videoIndex = 0;
+    m_duration = animation->duration();
+    m_frameInterval = std::max<int64_t>(1, animation->shortestFrame());
+    m_videoWidth = animation->width();
+    m_videoHeight = animation->height();
+    av_reduce(&m_aspectNumerator, &m_aspectDenominator, m_videoWidth, m_videoHeight, INT_MAX);
+    m_animation = std::move(animation);
     return true;
 }
 
@@ -365,7 +413,7 @@ void Player::keepPicture(AVFrame* frame, int serial, int64_t target, bool accura
     if (accurate && pts != AV_NOPTS_VALUE && pts < target - m_frameInterval / 2)
         return;
     auto picture = std::make_shared<VideoPicture>();
-    picture->frame = m_decodeScaler->toYuv420(frame);
+    picture->frame = m_decodeScaler->toShown(frame);
     // Shown as the file says it is shown: a phone's portrait video is stored turned.
     if (picture->frame && (m_rotation != 0 || m_mirror))
         picture->frame = turned(picture->frame.get(), m_rotation, m_mirror);
@@ -404,6 +452,50 @@ void Player::keepSound(AVFrame* frame, int serial, int64_t target, bool accurate
     m_sounds.push_back(std::move(sound));
 }
 
+// ---- animation thread, in place of the demux and decode threads ----
+
+void Player::animationLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopping) {
+        if (m_seekPending) {
+            // Each frame draws over the ones before it: a seek decodes again from the first.
+            m_seekOk = m_animation->rewind();
+            m_seekPending = false;
+            m_changed.notify_all();
+            continue;
+        }
+        if (m_decodeEnded || m_pictures.size() >= kMaxPictures) {
+            m_changed.wait_for(lock, kIdleWait);
+            continue;
+        }
+        const int serial = m_serial;
+        const int64_t target = m_seekTarget;
+        const int index = m_animation->nextIndex();
+        // Frames over before the time sought are drawn, not shown.
+        const bool passed = index + 1 < m_animation->frameCount() && m_animation->endOf(index) <= target;
+        lock.unlock();
+        Picture canvas;
+        const bool decoded = m_animation->next(passed ? nullptr : &canvas);
+        auto picture = std::make_shared<VideoPicture>();
+        if (decoded && !passed)
+            picture->frame = bgraFrame(canvas);
+        lock.lock();
+        if (serial != m_serial || (decoded && passed))
+            continue;
+        if (!picture->frame) {
+            m_decodeEnded = true;
+            m_changed.notify_all();
+            continue;
+        }
+        picture->pts = std::max(m_animation->startOf(index), target);
+        picture->serial = serial;
+        m_mediaEnd = std::max(m_mediaEnd, m_animation->endOf(index));
+        m_pictures.push_back(std::move(picture));
+        m_changed.notify_all();
+    }
+}
+
 // ---- present thread ----
 
 void Player::present(std::unique_lock<std::mutex>& lock, const std::shared_ptr<VideoPicture>& picture)
@@ -427,10 +519,10 @@ void Player::present(std::unique_lock<std::mutex>& lock, const std::shared_ptr<V
             if (!callback.call || !shown)
                 return;
             FrameView view;
-            view.format = libraryPixelFormat(AV_PIX_FMT_YUV420P);
+            view.format = libraryPixelFormat(static_cast<AVPixelFormat>(shown->format));
             view.width = shown->width;
             view.height = shown->height;
-            for (int plane = 0; plane < 3; ++plane) {
+            for (int plane = 0; plane < 3 && shown->data[plane]; ++plane) {
                 view.data[plane] = shown->data[plane];
                 view.lineSize[plane] = shown->linesize[plane];
             }
@@ -832,7 +924,7 @@ unsigned char* Player::snapshot(int width, int height, int* length)
         height = frame->height;
     }
     const ravel::Picture picture =
-        scaleToBgra(frame->data, frame->linesize, AV_PIX_FMT_YUV420P, frame->width, frame->height, width, height);
+        scaleToBgra(frame->data, frame->linesize, frame->format, frame->width, frame->height, width, height);
     size_t size = 0;
     unsigned char* bmp = encodeBmp(picture, &size);
     if (length)

@@ -1,12 +1,15 @@
 #pragma once
 
 // A media player over one read stream: a demux thread reads packets, a decode
-// thread turns them into planar YUV 4:2:0 pictures and 16-bit mono sound, and
+// thread turns them into planar YUV 4:2:0 pictures (straight-alpha BGRA where
+// they have transparency) and 16-bit mono sound, and
 // a present thread hands each picture to the frame callbacks when the clock
 // reaches it. The clock is a steady wall clock; a sound thread feeds the
 // desktop's sound server a little ahead of it, or sound goes to a null sink
 // when there is no sound server (see AudioSink), and is kept for the PCM
-// blocks of level views either way.
+// blocks of level views either way. An animated WebP, which FFmpeg does not
+// decode, has an animation thread draw its frames in place of the demux and
+// decode threads.
 
 #include "DecodeWatchdog.h"
 #include "PlayerEngine.h"
@@ -35,6 +38,7 @@ namespace ravel {
 class AudioSink;
 class FormatInput;
 class SoundResampler;
+class WebpAnimation;
 
 class Player : public PlayerEngine
 {
@@ -98,8 +102,12 @@ private:
     };
     class Scaler;
 
+    // With the lock held: what the threads read, from a file FFmpeg reads or an animated WebP.
+    bool openFile(ReadStream* stream);
+    bool openAnimation(ReadStream* stream);
     void demuxLoop();
     void decodeLoop();
+    void animationLoop();
     void presentLoop();
     void soundLoop();
     template <typename Visit>
@@ -116,6 +124,7 @@ private:
     void shutDown();
 
     std::unique_ptr<FormatInput> m_input;
+    std::unique_ptr<WebpAnimation> m_animation; // animation thread
     AVCodecContext* m_video = nullptr;
     AVCodecContext* m_audio = nullptr;
     int m_videoIndex = -1;

@@ -4,6 +4,7 @@
 
 #include <webp/demux.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace ravel {
@@ -74,6 +75,7 @@ bool WebpAnimation::open(ReadStream* stream)
 
 bool WebpAnimation::rewind()
 {
+    m_next = 0;
     if (m_decoder) {
         WebPAnimDecoderReset(m_decoder);
         return true;
@@ -88,23 +90,41 @@ bool WebpAnimation::rewind()
     return m_decoder != nullptr;
 }
 
+int64_t WebpAnimation::shortestFrame() const
+{
+    int64_t shortest = duration();
+    for (int index = 0; index < frameCount(); ++index)
+        shortest = std::min(shortest, endOf(index) - startOf(index));
+    return shortest;
+}
+
+bool WebpAnimation::next(Picture* canvas)
+{
+    // Each frame is drawn over the canvas the ones before it left.
+    uint8_t* pixels = nullptr;
+    int timestamp = 0;
+    if (!m_decoder || m_next >= frameCount() || !WebPAnimDecoderHasMoreFrames(m_decoder)
+        || !WebPAnimDecoderGetNext(m_decoder, &pixels, &timestamp))
+        return false;
+    ++m_next;
+    if (canvas) {
+        canvas->width = m_width;
+        canvas->height = m_height;
+        canvas->pixels.assign(pixels, pixels + size_t(m_width) * size_t(m_height) * 4);
+    }
+    return true;
+}
+
 Picture WebpAnimation::frameAt(int64_t time)
 {
     Picture picture;
     if (m_ends.empty() || !rewind())
         return picture;
-    // Each frame is drawn over the canvas the ones before it left.
-    uint8_t* canvas = nullptr;
-    int timestamp = 0;
-    for (size_t index = 0; index < m_ends.size(); ++index) {
-        if (!WebPAnimDecoderHasMoreFrames(m_decoder) || !WebPAnimDecoderGetNext(m_decoder, &canvas, &timestamp))
+    while (m_next + 1 < frameCount() && time >= endOf(m_next)) {
+        if (!next(nullptr))
             return picture;
-        if (time < m_ends[index])
-            break;
     }
-    picture.width = m_width;
-    picture.height = m_height;
-    picture.pixels.assign(canvas, canvas + size_t(m_width) * size_t(m_height) * 4);
+    next(&picture);
     return picture;
 }
 

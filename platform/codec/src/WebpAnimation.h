@@ -43,17 +43,30 @@ public:
     int frameCount() const { return int(m_ends.size()); }
     // From the first frame's start to the last one's end, microseconds.
     int64_t duration() const { return m_ends.empty() ? 0 : m_ends.back(); }
+    // When frame index starts and ends showing, microseconds.
+    int64_t startOf(int index) const { return index > 0 ? m_ends[size_t(index) - 1] : 0; }
+    int64_t endOf(int index) const { return m_ends[size_t(index)]; }
+    // The shortest time a frame shows, microseconds.
+    int64_t shortestFrame() const;
     // The canvas shown at time (microseconds) as straight-alpha BGRA rows;
     // null when a frame does not decode.
     Picture frameAt(int64_t time);
 
-private:
+    // Frame by frame: rewind goes back before the first; next draws frame
+    // nextIndex() over the canvas and copies the canvas out unless canvas is
+    // null (a frame passed over), false after the last or when a frame does
+    // not decode.
     bool rewind();
+    int nextIndex() const { return m_next; }
+    bool next(Picture* canvas);
+
+private:
 
     std::vector<uint8_t> m_bytes;
     std::vector<int64_t> m_ends; // each frame's end, microseconds
     int m_width = 0;
     int m_height = 0;
+    int m_next = 0; // the index next() decodes
     WebPAnimDecoder* m_decoder = nullptr;
 };
 

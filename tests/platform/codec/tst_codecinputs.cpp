@@ -13,13 +13,16 @@
 
 #include <QtTest>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QProcess>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -187,6 +190,9 @@ class TestCodecInputs : public QObject
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QByteArray file(const QString& name) const { return QFile::encodeName(path(name)); }
 
+    // The stickers and the turned photo the picture rows read, made once.
+    void makePictures();
+
     bool run(devcodec_converter_t* converter, int64_t start, int64_t length)
     {
         devcodec_converter_set_trim(converter, start, length);
@@ -221,6 +227,11 @@ private slots:
     void fullSizeFramesKeepEveryColumn();
     void picturesAsShown_data();
     void picturesAsShown();
+    void stickersThroughThePlayer_data();
+    void stickersThroughThePlayer();
+    void animatedStickerConversions_data();
+    void animatedStickerConversions();
+    void losslessMergeSkipsAClipTurnedOtherwise();
     void animationsPastTheBoundsAreRefused_data();
     void animationsPastTheBoundsAreRefused();
     void containerThatCannotBeWrittenIsRefusedAtTheOpen();
@@ -574,6 +585,28 @@ bool near(QRgb a, QRgb b)
 
 } // namespace
 
+void TestCodecInputs::makePictures()
+{
+    if (QFile::exists(path("turned.jpg")))
+        return;
+    QVERIFY(sticker(qRgb(0, 0, 255)).save(path("blue.png")));
+    QVERIFY(sticker(qRgb(255, 255, 0)).save(path("yellow.png")));
+    QVERIFY(ffmpeg({"-i", path("blue.png"), "-c:v", "libwebp", "-lossless", "1", path("sticker.webp")}));
+    // Half a second of each colour, as a chat app's sticker loops.
+    QVERIFY(QFile::copy(path("blue.png"), path("1.png")) && QFile::copy(path("yellow.png"), path("2.png")));
+    QVERIFY(ffmpeg({"-framerate", "2", "-i", path("%d.png"), "-c:v", "libwebp_anim", "-lossless", "1", "-loop", "0",
+                    path("sticker-moving.webp")}));
+    QProcess heif;
+    heif.start("heif-enc", {"-q", "90", "-o", path("sticker.heic"), path("blue.png")});
+    QVERIFY(heif.waitForFinished(60000) && heif.exitCode() == 0);
+    heif.start("heif-enc", {"-A", "-q", "90", "-o", path("sticker.avif"), path("blue.png")});
+    QVERIFY(heif.waitForFinished(60000) && heif.exitCode() == 0);
+    QFile turned(path("turned.jpg"));
+    QVERIFY(turned.open(QIODevice::WriteOnly));
+    turned.write(turnedJpeg());
+    turned.close();
+}
+
 // Stickers and photos: the information, the thumbnail and the picture reader
 // show what the phone showed, transparency as transparency, the first frame
 // of an animation, a photo turned by its EXIF orientation.
@@ -614,24 +647,7 @@ void TestCodecInputs::picturesAsShown()
     QFETCH(QPoint, outside);
     QFETCH(uint, outsideColour);
     const QString name = path(file);
-    if (!QFile::exists(name)) {
-        QVERIFY(sticker(qRgb(0, 0, 255)).save(path("blue.png")));
-        QVERIFY(sticker(qRgb(255, 255, 0)).save(path("yellow.png")));
-        QVERIFY(ffmpeg({"-i", path("blue.png"), "-c:v", "libwebp", "-lossless", "1", path("sticker.webp")}));
-        // Half a second of each colour, as a chat app's sticker loops.
-        QVERIFY(QFile::copy(path("blue.png"), path("1.png")) && QFile::copy(path("yellow.png"), path("2.png")));
-        QVERIFY(ffmpeg({"-framerate", "2", "-i", path("%d.png"), "-c:v", "libwebp_anim", "-lossless", "1", "-loop", "0",
-                        path("sticker-moving.webp")}));
-        QProcess heif;
-        heif.start("heif-enc", {"-q", "90", "-o", path("sticker.heic"), path("blue.png")});
-        QVERIFY(heif.waitForFinished(60000) && heif.exitCode() == 0);
-        heif.start("heif-enc", {"-A", "-q", "90", "-o", path("sticker.avif"), path("blue.png")});
-        QVERIFY(heif.waitForFinished(60000) && heif.exitCode() == 0);
-        QFile turned(path("turned.jpg"));
-        QVERIFY(turned.open(QIODevice::WriteOnly));
-        turned.write(turnedJpeg());
-        turned.close();
-    }
+    makePictures();
     QVERIFY(QFile::exists(name));
 
     // The information.
@@ -837,4 +853,198 @@ void TestCodecInputs::transportStreamTrimKeepsItsPicture()
 }
 
 QTEST_GUILESS_MAIN(TestCodecInputs)
+
+namespace {
+
+// The pictures a player hands over: each one's colour in the middle, the
+// alpha of its corner (255 for a picture without transparency), its time on
+// the player's clock and when it came.
+struct Shows
+{
+    struct Shown
+    {
+        char colour;
+        int cornerAlpha;
+        int64_t time;
+        qint64 after; // ms after the log began
+    };
+    std::mutex mutex;
+    devcodec_player_t* player = nullptr;
+    QElapsedTimer clock;
+    std::vector<Shown> shown;
+
+    static void record(void* context, void* frame)
+    {
+        auto* log = static_cast<Shows*>(context);
+        const int width = devcodec_frame_width(frame);
+        const int height = devcodec_frame_height(frame);
+        const uint8_t* plane = devcodec_frame_data(frame, 0);
+        const int line = devcodec_frame_line_size(frame, 0);
+        Shown seen{'?', 255, devcodec_player_video_time(log->player), 0};
+        if (devcodec_frame_format(frame) == 30) {
+            const uint8_t* middle = plane + (height / 2) * line + (width / 2) * 4;
+            QImage pixel(1, 1, QImage::Format_RGB32);
+            pixel.setPixel(0, 0, qRgb(middle[2], middle[1], middle[0]));
+            seen.colour = colourAt(pixel);
+            seen.cornerAlpha = plane[2 * line + 2 * 4 + 3];
+        }
+        std::lock_guard<std::mutex> lock(log->mutex);
+        seen.after = log->clock.elapsed();
+        log->shown.push_back(seen);
+    }
+    // The last picture shows colour at time.
+    bool lastIs(char colour, int64_t time)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return !shown.empty() && shown.back().colour == colour && shown.back().time == time;
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return shown.size();
+    }
+    std::vector<Shown> taken()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<Shown> all;
+        all.swap(shown);
+        return all;
+    }
+};
+
+} // namespace
+
+// A sticker in the player: each frame at its own time on the player's clock
+// and no sooner on the wall clock, its transparency kept for the view, and a
+// seek showing the frame of the time sought.
+void TestCodecInputs::stickersThroughThePlayer_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("colours"); // the frames in order
+    QTest::addColumn<QList<qint64>>("times"); // each one's start, microseconds
+    QTest::addColumn<qint64>("duration");
+    QTest::newRow("animated WebP sticker") << "sticker-moving.webp" << "by" << QList<qint64>{0, 500000}
+                                           << qint64(1000000);
+    QTest::newRow("still WebP sticker") << "sticker.webp" << "b" << QList<qint64>{0} << qint64(0);
+}
+
+void TestCodecInputs::stickersThroughThePlayer()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, colours);
+    QFETCH(QList<qint64>, times);
+    QFETCH(qint64, duration);
+    makePictures();
+    devcodec_stream_t* stream = devcodec_stream_open_file(QFile::encodeName(path(file)).constData(), 0);
+    devcodec_player_t* player = devcodec_player_create(-1);
+    const auto release = qScopeGuard([player] { devcodec_player_release(player); });
+    QVERIFY(stream);
+    const int opened = devcodec_player_open_stream(player, stream, 0, 0, 0, 0);
+    devcodec_stream_release(stream);
+    QCOMPARE(opened, 1);
+    QCOMPARE(devcodec_player_has_video(player), 1);
+    QCOMPARE(QSize(devcodec_player_video_width(player), devcodec_player_video_height(player)), QSize(64, 64));
+    VERIFY_NEAR(devcodec_player_duration(player), duration, 10000);
+    Shows shows;
+    shows.player = player;
+    shows.clock.start();
+    devcodec_player_set_original_callback(player, Shows::record, &shows);
+    devcodec_player_refresh_frame(player);
+    QTRY_VERIFY(shows.count() > 0); // the first picture, shown before the play
+    shows.clock.restart();
+    QCOMPARE(devcodec_player_play(player), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player), 20000);
+    const std::vector<Shows::Shown> played = shows.taken();
+    QString seen;
+    for (const Shows::Shown& shown : played) {
+        if (!seen.endsWith(shown.colour))
+            seen += shown.colour;
+    }
+    QCOMPARE(seen, colours);
+    for (int index = 0; index < colours.size(); ++index) {
+        const auto first = std::find_if(played.begin(), played.end(),
+                                        [&](const Shows::Shown& shown) { return shown.colour == colours[index]; });
+        VERIFY_NEAR(first->time, times[index], 1000);
+        // At its time after the play began, not as soon as it is decoded.
+        QVERIFY2(times[index] == 0 || first->after >= times[index] / 1000 - 50,
+                 qPrintable(QString::number(first->after)));
+        // The transparent corner stays so, for the view's background to show.
+        QCOMPARE(first->cornerAlpha, 0);
+    }
+    // A seek shows the frame of the time sought, at that time.
+    for (int index = duration > 0 ? colours.size() - 1 : -1; index >= 0; --index) {
+        const int64_t target = times[index] + 200000;
+        QCOMPARE(devcodec_player_seek(player, target), 1);
+        QTRY_VERIFY(shows.lastIs(colours[index].toLatin1(), target));
+        shows.taken();
+    }
+}
+
+// An animated sticker converted into a clip: its frames at their times, its
+// size and length, its transparency on white as an encoder without alpha
+// shows it.
+void TestCodecInputs::animatedStickerConversions_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<unsigned>("videoCodec");
+    QTest::addColumn<double>("trimStart");
+    QTest::addColumn<double>("trimLength");
+    QTest::newRow("H.264 in MP4") << "mp4" << kH264 << 0.0 << 0.0;
+    QTest::newRow("VP8 in WebM") << "webm" << kVp8 << 0.0 << 0.0;
+    QTest::newRow("trimmed from the first frame's middle") << "mp4" << kH264 << 0.25 << 0.5;
+}
+
+void TestCodecInputs::animatedStickerConversions()
+{
+    QFETCH(QString, format);
+    QFETCH(unsigned, videoCodec);
+    QFETCH(double, trimStart);
+    QFETCH(double, trimLength);
+    makePictures();
+    ParamPtr param(devcodec_param_create());
+    devcodec_param_set_pair(param.get(), "codec_ids", videoCodec, kNoTrack);
+    const QString output = path(QString("sticker-%1.%2").arg(QTest::currentDataTag()).replace(' ', '_').replace('.', '_') + "." + format);
+    QVERIFY(convertFile(path("sticker-moving.webp"), output, qPrintable(format), param.get(), false, trimStart,
+                        trimLength));
+    const FileMeasure out = measure(output);
+    QVERIFY(out.opened);
+    QCOMPARE(out.video.size, QSize(64, 64));
+    QCOMPARE(out.audio.frames, 0);
+    const double length = trimLength > 0 ? trimLength : 1.0;
+    const double first = firstTime(output);
+    VERIFY_NEAR(out.video.end - first, length, 0.05);
+    // Each frame of the sticker at its time: blue until 0.5 s, yellow after.
+    for (double at = 0.15; at < length; at += 0.2) {
+        const QImage shown = shownPictureAt(output, at);
+        QCOMPARE(colourAt(shown), trimStart + at < 0.5 ? 'b' : 'y');
+        // The transparent margin on white, never the colour hidden in it.
+        QVERIFY2(near(shown.pixel(2, 2), qRgb(255, 255, 255)), qPrintable(QString::number(shown.pixel(2, 2), 16)));
+    }
+    QFile::remove(output);
+}
+
+// A lossless merge takes the clips that can follow the first as they are: a
+// clip turned otherwise is refused when added, and the merge ends with the
+// others, complete.
+void TestCodecInputs::losslessMergeSkipsAClipTurnedOtherwise()
+{
+    const QString output = path("turned-merge.mp4");
+    devcodec_merger_t* merger = devcodec_merger_create(0);
+    QCOMPARE(devcodec_merger_open_output(merger, QFile::encodeName(output).constData(), "mp4", nullptr), 1);
+    QVERIFY(devcodec_merger_start(merger));
+    QList<int> added;
+    for (const char* clip : {"plain.mp4", "rot90.mp4", "plain.mp4"})
+        added << devcodec_merger_add_file(merger, file(clip).constData(), 0, 0, nullptr);
+    devcodec_merger_finish(merger);
+    waitWhileRunning([merger] { return devcodec_merger_is_running(merger) != 0; });
+    const bool finished = devcodec_merger_is_finished(merger) && devcodec_merger_succeeded(merger);
+    devcodec_merger_release(merger);
+    QCOMPARE(added, (QList<int>{1, 0, 1}));
+    QVERIFY(finished);
+    const FileMeasure out = measure(output);
+    QVERIFY(out.opened);
+    QCOMPARE(out.video.rotation, 0);
+    VERIFY_NEAR(out.video.end - firstTime(output), 2 * m_shown["plain"].length, 0.1);
+}
+
 #include "tst_codecinputs.moc"
