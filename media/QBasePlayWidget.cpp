@@ -3,6 +3,7 @@
 #include "QBaseAudioDataWidget.h"
 #include "QBasePlayControl.h"
 #include "QBaseVideoWindow.h"
+#include "QCodecPicture.h"
 #include "QFileUtil.h"
 #include "QPlayerOpenThread.h"
 #include "QTheadTimer.h"
@@ -317,9 +318,16 @@ bool QBasePlayWidget::drawVideoFrame(void* frame, QBaseVideoWindow* window)
         return true;
     }
     if (format == 30) {
-        if (window)
-            window->showImage(plane(0), unsigned(width), unsigned(height),
-                              unsigned(devcodec_frame_line_size(frame, 0)));
+        const int stride = devcodec_frame_line_size(frame, 0);
+        if (!window)
+            return true;
+        // A sticker shows the window's background through its transparency, as its thumbnail does.
+        if (QCodecPicture::isTranslucent(plane(0), width, height, stride)) {
+            QImage shown = QCodecPicture::overBackground(plane(0), width, height, stride, window->bgColor());
+            window->showImage(shown.bits(), unsigned(width), unsigned(height), unsigned(shown.bytesPerLine()));
+        } else {
+            window->showImage(plane(0), unsigned(width), unsigned(height), unsigned(stride));
+        }
         return true;
     }
     return false;

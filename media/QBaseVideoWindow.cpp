@@ -23,8 +23,13 @@ QRect QBaseVideoWindow::getVideoViewRect() const
 
 void QBaseVideoWindow::setBgColor(QColor color)
 {
-    m_background = color;
+    m_background = color.rgba();
     update();
+}
+
+QColor QBaseVideoWindow::bgColor() const
+{
+    return QColor::fromRgba(m_background);
 }
 
 void QBaseVideoWindow::resetOpenGl()
@@ -81,5 +86,5 @@ void QBaseVideoWindow::showYUVImage(unsigned char** planes, int width, int heigh
 void QBaseVideoWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), m_background);
+    painter.fillRect(rect(), bgColor());
 }

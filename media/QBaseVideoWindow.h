@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <atomic>
+
 class QTKVideoShowWidget;
 
 // A black window holding a frame surface that keeps the picture's aspect
@@ -18,6 +20,8 @@ public:
     QTKVideoShowWidget* videoSurface() const { return m_surface; }
     QRect getVideoViewRect() const;
     void setBgColor(QColor color);
+    // Any thread: what shows around the picture and through its transparency.
+    QColor bgColor() const;
     void resetOpenGl();
     // Parks the surface out of view until setVideoSize places it again.
     void resetPlayView();
@@ -37,5 +41,5 @@ private:
     int m_videoWidth = 1;
     int m_videoHeight = 1;
     QTKVideoShowWidget* m_surface = nullptr;
-    QColor m_background = Qt::black;
+    std::atomic<QRgb> m_background{qRgb(0, 0, 0)};
 };

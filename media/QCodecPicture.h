@@ -2,6 +2,7 @@
 
 #include "ravel_codec.h"
 
+#include <QColor>
 #include <QSize>
 #include <QtGlobal>
 
@@ -26,6 +27,14 @@ ProberPtr openProber(devcodec_stream_t* stream);
 // The codec's frames are BMP files in memory; a new image of the frame, which
 // goes back to the codec either way.
 QImage* loadFrame(unsigned char* frame);
+
+// True when the alpha bytes of BGRA rows differ: a picture with transparency.
+// Rows whose alpha bytes are all equal are opaque, as a BMP of 32 bits
+// without an alpha mask reads.
+bool isTranslucent(const uchar* pixels, int width, int height, int stride);
+
+// Straight-alpha BGRA rows painted over an opaque background.
+QImage overBackground(const uchar* pixels, int width, int height, int stride, const QColor& background);
 
 // width x height shrunk to the picture's proportions.
 QSize fitted(int width, int height, quint64 pictureWidth, quint64 pictureHeight);

@@ -1,10 +1,11 @@
 #pragma once
 
 // A video window that counts the frames the codec threads hand to it, and
-// keeps the brightness of the last one's quarters.
+// keeps the brightness of the last one's quarters, or the last packed one.
 
 #include "QBaseVideoWindow.h"
 
+#include <QImage>
 #include <QSize>
 #include <QVector>
 
@@ -29,6 +30,20 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         return m_quarterLuma;
     }
+    QImage lastPacked() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_lastPacked;
+    }
+    void showImage(unsigned char* data, unsigned int width, unsigned int height, unsigned int lineSize) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (data)
+                m_lastPacked = QImage(data, int(width), int(height), int(lineSize), QImage::Format_ARGB32).copy();
+        }
+        QBaseVideoWindow::showImage(data, width, height, lineSize);
+    }
     void showYUVImage(unsigned char** planes, int width, int height, int* lineSizes) override
     {
         {
@@ -52,4 +67,5 @@ private:
     int m_yuvFrames = 0;
     QSize m_lastSize;
     QVector<int> m_quarterLuma;
+    QImage m_lastPacked;
 };

@@ -140,6 +140,43 @@ private slots:
             QVERIFY2(qAbs(luma[i] - expected[i]) < 20, qPrintable(QString("quarter %1: %2").arg(i).arg(luma[i])));
     }
 
+    // A sticker shows the window's background through its transparency, never
+    // the colour its transparent pixels hide nor a square of black; an
+    // animated one goes on to its next frame.
+    void stickersShowOverTheWindowsBackground_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("animated");
+        QTest::newRow("still WebP") << "sticker.webp" << false;
+        QTest::newRow("animated WebP") << "sticker-moving.webp" << true;
+    }
+
+    void stickersShowOverTheWindowsBackground()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, animated);
+        const QColor background(0, 128, 0);
+        Player p;
+        p.window->setBgColor(background);
+        p.widget.show();
+        QVERIFY(p.widget.setPlayFile(m_fixtures.path(file), 0, 0, nullptr));
+        QTRY_VERIFY(!p.window->lastPacked().isNull());
+        QCOMPARE(p.window->yuvFrames(), 0);
+        const auto shows = [&p](const QPoint& at, const QColor& colour) {
+            const QColor shown = p.window->lastPacked().pixelColor(at);
+            return qAbs(shown.red() - colour.red()) + qAbs(shown.green() - colour.green())
+                + qAbs(shown.blue() - colour.blue()) < 30;
+        };
+        QCOMPARE(p.window->lastPacked().size(), QSize(64, 64));
+        QVERIFY(shows(QPoint(32, 32), Qt::blue));
+        QVERIFY2(shows(QPoint(2, 2), background), qPrintable(p.window->lastPacked().pixelColor(2, 2).name()));
+        if (animated) {
+            p.widget.OnPlay();
+            QTRY_VERIFY(shows(QPoint(32, 32), Qt::yellow));
+            QVERIFY(shows(QPoint(2, 2), background));
+        }
+    }
+
     // The named frame hooks draw a codec frame: the preview's into the preview
     // window, the original's into the original window, the general one anywhere.
     void frameHooksDrawIntoTheirWindows()
