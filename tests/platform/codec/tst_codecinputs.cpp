@@ -777,6 +777,20 @@ void TestCodecInputs::animationsPastTheBoundsAreRefused()
         QVERIFY(opened);
         QVERIFY(width > 0);
     }
+    // The player and a conversion take it or refuse it alike.
+    devcodec_stream_t* stream = devcodec_stream_open_file(QFile::encodeName(name).constData(), 0);
+    devcodec_player_t* player = devcodec_player_create(-1);
+    const int played = devcodec_player_open_stream(player, stream, 0, 0, 0, 0);
+    devcodec_player_release(player);
+    devcodec_stream_release(stream);
+    QCOMPARE(played == 1, !refused);
+    devcodec_converter_t* converter = devcodec_converter_create(-1);
+    const int converted = devcodec_converter_open_file(converter, QFile::encodeName(name).constData(),
+                                                       QFile::encodeName(name + ".mp4").constData(), "mp4",
+                                                       h264Param().get());
+    devcodec_converter_release(converter);
+    QCOMPARE(converted == 1, !refused);
+    QVERIFY(!QFile::exists(name + ".mp4"));
 }
 
 // A GIF file holds one track of GIF pictures: a clip with sound, or pictures
