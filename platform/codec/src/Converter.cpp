@@ -203,7 +203,9 @@ int Converter::open(ReadStream* input, const std::string& outputPath, ReadStream
         plan->animation = std::make_unique<WebpAnimation>();
         if ((m_lossless && !plan->reverse) || m_item > 0 || !plan->animation->open(input))
             return 0;
-        streams.video = isAudioOnlyFormat(format) || static_cast<unsigned>(setting(settings, "codec_ids", 0, 0)) == kNoCodec ? -1 : 0;
+        const bool pictures = !isAudioOnlyFormat(format)
+            && static_cast<unsigned>(setting(settings, "codec_ids", 0, 0)) != kNoCodec;
+        streams.video = pictures ? 0 : -1;
     } else {
         plan->input = std::make_unique<FormatInput>(input);
         if (!plan->input->open())

@@ -1017,7 +1017,9 @@ void TestCodecInputs::animatedStickerConversions()
     makePictures();
     ParamPtr param(devcodec_param_create());
     devcodec_param_set_pair(param.get(), "codec_ids", videoCodec, kNoTrack);
-    const QString output = path(QString("sticker-%1.%2").arg(QTest::currentDataTag()).replace(' ', '_').replace('.', '_') + "." + format);
+    const QString output
+        = path(QString("sticker-%1").arg(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]"), "_"))
+        + "." + format;
     QVERIFY(convertFile(path("sticker-moving.webp"), output, qPrintable(format), param.get(), false, trimStart,
                         trimLength));
     const FileMeasure out = measure(output);
