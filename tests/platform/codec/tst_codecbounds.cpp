@@ -3,9 +3,15 @@
 
 #include "ravel_codec.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +40,52 @@ int packetsWalked(const QByteArray& path, bool* cut)
     return packets;
 }
 
+QByteArray smallPng()
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "png");
+    return bytes;
+}
+
+bool writeWhole(int descriptor, const QByteArray& bytes)
+{
+    return descriptor >= 0 && ::write(descriptor, bytes.constData(), size_t(bytes.size())) == bytes.size();
+}
+
+// A descriptor for the picture reader: a regular file, a FIFO or a folder in
+// folder, or a device; -1 when it could not be made. The FIFO holds the whole
+// PNG and its writer is gone, so a read of it ends.
+int openAs(const QByteArray& kind, const QTemporaryDir& folder, const QByteArray& png)
+{
+    const QByteArray path = QFile::encodeName(folder.filePath("picture.png"));
+    if (kind == "regular") {
+        const int written = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const bool whole = writeWhole(written, png);
+        if (written >= 0)
+            ::close(written);
+        return whole ? ::open(path.constData(), O_RDONLY | O_CLOEXEC) : -1;
+    }
+    if (kind == "fifo") {
+        if (::mkfifo(path.constData(), 0600) != 0)
+            return -1;
+        const int reading = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int writing = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        const bool whole = writeWhole(writing, png);
+        if (writing >= 0)
+            ::close(writing);
+        if (!whole && reading >= 0)
+            ::close(reading);
+        return whole ? reading : -1;
+    }
+    if (kind == "folder")
+        return ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+}
+
 } // namespace
 
 class TestCodecBounds : public QObject
@@ -42,6 +94,8 @@ class TestCodecBounds : public QObject
 
 private slots:
     void packetWalkIsCutAtItsRecords();
+    void picturesAreReadFromRegularFilesOnly_data();
+    void picturesAreReadFromRegularFilesOnly();
 };
 
 // Nearly twice the records the cap allows, and few enough bytes for the
@@ -56,6 +110,32 @@ void TestCodecBounds::packetWalkIsCutAtItsRecords()
     bool cut = false;
     QCOMPARE(packetsWalked(QFile::encodeName(path), &cut), kMostWalkRecords);
     QVERIFY(cut);
+}
+
+void TestCodecBounds::picturesAreReadFromRegularFilesOnly_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("a regular file") << QByteArray("regular") << true;
+    // A whole picture can be read from it, but only from its start once.
+    QTest::newRow("a FIFO holding a PNG") << QByteArray("fifo") << false;
+    QTest::newRow("a folder") << QByteArray("folder") << false;
+    QTest::newRow("a device") << QByteArray("/dev/zero") << false;
+}
+
+// A descriptor handed to the picture reader that is no regular file is refused.
+void TestCodecBounds::picturesAreReadFromRegularFilesOnly()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(bool, reads);
+    QTemporaryDir folder;
+    const int descriptor = openAs(kind, folder, smallPng());
+    QVERIFY(descriptor >= 0);
+    devcodec_image_t* picture = devcodec_image_decode(descriptor, 0, 0, 64 * 48);
+    ::close(descriptor);
+    const QSize size(devcodec_image_width(picture), devcodec_image_height(picture));
+    devcodec_image_release(picture);
+    QCOMPARE(size, reads ? QSize(64, 48) : QSize(0, 0));
 }
 
 QTEST_GUILESS_MAIN(TestCodecBounds)
