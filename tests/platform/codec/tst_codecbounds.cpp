@@ -4,6 +4,7 @@
 #include "ravel_codec.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -27,6 +28,32 @@ bool writeEmptyAmr(const QString& path, int frames)
            && file.write(QByteArray(frames, '\x7c')) == frames;
 }
 
+// A CAF file of ALAC sound whose setup declares samplesPerFrame samples to a
+// frame: ALAC's decoder takes 4 bytes a sample, three buffers a channel, as
+// it opens.
+bool writeAlacCaf(const QString& path, quint32 samplesPerFrame)
+{
+    QByteArray description;
+    QDataStream(&description, QIODevice::WriteOnly)
+        << double(44100) << quint32(0x616c6163) /* alac */ << quint32(1) /* from 16 bits */
+        << quint32(16) /* bytes a packet */ << quint32(4096) /* frames a packet */ << quint32(2) /* channels */
+        << quint32(0);
+    QByteArray setup;
+    QDataStream(&setup, QIODevice::WriteOnly)
+        << samplesPerFrame << quint8(0) /* version */ << quint8(16) /* bits */ << quint8(40) << quint8(10)
+        << quint8(14) << quint8(2) /* channels */ << quint16(255) << quint32(0) << quint32(0) << quint32(44100);
+    const QByteArray packets = QByteArray(4, '\0') /* edits */ + QByteArray(8 * 16, '\0');
+    QByteArray file("caff\0\1\0\0", 8);
+    for (const auto& chunk : {qMakePair(QByteArray("desc"), description), qMakePair(QByteArray("kuki"), setup),
+                              qMakePair(QByteArray("data"), packets)}) {
+        QByteArray size;
+        QDataStream(&size, QIODevice::WriteOnly) << qint64(chunk.second.size());
+        file += chunk.first + size + chunk.second;
+    }
+    QFile written(path);
+    return written.open(QIODevice::WriteOnly) && written.write(file) == file.size();
+}
+
 int packetsWalked(const QByteArray& path, bool* cut)
 {
     devcodec_prober_t* prober = devcodec_prober_create(-1);
@@ -44,11 +71,8 @@ QByteArray smallPng()
 {
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "png");
-    return bytes;
+    QBuffer buffer;
+    return buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "png") ? buffer.data() : QByteArray();
 }
 
 bool writeWhole(int descriptor, const QByteArray& bytes)
@@ -94,6 +118,8 @@ class TestCodecBounds : public QObject
 
 private slots:
     void packetWalkIsCutAtItsRecords();
+    void decoderRefusedItsMemoryRefusesTheFile_data();
+    void decoderRefusedItsMemoryRefusesTheFile();
     void picturesAreReadFromRegularFilesOnly_data();
     void picturesAreReadFromRegularFilesOnly();
 };
@@ -110,6 +136,33 @@ void TestCodecBounds::packetWalkIsCutAtItsRecords()
     bool cut = false;
     QCOMPARE(packetsWalked(QFile::encodeName(path), &cut), kMostWalkRecords);
     QVERIFY(cut);
+}
+
+void TestCodecBounds::decoderRefusedItsMemoryRefusesTheFile_data()
+{
+    QTest::addColumn<quint32>("samplesPerFrame");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("ALAC of 4096 samples a frame") << quint32(4096) << true;
+    // 384 MB of buffers: past the open's memory.
+    QTest::newRow("ALAC of 16777216 samples a frame") << quint32(16777216) << false;
+}
+
+// A decoder refused memory as it opens leaves FFmpeg's probe going on with
+// the stream's header alone, and the file would open; the worker ends
+// instead, and the file is refused.
+void TestCodecBounds::decoderRefusedItsMemoryRefusesTheFile()
+{
+    QFETCH(quint32, samplesPerFrame);
+    QFETCH(bool, opens);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("sound.caf");
+    QVERIFY(writeAlacCaf(path, samplesPerFrame));
+    devcodec_prober_t* prober = devcodec_prober_create(-1);
+    const bool opened = devcodec_prober_open_file(prober, QFile::encodeName(path).constData()) == 1;
+    const bool sound = devcodec_prober_has_audio(prober) == 1;
+    devcodec_prober_release(prober);
+    QCOMPARE(opened, opens);
+    QCOMPARE(sound, opens);
 }
 
 void TestCodecBounds::picturesAreReadFromRegularFilesOnly_data()
