@@ -27,7 +27,8 @@ constexpr qint64 kMarginMilliseconds = 2000;
 constexpr qint64 kBusyMachineMilliseconds = 6000;
 constexpr qint64 kAnsweredWithinMilliseconds = kTrickleCapMilliseconds + kMarginMilliseconds + kBusyMachineMilliseconds;
 
-// The processes whose parent is parent, read from /proc.
+// The live processes whose parent is parent, read from /proc: a job ended
+// but not yet collected by its server is none of them.
 std::vector<pid_t> childrenOf(pid_t parent)
 {
     std::vector<pid_t> children;
@@ -41,7 +42,7 @@ std::vector<pid_t> childrenOf(pid_t parent)
         // "PID (NAME) STATE PPID ...": the name may hold anything but ends at the last ')'.
         const QByteArray line = stat.readAll();
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toInt() == parent)
+        if (fields.size() > 1 && fields.at(0) != "Z" && fields.at(1).toInt() == parent)
             children.push_back(pid);
     }
     return children;
@@ -123,17 +124,22 @@ void TestWorkerWaits::stoppedJobIsAnsweredByItsDeadline_data()
 {
     QTest::addColumn<bool>("stopServer");
     QTest::addColumn<bool>("stopJob");
-    // The server ends a job whose CPU time stands still.
-    QTest::newRow("the job stopped") << false << true;
+    // What devcodec_worker_try says of its end.
+    QTest::addColumn<int>("tried");
+    const int killed = -SIGKILL;
+    const int unanswered = -256;
+    // The server kills a job whose CPU time stands still.
+    QTest::newRow("the job stopped") << false << true << killed;
     // Nobody ends the job: the program's own wait does.
-    QTest::newRow("its server stopped") << true << false;
-    QTest::newRow("both stopped") << true << true;
+    QTest::newRow("its server stopped") << true << false << unanswered;
+    QTest::newRow("both stopped") << true << true << unanswered;
 }
 
 void TestWorkerWaits::stoppedJobIsAnsweredByItsDeadline()
 {
     QFETCH(bool, stopServer);
     QFETCH(bool, stopJob);
+    QFETCH(int, tried);
     std::future<Answer> asked = std::async(std::launch::async, [] {
         QElapsedTimer clock;
         clock.start();
@@ -161,7 +167,7 @@ void TestWorkerWaits::stoppedJobIsAnsweredByItsDeadline()
     QVERIFY2(found, "no job of the files server showed");
     QVERIFY(stopped);
     QVERIFY2(answered, qPrintable(QStringLiteral("answered after %1 ms").arg(answer.milliseconds)));
-    QVERIFY(answer.tried != 1);
+    QCOMPARE(answer.tried, tried);
     QVERIFY(answer.late);
 }
 
