@@ -19,12 +19,13 @@ namespace {
 // The most records a packet walk or a sound read hands back.
 constexpr int kMostWalkRecords = 1 << 20;
 
-// An AMR-NB file of frames that carry no sound (NO_DATA, one byte each): the
-// cheapest frames a walk can be made to count.
+// An AMR-WB file of frames that carry no sound (NO_DATA, one byte each),
+// each decoded as a frame of silence: the cheapest records a walk can be
+// made to count.
 bool writeEmptyAmr(const QString& path, int frames)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write("#!AMR\n") == 6
+    return file.open(QIODevice::WriteOnly) && file.write("#!AMR-WB\n") == 9
            && file.write(QByteArray(frames, '\x7c')) == frames;
 }
 
@@ -66,6 +67,27 @@ int packetsWalked(const QByteArray& path, bool* cut)
     devcodec_prober_release(prober);
     return packets;
 }
+
+// A sound read has no mark of its own for a cut.
+int soundFramesRead(const QByteArray& path, bool* cut)
+{
+    constexpr int kAudioReaderKind = 2;
+    devcodec_stream_t* stream = devcodec_stream_open_file(path.constData(), 0);
+    devcodec_audio_reader_t* reader = devcodec_audio_reader_create(kAudioReaderKind);
+    int frames = 0;
+    if (stream && devcodec_audio_reader_open_stream(reader, stream, 0, 0, 0, 1)) {
+        while (devcodec_audio_frame_t* frame = devcodec_audio_reader_read(reader)) {
+            ++frames;
+            devcodec_audio_frame_release(frame);
+        }
+    }
+    devcodec_audio_reader_release(reader);
+    devcodec_stream_release(stream);
+    *cut = frames == kMostWalkRecords;
+    return frames;
+}
+
+using Walk = int (*)(const QByteArray& path, bool* cut);
 
 QByteArray smallPng()
 {
@@ -112,29 +134,39 @@ int openAs(const QByteArray& kind, const QTemporaryDir& folder, const QByteArray
 
 } // namespace
 
+Q_DECLARE_METATYPE(Walk)
+
 class TestCodecBounds : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void packetWalkIsCutAtItsRecords();
+    void walksAreCutAtTheirRecords_data();
+    void walksAreCutAtTheirRecords();
     void decoderRefusedItsMemoryRefusesTheFile_data();
     void decoderRefusedItsMemoryRefusesTheFile();
     void picturesAreReadFromRegularFilesOnly_data();
     void picturesAreReadFromRegularFilesOnly();
 };
 
-// Nearly twice the records the cap allows, and few enough bytes for the
-// worker's memory to hold them all: only the cap stops the walk. (Frames
-// that carry no sound decode to nothing, so a sound read of them is empty.)
-void TestCodecBounds::packetWalkIsCutAtItsRecords()
+void TestCodecBounds::walksAreCutAtTheirRecords_data()
 {
+    QTest::addColumn<Walk>("walk");
+    QTest::newRow("packet walk") << Walk(packetsWalked);
+    QTest::newRow("sound read") << Walk(soundFramesRead);
+}
+
+// Nearly twice the records the cap allows, and few enough bytes for the
+// worker's memory to hold them all: only the cap stops the walk.
+void TestCodecBounds::walksAreCutAtTheirRecords()
+{
+    QFETCH(Walk, walk);
     constexpr int kEmptyFrames = 2000000;
     QTemporaryDir folder;
     const QString path = folder.filePath("empty.amr");
     QVERIFY(writeEmptyAmr(path, kEmptyFrames));
     bool cut = false;
-    QCOMPARE(packetsWalked(QFile::encodeName(path), &cut), kMostWalkRecords);
+    QCOMPARE(walk(QFile::encodeName(path), &cut), kMostWalkRecords);
     QVERIFY(cut);
 }
 
