@@ -1,5 +1,6 @@
 // What the media worker hands back is bounded by the program's own rules: a
-// walk's records are cut at their cap, and only a regular file is read.
+// walk's records are cut at their cap, a decoder refused memory costs its
+// file its open, and a picture is read from a regular file only.
 
 #include "ravel_codec.h"
 
@@ -103,7 +104,7 @@ bool writeWhole(int descriptor, const QByteArray& bytes)
 }
 
 // A descriptor for the picture reader: a regular file, a FIFO or a folder in
-// folder, or a device; -1 when it could not be made. The FIFO holds the whole
+// folder, or /dev/zero; -1 when it could not be made. The FIFO holds the whole
 // PNG and its writer is gone, so a read of it ends.
 int openAs(const QByteArray& kind, const QTemporaryDir& folder, const QByteArray& png)
 {
@@ -129,7 +130,7 @@ int openAs(const QByteArray& kind, const QTemporaryDir& folder, const QByteArray
     }
     if (kind == "folder")
         return ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    return kind == "device" ? ::open("/dev/zero", O_RDONLY | O_CLOEXEC) : -1;
 }
 
 } // namespace
@@ -205,7 +206,7 @@ void TestCodecBounds::picturesAreReadFromRegularFilesOnly_data()
     // A whole picture can be read from it, but only from its start once.
     QTest::newRow("a FIFO holding a PNG") << QByteArray("fifo") << false;
     QTest::newRow("a folder") << QByteArray("folder") << false;
-    QTest::newRow("a device") << QByteArray("/dev/zero") << false;
+    QTest::newRow("a device") << QByteArray("device") << false;
 }
 
 // A descriptor handed to the picture reader that is no regular file is refused.
