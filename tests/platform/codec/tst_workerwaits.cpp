@@ -140,6 +140,7 @@ void TestWorkerWaits::stoppedJobIsAnsweredByItsDeadline()
     QFETCH(bool, stopServer);
     QFETCH(bool, stopJob);
     QFETCH(int, tried);
+    const auto answeredBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnsweredWithinMilliseconds);
     std::future<Answer> asked = std::async(std::launch::async, [] {
         QElapsedTimer clock;
         clock.start();
@@ -158,8 +159,7 @@ void TestWorkerWaits::stoppedJobIsAnsweredByItsDeadline()
     const HeldProcess job(jobId);
     const bool stopped = found && server.held() && job.held() && (!stopServer || server.signal(SIGSTOP))
                          && (!stopJob || job.signal(SIGSTOP));
-    const bool answered
-        = asked.wait_for(std::chrono::milliseconds(kAnsweredWithinMilliseconds)) == std::future_status::ready;
+    const bool answered = asked.wait_until(answeredBy) == std::future_status::ready;
     // Whatever came of it, nothing stays stopped or running.
     job.signal(SIGKILL);
     server.signal(SIGCONT);
