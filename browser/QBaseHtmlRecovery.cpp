@@ -187,8 +187,15 @@ bool QBaseHtmlRecovery::CloseRecovery() { return finishPage(); }
 
 bool QBaseHtmlRecovery::turnFullPage()
 {
-    if (m_page < 0 || m_pages.pageRows() == 0 || m_rowsOnPage < m_pages.pageRows() || m_pageNumber >= m_pages.count())
+    if (m_page < 0 || m_pages.pageRows() == 0 || m_rowsOnPage < m_pages.pageRows())
         return false;
+    // The pages are cut by the rows written: a row past the rows counted opens
+    // a page of its own rather than lengthening the last one.
+    if (m_pageNumber >= m_pages.count()) {
+        MMLog("[UI] The export page %s is full with more rows to come than counted: page %d follows",
+              qUtf8Printable(openPagePath()), m_pageNumber + 1);
+        m_pages.growTo(m_pageNumber + 1);
+    }
     return finishPage() && openPage(m_pageNumber + 1);
 }
 

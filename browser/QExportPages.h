@@ -28,6 +28,9 @@ public:
     QExportPages(const QString& category, int pageRows, int rows, const QVector<Group>& groups = {});
 
     int count() const { return m_count; }
+    // More rows came than counted: the pages go on to count. Links written
+    // before keep the count they were written with.
+    void growTo(int count) { m_count = qMax(m_count, count); }
     // At most; 0 for no limit.
     int pageRows() const { return m_pageRows; }
     // "<category>.html" for page 1, "<category>_<page>.html" after it.

@@ -138,6 +138,8 @@ private slots:
     void contactsPageMatchesGolden();
     void pageWithoutRowsIsComplete();
     void pageMadeByNameAndTitles();
+    void rowsBeyondTheCountedGoOnNewPages_data();
+    void rowsBeyondTheCountedGoOnNewPages();
     void rowsReachTheFileInChunks();
     void pageThatCannotBeOpenedWritesNothing();
     void pageKeepsWholeRowsOnlyWhenADiskFills_data();
@@ -283,6 +285,58 @@ void TestHtmlWriters::pageMadeByNameAndTitles()
     QVERIFY(page.contains("\n<tr>\n<th>Index</th>\n<th>Text</th>\n</tr>"));
     QVERIFY(page.contains("\n<td>a &lt;note&gt;</td>\n</tr>"));
     QVERIFY(page.endsWith("</html>"));
+}
+
+void TestHtmlWriters::rowsBeyondTheCountedGoOnNewPages_data()
+{
+    QTest::addColumn<int>("counted");
+    QTest::addColumn<int>("rows");
+
+    // Pages of 3 rows.
+    QTest::newRow("as counted") << 10 << 10;
+    QTest::newRow("one more than counted") << 9 << 10;
+    QTest::newRow("a page's worth more") << 6 << 10;
+    QTest::newRow("counted for one page") << 2 << 10;
+    QTest::newRow("none counted") << 0 << 7;
+}
+
+void TestHtmlWriters::rowsBeyondTheCountedGoOnNewPages()
+{
+    QFETCH(int, counted);
+    QFETCH(int, rows);
+    constexpr int kPageRows = 3;
+
+    QTemporaryDir dir;
+    NodeStore nodes;
+    NamedPage writer("Notes", {"Text"});
+    writer.setPaging(kPageRows, counted, {});
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    for (int row = 1; row <= rows; ++row)
+        writer.addItemNode(nodes.file(QAppFileNode::AppFileOther, "note " + std::to_string(row)), QString());
+    QVERIFY(writer.CloseRecovery());
+
+    const int pages = (rows + kPageRows - 1) / kPageRows;
+    QCOMPARE(writer.madePages().size(), pages);
+    QList<int> numbers;
+    for (int page = 1; page <= pages; ++page) {
+        const QString name = page == 1 ? QStringLiteral("Notes.html") : QStringLiteral("Notes_%1.html").arg(page);
+        QCOMPARE(writer.madePages().at(page - 1), name);
+        const QString text = QString::fromUtf8(readAll(dir.filePath(name)));
+        QVERIFY2(text.endsWith("</html>"), qPrintable(name));
+        QList<int> onPage;
+        for (auto it = QRegularExpression("\n<td>note (\\d+)</td>").globalMatch(text); it.hasNext();)
+            onPage << it.next().captured(1).toInt();
+        QCOMPARE(onPage.size(), text.count("<!-- Data Lists begin -->"));
+        QVERIFY2(onPage.size() == (page < pages ? kPageRows : rows - kPageRows * (pages - 1)), qPrintable(name));
+        numbers += onPage;
+        // The way on from a full page leads to the page that follows it.
+        const QString next = QStringLiteral("<a href=\"Notes_%1.html\">").arg(page + 1);
+        QVERIFY2(text.contains(next) == (page < pages), qPrintable(name));
+    }
+    QList<int> everyRow;
+    for (int row = 1; row <= rows; ++row)
+        everyRow << row;
+    QCOMPARE(numbers, everyRow);
 }
 
 void TestHtmlWriters::rowsReachTheFileInChunks()
