@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -140,6 +141,7 @@ bool QBaseHtmlRecovery::OpenRecovery(QString folder)
     closePage();
     m_error = 0;
     m_madePages.clear();
+    m_writtenEnds.clear();
     m_folderPath = folder;
     m_pagePath = folder + m_pages.fileName(1);
     m_group = nullptr;
@@ -166,8 +168,18 @@ bool QBaseHtmlRecovery::openPage(int page)
         return false;
     }
     m_madePages << fileName;
-    return append(pageTexts().header + m_pages.top(page, groupsTitle()) + QLatin1String(kTableOpen))
-        && append(pageTexts().titleRow) && writePending();
+    m_writtenEnds.append(qMakePair(pageHead(page), QString()));
+    return append(m_writtenEnds.last().first) && append(pageTexts().titleRow) && writePending();
+}
+
+QString QBaseHtmlRecovery::pageHead(int page) const
+{
+    return pageTexts().header + m_pages.top(page, groupsTitle()) + QLatin1String(kTableOpen);
+}
+
+QString QBaseHtmlRecovery::pageEnd(int page) const
+{
+    return QLatin1String(kTableClose) + m_pages.bottom(page) + pageTexts().footer;
 }
 
 bool QBaseHtmlRecovery::finishPage()
@@ -175,15 +187,62 @@ bool QBaseHtmlRecovery::finishPage()
     if (m_page < 0)
         return false;
     // After a failed write the page keeps its whole rows, without the footer of a finished page.
-    const bool written = append(QLatin1String(kTableClose) + m_pages.bottom(m_pageNumber) + pageTexts().footer)
-        && writePending();
+    m_writtenEnds.last().second = pageEnd(m_pageNumber);
+    const bool written = append(m_writtenEnds.last().second) && writePending();
     if (::close(m_page) != 0 && written)
         failPage(errno, "close");
     m_page = -1;
     return m_error == 0;
 }
 
-bool QBaseHtmlRecovery::CloseRecovery() { return finishPage(); }
+bool QBaseHtmlRecovery::CloseRecovery() { return finishPage() && relinkPages(); }
+
+bool QBaseHtmlRecovery::relinkPages()
+{
+    for (int page = 1; page <= m_writtenEnds.size() && m_error == 0; ++page) {
+        const QString head = pageHead(page);
+        const QString end = pageEnd(page);
+        if (head != m_writtenEnds[page - 1].first || end != m_writtenEnds[page - 1].second)
+            rewritePageEnds(page, head, end);
+    }
+    return m_error == 0;
+}
+
+bool QBaseHtmlRecovery::rewritePageEnds(int page, const QString& head, const QString& end)
+{
+    const QString fileName = m_pages.fileName(page);
+    const QByteArray name = QFile::encodeName(m_folder >= 0 ? fileName : m_folderPath + fileName);
+    // Never through a link, and never a FIFO or device put in the page's place.
+    const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    const int fd = m_folder >= 0 ? ::openat(m_folder, name.constData(), flags) : ::open(name.constData(), flags);
+    struct stat status {};
+    QFile file;
+    const QByteArray oldHead = m_writtenEnds[page - 1].first.toUtf8();
+    const QByteArray oldEnd = m_writtenEnds[page - 1].second.toUtf8();
+    QByteArray bytes = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && file.open(fd, QIODevice::ReadOnly)
+        ? file.readAll()
+        : QByteArray();
+    int error = fd < 0 ? errno : EIO;
+    // Only a page as this writer left it: its rows stay byte for byte.
+    if (bytes.startsWith(oldHead) && bytes.endsWith(oldEnd)) {
+        bytes = head.toUtf8() + bytes.mid(oldHead.size(), bytes.size() - oldHead.size() - oldEnd.size()) + end.toUtf8();
+        error = ::lseek(fd, 0, SEEK_SET) != 0 ? errno
+                                              : QExportWrite::writeAll(m_write, fd, bytes.constData(), static_cast<size_t>(bytes.size()));
+        if (error == 0 && ::ftruncate(fd, bytes.size()) != 0)
+            error = errno;
+    }
+    if (fd >= 0 && ::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0) {
+        m_writtenEnds[page - 1] = qMakePair(head, end);
+        return true;
+    }
+    if (m_error == 0)
+        m_error = error;
+    MMLog("[UI] Cannot link the export page %s to the pages after it: %s", qUtf8Printable(m_folderPath + fileName),
+          qUtf8Printable(qt_error_string(error)));
+    return false;
+}
 
 bool QBaseHtmlRecovery::turnFullPage()
 {

@@ -28,8 +28,7 @@ public:
     QExportPages(const QString& category, int pageRows, int rows, const QVector<Group>& groups = {});
 
     int count() const { return m_count; }
-    // More rows came than counted: the pages go on to count. Links written
-    // before keep the count they were written with.
+    // More rows came than counted: the pages go on to count.
     void growTo(int count) { m_count = qMax(m_count, count); }
     // At most; 0 for no limit.
     int pageRows() const { return m_pageRows; }

@@ -329,9 +329,12 @@ void TestHtmlWriters::rowsBeyondTheCountedGoOnNewPages()
         QCOMPARE(onPage.size(), text.count("<!-- Data Lists begin -->"));
         QVERIFY2(onPage.size() == (page < pages ? kPageRows : rows - kPageRows * (pages - 1)), qPrintable(name));
         numbers += onPage;
-        // The way on from a full page leads to the page that follows it.
+        // Above and below the rows: the way on to the page that follows, and
+        // the count of the pages as written.
         const QString next = QStringLiteral("<a href=\"Notes_%1.html\">").arg(page + 1);
-        QVERIFY2(text.contains(next) == (page < pages), qPrintable(name));
+        QCOMPARE(text.count(next), page < pages ? 2 : 0);
+        QCOMPARE(text.count(QStringLiteral("Page %1 of %2").arg(page).arg(pages)), pages > 1 ? 2 : 0);
+        QCOMPARE(text.count(QStringLiteral("Page %1 of ").arg(page)), pages > 1 ? 2 : 0);
     }
     QList<int> everyRow;
     for (int row = 1; row <= rows; ++row)
