@@ -9,6 +9,7 @@
 #include "QBaseIOSFileNode.h"
 #include "QExportFolder.h"
 #include "QFileUtil.h"
+#include "RegularFile.h"
 
 #include <QColor>
 #include <QFile>
@@ -16,7 +17,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -211,28 +211,31 @@ bool QBaseHtmlRecovery::relinkPages()
 bool QBaseHtmlRecovery::rewritePageEnds(int page, const QString& head, const QString& end)
 {
     const QString fileName = m_pages.fileName(page);
+    const int folder = m_folder >= 0 ? m_folder : AT_FDCWD;
     const QByteArray name = QFile::encodeName(m_folder >= 0 ? fileName : m_folderPath + fileName);
-    // Never through a link, and never a FIFO or device put in the page's place.
-    const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    const int fd = m_folder >= 0 ? ::openat(m_folder, name.constData(), flags) : ::open(name.constData(), flags);
-    struct stat status {};
-    QFile file;
     const QByteArray oldHead = m_writtenEnds[page - 1].first.toUtf8();
     const QByteArray oldEnd = m_writtenEnds[page - 1].second.toUtf8();
-    QByteArray bytes = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && file.open(fd, QIODevice::ReadOnly)
-        ? file.readAll()
-        : QByteArray();
-    int error = fd < 0 ? errno : EIO;
-    // Only a page as this writer left it: its rows stay byte for byte.
+    QByteArray bytes;
+    const int in = ravel::RegularFile::openAt(folder, name.toStdString());
+    int error = in < 0 ? errno : EIO;
+    QFile file;
+    if (file.open(in, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        bytes = file.readAll();
+    else if (in >= 0)
+        ::close(in);
+    // Only a page as this writer left it, its rows byte for byte, into a new
+    // file of its own that then takes the page's name: a full disk leaves the
+    // page as it was, and nothing is written through what holds the name.
     if (bytes.startsWith(oldHead) && bytes.endsWith(oldEnd)) {
         bytes = head.toUtf8() + bytes.mid(oldHead.size(), bytes.size() - oldHead.size() - oldEnd.size()) + end.toUtf8();
-        error = ::lseek(fd, 0, SEEK_SET) != 0 ? errno
-                                              : QExportWrite::writeAll(m_write, fd, bytes.constData(), static_cast<size_t>(bytes.size()));
-        if (error == 0 && ::ftruncate(fd, bytes.size()) != 0)
+        const QByteArray spare = name + ".relinked";
+        error = writeNewFile(::openat(folder, spare.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600),
+                             bytes);
+        if (error == 0 && ::renameat(folder, spare.constData(), folder, name.constData()) != 0)
             error = errno;
+        if (error != 0 && error != EEXIST)
+            ::unlinkat(folder, spare.constData(), 0);
     }
-    if (fd >= 0 && ::close(fd) != 0 && error == 0)
-        error = errno;
     if (error == 0) {
         m_writtenEnds[page - 1] = qMakePair(head, end);
         return true;

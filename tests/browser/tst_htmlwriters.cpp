@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -140,6 +141,8 @@ private slots:
     void pageMadeByNameAndTitles();
     void rowsBeyondTheCountedGoOnNewPages_data();
     void rowsBeyondTheCountedGoOnNewPages();
+    void pagesAreRelinkedOnlyWhereTheyStand_data();
+    void pagesAreRelinkedOnlyWhereTheyStand();
     void rowsReachTheFileInChunks();
     void pageThatCannotBeOpenedWritesNothing();
     void pageKeepsWholeRowsOnlyWhenADiskFills_data();
@@ -340,6 +343,49 @@ void TestHtmlWriters::rowsBeyondTheCountedGoOnNewPages()
     for (int row = 1; row <= rows; ++row)
         everyRow << row;
     QCOMPARE(numbers, everyRow);
+}
+
+void TestHtmlWriters::pagesAreRelinkedOnlyWhereTheyStand_data()
+{
+    QTest::addColumn<QString>("inItsPlace");
+    QTest::addColumn<int>("error");
+    QTest::newRow("a link to a copy of it") << "link" << ELOOP;
+    QTest::newRow("a FIFO") << "fifo" << ENXIO;
+}
+
+// The first page, written before more rows than counted came, is to be
+// relinked at the close; what took its name meanwhile is neither read through
+// nor replaced, and the export fails.
+void TestHtmlWriters::pagesAreRelinkedOnlyWhereTheyStand()
+{
+    QFETCH(QString, inItsPlace);
+    QFETCH(int, error);
+
+    QTemporaryDir dir;
+    NodeStore nodes;
+    NamedPage writer("Notes", {"Text"});
+    writer.setPaging(3, 2, {});
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    for (int row = 1; row <= 4; ++row)
+        writer.addItemNode(nodes.file(QAppFileNode::AppFileOther, "note " + std::to_string(row)), QString());
+    const QString first = dir.filePath("Notes.html");
+    const QString copy = dir.filePath("copy.html");
+    QVERIFY(QFile::copy(first, copy));
+    const QByteArray written = readAll(copy);
+    QVERIFY(written.endsWith("</html>"));
+    QVERIFY(QFile::remove(first));
+    if (inItsPlace == "link")
+        QVERIFY(QFile::link(copy, first));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(first).constData(), 0600), 0);
+
+    QVERIFY(!writer.CloseRecovery());
+    QCOMPARE(writer.writeError(), error);
+    QCOMPARE(readAll(copy), written);
+    struct stat status {};
+    QCOMPARE(::lstat(QFile::encodeName(first).constData(), &status), 0);
+    QVERIFY(inItsPlace == "link" ? S_ISLNK(status.st_mode) : S_ISFIFO(status.st_mode));
+    QVERIFY(!QFileInfo::exists(first + ".relinked"));
 }
 
 void TestHtmlWriters::rowsReachTheFileInChunks()
