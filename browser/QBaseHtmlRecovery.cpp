@@ -523,8 +523,10 @@ void QBaseHtmlRecovery::addIconItem(const QString& icon, const QString& html)
 
 void QBaseHtmlRecovery::addRootFileIndex(int rowSpan)
 {
-    if (!m_groupGoesOn)
+    if (!m_groupGoesOn) {
         ++m_rowNumber;
+        m_pages.placeGroup(m_rowNumber, m_pageNumber, m_pages.count() > 1);
+    }
     // The first page's list of groups leads to this row.
     if (m_pages.count() > 1)
         append(QStringLiteral("\n<td rowspan=\"%1\" id=\"%2\">%3</td>")

@@ -141,6 +141,8 @@ private slots:
     void pageMadeByNameAndTitles();
     void rowsBeyondTheCountedGoOnNewPages_data();
     void rowsBeyondTheCountedGoOnNewPages();
+    void chatListLeadsToWhereChatsWereWritten_data();
+    void chatListLeadsToWhereChatsWereWritten();
     void pagesAreRelinkedOnlyWhereTheyStand_data();
     void pagesAreRelinkedOnlyWhereTheyStand();
     void rowsReachTheFileInChunks();
@@ -343,6 +345,63 @@ void TestHtmlWriters::rowsBeyondTheCountedGoOnNewPages()
     for (int row = 1; row <= rows; ++row)
         everyRow << row;
     QCOMPARE(numbers, everyRow);
+}
+
+void TestHtmlWriters::chatListLeadsToWhereChatsWereWritten_data()
+{
+    QTest::addColumn<int>("countedForAnna");
+    QTest::addColumn<QStringList>("list");
+    // Pages of 3 rows; Anna's 4 messages, then Ben's 2.
+    QTest::newRow("as counted") << 4
+                                << QStringList{"Messages.html#group-1 Anna Page 1", "Messages_2.html#group-2 Ben Page 2"};
+    QTest::newRow("Anna counted shorter") << 2
+                                          << QStringList{"Messages.html#group-1 Anna Page 1",
+                                                         "Messages_2.html#group-2 Ben Page 2"};
+    // Counted for one page, the first page's rows carry no anchors: the list leads to the page.
+    QTest::newRow("counted for one page") << 0
+                                          << QStringList{"Messages.html Anna Page 1", "Messages_2.html#group-2 Ben Page 2"};
+}
+
+// The first Messages page lists every chat where its first row was written,
+// whatever the rows counted before said, and each link leads to a page that
+// holds what it names.
+void TestHtmlWriters::chatListLeadsToWhereChatsWereWritten()
+{
+    QFETCH(int, countedForAnna);
+    QFETCH(QStringList, list);
+
+    QTemporaryDir dir;
+    NodeStore nodes;
+    QBaseMessageHtml writer(Wat_Ui::Classify_Messages, 6);
+    writer.setPaging(3, countedForAnna + (countedForAnna > 0 ? 2 : 0),
+                     countedForAnna > 0 ? QVector<QExportPages::Group>{{"Anna", countedForAnna}, {"Ben", 2}}
+                                        : QVector<QExportPages::Group>{{"Anna", 0}, {"Ben", 0}});
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    for (const auto& chat : {std::make_pair("Anna", 4), std::make_pair("Ben", 2)}) {
+        auto* node = nodes.make<QWhatsappMessageNode>(chat.first);
+        node->setMessageName(chat.first);
+        for (int row = 0; row < chat.second; ++row) {
+            QMessageNode* message = nodes.message("text " + std::to_string(row), "08:1" + std::to_string(row));
+            if (row == 0)
+                writer.addRootNode(message, node, chat.second, QString());
+            else
+                writer.addItemNode(message, QString());
+        }
+    }
+    QVERIFY(writer.CloseRecovery());
+
+    const QString first = QString::fromUtf8(readAll(dir.filePath("Messages.html")));
+    QStringList listed;
+    static const QRegularExpression kEntry("<li><a href=\"([^\"]*)\">([^<]*)</a> <span style=\"color: #888;\">([^<]*)</span>");
+    for (auto it = kEntry.globalMatch(first); it.hasNext();) {
+        const QRegularExpressionMatch entry = it.next();
+        listed << entry.captured(1) + " " + entry.captured(2) + " " + entry.captured(3);
+        const QString target = QString::fromUtf8(readAll(dir.filePath(entry.captured(1).section('#', 0, 0))));
+        QVERIFY2(target.endsWith("</html>"), qPrintable(entry.captured(1)));
+        const QString anchor = entry.captured(1).section('#', 1);
+        QVERIFY2(anchor.isEmpty() || target.contains("id=\"" + anchor + "\""), qPrintable(entry.captured(1)));
+    }
+    QCOMPARE(listed, list);
 }
 
 void TestHtmlWriters::pagesAreRelinkedOnlyWhereTheyStand_data()
