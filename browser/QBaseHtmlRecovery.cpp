@@ -8,8 +8,8 @@
 #include "MMLog.h"
 #include "QBaseIOSFileNode.h"
 #include "QExportFolder.h"
+#include "QExportPageEnds.h"
 #include "QFileUtil.h"
-#include "RegularFile.h"
 
 #include <QColor>
 #include <QFile>
@@ -211,31 +211,10 @@ bool QBaseHtmlRecovery::relinkPages()
 bool QBaseHtmlRecovery::rewritePageEnds(int page, const QString& head, const QString& end)
 {
     const QString fileName = m_pages.fileName(page);
-    const int folder = m_folder >= 0 ? m_folder : AT_FDCWD;
-    const QByteArray name = QFile::encodeName(m_folder >= 0 ? fileName : m_folderPath + fileName);
-    const QByteArray oldHead = m_writtenEnds[page - 1].first.toUtf8();
-    const QByteArray oldEnd = m_writtenEnds[page - 1].second.toUtf8();
-    QByteArray bytes;
-    const int in = ravel::RegularFile::openAt(folder, name.toStdString());
-    int error = in < 0 ? errno : EIO;
-    QFile file;
-    if (file.open(in, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        bytes = file.readAll();
-    else if (in >= 0)
-        ::close(in);
-    // Only a page as this writer left it, its rows byte for byte, into a new
-    // file of its own that then takes the page's name: a full disk leaves the
-    // page as it was, and nothing is written through what holds the name.
-    if (bytes.startsWith(oldHead) && bytes.endsWith(oldEnd)) {
-        bytes = head.toUtf8() + bytes.mid(oldHead.size(), bytes.size() - oldHead.size() - oldEnd.size()) + end.toUtf8();
-        const QByteArray spare = name + ".relinked";
-        error = writeNewFile(::openat(folder, spare.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600),
-                             bytes);
-        if (error == 0 && ::renameat(folder, spare.constData(), folder, name.constData()) != 0)
-            error = errno;
-        if (error != 0 && error != EEXIST)
-            ::unlinkat(folder, spare.constData(), 0);
-    }
+    const int error = QExportPageEnds::rewrite(
+        m_folder >= 0 ? m_folder : AT_FDCWD, QFile::encodeName(m_folder >= 0 ? fileName : m_folderPath + fileName),
+        m_writtenEnds[page - 1].first.toUtf8(), m_writtenEnds[page - 1].second.toUtf8(), head.toUtf8(), end.toUtf8(),
+        m_write);
     if (error == 0) {
         m_writtenEnds[page - 1] = qMakePair(head, end);
         return true;
