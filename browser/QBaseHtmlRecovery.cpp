@@ -8,6 +8,7 @@
 #include "MMLog.h"
 #include "QBaseIOSFileNode.h"
 #include "QExportFolder.h"
+#include "QExportPageEnds.h"
 #include "QFileUtil.h"
 
 #include <QColor>
@@ -140,6 +141,7 @@ bool QBaseHtmlRecovery::OpenRecovery(QString folder)
     closePage();
     m_error = 0;
     m_madePages.clear();
+    m_writtenEnds.clear();
     m_folderPath = folder;
     m_pagePath = folder + m_pages.fileName(1);
     m_group = nullptr;
@@ -166,8 +168,18 @@ bool QBaseHtmlRecovery::openPage(int page)
         return false;
     }
     m_madePages << fileName;
-    return append(pageTexts().header + m_pages.top(page, groupsTitle()) + QLatin1String(kTableOpen))
-        && append(pageTexts().titleRow) && writePending();
+    m_writtenEnds.append(qMakePair(pageHead(page), QString()));
+    return append(m_writtenEnds.last().first) && append(pageTexts().titleRow) && writePending();
+}
+
+QString QBaseHtmlRecovery::pageHead(int page) const
+{
+    return pageTexts().header + m_pages.top(page, groupsTitle()) + QLatin1String(kTableOpen);
+}
+
+QString QBaseHtmlRecovery::pageEnd(int page) const
+{
+    return QLatin1String(kTableClose) + m_pages.bottom(page) + pageTexts().footer;
 }
 
 bool QBaseHtmlRecovery::finishPage()
@@ -175,20 +187,56 @@ bool QBaseHtmlRecovery::finishPage()
     if (m_page < 0)
         return false;
     // After a failed write the page keeps its whole rows, without the footer of a finished page.
-    const bool written = append(QLatin1String(kTableClose) + m_pages.bottom(m_pageNumber) + pageTexts().footer)
-        && writePending();
+    m_writtenEnds.last().second = pageEnd(m_pageNumber);
+    const bool written = append(m_writtenEnds.last().second) && writePending();
     if (::close(m_page) != 0 && written)
         failPage(errno, "close");
     m_page = -1;
     return m_error == 0;
 }
 
-bool QBaseHtmlRecovery::CloseRecovery() { return finishPage(); }
+bool QBaseHtmlRecovery::CloseRecovery() { return finishPage() && relinkPages(); }
+
+bool QBaseHtmlRecovery::relinkPages()
+{
+    for (int page = 1; page <= m_writtenEnds.size() && m_error == 0; ++page) {
+        const QString head = pageHead(page);
+        const QString end = pageEnd(page);
+        if (head != m_writtenEnds[page - 1].first || end != m_writtenEnds[page - 1].second)
+            rewritePageEnds(page, head, end);
+    }
+    return m_error == 0;
+}
+
+bool QBaseHtmlRecovery::rewritePageEnds(int page, const QString& head, const QString& end)
+{
+    const QString fileName = m_pages.fileName(page);
+    const int error = QExportPageEnds::rewrite(
+        m_folder >= 0 ? m_folder : AT_FDCWD, QFile::encodeName(m_folder >= 0 ? fileName : m_folderPath + fileName),
+        m_writtenEnds[page - 1].first.toUtf8(), m_writtenEnds[page - 1].second.toUtf8(), head.toUtf8(), end.toUtf8(),
+        m_write);
+    if (error == 0) {
+        m_writtenEnds[page - 1] = qMakePair(head, end);
+        return true;
+    }
+    if (m_error == 0)
+        m_error = error;
+    MMLog("[UI] Cannot link the export page %s to the pages after it: %s", qUtf8Printable(m_folderPath + fileName),
+          qUtf8Printable(qt_error_string(error)));
+    return false;
+}
 
 bool QBaseHtmlRecovery::turnFullPage()
 {
-    if (m_page < 0 || m_pages.pageRows() == 0 || m_rowsOnPage < m_pages.pageRows() || m_pageNumber >= m_pages.count())
+    if (m_page < 0 || m_pages.pageRows() == 0 || m_rowsOnPage < m_pages.pageRows())
         return false;
+    // The pages are cut by the rows written: a row past the rows counted opens
+    // a page of its own rather than lengthening the last one.
+    if (m_pageNumber >= m_pages.count()) {
+        MMLog("[UI] The export page %s is full with more rows to come than counted: page %d follows",
+              qUtf8Printable(openPagePath()), m_pageNumber + 1);
+        m_pages.growTo(m_pageNumber + 1);
+    }
     return finishPage() && openPage(m_pageNumber + 1);
 }
 
@@ -454,8 +502,10 @@ void QBaseHtmlRecovery::addIconItem(const QString& icon, const QString& html)
 
 void QBaseHtmlRecovery::addRootFileIndex(int rowSpan)
 {
-    if (!m_groupGoesOn)
+    if (!m_groupGoesOn) {
         ++m_rowNumber;
+        m_pages.placeGroup(m_rowNumber, m_pageNumber, m_pages.count() > 1);
+    }
     // The first page's list of groups leads to this row.
     if (m_pages.count() > 1)
         append(QStringLiteral("\n<td rowspan=\"%1\" id=\"%2\">%3</td>")

@@ -136,6 +136,13 @@ private:
     bool openPage(int page);
     // Writes the end of the open page and closes it; false when a write failed.
     bool finishPage();
+    // The head (up to its table) and the end a page would have now.
+    QString pageHead(int page) const;
+    QString pageEnd(int page) const;
+    // After more rows came than counted: the pages written before the count
+    // grew get the links and the page count of the pages as written.
+    bool relinkPages();
+    bool rewritePageEnds(int page, const QString& head, const QString& end);
     // Goes on to the next page when this one holds its rows and another is to
     // come; whether it did.
     bool turnFullPage();
@@ -159,6 +166,8 @@ private:
     int m_groupRowsLeft = 0;
     bool m_groupGoesOn = false;
     QStringList m_madePages;
+    // Each made page's head and end as written.
+    QVector<QPair<QString, QString>> m_writtenEnds;
     // Bytes of the page in the file: whole rows only.
     qint64 m_written = 0;
     int m_error = 0;

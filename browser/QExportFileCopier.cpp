@@ -4,6 +4,7 @@
 #include "QExportFolder.h"
 #include "QFileUtil.h"
 #include "QStreamManager.h"
+#include "RegularFile.h"
 #include "ravel_codec.h"
 
 #include <QBuffer>
@@ -15,9 +16,7 @@
 #include <cerrno>
 #include <memory>
 #include <vector>
-#include <fcntl.h>
 #include <sys/sendfile.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,27 +25,15 @@ constexpr size_t kBlock = 1 << 20;
 // Enough of a file's start to tell the picture formats apart.
 constexpr int kSniffBytes = 64;
 
-// A file of the backup for reading: never through a link, and only a regular
-// file; opened without blocking, so that a FIFO never holds the export up.
-// On -1, held tells a file the backup does not hold (none there, a link,
-// anything but a regular file) from one it holds but that cannot be read,
-// whose error is left in errno.
+// A file of the backup for reading (RegularFile: no link, no FIFO holding the
+// export up). On -1, held tells a file the backup does not hold (none there, a
+// link, anything but a regular file) from one it holds but that cannot be
+// read, whose error is left in errno.
 int openRegularFile(const QString& source, bool& held)
 {
-    held = false;
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) {
-        held = errno != ENOENT && errno != ENOTDIR && errno != ELOOP && errno != ENAMETOOLONG;
-        return -1;
-    }
-    struct stat status {};
-    if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const int error = errno;
-        ::close(in);
-        errno = error;
-        return -1;
-    }
-    held = true;
+    const int in = ravel::RegularFile::open(QFile::encodeName(source).toStdString());
+    held = in >= 0
+        || (errno != ENOENT && errno != ENOTDIR && errno != ELOOP && errno != ENAMETOOLONG && errno != ENXIO);
     return in;
 }
 

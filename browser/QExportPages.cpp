@@ -12,6 +12,14 @@ QExportPages::QExportPages(const QString& category, int pageRows, int rows, cons
 {
 }
 
+void QExportPages::placeGroup(int group, int page, bool anchored)
+{
+    if (group < 1 || group > m_groups.size())
+        return;
+    m_placed.resize(m_groups.size());
+    m_placed[group - 1] = Placed{page, anchored};
+}
+
 QString QExportPages::fileName(int page) const
 {
     return page <= 1 ? m_category + QStringLiteral(".html") : QStringLiteral("%1_%2.html").arg(m_category).arg(page);
@@ -50,9 +58,12 @@ QString QExportPages::groupList(const QString& title) const
                        .arg(QHtmlText::escaped(title));
     int start = 0;
     for (int group = 0; group < m_groups.size(); ++group) {
-        const int page = start / m_pageRows + 1;
-        list += QStringLiteral("\n<li><a href=\"%1#%2\">%3</a> <span style=\"color: #888;\">%4</span></li>")
-                    .arg(QHtmlText::escaped(fileName(page)), groupAnchor(group + 1),
+        const Placed placed = group < m_placed.size() && m_placed[group].page > 0 ? m_placed[group]
+                                                                                 : Placed{start / m_pageRows + 1, true};
+        const int page = placed.page;
+        const QString target = placed.anchored ? fileName(page) + QLatin1Char('#') + groupAnchor(group + 1) : fileName(page);
+        list += QStringLiteral("\n<li><a href=\"%1\">%2</a> <span style=\"color: #888;\">%3</span></li>")
+                    .arg(QHtmlText::escaped(target),
                          QHtmlText::escaped(m_groups[group].name), QHtmlText::escaped(tr("Page %1").arg(page)));
         start += qMax(m_groups[group].rows, 0);
     }

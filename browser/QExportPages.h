@@ -28,6 +28,11 @@ public:
     QExportPages(const QString& category, int pageRows, int rows, const QVector<Group>& groups = {});
 
     int count() const { return m_count; }
+    // More rows came than counted: the pages go on to count.
+    void growTo(int count) { m_count = qMax(m_count, count); }
+    // Where a group's first row was written, and whether with its anchor: the
+    // list leads there, whatever the rows counted before said.
+    void placeGroup(int group, int page, bool anchored);
     // At most; 0 for no limit.
     int pageRows() const { return m_pageRows; }
     // "<category>.html" for page 1, "<category>_<page>.html" after it.
@@ -49,4 +54,10 @@ private:
     int m_pageRows = 0;
     int m_count = 1;
     QVector<Group> m_groups;
+    struct Placed
+    {
+        int page = 0; // 0 until placed
+        bool anchored = false;
+    };
+    QVector<Placed> m_placed;
 };

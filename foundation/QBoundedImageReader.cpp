@@ -1,5 +1,6 @@
 #include "QBoundedImageReader.h"
 
+#include "RegularFile.h"
 #include "ravel_codec.h"
 
 #include <QCache>
@@ -8,7 +9,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,15 +138,10 @@ QImage QBoundedImageReader::readOnce(const QString& path, const QSize& size)
 
 QImage QBoundedImageReader::readFile(const QByteArray& fileName, const QSize& size, bool keep)
 {
-    // Non-blocking, so that a FIFO is refused rather than waited on.
-    const int descriptor = ::open(fileName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    const int descriptor = ravel::RegularFile::open(fileName.toStdString(), ravel::RegularFile::Reads::NonBlocking, &info);
     if (descriptor < 0)
         return QImage();
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(descriptor);
-        return QImage();
-    }
     const QByteArray key = keep ? DecodedFiles::key(info, size) : QByteArray();
     QImage image = keep ? decodedFiles().find(key) : QImage();
     if (image.isNull()) {

@@ -27,6 +27,8 @@
 #include <QCryptographicHash>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,6 +42,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <webp/demux.h>
 
 using ravel::fixtures::ChatStorageBuilder;
 
@@ -251,6 +254,41 @@ bool exportsCleanly(const QBackupExportManager::CategoryTrees& trees, const QStr
     return manager.startExport(trees, folder) && watch.waitForEnd() && watch.succeeded();
 }
 
+// The picture a browser shows for the file (its first frame when it moves):
+// Qt's readers, or libwebp for a WebP file, which Qt here does not read.
+QImage shownPicture(const QString& path)
+{
+    QImage picture(path);
+    if (!picture.isNull())
+        return picture;
+    const QByteArray bytes = readAll(path);
+    WebPData data{reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())};
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options))
+        return QImage();
+    options.color_mode = MODE_RGBA;
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    WebPAnimInfo info;
+    uint8_t* frame = nullptr;
+    int time = 0;
+    if (decoder && WebPAnimDecoderGetInfo(decoder, &info) && WebPAnimDecoderGetNext(decoder, &frame, &time)) {
+        const int width = static_cast<int>(info.canvas_width);
+        const int height = static_cast<int>(info.canvas_height);
+        picture = QImage(frame, width, height, width * 4, QImage::Format_RGBA8888).copy();
+    }
+    WebPAnimDecoderDelete(decoder);
+    return picture;
+}
+
+// Exports the backup from disk into folder; whether the export succeeded.
+bool exportsCleanly(const QString& backup, const QString& folder, const QString& work, Wat_Ui::RecoveryTypes types)
+{
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    return manager.startExport(backup, folder, Wat_Ui::WhatsApp, work, QString(), types) && watch.waitForEnd()
+        && watch.succeeded();
+}
+
 } // namespace
 
 class TestExportManager : public QObject
@@ -302,6 +340,8 @@ private slots:
     void folderMakesItsFilesInsideItselfOnly_data();
     void folderMakesItsFilesInsideItselfOnly();
     void phonePhotoShowsASmallUprightThumbnail();
+    void stickersShowAsThePhoneShowedThem_data();
+    void stickersShowAsThePhoneShowedThem();
     void thumbnailNamesStayInsideTheirFolder_data();
     void thumbnailNamesStayInsideTheirFolder();
 
@@ -311,6 +351,7 @@ private:
     QTemporaryDir m_work;
     QString m_mixed;
     QString m_fixture;
+    QString m_stickerExport; // written once by the first sticker row
     QString m_encrypted;
     int m_exports = 0;
 };
@@ -937,24 +978,32 @@ void TestExportManager::relativeBackupPathCopiesItsFiles()
 
 void TestExportManager::encryptedBackupWithoutOneFileExportsTheRest_data()
 {
-    QTest::addColumn<bool>("fifo");
-    QTest::newRow("file missing") << false;
-    QTest::newRow("a FIFO in its place") << true;
+    QTest::addColumn<QString>("inItsPlace");
+    QTest::newRow("file missing") << "nothing";
+    QTest::newRow("a FIFO in its place") << "fifo";
+    // Stored shorter than the manifest records: the backup does not hold it whole.
+    QTest::newRow("file cut short") << "cut";
 }
 
 void TestExportManager::encryptedBackupWithoutOneFileExportsTheRest()
 {
-    QFETCH(bool, fifo);
+    QFETCH(QString, inItsPlace);
     // The same backup plain and encrypted, each without the same video.
     QStringList exported;
     for (const bool encrypted : {false, true}) {
-        const QString backup = m_work.filePath(QString("lacking-%1-%2").arg(fifo).arg(encrypted));
+        const QString backup = m_work.filePath(QString("lacking-%1-%2").arg(inItsPlace).arg(encrypted));
         std::string error;
         const ravel::BackupEncryption lock{"open sesame", 1000, 10};
         QVERIFY2(ChatBackupFixture::write(backup.toStdString(), encrypted ? &lock : nullptr, error), error.c_str());
         const QString clip = storagePath(backup, ChatBackupFixture::kWhatsAppDomain, kClipPath);
-        QVERIFY(QFile::remove(clip));
-        if (fifo)
+        if (inItsPlace == "cut") {
+            QFile stored(clip);
+            QVERIFY(stored.size() > 16);
+            QVERIFY(stored.resize(stored.size() / 2));
+        } else {
+            QVERIFY(QFile::remove(clip));
+        }
+        if (inItsPlace == "fifo")
             QCOMPARE(::mkfifo(QFile::encodeName(clip).constData(), 0600), 0);
         const QString folder = newExportFolder();
         QBackupExportManager manager;
@@ -1245,12 +1294,7 @@ void TestExportManager::phonePhotoShowsASmallUprightThumbnail()
     std::string error;
     QVERIFY2(writePhonePhotoBackup(backup, error), error.c_str());
     const QString folder = newExportFolder();
-    QBackupExportManager manager;
-    ExportWatch watch(manager);
-    QVERIFY(manager.startExport(backup, folder, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
-                                Wat_Ui::Recovery_Messages | Wat_Ui::Recovery_Photos));
-    QVERIFY(watch.waitForEnd());
-    QVERIFY(watch.succeeded());
+    QVERIFY(exportsCleanly(backup, folder, m_work.filePath("decrypt"), Wat_Ui::Recovery_Messages | Wat_Ui::Recovery_Photos));
     for (const QString category : {"Photos", "Messages"}) {
         // The page shows the thumbnail and links the photo as it was.
         const QString page = pageText(folder + "/" + category + ".html");
@@ -1270,6 +1314,74 @@ void TestExportManager::phonePhotoShowsASmallUprightThumbnail()
         QVERIFY(qRed(shown.pixel(75, 40)) > 150 && qBlue(shown.pixel(75, 40)) < 100);
         QVERIFY(qBlue(shown.pixel(75, 160)) > 150 && qRed(shown.pixel(75, 160)) < 100);
     }
+}
+
+void TestExportManager::stickersShowAsThePhoneShowedThem_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("sticker");
+    for (const char* category : {"Messages", "Stickers"}) {
+        QTest::newRow(qPrintable(QString("%1: still").arg(category))) << category << "still.webp";
+        QTest::newRow(qPrintable(QString("%1: moving").arg(category))) << category << "moving.webp";
+    }
+}
+
+// A chat's stickers (a blue square on a transparent canvas whose hidden colour
+// is red; one still, one moving that starts blue) in the written export: the
+// picture its page shows, laid over the page's white, is the blue square with
+// white around it, neither a coloured square nor nothing.
+void TestExportManager::stickersShowAsThePhoneShowedThem()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, sticker);
+    if (m_stickerExport.isEmpty()) {
+        MediaFixtures media;
+        REQUIRE_MEDIA_FIXTURES(media);
+        const std::map<std::string, std::string> files = {
+            {"Media/s/still.webp", readAll(media.path("sticker.webp")).toStdString()},
+            {"Media/s/moving.webp", readAll(media.path("sticker-moving.webp")).toStdString()}};
+        const QString backup = m_work.filePath("stickers");
+        std::string error;
+        QVERIFY2(WhatsAppBackupWriter::write(
+                     backup.toStdString(),
+                     [](ChatStorageBuilder& db) {
+                         const auto chat = db.addChat("4915100000001@s.whatsapp.net", "Stickers");
+                         int minute = 0;
+                         for (const char* name : {"Media/s/still.webp", "Media/s/moving.webp"}) {
+                             ChatStorageBuilder::Message message = pictureMessage(name, ++minute);
+                             message.type = 15;
+                             db.addMessage(chat, message);
+                         }
+                     },
+                     files, nullptr, error),
+                 error.c_str());
+        const QString folder = newExportFolder();
+        QVERIFY(exportsCleanly(backup, folder, m_work.filePath("decrypt"),
+                               Wat_Ui::Recovery_Messages | Wat_Ui::Recovery_Stickers));
+        m_stickerExport = folder;
+    }
+    const QString page = pageText(m_stickerExport + "/" + category + ".html");
+    const QRegularExpression shownBy("title=\"" + QRegularExpression::escape(sticker)
+                                     + "\" target=\"_blank\"><img src=\"\\./([^\"]+)\"");
+    const QRegularExpressionMatch found = shownBy.match(page);
+    QVERIFY2(found.hasMatch(), qPrintable(page));
+    const QImage picture = shownPicture(m_stickerExport + "/" + found.captured(1));
+    QVERIFY2(!picture.isNull(), qPrintable(found.captured(1)));
+    QImage shown(picture.size(), QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    QPainter(&shown).drawImage(0, 0, picture);
+    const int side = shown.width();
+    QCOMPARE(shown.height(), side);
+    const auto say = [&](const QPoint& at) {
+        return QString("%1 at %2,%3 of %4").arg(QColor(shown.pixel(at)).name()).arg(at.x()).arg(at.y()).arg(found.captured(1)).toUtf8();
+    };
+    // The square: blue, the first frame of the moving one.
+    const QPoint middle(side / 2, side / 2);
+    QVERIFY2(qBlue(shown.pixel(middle)) > 180 && qRed(shown.pixel(middle)) < 80 && qGreen(shown.pixel(middle)) < 80,
+             say(middle).constData());
+    // Around it, the canvas the phone left transparent: the page's white.
+    for (const QPoint& at : {QPoint(side / 8, side / 2), QPoint(side / 2, side / 8), QPoint(side - 2, side - 2)})
+        QVERIFY2(qRed(shown.pixel(at)) > 230 && qGreen(shown.pixel(at)) > 230 && qBlue(shown.pixel(at)) > 230, say(at).constData());
 }
 
 void TestExportManager::thumbnailNamesStayInsideTheirFolder_data()

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -138,6 +139,12 @@ private slots:
     void contactsPageMatchesGolden();
     void pageWithoutRowsIsComplete();
     void pageMadeByNameAndTitles();
+    void rowsBeyondTheCountedGoOnNewPages_data();
+    void rowsBeyondTheCountedGoOnNewPages();
+    void chatListLeadsToWhereChatsWereWritten_data();
+    void chatListLeadsToWhereChatsWereWritten();
+    void pagesAreRelinkedOnlyWhereTheyStand_data();
+    void pagesAreRelinkedOnlyWhereTheyStand();
     void rowsReachTheFileInChunks();
     void pageThatCannotBeOpenedWritesNothing();
     void pageKeepsWholeRowsOnlyWhenADiskFills_data();
@@ -283,6 +290,161 @@ void TestHtmlWriters::pageMadeByNameAndTitles()
     QVERIFY(page.contains("\n<tr>\n<th>Index</th>\n<th>Text</th>\n</tr>"));
     QVERIFY(page.contains("\n<td>a &lt;note&gt;</td>\n</tr>"));
     QVERIFY(page.endsWith("</html>"));
+}
+
+void TestHtmlWriters::rowsBeyondTheCountedGoOnNewPages_data()
+{
+    QTest::addColumn<int>("counted");
+    QTest::addColumn<int>("rows");
+
+    // Pages of 3 rows.
+    QTest::newRow("as counted") << 10 << 10;
+    QTest::newRow("one more than counted") << 9 << 10;
+    QTest::newRow("a page's worth more") << 6 << 10;
+    QTest::newRow("counted for one page") << 2 << 10;
+    QTest::newRow("none counted") << 0 << 7;
+}
+
+void TestHtmlWriters::rowsBeyondTheCountedGoOnNewPages()
+{
+    QFETCH(int, counted);
+    QFETCH(int, rows);
+    constexpr int kPageRows = 3;
+
+    QTemporaryDir dir;
+    NodeStore nodes;
+    NamedPage writer("Notes", {"Text"});
+    writer.setPaging(kPageRows, counted, {});
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    for (int row = 1; row <= rows; ++row)
+        writer.addItemNode(nodes.file(QAppFileNode::AppFileOther, "note " + std::to_string(row)), QString());
+    QVERIFY(writer.CloseRecovery());
+
+    const int pages = (rows + kPageRows - 1) / kPageRows;
+    QCOMPARE(writer.madePages().size(), pages);
+    QList<int> numbers;
+    for (int page = 1; page <= pages; ++page) {
+        const QString name = page == 1 ? QStringLiteral("Notes.html") : QStringLiteral("Notes_%1.html").arg(page);
+        QCOMPARE(writer.madePages().at(page - 1), name);
+        const QString text = QString::fromUtf8(readAll(dir.filePath(name)));
+        QVERIFY2(text.endsWith("</html>"), qPrintable(name));
+        QList<int> onPage;
+        for (auto it = QRegularExpression("\n<td>note (\\d+)</td>").globalMatch(text); it.hasNext();)
+            onPage << it.next().captured(1).toInt();
+        QCOMPARE(onPage.size(), text.count("<!-- Data Lists begin -->"));
+        QVERIFY2(onPage.size() == (page < pages ? kPageRows : rows - kPageRows * (pages - 1)), qPrintable(name));
+        numbers += onPage;
+        // Above and below the rows: the way on to the page that follows, and
+        // the count of the pages as written.
+        const QString next = QStringLiteral("<a href=\"Notes_%1.html\">").arg(page + 1);
+        QCOMPARE(text.count(next), page < pages ? 2 : 0);
+        QCOMPARE(text.count(QStringLiteral("Page %1 of %2").arg(page).arg(pages)), pages > 1 ? 2 : 0);
+        QCOMPARE(text.count(QStringLiteral("Page %1 of ").arg(page)), pages > 1 ? 2 : 0);
+    }
+    QList<int> everyRow;
+    for (int row = 1; row <= rows; ++row)
+        everyRow << row;
+    QCOMPARE(numbers, everyRow);
+}
+
+void TestHtmlWriters::chatListLeadsToWhereChatsWereWritten_data()
+{
+    QTest::addColumn<int>("countedForAnna");
+    QTest::addColumn<QStringList>("list");
+    // Pages of 3 rows; Anna's 4 messages, then Ben's 2.
+    QTest::newRow("as counted") << 4
+                                << QStringList{"Messages.html#group-1 Anna Page 1", "Messages_2.html#group-2 Ben Page 2"};
+    QTest::newRow("Anna counted shorter") << 2
+                                          << QStringList{"Messages.html#group-1 Anna Page 1",
+                                                         "Messages_2.html#group-2 Ben Page 2"};
+    // Counted for one page, the first page's rows carry no anchors: the list leads to the page.
+    QTest::newRow("counted for one page") << 0
+                                          << QStringList{"Messages.html Anna Page 1", "Messages_2.html#group-2 Ben Page 2"};
+}
+
+// The first Messages page lists every chat where its first row was written,
+// whatever the rows counted before said, and each link leads to a page that
+// holds what it names.
+void TestHtmlWriters::chatListLeadsToWhereChatsWereWritten()
+{
+    QFETCH(int, countedForAnna);
+    QFETCH(QStringList, list);
+
+    QTemporaryDir dir;
+    NodeStore nodes;
+    QBaseMessageHtml writer(Wat_Ui::Classify_Messages, 6);
+    writer.setPaging(3, countedForAnna + (countedForAnna > 0 ? 2 : 0),
+                     countedForAnna > 0 ? QVector<QExportPages::Group>{{"Anna", countedForAnna}, {"Ben", 2}}
+                                        : QVector<QExportPages::Group>{{"Anna", 0}, {"Ben", 0}});
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    for (const auto& chat : {std::make_pair("Anna", 4), std::make_pair("Ben", 2)}) {
+        auto* node = nodes.make<QWhatsappMessageNode>(chat.first);
+        node->setMessageName(chat.first);
+        for (int row = 0; row < chat.second; ++row) {
+            QMessageNode* message = nodes.message("text " + std::to_string(row), "08:1" + std::to_string(row));
+            if (row == 0)
+                writer.addRootNode(message, node, chat.second, QString());
+            else
+                writer.addItemNode(message, QString());
+        }
+    }
+    QVERIFY(writer.CloseRecovery());
+
+    const QString first = QString::fromUtf8(readAll(dir.filePath("Messages.html")));
+    QStringList listed;
+    static const QRegularExpression kEntry("<li><a href=\"([^\"]*)\">([^<]*)</a> <span style=\"color: #888;\">([^<]*)</span>");
+    for (auto it = kEntry.globalMatch(first); it.hasNext();) {
+        const QRegularExpressionMatch entry = it.next();
+        listed << entry.captured(1) + " " + entry.captured(2) + " " + entry.captured(3);
+        const QString target = QString::fromUtf8(readAll(dir.filePath(entry.captured(1).section('#', 0, 0))));
+        QVERIFY2(target.endsWith("</html>"), qPrintable(entry.captured(1)));
+        const QString anchor = entry.captured(1).section('#', 1);
+        QVERIFY2(anchor.isEmpty() || target.contains("id=\"" + anchor + "\""), qPrintable(entry.captured(1)));
+    }
+    QCOMPARE(listed, list);
+}
+
+void TestHtmlWriters::pagesAreRelinkedOnlyWhereTheyStand_data()
+{
+    QTest::addColumn<QString>("inItsPlace");
+    QTest::addColumn<int>("error");
+    QTest::newRow("a link to a copy of it") << "link" << ELOOP;
+    QTest::newRow("a FIFO") << "fifo" << ENXIO;
+}
+
+// The first page, written before more rows than counted came, is to be
+// relinked at the close; what took its name meanwhile is neither read through
+// nor replaced, and the export fails.
+void TestHtmlWriters::pagesAreRelinkedOnlyWhereTheyStand()
+{
+    QFETCH(QString, inItsPlace);
+    QFETCH(int, error);
+
+    QTemporaryDir dir;
+    NodeStore nodes;
+    NamedPage writer("Notes", {"Text"});
+    writer.setPaging(3, 2, {});
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    for (int row = 1; row <= 4; ++row)
+        writer.addItemNode(nodes.file(QAppFileNode::AppFileOther, "note " + std::to_string(row)), QString());
+    const QString first = dir.filePath("Notes.html");
+    const QString copy = dir.filePath("copy.html");
+    QVERIFY(QFile::copy(first, copy));
+    const QByteArray written = readAll(copy);
+    QVERIFY(written.endsWith("</html>"));
+    QVERIFY(QFile::remove(first));
+    if (inItsPlace == "link")
+        QVERIFY(QFile::link(copy, first));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(first).constData(), 0600), 0);
+
+    QVERIFY(!writer.CloseRecovery());
+    QCOMPARE(writer.writeError(), error);
+    QCOMPARE(readAll(copy), written);
+    struct stat status {};
+    QCOMPARE(::lstat(QFile::encodeName(first).constData(), &status), 0);
+    QVERIFY(inItsPlace == "link" ? S_ISLNK(status.st_mode) : S_ISFIFO(status.st_mode));
+    QVERIFY(!QFileInfo::exists(first + ".relinked"));
 }
 
 void TestHtmlWriters::rowsReachTheFileInChunks()

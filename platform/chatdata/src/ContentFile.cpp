@@ -3,7 +3,6 @@
 #include "ContentFolder.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,16 +37,10 @@ bool ContentFile::open(const std::string& folder, const std::string& relativeNam
 {
     close();
     ContentFolder base;
-    // Non-blocking, so that opening a FIFO returns at once; the type is checked next.
-    const int fd = base.open(folder) ? base.openBelow(relativeName, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY) : -1;
+    struct stat info {};
+    const int fd = base.open(folder) ? base.openRegularBelow(relativeName, &info) : -1;
     if (fd < 0)
         return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_fd = fd;
     m_size = static_cast<std::uint64_t>(info.st_size);
     return true;

@@ -1,5 +1,7 @@
 #include "ContentFolder.h"
 
+#include "RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,11 +89,11 @@ int ContentFolder::parentOf(const std::string& relativeName, std::string& leaf) 
     return fd;
 }
 
-int ContentFolder::openBelow(const std::string& relativeName, int flags) const
+int ContentFolder::openRegularBelow(const std::string& relativeName, struct stat* status) const
 {
     std::string leaf;
     const int parent = parentOf(relativeName, leaf);
-    return parent < 0 ? -1 : ::openat(parent, leaf.c_str(), flags | O_NOFOLLOW);
+    return parent < 0 ? -1 : RegularFile::openAt(parent, leaf, RegularFile::Reads::Blocking, status);
 }
 
 bool ContentFolder::isRegular(const std::string& relativeName, std::uint64_t leastSize) const

@@ -9,6 +9,8 @@
 #include <string>
 #include <unordered_map>
 
+struct stat;
+
 namespace ravel {
 
 class ContentFolder
@@ -23,10 +25,11 @@ public:
     bool open(const std::string& folder);
     void close();
 
-    // relativeName is "/"-separated below the folder (e.g. "ab/ab12..."): the
-    // descriptor of it opened with flags, or -1 when it or a folder on its way
-    // is a link, is missing or leaves the folder. The caller closes it.
-    int openBelow(const std::string& relativeName, int flags) const;
+    // relativeName is "/"-separated below the folder (e.g. "ab/ab12..."): a
+    // blocking descriptor for reading it (RegularFile), its status in status,
+    // or -1 when it is no regular file or it or a folder on its way is a link,
+    // is missing or leaves the folder. The caller closes it.
+    int openRegularBelow(const std::string& relativeName, struct stat* status) const;
     // Whether relativeName is a regular file reached without links, of at least leastSize bytes.
     bool isRegular(const std::string& relativeName, std::uint64_t leastSize = 0) const;
 

@@ -1,5 +1,7 @@
 #include "PrivateFile.h"
 
+#include "RegularFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -54,23 +56,9 @@ int sealedMemoryFile(const void* bytes, int64_t length)
     return descriptor;
 }
 
-int openRegularFile(const std::string& path)
-{
-    // Non-blocking: opening a FIFO for reading would wait for a writer.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0)
-        return -1;
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(descriptor);
-        return -1;
-    }
-    return descriptor;
-}
-
 std::shared_ptr<const HeldFile> HeldFile::open(const std::string& path)
 {
-    const int descriptor = openRegularFile(path);
+    const int descriptor = RegularFile::open(path);
     if (descriptor < 0)
         return nullptr;
     return std::shared_ptr<const HeldFile>(new HeldFile(descriptor));

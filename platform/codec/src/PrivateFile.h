@@ -12,11 +12,6 @@ namespace ravel {
 // it is and the call fails. A descriptor, or -1.
 int createPrivateFile(const std::string& path);
 
-// Opens path for reading when it names a regular file: never through a link,
-// and a FIFO or device is refused before anything is read (opened without
-// blocking, then checked on the descriptor). A descriptor, or -1.
-int openRegularFile(const std::string& path);
-
 // A file of memory holding length bytes, sealed so that nothing can write,
 // grow or shrink it (a worker given it reads the bytes as they are); -1 when
 // it could not be made.

@@ -1,6 +1,7 @@
 #include "ReadStream.h"
 
 #include "PrivateFile.h"
+#include "RegularFile.h"
 #include "UrlSource.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ namespace ravel {
 
 ReadStream* ReadStream::openFile(const std::string& path)
 {
-    return openDescriptor(openRegularFile(path));
+    return openDescriptor(RegularFile::open(path));
 }
 
 ReadStream* ReadStream::openDescriptor(int descriptor)

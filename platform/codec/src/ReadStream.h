@@ -23,7 +23,7 @@ class UrlSource;
 class ReadStream
 {
 public:
-    // A regular file only (see openRegularFile): null for a link, a FIFO, a
+    // A regular file only (see RegularFile): null for a link, a FIFO, a
     // device or a folder.
     static ReadStream* openFile(const std::string& path);
     // A stream over a descriptor of a regular file, which it takes over

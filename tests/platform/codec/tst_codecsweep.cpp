@@ -67,6 +67,18 @@ QString joined(const std::vector<double>& values)
     return texts.join(',');
 }
 
+// The clockwise turn the library's prober reads from a file's display matrix; -1 when it cannot open it.
+int proberRotation(const QString& path)
+{
+    devcodec_prober_t* prober = devcodec_prober_create(-1);
+    int rotation = -1;
+    int mirror = 0;
+    if (devcodec_prober_open_file(prober, QFile::encodeName(path).constData()))
+        devcodec_prober_get_orientation(prober, &rotation, &mirror);
+    devcodec_prober_release(prober);
+    return rotation;
+}
+
 int setValues(devcodec_param_t* param, const char* name, const std::vector<double>& values, bool asIntegers)
 {
     if (asIntegers && values.size() == 1)
@@ -196,6 +208,14 @@ void TestCodecSweep::initTestCase()
         return ffmpeg(arguments + QStringList{"-c:v", "mpeg4", "-q:v", "2", path(name)});
     };
     QVERIFY(make("testsrc=s=160x120:r=25:d=2", tone.arg(2), "clip.mp4"));
+    // As a phone films in portrait: the picture stored on its side, its display turned by 90 degrees
+    // clockwise. FFmpeg's tools have read the rotate tag both ways: the one the display matrix turns by 90.
+    for (const char* tag : {"rotate=90", "rotate=270"}) {
+        QFile::remove(path("phone90.mp4"));
+        QVERIFY(ffmpeg({"-i", path("clip.mp4"), "-c", "copy", "-metadata:s:v:0", tag, path("phone90.mp4")}));
+        if (proberRotation(path("phone90.mp4")) == 90)
+            break;
+    }
     QVERIFY(make("color=c=black:s=160x120:r=25:d=2", tone.arg(2), "black.mp4"));
     QVERIFY(make("color=c=black:s=160x120:r=25:d=2", QString(), "silent.mp4"));
     QVERIFY(make("color=c=red:s=320x240:r=25:d=1", tone.arg(1), "red.mp4"));
@@ -509,13 +529,25 @@ std::vector<Row> TestCodecSweep::effectRows(const SettingRule& rule)
                  QVERIFY(difference(plain, pictureAt(written, 1.0)) < 30);
              })};
          }},
-        // Clockwise: a turn the other way shows the picture upside down.
+        // Clockwise: a turn the other way shows the picture upside down. A phone's portrait video is
+        // turned from the way it is shown, so its own turn and the setting's add up.
         {{'m', "rotation"}, [&] {
+             const auto turnedFromShown = [this](int degrees) {
+                 return [this, degrees](const QString& written, const FileMeasure&) {
+                     QCOMPARE(proberRotation(path("phone90.mp4")), 90);
+                     const QImage expected = shownPictureAt(path("phone90.mp4"), 1.0).transformed(QTransform().rotate(degrees));
+                     const QImage shown = shownPictureAt(written, 1.0);
+                     QCOMPARE(shown.size(), expected.size());
+                     QVERIFY(difference(expected, shown) < 30);
+                 };
+             };
              return Rows{set(integer("rotation", 90), [this](const QString& written, const FileMeasure& m) {
-                 QCOMPARE(m.video.size, QSize(120, 160));
-                 const QImage plain = pictureAt(path("clip.mp4"), 1.0).transformed(QTransform().rotate(90));
-                 QVERIFY(difference(plain, pictureAt(written, 1.0)) < 30);
-             })};
+                             QCOMPARE(m.video.size, QSize(120, 160));
+                             const QImage plain = pictureAt(path("clip.mp4"), 1.0).transformed(QTransform().rotate(90));
+                             QVERIFY(difference(plain, pictureAt(written, 1.0)) < 30);
+                         }),
+                         withInput(set(integer("rotation", 90), turnedFromShown(90)), "phone90.mp4"),
+                         withInput(set(integer("rotation", 270), turnedFromShown(270)), "phone90.mp4")};
          }},
         {{'m', "flip"}, [&] {
              return Rows{set(integer("flip", 2), [this](const QString& written, const FileMeasure&) {
