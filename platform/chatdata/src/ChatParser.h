@@ -4,6 +4,7 @@
 // and hands one result per app category to the callback, then category 0.
 
 #include "ravel_chat_data.h"
+#include "ReadStop.h"
 
 #include <atomic>
 #include <memory>
@@ -36,7 +37,7 @@ public:
     bool foundDiskFull() const { return m_outcome->diskFull; }
 
 private:
-    using StopFlag = std::shared_ptr<std::atomic<bool>>;
+    using StopFlag = std::shared_ptr<ReadStop>;
     // What a run found besides its results, shared with its thread.
     struct Outcome
     {
@@ -54,7 +55,7 @@ private:
 
     std::mutex m_mutex;  // guards m_thread between start and stop on different threads
     std::thread m_thread;
-    StopFlag m_stop = std::make_shared<std::atomic<bool>>(false);
+    StopFlag m_stop = std::make_shared<ReadStop>();
     Outcomes m_outcome = std::make_shared<Outcome>();
     std::string m_resourceFolder;
 };

@@ -203,7 +203,7 @@ void LineReader::indexAttachments(const AppDomainFiles& media)
     }
 }
 
-bool LineReader::readMessages(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
+bool LineReader::readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
     const std::string m = "ZMESSAGE";
     auto column = [&](const char* name) { return m_database.column("m", m, name); };
@@ -339,7 +339,7 @@ std::unique_ptr<devdata_chat_attachment> LineReader::attachmentOf(const MessageR
     return attachment;
 }
 
-bool LineReader::read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
+bool LineReader::read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
     if (!m_database.open(files.data(), files.databasePath(), files.messageTable()))
         return failToOpen(m_database);
