@@ -46,6 +46,8 @@ public:
     std::vector<std::string> tablesMatching(const std::string& pattern) const;
     // A plain column name of table that ends with suffix, "" when there is none.
     std::string columnEndingWith(const std::string& table, const std::string& suffix) const;
+    // Whether SQLite can list the table's columns: every table it reads has one.
+    bool listsColumns(const std::string& table) const { return !m_database.columns(table).empty(); }
     const std::string& errorText() const { return m_error; }
     // The last open failed because the backup does not hold the file.
     bool isAbsent() const { return m_absent; }

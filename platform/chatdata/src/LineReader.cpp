@@ -133,8 +133,13 @@ bool LineReader::readMemberNamesByChat(std::unordered_map<std::int64_t, std::str
     for (const std::string& table : m_database.tablesMatching("Z_*MEMBERS")) {
         const std::string chatColumn = m_database.columnEndingWith(table, "CHATS");
         const std::string memberColumn = m_database.columnEndingWith(table, "MEMBERS");
-        if (chatColumn.empty() || memberColumn.empty())
+        // A table of other pairs belongs to another version; one whose
+        // columns cannot be listed is damaged.
+        if (chatColumn.empty() || memberColumn.empty()) {
+            if (!m_database.listsColumns(table))
+                return fail("Line.sqlite has an unreadable table of members.");
             continue;
+        }
         SqlStatement members(m_database.handle(), "SELECT " + chatColumn + ", " + memberColumn + " FROM " + table
                                                       + " ORDER BY 1, 2");
         const bool read = readRows(members, "Line.sqlite has an unreadable table of members.", [&] {
