@@ -175,14 +175,17 @@ bool addApp(ravel::BackupWriter& backup, const AppFacts& facts, const std::strin
         if (edit)
             edit(database.second);
         ok = ok && backup.addFileFromPath(database.first.domain, database.first.relativePath, database.second);
-        for (const char* suffix : {"-wal", "-journal"}) {
-            if (ok && std::filesystem::exists(database.second + suffix))
-                ok = backup.addFileFromPath(database.first.domain, database.first.relativePath + suffix,
-                                            database.second + suffix);
-        }
         const std::string second = secondAccount ? secondAccountPath(database.first.relativePath) : std::string();
         if (ok && !second.empty())
             ok = backup.addFileFromPath(database.first.domain, second, database.second);
+        for (const char* suffix : {"-wal", "-journal"}) {
+            if (!ok || !std::filesystem::exists(database.second + suffix))
+                continue;
+            ok = backup.addFileFromPath(database.first.domain, database.first.relativePath + suffix,
+                                        database.second + suffix)
+                && (second.empty() || backup.addFileFromPath(database.first.domain, second + suffix,
+                                                              database.second + suffix));
+        }
     }
     if (!ok)
         error = std::string("cannot write the chats of ") + facts.bundleId + ": " + backup.errorText();

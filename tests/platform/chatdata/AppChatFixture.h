@@ -57,8 +57,8 @@ public:
     // Writes a backup holding the chats of every app in apps (plain when
     // encryption is null). A -wal or -journal the edit leaves beside a
     // database goes into the backup with it. With secondAccount, LINE and Kik
-    // keep a copy of their chat database as a second account's, in a folder
-    // named kSecondAccount that sorts after the first.
+    // keep a copy of their chat database, with its -wal or -journal, as a
+    // second account's, in a folder named kSecondAccount that sorts after the first.
     static bool write(const std::string& folder, devdata_data_category_t apps,
                       const ravel::BackupEncryption* encryption, std::string& error,
                       const DatabaseEdit& edit = DatabaseEdit(), bool secondAccount = false);

@@ -56,6 +56,8 @@ enum Damage {
     SecondAccountSound,
     SecondAccountMissing,
     SecondAccountCutShort,
+    SecondAccountLogMissing,   // its database reads whole without it
+    SecondAccountLogCutShort,
     GroupsScrambled,       // LINE's UnifiedGroup.sqlite
     GroupsJunkLog,         // a -wal of random bytes beside it
     TableRowsUnreadable,   // the row's table: BackupDamage::RowsUnreadable
@@ -111,6 +113,8 @@ private slots:
             add(app, SecondAccountSound, "a sound second account", State::Sound);
             add(app, SecondAccountMissing, "a second account missing", State::Damaged);
             add(app, SecondAccountCutShort, "a second account stored short", State::Damaged);
+            add(app, SecondAccountLogMissing, "a second account's -wal missing", State::Damaged);
+            add(app, SecondAccountLogCutShort, "a second account's -wal stored short", State::Damaged);
         }
         add(kLine, GroupsScrambled, "UnifiedGroup.sqlite scrambled", State::Damaged);
         add(kLine, GroupsJunkLog, "UnifiedGroup.sqlite with a -wal of junk", State::Damaged);
@@ -151,9 +155,12 @@ private slots:
         const App& chatApp = appOf(app);
         const QString backup = m_work.filePath(QStringLiteral("agree-%1").arg(++m_backups));
         const QString domain = QString::fromLatin1(chatApp.domain);
-        bool edited = damage != GroupsJunkLog && damage != TableRowsUnreadable && damage != TableOfNoModule;
+        const bool withLog = damage == SecondAccountLogMissing || damage == SecondAccountLogCutShort;
+        bool edited = damage != GroupsJunkLog && damage != TableRowsUnreadable && damage != TableOfNoModule && !withLog;
         const auto edit = [&](const std::string& path) {
             const QString file = QString::fromStdString(path);
+            if (withLog && file.endsWith("/" + QString::fromLatin1(chatApp.database)))
+                edited = BackupDamage::spoilDatabase(file, QString(), BackupDamage::SoundLog);
             QFile log(file + "-wal");
             if (damage == GroupsJunkLog && file.endsWith(QLatin1String("/UnifiedGroup.sqlite")))
                 edited = log.open(QIODevice::WriteOnly) && log.write(BackupDamage::randomBytes(8192 + 32)) == 8192 + 32;
@@ -161,7 +168,7 @@ private slots:
                 edited = BackupDamage::spoilTable(file, table, BackupDamage::TableDamage(damage - TableRowsUnreadable));
         };
         std::string error;
-        const bool secondAccount = damage <= SecondAccountCutShort;
+        const bool secondAccount = damage <= SecondAccountLogCutShort;
         QVERIFY2(AppChatFixture::write(backup.toStdString(), app, nullptr, error, edit, secondAccount), error.c_str());
         QVERIFY(edited);
         switch (damage) {
@@ -169,6 +176,12 @@ private slots:
         case SecondAccountCutShort:
             QVERIFY(BackupDamage::spoil(backup, domain, secondAccountFile(chatApp),
                                         damage == SecondAccountMissing ? BackupDamage::Missing : BackupDamage::CutShort));
+            break;
+        case SecondAccountLogMissing:
+        case SecondAccountLogCutShort:
+            QVERIFY(BackupDamage::spoil(backup, domain, secondAccountFile(chatApp) + "-wal",
+                                        damage == SecondAccountLogMissing ? BackupDamage::Missing
+                                                                          : BackupDamage::CutShort));
             break;
         case GroupsScrambled:
             QVERIFY(BackupDamage::spoil(backup, domain, QStringLiteral("UnifiedGroup.sqlite"), BackupDamage::Scrambled));
