@@ -86,7 +86,7 @@ bool ChatParser::start(const std::string& backupFolder, devdata_data_category_t 
 }
 
 void ChatParser::runGuarded(std::string backupFolder, std::vector<const ChatApp*> apps,
-                            devdata_parse_callback_t callback, void* context, StopFlag stop, Outcomes outcome)
+                            devdata_parse_callback_t callback, void* context, SharedStop stop, Outcomes outcome)
 {
     try {
         run(std::move(backupFolder), std::move(apps), callback, context, stop, std::move(outcome));
@@ -98,7 +98,7 @@ void ChatParser::runGuarded(std::string backupFolder, std::vector<const ChatApp*
 }
 
 void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps, devdata_parse_callback_t callback,
-                     void* context, StopFlag stop, Outcomes outcome)
+                     void* context, SharedStop stop, Outcomes outcome)
 {
     ArchiveSession session;
     if (!session.open(backupFolder) || !session.openManifest())
