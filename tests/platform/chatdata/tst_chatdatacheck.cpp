@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -301,8 +300,8 @@ private slots:
         QCOMPARE(copies(), QStringList());
     }
 
-    // The program and the library name one temporary folder.
-    void theTemporaryFolderIsTheProcesss()
+    // The program and the library name one temporary folder: $TMPDIR as set, else /tmp.
+    void theTemporaryFolderComesFromTmpdir()
     {
         QCOMPARE(QString::fromUtf8(devdata_get_temporary_folder()), m_temporary.path());
         qputenv("TMPDIR", QFile::encodeName(m_temporary.path() + "//"));
