@@ -2,7 +2,7 @@
 
 #include "ravel_chat_data.h"
 
-#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -34,5 +34,5 @@ unsigned long long chatDataCategoryOf(Wat_Ui::RecoveryAppTypes apps)
 
 QString chatDataCopyFolder()
 {
-    return QDir::tempPath();
+    return QFile::decodeName(devdata_get_temporary_folder());
 }

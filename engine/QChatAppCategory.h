@@ -9,6 +9,5 @@
 unsigned long long chatDataCategoryOf(Wat_Ui::RecoveryAppTypes apps);
 
 // Where the chat-data library copies a chat database with its log to read or
-// check it (also in a restore's check): the temporary folder ($TMPDIR, else
-// /tmp), as QDir names it.
+// check it (also in a restore's check), as the library names it.
 QString chatDataCopyFolder();

@@ -38,6 +38,7 @@ public:
         results.clear();
         progress.clear();
         finishes = 0;
+        lastFinishOk = false;
     }
 
     // The chats of one parse result, in the order they came.
@@ -75,6 +76,7 @@ public:
     QList<Result> results;
     QList<int> progress;
     int finishes = 0;
+    bool lastFinishOk = false;  // what the last finish said
     bool receivedElsewhere = false;
 
 private slots:
@@ -85,5 +87,9 @@ private slots:
     }
 
     void onParserProgress(int value) { progress << value; }
-    void onParserFinish(bool) { ++finishes; }
+    void onParserFinish(bool ok)
+    {
+        ++finishes;
+        lastFinishOk = ok;
+    }
 };

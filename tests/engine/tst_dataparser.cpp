@@ -2,14 +2,17 @@
 // their filter bits, stopping, quick mode and the media-kind question.
 
 #include "AppChatFixture.h"
+#include "BackupDamage.h"
 #include "ChatBackupFixture.h"
 #include "MD5.h"
 #include "MMLog.h"
 #include "ParseRecorder.h"
 #include "QAppFileNode.h"
+#include "QChatAppCategory.h"
 #include "QDataParserObject.h"
 #include "QTKProjectPath.h"
 #include "WhatsAppBackupWriter.h"
+#include "ravel_backup_archive.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,6 +83,8 @@ private slots:
     void quickModeReportsProgressAndSkipsPictures();
     void mediaKindComesFromTheCodec();
     void viberBesideAnotherAppGetsItsDates();
+    void thePreviewFlagsWhatTheRestoresCheckRefuses_data();
+    void thePreviewFlagsWhatTheRestoresCheckRefuses();
 
 private:
     QString logText() const;
@@ -320,6 +325,50 @@ void TestDataParser::viberBesideAnotherAppGetsItsDates()
         }
     }
     QCOMPARE(apps, (QSet<unsigned long long>{DEVDATA_CATEGORY_VIBER, DEVDATA_CATEGORY_LINE}));
+}
+
+void TestDataParser::thePreviewFlagsWhatTheRestoresCheckRefuses_data()
+{
+    QTest::addColumn<int>("app");
+    QTest::addColumn<QString>("bundleId");
+    QTest::addColumn<QString>("mediaDomain");
+    QTest::addColumn<bool>("listable");
+    for (bool listable : {true, false}) {
+        const char* which = listable ? "sound" : "media files not listable";
+        QTest::addRow("LINE, %s", which) << int(Wat_Ui::Line) << "jp.naver.line" << "AppDomain-jp.naver.line"
+                                         << listable;
+        QTest::addRow("Viber, %s", which) << int(Wat_Ui::Viber) << "com.viber" << "AppDomain-com.viber" << listable;
+    }
+}
+
+// An app whose file list cannot be loaded: the restore's check finds it
+// damaged, and the preview ends saying the backup did not read whole, with
+// none of the app's chats; a sound one reads whole in both.
+void TestDataParser::thePreviewFlagsWhatTheRestoresCheckRefuses()
+{
+    QFETCH(int, app);
+    QFETCH(QString, bundleId);
+    QFETCH(QString, mediaDomain);
+    QFETCH(bool, listable);
+    const auto apps = Wat_Ui::RecoveryAppTypes(Wat_Ui::RecoveryAppType(app));
+    const unsigned long long category = chatDataCategoryOf(apps);
+    const QString backup = m_work.filePath("flagged " + QString(QTest::currentDataTag()));
+    std::string error;
+    QVERIFY2(AppChatFixture::write(backup.toStdString(), category, nullptr, error), error.c_str());
+    if (!listable)
+        QVERIFY(BackupDamage::spoilManifestRows(backup, mediaDomain));
+
+    ravel::BackupReader check;
+    QVERIFY(check.open(backup.toStdString()));
+    const ravel::ChatDatabaseState state = check.checkChatDatabase(bundleId.toStdString(), [] { return true; });
+    QCOMPARE(state == ravel::ChatDatabaseState::Sound, listable);
+
+    QDataParserObject parser;
+    ParseRecorder recorder(&parser);
+    QVERIFY(parser.startParser(apps, backup, Wat_Ui::Recovery_Messages, false));
+    QTRY_COMPARE(recorder.finishes, 1);
+    QCOMPARE(recorder.lastFinishOk, listable);
+    QCOMPARE(recorder.chat(AppChatFixture::peopleOf(category).partner.name) != nullptr, listable);
 }
 
 #include "tst_dataparser.moc"

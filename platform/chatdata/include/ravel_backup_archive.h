@@ -201,9 +201,10 @@ public:
     // Checks the chat databases of the app with this bundle id (one of the five
     // chat apps), every account's: each is read where it lies, or out of an
     // encrypted backup (or with its log) into a private temporary folder and
-    // opened there. keepGoing is asked between pieces, and from a watching
-    // thread while SQLite checks a database: false stops the check as
-    // Unchecked. errorText() says why it is not Sound.
+    // opened there. keepGoing is asked between pieces and rows, and from a
+    // watching thread while SQLite checks a database: once it says no, it is
+    // not asked again and the check ends as Unchecked. errorText() says why it
+    // is not Sound.
     ChatDatabaseState checkChatDatabase(const std::string& bundleId, const std::function<bool()>& keepGoing);
 
     const std::string& errorText() const;

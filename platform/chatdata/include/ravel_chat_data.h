@@ -155,6 +155,10 @@ void devdata_set_log_callback(devdata_log_callback_t callback, void* context);
  * running process still holds stay, and links are removed, never followed. Returns
  * how many folders went. */
 uint32_t devdata_remove_leftover_copies(void);
+/* Library-wide: the folder under which the library makes those copies and
+ * SQLite's temporary files: $TMPDIR, else /tmp, without a trailing slash. The
+ * text stays valid until the next call on the same thread. */
+const char* devdata_get_temporary_folder(void);
 /* Library-wide: asked about media files whose kind the app database does not
  * tell. context is kept for the caller and not passed on. */
 void devdata_set_file_type_parse_callback(devdata_file_type_parse_callback_t callback, void* context);

@@ -47,14 +47,14 @@ bool AppDatabase::fail(const std::string& text)
     return false;
 }
 
-int AppDatabase::askKeepGoing(void* database)
+int AppDatabase::askStop(void* database)
 {
-    return static_cast<AppDatabase*>(database)->m_keepGoing() ? 0 : 1;
+    return static_cast<AppDatabase*>(database)->m_stop->stopped() ? 1 : 0;
 }
 
 bool AppDatabase::open(const AppDomainFiles& files, const std::string& relativePath, const std::string& requiredTable)
 {
-    m_keepGoing = files.keepGoing();
+    m_stop = &files.stop();
     const std::string name = BackupPaths::fileNameOf(relativePath);
     ArchiveSession* encrypted = files.encryptedSession();
     const bool opened = encrypted ? openReadOut(*encrypted, files, relativePath) : openInPlace(files, relativePath);
@@ -107,7 +107,7 @@ bool AppDatabase::copyOut(const std::string& name, const ChunkSource& source, co
         return failCopy(name, target.errorText(), target.foundDiskFull());
     bool stopped = false;
     const bool read = source([&](const char* data, std::size_t length) {
-        stopped = !m_keepGoing();
+        stopped = m_stop->stopped();
         return !stopped && target.write(data, length);
     });
     if (stopped)
@@ -167,7 +167,7 @@ bool AppDatabase::failCopy(const std::string& name, const std::string& error, bo
 
 bool AppDatabase::checkOpened(const std::string& name, const std::string& requiredTable)
 {
-    sqlite3_progress_handler(m_database.handle(), kStepsBetweenQuestions, &AppDatabase::askKeepGoing, this);
+    sqlite3_progress_handler(m_database.handle(), kStepsBetweenQuestions, &AppDatabase::askStop, this);
     std::string result;
     bool diskFull = false;
     bool onThisComputer = false;
@@ -175,13 +175,13 @@ bool AppDatabase::checkOpened(const std::string& name, const std::string& requir
         // The whole check, indexes against their tables: readers walk messages
         // through indexes, and an index that disagrees with its table would
         // show other chats' messages, or lose some, where a phone reads it otherwise.
-        const SqlStopWatch watch(m_database.handle(), m_keepGoing);
+        const SqlStopWatch watch(m_database.handle(), *m_stop);
         SqlStatement check(m_database.handle(), "PRAGMA integrity_check(1)");
         result = check.step() ? check.text(0) : m_database.errorText();
         diskFull = check.foundDiskFull();
         onThisComputer = check.failedOnThisComputer();
     }
-    if (!m_keepGoing())
+    if (m_stop->stopped())
         return failCopy(name, "the check was stopped.");
     if (onThisComputer)
         return failCopy(name, diskFull ? "the temporary folder is full." : "SQLite failed on this computer.", diskFull);

@@ -9,6 +9,7 @@
 // name, never beside an immutable one, and an encrypted file must be decrypted.
 
 #include "ArchiveSession.h"
+#include "ReadStop.h"
 #include "SqlDatabase.h"
 #include "WorkCopyFolder.h"
 
@@ -31,7 +32,7 @@ public:
     // False with errorText() when the backup lacks the file (isAbsent()), the
     // file or its log is damaged, the database fails SQLite's consistency
     // check or has no table requiredTable, or its copy cannot be made
-    // (copyFailed()). The files' keepGoing is asked while it is read.
+    // (copyFailed()). The files' stop is asked while it is read.
     bool open(const AppDomainFiles& files, const std::string& relativePath, const std::string& requiredTable);
 
     sqlite3* handle() const { return m_database.handle(); }
@@ -45,6 +46,8 @@ public:
     std::vector<std::string> tablesMatching(const std::string& pattern) const;
     // A plain column name of table that ends with suffix, "" when there is none.
     std::string columnEndingWith(const std::string& table, const std::string& suffix) const;
+    // Whether SQLite can list the table's columns: every table it reads has one.
+    bool listsColumns(const std::string& table) const { return !m_database.columns(table).empty(); }
     const std::string& errorText() const { return m_error; }
     // The last open failed because the backup does not hold the file.
     bool isAbsent() const { return m_absent; }
@@ -62,7 +65,7 @@ private:
     bool fail(const std::string& text);
     // A plain stored file's bytes, read without following a link.
     static ChunkSource storedFile(const std::string& path);
-    // Writes what source gives into path, asking keepGoing between pieces.
+    // Writes what source gives into path, asking the stop between pieces.
     bool copyOut(const std::string& name, const ChunkSource& source, const std::string& path);
     bool failCopy(const std::string& name, const std::string& error, bool diskFull = false);
     bool openInPlace(const AppDomainFiles& files, const std::string& relativePath);
@@ -72,12 +75,12 @@ private:
     bool openCopy(const std::string& name, const std::vector<ChunkSource>& sources);
     // SQLite's consistency check, then the table that makes the database the app's.
     bool checkOpened(const std::string& name, const std::string& requiredTable);
-    static int askKeepGoing(void* database);
+    static int askStop(void* database);
 
     // Declared before the connection: removed after it is closed.
     WorkCopyFolder m_copyFolder;
     SqlDatabase m_database;
-    std::function<bool()> m_keepGoing;
+    const ReadStop* m_stop = &ReadStop::never();
     std::string m_error;
     bool m_absent = false;
     bool m_lacksTable = false;

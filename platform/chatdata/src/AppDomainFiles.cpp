@@ -34,10 +34,10 @@ std::string AppDomainFiles::storagePathOf(const std::string& relativePath) const
         : std::string();
 }
 
-void AppDomainFiles::readDatabasesThrough(ArchiveSession* encrypted, std::function<bool()> keepGoing)
+void AppDomainFiles::readDatabasesThrough(ArchiveSession* encrypted, const ReadStop& stop)
 {
     m_encrypted = encrypted;
-    m_keepGoing = std::move(keepGoing);
+    m_stop = &stop;
 }
 
 std::string AppDomainFiles::relativePathOf(const std::string& base, const std::string& databasePath) const

@@ -3,8 +3,9 @@
 // The files of one app domain of an open backup, by relative path, so that
 // paths found in the app's databases can be turned into files on the computer.
 
+#include "ReadStop.h"
+
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,11 +33,12 @@ public:
     std::vector<std::string> filesUnder(const std::string& prefix) const;
 
     // How the domain's databases are opened: read out of session when it is
-    // encrypted (SQLite cannot read the stored bytes), keepGoing asked while
-    // they are read and checked. By default stored files are opened as they lie.
-    void readDatabasesThrough(ArchiveSession* encrypted, std::function<bool()> keepGoing);
+    // encrypted (SQLite cannot read the stored bytes), stop asked while they
+    // are read and checked; stop must outlive this object. By default stored
+    // files are opened as they lie, and nothing stops them.
+    void readDatabasesThrough(ArchiveSession* encrypted, const ReadStop& stop);
     ArchiveSession* encryptedSession() const { return m_encrypted; }
-    const std::function<bool()>& keepGoing() const { return m_keepGoing; }
+    const ReadStop& stop() const { return *m_stop; }
 
 private:
     std::string m_domain;
@@ -49,7 +51,7 @@ private:
     };
     std::unordered_map<std::string, Location> m_locations;
     ArchiveSession* m_encrypted = nullptr;
-    std::function<bool()> m_keepGoing = [] { return true; };
+    const ReadStop* m_stop = &ReadStop::never();
 };
 
 } // namespace ravel

@@ -3,6 +3,7 @@
 #include "ArchiveSession.h"
 #include "ChatAppCatalog.h"
 #include "ChatDatabaseCheck.h"
+#include "ReadStop.h"
 
 namespace ravel {
 
@@ -114,7 +115,8 @@ ChatDatabaseState BackupReader::checkChatDatabase(const std::string& bundleId, c
         if (bundleId != app.bundleId)
             continue;
         m_error.clear();
-        return ChatDatabaseCheck::check(*m_session, app, m_error, keepGoing);
+        const ReadStop stop(keepGoing);
+        return ChatDatabaseCheck::check(*m_session, app, m_error, stop);
     }
     m_error = "No chat app has the bundle id " + bundleId + ".";
     return ChatDatabaseState::Unchecked;

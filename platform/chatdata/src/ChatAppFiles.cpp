@@ -20,9 +20,9 @@ bool ChatAppFiles::load(const ArchiveSession& session, const ChatApp& app, const
         && (!m_separateMedia || m_media.load(session, app.mediaDomain, m_storage));
 }
 
-void ChatAppFiles::readDatabasesThrough(ArchiveSession& session, const std::function<bool()>& keepGoing)
+void ChatAppFiles::readDatabasesThrough(ArchiveSession& session, const ReadStop& stop)
 {
-    m_data.readDatabasesThrough(session.isEncrypted() ? &session : nullptr, keepGoing);
+    m_data.readDatabasesThrough(session.isEncrypted() ? &session : nullptr, stop);
 }
 
 } // namespace ravel

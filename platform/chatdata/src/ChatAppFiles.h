@@ -6,7 +6,6 @@
 #include "AppDomainFiles.h"
 #include "ContentFolder.h"
 
-#include <functional>
 #include <string>
 
 namespace ravel {
@@ -23,8 +22,8 @@ public:
     // The same for the chat database at databasePath, one of the app's accounts.
     bool load(const ArchiveSession& session, const ChatApp& app, const std::string& databasePath);
     // Databases are read out of session when it is encrypted, and checked
-    // asking keepGoing (see AppDomainFiles).
-    void readDatabasesThrough(ArchiveSession& session, const std::function<bool()>& keepGoing);
+    // asking stop (see AppDomainFiles).
+    void readDatabasesThrough(ArchiveSession& session, const ReadStop& stop);
 
     const AppDomainFiles& data() const { return m_data; }
     // The data domain itself for apps that keep their media there.

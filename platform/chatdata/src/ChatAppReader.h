@@ -7,9 +7,9 @@
 #include "ChatFileList.h"
 #include "ChatIndex.h"
 #include "ChatModel.h"
+#include "ReadStop.h"
 #include "SqlDatabase.h"
 
-#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -23,16 +23,16 @@ class ChatAppReader
 public:
     virtual ~ChatAppReader() = default;
 
-    // Fills data from the app's files; stops early (returning false) when stop
-    // becomes true. False with errorText() when the app's data cannot be read.
-    virtual bool read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop) = 0;
+    // Fills data from the app's files; stops early (returning false) once stop
+    // is stopped. False with errorText() when the app's data cannot be read.
+    virtual bool read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) = 0;
     // The check's reading: every row of every table read() reads, through the
     // same queries and row decoding, each message row dropped once decoded, so
     // that a database of any size is read in the memory of a few rows. The
     // messages are read in their table's own order, not sorted into chats:
     // the consistency check has found every index to agree with its table, so
     // any order reads the same rows, and this one costs no sort.
-    bool readThrough(const ChatAppFiles& files, const std::atomic<bool>& stop)
+    bool readThrough(const ChatAppFiles& files, const ReadStop& stop)
     {
         m_dropsMessages = true;
         devdata_chat_data chats;
@@ -140,14 +140,14 @@ protected:
     // stop is set (looked at every 1024 rows), or with errorText() unreadable
     // when the query cannot be read.
     template <typename Visit>
-    bool forEachMessage(SqlStatement& messages, int chatColumn, ChatIndex& chats, const std::atomic<bool>& stop,
+    bool forEachMessage(SqlStatement& messages, int chatColumn, ChatIndex& chats, const ReadStop& stop,
                         const std::string& unreadable, Visit visit)
     {
         if (!messages.isValid())
             return fail(unreadable);
         std::size_t rows = 0;
         while (messages.step()) {
-            if ((++rows & 0x3ff) == 0 && stop)
+            if ((++rows & 0x3ff) == 0 && stop.stopped())
                 return false;
             if (devdata_chat* chat = chats.find(messages.integer(chatColumn)))
                 visit(*chat);

@@ -266,6 +266,13 @@ uint32_t devdata_remove_leftover_copies(void)
     return static_cast<uint32_t>(ravel::WorkCopyFolder::removeLeftovers());
 }
 
+const char* devdata_get_temporary_folder(void)
+{
+    thread_local std::string folder;
+    folder = ravel::WorkCopyFolder::temporaryRoot();
+    return folder.c_str();
+}
+
 void devdata_set_file_type_parse_callback(devdata_file_type_parse_callback_t callback, void* /*context*/)
 {
     ravel::MediaTypeProbe::setCallback(callback);

@@ -5,9 +5,9 @@
 #include "ChatAppCatalog.h"
 #include "ChatAppFiles.h"
 #include "ChatAppReader.h"
+#include "ChatModel.h"
 #include "ContentFile.h"
-
-#include <atomic>
+#include "ReadStop.h"
 
 namespace ravel {
 
@@ -45,18 +45,19 @@ State locateAccount(const ArchiveSession& session, const ChatApp& app, const std
     return State::Sound;
 }
 
-} // namespace
-
-std::vector<std::string> ChatDatabaseCheck::accounts(const ArchiveSession& session, const ChatApp& app)
+State stopped(const ChatApp& app, std::string& error)
 {
-    return session.findFiles(app.dataDomain, app.databasePath);
+    error = std::string(app.name) + ": the check was stopped.";
+    return State::Unchecked;
 }
+
+} // namespace
 
 State ChatDatabaseCheck::locate(const ArchiveSession& session, const ChatApp& app, std::string& error)
 {
     if (!session.holdsDomain(app.dataDomain))
         return State::Absent;
-    const std::vector<std::string> paths = accounts(session, app);
+    const std::vector<std::string> paths = session.findFiles(app.dataDomain, app.databasePath);
     if (paths.empty())
         return damaged(error, std::string(app.name) + ": the backup holds the app's data but not its chat database.");
     for (const std::string& path : paths) {
@@ -67,37 +68,38 @@ State ChatDatabaseCheck::locate(const ArchiveSession& session, const ChatApp& ap
     return State::Sound;
 }
 
-State ChatDatabaseCheck::readThrough(ArchiveSession& session, const ChatApp& app, const std::string& databasePath,
-                                     std::string& error, const std::function<bool()>& keepGoing)
+State ChatDatabaseCheck::readAccount(ArchiveSession& session, const ChatApp& app, const std::string& databasePath,
+                                     std::string& error, const ReadStop& stop, devdata_chat_data* chats)
 {
     ChatAppFiles files;
     if (!files.load(session, app, databasePath))
         return damaged(error, std::string(app.name) + ": the files of the app cannot be listed.");
-    files.readDatabasesThrough(session, keepGoing);
+    files.readDatabasesThrough(session, stop);
     const std::unique_ptr<ChatAppReader> reader = app.makeReader();
-    const std::atomic<bool> stop{false};
-    if (reader->readThrough(files, stop))
-        return State::Sound;
+    if (chats ? reader->read(files, *chats, stop) : reader->readThrough(files, stop))
+        return stop.stopped() ? stopped(app, error) : State::Sound;
     error = std::string(app.name) + ": " + databasePath + ": " + reader->errorText();
-    if (!keepGoing()) {
-        error = std::string(app.name) + ": the check was stopped.";
-        return State::Unchecked;
-    }
+    if (stop.stopped())
+        return stopped(app, error);
     if (!reader->failedOnThisComputer())
         return State::Damaged;
     return reader->failedForLackOfSpace() ? State::NoSpace : State::Unchecked;
 }
 
-State ChatDatabaseCheck::check(ArchiveSession& session, const ChatApp& app, std::string& error,
-                               const std::function<bool()>& keepGoing)
+State ChatDatabaseCheck::check(ArchiveSession& session, const ChatApp& app, std::string& error, const ReadStop& stop,
+                               devdata_chat_data* firstAccount)
 {
     const State located = locate(session, app, error);
     if (located != State::Sound)
         return located;
-    for (const std::string& path : accounts(session, app)) {
-        const State read = readThrough(session, app, path, error, keepGoing);
+    // The preview shows the first account's chats; a restore writes every
+    // account's, so each must read as whole as the first.
+    devdata_chat_data* chats = firstAccount;
+    for (const std::string& path : session.findFiles(app.dataDomain, app.databasePath)) {
+        const State read = readAccount(session, app, path, error, stop, chats);
         if (read != State::Sound)
             return read;
+        chats = nullptr;
     }
     return State::Sound;
 }

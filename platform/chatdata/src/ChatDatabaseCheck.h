@@ -10,14 +10,15 @@
 // chat data the preview cannot read whole never reaches a phone.
 
 #include "ravel_backup_archive.h"
+#include "ravel_chat_data.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace ravel {
 
 class ArchiveSession;
+class ReadStop;
 struct ChatApp;
 
 class ChatDatabaseCheck
@@ -29,17 +30,18 @@ public:
     // data domain but no chat database, or an account's database or log is
     // missing from the folder or shorter than the manifest records.
     static State locate(const ArchiveSession& session, const ChatApp& app, std::string& error);
-    // The relative paths of the app's chat databases, one per account, in path order.
-    static std::vector<std::string> accounts(const ArchiveSession& session, const ChatApp& app);
-    // One account's database read through by the app's reader, every row of
-    // every table it reads, none kept (decrypted into a private copy when the
-    // backup is encrypted). keepGoing false stops it as Unchecked; so does a
-    // copy this computer cannot make.
-    static State readThrough(ArchiveSession& session, const ChatApp& app, const std::string& databasePath,
-                             std::string& error, const std::function<bool()>& keepGoing);
-    // locate, then readThrough of every account.
-    static State check(ArchiveSession& session, const ChatApp& app, std::string& error,
-                       const std::function<bool()>& keepGoing);
+    // locate, then every account's database read by the app's reader, every
+    // row of every table it reads (decrypted into a private copy when the
+    // backup is encrypted). The first account's chats go into firstAccount
+    // when one is given, what the preview shows; every other row is dropped
+    // once read. A stop ends it as Unchecked; so does a copy this computer
+    // cannot make.
+    static State check(ArchiveSession& session, const ChatApp& app, std::string& error, const ReadStop& stop,
+                       devdata_chat_data* firstAccount = nullptr);
+
+private:
+    static State readAccount(ArchiveSession& session, const ChatApp& app, const std::string& databasePath,
+                             std::string& error, const ReadStop& stop, devdata_chat_data* chats);
 };
 
 } // namespace ravel

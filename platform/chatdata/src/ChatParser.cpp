@@ -2,8 +2,6 @@
 
 #include "ArchiveSession.h"
 #include "ChatAppCatalog.h"
-#include "ChatAppFiles.h"
-#include "ChatAppReader.h"
 #include "ChatDatabaseCheck.h"
 #include "ChatDataLog.h"
 #include "ChatModel.h"
@@ -30,7 +28,7 @@ bool ChatParser::setResourceFolder(const std::string& folder)
 
 void ChatParser::stop()
 {
-    *m_stop = true;
+    m_stop->request();
     std::thread worker;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -76,7 +74,7 @@ bool ChatParser::start(const std::string& backupFolder, devdata_data_category_t 
     if (present.empty())
         return false;
 
-    m_stop = std::make_shared<std::atomic<bool>>(false);
+    m_stop = std::make_shared<ReadStop>();
     m_outcome = std::make_shared<Outcome>();
     if (!async) {
         runGuarded(backupFolder, present, callback, context, m_stop, m_outcome);
@@ -88,21 +86,20 @@ bool ChatParser::start(const std::string& backupFolder, devdata_data_category_t 
 }
 
 void ChatParser::runGuarded(std::string backupFolder, std::vector<const ChatApp*> apps,
-                            devdata_parse_callback_t callback, void* context, StopFlag stop, Outcomes outcome)
+                            devdata_parse_callback_t callback, void* context, SharedStop stop, Outcomes outcome)
 {
     try {
         run(std::move(backupFolder), std::move(apps), callback, context, stop, std::move(outcome));
     } catch (const std::bad_alloc&) {
         ChatDataLog::write("Parse failed: not enough memory.");
-        if (!*stop)
+        if (!stop->stopped())
             callback(parse_result{DEVDATA_CATEGORY_NONE, nullptr}, context);
     }
 }
 
 void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps, devdata_parse_callback_t callback,
-                     void* context, StopFlag stop, Outcomes outcome)
+                     void* context, SharedStop stop, Outcomes outcome)
 {
-    std::atomic<bool>& stopped = *stop;
     ArchiveSession session;
     if (!session.open(backupFolder) || !session.openManifest())
         ChatDataLog::write("Parse failed for %s: %s", backupFolder.c_str(), session.errorText().c_str());
@@ -114,47 +111,31 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
         else
             outcome->unreadable |= app.category;
     };
+    // The preview's chats come out of the restore's own check: what the
+    // restore refuses, the preview flags.
     for (const ChatApp* app : apps) {
-        if (stopped || !session.isManifestOpen())
+        if (stop->stopped() || !session.isManifestOpen())
             break;
         std::string error;
-        if (ChatDatabaseCheck::locate(session, *app, error) == ChatDatabaseCheck::State::Damaged) {
-            markUnread(*app, error, false);
-            continue;
-        }
-        const auto keepGoing = [&stopped] { return !stopped; };
-        ChatAppFiles files;
         auto data = std::make_unique<devdata_chat_data>();
-        std::unique_ptr<ChatAppReader> reader = app->makeReader();
-        if (!files.load(session, *app)) {
-            ChatDataLog::write("%s: the files of the app cannot be listed.", app->name);
-            continue;
-        }
-        files.readDatabasesThrough(session, keepGoing);
-        if (!reader->read(files, *data, stopped)) {
-            if (!stopped)
-                markUnread(*app, reader->errorText(), reader->failedForLackOfSpace());
-            continue;
-        }
-        // The chats shown are the first account's; a restore writes every
-        // account's, so each must read as whole as the first.
-        const std::vector<std::string> accounts = ChatDatabaseCheck::accounts(session, *app);
-        ChatDatabaseCheck::State others = ChatDatabaseCheck::State::Sound;
-        for (std::size_t i = 1; i < accounts.size() && others == ChatDatabaseCheck::State::Sound && !stopped; ++i)
-            others = ChatDatabaseCheck::readThrough(session, *app, accounts[i], error, keepGoing);
-        if (stopped)
+        const ChatDatabaseCheck::State state = ChatDatabaseCheck::check(session, *app, error, *stop, data.get());
+        if (stop->stopped())
             return;
-        if (others != ChatDatabaseCheck::State::Sound) {
-            markUnread(*app, error, others == ChatDatabaseCheck::State::NoSpace);
+        if (state == ChatDatabaseCheck::State::Absent) {
+            ChatDataLog::write("%s: %s is not in the backup.", app->name, app->databasePath);
+            continue;
+        }
+        if (state != ChatDatabaseCheck::State::Sound) {
+            markUnread(*app, error, state == ChatDatabaseCheck::State::NoSpace);
             continue;
         }
         ChatText::showNul(*data);
         ChatDataLog::write("%s: %zu chats, %zu files.", app->name, data->chats.size(), data->files.size());
-        if (stopped)
+        if (stop->stopped())
             return;
         callback(parse_result{app->category, data.release()}, context);
     }
-    if (!stopped)
+    if (!stop->stopped())
         callback(parse_result{DEVDATA_CATEGORY_NONE, nullptr}, context);
 }
 

@@ -4,6 +4,7 @@
 // and hands one result per app category to the callback, then category 0.
 
 #include "ravel_chat_data.h"
+#include "ReadStop.h"
 
 #include <atomic>
 #include <memory>
@@ -36,7 +37,7 @@ public:
     bool foundDiskFull() const { return m_outcome->diskFull; }
 
 private:
-    using StopFlag = std::shared_ptr<std::atomic<bool>>;
+    using SharedStop = std::shared_ptr<ReadStop>;
     // What a run found besides its results, shared with its thread.
     struct Outcome
     {
@@ -46,15 +47,15 @@ private:
     using Outcomes = std::shared_ptr<Outcome>;
 
     // Touches nothing of the parser: the callback may release the parser while
-    // the run still holds its own share of the stop flag.
+    // the run still holds its own share of the stop.
     static void run(std::string backupFolder, std::vector<const ChatApp*> apps, devdata_parse_callback_t callback,
-                    void* context, StopFlag stop, Outcomes outcome);
+                    void* context, SharedStop stop, Outcomes outcome);
     static void runGuarded(std::string backupFolder, std::vector<const ChatApp*> apps,
-                           devdata_parse_callback_t callback, void* context, StopFlag stop, Outcomes outcome);
+                           devdata_parse_callback_t callback, void* context, SharedStop stop, Outcomes outcome);
 
     std::mutex m_mutex;  // guards m_thread between start and stop on different threads
     std::thread m_thread;
-    StopFlag m_stop = std::make_shared<std::atomic<bool>>(false);
+    SharedStop m_stop = std::make_shared<ReadStop>();
     Outcomes m_outcome = std::make_shared<Outcome>();
     std::string m_resourceFolder;
 };

@@ -131,7 +131,7 @@ std::string KikReader::messagesWithChats() const
         + m_database.column("m", "ZKIKMESSAGE", "ZUSER");
 }
 
-bool KikReader::readMessages(const AppDomainFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
+bool KikReader::readMessages(const AppDomainFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
     auto column = [&](const char* name) { return m_database.column("m", "ZKIKMESSAGE", name); };
     // A message's first attachment, joined once rather than looked up per message.
@@ -223,7 +223,7 @@ std::unique_ptr<devdata_chat_attachment> KikReader::attachmentOf(const MessageRo
     return attachment;
 }
 
-bool KikReader::read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
+bool KikReader::read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
     if (!m_database.open(files.data(), files.databasePath(), files.messageTable()))
         return failToOpen(m_database);

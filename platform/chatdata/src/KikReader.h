@@ -23,7 +23,7 @@ class AppDomainFiles;
 class KikReader : public ChatAppReader
 {
 public:
-    bool read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop) override;
+    bool read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) override;
 
     struct MessageRow;
 
@@ -39,7 +39,7 @@ private:
     bool readChats(devdata_chat_data& data);
     // The chat of each message and the tables that tell it, as the end of a query.
     std::string messagesWithChats() const;
-    bool readMessages(const AppDomainFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop);
+    bool readMessages(const AppDomainFiles& files, devdata_chat_data& data, const ReadStop& stop);
     void addMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat, devdata_chat_data& data);
     std::unique_ptr<devdata_chat_attachment> attachmentOf(const MessageRow& row, const AppDomainFiles& files) const;
 

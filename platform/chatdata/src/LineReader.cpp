@@ -133,8 +133,13 @@ bool LineReader::readMemberNamesByChat(std::unordered_map<std::int64_t, std::str
     for (const std::string& table : m_database.tablesMatching("Z_*MEMBERS")) {
         const std::string chatColumn = m_database.columnEndingWith(table, "CHATS");
         const std::string memberColumn = m_database.columnEndingWith(table, "MEMBERS");
-        if (chatColumn.empty() || memberColumn.empty())
+        // A table of other pairs belongs to another version; one whose
+        // columns cannot be listed is damaged.
+        if (chatColumn.empty() || memberColumn.empty()) {
+            if (!m_database.listsColumns(table))
+                return fail("Line.sqlite has an unreadable table of members.");
             continue;
+        }
         SqlStatement members(m_database.handle(), "SELECT " + chatColumn + ", " + memberColumn + " FROM " + table
                                                       + " ORDER BY 1, 2");
         const bool read = readRows(members, "Line.sqlite has an unreadable table of members.", [&] {
@@ -203,7 +208,7 @@ void LineReader::indexAttachments(const AppDomainFiles& media)
     }
 }
 
-bool LineReader::readMessages(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
+bool LineReader::readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
     const std::string m = "ZMESSAGE";
     auto column = [&](const char* name) { return m_database.column("m", m, name); };
@@ -339,7 +344,7 @@ std::unique_ptr<devdata_chat_attachment> LineReader::attachmentOf(const MessageR
     return attachment;
 }
 
-bool LineReader::read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
+bool LineReader::read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
     if (!m_database.open(files.data(), files.databasePath(), files.messageTable()))
         return failToOpen(m_database);

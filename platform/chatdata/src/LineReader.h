@@ -24,7 +24,7 @@ class AppDomainFiles;
 class LineReader : public ChatAppReader
 {
 public:
-    bool read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop) override;
+    bool read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) override;
 
     struct MessageRow;
 
@@ -34,7 +34,7 @@ private:
     bool readMemberNamesByChat(std::unordered_map<std::int64_t, std::string>& names);
     bool readChats(devdata_chat_data& data);
     void indexAttachments(const AppDomainFiles& media);
-    bool readMessages(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop);
+    bool readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop);
     void addMessage(const MessageRow& row, const ChatAppFiles& files, devdata_chat& chat, devdata_chat_data& data);
     std::unique_ptr<devdata_chat_attachment> attachmentOf(const MessageRow& row, const ChatAppFiles& files,
                                                           const devdata_chat& chat) const;

@@ -11,9 +11,9 @@ constexpr std::chrono::milliseconds kPollInterval{50};
 
 } // namespace
 
-SqlStopWatch::SqlStopWatch(sqlite3* database, std::function<bool()> keepGoing)
+SqlStopWatch::SqlStopWatch(sqlite3* database, const ReadStop& stop)
     : m_database(database)
-    , m_keepGoing(std::move(keepGoing))
+    , m_stop(stop)
     , m_thread(&SqlStopWatch::watch, this)
 {
 }
@@ -34,7 +34,7 @@ void SqlStopWatch::watch()
     // before the statement starts is forgotten when it does.
     std::unique_lock<std::mutex> lock(m_mutex);
     do {
-        if (!m_keepGoing())
+        if (m_stop.stopped())
             sqlite3_interrupt(m_database);
     } while (!m_ended.wait_for(lock, kPollInterval, [this] { return m_done; }));
 }

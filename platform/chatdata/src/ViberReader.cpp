@@ -127,7 +127,7 @@ bool ViberReader::readChats(devdata_chat_data& data)
     return !chats.failed() || failReading(chats, "Contacts.data has an unreadable chat table.");
 }
 
-bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& data, const std::atomic<bool>& stop)
+bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& data, const ReadStop& stop)
 {
     auto column = [&](const char* table, const char* alias, const char* name) {
         return m_database.column(alias, table, name);
@@ -320,7 +320,7 @@ std::unique_ptr<devdata_chat_attachment> ViberReader::attachmentOf(const Message
     return attachment;
 }
 
-bool ViberReader::read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
+bool ViberReader::read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
     if (!m_database.open(files.data(), files.databasePath(), files.messageTable()))
         return failToOpen(m_database);

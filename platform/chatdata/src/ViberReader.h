@@ -26,7 +26,7 @@ class AppDomainFiles;
 class ViberReader : public ChatAppReader
 {
 public:
-    bool read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop) override;
+    bool read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) override;
 
     struct MessageRow;
 
@@ -39,7 +39,7 @@ private:
 
     bool readMembers();
     bool readChats(devdata_chat_data& data);
-    bool readMessages(const AppDomainFiles& media, devdata_chat_data& data, const std::atomic<bool>& stop);
+    bool readMessages(const AppDomainFiles& media, devdata_chat_data& data, const ReadStop& stop);
     static bool isServiceLine(const std::string& systemType);
     static std::string linkOf(const MessageRow& row);
     void addMessage(const MessageRow& row, const AppDomainFiles& media, devdata_chat& chat, devdata_chat_data& data);

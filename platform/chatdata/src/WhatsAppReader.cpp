@@ -197,7 +197,7 @@ bool WhatsAppReader::readChats(devdata_chat_data& data)
     return !chats.failed() || failReading(chats, std::string(kDatabase) + " has an unreadable chat table.");
 }
 
-bool WhatsAppReader::readMessages(const AppDomainFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
+bool WhatsAppReader::readMessages(const AppDomainFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
     const std::string m = "ZWAMESSAGE";
     const std::string media = "ZWAMEDIAITEM";
@@ -397,7 +397,7 @@ std::unique_ptr<devdata_chat_attachment> WhatsAppReader::attachmentOf(const Mess
     return attachment;
 }
 
-bool WhatsAppReader::read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop)
+bool WhatsAppReader::read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
     if (!m_database.open(files.data(), files.databasePath(), files.messageTable()))
         return failToOpen(m_database);

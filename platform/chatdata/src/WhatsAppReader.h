@@ -21,7 +21,7 @@ public:
     WhatsAppReader();
     ~WhatsAppReader() override;
 
-    bool read(const ChatAppFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop) override;
+    bool read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) override;
 
     struct MessageRow;
 
@@ -35,7 +35,7 @@ private:
     bool readNames();
     void readAvatars(const AppDomainFiles& files);
     bool readChats(devdata_chat_data& data);
-    bool readMessages(const AppDomainFiles& files, devdata_chat_data& data, const std::atomic<bool>& stop);
+    bool readMessages(const AppDomainFiles& files, devdata_chat_data& data, const ReadStop& stop);
     // finished.chat stays null for a row that makes no message.
     void makeMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat,
                      FinishedMessage& finished) const;

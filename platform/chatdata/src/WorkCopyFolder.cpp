@@ -38,7 +38,10 @@ void removeContents(int folder)
 std::string WorkCopyFolder::temporaryRoot()
 {
     const char* temporary = std::getenv("TMPDIR");
-    return temporary && *temporary ? temporary : "/tmp";
+    std::string root = temporary && *temporary ? temporary : "/tmp";
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    return root;
 }
 
 WorkCopyFolder::~WorkCopyFolder()

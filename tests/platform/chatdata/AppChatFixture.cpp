@@ -79,9 +79,30 @@ ChatStoreWriter::Message messageOf(const AppChatFixture::Scripted& scripted, std
     return message;
 }
 
+// The relative path of a second account's chat database: LINE keeps one at
+// ".../P_<account>/Messages/Line.sqlite", Kik at ".../<account>/kik.sqlite";
+// "" for the other databases.
+std::string secondAccountPath(const std::string& relativePath)
+{
+    const auto endsWith = [&](const std::string& end) {
+        return relativePath.size() > end.size()
+            && relativePath.compare(relativePath.size() - end.size(), end.size(), end) == 0;
+    };
+    const int levels = endsWith("/Messages/Line.sqlite") ? 2 : endsWith("/kik.sqlite") ? 1 : 0;
+    if (levels == 0)
+        return std::string();
+    std::size_t accountEnd = relativePath.size();
+    for (int i = 0; i < levels; ++i)
+        accountEnd = relativePath.rfind('/', accountEnd - 1);
+    const std::size_t accountStart = relativePath.rfind('/', accountEnd - 1) + 1;
+    const std::string prefix = levels == 2 ? "P_" : "";
+    return relativePath.substr(0, accountStart) + prefix + AppChatFixture::kSecondAccount
+        + relativePath.substr(accountEnd);
+}
+
 // Writes the app's chats into the backup; their database files go to workFolder first.
 bool addApp(ravel::BackupWriter& backup, const AppFacts& facts, const std::string& workFolder,
-            const AppChatFixture::DatabaseEdit& edit, std::string& error)
+            const AppChatFixture::DatabaseEdit& edit, bool secondAccount, std::string& error)
 {
     std::filesystem::create_directories(workFolder);
     auto writer = ChatStoreWriter::create(facts.category, workFolder);
@@ -154,6 +175,17 @@ bool addApp(ravel::BackupWriter& backup, const AppFacts& facts, const std::strin
         if (edit)
             edit(database.second);
         ok = ok && backup.addFileFromPath(database.first.domain, database.first.relativePath, database.second);
+        const std::string second = secondAccount ? secondAccountPath(database.first.relativePath) : std::string();
+        if (ok && !second.empty())
+            ok = backup.addFileFromPath(database.first.domain, second, database.second);
+        for (const char* suffix : {"-wal", "-journal"}) {
+            if (!ok || !std::filesystem::exists(database.second + suffix))
+                continue;
+            ok = backup.addFileFromPath(database.first.domain, database.first.relativePath + suffix,
+                                        database.second + suffix)
+                && (second.empty() || backup.addFileFromPath(database.first.domain, second + suffix,
+                                                              database.second + suffix));
+        }
     }
     if (!ok)
         error = std::string("cannot write the chats of ") + facts.bundleId + ": " + backup.errorText();
@@ -206,7 +238,8 @@ std::string AppChatFixture::mediaBytes(Kind kind, const std::string& fileName)
 }
 
 bool AppChatFixture::write(const std::string& folder, devdata_data_category_t apps,
-                           const ravel::BackupEncryption* encryption, std::string& error, const DatabaseEdit& edit)
+                           const ravel::BackupEncryption* encryption, std::string& error, const DatabaseEdit& edit,
+                           bool secondAccount)
 {
     const char* temporary = std::getenv("TMPDIR");
     std::string work = std::string(temporary && *temporary ? temporary : "/tmp") + "/appfixture-XXXXXX";
@@ -219,7 +252,7 @@ bool AppChatFixture::write(const std::string& folder, devdata_data_category_t ap
                                : backup.open(folder, ChatBackupFixture::device());
     for (devdata_data_category_t app : kApps) {
         if (ok && (apps & app))
-            ok = addApp(backup, factsOf(app), work + "/" + std::to_string(app), edit, error);
+            ok = addApp(backup, factsOf(app), work + "/" + std::to_string(app), edit, secondAccount, error);
     }
     ok = ok && backup.finish();
     if (!ok && error.empty())

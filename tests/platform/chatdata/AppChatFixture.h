@@ -54,8 +54,13 @@ public:
     // Changes a database file (by its path on the computer) before it goes into the backup.
     using DatabaseEdit = std::function<void(const std::string& path)>;
 
-    // Writes a backup holding the chats of every app in apps (plain when encryption is null).
+    // Writes a backup holding the chats of every app in apps (plain when
+    // encryption is null). A -wal or -journal the edit leaves beside a
+    // database goes into the backup with it. With secondAccount, LINE and Kik
+    // keep a copy of their chat database, with its -wal or -journal, as a
+    // second account's, in a folder named kSecondAccount that sorts after the first.
     static bool write(const std::string& folder, devdata_data_category_t apps,
                       const ravel::BackupEncryption* encryption, std::string& error,
-                      const DatabaseEdit& edit = DatabaseEdit());
+                      const DatabaseEdit& edit = DatabaseEdit(), bool secondAccount = false);
+    static constexpr const char* kSecondAccount = "zzsecond";
 };

@@ -330,7 +330,95 @@ bool addSoundLog(const QString& database)
     return ok;
 }
 
+// The root node of the spatial index table made to claim a depth of one: its
+// cells then name children no node table holds.
+bool deepenSpatialRoot(sqlite3* database, const QByteArray& table)
+{
+    sqlite3_stmt* read = nullptr;
+    QByteArray node;
+    if (sqlite3_prepare_v2(database, "SELECT data FROM \"" + table + "_node\" WHERE nodeno = 1", -1, &read, nullptr)
+            == SQLITE_OK
+        && sqlite3_step(read) == SQLITE_ROW)
+        node = QByteArray(static_cast<const char*>(sqlite3_column_blob(read, 0)), sqlite3_column_bytes(read, 0));
+    sqlite3_finalize(read);
+    if (node.size() < 4)
+        return false;
+    node[0] = 0;
+    node[1] = 1;
+    sqlite3_stmt* write = nullptr;
+    bool ok = sqlite3_prepare_v2(database, "UPDATE \"" + table + "_node\" SET data = ? WHERE nodeno = 1", -1, &write,
+                                 nullptr)
+        == SQLITE_OK;
+    ok = ok && sqlite3_bind_blob(write, 1, node.constData(), node.size(), SQLITE_TRANSIENT) == SQLITE_OK
+        && sqlite3_step(write) == SQLITE_DONE;
+    sqlite3_finalize(write);
+    return ok;
+}
+
 } // namespace
+
+bool BackupDamage::spoilTable(const QString& path, const QString& table, TableDamage damage)
+{
+    sqlite3* database = nullptr;
+    const QByteArray name = table.toUtf8();
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &database) == SQLITE_OK
+        && !textOf(database, "SELECT COUNT(*) FROM \"" + name + "\"").startsWith('0')
+        && execute(database, "ALTER TABLE \"" + name + "\" RENAME TO \"" + name + "_KEPT\"");
+    if (damage == RowsUnreadable) {
+        // The table's columns ride along, so that readers find the ones they
+        // ask for; the keys lie past the root's node number, so that none of
+        // the children the root then claims exists.
+        QByteArray columns;
+        sqlite3_stmt* names = nullptr;
+        if (ok && sqlite3_prepare_v2(database, "SELECT name FROM pragma_table_info('" + name + "_KEPT')", -1, &names,
+                                     nullptr) == SQLITE_OK) {
+            while (sqlite3_step(names) == SQLITE_ROW)
+                columns += ", \"" + QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(names, 0))) + "\"";
+        }
+        sqlite3_finalize(names);
+        QByteArray auxiliary = columns;
+        auxiliary.replace(", \"", ", +\"");
+        ok = ok && !columns.isEmpty()
+            && execute(database, "CREATE VIRTUAL TABLE \"" + name + "\" USING rtree(spatial_key, low, high" + auxiliary
+                                     + "); INSERT INTO \"" + name + "\" SELECT rowid + 1000, 0, 1" + columns
+                                     + " FROM \"" + name + "_KEPT\"")
+            && deepenSpatialRoot(database, name);
+    }
+    else
+        ok = ok && execute(database, "PRAGMA writable_schema = ON; INSERT INTO sqlite_master VALUES ('table', '" + name
+                                         + "', '" + name + "', 0, 'CREATE VIRTUAL TABLE \"" + name
+                                         + "\" USING no_such_module')");
+    sqlite3_close(database);
+    return ok;
+}
+
+bool BackupDamage::spoilManifestRows(const QString& backup, const QString& domain)
+{
+    const QString manifest = backup + QStringLiteral("/Manifest.db");
+    constexpr char kFill = 'Q';
+    sqlite3* database = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(manifest).constData(), &database) == SQLITE_OK
+        && execute(database, "INSERT INTO Files (fileID, domain, relativePath, flags, file) VALUES"
+                             " ('00ddeeaaddbbeeeeff00ddeeaaddbbeeeeff0000', '" + domain.toUtf8()
+                                 + "', 'Library/Unlisted', 1,"
+                                   " CAST(replace(hex(zeroblob(16000)), '0', 'Q') AS BLOB))");
+    sqlite3_close(database);
+    QByteArray bytes = readBytes(manifest);
+    if (!ok || bytes.size() < 100)
+        return false;
+    const int stored = int(bigEndian(bytes, 16) >> 16);
+    const int pageSize = stored == 1 ? 65536 : stored;
+    // Every overflow page of the row: a link to the next, then the fill alone.
+    const QByteArray fill(pageSize - 4, kFill);
+    int spoiled = 0;
+    for (int at = 0; at + pageSize <= bytes.size(); at += pageSize) {
+        if (bytes.mid(at + 4, pageSize - 4) == fill) {
+            bytes.replace(at, 4, QByteArray::fromHex("7ffffff0"));
+            ++spoiled;
+        }
+    }
+    return spoiled > 0 && writeBytes(manifest, bytes);
+}
 
 QString BackupDamage::fileUnder(const QString& folder, const QString& fileName)
 {

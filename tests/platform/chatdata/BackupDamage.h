@@ -64,6 +64,19 @@ public:
     // or log beside it (rolled back, or read), from a copy: what a phone shows. -1 when unreadable.
     static int rowsAsSQLiteReads(const QString& path, const QString& table);
     static bool spoilDatabase(const QString& path, const QString& messageTable, DatabaseDamage damage);
+    // What is done to one table a reader reads, that SQLite's own consistency
+    // check lets through: only reading the rows finds it.
+    enum TableDamage {
+        RowsUnreadable,  // the rows kept as a spatial index whose root claims children it has not
+        OfNoModule       // the table's entry names a kind of table this SQLite does not have
+    };
+    static QStringList tableDamageNames() { return {"rows unreadable", "of no module"}; }
+    // The table keeps its rows, renamed; a table of its name takes its place.
+    static bool spoilTable(const QString& path, const QString& table, TableDamage damage);
+    // A row of domain in the backup's Manifest.db whose file metadata runs
+    // onto pages that lead nowhere: listing the domain's files fails.
+    static bool spoilManifestRows(const QString& backup, const QString& domain);
+
     // The first file named fileName under folder, "" when there is none.
     static QString fileUnder(const QString& folder, const QString& fileName);
     static QByteArray randomBytes(int size);

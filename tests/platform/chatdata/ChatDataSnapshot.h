@@ -59,6 +59,7 @@ public:
     bool started = false;
     bool finished = false;  // category 0 arrived
     std::vector<SnapshotResult> results;
+    devdata_data_category_t unreadable = 0;  // the categories the parse found damaged
 
     const SnapshotResult* result(devdata_data_category_t category) const;
     const SnapshotChat* chat(devdata_data_category_t category, const std::string& name) const;

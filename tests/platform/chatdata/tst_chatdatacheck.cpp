@@ -1,0 +1,316 @@
+// The restore's check and the preview say the same of an app's chat data:
+// damage either one finds, the other finds too, whatever account, database
+// or table it lies in, and a stop ends the check as unchecked.
+#include "AppChatFixture.h"
+#include "BackupDamage.h"
+#include "ChatDataSnapshot.h"
+#include "ravel_backup_archive.h"
+#include "ravel_chat_data.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+
+Q_DECLARE_METATYPE(devdata_data_category_t)
+
+namespace {
+
+using State = ravel::ChatDatabaseState;
+
+struct App
+{
+    devdata_data_category_t category;
+    const char* bundleId;
+    const char* domain;      // of the chat database
+    const char* mediaDomain; // null when the media lie in domain
+    const char* database;
+};
+
+const App kLine{DEVDATA_CATEGORY_LINE, "jp.naver.line", "AppDomainGroup-group.com.linecorp.line",
+                "AppDomain-jp.naver.line", "Line.sqlite"};
+const App kKik{DEVDATA_CATEGORY_KIK, "com.kik.chat", "AppDomainGroup-group.com.kik.chat", nullptr, "kik.sqlite"};
+const App kViber{DEVDATA_CATEGORY_VIBER, "com.viber", "AppDomainGroup-group.viber.share.container", "AppDomain-com.viber",
+                 "Contacts.data"};
+const App kWhatsApp{DEVDATA_CATEGORY_WHATSAPP, "net.whatsapp.WhatsApp",
+                    "AppDomainGroup-group.net.whatsapp.WhatsApp.shared", nullptr, "ChatStorage.sqlite"};
+const App kApps[] = {kLine, kKik, kViber, kWhatsApp};
+
+const App& appOf(devdata_data_category_t category)
+{
+    for (const App& app : kApps) {
+        if (app.category == category)
+            return app;
+    }
+    return kWhatsApp;
+}
+
+// What is done to the backup before it is checked and previewed.
+enum Damage {
+    SecondAccountSound,
+    SecondAccountMissing,
+    SecondAccountCutShort,
+    SecondAccountLogMissing,   // its database reads whole without it
+    SecondAccountLogCutShort,
+    GroupsScrambled,       // LINE's UnifiedGroup.sqlite
+    GroupsJunkLog,         // a -wal of random bytes beside it
+    TableRowsUnreadable,   // the row's table: BackupDamage::RowsUnreadable
+    TableOfNoModule,       // BackupDamage::OfNoModule
+    MediaListUnreadable    // the media domain's rows in Manifest.db
+};
+
+// The second account's database, as the fixture names it, for BackupDamage::spoil.
+QString secondAccountFile(const App& app)
+{
+    const QString account = QString::fromLatin1(AppChatFixture::kSecondAccount);
+    return app.category == DEVDATA_CATEGORY_LINE ? "P_" + account + "/Messages/Line.sqlite" : account + "/kik.sqlite";
+}
+
+} // namespace
+
+class TestChatDataCheck : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_temporary;  // the process's TMPDIR, where the check's copies go
+    QTemporaryDir m_work;
+    int m_backups = 0;
+
+    QStringList copies() const
+    {
+        return QDir(m_temporary.path()).entryList({QStringLiteral("ravel-chat-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_temporary.isValid());
+        QVERIFY(m_work.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_temporary.path()));
+    }
+
+    void checkAndPreviewAgree_data()
+    {
+        QTest::addColumn<devdata_data_category_t>("app");
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<QString>("database");  // the file a table damage spoils
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("state");
+        const auto add = [](const App& app, Damage damage, const char* name, State state,
+                            const char* database = "", const char* table = "") {
+            QTest::addRow("%s, %s", app.bundleId, name)
+                << app.category << int(damage) << QString::fromLatin1(database) << QString::fromLatin1(table)
+                << int(state);
+        };
+        for (const App& app : {kLine, kKik}) {
+            add(app, SecondAccountSound, "a sound second account", State::Sound);
+            add(app, SecondAccountMissing, "a second account missing", State::Damaged);
+            add(app, SecondAccountCutShort, "a second account stored short", State::Damaged);
+            add(app, SecondAccountLogMissing, "a second account's -wal missing", State::Damaged);
+            add(app, SecondAccountLogCutShort, "a second account's -wal stored short", State::Damaged);
+        }
+        add(kLine, GroupsScrambled, "UnifiedGroup.sqlite scrambled", State::Damaged);
+        add(kLine, GroupsJunkLog, "UnifiedGroup.sqlite with a -wal of junk", State::Damaged);
+        // The tables of people and groups each reader reads before the messages.
+        const struct
+        {
+            const App& app;
+            const char* database;
+            const char* table;
+        } tables[] = {
+            {kLine, "Line.sqlite", "ZUSER"},
+            {kLine, "Line.sqlite", "Z_1MEMBERS"},
+            {kLine, "UnifiedGroup.sqlite", "ZUNIFIEDGROUP"},
+            {kKik, "kik.sqlite", "ZKIKUSER"},
+            {kViber, "Contacts.data", "ZMEMBER"},
+            {kWhatsApp, "ChatStorage.sqlite", "ZWAPROFILEPUSHNAME"},
+            {kWhatsApp, "ChatStorage.sqlite", "ZWAGROUPMEMBER"},
+        };
+        for (const auto& row : tables) {
+            const QByteArray rows = QByteArray(row.table) + " rows unreadable";
+            const QByteArray module = QByteArray(row.table) + " of no module";
+            add(row.app, TableRowsUnreadable, rows.constData(), State::Damaged, row.database, row.table);
+            add(row.app, TableOfNoModule, module.constData(), State::Damaged, row.database, row.table);
+        }
+        for (const App& app : {kLine, kViber})
+            add(app, MediaListUnreadable, "the media files not listable", State::Damaged);
+    }
+
+    // The check says the state; the preview shows the app's chats when it is
+    // sound and flags the app unreadable when it is not.
+    void checkAndPreviewAgree()
+    {
+        QFETCH(devdata_data_category_t, app);
+        QFETCH(int, damage);
+        QFETCH(QString, database);
+        QFETCH(QString, table);
+        QFETCH(int, state);
+        const App& chatApp = appOf(app);
+        const QString backup = m_work.filePath(QStringLiteral("agree-%1").arg(++m_backups));
+        const QString domain = QString::fromLatin1(chatApp.domain);
+        const bool withLog = damage == SecondAccountLogMissing || damage == SecondAccountLogCutShort;
+        bool edited = damage != GroupsJunkLog && damage != TableRowsUnreadable && damage != TableOfNoModule && !withLog;
+        const auto edit = [&](const std::string& path) {
+            const QString file = QString::fromStdString(path);
+            if (withLog && file.endsWith("/" + QString::fromLatin1(chatApp.database)))
+                edited = BackupDamage::spoilDatabase(file, QString(), BackupDamage::SoundLog);
+            QFile log(file + "-wal");
+            if (damage == GroupsJunkLog && file.endsWith(QLatin1String("/UnifiedGroup.sqlite")))
+                edited = log.open(QIODevice::WriteOnly) && log.write(BackupDamage::randomBytes(8192 + 32)) == 8192 + 32;
+            if ((damage == TableRowsUnreadable || damage == TableOfNoModule) && file.endsWith("/" + database))
+                edited = BackupDamage::spoilTable(file, table, BackupDamage::TableDamage(damage - TableRowsUnreadable));
+        };
+        std::string error;
+        const bool secondAccount = damage <= SecondAccountLogCutShort;
+        QVERIFY2(AppChatFixture::write(backup.toStdString(), app, nullptr, error, edit, secondAccount), error.c_str());
+        QVERIFY(edited);
+        switch (damage) {
+        case SecondAccountMissing:
+        case SecondAccountCutShort:
+            QVERIFY(BackupDamage::spoil(backup, domain, secondAccountFile(chatApp),
+                                        damage == SecondAccountMissing ? BackupDamage::Missing : BackupDamage::CutShort));
+            break;
+        case SecondAccountLogMissing:
+        case SecondAccountLogCutShort:
+            QVERIFY(BackupDamage::spoil(backup, domain, secondAccountFile(chatApp) + "-wal",
+                                        damage == SecondAccountLogMissing ? BackupDamage::Missing
+                                                                          : BackupDamage::CutShort));
+            break;
+        case GroupsScrambled:
+            QVERIFY(BackupDamage::spoil(backup, domain, QStringLiteral("UnifiedGroup.sqlite"), BackupDamage::Scrambled));
+            break;
+        case MediaListUnreadable:
+            QVERIFY(BackupDamage::spoilManifestRows(backup, QString::fromLatin1(chatApp.mediaDomain)));
+            break;
+        default: break;
+        }
+
+        ravel::BackupReader reader;
+        QVERIFY(reader.open(backup.toStdString()));
+        QCOMPARE(int(reader.checkChatDatabase(chatApp.bundleId, [] { return true; })), state);
+        QCOMPARE(reader.errorText().empty(), state == int(State::Sound));
+
+        const ChatDataSnapshot preview = ChatDataSnapshot::parse(backup.toStdString(), app);
+        QVERIFY(preview.started);
+        QVERIFY(preview.finished);
+        const bool sound = state == int(State::Sound);
+        QCOMPARE(preview.result(app) != nullptr, sound);
+        QCOMPARE((preview.unreadable & app) != 0, !sound);
+        QCOMPARE(copies(), QStringList());
+    }
+
+    // The caller's stop ends the check as unchecked, never sound, with its
+    // copy gone, whether it comes at the first question the check asks or at
+    // the last, once every row has been read.
+    void aStopEndsTheCheck_data()
+    {
+        QTest::addColumn<devdata_data_category_t>("app");
+        QTest::addColumn<bool>("withLog");  // read from a copy rather than where it lies
+        QTest::addColumn<bool>("atTheLast");
+        for (const App& app : kApps) {
+            for (bool withLog : {false, true}) {
+                for (bool atTheLast : {false, true})
+                    QTest::addRow("%s%s, at the %s question", app.bundleId, withLog ? ", from a copy" : "",
+                                  atTheLast ? "last" : "first")
+                        << app.category << withLog << atTheLast;
+            }
+        }
+    }
+
+    void aStopEndsTheCheck()
+    {
+        QFETCH(devdata_data_category_t, app);
+        QFETCH(bool, withLog);
+        QFETCH(bool, atTheLast);
+        const App& chatApp = appOf(app);
+        const QString backup = m_work.filePath(QStringLiteral("stop-%1").arg(++m_backups));
+        const QString database = QString::fromLatin1(chatApp.database);
+        // A sound log SQLite wrote with a change of its own: the database is read from a copy.
+        const auto edit = [&](const std::string& path) {
+            if (withLog && QString::fromStdString(path).endsWith("/" + database))
+                BackupDamage::spoilDatabase(QString::fromStdString(path), QString(), BackupDamage::SoundLog);
+        };
+        std::string error;
+        QVERIFY2(AppChatFixture::write(backup.toStdString(), app, nullptr, error, edit), error.c_str());
+        ravel::BackupReader reader;
+        QVERIFY(reader.open(backup.toStdString()));
+
+        // The questions the check asks on its own thread; a thread that
+        // watches SQLite asks too, as often as time allows.
+        const std::thread::id checking = std::this_thread::get_id();
+        int questions = 0;
+        std::atomic<bool> stopped{false};
+        const auto count = [&] {
+            if (std::this_thread::get_id() == checking)
+                ++questions;
+            return true;
+        };
+        QCOMPARE(int(reader.checkChatDatabase(chatApp.bundleId, count)), int(State::Sound));
+        QVERIFY(copies().isEmpty());
+        const int stopAt = atTheLast ? questions : 1;
+        questions = 0;
+        const auto keepGoing = [&] {
+            if (std::this_thread::get_id() == checking && ++questions >= stopAt)
+                stopped = true;
+            return !stopped;
+        };
+        QCOMPARE(int(reader.checkChatDatabase(chatApp.bundleId, keepGoing)), int(State::Unchecked));
+        QVERIFY(stopped);
+        QVERIFY2(QString::fromStdString(reader.errorText()).contains(QStringLiteral("stopped")),
+                 reader.errorText().c_str());
+        QCOMPARE(copies(), QStringList());
+    }
+
+    // The private copy a check reads lies in a folder only its user can open,
+    // from the moment it is made until it is removed.
+    void theCopyFolderIsPrivateWhileTheCheckHoldsIt()
+    {
+        const QString backup = m_work.filePath(QStringLiteral("private"));
+        const auto edit = [](const std::string& path) {
+            if (QString::fromStdString(path).endsWith(QLatin1String("/ChatStorage.sqlite")))
+                BackupDamage::spoilDatabase(QString::fromStdString(path), QString(), BackupDamage::SoundLog);
+        };
+        std::string error;
+        QVERIFY2(AppChatFixture::write(backup.toStdString(), DEVDATA_CATEGORY_WHATSAPP, nullptr, error, edit),
+                 error.c_str());
+        ravel::BackupReader reader;
+        QVERIFY(reader.open(backup.toStdString()));
+        // Asked from the check's thread and from the one that watches SQLite.
+        std::mutex seen;
+        QStringList modes;
+        const auto keepGoing = [&] {
+            const std::lock_guard<std::mutex> lock(seen);
+            for (const QString& copy : copies()) {
+                struct stat info {};
+                if (lstat(QFile::encodeName(m_temporary.filePath(copy)).constData(), &info) == 0)
+                    modes << QString::number(info.st_mode & 07777, 8);
+            }
+            return true;
+        };
+        QCOMPARE(int(reader.checkChatDatabase(kWhatsApp.bundleId, keepGoing)), int(State::Sound));
+        QVERIFY2(!modes.isEmpty(), "the check was never asked while it held its copy");
+        modes.removeDuplicates();
+        QCOMPARE(modes, QStringList{QStringLiteral("700")});
+        QCOMPARE(copies(), QStringList());
+    }
+
+    // The program and the library name one temporary folder: $TMPDIR as set, else /tmp.
+    void theTemporaryFolderComesFromTmpdir()
+    {
+        QCOMPARE(QString::fromUtf8(devdata_get_temporary_folder()), m_temporary.path());
+        qputenv("TMPDIR", QFile::encodeName(m_temporary.path() + "//"));
+        QCOMPARE(QString::fromUtf8(devdata_get_temporary_folder()), m_temporary.path());
+        qunsetenv("TMPDIR");
+        QCOMPARE(QString::fromUtf8(devdata_get_temporary_folder()), QStringLiteral("/tmp"));
+        qputenv("TMPDIR", QFile::encodeName(m_temporary.path()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChatDataCheck)
+#include "tst_chatdatacheck.moc"
