@@ -9,6 +9,7 @@
 #include "ChatModel.h"
 #include "ChatParser.h"
 #include "MediaTypeProbe.h"
+#include "TemporaryRoot.h"
 #include "WorkCopyFolder.h"
 
 #include <string>
@@ -269,7 +270,7 @@ uint32_t devdata_remove_leftover_copies(void)
 const char* devdata_get_temporary_folder(void)
 {
     thread_local std::string folder;
-    folder = ravel::WorkCopyFolder::temporaryRoot();
+    folder = ravel::TemporaryRoot::path();
     return folder.c_str();
 }
 

@@ -1,7 +1,7 @@
 #include "TemporaryFileVfs.h"
 
 #include "DiskSpace.h"
-#include "WorkCopyFolder.h"
+#include "TemporaryRoot.h"
 
 #include <sqlite3.h>
 
@@ -35,7 +35,7 @@ int openFile(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int*
     sqlite3_vfs* base = baseVfs();
     if (name)
         return base->xOpen(base, name, file, flags, outFlags);
-    std::string path = WorkCopyFolder::temporaryRoot() + "/ravel-sqlite-XXXXXX";
+    std::string path = TemporaryRoot::path() + "/ravel-sqlite-XXXXXX";
     if (path.size() + 2 > t_lastName.size())
         return SQLITE_CANTOPEN;
     const int fd = ::mkstemp(&path[0]);

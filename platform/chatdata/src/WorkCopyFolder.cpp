@@ -1,5 +1,7 @@
 #include "WorkCopyFolder.h"
 
+#include "TemporaryRoot.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -35,15 +37,6 @@ void removeContents(int folder)
 
 } // namespace
 
-std::string WorkCopyFolder::temporaryRoot()
-{
-    const char* temporary = std::getenv("TMPDIR");
-    std::string root = temporary && *temporary ? temporary : "/tmp";
-    while (root.size() > 1 && root.back() == '/')
-        root.pop_back();
-    return root;
-}
-
 WorkCopyFolder::~WorkCopyFolder()
 {
     if (m_fd < 0)
@@ -55,7 +48,7 @@ WorkCopyFolder::~WorkCopyFolder()
 
 bool WorkCopyFolder::make(std::string& error)
 {
-    std::string pattern = temporaryRoot() + "/" + kPrefix + "XXXXXX";
+    std::string pattern = TemporaryRoot::path() + "/" + kPrefix + "XXXXXX";
     if (!mkdtemp(&pattern[0])) {
         error = std::string("no temporary folder (") + std::strerror(errno) + ").";
         return false;
@@ -75,7 +68,7 @@ bool WorkCopyFolder::make(std::string& error)
 
 int WorkCopyFolder::removeLeftovers()
 {
-    const std::string root = temporaryRoot();
+    const std::string root = TemporaryRoot::path();
     DIR* entries = opendir(root.c_str());
     if (!entries)
         return 0;

@@ -2,6 +2,7 @@
 
 #include "CodecObjects.h"
 #include "StreamIo.h"
+#include "TemporaryRoot.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,8 +84,7 @@ bool SubtitleScript::write(ReadStream* input, int item)
         }
         av_packet_unref(packet.get());
     }
-    const char* folder = std::getenv("TMPDIR");
-    std::string name = std::string(folder && *folder ? folder : "/tmp") + "/ravel-subtitles-XXXXXX.ass";
+    std::string name = TemporaryRoot::path() + "/ravel-subtitles-XXXXXX.ass";
     // mkstemps makes the file new, 0600, and never through a link.
     const int file = mkstemps(name.data(), 4);
     if (file < 0)

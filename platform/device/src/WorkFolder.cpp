@@ -8,6 +8,7 @@
 
 #include "FolderRemoval.h"
 #include "LibraryLog.h"
+#include "TemporaryRoot.h"
 
 namespace ravel {
 
@@ -58,8 +59,7 @@ bool WorkFolder::make(const std::string& base)
     std::string parent = base;
     if (!makeBase(base)) {
         LibraryLog::write("work folder: %s is no folder of this user; the temporary folder is used", base.c_str());
-        const char* temporary = std::getenv("TMPDIR");
-        parent = temporary && *temporary ? temporary : "/tmp";
+        parent = TemporaryRoot::path();
     }
     std::string pattern = parent + "/ravel-device-XXXXXX";
     if (!::mkdtemp(&pattern[0]))
