@@ -195,7 +195,13 @@ bool QBaseHtmlRecovery::finishPage()
     return m_error == 0;
 }
 
-bool QBaseHtmlRecovery::CloseRecovery() { return finishPage() && relinkPages(); }
+bool QBaseHtmlRecovery::CloseRecovery()
+{
+    if (!finishPage())
+        return false;
+    m_pages.endAt(m_writtenEnds.size());
+    return relinkPages();
+}
 
 bool QBaseHtmlRecovery::relinkPages()
 {

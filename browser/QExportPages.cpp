@@ -20,6 +20,12 @@ void QExportPages::placeGroup(int group, int page, bool anchored)
     m_placed[group - 1] = Placed{page, anchored};
 }
 
+void QExportPages::endAt(int count)
+{
+    m_count = qMax(count, 1);
+    m_ended = true;
+}
+
 QString QExportPages::fileName(int page) const
 {
     return page <= 1 ? m_category + QStringLiteral(".html") : QStringLiteral("%1_%2.html").arg(m_category).arg(page);
@@ -58,14 +64,19 @@ QString QExportPages::groupList(const QString& title) const
                        .arg(QHtmlText::escaped(title));
     int start = 0;
     for (int group = 0; group < m_groups.size(); ++group) {
-        const Placed placed = group < m_placed.size() && m_placed[group].page > 0 ? m_placed[group]
-                                                                                 : Placed{start / m_pageRows + 1, true};
+        const int counted = start;
+        start += qMax(m_groups[group].rows, 0);
+        const QString name = QHtmlText::escaped(m_groups[group].name);
+        const bool written = group < m_placed.size() && m_placed[group].page > 0;
+        if (m_ended && !written) {
+            list += QStringLiteral("\n<li><span style=\"color: #aaa;\">%1</span></li>").arg(name);
+            continue;
+        }
+        const Placed placed = written ? m_placed[group] : Placed{counted / m_pageRows + 1, true};
         const int page = placed.page;
         const QString target = placed.anchored ? fileName(page) + QLatin1Char('#') + groupAnchor(group + 1) : fileName(page);
         list += QStringLiteral("\n<li><a href=\"%1\">%2</a> <span style=\"color: #888;\">%3</span></li>")
-                    .arg(QHtmlText::escaped(target),
-                         QHtmlText::escaped(m_groups[group].name), QHtmlText::escaped(tr("Page %1").arg(page)));
-        start += qMax(m_groups[group].rows, 0);
+                    .arg(QHtmlText::escaped(target), name, QHtmlText::escaped(tr("Page %1").arg(page)));
     }
     return list + QStringLiteral("\n        </ol>");
 }

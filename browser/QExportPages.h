@@ -30,6 +30,9 @@ public:
     int count() const { return m_count; }
     // More rows came than counted: the pages go on to count.
     void growTo(int count) { m_count = qMax(m_count, count); }
+    // The pages as written, fewer after a stop: nothing leads past the last
+    // one, and a group never written is listed without a link.
+    void endAt(int count);
     // Where a group's first row was written, and whether with its anchor: the
     // list leads there, whatever the rows counted before said.
     void placeGroup(int group, int page, bool anchored);
@@ -53,6 +56,7 @@ private:
     QString m_category;
     int m_pageRows = 0;
     int m_count = 1;
+    bool m_ended = false;
     QVector<Group> m_groups;
     struct Placed
     {

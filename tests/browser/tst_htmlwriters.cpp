@@ -139,8 +139,8 @@ private slots:
     void contactsPageMatchesGolden();
     void pageWithoutRowsIsComplete();
     void pageMadeByNameAndTitles();
-    void rowsBeyondTheCountedGoOnNewPages_data();
-    void rowsBeyondTheCountedGoOnNewPages();
+    void pagesAreCutByTheRowsWritten_data();
+    void pagesAreCutByTheRowsWritten();
     void chatListLeadsToWhereChatsWereWritten_data();
     void chatListLeadsToWhereChatsWereWritten();
     void pagesAreRelinkedOnlyWhereTheyStand_data();
@@ -292,7 +292,7 @@ void TestHtmlWriters::pageMadeByNameAndTitles()
     QVERIFY(page.endsWith("</html>"));
 }
 
-void TestHtmlWriters::rowsBeyondTheCountedGoOnNewPages_data()
+void TestHtmlWriters::pagesAreCutByTheRowsWritten_data()
 {
     QTest::addColumn<int>("counted");
     QTest::addColumn<int>("rows");
@@ -303,9 +303,13 @@ void TestHtmlWriters::rowsBeyondTheCountedGoOnNewPages_data()
     QTest::newRow("a page's worth more") << 6 << 10;
     QTest::newRow("counted for one page") << 2 << 10;
     QTest::newRow("none counted") << 0 << 7;
+    // A stop: the links end at the last page written.
+    QTest::newRow("fewer than counted") << 12 << 7;
+    QTest::newRow("a page's worth fewer") << 12 << 6;
+    QTest::newRow("one page of the counted") << 12 << 2;
 }
 
-void TestHtmlWriters::rowsBeyondTheCountedGoOnNewPages()
+void TestHtmlWriters::pagesAreCutByTheRowsWritten()
 {
     QFETCH(int, counted);
     QFETCH(int, rows);
@@ -350,16 +354,20 @@ void TestHtmlWriters::rowsBeyondTheCountedGoOnNewPages()
 void TestHtmlWriters::chatListLeadsToWhereChatsWereWritten_data()
 {
     QTest::addColumn<int>("countedForAnna");
+    QTest::addColumn<int>("chatsWritten");
     QTest::addColumn<QStringList>("list");
     // Pages of 3 rows; Anna's 4 messages, then Ben's 2.
-    QTest::newRow("as counted") << 4
+    QTest::newRow("as counted") << 4 << 2
                                 << QStringList{"Messages.html#group-1 Anna Page 1", "Messages_2.html#group-2 Ben Page 2"};
-    QTest::newRow("Anna counted shorter") << 2
+    QTest::newRow("Anna counted shorter") << 2 << 2
                                           << QStringList{"Messages.html#group-1 Anna Page 1",
                                                          "Messages_2.html#group-2 Ben Page 2"};
     // Counted for one page, the first page's rows carry no anchors: the list leads to the page.
-    QTest::newRow("counted for one page") << 0
+    QTest::newRow("counted for one page") << 0 << 2
                                           << QStringList{"Messages.html Anna Page 1", "Messages_2.html#group-2 Ben Page 2"};
+    // Stopped before Ben: he is listed, with no link to a page that was never written.
+    QTest::newRow("stopped before the second chat") << 4 << 1
+                                                    << QStringList{"Messages.html#group-1 Anna Page 1", "Ben"};
 }
 
 // The first Messages page lists every chat where its first row was written,
@@ -368,6 +376,7 @@ void TestHtmlWriters::chatListLeadsToWhereChatsWereWritten_data()
 void TestHtmlWriters::chatListLeadsToWhereChatsWereWritten()
 {
     QFETCH(int, countedForAnna);
+    QFETCH(int, chatsWritten);
     QFETCH(QStringList, list);
 
     QTemporaryDir dir;
@@ -377,7 +386,8 @@ void TestHtmlWriters::chatListLeadsToWhereChatsWereWritten()
                      countedForAnna > 0 ? QVector<QExportPages::Group>{{"Anna", countedForAnna}, {"Ben", 2}}
                                         : QVector<QExportPages::Group>{{"Anna", 0}, {"Ben", 0}});
     QVERIFY(writer.OpenRecovery(pageFolder(dir)));
-    for (const auto& chat : {std::make_pair("Anna", 4), std::make_pair("Ben", 2)}) {
+    const std::vector<std::pair<const char*, int>> chats{{"Anna", 4}, {"Ben", 2}};
+    for (const auto& chat : std::vector<std::pair<const char*, int>>(chats.begin(), chats.begin() + chatsWritten)) {
         auto* node = nodes.make<QWhatsappMessageNode>(chat.first);
         node->setMessageName(chat.first);
         for (int row = 0; row < chat.second; ++row) {
@@ -392,9 +402,14 @@ void TestHtmlWriters::chatListLeadsToWhereChatsWereWritten()
 
     const QString first = QString::fromUtf8(readAll(dir.filePath("Messages.html")));
     QStringList listed;
-    static const QRegularExpression kEntry("<li><a href=\"([^\"]*)\">([^<]*)</a> <span style=\"color: #888;\">([^<]*)</span>");
+    static const QRegularExpression kEntry("<li><a href=\"([^\"]*)\">([^<]*)</a> <span style=\"color: #888;\">([^<]*)</span>"
+                                           "|<li><span style=\"color: #aaa;\">([^<]*)</span></li>");
     for (auto it = kEntry.globalMatch(first); it.hasNext();) {
         const QRegularExpressionMatch entry = it.next();
+        if (entry.captured(1).isEmpty()) {
+            listed << entry.captured(4);
+            continue;
+        }
         listed << entry.captured(1) + " " + entry.captured(2) + " " + entry.captured(3);
         const QString target = QString::fromUtf8(readAll(dir.filePath(entry.captured(1).section('#', 0, 0))));
         QVERIFY2(target.endsWith("</html>"), qPrintable(entry.captured(1)));
