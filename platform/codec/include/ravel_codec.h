@@ -107,16 +107,14 @@ int devcodec_stream_set_buffer(devcodec_stream_t* stream, int which, int64_t byt
  * in a media worker: a process of the helper parlowe-media-worker beside this
  * library, given the file's descriptor only, limited in address space and CPU
  * time by the set of limits of its kind (the one table of their values is
- * kLimitSets in src/WorkerSandbox.cpp), without core dumps or new privileges,
- * and cut off from the file system and the network. A worker whose CPU time
+ * kLimitSets in src/worker-shared/WorkerLimits.cpp), without core dumps or
+ * new privileges, and cut off from the file system and the network. A worker whose CPU time
  * stops advancing for a few seconds, or that runs past its set's generous cap
  * on wall clock, is killed; its clocks start when its job does, never while it
  * waits its turn (one job a core at once). A file the worker does not open
  * within its limits is refused; the worker's crash costs the caller nothing
  * else. */
 
-/* The helper's main. */
-int devcodec_worker_main(int argc, char** argv);
 /* 1 when a worker job of the calling thread was refused for want of time (it
  * made no progress, ran past its cap, was not answered, or no worker could
  * start), not for its content, since the thread's last call of this; the

@@ -2,7 +2,7 @@
 // worker answers before it trusts a byte of it.
 
 #include "MediaWorker.h"
-#include "PictureJob.h"
+#include "WorkerJobNames.h"
 #include "ravel_codec.h"
 
 #include <cstdio>

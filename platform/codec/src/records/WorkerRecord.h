@@ -11,6 +11,12 @@
 
 namespace ravel {
 
+// The most records a packet walk or a sound read hands back; past them it
+// stops as a walk stops at its reading bound.
+constexpr int64_t kMaxWalkRecords = 1 << 20;
+// The bytes of one record of either.
+constexpr int64_t kWalkRecordBytes = 3 * 8;
+
 class RecordWriter
 {
 public:

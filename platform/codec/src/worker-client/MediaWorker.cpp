@@ -1,6 +1,6 @@
 #include "MediaWorker.h"
 
-#include "PictureJob.h"
+#include "WorkerJobNames.h"
 #include "ReadStream.h"
 #include "ServerProcess.h"
 #include "ServerTries.h"

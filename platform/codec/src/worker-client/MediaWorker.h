@@ -8,7 +8,7 @@
 // this process nothing but the answer.
 
 #include "WorkerChannel.h"
-#include "WorkerSandbox.h"
+#include "WorkerLimits.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,6 @@
 #include "WorkerAudioReader.h"
 
 #include "MediaWorker.h"
-#include "ProberJobs.h"
 #include "WorkerRecord.h"
 
 #include <cstdlib>

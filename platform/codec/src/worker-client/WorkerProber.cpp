@@ -2,7 +2,6 @@
 
 #include "MediaWorker.h"
 #include "Picture.h"
-#include "ProberJobs.h"
 #include "WorkerRecord.h"
 
 #include <cstdlib>

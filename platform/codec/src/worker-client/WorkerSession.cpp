@@ -132,27 +132,4 @@ bool WorkerSession::readLine(std::string* line)
     }
 }
 
-bool receiveAsk(int channel, std::string* job, int* result)
-{
-    int descriptors[kMaxPassedDescriptors] = {-1, -1, -1};
-    size_t count = 0;
-    *result = -1;
-    const bool received = receiveWithDescriptors(channel, job, descriptors, &count);
-    for (size_t at = 1; at < count; ++at)
-        close(descriptors[at]);
-    if (!received || job->empty() || count != 1) {
-        if (count > 0)
-            close(descriptors[0]);
-        return false;
-    }
-    *result = descriptors[0];
-    return true;
-}
-
-bool sendAnswer(int channel, const std::string& answer)
-{
-    const std::string line = answer + "\n";
-    return write(channel, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-}
-
 } // namespace ravel

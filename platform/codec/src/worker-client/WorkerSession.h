@@ -51,9 +51,4 @@ private:
     std::string m_read; // read and not yet taken
 };
 
-// In the kept process: the next ask and the memory for its result; false
-// once the program ended the session.
-bool receiveAsk(int channel, std::string* job, int* result);
-bool sendAnswer(int channel, const std::string& answer);
-
 } // namespace ravel

@@ -172,12 +172,6 @@ std::string decodeThroughProber(const QSize& box, qint64 maxPixels)
 
 } // namespace
 
-bool isPictureJob(const std::string& job)
-{
-    const size_t length = sizeof(kPictureJobName) - 1;
-    return job.compare(0, length, kPictureJobName) == 0 && job.size() > length && job[length] == ':';
-}
-
 void preparePictureJobs()
 {
     // SVG text needs the font database, which needs an application; the

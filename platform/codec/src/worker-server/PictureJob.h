@@ -4,17 +4,11 @@
 // format, SVG among them) over the file at the job's slot, the pixels back
 // through the job's result.
 
+#include "WorkerJobNames.h"
+
 #include <string>
 
 namespace ravel {
-
-// How the helper is started to serve picture jobs, and other jobs.
-constexpr const char* kServePictures = "serve-pictures";
-constexpr const char* kServeFiles = "serve";
-
-constexpr char kPictureJobName[] = "picture";
-
-bool isPictureJob(const std::string& job);
 
 // In the serving worker, before any job: Qt's image plug-ins and the fonts an
 // SVG's text needs are loaded, since a job can open no file.

@@ -6,7 +6,7 @@
 #include "ProbeFacts.h"
 #include "WorkerJobs.h"
 #include "WorkerRecord.h"
-#include "WorkerSession.h"
+#include "WorkerChannel.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

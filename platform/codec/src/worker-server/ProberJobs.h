@@ -13,12 +13,6 @@
 
 namespace ravel {
 
-// The most records a packet walk or a sound read hands back; past them it
-// stops as a walk stops at its reading bound.
-constexpr int64_t kMaxWalkRecords = 1 << 20;
-// The bytes of one record of either.
-constexpr int64_t kWalkRecordBytes = 3 * 8;
-
 // In the serving worker, before any job: what every decode sets up once
 // (libheif's plugins, the decoders' tables) is set up there, so that each
 // job's process starts with it rather than doing it again.

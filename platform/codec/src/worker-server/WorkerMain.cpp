@@ -10,13 +10,14 @@
 // over files there are jobs that try what the limits forbid, so that tests
 // see each one hold; a job that manages answers "did".
 
+#include "WorkerMain.h"
+
 #include "PictureJob.h"
 #include "ProgressWatch.h"
 #include "WorkerChannel.h"
 #include "ProberJobs.h"
 #include "WorkerJobs.h"
 #include "WorkerSandbox.h"
-#include "ravel_codec.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -423,7 +424,9 @@ int serve()
 
 } // namespace
 
-extern "C" int devcodec_worker_main(int argc, char** argv)
+namespace ravel {
+
+int workerMain(int argc, char** argv)
 {
     const bool pictures = argc >= 2 && std::strcmp(argv[1], ravel::kServePictures) == 0;
     if (!pictures && (argc < 2 || std::strcmp(argv[1], ravel::kServeFiles) != 0))
@@ -432,3 +435,5 @@ extern "C" int devcodec_worker_main(int argc, char** argv)
         ravel::preparePictureJobs();
     return serve();
 }
+
+} // namespace ravel

@@ -6,7 +6,7 @@
 // another job meets its deadline, outliving a server killed under it,
 // claiming facts larger than a small file's.
 
-#include "WorkerSandbox.h"
+#include "WorkerLimits.h"
 #include "ravel_codec.h"
 
 namespace ravel {

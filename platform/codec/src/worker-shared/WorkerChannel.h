@@ -5,7 +5,7 @@
 // memory, passed over a Unix socket as the kernel passes descriptors (never
 // as a path).
 
-#include "WorkerSandbox.h"
+#include "WorkerLimits.h"
 
 #include <chrono>
 #include <string>
@@ -55,5 +55,10 @@ bool receiveWithDescriptors(int channel, std::string* text, int* descriptors, si
 bool sendRequest(int channel, const WorkerRequest& request);
 // False when the program's end is gone.
 bool receiveRequest(int channel, WorkerRequest* request);
+
+// In a kept job (WorkerSession): the next ask and the memory for its result; false
+// once the program ended the session.
+bool receiveAsk(int channel, std::string* job, int* result);
+bool sendAnswer(int channel, const std::string& answer);
 
 } // namespace ravel

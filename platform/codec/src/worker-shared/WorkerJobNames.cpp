@@ -1,0 +1,11 @@
+#include "WorkerJobNames.h"
+
+namespace ravel {
+
+bool isPictureJob(const std::string& job)
+{
+    const size_t length = sizeof(kPictureJobName) - 1;
+    return job.compare(0, length, kPictureJobName) == 0 && job.size() > length && job[length] == ':';
+}
+
+} // namespace ravel
