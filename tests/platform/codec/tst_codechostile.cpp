@@ -8,6 +8,7 @@
 #include "SpecialFiles.h"
 #include "ToneWav.h"
 #include "ravel_codec.h"
+#include "ravel_codec_tries.h"
 
 #include <libheif/heif.h>
 #include <zlib.h>

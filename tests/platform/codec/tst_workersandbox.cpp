@@ -5,6 +5,8 @@
 
 #include "SeccompProgram.h"
 #include "ServerProcess.h"
+#include "WorkerChannel.h"
+#include "WorkerJobNames.h"
 #include "WorkerSandbox.h"
 
 #include <seccomp.h>
@@ -15,6 +17,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -91,6 +94,8 @@ private slots:
     void jobWithoutItsServersFilterIsRefused();
     void serverHoldsOnlyItsChannel();
     void serversThatWentAreCollected();
+    void onlyTheTestWorkerTries_data();
+    void onlyTheTestWorkerTries();
 };
 
 void TestWorkerSandbox::programLoadsOrRefuses_data()
@@ -208,6 +213,57 @@ void TestWorkerSandbox::serversThatWentAreCollected()
     QVERIFY2(zombieChildren() <= 1, qPrintable(QString::number(zombieChildren())));
     server.stop();
     QCOMPARE(zombieChildren(), 0);
+}
+
+void TestWorkerSandbox::onlyTheTestWorkerTries_data()
+{
+    QTest::addColumn<QByteArray>("worker");
+    QTest::addColumn<QByteArray>("job");
+    QTest::addColumn<QByteArray>("answer");
+    // The file server knows no such job and answers nothing; the picture
+    // server reads the try's name as a picture's size and refuses it. The test
+    // worker's rows show the exchange reads a try's answer.
+    const struct
+    {
+        const char* job;
+        const char* shipped;
+    } tries[] = {{"try-open-path", ""}, {"picture:try-open-path", "refused"}};
+    for (const auto& tried : tries) {
+        QTest::addRow("%s in the shipped worker", tried.job)
+            << QByteArray(SHIPPED_WORKER) << QByteArray(tried.job) << QByteArray(tried.shipped);
+        QTest::addRow("%s in the test worker", tried.job)
+            << QByteArray(TEST_WORKER) << QByteArray(tried.job) << QByteArray("denied");
+    }
+}
+
+// The shipped worker runs no try, whichever server takes it.
+void TestWorkerSandbox::onlyTheTestWorkerTries()
+{
+    QFETCH(QByteArray, worker);
+    QFETCH(QByteArray, job);
+    QFETCH(QByteArray, answer);
+    ravel::ServerProcess server;
+    const int channel = server.start(worker.constData(), "worker",
+                                     ravel::isPictureJob(job.toStdString()) ? ravel::kServePictures : ravel::kServeFiles);
+    QVERIFY(channel >= 0);
+    int ends[2];
+    QVERIFY(pipe2(ends, O_CLOEXEC) == 0);
+    ravel::WorkerRequest request;
+    request.job = job.toStdString();
+    request.limits = ravel::limitsOf(ravel::LimitSet::Open);
+    request.answer = ends[1];
+    QVERIFY(ravel::sendRequest(channel, request));
+    close(ends[1]);
+    std::string told;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(request.limits.wallMilliseconds);
+    while (ravel::readBefore(ends[0], deadline, &told) == ravel::ReadOutcome::Read) {
+    }
+    close(ends[0]);
+    close(channel);
+    // The job's line (none for no such job), then the server's end line.
+    const QByteArray lines = QByteArray::fromStdString(told);
+    QVERIFY2(lines.contains("end "), lines.constData());
+    QCOMPARE(lines.left(lines.indexOf("end ")).trimmed(), answer);
 }
 
 QTEST_GUILESS_MAIN(TestWorkerSandbox)

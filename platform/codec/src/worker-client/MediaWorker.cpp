@@ -3,8 +3,8 @@
 #include "WorkerJobNames.h"
 #include "ReadStream.h"
 #include "ServerProcess.h"
-#include "ServerTries.h"
 #include "WorkerChannel.h"
+#include "WorkerPath.h"
 #include "WorkerTurn.h"
 #include "ravel_codec.h"
 
@@ -12,7 +12,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/socket.h>
@@ -24,19 +23,7 @@ namespace ravel {
 
 namespace {
 
-constexpr const char* kWorkerName = "parlowe-media-worker";
 constexpr size_t kMaxAnswerBytes = 4096;
-
-// The helper lies beside this library, in the build tree and installed alike.
-std::string workerPath()
-{
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&workerPath), &info) || !info.dli_fname)
-        return std::string();
-    const std::string library(info.dli_fname);
-    const size_t slash = library.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : library.substr(0, slash)) + "/" + kWorkerName;
-}
 
 // The serving worker, started on first use and again when it went; it ends
 // when this program closes its end. Picture jobs have a server of their own,
@@ -212,55 +199,7 @@ bool MediaWorker::opensInWorker(ReadStream* stream)
 
 } // namespace ravel
 
-namespace {
-
-// The figure after name in a worker's answer, as "cpu 1503" in "signal 24 cpu 1503 wall 1620"; -1 for none.
-int64_t figure(const std::string& answer, const std::string& name)
-{
-    const size_t at = answer.find(name + " ");
-    return at == std::string::npos ? -1 : std::strtoll(answer.c_str() + at + name.size() + 1, nullptr, 10);
-}
-
-} // namespace
-
 extern "C" int devcodec_worker_refused_for_time(void)
 {
     return ravel::MediaWorker::takeRefusedForTime() ? 1 : 0;
-}
-
-extern "C" int devcodec_worker_try(const char* what, const char* limit_set, devcodec_worker_spent_t* spent)
-{
-    constexpr int kEndedOtherwise = -256;
-    ravel::WorkerLimits limits;
-    if (!what || !limit_set || !spent || !ravel::limitsNamed(limit_set, &limits))
-        return kEndedOtherwise;
-    int around = kEndedOtherwise;
-    if (ravel::triedAroundServer(what, limit_set, limits, spent, &around))
-        return around;
-    // "picture:spin" is tried in the picture server, as "picture:try-spin".
-    const std::string asked(what);
-    const size_t server = ravel::isPictureJob(asked) ? sizeof(ravel::kPictureJobName) : 0; // the name and its colon
-    const std::string attempt = asked.substr(server);
-    // A spinning worker has the time to meet its CPU budget however loaded
-    // the machine; a trickling one meets a short cap.
-    constexpr int kSpinWallMilliseconds = 600000;
-    constexpr int kTrickleWallMilliseconds = 5000;
-    if (attempt.compare(0, 4, "spin") == 0)
-        limits.wallMilliseconds = kSpinWallMilliseconds;
-    if (attempt == "trickle")
-        limits.wallMilliseconds = kTrickleWallMilliseconds;
-    // The try writes more than this.
-    constexpr int64_t kTryResultBytes = 4096;
-    limits.resultBytes = kTryResultBytes;
-    std::string answer;
-    std::vector<uint8_t> result;
-    const ravel::MediaWorker::Outcome outcome
-        = ravel::MediaWorker::run(asked.substr(0, server) + "try-" + attempt, -1, limits, &answer, &result);
-    spent->cpu_ms = figure(answer, "cpu");
-    spent->wall_ms = figure(answer, "wall");
-    spent->address_bytes = figure(answer, "denied");
-    if (outcome == ravel::MediaWorker::Outcome::Done)
-        return answer.compare(0, 3, "did") == 0 ? 1 : 0;
-    const int64_t signal = figure(answer, "signal");
-    return signal > 0 ? -static_cast<int>(signal) : kEndedOtherwise;
 }

@@ -4,8 +4,11 @@
 // serves (kServeFiles, kServePictures); its channel to the program is at
 // descriptor 3.
 
+#include "ExtraJobs.h"
+
 namespace ravel {
 
-int workerMain(int argc, char** argv);
+// extra: jobs the server runs besides its own; none in the shipped worker.
+int workerMain(int argc, char** argv, ExtraJobs* extra = nullptr);
 
 } // namespace ravel

@@ -7,7 +7,7 @@
 // claiming facts larger than a small file's.
 
 #include "WorkerLimits.h"
-#include "ravel_codec.h"
+#include "ravel_codec_tries.h"
 
 namespace ravel {
 
