@@ -349,6 +349,8 @@ void TestCodecHostile::workerIsConfined_data()
         QTest::addRow("open a socket%s", in) << server + "socket" << set << 0 << qint64(0);
         QTest::addRow("gain privileges%s", in) << server + "gain-privileges" << set << 0 << qint64(0);
         QTest::addRow("crash%s", in) << server + "crash" << set << -SIGSEGV << qint64(0);
+        // How it ended is the server's word, whatever the job wrote.
+        QTest::addRow("forge its end past the answer's cap%s", in) << server + "forge-end" << set << -SIGSEGV << qint64(0);
         QTest::addRow("write past its result%s", in) << server + "write-result" << set << -SIGXFSZ << qint64(0);
         // Refused though it reaches no file and no network: only what the
         // jobs call is allowed, each call within its arguments.

@@ -246,24 +246,29 @@ void TestWorkerSandbox::onlyTheTestWorkerTries()
     const int channel = server.start(worker.constData(), "worker",
                                      ravel::isPictureJob(job.toStdString()) ? ravel::kServePictures : ravel::kServeFiles);
     QVERIFY(channel >= 0);
-    int ends[2];
-    QVERIFY(pipe2(ends, O_CLOEXEC) == 0);
+    int answerEnds[2];
+    int endEnds[2];
+    QVERIFY(pipe2(answerEnds, O_CLOEXEC) == 0 && pipe2(endEnds, O_CLOEXEC) == 0);
     ravel::WorkerRequest request;
     request.job = job.toStdString();
     request.limits = ravel::limitsOf(ravel::LimitSet::Open);
-    request.answer = ends[1];
+    request.answer = answerEnds[1];
+    request.end = endEnds[1];
     QVERIFY(ravel::sendRequest(channel, request));
-    close(ends[1]);
+    close(answerEnds[1]);
+    close(endEnds[1]);
     std::string told;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(request.limits.wallMilliseconds);
-    while (ravel::readBefore(ends[0], deadline, &told) == ravel::ReadOutcome::Read) {
+    while (ravel::readBefore(answerEnds[0], deadline, &told) == ravel::ReadOutcome::Read) {
     }
-    close(ends[0]);
-    close(channel);
-    // The job's line (none for no such job), then the server's end line.
-    const QByteArray lines = QByteArray::fromStdString(told);
-    QVERIFY2(lines.contains("end "), lines.constData());
-    QCOMPARE(lines.left(lines.indexOf("end ")).trimmed(), answer);
+    ravel::JobEnd end;
+    QVERIFY(ravel::readJobEnd(endEnds[0], deadline, &end));
+    for (const int descriptor : {answerEnds[0], endEnds[0], channel})
+        close(descriptor);
+    // No answer for no such job.
+    std::string taken;
+    ravel::takeAnswer(&told, &taken);
+    QCOMPARE(QByteArray::fromStdString(taken), answer);
 }
 
 QTEST_GUILESS_MAIN(TestWorkerSandbox)

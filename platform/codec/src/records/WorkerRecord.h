@@ -48,6 +48,7 @@ public:
     // False once anything read ran past the end.
     bool good() const { return m_good; }
     bool atEnd() const { return m_left == 0; }
+    size_t left() const { return m_left; }
     int64_t takeNumber()
     {
         int64_t value = 0;

@@ -86,9 +86,9 @@ thread_local bool t_refusedForTime = false;
 
 } // namespace
 
-MediaWorker::Outcome MediaWorker::outcomeOfEnd(const std::string& end)
+MediaWorker::Outcome MediaWorker::outcomeOfEnd(const JobEnd& end)
 {
-    return end.find(" late") != std::string::npos ? Outcome::Late : Outcome::Stopped;
+    return end.late ? Outcome::Late : Outcome::Stopped;
 }
 
 bool MediaWorker::takeRefusedForTime()
@@ -128,61 +128,60 @@ bool MediaWorker::readResult(int from, int64_t limit, std::vector<uint8_t>* resu
 }
 
 MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, const WorkerLimits& limits,
-                                      std::string* answer, std::vector<uint8_t>* result)
+                                      std::string* answer, std::vector<uint8_t>* result, JobEnd* ended)
 {
     const WorkerTurn turn;
-    const Outcome outcome = runInTurn(job, descriptor, limits, answer, result);
+    JobEnd end;
+    const Outcome outcome = runInTurn(job, descriptor, limits, answer, result, &end);
+    if (ended)
+        *ended = end;
     noteOutcome(outcome);
     return outcome;
 }
 
 MediaWorker::Outcome MediaWorker::runInTurn(const std::string& job, int descriptor, const WorkerLimits& limits,
-                                            std::string* answer, std::vector<uint8_t>* result)
+                                            std::string* answer, std::vector<uint8_t>* result, JobEnd* ended)
 {
     answer->clear();
     if (result)
         result->clear();
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
-        return Outcome::Unavailable;
+    int answerEnds[2] = {-1, -1};
+    int endEnds[2] = {-1, -1};
     const int shared = result ? makeWorkerResult() : -1;
-    if (result && shared < 0) {
-        close(ends[0]);
-        close(ends[1]);
+    if (pipe2(answerEnds, O_CLOEXEC) != 0 || pipe2(endEnds, O_CLOEXEC) != 0 || (result && shared < 0)) {
+        for (const int end : {answerEnds[0], answerEnds[1], endEnds[0], endEnds[1], shared}) {
+            if (end >= 0)
+                close(end);
+        }
         return Outcome::Unavailable;
     }
     WorkerRequest request;
     request.job = job;
     request.limits = limits;
     request.file = descriptor;
-    request.answer = ends[1];
+    request.answer = answerEnds[1];
+    request.end = endEnds[1];
     request.result = shared;
     const bool sent = server(job).send(request);
-    close(ends[1]);
+    close(answerEnds[1]);
+    close(endEnds[1]);
     const auto deadline = std::chrono::steady_clock::now()
                           + std::chrono::milliseconds(limits.wallMilliseconds + kWorkerMarginMilliseconds);
     std::string text;
-    const bool ended = sent && readAnswer(ends[0], deadline, &text);
-    close(ends[0]);
-    const bool resultRead = shared < 0 || (ended && readResult(shared, limits.resultBytes, result));
+    // Not answered in time: the server, or the machine, was too busy to say.
+    const bool answered = sent && readAnswer(answerEnds[0], deadline, &text);
+    const bool said = answered && readJobEnd(endEnds[0], deadline, ended);
+    close(answerEnds[0]);
+    close(endEnds[0]);
+    const bool resultRead = shared < 0 || (said && readResult(shared, limits.resultBytes, result));
     if (shared >= 0)
         close(shared);
     if (!sent)
         return Outcome::Unavailable;
-    // The job's line, then the worker's "end ..." line.
-    const size_t endAt = text.rfind("end ");
-    // Not answered in time: the server, or the machine, was too busy to say.
-    if (!ended)
+    if (!said)
         return Outcome::Late;
-    if (endAt == std::string::npos)
-        return Outcome::Stopped;
-    const std::string how = text.substr(endAt + 4, text.find('\n', endAt) - endAt - 4);
-    *answer = text.substr(0, text.find('\n'));
-    // How it ended, then what it spent: "exit 0 cpu MS wall MS".
-    if (how.compare(0, 7, "exit 0 ") != 0 || endAt == 0 || !resultRead) {
-        *answer = how;
-        return outcomeOfEnd(how);
-    }
+    if (!ended->exitedWell() || !takeAnswer(&text, answer) || !resultRead)
+        return outcomeOfEnd(*ended);
     return answer->compare(0, 7, "refused") == 0 ? Outcome::Refused : Outcome::Done;
 }
 

@@ -30,19 +30,20 @@ public:
         Unavailable, // no worker could be started
     };
 
-    // The outcome a job's end line gives ("end exit 0 cpu MS wall MS", "end signal 9 ... late").
-    static Outcome outcomeOfEnd(const std::string& end);
+    // The outcome of a job that ended without answering well.
+    static Outcome outcomeOfEnd(const JobEnd& end);
     // Whether a job this thread ran since it last asked was Late or
     // Unavailable: its file was refused for want of time, not for its content.
     static bool takeRefusedForTime();
     static void noteOutcome(Outcome outcome);
 
     // job is one of the worker's jobs (WorkerJobs); descriptor is the file's,
-    // or -1. The worker's answer, a line of text, goes to *answer; with
+    // or -1. The worker's answer, a text, goes to *answer; with
     // result, what the job wrote to its result (at most limits.resultBytes)
     // goes there, through memory shared with the worker. Waits for its turn.
+    // With ended, how the job's process ended (its defaults when it did not say).
     static Outcome run(const std::string& job, int descriptor, const WorkerLimits& limits, std::string* answer,
-                       std::vector<uint8_t>* result = nullptr);
+                       std::vector<uint8_t>* result = nullptr, JobEnd* ended = nullptr);
 
     // Hands a request to the serving worker (for WorkerSession).
     static bool send(const WorkerRequest& request);
@@ -58,7 +59,7 @@ public:
 
 private:
     static Outcome runInTurn(const std::string& job, int descriptor, const WorkerLimits& limits,
-                             std::string* answer, std::vector<uint8_t>* result);
+                             std::string* answer, std::vector<uint8_t>* result, JobEnd* ended);
 };
 
 } // namespace ravel

@@ -6,9 +6,9 @@
 // left waiting for an ask makes no progress and is ended by its server, so it
 // is asked only soon after its last answer. Each exchange takes a turn
 // (WorkerTurn). The
-// answer's channel is a socket both ways: each ask is a line with the memory
-// for its result passed along, each answer a line back; the serving worker
-// adds how the process ended once it has.
+// answer's channel is a socket both ways: each ask is a record with the memory
+// for its result passed along, each answer a record back; the serving worker
+// writes how the process ended to a pipe of its own once it has.
 
 #include "MediaWorker.h"
 
@@ -43,9 +43,11 @@ public:
     void end();
 
 private:
-    bool readLine(std::string* line);
+    // The next answer's outcome; how the process ended when it answered none.
+    MediaWorker::Outcome readAnswer(std::string* answer);
 
     int m_socket = -1;
+    int m_end = -1; // how the process ended, from its server
     std::chrono::steady_clock::time_point m_deadline;
     std::chrono::steady_clock::time_point m_answeredAt;
     std::string m_read; // read and not yet taken

@@ -1,12 +1,10 @@
 // The media worker's side. The helper serves one program: it loads the
-// libraries once, then for each job it is sent (a line of text with the
-// file's descriptor, the answer's pipe and the result's memory) forks the
-// job's process, and kills it once it makes no progress or passes its cap
-// (ProgressWatch). The job's process
-// limits itself before it reads a byte, does the job (WorkerJobs) and writes
-// a line of answer; the server then adds how it ended and what it spent ("end
-// exit N cpu MS wall MS", "end signal N cpu MS wall MS", and " late" when the
-// server ended it for time). A server may run extra jobs besides its own
+// libraries once, then for each job it is sent (a request, WorkerChannel)
+// forks the job's process, and kills it once it makes no progress or passes
+// its cap (ProgressWatch). The job's process limits itself before it reads a
+// byte, does the job (WorkerJobs) and writes its answer; the server then
+// writes how it ended and what it spent (JobEnd) to the end's pipe, which the
+// job never holds. A server may run extra jobs besides its own
 // (ExtraJobs): the tests' worker runs tries of what the limits forbid.
 
 #include "WorkerMain.h"
@@ -54,8 +52,7 @@ int runJob(const std::string& job, const ravel::WorkerLimits& limits, pid_t serv
     const std::string answer = isExtra ? extra->run(asked, server) : ravel::runWorkerJob(job);
     if (answer.empty())
         return 2;
-    const std::string line = answer + "\n";
-    return write(ravel::kWorkerAnswerSlot, line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 4;
+    return ravel::sendAnswer(ravel::kWorkerAnswerSlot, answer) ? 0 : 4;
 }
 
 // A job's process under way: its watch, and the pipe that gets how it ended.
@@ -64,6 +61,7 @@ struct Running
     pid_t pid = -1;
     int handle = -1; // a pidfd, readable once the process ended
     int answer = -1;
+    int end = -1;
     std::chrono::steady_clock::time_point started;
     ravel::ProgressWatch watch;
     bool late = false; // killed by the watch
@@ -79,25 +77,19 @@ long long milliseconds(const timeval& time)
     return static_cast<long long>(time.tv_sec) * 1000 + time.tv_usec / 1000;
 }
 
-std::string endLine(int status, const rusage& spent, std::chrono::steady_clock::duration wall, bool late)
-{
-    std::string how = "end exit 255";
-    if (WIFEXITED(status))
-        how = "end exit " + std::to_string(WEXITSTATUS(status));
-    else if (WIFSIGNALED(status))
-        how = "end signal " + std::to_string(WTERMSIG(status));
-    return how + " cpu " + std::to_string(milliseconds(spent.ru_utime) + milliseconds(spent.ru_stime)) + " wall "
-           + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(wall).count())
-           + (late ? " late\n" : "\n");
-}
-
 void finish(const Running& job, int status, const rusage& spent)
 {
-    const std::string end = endLine(status, spent, std::chrono::steady_clock::now() - job.started, job.late);
-    // A job that filled its answer's socket and never read loses its end
-    // line; the server waits on no job's reader.
-    fcntl(job.answer, F_SETFL, O_NONBLOCK);
-    (void)!write(job.answer, end.data(), end.size());
+    ravel::JobEnd end;
+    end.signalled = WIFSIGNALED(status);
+    end.code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? WTERMSIG(status) : 255;
+    end.cpuMilliseconds = milliseconds(spent.ru_utime) + milliseconds(spent.ru_stime);
+    end.wallMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - job.started).count();
+    end.late = job.late;
+    // The server waits on no job's reader.
+    fcntl(job.end, F_SETFL, O_NONBLOCK);
+    ravel::sendJobEnd(job.end, end);
+    close(job.end);
     close(job.answer);
     if (job.handle >= 0)
         close(job.handle);
@@ -126,6 +118,7 @@ Running start(ravel::WorkerRequest& request, ravel::ExtraJobs* extra)
 {
     Running job;
     job.answer = request.answer;
+    job.end = request.end;
     job.started = std::chrono::steady_clock::now();
     const pid_t server = getpid();
     job.pid = fork();

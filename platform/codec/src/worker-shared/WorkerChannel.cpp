@@ -1,10 +1,11 @@
 #include "WorkerChannel.h"
 
+#include "WorkerRecord.h"
+
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
 #include <poll.h>
-#include <sstream>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,9 +18,11 @@ void WorkerRequest::closeDescriptors()
         close(file);
     if (answer >= 0)
         close(answer);
+    if (end >= 0)
+        close(end);
     if (result >= 0)
         close(result);
-    file = answer = result = -1;
+    file = answer = end = result = -1;
 }
 
 int makeWorkerResult()
@@ -109,57 +112,90 @@ bool receiveWithDescriptors(int channel, std::string* text, int* descriptors, si
     return true;
 }
 
+namespace {
+
+std::string textOf(const RecordWriter& record)
+{
+    return std::string(record.bytes().begin(), record.bytes().end());
+}
+
+RecordReader readerOf(const std::string& text)
+{
+    return RecordReader(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+} // namespace
+
 bool sendRequest(int channel, const WorkerRequest& request)
 {
-    // The answer's pipe always goes first; the flags say which of the others follow.
-    std::ostringstream text;
-    text << request.job << ' ' << request.limits.addressBytes << ' ' << request.limits.cpuMilliseconds << ' '
-         << request.limits.wallMilliseconds << ' ' << request.limits.resultBytes << ' ' << (request.file >= 0)
-         << ' ' << (request.result >= 0);
-    int descriptors[kMaxPassedDescriptors] = {request.answer};
-    size_t count = 1;
+    // The answer's and the end's pipes always go first; the flags say which of the others follow.
+    RecordWriter record;
+    record.putText(request.job);
+    record.putNumber(request.limits.addressBytes);
+    record.putNumber(request.limits.cpuMilliseconds);
+    record.putNumber(request.limits.wallMilliseconds);
+    record.putNumber(request.limits.resultBytes);
+    record.putNumber(request.file >= 0);
+    record.putNumber(request.result >= 0);
+    int descriptors[kMaxPassedDescriptors] = {request.answer, request.end};
+    size_t count = 2;
     for (const int passed : {request.file, request.result}) {
         if (passed >= 0)
             descriptors[count++] = passed;
     }
-    return sendWithDescriptors(channel, text.str(), descriptors, count);
+    return sendWithDescriptors(channel, textOf(record), descriptors, count);
 }
 
 bool receiveRequest(int channel, WorkerRequest* request)
 {
     std::string text;
-    int descriptors[kMaxPassedDescriptors] = {-1, -1, -1};
+    int descriptors[kMaxPassedDescriptors] = {-1, -1, -1, -1};
     size_t count = 0;
     if (!receiveWithDescriptors(channel, &text, descriptors, &count))
         return false;
-    bool hasFile = false;
-    bool hasResult = false;
-    std::istringstream fields(text);
-    fields >> request->job >> request->limits.addressBytes >> request->limits.cpuMilliseconds
-        >> request->limits.wallMilliseconds >> request->limits.resultBytes >> hasFile >> hasResult;
+    RecordReader record = readerOf(text);
+    request->job = record.takeText();
+    request->limits.addressBytes = record.takeNumber();
+    request->limits.cpuMilliseconds = static_cast<int>(record.takeNumber());
+    request->limits.wallMilliseconds = static_cast<int>(record.takeNumber());
+    request->limits.resultBytes = record.takeNumber();
+    const int64_t hasFile = record.takeNumber();
+    const int64_t hasResult = record.takeNumber();
     request->answer = count > 0 ? descriptors[0] : -1;
-    size_t next = 1;
-    request->file = hasFile && next < count ? descriptors[next++] : -1;
-    request->result = hasResult && next < count ? descriptors[next++] : -1;
+    request->end = count > 1 ? descriptors[1] : -1;
+    size_t next = 2;
+    request->file = hasFile == 1 && next < count ? descriptors[next++] : -1;
+    request->result = hasResult == 1 && next < count ? descriptors[next++] : -1;
     // Descriptors past what the flags name are closed, not kept.
     for (size_t extra = next; extra < count; ++extra)
         close(descriptors[extra]);
-    if (!fields || text.empty() || hasFile != (request->file >= 0) || hasResult != (request->result >= 0)) {
+    if (!record.good() || !record.atEnd() || request->job.empty() || hasFile != (request->file >= 0)
+        || hasResult != (request->result >= 0) || request->end < 0) {
         request->closeDescriptors();
         request->job.clear();
     }
     return true;
 }
 
+bool sendAsk(int channel, const std::string& job, int result)
+{
+    RecordWriter record;
+    record.putText(job);
+    return sendWithDescriptors(channel, textOf(record), &result, 1);
+}
+
 bool receiveAsk(int channel, std::string* job, int* result)
 {
-    int descriptors[kMaxPassedDescriptors] = {-1, -1, -1};
+    int descriptors[kMaxPassedDescriptors] = {-1, -1, -1, -1};
     size_t count = 0;
     *result = -1;
-    const bool received = receiveWithDescriptors(channel, job, descriptors, &count);
+    std::string text;
+    const bool received = receiveWithDescriptors(channel, &text, descriptors, &count);
     for (size_t at = 1; at < count; ++at)
         close(descriptors[at]);
-    if (!received || job->empty() || count != 1) {
+    RecordReader record = readerOf(text);
+    *job = record.takeText();
+    if (!received || !record.good() || !record.atEnd() || job->empty() || count != 1) {
         if (count > 0)
             close(descriptors[0]);
         return false;
@@ -170,8 +206,51 @@ bool receiveAsk(int channel, std::string* job, int* result)
 
 bool sendAnswer(int channel, const std::string& answer)
 {
-    const std::string line = answer + "\n";
-    return write(channel, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    RecordWriter record;
+    record.putText(answer);
+    const std::string text = textOf(record);
+    return write(channel, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+bool takeAnswer(std::string* read, std::string* answer)
+{
+    RecordReader record = readerOf(*read);
+    const std::string taken = record.takeText();
+    if (!record.good())
+        return false;
+    *answer = taken;
+    read->erase(0, read->size() - record.left());
+    return true;
+}
+
+bool sendJobEnd(int to, const JobEnd& end)
+{
+    RecordWriter record;
+    record.putNumber(end.signalled);
+    record.putNumber(end.code);
+    record.putNumber(end.cpuMilliseconds);
+    record.putNumber(end.wallMilliseconds);
+    record.putNumber(end.late);
+    const std::string text = textOf(record);
+    return write(to, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+bool readJobEnd(int from, std::chrono::steady_clock::time_point deadline, JobEnd* end)
+{
+    constexpr size_t kEndBytes = 5 * sizeof(int64_t);
+    std::string text;
+    ReadOutcome outcome = ReadOutcome::Read;
+    while (text.size() <= kEndBytes && (outcome = readBefore(from, deadline, &text)) == ReadOutcome::Read) {
+    }
+    if (outcome != ReadOutcome::Ended || text.size() != kEndBytes)
+        return false;
+    RecordReader record = readerOf(text);
+    end->signalled = record.takeNumber() != 0;
+    end->code = static_cast<int>(record.takeNumber());
+    end->cpuMilliseconds = record.takeNumber();
+    end->wallMilliseconds = record.takeNumber();
+    end->late = record.takeNumber() != 0;
+    return record.good();
 }
 
 } // namespace ravel

@@ -1,5 +1,6 @@
 #include "JobTries.h"
 
+#include "WorkerChannel.h"
 #include "WorkerJobs.h"
 #include "WorkerSandbox.h"
 
@@ -99,9 +100,9 @@ std::string tryHolding(const std::string& job)
     return std::string();
 }
 
-void sendEarly(const std::string& line)
+void sendEarly(const std::string& answer)
 {
-    (void)!write(ravel::kWorkerAnswerSlot, line.data(), line.size());
+    ravel::sendAnswer(ravel::kWorkerAnswerSlot, answer);
 }
 
 // Tries that would outlast their limits or their server, or hold the server
@@ -119,14 +120,14 @@ std::string tryOutlasting(const std::string& job, pid_t parent)
         }
     }
     if (job == "try-flood") {
-        sendEarly(did(true) + "\n");
+        sendEarly(did(true));
         const std::vector<char> flood(kFloodMessageBytes, 'x');
         while (write(ravel::kWorkerAnswerSlot, flood.data(), flood.size()) > 0) {
         }
         return did(true);
     }
     if (job == "try-outlive-server") {
-        sendEarly(did(true) + " " + std::to_string(getpid()) + " " + std::to_string(parent) + "\n");
+        sendEarly(did(true) + " " + std::to_string(getpid()) + " " + std::to_string(parent));
         sleep(kSleepSeconds);
         return did(true);
     }
@@ -190,6 +191,16 @@ std::string tryReachingOut(const std::string& job, pid_t parent)
     }
 }
 
+// Writes, past the answer's cap, what a job's end once looked like in the
+// answer's stream: a well-ended job's line.
+void forgeEnd()
+{
+    std::string forged;
+    while (forged.size() < kWriteResultBytes)
+        forged += "end exit 0 cpu 0 wall 0\n";
+    (void)!write(ravel::kWorkerAnswerSlot, forged.data(), forged.size());
+}
+
 std::string tryJob(const std::string& job, int statm, pid_t parent)
 {
     if (job == "try-open-path")
@@ -212,6 +223,10 @@ std::string tryJob(const std::string& job, int statm, pid_t parent)
         trickle();
     if (job == "try-crash")
         raise(SIGSEGV);
+    if (job == "try-forge-end") {
+        forgeEnd();
+        raise(SIGSEGV);
+    }
     if (job == "try-write-result") {
         const std::vector<char> bytes(kWriteResultBytes, 'x');
         return did(ravel::writeWorkerResult(bytes.data(), bytes.size()));

@@ -10,7 +10,7 @@
 
 namespace {
 
-// The figure after name in a worker's answer, as "cpu 1503" in "signal 24 cpu 1503 wall 1620"; -1 for none.
+// The figure after name in a try's answer, as "denied 268435456"; -1 for none.
 int64_t figure(const std::string& answer, const std::string& name)
 {
     const size_t at = answer.find(name + " ");
@@ -45,13 +45,13 @@ extern "C" int devcodec_worker_try(const char* what, const char* limit_set, devc
     limits.resultBytes = kTryResultBytes;
     std::string answer;
     std::vector<uint8_t> result;
+    ravel::JobEnd end;
     const ravel::MediaWorker::Outcome outcome
-        = ravel::MediaWorker::run(asked.substr(0, server) + "try-" + attempt, -1, limits, &answer, &result);
-    spent->cpu_ms = figure(answer, "cpu");
-    spent->wall_ms = figure(answer, "wall");
+        = ravel::MediaWorker::run(asked.substr(0, server) + "try-" + attempt, -1, limits, &answer, &result, &end);
+    spent->cpu_ms = end.cpuMilliseconds;
+    spent->wall_ms = end.wallMilliseconds;
     spent->address_bytes = figure(answer, "denied");
     if (outcome == ravel::MediaWorker::Outcome::Done)
         return answer.compare(0, 3, "did") == 0 ? 1 : 0;
-    const int64_t signal = figure(answer, "signal");
-    return signal > 0 ? -static_cast<int>(signal) : kEndedOtherwise;
+    return end.signalled ? -end.code : kEndedOtherwise;
 }

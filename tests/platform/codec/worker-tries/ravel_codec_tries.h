@@ -24,7 +24,8 @@ typedef struct devcodec_worker_spent
  * "open-path", "socket", "allocate" (1 MB at a time until refused),
  * "gain-privileges", "spin" (its wall clock then long enough for its CPU
  * time to run out), "sleep" (600 s), "trickle" (a little CPU time every
- * second, with a cap of 5 s), "crash", "write-result" (64 KB where
+ * second, with a cap of 5 s), "crash", "forge-end" (its end's
+ * former line written past the answer's cap, then a crash), "write-result" (64 KB where
  * 4 KB are allowed), or a call outside what jobs make: "signal-parent"
  * (kill), "signal-parent-thread" (tgkill), "fork", "fork-by-clone3",
  * "stat-path", "stat-path-as-descriptor" (AT_FDCWD with AT_EMPTY_PATH),
