@@ -8,13 +8,19 @@
 #include "PlayerRetirement.h"
 #include "ReadStream.h"
 #include "SyntheticPlayer.h"
-#include "WorkerProber.h"
+#include "Prober.h"
 
 #include <cstdlib>
 
+#include <atomic>
+
+// The prober chosen at the last open; a call under way keeps the one it took.
 struct devcodec_prober
 {
-    ravel::WorkerProber prober;
+    std::shared_ptr<ravel::Prober> current() const { return std::atomic_load(&chosen); }
+    void choose(std::shared_ptr<ravel::Prober> prober) { std::atomic_store(&chosen, std::move(prober)); }
+
+    std::shared_ptr<ravel::Prober> chosen = ravel::emptyProber();
 };
 
 namespace {
@@ -134,44 +140,48 @@ int devcodec_prober_open_file(devcodec_prober_t* prober, const char* path)
     if (!prober || !path)
         return 0;
     ravel::StreamPtr stream(ravel::ReadStream::openFile(path));
-    return stream && prober->prober.open(stream.get()) ? 1 : 0;
+    return stream && devcodec_prober_open_stream(prober, handle(stream.get())) ? 1 : 0;
 }
 
 int devcodec_prober_open_stream(devcodec_prober_t* prober, devcodec_stream_t* stream)
 {
-    return prober && stream && prober->prober.open(impl(stream)) ? 1 : 0;
+    if (!prober || !stream)
+        return 0;
+    bool opened = false;
+    prober->choose(ravel::openProber(impl(stream), &opened));
+    return opened ? 1 : 0;
 }
 
 const char* devcodec_prober_format_name(const devcodec_prober_t* prober)
 {
-    return prober ? prober->prober.formatName().c_str() : "";
+    return prober ? prober->current()->formatName().c_str() : "";
 }
 
 int devcodec_prober_has_audio(const devcodec_prober_t* prober)
 {
-    return prober && prober->prober.hasAudio() ? 1 : 0;
+    return prober && prober->current()->hasAudio() ? 1 : 0;
 }
 
 int devcodec_prober_has_picture(const devcodec_prober_t* prober)
 {
-    return prober && prober->prober.hasPicture() ? 1 : 0;
+    return prober && prober->current()->hasPicture() ? 1 : 0;
 }
 
 unsigned devcodec_prober_video_codec(const devcodec_prober_t* prober)
 {
-    return prober ? prober->prober.videoCodec() : 0;
+    return prober ? prober->current()->videoCodec() : 0;
 }
 
 unsigned devcodec_prober_audio_codec(const devcodec_prober_t* prober)
 {
-    return prober ? prober->prober.audioCodec() : 0;
+    return prober ? prober->current()->audioCodec() : 0;
 }
 
 const devcodec_metadata_t* devcodec_prober_metadata(devcodec_prober_t* prober, const char* key)
 {
     if (!prober || !key)
         return nullptr;
-    return reinterpret_cast<const devcodec_metadata_t*>(prober->prober.metadata(key));
+    return reinterpret_cast<const devcodec_metadata_t*>(prober->current()->metadata(key));
 }
 
 const unsigned char* devcodec_metadata_bytes(const devcodec_metadata_t* entry)
@@ -186,23 +196,23 @@ int64_t devcodec_metadata_length(const devcodec_metadata_t* entry)
 
 int devcodec_prober_select_image(devcodec_prober_t* prober, int index)
 {
-    return prober && prober->prober.selectImage(index) ? 1 : 0;
+    return prober && prober->current()->selectImage(index) ? 1 : 0;
 }
 
 int devcodec_prober_width(const devcodec_prober_t* prober)
 {
-    return prober ? prober->prober.width() : 0;
+    return prober ? prober->current()->width() : 0;
 }
 
 int devcodec_prober_height(const devcodec_prober_t* prober)
 {
-    return prober ? prober->prober.height() : 0;
+    return prober ? prober->current()->height() : 0;
 }
 
 void devcodec_prober_get_orientation(const devcodec_prober_t* prober, int* rotation, int* mirror)
 {
     if (prober) {
-        prober->prober.orientation(rotation, mirror);
+        prober->current()->orientation(rotation, mirror);
         return;
     }
     if (rotation)
@@ -214,28 +224,28 @@ void devcodec_prober_get_orientation(const devcodec_prober_t* prober, int* rotat
 void devcodec_prober_set_orientation(devcodec_prober_t* prober, int rotation, int mirror)
 {
     if (prober)
-        prober->prober.setOrientation(rotation, mirror);
+        prober->current()->setOrientation(rotation, mirror);
 }
 
 int64_t devcodec_prober_duration(const devcodec_prober_t* prober)
 {
-    return prober ? prober->prober.duration() : 0;
+    return prober ? prober->current()->duration() : 0;
 }
 
 int devcodec_prober_can_seek(const devcodec_prober_t* prober)
 {
-    return prober && prober->prober.canSeek() ? 1 : 0;
+    return prober && prober->current()->canSeek() ? 1 : 0;
 }
 
 unsigned char* devcodec_prober_decode_frame(devcodec_prober_t* prober, int64_t time, int /*flags*/, int width,
                                             int height, int /*reserved*/)
 {
-    return prober ? prober->prober.decodeFrame(time, width, height) : nullptr;
+    return prober ? prober->current()->decodeFrame(time, width, height) : nullptr;
 }
 
 unsigned char* devcodec_prober_current_picture(devcodec_prober_t* prober, int width, int height, int format)
 {
-    return prober && format == DEVCODEC_PICTURE_BMP32 ? prober->prober.currentPicture(width, height) : nullptr;
+    return prober && format == DEVCODEC_PICTURE_BMP32 ? prober->current()->currentPicture(width, height) : nullptr;
 }
 
 int devcodec_prober_read_packet(devcodec_prober_t* prober, int64_t* presentation, int64_t* decoding,
@@ -243,7 +253,7 @@ int devcodec_prober_read_packet(devcodec_prober_t* prober, int64_t* presentation
 {
     int64_t unused[3] = {};
     return prober
-            && prober->prober.readPacket(presentation ? presentation : &unused[0], decoding ? decoding : &unused[1],
+            && prober->current()->readPacket(presentation ? presentation : &unused[0], decoding ? decoding : &unused[1],
                                          duration ? duration : &unused[2])
         ? 1
         : 0;
@@ -251,12 +261,12 @@ int devcodec_prober_read_packet(devcodec_prober_t* prober, int64_t* presentation
 
 int devcodec_prober_packets_cut(const devcodec_prober_t* prober)
 {
-    return prober && prober->prober.packetsCut() ? 1 : 0;
+    return prober && prober->current()->packetsCut() ? 1 : 0;
 }
 
 int64_t devcodec_prober_stated_duration(const devcodec_prober_t* prober)
 {
-    return prober ? prober->prober.statedDuration() : 0;
+    return prober ? prober->current()->statedDuration() : 0;
 }
 
 int devcodec_global_init(int /*first*/, int /*second*/)
@@ -283,7 +293,7 @@ void devcodec_prober_free_frame(unsigned char* frame)
 void devcodec_prober_close(devcodec_prober_t* prober)
 {
     if (prober)
-        prober->prober.close();
+        prober->choose(ravel::emptyProber());
 }
 
 void devcodec_prober_release(devcodec_prober_t* prober)
@@ -523,7 +533,7 @@ int devcodec_frame_line_size(const void* frame, int plane)
 
 int devcodec_prober_chapter_count(const devcodec_prober_t* prober)
 {
-    return prober ? static_cast<int>(prober->prober.chapters().size()) : 0;
+    return prober ? static_cast<int>(prober->current()->chapters().size()) : 0;
 }
 
 int devcodec_prober_chapter(const devcodec_prober_t* prober, int index, int64_t* start, int64_t* length,
@@ -531,7 +541,8 @@ int devcodec_prober_chapter(const devcodec_prober_t* prober, int index, int64_t*
 {
     if (!prober || index < 0 || index >= devcodec_prober_chapter_count(prober))
         return 0;
-    const ravel::MediaProber::Chapter& chapter = prober->prober.chapters()[static_cast<size_t>(index)];
+    const std::shared_ptr<ravel::Prober> chosen = prober->current();
+    const ravel::MediaProber::Chapter& chapter = chosen->chapters()[static_cast<size_t>(index)];
     if (start)
         *start = chapter.start;
     if (length)

@@ -19,11 +19,10 @@ constexpr int64_t kKeptResultBytes = 64LL * 1024 * 1024;
 
 bool WorkerProber::open(ReadStream* stream)
 {
-    close();
     std::string view;
     const int descriptor = stream ? stream->workerView(&view) : -1;
     if (descriptor < 0)
-        return m_local.open(stream);
+        return false;
     std::string answer;
     std::vector<uint8_t> facts;
     ProbeFacts read;
@@ -42,52 +41,29 @@ bool WorkerProber::open(ReadStream* stream)
     return true;
 }
 
-void WorkerProber::close()
-{
-    m_local.close();
-    {
-        std::lock_guard<std::mutex> asking(m_askMutex);
-        m_session.end();
-    }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_stream.reset();
-    m_view.clear();
-    m_descriptor = -1;
-    m_facts = ProbeFacts();
-    m_selected = 0;
-    m_decodedTime = 0;
-    m_packets.clear();
-    m_nextPacket = 0;
-    m_walked = m_cut = false;
-}
-
 const std::string& WorkerProber::formatName() const
 {
-    return m_stream ? m_facts.formatName : m_local.formatName();
+    return m_facts.formatName;
 }
 
 bool WorkerProber::hasAudio() const
 {
-    return m_stream ? m_facts.hasAudio : m_local.hasAudio();
+    return m_facts.hasAudio;
 }
 
 bool WorkerProber::hasPicture() const
 {
-    return m_stream ? m_facts.hasPicture : m_local.hasPicture();
+    return m_facts.hasPicture;
 }
 
 const MediaProber::Metadata* WorkerProber::metadata(const std::string& key) const
 {
-    if (!m_stream)
-        return m_local.metadata(key);
     const auto found = m_facts.metadata.find(key);
     return found == m_facts.metadata.end() ? nullptr : &found->second;
 }
 
 bool WorkerProber::selectImage(int index)
 {
-    if (!m_stream)
-        return m_local.selectImage(index);
     std::lock_guard<std::mutex> lock(m_mutex);
     // One picture but a HEIF file's: the first, when there is a picture.
     const bool heif = m_facts.formatName == "HEIC";
@@ -107,20 +83,16 @@ std::pair<int, int> WorkerProber::storedSize() const
 
 int WorkerProber::width() const
 {
-    return m_stream ? storedSize().first : m_local.width();
+    return storedSize().first;
 }
 
 int WorkerProber::height() const
 {
-    return m_stream ? storedSize().second : m_local.height();
+    return storedSize().second;
 }
 
 void WorkerProber::orientation(int* rotation, int* mirror) const
 {
-    if (!m_stream) {
-        m_local.orientation(rotation, mirror);
-        return;
-    }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (rotation)
         *rotation = m_facts.rotation;
@@ -130,7 +102,6 @@ void WorkerProber::orientation(int* rotation, int* mirror) const
 
 void WorkerProber::setOrientation(int rotation, int mirror)
 {
-    m_local.setOrientation(rotation, mirror);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_facts.rotation = ((rotation / 90 * 90) % 360 + 360) % 360;
     m_facts.mirror = mirror ? 1 : 0;
@@ -138,32 +109,32 @@ void WorkerProber::setOrientation(int rotation, int mirror)
 
 int64_t WorkerProber::duration() const
 {
-    return m_stream ? m_facts.duration : m_local.duration();
+    return m_facts.duration;
 }
 
 bool WorkerProber::canSeek() const
 {
-    return m_stream ? m_facts.canSeek : m_local.canSeek();
+    return m_facts.canSeek;
 }
 
 unsigned WorkerProber::videoCodec() const
 {
-    return m_stream ? m_facts.videoCodec : m_local.videoCodec();
+    return m_facts.videoCodec;
 }
 
 unsigned WorkerProber::audioCodec() const
 {
-    return m_stream ? m_facts.audioCodec : m_local.audioCodec();
+    return m_facts.audioCodec;
 }
 
 const std::vector<MediaProber::Chapter>& WorkerProber::chapters() const
 {
-    return m_stream ? m_facts.chapters : m_local.chapters();
+    return m_facts.chapters;
 }
 
 int64_t WorkerProber::statedDuration() const
 {
-    return m_stream ? m_facts.statedDuration : m_local.statedDuration();
+    return m_facts.statedDuration;
 }
 
 MediaWorker::Outcome WorkerProber::runAsk(const std::string& ask, const WorkerLimits& limits, std::string* answer,
@@ -185,8 +156,6 @@ MediaWorker::Outcome WorkerProber::runAsk(const std::string& ask, const WorkerLi
 
 unsigned char* WorkerProber::decodeFrame(int64_t time, int width, int height)
 {
-    if (!m_stream)
-        return m_local.decodeFrame(time, width, height);
     std::string ask;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -220,8 +189,6 @@ unsigned char* WorkerProber::decodeFrame(int64_t time, int width, int height)
 
 unsigned char* WorkerProber::currentPicture(int width, int height)
 {
-    if (!m_stream)
-        return m_local.currentPicture(width, height);
     int64_t time = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -232,7 +199,6 @@ unsigned char* WorkerProber::currentPicture(int width, int height)
 
 void WorkerProber::walkPackets()
 {
-    m_walked = true;
     std::string answer;
     std::vector<uint8_t> records;
     const WorkerLimits limits = limitsOf(LimitSet::Open, kMaxWalkRecords * kWalkRecordBytes);
@@ -240,25 +206,26 @@ void WorkerProber::walkPackets()
             != MediaWorker::Outcome::Done
         || records.size() % kWalkRecordBytes != 0)
         return;
+    std::vector<Packet> packets;
     RecordReader record(records.data(), records.size());
     while (!record.atEnd()) {
         Packet packet{};
         packet.presentation = record.takeNumber();
         packet.decoding = record.takeNumber();
         packet.duration = record.takeNumber();
-        m_packets.push_back(packet);
+        packets.push_back(packet);
     }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_packets = std::move(packets);
     m_cut = answer == "done 1";
 }
 
 bool WorkerProber::readPacket(int64_t* presentation, int64_t* decoding, int64_t* duration)
 {
-    if (!m_stream)
-        return m_local.readPacket(presentation, decoding, duration);
+    // The whole walk is one job, asked before the state is locked; a walk the
+    // worker did not finish hands back nothing.
+    std::call_once(m_walked, [this] { walkPackets(); });
     std::lock_guard<std::mutex> lock(m_mutex);
-    // The whole walk is one job; a walk the worker did not finish hands back nothing.
-    if (!m_walked)
-        walkPackets();
     if (m_nextPacket >= m_packets.size())
         return false;
     const Packet& packet = m_packets[m_nextPacket++];
@@ -270,8 +237,6 @@ bool WorkerProber::readPacket(int64_t* presentation, int64_t* decoding, int64_t*
 
 bool WorkerProber::packetsCut() const
 {
-    if (!m_stream)
-        return m_local.packetsCut();
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_cut;
 }

@@ -8,11 +8,11 @@
 // its deadline, say) each is a job in a new worker, which opens the file
 // again. A whole picture's decode always gets a worker under its own limits.
 // The program never opens the file with FFmpeg or libheif itself. Bytes in
-// memory (a song's cover) go to the worker as a memory file; a web address's
-// stream is probed in the program.
+// memory (a song's cover) go to the worker as a memory file. Locks: the ask's
+// before the state's, never the other way.
 
-#include "MediaProber.h"
 #include "ProbeFacts.h"
+#include "Prober.h"
 #include "WorkerSession.h"
 
 #include <cstdint>
@@ -22,31 +22,31 @@
 
 namespace ravel {
 
-class WorkerProber
+class WorkerProber : public Prober
 {
 public:
+    // stream has a worker's view (ReadStream::workerView).
     bool open(ReadStream* stream);
-    void close();
 
-    const std::string& formatName() const;
-    bool hasAudio() const;
-    bool hasPicture() const;
-    const MediaProber::Metadata* metadata(const std::string& key) const;
-    bool selectImage(int index);
-    int width() const;
-    int height() const;
-    void orientation(int* rotation, int* mirror) const;
-    void setOrientation(int rotation, int mirror);
-    int64_t duration() const;
-    bool canSeek() const;
-    unsigned videoCodec() const;
-    unsigned audioCodec() const;
-    const std::vector<MediaProber::Chapter>& chapters() const;
-    unsigned char* decodeFrame(int64_t time, int width, int height);
-    unsigned char* currentPicture(int width, int height);
-    bool readPacket(int64_t* presentation, int64_t* decoding, int64_t* duration);
-    bool packetsCut() const;
-    int64_t statedDuration() const;
+    const std::string& formatName() const override;
+    bool hasAudio() const override;
+    bool hasPicture() const override;
+    const MediaProber::Metadata* metadata(const std::string& key) const override;
+    bool selectImage(int index) override;
+    int width() const override;
+    int height() const override;
+    void orientation(int* rotation, int* mirror) const override;
+    void setOrientation(int rotation, int mirror) override;
+    int64_t duration() const override;
+    bool canSeek() const override;
+    unsigned videoCodec() const override;
+    unsigned audioCodec() const override;
+    const std::vector<MediaProber::Chapter>& chapters() const override;
+    unsigned char* decodeFrame(int64_t time, int width, int height) override;
+    unsigned char* currentPicture(int width, int height) override;
+    bool readPacket(int64_t* presentation, int64_t* decoding, int64_t* duration) override;
+    bool packetsCut() const override;
+    int64_t statedDuration() const override;
 
 private:
     struct Packet
@@ -62,7 +62,6 @@ private:
     std::pair<int, int> storedSize() const;
     void walkPackets();
 
-    MediaProber m_local; // a stream over no file
     WorkerSession m_session;
     std::mutex m_askMutex; // one ask of the kept worker at a time
     StreamPtr m_stream; // a file's, whose descriptor each job gets
@@ -74,7 +73,7 @@ private:
     int64_t m_decodedTime = 0;
     std::vector<Packet> m_packets;
     size_t m_nextPacket = 0;
-    bool m_walked = false;
+    std::once_flag m_walked;
     bool m_cut = false;
 };
 
