@@ -6,7 +6,7 @@
 
 #include "OutputParam.h"
 #include "ReadStream.h"
-#include "WorkerJob.h"
+#include "ConversionThread.h"
 
 #include <atomic>
 #include <cstdint>
@@ -17,7 +17,7 @@
 
 namespace ravel {
 
-class Converter : public WorkerJob
+class Converter : public ConversionThread
 {
 public:
     explicit Converter(bool lossless);

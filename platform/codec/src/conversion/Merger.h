@@ -8,7 +8,7 @@
 
 #include "Encoding.h"
 #include "ReadStream.h"
-#include "WorkerJob.h"
+#include "ConversionThread.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -21,7 +21,7 @@
 
 namespace ravel {
 
-class Merger : public WorkerJob
+class Merger : public ConversionThread
 {
 public:
     explicit Merger(bool lossless);

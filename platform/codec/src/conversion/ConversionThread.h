@@ -1,17 +1,17 @@
 #pragma once
 
-// What the worker thread of a converter or a merger shares with its callers:
-// where the job stands and how far it got.
+// A converter or a merger, run on a thread of its own: what that thread
+// shares with its callers, where the conversion stands and how far it got.
 
 #include <atomic>
 #include <cstdint>
 
 namespace ravel {
 
-class WorkerJob
+class ConversionThread
 {
 public:
-    // Answered by a call asked for something the job cannot do.
+    // Answered by a call asked for something the conversion cannot do.
     static constexpr int kRefused = -2;
 
     bool pause();
@@ -27,8 +27,8 @@ public:
     void progress(int64_t* done, int64_t* total) const;
 
 protected:
-    WorkerJob() = default;
-    ~WorkerJob() = default;
+    ConversionThread() = default;
+    ~ConversionThread() = default;
 
     // For the worker: waits while paused; false once a stop was asked.
     bool waitWhilePaused() const;
@@ -43,7 +43,7 @@ protected:
     std::atomic<int64_t> m_total{0};
 };
 
-// The progress the C calls give: (0, 1) without a job.
-void reportProgress(const WorkerJob* job, int64_t* done, int64_t* total);
+// The progress the C calls give: (0, 1) without a conversion.
+void reportProgress(const ConversionThread* conversion, int64_t* done, int64_t* total);
 
 } // namespace ravel

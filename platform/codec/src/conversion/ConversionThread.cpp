@@ -1,4 +1,4 @@
-#include "WorkerJob.h"
+#include "ConversionThread.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +6,7 @@
 
 namespace ravel {
 
-bool WorkerJob::pause()
+bool ConversionThread::pause()
 {
     if (!m_running || m_paused)
         return false;
@@ -14,7 +14,7 @@ bool WorkerJob::pause()
     return true;
 }
 
-bool WorkerJob::resume()
+bool ConversionThread::resume()
 {
     if (!m_paused)
         return false;
@@ -22,14 +22,14 @@ bool WorkerJob::resume()
     return true;
 }
 
-bool WorkerJob::waitWhilePaused() const
+bool ConversionThread::waitWhilePaused() const
 {
     while (m_paused && !m_stopRequested)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return !m_stopRequested;
 }
 
-void WorkerJob::progress(int64_t* done, int64_t* total) const
+void ConversionThread::progress(int64_t* done, int64_t* total) const
 {
     if (done)
         *done = m_done;
@@ -37,12 +37,12 @@ void WorkerJob::progress(int64_t* done, int64_t* total) const
         *total = std::max<int64_t>(1, m_total);
 }
 
-void reportProgress(const WorkerJob* job, int64_t* done, int64_t* total)
+void reportProgress(const ConversionThread* conversion, int64_t* done, int64_t* total)
 {
     int64_t doneValue = 0;
     int64_t totalValue = 1;
-    if (job)
-        job->progress(&doneValue, &totalValue);
+    if (conversion)
+        conversion->progress(&doneValue, &totalValue);
     if (done)
         *done = doneValue;
     if (total)
