@@ -41,7 +41,7 @@ constexpr int kChannelSlot = 3;
 int runJob(const std::string& job, const ravel::WorkerLimits& limits, pid_t server, ravel::ExtraJobs* extra)
 {
     // An extra job in the picture server is a picture job in name ("picture:NAME").
-    const std::string asked = ravel::isPictureJob(job) ? job.substr(sizeof(ravel::kPictureJobName)) : job;
+    const std::string asked = ravel::jobInServer(job);
     const bool isExtra = extra && extra->has(asked);
     if (isExtra)
         extra->prepare(asked);

@@ -14,5 +14,8 @@ constexpr const char* kServeFiles = "serve";
 constexpr char kPictureJobName[] = "picture";
 
 bool isPictureJob(const std::string& job);
+// The job as its server takes it: a picture server's job without its name
+// ("picture:try-spin" is "try-spin" there), any other as it is.
+std::string jobInServer(const std::string& job);
 
 } // namespace ravel

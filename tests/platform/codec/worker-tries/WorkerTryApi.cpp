@@ -30,8 +30,8 @@ extern "C" int devcodec_worker_try(const char* what, const char* limit_set, devc
         return around;
     // "picture:spin" is tried in the picture server, as "picture:try-spin".
     const std::string asked(what);
-    const size_t server = ravel::isPictureJob(asked) ? sizeof(ravel::kPictureJobName) : 0; // the name and its colon
-    const std::string attempt = asked.substr(server);
+    const std::string attempt = ravel::jobInServer(asked);
+    const std::string server = asked.substr(0, asked.size() - attempt.size()); // the name and its colon
     // A spinning worker has the time to meet its CPU budget however loaded
     // the machine; a trickling one meets a short cap.
     constexpr int kSpinWallMilliseconds = 600000;
@@ -47,7 +47,7 @@ extern "C" int devcodec_worker_try(const char* what, const char* limit_set, devc
     std::vector<uint8_t> result;
     ravel::JobEnd end;
     const ravel::MediaWorker::Outcome outcome
-        = ravel::MediaWorker::run(asked.substr(0, server) + "try-" + attempt, -1, limits, &answer, &result, &end);
+        = ravel::MediaWorker::run(server + "try-" + attempt, -1, limits, &answer, &result, &end);
     spent->cpu_ms = end.cpuMilliseconds;
     spent->wall_ms = end.wallMilliseconds;
     spent->address_bytes = figure(answer, "denied");
