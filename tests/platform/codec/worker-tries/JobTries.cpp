@@ -3,6 +3,7 @@
 #include "WorkerChannel.h"
 #include "WorkerJobs.h"
 #include "WorkerSandbox.h"
+#include "ravel_codec.h"
 
 #include <csignal>
 #include <ctime>
@@ -236,13 +237,55 @@ std::string tryJob(const std::string& job, int statm, pid_t parent)
 
 } // namespace
 
+// The lie a picture job's file names ("parlowe-lie:stride"), read before the
+// job limits itself; empty for any other file.
+std::string lieOfFile()
+{
+    constexpr char kMark[] = "parlowe-lie:";
+    char head[64] = {};
+    const ssize_t got = pread(ravel::kWorkerFileSlot, head, sizeof(head) - 1, 0);
+    const std::string text(head, got > 0 ? static_cast<size_t>(got) : 0);
+    return text.compare(0, sizeof(kMark) - 1, kMark) == 0 ? text.substr(sizeof(kMark) - 1) : std::string();
+}
+
+// A 4 x 4 picture's answer and rows, with one thing wrong: its sides, its
+// stride, its format or its bytes; "none" tells the truth.
+std::string answerWithLie(const std::string& lie)
+{
+    int width = 4;
+    int height = 4;
+    int stride = 16;
+    int format = DEVCODEC_IMAGE_RGB32;
+    size_t bytes = 64;
+    if (lie == "sides") {
+        // Their product, a stride of 4 bytes a pixel and the rows agree, modulo 2^64.
+        width = -2;
+        height = -3;
+        stride = -8;
+        bytes = 24;
+    } else if (lie == "stride") {
+        stride = 20;
+        bytes = 80;
+    } else if (lie == "format") {
+        format = 7;
+    } else if (lie == "bytes") {
+        bytes = 60;
+    }
+    const std::vector<char> rows(bytes, '\x7f');
+    if (!ravel::writeWorkerResult(rows.data(), rows.size()))
+        return std::string();
+    return "done " + std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(stride) + " "
+           + std::to_string(format);
+}
+
 bool JobTries::has(const std::string& job) const
 {
-    return job.compare(0, 4, "try-") == 0;
+    return job.compare(0, 4, "try-") == 0 || !lieOfFile().empty();
 }
 
 void JobTries::prepare(const std::string& job)
 {
+    m_lie = lieOfFile();
     // The try that takes address space tells how much it held; no path opens once limited.
     if (job == "try-allocate")
         m_statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
@@ -250,6 +293,8 @@ void JobTries::prepare(const std::string& job)
 
 std::string JobTries::run(const std::string& job, pid_t server)
 {
+    if (!m_lie.empty())
+        return answerWithLie(m_lie);
     // The tries that reach another process take their parent, the server.
     return tryJob(job, m_statm, server);
 }
