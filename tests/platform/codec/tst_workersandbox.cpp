@@ -13,13 +13,16 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QtTest>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <linux/landlock.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,6 +99,7 @@ private slots:
     void serversThatWentAreCollected();
     void onlyTheTestWorkerTries_data();
     void onlyTheTestWorkerTries();
+    void landlockDeniesPaths();
 };
 
 void TestWorkerSandbox::programLoadsOrRefuses_data()
@@ -269,6 +273,32 @@ void TestWorkerSandbox::onlyTheTestWorkerTries()
     std::string taken;
     ravel::takeAnswer(&told, &taken);
     QCOMPARE(QByteArray::fromStdString(taken), answer);
+}
+
+// Where the kernel offers Landlock, a job cannot open a path even past the
+// seccomp filter: a process of a server that built no filter enters the
+// sandbox as far as Landlock (it stops at the filter), and a file anyone may
+// read is then refused to it with Landlock's EACCES, not the filter's EPERM.
+void TestWorkerSandbox::landlockDeniesPaths()
+{
+    if (syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) < 1)
+        QSKIP("the kernel offers no Landlock here; the seccomp filter alone keeps paths out");
+    QTemporaryFile readable(QDir::tempPath() + "/landlock-XXXXXX");
+    QVERIFY(readable.open() && readable.write("x") == 1);
+    readable.close();
+    QVERIFY(QFile::setPermissions(readable.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                           | QFile::ReadOther));
+    const QByteArray path = QFile::encodeName(readable.fileName());
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool entered = ravel::enterSandbox(ravel::limitsOf(ravel::LimitSet::Open), getppid());
+        const int opened = open(path.constData(), O_RDONLY | O_CLOEXEC);
+        _exit(entered ? 3 : opened >= 0 ? 1 : errno == EACCES ? 0 : 2);
+    }
+    int status = 0;
+    QVERIFY(child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status));
+    // 1: opened; 2: refused by something else; 3: a filter was in place after all.
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QTEST_GUILESS_MAIN(TestWorkerSandbox)
