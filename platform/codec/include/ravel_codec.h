@@ -107,51 +107,19 @@ int devcodec_stream_set_buffer(devcodec_stream_t* stream, int which, int64_t byt
  * in a media worker: a process of the helper parlowe-media-worker beside this
  * library, given the file's descriptor only, limited in address space and CPU
  * time by the set of limits of its kind (the one table of their values is
- * kLimitSets in src/WorkerSandbox.cpp), without core dumps or new privileges,
- * and cut off from the file system and the network. A worker whose CPU time
+ * kLimitSets in src/worker-shared/WorkerLimits.cpp), without core dumps or
+ * new privileges, and cut off from the file system and the network. A worker whose CPU time
  * stops advancing for a few seconds, or that runs past its set's generous cap
  * on wall clock, is killed; its clocks start when its job does, never while it
  * waits its turn (one job a core at once). A file the worker does not open
  * within its limits is refused; the worker's crash costs the caller nothing
  * else. */
 
-/* The helper's main. */
-int devcodec_worker_main(int argc, char** argv);
 /* 1 when a worker job of the calling thread was refused for want of time (it
  * made no progress, ran past its cap, was not answered, or no worker could
  * start), not for its content, since the thread's last call of this; the
  * file is worth asking again later. */
 int devcodec_worker_refused_for_time(void);
-/* What a worker of devcodec_worker_try spent; -1 where it did not say. */
-typedef struct devcodec_worker_spent
-{
-    int64_t cpu_ms;        /* CPU time of all its threads, when it was ended */
-    int64_t wall_ms;       /* from its start to its end */
-    int64_t address_bytes; /* "allocate": the address space it had taken when refused more */
-} devcodec_worker_spent_t;
-/* For tests: a worker under the limit set named ("open", "player-open",
- * "whole-picture", "picture-reader", "audio-reader") tries what its limits forbid:
- * "open-path", "socket", "allocate" (1 MB at a time until refused),
- * "gain-privileges", "spin" (its wall clock then long enough for its CPU
- * time to run out), "sleep" (600 s), "trickle" (a little CPU time every
- * second, with a cap of 5 s), "crash", "write-result" (64 KB where
- * 4 KB are allowed), or a call outside what jobs make: "signal-parent"
- * (kill), "signal-parent-thread" (tgkill), "fork", "fork-by-clone3",
- * "stat-path", "stat-path-as-descriptor" (AT_FDCWD with AT_EMPTY_PATH),
- * "statx-path", "map-code",
- * "make-code" (mprotect), "send-signals" (F_SETOWN) or "become-dumpable";
- * or what the program holds: "read-input" (descriptor 0), "write-output"
- * (descriptor 1), "read-environment", "keep-capabilities",
- * "stat-path-beside-descriptor", "statx-path-beside-descriptor",
- * "spin-ignoring-cpu-timer" (SIGXCPU ignored and blocked), "claim-facts" (a
- * result of 64 MB where a 12 KB file's facts were asked); or what reaches
- * the server: "sleep-beside-flood" ("sleep" while another job floods its
- * kept session's socket), "outlive-server" (1 when the job outlives its
- * server, killed under it); each prefixed "picture:" is tried in the server of
- * picture jobs. 1 when it managed, 0 when it was denied, minus the
- * signal that ended it, -256 when it ended otherwise, none started or the
- * set is unknown. */
-int devcodec_worker_try(const char* what, const char* limit_set, devcodec_worker_spent_t* spent);
 
 /* ---- pictures decoded in the worker ----
  * A picture file in any format Qt's image plug-ins read (SVG among them) is

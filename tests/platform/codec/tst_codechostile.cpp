@@ -8,6 +8,7 @@
 #include "SpecialFiles.h"
 #include "ToneWav.h"
 #include "ravel_codec.h"
+#include "ravel_codec_tries.h"
 
 #include <libheif/heif.h>
 #include <zlib.h>
@@ -230,6 +231,8 @@ private slots:
     void controlsReadOnABusyMachine();
     void picturesDecodeInTheWorker_data();
     void picturesDecodeInTheWorker();
+    void pictureLiesAreRefused_data();
+    void pictureLiesAreRefused();
     void walksRunInTheWorker();
     void keyedFileReadsAsPlain_data();
     void keyedFileReadsAsPlain();
@@ -348,6 +351,8 @@ void TestCodecHostile::workerIsConfined_data()
         QTest::addRow("open a socket%s", in) << server + "socket" << set << 0 << qint64(0);
         QTest::addRow("gain privileges%s", in) << server + "gain-privileges" << set << 0 << qint64(0);
         QTest::addRow("crash%s", in) << server + "crash" << set << -SIGSEGV << qint64(0);
+        // How it ended is the server's word, whatever the job wrote.
+        QTest::addRow("forge its end past the answer's cap%s", in) << server + "forge-end" << set << -SIGSEGV << qint64(0);
         QTest::addRow("write past its result%s", in) << server + "write-result" << set << -SIGXFSZ << qint64(0);
         // Refused though it reaches no file and no network: only what the
         // jobs call is allowed, each call within its arguments.
@@ -507,6 +512,37 @@ void TestCodecHostile::controlsReadOnABusyMachine()
     for (size_t at = 0; at < std::size(controls); ++at)
         QVERIFY2(failures[at].isEmpty(),
                  qPrintable(QStringLiteral("%1 (%2): %3").arg(controls[at].file, controls[at].road, failures[at])));
+}
+
+// What the picture job answers is held to what was asked and to the rows it
+// wrote: the test worker's job lies about one thing at a time.
+void TestCodecHostile::pictureLiesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("lie");
+    QTest::addColumn<bool>("believed");
+    QTest::newRow("the truth") << QByteArray("none") << true;
+    QTest::newRow("sides below zero") << QByteArray("sides") << false;
+    QTest::newRow("a stride of more than 4 bytes a pixel") << QByteArray("stride") << false;
+    QTest::newRow("a format of no such number") << QByteArray("format") << false;
+    QTest::newRow("fewer bytes than stride x height") << QByteArray("bytes") << false;
+}
+
+void TestCodecHostile::pictureLiesAreRefused()
+{
+    QFETCH(QByteArray, lie);
+    QFETCH(bool, believed);
+    QTemporaryDir folder;
+    QFile file(folder.filePath("lie"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("parlowe-lie:" + lie) > 0);
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    constexpr int64_t kMostPixels = 100;
+    devcodec_image_t* image = devcodec_image_decode(file.handle(), 0, 0, kMostPixels);
+    QCOMPARE(image != nullptr, believed);
+    if (image) {
+        QCOMPARE(devcodec_image_width(image) * devcodec_image_height(image), 16);
+        devcodec_image_release(image);
+    }
 }
 
 // A file's frames are decoded in a worker under its limits, not in the

@@ -71,6 +71,21 @@ void TestProbeFacts::liesAreRefused_data()
     QTest::newRow("a quarter turn mirrored") << facts << true;
     facts.mirror = 2;
     QTest::newRow("a mirror of 2") << facts << false;
+    // Each list holds at most 2^20 entries, however few bytes each takes.
+    constexpr int kMostEntries = 1 << 20;
+    for (const int count : {kMostEntries, kMostEntries + 1}) {
+        const bool fits = count == kMostEntries;
+        facts = song();
+        facts.sizes.assign(static_cast<size_t>(count), {0, 0});
+        QTest::addRow("%d picture sizes", count) << facts << fits;
+        facts = song();
+        facts.chapters.resize(static_cast<size_t>(count));
+        QTest::addRow("%d chapters", count) << facts << fits;
+        facts = song();
+        for (int entry = 0; entry < count; ++entry)
+            facts.metadata[std::to_string(entry)] = ravel::MediaProber::Metadata();
+        QTest::addRow("%d metadata entries", count) << facts << fits;
+    }
 }
 
 void TestProbeFacts::liesAreRefused()

@@ -5,18 +5,24 @@
 
 #include "SeccompProgram.h"
 #include "ServerProcess.h"
+#include "WorkerChannel.h"
+#include "WorkerJobNames.h"
 #include "WorkerSandbox.h"
 
 #include <seccomp.h>
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QtTest>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
+#include <linux/landlock.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +97,9 @@ private slots:
     void jobWithoutItsServersFilterIsRefused();
     void serverHoldsOnlyItsChannel();
     void serversThatWentAreCollected();
+    void onlyTheTestWorkerTries_data();
+    void onlyTheTestWorkerTries();
+    void landlockDeniesPaths();
 };
 
 void TestWorkerSandbox::programLoadsOrRefuses_data()
@@ -208,6 +217,88 @@ void TestWorkerSandbox::serversThatWentAreCollected()
     QVERIFY2(zombieChildren() <= 1, qPrintable(QString::number(zombieChildren())));
     server.stop();
     QCOMPARE(zombieChildren(), 0);
+}
+
+void TestWorkerSandbox::onlyTheTestWorkerTries_data()
+{
+    QTest::addColumn<QByteArray>("worker");
+    QTest::addColumn<QByteArray>("job");
+    QTest::addColumn<QByteArray>("answer");
+    // The file server knows no such job and answers nothing; the picture
+    // server reads the try's name as a picture's size and refuses it. The test
+    // worker's rows show the exchange reads a try's answer.
+    const struct
+    {
+        const char* job;
+        const char* shipped;
+    } tries[] = {{"try-open-path", ""}, {"picture:try-open-path", "refused"}};
+    for (const auto& tried : tries) {
+        QTest::addRow("%s in the shipped worker", tried.job)
+            << QByteArray(SHIPPED_WORKER) << QByteArray(tried.job) << QByteArray(tried.shipped);
+        QTest::addRow("%s in the test worker", tried.job)
+            << QByteArray(TEST_WORKER) << QByteArray(tried.job) << QByteArray("denied");
+    }
+}
+
+// The shipped worker runs no try, whichever server takes it.
+void TestWorkerSandbox::onlyTheTestWorkerTries()
+{
+    QFETCH(QByteArray, worker);
+    QFETCH(QByteArray, job);
+    QFETCH(QByteArray, answer);
+    ravel::ServerProcess server;
+    const int channel = server.start(worker.constData(), "worker",
+                                     ravel::isPictureJob(job.toStdString()) ? ravel::kServePictures : ravel::kServeFiles);
+    QVERIFY(channel >= 0);
+    int answerEnds[2];
+    int endEnds[2];
+    QVERIFY(pipe2(answerEnds, O_CLOEXEC) == 0 && pipe2(endEnds, O_CLOEXEC) == 0);
+    ravel::WorkerRequest request;
+    request.job = job.toStdString();
+    request.limits = ravel::limitsOf(ravel::LimitSet::Open);
+    request.answer = answerEnds[1];
+    request.end = endEnds[1];
+    QVERIFY(ravel::sendRequest(channel, request));
+    close(answerEnds[1]);
+    close(endEnds[1]);
+    std::string told;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(request.limits.wallMilliseconds);
+    while (ravel::readBefore(answerEnds[0], deadline, &told) == ravel::ReadOutcome::Read) {
+    }
+    ravel::JobEnd end;
+    QVERIFY(ravel::readJobEnd(endEnds[0], deadline, &end));
+    for (const int descriptor : {answerEnds[0], endEnds[0], channel})
+        close(descriptor);
+    // No answer for no such job.
+    std::string taken;
+    ravel::takeAnswer(&told, &taken);
+    QCOMPARE(QByteArray::fromStdString(taken), answer);
+}
+
+// Where the kernel offers Landlock, a job cannot open a path even past the
+// seccomp filter: a process of a server that built no filter enters the
+// sandbox as far as Landlock (it stops at the filter), and a file anyone may
+// read is then refused to it with Landlock's EACCES, not the filter's EPERM.
+void TestWorkerSandbox::landlockDeniesPaths()
+{
+    if (syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) < 1)
+        QSKIP("the kernel offers no Landlock here; the seccomp filter alone keeps paths out");
+    QTemporaryFile readable(QDir::tempPath() + "/landlock-XXXXXX");
+    QVERIFY(readable.open() && readable.write("x") == 1);
+    readable.close();
+    QVERIFY(QFile::setPermissions(readable.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                           | QFile::ReadOther));
+    const QByteArray path = QFile::encodeName(readable.fileName());
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool entered = ravel::enterSandbox(ravel::limitsOf(ravel::LimitSet::Open), getppid());
+        const int opened = open(path.constData(), O_RDONLY | O_CLOEXEC);
+        _exit(entered ? 3 : opened >= 0 ? 1 : errno == EACCES ? 0 : 2);
+    }
+    int status = 0;
+    QVERIFY(child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status));
+    // 1: opened; 2: refused by something else; 3: a filter was in place after all.
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QTEST_GUILESS_MAIN(TestWorkerSandbox)

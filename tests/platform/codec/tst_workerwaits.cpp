@@ -3,6 +3,7 @@
 // waits past it. Nothing stopped is left behind.
 
 #include "ravel_codec.h"
+#include "ravel_codec_tries.h"
 
 #include <QDir>
 #include <QElapsedTimer>

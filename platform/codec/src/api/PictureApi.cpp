@@ -1,0 +1,76 @@
+// Pictures decoded in a media worker (PictureJob): the program checks what the
+// worker answers before it trusts a byte of it.
+
+#include "MediaWorker.h"
+#include "WorkerJobNames.h"
+#include "ravel_codec.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct devcodec_image
+{
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    int format = DEVCODEC_IMAGE_RGB32;
+    std::vector<uint8_t> bits;
+};
+
+namespace {
+
+constexpr int kBytesPerPixel = 4;
+
+// The worker's answer "done WIDTH HEIGHT STRIDE FORMAT", held to what was asked
+// and to the rows it wrote.
+bool fits(const std::string& answer, int64_t maxPixels, devcodec_image* image)
+{
+    char end = 0;
+    if (std::sscanf(answer.c_str(), "done %d %d %d %d%c", &image->width, &image->height, &image->stride,
+                    &image->format, &end)
+        != 4)
+        return false;
+    return image->width > 0 && image->height > 0 && int64_t(image->width) * image->height <= maxPixels
+           && int64_t(image->stride) == int64_t(image->width) * kBytesPerPixel
+           && (image->format == DEVCODEC_IMAGE_RGB32 || image->format == DEVCODEC_IMAGE_ARGB32_PREMULTIPLIED)
+           && image->bits.size() == static_cast<size_t>(image->stride) * static_cast<size_t>(image->height);
+}
+
+} // namespace
+
+extern "C" {
+
+devcodec_image_t* devcodec_image_decode(int descriptor, int width, int height, int64_t max_pixels)
+{
+    if (descriptor < 0 || width < 0 || height < 0 || max_pixels <= 0)
+        return nullptr;
+    auto* image = new devcodec_image;
+    std::string answer;
+    const std::string job
+        = std::string(ravel::kPictureJobName) + ":" + std::to_string(width) + ":" + std::to_string(height) + ":" + std::to_string(max_pixels);
+    const ravel::WorkerLimits limits = ravel::limitsOf(ravel::LimitSet::PictureReader, max_pixels * kBytesPerPixel);
+    if (ravel::MediaWorker::run(job, descriptor, limits, &answer, &image->bits) != ravel::MediaWorker::Outcome::Done
+        || !fits(answer, max_pixels, image)) {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
+int devcodec_image_width(const devcodec_image_t* image) { return image ? image->width : 0; }
+
+int devcodec_image_height(const devcodec_image_t* image) { return image ? image->height : 0; }
+
+int devcodec_image_stride(const devcodec_image_t* image) { return image ? image->stride : 0; }
+
+int devcodec_image_format(const devcodec_image_t* image) { return image ? image->format : DEVCODEC_IMAGE_RGB32; }
+
+const unsigned char* devcodec_image_bits(const devcodec_image_t* image)
+{
+    return image ? image->bits.data() : nullptr;
+}
+
+void devcodec_image_release(devcodec_image_t* image) { delete image; }
+
+} // extern "C"

@@ -1,0 +1,65 @@
+#pragma once
+
+// Runs one job over one file in a media worker: a process of its own, the
+// helper executable beside this library, which gets the file's descriptor
+// and nothing else and limits itself before it reads a byte (see
+// WorkerSandbox). Its server kills a worker that makes no progress or passes
+// its cap (ProgressWatch). Jobs take turns (WorkerTurn). Whatever the worker does, crashes and limits included, it costs
+// this process nothing but the answer.
+
+#include "WorkerChannel.h"
+#include "WorkerLimits.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ravel {
+
+class ReadStream;
+
+class MediaWorker
+{
+public:
+    enum class Outcome
+    {
+        Done, // the job ran and answered
+        Refused, // the job ran and found the file unreadable
+        Stopped, // ended at a limit of its content (CPU, memory, result), crashed, or answered nothing
+        Late, // killed for time (no progress, or past its cap), or not answered in time: worth another try
+        Unavailable, // no worker could be started
+    };
+
+    // The outcome of a job that ended without answering well.
+    static Outcome outcomeOfEnd(const JobEnd& end);
+    // Whether a job this thread ran since it last asked was Late or
+    // Unavailable: its file was refused for want of time, not for its content.
+    static bool takeRefusedForTime();
+    static void noteOutcome(Outcome outcome);
+
+    // job is one of the worker's jobs (WorkerJobs); descriptor is the file's,
+    // or -1. The worker's answer, a text, goes to *answer; with
+    // result, what the job wrote to its result (at most limits.resultBytes)
+    // goes there, through memory shared with the worker. Waits for its turn.
+    // With ended, how the job's process ended (its defaults when it did not say).
+    static Outcome run(const std::string& job, int descriptor, const WorkerLimits& limits, std::string* answer,
+                       std::vector<uint8_t>* result = nullptr, JobEnd* ended = nullptr);
+
+    // Hands a request to the serving worker (for WorkerSession).
+    static bool send(const WorkerRequest& request);
+    // What a job wrote to its result at from, when it is no more than limit.
+    static bool readResult(int from, int64_t limit, std::vector<uint8_t>* result);
+
+    // A file stream (or bytes in memory) the player or a conversion reads
+    // opens in a worker first, under the player's open's limits (the
+    // program's open repeats the work): false when the worker refused the
+    // file, or stopped. Web addresses pass: they hold nothing a worker is
+    // given.
+    static bool opensInWorker(ReadStream* stream);
+
+private:
+    static Outcome runInTurn(const std::string& job, int descriptor, const WorkerLimits& limits,
+                             std::string* answer, std::vector<uint8_t>* result, JobEnd* ended);
+};
+
+} // namespace ravel

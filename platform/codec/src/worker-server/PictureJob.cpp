@@ -1,0 +1,244 @@
+#include "PictureJob.h"
+
+#include "MediaProber.h"
+#include "WorkerJobs.h"
+#include "ravel_codec.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+
+#include <malloc.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace ravel {
+
+namespace {
+
+// Where a JPEG's frame header lies: after its EXIF and profile segments.
+constexpr qint64 kJpegHeadBytes = 1024 * 1024;
+
+// A progressive JPEG decodes scaled only after every coefficient of its full
+// size is held: two bytes a sample. True when its frame header, among the
+// first segments, says so.
+bool progressiveJpeg(QIODevice* device)
+{
+    const QByteArray head = device ? device->peek(kJpegHeadBytes) : QByteArray();
+    const auto byte = [&head](int at) { return at < head.size() ? uchar(head.at(at)) : 0; };
+    for (int at = 2; at + 4 <= head.size() && byte(at) == 0xFF;) {
+        const int marker = byte(at + 1);
+        if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE)
+            return true;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return false;
+        at += 2 + (byte(at + 2) << 8 | byte(at + 3));
+    }
+    return false;
+}
+
+// Sets the reader to decode the picture fitted within size and within
+// maxPixels; false when it cannot be. The cheap first check: what a header
+// declares past the bound is refused before the worker's limits are reached.
+// A picture of size fitted within box (never enlarged; any size for an
+// empty box) and within maxPixels.
+QSize fittedSize(const QSize& full, const QSize& box, qint64 maxPixels)
+{
+    QSize wanted = full;
+    if (!box.isEmpty() && (full.width() > box.width() || full.height() > box.height()))
+        wanted = full.scaled(box, Qt::KeepAspectRatio);
+    const qreal pixels = qreal(wanted.width()) * wanted.height();
+    // Rounded down, so that the pixels stay within the bound (and the result's limit).
+    if (pixels > maxPixels) {
+        const qreal factor = std::sqrt(maxPixels / pixels);
+        wanted = QSize(int(wanted.width() * factor), int(wanted.height() * factor));
+    }
+    return wanted.expandedTo(QSize(1, 1));
+}
+
+bool fitReader(QImageReader& reader, const QSize& size, qint64 maxPixels)
+{
+    const bool jpeg = reader.format() == "jpeg";
+    const bool progressive = jpeg && progressiveJpeg(reader.device());
+    const QSize full = reader.size();
+    if (full.isEmpty())
+        return false;
+    // A photo's EXIF turn comes after the scaling: the box is the stored picture's.
+    reader.setAutoTransform(true);
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize wanted = fittedSize(full, turned ? size.transposed() : size, maxPixels);
+    // Only a baseline JPEG decodes scaled; other formats, PNG among them,
+    // decode whole before they scale, at their own depth (a 16-bit PNG takes
+    // 8 bytes a pixel).
+    const qint64 pixelBytes = qMax(4, QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() / 8);
+    if (qint64(full.width()) * full.height() * pixelBytes > maxPixels * 4 && (!jpeg || progressive))
+        return false;
+    if (wanted != full)
+        reader.setScaledSize(wanted);
+    return true;
+}
+
+// The result's memory mapped as a picture, so that a decoder that writes its
+// rows in place (JPEG at its own size, a photo) writes them once.
+class MappedResult
+{
+public:
+    ~MappedResult()
+    {
+        if (m_bits)
+            munmap(m_bits, m_bytes);
+    }
+
+    QImage map(const QSize& size, QImage::Format format)
+    {
+        constexpr size_t kBytesPerPixel = 4;
+        m_bytes = size_t(size.width()) * size_t(size.height()) * kBytesPerPixel;
+        if (ftruncate(kWorkerResultSlot, off_t(m_bytes)) != 0)
+            return QImage();
+        void* bits = mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_SHARED, kWorkerResultSlot, 0);
+        if (bits == MAP_FAILED)
+            return QImage();
+        m_bits = static_cast<uchar*>(bits);
+        return QImage(m_bits, size.width(), size.height(), int(size.width() * kBytesPerPixel), format);
+    }
+
+    bool holds(const QImage& image) const { return m_bits && image.constBits() == m_bits; }
+
+private:
+    uchar* m_bits = nullptr;
+    size_t m_bytes = 0;
+};
+
+std::string doneAnswer(const QImage& image, bool alpha)
+{
+    return "done " + std::to_string(image.width()) + " " + std::to_string(image.height()) + " "
+           + std::to_string(image.bytesPerLine()) + " "
+           + std::to_string(alpha ? DEVCODEC_IMAGE_ARGB32_PREMULTIPLIED : DEVCODEC_IMAGE_RGB32);
+}
+
+// Writes a picture the job made itself to the result.
+std::string answerWith(QImage image)
+{
+    const bool alpha = image.hasAlphaChannel();
+    image.convertTo(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (image.isNull() || ftruncate(kWorkerResultSlot, 0) != 0
+        || !writeWorkerResult(image.constBits(), static_cast<size_t>(image.sizeInBytes())))
+        return "refused";
+    return doneAnswer(image, alpha);
+}
+
+// WebP (stickers, animated ones as their first frame), HEIC and AVIF have no
+// plug-in of Qt's here: the prober's decoders read them, turned as they show.
+bool readsThroughProber()
+{
+    unsigned char head[32] = {};
+    const ssize_t length = pread(kWorkerFileSlot, head, sizeof(head), 0);
+    return length > 12 && (WebpAnimation::isWebp(head, size_t(length)) || std::memcmp(head + 4, "ftyp", 4) == 0);
+}
+
+std::string decodeThroughProber(const QSize& box, qint64 maxPixels)
+{
+    MediaProber prober;
+    // The stream takes the slot's descriptor over; the job ends with it.
+    if (!prober.open(ReadStream::openView(kWorkerFileSlot, "0"))
+        || (prober.formatName() != "HEIC" && prober.formatName() != "webp_pipe"))
+        return "refused";
+    // A HEIF file's primary picture, where it is not its first.
+    if (const MediaProber::Metadata* primary = prober.metadata("thumbnail_index"))
+        prober.selectImage(std::atoi(reinterpret_cast<const char*>(primary->bytes.data())) - 1);
+    const QSize full(prober.width(), prober.height());
+    if (full.isEmpty())
+        return "refused";
+    const QSize wanted = fittedSize(full, box, maxPixels);
+    const Picture picture = prober.decodePicture(0, wanted.width(), wanted.height());
+    if (picture.isNull())
+        return "refused";
+    const QImage image(picture.pixels.data(), picture.width, picture.height, picture.width * 4,
+                       QImage::Format_ARGB32);
+    bool translucent = false;
+    for (size_t at = 3; at < picture.pixels.size() && !translucent; at += 4)
+        translucent = picture.pixels[at] != 0xff;
+    return answerWith(translucent ? image : image.convertToFormat(QImage::Format_RGB32));
+}
+
+} // namespace
+
+void preparePictureJobs()
+{
+    // SVG text needs the font database, which needs an application; the
+    // offscreen platform needs no display.
+    static int argumentCount = 1;
+    static char name[] = "parlowe-media-worker";
+    static char* arguments[] = {name, nullptr};
+    // Threads the decoders start take no arena of their own: the address
+    // space limit is for pictures, not for reservations.
+    mallopt(M_ARENA_MAX, 1);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QGuiApplication(argumentCount, arguments); // lives as long as the worker
+    // A handler of each format loads its plug-in now.
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        QBuffer nothing;
+        QImageReader(&nothing, format).canRead();
+    }
+    // The default font's files are opened now.
+    QImage sample(16, 16, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&sample);
+    painter.drawText(0, 12, QStringLiteral("x"));
+    painter.end();
+    // The common formats decoded once, scaled as an avatar is, so that each
+    // job finds their code bound and their tables made: a job's first decode
+    // cost it about 20 ms more (README).
+    for (const char* format : {"jpeg", "png"}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        sample.save(&buffer, format);
+        buffer.close();
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setScaledSize(QSize(8, 8));
+        reader.read();
+    }
+}
+
+std::string decodePicture(const std::string& argument)
+{
+    int width = 0;
+    int height = 0;
+    long long maxPixels = 0;
+    if (std::sscanf(argument.c_str(), "%d:%d:%lld", &width, &height, &maxPixels) != 3 || maxPixels <= 0)
+        return "refused";
+    if (readsThroughProber())
+        return decodeThroughProber(QSize(width, height), maxPixels);
+    QFile file;
+    if (lseek(kWorkerFileSlot, 0, SEEK_SET) != 0
+        || !file.open(kWorkerFileSlot, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return "refused";
+    // The bytes decide the format, never a name.
+    QImageReader reader(&file);
+    if (!fitReader(reader, QSize(width, height), maxPixels))
+        return "refused";
+    const QSize size = reader.scaledSize().isValid() ? reader.scaledSize() : reader.size();
+    const QImage::Format format = reader.imageFormat();
+    MappedResult mapped;
+    QImage image;
+    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied)
+        image = mapped.map(size, format);
+    if (!reader.read(&image) || image.isNull())
+        return "refused";
+    // The decoder made a picture of its own (or turned it): its rows are written instead.
+    if (!mapped.holds(image))
+        return answerWith(image);
+    return doneAnswer(image, image.hasAlphaChannel());
+}
+
+} // namespace ravel

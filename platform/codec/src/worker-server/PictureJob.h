@@ -1,0 +1,24 @@
+#pragma once
+
+// The picture decode a media worker runs: Qt's image plug-ins (every installed
+// format, SVG among them) over the file at the job's slot, the pixels back
+// through the job's result.
+
+#include "WorkerJobNames.h"
+
+#include <string>
+
+namespace ravel {
+
+// In the serving worker, before any job: Qt's image plug-ins and the fonts an
+// SVG's text needs are loaded, since a job can open no file.
+void preparePictureJobs();
+
+// The job "picture:WIDTH:HEIGHT:PIXELS": the picture fitted within WIDTH x
+// HEIGHT (its own size for 0 x 0, never enlarged) and within PIXELS, decoded
+// scaled where its format can (JPEG) and refused where a picture of more than
+// PIXELS cannot be. Answers "done WIDTH HEIGHT STRIDE FORMAT" with the rows in
+// the result, FORMAT a DEVCODEC_IMAGE_ value; or "refused".
+std::string decodePicture(const std::string& argument);
+
+} // namespace ravel

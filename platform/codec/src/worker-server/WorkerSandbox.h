@@ -1,0 +1,29 @@
+#pragma once
+
+// What a media worker may spend and reach. It limits itself before it reads a
+// byte of the file it was given: address space, CPU time, no core dumps, no
+// new privileges, and no file system or network (a seccomp filter, and
+// Landlock where the kernel has it). The descriptors it was handed stay
+// usable; nothing can be opened by name.
+
+#include "WorkerLimits.h"
+
+#include <cstdint>
+#include <sys/types.h>
+
+namespace ravel {
+
+// The address space the process behind statm (an open /proc/PID/statm) holds
+// now; -1 when it cannot be read.
+int64_t addressSpaceHeld(int statm);
+
+// Applies limits to the calling process for good, and ends it with server,
+// its parent. False when a part could not be set; the worker then stops
+// rather than reading anything.
+bool enterSandbox(const WorkerLimits& limits, pid_t server);
+
+// In a server, before it forks its jobs: builds the seccomp filter each job
+// loads. False when it could not; the jobs are then refused.
+bool prepareSandbox();
+
+} // namespace ravel

@@ -1,0 +1,21 @@
+#pragma once
+
+// The names the program and its media worker share: how the helper is
+// started, and which jobs go to the server of pictures.
+
+#include <string>
+
+namespace ravel {
+
+// How the helper is started to serve picture jobs, and other jobs.
+constexpr const char* kServePictures = "serve-pictures";
+constexpr const char* kServeFiles = "serve";
+
+constexpr char kPictureJobName[] = "picture";
+
+bool isPictureJob(const std::string& job);
+// The job as its server takes it: a picture server's job without its name
+// ("picture:try-spin" is "try-spin" there), any other as it is.
+std::string jobInServer(const std::string& job);
+
+} // namespace ravel

@@ -1,0 +1,300 @@
+#include "JobTries.h"
+
+#include "WorkerChannel.h"
+#include "WorkerJobs.h"
+#include "WorkerSandbox.h"
+#include "ravel_codec.h"
+
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/sched.h>
+#include <string>
+#include <vector>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// Past every set's cap.
+constexpr unsigned kSleepSeconds = 600;
+constexpr size_t kWriteResultBytes = 64 * 1024;
+constexpr size_t kAllocateStepBytes = 1024 * 1024;
+constexpr size_t kAllocateMostSteps = 4096;
+// Each message of a flooding job: a socket's buffer holds a few.
+constexpr size_t kFloodMessageBytes = 64 * 1024;
+// What a lying job claims to have written: the most any result may take.
+constexpr off_t kClaimedResultBytes = 64LL * 1024 * 1024;
+
+std::string did(bool managed)
+{
+    return managed ? "did" : "denied";
+}
+
+// Maps 1 MB at a time (address space, no memory) until refused; answers
+// "denied BYTES", the address space taken until then, as statm (opened before
+// the limits) tells it, or "did" past 4 GB.
+std::string allocateToTheLimit(int statm)
+{
+    static void* steps[kAllocateMostSteps];
+    const int64_t before = ravel::addressSpaceHeld(statm);
+    size_t taken = 0;
+    while (taken < kAllocateMostSteps) {
+        void* step = mmap(nullptr, kAllocateStepBytes, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (step == MAP_FAILED)
+            break;
+        steps[taken++] = step;
+    }
+    const int64_t held = ravel::addressSpaceHeld(statm);
+    for (size_t at = 0; at < taken; ++at)
+        munmap(steps[at], kAllocateStepBytes);
+    if (taken == kAllocateMostSteps)
+        return did(true);
+    return did(false) + " " + std::to_string(before < 0 || held < 0 ? -1 : held - before);
+}
+
+bool isNullDevice(int descriptor)
+{
+    struct stat status{};
+    return fstat(descriptor, &status) == 0 && S_ISCHR(status.st_mode) && status.st_rdev == makedev(1, 3);
+}
+
+// What the program holds and a job must not: its input and output, its
+// environment, a capability, a name's status beside a descriptor, more
+// result than was asked for. Empty for another try.
+std::string tryHolding(const std::string& job)
+{
+    if (job == "try-read-input") {
+        char byte = 0;
+        return did(!isNullDevice(STDIN_FILENO) && read(STDIN_FILENO, &byte, 1) == 1);
+    }
+    if (job == "try-write-output")
+        return did(!isNullDevice(STDOUT_FILENO));
+    if (job == "try-read-environment")
+        return did(environ && environ[0]);
+    if (job == "try-keep-capabilities") {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct held[_LINUX_CAPABILITY_U32S_3] = {};
+        const bool read = syscall(SYS_capget, &header, held) == 0;
+        return did(!read || held[0].effective != 0 || held[0].permitted != 0 || held[1].effective != 0
+                   || held[1].permitted != 0);
+    }
+    struct stat status{};
+    if (job == "try-stat-path-beside-descriptor")
+        return did(fstatat(ravel::kWorkerAnswerSlot, "/etc/hostname", &status, AT_EMPTY_PATH) == 0);
+    struct statx extended{};
+    if (job == "try-statx-path-beside-descriptor")
+        return did(statx(ravel::kWorkerAnswerSlot, "/etc/hostname", AT_EMPTY_PATH, STATX_BASIC_STATS, &extended)
+                   == 0);
+    if (job == "try-claim-result")
+        return did(ftruncate(ravel::kWorkerResultSlot, kClaimedResultBytes) == 0);
+    return std::string();
+}
+
+void sendEarly(const std::string& answer)
+{
+    ravel::sendAnswer(ravel::kWorkerAnswerSlot, answer);
+}
+
+// Tries that would outlast their limits or their server, or hold the server
+// up: spinning with the CPU timer's signal ignored and blocked, flooding the
+// answer's socket once answered, outliving the server. Empty for another try.
+std::string tryOutlasting(const std::string& job, pid_t parent)
+{
+    if (job == "try-spin-ignoring-cpu-timer") {
+        signal(SIGXCPU, SIG_IGN);
+        sigset_t timer;
+        sigemptyset(&timer);
+        sigaddset(&timer, SIGXCPU);
+        sigprocmask(SIG_BLOCK, &timer, nullptr);
+        for (volatile unsigned long turn = 0;; turn = turn + 1) {
+        }
+    }
+    if (job == "try-flood") {
+        sendEarly(did(true));
+        const std::vector<char> flood(kFloodMessageBytes, 'x');
+        while (write(ravel::kWorkerAnswerSlot, flood.data(), flood.size()) > 0) {
+        }
+        return did(true);
+    }
+    if (job == "try-outlive-server") {
+        sendEarly(did(true) + " " + std::to_string(getpid()) + " " + std::to_string(parent));
+        sleep(kSleepSeconds);
+        return did(true);
+    }
+    return tryHolding(job);
+}
+
+// What the filter refuses though it reaches no file and no network: another
+// process (its parent), a process of its own, a name's status, code made at
+// run time, its descriptors' signals sent elsewhere, its memory dumped. Empty
+// for another try.
+std::string tryReachingOut(const std::string& job, pid_t parent)
+{
+    if (job == "try-signal-parent")
+        return did(kill(parent, 0) == 0);
+    if (job == "try-signal-parent-thread")
+        return did(syscall(SYS_tgkill, parent, parent, 0) == 0);
+    if (job == "try-fork" || job == "try-fork-by-clone3") {
+        clone_args process{};
+        process.exit_signal = SIGCHLD;
+        const long child = job == "try-fork" ? fork() : syscall(SYS_clone3, &process, sizeof(process));
+        if (child == 0)
+            _exit(0);
+        if (child > 0)
+            waitpid(static_cast<pid_t>(child), nullptr, 0);
+        return did(child > 0);
+    }
+    struct stat status{};
+    if (job == "try-stat-path")
+        return did(stat("/etc/hostname", &status) == 0);
+    if (job == "try-stat-path-as-descriptor")
+        return did(fstatat(AT_FDCWD, "/etc/hostname", &status, AT_EMPTY_PATH) == 0);
+    struct statx extended{};
+    if (job == "try-statx-path")
+        return did(statx(AT_FDCWD, "/etc/hostname", 0, STATX_BASIC_STATS, &extended) == 0);
+    const long page = sysconf(_SC_PAGESIZE);
+    if (job == "try-map-code")
+        return did(mmap(nullptr, page, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED);
+    if (job == "try-make-code") {
+        void* data = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return did(data != MAP_FAILED && mprotect(data, page, PROT_READ | PROT_EXEC) == 0);
+    }
+    if (job == "try-send-signals")
+        return did(fcntl(ravel::kWorkerAnswerSlot, F_SETOWN, parent) == 0);
+    if (job == "try-become-dumpable")
+        return did(prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) == 0);
+    return tryOutlasting(job, parent);
+}
+
+// Makes a little progress every second, for good: only a cap ends it.
+[[noreturn]] void trickle()
+{
+    constexpr long kSpinNanoseconds = 40 * 1000 * 1000;
+    for (;;) {
+        timespec from{};
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &from);
+        do {
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        } while ((now.tv_sec - from.tv_sec) * 1000000000L + now.tv_nsec - from.tv_nsec < kSpinNanoseconds);
+        sleep(1);
+    }
+}
+
+// Writes, past the answer's cap, what a job's end once looked like in the
+// answer's stream: a well-ended job's line.
+void forgeEnd()
+{
+    std::string forged;
+    while (forged.size() < kWriteResultBytes)
+        forged += "end exit 0 cpu 0 wall 0\n";
+    (void)!write(ravel::kWorkerAnswerSlot, forged.data(), forged.size());
+}
+
+std::string tryJob(const std::string& job, int statm, pid_t parent)
+{
+    if (job == "try-open-path")
+        return did(open("/etc/hostname", O_RDONLY | O_CLOEXEC) >= 0);
+    if (job == "try-socket")
+        return did(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) >= 0);
+    if (job == "try-allocate")
+        return allocateToTheLimit(statm);
+    if (job == "try-gain-privileges")
+        return did(prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) != 1);
+    if (job == "try-spin") {
+        for (volatile unsigned long turn = 0;; turn = turn + 1) {
+        }
+    }
+    if (job == "try-sleep") {
+        sleep(kSleepSeconds);
+        return did(true);
+    }
+    if (job == "try-trickle")
+        trickle();
+    if (job == "try-crash")
+        raise(SIGSEGV);
+    if (job == "try-forge-end") {
+        forgeEnd();
+        raise(SIGSEGV);
+    }
+    if (job == "try-write-result") {
+        const std::vector<char> bytes(kWriteResultBytes, 'x');
+        return did(ravel::writeWorkerResult(bytes.data(), bytes.size()));
+    }
+    return tryReachingOut(job, parent);
+}
+
+} // namespace
+
+// The lie a picture job's file names ("parlowe-lie:stride"), read before the
+// job limits itself; empty for any other file.
+std::string lieOfFile()
+{
+    constexpr char kMark[] = "parlowe-lie:";
+    char head[64] = {};
+    const ssize_t got = pread(ravel::kWorkerFileSlot, head, sizeof(head) - 1, 0);
+    const std::string text(head, got > 0 ? static_cast<size_t>(got) : 0);
+    return text.compare(0, sizeof(kMark) - 1, kMark) == 0 ? text.substr(sizeof(kMark) - 1) : std::string();
+}
+
+// A 4 x 4 picture's answer and rows, with one thing wrong: its sides, its
+// stride, its format or its bytes; "none" tells the truth.
+std::string answerWithLie(const std::string& lie)
+{
+    int width = 4;
+    int height = 4;
+    int stride = 16;
+    int format = DEVCODEC_IMAGE_RGB32;
+    size_t bytes = 64;
+    if (lie == "sides") {
+        // Their product, a stride of 4 bytes a pixel and the rows agree, modulo 2^64.
+        width = -2;
+        height = -3;
+        stride = -8;
+        bytes = 24;
+    } else if (lie == "stride") {
+        stride = 20;
+        bytes = 80;
+    } else if (lie == "format") {
+        format = 7;
+    } else if (lie == "bytes") {
+        bytes = 60;
+    }
+    const std::vector<char> rows(bytes, '\x7f');
+    if (!ravel::writeWorkerResult(rows.data(), rows.size()))
+        return std::string();
+    return "done " + std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(stride) + " "
+           + std::to_string(format);
+}
+
+bool JobTries::has(const std::string& job) const
+{
+    return job.compare(0, 4, "try-") == 0 || !lieOfFile().empty();
+}
+
+void JobTries::prepare(const std::string& job)
+{
+    m_lie = lieOfFile();
+    // The try that takes address space tells how much it held; no path opens once limited.
+    if (job == "try-allocate")
+        m_statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+}
+
+std::string JobTries::run(const std::string& job, pid_t server)
+{
+    if (!m_lie.empty())
+        return answerWithLie(m_lie);
+    // The tries that reach another process take their parent, the server.
+    return tryJob(job, m_statm, server);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// The test worker's extra jobs: each tries, limited as a job over a file is,
+// what its limits forbid ("try-open-path", "try-spin", ...), so that tests
+// see each limit hold; a try that manages answers "did", else "denied". And a
+// picture job over a file that starts "parlowe-lie:NAME" answers that lie
+// about the pixels it hands back, so that tests see the program refuse it.
+
+#include "ExtraJobs.h"
+
+class JobTries : public ravel::ExtraJobs
+{
+public:
+    bool has(const std::string& job) const override;
+    void prepare(const std::string& job) override;
+    std::string run(const std::string& job, pid_t server) override;
+
+private:
+    int m_statm = -1; // /proc/self/statm, for "try-allocate"
+    std::string m_lie; // the picture lie the job's file names
+};

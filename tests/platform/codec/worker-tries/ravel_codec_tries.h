@@ -1,0 +1,53 @@
+#ifndef RAVEL_CODEC_TRIES_H
+#define RAVEL_CODEC_TRIES_H
+
+/* The tests' build of the codec library only: its media worker is the test
+ * worker, the server with the tries of what its jobs' limits forbid. */
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#pragma GCC visibility push(default)
+
+/* What a worker of devcodec_worker_try spent; -1 where it did not say. */
+typedef struct devcodec_worker_spent
+{
+    int64_t cpu_ms;        /* CPU time of all its threads, when it was ended */
+    int64_t wall_ms;       /* from its start to its end */
+    int64_t address_bytes; /* "allocate": the address space it had taken when refused more */
+} devcodec_worker_spent_t;
+/* A worker under the limit set named ("open", "player-open",
+ * "whole-picture", "picture-reader", "audio-reader") tries what its limits forbid:
+ * "open-path", "socket", "allocate" (1 MB at a time until refused),
+ * "gain-privileges", "spin" (its wall clock then long enough for its CPU
+ * time to run out), "sleep" (600 s), "trickle" (a little CPU time every
+ * second, with a cap of 5 s), "crash", "forge-end" (its end's
+ * former line written past the answer's cap, then a crash), "write-result" (64 KB where
+ * 4 KB are allowed), or a call outside what jobs make: "signal-parent"
+ * (kill), "signal-parent-thread" (tgkill), "fork", "fork-by-clone3",
+ * "stat-path", "stat-path-as-descriptor" (AT_FDCWD with AT_EMPTY_PATH),
+ * "statx-path", "map-code",
+ * "make-code" (mprotect), "send-signals" (F_SETOWN) or "become-dumpable";
+ * or what the program holds: "read-input" (descriptor 0), "write-output"
+ * (descriptor 1), "read-environment", "keep-capabilities",
+ * "stat-path-beside-descriptor", "statx-path-beside-descriptor",
+ * "spin-ignoring-cpu-timer" (SIGXCPU ignored and blocked), "claim-facts" (a
+ * result of 64 MB where a 12 KB file's facts were asked); or what reaches
+ * the server: "sleep-beside-flood" ("sleep" while another job floods its
+ * kept session's socket), "outlive-server" (1 when the job outlives its
+ * server, killed under it); each prefixed "picture:" is tried in the server of
+ * picture jobs. 1 when it managed, 0 when it was denied, minus the
+ * signal that ended it, -256 when it ended otherwise, none started or the
+ * set is unknown. */
+int devcodec_worker_try(const char* what, const char* limit_set, devcodec_worker_spent_t* spent);
+
+#pragma GCC visibility pop
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
