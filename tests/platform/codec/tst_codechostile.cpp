@@ -309,11 +309,12 @@ const LimitSet& limitSetNamed(const char* name)
 
 // The CPU timer ends a worker within a tick or two of its budget; CPU time is
 // what the worker used, whatever the machine's load. The kernel's account of
-// a process's time, which the server reports, strays from the timer's clock by
-// up to a percent or two of a long budget on a loaded machine.
+// a process's time, which the server reports, strays from the timer's clock:
+// 3.3 % of the whole picture's 40 s on a machine loaded twice over. A timer
+// set at another limit set's budget is still well outside.
 qint64 cpuMarginMilliseconds(qint64 budget)
 {
-    return 100 + budget / 50;
+    return 100 + budget / 20;
 }
 // A worker that ignores that timer is killed by its server, which reads its
 // CPU time every 200 ms and allows 200 ms past the budget; the backstop
