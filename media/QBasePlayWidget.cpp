@@ -321,13 +321,11 @@ bool QBasePlayWidget::drawVideoFrame(void* frame, QBaseVideoWindow* window)
         const int stride = devcodec_frame_line_size(frame, 0);
         if (!window)
             return true;
-        // A sticker shows the window's background through its transparency, as its thumbnail does.
-        if (QCodecPicture::isTranslucent(plane(0), width, height, stride)) {
-            QImage shown = QCodecPicture::overBackground(plane(0), width, height, stride, window->bgColor());
-            window->showImage(shown.bits(), unsigned(width), unsigned(height), unsigned(shown.bytesPerLine()));
-        } else {
-            window->showImage(plane(0), unsigned(width), unsigned(height), unsigned(stride));
-        }
+        // The player gives these rows only for pictures with an alpha channel,
+        // whose alpha is real: a sticker shows the window's background through
+        // its transparency, a wholly transparent frame included.
+        QImage shown = QCodecPicture::overBackground(plane(0), width, height, stride, window->bgColor());
+        window->showImage(shown.bits(), unsigned(width), unsigned(height), unsigned(shown.bytesPerLine()));
         return true;
     }
     return false;

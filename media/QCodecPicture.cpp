@@ -49,10 +49,15 @@ QImage* adoptFrame(unsigned char* frame)
         std::memcpy(upper, lower, rowBytes);
         std::memcpy(lower, spare.data(), rowBytes);
     }
-    // A sticker's transparency is kept, for the view to paint over its own background.
-    if (QCodecPicture::isTranslucent(pixels, width, height, static_cast<int>(rowBytes)))
-        return new QImage(pixels, width, height, static_cast<int>(rowBytes), QImage::Format_ARGB32, freeFrame, frame);
+    // A sticker's transparency is kept, for the view to paint over its own
+    // background; a frame whose alpha bytes are all equal is opaque, as a BMP
+    // of 32 bits without an alpha mask reads.
     const size_t bytes = rowBytes * size_t(height);
+    bool translucent = false;
+    for (size_t at = 7; at < bytes && !translucent; at += 4)
+        translucent = pixels[at] != pixels[3];
+    if (translucent)
+        return new QImage(pixels, width, height, static_cast<int>(rowBytes), QImage::Format_ARGB32, freeFrame, frame);
     for (size_t at = 3; at < bytes; at += 4)
         pixels[at] = 0xff;
     return new QImage(pixels, width, height, static_cast<int>(rowBytes), QImage::Format_RGB32, freeFrame, frame);
@@ -90,21 +95,6 @@ QImage* loadFrame(unsigned char* frame)
     }
     devcodec_prober_free_frame(frame);
     return image;
-}
-
-bool isTranslucent(const uchar* pixels, int width, int height, int stride)
-{
-    if (!pixels || width <= 0 || height <= 0)
-        return false;
-    const uchar first = pixels[3];
-    for (int y = 0; y < height; ++y) {
-        const uchar* row = pixels + qptrdiff(y) * stride;
-        for (int x = 0; x < width; ++x) {
-            if (row[4 * x + 3] != first)
-                return true;
-        }
-    }
-    return false;
 }
 
 QImage overBackground(const uchar* pixels, int width, int height, int stride, const QColor& background)

@@ -28,11 +28,6 @@ ProberPtr openProber(devcodec_stream_t* stream);
 // goes back to the codec either way.
 QImage* loadFrame(unsigned char* frame);
 
-// True when the alpha bytes of BGRA rows differ: a picture with transparency.
-// Rows whose alpha bytes are all equal are opaque, as a BMP of 32 bits
-// without an alpha mask reads.
-bool isTranslucent(const uchar* pixels, int width, int height, int stride);
-
 // Straight-alpha BGRA rows painted over an opaque background.
 QImage overBackground(const uchar* pixels, int width, int height, int stride, const QColor& background);
 
