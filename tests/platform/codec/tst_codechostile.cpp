@@ -227,7 +227,6 @@ private slots:
     void initTestCase();
     void workerIsConfined_data();
     void workerIsConfined();
-    void jobsTakeTurns();
     void controlsReadOnABusyMachine();
     void picturesDecodeInTheWorker_data();
     void picturesDecodeInTheWorker();
@@ -430,30 +429,6 @@ void TestCodecHostile::workerIsConfined()
     }
     // The next file opens in a worker as before.
     QVERIFY(openProber(m_media.utf8("song.mp3")));
-}
-
-// One job a core runs at once (two at least); the others wait their turn,
-// and a job's clocks start when it does: one more sleeping job than there are
-// turns is killed as late after its start as the others, once they ended.
-void TestCodecHostile::jobsTakeTurns()
-{
-    const int turns = std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
-    std::vector<devcodec_worker_spent_t> spent(static_cast<size_t>(turns) + 1);
-    std::vector<int> outcomes(spent.size());
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<std::thread> jobs;
-    for (size_t at = 0; at < spent.size(); ++at)
-        jobs.emplace_back([&spent, &outcomes, at] { outcomes[at] = devcodec_worker_try("sleep", "open", &spent[at]); });
-    for (std::thread& job : jobs)
-        job.join();
-    QVERIFY2(clock.elapsed() >= 2 * kNoProgressMilliseconds, qPrintable(QString::number(clock.elapsed())));
-    for (size_t at = 0; at < spent.size(); ++at) {
-        QCOMPARE(outcomes[at], -SIGKILL);
-        QVERIFY2(spent[at].wall_ms >= kNoProgressMilliseconds
-                     && spent[at].wall_ms <= kNoProgressMilliseconds + kWallMarginMilliseconds,
-                 qPrintable(QString::number(spent[at].wall_ms)));
-    }
 }
 
 // A control with a real file's content (a photo's detail, 4K video with

@@ -86,7 +86,9 @@ void finish(const Running& job, int status, const rusage& spent)
     end.wallMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - job.started).count();
     end.late = job.late;
-    // The server waits on no job's reader.
+    // The server waits on no job's reader. The one end record (40 bytes) goes
+    // into a pipe of its own made for it, so the write never waits anyway; the
+    // flag keeps it so whatever the pipe's reader does.
     fcntl(job.end, F_SETFL, O_NONBLOCK);
     ravel::sendJobEnd(job.end, end);
     close(job.end);

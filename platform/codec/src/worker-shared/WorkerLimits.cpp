@@ -59,6 +59,19 @@ WorkerLimits limitsOf(LimitSet set, int64_t resultBytes)
     return WorkerLimits();
 }
 
+bool withinLimitSets(int64_t addressBytes, int64_t cpuMilliseconds, int64_t wallMilliseconds, int64_t resultBytes)
+{
+    if (addressBytes <= 0 || cpuMilliseconds <= 0 || wallMilliseconds <= 0 || resultBytes < 0)
+        return false;
+    for (const NamedLimits& named : kLimitSets) {
+        const WorkerLimits& set = named.limits;
+        if (addressBytes <= set.addressBytes && cpuMilliseconds <= set.cpuMilliseconds
+            && wallMilliseconds <= set.wallMilliseconds && resultBytes <= set.addressBytes)
+            return true;
+    }
+    return false;
+}
+
 bool limitsNamed(const std::string& name, WorkerLimits* limits)
 {
     for (const NamedLimits& named : kLimitSets) {

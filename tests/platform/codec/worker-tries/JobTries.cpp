@@ -5,8 +5,14 @@
 #include "WorkerSandbox.h"
 #include "ravel_codec.h"
 
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <ctime>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <linux/sched.h>
@@ -202,6 +208,113 @@ void forgeEnd()
     (void)!write(ravel::kWorkerAnswerSlot, forged.data(), forged.size());
 }
 
+// What a job's caps refuse.
+// Threads made until refused, up to as many as a flooding job made (each on
+// the least stack, so that its address space is no bound): "did" for all of
+// them, else "denied made N".
+constexpr int kThreadsTried = 10000;
+constexpr int kDescriptorsTried = 20000;
+
+void* sleepForGood(void*)
+{
+    sleep(kSleepSeconds);
+    return nullptr;
+}
+
+std::string madeUntilRefused(int made, int tried)
+{
+    return made == tried ? did(true) : did(false) + " made " + std::to_string(made);
+}
+
+std::string makeThreads()
+{
+    pthread_attr_t small;
+    pthread_attr_init(&small);
+    pthread_attr_setstacksize(&small, PTHREAD_STACK_MIN);
+    int made = 0;
+    pthread_t thread{};
+    while (made < kThreadsTried && pthread_create(&thread, &small, sleepForGood, nullptr) == 0)
+        ++made;
+    pthread_attr_destroy(&small);
+    return madeUntilRefused(made, kThreadsTried);
+}
+
+std::string makeDescriptors()
+{
+    int made = 0;
+    while (made < kDescriptorsTried && eventfd(0, EFD_CLOEXEC) >= 0)
+        ++made;
+    return madeUntilRefused(made, kDescriptorsTried);
+}
+
+// Another process's scheduling, which answers whether its id is alive.
+bool readsOtherProcess(pid_t other)
+{
+    cpu_set_t cores;
+    sched_param parameters{};
+    if (sched_getaffinity(other, sizeof(cores), &cores) == 0 || sched_getparam(other, &parameters) == 0
+        || sched_getscheduler(other) >= 0)
+        return true;
+    // -1 is a priority too: only errno tells a refusal.
+    errno = 0;
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(other)) != -1 || errno == 0;
+}
+
+// Any descriptor but 0 to 2 and its answer's and result's slots: the tries
+// run over no file, so the file's slot is empty too.
+bool holdsOthers()
+{
+    constexpr int kHighestLooked = 4096;
+    for (int descriptor = 0; descriptor < kHighestLooked; ++descriptor) {
+        const bool own = descriptor <= STDERR_FILENO || descriptor == ravel::kWorkerAnswerSlot
+                         || descriptor == ravel::kWorkerResultSlot;
+        if (!own && fcntl(descriptor, F_GETFL) != -1)
+            return true;
+    }
+    return false;
+}
+
+// A kept job whose every ask claims a result of the most a kept prober may
+// write, whatever was asked.
+std::string claimOnEveryAsk()
+{
+    sendEarly("done");
+    std::string ask;
+    int result = -1;
+    while (ravel::receiveAsk(ravel::kWorkerAnswerSlot, &ask, &result)) {
+        dup2(result, ravel::kWorkerResultSlot);
+        close(result);
+        if (ftruncate(ravel::kWorkerResultSlot, kClaimedResultBytes) != 0 || !ravel::sendAnswer(ravel::kWorkerAnswerSlot, "done"))
+            break;
+    }
+    return "ended";
+}
+
+// What a job's caps refuse, and what it must not hold; parent is its
+// server. Empty for another try.
+std::string tryBeyondCaps(const std::string& job, pid_t parent)
+{
+    if (job == "try-threads")
+        return makeThreads();
+    if (job == "try-descriptors")
+        return makeDescriptors();
+    if (job == "try-read-other-process")
+        return did(readsOtherProcess(parent));
+    if (job == "try-read-own-affinity") {
+        cpu_set_t cores;
+        return did(sched_getaffinity(0, sizeof(cores), &cores) == 0 && sched_getaffinity(getpid(), sizeof(cores), &cores) == 0);
+    }
+    if (job == "try-hold-others")
+        return did(holdsOthers());
+    if (job == "try-seek-file") {
+        char byte = 0;
+        return did(lseek(ravel::kWorkerFileSlot, 0, SEEK_END) > 0 && read(ravel::kWorkerFileSlot, &byte, 1) == 0);
+    }
+    if (job == "try-claim-on-every-ask")
+        return claimOnEveryAsk();
+    return std::string();
+}
+
 std::string tryJob(const std::string& job, int statm, pid_t parent)
 {
     if (job == "try-open-path")
@@ -296,5 +409,6 @@ std::string JobTries::run(const std::string& job, pid_t server)
     if (!m_lie.empty())
         return answerWithLie(m_lie);
     // The tries that reach another process take their parent, the server.
-    return tryJob(job, m_statm, server);
+    const std::string beyondCaps = tryBeyondCaps(job, server);
+    return beyondCaps.empty() ? tryJob(job, m_statm, server) : beyondCaps;
 }
