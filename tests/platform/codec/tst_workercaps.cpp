@@ -104,6 +104,10 @@ void TestWorkerCaps::jobIsHeldToItsCaps_data()
         const char* const in = server.isEmpty() ? "" : ", picture server";
         // One job made 10,000 threads in 2.6 s, each a process id and a kernel stack.
         QTest::addRow("threads%s", in) << server + "threads" << 0 << kMostTasks - 1;
+        // Where the kernel cannot count a job's tasks apart, its server ends
+        // a job it finds holding more, long before 10,000.
+        QTest::addRow("threads where no user namespace is offered%s", in)
+            << server + "threads-without-user-namespace" << -SIGKILL << qint64(0);
         QTest::addRow("descriptors%s", in) << server + "descriptors" << 0 << kMostDescriptors;
         // Its server's affinity, scheduling or priority tell that its id is alive.
         QTest::addRow("another process's scheduling%s", in) << server + "read-other-process" << 0 << qint64(0);

@@ -62,6 +62,7 @@ struct Running
     int handle = -1; // a pidfd, readable once the process ended
     int answer = -1;
     int end = -1;
+    int stat = -1; // its /proc/PID/stat, for the tasks it holds
     std::chrono::steady_clock::time_point started;
     ravel::ProgressWatch watch;
     bool late = false; // killed by the watch
@@ -95,6 +96,8 @@ void finish(const Running& job, int status, const rusage& spent)
     close(job.answer);
     if (job.handle >= 0)
         close(job.handle);
+    if (job.stat >= 0)
+        close(job.stat);
 }
 
 // In the job's process: the file, the answer and the result at their slots,
@@ -136,6 +139,7 @@ Running start(ravel::WorkerRequest& request, ravel::ExtraJobs* extra)
     if (job.pid > 0) {
         job.watch = ravel::ProgressWatch(job.pid, request.limits.wallMilliseconds, job.started);
         job.cpuBudget = request.limits.cpuMilliseconds;
+        job.stat = open(("/proc/" + std::to_string(job.pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
     }
     // A job whose CPU time the server cannot read could ignore its budget.
     if (job.handle >= 0 && !job.watch.readsCpu()) {
@@ -203,7 +207,10 @@ int serve(ravel::ExtraJobs* extra)
             if (!job->late && job->watch.overdue(later)) {
                 job->late = true;
                 kill(job->pid, SIGKILL);
-            } else if (job->watch.pastCpu(job->cpuBudget + kCpuGraceMilliseconds)) {
+            } else if (job->watch.pastCpu(job->cpuBudget + kCpuGraceMilliseconds)
+                       || ravel::tasksHeld(job->stat) > ravel::kMostJobTasks) {
+                // Past its CPU budget, or holding more tasks than a job may
+                // (where the kernel could not count them apart, see enterSandbox).
                 kill(job->pid, SIGKILL);
             }
             ++job;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <grp.h>
@@ -28,11 +29,6 @@ namespace ravel {
 namespace {
 
 constexpr size_t kThreadStackBytes = 2 * 1024 * 1024;
-// The tasks a job may hold, itself among them: its decoders' threads (four
-// tiles of a HEIF grid, a decoder's own frame threads, Qt's few) number a
-// dozen or two; beyond, each thread costs the machine a process id and a
-// kernel stack that no address limit counts.
-constexpr rlim_t kMostTasks = 64;
 // The descriptors a job may hold: its three slots, 0 to 2, and the eventfds
 // of Qt's threads; it can open nothing by name.
 constexpr rlim_t kMostDescriptors = 32;
@@ -230,12 +226,12 @@ constexpr uid_t kNobody = 65534;
 // job's alone. The namespace is made after the change of user (a root job's
 // would hold root's count) and before the capabilities go, since the
 // namespace grants them afresh. A kernel that offers none leaves the job
-// uncounted: the job still runs, within its address space and CPU.
+// uncounted by the kernel: its server counts them at each look instead.
 bool countTasksApart()
 {
     if (unshare(CLONE_NEWUSER) != 0)
         return true;
-    return limit(RLIMIT_NPROC, kMostTasks, kMostTasks);
+    return limit(RLIMIT_NPROC, kMostJobTasks, kMostJobTasks);
 }
 
 bool dropPrivileges()
@@ -293,6 +289,20 @@ int64_t addressSpaceHeld(int statm)
     const ssize_t got = statm >= 0 ? pread(statm, text, sizeof(text) - 1, 0) : -1;
     const long long pages = got > 0 ? std::atoll(text) : 0;
     return pages > 0 ? pages * sysconf(_SC_PAGESIZE) : -1;
+}
+
+int tasksHeld(int stat)
+{
+    // "PID (NAME) STATE ...": the count is the 20th field, the 18th space
+    // past the name, which may hold anything but ends at the last ')'.
+    char text[1024] = {};
+    const ssize_t got = stat >= 0 ? pread(stat, text, sizeof(text) - 1, 0) : -1;
+    const char* field = got > 0 ? std::strrchr(text, ')') : nullptr;
+    constexpr int kSpacesBeforeTasks = 18;
+    for (int at = 0; field && at < kSpacesBeforeTasks; ++at)
+        field = std::strchr(field + 1, ' ');
+    const long tasks = field ? std::strtol(field + 1, nullptr, 10) : 0;
+    return tasks > 0 ? static_cast<int>(tasks) : -1;
 }
 
 bool enterSandbox(const WorkerLimits& limits, pid_t server)

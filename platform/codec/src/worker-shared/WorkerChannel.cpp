@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ravel {
@@ -130,11 +131,18 @@ RecordReader readerOf(const std::string& text)
 
 namespace {
 
-// A description of the file of its own, read only: the program's stream
-// keeps its offset in the one it holds, and whatever the job seeks moves
-// only its own. The link is the program's own descriptor, never a name.
+// A description of a regular file of its own, read only: the program's
+// stream keeps its offset in the one it holds, and whatever the job seeks
+// moves only its own. The link is the program's own descriptor, never a
+// name. Anything else (a FIFO, which opening again would wait on, a device)
+// has no offset the program reads by, and goes as it is, for the job to refuse.
 int ownDescription(int file)
 {
+    struct stat status{};
+    if (fstat(file, &status) != 0)
+        return -1;
+    if (!S_ISREG(status.st_mode))
+        return fcntl(file, F_DUPFD_CLOEXEC, 0);
     return open(("/proc/self/fd/" + std::to_string(file)).c_str(), O_RDONLY | O_CLOEXEC);
 }
 

@@ -1,5 +1,6 @@
 #include "JobTries.h"
 
+#include "SeccompProgram.h"
 #include "WorkerChannel.h"
 #include "WorkerJobs.h"
 #include "WorkerSandbox.h"
@@ -294,7 +295,7 @@ std::string claimOnEveryAsk()
 // server. Empty for another try.
 std::string tryBeyondCaps(const std::string& job, pid_t parent)
 {
-    if (job == "try-threads")
+    if (job == "try-threads" || job == "try-threads-without-user-namespace")
         return makeThreads();
     if (job == "try-descriptors")
         return makeDescriptors();
@@ -396,9 +397,25 @@ bool JobTries::has(const std::string& job) const
     return job.compare(0, 4, "try-") == 0 || !lieOfFile().empty();
 }
 
+namespace {
+
+// Before its limits: a job whose kernel offers it no user namespace, so that
+// nothing but its server counts its tasks.
+void refuseUserNamespaces()
+{
+    const ravel::SeccompRule noNamespace{SCMP_SYS(unshare), SCMP_ACT_ERRNO(EPERM), 0, {}};
+    const ravel::SeccompProgram refusing = ravel::SeccompProgram::of(SCMP_ACT_ALLOW, &noNamespace, 1);
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !refusing.load())
+        _exit(1);
+}
+
+} // namespace
+
 void JobTries::prepare(const std::string& job)
 {
     m_lie = lieOfFile();
+    if (job == "try-threads-without-user-namespace")
+        refuseUserNamespaces();
     // The try that takes address space tells how much it held; no path opens once limited.
     if (job == "try-allocate")
         m_statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);

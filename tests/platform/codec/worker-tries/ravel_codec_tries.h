@@ -39,7 +39,8 @@ typedef struct devcodec_worker_spent
  * result of 64 MB where a 12 KB file's facts were asked); or what reaches
  * the server: "sleep-beside-flood" ("sleep" while another job floods its
  * kept session's socket), "outlive-server" (1 when the job outlives its
- * server, killed under it); or past a job's caps: "threads" (up to 10,000),
+ * server, killed under it); or past a job's caps: "threads" (up to 10,000; and
+ * "threads-without-user-namespace", where its kernel would offer it none),
  * "descriptors" (up to 20,000 eventfds), "read-other-process" (its server's
  * affinity, scheduling or priority), "hold-others" (a descriptor beyond its
  * answer's and result's), "read-own-affinity" (1 when it may), "seek-program-file"
