@@ -99,12 +99,14 @@ bool writeRecord(const ravel::RecordWriter& record)
     return ravel::writeWorkerResult(record.bytes().data(), record.bytes().size());
 }
 
-// Two packets of 40 ms, or one with a lie in it; "done 0", not cut.
+// Two packets of 40 ms, or one with a lie in it; "done 0", not cut, or a cut
+// neither 0 nor 1.
 std::string packetsTelling(const std::string& lie)
 {
     static const std::map<std::string, std::vector<int64_t>> kLies = {
         {"packets-time-at-the-end-of-time", {INT64_MAX, 0, 40000}},
         {"packets-time-at-the-start-of-time", {INT64_MIN + 1, INT64_MIN + 1, 40000}},
+        {"packets-decoding-at-the-end-of-time", {INT64_MIN, INT64_MAX, 40000}},
         {"packets-duration-below-zero", {0, 0, -1}},
         {"packets-duration-past-the-file", {0, 0, INT64_MAX}},
     };
@@ -114,7 +116,9 @@ std::string packetsTelling(const std::string& lie)
     ravel::RecordWriter record;
     for (const int64_t number : numbers)
         record.putNumber(number);
-    return writeRecord(record) ? "done 0" : "refused";
+    if (!writeRecord(record))
+        return "refused";
+    return lie == "packets-cut-of-2" ? "done 2" : "done 0";
 }
 
 struct SoundFrame
@@ -140,6 +144,7 @@ std::string soundTelling(const std::string& lie)
     static const std::map<std::string, std::string> kLengthLies = {
         {"sound-length-below-zero", "-5"},
         {"sound-length-past-64-bits", "18446744073709551617"},
+        {"sound-length-past-the-file", "9223372036854775807"},
     };
     const auto frameLie = kFrameLies.find(lie);
     const std::vector<SoundFrame> frames = frameLie != kFrameLies.end()
