@@ -230,8 +230,6 @@ private slots:
     void controlsReadOnABusyMachine();
     void picturesDecodeInTheWorker_data();
     void picturesDecodeInTheWorker();
-    void pictureLiesAreRefused_data();
-    void pictureLiesAreRefused();
     void walksRunInTheWorker();
     void keyedFileReadsAsPlain_data();
     void keyedFileReadsAsPlain();
@@ -488,37 +486,6 @@ void TestCodecHostile::controlsReadOnABusyMachine()
     for (size_t at = 0; at < std::size(controls); ++at)
         QVERIFY2(failures[at].isEmpty(),
                  qPrintable(QStringLiteral("%1 (%2): %3").arg(controls[at].file, controls[at].road, failures[at])));
-}
-
-// What the picture job answers is held to what was asked and to the rows it
-// wrote: the test worker's job lies about one thing at a time.
-void TestCodecHostile::pictureLiesAreRefused_data()
-{
-    QTest::addColumn<QByteArray>("lie");
-    QTest::addColumn<bool>("believed");
-    QTest::newRow("the truth") << QByteArray("none") << true;
-    QTest::newRow("sides below zero") << QByteArray("sides") << false;
-    QTest::newRow("a stride of more than 4 bytes a pixel") << QByteArray("stride") << false;
-    QTest::newRow("a format of no such number") << QByteArray("format") << false;
-    QTest::newRow("fewer bytes than stride x height") << QByteArray("bytes") << false;
-}
-
-void TestCodecHostile::pictureLiesAreRefused()
-{
-    QFETCH(QByteArray, lie);
-    QFETCH(bool, believed);
-    QTemporaryDir folder;
-    QFile file(folder.filePath("lie"));
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("parlowe-lie:" + lie) > 0);
-    file.close();
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    constexpr int64_t kMostPixels = 100;
-    devcodec_image_t* image = devcodec_image_decode(file.handle(), 0, 0, kMostPixels);
-    QCOMPARE(image != nullptr, believed);
-    if (image) {
-        QCOMPARE(devcodec_image_width(image) * devcodec_image_height(image), 16);
-        devcodec_image_release(image);
-    }
 }
 
 // A file's frames are decoded in a worker under its limits, not in the

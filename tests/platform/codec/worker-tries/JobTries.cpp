@@ -1,5 +1,6 @@
 #include "JobTries.h"
 
+#include "RecordLies.h"
 #include "SeccompProgram.h"
 #include "WorkerChannel.h"
 #include "WorkerJobs.h"
@@ -351,7 +352,7 @@ std::string tryJob(const std::string& job, int statm, pid_t parent)
 
 } // namespace
 
-// The lie a picture job's file names ("parlowe-lie:stride"), read before the
+// The lie a job's file names ("parlowe-lie:stride"), read before the
 // job limits itself; empty for any other file.
 std::string lieOfFile()
 {
@@ -362,13 +363,14 @@ std::string lieOfFile()
     return text.compare(0, sizeof(kMark) - 1, kMark) == 0 ? text.substr(sizeof(kMark) - 1) : std::string();
 }
 
-// A 4 x 4 picture's answer and rows, with one thing wrong: its sides, its
-// stride, its format or its bytes; "none" tells the truth.
+// A 4 x 4 picture's answer and rows, with one thing wrong: its sides (below
+// zero, or past an int), its stride, its format or its bytes; "none" tells
+// the truth.
 std::string answerWithLie(const std::string& lie)
 {
-    int width = 4;
-    int height = 4;
-    int stride = 16;
+    int64_t width = 4;
+    int64_t height = 4;
+    int64_t stride = 16;
     int format = DEVCODEC_IMAGE_RGB32;
     size_t bytes = 64;
     if (lie == "sides") {
@@ -377,6 +379,9 @@ std::string answerWithLie(const std::string& lie)
         height = -3;
         stride = -8;
         bytes = 24;
+    } else if (lie == "sides-past-an-int") {
+        // 4 once narrowed to an int.
+        width += int64_t(1) << 32;
     } else if (lie == "stride") {
         stride = 20;
         bytes = 80;
@@ -423,8 +428,10 @@ void JobTries::prepare(const std::string& job)
 
 std::string JobTries::run(const std::string& job, pid_t server)
 {
-    if (!m_lie.empty())
-        return answerWithLie(m_lie);
+    if (!m_lie.empty()) {
+        const std::string recordLie = answerRecordLie(job, m_lie);
+        return recordLie.empty() ? answerWithLie(m_lie) : recordLie;
+    }
     // The tries that reach another process take their parent, the server.
     const std::string beyondCaps = tryBeyondCaps(job, server);
     return beyondCaps.empty() ? tryJob(job, m_statm, server) : beyondCaps;
