@@ -223,8 +223,8 @@ constexpr uid_t kNobody = 65534;
 // shares nobody (or the user's desktop), so a cap there would count all of
 // them. In a user namespace of its own the kernel counts the job's tasks
 // apart (and checks the user's whole count as before), so the cap is the
-// job's alone. The namespace is made after the change of user (a root job's
-// would hold root's count) and before the capabilities go, since the
+// job's alone. The namespace is made after the change of user (the kernel
+// counts no task of root's) and before the capabilities go, since the
 // namespace grants them afresh. A kernel that offers none leaves the job
 // uncounted by the kernel: its server counts them at each look instead.
 bool countTasksApart()
@@ -258,9 +258,10 @@ bool dropPrivileges()
 
 // The job dies with its server. The setting is cleared by a change of user,
 // so it comes after it, and a server that ended before it was set has left
-// the job to another parent already. (The server forks each job and sets up
-// nothing else first, so the window is a few microseconds: the parent check
-// is never seen to fail, yet is what makes the order safe.)
+// the job to another parent already. No test sees the check fail: the server
+// forks the job and does nothing else meanwhile, and a job orphaned in those
+// microseconds answers a program that gets no end of it from the server,
+// and so throws the answer away; the check only ends such a job at once.
 bool dieWithServer(pid_t server)
 {
     return prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) == 0 && getppid() == server;
