@@ -25,8 +25,8 @@ const QSize kAvatarSize(96, 96);
 // A list paints its avatars as their rows come into sight: a screen of 20 rows
 // shows within 1 s of its first paint, and is repainted within one frame at
 // 60 Hz (16 ms).
-const char* const kFirstTarget = "target < 50 ms";
-const char* const kKeptTarget = "target < 0.8 ms";
+const char* const kFirstTarget = " (target < 50 ms)";
+const char* const kKeptTarget = " (target < 0.8 ms)";
 // The avatars kept decoded take 96 x 96 x 4 bytes each, 7 MB for 200.
 constexpr long kTargetRiseMegabytes = 16;
 
@@ -55,7 +55,7 @@ void measure(const char* road, const QStringList& paths, const std::function<QIm
     for (const QString& path : paths)
         read_ += read(path).isNull() ? 0 : 1;
     const qint64 elapsed = clock.elapsed();
-    std::printf("%-28s %d of %d read in %lld ms, %.2f ms a picture %s\n", road, read_, int(paths.size()),
+    std::printf("%-28s %d of %d read in %lld ms, %.2f ms a picture%s\n", road, read_, int(paths.size()),
                 static_cast<long long>(elapsed), double(elapsed) / paths.size(), target);
 }
 
