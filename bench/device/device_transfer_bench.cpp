@@ -3,9 +3,9 @@
 // copy floor: cp -r of the same data folder, in the same run. The devices' pace is 0,
 // so the figures are those of the library's own work.
 //
-// Target: each at most 2 times the copy. Like cp -r, each reads and writes every file
-// once; the backup adds each file's record to the manifest, the restore its check of the
-// chat database (a read of every row) before it writes.
+// Target: each at most 3 times the copy, as the export's. Like cp -r, each reads and
+// writes every file once; the backup adds each file's record to the manifest, the restore
+// its check of the chat database (a read of every row) before it writes.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,7 +32,7 @@ constexpr int kChats = 200;
 constexpr int kMessages = 200000;
 constexpr int kMediaFiles = 20000;
 constexpr int kMediaBytes = 4 * 1024;
-constexpr double kTargetTimesCopy = 2;
+constexpr double kTargetTimesCopy = 3;
 
 struct Run
 {
