@@ -23,8 +23,8 @@ constexpr int kDefaultCount = 200;
 constexpr int kDefaultSide = 640;
 const QSize kAvatarSize(96, 96);
 // A list paints its avatars as their rows come into sight: a screen of 20 rows
-// shows within 1 s of its first paint, and is repainted within one frame at
-// 60 Hz (16 ms).
+// (the chat list's are 60 px high) shows within 1 s of its first paint, and is
+// repainted within one frame at 60 Hz (16 ms).
 const char* const kFirstTarget = " (target < 50 ms)";
 const char* const kKeptTarget = " (target < 0.8 ms)";
 // The avatars kept decoded take 96 x 96 x 4 bytes each, 7 MB for 200.
