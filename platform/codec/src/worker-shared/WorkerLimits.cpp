@@ -23,8 +23,9 @@ struct NamedLimits
 // least 7 times the CPU budget, so that a job given a third of a core still
 // meets its budget before it.
 const NamedLimits kLimitSets[] = {
-    // Costliest control: a 4K HEVC video of 10 bits, opened and thumbnailed
-    // from its key frame nearest a third of the way in (QUIET_OPEN). A 4K
+    // Costliest control: the 4K H.264 video, opened and thumbnailed from its
+    // key frame nearest a third of the way in (QUIET_OPEN); the 4K HEVC video
+    // of 10 bits costs as much on a quiet machine, less on a busy one. A 4K
     // video's frames fit its memory; a picture of 8192 x 8192 at 4 bytes a
     // pixel (256 MB) does not, whatever the machine's speed.
     {LimitSet::Open, "open", {256 * kMegabyte, 4000, 30000}},
