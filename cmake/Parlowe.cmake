@@ -55,11 +55,21 @@ function(parlowe_reaches_codec result)
     endforeach()
 endfunction()
 
-# parlowe_add_test(<name> SOURCES ... [LIBS ...] [DATES])
+# What CTest gives a test's run, in seconds, unless the test asks for more:
+# ten times what the slowest of them takes on an idle machine, enough on one
+# busy six times over (docs/measurements.md).
+set(PARLOWE_TEST_TIMEOUT 600)
+
+# parlowe_add_test(<name> SOURCES ... [LIBS ...] [DATES] [TIMEOUT <seconds>])
 # One Qt Test executable per behaviour, run by CTest in a private home. DATES
 # runs it once more under each of PARLOWE_TEST_ZONES, as <name>@<city>.
+# TIMEOUT: its runs' limit, for a test slower than PARLOWE_TEST_TIMEOUT allows;
+# Qt Test's own limit of a test function (5 minutes) is raised to it.
 function(parlowe_add_test name)
-    cmake_parse_arguments(ARG "DATES" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "DATES" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT ${PARLOWE_TEST_TIMEOUT})
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${PARLOWE_WARNINGS})
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
@@ -76,13 +86,15 @@ function(parlowe_add_test name)
              COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}>)
     # Labelled by their folder: ctest -L engine runs the engine's tests.
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-    set_tests_properties(${name} PROPERTIES LABELS ${folder})
+    set(limit QTEST_FUNCTION_TIMEOUT=${ARG_TIMEOUT}000)
+    set_tests_properties(${name} PROPERTIES LABELS ${folder} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT ${limit})
     if(ARG_DATES)
         foreach(zone IN LISTS PARLOWE_TEST_ZONES)
             string(REGEX REPLACE ".*/" "" city ${zone})
             add_test(NAME ${name}@${city}
                      COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}>)
-            set_tests_properties(${name}@${city} PROPERTIES ENVIRONMENT TZ=${zone} LABELS ${folder})
+            set_tests_properties(${name}@${city} PROPERTIES ENVIRONMENT "TZ=${zone};${limit}" LABELS ${folder}
+                                 TIMEOUT ${ARG_TIMEOUT})
         endforeach()
     endif()
 endfunction()

@@ -8,7 +8,7 @@ tag carrying a cover.
     make-hostile-media.py png WIDTH HEIGHT OUT
     make-hostile-media.py grid TILE.heic ROWS COLUMNS WIDTH HEIGHT OUT [thumbnail | thumbnail=PICTURE.heic] [distinct]
     make-hostile-media.py tiles PREFIX ROWS COLUMNS WIDTH HEIGHT OUT [TRANSFORM...]
-    make-hostile-media.py photo PREFIX ROWS COLUMNS WIDTH HEIGHT OUT [thumbnail=PICTURE.heic]
+    make-hostile-media.py photo TILES.hevc TILE.heic ROWS COLUMNS WIDTH HEIGHT OUT [thumbnail=PICTURE.heic]
     make-hostile-media.py cover PICTURE MIME MP3 OUT
     make-hostile-media.py wav OUT
     make-hostile-media.py heif TILE.heic KIND OUT
@@ -26,9 +26,11 @@ tiles makes a grid of tiles each of its own bytes, PREFIX-0.heic row by row,
 turned by the TRANSFORMs on the grid in their order: rotate-90 (counter-
 clockwise, also 180 and 270), mirror-0 (about the vertical axis), mirror-1.
 
-photo makes a grid as a phone's camera writes it: the tiles PREFIX-0.heic row
-by row, each an item of its own bytes sharing the first one's properties
-(they must be encoded alike), and the picture given as its stored thumbnail.
+photo makes a grid as a phone's camera writes it: the tiles row by row, each
+an item of its own bytes sharing one set of properties, and the picture given
+as its stored thumbnail. The tiles are the pictures of TILES.hevc, an Annex B
+stream of intra pictures of one encoder run; their properties TILE.heic's, a
+picture of the tiles' size, with the stream's parameter sets in its 'hvcC'.
 
 The heif kinds: descriptor-huge (a grid whose descriptor says 16383 x 16383
 while its 'ispe' says 64 x 64), big-tiles-2, big-tiles-16, big-tiles-lying
@@ -61,6 +63,7 @@ tile's slices, or by an AV1 sequence header), heif-nal-empty (an 'hvcC' of
 4.2 million empty NAL units).
 """
 
+import re
 import struct
 import sys
 import zlib
@@ -127,14 +130,15 @@ def picture_parts(path):
     return (top, meta, list(children(iprp[b"ipco"])), ipma[8 + 2 + 1:8 + 2 + 1 + ipma[8 + 2]], top[b"mdat"])
 
 
-def tile_grid(tile_path, rows, columns, width, height, thumbnail=False, distinct=False, own_bytes=None):
+def tile_grid(tile, rows, columns, width, height, thumbnail=False, distinct=False, own_bytes=None):
     # heif-enc writes one picture: item 1, its bytes in the mdat at the end.
     # Distinct, each tile is an item of its own over the same bytes, as in a
     # photo (readers refuse one item repeated past its picture's size); with
     # own_bytes, each over its own bytes.
     # thumbnail True: the tile also stands as the grid's stored thumbnail; a
     # path: that picture is the thumbnail, an item of its own after the grid.
-    top, meta, properties, tile_associations, tile = picture_parts(tile_path)
+    # The tile is a path or its picture_parts.
+    top, meta, properties, tile_associations, tile = picture_parts(tile) if isinstance(tile, str) else tile
     tiles = list(range(1, rows * columns + 1)) if distinct or own_bytes else [1]
     datas = own_bytes or [tile] * len(tiles)
     grid_id = len(tiles) + 1
@@ -186,14 +190,39 @@ def tile_grid(tile_path, rows, columns, width, height, thumbnail=False, distinct
     return build(len(head)) + box(b"mdat", b"".join(datas if own_bytes else [tile]) + grid + thumbnail_data)
 
 
-def photo_grid(prefix, rows, columns, width, height, thumbnail):
+def annexb_units(data):
+    # The NAL units of an Annex B stream, without their start codes.
+    starts = [match.end() for match in re.finditer(b"\x00\x00\x01", data)]
+    ends = [start - 3 for start in starts[1:]] + [len(data)]
+    return [data[start:end].rstrip(b"\x00") for start, end in zip(starts, ends)]
+
+
+def stream_pictures(hevc):
+    # The parameter sets of an HEVC stream, and each picture's slices with
+    # 4-byte lengths as a HEIF item holds them.
+    parameters, pictures = {}, []
+    for unit in annexb_units(hevc):
+        kind = unit[0] >> 1 & 0x3F
+        if kind in (32, 33, 34):
+            parameters.setdefault(kind, unit)
+        elif kind < 32:
+            if unit[2] & 0x80:  # the first slice of a picture
+                pictures.append(b"")
+            pictures[-1] += struct.pack(">I", len(unit)) + unit
+    return parameters, pictures
+
+
+def photo_grid(hevc, tile_path, rows, columns, width, height, thumbnail):
     # Tiles encoded alike share one set of properties, as a camera's do.
-    paths = ["%s-%d.heic" % (prefix, index) for index in range(rows * columns)]
-    parts = [picture_parts(path) for path in paths]
-    if any(part[2] != parts[0][2] for part in parts):
-        sys.exit("photo: the tiles were not encoded alike")
-    return tile_grid(paths[0], rows, columns, width, height, thumbnail=thumbnail,
-                     own_bytes=[part[4] for part in parts])
+    parameters, pictures = stream_pictures(open(hevc, "rb").read())
+    if len(pictures) != rows * columns:
+        sys.exit("photo: %d pictures for %d tiles" % (len(pictures), rows * columns))
+    top, meta, properties, associations, _ = picture_parts(tile_path)
+    head, units = nal_arrays(dict(properties)[b"hvcC"])
+    hvcc = hvcc_of(head, [(kind, parameters.get(kind & 0x3F, unit)) for kind, unit in units])
+    properties = [(kind, hvcc if kind == b"hvcC" else body) for kind, body in properties]
+    return tile_grid((top, meta, properties, associations, pictures[0]), rows, columns, width, height,
+                     thumbnail=thumbnail, own_bytes=pictures)
 
 
 def own_tiles(prefix, rows, columns, width, height, transforms):
@@ -853,8 +882,8 @@ def main(args):
                               thumbnail=stored[0] if stored else "thumbnail" in args[7:],
                               distinct="distinct" in args[7:]), args[6]
     elif kind == "photo":
-        stored = [arg.split("=", 1)[1] for arg in args[7:] if arg.startswith("thumbnail=")]
-        data, out = photo_grid(args[1], *map(int, args[2:6]), stored[0] if stored else False), args[6]
+        stored = [arg.split("=", 1)[1] for arg in args[8:] if arg.startswith("thumbnail=")]
+        data, out = photo_grid(args[1], args[2], *map(int, args[3:7]), stored[0] if stored else False), args[7]
     elif kind == "tiles":
         data, out = own_tiles(args[1], *map(int, args[2:6]), args[7:]), args[6]
     elif kind == "cover":

@@ -5,8 +5,10 @@
 set -euo pipefail
 
 size=${2:-256M}
-stamp=".complete-v15-$size"
-make=(python3 "$(cd "$(dirname "$0")" && pwd)/make-hostile-media.py")
+stamp=".complete-v16-$size"
+# The interpreter found once: a version manager's shim costs a second at each start.
+python=$(python3 -c 'import sys; print(sys.executable)')
+make=("$python" "$(cd "$(dirname "$0")" && pwd)/make-hostile-media.py")
 mkdir -p "$1"
 cd "$1"
 [[ -f "$stamp" ]] && exit 0
@@ -35,57 +37,61 @@ heif-enc -q 30 -o tile.heic tile.png >/dev/null
 # the edge of the Mandelbrot set, fine detail beside smooth gradients, with
 # sensor grain.
 mkdir -p controls
-ff -f lavfi -i "mandelbrot=s=2048x1536:rate=1:start_x=-0.7436447860:start_y=0.1318252536:start_scale=0.01" \
+ff -f lavfi -i "mandelbrot=s=2048x1536:rate=1:maxiter=1000:start_x=-0.7436447860:start_y=0.1318252536:start_scale=0.01" \
     -frames:v 1 scene.png
 # A 48-megapixel photo as phones write it: 8064 x 6048 in 12 x 16 tiles of
 # 512 x 512, each its own bytes (about 5 MB in all), and a stored thumbnail of
 # 320 x 240, which its thumbnail is. The same photo without a stored
 # thumbnail is the control of a thumbnail decoding every tile and of a whole
-# decode (the HEIC export).
-ff -i scene.png -vf "scale=8192:6144:flags=bicubic,noise=alls=8:allf=u,untile=16x12" -frames:v 192 \
-    -compression_level 1 -start_number 0 photo-tile-%d.png
-printf '%s\n' photo-tile-*.png | xargs -P "$(nproc)" -I{} sh -c 'heif-enc -q 45 -p preset=fast -o "${1%.png}.heic" "$1" >/dev/null' _ {}
+# decode (the HEIC export). The tiles are the intra pictures of one encoder
+# run (full-range BT.601, as heif-enc's 'colr' says), their properties those
+# of one tile heif-enc writes.
+ff -i scene.png -vf "scale=8192:6144:flags=bicubic:out_range=full:out_color_matrix=bt601,format=yuv420p,noise=alls=8:allf=u,untile=16x12" \
+    -frames:v 192 -color_range pc -colorspace smpte170m -c:v libx265 -preset ultrafast -crf 16 \
+    -x265-params keyint=1:info=0:repeat-headers=0:log-level=error photo-tiles.hevc
+ff -f lavfi -i color=c=gray:s=512x512 -frames:v 1 photo-tile.png
+heif-enc -q 45 -p preset=fast -o photo-tile.heic photo-tile.png >/dev/null
 ff -i scene.png -vf "scale=320:240,noise=alls=8:allf=u" thumbnail320.png
 heif-enc -q 50 -o thumbnail320.heic thumbnail320.png >/dev/null
-"${make[@]}" photo photo-tile 12 16 8064 6048 controls/photo-48mp.heic thumbnail=thumbnail320.heic
-"${make[@]}" photo photo-tile 12 16 8064 6048 controls/photo-48mp-no-thumbnail.heic
-rm photo-tile-* thumbnail320.png thumbnail320.heic
+"${make[@]}" photo photo-tiles.hevc photo-tile.heic 12 16 8064 6048 controls/photo-48mp.heic thumbnail=thumbnail320.heic
+"${make[@]}" photo photo-tiles.hevc photo-tile.heic 12 16 8064 6048 controls/photo-48mp-no-thumbnail.heic
+rm photo-tiles.hevc photo-tile.png photo-tile.heic thumbnail320.png thumbnail320.heic
 # Phone videos: 3 s of 4K panning over the scene with grain that changes every
-# frame, key frames 2 s apart, as HDR HEVC of 10 bits and as H.264 (about 20
-# and 30 Mbit/s).
+# frame, as HDR HEVC of 10 bits and as H.264 (about 60 and 75 Mbit/s): a
+# closed group of pictures of a second, encoded once and shown three times,
+# key frames a second apart.
 motion="scale=4096:3072:flags=bicubic,loop=loop=-1:size=1,scroll=horizontal=0.003:vertical=0.002,crop=3840:2160"
-motion+=",noise=alls=6:allf=t+u"
-film=(-framerate 30 -i scene.png -f lavfi -i sine=frequency=440:sample_rate=48000 -t 3 -vf "$motion" -r 30)
-ff "${film[@]}" -c:v libx265 -preset ultrafast -crf 26 -pix_fmt yuv420p10le \
-    -x265-params keyint=60:min-keyint=60:bframes=3:log-level=error -tag:v hvc1 -c:a aac -shortest \
-    controls/video-4k-hevc10.mov
-ff "${film[@]}" -c:v libx264 -preset ultrafast -crf 27 -g 60 -pix_fmt yuv420p -c:a aac -shortest \
-    controls/video-4k-h264.mp4
-rm scene.png
+motion+=",noise=alls=6:allf=t+u,trim=end_frame=30,split[hevc][h264]"
+ff -framerate 30 -i scene.png -filter_complex "[0]$motion" \
+    -map "[hevc]" -r 30 -c:v libx265 -preset ultrafast -crf 26 -pix_fmt yuv420p10le \
+    -x265-params keyint=30:min-keyint=30:open-gop=0:bframes=3:log-level=error -tag:v hvc1 second-hevc10.mov \
+    -map "[h264]" -r 30 -c:v libx264 -preset ultrafast -crf 27 -g 30 -pix_fmt yuv420p second-h264.mp4
+tone=(-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -map 0:v -map 1:a -c:v copy -c:a aac)
+ff -stream_loop 2 -i second-hevc10.mov "${tone[@]}" -tag:v hvc1 controls/video-4k-hevc10.mov
+ff -stream_loop 2 -i second-h264.mp4 "${tone[@]}" controls/video-4k-h264.mp4
+rm scene.png second-hevc10.mov second-h264.mp4
 # Voice notes of an hour, mono, speech-like (a voice's harmonics and breath,
 # syllables and pauses): Opus at 24 kbit/s and AAC at 32 kbit/s, a minute
-# repeated.
+# encoded once and repeated.
 speech="(0.4*sin(2*PI*(140+30*sin(2*PI*0.7*t))*t)+0.2*sin(2*PI*290*t)+0.15*(random(0)-0.5))"
 speech+="*abs(sin(2*PI*2.5*t))*gt(sin(2*PI*0.13*t)\\,-0.5)"
-ff -f lavfi -i "aevalsrc='$speech':s=16000:d=60" -c:a pcm_s16le speech.wav
-ff -stream_loop 59 -i speech.wav -c:a libopus -b:a 24k -application voip controls/voice-60min.opus &
-ff -stream_loop 59 -i speech.wav -c:a aac -b:a 32k controls/voice-60min.m4a
-wait $!
-rm speech.wav
+ff -f lavfi -i "aevalsrc='$speech':s=16000:d=60" -c:a libopus -b:a 24k -application voip minute.opus
+ff -f lavfi -i "aevalsrc='$speech':s=16000:d=60" -c:a aac -b:a 32k minute.m4a
+ff -stream_loop 59 -i minute.opus -c copy controls/voice-60min.opus
+# Each minute starts with the encoder's priming: the hour ends at an hour all the same.
+ff -stream_loop 59 -i minute.m4a -c copy -t 3600 controls/voice-60min.m4a
+rm minute.opus minute.m4a
 # Controls too: a grid of 3 x 4 tiles each of its own bytes, its output 250 x
 # 180 cutting the last row and column, plain, rotated, and rotated and mirrored.
-ff -f lavfi -i testsrc2=size=256x192:rate=1 -frames:v 1 whole.png
-for row in 0 1 2; do
-    for column in 0 1 2 3; do
-        ff -i whole.png -vf "crop=64:64:$((column * 64)):$((row * 64))" piece.png
-        heif-enc -q 90 -o "piece-$((row * 4 + column)).heic" piece.png >/dev/null
-    done
+ff -f lavfi -i testsrc2=size=256x192:rate=1 -vf untile=4x3 -frames:v 12 -start_number 0 piece-%d.png
+for piece in piece-*.png; do
+    heif-enc -q 90 -o "${piece%.png}.heic" "$piece" >/dev/null
 done
 "${make[@]}" tiles piece 3 4 250 180 controls/grid-plain.heic
 "${make[@]}" tiles piece 3 4 250 180 controls/grid-rotate-90.heic rotate-90
 "${make[@]}" tiles piece 3 4 250 180 controls/grid-mirror-0.heic mirror-0
 "${make[@]}" tiles piece 3 4 250 180 controls/grid-rotate-270-mirror-1.heic rotate-270 mirror-1
-rm whole.png piece.png piece-*.heic
+rm piece-*.png piece-*.heic
 for kind in descriptor-huge big-tiles-2 big-tiles-16 big-tiles-lying iden-grid-128 iden-grid-32 grid-of-grids \
             overlay-grid cycle iden-chain-8 iden-chain-9 items-many items-huge; do
     "${make[@]}" heif tile.heic "$kind" "heif-$kind.heic"

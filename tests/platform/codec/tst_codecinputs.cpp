@@ -74,6 +74,9 @@ std::vector<InputKind> inputKinds()
         {"rotated 180", "rot180.mp4", turned("180")},
         {"rotated 270", "rot270.mp4", turned("270")},
         {"MPEG-TS starting at 1.4 s", "late.ts", plain},
+        // As muxers write it: pictures with B-frames decoded from 1.4 s of the clock, shown after the sound.
+        {"MPEG-TS at the usual offset", "usual.ts",
+         source(kPicture, kTone.arg(48000)) + QStringList{"-c:v", "libx264", "-c:a", "aac"}},
         {"Matroska with an offset", "offset.mkv", plain + QStringList{"-output_ts_offset", "0.7"}},
         // 1 s at 24 frames a second, then 1 s at 60, as a phone films.
         {"variable frame rate", "vfr.mp4",
@@ -273,6 +276,7 @@ void TestCodecInputs::initTestCase()
     // The late kinds are late indeed, and the turned ones turned.
     QVERIFY(m_shown["MPEG-TS starting at 1.4 s"].first > 1.3);
     QVERIFY(m_shown["Matroska with an offset"].first > 0.6);
+    QVERIFY(m_shown["MPEG-TS at the usual offset"].first > 1.3 && m_shown["MPEG-TS at the usual offset"].videoStart > 0.01);
     QCOMPARE(m_shown["rotated 90"].size, QSize(64, 96));
     QCOMPARE(m_shown["odd size"].size, QSize(97, 65));
 }
@@ -833,37 +837,76 @@ void TestCodecInputs::amrVoiceNoteLastsAsItsPackets()
 }
 
 // Clips whose picture starts after their sound (an MPEG-TS far into its
-// clock, a fragmented MP4), trimmed: the output shows the window's pictures,
-// every one of them.
+// clock, a fragmented MP4, an MPEG-TS as muxers write it: its pictures decoded
+// from 1.4 s of its clock, shown 21 ms after its sound starts), trimmed inside
+// the first key frame's pictures and across the first key frame: the output
+// shows the window's pictures, every one of them, from the one shown at the
+// trim's start, in step with the sound.
 void TestCodecInputs::transportStreamTrimKeepsItsPicture_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QStringList>("container");
+    QTest::addColumn<QStringList>("pictureOffset"); // FFmpeg's options of the picture's input
+    QTest::addColumn<QStringList>("container"); // and of the output
+    QTest::addColumn<double>("start");
     QTest::addColumn<double>("length");
-    QTest::newRow("MPEG-TS") << "picture-late.ts" << QStringList{"-output_ts_offset", "1.44", "-f", "mpegts"} << 1.0;
-    QTest::newRow("fragmented MP4") << "picture-late.mp4"
-                                    << QStringList{"-movflags", "frag_keyframe+empty_moov", "-g", "15"} << 1.5;
+    const QStringList late{"-itsoffset", "0.067"};
+    QTest::newRow("MPEG-TS") << "picture-late.ts" << late << QStringList{"-output_ts_offset", "1.44", "-f", "mpegts"}
+                             << 0.5 << 1.0;
+    QTest::newRow("fragmented MP4") << "picture-late.mp4" << late
+                                    << QStringList{"-movflags", "frag_keyframe+empty_moov", "-g", "15"} << 0.5 << 1.5;
+    QTest::newRow("MPEG-TS at the usual offset, inside the first key frame's pictures")
+        << "usual-offset.ts" << QStringList() << QStringList() << 0.5 << 1.0;
+    QTest::newRow("MPEG-TS at the usual offset, across the first key frame")
+        << "usual-offset.ts" << QStringList() << QStringList() << 0.01 << 1.0;
 }
 
 void TestCodecInputs::transportStreamTrimKeepsItsPicture()
 {
     QFETCH(QString, file);
+    QFETCH(QStringList, pictureOffset);
     QFETCH(QStringList, container);
+    QFETCH(double, start);
     QFETCH(double, length);
+    constexpr double kRate = 30;
     const QString input = path(file);
-    QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2.5", "-itsoffset",
-                               "0.067", "-f", "lavfi", "-i", "testsrc=s=96x64:r=30:d=2.5", "-map", "1:v", "-map", "0:a",
-                               "-c:v", "libx264", "-c:a", "aac"}
+    QFile::remove(input);
+    QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2.5"} + pictureOffset
+                   + QStringList{"-f", "lavfi", "-i", "testsrc=s=96x64:r=30:d=2.5", "-map", "1:v", "-map", "0:a",
+                                 "-c:v", "libx264", "-c:a", "aac"}
                    + container + QStringList{input}));
+    const FileMeasure in = measure(input);
+    const double inFirst = firstTime(input);
+    const double videoStart = in.video.start - inFirst;
+    const double audioStart = in.audio.start - inFirst;
+    if (file == "usual-offset.ts") {
+        QVERIFY2(in.video.start > 1.4 && in.video.start < 1.5 && in.audio.start > 1.4 && in.audio.start < 1.5,
+                 qPrintable(QString("video from %1 s, sound from %2 s").arg(in.video.start).arg(in.audio.start)));
+        VERIFY_NEAR(videoStart - audioStart, 0.021, 0.005);
+    }
+
     const QString output = path(file + "-trimmed.mp4");
-    QVERIFY(convertFile(input, output, "mp4", h264Param().get(), false, 0.5, length));
+    QVERIFY(convertFile(input, output, "mp4", h264Param().get(), false, start, length));
     const FileMeasure out = measure(output);
     QVERIFY(out.opened);
+    QVERIFY2(out.video.frames > 0, "no picture written");
+    QVERIFY2(out.audio.frames > 0, "no sound written");
     // The window's pictures, after the one shown at its start.
-    VERIFY_NEAR(out.video.frames, length * 30 + 1, 1);
-    const QImage written = shownPictureAt(output, 0.5);
-    const QImage expected = shownPictureAt(input, 1.0).scaled(written.size());
+    VERIFY_NEAR(out.video.frames, length * kRate + 1, 1);
+    // Its first picture is the one the input shows at the trim's start (or its first one, when the window
+    // starts before it).
+    const double first = firstTime(output);
+    const QImage opening = shownPictureAt(output, out.video.start - first);
+    const QImage opened = shownPictureAt(input, std::max(start, videoStart)).scaled(opening.size());
+    QVERIFY2(difference(opened, opening) < kMatch, qPrintable(QString::number(difference(opened, opening))));
+    // In the middle of a frame, the picture of the input as long after the trim's start.
+    const double at = 0.5 + 0.5 / kRate;
+    const QImage written = shownPictureAt(output, at);
+    const QImage expected = shownPictureAt(input, start + at).scaled(written.size());
     QVERIFY2(difference(expected, written) < kMatch, qPrintable(QString::number(difference(expected, written))));
+    // The sound in step with the pictures within a frame: each track starts where the input shows it after
+    // the trim's start.
+    VERIFY_NEAR(out.video.start - out.audio.start,
+                std::max(0.0, videoStart - start) - std::max(0.0, audioStart - start), 1 / kRate);
 }
 
 QTEST_GUILESS_MAIN(TestCodecInputs)

@@ -125,8 +125,11 @@ void WindowWriter::seekToStart()
     av_seek_frame(m_input, -1, m_origin + start, AVSEEK_FLAG_BACKWARD);
     if (!video.decoder)
         return;
-    const int64_t lead = keyFrameBy(start) ? 0 : kKeyFrameLead;
-    av_seek_frame(m_input, -1, m_origin + std::max<int64_t>(0, start - lead), AVSEEK_FLAG_BACKWARD);
+    // A lead past the input's start is a seek before it, to its first packet: one to the start itself lands
+    // past the first key frame of an MPEG-TS whose pictures are decoded before its sound starts.
+    const int64_t from = m_origin + start - (keyFrameBy(start) ? 0 : kKeyFrameLead);
+    if (av_seek_frame(m_input, -1, from, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame(m_input, -1, std::max(m_origin, from), AVSEEK_FLAG_BACKWARD);
 }
 
 bool WindowWriter::write()
