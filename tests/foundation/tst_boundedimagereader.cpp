@@ -4,6 +4,7 @@
 // refused, and an SVG reaches no file outside itself.
 
 #include "HostileMedia.h"
+#include "HostilePictures.h"
 #include "QBoundedImageReader.h"
 #include "SpecialFiles.h"
 
@@ -123,18 +124,6 @@ QByteArray wideZeroPng(int side)
     deflateEnd(&stream);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", data)
            + pngChunk("IEND", QByteArray());
-}
-
-// A GIF of 35 bytes declaring side x side.
-QByteArray tinyWideGif(int side)
-{
-    QByteArray bytes("GIF89a");
-    QByteArray size(4, 0);
-    qToLittleEndian<quint16>(quint16(side), size.data());
-    qToLittleEndian<quint16>(quint16(side), size.data() + 2);
-    bytes += size + QByteArray("\x80\x00\x00\x00\x00\x00\xff\xff\xff", 9);
-    bytes += QByteArray(",\x00\x00\x00\x00", 5) + size + QByteArray("\x00\x02\x02\x4c\x01\x00;", 8);
-    return bytes;
 }
 
 // An SVG of 64 x 64 on green with an image whose address is href.

@@ -249,9 +249,11 @@ std::string lieOfFile()
 }
 
 // A 4 x 4 picture's answer and rows, with one thing wrong: its sides, its
-// stride, its format or its bytes; "none" tells the truth.
+// stride, its format or its bytes; "none" tells the truth; "crash" crashes.
 std::string answerWithLie(const std::string& lie)
 {
+    if (lie == "crash")
+        raise(SIGSEGV);
     int width = 4;
     int height = 4;
     int stride = 16;
