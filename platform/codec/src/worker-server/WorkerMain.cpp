@@ -73,6 +73,7 @@ struct Running
     int handle = -1; // a pidfd, readable once the process ended
     int answer = -1;
     int end = -1;
+    int stat = -1; // its /proc/PID/stat, for the tasks it holds
     std::chrono::steady_clock::time_point started;
     ravel::ProgressWatch watch;
     bool late = false; // killed by the watch
@@ -104,7 +105,9 @@ void endJob(Running& job, int status, long long cpuMilliseconds)
     end.wallMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - job.started).count();
     end.late = job.late;
-    // The server waits on no job's reader.
+    // The server waits on no job's reader. The one end record (40 bytes) goes
+    // into a pipe of its own made for it, so the write never waits anyway; the
+    // flag keeps it so whatever the pipe's reader does.
     fcntl(job.end, F_SETFL, O_NONBLOCK);
     ravel::sendJobEnd(job.end, end);
     close(job.end);
@@ -118,7 +121,7 @@ void finish(Running& job, int status, const rusage& spent)
 {
     if (job.busy)
         endJob(job, status, milliseconds(spent.ru_utime) + milliseconds(spent.ru_stime));
-    for (const int held : {job.handle, job.run, job.statm}) {
+    for (const int held : {job.handle, job.run, job.statm, job.stat}) {
         if (held >= 0)
             close(held);
     }
@@ -188,6 +191,7 @@ Running start(ravel::WorkerRequest& request, ravel::ExtraJobs* extra)
     job.handle = job.pid < 0 ? -1 : static_cast<int>(syscall(SYS_pidfd_open, job.pid, 0));
     if (job.pid > 0) {
         takeOn(job, request, false);
+        job.stat = open(("/proc/" + std::to_string(job.pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
     } else {
         job.answer = request.answer;
         job.end = request.end;
@@ -340,7 +344,11 @@ int serve(ravel::ExtraJobs* extra)
             if (job->busy && !job->late && job->watch.overdue(later)) {
                 job->late = true;
                 kill(job->pid, SIGKILL);
-            } else if (job->busy && job->watch.pastCpu(job->cpuAtJob + job->cpuBudget + kCpuGraceMilliseconds)) {
+            } else if (job->busy
+                       && (job->watch.pastCpu(job->cpuAtJob + job->cpuBudget + kCpuGraceMilliseconds)
+                           || ravel::tasksHeld(job->stat) > ravel::kMostJobTasks)) {
+                // Past its CPU budget, or holding more tasks than a job may
+                // (where the kernel could not count them apart, see enterSandbox).
                 kill(job->pid, SIGKILL);
             }
             ++job;
