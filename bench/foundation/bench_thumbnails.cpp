@@ -28,6 +28,9 @@ constexpr int kDefaultRounds = 10;
 constexpr int kWidth = 4032;
 constexpr int kHeight = 3024;
 const QSize kBox(200, 200);
+// Through the worker, at least this share of the program's own rate: what
+// the worker's confinement may cost once no process starts per picture.
+constexpr double kTargetShare = 0.8;
 
 // A photo's worth of entropy: gradients, edges and a few levels of noise.
 QImage photo(int seed)
@@ -68,7 +71,8 @@ double cpuSeconds()
            + double(spent.ru_utime.tv_usec + spent.ru_stime.tv_usec) / 1e6;
 }
 
-void measure(const char* road, const QStringList& paths, int rounds, int threads,
+// Thumbnails a second.
+double measure(const char* road, const QStringList& paths, int rounds, int threads,
              const std::function<QImage(const QString&)>& read)
 {
     const int total = int(paths.size()) * rounds;
@@ -94,6 +98,7 @@ void measure(const char* road, const QStringList& paths, int rounds, int threads
                 "program's CPU each\n",
                 road, fitted.load(), total, seconds, threads, total / seconds,
                 (cpuSeconds() - cpuBefore) * 1000 / total);
+    return total / seconds;
 }
 
 } // namespace
@@ -109,13 +114,16 @@ int main(int argc, char** argv)
     std::printf("%d photos of %d x %d, %d rounds\n", count, kWidth, kHeight, rounds);
     // The worker's start is paid once per program; it is left out.
     QBoundedImageReader::readOnce(paths.first(), kBox);
-    measure("in the program", paths, rounds, threads, [](const QString& path) {
+    const double inProgram = measure("in the program", paths, rounds, threads, [](const QString& path) {
         QImageReader reader(path);
         reader.setAutoTransform(true);
         reader.setScaledSize(reader.size().scaled(kBox, Qt::KeepAspectRatio));
         return reader.read();
     });
-    measure("through the worker", paths, rounds, threads,
-            [](const QString& path) { return QBoundedImageReader::readOnce(path, kBox); });
-    return 0;
+    const double throughWorker = measure("through the worker", paths, rounds, threads, [](const QString& path) {
+        return QBoundedImageReader::readOnce(path, kBox);
+    });
+    std::printf("the worker's rate is %.0f %% of the program's (target: at least %.0f %%)\n",
+                100 * throughWorker / inProgram, 100 * kTargetShare);
+    return throughWorker >= kTargetShare * inProgram ? 0 : 1;
 }
