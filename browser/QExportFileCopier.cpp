@@ -217,7 +217,10 @@ QString QExportFileCopier::pictureSuffix(const QString& source)
     head.truncate(static_cast<int>(got));
     QBuffer buffer(&head);
     buffer.open(QIODevice::ReadOnly);
-    const QByteArray format = QImageReader::imageFormat(&buffer);
+    QByteArray format = QImageReader::imageFormat(&buffer);
+    // WebP and AVIF photos: the media worker reads them, the program's Qt does not.
+    if (format.isEmpty())
+        format = devcodec_image_photo_kind(reinterpret_cast<const unsigned char*>(head.constData()), head.size());
     if (format.isEmpty())
         return QString();
     return QLatin1Char('.') + (format == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(format));

@@ -28,6 +28,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -344,6 +345,8 @@ private slots:
     void stickersShowAsThePhoneShowedThem();
     void thumbnailNamesStayInsideTheirFolder_data();
     void thumbnailNamesStayInsideTheirFolder();
+    void webpAndAvifPhotosHaveThumbnails_data();
+    void webpAndAvifPhotosHaveThumbnails();
 
 private:
     QString newExportFolder();
@@ -1416,6 +1419,62 @@ void TestExportManager::thumbnailNamesStayInsideTheirFolder()
     ::close(exportFolder);
     const QStringList written = listTree(work.path());
     QCOMPARE(written.filter(".jpg"), link.isEmpty() ? QStringList() : QStringList{"export/Photos_thumbnails/a.png.jpg"});
+}
+
+void TestExportManager::webpAndAvifPhotosHaveThumbnails_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("thumbnail");
+    QTest::newRow("WebP photo") << "photo.webp" << "ffmpeg"
+                                << QStringList{"-v", "error", "-i", "photo.png", "-c:v", "libwebp", "photo.webp"}
+                                << true;
+    QTest::newRow("AVIF photo") << "photo.avif" << "heif-enc"
+                                << QStringList{"-A", "-q", "80", "-o", "photo.avif", "photo.png"} << true;
+    // Its transparency is for the browser to draw: the page shows the file.
+    QTest::newRow("WebP sticker") << "sticker.webp" << "ffmpeg"
+                                  << QStringList{"-v", "error", "-i", "sticker.png", "-c:v", "libwebp", "sticker.webp"}
+                                  << false;
+}
+
+void TestExportManager::webpAndAvifPhotosHaveThumbnails()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, tool);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, thumbnail);
+    QTemporaryDir work;
+    QVERIFY(QDir(work.path()).mkpath("export/Photos"));
+    QImage photo(800, 600, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    QVERIFY(photo.save(work.filePath("photo.png")));
+    QImage sticker(512, 512, QImage::Format_ARGB32);
+    sticker.fill(Qt::transparent);
+    QVERIFY(sticker.save(work.filePath("sticker.png")));
+    QProcess encoder;
+    encoder.setWorkingDirectory(work.path());
+    encoder.start(tool, arguments);
+    QVERIFY2(encoder.waitForFinished(120000) && encoder.exitCode() == 0, qPrintable(tool));
+    const int exportFolder = ::open(QFile::encodeName(work.filePath("export")).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(exportFolder >= 0);
+    const std::atomic<bool> stop{false};
+    const QExportFileCopier copier(stop);
+    QString link;
+    {
+        QExportFolder folder(work.filePath("export"), "Photos");
+        QExportThumbnails thumbnails(copier, exportFolder, work.filePath("export"), "Photos");
+        QExportFileBatch batch(copier, folder, &thumbnails);
+        const int file = batch.add(work.filePath(name), name, true);
+        batch.start();
+        batch.wait();
+        QCOMPARE(batch.writtenName(file), name);
+        link = batch.thumbnailLink(file);
+    }
+    ::close(exportFolder);
+    QCOMPARE(link.isEmpty(), !thumbnail);
+    if (thumbnail)
+        QCOMPARE(QImageReader(work.filePath("export/" + link)).size(), QSize(200, 150));
 }
 
 QTEST_GUILESS_MAIN(TestExportManager)

@@ -4,6 +4,8 @@
 // refused, and an SVG reaches no file outside itself.
 
 #include "HostileMedia.h"
+#include "ExifTurn.h"
+#include "HostilePictures.h"
 #include "QBoundedImageReader.h"
 #include "SpecialFiles.h"
 
@@ -12,6 +14,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -125,18 +128,6 @@ QByteArray wideZeroPng(int side)
            + pngChunk("IEND", QByteArray());
 }
 
-// A GIF of 35 bytes declaring side x side.
-QByteArray tinyWideGif(int side)
-{
-    QByteArray bytes("GIF89a");
-    QByteArray size(4, 0);
-    qToLittleEndian<quint16>(quint16(side), size.data());
-    qToLittleEndian<quint16>(quint16(side), size.data() + 2);
-    bytes += size + QByteArray("\x80\x00\x00\x00\x00\x00\xff\xff\xff", 9);
-    bytes += QByteArray(",\x00\x00\x00\x00", 5) + size + QByteArray("\x00\x02\x02\x4c\x01\x00;", 8);
-    return bytes;
-}
-
 // An SVG of 64 x 64 on green with an image whose address is href.
 QByteArray svgWithImage(const QByteArray& href)
 {
@@ -155,6 +146,22 @@ bool holdsColour(const QImage& picture, QRgb colour)
         }
     }
     return false;
+}
+
+// An 800 x 600 photo, its left half red and its right half blue.
+QImage halvedPhoto()
+{
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, 400, 600, Qt::red);
+    return picture;
+}
+
+bool nearly(QRgb pixel, QRgb colour)
+{
+    return qAbs(qRed(pixel) - qRed(colour)) < 48 && qAbs(qGreen(pixel) - qGreen(colour)) < 48
+           && qAbs(qBlue(pixel) - qBlue(colour)) < 48;
 }
 
 QByteArray written(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
@@ -182,6 +189,8 @@ private slots:
     void pictureLimitsPassPhotosAndStopHostileFiles();
     void svgReachesNothingOutside_data();
     void svgReachesNothingOutside();
+    void photosOfEveryKindFitAThumbnail_data();
+    void photosOfEveryKindFitAThumbnail();
 };
 
 void TestBoundedImageReader::picturesFitTheAskedSize_data()
@@ -342,6 +351,58 @@ void TestBoundedImageReader::svgReachesNothingOutside()
     QCOMPARE(picture.size(), QSize(64, 64));
     QVERIFY(holdsColour(picture, qRgb(0, 255, 0)));
     QVERIFY(!holdsColour(picture, qRgb(255, 0, 0)));
+}
+
+
+// A phone's photos of every kind fitted into a thumbnail's box, turned as
+// they show: WebP and AVIF through the worker's decoders as HEIC, a HEIC
+// from its stored thumbnail, a JPEG turned by its EXIF orientation.
+void TestBoundedImageReader::photosOfEveryKindFitAThumbnail_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("tool"); // the encoder that writes it from photo.png, or none
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QSize>("expected");
+    QTest::addColumn<bool>("turned"); // its left half shown on top
+
+    QTest::newRow("WebP") << "photo.webp" << "ffmpeg"
+                          << QStringList{"-v", "error", "-i", "photo.png", "-c:v", "libwebp", "photo.webp"}
+                          << QSize(200, 150) << false;
+    QTest::newRow("AVIF") << "photo.avif" << "heif-enc"
+                          << QStringList{"-A", "-q", "80", "-o", "photo.avif", "photo.png"} << QSize(200, 150)
+                          << false;
+    QTest::newRow("HEIC with a stored thumbnail")
+        << "photo.heic" << "heif-enc" << QStringList{"-q", "80", "-t", "320", "-o", "photo.heic", "photo.png"}
+        << QSize(200, 150) << false;
+    QTest::newRow("JPEG turned by EXIF") << "photo.jpg" << QString() << QStringList() << QSize(150, 200) << true;
+}
+
+void TestBoundedImageReader::photosOfEveryKindFitAThumbnail()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, tool);
+    QFETCH(QStringList, arguments);
+    QFETCH(QSize, expected);
+    QFETCH(bool, turned);
+    QTemporaryDir folder;
+    QVERIFY(halvedPhoto().save(folder.filePath("photo.png")));
+    if (tool.isEmpty()) {
+        QVERIFY(!written(folder, name, withExifOrientation6(encoded(halvedPhoto(), "JPEG"))).isEmpty());
+    } else {
+        QProcess encoder;
+        encoder.setWorkingDirectory(folder.path());
+        encoder.start(tool, arguments);
+        QVERIFY2(encoder.waitForFinished(120000) && encoder.exitCode() == 0, qPrintable(tool));
+    }
+    const QImage thumbnail = QBoundedImageReader::readOnce(folder.filePath(name), QSize(200, 200));
+    QCOMPARE(thumbnail.size(), expected);
+    // Orientation 6 shows the stored left side on top.
+    const QPoint redPart = turned ? QPoint(expected.width() / 2, expected.height() / 4)
+                                  : QPoint(expected.width() / 4, expected.height() / 2);
+    const QPoint bluePart = turned ? QPoint(expected.width() / 2, expected.height() * 3 / 4)
+                                   : QPoint(expected.width() * 3 / 4, expected.height() / 2);
+    QVERIFY(nearly(thumbnail.pixel(redPart), qRgb(255, 0, 0)));
+    QVERIFY(nearly(thumbnail.pixel(bluePart), qRgb(0, 0, 255)));
 }
 
 QTEST_GUILESS_MAIN(TestBoundedImageReader)

@@ -142,6 +142,11 @@ int devcodec_image_stride(const devcodec_image_t* image);
 int devcodec_image_format(const devcodec_image_t* image);
 const unsigned char* devcodec_image_bits(const devcodec_image_t* image);
 void devcodec_image_release(devcodec_image_t* image);
+/* The kind of photo the worker reads beyond Qt's image plug-ins, told by a
+ * file's first length bytes (32 suffice): "webp" for a still WebP without
+ * transparency, "avif" for an AVIF still picture; NULL for any other file,
+ * stickers and animations among them. */
+const char* devcodec_image_photo_kind(const unsigned char* head, int64_t length);
 
 /* ---- global state ----
  * Set once before any other call. FFmpeg needs no global start (the init

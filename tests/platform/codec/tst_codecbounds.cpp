@@ -148,6 +148,8 @@ private slots:
     void decoderRefusedItsMemoryRefusesTheFile();
     void picturesAreReadFromRegularFilesOnly_data();
     void picturesAreReadFromRegularFilesOnly();
+    void photoKindsBeyondQtAreTold_data();
+    void photoKindsBeyondQtAreTold();
 };
 
 void TestCodecBounds::walksAreCutAtTheirRecords_data()
@@ -222,6 +224,38 @@ void TestCodecBounds::picturesAreReadFromRegularFilesOnly()
     const QSize size(devcodec_image_width(picture), devcodec_image_height(picture));
     devcodec_image_release(picture);
     QCOMPARE(size, reads ? QSize(64, 48) : QSize(0, 0));
+}
+
+// WebP and AVIF photos are told by their first bytes, so that the program
+// asks the worker for their thumbnails; stickers (transparent, animated) and
+// what Qt reads itself are not.
+void TestCodecBounds::photoKindsBeyondQtAreTold_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QString>("kind"); // empty: none
+    const QByteArray riff = QByteArray("RIFF\x40\x00\x00\x00WEBP", 12);
+    const QByteArray vp8x = riff + QByteArray("VP8X\x0a\x00\x00\x00", 8);
+    const QByteArray sides = QByteArray(10, '\x01');
+    QTest::newRow("lossy WebP photo") << riff + QByteArray("VP8 \x20\x00\x00\x00", 8) + sides << "webp";
+    QTest::newRow("WebP photo, extended header") << vp8x + QByteArray(1, '\x00') + sides << "webp";
+    QTest::newRow("WebP photo with a profile") << vp8x + QByteArray(1, '\x20') + sides << "webp";
+    QTest::newRow("WebP sticker with alpha") << vp8x + QByteArray(1, '\x10') + sides << "";
+    QTest::newRow("animated WebP") << vp8x + QByteArray(1, '\x02') + sides << "";
+    QTest::newRow("lossless WebP") << riff + QByteArray("VP8L\x20\x00\x00\x00", 8) + sides << "";
+    QTest::newRow("WebP cut short") << riff + QByteArray("VP8", 3) << "";
+    QTest::newRow("AVIF photo") << QByteArray("\x00\x00\x00\x1c" "ftypavif\x00\x00\x00\x00mif1", 24) << "avif";
+    QTest::newRow("AVIF sequence") << QByteArray("\x00\x00\x00\x1c" "ftypavis\x00\x00\x00\x00mif1", 24) << "";
+    QTest::newRow("HEIC") << QByteArray("\x00\x00\x00\x1c" "ftypheic\x00\x00\x00\x00mif1", 24) << "";
+    QTest::newRow("JPEG") << QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF\x00", 11) << "";
+    QTest::newRow("nothing") << QByteArray() << "";
+}
+
+void TestCodecBounds::photoKindsBeyondQtAreTold()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QString, kind);
+    const char* told = devcodec_image_photo_kind(reinterpret_cast<const unsigned char*>(head.constData()), head.size());
+    QCOMPARE(QString::fromLatin1(told), kind);
 }
 
 QTEST_GUILESS_MAIN(TestCodecBounds)

@@ -2,6 +2,7 @@
 // program still has its answer, late, by the job's cap and the margin it
 // waits past it. Nothing stopped is left behind.
 
+#include "ChildProcesses.h"
 #include "ravel_codec.h"
 #include "ravel_codec_tries.h"
 
@@ -27,27 +28,6 @@ constexpr qint64 kMarginMilliseconds = 2000;
 // What a machine three times oversubscribed may add to the program's own wait.
 constexpr qint64 kBusyMachineMilliseconds = 6000;
 constexpr qint64 kAnsweredWithinMilliseconds = kTrickleCapMilliseconds + kMarginMilliseconds + kBusyMachineMilliseconds;
-
-// The live processes whose parent is parent, read from /proc: a job ended
-// but not yet collected by its server is none of them.
-std::vector<pid_t> childrenOf(pid_t parent)
-{
-    std::vector<pid_t> children;
-    const QStringList entries = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!number || !stat.open(QIODevice::ReadOnly))
-            continue;
-        // "PID (NAME) STATE PPID ...": the name may hold anything but ends at the last ')'.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(0) != "Z" && fields.at(1).toInt() == parent)
-            children.push_back(pid);
-    }
-    return children;
-}
 
 // A process held by its pidfd, so that a signal never reaches one that took its id.
 class HeldProcess

@@ -3,6 +3,7 @@
 
 #include "AnswerNumbers.h"
 #include "MediaWorker.h"
+#include "PhotoKind.h"
 #include "WorkerJobNames.h"
 #include "ravel_codec.h"
 
@@ -81,5 +82,10 @@ const unsigned char* devcodec_image_bits(const devcodec_image_t* image)
 }
 
 void devcodec_image_release(devcodec_image_t* image) { delete image; }
+
+const char* devcodec_image_photo_kind(const unsigned char* head, int64_t length)
+{
+    return length > 0 ? ravel::photoKind(head, static_cast<size_t>(length)) : nullptr;
+}
 
 } // extern "C"

@@ -35,6 +35,9 @@ public:
     // True when the bytes begin a WebP file; animated when its header says so.
     static bool isWebp(const uint8_t* head, size_t length);
     static bool isAnimated(const uint8_t* head, size_t length);
+    // A still picture without transparency, as a phone's WebP photo is: lossy
+    // VP8 alone, or an extended header with neither animation nor alpha.
+    static bool isOpaqueStill(const uint8_t* head, size_t length);
 
     // Reads the whole stream; false past the bounds or when it is no WebP.
     bool open(ReadStream* stream);

@@ -26,22 +26,24 @@ namespace ravel {
 namespace {
 
 // Where a JPEG's frame header lies: after its EXIF and profile segments.
-constexpr qint64 kJpegHeadBytes = 1024 * 1024;
+constexpr off_t kJpegHeadBytes = 1024 * 1024;
 
 // A progressive JPEG decodes scaled only after every coefficient of its full
 // size is held: two bytes a sample. True when its frame header, among the
-// first segments, says so.
-bool progressiveJpeg(QIODevice* device)
+// first segments, says so. Read segment by segment from the file, so that
+// the reader's device buffers none of it.
+bool progressiveJpeg()
 {
-    const QByteArray head = device ? device->peek(kJpegHeadBytes) : QByteArray();
-    const auto byte = [&head](int at) { return at < head.size() ? uchar(head.at(at)) : 0; };
-    for (int at = 2; at + 4 <= head.size() && byte(at) == 0xFF;) {
-        const int marker = byte(at + 1);
-        if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE)
-            return true;
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+    unsigned char marker[4] = {};
+    for (off_t at = 2; at + 4 <= kJpegHeadBytes;) {
+        if (pread(kWorkerFileSlot, marker, sizeof(marker), at) != ssize_t(sizeof(marker)) || marker[0] != 0xFF)
             return false;
-        at += 2 + (byte(at + 2) << 8 | byte(at + 3));
+        const int kind = marker[1];
+        if (kind == 0xC2 || kind == 0xC6 || kind == 0xCA || kind == 0xCE)
+            return true;
+        if (kind >= 0xC0 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC)
+            return false;
+        at += 2 + (marker[2] << 8 | marker[3]);
     }
     return false;
 }
@@ -68,7 +70,7 @@ QSize fittedSize(const QSize& full, const QSize& box, qint64 maxPixels)
 bool fitReader(QImageReader& reader, const QSize& size, qint64 maxPixels)
 {
     const bool jpeg = reader.format() == "jpeg";
-    const bool progressive = jpeg && progressiveJpeg(reader.device());
+    const bool progressive = jpeg && progressiveJpeg();
     const QSize full = reader.size();
     if (full.isEmpty())
         return false;

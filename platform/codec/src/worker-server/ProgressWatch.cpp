@@ -33,6 +33,12 @@ int64_t ProgressWatch::cpuNanoseconds() const
     return int64_t(spent.tv_sec) * 1000000000 + spent.tv_nsec;
 }
 
+int64_t ProgressWatch::cpuMilliseconds() const
+{
+    const int64_t spent = cpuNanoseconds();
+    return spent < 0 ? -1 : spent / 1000000;
+}
+
 bool ProgressWatch::overdue(Clock::time_point now)
 {
     if (now >= m_cap)

@@ -26,6 +26,8 @@ public:
     bool overdue(Clock::time_point now);
     // True once the process spent more CPU time than this.
     bool pastCpu(int64_t milliseconds) const;
+    // The process's CPU time (all its threads'), or -1 once it cannot be read.
+    int64_t cpuMilliseconds() const;
     // False when the process's CPU time cannot be read.
     bool readsCpu() const { return m_hasClock; }
     // When overdue is worth asking again.

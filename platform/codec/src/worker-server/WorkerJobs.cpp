@@ -4,6 +4,7 @@
 #include "ProberJobs.h"
 #include "ReadStream.h"
 #include "StreamIo.h"
+#include "WorkerChannel.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -62,6 +63,13 @@ std::string runWorkerJob(const std::string& job)
             return named.run(argument);
     }
     return std::string();
+}
+
+int answerWorkerJob(const std::string& answer)
+{
+    if (answer.empty())
+        return 2;
+    return sendAnswer(kWorkerAnswerSlot, answer) ? 0 : 4;
 }
 
 bool writeWorkerResult(const void* data, size_t size)

@@ -16,6 +16,10 @@ constexpr int kWorkerResultSlot = 5;
 
 std::string runWorkerJob(const std::string& job);
 
+// Sends a job's answer: the job's process's exit status, 0 once sent, 2 for
+// no answer (no such job), 4 when it could not be sent.
+int answerWorkerJob(const std::string& answer);
+
 // For a job: appends bytes to its result; false when they could not all be
 // written.
 bool writeWorkerResult(const void* data, size_t size);

@@ -365,9 +365,11 @@ std::string lieOfFile()
 
 // A 4 x 4 picture's answer and rows, with one thing wrong: its sides (below
 // zero, or past an int), its stride, its format or its bytes; "none" tells
-// the truth.
+// the truth; "crash" crashes.
 std::string answerWithLie(const std::string& lie)
 {
+    if (lie == "crash")
+        raise(SIGSEGV);
     int64_t width = 4;
     int64_t height = 4;
     int64_t stride = 16;
