@@ -65,12 +65,21 @@ struct Running
     std::chrono::steady_clock::time_point started;
     ravel::ProgressWatch watch;
     bool late = false; // killed by the watch
+    bool dropped = false; // killed since the program stopped waiting for it
     int cpuBudget = 0;
 };
 
 // The job's own CPU timer ends it within a tick of its budget; past this
 // more, it ignored or blocked that timer's signal, and the server ends it.
 constexpr long long kCpuGraceMilliseconds = 200;
+
+// The program closed its end of the job's end pipe: it waits for the job no
+// more (it cancelled it, or gave up on it).
+bool programLetGo(const Running& job)
+{
+    pollfd end{job.end, 0, 0};
+    return poll(&end, 1, 0) > 0 && (end.revents & POLLERR) != 0;
+}
 
 long long milliseconds(const timeval& time)
 {
@@ -158,6 +167,8 @@ int serve(ravel::ExtraJobs* extra)
         const auto now = std::chrono::steady_clock::now();
         for (const Running& job : running) {
             waiting.push_back({job.handle, POLLIN, 0});
+            if (!job.dropped)
+                waiting.push_back({job.end, 0, 0});
             const auto left = std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
                                                                           job.watch.nextLook(now) - now));
             nearest = nearest.count() < 0 ? left : std::min(nearest, left);
@@ -198,7 +209,10 @@ int serve(ravel::ExtraJobs* extra)
             }
             // Killed for time, or past its CPU budget (its timer's signal
             // ignored); its end is collected on a later turn.
-            if (!job->late && job->watch.overdue(later)) {
+            if (!job->dropped && programLetGo(*job)) {
+                job->dropped = true;
+                kill(job->pid, SIGKILL);
+            } else if (!job->late && job->watch.overdue(later)) {
                 job->late = true;
                 kill(job->pid, SIGKILL);
             } else if (job->watch.pastCpu(job->cpuBudget + kCpuGraceMilliseconds)) {
