@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <memory>
 #include <thread>
@@ -26,6 +27,8 @@ using WorkerProcesses::childrenOf;
 namespace {
 
 constexpr int kPhotos = 4;
+// A thumbnail job's wall-clock cap is 30 s; the guard acts well before it.
+constexpr int kGuardMilliseconds = 15000;
 // As many slow files as the page makes at once.
 constexpr int kSlowFiles = QCommonRefreshThread::kThumbnailWorkers;
 
@@ -59,9 +62,12 @@ public:
     }
     void continueServers()
     {
+        m_continued = true;
         for (const auto& server : m_servers)
             server->signal(SIGCONT);
     }
+    // Stopped since stopSome, nothing continued meanwhile.
+    bool stillStopped() const { return !m_continued && allStillStopped(); }
     bool allEnded() const
     {
         for (const auto& job : m_jobs) {
@@ -87,6 +93,7 @@ private:
 
     std::vector<std::unique_ptr<HeldProcess>> m_jobs;
     std::vector<std::unique_ptr<HeldProcess>> m_servers;
+    std::atomic<bool> m_continued{false};
 };
 
 } // namespace
@@ -164,11 +171,12 @@ void TestThumbnailStops::pageGoesOnWhileItsJobsAreStopped()
 
     StoppedJobs jobs;
     QVERIFY2(jobs.stopSome(), "no thumbnail job showed");
-    // Should the page wait for its jobs, the servers run again after a long
-    // while, end the stopped jobs for want of progress, and the test fails.
+    // Should the page wait for its jobs, the servers run again after a while
+    // (well within the jobs' own cap, which would end the wait by itself), end
+    // the stopped jobs for want of progress, and the test fails.
     QSemaphore returned;
     std::thread guard([&returned, &jobs] {
-        if (!returned.tryAcquire(1, 60000))
+        if (!returned.tryAcquire(1, kGuardMilliseconds))
             jobs.continueServers();
     });
     if (operation == "rescan") {
@@ -179,7 +187,7 @@ void TestThumbnailStops::pageGoesOnWhileItsJobsAreStopped()
         for (const auto& file : files)
             worker->removeChunk(file.get());
     }
-    const bool stillStopped = jobs.allStillStopped();
+    const bool stillStopped = jobs.stillStopped();
     returned.release();
     guard.join();
     jobs.continueServers();

@@ -4,7 +4,9 @@
 // what its limits forbid ("try-open-path", "try-spin", ...), so that tests
 // see each limit hold; a try that manages answers "did", else "denied". And a
 // picture job over a file that starts "parlowe-lie:NAME" answers that lie
-// about the pixels it hands back, so that tests see the program refuse it.
+// about the pixels it hands back, so that tests see the program refuse it;
+// "parlowe-lie:no-sides" and "parlowe-lie:thin-sides" lie in a prober's facts
+// about the picture's sides instead, and answer frames of the size asked.
 
 #include "ExtraJobs.h"
 
