@@ -206,16 +206,18 @@ int main(int argc, char** argv)
             dynamic_cast<QBaseMediaWgt*>(QBaseDisplayWgt::DisplayWgtFactory(kPhotosPage, nullptr)));
         page->resize(1000, 700);
         page->show();
-        step("scan, then scroll for 4 s", [&] {
+        step("scan", [&] {
             scan(page.get(), nodes);
             page->model()->fetchMore(QModelIndex());
-            scroll(page.get(), 4000);
+            pump(200);
         });
-        step("scan again with jobs in hand, scroll 2 s", [&] {
+        step("scroll for 4 s", [&] { scroll(page.get(), 4000); });
+        step("scan again with jobs in hand", [&] {
             scan(page.get(), nodes);
             page->model()->fetchMore(QModelIndex());
-            scroll(page.get(), 2000);
+            pump(200);
         });
+        step("scroll for 2 s", [&] { scroll(page.get(), 2000); });
         step("close the page with jobs in hand", [&] {
             page.reset();
             pump(200);
