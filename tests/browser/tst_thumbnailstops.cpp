@@ -87,7 +87,7 @@ private:
     static void stop(std::vector<std::unique_ptr<HeldProcess>>& into, pid_t pid)
     {
         auto process = std::make_unique<HeldProcess>(pid);
-        if (process->signal(SIGSTOP))
+        if (process->stop())
             into.push_back(std::move(process));
     }
 

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <vector>
 
 #include <poll.h>
@@ -76,6 +79,19 @@ public:
     }
     // Stopped by a signal, and still so.
     bool stopped() const { return !ended() && stateOf(m_pid) == 'T'; }
+    // Sends SIGSTOP and waits until the process has stopped (a busy machine
+    // may take a while to run it to the stop); false when it did not.
+    bool stop() const
+    {
+        if (!signal(SIGSTOP))
+            return false;
+        for (int look = 0; look < 30000 && !ended(); ++look) {
+            if (stopped())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
     // Ended, collected or not.
     bool ended() const
     {

@@ -152,7 +152,7 @@ void TestWorkerWaits::cancelledJobReturnsWhileStopped()
     const bool found = findJob(&serverId, &jobId);
     const HeldProcess server(serverId);
     const HeldProcess job(jobId);
-    const bool stopped = found && job.signal(SIGSTOP) && server.signal(SIGSTOP);
+    const bool stopped = found && job.stop() && server.stop();
     devcodec_cancel_trigger(cancel);
     const Answer answer = asked.get();
     const bool bothStillStopped = job.stopped() && server.stopped();
