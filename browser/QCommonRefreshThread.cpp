@@ -107,13 +107,15 @@ void QCommonRefreshThread::onStopAsked()
         stopped = std::exchange(m_cancel, std::make_shared<QMediaJobCancel>());
     }
     stopped->trigger();
-    // The pictures under way come back to nothing: every node is let go now.
+    // Every picture goes now; those under way come back with tickets no
+    // node holds any more, and are dropped. A pending node keeps its source.
     for (IBaseChunk* chunk : m_pictures.keys())
         release(chunk);
     m_late.clear();
     m_lateTries.clear();
     const std::lock_guard<std::mutex> locker(m_lock);
-    m_sources.clear();
+    for (Source& source : m_sources)
+        source.ticket = ++m_lastTicket;
 }
 
 void QCommonRefreshThread::lockData(IBaseChunk* chunk)
