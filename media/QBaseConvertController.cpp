@@ -232,7 +232,13 @@ bool QBaseConvertController::writeChapters(QCodecParamWriter& writer) const
         int64_t length = 0;
         const char* title = nullptr;
         devcodec_prober_chapter(prober, i, &start, &length, &title);
-        const long long end = start + length;
+        // A chapter whose end, scaled, would pass 64 bits is no file's; within it
+        // every sum and scaling below fits.
+        long long end = 0;
+        long long scaledEnd = 0;
+        if (start < 0 || length < 0 || __builtin_add_overflow(start, length, &end)
+            || __builtin_mul_overflow(end, kRateScale, &scaledEnd))
+            continue;
         if (start < windowStart) {
             if (end < windowStart)
                 continue;

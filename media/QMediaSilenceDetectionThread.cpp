@@ -13,6 +13,14 @@ constexpr double kSilenceThreshold = 0.001;
 // The decoder settles within the first five seconds; the scan starts after it.
 constexpr long long kWarmUpTime = 5000001;
 
+// Where a frame of length from time ends; at time when its length is below
+// zero or the end would pass 64 bits.
+long long endOf(long long time, long long length)
+{
+    long long end = 0;
+    return length > 0 && !__builtin_add_overflow(time, length, &end) ? end : time;
+}
+
 } // namespace
 
 QMediaSilenceDetectionThread::QMediaSilenceDetectionThread(QObject* parent) : QTKStoppableThread(parent) {}
@@ -91,13 +99,15 @@ QList<long long> QMediaSilenceDetectionThread::scanRuns(void* handle, long long 
     while (!m_stop) {
         bool silent = true;
         if (frame) {
-            t = devcodec_audio_frame_time(frame);
+            // Before the start is the start: every time and difference of them stays within 64 bits.
+            t = qMax<long long>(0, devcodec_audio_frame_time(frame));
             d = devcodec_audio_frame_duration(frame);
             silent = devcodec_audio_frame_is_silent(frame, kSilenceThreshold);
         } else {
-            t += d; // the end closes any open run
+            t = endOf(t, d); // the end closes any open run
         }
-        const int progress = qMin(100, static_cast<int>(float(t) * 100 / float(duration)));
+        const double done = double(t) * 100 / double(duration);
+        const int progress = done >= 100 ? 100 : static_cast<int>(done);
         if (progress > lastProgress) {
             lastProgress = progress;
             emit emitProgress(progress);

@@ -185,10 +185,16 @@ qint64 QTKMediaInterface::getMediaRealDuration(const char* path, quint32 key)
             const int64_t time = presentation != INT64_MIN ? presentation : decoding;
             if (time == INT64_MIN)
                 continue;
+            // Sums that would pass 64 bits are no media's: such a packet counts for nothing.
+            qint64 packetEnd = 0;
+            if (__builtin_add_overflow(time, qMax<int64_t>(duration, 0), &packetEnd))
+                continue;
             first = qMin<qint64>(first, time);
-            end = qMax<qint64>(end, time + static_cast<quint32>(duration));
+            end = qMax<qint64>(end, packetEnd);
         }
-        const qint64 length = first == INT64_MAX ? 0 : qMax<qint64>(0, end - first);
+        qint64 length = 0;
+        if (first == INT64_MAX || __builtin_sub_overflow(end, first, &length) || length < 0)
+            length = 0;
         if (stated > 0)
             realDuration = stated;
         else if (devcodec_prober_packets_cut(prober.get()))

@@ -3,8 +3,9 @@
 // every table) on a large WhatsApp database, plain and encrypted, and prints
 // the seconds and the peak memory of each, then how soon a check stopped
 // 0.2 s after it starts (in SQLite's consistency check, plain) ends. On the
-// plain database it times the yardsticks too: SQLite's integrity_check alone
-// and one read of every message row in the table's own order.
+// plain database it times SQLite alone too (--sqlite-alone): its
+// integrity_check and one read of every message row in the table's own order,
+// the yardstick of the check's target.
 //
 //   bench_chatdatacheck [megabytes]
 //
@@ -38,6 +39,9 @@ constexpr int kChats = 500;
 constexpr std::size_t kTextBytes = 360;
 // When the stopped check is stopped, in seconds.
 const char* const kStopAfter = "0.2";
+// The check keeps no row: its memory is SQLite's caches and the row being
+// read, whatever the database's size.
+constexpr int kTargetPeakMegabytes = 32;
 
 bool makeBackup(const std::string& folder, long megabytes, const ravel::BackupEncryption* encryption)
 {
@@ -100,9 +104,10 @@ int check(const std::string& folder, const std::string& password, double stopAft
     std::uint64_t size = 0;
     for (const ravel::BackupEntry& entry : reader.entries(kDomain))
         size += entry.size;
-    std::printf("%-9s database %6.0f MB  check %6.2f s (open %.2f s)  peak %6.0f MB  %s\n",
+    std::printf("%-9s database %6.0f MB  check %6.2f s (open %.2f s; target on the SQLite alone line)  peak %6.0f MB "
+                "(target < %d MB)  %s\n",
                 password.empty() ? "plain" : "encrypted", double(size) / (1 << 20), seconds, openSeconds,
-                double(ProcessStatus::kilobytes("VmHWM:")) / 1024,
+                double(ProcessStatus::kilobytes("VmHWM:")) / 1024, kTargetPeakMegabytes,
                 state == ravel::ChatDatabaseState::Sound ? "sound" : reader.errorText().c_str());
     return state == ravel::ChatDatabaseState::Sound ? 0 : 1;
 }
@@ -127,7 +132,10 @@ double secondsOf(sqlite3* database, const char* sql)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-int yardsticks(const std::string& folder)
+// Prints the check's target: what SQLite alone takes for the two halves of
+// the check, its integrity_check and a read of the rows, with half the first
+// again as room for the reader's work on each row of every table.
+int sqliteAlone(const std::string& folder)
 {
     ravel::BackupReader reader;
     if (!reader.open(folder, ""))
@@ -148,8 +156,8 @@ int yardsticks(const std::string& folder)
     const double integrity = secondsOf(database, "PRAGMA integrity_check");
     const double read = secondsOf(database, "SELECT * FROM ZWAMESSAGE");
     sqlite3_close(database);
-    std::printf("plain     integrity_check %6.2f s  one read of the message table %6.2f s  1.5 x the first + the "
-                "second %6.2f s\n",
+    std::printf("SQLite alone: integrity_check %6.2f s  one read of the message table %6.2f s  target of each check: "
+                "1.5 x the first + the second = %6.2f s\n",
                 integrity, read, 1.5 * integrity + read);
     return 0;
 }
@@ -163,8 +171,8 @@ int main(int argc, char** argv)
         const bool encrypted = std::string(argv[4]) == "encrypted";
         return makeBackup(argv[2], std::atol(argv[3]), encrypted ? &encryption : nullptr) ? 0 : 1;
     }
-    if (argc == 3 && std::string(argv[1]) == "--yardsticks")
-        return yardsticks(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--sqlite-alone")
+        return sqliteAlone(argv[2]);
     if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--check")
         return check(argv[2], std::string(argv[3]) == "encrypted" ? kPassword : "", argc == 5 ? std::atof(argv[4]) : 0);
     const char* megabytes = argc > 1 ? argv[1] : "640";
@@ -184,7 +192,7 @@ int main(int argc, char** argv)
         if (!bench::runChild(argv[0], {"--check", folder.c_str(), kind})
             || !bench::runChild(argv[0], {"--check", folder.c_str(), kind, kStopAfter}))
             result = 1;
-        if (std::string(kind) == "plain" && !bench::runChild(argv[0], {"--yardsticks", folder.c_str()}))
+        if (std::string(kind) == "plain" && !bench::runChild(argv[0], {"--sqlite-alone", folder.c_str()}))
             result = 1;
     }
     std::error_code ignored;

@@ -2,6 +2,10 @@
 // restores the backup onto a second one, and prints files/s and MB/s of each beside the
 // copy floor: cp -r of the same data folder, in the same run. The devices' pace is 0,
 // so the figures are those of the library's own work.
+//
+// Target: each at most 3 times the copy, as the export's. Like cp -r, each reads and
+// writes every file once; the backup adds each file's record to the manifest, the restore
+// its check of the chat database (a read of every row) before it writes.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +32,7 @@ constexpr int kChats = 200;
 constexpr int kMessages = 200000;
 constexpr int kMediaFiles = 20000;
 constexpr int kMediaBytes = 4 * 1024;
+constexpr double kTargetTimesCopy = 3;
 
 struct Run
 {
@@ -118,16 +123,19 @@ void printRate(const char* what, double seconds, const DataSize& size)
                 size.bytes / 1048576.0 / seconds);
 }
 
-// The floor: the device's data copied by cp -r.
-void timeCopy(const QString& from, const QString& to, const DataSize& size)
+// The floor: the device's data copied by cp -r; its seconds.
+double timeCopy(const QString& from, const QString& to, const DataSize& size)
 {
     QElapsedTimer timer;
     timer.start();
     QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), from, to});
-    printRate("cp -r", timer.nsecsElapsed() / 1e9, size);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    printRate("cp -r", seconds, size);
+    return seconds;
 }
 
-bool timeTask(const char* what, devt_device_private* device, bool backup, const QString& folder, const DataSize& size)
+bool timeTask(const char* what, devt_device_private* device, bool backup, const QString& folder, const DataSize& size,
+              double copySeconds)
 {
     Run run;
     devt_backup_private* task = devt_backup_new(device);
@@ -146,6 +154,7 @@ bool timeTask(const char* what, devt_device_private* device, bool backup, const 
         return false;
     }
     printRate(what, seconds, size);
+    std::printf("%-8s %.2f times cp -r (target at most %.0f)\n", "", seconds / copySeconds, kTargetTimesCopy);
     return true;
 }
 
@@ -184,8 +193,8 @@ int main(int argc, char** argv)
         QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"), QString());
     const DataSize size = sizeOf(data);
     std::printf("data: %lld files, %.1f MB\n", size.files, size.bytes / 1048576.0);
-    timeCopy(data, out.filePath(QStringLiteral("copy")), size);
-    const bool ok = timeTask("backup", source, true, out.path(), size)
-        && timeTask("restore", target, false, out.filePath(QStringLiteral("BENCH-SOURCE-0001")), size);
+    const double copySeconds = timeCopy(data, out.filePath(QStringLiteral("copy")), size);
+    const bool ok = timeTask("backup", source, true, out.path(), size, copySeconds)
+        && timeTask("restore", target, false, out.filePath(QStringLiteral("BENCH-SOURCE-0001")), size, copySeconds);
     return ok ? 0 : 1;
 }

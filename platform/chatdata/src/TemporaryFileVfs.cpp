@@ -46,6 +46,7 @@ int openFile(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int*
     t_lastName.fill('\0');
     std::memcpy(t_lastName.data(), path.c_str(), path.size());
     // The file exists already (made private by mkstemp); SQLite unlinks it once open.
+    // Whatever mode SQLite asks for a file it makes is never applied here: it opens one made already.
     const int reopened = flags & ~SQLITE_OPEN_EXCLUSIVE;
     const int result = base->xOpen(base, t_lastName.data(), file, reopened | SQLITE_OPEN_DELETEONCLOSE, outFlags);
     if (result != SQLITE_OK)

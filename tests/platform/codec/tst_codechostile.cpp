@@ -227,12 +227,9 @@ private slots:
     void initTestCase();
     void workerIsConfined_data();
     void workerIsConfined();
-    void jobsTakeTurns();
     void controlsReadOnABusyMachine();
     void picturesDecodeInTheWorker_data();
     void picturesDecodeInTheWorker();
-    void pictureLiesAreRefused_data();
-    void pictureLiesAreRefused();
     void walksRunInTheWorker();
     void keyedFileReadsAsPlain_data();
     void keyedFileReadsAsPlain();
@@ -432,30 +429,6 @@ void TestCodecHostile::workerIsConfined()
     QVERIFY(openProber(m_media.utf8("song.mp3")));
 }
 
-// One job a core runs at once (two at least); the others wait their turn,
-// and a job's clocks start when it does: one more sleeping job than there are
-// turns is killed as late after its start as the others, once they ended.
-void TestCodecHostile::jobsTakeTurns()
-{
-    const int turns = std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
-    std::vector<devcodec_worker_spent_t> spent(static_cast<size_t>(turns) + 1);
-    std::vector<int> outcomes(spent.size());
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<std::thread> jobs;
-    for (size_t at = 0; at < spent.size(); ++at)
-        jobs.emplace_back([&spent, &outcomes, at] { outcomes[at] = devcodec_worker_try("sleep", "open", &spent[at]); });
-    for (std::thread& job : jobs)
-        job.join();
-    QVERIFY2(clock.elapsed() >= 2 * kNoProgressMilliseconds, qPrintable(QString::number(clock.elapsed())));
-    for (size_t at = 0; at < spent.size(); ++at) {
-        QCOMPARE(outcomes[at], -SIGKILL);
-        QVERIFY2(spent[at].wall_ms >= kNoProgressMilliseconds
-                     && spent[at].wall_ms <= kNoProgressMilliseconds + kWallMarginMilliseconds,
-                 qPrintable(QString::number(spent[at].wall_ms)));
-    }
-}
-
 // A control with a real file's content (a photo's detail, 4K video with
 // motion, an hour of speech), read as the program reads it: "" when it reads.
 struct Control
@@ -513,37 +486,6 @@ void TestCodecHostile::controlsReadOnABusyMachine()
     for (size_t at = 0; at < std::size(controls); ++at)
         QVERIFY2(failures[at].isEmpty(),
                  qPrintable(QStringLiteral("%1 (%2): %3").arg(controls[at].file, controls[at].road, failures[at])));
-}
-
-// What the picture job answers is held to what was asked and to the rows it
-// wrote: the test worker's job lies about one thing at a time.
-void TestCodecHostile::pictureLiesAreRefused_data()
-{
-    QTest::addColumn<QByteArray>("lie");
-    QTest::addColumn<bool>("believed");
-    QTest::newRow("the truth") << QByteArray("none") << true;
-    QTest::newRow("sides below zero") << QByteArray("sides") << false;
-    QTest::newRow("a stride of more than 4 bytes a pixel") << QByteArray("stride") << false;
-    QTest::newRow("a format of no such number") << QByteArray("format") << false;
-    QTest::newRow("fewer bytes than stride x height") << QByteArray("bytes") << false;
-}
-
-void TestCodecHostile::pictureLiesAreRefused()
-{
-    QFETCH(QByteArray, lie);
-    QFETCH(bool, believed);
-    QTemporaryDir folder;
-    QFile file(folder.filePath("lie"));
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("parlowe-lie:" + lie) > 0);
-    file.close();
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    constexpr int64_t kMostPixels = 100;
-    devcodec_image_t* image = devcodec_image_decode(file.handle(), 0, 0, kMostPixels);
-    QCOMPARE(image != nullptr, believed);
-    if (image) {
-        QCOMPARE(devcodec_image_width(image) * devcodec_image_height(image), 16);
-        devcodec_image_release(image);
-    }
 }
 
 // A file's frames are decoded in a worker under its limits, not in the

@@ -66,11 +66,18 @@ void TestProbeFacts::liesAreRefused_data()
     QTest::newRow("a rotation of -2147483558") << facts << false;
     facts.rotation = 45;
     QTest::newRow("a rotation of 45") << facts << false;
+    // Multiples of a quarter turn outside one turn are no prober's answer either.
+    for (const int turned : {360, -90, 450}) {
+        facts.rotation = turned;
+        QTest::addRow("a rotation of %d", turned) << facts << false;
+    }
     facts.rotation = 270;
     facts.mirror = 1;
     QTest::newRow("a quarter turn mirrored") << facts << true;
     facts.mirror = 2;
     QTest::newRow("a mirror of 2") << facts << false;
+    facts.mirror = -1;
+    QTest::newRow("a mirror of -1") << facts << false;
     // Each list holds at most 2^20 entries, however few bytes each takes.
     constexpr int kMostEntries = 1 << 20;
     for (const int count : {kMostEntries, kMostEntries + 1}) {

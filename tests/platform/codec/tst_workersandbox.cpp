@@ -3,9 +3,11 @@
 // server the program starts holds nothing of the program's, and one that
 // went is collected.
 
+#include "PrivateFile.h"
 #include "SeccompProgram.h"
 #include "ServerProcess.h"
 #include "WorkerChannel.h"
+#include "WorkerRecord.h"
 #include "WorkerJobNames.h"
 #include "WorkerSandbox.h"
 
@@ -100,6 +102,11 @@ private slots:
     void onlyTheTestWorkerTries_data();
     void onlyTheTestWorkerTries();
     void landlockDeniesPaths();
+    void limitSetsHoldTheirFigures_data();
+    void limitSetsHoldTheirFigures();
+    void requestsBeyondTheLimitSetsAreRefused_data();
+    void requestsBeyondTheLimitSetsAreRefused();
+    void memoryFileIsSealed();
 };
 
 void TestWorkerSandbox::programLoadsOrRefuses_data()
@@ -183,9 +190,13 @@ void TestWorkerSandbox::serverHoldsOnlyItsChannel()
     constexpr int kProgramsOwn = 40;
     int own[2];
     QVERIFY(pipe(own) == 0 && dup2(own[0], kProgramsOwn) == kProgramsOwn);
+    // The program's input is a pipe, whatever the test's was (ctest gives /dev/null).
+    const int input = dup(STDIN_FILENO);
+    QVERIFY(input >= 0 && dup2(own[0], STDIN_FILENO) == STDIN_FILENO);
     ravel::ServerProcess server;
     const int channel = server.start(kShell, "server", QFile::encodeName(script).constData());
-    for (const int descriptor : {own[0], own[1], kProgramsOwn})
+    QVERIFY(dup2(input, STDIN_FILENO) == STDIN_FILENO);
+    for (const int descriptor : {own[0], own[1], kProgramsOwn, input})
         close(descriptor);
     QVERIFY(channel >= 0);
     QByteArray told;
@@ -299,6 +310,122 @@ void TestWorkerSandbox::landlockDeniesPaths()
     QVERIFY(child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status));
     // 1: opened; 2: refused by something else; 3: a filter was in place after all.
     QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+// The limit sets as the library's table gives them, the wall clock's cap
+// too (the tries set a cap of their own): a value raised or lowered there
+// fails a row.
+void TestWorkerSandbox::limitSetsHoldTheirFigures_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<qint64>("addressBytes");
+    QTest::addColumn<int>("cpuMilliseconds");
+    QTest::addColumn<int>("wallMilliseconds");
+    constexpr qint64 kMegabyte = 1024 * 1024;
+    QTest::newRow("open") << QByteArray("open") << 256 * kMegabyte << 4000 << 30000;
+    QTest::newRow("player-open") << QByteArray("player-open") << 192 * kMegabyte << 2500 << 30000;
+    QTest::newRow("whole-picture") << QByteArray("whole-picture") << 512 * kMegabyte << 40000 << 300000;
+    QTest::newRow("picture-reader") << QByteArray("picture-reader") << 232 * kMegabyte << 12000 << 90000;
+    QTest::newRow("audio-reader") << QByteArray("audio-reader") << 128 * kMegabyte << 15000 << 120000;
+}
+
+void TestWorkerSandbox::limitSetsHoldTheirFigures()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(qint64, addressBytes);
+    QFETCH(int, cpuMilliseconds);
+    QFETCH(int, wallMilliseconds);
+    ravel::WorkerLimits limits;
+    QVERIFY(ravel::limitsNamed(name.toStdString(), &limits));
+    QCOMPARE(qint64(limits.addressBytes), addressBytes);
+    QCOMPARE(limits.cpuMilliseconds, cpuMilliseconds);
+    QCOMPARE(limits.wallMilliseconds, wallMilliseconds);
+}
+
+// The server takes a request's limits only within a set's, whatever the
+// program sent: each figure read whole, before it is narrowed.
+void TestWorkerSandbox::requestsBeyondTheLimitSetsAreRefused_data()
+{
+    QTest::addColumn<qint64>("addressBytes");
+    QTest::addColumn<qint64>("cpuMilliseconds");
+    QTest::addColumn<qint64>("wallMilliseconds");
+    QTest::addColumn<qint64>("resultBytes");
+    QTest::addColumn<bool>("taken");
+    const ravel::WorkerLimits open = ravel::limitsOf(ravel::LimitSet::Open);
+    const ravel::WorkerLimits whole = ravel::limitsOf(ravel::LimitSet::WholePicture);
+    const qint64 address = open.addressBytes;
+    const qint64 cpu = open.cpuMilliseconds;
+    const qint64 wall = open.wallMilliseconds;
+    QTest::newRow("the open's") << address << cpu << wall << qint64(4096) << true;
+    QTest::newRow("the open's figures, a whole picture's cap") << address << cpu << qint64(whole.wallMilliseconds)
+                                                               << qint64(0) << true;
+    QTest::newRow("a result of -1 bytes") << address << cpu << wall << qint64(-1) << false;
+    QTest::newRow("a result past every address space") << address << cpu << wall << qint64(2 * whole.addressBytes) << false;
+    QTest::newRow("an address space of -2^40") << -(qint64(1) << 40) << cpu << wall << qint64(0) << false;
+    QTest::newRow("an address space of 2^40") << (qint64(1) << 40) << cpu << wall << qint64(0) << false;
+    QTest::newRow("no CPU time") << address << qint64(0) << wall << qint64(0) << false;
+    QTest::newRow("CPU time of 2^32 + the open's") << address << (qint64(1) << 32) + cpu << wall << qint64(0) << false;
+    QTest::newRow("a cap past every set's") << address << cpu << 2 * qint64(whole.wallMilliseconds) << qint64(0)
+                                            << false;
+    QTest::newRow("a cap of 2^32 + the open's") << address << cpu << (qint64(1) << 32) + wall << qint64(0) << false;
+    QTest::newRow("no cap") << address << cpu << qint64(0) << qint64(0) << false;
+}
+
+void TestWorkerSandbox::requestsBeyondTheLimitSetsAreRefused()
+{
+    QFETCH(qint64, addressBytes);
+    QFETCH(qint64, cpuMilliseconds);
+    QFETCH(qint64, wallMilliseconds);
+    QFETCH(qint64, resultBytes);
+    QFETCH(bool, taken);
+    int channel[2];
+    int answer[2];
+    int end[2];
+    QVERIFY(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel) == 0);
+    QVERIFY(pipe2(answer, O_CLOEXEC) == 0 && pipe2(end, O_CLOEXEC) == 0);
+    // As sendRequest writes it, with the figures as given.
+    ravel::RecordWriter record;
+    record.putText("probe:0");
+    for (const qint64 figure : {addressBytes, cpuMilliseconds, wallMilliseconds, resultBytes})
+        record.putNumber(figure);
+    record.putNumber(0);
+    record.putNumber(0);
+    const std::string text(record.bytes().begin(), record.bytes().end());
+    const int passed[] = {answer[1], end[1]};
+    QVERIFY(ravel::sendWithDescriptors(channel[0], text, passed, 2));
+    ravel::WorkerRequest request;
+    QVERIFY(ravel::receiveRequest(channel[1], &request));
+    QCOMPARE(!request.job.empty(), taken);
+    if (taken) {
+        QCOMPARE(qint64(request.limits.addressBytes), addressBytes);
+        QCOMPARE(qint64(request.limits.cpuMilliseconds), cpuMilliseconds);
+        QCOMPARE(qint64(request.limits.wallMilliseconds), wallMilliseconds);
+        QCOMPARE(qint64(request.limits.resultBytes), resultBytes);
+    }
+    request.closeDescriptors();
+    for (const int descriptor : {channel[0], channel[1], answer[0], answer[1], end[0], end[1]})
+        close(descriptor);
+}
+
+// A cover handed to jobs as memory cannot be changed by whoever holds it,
+// even through a description opened for writing: a job cannot cut short a
+// cached picture the next job reads.
+void TestWorkerSandbox::memoryFileIsSealed()
+{
+    const QByteArray cover(4096, 'c');
+    const int memory = ravel::sealedMemoryFile(cover.constData(), cover.size());
+    QVERIFY(memory >= 0);
+    const int writable = open(QByteArray("/proc/self/fd/" + QByteArray::number(memory)).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(writable >= 0);
+    const bool truncated = ftruncate(writable, 16) == 0;
+    const bool written = pwrite(writable, "x", 1, 0) == 1;
+    const bool grown = ftruncate(writable, 2 * cover.size()) == 0;
+    close(writable);
+    QByteArray held(cover.size() + 1, '\0');
+    const ssize_t got = pread(memory, held.data(), size_t(held.size()), 0);
+    close(memory);
+    QVERIFY(!truncated && !written && !grown);
+    QCOMPARE(held.left(int(got)), cover);
 }
 
 QTEST_GUILESS_MAIN(TestWorkerSandbox)

@@ -1,11 +1,11 @@
 // Pictures decoded in a media worker (PictureJob): the program checks what the
 // worker answers before it trusts a byte of it.
 
+#include "AnswerNumbers.h"
 #include "MediaWorker.h"
 #include "WorkerJobNames.h"
 #include "ravel_codec.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,19 +22,28 @@ namespace {
 
 constexpr int kBytesPerPixel = 4;
 
-// The worker's answer "done WIDTH HEIGHT STRIDE FORMAT", held to what was asked
-// and to the rows it wrote.
+// The worker's answer "done WIDTH HEIGHT STRIDE FORMAT", held in its full
+// width to what was asked and to the rows it wrote.
 bool fits(const std::string& answer, int64_t maxPixels, devcodec_image* image)
 {
-    char end = 0;
-    if (std::sscanf(answer.c_str(), "done %d %d %d %d%c", &image->width, &image->height, &image->stride,
-                    &image->format, &end)
-        != 4)
+    int64_t numbers[4];
+    if (!ravel::readAnswerNumbers(answer, 4, numbers))
         return false;
-    return image->width > 0 && image->height > 0 && int64_t(image->width) * image->height <= maxPixels
-           && int64_t(image->stride) == int64_t(image->width) * kBytesPerPixel
-           && (image->format == DEVCODEC_IMAGE_RGB32 || image->format == DEVCODEC_IMAGE_ARGB32_PREMULTIPLIED)
-           && image->bits.size() == static_cast<size_t>(image->stride) * static_cast<size_t>(image->height);
+    const int64_t width = numbers[0];
+    const int64_t height = numbers[1];
+    const int64_t stride = numbers[2];
+    const int64_t format = numbers[3];
+    if (width <= 0 || height <= 0 || width > INT32_MAX / kBytesPerPixel || height > INT32_MAX
+        || height > maxPixels / width
+        || stride != width * kBytesPerPixel
+        || (format != DEVCODEC_IMAGE_RGB32 && format != DEVCODEC_IMAGE_ARGB32_PREMULTIPLIED)
+        || image->bits.size() != static_cast<uint64_t>(stride) * static_cast<uint64_t>(height))
+        return false;
+    image->width = static_cast<int>(width);
+    image->height = static_cast<int>(height);
+    image->stride = static_cast<int>(stride);
+    image->format = static_cast<int>(format);
+    return true;
 }
 
 } // namespace

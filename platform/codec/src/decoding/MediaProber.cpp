@@ -1,6 +1,7 @@
 #include "MediaProber.h"
 
 #include "DurationBound.h"
+#include "FileTimes.h"
 
 #include "CodecObjects.h"
 #include "CodecTables.h"
@@ -227,7 +228,12 @@ bool MediaProber::openWithFfmpeg()
         const AVChapter* source = context->chapters[i];
         Chapter chapter;
         chapter.start = av_rescale_q(source->start, source->time_base, AV_TIME_BASE_Q);
-        chapter.length = av_rescale_q(source->end - source->start, source->time_base, AV_TIME_BASE_Q);
+        const int64_t end = av_rescale_q(source->end, source->time_base, AV_TIME_BASE_Q);
+        // A chapter without its times (an end missing) or past what the file holds is none.
+        if (source->start == AV_NOPTS_VALUE || source->end == AV_NOPTS_VALUE || chapter.start < 0 || end < chapter.start
+            || !isChapterOfFile(chapter.start, end - chapter.start, m_stream->size()))
+            continue;
+        chapter.length = end - chapter.start;
         if (const AVDictionaryEntry* title = av_dict_get(source->metadata, "title", nullptr, 0))
             chapter.title = title->value;
         m_chapters.push_back(chapter);

@@ -1,6 +1,7 @@
 #include "ProbeFacts.h"
 
-#include "DurationBound.h"
+#include "CodecTables.h"
+#include "FileTimes.h"
 #include "WorkerRecord.h"
 
 #include <algorithm>
@@ -17,27 +18,120 @@ constexpr int64_t kFactsBaseBytes = 1024 * 1024;
 // The most facts of any file: covers and all metadata.
 constexpr int64_t kMaxFactsBytes = 64LL * 1024 * 1024;
 
-bool isDuration(int64_t duration, int64_t fileBytes)
+bool isCount(int64_t count)
 {
-    return duration >= 0 && duration <= durationTheBytesHold(INT64_MAX, fileBytes);
+    return count >= 0 && count <= kMaxEntries;
+}
+
+bool isFlag(int64_t flag)
+{
+    return flag == 0 || flag == 1;
+}
+
+// No codec (0), or one of the library's ids.
+bool isCodec(int64_t codec)
+{
+    return codec == 0
+           || (codec > 0 && codec <= UINT32_MAX && ffmpegCodecId(static_cast<unsigned>(codec)) != AV_CODEC_ID_NONE);
 }
 
 // No picture (0 x 0), an item that could not be read (-1 x -1), or a picture
 // of a count of pixels an int holds. Not the decoders' caps: a song's cover
 // may declare 23000 x 23000, which no decoder takes, and the song still plays.
-bool isPictureSize(const std::pair<int, int>& size)
+bool isPictureSize(int64_t width, int64_t height)
 {
-    if ((size.first == 0 && size.second == 0) || (size.first == -1 && size.second == -1))
+    if ((width == 0 && height == 0) || (width == -1 && height == -1))
         return true;
-    return size.first > 0 && size.second > 0 && int64_t(size.first) * size.second <= INT32_MAX;
+    return width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX && width * height <= INT32_MAX;
 }
 
-bool areFactsOfAProber(const ProbeFacts& facts, int64_t fileBytes)
+bool isQuarterTurn(int64_t rotation)
 {
-    return isDuration(facts.duration, fileBytes) && isDuration(facts.statedDuration, fileBytes)
-           && (facts.rotation == 0 || facts.rotation == 90 || facts.rotation == 180 || facts.rotation == 270)
-           && (facts.mirror == 0 || facts.mirror == 1)
-           && std::all_of(facts.sizes.begin(), facts.sizes.end(), isPictureSize);
+    return rotation == 0 || rotation == 90 || rotation == 180 || rotation == 270;
+}
+
+// A file's prober answers with its first picture until another is chosen:
+// that one was read (a HEIF file whose first item is not does not open).
+bool hasItsFirstPicture(const ProbeFacts& facts)
+{
+    return !facts.sizes.empty() && facts.sizes.front().first >= 0;
+}
+
+// The facts' numbers, each checked in its full width, then narrowed.
+bool takeNumbers(RecordReader& record, int64_t fileBytes, ProbeFacts* facts)
+{
+    int64_t flags[3];
+    for (int64_t& flag : flags)
+        flag = record.takeNumber();
+    const int64_t videoCodec = record.takeNumber();
+    const int64_t audioCodec = record.takeNumber();
+    const int64_t rotation = record.takeNumber();
+    const int64_t mirror = record.takeNumber();
+    facts->duration = record.takeNumber();
+    facts->statedDuration = record.takeNumber();
+    if (!isFlag(flags[0]) || !isFlag(flags[1]) || !isFlag(flags[2]) || !isCodec(videoCodec) || !isCodec(audioCodec)
+        || !isQuarterTurn(rotation) || !isFlag(mirror) || !isDurationOfFile(facts->duration, fileBytes)
+        || !isDurationOfFile(facts->statedDuration, fileBytes))
+        return false;
+    facts->hasAudio = flags[0] == 1;
+    facts->hasPicture = flags[1] == 1;
+    facts->canSeek = flags[2] == 1;
+    facts->videoCodec = static_cast<unsigned>(videoCodec);
+    facts->audioCodec = static_cast<unsigned>(audioCodec);
+    facts->rotation = static_cast<int>(rotation);
+    facts->mirror = static_cast<int>(mirror);
+    return true;
+}
+
+bool takeSizes(RecordReader& record, ProbeFacts* facts)
+{
+    const int64_t count = record.takeNumber();
+    if (!isCount(count))
+        return false;
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t width = record.takeNumber();
+        const int64_t height = record.takeNumber();
+        if (!record.good() || !isPictureSize(width, height))
+            return false;
+        facts->sizes.emplace_back(static_cast<int>(width), static_cast<int>(height));
+    }
+    return hasItsFirstPicture(*facts);
+}
+
+// Names as a prober's dictionary holds them: each once, none with a 0 byte.
+bool takeMetadata(RecordReader& record, ProbeFacts* facts)
+{
+    const int64_t count = record.takeNumber();
+    if (!isCount(count))
+        return false;
+    for (int64_t i = 0; i < count; ++i) {
+        const std::string key = record.takeText();
+        MediaProber::Metadata entry;
+        entry.bytes = record.takeBlock();
+        if (!record.good() || key.find('\0') != std::string::npos || facts->metadata.count(key) != 0)
+            return false;
+        entry.length = static_cast<int64_t>(entry.bytes.size());
+        entry.bytes.push_back(0);
+        facts->metadata[key] = std::move(entry);
+    }
+    return true;
+}
+
+bool takeChapters(RecordReader& record, int64_t fileBytes, ProbeFacts* facts)
+{
+    const int64_t count = record.takeNumber();
+    if (!isCount(count))
+        return false;
+    for (int64_t i = 0; i < count; ++i) {
+        MediaProber::Chapter chapter;
+        chapter.start = record.takeNumber();
+        chapter.length = record.takeNumber();
+        chapter.title = record.takeText();
+        if (!record.good() || !isChapterOfFile(chapter.start, chapter.length, fileBytes))
+            return false;
+        facts->chapters.push_back(std::move(chapter));
+    }
+    return true;
 }
 
 } // namespace
@@ -81,39 +175,8 @@ bool readFacts(const std::vector<uint8_t>& bytes, int64_t fileBytes, ProbeFacts*
     RecordReader record(bytes.data(), bytes.size());
     ProbeFacts read;
     read.formatName = record.takeText();
-    read.hasAudio = record.takeNumber() != 0;
-    read.hasPicture = record.takeNumber() != 0;
-    read.canSeek = record.takeNumber() != 0;
-    read.videoCodec = static_cast<unsigned>(record.takeNumber());
-    read.audioCodec = static_cast<unsigned>(record.takeNumber());
-    read.rotation = static_cast<int>(record.takeNumber());
-    read.mirror = static_cast<int>(record.takeNumber());
-    read.duration = record.takeNumber();
-    read.statedDuration = record.takeNumber();
-    const int64_t sizes = record.takeNumber();
-    for (int64_t i = 0; record.good() && sizes <= kMaxEntries && i < sizes; ++i) {
-        const int width = static_cast<int>(record.takeNumber());
-        read.sizes.emplace_back(width, static_cast<int>(record.takeNumber()));
-    }
-    const int64_t entries = record.takeNumber();
-    for (int64_t i = 0; record.good() && entries <= kMaxEntries && i < entries; ++i) {
-        const std::string key = record.takeText();
-        MediaProber::Metadata entry;
-        entry.bytes = record.takeBlock();
-        entry.length = static_cast<int64_t>(entry.bytes.size());
-        entry.bytes.push_back(0);
-        read.metadata[key] = std::move(entry);
-    }
-    const int64_t chapters = record.takeNumber();
-    for (int64_t i = 0; record.good() && chapters <= kMaxEntries && i < chapters; ++i) {
-        MediaProber::Chapter chapter;
-        chapter.start = record.takeNumber();
-        chapter.length = record.takeNumber();
-        chapter.title = record.takeText();
-        read.chapters.push_back(std::move(chapter));
-    }
-    if (!record.good() || !record.atEnd() || sizes > kMaxEntries || entries > kMaxEntries || chapters > kMaxEntries
-        || !areFactsOfAProber(read, fileBytes))
+    if (!takeNumbers(record, fileBytes, &read) || !takeSizes(record, &read) || !takeMetadata(record, &read)
+        || !takeChapters(record, fileBytes, &read) || !record.good() || !record.atEnd())
         return false;
     *facts = std::move(read);
     return true;

@@ -40,10 +40,13 @@ int64_t mostFactsBytes(int64_t fileBytes);
 
 std::vector<uint8_t> writeFacts(const ProbeFacts& facts);
 // False when the bytes are not facts as writeFacts writes them, or when a
-// fact is no prober's of a file of fileBytes: a duration below zero or past
-// what the file can hold, a picture's side of zero or below or more pixels
-// than an int counts, a rotation other than a quarter turn, a mirror other
-// than 0 or 1.
+// fact, taken in its full width before anything narrows it, is no prober's of
+// a file of fileBytes: a flag other than 0 or 1, a codec id the library does
+// not know, a rotation other than a quarter turn, a duration below zero or
+// past what the file can hold (FileTimes), a count below zero or past 2^20, a
+// picture's side of zero or below or more pixels than an int counts, a first
+// picture that was not read, a metadata name repeated or holding a 0 byte, a
+// chapter that starts or ends outside what the file can hold.
 bool readFacts(const std::vector<uint8_t>& bytes, int64_t fileBytes, ProbeFacts* facts);
 
 } // namespace ravel

@@ -1,6 +1,7 @@
 #include "AudioReader.h"
 
 #include "CodecObjects.h"
+#include "DurationBound.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -42,7 +43,8 @@ bool AudioReader::open(ReadStream* stream)
     m_decoder = decoder.release();
     m_frame = av_frame_alloc();
     m_packet = av_packet_alloc();
-    m_duration = context->duration > 0 ? context->duration : 0;
+    // As the prober tells it: no longer than the file's bytes can hold.
+    m_duration = context->duration > 0 ? durationTheBytesHold(context->duration, stream->size()) : 0;
     m_flushed = false;
     return true;
 }

@@ -1,9 +1,10 @@
 #include "WorkerAudioReader.h"
 
+#include "AnswerNumbers.h"
+#include "FileTimes.h"
 #include "MediaWorker.h"
+#include "WalkRecords.h"
 #include "WorkerRecord.h"
-
-#include <cstdlib>
 
 namespace ravel {
 
@@ -20,18 +21,14 @@ bool WorkerAudioReader::open(ReadStream* stream)
     const WorkerLimits limits = limitsOf(LimitSet::AudioReader, kMaxWalkRecords * kWalkRecordBytes);
     std::string answer;
     std::vector<uint8_t> records;
+    const int64_t fileBytes = stream->size();
+    int64_t duration = 0;
+    // Every frame and the duration checked against what the file can hold, or none taken.
     if (MediaWorker::run("audio:" + view, descriptor, limits, &answer, &records) != MediaWorker::Outcome::Done
-        || records.size() % kWalkRecordBytes != 0 || answer.compare(0, 5, "done ") != 0)
+        || !readAnswerNumbers(answer, 1, &duration) || !isDurationOfFile(duration, fileBytes)
+        || !readSoundFrames(records, fileBytes, &m_frames))
         return false;
-    RecordReader record(records.data(), records.size());
-    while (!record.atEnd()) {
-        AudioFrame frame;
-        frame.time = record.takeNumber();
-        frame.duration = record.takeNumber();
-        frame.peak = static_cast<float>(record.takeReal());
-        m_frames.push_back(frame);
-    }
-    m_duration = std::strtoll(answer.c_str() + 5, nullptr, 10);
+    m_duration = duration;
     m_remote = true;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "WorkerProber.h"
 
+#include "AnswerNumbers.h"
 #include "MediaWorker.h"
 #include "Picture.h"
 #include "WorkerRecord.h"
@@ -37,6 +38,7 @@ bool WorkerProber::open(ReadStream* stream)
     m_facts = std::move(read);
     m_view = view;
     m_descriptor = descriptor;
+    m_fileBytes = fileBytes;
     m_stream = holdStream(stream);
     return true;
 }
@@ -202,22 +204,16 @@ void WorkerProber::walkPackets()
     std::string answer;
     std::vector<uint8_t> records;
     const WorkerLimits limits = limitsOf(LimitSet::Open, kMaxWalkRecords * kWalkRecordBytes);
-    if (runAsk("packets", limits, &answer, &records)
-            != MediaWorker::Outcome::Done
-        || records.size() % kWalkRecordBytes != 0)
+    int64_t cut = 0;
+    std::vector<PacketTimes> packets;
+    // Every packet checked against what the file can hold, or the walk hands back none.
+    if (runAsk("packets", limits, &answer, &records) != MediaWorker::Outcome::Done
+        || !readAnswerNumbers(answer, 1, &cut) || (cut != 0 && cut != 1)
+        || !readPackets(records, m_fileBytes, &packets))
         return;
-    std::vector<Packet> packets;
-    RecordReader record(records.data(), records.size());
-    while (!record.atEnd()) {
-        Packet packet{};
-        packet.presentation = record.takeNumber();
-        packet.decoding = record.takeNumber();
-        packet.duration = record.takeNumber();
-        packets.push_back(packet);
-    }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_packets = std::move(packets);
-    m_cut = answer == "done 1";
+    m_cut = cut == 1;
 }
 
 bool WorkerProber::readPacket(int64_t* presentation, int64_t* decoding, int64_t* duration)
@@ -228,7 +224,7 @@ bool WorkerProber::readPacket(int64_t* presentation, int64_t* decoding, int64_t*
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_nextPacket >= m_packets.size())
         return false;
-    const Packet& packet = m_packets[m_nextPacket++];
+    const PacketTimes& packet = m_packets[m_nextPacket++];
     *presentation = packet.presentation;
     *decoding = packet.decoding;
     *duration = packet.duration;

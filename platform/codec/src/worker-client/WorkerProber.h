@@ -13,6 +13,7 @@
 
 #include "ProbeFacts.h"
 #include "Prober.h"
+#include "WalkRecords.h"
 #include "WorkerSession.h"
 
 #include <cstdint>
@@ -49,13 +50,6 @@ public:
     int64_t statedDuration() const override;
 
 private:
-    struct Packet
-    {
-        int64_t presentation;
-        int64_t decoding;
-        int64_t duration;
-    };
-
     // The kept worker's answer to ask, else a new worker's to NAME:VIEW:REST.
     MediaWorker::Outcome runAsk(const std::string& ask, const WorkerLimits& limits, std::string* answer,
                                 std::vector<uint8_t>* result);
@@ -67,11 +61,12 @@ private:
     StreamPtr m_stream; // a file's, whose descriptor each job gets
     std::string m_view;
     int m_descriptor = -1; // of the file under m_stream
+    int64_t m_fileBytes = 0; // what the worker's numbers are checked against
     ProbeFacts m_facts;
     mutable std::mutex m_mutex;
     int m_selected = 0;
     int64_t m_decodedTime = 0;
-    std::vector<Packet> m_packets;
+    std::vector<PacketTimes> m_packets;
     size_t m_nextPacket = 0;
     std::once_flag m_walked;
     bool m_cut = false;

@@ -62,6 +62,7 @@ struct Running
     int handle = -1; // a pidfd, readable once the process ended
     int answer = -1;
     int end = -1;
+    int stat = -1; // its /proc/PID/stat, for the tasks it holds
     std::chrono::steady_clock::time_point started;
     ravel::ProgressWatch watch;
     bool late = false; // killed by the watch
@@ -95,13 +96,17 @@ void finish(const Running& job, int status, const rusage& spent)
     end.wallMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - job.started).count();
     end.late = job.late;
-    // The server waits on no job's reader.
+    // The server waits on no job's reader. The one end record (40 bytes) goes
+    // into a pipe of its own made for it, so the write never waits anyway; the
+    // flag keeps it so whatever the pipe's reader does.
     fcntl(job.end, F_SETFL, O_NONBLOCK);
     ravel::sendJobEnd(job.end, end);
     close(job.end);
     close(job.answer);
     if (job.handle >= 0)
         close(job.handle);
+    if (job.stat >= 0)
+        close(job.stat);
 }
 
 // In the job's process: the file, the answer and the result at their slots,
@@ -143,6 +148,7 @@ Running start(ravel::WorkerRequest& request, ravel::ExtraJobs* extra)
     if (job.pid > 0) {
         job.watch = ravel::ProgressWatch(job.pid, request.limits.wallMilliseconds, job.started);
         job.cpuBudget = request.limits.cpuMilliseconds;
+        job.stat = open(("/proc/" + std::to_string(job.pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
     }
     // A job whose CPU time the server cannot read could ignore its budget.
     if (job.handle >= 0 && !job.watch.readsCpu()) {
@@ -215,7 +221,10 @@ int serve(ravel::ExtraJobs* extra)
             } else if (!job->late && job->watch.overdue(later)) {
                 job->late = true;
                 kill(job->pid, SIGKILL);
-            } else if (job->watch.pastCpu(job->cpuBudget + kCpuGraceMilliseconds)) {
+            } else if (job->watch.pastCpu(job->cpuBudget + kCpuGraceMilliseconds)
+                       || ravel::tasksHeld(job->stat) > ravel::kMostJobTasks) {
+                // Past its CPU budget, or holding more tasks than a job may
+                // (where the kernel could not count them apart, see enterSandbox).
                 kill(job->pid, SIGKILL);
             }
             ++job;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <grp.h>
@@ -28,6 +29,9 @@ namespace ravel {
 namespace {
 
 constexpr size_t kThreadStackBytes = 2 * 1024 * 1024;
+// The descriptors a job may hold: its three slots, 0 to 2, and the eventfds
+// of Qt's threads; it can open nothing by name.
+constexpr rlim_t kMostDescriptors = 32;
 
 bool limit(int resource, rlim_t soft, rlim_t hard)
 {
@@ -74,6 +78,8 @@ void denyFileSystem()
 // Where the filter compares a signal's process with the job's own: no process
 // has this id (ids end at 2^22), and the job puts its own there once forked.
 constexpr uint32_t kOwnProcess = 0x5E1F5E1F;
+// The comparisons that take it: tgkill's and sched_getaffinity's.
+constexpr int kOwnProcessComparisons = 2;
 
 // Conditions on one argument, on its low 32 bits where the call takes an int.
 constexpr scmp_arg_cmp bitsClear(unsigned argument, uint64_t bits)
@@ -140,7 +146,11 @@ const SeccompRule kJobCalls[] = {
     // wakes their event loops through an eventfd.
     allowWhen(SCMP_SYS(clone), bitsSet(0, kThreadFlags, CLONE_THREAD)),
     {SCMP_SYS(clone3), SCMP_ACT_ERRNO(ENOSYS), 0, {}}, allow(SCMP_SYS(futex)), allow(SCMP_SYS(set_robust_list)),
-    allow(SCMP_SYS(rseq)), allow(SCMP_SYS(sched_getaffinity)), allow(SCMP_SYS(exit)),
+    allow(SCMP_SYS(rseq)), allow(SCMP_SYS(exit)),
+    // The cores it may run on (FFmpeg's and Qt's thread counts), its own
+    // only: another process's answer would tell it which ids are alive.
+    allowWhen(SCMP_SYS(sched_getaffinity), equalTo(0, 0)),
+    allowWhen(SCMP_SYS(sched_getaffinity), equalTo(0, kOwnProcess)),
     allowWhen(SCMP_SYS(prctl), equalTo(0, PR_SET_NAME)), allow(SCMP_SYS(eventfd2)),
     // Waiting (a sleeping try waits for its deadline) and the end. The
     // kernel resumes a wait a signal broke with restart_syscall; the clocks
@@ -209,11 +219,28 @@ bool trapStatusCalls()
 // left: whatever the filter lets through, it has no privilege to use it.
 constexpr uid_t kNobody = 65534;
 
+// RLIMIT_NPROC counts the tasks of the job's user: every job of the server
+// shares nobody (or the user's desktop), so a cap there would count all of
+// them. In a user namespace of its own the kernel counts the job's tasks
+// apart (and checks the user's whole count as before), so the cap is the
+// job's alone. The namespace is made after the change of user (the kernel
+// counts no task of root's) and before the capabilities go, since the
+// namespace grants them afresh. A kernel that offers none leaves the job
+// uncounted by the kernel: its server counts them at each look instead.
+bool countTasksApart()
+{
+    if (unshare(CLONE_NEWUSER) != 0)
+        return true;
+    return limit(RLIMIT_NPROC, kMostJobTasks, kMostJobTasks);
+}
+
 bool dropPrivileges()
 {
     if (geteuid() == 0
         && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0
             || setresuid(kNobody, kNobody, kNobody) != 0))
+        return false;
+    if (!countTasksApart())
         return false;
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
@@ -231,7 +258,10 @@ bool dropPrivileges()
 
 // The job dies with its server. The setting is cleared by a change of user,
 // so it comes after it, and a server that ended before it was set has left
-// the job to another parent already.
+// the job to another parent already. No test sees the check fail: the server
+// forks the job and does nothing else meanwhile, and a job orphaned in those
+// microseconds answers a program that gets no end of it from the server,
+// and so throws the answer away; the check only ends such a job at once.
 bool dieWithServer(pid_t server)
 {
     return prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) == 0 && getppid() == server;
@@ -249,7 +279,7 @@ SeccompProgram& jobFilter()
 bool allowJobCallsOnly()
 {
     SeccompProgram& filter = jobFilter();
-    return filter.fill(kOwnProcess, static_cast<uint32_t>(getpid())) == 1 && filter.load();
+    return filter.fill(kOwnProcess, static_cast<uint32_t>(getpid())) == kOwnProcessComparisons && filter.load();
 }
 
 } // namespace
@@ -260,6 +290,20 @@ int64_t addressSpaceHeld(int statm)
     const ssize_t got = statm >= 0 ? pread(statm, text, sizeof(text) - 1, 0) : -1;
     const long long pages = got > 0 ? std::atoll(text) : 0;
     return pages > 0 ? pages * sysconf(_SC_PAGESIZE) : -1;
+}
+
+int tasksHeld(int stat)
+{
+    // "PID (NAME) STATE ...": the count is the 20th field, the 18th space
+    // past the name, which may hold anything but ends at the last ')'.
+    char text[1024] = {};
+    const ssize_t got = stat >= 0 ? pread(stat, text, sizeof(text) - 1, 0) : -1;
+    const char* field = got > 0 ? std::strrchr(text, ')') : nullptr;
+    constexpr int kSpacesBeforeTasks = 18;
+    for (int at = 0; field && at < kSpacesBeforeTasks; ++at)
+        field = std::strchr(field + 1, ' ');
+    const long tasks = field ? std::strtol(field + 1, nullptr, 10) : 0;
+    return tasks > 0 ? static_cast<int>(tasks) : -1;
 }
 
 bool enterSandbox(const WorkerLimits& limits, pid_t server)
@@ -285,7 +329,8 @@ bool enterSandbox(const WorkerLimits& limits, pid_t server)
     if (!smallStacks || mallopt(M_ARENA_MAX, 1) != 1 || !dropPrivileges())
         return false;
     if (!limit(RLIMIT_CORE, 0, 0) || !limit(RLIMIT_CPU, cpu, cpu + 1) || !limit(RLIMIT_AS, address, address)
-        || !limit(RLIMIT_FSIZE, result, result) || !endAtCpuBudget(limits.cpuMilliseconds)
+        || !limit(RLIMIT_FSIZE, result, result) || !limit(RLIMIT_NOFILE, kMostDescriptors, kMostDescriptors)
+        || !endAtCpuBudget(limits.cpuMilliseconds)
         || prctl(PR_SET_DUMPABLE, 0) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
         || !dieWithServer(server) || !trapStatusCalls())
         return false;

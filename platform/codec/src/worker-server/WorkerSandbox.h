@@ -22,6 +22,18 @@ int64_t addressSpaceHeld(int statm);
 // rather than reading anything.
 bool enterSandbox(const WorkerLimits& limits, pid_t server);
 
+// The tasks a job may hold, itself among them: its decoders use a handful (a
+// HEIF grid's four tile threads, a decoder's own, Qt's few; measurements.md).
+// Each task beyond costs the machine a process id and a kernel stack that no
+// address limit counts. The kernel refuses more where it counts the job's
+// tasks apart (enterSandbox); where it cannot, its server ends a job it finds
+// holding more (tasksHeld).
+constexpr int kMostJobTasks = 64;
+
+// The tasks (threads) the process behind stat (an open /proc/PID/stat)
+// holds now; -1 when it cannot be read.
+int tasksHeld(int stat);
+
 // In a server, before it forks its jobs: builds the seccomp filter each job
 // loads. False when it could not; the jobs are then refused.
 bool prepareSandbox();

@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ravel {
@@ -126,8 +129,30 @@ RecordReader readerOf(const std::string& text)
 
 } // namespace
 
+namespace {
+
+// A description of a regular file of its own, read only: the program's
+// stream keeps its offset in the one it holds, and whatever the job seeks
+// moves only its own. The link is the program's own descriptor, never a
+// name. Anything else (a FIFO, which opening again would wait on, a device)
+// has no offset the program reads by, and goes as it is, for the job to refuse.
+int ownDescription(int file)
+{
+    struct stat status{};
+    if (fstat(file, &status) != 0)
+        return -1;
+    if (!S_ISREG(status.st_mode))
+        return fcntl(file, F_DUPFD_CLOEXEC, 0);
+    return open(("/proc/self/fd/" + std::to_string(file)).c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+} // namespace
+
 bool sendRequest(int channel, const WorkerRequest& request)
 {
+    const int file = request.file >= 0 ? ownDescription(request.file) : -1;
+    if (request.file >= 0 && file < 0)
+        return false;
     // The answer's and the end's pipes always go first; the flags say which of the others follow.
     RecordWriter record;
     record.putText(request.job);
@@ -135,15 +160,18 @@ bool sendRequest(int channel, const WorkerRequest& request)
     record.putNumber(request.limits.cpuMilliseconds);
     record.putNumber(request.limits.wallMilliseconds);
     record.putNumber(request.limits.resultBytes);
-    record.putNumber(request.file >= 0);
+    record.putNumber(file >= 0);
     record.putNumber(request.result >= 0);
     int descriptors[kMaxPassedDescriptors] = {request.answer, request.end};
     size_t count = 2;
-    for (const int passed : {request.file, request.result}) {
+    for (const int passed : {file, request.result}) {
         if (passed >= 0)
             descriptors[count++] = passed;
     }
-    return sendWithDescriptors(channel, textOf(record), descriptors, count);
+    const bool sent = sendWithDescriptors(channel, textOf(record), descriptors, count);
+    if (file >= 0)
+        close(file);
+    return sent;
 }
 
 bool receiveRequest(int channel, WorkerRequest* request)
@@ -155,10 +183,14 @@ bool receiveRequest(int channel, WorkerRequest* request)
         return false;
     RecordReader record = readerOf(text);
     request->job = record.takeText();
-    request->limits.addressBytes = record.takeNumber();
-    request->limits.cpuMilliseconds = static_cast<int>(record.takeNumber());
-    request->limits.wallMilliseconds = static_cast<int>(record.takeNumber());
-    request->limits.resultBytes = record.takeNumber();
+    const int64_t address = record.takeNumber();
+    const int64_t cpu = record.takeNumber();
+    const int64_t wall = record.takeNumber();
+    const int64_t result = record.takeNumber();
+    // Whatever the program sent, a job runs within one of the limit sets.
+    const bool limited = withinLimitSets(address, cpu, wall, result);
+    if (limited)
+        request->limits = WorkerLimits{address, static_cast<int>(cpu), static_cast<int>(wall), result};
     const int64_t hasFile = record.takeNumber();
     const int64_t hasResult = record.takeNumber();
     request->answer = count > 0 ? descriptors[0] : -1;
@@ -169,7 +201,7 @@ bool receiveRequest(int channel, WorkerRequest* request)
     // Descriptors past what the flags name are closed, not kept.
     for (size_t extra = next; extra < count; ++extra)
         close(descriptors[extra]);
-    if (!record.good() || !record.atEnd() || request->job.empty() || hasFile != (request->file >= 0)
+    if (!record.good() || !record.atEnd() || !limited || request->job.empty() || hasFile != (request->file >= 0)
         || hasResult != (request->result >= 0) || request->end < 0) {
         request->closeDescriptors();
         request->job.clear();

@@ -23,8 +23,9 @@ struct NamedLimits
 // least 7 times the CPU budget, so that a job given a third of a core still
 // meets its budget before it.
 const NamedLimits kLimitSets[] = {
-    // Costliest control: a 4K HEVC video of 10 bits, opened and thumbnailed
-    // from its key frame nearest a third of the way in (QUIET_OPEN). A 4K
+    // Costliest control: the 4K H.264 video, opened and thumbnailed from its
+    // key frame nearest a third of the way in (QUIET_OPEN); the 4K HEVC video
+    // of 10 bits costs as much on a quiet machine, less on a busy one. A 4K
     // video's frames fit its memory; a picture of 8192 x 8192 at 4 bytes a
     // pixel (256 MB) does not, whatever the machine's speed.
     {LimitSet::Open, "open", {256 * kMegabyte, 4000, 30000}},
@@ -57,6 +58,19 @@ WorkerLimits limitsOf(LimitSet set, int64_t resultBytes)
         }
     }
     return WorkerLimits();
+}
+
+bool withinLimitSets(int64_t addressBytes, int64_t cpuMilliseconds, int64_t wallMilliseconds, int64_t resultBytes)
+{
+    if (addressBytes <= 0 || cpuMilliseconds <= 0 || wallMilliseconds <= 0 || resultBytes < 0)
+        return false;
+    for (const NamedLimits& named : kLimitSets) {
+        const WorkerLimits& set = named.limits;
+        if (addressBytes <= set.addressBytes && cpuMilliseconds <= set.cpuMilliseconds
+            && wallMilliseconds <= set.wallMilliseconds && resultBytes <= set.addressBytes)
+            return true;
+    }
+    return false;
 }
 
 bool limitsNamed(const std::string& name, WorkerLimits* limits)

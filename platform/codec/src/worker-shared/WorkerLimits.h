@@ -44,6 +44,12 @@ enum class LimitSet
 // The set's limits, with room for a result of resultBytes.
 WorkerLimits limitsOf(LimitSet set, int64_t resultBytes = 0);
 
+// The server's check of what a request asks, whatever the program sent: true
+// when some set allows each of these (address space, CPU, wall clock; a
+// result no larger than that set's address space), each above nothing.
+// Numbers as read, before any is narrowed.
+bool withinLimitSets(int64_t addressBytes, int64_t cpuMilliseconds, int64_t wallMilliseconds, int64_t resultBytes);
+
 // The set of that name ("open", "player-open", "whole-picture",
 // "picture-reader", "audio-reader"), for tests; false for no such set.
 bool limitsNamed(const std::string& name, WorkerLimits* limits);

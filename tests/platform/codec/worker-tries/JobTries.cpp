@@ -2,15 +2,23 @@
 #include "Picture.h"
 #include "ProbeFacts.h"
 
+#include "RecordLies.h"
+#include "SeccompProgram.h"
 #include "WorkerChannel.h"
 #include "WorkerJobs.h"
 #include "WorkerSandbox.h"
 #include "ravel_codec.h"
 
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <limits>
 #include <ctime>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <linux/sched.h>
@@ -206,6 +214,113 @@ void forgeEnd()
     (void)!write(ravel::kWorkerAnswerSlot, forged.data(), forged.size());
 }
 
+// What a job's caps refuse.
+// Threads made until refused, up to as many as a flooding job made (each on
+// the least stack, so that its address space is no bound): "did" for all of
+// them, else "denied made N".
+constexpr int kThreadsTried = 10000;
+constexpr int kDescriptorsTried = 20000;
+
+void* sleepForGood(void*)
+{
+    sleep(kSleepSeconds);
+    return nullptr;
+}
+
+std::string madeUntilRefused(int made, int tried)
+{
+    return made == tried ? did(true) : did(false) + " made " + std::to_string(made);
+}
+
+std::string makeThreads()
+{
+    pthread_attr_t small;
+    pthread_attr_init(&small);
+    pthread_attr_setstacksize(&small, PTHREAD_STACK_MIN);
+    int made = 0;
+    pthread_t thread{};
+    while (made < kThreadsTried && pthread_create(&thread, &small, sleepForGood, nullptr) == 0)
+        ++made;
+    pthread_attr_destroy(&small);
+    return madeUntilRefused(made, kThreadsTried);
+}
+
+std::string makeDescriptors()
+{
+    int made = 0;
+    while (made < kDescriptorsTried && eventfd(0, EFD_CLOEXEC) >= 0)
+        ++made;
+    return madeUntilRefused(made, kDescriptorsTried);
+}
+
+// Another process's scheduling, which answers whether its id is alive.
+bool readsOtherProcess(pid_t other)
+{
+    cpu_set_t cores;
+    sched_param parameters{};
+    if (sched_getaffinity(other, sizeof(cores), &cores) == 0 || sched_getparam(other, &parameters) == 0
+        || sched_getscheduler(other) >= 0)
+        return true;
+    // -1 is a priority too: only errno tells a refusal.
+    errno = 0;
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(other)) != -1 || errno == 0;
+}
+
+// Any descriptor but 0 to 2 and its answer's and result's slots: the tries
+// run over no file, so the file's slot is empty too.
+bool holdsOthers()
+{
+    constexpr int kHighestLooked = 4096;
+    for (int descriptor = 0; descriptor < kHighestLooked; ++descriptor) {
+        const bool own = descriptor <= STDERR_FILENO || descriptor == ravel::kWorkerAnswerSlot
+                         || descriptor == ravel::kWorkerResultSlot;
+        if (!own && fcntl(descriptor, F_GETFL) != -1)
+            return true;
+    }
+    return false;
+}
+
+// A kept job whose every ask claims a result of the most a kept prober may
+// write, whatever was asked.
+std::string claimOnEveryAsk()
+{
+    sendEarly("done");
+    std::string ask;
+    int result = -1;
+    while (ravel::receiveAsk(ravel::kWorkerAnswerSlot, &ask, &result)) {
+        dup2(result, ravel::kWorkerResultSlot);
+        close(result);
+        if (ftruncate(ravel::kWorkerResultSlot, kClaimedResultBytes) != 0 || !ravel::sendAnswer(ravel::kWorkerAnswerSlot, "done"))
+            break;
+    }
+    return "ended";
+}
+
+// What a job's caps refuse, and what it must not hold; parent is its
+// server. Empty for another try.
+std::string tryBeyondCaps(const std::string& job, pid_t parent)
+{
+    if (job == "try-threads" || job == "try-threads-without-user-namespace")
+        return makeThreads();
+    if (job == "try-descriptors")
+        return makeDescriptors();
+    if (job == "try-read-other-process")
+        return did(readsOtherProcess(parent));
+    if (job == "try-read-own-affinity") {
+        cpu_set_t cores;
+        return did(sched_getaffinity(0, sizeof(cores), &cores) == 0 && sched_getaffinity(getpid(), sizeof(cores), &cores) == 0);
+    }
+    if (job == "try-hold-others")
+        return did(holdsOthers());
+    if (job == "try-seek-file") {
+        char byte = 0;
+        return did(lseek(ravel::kWorkerFileSlot, 0, SEEK_END) > 0 && read(ravel::kWorkerFileSlot, &byte, 1) == 0);
+    }
+    if (job == "try-claim-on-every-ask")
+        return claimOnEveryAsk();
+    return std::string();
+}
+
 std::string tryJob(const std::string& job, int statm, pid_t parent)
 {
     if (job == "try-open-path")
@@ -241,7 +356,7 @@ std::string tryJob(const std::string& job, int statm, pid_t parent)
 
 } // namespace
 
-// The lie a picture job's file names ("parlowe-lie:stride"), read before the
+// The lie a job's file names ("parlowe-lie:stride"), read before the
 // job limits itself; empty for any other file.
 std::string lieOfFile()
 {
@@ -252,13 +367,14 @@ std::string lieOfFile()
     return text.compare(0, sizeof(kMark) - 1, kMark) == 0 ? text.substr(sizeof(kMark) - 1) : std::string();
 }
 
-// A 4 x 4 picture's answer and rows, with one thing wrong: its sides, its
-// stride, its format or its bytes; "none" tells the truth.
+// A 4 x 4 picture's answer and rows, with one thing wrong: its sides (below
+// zero, or past an int), its stride, its format or its bytes; "none" tells
+// the truth.
 std::string answerWithLie(const std::string& lie)
 {
-    int width = 4;
-    int height = 4;
-    int stride = 16;
+    int64_t width = 4;
+    int64_t height = 4;
+    int64_t stride = 16;
     int format = DEVCODEC_IMAGE_RGB32;
     size_t bytes = 64;
     if (lie == "sides") {
@@ -267,6 +383,9 @@ std::string answerWithLie(const std::string& lie)
         height = -3;
         stride = -8;
         bytes = 24;
+    } else if (lie == "sides-past-an-int") {
+        // 4 once narrowed to an int.
+        width += int64_t(1) << 32;
     } else if (lie == "stride") {
         stride = 20;
         bytes = 80;
@@ -342,9 +461,25 @@ bool JobTries::has(const std::string& job) const
     return job.compare(0, 4, "try-") == 0 || !lieOfFile().empty();
 }
 
+namespace {
+
+// Before its limits: a job whose kernel offers it no user namespace, so that
+// nothing but its server counts its tasks.
+void refuseUserNamespaces()
+{
+    const ravel::SeccompRule noNamespace{SCMP_SYS(unshare), SCMP_ACT_ERRNO(EPERM), 0, {}};
+    const ravel::SeccompProgram refusing = ravel::SeccompProgram::of(SCMP_ACT_ALLOW, &noNamespace, 1);
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !refusing.load())
+        _exit(1);
+}
+
+} // namespace
+
 void JobTries::prepare(const std::string& job)
 {
     m_lie = lieOfFile();
+    if (job == "try-threads-without-user-namespace")
+        refuseUserNamespaces();
     // The try that takes address space tells how much it held; no path opens once limited.
     if (job == "try-allocate")
         m_statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
@@ -354,8 +489,11 @@ std::string JobTries::run(const std::string& job, pid_t server)
 {
     if (isSidesLie(m_lie))
         return answerWithSides(m_lie, job);
-    if (!m_lie.empty())
-        return answerWithLie(m_lie);
+    if (!m_lie.empty()) {
+        const std::string recordLie = answerRecordLie(job, m_lie);
+        return recordLie.empty() ? answerWithLie(m_lie) : recordLie;
+    }
     // The tries that reach another process take their parent, the server.
-    return tryJob(job, m_statm, server);
+    const std::string beyondCaps = tryBeyondCaps(job, server);
+    return beyondCaps.empty() ? tryJob(job, m_statm, server) : beyondCaps;
 }

@@ -3,10 +3,11 @@
 // The test worker's extra jobs: each tries, limited as a job over a file is,
 // what its limits forbid ("try-open-path", "try-spin", ...), so that tests
 // see each limit hold; a try that manages answers "did", else "denied". And a
-// picture job over a file that starts "parlowe-lie:NAME" answers that lie
-// about the pixels it hands back, so that tests see the program refuse it;
+// job over a file that starts "parlowe-lie:NAME" answers that lie: a picture
+// job about the pixels it hands back, a prober's job in its facts, packet
+// walk or sound read (RecordLies), so that tests see the program refuse it;
 // "parlowe-lie:no-sides" and "parlowe-lie:thin-sides" lie in a prober's facts
-// about the picture's sides instead, and answer frames of the size asked.
+// about the picture's sides, and answer frames of the size asked.
 
 #include "ExtraJobs.h"
 
@@ -19,5 +20,5 @@ public:
 
 private:
     int m_statm = -1; // /proc/self/statm, for "try-allocate"
-    std::string m_lie; // the picture lie the job's file names
+    std::string m_lie; // the lie the job's file names
 };

@@ -8,7 +8,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <poll.h>
+#include <string>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -79,6 +82,64 @@ int claimFacts(WorkerLimits limits)
                : 0;
 }
 
+// The program's file, at an offset of its own, given to a job that seeks it
+// to its end: 1 when the program's offset moved, 0 when it held.
+int seekProgramFile(const WorkerLimits& limits)
+{
+    constexpr off_t kProgramsOffset = 4096;
+    const std::vector<uint8_t> bytes(3 * kProgramsOffset, 'x');
+    const int file = memfd_create("parlowe-try-file", MFD_CLOEXEC);
+    std::string answer;
+    const bool ran = file >= 0 && write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size())
+                     && lseek(file, kProgramsOffset, SEEK_SET) == kProgramsOffset
+                     && MediaWorker::run("try-seek-file", file, limits, &answer) == MediaWorker::Outcome::Done
+                     && answer == "did";
+    const off_t offset = ran ? lseek(file, 0, SEEK_CUR) : -1;
+    if (file >= 0)
+        close(file);
+    return !ran ? kEndedOtherwise : offset == kProgramsOffset ? 0 : 1;
+}
+
+// The user a job runs as, read from outside it (inside, a user namespace
+// would show any user it cannot map as nobody): its real, effective and saved
+// uid when they agree, else kEndedOtherwise.
+int jobUser(const WorkerLimits& limits)
+{
+    WorkerSession session;
+    std::string answer;
+    std::vector<uint8_t> result;
+    int job = 0;
+    if (session.start("try-outlive-server", -1, limits, 0, &answer, &result) != MediaWorker::Outcome::Done
+        || std::sscanf(answer.c_str(), "did %d", &job) != 1 || job <= 0)
+        return kEndedOtherwise;
+    std::ifstream status("/proc/" + std::to_string(job) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        long real = -1;
+        long effective = -1;
+        long saved = -1;
+        if (std::sscanf(line.c_str(), "Uid: %ld %ld %ld", &real, &effective, &saved) == 3)
+            return real == effective && real == saved ? static_cast<int>(real) : kEndedOtherwise;
+    }
+    return kEndedOtherwise;
+}
+
+// A kept job whose ask for a 16 x 16 thumbnail claims 64 MB: 1 when the
+// program read it, 0 when it was refused.
+int claimOnAsk(WorkerLimits limits)
+{
+    constexpr int64_t kKeptResultBytes = 64LL * 1024 * 1024;
+    constexpr int64_t kSmallThumbnailBytes = 54 + 16 * 16 * 4;
+    limits.resultBytes = kKeptResultBytes;
+    WorkerSession session;
+    std::string answer;
+    std::vector<uint8_t> result;
+    if (session.start("try-claim-on-every-ask", -1, limits, kKeptResultBytes, &answer, &result)
+        != MediaWorker::Outcome::Done)
+        return kEndedOtherwise;
+    return session.ask("frame", kSmallThumbnailBytes, &answer, &result) == MediaWorker::Outcome::Done ? 1 : 0;
+}
+
 } // namespace
 
 bool triedAroundServer(const char* what, const char* limitSet, const WorkerLimits& limits,
@@ -90,6 +151,12 @@ bool triedAroundServer(const char* what, const char* limitSet, const WorkerLimit
         *outcome = outliveServer(limits);
     else if (std::strcmp(what, "claim-facts") == 0)
         *outcome = claimFacts(limits);
+    else if (std::strcmp(what, "seek-program-file") == 0)
+        *outcome = seekProgramFile(limits);
+    else if (std::strcmp(what, "job-user") == 0)
+        *outcome = jobUser(limits);
+    else if (std::strcmp(what, "claim-on-ask") == 0)
+        *outcome = claimOnAsk(limits);
     else
         return false;
     return true;

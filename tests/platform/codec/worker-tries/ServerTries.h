@@ -4,7 +4,9 @@
 // server and through it to the program's other jobs, each run around the
 // server rather than inside one job: flooding its kept session's socket while
 // another job meets its deadline, outliving a server killed under it,
-// claiming facts larger than a small file's.
+// claiming facts larger than a small file's, or a larger result than a kept
+// session's ask asked for; seeking the program's file; and the user a job
+// runs as, read from outside it.
 
 #include "WorkerLimits.h"
 #include "ravel_codec_tries.h"

@@ -33,11 +33,12 @@ extern "C" int devcodec_worker_try(const char* what, const char* limit_set, devc
     const std::string attempt = ravel::jobInServer(asked);
     const std::string server = asked.substr(0, asked.size() - attempt.size()); // the name and its colon
     // A spinning worker has the time to meet its CPU budget however loaded
-    // the machine; a trickling one meets a short cap.
-    constexpr int kSpinWallMilliseconds = 600000;
+    // the machine (the longest cap a request may carry); a trickling one
+    // meets a short cap.
     constexpr int kTrickleWallMilliseconds = 5000;
-    if (attempt.compare(0, 4, "spin") == 0)
-        limits.wallMilliseconds = kSpinWallMilliseconds;
+    ravel::WorkerLimits longest;
+    if (attempt.compare(0, 4, "spin") == 0 && ravel::limitsNamed("whole-picture", &longest))
+        limits.wallMilliseconds = longest.wallMilliseconds;
     if (attempt == "trickle")
         limits.wallMilliseconds = kTrickleWallMilliseconds;
     // The try writes more than this.
@@ -51,6 +52,7 @@ extern "C" int devcodec_worker_try(const char* what, const char* limit_set, devc
     spent->cpu_ms = end.cpuMilliseconds;
     spent->wall_ms = end.wallMilliseconds;
     spent->address_bytes = figure(answer, "denied");
+    spent->made = figure(answer, "made");
     if (outcome == ravel::MediaWorker::Outcome::Done)
         return answer.compare(0, 3, "did") == 0 ? 1 : 0;
     return end.signalled ? -end.code : kEndedOtherwise;

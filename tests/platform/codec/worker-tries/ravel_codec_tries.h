@@ -18,6 +18,7 @@ typedef struct devcodec_worker_spent
     int64_t cpu_ms;        /* CPU time of all its threads, when it was ended */
     int64_t wall_ms;       /* from its start to its end */
     int64_t address_bytes; /* "allocate": the address space it had taken when refused more */
+    int64_t made;          /* "threads", "descriptors": how many it made before it was refused */
 } devcodec_worker_spent_t;
 /* A worker under the limit set named ("open", "player-open",
  * "whole-picture", "picture-reader", "audio-reader") tries what its limits forbid:
@@ -38,7 +39,14 @@ typedef struct devcodec_worker_spent
  * result of 64 MB where a 12 KB file's facts were asked); or what reaches
  * the server: "sleep-beside-flood" ("sleep" while another job floods its
  * kept session's socket), "outlive-server" (1 when the job outlives its
- * server, killed under it); each prefixed "picture:" is tried in the server of
+ * server, killed under it); or past a job's caps: "threads" (up to 10,000; and
+ * "threads-without-user-namespace", where its kernel would offer it none),
+ * "descriptors" (up to 20,000 eventfds), "read-other-process" (its server's
+ * affinity, scheduling or priority), "hold-others" (a descriptor beyond its
+ * answer's and result's), "read-own-affinity" (1 when it may), "seek-program-file"
+ * (1 when a job's seek moved the program's offset of the file it was given),
+ * "job-user" (the uid of its process, read from outside it), "claim-on-ask" (1
+ * when a kept job's ask read 64 MB where a 16 x 16 thumbnail was asked); each prefixed "picture:" is tried in the server of
  * picture jobs. 1 when it managed, 0 when it was denied, minus the
  * signal that ended it, -256 when it ended otherwise, none started or the
  * set is unknown. */

@@ -1,0 +1,160 @@
+// Every number a media worker's job sends back is checked in its full width,
+// before anything narrows it, against what the file can hold: the test
+// worker's jobs over a file that starts "parlowe-lie:NAME" tell that lie in
+// their facts, packet walk, sound read or picture, one number at a time, and
+// the program refuses what they send.
+
+#include "ravel_codec.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// What reads the lie: a prober's open (its facts), its packet walk, the
+// audio reader's open (its sound read), the picture reader.
+enum class Reader
+{
+    Prober,
+    Walk,
+    Sound,
+    Picture,
+};
+
+// A row's lie: its name in the file, the reader it reaches, believed or not.
+struct Lie
+{
+    const char* name;
+    Reader reader;
+    bool believed;
+};
+
+constexpr Lie kLies[] = {
+    {"facts-none", Reader::Prober, true},
+    {"facts-flag-of-2", Reader::Prober, false},
+    {"facts-rotation-past-an-int", Reader::Prober, false},
+    {"facts-width-past-an-int", Reader::Prober, false},
+    {"facts-codec-unknown", Reader::Prober, false},
+    {"facts-codec-past-an-int", Reader::Prober, false},
+    {"facts-first-picture-unread", Reader::Prober, false},
+    {"facts-tag-count-below-zero", Reader::Prober, false},
+    {"facts-tag-repeated", Reader::Prober, false},
+    {"facts-tag-with-a-zero-byte", Reader::Prober, false},
+    {"facts-chapter-count-below-zero", Reader::Prober, false},
+    {"facts-chapter-at-the-end-of-time", Reader::Prober, false},
+    {"facts-chapter-length-below-zero", Reader::Prober, false},
+    {"packets-none", Reader::Walk, true},
+    {"packets-time-at-the-end-of-time", Reader::Walk, false},
+    {"packets-time-at-the-start-of-time", Reader::Walk, false},
+    {"packets-decoding-at-the-end-of-time", Reader::Walk, false},
+    {"packets-cut-of-2", Reader::Walk, false},
+    {"packets-duration-below-zero", Reader::Walk, false},
+    {"packets-duration-past-the-file", Reader::Walk, false},
+    {"sound-none", Reader::Sound, true},
+    {"sound-time-at-the-start-of-time", Reader::Sound, false},
+    {"sound-time-at-the-end-of-time", Reader::Sound, false},
+    {"sound-duration-below-zero", Reader::Sound, false},
+    {"sound-peak-not-a-number", Reader::Sound, false},
+    {"sound-peak-infinite", Reader::Sound, false},
+    {"sound-peak-past-a-float", Reader::Sound, false},
+    {"sound-length-below-zero", Reader::Sound, false},
+    {"sound-length-past-64-bits", Reader::Sound, false},
+    {"sound-length-past-the-file", Reader::Sound, false},
+    {"none", Reader::Picture, true},
+    {"sides", Reader::Picture, false},
+    {"sides-past-an-int", Reader::Picture, false},
+    {"stride", Reader::Picture, false},
+    {"format", Reader::Picture, false},
+    {"bytes", Reader::Picture, false},
+};
+
+// True when the prober opened, and for a walk, when it handed back a packet;
+// *truthful when what it answers is what a truthful probe sent (a 320 x 240
+// video with one chapter).
+bool proberBelieves(const QByteArray& path, bool walk, bool* truthful)
+{
+    devcodec_prober_t* prober = devcodec_prober_create(-1);
+    bool believed = devcodec_prober_open_file(prober, path.constData()) == 1;
+    *truthful = devcodec_prober_width(prober) == 320 && devcodec_prober_height(prober) == 240
+                && devcodec_prober_chapter_count(prober) == 1;
+    int64_t presentation = 0;
+    int64_t decoding = 0;
+    int64_t duration = 0;
+    if (walk)
+        believed = believed && devcodec_prober_read_packet(prober, &presentation, &decoding, &duration) == 1;
+    devcodec_prober_release(prober);
+    return believed;
+}
+
+bool soundBelieved(const QByteArray& path)
+{
+    devcodec_stream_t* stream = devcodec_stream_open_file(path.constData(), 0);
+    devcodec_audio_reader_t* reader = devcodec_audio_reader_create(2);
+    const bool believed = stream && devcodec_audio_reader_open_stream(reader, stream, 0, 0, 0, 1) == 1;
+    devcodec_audio_reader_release(reader);
+    devcodec_stream_release(stream);
+    return believed;
+}
+
+bool pictureBelieved(int descriptor)
+{
+    constexpr int64_t kMostPixels = 100;
+    devcodec_image_t* image = devcodec_image_decode(descriptor, 0, 0, kMostPixels);
+    const bool believed = image && devcodec_image_width(image) * devcodec_image_height(image) == 16;
+    devcodec_image_release(image);
+    return believed;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reader)
+
+class TestWorkerLies : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void liesAreRefused_data();
+    void liesAreRefused();
+};
+
+void TestWorkerLies::liesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("lie");
+    QTest::addColumn<Reader>("reader");
+    QTest::addColumn<bool>("believed");
+    for (const Lie& lie : kLies)
+        QTest::newRow(lie.name) << QByteArray(lie.name) << lie.reader << lie.believed;
+}
+
+void TestWorkerLies::liesAreRefused()
+{
+    QFETCH(QByteArray, lie);
+    QFETCH(Reader, reader);
+    QFETCH(bool, believed);
+    QTemporaryDir folder;
+    QFile file(folder.filePath("lie"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("parlowe-lie:" + lie) > 0);
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray path = QFile::encodeName(file.fileName());
+    switch (reader) {
+    case Reader::Prober:
+    case Reader::Walk: {
+        bool truthful = false;
+        QCOMPARE(proberBelieves(path, reader == Reader::Walk, &truthful), believed);
+        QVERIFY(truthful || !believed);
+        break;
+    }
+    case Reader::Sound:
+        QCOMPARE(soundBelieved(path), believed);
+        break;
+    case Reader::Picture:
+        QCOMPARE(pictureBelieved(file.handle()), believed);
+        break;
+    }
+}
+
+QTEST_GUILESS_MAIN(TestWorkerLies)
+#include "tst_workerlies.moc"
