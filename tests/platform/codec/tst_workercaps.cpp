@@ -7,9 +7,7 @@
 #include "ravel_codec_tries.h"
 #include "WorkerProcesses.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QtTest>
 
 #include <algorithm>
