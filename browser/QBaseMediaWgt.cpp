@@ -69,8 +69,9 @@ QBaseMediaWgt::QBaseMediaWgt(int type, QWidget* parent)
 
 QBaseMediaWgt::~QBaseMediaWgt()
 {
-    // The worker frees its pictures through the registry and the rows.
-    delete m_refresh;
+    // The worker frees its pictures through the registry and the rows now,
+    // and itself once its threads let go, without the page waiting for them.
+    m_refresh->retire();
     m_model->setDatas(nullptr);
 }
 
@@ -169,7 +170,7 @@ void QBaseMediaWgt::onSortModelChange(Wat_Browser::ViewSortMode mode, bool desce
 
 void QBaseMediaWgt::scanningSet()
 {
-    delete m_refresh;
+    m_refresh->retire();
     creatTreeRefreshThread();
     QBaseDisplayWgt::scanningSet();
     m_delegate->setCheckboxEnable(false);

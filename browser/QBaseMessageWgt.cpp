@@ -59,8 +59,10 @@ QBaseMessageWgt::QBaseMessageWgt(int type, QWidget* parent)
 
 QBaseMessageWgt::~QBaseMessageWgt()
 {
-    // The worker frees its pictures through the registry and the nodes.
-    delete m_refresh;
+    // The worker frees its pictures through the registry and the nodes now,
+    // and itself once its threads let go, without the page waiting for them.
+    if (m_refresh)
+        m_refresh->retire();
     // The views go before the models they show.
     delete m_chatView;
     delete m_messageView;
@@ -352,8 +354,9 @@ void QBaseMessageWgt::showFirstChatIfNone()
 
 void QBaseMessageWgt::resetData()
 {
-    // The worker may hold messages of the trees that go below.
-    delete m_refresh;
+    // The worker may hold messages of the trees that go below: it lets go of them now.
+    if (m_refresh)
+        m_refresh->retire();
     m_paintedRows.clear();
     creatTreeRefreshThread();
     m_shownChat = nullptr;
@@ -568,7 +571,8 @@ void QBaseMessageWgt::TableViewCurrentChanged(const QModelIndex& index)
 {
     if (!index.isValid() || (m_restoringShownChat && chatAt(index) == m_shownChat))
         return;
-    delete m_refresh;
+    if (m_refresh)
+        m_refresh->retire();
     m_refresh = nullptr;
     m_paintedRows.clear();
     QWhatsappMessageNode* chat = chatAt(index);

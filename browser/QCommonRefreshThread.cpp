@@ -2,6 +2,7 @@
 
 #include "QBaseIOSFileNode.h"
 #include "QFileUtil.h"
+#include "QMediaJobCancel.h"
 #include "QStreamManager.h"
 #include "QTKViewImageRegistry.h"
 
@@ -10,7 +11,7 @@
 #include <QTimer>
 
 #include <atomic>
-#include <memory>
+#include <utility>
 
 namespace {
 // Two thumbnails of one millisecond still get names of their own.
@@ -19,13 +20,15 @@ std::atomic<quint64> g_thumbnailNumber{0};
 
 QCommonRefreshThread::QCommonRefreshThread(QObject* parent)
     : QTKBaseViewDataRefresh(parent)
+    , m_cancel(std::make_shared<QMediaJobCancel>())
 {
     qRegisterMetaType<IBaseChunk*>("IBaseChunk*");
+    setWorkers(kThumbnailWorkers);
     connect(this, &QCommonRefreshThread::emitPictureMade, this, &QCommonRefreshThread::onPictureMade,
             Qt::QueuedConnection);
     connect(this, &QCommonRefreshThread::emitPictureReleased, this, &QCommonRefreshThread::onPictureReleased,
             Qt::QueuedConnection);
-    connect(this, &QCommonRefreshThread::emitChunkRefreshed, this, &QCommonRefreshThread::onChunkRefreshed,
+    connect(this, &QCommonRefreshThread::emitChunkRefreshed, this, &QCommonRefreshThread::onRefreshed,
             Qt::QueuedConnection);
     connect(this, &QCommonRefreshThread::emitPictureLate, this, &QCommonRefreshThread::onPictureLate,
             Qt::QueuedConnection);
@@ -57,7 +60,9 @@ void QCommonRefreshThread::queueChunks(const QList<IBaseChunk*>& chunks)
             continue;
         {
             const std::lock_guard<std::mutex> locker(m_lock);
-            m_sources.insert(chunk, QByteArray::fromStdString(file->getSourceFilePath()));
+            // A node queued again keeps its ticket: its picture under way still counts.
+            if (!m_sources.contains(chunk))
+                m_sources.insert(chunk, {QByteArray::fromStdString(file->getSourceFilePath()), ++m_lastTicket});
         }
         wanted << chunk;
     }
@@ -65,10 +70,21 @@ void QCommonRefreshThread::queueChunks(const QList<IBaseChunk*>& chunks)
         addDataList(wanted);
 }
 
-QByteArray QCommonRefreshThread::sourceOf(IBaseChunk* chunk) const
+QCommonRefreshThread::Source QCommonRefreshThread::sourceOf(IBaseChunk* chunk) const
 {
     const std::lock_guard<std::mutex> locker(m_lock);
     return m_sources.value(chunk);
+}
+
+bool QCommonRefreshThread::isQueued(IBaseChunk* chunk, quint64 ticket) const
+{
+    return ticket != 0 && sourceOf(chunk).ticket == ticket;
+}
+
+std::shared_ptr<QMediaJobCancel> QCommonRefreshThread::cancel() const
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    return m_cancel;
 }
 
 QString QCommonRefreshThread::nextThumbnailPath() const
@@ -81,47 +97,77 @@ QString QCommonRefreshThread::nextThumbnailPath() const
         .arg(++g_thumbnailNumber);
 }
 
+void QCommonRefreshThread::onWorkerStarted() { cancel()->joinHere(); }
+
+void QCommonRefreshThread::onStopAsked()
+{
+    std::shared_ptr<QMediaJobCancel> stopped;
+    {
+        const std::lock_guard<std::mutex> locker(m_lock);
+        stopped = std::exchange(m_cancel, std::make_shared<QMediaJobCancel>());
+    }
+    stopped->trigger();
+    // Every picture goes now; those under way come back with tickets no
+    // node holds any more, and are dropped. A pending node keeps its source.
+    for (IBaseChunk* chunk : m_pictures.keys())
+        release(chunk);
+    m_late.clear();
+    m_lateTries.clear();
+    const std::lock_guard<std::mutex> locker(m_lock);
+    for (Source& source : m_sources)
+        source.ticket = ++m_lastTicket;
+}
+
 void QCommonRefreshThread::lockData(IBaseChunk* chunk)
 {
-    const QByteArray source = sourceOf(chunk);
+    const Source source = sourceOf(chunk);
     // Without a folder of its own (one refused as unsafe) the view shows no thumbnails.
     const QString path = nextThumbnailPath();
     bool late = false;
-    std::unique_ptr<QImage> picture(source.isEmpty() || path.isEmpty()
+    std::unique_ptr<QImage> picture(source.path.isEmpty() || path.isEmpty()
                                         ? nullptr
-                                        : QStreamManager::getStreamImage(source.constData(), kThumbnailSide,
+                                        : QStreamManager::getStreamImage(source.path.constData(), kThumbnailSide,
                                                                          kThumbnailSide, &late));
     if (late) {
-        emit emitPictureLate(chunk);
+        emit emitPictureLate(chunk, source.ticket);
         return;
     }
     if (!picture || picture->isNull()) {
-        emit emitPictureMade(chunk, QImage());
+        emit emitPictureMade(chunk, source.ticket, QImage());
         return;
     }
     // A thumbnail shows a chat's picture: a new file only the user may read,
     // never written through a link or into a file that is already there.
     QFileUtil::savePrivateImage(*picture, path, "JPG");
-    emit emitPictureMade(chunk, *picture);
+    emit emitPictureMade(chunk, source.ticket, *picture);
 }
 
 void QCommonRefreshThread::unLockData(IBaseChunk* chunk)
 {
     if (QThread::currentThread() == thread())
-        onPictureReleased(chunk);
+        release(chunk);
     else
-        emit emitPictureReleased(chunk);
+        emit emitPictureReleased(chunk, sourceOf(chunk).ticket);
 }
 
-void QCommonRefreshThread::refreshData(IBaseChunk* chunk) { emit emitChunkRefreshed(chunk); }
+void QCommonRefreshThread::refreshData(IBaseChunk* chunk) { emit emitChunkRefreshed(chunk, sourceOf(chunk).ticket); }
+
+void QCommonRefreshThread::onRefreshed(IBaseChunk* chunk, quint64 ticket)
+{
+    if (isQueued(chunk, ticket))
+        onChunkRefreshed(chunk);
+}
 
 void QCommonRefreshThread::onChunkRefreshed(IBaseChunk* chunk)
 {
     emit emitFinishRefresh(chunk->getIntValue(kIndexRowKey));
 }
 
-void QCommonRefreshThread::onPictureMade(IBaseChunk* chunk, QImage picture)
+void QCommonRefreshThread::onPictureMade(IBaseChunk* chunk, quint64 ticket, QImage picture)
 {
+    // Released (and perhaps freed) before this came.
+    if (!isQueued(chunk, ticket))
+        return;
     auto* file = dynamic_cast<QBaseIOSFileNode*>(chunk);
     if (!file || !m_registry)
         return;
@@ -137,35 +183,36 @@ void QCommonRefreshThread::onPictureMade(IBaseChunk* chunk, QImage picture)
     file->setImage(QTKViewImageRegistry::sourceText(id).toStdString());
 }
 
-void QCommonRefreshThread::onPictureLate(IBaseChunk* chunk)
+void QCommonRefreshThread::onPictureLate(IBaseChunk* chunk, quint64 ticket)
 {
-    // Released (and perhaps freed) before this came: its source went with it.
-    if (sourceOf(chunk).isEmpty())
+    if (!isQueued(chunk, ticket))
         return;
     if (++m_lateTries[chunk] >= kMostLateTries) {
         m_lateTries.remove(chunk);
-        onPictureMade(chunk, QImage());
+        onPictureMade(chunk, ticket, QImage());
         return;
     }
-    waitForRetry(chunk);
+    waitForRetry(chunk, ticket);
 }
 
-void QCommonRefreshThread::waitForRetry(IBaseChunk* chunk)
+void QCommonRefreshThread::waitForRetry(IBaseChunk* chunk, quint64 ticket)
 {
     m_late.insert(chunk);
-    QTimer::singleShot(kRetryAfterMs, this, [this, chunk] {
+    QTimer::singleShot(kRetryAfterMs, this, [this, chunk, ticket] {
         // Released meanwhile (and perhaps freed): nothing to try.
-        if (!m_late.contains(chunk))
+        if (!m_late.remove(chunk) || !isQueued(chunk, ticket))
             return;
-        // The worker is busy with another: try once it has had the time.
-        if (requestAgain(chunk))
-            m_late.remove(chunk);
-        else
-            waitForRetry(chunk);
+        requestAgain(chunk);
     });
 }
 
-void QCommonRefreshThread::onPictureReleased(IBaseChunk* chunk)
+void QCommonRefreshThread::onPictureReleased(IBaseChunk* chunk, quint64 ticket)
+{
+    if (isQueued(chunk, ticket))
+        release(chunk);
+}
+
+void QCommonRefreshThread::release(IBaseChunk* chunk)
 {
     m_late.remove(chunk);
     m_lateTries.remove(chunk);

@@ -10,8 +10,6 @@ class QTreeRefreshThread : public QCommonRefreshThread
 
 public:
     using QCommonRefreshThread::QCommonRefreshThread;
-    // The loop stops before this class's part goes, so it never calls into a half-destroyed worker.
-    ~QTreeRefreshThread() override;
 
 signals:
     void emitFinishChunk(IBaseChunk* chunk);

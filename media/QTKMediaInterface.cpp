@@ -78,6 +78,16 @@ QImage* toArgb32(QImage* image)
     return image;
 }
 
+// width x height shrunk to the picture's proportions, no side below a pixel;
+// without sides to go by (none claimed, or 0) the box itself.
+QSize thumbnailSize(int width, int height, int pictureWidth, int pictureHeight)
+{
+    if (pictureWidth <= 0 || pictureHeight <= 0)
+        return QSize(width, height);
+    return QCodecPicture::fitted(width, height, static_cast<quint64>(pictureWidth), static_cast<quint64>(pictureHeight))
+        .expandedTo(QSize(1, 1));
+}
+
 } // namespace
 
 bool QTKMediaInterface::setMediaGlobalFunction(const tkMediaGlobalParam* param)
@@ -124,18 +134,12 @@ QImage* QTKMediaInterface::getInfoImage(void* prober, bool rawFrame, int width, 
     }
     devcodec_prober_t* source = coverProber ? coverProber.get() : toProber(prober);
     const qint64 time = static_cast<qint64>(static_cast<double>(devcodec_prober_duration(source)) * position);
-    if (rawFrame)
+    if (rawFrame || width <= 0 || height <= 0)
         return getVideoInfoImage(source, 0, 0, time);
-    if (pictureWidth > 0 && pictureHeight > 0 && width > 0 && height > 0) {
-        const QSize size = QCodecPicture::fitted(width, height, static_cast<quint64>(pictureWidth),
-                                                 static_cast<quint64>(pictureHeight));
-        return getVideoInfoImage(source, size.width(), size.height(), time);
-    }
-    // No size to fit by: decode at the picture's own size and fit the result.
-    QImage* image = getVideoInfoImage(source, 0, 0, time);
-    if (image && width > 0 && height > 0)
-        *image = image->scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+    // A thumbnail is decoded at its own size, under a thumbnail's limits,
+    // whatever sides the file claims: never at the picture's own size.
+    const QSize size = thumbnailSize(width, height, pictureWidth, pictureHeight);
+    return getVideoInfoImage(source, size.width(), size.height(), time);
 }
 
 QImage* QTKMediaInterface::getVideoImage(void* prober, int width, int height)

@@ -7,7 +7,8 @@
 namespace {
 constexpr unsigned long kIdleSleepMs = 5;
 constexpr unsigned long kStopPollMs = 10;
-constexpr int kStopPolls = 500;
+// The generation of the workers the running thread serves.
+thread_local int t_generation = -1;
 }
 
 QTKBaseViewDataRefresh::QTKBaseViewDataRefresh(QObject* parent)
@@ -17,9 +18,11 @@ QTKBaseViewDataRefresh::QTKBaseViewDataRefresh(QObject* parent)
 
 QTKBaseViewDataRefresh::~QTKBaseViewDataRefresh()
 {
-    // Subclasses stop the worker in their destructor; should one forget, at
+    // Subclasses stop the workers in their destructor; should one forget, at
     // least the lists are not freed under a running worker.
-    if (!m_stopped) {
+    std::unique_lock<std::mutex> lock(m_lifetime->lock);
+    if (m_lifetime->running > 0) {
+        lock.unlock();
         MMLog("[UI] view refresh worker deleted without destroy()");
         m_stopRequested = true;
         waitUntilStopped();
@@ -28,6 +31,7 @@ QTKBaseViewDataRefresh::~QTKBaseViewDataRefresh()
 
 void QTKBaseViewDataRefresh::setListMax(int max) { m_listMax = max; }
 void QTKBaseViewDataRefresh::setBufferMax(int max) { m_bufferMax = max; }
+void QTKBaseViewDataRefresh::setWorkers(int workers) { m_workers = qMax(1, workers); }
 
 void QTKBaseViewDataRefresh::addDataList(QList<IBaseChunk*>& chunks)
 {
@@ -39,9 +43,9 @@ void QTKBaseViewDataRefresh::addDataList(QList<IBaseChunk*>& chunks)
             m_requests.removeLast();
         m_requests.prepend(*it);
     }
-    // The worker starts with the first request rather than in the constructor,
-    // where it would run beside the subclass's construction.
-    if (m_stopped && !m_stopRequested && !m_requests.isEmpty())
+    // The workers start with the first request rather than in the constructor,
+    // where they would run beside the subclass's construction.
+    if (!m_started && !m_stopRequested && !m_requests.isEmpty())
         start();
 }
 
@@ -50,8 +54,7 @@ void QTKBaseViewDataRefresh::removeChunk(IBaseChunk* chunk)
     {
         std::lock_guard<std::recursive_mutex> lock(m_requestLock);
         m_requests.removeAll(chunk);
-        if (m_inHand == chunk)
-            m_inHand = nullptr;
+        m_inHand.remove(chunk);
     }
     std::lock_guard<std::recursive_mutex> lock(m_bufferLock);
     if (m_buffer.removeAll(chunk) > 0)
@@ -73,78 +76,130 @@ void QTKBaseViewDataRefresh::releaseAllBuffer()
     m_buffer.clear();
 }
 
-bool QTKBaseViewDataRefresh::requestAgain(IBaseChunk* chunk)
+void QTKBaseViewDataRefresh::requestAgain(IBaseChunk* chunk)
 {
-    std::unique_lock<std::recursive_mutex> lock(m_bufferLock, std::try_to_lock);
-    if (!lock.owns_lock())
-        return false;
-    m_buffer.removeAll(chunk);
-    QList<IBaseChunk*> again{chunk};
-    addDataList(again);
-    return true;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_bufferLock);
+        m_buffer.removeAll(chunk);
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_requestLock);
+    m_requests.removeAll(chunk);
+    m_requests.append(chunk);
+    if (!m_started && !m_stopRequested)
+        start();
 }
 
-bool QTKBaseViewDataRefresh::refreshIsStopped() const { return m_stopRequested; }
+bool QTKBaseViewDataRefresh::refreshIsStopped() const
+{
+    return m_stopRequested || (t_generation >= 0 && t_generation != m_generation);
+}
+
+void QTKBaseViewDataRefresh::stop()
+{
+    m_stopRequested = true;
+    {
+        // What the workers hold is theirs to drop.
+        std::lock_guard<std::recursive_mutex> lock(m_requestLock);
+        m_inHand.clear();
+    }
+    onStopAsked();
+    releaseAllBuffer();
+}
 
 void QTKBaseViewDataRefresh::destroy()
 {
-    if (!stopWithin()) {
-        // The refresh in hand ignores the stop. Returning now would let the
-        // owner free this object under it, so wait for it to end.
-        MMLog("[UI] view refresh worker still busy after %d ms; waiting for it", kStopPolls * static_cast<int>(kStopPollMs));
-        waitUntilStopped();
+    stop();
+    waitUntilStopped();
+}
+
+void QTKBaseViewDataRefresh::retire()
+{
+    stop();
+    // The owner lets go of it: it no longer goes with its parent.
+    setParent(nullptr);
+    bool idle = false;
+    {
+        std::lock_guard<std::mutex> lock(m_lifetime->lock);
+        m_lifetime->retiring = true;
+        idle = m_lifetime->running == 0;
     }
-    releaseAllBuffer();
+    if (idle)
+        deleteLater();
 }
 
 bool QTKBaseViewDataRefresh::resetRefresh()
 {
-    if (!stopWithin()) {
-        // A second worker beside the first would share the lists: leave the
-        // first to finish; the next reset or destroy waits for it.
-        MMLog("[UI] view refresh worker still busy after %d ms; not restarted", kStopPolls * static_cast<int>(kStopPollMs));
-        return false;
+    ++m_generation;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_requestLock);
+        m_inHand.clear();
     }
+    onStopAsked();
     releaseAllBuffer();
     m_stopRequested = false;
+    std::lock_guard<std::recursive_mutex> lock(m_requestLock);
     return start();
 }
 
 void QTKBaseViewDataRefresh::OnExecute()
 {
-    while (!m_stopRequested) {
+    // Held by this thread, so that its last act never touches a freed object.
+    const std::shared_ptr<Lifetime> lifetime = m_lifetime;
+    const int generation = t_generation = m_generation;
+    onWorkerStarted();
+    while (!stoppedFor(generation)) {
         if (IBaseChunk* chunk = takeNextRequest())
-            serve(chunk);
+            serve(chunk, generation);
         else
             QThread::msleep(kIdleSleepMs);
     }
-    // Nothing of this object is touched after this store.
-    m_stopped = true;
+    // A retired object goes with its last worker: nothing of it is touched after.
+    std::lock_guard<std::mutex> lock(lifetime->lock);
+    if (--lifetime->running == 0 && lifetime->retiring)
+        deleteLater();
+}
+
+bool QTKBaseViewDataRefresh::stoppedFor(int generation) const
+{
+    return m_stopRequested || generation != m_generation;
 }
 
 IBaseChunk* QTKBaseViewDataRefresh::takeNextRequest()
 {
     std::lock_guard<std::recursive_mutex> lock(m_requestLock);
-    m_inHand = m_requests.isEmpty() ? nullptr : m_requests.takeFirst();
-    return m_inHand;
+    // A chunk another worker is making waits for it.
+    for (int at = 0; at < m_requests.size(); ++at) {
+        IBaseChunk* chunk = m_requests.at(at);
+        if (!m_inHand.contains(chunk)) {
+            m_requests.removeAt(at);
+            m_inHand.insert(chunk);
+            return chunk;
+        }
+    }
+    return nullptr;
 }
 
-void QTKBaseViewDataRefresh::serve(IBaseChunk* chunk)
+void QTKBaseViewDataRefresh::serve(IBaseChunk* chunk, int generation)
 {
-    std::lock_guard<std::recursive_mutex> bufferLock(m_bufferLock);
+    bool buffered = false;
     {
-        std::lock_guard<std::recursive_mutex> requestLock(m_requestLock);
-        if (m_inHand != chunk)
-            return; // removed, and maybe freed, while we waited for the buffer
+        std::lock_guard<std::recursive_mutex> bufferLock(m_bufferLock);
+        buffered = m_buffer.contains(chunk);
     }
-    if (!m_buffer.contains(chunk)) {
-        makeRoomInBuffer();
-        m_buffer.append(chunk);
+    if (!buffered)
         lockData(chunk);
+    {
+        std::lock_guard<std::recursive_mutex> bufferLock(m_bufferLock);
+        std::lock_guard<std::recursive_mutex> requestLock(m_requestLock);
+        // Removed (and maybe freed) or stopped while its data was made: dropped.
+        if (!m_inHand.remove(chunk) || stoppedFor(generation))
+            return;
+        if (!m_buffer.contains(chunk)) {
+            makeRoomInBuffer();
+            m_buffer.append(chunk);
+        }
     }
     refreshData(chunk);
-    std::lock_guard<std::recursive_mutex> requestLock(m_requestLock);
-    m_inHand = nullptr;
 }
 
 void QTKBaseViewDataRefresh::makeRoomInBuffer()
@@ -155,26 +210,34 @@ void QTKBaseViewDataRefresh::makeRoomInBuffer()
 
 bool QTKBaseViewDataRefresh::start()
 {
-    // Cleared here, not by the worker, so that a stop asked right after a
-    // start never mistakes the previous run's flag for this one's.
-    m_stopped = false;
-    if (startThread())
-        return true;
-    m_stopped = true;
-    MMLog("[UI] view refresh worker could not start its thread");
-    return false;
-}
-
-bool QTKBaseViewDataRefresh::stopWithin()
-{
-    m_stopRequested = true;
-    for (int poll = 0; poll < kStopPolls && !m_stopped; ++poll)
-        QThread::msleep(kStopPollMs);
-    return m_stopped;
+    bool any = false;
+    for (int worker = 0; worker < m_workers; ++worker) {
+        {
+            std::lock_guard<std::mutex> lock(m_lifetime->lock);
+            ++m_lifetime->running;
+        }
+        if (startThread()) {
+            any = true;
+            continue;
+        }
+        std::lock_guard<std::mutex> lock(m_lifetime->lock);
+        --m_lifetime->running;
+    }
+    // Without a thread the next request tries again.
+    m_started = any;
+    if (!any)
+        MMLog("[UI] view refresh worker could not start its thread");
+    return any;
 }
 
 void QTKBaseViewDataRefresh::waitUntilStopped()
 {
-    while (!m_stopped)
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_lifetime->lock);
+            if (m_lifetime->running == 0)
+                return;
+        }
         QThread::msleep(kStopPollMs);
+    }
 }

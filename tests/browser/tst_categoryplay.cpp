@@ -446,7 +446,8 @@ void TestCategoryPlay::messageViewerMakesPicturesOfTheShownChat()
     // Another chat takes a new worker; the old chat's pictures go with the old one.
     const QPointer<QTreeRefreshThread> before = page->refreshThread();
     showChat(page, kPark);
-    QVERIFY(before.isNull());
+    // It goes once its threads let go of what they held.
+    QTRY_VERIFY(before.isNull());
     QVERIFY(page->refreshThread());
     QVERIFY(poster->GetImage().empty());
     QVERIFY(page->imageRegistry()->image(id).isNull());

@@ -2,17 +2,20 @@
 #include "QTKBaseViewDataRefresh.h"
 
 #include <QMutex>
+#include <QPointer>
 #include <QSemaphore>
 #include <QtTest>
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
 
 // Records what the worker does. Refreshing the gate chunk holds the worker
-// until the test opens the gate or a stop is asked.
+// until the test opens the gate or a stop is asked; making the data of the
+// slow chunk holds it until the test lets it go, whatever is asked meanwhile.
 class RecordingRefresh : public QTKBaseViewDataRefresh
 {
 public:
@@ -21,6 +24,10 @@ public:
     IBaseChunk gate;
     QSemaphore gateEntered;
     QSemaphore gateOpen;
+    IBaseChunk slow;
+    QSemaphore slowEntered;
+    QSemaphore slowLetGo;
+    std::atomic<bool> makingSlow { false };
     std::atomic<int> refreshCount { 0 };
 
     QList<IBaseChunk*> refreshed() const { return copy(m_refreshed); }
@@ -43,8 +50,25 @@ public:
         return gateEntered.tryAcquire(1, 5000);
     }
 
+    // Parks the worker inside the slow chunk's make.
+    bool holdWorkerInMake()
+    {
+        QList<IBaseChunk*> request { &slow };
+        addDataList(request);
+        return slowEntered.tryAcquire(1, 5000);
+    }
+
 protected:
-    void lockData(IBaseChunk* chunk) override { append(m_locked, chunk); }
+    void lockData(IBaseChunk* chunk) override
+    {
+        if (chunk == &slow) {
+            makingSlow = true;
+            slowEntered.release();
+            slowLetGo.acquire();
+            makingSlow = false;
+        }
+        append(m_locked, chunk);
+    }
     void unLockData(IBaseChunk* chunk) override { append(m_unlocked, chunk); }
     void refreshData(IBaseChunk* chunk) override
     {
@@ -211,6 +235,54 @@ private slots:
         QCOMPARE(worker.unlocked(), (QList<IBaseChunk*> { chunks[0], &worker.gate }));
         QTRY_COMPARE(worker.refreshCount.load(), 3);
         QCOMPARE(worker.refreshed(), (QList<IBaseChunk*> { chunks[0], chunks[1], chunks[2] }));
+    }
+
+    // A chunk whose data is being made holds no lock: removing it, stopping
+    // or retiring the worker returns while the make is still under way, and
+    // the chunk is dropped, never released nor reported, once the worker
+    // lets go of it.
+    void neverWaitsForTheChunkInHand_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("remove the chunk") << "remove";
+        QTest::newRow("stop the worker") << "stop";
+        QTest::newRow("retire the worker") << "retire";
+    }
+
+    void neverWaitsForTheChunkInHand()
+    {
+        QFETCH(QString, operation);
+        auto* worker = new RecordingRefresh;
+        const QPointer<QObject> alive(worker);
+        QVERIFY(worker->holdWorkerInMake());
+        // Should the operation wait for the make, the make is let go after a
+        // long while so that the test ends, and fails.
+        QSemaphore returned;
+        std::thread guard([&returned, worker] {
+            if (!returned.tryAcquire(1, 60000))
+                worker->slowLetGo.release();
+        });
+        if (operation == "remove")
+            worker->removeChunk(&worker->slow);
+        else if (operation == "stop")
+            worker->stop();
+        else
+            worker->retire();
+        const bool stillMaking = worker->makingSlow;
+        returned.release();
+        guard.join();
+        QVERIFY(stillMaking);
+        worker->slowLetGo.release();
+        if (operation == "retire") {
+            // It goes once its worker has let go.
+            QTRY_VERIFY(alive.isNull());
+            return;
+        }
+        QTRY_VERIFY(!worker->makingSlow);
+        worker->destroy();
+        QVERIFY(!worker->unlocked().contains(&worker->slow));
+        QVERIFY(!worker->refreshed().contains(&worker->slow));
+        delete worker;
     }
 
     void destroyWaitsForTheRefreshInHand()

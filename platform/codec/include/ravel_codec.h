@@ -121,6 +121,18 @@ int devcodec_stream_set_buffer(devcodec_stream_t* stream, int which, int64_t byt
  * file is worth asking again later. */
 int devcodec_worker_refused_for_time(void);
 
+/* A cancel over the worker jobs of the threads that join it. Once triggered,
+ * from any thread, a joined thread's job under way ends at once (its process
+ * is killed) and the call that ran it fails; its later jobs fail at once. The
+ * trigger never waits for a job. Each create and join is given back with a
+ * release; a joined thread holds its own reference. */
+typedef struct devcodec_cancel devcodec_cancel_t;
+devcodec_cancel_t* devcodec_cancel_create(void);
+/* The calling thread's jobs run under cancel from now on; null: under none. */
+void devcodec_cancel_join(devcodec_cancel_t* cancel);
+void devcodec_cancel_trigger(devcodec_cancel_t* cancel);
+void devcodec_cancel_release(devcodec_cancel_t* cancel);
+
 /* ---- pictures decoded in the worker ----
  * A picture file in any format Qt's image plug-ins read (SVG among them) is
  * decoded in a media worker under the picture reader's set of limits (see the

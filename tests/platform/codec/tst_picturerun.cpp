@@ -3,8 +3,8 @@
 // a hostile picture in a run still ends at its own limits, ends its run's
 // process with it, and the next picture is decoded as before, by a new one.
 
-#include "ChildProcesses.h"
 #include "HostilePictures.h"
+#include "WorkerProcesses.h"
 #include "ravel_codec.h"
 
 #include <QBuffer>
@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 namespace {
+
+using WorkerProcesses::childrenOf;
 
 // The picture reader's bound on pixels (QBoundedImageReader::kMaxPixels).
 constexpr int64_t kMaxPixels = 64LL * 1024 * 1024;

@@ -5,10 +5,9 @@
 // take turns by the cores the program may run on, not the machine's.
 
 #include "ravel_codec_tries.h"
+#include "WorkerProcesses.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QtTest>
 
 #include <algorithm>
@@ -34,25 +33,7 @@ constexpr qint64 kWallMarginMilliseconds = 950;
 constexpr int kCores = 2;
 constexpr int kNobody = 65534;
 
-// The live processes whose parent is parent, read from /proc: a job ended
-// but not yet collected by its server is none of them.
-std::vector<pid_t> childrenOf(pid_t parent)
-{
-    std::vector<pid_t> children;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!number || !stat.open(QIODevice::ReadOnly))
-            continue;
-        // "PID (NAME) STATE PPID ...": the name may hold anything but ends at the last ')'.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(0) != "Z" && fields.at(1).toInt() == parent)
-            children.push_back(pid);
-    }
-    return children;
-}
+using WorkerProcesses::childrenOf;
 
 // The jobs running now: the children of this test's servers.
 int runningJobs()

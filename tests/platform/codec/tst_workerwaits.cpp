@@ -2,9 +2,9 @@
 // program still has its answer, late, by the job's cap and the margin it
 // waits past it. Nothing stopped is left behind.
 
-#include "ChildProcesses.h"
 #include "ravel_codec.h"
 #include "ravel_codec_tries.h"
+#include "WorkerProcesses.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +21,9 @@
 
 namespace {
 
+using WorkerProcesses::HeldProcess;
+using WorkerProcesses::childrenOf;
+
 // "trickle" makes a little progress every second, so only its cap of 5 s ends
 // it; the program stops waiting 2 s after a job's cap.
 constexpr qint64 kTrickleCapMilliseconds = 5000;
@@ -28,32 +31,6 @@ constexpr qint64 kMarginMilliseconds = 2000;
 // What a machine three times oversubscribed may add to the program's own wait.
 constexpr qint64 kBusyMachineMilliseconds = 6000;
 constexpr qint64 kAnsweredWithinMilliseconds = kTrickleCapMilliseconds + kMarginMilliseconds + kBusyMachineMilliseconds;
-
-// A process held by its pidfd, so that a signal never reaches one that took its id.
-class HeldProcess
-{
-public:
-    explicit HeldProcess(pid_t pid)
-        : m_handle(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)))
-    {
-    }
-    ~HeldProcess()
-    {
-        if (m_handle >= 0)
-            close(m_handle);
-    }
-    HeldProcess(const HeldProcess&) = delete;
-    HeldProcess& operator=(const HeldProcess&) = delete;
-
-    bool held() const { return m_handle >= 0; }
-    bool signal(int number) const
-    {
-        return m_handle >= 0 && syscall(SYS_pidfd_send_signal, m_handle, number, nullptr, 0) == 0;
-    }
-
-private:
-    const int m_handle;
-};
 
 // The files server (a child of this process) and its one running job (its
 // child), found while the job runs; false when none shows within a while.
@@ -82,6 +59,24 @@ struct Answer
     qint64 milliseconds = 0;
 };
 
+// The try under the open's limits on a thread of its own, under cancel when one is given.
+std::future<Answer> tryOnThread(const char* what, devcodec_cancel_t* cancel = nullptr)
+{
+    return std::async(std::launch::async, [what, cancel] {
+        devcodec_cancel_join(cancel);
+        QElapsedTimer clock;
+        clock.start();
+        devcodec_worker_spent_t spent{};
+        Answer answer;
+        answer.tried = devcodec_worker_try(what, "open", &spent);
+        answer.milliseconds = clock.elapsed();
+        // Asked of the thread that ran the job.
+        answer.late = devcodec_worker_refused_for_time() == 1;
+        devcodec_cancel_join(nullptr);
+        return answer;
+    });
+}
+
 } // namespace
 
 class TestWorkerWaits : public QObject
@@ -92,6 +87,7 @@ private slots:
     void initTestCase();
     void stoppedJobIsAnsweredByItsDeadline_data();
     void stoppedJobIsAnsweredByItsDeadline();
+    void cancelledJobReturnsWhileStopped();
 };
 
 void TestWorkerWaits::initTestCase()
@@ -122,17 +118,7 @@ void TestWorkerWaits::stoppedJobIsAnsweredByItsDeadline()
     QFETCH(bool, stopJob);
     QFETCH(int, tried);
     const auto answeredBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnsweredWithinMilliseconds);
-    std::future<Answer> asked = std::async(std::launch::async, [] {
-        QElapsedTimer clock;
-        clock.start();
-        devcodec_worker_spent_t spent{};
-        Answer answer;
-        answer.tried = devcodec_worker_try("trickle", "open", &spent);
-        answer.milliseconds = clock.elapsed();
-        // Asked of the thread that ran the job.
-        answer.late = devcodec_worker_refused_for_time() == 1;
-        return answer;
-    });
+    std::future<Answer> asked = tryOnThread("trickle");
     pid_t serverId = -1;
     pid_t jobId = -1;
     const bool found = findJob(&serverId, &jobId);
@@ -150,6 +136,41 @@ void TestWorkerWaits::stoppedJobIsAnsweredByItsDeadline()
     QVERIFY2(answered, qPrintable(QStringLiteral("answered after %1 ms").arg(answer.milliseconds)));
     QCOMPARE(answer.tried, tried);
     QVERIFY(answer.late);
+}
+
+// A thread that joined a cancel runs a job; the job and its server are
+// stopped, so that nothing but the cancel can end the wait. Triggered from
+// another thread, the job's call returns while both are still stopped, and
+// the server, once it runs again, ends the job the program let go of.
+void TestWorkerWaits::cancelledJobReturnsWhileStopped()
+{
+    devcodec_cancel_t* cancel = devcodec_cancel_create();
+    QVERIFY(cancel);
+    std::future<Answer> asked = tryOnThread("sleep", cancel);
+    pid_t serverId = -1;
+    pid_t jobId = -1;
+    const bool found = findJob(&serverId, &jobId);
+    const HeldProcess server(serverId);
+    const HeldProcess job(jobId);
+    const bool stopped = found && job.stop() && server.stop();
+    devcodec_cancel_trigger(cancel);
+    const Answer answer = asked.get();
+    const bool bothStillStopped = job.stopped() && server.stopped();
+    server.signal(SIGCONT);
+    devcodec_cancel_release(cancel);
+    QVERIFY2(found, "no job of the files server showed");
+    QVERIFY(stopped);
+    QVERIFY(bothStillStopped);
+    QCOMPARE(answer.tried, -256);
+    // Cancelled, not refused for want of time: nobody asks for it again.
+    QVERIFY(!answer.late);
+    QTRY_VERIFY_WITH_TIMEOUT(job.ended(), 60000);
+    // A cancel triggered before a job: the job fails without starting.
+    devcodec_cancel_t* early = devcodec_cancel_create();
+    devcodec_cancel_trigger(early);
+    const Answer refused = tryOnThread("open-path", early).get();
+    devcodec_cancel_release(early);
+    QCOMPARE(refused.tried, -256);
 }
 
 QTEST_GUILESS_MAIN(TestWorkerWaits)

@@ -1,5 +1,6 @@
 #include "MediaWorker.h"
 
+#include "JobCancel.h"
 #include "WorkerJobNames.h"
 #include "ReadStream.h"
 #include "ServerProcess.h"
@@ -73,6 +74,8 @@ bool readAnswer(int from, std::chrono::steady_clock::time_point deadline, std::s
 {
     std::string part;
     for (;;) {
+        if (!JobCancel::readableBefore(from, deadline))
+            return false;
         part.clear();
         const ReadOutcome outcome = readBefore(from, deadline, &part);
         if (outcome != ReadOutcome::Read)
@@ -130,6 +133,9 @@ bool MediaWorker::readResult(int from, int64_t limit, std::vector<uint8_t>* resu
 MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, const WorkerLimits& limits,
                                       std::string* answer, std::vector<uint8_t>* result, JobEnd* ended)
 {
+    // A cancelled thread's jobs fail at once, without waiting for a turn.
+    if (JobCancel::cancelledHere())
+        return Outcome::Stopped;
     const WorkerTurn turn;
     JobEnd end;
     const Outcome outcome = runInTurn(job, descriptor, limits, answer, result, &end);
@@ -170,7 +176,9 @@ MediaWorker::Outcome MediaWorker::runInTurn(const std::string& job, int descript
     std::string text;
     // Not answered in time: the server, or the machine, was too busy to say.
     const bool answered = sent && readAnswer(answerEnds[0], deadline, &text);
-    const bool said = answered && readJobEnd(endEnds[0], deadline, ended);
+    const bool said
+        = answered && JobCancel::readableBefore(endEnds[0], deadline) && readJobEnd(endEnds[0], deadline, ended);
+    // Once these ends close, the server kills the job if it still runs.
     close(answerEnds[0]);
     close(endEnds[0]);
     const bool resultRead = shared < 0 || (said && readResult(shared, limits.resultBytes, result));
@@ -178,6 +186,8 @@ MediaWorker::Outcome MediaWorker::runInTurn(const std::string& job, int descript
         close(shared);
     if (!sent)
         return Outcome::Unavailable;
+    if (JobCancel::cancelledHere())
+        return Outcome::Stopped;
     if (!said)
         return Outcome::Late;
     if (!ended->exitedWell() || !takeAnswer(&text, answer) || !resultRead)

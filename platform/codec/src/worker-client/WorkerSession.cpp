@@ -1,5 +1,6 @@
 #include "WorkerSession.h"
 
+#include "JobCancel.h"
 #include "WorkerChannel.h"
 #include "WorkerTurn.h"
 
@@ -34,6 +35,8 @@ MediaWorker::Outcome WorkerSession::start(const std::string& job, int descriptor
     end();
     answer->clear();
     result->clear();
+    if (JobCancel::cancelledHere())
+        return MediaWorker::Outcome::Stopped;
     const WorkerTurn turn;
     int ends[2];
     int endEnds[2];
@@ -94,6 +97,10 @@ MediaWorker::Outcome WorkerSession::ask(const std::string& job, int64_t resultBy
 {
     answer->clear();
     result->clear();
+    if (JobCancel::cancelledHere()) {
+        end();
+        return MediaWorker::Outcome::Stopped;
+    }
     // The turn may have come after the process was let go.
     const WorkerTurn turn;
     if (!kept() || job.size() >= kMaxMessageBytes)
@@ -134,13 +141,17 @@ MediaWorker::Outcome WorkerSession::readAnswer(std::string* answer)
             return outcomeOf(*answer);
         if (m_read.size() > kMaxAnswerBytes)
             return MediaWorker::Outcome::Stopped;
+        if (!JobCancel::readableBefore(m_socket, m_deadline))
+            return JobCancel::cancelledHere() ? MediaWorker::Outcome::Stopped : MediaWorker::Outcome::Late;
         const ReadOutcome outcome = readBefore(m_socket, m_deadline, &m_read);
         if (outcome == ReadOutcome::Late)
             return MediaWorker::Outcome::Late;
         // The process ended instead of answering: its server says how.
         JobEnd end;
         if (outcome == ReadOutcome::Ended)
-            return readJobEnd(m_end, m_deadline, &end) ? MediaWorker::outcomeOfEnd(end) : MediaWorker::Outcome::Late;
+            return JobCancel::readableBefore(m_end, m_deadline) && readJobEnd(m_end, m_deadline, &end)
+                ? MediaWorker::outcomeOfEnd(end)
+                : JobCancel::cancelledHere() ? MediaWorker::Outcome::Stopped : MediaWorker::Outcome::Late;
     }
 }
 

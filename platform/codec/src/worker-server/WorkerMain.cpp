@@ -77,6 +77,7 @@ struct Running
     std::chrono::steady_clock::time_point started;
     ravel::ProgressWatch watch;
     bool late = false; // killed by the watch
+    bool dropped = false; // killed since the program stopped waiting for it
     int cpuBudget = 0;
     // A kept picture process: the server's end of its run, -1 for a process of one job.
     int run = -1;
@@ -89,6 +90,14 @@ struct Running
 // The job's own CPU timer ends it within a tick of its budget; past this
 // more, it ignored or blocked that timer's signal, and the server ends it.
 constexpr long long kCpuGraceMilliseconds = 200;
+
+// The program closed its end of the job's end pipe: it waits for the job no
+// more (it cancelled it, or gave up on it).
+bool programLetGo(const Running& job)
+{
+    pollfd end{job.end, 0, 0};
+    return poll(&end, 1, 0) > 0 && (end.revents & POLLERR) != 0;
+}
 
 long long milliseconds(const timeval& time)
 {
@@ -294,6 +303,8 @@ int serve(ravel::ExtraJobs* extra)
         for (const Running& job : running) {
             waiting.push_back({job.handle, POLLIN, 0});
             waiting.push_back({job.run, POLLIN, 0});
+            // Its end's pipe reports an error once the program closed its end.
+            waiting.push_back({job.busy && !job.dropped ? job.end : -1, 0, 0});
             if (!job.busy)
                 continue;
             const auto left = std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -326,8 +337,8 @@ int serve(ravel::ExtraJobs* extra)
             }
         }
         // The runs that said something, by their process (the list did not change above but at its end).
-        for (size_t at = 0; at < running.size() && 2 + 2 * at < waiting.size(); ++at) {
-            if (running[at].run >= 0 && waiting[2 + 2 * at].revents != 0)
+        for (size_t at = 0; at < running.size() && 2 + 3 * at < waiting.size(); ++at) {
+            if (running[at].run >= 0 && waiting[2 + 3 * at].revents != 0)
                 readRun(running[at], running, ravel::addressSpaceHeld(ownStatm));
         }
         const auto later = std::chrono::steady_clock::now();
@@ -341,7 +352,10 @@ int serve(ravel::ExtraJobs* extra)
             }
             // Killed for time, or past its CPU budget (its timer's signal
             // ignored); its end is collected on a later turn.
-            if (job->busy && !job->late && job->watch.overdue(later)) {
+            if (job->busy && !job->dropped && programLetGo(*job)) {
+                job->dropped = true;
+                kill(job->pid, SIGKILL);
+            } else if (job->busy && !job->late && job->watch.overdue(later)) {
                 job->late = true;
                 kill(job->pid, SIGKILL);
             } else if (job->busy

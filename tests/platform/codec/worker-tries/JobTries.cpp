@@ -1,4 +1,6 @@
 #include "JobTries.h"
+#include "Picture.h"
+#include "ProbeFacts.h"
 
 #include "RecordLies.h"
 #include "SeccompProgram.h"
@@ -10,6 +12,8 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <limits>
 #include <ctime>
 #include <pthread.h>
 #include <sched.h>
@@ -399,6 +403,61 @@ std::string answerWithLie(const std::string& lie)
            + std::to_string(format);
 }
 
+namespace {
+
+// A black frame of the size an ask names ("frame:...:IMAGE:TIME:WIDTH:HEIGHT:ROTATION:MIRROR");
+// refused when a side is 0, as a picture asked at its own size is.
+std::string frameOfAskedSize(const std::string& ask)
+{
+    std::vector<std::string> fields;
+    for (size_t from = 0, colon = 0; colon != std::string::npos; from = colon + 1) {
+        colon = ask.find(':', from);
+        fields.push_back(ask.substr(from, colon == std::string::npos ? std::string::npos : colon - from));
+    }
+    constexpr int kMostSide = 4096;
+    const int width = fields.size() >= 7 ? std::atoi(fields[fields.size() - 4].c_str()) : 0;
+    const int height = fields.size() >= 7 ? std::atoi(fields[fields.size() - 3].c_str()) : 0;
+    if (width <= 0 || height <= 0 || width > kMostSide || height > kMostSide)
+        return "refused";
+    size_t length = 0;
+    unsigned char* bmp = ravel::allocateBmp(width, height, &length);
+    const bool written = bmp && ravel::writeWorkerResult(bmp, length);
+    std::free(bmp);
+    return written ? "done" : "refused";
+}
+
+// The lies of a prober's facts about a picture's sides: "no-sides" (0 x 0)
+// and "thin-sides" (1 x 2147483647). The kept prober answers
+// frames of the size asked.
+bool isSidesLie(const std::string& lie) { return lie == "no-sides" || lie == "thin-sides"; }
+
+std::string answerWithSides(const std::string& lie, const std::string& job)
+{
+    if (job.compare(0, 6, "frame:") == 0)
+        return frameOfAskedSize(job);
+    if (job.compare(0, 6, "probe:") != 0)
+        return "refused";
+    ravel::ProbeFacts facts;
+    facts.formatName = "png_pipe";
+    facts.hasPicture = true;
+    facts.sizes.emplace_back(lie == "thin-sides" ? std::make_pair(1, std::numeric_limits<int>::max())
+                                                 : std::make_pair(0, 0));
+    const std::vector<uint8_t> bytes = ravel::writeFacts(facts);
+    if (!ravel::writeWorkerResult(bytes.data(), bytes.size()) || !ravel::sendAnswer(ravel::kWorkerAnswerSlot, "done"))
+        return "refused";
+    std::string ask;
+    int result = -1;
+    while (ravel::receiveAsk(ravel::kWorkerAnswerSlot, &ask, &result)) {
+        dup2(result, ravel::kWorkerResultSlot);
+        close(result);
+        if (!ravel::sendAnswer(ravel::kWorkerAnswerSlot, frameOfAskedSize(ask)))
+            break;
+    }
+    return "ended";
+}
+
+} // namespace
+
 bool JobTries::has(const std::string& job) const
 {
     return job.compare(0, 4, "try-") == 0 || !lieOfFile().empty();
@@ -430,6 +489,8 @@ void JobTries::prepare(const std::string& job)
 
 std::string JobTries::run(const std::string& job, pid_t server)
 {
+    if (isSidesLie(m_lie))
+        return answerWithSides(m_lie, job);
     if (!m_lie.empty()) {
         const std::string recordLie = answerRecordLie(job, m_lie);
         return recordLie.empty() ? answerWithLie(m_lie) : recordLie;

@@ -5,7 +5,9 @@
 // see each limit hold; a try that manages answers "did", else "denied". And a
 // job over a file that starts "parlowe-lie:NAME" answers that lie: a picture
 // job about the pixels it hands back, a prober's job in its facts, packet
-// walk or sound read (RecordLies), so that tests see the program refuse it.
+// walk or sound read (RecordLies), so that tests see the program refuse it;
+// "parlowe-lie:no-sides" and "parlowe-lie:thin-sides" lie in a prober's facts
+// about the picture's sides, and answer frames of the size asked.
 
 #include "ExtraJobs.h"
 
