@@ -1,11 +1,11 @@
 #include "QMessageTableViewDelegate.h"
 
-#include "QBoundedImageReader.h"
 #include "QBrowserDefine.h"
 #include "QMessageSearchText.h"
 #include "QTKProjectPath.h"
 #include "QWhatsappMessageNode.h"
 
+#include <QFile>
 #include <QPainter>
 
 namespace {
@@ -64,16 +64,18 @@ void QMessageTableViewDelegate::setFilterRegExp(const QRegExp& expression) { m_f
 
 QRegExp QMessageTableViewDelegate::filterRegExp() const { return m_filter; }
 
-QImage QMessageTableViewDelegate::headImage(const QWhatsappMessageNode& chat)
+QImage QMessageTableViewDelegate::headImage(const QWhatsappMessageNode& chat, const QWidget* view)
 {
+    // An avatar is a picture from the backup, read away from the paint: none
+    // while it is read, the stock picture when it does not read.
     QImage image;
     const std::string head = chat.getHeadImageThumbnail();
-    // An avatar is a picture from the backup.
-    if (!head.empty())
-        image = QBoundedImageReader::readFileName(QByteArray::fromStdString(head));
+    if (!head.empty() && !loadedPicture(QByteArray::fromStdString(head), view, &image))
+        return QImage();
     if (image.isNull()) {
         const QString stock = chat.getIsBroadcast() ? QStringLiteral("head2.png") : QStringLiteral("head1.png");
-        image.load(QTKProjectPath::getResourcePath() + "/image/MainWgt/Recovery/" + stock);
+        loadedPicture(QFile::encodeName(QTKProjectPath::getResourcePath() + "/image/MainWgt/Recovery/" + stock), view,
+                      &image);
     }
     return image;
 }
@@ -123,7 +125,7 @@ void QMessageTableViewDelegate::drawHeadImage(QPainter* painter, const QStyleOpt
     const QWhatsappMessageNode* chat = chatOf(index);
     if (!chat)
         return;
-    QImage image = headImage(*chat);
+    QImage image = headImage(*chat, option.widget);
     const QRect cell = option.rect;
     const int half = cell.height() / 2;
     ImageDrawInfo info;

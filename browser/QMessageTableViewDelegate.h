@@ -23,8 +23,9 @@ public:
     QRegExp filterRegExp() const;
 
     // The picture a chat row shows: its head image, else the stock picture of
-    // a person or a group.
-    static QImage headImage(const QWhatsappMessageNode& chat);
+    // a person or a group; null while either is being read (view repaints
+    // once it is in).
+    static QImage headImage(const QWhatsappMessageNode& chat, const QWidget* view);
 
 protected:
     virtual void drawCheckbox(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;

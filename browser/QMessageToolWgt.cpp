@@ -1,9 +1,9 @@
 #include "QMessageToolWgt.h"
 
 #include "QBaseImageDraw.h"
-#include "QBoundedImageReader.h"
 #include "QBrowserDefine.h"
 #include "QInitCtrlStyle.h"
+#include "QPictureLoader.h"
 #include "QRangeCalendarDlg.h"
 #include "QTKBaseButton.h"
 #include "QTKCheckBox.h"
@@ -13,6 +13,7 @@
 
 #include <QCursor>
 #include <QDateTime>
+#include <QFile>
 #include <QLabel>
 #include <QPainter>
 
@@ -185,7 +186,7 @@ void QMessageToolWgt::setSelectNode(QWhatsappMessageNode* node)
         m_numberLabel->clear();
         m_numberLabel->setToolTip(QString());
         // The starred entry's own picture; its name differs only by case from older builds.
-        setAvatar(recoveryPicture("head_Starred.png"));
+        setAvatar({recoveryPicture("head_Starred.png")});
         return;
     }
     showChat(node);
@@ -294,19 +295,18 @@ void QMessageToolWgt::clearChatHeader()
     m_numberLabel->setToolTip(QString());
     m_starredLabel->hide();
     refreshEditDate(false);
-    m_avatar = QImage();
-    update();
+    setAvatar({});
 }
 
 void QMessageToolWgt::showChat(QWhatsappMessageNode* node)
 {
     const int width = chatTextWidth();
-    QString avatar = QString::fromStdString(node->getHeadImageThumbnail());
+    const QString avatar = QString::fromStdString(node->getHeadImageThumbnail());
+    QString stock;
     QString name;
     QString wholeName;
     if (node->getIsBroadcast()) {
-        if (avatar.isEmpty() || QBoundedImageReader::read(avatar).isNull())
-            avatar = recoveryPicture("head2.png");
+        stock = recoveryPicture("head2.png");
         QStringList members;
         node->getContactList(members);
         const QString joined = members.join(QLatin1Char(','));
@@ -317,24 +317,41 @@ void QMessageToolWgt::showChat(QWhatsappMessageNode* node)
         name = format.arg(metrics.elidedText(joined, Qt::ElideRight, width - 40), count);
         wholeName = format.arg(joined, count);
     } else {
-        if (avatar.isEmpty() || QBoundedImageReader::read(avatar).isNull())
-            avatar = recoveryPicture("head1.png");
+        stock = recoveryPicture("head1.png");
         name = QString::fromStdString(node->getMessageName());
         wholeName = name;
     }
     m_starredLabel->hide();
-    setAvatar(avatar);
+    setAvatar({avatar, stock});
     setChatText(m_nameLabel, name, width, wholeName);
     const QString number = QString::fromStdString(node->getNumber());
     setChatText(m_numberLabel, number, width, number);
     resetControlLocation();
 }
 
-void QMessageToolWgt::setAvatar(const QString& path)
+void QMessageToolWgt::setAvatar(const QStringList& paths)
 {
-    // An avatar is a picture from the backup.
-    m_avatar = QBoundedImageReader::read(path);
-    m_avatar.setDevicePixelRatio(2.0);
+    m_avatarPaths = paths;
+    showAvatar();
+}
+
+void QMessageToolWgt::showAvatar()
+{
+    // An avatar is a picture from the backup, read away from the GUI thread:
+    // the bar shows none until it is in, then the first of paths that reads.
+    m_avatar = QImage();
+    for (const QString& path : qAsConst(m_avatarPaths)) {
+        QImage picture;
+        if (path.isEmpty())
+            continue;
+        if (!QPictureLoader::shared().take(QFile::encodeName(path), QSize(), this, [this] { showAvatar(); }, &picture))
+            break;
+        if (!picture.isNull()) {
+            m_avatar = picture;
+            m_avatar.setDevicePixelRatio(2.0);
+            break;
+        }
+    }
     update();
 }
 

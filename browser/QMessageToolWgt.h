@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QImage>
+#include <QStringList>
 
 class QLabel;
 class QRangeCalendarDlg;
@@ -68,7 +69,9 @@ private:
     // Empties the header: no name, number, star or avatar; the button reads "Date".
     void clearChatHeader();
     void showChat(QWhatsappMessageNode* node);
-    void setAvatar(const QString& path);
+    // The first of paths that reads is the avatar.
+    void setAvatar(const QStringList& paths);
+    void showAvatar();
     int chatTextWidth() const;
 
     QTKBaseButton* m_rangeButton;
@@ -78,6 +81,7 @@ private:
     QDate m_fullTo;
     QDate m_selectedFrom;
     QDate m_selectedTo;
+    QStringList m_avatarPaths;
     QImage m_avatar;
     QTKWidget* m_avatarPanel;
     QLabel* m_nameLabel;

@@ -1,11 +1,11 @@
 #include "QRecoveryDelegate.h"
 
 #include "QBaseIOSFileNode.h"
-#include "QBoundedImageReader.h"
 #include "QTKProjectPath.h"
 #include "QTKViewDrawDelegate.h"
 #include "TKViewRoles.h"
 
+#include <QFile>
 #include <QPainter>
 
 namespace {
@@ -34,7 +34,8 @@ void QRecoveryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (path.isEmpty())
         return;
     // A content row's picture is the backup's own file.
-    QImage picture = QBoundedImageReader::read(path);
+    QImage picture;
+    QTKViewDrawDelegate::loadedPicture(QFile::encodeName(path), option.widget, &picture);
     if (picture.isNull())
         return;
     const QPoint centre = option.rect.center();

@@ -107,7 +107,7 @@ void QBaseIconListDelegate::drawImage(QPainter* painter, const QStyleOptionViewI
 {
     if (!index.isValid())
         return;
-    QImage image = getDrawImage(index);
+    QImage image = getDrawImage(option, index);
     drawIndexImage(painter, option, index, image);
     drawMarkImage(painter, option, index);
 }

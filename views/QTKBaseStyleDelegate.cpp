@@ -291,7 +291,7 @@ void QTKBaseStyleDelegate::drawImage(QPainter* painter, const QStyleOptionViewIt
 {
     if (!index.isValid() || index.column() != getDrawImageColumn())
         return;
-    QImage image = getDrawImage(index);
+    QImage image = getDrawImage(option, index);
     if (!image.isNull())
         drawIndexImage(painter, option, index, image);
 }

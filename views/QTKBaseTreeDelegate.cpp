@@ -407,7 +407,7 @@ bool QTKBaseTreeDelegate::isHoverItem(const QModelIndex& index) const
     return node && node->isFile() && isHoverRow(index);
 }
 
-QImage QTKBaseTreeDelegate::getDrawImage(const QModelIndex& index) const
+QImage QTKBaseTreeDelegate::getDrawImage(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QTreeNode* node = dataForIndex(index);
     if (!node)
@@ -416,7 +416,7 @@ QImage QTKBaseTreeDelegate::getDrawImage(const QModelIndex& index) const
     QString source = QString::fromStdString(node->GetImage());
     if (source.isEmpty())
         source = QString::fromStdString(node->getThumbnailImage());
-    return imageFromSource(source, imageRegistry());
+    return imageFromSource(source, imageRegistry(), option.widget);
 }
 
 void QTKBaseTreeDelegate::DrawItemImage(QPainter* painter, const QStyleOptionViewItem& option,
@@ -424,7 +424,7 @@ void QTKBaseTreeDelegate::DrawItemImage(QPainter* painter, const QStyleOptionVie
 {
     if (isRootItem(index))
         return;
-    QImage image = getDrawImage(index);
+    QImage image = getDrawImage(option, index);
     drawIndexImage(painter, option, index, image);
 }
 

@@ -107,7 +107,7 @@ public:
     bool isHoverItem(const QModelIndex& index) const override;
     QRect itemFrameRect(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QRect itemBgRect(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QImage getDrawImage(const QModelIndex& index) const override;
+    QImage getDrawImage(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QRect getImgDrawRect(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QColor currtItemBgColor(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 

@@ -1,11 +1,13 @@
 #include "QTKViewDrawDelegate.h"
 
 #include "QBaseImageDraw.h"
-#include "QBoundedImageReader.h"
+#include "QPictureLoader.h"
 #include "QTKViewImageRegistry.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QBrush>
+#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -177,11 +179,11 @@ void QTKViewDrawDelegate::DrawItemFrame(QPainter* painter, const QStyleOptionVie
     painter->restore();
 }
 
-QImage QTKViewDrawDelegate::getDrawImage(const QModelIndex& index) const
+QImage QTKViewDrawDelegate::getDrawImage(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (!isUsableIndex(index))
         return QImage();
-    return imageFromSource(index.data(Qt::DecorationRole).toString(), imageRegistry());
+    return imageFromSource(index.data(Qt::DecorationRole).toString(), imageRegistry(), option.widget);
 }
 
 QRect QTKViewDrawDelegate::getImgDrawRect(const QStyleOptionViewItem& option, const QModelIndex&) const
@@ -286,7 +288,8 @@ void QTKViewDrawDelegate::drawViewImage(QPainter* painter, QImage* image, QRect 
     painter->restore();
 }
 
-QImage QTKViewDrawDelegate::imageFromSource(const QString& source, const QTKViewImageRegistry* registry)
+QImage QTKViewDrawDelegate::imageFromSource(const QString& source, const QTKViewImageRegistry* registry,
+                                            const QWidget* view)
 {
     if (source.isEmpty())
         return QImage();
@@ -297,7 +300,21 @@ QImage QTKViewDrawDelegate::imageFromSource(const QString& source, const QTKView
             return registry ? registry->image(id) : QImage();
     }
     // A path may name a picture from a backup.
-    return QBoundedImageReader::read(source);
+    QImage picture;
+    loadedPicture(QFile::encodeName(source), view, &picture);
+    return picture;
+}
+
+bool QTKViewDrawDelegate::loadedPicture(const QByteArray& fileName, const QWidget* view, QImage* picture)
+{
+    QPointer<QWidget> repainted(const_cast<QWidget*>(view));
+    const auto repaint = [repainted] {
+        if (auto* items = qobject_cast<QAbstractItemView*>(repainted.data()))
+            items->viewport()->update();
+        else if (repainted)
+            repainted->update();
+    };
+    return QPictureLoader::shared().take(fileName, QSize(), repainted.data(), repaint, picture);
 }
 
 QImage QTKViewDrawDelegate::roundedFrameImage(int radius, int penPixels, QColor penColor, QColor cornerColor,

@@ -11,6 +11,7 @@ class QModelIndex;
 class QPainter;
 class QStyleOptionViewItem;
 class QTKViewImageRegistry;
+class QWidget;
 
 // How item and item-image corners are rounded.
 struct QTKDrawViewRoundedInfo
@@ -91,7 +92,9 @@ public:
                                  const QModelIndex& index) const;
     virtual void DrawItemFrame(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
-    virtual QImage getDrawImage(const QModelIndex& index) const;
+    // The item's picture as it stands; a file's picture not yet read is null
+    // (drawn as one that does not read) and option.widget repaints when it is in.
+    virtual QImage getDrawImage(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     virtual QRect getImgDrawRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     virtual QColor getImageBgColorForIndex(const QModelIndex& index) const;
     virtual QColor getImageFgColorForIndex(const QModelIndex& index) const;
@@ -114,8 +117,14 @@ public:
     static void drawViewImage(QPainter* painter, QImage* image, QRect rect, drawPhotoType type, ImageDrawInfo* info);
 
     // The image an item names: "0x<hex id>" (id not 0) is an image of the
-    // registry (null when unknown or without a registry); any other text is a file.
-    static QImage imageFromSource(const QString& source, const QTKViewImageRegistry* registry);
+    // registry (null when unknown or without a registry); any other text is a
+    // file, as loadedPicture gives it.
+    static QImage imageFromSource(const QString& source, const QTKViewImageRegistry* registry, const QWidget* view);
+    // True with *picture set (null for a file that does not read) when the
+    // picture of fileName is read; false while it is being read, and view (an
+    // item view's viewport) repaints once it is in. Never reads the file on the
+    // caller's thread.
+    static bool loadedPicture(const QByteArray& fileName, const QWidget* view, QImage* picture);
 
 protected:
     // Draw margins keep signed 16-bit values; larger ones wrap.

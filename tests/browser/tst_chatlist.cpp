@@ -3,6 +3,7 @@
 // painting and the tool tip of each part of a row.
 
 #include "HostileMedia.h"
+#include "QBoundedImageReader.h"
 #include "QMessageSortModel.h"
 #include "QMessageTableModel.h"
 #include "QMessageTableViewDelegate.h"
@@ -137,8 +138,9 @@ void TestChatList::headImages()
 {
     REQUIRE_HOSTILE_MEDIA();
     const QString stock = QTKProjectPath::getResourcePath() + "/image/MainWgt/Recovery/";
-    const QImage person(stock + "head1.png");
-    const QImage group(stock + "head2.png");
+    // Stock pictures are read as any other.
+    const QImage person = QBoundedImageReader::read(stock + "head1.png");
+    const QImage group = QBoundedImageReader::read(stock + "head2.png");
     QVERIFY(!person.isNull());
     QVERIFY(!group.isNull());
     QWhatsappMessageNode* anna = m_backup.chat(ViewerBackup::kAnna);
@@ -149,11 +151,12 @@ void TestChatList::headImages()
     const std::string familyHead = family->getHeadImageThumbnail();
     anna->setHeadImageThumbnail(m_work.filePath("no such picture.png").toStdString());
     family->setHeadImageThumbnail(std::string());
-    QCOMPARE(QMessageTableViewDelegate::headImage(*anna), person);
-    QCOMPARE(QMessageTableViewDelegate::headImage(*family), group);
+    // Pictures are read away from the paint: null until they are in.
+    QTRY_COMPARE(QMessageTableViewDelegate::headImage(*anna, nullptr), person);
+    QTRY_COMPARE(QMessageTableViewDelegate::headImage(*family, nullptr), group);
     // An avatar declaring a huge picture is refused, not decoded whole.
     anna->setHeadImageThumbnail(hostileMedia("picture-huge.png").toStdString());
-    QCOMPARE(QMessageTableViewDelegate::headImage(*anna), person);
+    QTRY_COMPARE(QMessageTableViewDelegate::headImage(*anna, nullptr), person);
     anna->setHeadImageThumbnail(annaHead);
     family->setHeadImageThumbnail(familyHead);
 }
@@ -170,11 +173,13 @@ void TestChatList::rowsArePainted()
     view.setColumnWidth(0, 10);
     view.setColumnWidth(1, 40);
     view.resize(346, 300);
-    const QImage picture = view.grab().toImage();
-    // The second row is the group: its head picture is drawn centred in the head column.
+    // The second row is the group: its head picture is drawn centred in the
+    // head column, once it is read away from the paint.
     const QRect head = view.visualRect(m_proxy.index(1, 1));
     const QPoint centre(head.left() + 15, head.top() + 30);
-    QCOMPARE(picture.pixelColor(view.viewport()->mapTo(&view, centre + QPoint(-12, 0))).green() > 150, true);
+    const QPoint headPoint = view.viewport()->mapTo(&view, centre + QPoint(-12, 0));
+    QTRY_VERIFY(view.grab().toImage().pixelColor(headPoint).green() > 150);
+    const QImage picture = view.grab().toImage();
     // Name text is drawn in the text column's top half; the starred row draws its title only.
     const QRect text = view.visualRect(m_proxy.index(1, 2)).translated(view.viewport()->pos());
     bool inked = false;

@@ -211,7 +211,8 @@ private slots:
         QCOMPARE(bar.nameLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(bar.numberLabel()->text(), QStringLiteral("+49 170 1234567"));
         QVERIFY(!bar.starredLabel()->isVisibleTo(&bar));
-        QVERIFY(!bar.avatar().isNull());
+        // The avatar is read away from the GUI thread.
+        QTRY_VERIFY(!bar.avatar().isNull());
 
         // A name too long for the bar keeps its markup literal in the tool tip too.
         const QString longName = QStringLiteral("<a href='x'>") + QString(300, QLatin1Char('m'));
@@ -226,7 +227,7 @@ private slots:
         bar.setSelectNode(&starred);
         QVERIFY(bar.starredLabel()->isVisibleTo(&bar));
         QVERIFY(bar.nameLabel()->text().isEmpty());
-        QVERIFY(!bar.avatar().isNull());
+        QTRY_VERIFY(!bar.avatar().isNull());
 
         bar.setSelectNode(nullptr);
         QVERIFY(bar.avatar().isNull());

@@ -4,13 +4,21 @@
 #include "DelegateFixtures.h"
 #include "HostileMedia.h"
 #include "QBaseIconListDelegate.h"
+#include "QBoundedImageReader.h"
+#include "QPictureLoader.h"
 #include "QTKBaseStyleDelegate.h"
 #include "QTKViewImageRegistry.h"
 
+#include <QAtomicInt>
 #include <QDir>
+#include <QTableView>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +76,8 @@ private slots:
     void defaultRowLook();
     void frameFollowsSelectionThenHover();
     void storesMarginsAsSixteenBits();
+    void paintsWhilePictureServerIsStopped_data();
+    void paintsWhilePictureServerIsStopped();
 };
 
 void TestDrawDelegate::fitsImageByMode_data()
@@ -204,9 +214,13 @@ void TestDrawDelegate::namesImagesByRegistryOrFile()
     QTKBaseStyleDelegate delegate;
     delegate.setImageRegistry(registry);
     const QModelIndex index = model.index(0, 0);
+    QStyleOptionViewItem option;
     auto imageFor = [&](const QString& text) {
         model.row(0).decoration = text;
-        return delegate.getDrawImage(index);
+        // A file's picture is read away from the paint: it is null until read.
+        QImage read;
+        QTest::qWaitFor([&] { return QPictureLoader::shared().take(QFile::encodeName(text), QSize(), nullptr, {}, &read); });
+        return delegate.getDrawImage(option, index);
     };
 
     QCOMPARE(imageFor(QTKViewImageRegistry::sourceText(id)), registered);
@@ -224,7 +238,7 @@ void TestDrawDelegate::namesImagesByRegistryOrFile()
     // A page that drops its registry leaves its rows without pictures.
     delete registry;
     QVERIFY(imageFor(QTKViewImageRegistry::sourceText(id)).isNull());
-    QVERIFY(delegate.getDrawImage(QModelIndex()).isNull());
+    QVERIFY(delegate.getDrawImage(option, QModelIndex()).isNull());
     QDir::setCurrent(previous);
 }
 
@@ -308,6 +322,152 @@ void TestDrawDelegate::storesMarginsAsSixteenBits()
     QTKBaseStyleDelegate delegate;
     delegate.setImageMargins(70000, -40000, 3, -4);
     QCOMPARE(delegate.ImageMargins(), QMargins(70000 - 65536, -40000 + 65536, 3, -4));
+}
+
+namespace {
+
+// The worker servers of this process (its children), stopped until released:
+// a picture asked of them meanwhile has no answer. A watchdog releases them
+// after a long while, so a paint that waits for them ends, and says so.
+class StoppedServers
+{
+public:
+    StoppedServers()
+    {
+        const QStringList entries = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& entry : entries) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields.at(0) != "Z" && fields.at(1).toInt() == getpid())
+                m_servers.push_back(entry.toInt());
+        }
+        for (const pid_t server : m_servers)
+            ::kill(server, SIGSTOP);
+        m_watchdog = std::thread([this] {
+            for (int tenths = 0; tenths < 300 && !m_released.loadAcquire(); ++tenths)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (m_released.testAndSetOrdered(0, 1)) {
+                m_byWatchdog.storeRelease(1);
+                continueServers();
+            }
+        });
+    }
+    ~StoppedServers()
+    {
+        release();
+        m_watchdog.join();
+    }
+    StoppedServers(const StoppedServers&) = delete;
+    StoppedServers& operator=(const StoppedServers&) = delete;
+
+    bool any() const { return !m_servers.empty(); }
+    bool releasedByWatchdog() const { return m_byWatchdog.loadAcquire() == 1; }
+    void release()
+    {
+        if (m_released.testAndSetOrdered(0, 1))
+            continueServers();
+    }
+
+private:
+    void continueServers()
+    {
+        for (const pid_t server : m_servers)
+            ::kill(server, SIGCONT);
+    }
+
+    std::vector<pid_t> m_servers;
+    QAtomicInt m_released;
+    QAtomicInt m_byWatchdog;
+    std::thread m_watchdog;
+};
+
+// Counts a widget's paints made once picture is read.
+class PaintsWithPicture : public QObject
+{
+public:
+    explicit PaintsWithPicture(const QString& picture)
+        : m_picture(picture)
+    {
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        QImage read;
+        if (event->type() == QEvent::Paint && QPictureLoader::shared().take(QFile::encodeName(m_picture), QSize(), nullptr, {}, &read))
+            ++count;
+        return false;
+    }
+
+private:
+    const QString m_picture;
+};
+
+} // namespace
+
+void TestDrawDelegate::paintsWhilePictureServerIsStopped_data()
+{
+    QTest::addColumn<bool>("deleteView");
+    QTest::newRow("the row shows its picture once in") << false;
+    QTest::newRow("a view deleted while its picture is read") << true;
+}
+
+void TestDrawDelegate::paintsWhilePictureServerIsStopped()
+{
+    QFETCH(bool, deleteView);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString warmUp = folder.filePath("warm-up.png");
+    QVERIFY(bandedPicture().save(warmUp, "PNG"));
+    // The picture server runs before it is stopped.
+    QVERIFY(!QBoundedImageReader::read(warmUp).isNull());
+    QImage blue(80, 80, QImage::Format_RGB32);
+    blue.fill(kBlue);
+    const QString picture = folder.filePath("blue.png");
+    QVERIFY(blue.save(picture, "PNG"));
+
+    ChunkTableModel model(1);
+    model.row(0).decoration = picture;
+    QTKBaseStyleDelegate delegate;
+    delegate.setDrawImageColumn(0);
+    delegate.setImageDrawType(QTKViewDrawDelegate::DrawStretch);
+    auto* view = new QTableView;
+    view->setModel(&model);
+    view->setItemDelegate(&delegate);
+    view->resize(200, 120);
+    view->setColumnWidth(0, 80);
+    view->setRowHeight(0, 80);
+    const QRect cell = view->visualRect(model.index(0, 0));
+    const QPoint middle = cell.center();
+
+    StoppedServers stopped;
+    QVERIFY(stopped.any());
+    const QImage placeholder = view->viewport()->grab().toImage();
+    QVERIFY2(!stopped.releasedByWatchdog(), "the paint waited for the picture server");
+    QVERIFY(placeholder.pixelColor(middle * placeholder.devicePixelRatio()) != kBlue);
+    if (deleteView) {
+        delete view;
+        QVERIFY2(!stopped.releasedByWatchdog(), "deleting the view waited for the picture server");
+        stopped.release();
+        // The picture comes in for a view that is gone.
+        QImage read;
+        QTRY_VERIFY(QPictureLoader::shared().take(QFile::encodeName(picture), QSize(), nullptr, {}, &read));
+        QCOMPARE(read.size(), QSize(80, 80));
+        return;
+    }
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    PaintsWithPicture paints(picture);
+    view->viewport()->installEventFilter(&paints);
+    stopped.release();
+    // The view repaints by itself once the picture is in.
+    QTRY_VERIFY(paints.count > 0);
+    QTRY_COMPARE(view->viewport()->grab().toImage().pixelColor(middle), kBlue);
+    delete view;
 }
 
 QTEST_MAIN(TestDrawDelegate)
