@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopedValueRollback>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -193,6 +194,12 @@ QBackupFileListWgt::QBackupFileListWgt(QWidget* parent)
     connect(m_btnImport, &QPushButton::clicked, analytics, &QGAInfoDelegate::OnListBtnImport);
     connect(m_btnPermission, &QPushButton::clicked, analytics, &QGAInfoDelegate::OnListBtnSetmac);
     connect(m_tableView, &QTKTableView::emitCurrentChanged, this, &QBackupFileListWgt::itemSelectChange);
+    // A reset (a refresh, a new language, a removed row) drops the view's selection: the chosen backup is found again.
+    connect(m_sortModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_restoringChoice = true; });
+    connect(m_sortModel, &QAbstractItemModel::modelReset, this, [this] {
+        m_restoringChoice = false;
+        restoreChoice();
+    });
     connect(m_btnRename, &QTKStyleButton::emitClickIndex, m_tableView,
             [this](QModelIndex index) { m_tableView->edit(index); });
     connect(m_btnView, &QTKStyleButton::emitClickIndex, this, &QBackupFileListWgt::onBtnPreview);
@@ -486,13 +493,23 @@ void QBackupFileListWgt::scanedBackupFile(IBaseChunk* scanned)
     } else {
         listed->setAppType(listed->appType() | found->appType());
         // What the scan read now holds over what was known: a backup damaged
-        // since it was listed says so, one put right again opens.
-        listed->setIsDamaged(found->getIsDamaged());
+        // since it was listed says so, one put right again opens. The scan does
+        // not read the chat data: damage found there stays while the backup is the same.
+        const bool sameBackup = listed->getDateTimeValue() == found->getDateTimeValue()
+            && listed->getSizeValue() == found->getSizeValue();
+        listed->setIsDamaged(found->getScanFoundDamaged());
+        listed->setChatDataDamaged(listed->getChatDataDamaged() && sameBackup);
+        listed->setDateTime(found->getDateTime());
+        listed->setDateTimeValue(found->getDateTimeValue());
+        listed->setSize(found->getSize());
+        listed->setSizeValue(found->getSizeValue());
         delete found;
         if (getIsAdded(listed)) {
-            m_model->refresh();
+            // Its row is told of the change; only an import moves the choice to what it found.
+            m_model->refeshRow(int(std::find(m_records->begin(), m_records->end(), listed) - m_records->begin()));
             keepOrder();
-            selectChunk(listed);
+            if (m_selectNew)
+                selectChunk(listed);
             return;
         }
     }
@@ -513,14 +530,9 @@ void QBackupFileListWgt::scanFinished(bool ok)
 {
     m_scanning = false;
     refreshSet(false);
-    if (!m_tableView->currentIndex().isValid()) {
-        const QModelIndex first = m_sortModel->index(0, 0);
-        if (first.isValid())
-            m_tableView->setCurrentIndex(first);
-        m_btnStart->setEnabled(true);
-    }
-    if (m_records && m_records->empty())
-        m_btnStart->setEnabled(false);
+    if (ok)
+        dropVanishedRecords();
+    chooseFirstUnlessChosen();
     // A refresh that finds nothing new says so only when nothing is listed either.
     const bool listEmpty = !m_records || m_records->empty();
     if (ok && m_scanner->isNoAppData() && (m_selectNew || listEmpty))
@@ -608,6 +620,57 @@ void QBackupFileListWgt::keepOrder()
     m_sortModel->sort(m_sortModel->sortColumn(), m_sortModel->sortOrder());
 }
 
+QModelIndex QBackupFileListWgt::rowOfFolder(const QString& folder) const
+{
+    if (folder.isEmpty())
+        return QModelIndex();
+    for (int row = 0; row < m_sortModel->rowCount(); ++row) {
+        const QModelIndex index = m_sortModel->index(row, 0);
+        const QBackupChunk* record = recordAt(index);
+        if (record && QDir::cleanPath(QString::fromStdString(record->getBackupPath())) == folder)
+            return index;
+    }
+    return QModelIndex();
+}
+
+void QBackupFileListWgt::restoreChoice()
+{
+    const QModelIndex chosen = rowOfFolder(m_chosenFolder);
+    {
+        const QScopedValueRollback<bool> restoring(m_restoringChoice, true);
+        if (chosen.isValid()) {
+            m_tableView->selectRow(chosen.row());
+        } else {
+            m_tableView->selectionModel()->clear();
+        }
+    }
+    m_btnStart->setEnabled(chosen.isValid());
+}
+
+void QBackupFileListWgt::chooseFirstUnlessChosen()
+{
+    // The first row stands chosen until the user chooses; a chosen backup that
+    // went leaves nothing chosen, so that nothing else is restored in its place.
+    if (m_chosenFolder.isEmpty() && !getSelectChunk()) {
+        const QModelIndex first = m_sortModel->index(0, 0);
+        if (first.isValid())
+            m_tableView->setCurrentIndex(first);
+    }
+    m_btnStart->setEnabled(getSelectChunk() != nullptr);
+}
+
+void QBackupFileListWgt::dropVanishedRecords()
+{
+    if (!m_records)
+        return;
+    const std::vector<IBaseChunk*> listed = *m_records;
+    for (IBaseChunk* record : listed) {
+        const bool waited = record == m_waitingChoice.record;
+        if (!checkChunk(record) && waited)
+            m_waitingChoice = {};
+    }
+}
+
 void QBackupFileListWgt::selectChunk(IBaseChunk* record)
 {
     if (!record)
@@ -674,7 +737,7 @@ void QBackupFileListWgt::showEmptyByRecords()
 void QBackupFileListWgt::showEmptyWgt(bool show)
 {
     m_emptyWgt->setVisible(show);
-    m_btnStart->setEnabled(!show);
+    m_btnStart->setEnabled(!show && getSelectChunk());
 }
 
 bool QBackupFileListWgt::openRecord(const QBackupChunk& record, QString& password)
@@ -696,6 +759,18 @@ bool QBackupFileListWgt::openRecord(const QBackupChunk& record, QString& passwor
         return false;
     password = dialog.password();
     return true;
+}
+
+void QBackupFileListWgt::markChatDataDamaged(const QString& folder)
+{
+    QBackupChunk* record = m_historyManager ? m_historyManager->getChunk(folder) : nullptr;
+    if (!record || !m_records)
+        return;
+    MMLog("[UI] the chat data of a listed backup was found damaged");
+    record->setChatDataDamaged(true);
+    const auto listed = std::find(m_records->begin(), m_records->end(), record);
+    if (listed != m_records->end())
+        m_model->refeshRow(int(listed - m_records->begin()));
 }
 
 QString QBackupFileListWgt::damagedText()
@@ -776,7 +851,10 @@ void QBackupFileListWgt::onBtnRemove(QModelIndex index)
 
 void QBackupFileListWgt::itemSelectChange(QModelIndex index)
 {
-    m_btnStart->setEnabled(index.isValid());
+    const QBackupChunk* record = recordAt(index);
+    if (!m_restoringChoice && record)
+        m_chosenFolder = QDir::cleanPath(QString::fromStdString(record->getBackupPath()));
+    m_btnStart->setEnabled(record != nullptr);
 }
 
 void QBackupFileListWgt::UpdateRenameBtnPos(QModelIndex index)
@@ -833,22 +911,13 @@ void QBackupFileListWgt::startCheckTimer(bool start)
 void QBackupFileListWgt::showEvent(QShowEvent* event)
 {
     QBaseOperateWgt::showEvent(event);
-    // The refresh drops the selection: a backup chosen while hidden, a new one, stays chosen.
-    IBaseChunk* chosen = getSelectChunk();
     m_model->refresh();
     if (m_records) {
         for (IBaseChunk* record : *m_records)
             refreshChunkBtn(record);
     }
-    selectChunk(chosen);
-    const bool hasRecords = m_records && !m_records->empty();
-    if (!m_tableView->selectionModel()->hasSelection()) {
-        if (hasRecords && !m_tableView->currentIndex().isValid())
-            m_tableView->setCurrentIndex(m_sortModel->index(0, 0));
-        else if (!hasRecords)
-            m_btnStart->setEnabled(false);
-    }
-    showEmptyWgt(!hasRecords);
+    chooseFirstUnlessChosen();
+    showEmptyByRecords();
     if (!m_diskAccessCheck()) {
         startCheckTimer(true);
         showRootSetting(true);

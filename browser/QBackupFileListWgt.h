@@ -52,6 +52,9 @@ public:
     void updateToChange() override;
     void resetControlLocation() override;
 
+    // A restore's check or the preview found the chat data of the backup in the
+    // folder damaged: its row says so, and the history keeps it.
+    void markChatDataDamaged(const QString& folder);
     // What the list says of a backup the scan found damaged, when it is chosen and in its tool tip.
     static QString damagedText();
 
@@ -119,6 +122,13 @@ private:
     // Takes the record out of the list and the history; the caller decides about the object.
     void removeChunk(IBaseChunk* record);
     void selectChunk(IBaseChunk* record);
+    // The row of the backup in the folder (a clean path), if listed.
+    QModelIndex rowOfFolder(const QString& folder) const;
+    // Selects the chosen backup's row again, wherever it stands now, or nothing when it is gone.
+    void restoreChoice();
+    void chooseFirstUnlessChosen();
+    // Takes out of the list and the history the backups whose folders are gone.
+    void dropVanishedRecords();
     void keepOrder();
     void refreshChunkBtn(IBaseChunk* record);
     void listRecord(QBackupChunk* record);
@@ -159,6 +169,9 @@ private:
         bool isNull() const { return !record; }
     };
     WaitingChoice m_waitingChoice;
+    // The chosen backup by its folder: the choice follows the backup, not its row.
+    QString m_chosenFolder;
+    bool m_restoringChoice = false;
     bool m_scanning = false;
     bool m_selectNew = false;
     bool m_notify = true;

@@ -500,6 +500,8 @@ void QBackupPreviewWgt::onScanFinish()
     selectRowOf(m_currentWgt && !m_currentWgt->isHidden() ? m_currentWgt : nullptr);
     if (m_scanManager->openFailed())
         showDecryptionFailure();
+    if (m_scanManager->backupDamaged())
+        emit emitBackupDamaged();
 }
 
 void QBackupPreviewWgt::showDecryptionFailure()

@@ -83,6 +83,8 @@ public:
 signals:
     void emitBtnRestore();
     void emitBtnExport();
+    // The backup's chat data was found damaged while it was read.
+    void emitBackupDamaged();
 
 public slots:
     void ScanFileInfo(int type, QTreeNode* node);

@@ -1,9 +1,12 @@
 #include "QFileModel.h"
 
 #include "QBackupChunk.h"
+#include "QFileUtil.h"
 
 #include <QBrush>
 #include <QFont>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,7 +28,9 @@ QString displayText(const QBackupChunk& record, int column)
     // A damaged backup's state in place of its size: two rows of one phone and
     // date are told apart at a glance.
     case QFileModel::ColumnSize:
-        return record.getIsDamaged() ? QFileModel::tr("Damaged") : QString::fromStdString(record.getSize());
+        return record.getIsDamaged()
+            ? QFileModel::tr("Damaged")
+            : QFileUtil::size2String(static_cast<unsigned long long>(std::max(0LL, record.getSizeValue())));
     default:
         return QString();
     }

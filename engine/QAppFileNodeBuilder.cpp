@@ -1,5 +1,6 @@
 #include "QAppFileNodeBuilder.h"
 
+#include "QAnimatedPicture.h"
 #include "QAppFileNode.h"
 #include "QAppFilePictures.h"
 #include "QResultPathFilter.h"
@@ -109,8 +110,9 @@ QBaseIOSFileNode* QAppFileNodeBuilder::createMediaFileNode(const FileInfo& file,
     auto* node = new QAppFileNode(fileKind, QFileInfo(file.relativePath).fileName().toStdString());
     node->setFilePath(file.localPath);
     node->setSourceFilePath(file.localPath);
-    // A photo or a sticker is a still picture: the player has nothing to play in it.
-    node->setIsPlayFile(fileKind == QAppFileNode::AppFileVideo || fileKind == QAppFileNode::AppFileAudio);
+    // A photo or a still sticker is a picture: the player has nothing to play in it.
+    node->setIsPlayFile(fileKind == QAppFileNode::AppFileVideo || fileKind == QAppFileNode::AppFileAudio
+                        || (fileKind == QAppFileNode::AppFileSticker && QAnimatedPicture::isAnimated(file.localPath)));
     node->setIsFile(true);
     node->setIsProtected(false);
     node->setFileDataType(static_cast<unsigned long long>(file.type));

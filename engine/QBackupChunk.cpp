@@ -32,7 +32,10 @@ std::string QBackupChunk::getModel() const { return getStringValue(kModelKey); }
 void QBackupChunk::setIsProtected(bool encrypted) { setBoolValue(kProtectedKey, encrypted); }
 bool QBackupChunk::getIsProtected() const { return getBoolValue(kProtectedKey); }
 void QBackupChunk::setIsDamaged(bool damaged) { setBoolValue(kDamagedKey, damaged); }
-bool QBackupChunk::getIsDamaged() const { return getBoolValue(kDamagedKey); }
+bool QBackupChunk::getScanFoundDamaged() const { return getBoolValue(kDamagedKey); }
+bool QBackupChunk::getIsDamaged() const { return getScanFoundDamaged() || getChatDataDamaged(); }
+void QBackupChunk::setChatDataDamaged(bool damaged) { setBoolValue(kChatDataDamagedKey, damaged); }
+bool QBackupChunk::getChatDataDamaged() const { return getBoolValue(kChatDataDamagedKey); }
 void QBackupChunk::setInsertTime(long long milliseconds) { setInt64Value(kInsertTimeKey, milliseconds); }
 long long QBackupChunk::getInsertTime() const { return getInt64Value(kInsertTimeKey); }
 void QBackupChunk::setAppType(Wat_Ui::RecoveryAppTypes apps) { setIntValue(kAppKey, int(apps)); }

@@ -24,6 +24,7 @@ public:
     static constexpr const char* kModelKey = "BACKUP_MODEL_KEY";
     static constexpr const char* kProtectedKey = "backup_protected_key_bool";
     static constexpr const char* kDamagedKey = "backup_damaged_key_bool";
+    static constexpr const char* kChatDataDamagedKey = "backup_chat_data_damaged_key_bool";
     static constexpr const char* kInsertTimeKey = "BACKUP_INSERT_TIME";
     static constexpr const char* kAppKey = "BACKUP_APP_KEY";
 
@@ -59,7 +60,12 @@ public:
     bool getIsProtected() const;
     // The scan found the backup unreadable (its manifest damaged).
     void setIsDamaged(bool damaged);
+    bool getScanFoundDamaged() const;
+    // The scan found it unreadable, or a restore's check or a preview found its chat data damaged.
     bool getIsDamaged() const;
+    // A restore's check or a preview found the chat data damaged; a scan does not read it.
+    void setChatDataDamaged(bool damaged);
+    bool getChatDataDamaged() const;
     // When the record joined the backup history, milliseconds since 1970 (UTC).
     void setInsertTime(long long milliseconds);
     long long getInsertTime() const;

@@ -23,6 +23,7 @@ constexpr const char* kUDIDAttr = "UDID";
 constexpr const char* kBackupPathAttr = "backup_path";
 constexpr const char* kProtectedAttr = "is_protected";
 constexpr const char* kDamagedAttr = "is_damaged";
+constexpr const char* kChatDataDamagedAttr = "chat_data_damaged";
 constexpr const char* kDateAttr = "date";
 constexpr const char* kDateValueAttr = "date_value";
 constexpr const char* kInsertDateValueAttr = "inser_date_value";
@@ -94,6 +95,7 @@ QBackupChunk* QBackupHistoryManager::chunkFromItem(const QXMLElement& item, cons
     chunk->setIsProtected(attributeOf(item, kProtectedAttr).toBool());
     // Known before the next scan reads the backup again: refused when chosen at once.
     chunk->setIsDamaged(attributeOf(item, kDamagedAttr).toBool());
+    chunk->setChatDataDamaged(attributeOf(item, kChatDataDamagedAttr).toBool());
     chunk->setDateTime(textOf(item, kDateAttr));
     chunk->setDateTimeValue(attributeOf(item, kDateValueAttr).toQInt64());
     chunk->setInsertTime(attributeOf(item, kInsertDateValueAttr).toQInt64());
@@ -126,7 +128,8 @@ void QBackupHistoryManager::writeItem(QXMLElement& item, const QBackupChunk& chu
     item.AddChild(QLatin1String(kUDIDAttr), textValue(chunk.getUDID()));
     item.AddChild(QLatin1String(kBackupPathAttr), textValue(chunk.getBackupPath()));
     item.AddChild(QLatin1String(kProtectedAttr), QNodeValue(chunk.getIsProtected()));
-    item.AddChild(QLatin1String(kDamagedAttr), QNodeValue(chunk.getIsDamaged()));
+    item.AddChild(QLatin1String(kDamagedAttr), QNodeValue(chunk.getScanFoundDamaged()));
+    item.AddChild(QLatin1String(kChatDataDamagedAttr), QNodeValue(chunk.getChatDataDamaged()));
     item.AddChild(QLatin1String(kDateAttr), textValue(chunk.getDateTime()));
     item.AddChild(QLatin1String(kDateValueAttr), QNodeValue(chunk.getDateTimeValue()));
     item.AddChild(QLatin1String(kInsertDateValueAttr), QNodeValue(chunk.getInsertTime()));

@@ -40,6 +40,7 @@ void QBackupFileFunctionWgt::wirePages()
     connect(m_fileListWgt, &QBackupFileListWgt::emitBtnStart, this, &QBackupFileFunctionWgt::onBtnStart);
     connect(m_fileListWgt, &QBackupFileListWgt::emitBtnScan, this, &QBackupFileFunctionWgt::onBtnScan);
     connect(m_fileListWgt, &QBackupFileListWgt::emitJumpToBackup, this, &QBaseFunctionStartWgt::emitJumpToBackup);
+    connect(m_previewWgt, &QBackupPreviewWgt::emitBackupDamaged, this, &QBackupFileFunctionWgt::markChosenBackupDamaged);
     updateListTitle();
     m_fileListWgt->setBtnText(startButtonText());
     // Until the page switcher asks for the first state, the list stands with the function bar.
@@ -138,7 +139,14 @@ void QBackupFileFunctionWgt::showSuccessPage()
 
 void QBackupFileFunctionWgt::showFailPage()
 {
+    if (runFoundBackupDamaged())
+        markChosenBackupDamaged();
     showPageState(PageFail);
+}
+
+void QBackupFileFunctionWgt::markChosenBackupDamaged()
+{
+    m_fileListWgt->markChatDataDamaged(m_chosenFolder);
 }
 
 void QBackupFileFunctionWgt::showStartPage()
@@ -179,8 +187,10 @@ QString QBackupFileFunctionWgt::givenPassword(bool encrypted, const QString& pas
 QBackupChunk* QBackupFileFunctionWgt::chooseSelectedBackup(bool encrypted, const QString& password)
 {
     auto* backup = dynamic_cast<QBackupChunk*>(m_fileListWgt->getSelectChunk());
-    if (backup)
-        chooseBackup(*backup, givenPassword(encrypted, password));
+    if (!backup)
+        return nullptr;
+    m_chosenFolder = QString::fromStdString(backup->getBackupPath());
+    chooseBackup(*backup, givenPassword(encrypted, password));
     return backup;
 }
 

@@ -76,6 +76,8 @@ protected:
     virtual void retryStartPage() = 0;
     // Back at the list: the start page lets go of what it held of the closed preview.
     virtual void releaseStartPage() {}
+    // Whether the run that failed found the backup's chat data damaged.
+    virtual bool runFoundBackupDamaged() const = 0;
     // The list's title with the app's name already emphasised.
     virtual QString listTitle(const QString& app) const = 0;
     virtual QString startButtonText() const = 0;
@@ -87,8 +89,11 @@ private:
     static QString givenPassword(bool encrypted, const QString& password);
     // Hands the backup selected in the list, if any, to the start page.
     QBackupChunk* chooseSelectedBackup(bool encrypted, const QString& password);
+    void markChosenBackupDamaged();
 
     int m_state = 0;
+    // The folder of the backup handed to the start page and the preview.
+    QString m_chosenFolder;
     QBackupFileListWgt* m_fileListWgt = nullptr;
     QBackupPreviewWgt* m_previewWgt = nullptr;
     QBaseOperateWgt* m_startWgt = nullptr;

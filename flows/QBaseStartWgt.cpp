@@ -416,11 +416,15 @@ bool QBaseStartWgt::onFindMyIphone(QString udid)
            && !m_listener->checkFMIIsAssociated(udid);
 }
 
-bool QBaseStartWgt::onShowCoverData(QString udid)
+bool QBaseStartWgt::onShowCoverData(QString udid, const QString& backupName, const QString& backupDate)
 {
     const QString app = currentAppName().toHtmlEscaped();
-    m_noteBox->setMessage(tr("%1 data on %2 will be overwritten, sure to continue?")
-                              .arg(app, QRichTextName::accent(getDeviceName(udid))));
+    const QString device = QRichTextName::accent(getDeviceName(udid));
+    m_noteBox->setMessage(
+        backupName.isEmpty()
+            ? tr("%1 data on %2 will be overwritten, sure to continue?").arg(app, device)
+            : tr("%1 data on %2 will be overwritten with the backup of %3 from %4, sure to continue?")
+                  .arg(app, device, QRichTextName::accent(backupName), backupDate.toHtmlEscaped()));
     m_noteBox->setNote(tr("You can %1 %2 data first.")
                            .arg(link(QColor(39, 130, 225), QLatin1String(kLinkBackUp), tr("back up")), app));
     QTKBaseButton* affirm = m_noteBox->getPolicyBtn(QTKStandardDialog::PolicyAffirm);

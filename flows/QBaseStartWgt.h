@@ -117,7 +117,9 @@ public slots:
     bool onDeviceActivated(QString udid);
     void onLinkActivated(QString key);
     void OnShowDisConnect(QString udid);
-    bool onShowCoverData(QString udid);
+    // Asks before the app's data on the device is replaced; a restore names the
+    // backup it writes from, by its device's name and its date.
+    bool onShowCoverData(QString udid, const QString& backupName = QString(), const QString& backupDate = QString());
     bool onShowDataSize(long long bytes);
     bool onFindMyIphone(QString udid);
     void showWaitUnlockDlg(QString udid);

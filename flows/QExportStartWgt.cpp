@@ -60,6 +60,11 @@ void QExportStartWgt::stopStartPage(bool byUser)
     m_startWgt->StopOperate(byUser);
 }
 
+bool QExportStartWgt::runFoundBackupDamaged() const
+{
+    return m_startWgt->failure() == QBackupExportManager::BackupDamaged;
+}
+
 void QExportStartWgt::retryStartPage()
 {
     m_startWgt->OnBtnRetry();

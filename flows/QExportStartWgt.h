@@ -50,6 +50,7 @@ protected:
     void prepareResultPage(int state) override;
     void stopStartPage(bool byUser) override;
     void retryStartPage() override;
+    bool runFoundBackupDamaged() const override;
     void releaseStartPage() override;
     QString listTitle(const QString& app) const override;
     QString startButtonText() const override;

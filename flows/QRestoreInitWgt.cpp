@@ -44,6 +44,12 @@ QString factLine(const QString& caption, const QString& value)
         .arg(caption, value.toHtmlEscaped());
 }
 
+// The backup's time as its start page and the overwrite question show it.
+QString backupTimeText(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+}
+
 QLabel* makeFactLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -104,6 +110,11 @@ void QRestoreInitWgt::setBackupFilePath(QString path, QString udid)
     m_backupUdid = udid;
 }
 
+void QRestoreInitWgt::setBackupDeviceName(const QString& name)
+{
+    m_backupDeviceName = name;
+}
+
 void QRestoreInitWgt::setBackupFileInfo(qint64 time, unsigned long long size)
 {
     m_backupTime = time;
@@ -111,9 +122,7 @@ void QRestoreInitWgt::setBackupFileInfo(qint64 time, unsigned long long size)
     if (!m_sizeLabel)
         return;
     m_sizeLabel->setText(factLine(tr("Backup Size:"), QFileUtil::size2String(size)));
-    m_timeLabel->setText(factLine(
-        tr("Backup Time:"),
-        QDateTime::fromSecsSinceEpoch(time, Qt::UTC).toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"))));
+    m_timeLabel->setText(factLine(tr("Backup Time:"), backupTimeText(time)));
     m_sizeLabel->adjustSize();
     m_timeLabel->adjustSize();
 }
@@ -179,7 +188,8 @@ void QRestoreInitWgt::onStartRestore()
     const QString udid = deviceCombo()->currentData(Qt::UserRole).toString();
     if (!connectedDevice(udid))
         return;
-    if (!onDeviceActivated(udid) || !onDeviceTrust(udid) || !onDeviceInstallApp(udid) || !onShowCoverData(udid)
+    if (!onDeviceActivated(udid) || !onDeviceTrust(udid) || !onDeviceInstallApp(udid)
+        || !onShowCoverData(udid, m_backupDeviceName, backupTimeText(m_backupTime))
         || !onFindMyIphone(udid) || !onShowDataSize(static_cast<long long>(m_backupSize)))
         return;
     m_runDevice = udid;

@@ -18,6 +18,8 @@ public:
 
     void retranslateUi();
     void setBackupFilePath(QString path, QString udid);
+    // The name of the device the backup was made of, as the backup list shows it.
+    void setBackupDeviceName(const QString& name);
     // Seconds since 1970 in 64 bits, so backups after 2038 keep their date.
     void setBackupFileInfo(qint64 time, unsigned long long size);
     // The password lives here only until the next backup is chosen; it is never logged.
@@ -53,6 +55,7 @@ private:
     unsigned long long m_backupSize = 0;
     QString m_backupPath;
     QString m_backupUdid;
+    QString m_backupDeviceName;
     QString m_password;
     // The device the last restore was started on, for its retry.
     QString m_runDevice;

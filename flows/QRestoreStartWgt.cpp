@@ -57,6 +57,7 @@ void QRestoreStartWgt::chooseBackup(const QBackupChunk& backup, const QString& p
     m_startWgt->setBackupFilePath(QString::fromStdString(backup.getBackupPath()),
                                   QString::fromStdString(backup.getUDID()));
     m_startWgt->setBackupFileInfo(backup.getDateTimeValue(), static_cast<unsigned long long>(backup.getSizeValue()));
+    m_startWgt->setBackupDeviceName(QString::fromStdString(backup.getName()));
 }
 
 void QRestoreStartWgt::prepareResultPage(int state)
@@ -69,6 +70,11 @@ void QRestoreStartWgt::prepareResultPage(int state)
 void QRestoreStartWgt::stopStartPage(bool byUser)
 {
     m_startWgt->StopOperate(byUser);
+}
+
+bool QRestoreStartWgt::runFoundBackupDamaged() const
+{
+    return m_startWgt->foundBackupDamaged();
 }
 
 void QRestoreStartWgt::retryStartPage()

@@ -26,7 +26,7 @@ const FunctionRow kFunctions[] = {
 
 // The captions share one size: the one their language asks for, unless a word
 // is wider than the bar ("Wiederherstellen"); then the largest at which every
-// caption fits.
+// word fits. A caption of words ("Copia de seguridad") wraps onto a second line.
 void fitCaptions(const std::vector<QLabel*>& captions, int pixelSize, bool bold, int width)
 {
     const int smallest = 9;
@@ -35,8 +35,11 @@ void fitCaptions(const std::vector<QLabel*>& captions, int pixelSize, bool bold,
             QFont font = caption->font();
             font.setPixelSize(size);
             font.setBold(bold);
-            if (QFontMetrics(font).horizontalAdvance(caption->text()) > width)
-                return true;
+            const QFontMetrics metrics(font);
+            for (const QString& word : caption->text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                if (metrics.horizontalAdvance(word) > width)
+                    return true;
+            }
         }
         return false;
     };
@@ -66,6 +69,7 @@ QFunctionVBarWgt::QFunctionVBarWgt(QWidget* parent)
         QInitCtrlStyle::InitLabel(caption, 15, false);
         QInitCtrlStyle::InitPalette(caption, QColor(255, 255, 255), QPalette::WindowText);
         caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        caption->setWordWrap(true);
         m_captions.push_back(caption);
 
         auto* button = new QTKBaseButton(this);

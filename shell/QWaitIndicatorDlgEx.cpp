@@ -27,6 +27,7 @@ void QWaitIndicatorDlgEx::resetControlLocation()
     if (!m_btnCancel)
         return;
     m_btnCancel->move((width() - m_btnCancel->width()) / 2, height() - m_btnCancel->height() - 37);
+    // Room for two lines of a long message ("Annulation en cours, veuillez patienter...").
     messageLabel()->setGeometry(
-        QRect(QPoint(28, indicator()->geometry().bottom() + 5), QPoint(width() - 29, m_btnCancel->y() - 11)));
+        QRect(QPoint(28, indicator()->geometry().bottom() + 2), QPoint(width() - 29, m_btnCancel->y() - 5)));
 }

@@ -21,7 +21,12 @@ bash "$root/tools/debian-packages.sh"
 
 jobs=$(nproc)
 cmake -S "$root" -B "$build_dir" -G Ninja -DPARLOWE_SANITIZE=$sanitize >/dev/null
-cmake --build "$build_dir" --parallel "$jobs"
+if [[ "$mode" == "run" ]]; then
+    # What the run starts: the program, its media worker and the demo iPhones.
+    cmake --build "$build_dir" --parallel "$jobs" --target parlowe parlowe-media-worker parlowe_demo_lab_data
+else
+    cmake --build "$build_dir" --parallel "$jobs"
+fi
 
 if [[ "$mode" == "test" ]]; then
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
@@ -33,5 +38,21 @@ fi
 
 # Without a lab of one's own, the program sees the demo iPhones the build made.
 export PARLOWE_DEVICE_LAB="${PARLOWE_DEVICE_LAB-$build_dir/demo-lab}"
+
+# The program needs a display: the desktop's, or a virtual one when there is none.
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+    if command -v xvfb-run >/dev/null 2>&1; then
+        echo "No display: starting the program on a virtual display (xvfb-run)." >&2
+        export QT_QPA_PLATFORM=xcb
+        exec xvfb-run -a "$build_dir/bin/parlowe"
+    fi
+    cat >&2 <<EOT
+The program needs a display, and this machine has none (DISPLAY is not set).
+Start it from a desktop session, or on a virtual display:
+    sudo apt-get install xvfb xauth
+    QT_QPA_PLATFORM=xcb PARLOWE_DEVICE_LAB="$PARLOWE_DEVICE_LAB" xvfb-run -a "$build_dir/bin/parlowe"
+EOT
+    exit 1
+fi
 
 exec "$build_dir/bin/parlowe"

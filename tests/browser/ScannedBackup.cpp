@@ -28,4 +28,22 @@ bool writeAndScan(QScanManager& scan, const QString& folder,
     return true;
 }
 
+bool writeAndScanStickers(QScanManager& scan, const QString& folder, const std::string& still,
+                          const std::string& moving, QString& error)
+{
+    const std::map<std::string, std::string> files = {{"Media/s/still.webp", still}, {"Media/s/moving.webp", moving}};
+    const auto fill = [](ravel::fixtures::ChatStorageBuilder& db) {
+        const auto chat = db.addChat("4915100000001@s.whatsapp.net", "Stickers");
+        int minute = 0;
+        for (const char* name : {"Media/s/still.webp", "Media/s/moving.webp"}) {
+            ravel::fixtures::ChatStorageBuilder::Message sticker;
+            sticker.date = ravel::fixtures::ChatStorageBuilder::appleTime(2024, 3, 5, 9, ++minute);
+            sticker.type = 15;
+            sticker.mediaPath = name;
+            db.addMessage(chat, sticker);
+        }
+    };
+    return writeAndScan(scan, folder, fill, files, error);
+}
+
 } // namespace ScannedBackup

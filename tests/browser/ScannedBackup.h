@@ -21,4 +21,9 @@ bool writeAndScan(QScanManager& scan, const QString& folder,
                   const std::function<void(ravel::fixtures::ChatStorageBuilder&)>& fill,
                   const std::map<std::string, std::string>& media, QString& error);
 
+// A chat "Stickers" of two stickers a minute apart: Media/s/still.webp with
+// the bytes still, then Media/s/moving.webp with the bytes moving.
+bool writeAndScanStickers(QScanManager& scan, const QString& folder, const std::string& still,
+                          const std::string& moving, QString& error);
+
 } // namespace ScannedBackup

@@ -34,6 +34,8 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -146,6 +148,60 @@ private:
                 return index;
         }
         return QModelIndex();
+    }
+
+    // The names of the highlighted rows and of the backup the start button hands on, "|" between.
+    static QString chosenOf(const QBackupFileListWgt& page)
+    {
+        QStringList highlighted;
+        for (const QModelIndex& row : page.tableView()->selectionModel()->selectedRows(QFileModel::ColumnName))
+            highlighted << row.data().toString();
+        const auto* handedOn = static_cast<const QBackupChunk*>(page.getSelectChunk());
+        return highlighted.join(QLatin1Char(',')) + QLatin1Char('|')
+            + (handedOn ? QString::fromStdString(handedOn->getName()) : QString());
+    }
+
+    // The folder of a backup of the choice tests, in the default backup folder a refresh scans.
+    static QString choiceBackup(int number)
+    {
+        return defaultBackupFolder() + QStringLiteral("/choice-%1").arg(number);
+    }
+
+    static void removeChoiceBackups()
+    {
+        for (int number = 0; number <= 3; ++number)
+            QDir(choiceBackup(number)).removeRecursively();
+    }
+
+    // Lists three backups of three phones a day apart in the default backup
+    // folder, as a refresh does, and clicks the middle one.
+    void listThreeAndChooseTheMiddle(ListPage& list)
+    {
+        for (int day = 1; day <= 3; ++day) {
+            Backup facts = backupOf(QStringLiteral("CHOICE-%1").arg(day), Wat_Ui::WhatsApp);
+            facts.date = facts.date.addDays(day);
+            QVERIFY(BackupFolderFixture::write(choiceBackup(day), facts));
+        }
+        QProjectSetting::current()->m_backupOutPath = folder(QStringLiteral("no-runs"));
+        list.page.setDiskAccessCheck([] { return true; });
+        list.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list.page));
+        QVERIFY(list.scan(QString()));
+        QCOMPARE(m_records.size(), size_t(3));
+        QTKDataTableView* table = list.page.tableView();
+        // As a user does: the pointer comes onto the row, then clicks it.
+        const QPoint at = table->visualRect(rowOf(list.page, QStringLiteral("Phone 2"), QFileModel::ColumnDate)).center();
+        QTest::mouseMove(table->viewport(), at - QPoint(0, 1));
+        QTest::mouseMove(table->viewport(), at);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(chosenOf(list.page), QStringLiteral("Phone 2|Phone 2"));
+    }
+
+    // A click on the refresh button, waited for to its end.
+    static bool refresh(ListPage& list)
+    {
+        QTest::mouseClick(list.page.refreshButton(), Qt::LeftButton);
+        return QTest::qWaitFor([&list] { return list.page.refreshButton()->isEnabled(); }, 20000);
     }
 
 private slots:
@@ -509,6 +565,119 @@ private slots:
         QCOMPARE(starts.count(), 0);
         QCOMPARE(scans.count(), 0);
         QVERIFY(list->page.waitDialog()->isHidden());
+    }
+
+    void theChoiceFollowsTheBackupThroughARefresh_data()
+    {
+        QTest::addColumn<bool>("olderArrives");
+        QTest::newRow("the same backups found again") << false;
+        QTest::newRow("an older backup arrives above it") << true;
+    }
+
+    // The middle one of three backups chosen: while a refresh finds them again
+    // (and an older one, which takes the first row) and after it, the chosen
+    // backup's row is the one highlighted and the one the start button hands on.
+    void theChoiceFollowsTheBackupThroughARefresh()
+    {
+        QFETCH(bool, olderArrives);
+        const auto removeBackups = qScopeGuard(&removeChoiceBackups);
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        listThreeAndChooseTheMiddle(list);
+        if (olderArrives)
+            QVERIFY(BackupFolderFixture::write(choiceBackup(0), backupOf("CHOICE-0", Wat_Ui::WhatsApp)));
+
+        // What the list shows each time a row arrives or changes during the scan.
+        QStringList seen;
+        const auto record = [&seen, &list] { seen << chosenOf(list.page); };
+        QSortFilterProxyModel* rows = list.page.sortModel();
+        for (const auto& changed : {connect(rows, &QAbstractItemModel::rowsInserted, this, record),
+                                    connect(rows, &QAbstractItemModel::dataChanged, this, record),
+                                    connect(rows, &QAbstractItemModel::layoutChanged, this, record),
+                                    connect(rows, &QAbstractItemModel::modelReset, this, record)})
+            QVERIFY(changed);
+        QVERIFY(refresh(list));
+        disconnect(rows, nullptr, this, nullptr);
+        QCOMPARE(m_records.size(), size_t(olderArrives ? 4 : 3));
+        QVERIFY(!seen.isEmpty());
+        QVERIFY2(seen.filter(QStringLiteral("Phone 2|Phone 2")).size() == seen.size(), qPrintable(seen.join(QStringLiteral(" / "))));
+        QCOMPARE(chosenOf(list.page), QStringLiteral("Phone 2|Phone 2"));
+        QCOMPARE(rowOf(list.page, QStringLiteral("Phone 2")).row(), olderArrives ? 2 : 1);
+        QVERIFY(list.page.startButton()->isEnabled());
+
+        // A new language resets the rows too.
+        list.page.retranslateUi();
+        QCOMPARE(chosenOf(list.page), QStringLiteral("Phone 2|Phone 2"));
+        QSignalSpy starts(&list.page, &QBackupFileListWgt::emitBtnStart);
+        QTest::mouseClick(list.page.startButton(), Qt::LeftButton);
+        QCOMPARE(starts.count(), 1);
+    }
+
+    void nothingIsChosenOnceTheChosenBackupIsGone_data()
+    {
+        QTest::addColumn<bool>("deletedInTheList");
+        QTest::newRow("its folder removed, then a refresh") << false;
+        QTest::newRow("deleted from the list") << true;
+    }
+
+    // The chosen backup gone: no other row takes its place, Start is off, and a
+    // refresh after it chooses nothing either.
+    void nothingIsChosenOnceTheChosenBackupIsGone()
+    {
+        QFETCH(bool, deletedInTheList);
+        const auto removeBackups = qScopeGuard(&removeChoiceBackups);
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        listThreeAndChooseTheMiddle(list);
+        const QString chosen = QString::fromStdString(static_cast<QBackupChunk*>(list.page.getSelectChunk())->getBackupPath());
+        if (deletedInTheList) {
+            QModalDialogAnswer answer(QStringLiteral("btnOk"), QStringLiteral("QTKMessageBoxEx"));
+            list.page.onBtnRemove(rowOf(list.page, QStringLiteral("Phone 2"), QFileModel::ColumnActions));
+            QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+            QVERIFY(!QFileInfo::exists(chosen));
+        } else {
+            QVERIFY(QDir(chosen).removeRecursively());
+            QVERIFY(refresh(list));
+        }
+        QCOMPARE(m_records.size(), size_t(2));
+        QVERIFY(!m_history.getChunk(chosen));
+        QCOMPARE(chosenOf(list.page), QStringLiteral("|"));
+        QVERIFY(!list.page.startButton()->isEnabled());
+        QVERIFY(refresh(list));
+        list.page.hide();
+        list.page.show();
+        QCOMPARE(chosenOf(list.page), QStringLiteral("|"));
+        QVERIFY(!list.page.startButton()->isEnabled());
+    }
+
+    // A size in the interface language's format, re-formatted when the language
+    // changes, for rows listed before the change and read back from the history.
+    void sizesFollowTheLanguage()
+    {
+        const QString parent = folder(QStringLiteral("sizes"));
+        Backup facts = backupOf("SIZE-1", Wat_Ui::WhatsApp);
+        facts.mediaMebibytes = 2;
+        QVERIFY(BackupFolderFixture::write(parent + QStringLiteral("/s"), facts));
+        QTestInterfaceLanguage interfaceLanguage;
+        QVERIFY(interfaceLanguage.isLoaded());
+        interfaceLanguage.use(TK_PRO::LANG_ENGLISH);
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.retranslateUi();
+        listFolder(list, parent);
+        const QModelIndex size = list.page.sortModel()->index(0, QFileModel::ColumnSize);
+        QVERIFY2(QRegularExpression(QStringLiteral("^2\\.\\d\\d MB$")).match(size.data().toString()).hasMatch(),
+                 qPrintable(size.data().toString()));
+        const QString english = size.data().toString();
+
+        interfaceLanguage.use(TK_PRO::LANG_GERMAN);
+        list.page.retranslateUi();
+        QCOMPARE(list.page.sortModel()->index(0, QFileModel::ColumnSize).data().toString(),
+                 QString(english).replace(QLatin1Char('.'), QLatin1Char(',')));
+        // The same after a refresh that finds the backup again.
+        QVERIFY(list.scan(parent));
+        QCOMPARE(list.page.sortModel()->index(0, QFileModel::ColumnSize).data().toString(),
+                 QString(english).replace(QLatin1Char('.'), QLatin1Char(',')));
+        interfaceLanguage.use(TK_PRO::LANG_ENGLISH);
+        list.page.retranslateUi();
+        QCOMPARE(list.page.sortModel()->index(0, QFileModel::ColumnSize).data().toString(), english);
     }
 
     void cancelStopsTheScanSilently()

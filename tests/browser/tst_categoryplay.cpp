@@ -4,7 +4,8 @@
 // the list (and always come to an end), the view gives back its hold on each
 // stream, and the message viewer plays from its bubbles and makes the pictures
 // of the shown chat's attachments on its refresh worker. A photo, on its page or
-// in a chat, carries no play button and opens no player.
+// in a chat, carries no play button and opens no player. An animated sticker
+// plays from its cell and its bubble; a still one is a picture.
 
 #include "ClipsBackup.h"
 #include "MediaFixtures.h"
@@ -25,6 +26,9 @@
 #include "QTKStyleButton.h"
 #include "QTKViewImageRegistry.h"
 #include "QTreeRefreshThread.h"
+#include "ParseRecorder.h"
+#include "QScanManager.h"
+#include "ScannedBackup.h"
 #include "TKViewRoles.h"
 
 #include <QDir>
@@ -41,6 +45,7 @@ constexpr int kMessages = 1;
 constexpr int kPhotos = 4;
 constexpr int kVideos = 8;
 constexpr int kAudios = 16;
+constexpr int kStickers = 64;
 constexpr int kMessageAttachments = 512;
 const char* const kCinema = ClipsBackup::kCinema;
 const char* const kPark = ClipsBackup::kPark;
@@ -130,6 +135,8 @@ private slots:
     void onlyVideoAndSoundCarryThePlayButton();
     void pictureBubbleCarriesNoPlayButton_data();
     void pictureBubbleCarriesNoPlayButton();
+    void anAnimatedStickerPlaysFromItsCellAndItsBubble_data();
+    void anAnimatedStickerPlaysFromItsCellAndItsBubble();
 
 private:
     QBaseMediaWgt* videosPage();
@@ -143,6 +150,9 @@ private:
     MediaFixtures m_fixtures;
     QTemporaryDir m_work;
     ClipsBackup m_backup;
+    // A chat of two stickers, one still, one moving, written and scanned as the phone keeps them.
+    QScanManager m_stickerScan;
+    std::unique_ptr<ParseRecorder> m_stickers;
     std::unique_ptr<QBaseDisplayWgt> m_page;
     std::vector<std::unique_ptr<QAppFileNode>> m_made;
 };
@@ -160,6 +170,12 @@ void TestCategoryPlay::initTestCase()
     QVERIFY2(m_backup.load(m_work.filePath("backup"), media, error), qPrintable(error));
     QCOMPARE(m_backup.nodesOf(kVideos).size(), 4);
     QCOMPARE(m_backup.nodesOf(kAudios).size(), 2);
+
+    m_stickers.reset(new ParseRecorder(m_stickerScan.scanFileObject()));
+    QVERIFY2(ScannedBackup::writeAndScanStickers(m_stickerScan, m_work.filePath("stickers"),
+                                                 fileBytes(m_fixtures.path("sticker.webp")),
+                                                 fileBytes(m_fixtures.path("sticker-moving.webp")), error),
+             qPrintable(error));
 }
 
 void TestCategoryPlay::cleanup()
@@ -544,6 +560,101 @@ void TestCategoryPlay::pictureBubbleCarriesNoPlayButton()
     QCOMPARE(page->PlayIndex(row), plays);
     QCOMPARE(answer.answered(), plays);
     QVERIFY(!page->playerDialog()->isVisible());
+}
+
+void TestCategoryPlay::anAnimatedStickerPlaysFromItsCellAndItsBubble_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("plays");
+    QTest::newRow("moving") << "moving.webp" << true;
+    QTest::newRow("still") << "still.webp" << false;
+}
+
+// The play button of a sticker's cell and the play action of its bubble: the
+// moving sticker plays in the player, the still one offers nothing to play.
+void TestCategoryPlay::anAnimatedStickerPlaysFromItsCellAndItsBubble()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, plays);
+    const auto named = [&file](const QList<QTreeNode*>& nodes) -> QTreeNode* {
+        for (QTreeNode* node : nodes) {
+            if (QString::fromStdString(node->getItemName()).endsWith(file))
+                return node;
+        }
+        return nullptr;
+    };
+    QList<QTreeNode*> stickerNodes;
+    for (const ParseRecorder::Result& result : m_stickers->results) {
+        if (result.classify == kStickers)
+            stickerNodes << result.node;
+    }
+    QTreeNode* sticker = named(stickerNodes);
+    QVERIFY(sticker);
+
+    auto* page = dynamic_cast<QBaseMediaWgt*>(QBaseDisplayWgt::DisplayWgtFactory(kStickers, nullptr));
+    m_page.reset(page);
+    page->resize(900, 600);
+    page->scanningSet();
+    for (QTreeNode* node : stickerNodes)
+        page->addDataNode(node);
+    page->scanFinishedSet();
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    QModelIndex cell;
+    for (int row = 0; row < page->sortModel()->rowCount(); ++row) {
+        if (chunkOf(page->sortModel()->index(row, 0)) == sticker)
+            cell = page->sortModel()->index(row, 0);
+    }
+    QVERIFY(cell.isValid());
+    const QTKStyleButton* play = page->delegate()->playButton();
+    const QRect buttonRect(page->listView()->visualRect(cell).topLeft() + play->getPos(), play->size());
+    QTRY_COMPARE(controlsDrawn(page->listView(), page->delegate(), buttonRect), plays);
+    {
+        QModalDialogAnswer answer("btnClose", "QPlayerDialog", plays ? 5000 : 1000);
+        PlayerSeen seen;
+        watchPlayer(answer, seen);
+        clickCellButton(page->listView(), cell, play);
+        QCOMPARE(answer.answered(), plays);
+        if (plays) {
+            QCOMPARE(seen.title, nameOf(cell));
+            QVERIFY(seen.playing);
+        }
+    }
+    QVERIFY(!page->playerDialog()->isVisible());
+    const std::string stickerFile = static_cast<QBaseIOSFileNode*>(sticker)->getSourceFilePath();
+
+    // The same sticker as a bubble of its chat in the message viewer.
+    auto* viewer = dynamic_cast<QBaseMessageWgt*>(QBaseDisplayWgt::DisplayWgtFactory(kMessages, nullptr));
+    m_page.reset(viewer);
+    viewer->resize(1000, 700);
+    viewer->scanningSet();
+    for (const ParseRecorder::Result& result : m_stickers->results) {
+        if (result.classify == kMessages)
+            viewer->addDataNode(result.node);
+    }
+    viewer->scanFinishedSet();
+    auto* chats = viewer->findChild<QMsgTableView*>();
+    QVERIFY(chats->model()->rowCount() > 0);
+    chats->setCurrentIndex(chats->model()->index(0, 0));
+    QModelIndex bubble;
+    const QAbstractItemModel* messages = viewer->findChild<QMessageTreeView*>()->model();
+    for (int day = 0; day < messages->rowCount(); ++day) {
+        for (int row = 0; row < messages->rowCount(messages->index(day, 0)); ++row) {
+            const QModelIndex index = messages->index(row, 0, messages->index(day, 0));
+            const QBaseIOSFileNode* message = fileOf(index);
+            if (message && message->getSourceFilePath() == stickerFile)
+                bubble = index;
+        }
+    }
+    QVERIFY(bubble.isValid());
+    QModalDialogAnswer answer("btnClose", "QPlayerDialog", plays ? 5000 : 1000);
+    PlayerSeen seen;
+    watchPlayer(answer, seen);
+    QCOMPARE(viewer->PlayIndex(bubble), plays);
+    QCOMPARE(answer.answered(), plays);
+    if (plays)
+        QVERIFY(seen.playing);
+    QVERIFY(!viewer->playerDialog()->isVisible());
 }
 
 QTEST_MAIN(TestCategoryPlay)

@@ -383,25 +383,14 @@ void TestMediaPages::stickersShowOverTheViewsBackground()
     QFile still(media.path("sticker.webp"));
     QFile moving(media.path("sticker-moving.webp"));
     QVERIFY(still.open(QIODevice::ReadOnly) && moving.open(QIODevice::ReadOnly));
-    const std::map<std::string, std::string> files = {{"Media/s/still.webp", still.readAll().toStdString()},
-                                                      {"Media/s/moving.webp", moving.readAll().toStdString()}};
-    const auto fill = [](ravel::fixtures::ChatStorageBuilder& db) {
-        const auto chat = db.addChat("4915100000001@s.whatsapp.net", "Stickers");
-        int minute = 0;
-        for (const char* name : {"Media/s/still.webp", "Media/s/moving.webp"}) {
-            ravel::fixtures::ChatStorageBuilder::Message sticker;
-            sticker.date = ravel::fixtures::ChatStorageBuilder::appleTime(2024, 3, 5, 9, ++minute);
-            sticker.type = 15;
-            sticker.mediaPath = name;
-            db.addMessage(chat, sticker);
-        }
-    };
     QScanManager scanner;
     ParseRecorder nodes(scanner.scanFileObject());
     // The page goes before the nodes it shows.
     const auto dropPage = qScopeGuard([this] { m_page.reset(); });
     QString error;
-    QVERIFY2(ScannedBackup::writeAndScan(scanner, m_work.filePath("stickers"), fill, files, error), qPrintable(error));
+    QVERIFY2(ScannedBackup::writeAndScanStickers(scanner, m_work.filePath("stickers"), still.readAll().toStdString(),
+                                                 moving.readAll().toStdString(), error),
+             qPrintable(error));
     const QList<QTreeNode*> stickers = nodes.nodesOf(kStickers);
     QCOMPARE(stickers.size(), 2);
     QBaseMediaWgt* page = newPage(kStickers);

@@ -14,7 +14,7 @@ namespace {
 
 const QStringList kAttributeOrder = {
     "name", "type", "version", "serial_number", "model", "UDID", "backup_path", "is_protected", "is_damaged",
-    "date", "date_value", "inser_date_value", "size", "size_value", "app_type",
+    "chat_data_damaged", "date", "date_value", "inser_date_value", "size", "size_value", "app_type",
 };
 
 bool writeFile(const QString& path, const QByteArray& bytes)
@@ -77,6 +77,7 @@ private:
         chunk->setBackupPath(folder.toStdString());
         chunk->setIsProtected(true);
         chunk->setIsDamaged(true);
+        chunk->setChatDataDamaged(true);
         chunk->setDateTime("2024-03-09 14:05");
         chunk->setDateTimeValue(1709993100);
         chunk->setInsertTime(5000000000LL);
@@ -132,6 +133,8 @@ private slots:
         QCOMPARE(read.getIsProtected(), true);
         // Known damaged before the next scan reads the backup again.
         QCOMPARE(read.getIsDamaged(), true);
+        QCOMPARE(read.getScanFoundDamaged(), true);
+        QCOMPARE(read.getChatDataDamaged(), true);
         QCOMPARE(read.getDateTime(), expected->getDateTime());
         QCOMPARE(read.getDateTimeValue(), expected->getDateTimeValue());
         QCOMPARE(read.getInsertTime(), expected->getInsertTime());

@@ -25,6 +25,7 @@
 #include "QFunctionVBarWgt.h"
 #include "QIconCheckBox.h"
 #include "QModalDialogAnswer.h"
+#include "QNoteMessageBox.h"
 #include "QPasswordEdit.h"
 #include "QProjectSetting.h"
 #include "QRestoreFailWgt.h"
@@ -32,12 +33,14 @@
 #include "QRestoreProgressWgt.h"
 #include "QRestoreStartWgt.h"
 #include "QRestoreSuccessWgt.h"
+#include "QRichTextName.h"
 #include "QScanDataEmptyWgt.h"
 #include "QScanManager.h"
 #include "QTestInterfaceLanguage.h"
 #include "QShowComboBox.h"
 #include "QTKBaseButton.h"
 #include "QTKCheckBox.h"
+#include "QTKDataTableView.h"
 #include "QTKMessageBoxEx.h"
 #include "QTextMessageBox.h"
 #include "QTKProjectSetting.h"
@@ -58,6 +61,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -203,6 +207,7 @@ public:
         return restore() ? restore()->failWgt()->retryButton() : exporter()->failWgt()->retryButton();
     }
     const std::vector<IBaseChunk*>& records() const { return m_records; }
+    QBackupHistoryManager& history() { return m_history; }
     // Through the function's own named state call, as the page switcher does.
     void showState(int state) const
     {
@@ -342,6 +347,8 @@ private slots:
     void anExportMarksAPhotoTheBackupDoesNotHoldWhole_data();
     void anExportMarksAPhotoTheBackupDoesNotHoldWhole();
     void restoreOntoASecondIPhone();
+    void theOverwriteQuestionNamesTheChosenBackup_data();
+    void theOverwriteQuestionNamesTheChosenBackup();
     void aDamagedBackupNeverReachesThePhone_data();
     void aDamagedBackupNeverReachesThePhone();
     void eachDamagedPartOfABackupIsNamed_data();
@@ -872,6 +879,97 @@ void tst_BackupFileFlows::restoreOntoASecondIPhone()
     QCOMPARE(flow.shownPages(), QStringLiteral("x.....x"));
 }
 
+void tst_BackupFileFlows::theOverwriteQuestionNamesTheChosenBackup_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << int(TK_PRO::LANG_ENGLISH);
+    QTest::newRow("German") << int(TK_PRO::LANG_GERMAN);
+    QTest::newRow("Japanese") << int(TK_PRO::LANG_JAPANESE);
+}
+
+// Backups of two phones listed, the older one chosen: after the list has read
+// their folder again, the restore's overwrite question names the chosen backup
+// by its phone and its date, and answering No leaves the phone as it was.
+void tst_BackupFileFlows::theOverwriteQuestionNamesTheChosenBackup()
+{
+    QFETCH(int, language);
+    QTestInterfaceLanguage interfaceLanguage;
+    QVERIFY(interfaceLanguage.isLoaded());
+    interfaceLanguage.use(TK_PRO::LanguageType(language));
+    const QString parent = folder(QStringLiteral("named-in-question-%1").arg(language));
+    BackupFolderFixture::Backup mara;
+    mara.udid = QStringLiteral("00008110-000000000000MARA");
+    mara.deviceName = QStringLiteral("Mara's iPhone");
+    BackupFolderFixture::Backup jonas = mara;
+    jonas.udid = QStringLiteral("00008110-00000000000JONAS");
+    jonas.deviceName = QStringLiteral("Jonas's iPhone");
+    jonas.date = mara.date.addDays(3);
+    QVERIFY(BackupFolderFixture::write(parent + QStringLiteral("/mara"), mara));
+    QVERIFY(BackupFolderFixture::write(parent + QStringLiteral("/jonas"), jonas));
+    QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
+    const QString store = m_lab->lab().deviceFolder(kPhone) + QLatin1Char('/')
+        + QLatin1String(BackupFolderFixture::kWhatsAppDomain) + QLatin1Char('/')
+        + QLatin1String(BackupFolderFixture::kChatStore);
+    const QByteArray before = readFile(store);
+
+    FlowUnderTest flow(true, m_app, &m_lab->listener());
+    flow->retranslateUi();
+    QVERIFY(flow.listBackupsOf(parent, 2));
+    QBackupFileListWgt* list = flow.list();
+    QModelIndex maraRow;
+    for (int row = 0; row < list->sortModel()->rowCount(); ++row) {
+        if (list->sortModel()->index(row, QFileModel::ColumnName).data().toString() == mara.deviceName)
+            maraRow = list->sortModel()->index(row, QFileModel::ColumnName);
+    }
+    QVERIFY(maraRow.isValid());
+    // The pointer comes onto the row, then clicks it.
+    const QPoint onRow = list->tableView()->visualRect(maraRow.siblingAtColumn(QFileModel::ColumnDate)).center();
+    QTest::mouseMove(list->tableView()->viewport(), onRow - QPoint(0, 1));
+    QTest::mouseMove(list->tableView()->viewport(), onRow);
+    QTest::mouseClick(list->tableView()->viewport(), Qt::LeftButton, Qt::NoModifier, onRow);
+    QCOMPARE(QString::fromStdString(static_cast<const QBackupChunk*>(list->getSelectChunk())->getName()), mara.deviceName);
+    QVERIFY(list->scanBackupFile(parent, true));
+    QVERIFY(QTest::qWaitFor([list] { return list->refreshButton()->isEnabled(); }, 20000));
+    const auto* chosen = static_cast<const QBackupChunk*>(list->getSelectChunk());
+    QVERIFY(chosen);
+    const QString date = QDateTime::fromSecsSinceEpoch(chosen->getDateTimeValue(), Qt::UTC)
+                             .toLocalTime()
+                             .toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+
+    QTest::mouseClick(list->startButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 3);
+    QRestoreInitWgt* start = flow.restore()->startWgt();
+    start->deviceCombo()->setCurrentIndex(start->deviceCombo()->findData(m_lab->idOf(kPhone), Qt::UserRole));
+    QString question;
+    QModalDialogAnswer answer(interfaceLanguage.translated(QStringLiteral("Cancel"), TK_PRO::LanguageType(language)),
+                              QStringLiteral("QNoteMessageBox"));
+    answer.setInspector([&question](QWidget* box) { question = static_cast<QNoteMessageBox*>(box)->messageLabel()->text(); });
+    QTest::mouseClick(start->startButton(), Qt::LeftButton);
+    QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+    // The translated question, whatever the destination phone is called in it.
+    const QString asked = interfaceLanguage.translated(
+        QStringLiteral("%1 data on %2 will be overwritten with the backup of %3 from %4, sure to continue?"),
+        TK_PRO::LanguageType(language));
+    QVERIFY(!asked.isEmpty());
+    const QStringList filled{QStringLiteral("WhatsApp"), QStringLiteral("<a [^>]*>Eva's iPhone[^<]*</a>"),
+                             QRegularExpression::escape(QRichTextName::accent(mara.deviceName)),
+                             QRegularExpression::escape(date)};
+    QString pattern;
+    int at = 0;
+    for (QRegularExpressionMatchIterator places = QRegularExpression(QStringLiteral("%([1-4])")).globalMatch(asked);
+         places.hasNext();) {
+        const QRegularExpressionMatch place = places.next();
+        pattern += QRegularExpression::escape(asked.mid(at, place.capturedStart() - at))
+            + filled.at(place.captured(1).toInt() - 1);
+        at = place.capturedEnd();
+    }
+    pattern += QRegularExpression::escape(asked.mid(at));
+    QVERIFY2(QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$')).match(question).hasMatch(),
+             qPrintable(question));
+    QCOMPARE(flow->pageState(), 3);
+    QCOMPARE(readFile(store), before);
+}
+
 void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone_data()
 {
     QTest::addColumn<bool>("fromPreview");
@@ -942,6 +1040,18 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
     QVERIFY(!flow.retryButton()->isVisible());
     QVERIFY(flow.restore()->failWgt()->feedbackButton()->isVisible());
     QVERIFY(flow.failPage()->backButton()->isVisible());
+
+    // Back at the list the backup's row says it is damaged, as for a damaged
+    // manifest, and so does the history written and read back.
+    const QString path = QString::fromStdString(static_cast<const QBackupChunk*>(flow.records().front())->getBackupPath());
+    flow.showState(1);
+    QCOMPARE(flow.list()->sortModel()->index(0, QFileModel::ColumnSize).data().toString(), QStringLiteral("Damaged"));
+    const QString saved = parent + QStringLiteral("-history.xml");
+    QVERIFY(flow.history().saveHistory(saved));
+    QBackupHistoryManager readBack;
+    QVERIFY(readBack.readHistory(saved));
+    QVERIFY(readBack.getChunk(path) && readBack.getChunk(path)->getIsDamaged());
+    flow.showState(6);
 
     // The reason follows the language, in every language of the table.
     QTestInterfaceLanguage language;

@@ -32,7 +32,7 @@ struct GalleryBackup
     const char* model;
     const char* version;
     const char* date;
-    const char* size;
+    long long bytes;
     bool encrypted;
 };
 
@@ -113,9 +113,9 @@ std::vector<IBaseChunk*>* galleryBackupRecords(bool filled)
     if (!filled)
         return records;
     const GalleryBackup backups[] = {
-        {"Mara's iPhone", "iPhone 14 Pro", "17.5.1", "2024-03-09 14:05", "2.31 GB", false},
-        {"Work phone", "iPhone 13 mini", "16.7.2", "2024-01-22 09:41", "812.40 MB", true},
-        {"Léon's iPhone", "iPhone 15", "18.0", "2024-05-30 20:17", "5.07 GB", false},
+        {"Mara's iPhone", "iPhone 14 Pro", "17.5.1", "2024-03-09 14:05", 2480343613LL, false},
+        {"Work phone", "iPhone 13 mini", "16.7.2", "2024-01-22 09:41", 851863142LL, true},
+        {"Léon's iPhone", "iPhone 15", "18.0", "2024-05-30 20:17", 5443871457LL, false},
     };
     long long insertTime = 1700000000000LL;
     for (const GalleryBackup& backup : backups) {
@@ -126,7 +126,7 @@ std::vector<IBaseChunk*>* galleryBackupRecords(bool filled)
         record->setDateTime(backup.date);
         record->setDateTimeValue(QDateTime::fromString(QLatin1String(backup.date), QStringLiteral("yyyy-MM-dd hh:mm"))
                                      .toSecsSinceEpoch());
-        record->setSize(backup.size);
+        record->setSizeValue(backup.bytes);
         record->setIsProtected(backup.encrypted);
         record->setBackupPath("/nonexistent");
         record->setInsertTime(insertTime++);
@@ -160,7 +160,7 @@ QWidget* createBackupListPage(const QString& name)
         copy->setIOSVersion(first->getIOSVersion());
         copy->setDateTime(first->getDateTime());
         copy->setDateTimeValue(first->getDateTimeValue());
-        copy->setSize(first->getSize());
+        copy->setSizeValue(first->getSizeValue());
         copy->setBackupPath("/home/mara/Backups/copy/00008110-000A1C2E3B04801E");
         copy->setIsDamaged(true);
         records->push_back(copy);

@@ -69,7 +69,10 @@ QWidget* createFlowDialog(const QString& name)
         const QString device = QStringLiteral("<a style='color: #2782e1;'>Jonas's iPhone(iPhone 12)</a>");
         const QString backUp =
             QStringLiteral("<a style='color: #2782e1;' href='LINK_BACK_UP'>%1</a>").arg(QObject::tr("back up"));
-        note->setMessage(QObject::tr("%1 data on %2 will be overwritten, sure to continue?").arg(QStringLiteral("WhatsApp"), device));
+        // The restore's question, which names the backup it writes from.
+        const QString backup = QStringLiteral("<a style='color: #2782e1;'>Mara's iPhone</a>");
+        note->setMessage(QObject::tr("%1 data on %2 will be overwritten with the backup of %3 from %4, sure to continue?")
+                             .arg(QStringLiteral("WhatsApp"), device, backup, QStringLiteral("2024-03-09 14:05")));
         note->setNote(QObject::tr("You can %1 %2 data first.").arg(backUp, QStringLiteral("WhatsApp")));
         note->getPolicyBtn(QTKStandardDialog::PolicyAffirm)->setText(QObject::tr("Continue"));
         note->getPolicyBtn(QTKStandardDialog::PolicyCancel)->setText(QObject::tr("Cancel"));

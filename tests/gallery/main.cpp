@@ -2,6 +2,7 @@
 // people to look at. Later controls add a section here.
 //
 //   parlowe_gallery [--page NAME] [--language en|zh|de|fr|jp|es] [--screenshot out.png [--from-screen]]
+//   parlowe_gallery --page NAME --language CODE --check-labels
 //
 // The README lists the pages.
 
@@ -14,6 +15,8 @@
 #include "DelegatesGallery.h"
 #include "BackupFileFlowsGallery.h"
 #include "FlowPagesGallery.h"
+#include "GalleryLabelCheck.h"
+#include "GalleryPages.h"
 #include "PlayerGallery.h"
 #include "GalleryLook.h"
 #include "InputsGallery.h"
@@ -289,12 +292,28 @@ int main(int argc, char* argv[])
                       QStringLiteral("file")});
     parser.addOption({QStringLiteral("from-screen"),
                       QStringLiteral("Take the picture from the screen, as the display shows it (X11).")});
+    parser.addOption({QStringLiteral("check-labels"),
+                      QStringLiteral("List the labels whose text does not fit, once the page shows, and exit "
+                                     "(1 when there is one).")});
     parser.process(app);
 
+    if (!galleryPageNames().contains(parser.value("page"))) {
+        std::fprintf(stderr, "parlowe_gallery: no page \"%s\"; the pages: %s\n", qPrintable(parser.value("page")),
+                     qPrintable(galleryPageNames().join(QStringLiteral(", "))));
+        return 2;
+    }
     useGalleryLanguage(parser.value("language"));
 
     std::function<bool(QWidget&)> writer;
-    if (parser.isSet("screenshot")) {
+    if (parser.isSet("check-labels")) {
+        const QString where = parser.value("page") + QLatin1Char(' ') + parser.value("language");
+        writer = [where](QWidget& shown) {
+            const QStringList cut = cutLabels(shown);
+            for (const QString& label : cut)
+                std::fprintf(stderr, "%s: cut label %s\n", qPrintable(where), qPrintable(label));
+            return cut.isEmpty();
+        };
+    } else if (parser.isSet("screenshot")) {
         const QString target = parser.value("screenshot");
         const bool fromScreen = parser.isSet("from-screen");
         writer = [target, fromScreen](QWidget& shown) { return screenshotOf(shown, fromScreen).save(target); };
@@ -350,15 +369,15 @@ int main(int argc, char* argv[])
         page.reset(new ControlsPage);
     page->show();
 
-    if (!parser.isSet("screenshot"))
+    if (!writer)
         return app.exec();
 
-    const QString target = parser.value("screenshot");
     // A page that acts after it shows (moves the pointer, say) asks for more time.
     const QVariant delay = page->property("galleryScreenshotDelay");
     QTimer::singleShot(delay.isValid() ? delay.toInt() : 200, [&]() {
-        if (!screenshotOf(*page, parser.isSet("from-screen")).save(target)) {
-            std::fprintf(stderr, "parlowe_gallery: cannot write %s\n", qPrintable(target));
+        if (!writer(*page)) {
+            if (parser.isSet("screenshot"))
+                std::fprintf(stderr, "parlowe_gallery: cannot write %s\n", qPrintable(parser.value("screenshot")));
             app.exit(1);
             return;
         }

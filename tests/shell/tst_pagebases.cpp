@@ -224,6 +224,7 @@ void tst_PageBases::functionBarCaptionFontFollowsTheLanguage_data()
     QTest::addColumn<QString>("backup");
     QTest::newRow("English") << "English" << 15 << true << "Backup";
     QTest::newRow("German") << "Deutsch" << 12 << false << "Sicherung";
+    QTest::newRow("Spanish") << "Español" << 12 << false << "Copia de seguridad";
 }
 
 void tst_PageBases::functionBarCaptionFontFollowsTheLanguage()
@@ -246,16 +247,20 @@ void tst_PageBases::functionBarCaptionFontFollowsTheLanguage()
     QLabel* caption = captions(bar).at(1);
     QCOMPARE(caption->font().styleName() == "Bold", bold);
     QCOMPARE(caption->text(), backup);
-    // One size for every caption: the language's, or the largest at which all fit.
+    // One size for every caption: the language's, or the largest at which every
+    // word fits; a caption of words wraps, and its lines fit the caption's room.
     const int shared = caption->font().pixelSize();
     QVERIFY(shared <= pixelSize);
     bool oneLargerFits = true;
     for (QLabel* each : captions(bar)) {
         QCOMPARE(each->font().pixelSize(), shared);
-        QVERIFY2(each->fontMetrics().horizontalAdvance(each->text()) <= bar.width() - 4, qPrintable(each->text()));
         QFont larger = each->font();
         larger.setPixelSize(shared + 1);
-        oneLargerFits = oneLargerFits && QFontMetrics(larger).horizontalAdvance(each->text()) <= bar.width() - 4;
+        for (const QString& word : each->text().split(QLatin1Char(' '))) {
+            QVERIFY2(each->fontMetrics().horizontalAdvance(word) <= bar.width() - 4, qPrintable(word));
+            oneLargerFits = oneLargerFits && QFontMetrics(larger).horizontalAdvance(word) <= bar.width() - 4;
+        }
+        QVERIFY2(each->heightForWidth(each->width()) <= each->height(), qPrintable(each->text()));
     }
     QVERIFY(shared == pixelSize || !oneLargerFits);
     QCoreApplication::removeTranslator(&translator);
