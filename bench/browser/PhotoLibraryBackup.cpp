@@ -70,13 +70,24 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Each of count files made by make, in parallel.
-QList<QByteArray> madeInParallel(int count, const std::function<QByteArray(int)>& make)
+// Each of count files made by make, in parallel, and kept in parts as name
+// followed by its number: a later making takes them from there.
+QList<QByteArray> madeInParallel(const QString& parts, const QString& name, int count,
+                                 const std::function<QByteArray(int)>& make)
 {
     QVector<QPair<int, QByteArray>> made;
     for (int i = 0; i < count; ++i)
         made.append({i, QByteArray()});
-    QtConcurrent::blockingMap(made, [&make](QPair<int, QByteArray>& file) { file.second = make(file.first); });
+    QtConcurrent::blockingMap(made, [&](QPair<int, QByteArray>& file) {
+        const QString kept = parts + QLatin1Char('/') + name.arg(file.first);
+        file.second = readAll(kept);
+        if (!file.second.isEmpty())
+            return;
+        file.second = make(file.first);
+        QFile keep(kept);
+        if (!file.second.isEmpty() && keep.open(QIODevice::WriteOnly))
+            keep.write(file.second);
+    });
     QList<QByteArray> files;
     for (const auto& file : made)
         files << file.second;
@@ -84,10 +95,10 @@ QList<QByteArray> madeInParallel(int count, const std::function<QByteArray(int)>
 }
 
 // Files made by a tool (heif-enc, ffmpeg) in work, count of them, in parallel.
-QList<QByteArray> madeByTool(const QString& work, int count, const QString& suffix,
+QList<QByteArray> madeByTool(const QString& parts, const QString& work, int count, const QString& suffix,
                              const std::function<QStringList(int, const QString&)>& command)
 {
-    return madeInParallel(count, [&](int i) {
+    return madeInParallel(parts, QStringLiteral("%1.") + suffix, count, [&](int i) {
         const QString out = work + QStringLiteral("/made-%1.%2").arg(i).arg(suffix);
         QStringList arguments = command(i, out);
         const QString program = arguments.takeFirst();
@@ -125,6 +136,7 @@ bool provide(const QString& executable, const QString& folder)
     std::printf("Making the photo library backup in %s (kept for later runs)...\n", qUtf8Printable(folder));
     std::fflush(stdout);
     QDir(folder).removeRecursively();
+    QDir().mkpath(QFileInfo(folder).path());
     if (QProcess::execute(executable, {QStringLiteral("--make-photo-library"), folder}) == 0)
         return true;
     std::fprintf(stderr, "Could not make the photo library backup.\n");
@@ -134,16 +146,19 @@ bool provide(const QString& executable, const QString& folder)
 bool make(const QString& folder)
 {
     QTemporaryDir work;
-    const QList<QByteArray> photos
-        = madeInParallel(kDistinctPhotos, [](int seed) { return encoded(photo(seed), "JPG", 88); });
-    const QList<QByteArray> heics = madeByTool(work.path(), kDistinctHeics, QStringLiteral("heic"),
+    // The distinct files, kept beside the backup for a making after a failed one.
+    const QString parts = QFileInfo(folder).path() + QStringLiteral("/photo-library-parts");
+    QDir().mkpath(parts);
+    const QList<QByteArray> photos = madeInParallel(parts, QStringLiteral("%1.jpg"), kDistinctPhotos,
+                                                    [](int seed) { return encoded(photo(seed), "JPG", 88); });
+    const QList<QByteArray> heics = madeByTool(parts, work.path(), kDistinctHeics, QStringLiteral("heic"),
                                                [&](int i, const QString& out) {
         const QString png = work.filePath(QStringLiteral("heic-%1.png").arg(i));
         photo(1000 + i).save(png, "PNG", 100);
         return QStringList{QStringLiteral("heif-enc"), QStringLiteral("-q"), QStringLiteral("60"),
                            QStringLiteral("-o"), out, png};
     });
-    const QList<QByteArray> videos = madeByTool(work.path(), kDistinctVideos, QStringLiteral("mp4"),
+    const QList<QByteArray> videos = madeByTool(parts, work.path(), kDistinctVideos, QStringLiteral("mp4"),
                                                 [](int i, const QString& out) {
         return QStringList{QStringLiteral("ffmpeg"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
                            QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
