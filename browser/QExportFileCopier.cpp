@@ -204,6 +204,8 @@ std::unique_ptr<QImage> QExportFileCopier::decodeHeic(const QString& source)
 QExportFileCopier::Result QExportFileCopier::saveAsJpeg(const QString& source, const QExportFolder& folder,
                                                         const QString& name) const
 {
+    m_conversions.acquire();
+    const QSemaphoreReleaser conversion(m_conversions);
     const std::unique_ptr<QImage> picture = decodeHeic(source);
     if (!picture || picture->isNull())
         return Failed;

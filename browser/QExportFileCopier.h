@@ -2,6 +2,7 @@
 
 #include "QExportWrite.h"
 
+#include <QSemaphore>
 #include <QString>
 
 #include <atomic>
@@ -78,6 +79,9 @@ private:
     mutable std::atomic<bool> m_halted{false};
     mutable std::atomic<bool> m_noSpace{false};
     const QExportWrite::Function m_write;
+    // A HEIC picture is converted whole in this process (a phone's photo takes
+    // over 100 MB to decode and encode): one at a time, not one a copying thread.
+    mutable QSemaphore m_conversions{1};
     // The system's own copy between files, which a given write function replaces.
     const bool m_inKernel;
 };

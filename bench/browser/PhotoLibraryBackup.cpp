@@ -163,10 +163,11 @@ bool make(const QString& folder)
         return QStringList{QStringLiteral("ffmpeg"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
                            QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
                            QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("testsrc2=size=1920x1080:rate=30:duration=%1,noise=alls=20:allf=t")
+                           QStringLiteral("testsrc2=size=1920x1080:rate=30:duration=%1,noise=alls=6:allf=t")
                                .arg(6 + i),
                            QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                           QStringLiteral("veryfast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), out};
+                           QStringLiteral("veryfast"), QStringLiteral("-crf"), QStringLiteral("23"),
+                           QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), out};
     });
     for (const QList<QByteArray>* made : {&photos, &heics, &videos}) {
         for (const QByteArray& file : *made) {
