@@ -8,6 +8,7 @@
 #include "QExportFolder.h"
 #include "QExportThumbnails.h"
 #include "QExportPaths.h"
+#include "QExportSharedFiles.h"
 #include "QFileUtil.h"
 #include "QHtmlText.h"
 #include "QIBaseIOSRecovery.h"
@@ -26,6 +27,45 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <memory>
+
+// One export's shared state: its folder, its copier, the progress counter and
+// what it made.
+struct ExportRun
+{
+    ExportRun(const QString& folder, int fd, int total, const std::atomic<bool>& stop,
+              const QExportWrite::Function& write, QThreadPool& thumbnailPool, bool shareFiles)
+        : folder(QDir::cleanPath(folder))
+        , root(this->folder + QLatin1Char('/'))
+        , fd(fd)
+        , copier(stop, write)
+        , total(total)
+        , thumbnailPool(thumbnailPool)
+        , shared(shareFiles ? &sharedFiles : nullptr)
+    {
+    }
+
+    // Without, and with, a trailing "/".
+    const QString folder;
+    const QString root;
+    // The export folder, held open for the whole run; -1 when it could not be.
+    const int fd;
+    const QExportFileCopier copier;
+    const int total;
+    // The pictures' thumbnails are made there, beside the copies.
+    QThreadPool& thumbnailPool;
+    // The files written, for those that several categories export; null
+    // when one category alone exports files.
+    QExportSharedFiles sharedFiles;
+    QExportSharedFiles* const shared;
+    QMutex mutex;
+    int done = 0;
+    // What the run made, for a failed run to take back.
+    std::vector<std::unique_ptr<QExportFolder>> folders;
+    std::vector<std::unique_ptr<QExportThumbnails>> thumbnails;
+    QStringList pages;
+    // In tenths of a percent: a signal per item would wake the interface tens of thousands of times.
+    int shown = -1;
+};
 
 namespace {
 
@@ -105,8 +145,8 @@ int rowsOf(const QVector<QExportPages::Group>& groups)
 // the files they link.
 struct RowStretch
 {
-    RowStretch(const QExportFileCopier& copier, QExportFolder& folder, QExportThumbnails* thumbnails)
-        : files(copier, folder, thumbnails)
+    RowStretch(ExportRun& run, QExportFolder& folder, QExportThumbnails* thumbnails)
+        : files(run.copier, folder, thumbnails, &run.thumbnailPool, run.shared)
     {
     }
 
@@ -141,37 +181,6 @@ void writeStretches(Next nextStretch, Write write)
 }
 
 } // namespace
-
-// One export's shared state: its folder, its copier, the progress counter and
-// what it made.
-struct ExportRun
-{
-    ExportRun(const QString& folder, int fd, int total, const std::atomic<bool>& stop,
-              const QExportWrite::Function& write)
-        : folder(QDir::cleanPath(folder))
-        , root(this->folder + QLatin1Char('/'))
-        , fd(fd)
-        , copier(stop, write)
-        , total(total)
-    {
-    }
-
-    // Without, and with, a trailing "/".
-    const QString folder;
-    const QString root;
-    // The export folder, held open for the whole run; -1 when it could not be.
-    const int fd;
-    const QExportFileCopier copier;
-    const int total;
-    QMutex mutex;
-    int done = 0;
-    // What the run made, for a failed run to take back.
-    std::vector<std::unique_ptr<QExportFolder>> folders;
-    std::vector<std::unique_ptr<QExportThumbnails>> thumbnails;
-    QStringList pages;
-    // In tenths of a percent: a signal per item would wake the interface tens of thousands of times.
-    int shown = -1;
-};
 
 // The export of one category on the manager's pool; the pool deletes it.
 class ExportTask : public QRunnable
@@ -389,7 +398,7 @@ void QBackupExportManager::run()
     }
     const QString folder = m_target ? m_target->path() : QString();
     const int held = m_target && !m_target->takenBack() ? m_target->folder() : -1;
-    ExportRun run(folder, held, getFileCount(), m_stop, m_write);
+    ExportRun run(folder, held, getFileCount(), m_stop, m_write, m_thumbnailPool, m_trees.size() > 1);
     MMLog("[UI] export backup start[outPath:%s][allCount:%d]", qUtf8Printable(folder), run.total);
     if (held < 0) {
         const int error = m_target && m_target->error() != 0 ? m_target->error() : ENOENT;
@@ -498,7 +507,7 @@ void QBackupExportManager::handleFileExport(QIBaseIOSRecovery& writer, QTreeNode
 {
     int next = 0;
     const auto nextStretch = [&]() -> std::unique_ptr<RowStretch> {
-        auto stretch = std::make_unique<RowStretch>(run.copier, folder, &thumbnails);
+        auto stretch = std::make_unique<RowStretch>(run, folder, &thumbnails);
         for (; next < root->getChildrenCount() && stretch->rows.size() < kStretchFiles && !isEnding(run); ++next) {
             QTreeNode* child = root->getChildren(next);
             if (!isExported(child))
@@ -535,7 +544,7 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
             QTreeNode* chatNode = root->getChildren(next);
             if (!isWrittenChat(chatNode))
                 continue;
-            auto stretch = std::make_unique<RowStretch>(run.copier, folder, &thumbnails);
+            auto stretch = std::make_unique<RowStretch>(run, folder, &thumbnails);
             stretch->chat = static_cast<QBaseIOSFileNode*>(chatNode);
             forEachWrittenMessage(chatNode, m_stop, [&](QMessageNode* message) {
                 stretch->rows.push_back(message);

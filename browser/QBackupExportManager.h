@@ -28,8 +28,10 @@ struct ExportRun;
 // past kPageRows on numbered pages beside it) with a folder of its files beside it, in an export folder the caller made. The data
 // comes from a scan of a backup on disk that the manager runs itself, or as the
 // category trees of the preview. Categories are written in parallel on the
-// manager's own pool of 3 threads, their files copied on the shared pool while
-// the pages are written. The export ends with emitExportFinish: true
+// manager's own pool of 3 threads, their files copied on the shared pool and
+// their pictures' thumbnails made on a pool of their own while the pages are
+// written. A file that several categories export is written once, and named
+// again by a link where the file system allows. The export ends with emitExportFinish: true
 // only when everything was written; a stop, a file that could not be copied or
 // a page that could not be written gives false, and failure() says why. A full
 // disk, a failed page write or a backup that is gone ends the export at once.
@@ -155,4 +157,6 @@ private:
     int m_pageRows = kPageRows;
     std::atomic<int> m_failure{NoFailure};
     QThreadPool m_pool;
+    // One thread a core: the thumbnails' decodes take every turn the copies leave.
+    QThreadPool m_thumbnailPool;
 };

@@ -7,6 +7,7 @@
 #include "QBaseDisplayWgt.h"
 #include "QBaseIOSFileNode.h"
 #include "QDataParserObject.h"
+#include "QExportedSize.h"
 #include "QFileUtil.h"
 #include "QInitCtrlStyle.h"
 #include "QNoSpaceText.h"
@@ -677,22 +678,28 @@ void QBackupPreviewWgt::refreshFileCount()
 {
     int total = 0;
     int selected = 0;
-    long long size = 0;
+    // A file several categories show is written once.
+    QExportedSize size;
     for (IBaseChunk* chunk : m_rows) {
-        QBaseDisplayWgt* view = getDisplayWgt(typeChunk(chunk)->classifyType());
+        const Wat_Ui::typeClassify category = typeChunk(chunk)->classifyType();
+        QBaseDisplayWgt* view = getDisplayWgt(category);
         if (!view)
             continue;
         const int count = view->getFileCount();
         total += count;
         typeChunk(chunk)->setCount(count);
         selected += view->getFileCheckedCount();
-        if (m_exportMode)
-            size += view->getFileCheckedSize();
+        if (!m_exportMode || !view->rootNode() || view->getFileCheckedSize() == 0)
+            continue;
+        if (category == Wat_Ui::Classify_Messages)
+            size.addMessages(*view->rootNode());
+        else
+            size.addFiles(*view->rootNode());
     }
     setFileCount(selected, total);
     if (m_exportMode) {
-        m_backupSize = size;
-        setFileSize(size);
+        m_backupSize = size.bytes();
+        setFileSize(m_backupSize);
     }
     m_model->refreshColumn(2);
     fitCategoryColumn();

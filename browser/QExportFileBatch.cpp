@@ -1,8 +1,11 @@
 #include "QExportFileBatch.h"
 
 #include "QExportFolder.h"
+#include "QExportPictureSize.h"
 #include "QExportThumbnails.h"
 
+#include <QMutexLocker>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 namespace {
@@ -12,10 +15,13 @@ constexpr int kNameAttempts = 100;
 } // namespace
 
 QExportFileBatch::QExportFileBatch(const QExportFileCopier& copier, QExportFolder& folder,
-                                   QExportThumbnails* thumbnails)
+                                   QExportThumbnails* thumbnails, QThreadPool* thumbnailPool,
+                                   QExportSharedFiles* shared)
     : m_copier(copier)
     , m_folder(folder)
     , m_thumbnails(thumbnails)
+    , m_thumbnailPool(thumbnailPool ? thumbnailPool : QThreadPool::globalInstance())
+    , m_shared(shared)
 {
 }
 
@@ -30,14 +36,29 @@ int QExportFileBatch::add(const QString& source, const QString& fileName, bool p
     return static_cast<int>(m_files.size()) - 1;
 }
 
-QExportFileBatch::~QExportFileBatch() { m_copies.waitForFinished(); }
+QExportFileBatch::~QExportFileBatch()
+{
+    m_copies.waitForFinished();
+    QMutexLocker lock(&m_thumbnailMutex);
+    while (m_thumbnailsComing > 0)
+        m_thumbnailDone.wait(&m_thumbnailMutex);
+}
 
 void QExportFileBatch::start()
 {
     m_copies = QtConcurrent::map(m_files, [this](File& file) { recoveryFile(file); });
 }
 
-void QExportFileBatch::wait() { m_copies.waitForFinished(); }
+void QExportFileBatch::wait()
+{
+    m_copies.waitForFinished();
+    {
+        QMutexLocker lock(&m_thumbnailMutex);
+        while (m_thumbnailsComing > 0)
+            m_thumbnailDone.wait(&m_thumbnailMutex);
+    }
+    shareThumbnails();
+}
 
 void QExportFileBatch::nameFile(File& file, bool lookOnDisk) const
 {
@@ -49,13 +70,35 @@ void QExportFileBatch::nameFile(File& file, bool lookOnDisk) const
         : QString();
 }
 
-void QExportFileBatch::recoveryFile(File& file) const
+void QExportFileBatch::recoveryFile(File& file)
+{
+    file.keyed = m_shared && QExportSharedFiles::keyOf(file.source, !file.jpegName.isEmpty(), file.key);
+    if (file.keyed && !m_shared->claim(file.key, file.first)) {
+        file.follows = true;
+        writeUnderFreeName(file, &QExportFileBatch::linkFirst);
+        return;
+    }
+    writeUnderFreeName(file, &QExportFileBatch::copyFile);
+    const bool thumbnail = needsThumbnail(file);
+    if (file.keyed) {
+        QExportSharedFiles::First first;
+        if (file.result == QExportFileCopier::Copied) {
+            first.folder = &m_folder;
+            first.name = file.name;
+            first.converted = !file.jpegName.isEmpty() && file.name == file.jpegName;
+            first.thumbnails = m_thumbnails;
+        }
+        // Before the thumbnail starts, which may end first.
+        m_shared->written(file.key, first, thumbnail);
+    }
+    if (thumbnail)
+        startThumbnail(file);
+}
+
+void QExportFileBatch::writeUnderFreeName(File& file, Write write) const
 {
     for (int attempt = 0;; ++attempt) {
-        file.result = file.picture ? m_copier.copyPicture(file.source, m_folder, file.name, file.jpegName)
-                                   : m_copier.copy(file.source, m_folder, file.name);
-        if (file.result == QExportFileCopier::Copied && file.picture && m_thumbnails && isReadable(file))
-            file.thumbnail = m_thumbnails->write(file.source, file.name);
+        file.result = (this->*write)(file);
         if (file.result != QExportFileCopier::NameTaken)
             return;
         // Someone keeps taking the names: give up rather than chase them.
@@ -64,6 +107,57 @@ void QExportFileBatch::recoveryFile(File& file) const
             return;
         }
         nameFile(file, true);
+    }
+}
+
+QExportFileCopier::Result QExportFileBatch::copyFile(File& file) const
+{
+    return file.picture ? m_copier.copyPicture(file.source, m_folder, file.name, file.jpegName)
+                        : m_copier.copy(file.source, m_folder, file.name);
+}
+
+QExportFileCopier::Result QExportFileBatch::linkFirst(File& file) const
+{
+    // The first copy became JPEG: so does this name.
+    if (file.first.converted)
+        file.name = file.jpegName;
+    return m_copier.link(*file.first.folder, file.first.name, m_folder, file.name);
+}
+
+bool QExportFileBatch::needsThumbnail(const File& file) const
+{
+    if (file.result != QExportFileCopier::Copied || !file.picture || !m_thumbnails || !isReadable(file))
+        return false;
+    // One the page can show as it is needs none.
+    const QSize size = QExportPictureSize::of(file.source);
+    return !size.isValid() || size.width() > QExportThumbnails::kSide || size.height() > QExportThumbnails::kSide;
+}
+
+void QExportFileBatch::startThumbnail(File& file)
+{
+    {
+        QMutexLocker lock(&m_thumbnailMutex);
+        ++m_thumbnailsComing;
+    }
+    m_thumbnailPool->start([this, &file] {
+        file.thumbnail = m_thumbnails->write(file.source, file.name);
+        if (file.keyed)
+            m_shared->thumbnailMade(file.key, !file.thumbnail.isEmpty());
+        QMutexLocker lock(&m_thumbnailMutex);
+        --m_thumbnailsComing;
+        m_thumbnailDone.wakeAll();
+    });
+}
+
+void QExportFileBatch::shareThumbnails()
+{
+    for (File& file : m_files) {
+        if (!file.follows)
+            continue;
+        file.follows = false;
+        const bool made = m_shared->followed(file.key);
+        if (made && file.result == QExportFileCopier::Copied && file.picture && m_thumbnails && file.first.thumbnails)
+            file.thumbnail = m_thumbnails->share(*file.first.thumbnails, file.first.name, file.name);
     }
 }
 

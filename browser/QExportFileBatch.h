@@ -1,24 +1,33 @@
 #pragma once
 
 #include "QExportFileCopier.h"
+#include "QExportSharedFiles.h"
 
 #include <QFuture>
+#include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 
 #include <vector>
 
 class QExportFolder;
 class QExportThumbnails;
+class QThreadPool;
 
 // A stretch of the files of one export folder: named one after another in page
 // order, so that each gets the name it would get copied alone, then copied
-// together on the shared thread pool while the page is written.
+// together on the shared thread pool while the page is written. A file that
+// another folder of the export holds already gets a second name for it (a link
+// where the file system allows), never a second copy of its bytes.
 class QExportFileBatch
 {
 public:
-    // Each picture copied gets a thumbnail in thumbnails, when given.
-    QExportFileBatch(const QExportFileCopier& copier, QExportFolder& folder, QExportThumbnails* thumbnails = nullptr);
-    // Waits for the copies started.
+    // Each picture copied gets a thumbnail in thumbnails, when given, made on
+    // thumbnailPool (the shared one when null) while the copies go on. Files
+    // are looked up in, and added to, shared when given.
+    QExportFileBatch(const QExportFileCopier& copier, QExportFolder& folder, QExportThumbnails* thumbnails = nullptr,
+                     QThreadPool* thumbnailPool = nullptr, QExportSharedFiles* shared = nullptr);
+    // Waits for the copies and thumbnails started.
     ~QExportFileBatch();
     QExportFileBatch(const QExportFileBatch&) = delete;
     QExportFileBatch& operator=(const QExportFileBatch&) = delete;
@@ -28,7 +37,8 @@ public:
     int add(const QString& source, const QString& fileName, bool picture);
     // Starts copying every file added; nothing may be added after.
     void start();
-    // Waits until every file is copied; the calling thread takes a part if it can.
+    // Waits until every file is copied and has its thumbnail; the calling
+    // thread takes a part of the copies if it can.
     void wait();
 
     // After wait():
@@ -42,12 +52,26 @@ public:
 
 private:
     struct File;
+    using Write = QExportFileCopier::Result (QExportFileBatch::*)(File& file) const;
 
     // The file's names from the name asked: its own and, for a HEIC picture, its JPEG's.
     void nameFile(File& file, bool lookOnDisk) const;
-    // Copies one file; a HEIC picture becomes JPEG when it can be decoded, and
-    // a picture gets its thumbnail. A name that something else took meanwhile moves the file to the next free one.
-    void recoveryFile(File& file) const;
+    // Writes one file: its bytes, or a second name for the copy another
+    // folder holds; then its thumbnail is started.
+    void recoveryFile(File& file);
+    // Writes the file by write; a name that something else took meanwhile
+    // moves the file to the next free one.
+    void writeUnderFreeName(File& file, Write write) const;
+    // A copy; a HEIC picture becomes JPEG when it can be decoded.
+    QExportFileCopier::Result copyFile(File& file) const;
+    // A second name for the first copy.
+    QExportFileCopier::Result linkFirst(File& file) const;
+    // Whether the written picture gets a thumbnail of its own making.
+    bool needsThumbnail(const File& file) const;
+    // Makes the file's thumbnail on the thumbnail pool.
+    void startThumbnail(File& file);
+    // After the copies: the thumbnails of files that another folder holds.
+    void shareThumbnails();
 
     struct File
     {
@@ -57,6 +81,12 @@ private:
         QString jpegName;
         QString thumbnail;
         bool picture = false;
+        // Whether the file is known to the shared files by key, and whether
+        // another folder held it first.
+        bool keyed = false;
+        bool follows = false;
+        QExportSharedFiles::Key key;
+        QExportSharedFiles::First first;
         QExportFileCopier::Result result = QExportFileCopier::NotHeld;
     };
 
@@ -66,6 +96,12 @@ private:
     const QExportFileCopier& m_copier;
     QExportFolder& m_folder;
     QExportThumbnails* const m_thumbnails;
+    QThreadPool* const m_thumbnailPool;
+    QExportSharedFiles* const m_shared;
     std::vector<File> m_files;
     QFuture<void> m_copies;
+    // Thumbnails under way.
+    QMutex m_thumbnailMutex;
+    QWaitCondition m_thumbnailDone;
+    int m_thumbnailsComing = 0;
 };

@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <memory>
 #include <vector>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <unistd.h>
 
@@ -77,6 +79,35 @@ QExportFileCopier::Result QExportFileCopier::copy(const QString& source, const Q
         MMLog("[UI] Cannot read %s: %s", qUtf8Printable(source), qUtf8Printable(qt_error_string(errno)));
         return Failed;
     }
+    return writeFrom(in, source, folder, name, false);
+}
+
+QExportFileCopier::Result QExportFileCopier::link(const QExportFolder& from, const QString& fromName,
+                                                  const QExportFolder& folder, const QString& name) const
+{
+    if (isEnding())
+        return Stopped;
+    const int error = folder.linkFile(from, fromName, name);
+    if (error == 0)
+        return Copied;
+    if (error == EEXIST)
+        return NameTaken;
+    if (QFileUtil::isNoSpace(error))
+        return failure(error);
+    // Refused (another file system, FAT, too many links): a clone of the
+    // first copy where the file system shares its blocks, else a copy of it.
+    const int in = from.openFile(fromName);
+    if (in < 0) {
+        MMLog("[UI] Cannot read the export file %s: %s", qUtf8Printable(from.filePath(fromName)),
+              qUtf8Printable(qt_error_string(errno)));
+        return Failed;
+    }
+    return writeFrom(in, from.filePath(fromName), folder, name, true);
+}
+
+QExportFileCopier::Result QExportFileCopier::writeFrom(int in, const QString& source, const QExportFolder& folder,
+                                                       const QString& name, bool clone) const
+{
     const int out = folder.createFile(name);
     if (out < 0) {
         const int error = errno;
@@ -88,7 +119,7 @@ QExportFileCopier::Result QExportFileCopier::copy(const QString& source, const Q
         return failure(error);
     }
     int error = 0;
-    Result result = copyContent(in, out, error);
+    Result result = clone && m_inKernel && ::ioctl(out, FICLONE, in) == 0 ? Copied : copyContent(in, out, error);
     ::close(in);
     if (::close(out) != 0 && result == Copied) {
         error = errno;
@@ -173,6 +204,8 @@ std::unique_ptr<QImage> QExportFileCopier::decodeHeic(const QString& source)
 QExportFileCopier::Result QExportFileCopier::saveAsJpeg(const QString& source, const QExportFolder& folder,
                                                         const QString& name) const
 {
+    m_conversions.acquire();
+    const QSemaphoreReleaser conversion(m_conversions);
     const std::unique_ptr<QImage> picture = decodeHeic(source);
     if (!picture || picture->isNull())
         return Failed;

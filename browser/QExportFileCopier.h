@@ -2,6 +2,7 @@
 
 #include "QExportWrite.h"
 
+#include <QSemaphore>
 #include <QString>
 
 #include <atomic>
@@ -32,11 +33,18 @@ public:
     // Ends every copy at its next block and refuses those not begun.
     void halt() const { m_halted = true; }
     bool isHalted() const { return m_halted.load(); }
+    // Whether the export was stopped or the copier halted.
+    bool isEnding() const { return m_stop.load() || m_halted.load(); }
     // Whether a copy found the disk full.
     bool foundNoSpace() const { return m_noSpace.load(); }
 
     // Copies source to the file name in folder. Any thread.
     Result copy(const QString& source, const QExportFolder& folder, const QString& name) const;
+    // Gives the file fromName of from, written by this export, the second name
+    // name in folder: a hard link where the file system allows, else a clone
+    // of its blocks, else a copy of its bytes. Any thread.
+    Result link(const QExportFolder& from, const QString& fromName, const QExportFolder& folder,
+                const QString& name) const;
     // For a HEIC picture, given the name of its JPEG in jpegName: decodes it and
     // writes that, name becoming jpegName; when it cannot be decoded, or without
     // a jpegName, a plain copy.
@@ -58,9 +66,12 @@ private:
     static std::unique_ptr<QImage> decodeHeic(const QString& source);
     // Copied; NoSpace; Failed for a picture that cannot be converted, then copied as it is.
     Result saveAsJpeg(const QString& source, const QExportFolder& folder, const QString& name) const;
+    // Writes the open file in, read from source, as the file name in folder,
+    // closing in; its blocks shared when clone and the file system can.
+    Result writeFrom(int in, const QString& source, const QExportFolder& folder, const QString& name,
+                     bool clone) const;
     // The rest of in, from its offset, into out; a failure leaves its error in error.
     Result copyContent(int in, int out, int& error) const;
-    bool isEnding() const { return m_stop.load() || m_halted.load(); }
     // Failed, or NoSpace (halting the copier) when error says the disk is full.
     Result failure(int error) const;
 
@@ -68,6 +79,9 @@ private:
     mutable std::atomic<bool> m_halted{false};
     mutable std::atomic<bool> m_noSpace{false};
     const QExportWrite::Function m_write;
+    // A HEIC picture is converted whole in this process (a phone's photo takes
+    // over 100 MB to decode and encode): one at a time, not one a copying thread.
+    mutable QSemaphore m_conversions{1};
     // The system's own copy between files, which a given write function replaces.
     const bool m_inKernel;
 };

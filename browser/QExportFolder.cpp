@@ -96,9 +96,40 @@ int QExportFolder::createFile(const QString& fileName) const
         return -1;
     const int fd =
         ::openat(m_fd, entryName(fileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        QMutexLocker lock(&m_madeMutex);
-        m_madeFiles.insert(fileName);
+    if (fd >= 0)
+        noteMade(fileName);
+    return fd;
+}
+
+void QExportFolder::noteMade(const QString& fileName) const
+{
+    QMutexLocker lock(&m_madeMutex);
+    m_madeFiles.insert(fileName);
+}
+
+int QExportFolder::linkFile(const QExportFolder& from, const QString& fromName, const QString& fileName) const
+{
+    if (m_fd < 0 || from.m_fd < 0 || !isSingleEntry(fileName) || !isSingleEntry(fromName))
+        return EINVAL;
+    // Without AT_SYMLINK_FOLLOW: a link put in the first file's place is linked as a link, never followed.
+    if (::linkat(from.m_fd, entryName(fromName).constData(), m_fd, entryName(fileName).constData(), 0) != 0)
+        return errno;
+    noteMade(fileName);
+    return 0;
+}
+
+int QExportFolder::openFile(const QString& fileName) const
+{
+    if (m_fd < 0 || !isSingleEntry(fileName)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int fd = ::openat(m_fd, entryName(fileName).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(fd);
+        errno = ELOOP;
+        return -1;
     }
     return fd;
 }

@@ -39,6 +39,13 @@ public:
     // the name or the name is not a single entry of this folder; -1 then.
     int createFile(const QString& fileName) const;
     void removeFile(const QString& fileName) const;
+    // A second name fileName in this folder for the file fromName of from, as
+    // a hard link (the link itself, never what it may point to), taken back
+    // as a file made here; 0, or why the system refused it.
+    int linkFile(const QExportFolder& from, const QString& fromName, const QString& fileName) const;
+    // The regular file fileName of this folder for reading; -1 for a link or
+    // anything but a regular file, errno saying why.
+    int openFile(const QString& fileName) const;
     // Takes back what this folder made: every file createFile made, then the
     // folder itself when its own mkdir made it, by the export folder's handle and
     // only while that entry is still this folder. Nothing else is touched.
@@ -49,6 +56,8 @@ public:
 
 private:
     bool isTaken(const QString& fileName) const;
+    // A file made here, for takeBack.
+    void noteMade(const QString& fileName) const;
     void open(int exportFolder);
 
     const QString m_path;

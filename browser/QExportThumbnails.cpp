@@ -38,18 +38,36 @@ QExportFolder* QExportThumbnails::folder()
     return m_folder->isOpen() ? m_folder.get() : nullptr;
 }
 
+QString QExportThumbnails::nameOf(const QString& fileName) { return fileName + QStringLiteral(".jpg"); }
+
+QString QExportThumbnails::linkOf(const QExportFolder& thumbnails, const QString& fileName) const
+{
+    return QHtmlText::relativeLink(thumbnails.name(), nameOf(fileName));
+}
+
 QString QExportThumbnails::write(const QString& source, const QString& fileName)
 {
+    if (m_copier.isEnding())
+        return QString();
     // Decoded scaled and turned upright in a media worker, never whole in the
     // program; not kept, as a list's avatars are: each is read once.
     const QImage picture = QBoundedImageReader::readOnce(source, QSize(kSide, kSide));
     if (picture.isNull())
         return QString();
     QExportFolder* thumbnails = folder();
-    const QString name = fileName + QStringLiteral(".jpg");
-    if (!thumbnails || m_copier.writeJpeg(picture, *thumbnails, name) != QExportFileCopier::Copied)
+    if (!thumbnails || m_copier.writeJpeg(picture, *thumbnails, nameOf(fileName)) != QExportFileCopier::Copied)
         return QString();
-    return QHtmlText::relativeLink(thumbnails->name(), name);
+    return linkOf(*thumbnails, fileName);
+}
+
+QString QExportThumbnails::share(QExportThumbnails& from, const QString& fromName, const QString& fileName)
+{
+    QExportFolder* made = from.folder();
+    QExportFolder* thumbnails = folder();
+    if (!made || !thumbnails
+        || m_copier.link(*made, nameOf(fromName), *thumbnails, nameOf(fileName)) != QExportFileCopier::Copied)
+        return QString();
+    return linkOf(*thumbnails, fileName);
 }
 
 void QExportThumbnails::takeBack()

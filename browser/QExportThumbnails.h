@@ -31,6 +31,10 @@ public:
     // fitted within kSide, a JPEG. Its link from a page of the export folder;
     // empty when the picture cannot be read or the thumbnail written.
     QString write(const QString& source, const QString& fileName);
+    // Gives the thumbnail that from wrote for its picture fromName the name of
+    // this folder's picture fileName (a link where the file system allows):
+    // made once for every page that shows the picture. Its link, or empty.
+    QString share(QExportThumbnails& from, const QString& fromName, const QString& fileName);
     // Takes back the folder and what was written in it.
     void takeBack();
 
@@ -40,6 +44,9 @@ public:
 private:
     // The folder, made on the first call; null when it cannot be made.
     QExportFolder* folder();
+    // The thumbnail's name, and its link from a page, for the picture fileName.
+    static QString nameOf(const QString& fileName);
+    QString linkOf(const QExportFolder& thumbnails, const QString& fileName) const;
 
     const QExportFileCopier& m_copier;
     const int m_exportFolder;

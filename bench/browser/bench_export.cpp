@@ -1,13 +1,20 @@
-// Exports a large WhatsApp backup to HTML by the route from disk (the manager's
-// own scan, then the pages and the media files) and prints the time of each
-// stage and the peak memory, beside the time `cp -r` takes to copy the backup
-// in the same run (targets: under 160 MB, at most 3 times the copy), and what
-// the scan's trees take a message.
+// Exports a large WhatsApp backup to HTML as the Export start page does (the
+// export folder made by QExportPaths::makeExportFolder, then the manager's own
+// scan, the pages, the media files and their thumbnails) and prints the time
+// of each stage and the peak memory, beside the time `cp -r` takes to copy the
+// backup in the same run (targets: at most 128 MB, at most 2 times the copy),
+// and what the scan's trees take a message.
 //
-//   bench_export [--browser] [folder]
+//   bench_export [--browser] [--photo-library | --no-photo-library] [folder]
 //
-// Without a folder the backup of 200,000 messages in 200 chats (ScanBenchBackup)
-// is made in a temporary folder first, by a child process. For a folder given,
+// Without a folder the backup of 200,000 messages in 200 chats (ScanBenchBackup,
+// its pictures small ones that a page shows as they are) is made in a temporary
+// folder first, by a child process; then, in a process of its own, the photo
+// library (PhotoLibraryBackup: 2,000 photos of 12 megapixels, 200 HEIC photos,
+// 100 videos, 20,000 messages) is exported the same way, unless
+// --no-photo-library; --photo-library measures only that. The photo library is
+// kept between runs in PARLOWE_BENCH_CACHE (the temporary folder's
+// "parlowe-bench-cache" by default). For a folder given,
 // PARLOWE_BENCH_MESSAGES names its number of messages.
 // With --browser each page of the export is then opened in headless Chromium,
 // and the time to its first screen (a screenshot of the window) printed beside
@@ -22,10 +29,13 @@
 // ("de") the pages are written in.
 
 #include "ProcessStatus.h"
+#include "PhotoLibraryBackup.h"
 #include "QBackupExportManager.h"
 #include "QExportFileCopier.h"
+#include "QExportPaths.h"
 #include "QExportThumbnails.h"
 #include "QProcessMemory.h"
+#include "QMadeFolders.h"
 #include "QTKProjectPath.h"
 #include "QTKTranslator.h"
 #include "ScanBenchBackup.h"
@@ -35,10 +45,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMap>
 #include <QProcess>
-#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QUrl>
@@ -51,12 +63,13 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr double kTargetMegabytes = 160.0;
-constexpr double kTargetTimesCopy = 3.0;
+constexpr double kTargetMegabytes = 128.0;
+constexpr double kTargetTimesCopy = 2.0;
 // The copy is timed several times, its median taken: one copy varies a lot.
 constexpr int kCopies = 3;
 // Seconds a page may take beyond an empty page.
@@ -66,9 +79,11 @@ constexpr int kEmptyPageRuns = 3;
 const char kBrowserFlag[] = "--browser";
 const char kLargestFlag[] = "--largest";
 const char kPhonePhotosFlag[] = "--phone-photos";
+const char kPhotoLibraryFlag[] = "--photo-library";
+const char kNoPhotoLibraryFlag[] = "--no-photo-library";
+const char kMakePhotoLibraryFlag[] = "--make-photo-library";
 // Distinct photos the export's pictures are linked to, in turn.
 constexpr int kPhonePhotos = 8;
-const QSize kPhonePhotoSize(4032, 3024);
 
 // Seconds `cp -r` takes to copy the folder to target, with nothing left to
 // write back from before, as for the export.
@@ -92,6 +107,22 @@ double medianCopyTime(const QString& folder, const QTemporaryDir& work, std::vec
     std::vector<double> sorted = times;
     std::sort(sorted.begin(), sorted.end());
     return sorted[sorted.size() / 2];
+}
+
+// The bytes the files below folder take on the disk, each file once however many names it has.
+qint64 bytesOf(const QString& folder)
+{
+    QSet<QPair<quint64, quint64>> seen;
+    qint64 bytes = 0;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(it.next()).constData(), &status) == 0
+            && !seen.contains({quint64(status.st_dev), quint64(status.st_ino)})) {
+            seen.insert({quint64(status.st_dev), quint64(status.st_ino)});
+            bytes += qint64(status.st_blocks) * 512;
+        }
+    }
+    return bytes;
 }
 
 int countFiles(const QString& folder)
@@ -220,25 +251,6 @@ int timePagesInBrowser(const QString& folder, const QString& work, bool largestO
     return over == 0 ? 0 : 1;
 }
 
-// A photo of a phone's size: soft colour fields, fine stripes and sensor noise,
-// which JPEG cannot squeeze away, as in a photo of real detail.
-QImage phonePhoto(int seed)
-{
-    QImage photo(kPhonePhotoSize, QImage::Format_RGB32);
-    QRandomGenerator noise(quint32(seed + 1));
-    for (int y = 0; y < photo.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
-        for (int x = 0; x < photo.width(); ++x) {
-            const int grain = int(noise.bounded(48)) - 24;
-            const int stripe = ((x / (3 + seed)) + (y / 5)) % 2 == 0 ? 18 : -18;
-            const auto channel = [&](int base) { return qBound(0, base + grain + stripe, 255); };
-            line[x] = qRgb(channel(x * 255 / photo.width()), channel(y * 255 / photo.height()),
-                           channel((seed * 37 + (x + y) / 16) % 256));
-        }
-    }
-    return photo;
-}
-
 // Makes the thumbnails of the pictures names of the export's Photos folder
 // again, as the export makes them (on the shared pool), in place of those of
 // the stand-ins, and prints the time they took.
@@ -282,7 +294,7 @@ bool usePhonePhotos(const QString& folder, const QString& work)
     QStringList photos;
     for (int i = 0; i < kPhonePhotos; ++i) {
         const QString path = work + QStringLiteral("/phone-photo-%1.jpg").arg(i);
-        if (!phonePhoto(i).save(path, "JPEG", 92))
+        if (!PhotoLibraryBackup::photo(i).save(path, "JPEG", 92))
             return false;
         photos << path;
     }
@@ -320,8 +332,8 @@ int measure(const QString& backup, const QStringList& flags)
 {
     QTemporaryDir work;
     const QString keptFolder = qEnvironmentVariable("PARLOWE_BENCH_EXPORT_TO");
-    const QString folder = keptFolder.isEmpty() ? work.filePath(QStringLiteral("export/B/WhatsApp")) : keptFolder;
-    QDir().mkpath(folder);
+    const QString root = keptFolder.isEmpty() ? work.filePath(QStringLiteral("export")) : keptFolder;
+    QDir().mkpath(root);
     QTKTranslator translator;
     useLanguage(translator);
     // The copies first: the first one reads the backup from the disk, and the
@@ -347,8 +359,12 @@ int measure(const QString& backup, const QStringList& flags)
     });
     ::sync();
     clock.start();
-    if (!manager.startExport(backup, folder, Wat_Ui::WhatsApp, work.filePath(QStringLiteral("decrypt")), QString(),
-                             Wat_Ui::Recovery_All)) {
+    // As the Export start page runs it.
+    int error = 0;
+    const std::shared_ptr<QMadeFolders> made =
+        QExportPaths::makeExportFolder(root, QStringLiteral("B"), Wat_Ui::WhatsApp, error);
+    if (!made || !manager.startExport(backup, made, Wat_Ui::WhatsApp, work.filePath(QStringLiteral("decrypt")),
+                                      QString(), Wat_Ui::Recovery_All)) {
         std::fprintf(stderr, "The export did not start.\n");
         return 1;
     }
@@ -357,6 +373,7 @@ int measure(const QString& backup, const QStringList& flags)
     // Read before anything of the benchmark's own adds to it.
     const double peakMegabytes = ProcessStatus::kilobytes("VmHWM:") / 1024.0;
     const double scan = scanEnd < 0 ? total : scanEnd / 1000.0;
+    const QString folder = made->path();
     const int written = countFiles(folder);
 
     std::printf("export %s, %d files written\n", ok ? "succeeded" : "FAILED", written);
@@ -368,7 +385,9 @@ int measure(const QString& backup, const QStringList& flags)
         std::printf(" %.2f", time);
     std::printf(" s; the export took %.1f times as long (target: at most %.0f)\n", copy > 0 ? total / copy : 0.0,
                 kTargetTimesCopy);
-    std::printf("peak memory: %.1f MB, %.1f MB of it before the export began (target: under %.0f MB)\n",
+    std::printf("bytes written: %.2f GB in %d files, the backup %.2f GB\n", bytesOf(folder) / 1e9, written,
+                bytesOf(backup) / 1e9);
+    std::printf("peak memory: %.1f MB, %.1f MB of it before the export began (target: at most %.0f MB)\n",
                 peakMegabytes, startMegabytes, kTargetMegabytes);
     const long messages = messagesOf();
     std::printf("  peak by the end of the scan: %.1f MB; the scan's %.1f MB are %.0f bytes a message (%ld messages)\n",
@@ -387,16 +406,66 @@ int measure(const QString& backup, const QStringList& flags)
     return ok ? browser : 1;
 }
 
+// The photo library, made or taken from the cache, exported the same way.
+int measurePhotoLibrary(const QStringList& flags)
+{
+    const QString cache = qEnvironmentVariableIsSet("PARLOWE_BENCH_CACHE")
+        ? qEnvironmentVariable("PARLOWE_BENCH_CACHE")
+        : QDir::temp().filePath(QStringLiteral("parlowe-bench-cache"));
+    const QString backup = cache + QStringLiteral("/photo-library-1");
+    if (!PhotoLibraryBackup::provide(QCoreApplication::applicationFilePath(), backup))
+        return 1;
+    std::printf("The photo library: %d photos of 12 megapixels, %d HEIC photos, %d videos, %d messages\n",
+                PhotoLibraryBackup::kPhotos, PhotoLibraryBackup::kHeicPhotos, PhotoLibraryBackup::kVideos,
+                PhotoLibraryBackup::kChats * PhotoLibraryBackup::kMessagesPerChat);
+    std::fflush(stdout);
+    qputenv("PARLOWE_BENCH_MESSAGES",
+            QByteArray::number(PhotoLibraryBackup::kChats * PhotoLibraryBackup::kMessagesPerChat));
+    return measure(backup, flags);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     // As the program starts.
     QProcessMemory::setHeapPolicy();
-    // The pages link the thumbnails the export made: the phone photos' take their place.
+    if (argc == 3 && std::strcmp(argv[1], kMakePhotoLibraryFlag) == 0) {
+        QGuiApplication application(argc, argv);
+        return PhotoLibraryBackup::make(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
+    bool photoLibraryOnly = false;
+    bool photoLibrary = true;
     for (int i = 1; i < argc; ++i) {
+        // The pages link the thumbnails the export made: the phone photos' take their place.
         if (std::strcmp(argv[i], kPhonePhotosFlag) == 0)
             qputenv("PARLOWE_BENCH_READABLE_PICTURES", "1");
+        photoLibraryOnly = photoLibraryOnly || std::strcmp(argv[i], kPhotoLibraryFlag) == 0;
+        photoLibrary = photoLibrary && std::strcmp(argv[i], kNoPhotoLibraryFlag) != 0;
     }
-    return ScanBenchBackup::run(argc, argv, {QLatin1String(kBrowserFlag), QLatin1String(kLargestFlag), QLatin1String(kPhonePhotosFlag)}, measure);
+    // Pictures that read, as a phone's do.
+    qputenv("PARLOWE_BENCH_READABLE_PICTURES", "1");
+    const QStringList flags = {QLatin1String(kBrowserFlag), QLatin1String(kLargestFlag),
+                               QLatin1String(kPhonePhotosFlag), QLatin1String(kPhotoLibraryFlag),
+                               QLatin1String(kNoPhotoLibraryFlag)};
+    if (photoLibraryOnly) {
+        QCoreApplication application(argc, argv);
+        QStringList given;
+        for (const QString& flag : flags) {
+            if (application.arguments().contains(flag))
+                given << flag;
+        }
+        return measurePhotoLibrary(given);
+    }
+    return ScanBenchBackup::run(argc, argv, flags, [&](const QString& folder, const QStringList& given) {
+        const int result = measure(folder, given);
+        if (!photoLibrary || !QCoreApplication::arguments().mid(1).filter(QRegularExpression("^[^-]")).isEmpty())
+            return result;
+        // In a process of its own: its peak is its own.
+        std::printf("\n");
+        std::fflush(stdout);
+        const int library = QProcess::execute(QCoreApplication::applicationFilePath(),
+                                              QStringList(given) << QLatin1String(kPhotoLibraryFlag));
+        return result != 0 ? result : library;
+    });
 }

@@ -5,6 +5,7 @@
 #include "AppChoice.h"
 #include "BackupDamage.h"
 #include "BackupFolderFixture.h"
+#include "ChatStorageBuilder.h"
 #include "QAppNaming.h"
 #include "QAppMessageWgt.h"
 #include "QMsgTableView.h"
@@ -27,6 +28,8 @@
 #include "QTestInterfaceLanguage.h"
 #include "QTreeNode.h"
 #include "QWaitIndicatorDlgEx.h"
+#include "TKCheckState.h"
+#include "WhatsAppBackupWriter.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -76,6 +79,32 @@ struct PreviewPage
     QBackupPreviewWgt page;
 };
 
+// One chat of three pictures (1,000, 2,000 and 4,000 bytes) and a document
+// (8,000 bytes): each file shown in Messages and in Photos or Documents.
+bool writeSharedFilesBackup(const QString& folder, std::string& error)
+{
+    using ravel::fixtures::ChatStorageBuilder;
+    const std::vector<std::pair<std::string, int>> files = {
+        {"Media/p/1.jpg", 1000}, {"Media/p/2.jpg", 2000}, {"Media/p/3.jpg", 4000}, {"Media/p/d.pdf", 8000}};
+    std::map<std::string, std::string> media;
+    for (const auto& file : files)
+        media[file.first] = std::string(static_cast<size_t>(file.second), 'f');
+    return WhatsAppBackupWriter::write(
+        folder.toStdString(),
+        [&files](ChatStorageBuilder& db) {
+            const auto chat = db.addChat("491577@s.whatsapp.net", "Greta");
+            int minute = 0;
+            for (const auto& file : files) {
+                ChatStorageBuilder::Message message;
+                message.type = file.first.back() == 'f' ? 8 : 1;
+                message.date = ChatStorageBuilder::appleTime(2024, 5, 9, 10, ++minute);
+                message.mediaPath = file.first;
+                db.addMessage(chat, message);
+            }
+        },
+        media, nullptr, error);
+}
+
 } // namespace
 
 class TestBackupPreview : public QObject
@@ -108,6 +137,7 @@ private slots:
     void back();
     void sizeLabel_data();
     void sizeLabel();
+    void exportSizeCountsEachFileOnce();
     void privateCacheFolder();
     void refusedCacheFolderGetsNoThumbnailFolder_data();
     void refusedCacheFolderGetsNoThumbnailFolder();
@@ -706,6 +736,30 @@ void TestBackupPreview::sizeLabel()
     preview.page.setBackupFileInfo(m_work.filePath(QStringLiteral("sized")), bytes);
     preview.page.onScanFinish();
     QCOMPARE(preview.page.sizeLabel()->text(), text);
+}
+
+// What is ticked is what the export writes: a file that two categories show is written once.
+void TestBackupPreview::exportSizeCountsEachFileOnce()
+{
+    QTestInterfaceLanguage interfaceLanguage;
+    QVERIFY(interfaceLanguage.isLoaded());
+    interfaceLanguage.use(TK_PRO::LANG_ENGLISH);
+    const QString folder = m_work.filePath(QStringLiteral("shared-files"));
+    std::string error;
+    QVERIFY2(writeSharedFilesBackup(folder, error), error.c_str());
+    PreviewPage preview(Wat_Ui::WhatsApp, true);
+    QVERIFY(scan(preview, folder));
+    preview.page.onCheckAppChange(true);
+    QCOMPARE(preview.page.getDisplayWgt(Wat_Ui::Classify_Photos)->getFileCount(), 3);
+    // 15,000 bytes, counted once.
+    QCOMPARE(preview.page.sizeLabel()->text(), QStringLiteral("Size: <a style='color: #2782e1;'>14.65</a> KB"));
+    // Photos alone: their 7,000 bytes.
+    preview.page.onCheckAppChange(false);
+    int photos = 0;
+    while (photos < preview.page.sortModel()->rowCount() && !preview.rowText(photos).startsWith("Photos"))
+        ++photos;
+    preview.page.checkStateChanged(preview.page.sortModel()->index(photos, 0), TK_UI::Checked);
+    QCOMPARE(preview.page.sizeLabel()->text(), QStringLiteral("Size: <a style='color: #2782e1;'>6.84</a> KB"));
 }
 
 void TestBackupPreview::privateCacheFolder()

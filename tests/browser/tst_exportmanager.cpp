@@ -167,6 +167,34 @@ bool writePhonePhotoBackup(const QString& folder, std::string& error)
         {{"Media/d/IMG_0006.JPG", turnedPhonePhoto().toStdString()}}, nullptr, error);
 }
 
+// One chat of a phone photo, a HEIC photo, a clip and a picture small enough
+// to be its own thumbnail: each in Messages and in Photos or Videos.
+bool writeSharedFilesBackup(const QString& folder, const QByteArray& heic, std::string& error)
+{
+    QImage small(120, 90, QImage::Format_RGB32);
+    small.fill(Qt::darkGreen);
+    QByteArray smallBytes;
+    QBuffer buffer(&smallBytes);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    ChatStorageBuilder::Message clip = pictureMessage("Media/e/clip.mp4", 3);
+    clip.type = 2;
+    return WhatsAppBackupWriter::write(
+        folder.toStdString(),
+        [&clip](ChatStorageBuilder& db) {
+            const auto chat = db.addChat("491555@s.whatsapp.net", "Emil");
+            db.addMessage(chat, pictureMessage("Media/e/IMG_0006.JPG", 1));
+            db.addMessage(chat, pictureMessage("Media/e/x.heic", 2));
+            db.addMessage(chat, clip);
+            db.addMessage(chat, pictureMessage("Media/e/small.png", 4));
+        },
+        {{"Media/e/IMG_0006.JPG", turnedPhonePhoto().toStdString()},
+         {"Media/e/x.heic", heic.toStdString()},
+         {"Media/e/clip.mp4", std::string(300000, 'v')},
+         {"Media/e/small.png", smallBytes.toStdString()}},
+        nullptr, error);
+}
+
 // A disk of room bytes that refuses the write that finds it full with
 // ENOSPC, then, when it fills only for a moment, has room again. Any thread.
 struct FillingDisk
@@ -347,8 +375,14 @@ private slots:
     void thumbnailNamesStayInsideTheirFolder();
     void webpAndAvifPhotosHaveThumbnails_data();
     void webpAndAvifPhotosHaveThumbnails();
+    void aFileOfTwoCategoriesIsWrittenOnce_data();
+    void aFileOfTwoCategoriesIsWrittenOnce();
+    void aPictureThatFitsTheBoxIsItsOwnThumbnail();
 
 private:
+    // The backup of writeSharedFilesBackup, written by the first test that needs it.
+    QString sharedFilesBackup();
+
     QString newExportFolder();
 
     QTemporaryDir m_work;
@@ -774,11 +808,11 @@ void TestExportManager::fullDiskEndsTheExportAtOnce_data()
 {
     QTest::addColumn<qint64>("room");
     QTest::addColumn<bool>("moment");
-    // 300 pictures of 10,000 bytes, each in Messages and Photos.
+    // 300 pictures of 10,000 bytes, each in Messages and Photos, their bytes written once.
     QTest::newRow("full at the first file") << qint64(0) << false;
     QTest::newRow("full for a moment") << qint64(1500000) << true;
     QTest::newRow("full for good") << qint64(1500000) << false;
-    QTest::newRow("full in the last pages") << qint64(6000000 + 60000) << true;
+    QTest::newRow("full in the last pages") << qint64(3000000 + 60000) << true;
 }
 
 void TestExportManager::fullDiskEndsTheExportAtOnce()
@@ -1475,6 +1509,98 @@ void TestExportManager::webpAndAvifPhotosHaveThumbnails()
     QCOMPARE(link.isEmpty(), !thumbnail);
     if (thumbnail)
         QCOMPARE(QImageReader(work.filePath("export/" + link)).size(), QSize(200, 150));
+}
+
+QString TestExportManager::sharedFilesBackup()
+{
+    const QString backup = m_work.filePath("shared");
+    if (QFileInfo::exists(backup))
+        return backup;
+    MediaFixtures media;
+    std::string error;
+    if (!media.ready() || !writeSharedFilesBackup(backup, readAll(media.path("photo.heic")), error))
+        return QString();
+    return backup;
+}
+
+void TestExportManager::aFileOfTwoCategoriesIsWrittenOnce_data()
+{
+    QTest::addColumn<bool>("linking");
+    QTest::newRow("a file system that links") << true;
+    // Photos and Videos on file systems of their own: a link to Messages is refused there, as FAT refuses any.
+    QTest::newRow("linking refused") << false;
+}
+
+// Each name the pages link, its bytes written once where the file system
+// links; where it refuses, a copy of the same bytes. Private either way, and
+// the thumbnail made once for both pages.
+void TestExportManager::aFileOfTwoCategoriesIsWrittenOnce()
+{
+    QFETCH(bool, linking);
+    const QString backup = sharedFilesBackup();
+    QVERIFY(!backup.isEmpty());
+    const QString folder = newExportFolder();
+    QStringList mounts;
+    const auto unmount = qScopeGuard([&] {
+        for (const QString& mount : qAsConst(mounts))
+            ::umount2(QFile::encodeName(mount).constData(), MNT_DETACH);
+    });
+    for (const char* category : {"Photos", "Photos_thumbnails", "Videos"}) {
+        const QString mount = folder + "/" + QLatin1String(category);
+        if (linking)
+            continue;
+        QVERIFY(QDir().mkpath(mount));
+        if (::mount("tmpfs", QFile::encodeName(mount).constData(), "tmpfs", 0, "size=64m,mode=0700") != 0)
+            QSKIP("no file system can be mounted here");
+        mounts << mount;
+    }
+    QVERIFY(exportsCleanly(backup, folder, m_work.filePath("decrypt"), Wat_Ui::Recovery_All));
+    const QStringList pairs = {"Messages/IMG_0006.JPG", "Photos/IMG_0006.JPG",
+                               "Messages/x.JPG", "Photos/x.JPG",
+                               "Messages/clip.mp4", "Videos/clip.mp4",
+                               "Messages_thumbnails/IMG_0006.JPG.jpg", "Photos_thumbnails/IMG_0006.JPG.jpg"};
+    for (int i = 0; i < pairs.size(); i += 2) {
+        struct stat first {};
+        struct stat second {};
+        QVERIFY2(::lstat(QFile::encodeName(folder + "/" + pairs[i]).constData(), &first) == 0, qPrintable(pairs[i]));
+        QVERIFY2(::lstat(QFile::encodeName(folder + "/" + pairs[i + 1]).constData(), &second) == 0,
+                 qPrintable(pairs[i + 1]));
+        QVERIFY(S_ISREG(first.st_mode) && S_ISREG(second.st_mode));
+        QCOMPARE(first.st_mode & 07777, mode_t(0600));
+        QCOMPARE(second.st_mode & 07777, mode_t(0600));
+        if (linking) {
+            QVERIFY2(first.st_dev == second.st_dev && first.st_ino == second.st_ino, qPrintable(pairs[i + 1]));
+            QCOMPARE(first.st_nlink, nlink_t(2));
+        } else {
+            QVERIFY(first.st_dev != second.st_dev);
+            QCOMPARE(first.st_nlink, nlink_t(1));
+            QCOMPARE(second.st_nlink, nlink_t(1));
+            QVERIFY2(readAll(folder + "/" + pairs[i]) == readAll(folder + "/" + pairs[i + 1]), qPrintable(pairs[i + 1]));
+        }
+    }
+    QCOMPARE(QImageReader(folder + "/Photos/x.JPG").format(), QByteArray("jpeg"));
+    // Each page links its own names.
+    for (const QString category : {"Photos", "Messages"}) {
+        const QString page = pageText(folder + "/" + category + ".html");
+        QVERIFY2(page.contains("<img src=\"./" + category + "_thumbnails/IMG_0006.JPG.jpg\""), qPrintable(page));
+        QVERIFY(page.contains("<a href=\"./" + category + "/x.JPG\""));
+    }
+    QVERIFY(pageText(folder + "/Videos.html").contains("./Videos/clip.mp4"));
+}
+
+// A picture no larger than a thumbnail is shown as it is: no thumbnail is made for it.
+void TestExportManager::aPictureThatFitsTheBoxIsItsOwnThumbnail()
+{
+    const QString backup = sharedFilesBackup();
+    QVERIFY(!backup.isEmpty());
+    const QString folder = newExportFolder();
+    QVERIFY(exportsCleanly(backup, folder, m_work.filePath("decrypt"), Wat_Ui::Recovery_Messages | Wat_Ui::Recovery_Photos));
+    for (const QString category : {"Photos", "Messages"}) {
+        QVERIFY(QFileInfo::exists(folder + "/" + category + "/small.png"));
+        QVERIFY(!QFileInfo::exists(folder + "/" + category + "_thumbnails/small.png.jpg"));
+        const QString page = pageText(folder + "/" + category + ".html");
+        QVERIFY2(page.contains("<img src=\"./" + category + "/small.png\""), qPrintable(page));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExportManager)

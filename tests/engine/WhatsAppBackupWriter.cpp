@@ -11,6 +11,22 @@ bool WhatsAppBackupWriter::write(const std::string& folder,
                                  const ravel::BackupEncryption* encryption, std::string& error,
                                  const std::function<bool(const std::string&)>& change)
 {
+    const auto addAll = [&media](const AddMedia& add) {
+        for (const auto& file : media) {
+            if (!add(file.first, file.second))
+                return false;
+        }
+        return true;
+    };
+    return writeStreaming(folder, fill, addAll, encryption, error, change);
+}
+
+bool WhatsAppBackupWriter::writeStreaming(const std::string& folder,
+                                          const std::function<void(ravel::fixtures::ChatStorageBuilder&)>& fill,
+                                          const std::function<bool(const AddMedia& add)>& media,
+                                          const ravel::BackupEncryption* encryption, std::string& error,
+                                          const std::function<bool(const std::string&)>& change)
+{
     const std::string database = folder + ".ChatStorage.sqlite";
     const std::string log = database + "-wal";
     std::remove(database.c_str());
@@ -29,8 +45,9 @@ bool WhatsAppBackupWriter::write(const std::string& folder,
     writer.addApplication({"net.whatsapp.WhatsApp", "24.5.80", "/var/containers/Bundle/Application/WA"});
     ok = ok && writer.addFileFromPath(kDomain, "ChatStorage.sqlite", database);
     ok = ok && (!hasLog || writer.addFileFromPath(kDomain, "ChatStorage.sqlite-wal", log));
-    for (const auto& file : media)
-        ok = ok && writer.addFile(kDomain, "Message/" + file.first, file.second);
+    ok = ok && media([&writer](const std::string& path, const std::string& bytes) {
+        return writer.addFile(kDomain, "Message/" + path, bytes);
+    });
     ok = ok && writer.finish();
     error = ok ? std::string() : writer.errorText().empty() ? "the chat database was not written" : writer.errorText();
     std::remove(database.c_str());

@@ -24,4 +24,14 @@ public:
                       const std::function<void(ravel::fixtures::ChatStorageBuilder&)>& fill,
                       const std::map<std::string, std::string>& media, const ravel::BackupEncryption* encryption,
                       std::string& error, const std::function<bool(const std::string&)>& change = {});
+
+    // Stores one media file: its relative path under "Message/" and its bytes.
+    using AddMedia = std::function<bool(const std::string& path, const std::string& bytes)>;
+    // The same with the media handed over one at a time (a large backup's
+    // would not fit in memory at once): media stores them all through add.
+    static bool writeStreaming(const std::string& folder,
+                               const std::function<void(ravel::fixtures::ChatStorageBuilder&)>& fill,
+                               const std::function<bool(const AddMedia& add)>& media,
+                               const ravel::BackupEncryption* encryption, std::string& error,
+                               const std::function<bool(const std::string&)>& change = {});
 };

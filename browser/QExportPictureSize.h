@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+// The size a picture file declares in its header, for the formats a browser
+// shows as they are (JPEG, PNG, GIF, WebP): read from a few bounded reads of
+// its first bytes, nothing decoded, so that a picture small enough to be its
+// own thumbnail costs no decode.
+class QExportPictureSize
+{
+public:
+    // The declared size of the regular file at path; invalid when it is no
+    // such picture, or its header does not say.
+    static QSize of(const QString& path);
+};

@@ -1,0 +1,38 @@
+#include "QExportedSize.h"
+
+#include "QBaseIOSFileNode.h"
+#include "TKCheckState.h"
+
+namespace {
+
+bool isChecked(const QTreeNode& node) { return node.GetCheck() > TK_UI::Unchecked; }
+
+} // namespace
+
+void QExportedSize::addMessages(const QTreeNode& root)
+{
+    for (const QTreeNode* chat : root.getChildrenList()) {
+        if (!isChecked(*chat))
+            continue;
+        for (const QTreeNode* day : chat->getChildrenList()) {
+            for (const QTreeNode* message : day->getChildrenList())
+                add(*message);
+        }
+    }
+}
+
+void QExportedSize::addFiles(const QTreeNode& root)
+{
+    for (const QTreeNode* child : root.getChildrenList())
+        add(*child);
+}
+
+void QExportedSize::add(const QTreeNode& node)
+{
+    const auto* file = dynamic_cast<const QBaseIOSFileNode*>(&node);
+    if (!file || !isChecked(node) || file->getFileSize() <= 0)
+        return;
+    const std::string source = file->getSourceFilePath();
+    if (source.empty() || m_sources.insert(source).second)
+        m_bytes += file->getFileSize();
+}

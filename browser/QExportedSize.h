@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <unordered_set>
+
+class QBaseIOSFileNode;
+class QTreeNode;
+
+// The bytes an export of what is checked writes: each file of the backup once,
+// however many categories show it (a chat's photo is in Messages and Photos,
+// and the export writes its bytes once).
+class QExportedSize
+{
+public:
+    // The files of the checked messages of the checked chats of a Messages tree.
+    void addMessages(const QTreeNode& root);
+    // The checked files of a category's tree.
+    void addFiles(const QTreeNode& root);
+    long long bytes() const { return m_bytes; }
+
+private:
+    void add(const QTreeNode& node);
+
+    std::unordered_set<std::string> m_sources;
+    long long m_bytes = 0;
+};
