@@ -118,6 +118,14 @@ void QCommonRefreshThread::onStopAsked()
         source.ticket = ++m_lastTicket;
 }
 
+void QCommonRefreshThread::onRetired()
+{
+    // No node is queued any more: a picture, a release or a late answer that
+    // comes back for one is dropped, whenever its worker ends.
+    const std::lock_guard<std::mutex> locker(m_lock);
+    m_sources.clear();
+}
+
 void QCommonRefreshThread::lockData(IBaseChunk* chunk)
 {
     const Source source = sourceOf(chunk);

@@ -66,6 +66,7 @@ protected:
     void refreshData(IBaseChunk* chunk) override;
     void onWorkerStarted() override;
     void onStopAsked() override;
+    void onRetired() override;
     // GUI thread, after the node's picture (if any) is in place.
     virtual void onChunkRefreshed(IBaseChunk* chunk);
 

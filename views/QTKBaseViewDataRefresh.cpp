@@ -115,6 +115,7 @@ void QTKBaseViewDataRefresh::destroy()
 void QTKBaseViewDataRefresh::retire()
 {
     stop();
+    onRetired();
     // The owner lets go of it: it no longer goes with its parent.
     setParent(nullptr);
     bool idle = false;

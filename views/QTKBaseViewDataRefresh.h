@@ -72,6 +72,9 @@ protected:
     // On the caller's thread when the workers are asked to stop: work in hand
     // may be given up.
     virtual void onStopAsked() {}
+    // On the caller's thread when the owner lets go (retire): its chunks may
+    // be freed from now on, so nothing that comes back may touch them.
+    virtual void onRetired() {}
     void OnExecute() override;
 
 private:
