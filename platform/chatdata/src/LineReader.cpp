@@ -17,6 +17,14 @@ const char kAttachmentFolder[] = "Message Attachments/";
 const char kThumbnailFolder[] = "Message Thumbnails/";
 const char kGroupDatabase[] = "UnifiedGroup.sqlite";
 const char kKeepMemoName[] = "Keep Memo";
+// What the reader cannot do without: a chat's id and kind, a message's chat,
+// sender, date, words and kind.
+const AppDatabase::Schema kSchema = {
+    {"ZCHAT", {"ZMID", "ZTYPE"}},
+    {"ZMESSAGE", {"ZCHAT", "ZSENDER", "ZTIMESTAMP", "ZTEXT", "ZCONTENTTYPE"}},
+};
+// The groups' own database is the app's with its table of groups.
+const AppDatabase::Schema kGroupSchema = {{"ZUNIFIEDGROUP", {}}};
 
 // ZCONTENTTYPE values of ZMESSAGE. The app keeps locations as 100; older
 // databases used 15 of the messaging protocol.
@@ -123,9 +131,9 @@ bool LineReader::readGroupNames(const ChatAppFiles& files)
     // The groups' own database is read when the backup holds it, and must then be sound.
     const std::string groupPath = BackupPaths::parentOf(files.databasePath()) + "/" + kGroupDatabase;
     AppDatabase groupDatabase;
-    if (groupDatabase.open(files.data(), groupPath, "ZUNIFIEDGROUP"))
+    if (groupDatabase.open(files.data(), groupPath, kGroupSchema))
         return readNames(groupDatabase, "ZUNIFIEDGROUP");
-    return groupDatabase.isAbsent() || groupDatabase.lacksTable() || failToOpen(groupDatabase);
+    return groupDatabase.isAbsent() || groupDatabase.lacksSchema() || failToOpen(groupDatabase);
 }
 
 bool LineReader::readMemberNamesByChat(std::unordered_map<std::int64_t, std::string>& names)
@@ -158,8 +166,6 @@ bool LineReader::readMemberNamesByChat(std::unordered_map<std::int64_t, std::str
 bool LineReader::readChats(devdata_chat_data& data)
 {
     const std::string table = "ZCHAT";
-    if (!m_database.hasTable(table))
-        return fail("Line.sqlite has no chat table.");
     std::unordered_map<std::int64_t, std::string> memberNames;
     if (!readMemberNamesByChat(memberNames))
         return false;
@@ -346,7 +352,7 @@ std::unique_ptr<devdata_chat_attachment> LineReader::attachmentOf(const MessageR
 
 bool LineReader::read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
-    if (!m_database.open(files.data(), files.databasePath(), files.messageTable()))
+    if (!m_database.open(files.data(), files.databasePath(), kSchema))
         return failToOpen(m_database);
     m_account = BackupPaths::parentOf(BackupPaths::parentOf(files.databasePath()));
     if (!readUsers() || !readGroupNames(files))
