@@ -128,12 +128,17 @@ bool LineReader::readGroupNames(const ChatAppFiles& files)
     };
     if (!readNames(m_database, "ZGROUP"))
         return false;
-    // The groups' own database is read when the backup holds it, and must then be sound.
-    const std::string groupPath = BackupPaths::parentOf(files.databasePath()) + "/" + kGroupDatabase;
     AppDatabase groupDatabase;
-    if (groupDatabase.open(files.data(), groupPath, kGroupSchema))
+    if (openGroupDatabase(files, groupDatabase))
         return readNames(groupDatabase, "ZUNIFIEDGROUP");
     return groupDatabase.isAbsent() || groupDatabase.lacksSchema() || failToOpen(groupDatabase);
+}
+
+bool LineReader::openGroupDatabase(const ChatAppFiles& files, AppDatabase& groupDatabase) const
+{
+    // The groups' own database is read when the backup holds it, and must then be sound.
+    const std::string groupPath = BackupPaths::parentOf(files.databasePath()) + "/" + kGroupDatabase;
+    return groupDatabase.open(files.data(), groupPath, kGroupSchema);
 }
 
 bool LineReader::readMemberNamesByChat(std::unordered_map<std::int64_t, std::string>& names)
@@ -352,8 +357,16 @@ std::unique_ptr<devdata_chat_attachment> LineReader::attachmentOf(const MessageR
 
 bool LineReader::read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
-    if (!m_database.open(files.data(), files.databasePath(), kSchema))
-        return failToOpen(m_database);
+    if (!m_database.open(files.data(), files.databasePath(), kSchema)) {
+        failToOpen(m_database);
+        // Chats of another version are not read, but the app reads the
+        // groups' database beside them: a restore takes it only when sound.
+        AppDatabase groupDatabase;
+        if (foundUnknownVersion() && !openGroupDatabase(files, groupDatabase) && !groupDatabase.isAbsent()
+            && !groupDatabase.lacksSchema())
+            failToOpen(groupDatabase);
+        return false;
+    }
     m_account = BackupPaths::parentOf(BackupPaths::parentOf(files.databasePath()));
     if (!readUsers() || !readGroupNames(files))
         return false;

@@ -71,6 +71,7 @@ enum Damage {
     SecondAccountLogCutShort,
     GroupsScrambled,       // LINE's UnifiedGroup.sqlite
     GroupsJunkLog,         // a -wal of random bytes beside it
+    GroupsScrambledBesideANewerVersion,  // and Line.sqlite's message table renamed: no reader reads it
     TableRowsUnreadable,   // the row's table: BackupDamage::RowsUnreadable
     TableOfNoModule,       // BackupDamage::OfNoModule
     MediaListUnreadable    // the media domain's rows in Manifest.db
@@ -163,6 +164,9 @@ private slots:
         }
         add(kLine, GroupsScrambled, "UnifiedGroup.sqlite scrambled", State::Damaged);
         add(kLine, GroupsJunkLog, "UnifiedGroup.sqlite with a -wal of junk", State::Damaged);
+        // The app reads it beside chats of a version no reader reads: damage all the same.
+        add(kLine, GroupsScrambledBesideANewerVersion, "UnifiedGroup.sqlite scrambled beside a newer version",
+            State::Damaged);
         // The tables of people and groups each reader reads before the messages.
         const struct
         {
@@ -201,11 +205,15 @@ private slots:
         const QString backup = m_work.filePath(QStringLiteral("agree-%1").arg(++m_backups));
         const QString domain = QString::fromLatin1(chatApp.domain);
         const bool withLog = damage == SecondAccountLogMissing || damage == SecondAccountLogCutShort;
-        bool edited = damage != GroupsJunkLog && damage != TableRowsUnreadable && damage != TableOfNoModule && !withLog;
+        const bool newerVersion = damage == GroupsScrambledBesideANewerVersion;
+        bool edited = damage != GroupsJunkLog && damage != TableRowsUnreadable && damage != TableOfNoModule && !withLog
+            && !newerVersion;
         const auto edit = [&](const std::string& path) {
             const QString file = QString::fromStdString(path);
             if (withLog && file.endsWith("/" + QString::fromLatin1(chatApp.database)))
                 edited = BackupDamage::spoilDatabase(file, QString(), BackupDamage::SoundLog);
+            if (newerVersion && file.endsWith(QLatin1String("/Line.sqlite")))
+                edited = BackupDamage::renameInSchema(file, QStringLiteral("ZMESSAGE"));
             QFile log(file + "-wal");
             if (damage == GroupsJunkLog && file.endsWith(QLatin1String("/UnifiedGroup.sqlite")))
                 edited = log.open(QIODevice::WriteOnly) && log.write(BackupDamage::randomBytes(8192 + 32)) == 8192 + 32;
@@ -229,6 +237,7 @@ private slots:
                                                                           : BackupDamage::CutShort));
             break;
         case GroupsScrambled:
+        case GroupsScrambledBesideANewerVersion:
             QVERIFY(BackupDamage::spoil(backup, domain, QStringLiteral("UnifiedGroup.sqlite"), BackupDamage::Scrambled));
             break;
         case MediaListUnreadable:
