@@ -363,8 +363,10 @@ void QBackupExportManager::onScanFinish()
     // A backup that could not be decrypted or whose chats do not open is a failed export, not an empty one.
     if (m_scanManager->openFailed()) {
         const QString full = m_scanManager->fullFolder();
-        failUnstarted(full.isEmpty() ? BackupDamaged : NoSpace, QStringLiteral("backup not opened"),
-                      full.isEmpty() ? m_backupFolder : full);
+        Failure failure = full.isEmpty() ? BackupDamaged : NoSpace;
+        if (full.isEmpty() && m_scanManager->appVersionUnknown())
+            failure = AppVersionUnknown;
+        failUnstarted(failure, QStringLiteral("backup not opened"), full.isEmpty() ? m_backupFolder : full);
         emit emitExportFinish(false);
     } else if (m_trees.isEmpty()) {
         emit emitExportFinish(false);

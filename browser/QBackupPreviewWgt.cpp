@@ -4,6 +4,7 @@
 #include "MD5.h"
 #include "MMLog.h"
 #include "QAppNaming.h"
+#include "QAppVersionText.h"
 #include "QBaseDisplayWgt.h"
 #include "QBaseIOSFileNode.h"
 #include "QDataParserObject.h"
@@ -508,13 +509,14 @@ void QBackupPreviewWgt::onScanFinish()
 void QBackupPreviewWgt::showDecryptionFailure()
 {
     m_fullFolder = m_scanManager->fullFolder();
+    m_appVersionUnknown = m_scanManager->appVersionUnknown();
     MMLog("[UI] preview: the backup could not be decrypted or its chat database read%s%s",
           m_fullFolder.isEmpty() ? "" : ": no space in ", qUtf8Printable(m_fullFolder));
     m_decryptionFailed = true;
     m_selectLabel->hide();
     showFailureText();
     showEmptyWgt(true);
-    m_btnRestore->setEnabled(false);
+    m_btnRestore->setEnabled(m_appVersionUnknown);
     m_btnExport->setEnabled(false);
     setItemCheckable(false);
     setBackEnable(true);
@@ -523,7 +525,9 @@ void QBackupPreviewWgt::showDecryptionFailure()
 
 void QBackupPreviewWgt::showFailureText()
 {
-    if (m_fullFolder.isEmpty())
+    if (m_appVersionUnknown)
+        m_emptyWgt->showFailure(QAppVersionText::issue(appTypeName(getAppType())));
+    else if (m_fullFolder.isEmpty())
         m_emptyWgt->showFailure(decryptionFailureText());
     else
         m_emptyWgt->showFailure(QNoSpaceText::issue(m_fullFolder), Qt::RichText);

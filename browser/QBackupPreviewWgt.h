@@ -118,7 +118,9 @@ private:
     void setFileCount(int selected, int total);
     void leavePage();
     // A backup whose decryption failed, or whose chat database could not be
-    // read, was never read: it is not shown as empty. A full disk is named.
+    // read, was never read: it is not shown as empty. A full disk is named,
+    // and so is a version of the app's data that cannot be read, which a
+    // restore still takes to a phone.
     void showDecryptionFailure();
     void showFailureText();
     static QString decryptionFailureText();
@@ -157,5 +159,6 @@ private:
     int m_leftColumnWidth;
     bool m_decryptionFailed = false;
     QString m_fullFolder;  // whose disk had no room for the failed scan
+    bool m_appVersionUnknown = false;  // the failed scan found the app's data of a version it cannot read
     QString m_cacheFolder;
 };

@@ -1,6 +1,7 @@
 #include "QExportFailWgt.h"
 
 #include "QAppNaming.h"
+#include "QAppVersionText.h"
 #include "QNoSpaceText.h"
 #include "QTKBaseButton.h"
 #include "QTKProjectPath.h"
@@ -32,7 +33,7 @@ void QExportFailWgt::retranslateUi()
 // A retry reads the same backup again: one that does not open stays so.
 bool QExportFailWgt::retryCanHelp() const
 {
-    return m_failure != QBackupExportManager::BackupDamaged;
+    return m_failure != QBackupExportManager::BackupDamaged && m_failure != QBackupExportManager::AppVersionUnknown;
 }
 
 void QExportFailWgt::updateToChange() { updateTitle(); }
@@ -60,6 +61,8 @@ QString QExportFailWgt::issueText() const
         return tr("The export could not be written to the chosen folder. Choose another folder and try again.");
     case QBackupExportManager::BackupDamaged:
         return tr("The backup could not be opened.");
+    case QBackupExportManager::AppVersionUnknown:
+        return QAppVersionText::issue(appTypeName(getAppType()));
     case QBackupExportManager::FilesNotCopied:
         return tr("Some files of the backup could not be copied. They are marked in the exported pages.");
     case QBackupExportManager::NoFailure:

@@ -137,10 +137,11 @@ void QDataParserObject::sendProgress(int value)
     m_relay.post(m_run, [this, value] { emit emitParserProgress(value); });
 }
 
-void QDataParserObject::sendFinish(bool ok, const QString& fullFolder)
+void QDataParserObject::sendFinish(bool ok, const QString& fullFolder, bool unknownVersion)
 {
-    m_relay.post(m_run, [this, ok, fullFolder] {
+    m_relay.post(m_run, [this, ok, fullFolder, unknownVersion] {
         m_fullFolder = fullFolder;
+        m_unknownVersion = unknownVersion;
         emit emitParserFinish(ok);
     });
 }
@@ -156,6 +157,7 @@ bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath
     }
     m_run = m_relay.beginRun();
     m_fullFolder.clear();
+    m_unknownVersion = false;
     m_quickMode = quickMode;
     m_requested = requested;
     m_mask = chatDataCategoryOf(app);
@@ -226,7 +228,13 @@ void QDataParserObject::onParserData(parse_result result)
         const QString fullFolder = diskFull ? chatDataCopyFolder() : QString();
         if (diskFull)
             MMLog("[UI] A chat database could not be copied: the disk of %s is full.", qUtf8Printable(fullFolder));
-        sendFinish((unreadable & m_mask) == 0 && !diskFull, fullFolder);
+        devdata_data_category_t unknownVersion = 0;
+        devdata_parser_get_unknown_version_categories(m_parser, &unknownVersion);
+        if (unknownVersion & m_mask)
+            MMLog("[UI] The chat database of category %llu is of a version that cannot be read.",
+                  static_cast<unsigned long long>(unknownVersion & m_mask));
+        const bool read = (unreadable & m_mask) == 0 && (unknownVersion & m_mask) == 0 && !diskFull;
+        sendFinish(read, fullFolder, (unknownVersion & m_mask) != 0);
         MMLog("[UI] Data parsing completed");
         return;
     }

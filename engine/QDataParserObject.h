@@ -46,6 +46,9 @@ public:
     // The temporary folder whose disk had no room for the copy of a chat
     // database the last finished run needed; empty otherwise.
     QString fullFolder() const { return m_fullFolder; }
+    // The last finished run found an asked app's chat database sound to
+    // SQLite but of a version whose chats cannot be read: not damaged.
+    bool foundUnknownVersion() const { return m_unknownVersion; }
 
 signals:
     // One Wat_Ui::typeClassify bit and the node; the receiver owns the node.
@@ -55,7 +58,8 @@ signals:
     void emitParserData(int classify, QTreeNode* node);
     void emitParserProgress(int value);
     // ok is false when an asked app's chat database could not be read: the
-    // backup is damaged, not empty, unless fullFolder() names a full disk.
+    // backup is damaged, not empty, unless fullFolder() names a full disk or
+    // foundUnknownVersion() says so.
     void emitParserFinish(bool ok);
 
 private:
@@ -68,7 +72,7 @@ private:
     // not negative.
     void sendNodes(std::shared_ptr<NodeHandOver> handOver, int progress);
     void sendProgress(int value);
-    void sendFinish(bool ok, const QString& fullFolder);
+    void sendFinish(bool ok, const QString& fullFolder, bool unknownVersion);
     void parserChatData(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
     void parserChats(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
     // The node of each of an app's files, null where it shows nothing.
@@ -94,6 +98,7 @@ private:
     quint64 m_fileCounter = 0;
     QString m_workFolder;
     QString m_fullFolder;  // set with the finish, on this object's thread
+    bool m_unknownVersion = false;  // the same
     QResultPathFilter m_paths;
     QRunRelay m_relay;
     // Set before the library starts calling back, read by its callbacks.

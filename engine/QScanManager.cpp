@@ -69,6 +69,7 @@ bool QScanManager::startScan(Wat_Ui::RecoveryAppTypes app, QString backupPath, Q
     m_decryptPath.clear();
     m_decryptionFailed = false;
     m_backupDamaged = false;
+    m_appVersionUnknown = false;
     m_parseFullFolder.clear();
 
     if (!password.isEmpty()) {
@@ -135,7 +136,8 @@ void QScanManager::onDecryptProgress(int value)
 void QScanManager::onParserFinish(bool ok)
 {
     m_parseFullFolder = m_parser->fullFolder();
-    m_backupDamaged = !ok && m_parseFullFolder.isEmpty();
+    m_appVersionUnknown = m_parser->foundUnknownVersion();
+    m_backupDamaged = !ok && m_parseFullFolder.isEmpty() && !m_appVersionUnknown;
     finish();
 }
 

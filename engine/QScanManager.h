@@ -38,12 +38,18 @@ public:
     // The last scan found an app's chat database missing, cut short or
     // unreadable: the backup is damaged, not empty.
     bool backupDamaged() const { return m_backupDamaged; }
+    // The last scan found an app's chat database sound but of a version of the
+    // app whose chats cannot be read: neither damaged nor empty.
+    bool appVersionUnknown() const { return m_appVersionUnknown; }
     // The folder whose disk had no room in the last scan: the decrypted copy's
     // when its decryption failed or could not start, the temporary folder when
     // the parse could not copy a chat database there; empty otherwise.
     QString fullFolder() const;
     // The last scan ended without the backup's chats, for one of the reasons above.
-    bool openFailed() const { return m_decryptionFailed || m_backupDamaged || !fullFolder().isEmpty(); }
+    bool openFailed() const
+    {
+        return m_decryptionFailed || m_backupDamaged || m_appVersionUnknown || !fullFolder().isEmpty();
+    }
 
 signals:
     // 0..100
@@ -73,5 +79,6 @@ private:
     bool m_decrypted = false;
     bool m_decryptionFailed = false;
     bool m_backupDamaged = false;
+    bool m_appVersionUnknown = false;
     bool m_fullDetail = true;
 };

@@ -1,5 +1,5 @@
 #include "QFileUtil.h"
-
+#include "FolderRemoval.h"
 #include "QTKProjectPath.h"
 #include "QTKProjectSetting.h"
 #include "QTreeNode.h"
@@ -25,7 +25,6 @@
 #include <cstdio>
 
 #include <functional>
-#include <vector>
 
 namespace {
 
@@ -118,41 +117,6 @@ void forEachFile(const QDir& dir, const std::function<void(const QFileInfo&)>& v
         else if (!entry.isSymLink())
             forEachFile(QDir(entry.filePath()), visit);
     }
-}
-
-// Deletes everything below the folder, deepest first, without recursion.
-// A link is an entry like a file: it goes and its target stays. Every entry is
-// visited once, so the walk ends even when some of them cannot be deleted.
-bool removeContents(const QString& folder)
-{
-    struct Pending
-    {
-        QString path;
-        bool listed;
-    };
-    std::vector<Pending> pending { { folder, false } };
-    bool allGone = true;
-    while (!pending.empty()) {
-        if (pending.back().listed) {
-            const QString path = pending.back().path;
-            pending.pop_back();
-            // The folder's own entries are gone; the top folder is left to the caller.
-            if (!pending.empty() && !QDir().rmdir(path))
-                allGone = false;
-            continue;
-        }
-        pending.back().listed = true;
-        const QDir dir(pending.back().path);
-        const QFileInfoList entries =
-            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QFileInfo& entry : entries) {
-            if (entry.isDir() && !entry.isSymLink())
-                pending.push_back({ entry.filePath(), false });
-            else if (!QFile::remove(entry.filePath()))
-                allGone = false;
-        }
-    }
-    return allGone;
 }
 
 // Along one direction of a picture placed without scaling: the part of the
@@ -466,18 +430,20 @@ bool QFileUtil::clearFolder(const QString& path, bool removeSelf)
     if (path.isEmpty())
         return true;
     // A trailing "/" would make a link read as the folder it points to.
-    const QString folderPath = QDir::cleanPath(path);
-    const QFileInfo folder(folderPath);
-    if (folder.isSymLink())
-        return removeSelf && QFile::remove(folderPath);
-    if (!folder.exists())
-        return true;
-    if (!folder.isDir())
+    const QByteArray folderPath = QFile::encodeName(QDir::cleanPath(path));
+    struct stat info {};
+    if (::lstat(folderPath.constData(), &info) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode))
         return false;
-    bool allGone = removeContents(folderPath);
-    if (removeSelf && !QDir().rmdir(folderPath))
-        allGone = false;
-    return allGone;
+    if (removeSelf)
+        return ravel::FolderRemoval::removeTree(folderPath.toStdString());
+    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool emptied = ravel::FolderRemoval::emptyFolderAt(folder);
+    ::close(folder);
+    return emptied;
 }
 
 void QFileUtil::listFilesRecursively(const QDir& dir, QStringList& out)

@@ -91,7 +91,8 @@ public:
     static bool getMIMETypeIsImage(QString mimeType, QString fileName);
 
     // Deletes everything inside the folder, hidden entries included, and with
-    // removeSelf the folder too. Symbolic links are removed, never followed;
+    // removeSelf the folder too, through FolderRemoval: symbolic links are
+    // removed, never followed, and a file system mounted inside stays whole;
     // an entry that cannot be deleted stays and the rest goes on. True when
     // nothing that was to go is left.
     static bool clearFolder(const QString& path, bool removeSelf);

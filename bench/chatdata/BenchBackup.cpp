@@ -1,8 +1,11 @@
 #include "BenchBackup.h"
 
 #include "ChatStoreWriter.h"
+#include "FolderRemoval.h"
+#include "TemporaryRoot.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,9 +62,14 @@ bool makeBackup(devdata_data_category_t category, const std::string& folder, con
     ok = ok && backup.finish();
     if (!ok)
         std::fprintf(stderr, "%s\n", backup.errorText().c_str());
-    std::error_code ignored;
-    std::filesystem::remove_all(work, ignored);
+    ravel::FolderRemoval::removeTree(work);
     return ok;
+}
+
+std::string makeScratchFolder(const std::string& name)
+{
+    std::string pattern = ravel::TemporaryRoot::path() + "/" + name + "-XXXXXX";
+    return mkdtemp(&pattern[0]) ? pattern : std::string();
 }
 
 bool runChild(const char* self, std::initializer_list<const char*> arguments)

@@ -18,6 +18,9 @@ constexpr int kMediaEvery = 10;
 // picture every kMediaEvery messages, encrypted when encryption is given.
 bool makeBackup(devdata_data_category_t category, const std::string& folder,
                 const ravel::BackupEncryption* encryption = nullptr);
+// A new folder, name followed by six random characters, in the temporary
+// folder every library uses ($TMPDIR, else /tmp); "" when it cannot be made.
+std::string makeScratchFolder(const std::string& name);
 // Runs this program again with arguments and waits for it; true when it exited with 0.
 bool runChild(const char* self, std::initializer_list<const char*> arguments);
 

@@ -10,6 +10,7 @@
 // are those of decrypting alone.
 
 #include "BenchBackup.h"
+#include "FolderRemoval.h"
 #include "ProcessStatus.h"
 
 #include <openssl/evp.h>
@@ -145,8 +146,9 @@ int main(int argc, char** argv)
         encryption.passwordRounds = 1000;  // the check is not what is measured
         return bench::makeBackup(DEVDATA_CATEGORY_WHATSAPP, argv[2], &encryption) ? 0 : 1;
     }
-    char pattern[] = "/tmp/bench-decrypt-XXXXXX";
-    const std::string scratch = mkdtemp(pattern);
+    const std::string scratch = bench::makeScratchFolder("bench-decrypt");
+    if (scratch.empty())
+        return 1;
     int result = 1;
     if (argc == 3) {
         result = run(argv[1], argv[2], scratch);
@@ -160,7 +162,6 @@ int main(int argc, char** argv)
         else
             std::fprintf(stderr, "could not make the backup\n");
     }
-    std::error_code ignored;
-    fs::remove_all(scratch, ignored);
+    ravel::FolderRemoval::removeTree(scratch);
     return result;
 }

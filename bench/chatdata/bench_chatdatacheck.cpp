@@ -15,6 +15,7 @@
 
 #include "BenchBackup.h"
 #include "ChatStoreWriter.h"
+#include "FolderRemoval.h"
 #include "ProcessStatus.h"
 
 #include <sqlite3.h>
@@ -73,8 +74,7 @@ bool makeBackup(const std::string& folder, long megabytes, const ravel::BackupEn
     for (const auto& database : writer->databases())
         ok = ok && backup.addFileFromPath(database.first.domain, database.first.relativePath, database.second);
     ok = ok && backup.finish();
-    std::error_code ignored;
-    fs::remove_all(work, ignored);
+    ravel::FolderRemoval::removeTree(work);
     return ok;
 }
 
@@ -176,10 +176,9 @@ int main(int argc, char** argv)
     if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--check")
         return check(argv[2], std::string(argv[3]) == "encrypted" ? kPassword : "", argc == 5 ? std::atof(argv[4]) : 0);
     const char* megabytes = argc > 1 ? argv[1] : "640";
-    char pattern[] = "/tmp/bench_chatdatacheck-XXXXXX";
-    if (!mkdtemp(pattern))
+    const std::string root = bench::makeScratchFolder("bench_chatdatacheck");
+    if (root.empty())
         return 1;
-    const std::string root = pattern;
     int result = 0;
     for (const char* kind : {"plain", "encrypted"}) {
         const std::string folder = root + "/" + kind;
@@ -195,7 +194,6 @@ int main(int argc, char** argv)
         if (std::string(kind) == "plain" && !bench::runChild(argv[0], {"--sqlite-alone", folder.c_str()}))
             result = 1;
     }
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
+    ravel::FolderRemoval::removeTree(root);
     return result;
 }

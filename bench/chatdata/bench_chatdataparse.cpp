@@ -10,13 +10,13 @@
 // parsed for WhatsApp unless --app names another app.
 
 #include "BenchBackup.h"
+#include "FolderRemoval.h"
 #include "ProcessStatus.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -130,8 +130,9 @@ int parse(const App& app, const std::string& folder)
 // Makes the backup of one app in a temporary folder and parses it.
 int benchOne(const char* self, const App& app)
 {
-    char pattern[] = "/tmp/bench-chatdata-XXXXXX";
-    const std::string temporary = mkdtemp(pattern);
+    const std::string temporary = bench::makeScratchFolder("bench-chatdata");
+    if (temporary.empty())
+        return 1;
     const std::string folder = temporary + "/backup";
     std::printf("%s: making a backup of %d messages in %d chats with %d media files...\n", app.option,
                 kChats * kMessagesPerChat, kChats, kChats * kMessagesPerChat / kMediaEvery);
@@ -141,8 +142,7 @@ int benchOne(const char* self, const App& app)
         result = parse(app, folder);
     else
         std::fprintf(stderr, "%s: could not make the backup.\n", app.option);
-    std::error_code ignored;
-    std::filesystem::remove_all(temporary, ignored);
+    ravel::FolderRemoval::removeTree(temporary);
     return result;
 }
 

@@ -24,6 +24,7 @@
 #include "QTextMessageBox.h"
 #include "QWaitIndicatorDlgEx.h"
 #include "SimulatedDeviceLab.h"
+#include "SmallDisk.h"
 #include "ravel_chat_data.h"
 #include "ravel_device_sim.h"
 
@@ -38,6 +39,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
@@ -125,6 +127,10 @@ struct ListPage
 class TestBackupListPage : public QObject
 {
     Q_OBJECT
+
+public:
+    // Before the application starts a thread: the mount namespace is the process's own.
+    static void initMain() { SmallDisk::mount(); }
 
 private:
     QTemporaryDir m_dir;
@@ -747,6 +753,56 @@ private slots:
             emit list.page.emptyText()->linkActivated(QStringLiteral("4"));
             QCOMPARE(jump.count(), 1);
         }
+    }
+
+    void deleteLeavesAFileSystemMountedInsideWhole_data()
+    {
+        QTest::addColumn<bool>("inDecryptedCopy");
+        QTest::newRow("inside the backup folder") << false;
+        QTest::newRow("inside a decrypted copy of the backup") << true;
+    }
+
+    // Delete removes the backup's trees through the one remover: a file system
+    // mounted inside one is another disk's, and its files stay.
+    void deleteLeavesAFileSystemMountedInsideWhole()
+    {
+        QFETCH(bool, inDecryptedCopy);
+        if (SmallDisk::folder().isEmpty())
+            QSKIP(SmallDisk::kUnavailable);
+        const QString scanned = folder(QStringLiteral("mounted-") + QString::number(inDecryptedCopy));
+        const QString backup = scanned + QStringLiteral("/b");
+        QVERIFY(BackupFolderFixture::write(backup, backupOf("MOUNT-1", Wat_Ui::WhatsApp)));
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        list.page.show();
+        listFolder(list, scanned);
+        const auto* record = static_cast<const QBackupChunk*>(m_records.front());
+        const QString copy = decryptWorkFolder(Wat_Ui::WhatsApp, QString::fromStdString(record->getUDID()),
+                                               record->getDateTimeValue(), record->getSizeValue());
+        const QString mounted = (inDecryptedCopy ? copy : backup) + QStringLiteral("/mounted");
+        QVERIFY(QDir().mkpath(mounted) && QDir().mkpath(copy));
+        QFile copied(copy + QStringLiteral("/Manifest.db"));
+        QVERIFY(copied.open(QIODevice::WriteOnly));
+        copied.close();
+        if (!SmallDisk::mountAt(mounted))
+            QSKIP("This process may not mount a file system inside a folder.");
+        const auto unmount = qScopeGuard([&mounted] { SmallDisk::unmountAt(mounted); });
+        QFile kept(mounted + QStringLiteral("/kept.txt"));
+        QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("another disk's") > 0);
+        kept.close();
+
+        QModalDialogAnswer confirm(QStringLiteral("btnOk"));
+        std::unique_ptr<QModalDialogAnswer> failure;
+        confirm.setInspector([&failure](QWidget*) {
+            failure = std::make_unique<QModalDialogAnswer>(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"));
+        });
+        list.page.onBtnRemove(list.page.sortModel()->index(0, QFileModel::ColumnActions));
+        QVERIFY2(confirm.answered(), qPrintable(confirm.failure()));
+        QVERIFY(QFileInfo::exists(mounted + QStringLiteral("/kept.txt")));
+        QVERIFY(!QFileInfo::exists(backup + QStringLiteral("/Manifest.plist")));
+        // The backup folder that holds the mount cannot go whole: Delete says so.
+        QVERIFY(failure);
+        QCOMPARE(failure->answered(), !inDecryptedCopy);
+        QCOMPARE(QFileInfo::exists(copied.fileName()), !inDecryptedCopy);
     }
 
     void aFolderThatIsNoBackupIsNeverDeleted_data()

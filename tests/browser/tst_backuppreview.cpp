@@ -485,8 +485,10 @@ void TestBackupPreview::aDamagedChatDatabaseIsNoEmptyBackup_data()
             << int(Wat_Ui::WhatsApp) << apps[0].domain << apps[0].database << damage << kPassword;
 }
 
-// A chat database that does not open, is not the app's, is missing or is cut
-// short is never shown as an empty backup: nothing can be exported or restored.
+// A chat database that does not open, is missing or is cut short is never
+// shown as an empty backup: nothing can be exported or restored. One whose
+// tables carry other names passes SQLite's check: the page names it another
+// version of the app, never damaged, and it can still be restored.
 void TestBackupPreview::aDamagedChatDatabaseIsNoEmptyBackup()
 {
     QFETCH(int, app);
@@ -502,11 +504,17 @@ void TestBackupPreview::aDamagedChatDatabaseIsNoEmptyBackup()
         PreviewPage preview(app, exportMode);
         QBackupPreviewWgt& page = preview.page;
         QVERIFY(scan(preview, folder, password));
-        QVERIFY(page.scanManager()->backupDamaged() || page.scanManager()->decryptionFailed());
-        QCOMPARE(page.emptyView()->findChild<QLabel*>()->text(), QString(kNotOpened));
+        const bool otherVersion = damage == BackupDamage::WithoutTables;
+        QCOMPARE(page.scanManager()->appVersionUnknown(), otherVersion);
+        QCOMPARE(page.scanManager()->backupDamaged() || page.scanManager()->decryptionFailed(), !otherVersion);
+        const QString versionText = QStringLiteral("This version of %1's data cannot be read, so its chats cannot be "
+                                                   "shown or exported. The backup is not damaged: it can still be "
+                                                   "restored to a phone.")
+                                        .arg(appTypeName(app));
+        QCOMPARE(page.emptyView()->findChild<QLabel*>()->text(), otherVersion ? versionText : QString(kNotOpened));
         QVERIFY(page.emptyView()->isVisibleTo(&page));
         QVERIFY(!page.exportButton()->isEnabled());
-        QVERIFY(!page.restoreButton()->isEnabled());
+        QCOMPARE(page.restoreButton()->isEnabled(), otherVersion);
     }
 }
 

@@ -88,10 +88,12 @@ std::string pngBytes(const QColor& colour)
     return bytes.toStdString();
 }
 
-// Three chats; the first holds the three photos.
-// withLog: the chat database comes with a sound write-ahead log, so that its check reads a copy.
+using DatabaseEdit = std::function<bool(const std::string& database)>;
+
+// Three chats; the first holds the three photos. edit, when given, changes
+// the chat database before it goes into the backup.
 // chatter: that many more messages in the last chat.
-bool writeChatsWithPhotos(const QString& folder, const QString& password, bool withLog = false, int chatter = 0)
+bool writeChats(const QString& folder, const QString& password, const DatabaseEdit& edit, int chatter = 0)
 {
     std::map<std::string, std::string> media;
     int shade = 0;
@@ -128,12 +130,18 @@ bool writeChatsWithPhotos(const QString& folder, const QString& password, bool w
     encryption.passwordRounds = 1000;
     encryption.keyRounds = 10;
     std::string error;
+    return WhatsAppBackupWriter::write(folder.toStdString(), fill, media, password.isEmpty() ? nullptr : &encryption,
+                                       error, edit);
+}
+
+// withLog: the chat database comes with a sound write-ahead log, so that its check reads a copy.
+bool writeChatsWithPhotos(const QString& folder, const QString& password, bool withLog = false, int chatter = 0)
+{
     const auto addLog = [](const std::string& database) {
         return BackupDamage::spoilDatabase(QString::fromStdString(database), QStringLiteral("ZWAMESSAGE"),
                                            BackupDamage::SoundLog);
     };
-    return WhatsAppBackupWriter::write(folder.toStdString(), fill, media, password.isEmpty() ? nullptr : &encryption,
-                                       error, withLog ? std::function<bool(const std::string&)>(addLog) : nullptr);
+    return writeChats(folder, password, withLog ? DatabaseEdit(addLog) : nullptr, chatter);
 }
 
 // Records whether a widget was shown, without touching it.
@@ -309,6 +317,26 @@ QString previewFailure(FlowUnderTest& flow)
     return empty->isVisible() ? shownText(empty->findChild<QLabel*>()) : QString();
 }
 
+// The reason the preview and the export give for an app version they cannot read; %1 is the app.
+const char kVersionText[] = "This version of %1's data cannot be read, so its chats cannot be shown or exported. "
+                            "The backup is not damaged: it can still be restored to a phone.";
+
+// The fail page gives english (with arg for its %1, when given) in every language of the table.
+void failPageFollowsTheLanguage(FlowUnderTest& flow, const QString& english, const QString& arg = QString())
+{
+    QTestInterfaceLanguage language;
+    QVERIFY(language.isLoaded());
+    for (const TK_PRO::LanguageType other : {TK_PRO::LANG_CHINESE, TK_PRO::LANG_GERMAN, TK_PRO::LANG_FRENCH,
+                                             TK_PRO::LANG_JAPANESE, TK_PRO::LANG_SPANISH}) {
+        language.use(other);
+        flow->retranslateUi();
+        const QString translated = language.translated(english, other);
+        QVERIFY(!translated.isEmpty() && translated != english);
+        const QString shown = arg.isEmpty() ? translated : translated.arg(arg);
+        QVERIFY2(labelTexts(flow.failPage()).contains(shown), qPrintable(labelTexts(flow.failPage()).join('|')));
+    }
+}
+
 // The start page tells the flow what to show, as it does when its run moves on.
 void startPageSays(const FlowUnderTest& flow, const char* signal)
 {
@@ -357,6 +385,8 @@ private slots:
     void aFullTemporaryFolderIsNamedWhereTheBackupIsRead();
     void thePreviewsNoSpaceTextWrapsWithinItsPage_data();
     void thePreviewsNoSpaceTextWrapsWithinItsPage();
+    void aNewerAppVersionIsNamedNotRead_data();
+    void aNewerAppVersionIsNamedNotRead();
 
 private:
     QString folder(const QString& name) const { return m_dir.filePath(name); }
@@ -1053,17 +1083,7 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
     QVERIFY(readBack.getChunk(path) && readBack.getChunk(path)->getIsDamaged());
     flow.showState(6);
 
-    // The reason follows the language, in every language of the table.
-    QTestInterfaceLanguage language;
-    QVERIFY(language.isLoaded());
-    for (const TK_PRO::LanguageType other : {TK_PRO::LANG_CHINESE, TK_PRO::LANG_GERMAN, TK_PRO::LANG_FRENCH,
-                                             TK_PRO::LANG_JAPANESE, TK_PRO::LANG_SPANISH}) {
-        language.use(other);
-        flow->retranslateUi();
-        const QString translated = language.translated(damaged, other);
-        QVERIFY(!translated.isEmpty() && translated != damaged);
-        QVERIFY2(labelTexts(flow.failPage()).contains(translated), qPrintable(labelTexts(flow.failPage()).join('|')));
-    }
+    failPageFollowsTheLanguage(flow, damaged);
 }
 
 void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed_data()
@@ -1239,6 +1259,88 @@ void tst_BackupFileFlows::aFullTemporaryFolderIsNamedWhereTheBackupIsRead()
     QVERIFY(!anyContains(texts, QStringLiteral("could not be opened")));
     QVERIFY(!anyContains(texts, QStringLiteral("re-plug")));
     QCOMPARE(QDir(m_exportRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void tst_BackupFileFlows::aNewerAppVersionIsNamedNotRead_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");  // empty: the table renamed
+    QTest::addColumn<QString>("password");
+    const struct
+    {
+        const char* name;
+        const char* table;
+        const char* column;
+    } renames[] = {{"its text column renamed", "ZWAMESSAGE", "ZTEXT"},
+                   {"its message table renamed", "ZWAMESSAGE", ""},
+                   {"its chat table renamed", "ZWACHATSESSION", ""}};
+    for (const char* road : {"preview, then restore", "export", "restore from the list"}) {
+        for (const auto& rename : renames) {
+            for (const QString& password : {QString(), kPassword})
+                QTest::addRow("%s, %s, %s", road, rename.name, password.isEmpty() ? "plain" : "encrypted")
+                    << road << rename.table << rename.column << password;
+        }
+    }
+}
+
+// A chat database SQLite finds sound whose tables are not those the program
+// reads: the preview and the export name the app's version, show and export
+// nothing of it and never call it damaged; a restore takes it to the phone,
+// whose app reads its own data.
+void tst_BackupFileFlows::aNewerAppVersionIsNamedNotRead()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, password);
+    const QString parent = folder(QStringLiteral("version-%1").arg(QString(QTest::currentDataTag()).replace(' ', '-')
+                                                                     .remove(',')));
+    const QString backup = parent + QStringLiteral("/v");
+    QVERIFY(QDir().mkpath(parent));
+    QVERIFY(writeChats(backup, password, [&](const std::string& database) {
+        return BackupDamage::renameInSchema(QString::fromStdString(database), table, column);
+    }));
+    const QString named = QString::fromLatin1(kVersionText).arg(QStringLiteral("WhatsApp"));
+    const bool restores = road != QLatin1String("export");
+    QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
+    const QString phone = m_lab->lab().deviceFolder(kPhone);
+    const QMap<QString, QByteArray> before = BackupDamage::folderDigest(phone);
+
+    FlowUnderTest flow(restores, m_app, &m_lab->listener());
+    QVERIFY(flow.listBackupsOf(parent, 1));
+    QModalDialogAnswer asked(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 10000);
+    asked.setInspector([&password](QWidget* dialog) {
+        static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(password);
+    });
+    if (road.startsWith(QLatin1String("preview"))) {
+        QCOMPARE(previewFailure(flow), named);
+        QVERIFY(!flow.preview()->exportButton()->isEnabled());
+        QVERIFY(flow.preview()->restoreButton()->isEnabled());
+        QTest::mouseClick(flow.preview()->restoreButton(), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    }
+    QCOMPARE(asked.answered(), !password.isEmpty());
+    QCOMPARE(flow->pageState(), 3);
+    if (restores) {
+        QVERIFY(startRestore(flow));
+        QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+        QCOMPARE(flow->pageState(), 5);
+        QVERIFY(BackupDamage::folderDigest(phone) != before);
+        return;
+    }
+    QTest::mouseClick(flow.exporter()->startWgt()->startButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4 && flow->pageState() != 3; }, 30000));
+    QCOMPARE(flow->pageState(), 6);
+    const QStringList texts = labelTexts(flow.failPage());
+    QVERIFY2(texts.contains(named), qPrintable(texts.join('|')));
+    QVERIFY(!anyContains(texts, QStringLiteral("could not be opened")));
+    QVERIFY(!anyContains(texts, QStringLiteral("damaged and")));
+    QVERIFY(!flow.retryButton()->isVisible());
+    QCOMPARE(QDir(m_exportRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    failPageFollowsTheLanguage(flow, kVersionText, QStringLiteral("WhatsApp"));
 }
 
 void tst_BackupFileFlows::thePreviewsNoSpaceTextWrapsWithinItsPage_data()

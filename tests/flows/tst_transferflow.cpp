@@ -977,11 +977,20 @@ void tst_TransferFlow::chatDataThatDoesNotReadWholeNeverReachesTheDestination_da
         for (auto damage : {BackupDamage::HotJournalRollsBack, BackupDamage::LogOfAnotherSalt})
             add(app, damage);
     }
+    // A log restarted after a checkpoint goes with its database; one whose
+    // changes the database lacks is damage. A version of the app the readers
+    // do not know goes through: the destination's app reads its own data.
+    for (auto app : {Wat_Ui::WhatsApp, Wat_Ui::Kik, Wat_Ui::Line}) {
+        for (auto damage : {BackupDamage::CheckpointedLogRestarted, BackupDamage::UnappliedLogRestarted,
+                            BackupDamage::TextColumnRenamed, BackupDamage::MessageTableRenamed})
+            add(app, damage);
+    }
 }
 
 // The source phone's chat database reads as a database but not whole: the
 // restore step refuses the run's backup, the destination keeps every byte and
-// the page says the backup is damaged. A sound one goes through.
+// the page says the backup is damaged. A sound one goes through, and so does
+// one SQLite finds sound whose tables the readers do not know.
 void tst_TransferFlow::chatDataThatDoesNotReadWholeNeverReachesTheDestination()
 {
     QFETCH(int, app);
@@ -1029,7 +1038,8 @@ void tst_TransferFlow::chatDataThatDoesNotReadWholeNeverReachesTheDestination()
     });
     startTransfer();
     QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
-    if (BackupDamage::isSound(BackupDamage::DatabaseDamage(damage))) {
+    if (BackupDamage::isSound(BackupDamage::DatabaseDamage(damage))
+        || BackupDamage::isOtherVersion(BackupDamage::DatabaseDamage(damage))) {
         QVERIFY(reachState(QTransferStartWgt::TransferSuccess, 60000));
         QCOMPARE(titles, (QStringList{QStringLiteral("checking"), QStringLiteral("writing")}));
         QVERIFY(filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget))) != before);

@@ -3,9 +3,11 @@
 #include "QInitCtrlStyle.h"
 #include "QInitProject.h"
 #include "QTKProjectPath.h"
+#include "SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,6 +42,10 @@ void waitInDialog()
 class TestExitCleanup : public QObject
 {
     Q_OBJECT
+
+public:
+    // Before the application starts a thread: the mount namespace is the process's own.
+    static void initMain() { SmallDisk::mount(); }
 
 private slots:
     void initTestCase()
@@ -101,6 +107,30 @@ private slots:
         QVERIFY(!worker->getIsComplete());
         waitInDialog();
         QVERIFY(!QFileInfo::exists(appData("/Temp/caches")));
+    }
+
+    // The cleaner removes its folders through the one remover: a file system
+    // mounted inside one is another disk's, and its files stay.
+    void aFileSystemMountedInsideStaysWhole()
+    {
+        if (SmallDisk::folder().isEmpty())
+            QSKIP(SmallDisk::kUnavailable);
+        const QString folder = appData(QStringLiteral("/Temp/decrypt"));
+        makeFilledFolder(folder);
+        const QString mounted = folder + QStringLiteral("/inner/mounted");
+        QVERIFY(QDir().mkpath(mounted));
+        if (!SmallDisk::mountAt(mounted))
+            QSKIP("This process may not mount a file system inside a folder.");
+        const auto unmount = qScopeGuard([&mounted] { SmallDisk::unmountAt(mounted); });
+        QFile kept(mounted + QStringLiteral("/kept.bin"));
+        QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("another disk's") > 0);
+        kept.close();
+        QClearDirListThread* worker = QClearDirListThread::getClearObject();
+        QVERIFY(worker->addFolderPath(folder));
+        waitInDialog();
+        QVERIFY(QFileInfo::exists(mounted + QStringLiteral("/kept.bin")));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/a.bin")));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/inner/b.bin")));
     }
 
     void foldersNeverMadeAreSkippedWithoutComplaint()

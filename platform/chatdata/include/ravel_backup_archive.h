@@ -154,7 +154,10 @@ enum class ChatDatabaseState : int {
     Damaged,   // the app's data is there but its database is missing, shorter
                // than recorded, not a database or without the app's tables
     Unchecked, // this computer could not make the copy the check reads
-    NoSpace    // the same, because the temporary folder's disk is full
+    NoSpace,   // the same, because the temporary folder's disk is full
+    UnknownVersion // SQLite's check finds it sound, but it lacks a table or
+                   // column the app's reader needs: a version of the app whose
+                   // chats cannot be read here, though the app reads them
 };
 
 // Reads one backup folder, plain or encrypted.
@@ -204,7 +207,7 @@ public:
     // opened there. keepGoing is asked between pieces and rows, and from a
     // watching thread while SQLite checks a database: once it says no, it is
     // not asked again and the check ends as Unchecked. errorText() says why it
-    // is not Sound.
+    // is not Sound. UnknownVersion only when no account is worse.
     ChatDatabaseState checkChatDatabase(const std::string& bundleId, const std::function<bool()>& keepGoing);
 
     const std::string& errorText() const;

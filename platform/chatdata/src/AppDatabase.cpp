@@ -10,6 +10,7 @@
 #include "WriteAheadLog.h"
 
 #include <cerrno>
+#include <set>
 #include <vector>
 
 namespace ravel {
@@ -52,13 +53,13 @@ int AppDatabase::askStop(void* database)
     return static_cast<AppDatabase*>(database)->m_stop->stopped() ? 1 : 0;
 }
 
-bool AppDatabase::open(const AppDomainFiles& files, const std::string& relativePath, const std::string& requiredTable)
+bool AppDatabase::open(const AppDomainFiles& files, const std::string& relativePath, const Schema& schema)
 {
     m_stop = &files.stop();
     const std::string name = BackupPaths::fileNameOf(relativePath);
     ArchiveSession* encrypted = files.encryptedSession();
     const bool opened = encrypted ? openReadOut(*encrypted, files, relativePath) : openInPlace(files, relativePath);
-    return opened && checkOpened(name, requiredTable);
+    return opened && checkOpened(name) && checkSchema(name, schema);
 }
 
 bool AppDatabase::openInPlace(const AppDomainFiles& files, const std::string& relativePath)
@@ -150,9 +151,9 @@ bool AppDatabase::openCopy(const std::string& name, const std::vector<ChunkSourc
     const std::string log = copy + "-wal";
     if (sources[1] && !WriteAheadLog::isSound(log))
         return fail(name + "-wal of the backup is damaged.");
-    if (sources[1] && WriteAheadLog::holdsNoFrameOfItsOwn(log))
-        return fail(name + "-wal of the backup is damaged: none of its changes belong to the database, so the rows "
-                           "it holds would be lost.");
+    if (sources[1] && WriteAheadLog::holdsChangesTheDatabaseLacks(log, copy))
+        return fail(name + "-wal of the backup is damaged: its changes are not in the database and none of them "
+                           "belong to it, so the rows it holds would be lost.");
     // Opened for writing: SQLite rolls a journal back and reads the log at
     // the first read, as it will on the phone, in this copy alone.
     return m_database.create(copy) || fail(name + " of the backup is damaged.");
@@ -165,7 +166,7 @@ bool AppDatabase::failCopy(const std::string& name, const std::string& error, bo
     return fail("Cannot copy " + name + ": " + error);
 }
 
-bool AppDatabase::checkOpened(const std::string& name, const std::string& requiredTable)
+bool AppDatabase::checkOpened(const std::string& name)
 {
     sqlite3_progress_handler(m_database.handle(), kStepsBetweenQuestions, &AppDatabase::askStop, this);
     std::string result;
@@ -185,10 +186,28 @@ bool AppDatabase::checkOpened(const std::string& name, const std::string& requir
         return failCopy(name, "the check was stopped.");
     if (onThisComputer)
         return failCopy(name, diskFull ? "the temporary folder is full." : "SQLite failed on this computer.", diskFull);
-    if (result != "ok")
-        return fail(name + " of the backup is damaged: " + result);
-    m_lacksTable = !m_database.hasTable(requiredTable);
-    return !m_lacksTable || fail(name + " of the backup has no table " + requiredTable + ".");
+    return result == "ok" || fail(name + " of the backup is damaged: " + result);
+}
+
+bool AppDatabase::checkSchema(const std::string& name, const Schema& schema)
+{
+    for (const NeededTable& table : schema) {
+        const std::set<std::string> columns = m_database.columns(table.name);
+        const bool held = m_database.hasTable(table.name);
+        // A table whose columns SQLite cannot list is there but unreadable.
+        if (held && columns.empty())
+            return fail(name + " of the backup is damaged: its table " + table.name + " cannot be read.");
+        std::string lacking = held ? std::string() : "no table " + table.name;
+        for (const std::string& column : table.columns) {
+            if (lacking.empty() && !columns.count(column))
+                lacking = "no column " + column + " in its table " + table.name;
+        }
+        if (!lacking.empty()) {
+            m_lacksSchema = true;
+            return fail(name + " is of an app version whose data this program cannot read: it has " + lacking + ".");
+        }
+    }
+    return true;
 }
 
 std::string AppDatabase::column(const std::string& alias, const std::string& table, const std::string& name) const

@@ -24,6 +24,15 @@ class AppDomainFiles;
 class AppDatabase
 {
 public:
+    // A table a reader cannot do without, with the columns of it that it
+    // cannot; every other column it reads may be missing (read as NULL).
+    struct NeededTable
+    {
+        std::string name;
+        std::vector<std::string> columns;
+    };
+    using Schema = std::vector<NeededTable>;
+
     AppDatabase() = default;
     ~AppDatabase();
     AppDatabase(const AppDatabase&) = delete;
@@ -31,9 +40,10 @@ public:
 
     // False with errorText() when the backup lacks the file (isAbsent()), the
     // file or its log is damaged, the database fails SQLite's consistency
-    // check or has no table requiredTable, or its copy cannot be made
-    // (copyFailed()). The files' stop is asked while it is read.
-    bool open(const AppDomainFiles& files, const std::string& relativePath, const std::string& requiredTable);
+    // check, passes it but lacks a table or column of schema (lacksSchema()),
+    // or its copy cannot be made (copyFailed()). The files' stop is asked
+    // while it is read.
+    bool open(const AppDomainFiles& files, const std::string& relativePath, const Schema& schema);
 
     sqlite3* handle() const { return m_database.handle(); }
     bool hasTable(const std::string& table) const { return m_database.hasTable(table); }
@@ -51,8 +61,9 @@ public:
     const std::string& errorText() const { return m_error; }
     // The last open failed because the backup does not hold the file.
     bool isAbsent() const { return m_absent; }
-    // The last open found a sound database without the required table.
-    bool lacksTable() const { return m_lacksTable; }
+    // The last open found a sound database without a table or column of its
+    // schema: another version of the app's, not damage.
+    bool lacksSchema() const { return m_lacksSchema; }
     // The last open failed on this computer (a copy could not be made) or was
     // stopped, not because of the backup.
     bool copyFailed() const { return m_copyFailed; }
@@ -73,8 +84,9 @@ private:
     bool openReadOut(ArchiveSession& session, const AppDomainFiles& files, const std::string& relativePath);
     // sources: the database's, then one per companion file (empty when the backup has none).
     bool openCopy(const std::string& name, const std::vector<ChunkSource>& sources);
-    // SQLite's consistency check, then the table that makes the database the app's.
-    bool checkOpened(const std::string& name, const std::string& requiredTable);
+    // SQLite's consistency check.
+    bool checkOpened(const std::string& name);
+    bool checkSchema(const std::string& name, const Schema& schema);
     static int askStop(void* database);
 
     // Declared before the connection: removed after it is closed.
@@ -83,7 +95,7 @@ private:
     const ReadStop* m_stop = &ReadStop::never();
     std::string m_error;
     bool m_absent = false;
-    bool m_lacksTable = false;
+    bool m_lacksSchema = false;
     bool m_copyFailed = false;
     bool m_copyFoundDiskFull = false;
 };

@@ -24,18 +24,17 @@ const std::vector<ChatApp>& ChatAppCatalog::apps()
     static const std::vector<ChatApp> catalog = {
         {DEVDATA_CATEGORY_WHATSAPP, "WhatsApp", "net.whatsapp.WhatsApp",
          "AppDomainGroup-group.net.whatsapp.WhatsApp.shared", "ChatStorage.sqlite", nullptr,
-         "ZWAMESSAGE", &makeReader<WhatsAppReader>},
+         &makeReader<WhatsAppReader>},
         {DEVDATA_CATEGORY_WHATSAPP_BUSINESS, "WhatsApp Business", "net.whatsapp.WhatsAppSMB",
          "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared", "ChatStorage.sqlite", nullptr,
-         "ZWAMESSAGE", &makeReader<WhatsAppReader>},
+         &makeReader<WhatsAppReader>},
         {DEVDATA_CATEGORY_KIK, "Kik", "com.kik.chat", "AppDomainGroup-group.com.kik.chat",
-         "cores/private/*/kik.sqlite", nullptr, "ZKIKMESSAGE", &makeReader<KikReader>},
+         "cores/private/*/kik.sqlite", nullptr, &makeReader<KikReader>},
         {DEVDATA_CATEGORY_VIBER, "Viber", "com.viber", "AppDomainGroup-group.viber.share.container",
-         "com.viber/database/Contacts.data", "AppDomain-com.viber", "ZVIBERMESSAGE",
-         &makeReader<ViberReader>},
+         "com.viber/database/Contacts.data", "AppDomain-com.viber", &makeReader<ViberReader>},
         {DEVDATA_CATEGORY_LINE, "LINE", "jp.naver.line", "AppDomainGroup-group.com.linecorp.line",
          "Library/Application Support/PrivateStore/P_*/Messages/Line.sqlite", "AppDomain-jp.naver.line",
-         "ZMESSAGE", &makeReader<LineReader>},
+         &makeReader<LineReader>},
     };
     return catalog;
 }

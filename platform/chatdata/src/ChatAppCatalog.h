@@ -24,7 +24,6 @@ struct ChatApp
     // folder named after the account, which differs between phones.
     const char* databasePath;
     const char* mediaDomain;   // domain of the media files when apart from dataDomain, else null
-    const char* messageTable;  // a chat database without it is not the app's
     std::unique_ptr<ChatAppReader> (*makeReader)();
 };
 

@@ -14,7 +14,6 @@ bool ChatAppFiles::load(const ArchiveSession& session, const ChatApp& app)
 bool ChatAppFiles::load(const ArchiveSession& session, const ChatApp& app, const std::string& databasePath)
 {
     m_separateMedia = app.mediaDomain != nullptr;
-    m_messageTable = app.messageTable;
     m_databasePath = databasePath;
     return m_storage.open(session.folder()) && m_data.load(session, app.dataDomain, m_storage)
         && (!m_separateMedia || m_media.load(session, app.mediaDomain, m_storage));

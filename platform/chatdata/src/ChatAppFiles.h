@@ -30,8 +30,6 @@ public:
     const AppDomainFiles& media() const { return m_separateMedia ? m_media : m_data; }
     // Relative path of the chat database in data().
     const std::string& databasePath() const { return m_databasePath; }
-    // The table the chat database must have to be the app's.
-    const std::string& messageTable() const { return m_messageTable; }
 
 private:
     // Shared by both domains: one descriptor per storage folder.
@@ -40,7 +38,6 @@ private:
     AppDomainFiles m_media;
     bool m_separateMedia = false;
     std::string m_databasePath;
-    std::string m_messageTable;
 };
 
 } // namespace ravel

@@ -45,6 +45,9 @@ public:
     bool failedOnThisComputer() const { return m_failedOnThisComputer; }
     // That failure was a full disk where the copy goes.
     bool failedForLackOfSpace() const { return m_failedForLackOfSpace; }
+    // The last read found a database SQLite reads soundly that lacks a table
+    // or column this reader needs: a version of the app it cannot read.
+    bool foundUnknownVersion() const { return m_foundUnknownVersion; }
 
 protected:
     // Where a reader hands each message row it decoded, with the row's chat.
@@ -106,6 +109,7 @@ protected:
     {
         m_failedOnThisComputer = database.copyFailed();
         m_failedForLackOfSpace = database.copyFoundDiskFull();
+        m_foundUnknownVersion = database.lacksSchema();
         return fail(database.errorText());
     }
 
@@ -160,6 +164,7 @@ private:
     bool m_dropsMessages = false;
     bool m_failedOnThisComputer = false;
     bool m_failedForLackOfSpace = false;
+    bool m_foundUnknownVersion = false;
     ChatFileList m_files;
 };
 

@@ -314,6 +314,11 @@ bool devdata_parser_get_unreadable_categories(devdata_parser_t* parser, devdata_
     return readInto(parser, categories, [](const devdata_parser& object) { return object.parser.unreadable(); });
 }
 
+bool devdata_parser_get_unknown_version_categories(devdata_parser_t* parser, devdata_data_category_t* categories)
+{
+    return readInto(parser, categories, [](const devdata_parser& object) { return object.parser.unknownVersion(); });
+}
+
 bool devdata_parser_get_found_disk_full(devdata_parser_t* parser, bool* full)
 {
     return readInto(parser, full, [](const devdata_parser& object) { return object.parser.foundDiskFull(); });

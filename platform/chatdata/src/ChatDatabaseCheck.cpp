@@ -81,6 +81,8 @@ State ChatDatabaseCheck::readAccount(ArchiveSession& session, const ChatApp& app
     error = std::string(app.name) + ": " + databasePath + ": " + reader->errorText();
     if (stop.stopped())
         return stopped(app, error);
+    if (reader->foundUnknownVersion())
+        return State::UnknownVersion;
     if (!reader->failedOnThisComputer())
         return State::Damaged;
     return reader->failedForLackOfSpace() ? State::NoSpace : State::Unchecked;
@@ -94,14 +96,24 @@ State ChatDatabaseCheck::check(ArchiveSession& session, const ChatApp& app, std:
         return located;
     // The preview shows the first account's chats; a restore writes every
     // account's, so each must read as whole as the first.
+    // An account of an unknown version is named only once every other is
+    // found free of damage: a restore goes on with it, never with damage.
     devdata_chat_data* chats = firstAccount;
+    State found = State::Sound;
+    std::string unknownVersion;
     for (const std::string& path : session.findFiles(app.dataDomain, app.databasePath)) {
         const State read = readAccount(session, app, path, error, stop, chats);
-        if (read != State::Sound)
+        if (read == State::UnknownVersion && found == State::Sound) {
+            found = read;
+            unknownVersion = error;
+        } else if (read != State::Sound && read != State::UnknownVersion) {
             return read;
+        }
         chats = nullptr;
     }
-    return State::Sound;
+    if (found == State::UnknownVersion)
+        error = unknownVersion;
+    return found;
 }
 
 } // namespace ravel

@@ -35,7 +35,8 @@ public:
     // backup is encrypted). The first account's chats go into firstAccount
     // when one is given, what the preview shows; every other row is dropped
     // once read. A stop ends it as Unchecked; so does a copy this computer
-    // cannot make.
+    // cannot make. An account of an unknown version makes it UnknownVersion
+    // when no account is worse.
     static State check(ArchiveSession& session, const ChatApp& app, std::string& error, const ReadStop& stop,
                        devdata_chat_data* firstAccount = nullptr);
 

@@ -104,10 +104,12 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
     if (!session.open(backupFolder) || !session.openManifest())
         ChatDataLog::write("Parse failed for %s: %s", backupFolder.c_str(), session.errorText().c_str());
     // A copy the full temporary folder refused says nothing of the backup.
-    const auto markUnread = [&outcome](const ChatApp& app, const std::string& error, bool noSpace) {
+    const auto markUnread = [&outcome](const ChatApp& app, const std::string& error, ChatDatabaseCheck::State state) {
         ChatDataLog::write("%s: %s", app.name, error.c_str());
-        if (noSpace)
+        if (state == ChatDatabaseCheck::State::NoSpace)
             outcome->diskFull = true;
+        else if (state == ChatDatabaseCheck::State::UnknownVersion)
+            outcome->unknownVersion |= app.category;
         else
             outcome->unreadable |= app.category;
     };
@@ -126,7 +128,7 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
             continue;
         }
         if (state != ChatDatabaseCheck::State::Sound) {
-            markUnread(*app, error, state == ChatDatabaseCheck::State::NoSpace);
+            markUnread(*app, error, state);
             continue;
         }
         ChatText::showNul(*data);

@@ -31,6 +31,9 @@ public:
     // (missing, shorter than recorded, not a database or without the app's
     // tables); complete once the result of category 0 is handed over.
     devdata_data_category_t unreadable() const { return m_outcome->unreadable; }
+    // The asked categories whose sound chat database lacks a table or column
+    // the reader needs; complete as unreadable().
+    devdata_data_category_t unknownVersion() const { return m_outcome->unknownVersion; }
     // Whether the last run could not copy a chat database for lack of room in
     // the temporary folder: its category is not damaged, only unread. Complete
     // as unreadable().
@@ -42,6 +45,7 @@ private:
     struct Outcome
     {
         std::atomic<devdata_data_category_t> unreadable{0};
+        std::atomic<devdata_data_category_t> unknownVersion{0};
         std::atomic<bool> diskFull{false};
     };
     using Outcomes = std::shared_ptr<Outcome>;

@@ -63,6 +63,22 @@ long ContentFile::read(char* data, std::size_t length)
     }
 }
 
+bool ContentFile::readAt(std::uint64_t offset, char* data, std::size_t length)
+{
+    if (m_fd < 0)
+        return false;
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t read = ::pread(m_fd, data + got, length - got, static_cast<off_t>(offset + got));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            return false;
+        got += static_cast<std::size_t>(read);
+    }
+    return true;
+}
+
 bool ContentFile::isRegular(const std::string& folder, const std::string& relativeName)
 {
     ContentFolder base;

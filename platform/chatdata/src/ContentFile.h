@@ -28,6 +28,9 @@ public:
     std::uint64_t size() const { return m_size; }
     // Reads up to length bytes; 0 at the end, -1 on an error.
     long read(char* data, std::size_t length);
+    // Reads exactly length bytes at offset, leaving the read position alone;
+    // false when the file ends before them or a read fails.
+    bool readAt(std::uint64_t offset, char* data, std::size_t length);
 
     // Whether relativeName below folder is a regular file reached without
     // links: for readers that open by path themselves (SQLite).

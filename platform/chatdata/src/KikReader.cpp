@@ -17,6 +17,11 @@ namespace {
 const char kCacheFolder[] = "/content_manager/data_cache/";
 const char kMetadataFolder[] = "/attachments/";
 const char kGroupSuffix[] = "@groups.kik.com";
+// What the reader cannot do without: the chats, and a message's kind and words.
+const AppDatabase::Schema kSchema = {
+    {"ZKIKCHAT", {}},
+    {"ZKIKMESSAGE", {"ZTYPE", "ZBODY"}},
+};
 
 // ZTYPE values of ZKIKMESSAGE. Group housekeeping lines (someone joined,
 // left or was made an admin) are 3 and 4; others' messages are 1 in groups too.
@@ -91,8 +96,6 @@ bool KikReader::readUsers()
 bool KikReader::readChats(devdata_chat_data& data)
 {
     const std::string table = "ZKIKCHAT";
-    if (!m_database.hasTable(table))
-        return fail("kik.sqlite has no chat table.");
     SqlStatement chats(m_database.handle(), "SELECT c.Z_PK, " + m_database.column("c", table, "ZUSER")
                                                 + " FROM ZKIKCHAT c ORDER BY "
                                                 + m_database.column("c", table, "ZDATEUPDATED") + " DESC, c.Z_PK");
@@ -225,7 +228,7 @@ std::unique_ptr<devdata_chat_attachment> KikReader::attachmentOf(const MessageRo
 
 bool KikReader::read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
-    if (!m_database.open(files.data(), files.databasePath(), files.messageTable()))
+    if (!m_database.open(files.data(), files.databasePath(), kSchema))
         return failToOpen(m_database);
     m_account = BackupPaths::parentOf(files.databasePath());
     return readUsers() && readChats(data) && readMessages(files.data(), data, stop);

@@ -17,6 +17,14 @@ const char kAttachmentFolder[] = "Message Attachments/";
 const char kThumbnailFolder[] = "Message Thumbnails/";
 const char kGroupDatabase[] = "UnifiedGroup.sqlite";
 const char kKeepMemoName[] = "Keep Memo";
+// What the reader cannot do without: a chat's id and kind, a message's chat,
+// sender, date, words and kind.
+const AppDatabase::Schema kSchema = {
+    {"ZCHAT", {"ZMID", "ZTYPE"}},
+    {"ZMESSAGE", {"ZCHAT", "ZSENDER", "ZTIMESTAMP", "ZTEXT", "ZCONTENTTYPE"}},
+};
+// The groups' own database is the app's with its table of groups.
+const AppDatabase::Schema kGroupSchema = {{"ZUNIFIEDGROUP", {}}};
 
 // ZCONTENTTYPE values of ZMESSAGE. The app keeps locations as 100; older
 // databases used 15 of the messaging protocol.
@@ -120,12 +128,17 @@ bool LineReader::readGroupNames(const ChatAppFiles& files)
     };
     if (!readNames(m_database, "ZGROUP"))
         return false;
+    AppDatabase groupDatabase;
+    if (openGroupDatabase(files, groupDatabase))
+        return readNames(groupDatabase, "ZUNIFIEDGROUP");
+    return groupDatabase.isAbsent() || groupDatabase.lacksSchema() || failToOpen(groupDatabase);
+}
+
+bool LineReader::openGroupDatabase(const ChatAppFiles& files, AppDatabase& groupDatabase) const
+{
     // The groups' own database is read when the backup holds it, and must then be sound.
     const std::string groupPath = BackupPaths::parentOf(files.databasePath()) + "/" + kGroupDatabase;
-    AppDatabase groupDatabase;
-    if (groupDatabase.open(files.data(), groupPath, "ZUNIFIEDGROUP"))
-        return readNames(groupDatabase, "ZUNIFIEDGROUP");
-    return groupDatabase.isAbsent() || groupDatabase.lacksTable() || failToOpen(groupDatabase);
+    return groupDatabase.open(files.data(), groupPath, kGroupSchema);
 }
 
 bool LineReader::readMemberNamesByChat(std::unordered_map<std::int64_t, std::string>& names)
@@ -158,8 +171,6 @@ bool LineReader::readMemberNamesByChat(std::unordered_map<std::int64_t, std::str
 bool LineReader::readChats(devdata_chat_data& data)
 {
     const std::string table = "ZCHAT";
-    if (!m_database.hasTable(table))
-        return fail("Line.sqlite has no chat table.");
     std::unordered_map<std::int64_t, std::string> memberNames;
     if (!readMemberNamesByChat(memberNames))
         return false;
@@ -346,8 +357,16 @@ std::unique_ptr<devdata_chat_attachment> LineReader::attachmentOf(const MessageR
 
 bool LineReader::read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
-    if (!m_database.open(files.data(), files.databasePath(), files.messageTable()))
-        return failToOpen(m_database);
+    if (!m_database.open(files.data(), files.databasePath(), kSchema)) {
+        failToOpen(m_database);
+        // Chats of another version are not read, but the app reads the
+        // groups' database beside them: a restore takes it only when sound.
+        AppDatabase groupDatabase;
+        if (foundUnknownVersion() && !openGroupDatabase(files, groupDatabase) && !groupDatabase.isAbsent()
+            && !groupDatabase.lacksSchema())
+            failToOpen(groupDatabase);
+        return false;
+    }
     m_account = BackupPaths::parentOf(BackupPaths::parentOf(files.databasePath()));
     if (!readUsers() || !readGroupNames(files))
         return false;

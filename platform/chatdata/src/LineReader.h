@@ -31,6 +31,8 @@ public:
 private:
     bool readUsers();
     bool readGroupNames(const ChatAppFiles& files);
+    // False with groupDatabase's errorText() when it cannot be opened, or is absent.
+    bool openGroupDatabase(const ChatAppFiles& files, AppDatabase& groupDatabase) const;
     bool readMemberNamesByChat(std::unordered_map<std::int64_t, std::string>& names);
     bool readChats(devdata_chat_data& data);
     void indexAttachments(const AppDomainFiles& media);

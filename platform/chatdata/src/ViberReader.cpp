@@ -22,6 +22,11 @@ const char kReceived[] = "received";
 const char kFormattedType[] = "formatted";
 const char kCallType[] = "systemCallLog";
 const char kLinkType[] = "url";
+// What the reader cannot do without: the chats, and a message's chat, date and words.
+const AppDatabase::Schema kSchema = {
+    {"ZCONVERSATION", {}},
+    {"ZVIBERMESSAGE", {"ZCONVERSATION", "ZDATE", "ZTEXT"}},
+};
 
 bool holdsAny(const std::string& text, std::initializer_list<const char*> words)
 {
@@ -97,8 +102,6 @@ bool ViberReader::readMembers()
 bool ViberReader::readChats(devdata_chat_data& data)
 {
     const std::string table = "ZCONVERSATION";
-    if (!m_database.hasTable(table))
-        return fail("Contacts.data has no chat table.");
     SqlStatement chats(m_database.handle(), "SELECT c.Z_PK, " + m_database.column("c", table, "ZNAME") + ", "
                                                 + m_database.column("c", table, "ZGROUPID") + ", "
                                                 + m_database.column("c", table, "ZINTERLOCUTOR") + ", "
@@ -322,7 +325,7 @@ std::unique_ptr<devdata_chat_attachment> ViberReader::attachmentOf(const Message
 
 bool ViberReader::read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
-    if (!m_database.open(files.data(), files.databasePath(), files.messageTable()))
+    if (!m_database.open(files.data(), files.databasePath(), kSchema))
         return failToOpen(m_database);
     return readMembers() && readChats(data) && readMessages(files.media(), data, stop);
 }

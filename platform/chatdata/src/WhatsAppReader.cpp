@@ -19,6 +19,12 @@ const char kDatabase[] = "ChatStorage.sqlite";
 const char kMediaBase[] = "Message/";
 const char kProfileFolder[] = "Media/Profile/";
 
+// What the reader cannot do without: a message's chat, side, date, words and kind.
+const AppDatabase::Schema kSchema = {
+    {"ZWACHATSESSION", {"ZCONTACTJID"}},
+    {"ZWAMESSAGE", {"ZCHATSESSION", "ZISFROMME", "ZMESSAGEDATE", "ZTEXT", "ZMESSAGETYPE"}},
+};
+
 // ZMESSAGETYPE values of ZWAMESSAGE.
 enum MessageType {
     TypeText = 0,
@@ -166,8 +172,6 @@ std::string WhatsAppReader::avatarOf(const std::string& jid) const
 bool WhatsAppReader::readChats(devdata_chat_data& data)
 {
     const std::string table = "ZWACHATSESSION";
-    if (!m_database.hasTable(table))
-        return fail(std::string(kDatabase) + " has no chat table.");
     auto column = [&](const char* name) { return m_database.column("s", table, name); };
     SqlStatement chats(m_database.handle(), "SELECT s.Z_PK, " + column("ZCONTACTJID") + ", " + column("ZPARTNERNAME")
                                                 + ", " + column("ZSESSIONTYPE") + ", " + column("ZHIDDEN") + ", "
@@ -399,7 +403,7 @@ std::unique_ptr<devdata_chat_attachment> WhatsAppReader::attachmentOf(const Mess
 
 bool WhatsAppReader::read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
-    if (!m_database.open(files.data(), files.databasePath(), files.messageTable()))
+    if (!m_database.open(files.data(), files.databasePath(), kSchema))
         return failToOpen(m_database);
     if (!readNames())
         return false;

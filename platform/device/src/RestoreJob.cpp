@@ -168,6 +168,11 @@ bool RestoreJob::checkChatDatabases(TaskRun& run, BackupReader& reader, const st
             return run.stop();
         if (state == ChatDatabaseState::Sound || state == ChatDatabaseState::Absent)
             continue;
+        // SQLite finds it sound: the app on the phone reads its own version.
+        if (state == ChatDatabaseState::UnknownVersion) {
+            LibraryLog::write("restore: %s: %s", m_backup.c_str(), reader.errorText().c_str());
+            continue;
+        }
         LibraryLog::write("restore: %s: %s", m_backup.c_str(), reader.errorText().c_str());
         return run.fail(failureOf(state));
     }

@@ -297,6 +297,28 @@ bool resaltLog(const QString& database)
     return writeBytes(path, log);
 }
 
+// A -wal SQLite wrote adding rows to table, one commit each, whose header was
+// then restarted (other salts) as SQLite restarts a log, before the first
+// frame of the new generation was written. checkpointed: the database holds
+// every frame, as SQLite leaves it before a restart; else it lacks them all.
+bool addRestartedLog(const QString& database, const QString& table, int rows, bool checkpointed)
+{
+    QTemporaryDir work;
+    const QString copy = work.filePath(QStringLiteral("db"));
+    if (!QFile::copy(database, copy))
+        return false;
+    sqlite3* handle = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(copy).constData(), &handle) == SQLITE_OK
+        && execute(handle, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;")
+        && execute(handle, addRowsLike(table, rows))
+        && (!checkpointed || execute(handle, "PRAGMA wal_checkpoint(FULL)"));
+    const QByteArray log = readBytes(copy + QStringLiteral("-wal"));
+    ok = ok && log.size() > 32 && writeBytes(database + QStringLiteral("-wal"), log)
+        && writeBytes(database, readBytes(copy));
+    sqlite3_close(handle);
+    return ok && resaltLog(database);
+}
+
 // The database of a second account beside the first, in a folder named to sort
 // after it: LINE ".../P_<account>/Messages/Line.sqlite", Kik ".../<account>/kik.sqlite".
 QString secondAccountPath(const QString& database)
@@ -452,6 +474,14 @@ bool BackupDamage::spoilDatabase(const QString& path, const QString& messageTabl
         return addSoundLog(path);
     case LogOfAnotherSalt:
         return addSoundLog(path) && resaltLog(path);
+    case CheckpointedLogRestarted:
+        return addRestartedLog(path, messageTable, 3, true);
+    case UnappliedLogRestarted:
+        return addRestartedLog(path, messageTable, 60, false);
+    case TextColumnRenamed:
+        return renameInSchema(path, messageTable, messageTable == QLatin1String("ZKIKMESSAGE") ? "ZBODY" : "ZTEXT");
+    case MessageTableRenamed:
+        return renameInSchema(path, messageTable);
     case IndexEntryLost:
         return changeBehindFirstIndex(path, messageTable, [&](const QString&) { return addRowsLike(messageTable, 1); });
     case IndexEntryElsewhere:
@@ -487,6 +517,19 @@ bool BackupDamage::spoilDatabase(const QString& path, const QString& messageTabl
     const qint64 page = damage == RootPageOverwritten ? layout.rootPage : middleLeafOf(file.readAll(), layout);
     return page > 1 && file.seek((page - 1) * layout.pageSize)
         && file.write(randomBytes(layout.pageSize)) == layout.pageSize;
+}
+
+bool BackupDamage::renameInSchema(const QString& path, const QString& table, const QString& column)
+{
+    sqlite3* database = nullptr;
+    const QByteArray name = table.toUtf8();
+    const QByteArray change = column.isEmpty()
+        ? "ALTER TABLE " + name + " RENAME TO " + name + "_V2"
+        : "ALTER TABLE " + name + " RENAME COLUMN " + column.toUtf8() + " TO " + column.toUtf8() + "_V2";
+    const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &database) == SQLITE_OK
+        && execute(database, change);
+    sqlite3_close(database);
+    return ok;
 }
 
 int BackupDamage::rowsAsSQLiteReads(const QString& path, const QString& table)

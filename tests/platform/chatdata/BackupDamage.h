@@ -45,7 +45,12 @@ public:
         StaleIndexLeaf,          // the first index's last leaf put back as it was before three messages came
         HotJournalRollsBack,     // a page of the message table torn mid-transaction, its journal beside it
         JournalAfterCommit,      // every message deleted and written, the journal of the change not yet cleared
-        LogOfAnotherSalt         // a sound -wal whose header was reset: no frame carries its salt
+        LogOfAnotherSalt,        // a sound -wal whose header was reset: no frame carries its salt
+        CheckpointedLogRestarted, // three rows added in a -wal, each its own commit, all checkpointed into the
+                                  // database; the log then restarted before its first new frame (sound)
+        UnappliedLogRestarted,    // the same with 60 rows that were never checkpointed: the database lacks them
+        TextColumnRenamed,        // the message table's text column (ZTEXT, Kik's ZBODY) renamed
+        MessageTableRenamed       // the message table renamed
     };
     static QStringList databaseDamageNames()
     {
@@ -53,12 +58,20 @@ public:
                 "a -wal of junk",       "second account sound",   "a sound -wal",
                 "a table no reader reads overwritten", "an index entry lost", "an index entry pointing elsewhere",
                 "a stale index leaf", "a hot journal that rolls back to sound", "a journal after the commit",
-                "a -wal of another salt"};
+                "a -wal of another salt", "a checkpointed -wal restarted before its first new frame",
+                "a restarted -wal of 60 rows the database lacks", "the text column renamed",
+                "the message table renamed"};
     }
     static bool isSound(DatabaseDamage damage)
     {
         return damage == SecondAccountSound || damage == SoundLog || damage == HotJournalRollsBack
-            || damage == JournalAfterCommit;
+            || damage == JournalAfterCommit || damage == CheckpointedLogRestarted;
+    }
+    // No damage to SQLite, but tables or columns missing that a reader needs:
+    // what a version of the app the readers do not know would look like.
+    static bool isOtherVersion(DatabaseDamage damage)
+    {
+        return damage == OnlyMessageTable || damage == TextColumnRenamed || damage == MessageTableRenamed;
     }
     // The rows of table as SQLite reads the database at path with the journal
     // or log beside it (rolled back, or read), from a copy: what a phone shows. -1 when unreadable.
@@ -73,6 +86,10 @@ public:
     static QStringList tableDamageNames() { return {"rows unreadable", "of no module"}; }
     // The table keeps its rows, renamed; a table of its name takes its place.
     static bool spoilTable(const QString& path, const QString& table, TableDamage damage);
+    // What a newer version of an app might do to its database: a column of
+    // table renamed, or table itself when column is empty. SQLite's own
+    // check finds nothing; only a reader that needs the name misses it.
+    static bool renameInSchema(const QString& path, const QString& table, const QString& column = QString());
     // A row of domain in the backup's Manifest.db whose file metadata runs
     // onto pages that lead nowhere: listing the domain's files fails.
     static bool spoilManifestRows(const QString& backup, const QString& domain);

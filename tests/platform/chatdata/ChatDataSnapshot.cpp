@@ -101,6 +101,7 @@ ChatDataSnapshot ChatDataSnapshot::parse(const std::string& backupFolder, devdat
     devdata_parser_t* parser = devdata_parser_new(1);
     snapshot.started = devdata_parser_start_parse_data(parser, backupFolder.c_str(), mask, 0, &collect, &snapshot);
     devdata_parser_get_unreadable_categories(parser, &snapshot.unreadable);
+    devdata_parser_get_unknown_version_categories(parser, &snapshot.unknownVersion);
     devdata_parser_release(parser);
     return snapshot;
 }

@@ -60,6 +60,7 @@ public:
     bool finished = false;  // category 0 arrived
     std::vector<SnapshotResult> results;
     devdata_data_category_t unreadable = 0;  // the categories the parse found damaged
+    devdata_data_category_t unknownVersion = 0;  // those of an app version it cannot read
 
     const SnapshotResult* result(devdata_data_category_t category) const;
     const SnapshotChat* chat(devdata_data_category_t category, const std::string& name) const;

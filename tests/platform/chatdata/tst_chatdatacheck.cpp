@@ -3,6 +3,7 @@
 // or table it lies in, and a stop ends the check as unchecked.
 #include "AppChatFixture.h"
 #include "BackupDamage.h"
+#include "BackupDecryption.h"
 #include "ChatDataSnapshot.h"
 #include "ravel_backup_archive.h"
 #include "ravel_chat_data.h"
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -30,20 +32,30 @@ struct App
     const char* domain;      // of the chat database
     const char* mediaDomain; // null when the media lie in domain
     const char* database;
+    const char* messageTable;
+    const char* textColumn;      // of the message table
+    const char* optionalColumn;  // of the message table: the reader does without it
+    const char* chatTable;
 };
 
 const App kLine{DEVDATA_CATEGORY_LINE, "jp.naver.line", "AppDomainGroup-group.com.linecorp.line",
-                "AppDomain-jp.naver.line", "Line.sqlite"};
-const App kKik{DEVDATA_CATEGORY_KIK, "com.kik.chat", "AppDomainGroup-group.com.kik.chat", nullptr, "kik.sqlite"};
+                "AppDomain-jp.naver.line", "Line.sqlite", "ZMESSAGE", "ZTEXT", "ZLATITUDE", "ZCHAT"};
+const App kKik{DEVDATA_CATEGORY_KIK, "com.kik.chat", "AppDomainGroup-group.com.kik.chat", nullptr, "kik.sqlite",
+               "ZKIKMESSAGE", "ZBODY", "ZRECEIVEDTIMESTAMP", "ZKIKCHAT"};
 const App kViber{DEVDATA_CATEGORY_VIBER, "com.viber", "AppDomainGroup-group.viber.share.container", "AppDomain-com.viber",
-                 "Contacts.data"};
+                 "Contacts.data", "ZVIBERMESSAGE", "ZTEXT", "ZMETADATA", "ZCONVERSATION"};
 const App kWhatsApp{DEVDATA_CATEGORY_WHATSAPP, "net.whatsapp.WhatsApp",
-                    "AppDomainGroup-group.net.whatsapp.WhatsApp.shared", nullptr, "ChatStorage.sqlite"};
+                    "AppDomainGroup-group.net.whatsapp.WhatsApp.shared", nullptr, "ChatStorage.sqlite",
+                    "ZWAMESSAGE", "ZTEXT", "ZSTARRED", "ZWACHATSESSION"};
+const App kWhatsAppBusiness{DEVDATA_CATEGORY_WHATSAPP_BUSINESS, "net.whatsapp.WhatsAppSMB",
+                            "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared", nullptr, "ChatStorage.sqlite",
+                            "ZWAMESSAGE", "ZTEXT", "ZSTARRED", "ZWACHATSESSION"};
 const App kApps[] = {kLine, kKik, kViber, kWhatsApp};
+const App kEveryApp[] = {kLine, kKik, kViber, kWhatsApp, kWhatsAppBusiness};
 
 const App& appOf(devdata_data_category_t category)
 {
-    for (const App& app : kApps) {
+    for (const App& app : kEveryApp) {
         if (app.category == category)
             return app;
     }
@@ -59,6 +71,7 @@ enum Damage {
     SecondAccountLogCutShort,
     GroupsScrambled,       // LINE's UnifiedGroup.sqlite
     GroupsJunkLog,         // a -wal of random bytes beside it
+    GroupsScrambledBesideANewerVersion,  // and Line.sqlite's message table renamed: no reader reads it
     TableRowsUnreadable,   // the row's table: BackupDamage::RowsUnreadable
     TableOfNoModule,       // BackupDamage::OfNoModule
     MediaListUnreadable    // the media domain's rows in Manifest.db
@@ -81,6 +94,40 @@ private:
     QTemporaryDir m_temporary;  // the process's TMPDIR, where the check's copies go
     QTemporaryDir m_work;
     int m_backups = 0;
+
+    const ravel::BackupEncryption m_encryption{"open sesame", 1000, 10};
+
+    // A backup of the app whose chat database went through edit before it was
+    // backed up; with encrypted, the preview reads its decrypted copy as the
+    // program does.
+    struct Written
+    {
+        QString backup;
+        QString previewed;  // the plain backup the preview parses
+        std::string password;
+    };
+    bool writeEdited(const App& app, bool encrypted, const std::function<bool(const QString&)>& edit, Written& written)
+    {
+        written.backup = m_work.filePath(QStringLiteral("edited-%1").arg(++m_backups));
+        written.previewed = written.backup;
+        written.password = encrypted ? m_encryption.password : std::string();
+        bool edited = false;
+        const auto onDatabase = [&](const std::string& path) {
+            const QString file = QString::fromStdString(path);
+            if (file.endsWith("/" + QString::fromLatin1(app.database)))
+                edited = edit(file);
+        };
+        std::string error;
+        if (!AppChatFixture::write(written.backup.toStdString(), app.category, encrypted ? &m_encryption : nullptr,
+                                   error, onDatabase)
+            || !edited)
+            return false;
+        if (!encrypted)
+            return true;
+        written.previewed = written.backup + "-decrypted";
+        return BackupDecryption::run(written.backup.toStdString(), written.password, written.previewed.toStdString(),
+                                     app.category);
+    }
 
     QStringList copies() const
     {
@@ -117,6 +164,9 @@ private slots:
         }
         add(kLine, GroupsScrambled, "UnifiedGroup.sqlite scrambled", State::Damaged);
         add(kLine, GroupsJunkLog, "UnifiedGroup.sqlite with a -wal of junk", State::Damaged);
+        // The app reads it beside chats of a version no reader reads: damage all the same.
+        add(kLine, GroupsScrambledBesideANewerVersion, "UnifiedGroup.sqlite scrambled beside a newer version",
+            State::Damaged);
         // The tables of people and groups each reader reads before the messages.
         const struct
         {
@@ -155,11 +205,15 @@ private slots:
         const QString backup = m_work.filePath(QStringLiteral("agree-%1").arg(++m_backups));
         const QString domain = QString::fromLatin1(chatApp.domain);
         const bool withLog = damage == SecondAccountLogMissing || damage == SecondAccountLogCutShort;
-        bool edited = damage != GroupsJunkLog && damage != TableRowsUnreadable && damage != TableOfNoModule && !withLog;
+        const bool newerVersion = damage == GroupsScrambledBesideANewerVersion;
+        bool edited = damage != GroupsJunkLog && damage != TableRowsUnreadable && damage != TableOfNoModule && !withLog
+            && !newerVersion;
         const auto edit = [&](const std::string& path) {
             const QString file = QString::fromStdString(path);
             if (withLog && file.endsWith("/" + QString::fromLatin1(chatApp.database)))
                 edited = BackupDamage::spoilDatabase(file, QString(), BackupDamage::SoundLog);
+            if (newerVersion && file.endsWith(QLatin1String("/Line.sqlite")))
+                edited = BackupDamage::renameInSchema(file, QStringLiteral("ZMESSAGE"));
             QFile log(file + "-wal");
             if (damage == GroupsJunkLog && file.endsWith(QLatin1String("/UnifiedGroup.sqlite")))
                 edited = log.open(QIODevice::WriteOnly) && log.write(BackupDamage::randomBytes(8192 + 32)) == 8192 + 32;
@@ -183,6 +237,7 @@ private slots:
                                                                           : BackupDamage::CutShort));
             break;
         case GroupsScrambled:
+        case GroupsScrambledBesideANewerVersion:
             QVERIFY(BackupDamage::spoil(backup, domain, QStringLiteral("UnifiedGroup.sqlite"), BackupDamage::Scrambled));
             break;
         case MediaListUnreadable:
@@ -297,6 +352,118 @@ private slots:
         QVERIFY2(!modes.isEmpty(), "the check was never asked while it held its copy");
         modes.removeDuplicates();
         QCOMPARE(modes, QStringList{QStringLiteral("700")});
+        QCOMPARE(copies(), QStringList());
+    }
+
+    void aRestartedLogIsReadAsSQLiteReadsIt_data()
+    {
+        QTest::addColumn<devdata_data_category_t>("app");
+        QTest::addColumn<bool>("encrypted");
+        QTest::addColumn<int>("damage");
+        for (const App& app : kEveryApp) {
+            for (const bool encrypted : {false, true}) {
+                for (const auto damage : {BackupDamage::CheckpointedLogRestarted, BackupDamage::UnappliedLogRestarted})
+                    QTest::addRow("%s%s, %s", app.bundleId, encrypted ? ", encrypted" : "",
+                                  qPrintable(BackupDamage::databaseDamageNames().at(damage)))
+                        << app.category << encrypted << int(damage);
+            }
+        }
+    }
+
+    // SQLite restarts a log only once every frame of it is in the database:
+    // one restarted before its first new frame holds copies the database
+    // has, and SQLite reads the database alone. The check and the preview
+    // read it so; a restarted log whose changes the database lacks is damage.
+    void aRestartedLogIsReadAsSQLiteReadsIt()
+    {
+        QFETCH(devdata_data_category_t, app);
+        QFETCH(bool, encrypted);
+        QFETCH(int, damage);
+        const App& chatApp = appOf(app);
+        const auto damageOf = [&](BackupDamage::DatabaseDamage kind) {
+            return [&chatApp, kind](const QString& file) {
+                return BackupDamage::spoilDatabase(file, QString::fromLatin1(chatApp.messageTable), kind);
+            };
+        };
+        Written withLog;
+        QVERIFY(writeEdited(chatApp, encrypted, damageOf(BackupDamage::DatabaseDamage(damage)), withLog));
+        const bool sound = BackupDamage::isSound(BackupDamage::DatabaseDamage(damage));
+
+        ravel::BackupReader reader;
+        QVERIFY(reader.open(withLog.backup.toStdString(), withLog.password));
+        QCOMPARE(int(reader.checkChatDatabase(chatApp.bundleId, [] { return true; })),
+                 int(sound ? State::Sound : State::Damaged));
+        QVERIFY2(sound || QString::fromStdString(reader.errorText()).contains(QStringLiteral("-wal")),
+                 reader.errorText().c_str());
+        const ChatDataSnapshot preview = ChatDataSnapshot::parse(withLog.previewed.toStdString(), app);
+        QVERIFY(preview.finished);
+        QCOMPARE((preview.unreadable & app) != 0, !sound);
+        QCOMPARE(copies(), QStringList());
+        if (!sound)
+            return;
+        // What SQLite reads: the same database with the log taken away.
+        Written alone;
+        QVERIFY(writeEdited(chatApp, false, [&](const QString& file) {
+            return damageOf(BackupDamage::CheckpointedLogRestarted)(file) && QFile::remove(file + "-wal");
+        }, alone));
+        const ChatDataSnapshot expected = ChatDataSnapshot::parse(alone.previewed.toStdString(), app);
+        QVERIFY(expected.result(app) && preview.result(app));
+        QVERIFY(*preview.relativeTo(withLog.previewed.toStdString()).result(app)
+                == *expected.relativeTo(alone.previewed.toStdString()).result(app));
+    }
+
+    void aNewerAppVersionIsNamedNotRead_data()
+    {
+        QTest::addColumn<devdata_data_category_t>("app");
+        QTest::addColumn<bool>("encrypted");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");  // empty: the table renamed
+        QTest::addColumn<bool>("readable");   // the column is one the reader does without
+        for (const App& app : kEveryApp) {
+            for (const bool encrypted : {false, true}) {
+                const char* tail = encrypted ? ", encrypted" : "";
+                QTest::addRow("%s, its text column renamed%s", app.bundleId, tail)
+                    << app.category << encrypted << app.messageTable << app.textColumn << false;
+                QTest::addRow("%s, its message table renamed%s", app.bundleId, tail)
+                    << app.category << encrypted << app.messageTable << QString() << false;
+                QTest::addRow("%s, its chat table renamed%s", app.bundleId, tail)
+                    << app.category << encrypted << app.chatTable << QString() << false;
+            }
+            QTest::addRow("%s, an optional column renamed", app.bundleId)
+                << app.category << false << app.messageTable << app.optionalColumn << true;
+        }
+    }
+
+    // A database SQLite finds sound but without a table or column the
+    // reader needs is another version of the app: neither damaged nor read
+    // in half. The check names the version (a restore goes on with it: the
+    // app reads its own data) and the preview gives no chats and no damage.
+    void aNewerAppVersionIsNamedNotRead()
+    {
+        QFETCH(devdata_data_category_t, app);
+        QFETCH(bool, encrypted);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(bool, readable);
+        const App& chatApp = appOf(app);
+        Written written;
+        QVERIFY(writeEdited(chatApp, encrypted, [&](const QString& file) {
+            return BackupDamage::renameInSchema(file, table, column);
+        }, written));
+
+        ravel::BackupReader reader;
+        QVERIFY(reader.open(written.backup.toStdString(), written.password));
+        QCOMPARE(int(reader.checkChatDatabase(chatApp.bundleId, [] { return true; })),
+                 int(readable ? State::Sound : State::UnknownVersion));
+        const QString error = QString::fromStdString(reader.errorText());
+        QVERIFY2(!error.contains(QStringLiteral("damaged")), qPrintable(error));
+        QVERIFY2(readable || error.contains(QStringLiteral("version")), qPrintable(error));
+
+        const ChatDataSnapshot preview = ChatDataSnapshot::parse(written.previewed.toStdString(), app);
+        QVERIFY(preview.finished);
+        QCOMPARE(preview.unreadable, devdata_data_category_t(0));
+        QCOMPARE(preview.unknownVersion, readable ? devdata_data_category_t(0) : app);
+        QCOMPARE(preview.result(app) != nullptr, readable);
         QCOMPARE(copies(), QStringList());
     }
 

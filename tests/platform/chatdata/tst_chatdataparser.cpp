@@ -558,13 +558,19 @@ void TestChatDataParser::aDamagedChatDatabaseIsReportedUnreadable()
                                             DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0,
                                             keepCategory, &categories));
     devdata_data_category_t unreadable = 0;
+    devdata_data_category_t unknownVersion = 0;
     QVERIFY(devdata_parser_get_unreadable_categories(parser, &unreadable));
+    QVERIFY(devdata_parser_get_unknown_version_categories(parser, &unknownVersion));
     devdata_parser_release(parser);
     if (damage < 0) {
         QCOMPARE(unreadable, DEVDATA_CATEGORY_NONE);
+        QCOMPARE(unknownVersion, DEVDATA_CATEGORY_NONE);
         QCOMPARE(categories, (QList<quint64>{DEVDATA_CATEGORY_WHATSAPP, DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0}));
     } else {
-        QCOMPARE(unreadable, DEVDATA_CATEGORY_WHATSAPP);
+        // Tables of other names pass SQLite's check: another version of the app, named so, not damage.
+        const bool otherVersion = damage == BackupDamage::WithoutTables;
+        QCOMPARE(unreadable, otherVersion ? DEVDATA_CATEGORY_NONE : DEVDATA_CATEGORY_WHATSAPP);
+        QCOMPARE(unknownVersion, otherVersion ? DEVDATA_CATEGORY_WHATSAPP : DEVDATA_CATEGORY_NONE);
         QCOMPARE(categories, (QList<quint64>{DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0}));
     }
 }

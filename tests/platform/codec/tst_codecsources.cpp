@@ -69,12 +69,26 @@ private slots:
         QVERIFY(toStream || !QFile::exists(m_fixtures.path("refused.mp4")));
     }
 
+    void joinedSourcesLeaveNothingBehind_data()
+    {
+        QTest::addColumn<bool>("tmpdirSet");
+        QTest::newRow("TMPDIR set") << true;
+        // The one temporary root of every library: TMP names nothing of it.
+        QTest::newRow("TMPDIR unset, TMP set to a missing folder") << false;
+    }
+
     // The joined copy is a file of the temporary folder only while it is made.
     void joinedSourcesLeaveNothingBehind()
     {
+        QFETCH(bool, tmpdirSet);
         QTemporaryDir temporary;
         const QByteArray oldTemporary = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temporary.path().toUtf8());
+        if (tmpdirSet) {
+            qputenv("TMPDIR", temporary.path().toUtf8());
+        } else {
+            qunsetenv("TMPDIR");
+            qputenv("TMP", temporary.filePath("missing").toUtf8());
+        }
         StreamPtr picture(devcodec_stream_open_file(m_fixtures.utf8("sound2s.mp4").constData(), 0));
         StreamPtr sound(devcodec_stream_open_file(m_fixtures.utf8("tones.wav").constData(), 0));
         devcodec_converter_t* converter = devcodec_converter_create(0);
@@ -82,6 +96,7 @@ private slots:
                                                            m_fixtures.utf8("joined.mkv").constData(), nullptr,
                                                            "matroska", nullptr);
         qputenv("TMPDIR", oldTemporary);
+        qunsetenv("TMP");
         QCOMPARE(opened, 1);
         QVERIFY(QDir(temporary.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
         QVERIFY(devcodec_converter_start(converter));

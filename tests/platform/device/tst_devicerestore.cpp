@@ -55,6 +55,7 @@ struct PreviewOutcome
     QList<std::uint64_t> shown;
     int messages = 0;
     devdata_data_category_t unreadable = 0;
+    devdata_data_category_t unknownVersion = 0;
 };
 
 void recordParse(parse_result result, void* context)
@@ -81,6 +82,7 @@ PreviewOutcome preview(const QString& backup, std::uint64_t category)
     if (!devdata_parser_start_parse_data(parser, backup.toUtf8().constData(), category, 0, &recordParse, &outcome))
         outcome.shown.clear();
     devdata_parser_get_unreadable_categories(parser, &outcome.unreadable);
+    devdata_parser_get_unknown_version_categories(parser, &outcome.unknownVersion);
     devdata_parser_release(parser);
     return outcome;
 }
@@ -386,7 +388,8 @@ private slots:
             QVERIFY(BackupDamage::spoil(sourceBackup(), QString::fromLatin1(chatApp.groupDomain),
                                         QString::fromLatin1(chatApp.database), BackupDamage::Kind(damage),
                                         encrypted ? QStringLiteral("harbour") : QString()));
-        restoreOnlyWhatIsSound(chatApp, target.folder(), damage < 0);
+        // Tables of other names pass SQLite's check: the app reads its own version.
+        restoreOnlyWhatIsSound(chatApp, target.folder(), damage < 0 || damage == BackupDamage::WithoutTables);
     }
 
     void chatDataThatDoesNotReadWholeNeverReachesTheDevice_data()
@@ -431,12 +434,22 @@ private slots:
         for (auto damage : {BackupDamage::IndexEntryElsewhere, BackupDamage::HotJournalRollsBack,
                             BackupDamage::JournalAfterCommit, BackupDamage::LogOfAnotherSalt})
             add(WhatsApp, damage, true);
+        for (int app = WhatsApp; app <= Viber; ++app) {
+            for (auto damage : {BackupDamage::CheckpointedLogRestarted, BackupDamage::UnappliedLogRestarted,
+                                BackupDamage::TextColumnRenamed, BackupDamage::MessageTableRenamed})
+                add(app, damage, false);
+        }
+        for (auto damage : {BackupDamage::CheckpointedLogRestarted, BackupDamage::UnappliedLogRestarted,
+                            BackupDamage::TextColumnRenamed, BackupDamage::MessageTableRenamed})
+            add(WhatsApp, damage, true);
     }
 
     // Damage only reading the rows finds: the restore refuses before its first
     // write, the device keeps every byte, and the preview refuses the same backup.
     // A database SQLite recovers (a journal rolled back) is restored, and the
-    // preview shows the messages the phone will read.
+    // preview shows the messages the phone will read. One SQLite finds sound
+    // but whose tables the readers do not know is restored too; the preview
+    // names its version.
     void chatDataThatDoesNotReadWholeNeverReachesTheDevice()
     {
         QFETCH(int, app);
@@ -460,12 +473,19 @@ private slots:
         QVERIFY(backUpApp(chatApp, encrypted));
 
         const bool sound = BackupDamage::isSound(BackupDamage::DatabaseDamage(damage));
+        const bool otherVersion = BackupDamage::isOtherVersion(BackupDamage::DatabaseDamage(damage));
         const QString password = encrypted ? QStringLiteral("harbour") : QString();
         if (journal)
             QCOMPARE(previewedMessages(sourceBackup(), chatApp.category, password), phoneRows);
         else
             QCOMPARE(previewShows(sourceBackup(), chatApp.category, password), sound);
-        restoreOnlyWhatIsSound(chatApp, target.folder(), sound);
+        if (otherVersion && !encrypted) {
+            const PreviewOutcome outcome = preview(sourceBackup(), chatApp.category);
+            QCOMPARE(outcome.unknownVersion, devdata_data_category_t(chatApp.category));
+            QCOMPARE(outcome.unreadable, devdata_data_category_t(0));
+        }
+        // A version of the app's data the readers do not know is the app's to read: the restore takes it.
+        restoreOnlyWhatIsSound(chatApp, target.folder(), sound || otherVersion);
         if (journal) {
             const QString restored = BackupDamage::fileUnder(
                 target.pathOf(QString::fromLatin1(chatApp.groupDomain), QString()), QString::fromLatin1(chatApp.database));

@@ -3,9 +3,9 @@
 #include "CodecObjects.h"
 #include "Encoding.h"
 #include "StreamIo.h"
+#include "TemporaryRoot.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -32,14 +32,10 @@ int bestStream(AVFormatContext* context, AVMediaType type)
 // A new private file in the temporary folder, gone from the folder at once.
 StreamPtr anonymousFile()
 {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error)
-        return StreamPtr();
     std::random_device random;
     char name[48];
-    std::snprintf(name, sizeof name, "ravel-join-%08x%08x.mkv", random(), random());
-    const std::string path = (folder / name).string();
+    std::snprintf(name, sizeof name, "/ravel-join-%08x%08x.mkv", random(), random());
+    const std::string path = TemporaryRoot::path() + name;
     StreamPtr file(ReadStream::createFile(path));
     std::remove(path.c_str());
     return file;
