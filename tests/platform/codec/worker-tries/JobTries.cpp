@@ -442,18 +442,7 @@ std::string answerWithSides(const std::string& lie, const std::string& job)
     facts.hasPicture = true;
     facts.sizes.emplace_back(lie == "thin-sides" ? std::make_pair(1, std::numeric_limits<int>::max())
                                                  : std::make_pair(0, 0));
-    const std::vector<uint8_t> bytes = ravel::writeFacts(facts);
-    if (!ravel::writeWorkerResult(bytes.data(), bytes.size()) || !ravel::sendAnswer(ravel::kWorkerAnswerSlot, "done"))
-        return "refused";
-    std::string ask;
-    int result = -1;
-    while (ravel::receiveAsk(ravel::kWorkerAnswerSlot, &ask, &result)) {
-        dup2(result, ravel::kWorkerResultSlot);
-        close(result);
-        if (!ravel::sendAnswer(ravel::kWorkerAnswerSlot, frameOfAskedSize(ask)))
-            break;
-    }
-    return "ended";
+    return keptProberAnswering(ravel::writeFacts(facts), frameOfAskedSize);
 }
 
 } // namespace

@@ -163,18 +163,9 @@ std::string soundTelling(const std::string& lie)
 // The facts, then the kept prober's asks: its packet walk lies, nothing else is answered.
 std::string probeTelling(const std::string& lie)
 {
-    const std::vector<uint8_t> facts = factsRecord(factsTelling(lie));
-    if (!ravel::writeWorkerResult(facts.data(), facts.size()) || !ravel::sendAnswer(ravel::kWorkerAnswerSlot, "done"))
-        return "refused";
-    std::string ask;
-    int result = -1;
-    while (ravel::receiveAsk(ravel::kWorkerAnswerSlot, &ask, &result)) {
-        dup2(result, ravel::kWorkerResultSlot);
-        close(result);
-        if (!ravel::sendAnswer(ravel::kWorkerAnswerSlot, ask == "packets" ? packetsTelling(lie) : "refused"))
-            break;
-    }
-    return "ended";
+    return keptProberAnswering(factsRecord(factsTelling(lie)), [&lie](const std::string& ask) {
+        return ask == "packets" ? packetsTelling(lie) : std::string("refused");
+    });
 }
 
 bool startsWith(const std::string& text, const std::string& head)
@@ -183,6 +174,22 @@ bool startsWith(const std::string& text, const std::string& head)
 }
 
 } // namespace
+
+std::string keptProberAnswering(const std::vector<uint8_t>& facts,
+                                const std::function<std::string(const std::string& ask)>& answer)
+{
+    if (!ravel::writeWorkerResult(facts.data(), facts.size()) || !ravel::sendAnswer(ravel::kWorkerAnswerSlot, "done"))
+        return "refused";
+    std::string ask;
+    int result = -1;
+    while (ravel::receiveAsk(ravel::kWorkerAnswerSlot, &ask, &result)) {
+        dup2(result, ravel::kWorkerResultSlot);
+        close(result);
+        if (!ravel::sendAnswer(ravel::kWorkerAnswerSlot, answer(ask)))
+            break;
+    }
+    return "ended";
+}
 
 std::string answerRecordLie(const std::string& job, const std::string& lie)
 {
