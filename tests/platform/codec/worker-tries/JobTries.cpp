@@ -478,6 +478,12 @@ void JobTries::prepare(const std::string& job)
 
 std::string JobTries::run(const std::string& job, pid_t server)
 {
+    if (m_lie == "asleep") {
+        sleep(kSleepSeconds);
+        return did(true);
+    }
+    if (m_lie == "trickle")
+        trickle();
     if (isSidesLie(m_lie))
         return answerWithSides(m_lie, job);
     if (!m_lie.empty()) {

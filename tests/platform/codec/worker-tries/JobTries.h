@@ -7,7 +7,10 @@
 // job about the pixels it hands back, a prober's job in its facts, packet
 // walk or sound read (RecordLies), so that tests see the program refuse it;
 // "parlowe-lie:no-sides" and "parlowe-lie:thin-sides" lie in a prober's facts
-// about the picture's sides, and answer frames of the size asked.
+// about the picture's sides, and answer frames of the size asked;
+// "parlowe-lie:asleep" sleeps past every cap (its server ends it for want of
+// progress) and "parlowe-lie:trickle" makes a little progress for good (its
+// set's wall cap ends it), whatever job is asked: a file late on every try.
 
 #include "ExtraJobs.h"
 
