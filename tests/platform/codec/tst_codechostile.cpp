@@ -484,7 +484,7 @@ void TestCodecHostile::workerIsConfined()
 struct Control
 {
     const char* file;
-    const char* road; // "thumbnail", "whole" (the HEIC export), "sound" (its levels)
+    const char* road; // "thumbnail", "jpeg" (the HEIC export), "sound" (its levels)
 };
 
 QString readControl(const Control& control)
@@ -499,13 +499,13 @@ QString readControl(const Control& control)
             ? QString()
             : QStringLiteral("%1 frames to %2 us").arg(frames).arg(end);
     }
+    if (QByteArray(control.road) == "jpeg") {
+        long grew = 0;
+        return jpegOf(file, &grew).isEmpty() ? QStringLiteral("no JPEG at its own size") : QString();
+    }
     const ProberPtr prober = openProber(file);
     if (!prober)
         return QStringLiteral("not opened");
-    if (QByteArray(control.road) == "whole")
-        return proberFrameImage(devcodec_prober_decode_frame(prober.get(), 0, 1, 0, 0, 0)).isNull()
-            ? QStringLiteral("no picture at its own size")
-            : QString();
     const int64_t time = devcodec_prober_duration(prober.get()) / 3;
     const QImage thumbnail = proberFrameImage(devcodec_prober_decode_frame(prober.get(), time, 1, 240, 135, 0));
     return thumbnail.size() == QSize(240, 135) ? QString() : QStringLiteral("no thumbnail");
@@ -519,8 +519,8 @@ void TestCodecHostile::controlsReadOnABusyMachine()
     const Control controls[] = {
         {"controls/video-4k-hevc10.mov", "thumbnail"},
         {"controls/video-4k-h264.mp4", "thumbnail"},
-        {"controls/photo-48mp.heic", "whole"},
-        {"controls/photo-48mp-no-thumbnail.heic", "whole"},
+        {"controls/photo-48mp.heic", "jpeg"},
+        {"controls/photo-48mp-no-thumbnail.heic", "jpeg"},
         {"controls/voice-60min.opus", "sound"},
         {"controls/voice-60min.m4a", "sound"},
     };
