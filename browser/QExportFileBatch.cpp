@@ -85,7 +85,7 @@ void QExportFileBatch::recoveryFile(File& file)
         if (file.result == QExportFileCopier::Copied) {
             first.folder = &m_folder;
             first.name = file.name;
-            first.converted = !file.jpegName.isEmpty() && file.name == file.jpegName;
+            first.converted = isConverted(file);
             first.thumbnails = m_thumbnails;
         }
         // Before the thumbnail starts, which may end first.
@@ -139,8 +139,11 @@ void QExportFileBatch::startThumbnail(File& file)
         QMutexLocker lock(&m_thumbnailMutex);
         ++m_thumbnailsComing;
     }
-    m_thumbnailPool->start([this, &file] {
-        file.thumbnail = m_thumbnails->write(file.source, file.name);
+    // A HEIC photo written as JPEG: its thumbnail from that JPEG, decoded
+    // scaled, not from a second whole decode of the HEIC.
+    const QString source = isConverted(file) ? m_folder.filePath(file.name) : file.source;
+    m_thumbnailPool->start([this, &file, source] {
+        file.thumbnail = m_thumbnails->write(source, file.name);
         if (file.keyed)
             m_shared->thumbnailMade(file.key, !file.thumbnail.isEmpty());
         QMutexLocker lock(&m_thumbnailMutex);
@@ -161,12 +164,13 @@ void QExportFileBatch::shareThumbnails()
     }
 }
 
+bool QExportFileBatch::isConverted(const File& file) { return !file.jpegName.isEmpty() && file.name == file.jpegName; }
+
 bool QExportFileBatch::isReadable(const File& file)
 {
     // A worker's process for each file that starts as no picture does would
     // cost more than the thumbnails; a HEIC picture written as JPEG was read.
-    return (!file.jpegName.isEmpty() && file.name == file.jpegName)
-        || !QExportFileCopier::pictureSuffix(file.source).isEmpty();
+    return isConverted(file) || !QExportFileCopier::pictureSuffix(file.source).isEmpty();
 }
 
 QString QExportFileBatch::writtenName(int file) const

@@ -90,6 +90,8 @@ private:
         QExportFileCopier::Result result = QExportFileCopier::NotHeld;
     };
 
+    // Whether the file was written as JPEG (a HEIC picture converted).
+    static bool isConverted(const File& file);
     // Whether the copied file is one a picture reader can be given.
     static bool isReadable(const File& file);
 

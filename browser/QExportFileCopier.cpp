@@ -3,18 +3,15 @@
 #include "MMLog.h"
 #include "QExportFolder.h"
 #include "QFileUtil.h"
-#include "QStreamManager.h"
 #include "RegularFile.h"
 #include "ravel_codec.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 
 #include <cerrno>
-#include <memory>
 #include <vector>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -26,6 +23,8 @@ namespace {
 constexpr size_t kBlock = 1 << 20;
 // Enough of a file's start to tell the picture formats apart.
 constexpr int kSniffBytes = 64;
+// A HEIC photo of more pixels is copied as it is (a phone's has 12 to 48 million).
+constexpr int64_t kMostConvertedPixels = 64LL * 1024 * 1024;
 
 // A file of the backup for reading (RegularFile: no link, no FIFO holding the
 // export up). On -1, held tells a file the backup does not hold (none there, a
@@ -190,26 +189,21 @@ QExportFileCopier::Result QExportFileCopier::copyPicture(const QString& source, 
     return copy(source, folder, name);
 }
 
-std::unique_ptr<QImage> QExportFileCopier::decodeHeic(const QString& source)
-{
-    const QFileInfo info(source);
-    if (info.isSymLink() || !info.isFile())
-        return nullptr;
-    void* stream = QStreamManager::getPlayStream(QFile::encodeName(source).constData());
-    std::unique_ptr<QImage> picture(QStreamManager::getHeicStreamImage(stream));
-    devcodec_stream_release(static_cast<devcodec_stream_t*>(stream));
-    return picture;
-}
-
 QExportFileCopier::Result QExportFileCopier::saveAsJpeg(const QString& source, const QExportFolder& folder,
                                                         const QString& name) const
 {
-    m_conversions.acquire();
-    const QSemaphoreReleaser conversion(m_conversions);
-    const std::unique_ptr<QImage> picture = decodeHeic(source);
-    if (!picture || picture->isNull())
+    bool held = false;
+    const int in = openRegularFile(source, held);
+    if (in < 0)
         return Failed;
-    return writeJpeg(*picture, folder, name);
+    // Decoded and encoded in a media worker: the program holds a block of the JPEG at a time.
+    const int jpeg = devcodec_image_jpeg(in, kMostConvertedPixels);
+    ::close(in);
+    if (jpeg < 0)
+        return Failed;
+    const Result written = writeFrom(jpeg, source, folder, name, false);
+    // A name something took meanwhile: the picture is copied as it is.
+    return written == NameTaken ? Failed : written;
 }
 
 QExportFileCopier::Result QExportFileCopier::writeJpeg(const QImage& picture, const QExportFolder& folder,

@@ -2,11 +2,9 @@
 
 #include "QExportWrite.h"
 
-#include <QSemaphore>
 #include <QString>
 
 #include <atomic>
-#include <memory>
 
 class QExportFolder;
 class QImage;
@@ -62,8 +60,6 @@ public:
     static QString pictureSuffix(const QString& source);
 
 private:
-    // The main picture of a HEIC file that is a regular file; null otherwise.
-    static std::unique_ptr<QImage> decodeHeic(const QString& source);
     // Copied; NoSpace; Failed for a picture that cannot be converted, then copied as it is.
     Result saveAsJpeg(const QString& source, const QExportFolder& folder, const QString& name) const;
     // Writes the open file in, read from source, as the file name in folder,
@@ -79,9 +75,6 @@ private:
     mutable std::atomic<bool> m_halted{false};
     mutable std::atomic<bool> m_noSpace{false};
     const QExportWrite::Function m_write;
-    // A HEIC picture is converted whole in this process (a phone's photo takes
-    // over 100 MB to decode and encode): one at a time, not one a copying thread.
-    mutable QSemaphore m_conversions{1};
     // The system's own copy between files, which a given write function replaces.
     const bool m_inKernel;
 };

@@ -17,11 +17,9 @@
 // exits with 1 after a row OVER or LOST. Run it beside busy processes to see
 // the limits hold on a loaded machine.
 
-#include "QStreamManager.h"
 #include "QTKMediaInterface.h"
 #include "ravel_codec.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,7 +27,9 @@
 #include <QImage>
 #include <QProcess>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +44,8 @@ namespace {
 
 constexpr int kKillAfterSeconds = 360; // past every set's cap
 constexpr int kThumbnailSide = 240;
+// The export's bound on a HEIC photo it writes as JPEG.
+constexpr int64_t kMostHeicPixels = 64LL * 1024 * 1024;
 constexpr int kPlayerWidth = 640;
 constexpr int kPlayerHeight = 480;
 constexpr int kAudioReaderKind = 2;
@@ -64,16 +66,18 @@ std::string thumbnail(const QByteArray& path)
     return pictureOutcome(image.get());
 }
 
+// As the export writes a HEIC photo: a JPEG made in a worker, read from there.
 std::string heicExport(const QByteArray& path)
 {
-    void* stream = QStreamManager::getPlayStream(path.constData());
-    const std::unique_ptr<QImage> image(QStreamManager::getHeicStreamImage(stream));
-    devcodec_stream_release(static_cast<devcodec_stream_t*>(stream));
-    QBuffer jpeg;
-    jpeg.open(QIODevice::WriteOnly);
-    if (image && !image->isNull() && image->save(&jpeg, "JPG"))
-        return pictureOutcome(image.get()) + ", " + std::to_string(jpeg.size() / 1024) + " kB JPEG";
-    return pictureOutcome(image.get());
+    const int file = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const int jpeg = file < 0 ? -1 : devcodec_image_jpeg(file, kMostHeicPixels);
+    if (file >= 0)
+        close(file);
+    struct stat written {};
+    const bool made = jpeg >= 0 && fstat(jpeg, &written) == 0;
+    if (jpeg >= 0)
+        close(jpeg);
+    return made ? std::to_string(written.st_size / 1024) + " kB JPEG" : "no picture";
 }
 
 std::string playerOpenClose(const QByteArray& path)

@@ -38,12 +38,14 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <climits>
+#include <cstring>
 #include <mutex>
 #include <random>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webp/demux.h>
+#include <libheif/heif.h>
 
 using ravel::fixtures::ChatStorageBuilder;
 
@@ -64,6 +66,16 @@ QByteArray readAll(const QString& path)
 }
 
 QString pageText(const QString& path) { return QString::fromUtf8(readAll(path)); }
+
+// A field of /proc/self/status in kB ("VmHWM:" the peak, "VmRSS:" the resident memory); -1 when unread.
+long statusKilobytes(const QByteArray& field)
+{
+    for (const QByteArray& line : readAll("/proc/self/status").split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
 
 // Every entry below folder, relative to it, sorted.
 bool writeFile(const QString& path, const QByteArray& bytes)
@@ -155,16 +167,69 @@ QByteArray turnedPhonePhoto()
     return withExifOrientation6(bytes);
 }
 
-// One chat of one phone photo, so that it is in Messages and Photos.
-bool writePhonePhotoBackup(const QString& folder, std::string& error)
+// A HEIC photo of stored's pixels, which orientation (EXIF's values, kept in
+// the file as a turn and a mirror) shows turned; empty when it cannot be encoded.
+QByteArray heicPhoto(const QImage& stored, heif_orientation orientation)
+{
+    const QImage rows = stored.convertToFormat(QImage::Format_RGB888);
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = orientation;
+    bool ok = heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok
+        && heif_image_create(rows.width(), rows.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code
+            == heif_error_Ok
+        && heif_image_add_plane(image, heif_channel_interleaved, rows.width(), rows.height(), 8).code == heif_error_Ok;
+    if (ok) {
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < rows.height(); ++y)
+            std::memcpy(plane + static_cast<size_t>(stride) * y, rows.constScanLine(y), size_t(rows.width()) * 3);
+        ok = heif_context_encode_image(context, image, encoder, options, nullptr).code == heif_error_Ok;
+    }
+    QTemporaryDir work;
+    const QString path = work.filePath("photo.heic");
+    ok = ok && heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
+    heif_encoding_options_free(options);
+    if (image)
+        heif_image_release(image);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(context);
+    return ok ? readAll(path) : QByteArray();
+}
+
+// A picture of width x height: red above, blue below, or when turned red on
+// the left, blue on the right; rotated 180 degrees, the other way round.
+QImage halves(int width, int height, bool turned, bool flipped)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    const QColor first = flipped ? QColor(Qt::blue) : QColor(Qt::red);
+    const QColor second = flipped ? QColor(Qt::red) : QColor(Qt::blue);
+    if (turned) {
+        painter.fillRect(0, 0, width / 2, height, first);
+        painter.fillRect(width / 2, 0, width - width / 2, height, second);
+    } else {
+        painter.fillRect(0, 0, width, height / 2, first);
+        painter.fillRect(0, height / 2, width, height - height / 2, second);
+    }
+    painter.end();
+    return picture;
+}
+
+// One chat of one phone photo named name, so that it is in Messages and Photos.
+bool writePhonePhotoBackup(const QString& folder, const std::string& name, const QByteArray& photo,
+                           std::string& error)
 {
     return WhatsAppBackupWriter::write(
         folder.toStdString(),
-        [](ChatStorageBuilder& db) {
+        [&name](ChatStorageBuilder& db) {
             const auto chat = db.addChat("491544@s.whatsapp.net", "Dora");
-            db.addMessage(chat, pictureMessage("Media/d/IMG_0006.JPG", 1));
+            db.addMessage(chat, pictureMessage("Media/d/" + name, 1));
         },
-        {{"Media/d/IMG_0006.JPG", turnedPhonePhoto().toStdString()}}, nullptr, error);
+        {{"Media/d/" + name, photo.toStdString()}}, nullptr, error);
 }
 
 // One chat of a phone photo, a HEIC photo, a clip and a picture small enough
@@ -368,7 +433,9 @@ private slots:
     void filesTakeTheNextNameWhenTheirsIsTaken();
     void folderMakesItsFilesInsideItselfOnly_data();
     void folderMakesItsFilesInsideItselfOnly();
+    void phonePhotoShowsASmallUprightThumbnail_data();
     void phonePhotoShowsASmallUprightThumbnail();
+    void heicPhotoIsConvertedOutsideTheProgram();
     void stickersShowAsThePhoneShowedThem_data();
     void stickersShowAsThePhoneShowedThem();
     void thumbnailNamesStayInsideTheirFolder_data();
@@ -1325,32 +1392,100 @@ void TestExportManager::folderMakesItsFilesInsideItselfOnly()
     QVERIFY(!QFileInfo::exists(work.filePath("export/photo.jpg")));
 }
 
+void TestExportManager::phonePhotoShowsASmallUprightThumbnail_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("photo");
+    QTest::addColumn<QString>("exported");
+    QTest::addColumn<QSize>("upright");
+    QTest::newRow("JPEG, EXIF orientation 6") << "IMG_0006.JPG" << turnedPhonePhoto() << "IMG_0006.JPG" << QSize();
+    // Written as JPEG, its pixels upright: no browser needs to turn them.
+    QTest::newRow("HEIC, orientation 1") << "IMG_0006.HEIC" << heicPhoto(halves(600, 800, false, false),
+                                                                         heif_orientation_normal)
+                                         << "IMG_0006.JPG" << QSize(600, 800);
+    QTest::newRow("HEIC, orientation 3") << "IMG_0006.HEIC" << heicPhoto(halves(600, 800, false, true),
+                                                                         heif_orientation_rotate_180)
+                                         << "IMG_0006.JPG" << QSize(600, 800);
+    QTest::newRow("HEIC, orientation 6") << "IMG_0006.HEIC" << heicPhoto(halves(800, 600, true, false),
+                                                                         heif_orientation_rotate_90_cw)
+                                         << "IMG_0006.JPG" << QSize(600, 800);
+    QTest::newRow("HEIC, orientation 8") << "IMG_0006.HEIC" << heicPhoto(halves(800, 600, true, true),
+                                                                         heif_orientation_rotate_270_cw)
+                                         << "IMG_0006.JPG" << QSize(600, 800);
+}
+
+// Red above blue, as the photo shows: the picture, read without any turn of its own.
+void verifyUprightHalves(const QString& path, const QSize& size)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    QCOMPARE(reader.format(), QByteArray("jpeg"));
+    const QImage shown = reader.read();
+    QCOMPARE(shown.size(), size);
+    const int x = size.width() / 2;
+    QVERIFY(qRed(shown.pixel(x, size.height() / 5)) > 150 && qBlue(shown.pixel(x, size.height() / 5)) < 100);
+    QVERIFY(qBlue(shown.pixel(x, size.height() * 4 / 5)) > 150 && qRed(shown.pixel(x, size.height() * 4 / 5)) < 100);
+}
+
 void TestExportManager::phonePhotoShowsASmallUprightThumbnail()
 {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, photo);
+    QFETCH(QString, exported);
+    QFETCH(QSize, upright);
+    QVERIFY(!photo.isEmpty());
     const QString backup = m_work.filePath("phone");
+    QDir(backup).removeRecursively();
     std::string error;
-    QVERIFY2(writePhonePhotoBackup(backup, error), error.c_str());
+    QVERIFY2(writePhonePhotoBackup(backup, name.toStdString(), photo, error), error.c_str());
     const QString folder = newExportFolder();
     QVERIFY(exportsCleanly(backup, folder, m_work.filePath("decrypt"), Wat_Ui::Recovery_Messages | Wat_Ui::Recovery_Photos));
     for (const QString category : {"Photos", "Messages"}) {
         // The page shows the thumbnail and links the photo as it was.
         const QString page = pageText(folder + "/" + category + ".html");
-        const QString link = "<a href=\"./" + category + "/IMG_0006.JPG\" title=\"IMG_0006.JPG\" target=\"_blank\">";
-        QVERIFY2(page.contains(link + "<img src=\"./" + category + "_thumbnails/IMG_0006.JPG.jpg\" loading=\"lazy\""),
+        const QString link
+            = "<a href=\"./" + category + "/" + exported + "\" title=\"" + name + "\" target=\"_blank\">";
+        QVERIFY2(page.contains(link + "<img src=\"./" + category + "_thumbnails/" + exported + ".jpg\" loading=\"lazy\""),
                  qPrintable(page));
-        const QString thumbnail = folder + "/" + category + "_thumbnails/IMG_0006.JPG.jpg";
+        const QString thumbnail = folder + "/" + category + "_thumbnails/" + exported + ".jpg";
         QVERIFY(QFileInfo(thumbnail).size() < 30 * 1024);
         QCOMPARE(QFileInfo(thumbnail).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         QCOMPARE(QFileInfo(QFileInfo(thumbnail).path()).permissions() & (QFile::ReadGroup | QFile::ReadOther),
                  QFile::Permissions());
-        QImageReader reader(thumbnail);
-        reader.setAutoTransform(false);
-        const QImage shown = reader.read();
         // Upright in its pixels: no browser needs to turn it.
-        QCOMPARE(shown.size(), QSize(150, 200));
-        QVERIFY(qRed(shown.pixel(75, 40)) > 150 && qBlue(shown.pixel(75, 40)) < 100);
-        QVERIFY(qBlue(shown.pixel(75, 160)) > 150 && qRed(shown.pixel(75, 160)) < 100);
+        verifyUprightHalves(thumbnail, QSize(150, 200));
+        if (upright.isValid())
+            verifyUprightHalves(folder + "/" + category + "/" + exported, upright);
+        if (QTest::currentTestFailed())
+            return;
     }
+}
+
+// A phone's HEIC photo of 12 megapixels, turned by its orientation, becomes
+// an upright JPEG without the program ever holding its 48 MB of pixels: it
+// is decoded and encoded in a media worker, and its JPEG written from there
+// a block at a time.
+void TestExportManager::heicPhotoIsConvertedOutsideTheProgram()
+{
+    const QByteArray heic = heicPhoto(halves(4032, 3024, true, false), heif_orientation_rotate_90_cw);
+    QVERIFY(!heic.isEmpty());
+    QTemporaryDir work;
+    QVERIFY(writeFile(work.filePath("IMG_0001.HEIC"), heic));
+    QVERIFY(QDir(work.path()).mkpath("export/Photos"));
+    QExportFolder folder(work.filePath("export"), "Photos");
+    QVERIFY(folder.isOpen());
+    const std::atomic<bool> stop{false};
+    const QExportFileCopier copier(stop);
+    QString name = "IMG_0001.HEIC";
+    // The peak from here on.
+    QVERIFY(writeFile("/proc/self/clear_refs", "5"));
+    const long before = statusKilobytes("VmRSS:");
+    QCOMPARE(copier.copyPicture(work.filePath("IMG_0001.HEIC"), folder, name, "IMG_0001.JPG"),
+             QExportFileCopier::Copied);
+    const long peak = statusKilobytes("VmHWM:");
+    QCOMPARE(name, QString("IMG_0001.JPG"));
+    QVERIFY2(before > 0 && peak - before < 16 * 1024, qPrintable(QString("%1 kB more").arg(peak - before)));
+    verifyUprightHalves(work.filePath("export/Photos/IMG_0001.JPG"), QSize(3024, 4032));
 }
 
 void TestExportManager::stickersShowAsThePhoneShowedThem_data()

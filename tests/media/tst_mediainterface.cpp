@@ -1,8 +1,6 @@
 #include "HeifFixture.h"
 #include "HostileMedia.h"
 #include "MediaFixtures.h"
-#include "QFileUtil.h"
-#include "QStreamManager.h"
 #include "QTKMediaInterface.h"
 #include "ravel_codec.h"
 
@@ -12,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -446,19 +447,19 @@ void TestMediaInterface::stickersKeepTheirTransparency()
     QCOMPARE(view.pixel(2, 2), qRgb(255, 255, 255));
 }
 
-// Saved as a JPEG (an export's HEIC turned JPEG, a thumbnail file), its
+// Written as a JPEG in a worker, as the export writes a HEIC photo, its
 // transparency is white.
 void TestMediaInterface::heicWithAlphaSavesAsJpegOnWhite()
 {
     REQUIRE_MEDIA_FIXTURES(m_media);
-    devcodec_stream_t* stream = devcodec_stream_open_file(m_media.utf8("sticker.heic").constData(), 0);
-    std::unique_ptr<QImage> picture(QStreamManager::getHeicStreamImage(stream));
-    devcodec_stream_release(stream);
-    QVERIFY(picture);
-    QTemporaryDir folder;
-    const QString jpeg = folder.filePath("sticker.JPG");
-    QVERIFY(QFileUtil::savePrivateImage(*picture, jpeg, "JPG"));
-    const QImage saved(jpeg);
+    const int file = open(m_media.utf8("sticker.heic").constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(file >= 0);
+    const int jpeg = devcodec_image_jpeg(file, 64LL * 1024 * 1024);
+    close(file);
+    QVERIFY(jpeg >= 0);
+    QFile written;
+    QVERIFY(written.open(jpeg, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    const QImage saved = QImage::fromData(written.readAll(), "JPG");
     QCOMPARE(saved.size(), QSize(64, 64));
     QVERIFY2(qGray(saved.pixel(2, 2)) > 245, qPrintable(QString::number(saved.pixel(2, 2), 16)));
     QVERIFY(qBlue(saved.pixel(32, 32)) > 200 && qRed(saved.pixel(32, 32)) < 60);

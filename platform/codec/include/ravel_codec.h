@@ -154,6 +154,15 @@ int devcodec_image_stride(const devcodec_image_t* image);
 int devcodec_image_format(const devcodec_image_t* image);
 const unsigned char* devcodec_image_bits(const devcodec_image_t* image);
 void devcodec_image_release(devcodec_image_t* image);
+/* The HEIC photo of the file open at descriptor, read from its start (the
+ * caller keeps the descriptor), as a JPEG file: decoded at its own size
+ * (at most max_pixels, and no more than the library's bound), turned as it
+ * shows, any transparency over white, and encoded in a media worker under
+ * the whole picture's set of limits, so that the caller never holds the
+ * picture. A descriptor to read the JPEG's bytes from, at their start
+ * (memory the worker wrote, nothing on a disk); close it after. -1 when the
+ * file is no HEIC photo, is refused or stopped the worker. */
+int devcodec_image_jpeg(int descriptor, int64_t max_pixels);
 /* The kind of photo the worker reads beyond Qt's image plug-ins, told by a
  * file's first length bytes (32 suffice): "webp" for a still WebP without
  * transparency, "avif" for an AVIF still picture; NULL for any other file,

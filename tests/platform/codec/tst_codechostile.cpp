@@ -16,10 +16,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <climits>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -209,6 +211,43 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+// A field of /proc/self/status in kB ("VmHWM:" the peak, "VmRSS:" the resident memory); -1 when unread.
+long statusKilobytes(const QByteArray& field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// The file as the export writes a HEIC photo, a JPEG made in a worker: its
+// picture's size (empty when refused, 0 x 0 when what came is no JPEG), and
+// the memory this process took meanwhile beyond what it held before, in kB.
+QSize jpegOf(const QByteArray& file, long* grewKilobytes)
+{
+    const int descriptor = open(file.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return QSize();
+    QFile peak("/proc/self/clear_refs");
+    // The peak from here on.
+    const bool reset = peak.open(QIODevice::WriteOnly) && peak.write("5") == 1;
+    peak.close();
+    const long before = statusKilobytes("VmRSS:");
+    const int jpeg = devcodec_image_jpeg(descriptor, kMaxPicturePixels);
+    *grewKilobytes = reset && before > 0 ? statusKilobytes("VmHWM:") - before : LONG_MAX;
+    close(descriptor);
+    QFile bytes;
+    if (jpeg < 0 || !bytes.open(jpeg, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return QSize();
+    QImageReader reader(&bytes, "jpeg");
+    reader.setAutoTransform(false);
+    return reader.size().isValid() ? reader.size() : QSize(0, 0);
+}
+
 int packetCount(devcodec_prober_t* prober)
 {
     int packets = 0;
@@ -260,8 +299,19 @@ private slots:
     void tagWriterOpensNothingAFileNames();
 
 private:
+    // A file of bytes that a test worker's job lies over, kept for the test's run.
+    QByteArray liar(const QString& name, const QByteArray& bytes);
+
     MediaFixtures m_media;
+    QTemporaryDir m_liars;
 };
+
+QByteArray TestCodecHostile::liar(const QString& name, const QByteArray& bytes)
+{
+    QFile file(m_liars.filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? QFile::encodeName(file.fileName())
+                                                                               : QByteArray();
+}
 
 void TestCodecHostile::initTestCase()
 {
@@ -434,7 +484,7 @@ void TestCodecHostile::workerIsConfined()
 struct Control
 {
     const char* file;
-    const char* road; // "thumbnail", "whole" (the HEIC export), "sound" (its levels)
+    const char* road; // "thumbnail", "jpeg" (the HEIC export), "sound" (its levels)
 };
 
 QString readControl(const Control& control)
@@ -449,13 +499,13 @@ QString readControl(const Control& control)
             ? QString()
             : QStringLiteral("%1 frames to %2 us").arg(frames).arg(end);
     }
+    if (QByteArray(control.road) == "jpeg") {
+        long grew = 0;
+        return jpegOf(file, &grew).isEmpty() ? QStringLiteral("no JPEG at its own size") : QString();
+    }
     const ProberPtr prober = openProber(file);
     if (!prober)
         return QStringLiteral("not opened");
-    if (QByteArray(control.road) == "whole")
-        return proberFrameImage(devcodec_prober_decode_frame(prober.get(), 0, 1, 0, 0, 0)).isNull()
-            ? QStringLiteral("no picture at its own size")
-            : QString();
     const int64_t time = devcodec_prober_duration(prober.get()) / 3;
     const QImage thumbnail = proberFrameImage(devcodec_prober_decode_frame(prober.get(), time, 1, 240, 135, 0));
     return thumbnail.size() == QSize(240, 135) ? QString() : QStringLiteral("no thumbnail");
@@ -469,8 +519,8 @@ void TestCodecHostile::controlsReadOnABusyMachine()
     const Control controls[] = {
         {"controls/video-4k-hevc10.mov", "thumbnail"},
         {"controls/video-4k-h264.mp4", "thumbnail"},
-        {"controls/photo-48mp.heic", "whole"},
-        {"controls/photo-48mp-no-thumbnail.heic", "whole"},
+        {"controls/photo-48mp.heic", "jpeg"},
+        {"controls/photo-48mp-no-thumbnail.heic", "jpeg"},
         {"controls/voice-60min.opus", "sound"},
         {"controls/voice-60min.m4a", "sound"},
     };
@@ -725,6 +775,9 @@ void TestCodecHostile::picturesAreScaledOrRefused_data()
     QTest::newRow("HEIC photo of 48 megapixels") << hostileMedia("controls/photo-48mp.heic") << QSize(240, 180) << true;
     QTest::newRow("HEIC photo of 48 megapixels without a stored thumbnail")
         << hostileMedia("controls/photo-48mp-no-thumbnail.heic") << QSize() << true;
+    // The test worker's jobs crash over it, or answer a JPEG's sides over 64 bytes that are none.
+    QTest::newRow("HEIC that crashes its worker") << liar("crash.heic", "parlowe-lie:crash") << none << false;
+    QTest::newRow("HEIC whose worker answers no JPEG") << liar("no-jpeg.heic", "parlowe-lie:no-jpeg") << none << false;
 }
 
 void TestCodecHostile::picturesAreScaledOrRefused()
@@ -732,6 +785,12 @@ void TestCodecHostile::picturesAreScaledOrRefused()
     QFETCH(QByteArray, file);
     QFETCH(QSize, thumbnail);
     QFETCH(bool, whole);
+    // As the export writes a HEIC photo: a JPEG of the whole picture, made
+    // and held in a worker, never in this process; other pictures are no HEIC.
+    long grew = 0;
+    const QSize jpeg = jpegOf(file, &grew);
+    QCOMPARE(jpeg.isValid(), whole && file.endsWith(".heic"));
+    QVERIFY2(grew < 16 * 1024, qPrintable(QString("%1 kB more").arg(grew)));
     const ProberPtr prober = openProber(file);
     if (!prober) {
         QVERIFY(thumbnail.isEmpty() && !whole);
@@ -744,6 +803,8 @@ void TestCodecHostile::picturesAreScaledOrRefused()
     const QImage native = proberFrameImage(devcodec_prober_decode_frame(prober.get(), 0, 1, 0, 0, 0));
     QCOMPARE(!native.isNull(), whole);
     QVERIFY(qint64(native.width()) * native.height() <= kMaxPicturePixels);
+    if (jpeg.isValid())
+        QCOMPARE(jpeg, native.size());
 }
 
 // A phone's 4K video has its thumbnail under the open's limits: its frames fit

@@ -178,14 +178,15 @@ void TestWorkerSandbox::jobWithoutItsServersFilterIsRefused()
 
 // Its input and outputs are /dev/null, not the program's (a secret piped in,
 // its log), it holds no other descriptor of the program's but its channel,
-// and its environment is empty.
+// and its environment holds nothing of the program's: only its C library's
+// setting for large buffers in large pages.
 void TestWorkerSandbox::serverHoldsOnlyItsChannel()
 {
     QTemporaryDir folder;
     const QString script = folder.filePath("server.sh");
     // Read before anything is redirected, which the shell does in itself.
     QVERIFY(writeScript(script, "held=\"$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2 /proc/$$/fd/40)\"\n"
-                                "environment=$(wc -c < /proc/$$/environ)\n"
+                                "environment=$(tr '\\0' ' ' < /proc/$$/environ)\n"
                                 "echo $held $environment >&3\n"));
     constexpr int kProgramsOwn = 40;
     int own[2];
@@ -205,7 +206,7 @@ void TestWorkerSandbox::serverHoldsOnlyItsChannel()
     while ((got = recv(channel, part, sizeof(part), 0)) > 0)
         told.append(part, int(got));
     close(channel);
-    QCOMPARE(told, QByteArray("/dev/null /dev/null /dev/null 0\n"));
+    QCOMPARE(told, QByteArray("/dev/null /dev/null /dev/null GLIBC_TUNABLES=glibc.malloc.hugetlb=1\n"));
 }
 
 // A server started again replaces the one before, which is killed and

@@ -4,11 +4,14 @@
 #include "AnswerNumbers.h"
 #include "MediaWorker.h"
 #include "PhotoKind.h"
+#include "Picture.h"
 #include "WorkerJobNames.h"
 #include "ravel_codec.h"
 
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 struct devcodec_image
 {
@@ -66,6 +69,28 @@ devcodec_image_t* devcodec_image_decode(int descriptor, int width, int height, i
         return nullptr;
     }
     return image;
+}
+
+int devcodec_image_jpeg(int descriptor, int64_t max_pixels)
+{
+    if (descriptor < 0 || max_pixels <= 0 || max_pixels > ravel::kMaxPicturePixels)
+        return -1;
+    const std::string job = std::string(ravel::kJpegJobName) + ":" + std::to_string(max_pixels);
+    // A JPEG never takes the 4 bytes a pixel of the decoded picture, nor more than its set's memory.
+    const ravel::WorkerLimits limits = ravel::limitsOf(ravel::LimitSet::WholePicture, max_pixels * kBytesPerPixel);
+    std::string answer;
+    int jpeg = -1;
+    int64_t sides[2];
+    unsigned char head[3] = {};
+    if (ravel::MediaWorker::runToFile(job, descriptor, limits, &answer, &jpeg) != ravel::MediaWorker::Outcome::Done
+        || !ravel::readAnswerNumbers(answer, 2, sides) || sides[0] <= 0 || sides[1] <= 0
+        || sides[1] > max_pixels / sides[0] || pread(jpeg, head, sizeof(head), 0) != ssize_t(sizeof(head))
+        || head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF || lseek(jpeg, 0, SEEK_SET) != 0) {
+        if (jpeg >= 0)
+            close(jpeg);
+        return -1;
+    }
+    return jpeg;
 }
 
 int devcodec_image_width(const devcodec_image_t* image) { return image ? image->width : 0; }

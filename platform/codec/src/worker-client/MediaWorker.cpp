@@ -112,12 +112,20 @@ bool MediaWorker::send(const WorkerRequest& request)
     return server(request.job).send(request);
 }
 
-bool MediaWorker::readResult(int from, int64_t limit, std::vector<uint8_t>* result)
+int64_t MediaWorker::resultSize(int from, int64_t limit)
 {
     struct stat status{};
     if (fstat(from, &status) != 0 || status.st_size < 0 || status.st_size > limit)
+        return -1;
+    return status.st_size;
+}
+
+bool MediaWorker::readResult(int from, int64_t limit, std::vector<uint8_t>* result)
+{
+    const int64_t size = resultSize(from, limit);
+    if (size < 0)
         return false;
-    result->resize(static_cast<size_t>(status.st_size));
+    result->resize(static_cast<size_t>(size));
     size_t got = 0;
     while (got < result->size()) {
         const ssize_t part = pread(from, result->data() + got, result->size() - got, static_cast<off_t>(got));
@@ -133,12 +141,39 @@ bool MediaWorker::readResult(int from, int64_t limit, std::vector<uint8_t>* resu
 MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, const WorkerLimits& limits,
                                       std::string* answer, std::vector<uint8_t>* result, JobEnd* ended)
 {
+    if (result)
+        result->clear();
+    int shared = -1;
+    const Outcome outcome = runTakingResult(job, descriptor, limits, answer, result ? &shared : nullptr, ended);
+    if (shared < 0)
+        return outcome;
+    const bool read = readResult(shared, limits.resultBytes, result);
+    close(shared);
+    return read ? outcome : Outcome::Stopped;
+}
+
+MediaWorker::Outcome MediaWorker::runToFile(const std::string& job, int descriptor, const WorkerLimits& limits,
+                                            std::string* answer, int* resultFile)
+{
+    const Outcome outcome = runTakingResult(job, descriptor, limits, answer, resultFile, nullptr);
+    if (outcome != Outcome::Done && *resultFile >= 0) {
+        close(*resultFile);
+        *resultFile = -1;
+    }
+    return outcome;
+}
+
+MediaWorker::Outcome MediaWorker::runTakingResult(const std::string& job, int descriptor, const WorkerLimits& limits,
+                                                  std::string* answer, int* resultFile, JobEnd* ended)
+{
+    if (resultFile)
+        *resultFile = -1;
     // A cancelled thread's jobs fail at once, without waiting for a turn.
     if (JobCancel::cancelledHere())
         return Outcome::Stopped;
     const WorkerTurn turn;
     JobEnd end;
-    const Outcome outcome = runInTurn(job, descriptor, limits, answer, result, &end);
+    const Outcome outcome = runInTurn(job, descriptor, limits, answer, resultFile, &end);
     if (ended)
         *ended = end;
     noteOutcome(outcome);
@@ -146,15 +181,13 @@ MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, co
 }
 
 MediaWorker::Outcome MediaWorker::runInTurn(const std::string& job, int descriptor, const WorkerLimits& limits,
-                                            std::string* answer, std::vector<uint8_t>* result, JobEnd* ended)
+                                            std::string* answer, int* resultFile, JobEnd* ended)
 {
     answer->clear();
-    if (result)
-        result->clear();
     int answerEnds[2] = {-1, -1};
     int endEnds[2] = {-1, -1};
-    const int shared = result ? makeWorkerResult() : -1;
-    if (pipe2(answerEnds, O_CLOEXEC) != 0 || pipe2(endEnds, O_CLOEXEC) != 0 || (result && shared < 0)) {
+    const int shared = resultFile ? makeWorkerResult() : -1;
+    if (pipe2(answerEnds, O_CLOEXEC) != 0 || pipe2(endEnds, O_CLOEXEC) != 0 || (resultFile && shared < 0)) {
         for (const int end : {answerEnds[0], answerEnds[1], endEnds[0], endEnds[1], shared}) {
             if (end >= 0)
                 close(end);
@@ -181,8 +214,11 @@ MediaWorker::Outcome MediaWorker::runInTurn(const std::string& job, int descript
     // Once these ends close, the server kills the job if it still runs.
     close(answerEnds[0]);
     close(endEnds[0]);
-    const bool resultRead = shared < 0 || (said && readResult(shared, limits.resultBytes, result));
-    if (shared >= 0)
+    // The result is the job's once it said how it ended, and only within its limit.
+    const bool resultHeld = shared < 0 || (said && resultSize(shared, limits.resultBytes) >= 0);
+    if (resultHeld && shared >= 0)
+        *resultFile = shared;
+    else if (shared >= 0)
         close(shared);
     if (!sent)
         return Outcome::Unavailable;
@@ -190,7 +226,7 @@ MediaWorker::Outcome MediaWorker::runInTurn(const std::string& job, int descript
         return Outcome::Stopped;
     if (!said)
         return Outcome::Late;
-    if (!ended->exitedWell() || !takeAnswer(&text, answer) || !resultRead)
+    if (!ended->exitedWell() || !takeAnswer(&text, answer) || !resultHeld)
         return outcomeOfEnd(*ended);
     return answer->compare(0, 7, "refused") == 0 ? Outcome::Refused : Outcome::Done;
 }

@@ -44,11 +44,19 @@ public:
     // With ended, how the job's process ended (its defaults when it did not say).
     static Outcome run(const std::string& job, int descriptor, const WorkerLimits& limits, std::string* answer,
                        std::vector<uint8_t>* result = nullptr, JobEnd* ended = nullptr);
+    // As run, its result left where the worker wrote it, a file of memory
+    // shared with it: *resultFile when Done (at most limits.resultBytes, for
+    // the caller to read from its start and close), -1 otherwise. A result
+    // that goes on to a file is never held in this process.
+    static Outcome runToFile(const std::string& job, int descriptor, const WorkerLimits& limits,
+                             std::string* answer, int* resultFile);
 
     // Hands a request to the serving worker (for WorkerSession).
     static bool send(const WorkerRequest& request);
     // What a job wrote to its result at from, when it is no more than limit.
     static bool readResult(int from, int64_t limit, std::vector<uint8_t>* result);
+    // The bytes a job wrote to its result at from; -1 past limit.
+    static int64_t resultSize(int from, int64_t limit);
 
     // A file stream (or bytes in memory) the player or a conversion reads
     // opens in a worker first, under the player's open's limits (the
@@ -58,8 +66,12 @@ public:
     static bool opensInWorker(ReadStream* stream);
 
 private:
+    // With resultFile, the result's file goes there when the job answered
+    // within its limit (*resultFile -1 otherwise).
+    static Outcome runTakingResult(const std::string& job, int descriptor, const WorkerLimits& limits,
+                                   std::string* answer, int* resultFile, JobEnd* ended);
     static Outcome runInTurn(const std::string& job, int descriptor, const WorkerLimits& limits,
-                             std::string* answer, std::vector<uint8_t>* result, JobEnd* ended);
+                             std::string* answer, int* resultFile, JobEnd* ended);
 };
 
 } // namespace ravel

@@ -32,9 +32,14 @@ int ServerProcess::start(const std::string& path, const char* name, const char* 
                                          standard == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, kChannelSlot + 1);
     char* arguments[] = {const_cast<char*>(name), const_cast<char*>(mode), nullptr};
-    char* noEnvironment[] = {nullptr};
+    // Nothing of the program's environment. Its jobs' large buffers (a photo's
+    // planes and rows) are touched in 2 MB pages where the kernel offers them:
+    // a fresh 48 MB buffer faulted in 4 KB pages cost 0.2 s of CPU on a
+    // virtual machine, a tenth of that in 2 MB pages (docs/measurements).
+    char hugePages[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
+    char* environment[] = {hugePages, nullptr};
     pid_t pid = -1;
-    const bool started = posix_spawn(&pid, path.c_str(), &actions, nullptr, arguments, noEnvironment) == 0;
+    const bool started = posix_spawn(&pid, path.c_str(), &actions, nullptr, arguments, environment) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
     // Held by its pidfd, so that a signal never reaches another process that took its id.

@@ -1,6 +1,8 @@
 #include "PictureJob.h"
 
 #include "MediaProber.h"
+#include "Picture.h"
+#include "ReadStream.h"
 #include "WorkerJobs.h"
 #include "ravel_codec.h"
 
@@ -9,12 +11,16 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
+#include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <malloc.h>
 
@@ -172,6 +178,36 @@ std::string decodeThroughProber(const QSize& box, qint64 maxPixels)
     return answerWith(translucent ? image : image.convertToFormat(QImage::Format_RGB32));
 }
 
+// The picture of a BMP file the prober decoded, where it lies: its rows moved
+// two bytes back over the header (QImage wants them 4-byte aligned) and turned
+// top row first in place, so that a phone's photo is never held twice. A
+// picture whose alpha bytes are all equal is opaque (a BMP of 32 bits without
+// an alpha mask reads so); a translucent one is put over white, as a JPEG
+// shows it.
+QImage pictureOfBmp(unsigned char* bmp)
+{
+    const int width = int(qFromLittleEndian<quint32>(bmp + 18));
+    const int height = int(qFromLittleEndian<quint32>(bmp + 22));
+    const size_t rowBytes = size_t(width) * 4;
+    unsigned char* rows = bmp + kBmpHeaderSize - 2;
+    std::memmove(rows, bmp + kBmpHeaderSize, rowBytes * size_t(height));
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(rows + rowBytes * size_t(y), rows + rowBytes * size_t(y + 1),
+                         rows + rowBytes * size_t(height - 1 - y));
+    bool translucent = false;
+    for (size_t at = 7; at < rowBytes * size_t(height) && !translucent; at += 4)
+        translucent = rows[at] != rows[3];
+    const QImage picture(rows, width, height, int(rowBytes), translucent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (!translucent)
+        return picture;
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    return flat;
+}
+
 } // namespace
 
 void preparePictureJobs()
@@ -241,6 +277,31 @@ std::string decodePicture(const std::string& argument)
     if (!mapped.holds(image))
         return answerWith(image);
     return doneAnswer(image, image.hasAlphaChannel());
+}
+
+std::string convertToJpeg(const std::string& argument)
+{
+    long long maxPixels = 0;
+    if (std::sscanf(argument.c_str(), "%lld", &maxPixels) != 1 || maxPixels <= 0)
+        return "refused";
+    const StreamPtr stream(ReadStream::openView(kWorkerFileSlot, "0"));
+    MediaProber prober;
+    if (!stream || !prober.open(stream.get()) || prober.formatName() != "HEIC" || !prober.hasPicture()
+        || int64_t(prober.width()) * prober.height() > maxPixels)
+        return "refused";
+    // At its own size, as the prober turns it.
+    const std::unique_ptr<unsigned char, decltype(&std::free)> bmp(prober.decodeFrame(0, 0, 0), &std::free);
+    if (!bmp || !isWholeBmp(bmp.get(), bmpLength(bmp.get())))
+        return "refused";
+    const QImage picture = pictureOfBmp(bmp.get());
+    QFile result;
+    if (ftruncate(kWorkerResultSlot, 0) != 0
+        || !result.open(kWorkerResultSlot, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return "refused";
+    QImageWriter writer(&result, "JPG");
+    if (!writer.write(picture) || !result.flush())
+        return "refused";
+    return "done " + std::to_string(picture.width()) + " " + std::to_string(picture.height());
 }
 
 } // namespace ravel

@@ -45,6 +45,7 @@ std::string openFile(const std::string& key)
 const NamedJob kJobs[] = {
     {"open", openFile},
     {kPictureJobName, decodePicture},
+    {kJpegJobName, convertToJpeg},
     {"probe", probeJob},
     {"frame", frameJob},
     {"packets", packetsJob},

@@ -2,15 +2,23 @@
 
 namespace ravel {
 
-bool isPictureJob(const std::string& job)
+namespace {
+
+// Whether job is "NAME:..." for the name given.
+template <size_t Size>
+bool isNamed(const std::string& job, const char (&name)[Size])
 {
-    const size_t length = sizeof(kPictureJobName) - 1;
-    return job.compare(0, length, kPictureJobName) == 0 && job.size() > length && job[length] == ':';
+    const size_t length = Size - 1;
+    return job.compare(0, length, name) == 0 && job.size() > length && job[length] == ':';
 }
+
+} // namespace
+
+bool isPictureJob(const std::string& job) { return isNamed(job, kPictureJobName) || isNamed(job, kJpegJobName); }
 
 std::string jobInServer(const std::string& job)
 {
-    return isPictureJob(job) ? job.substr(sizeof(kPictureJobName)) : job;
+    return isNamed(job, kPictureJobName) ? job.substr(sizeof(kPictureJobName)) : job;
 }
 
 } // namespace ravel

@@ -12,7 +12,10 @@ constexpr const char* kServePictures = "serve-pictures";
 constexpr const char* kServeFiles = "serve";
 
 constexpr char kPictureJobName[] = "picture";
+// A picture written out as a JPEG file (the export's HEIC photos).
+constexpr char kJpegJobName[] = "picture-jpeg";
 
+// A picture server's job: a picture decoded, or one written as JPEG.
 bool isPictureJob(const std::string& job);
 // The job as its server takes it: a picture server's job without its name
 // ("picture:try-spin" is "try-spin" there), any other as it is.

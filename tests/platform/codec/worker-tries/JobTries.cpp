@@ -369,11 +369,16 @@ std::string lieOfFile()
 
 // A 4 x 4 picture's answer and rows, with one thing wrong: its sides (below
 // zero, or past an int), its stride, its format or its bytes; "none" tells
-// the truth; "crash" crashes.
+// the truth; "crash" crashes; "no-jpeg" answers a JPEG's sides over bytes
+// that are no JPEG.
 std::string answerWithLie(const std::string& lie)
 {
     if (lie == "crash")
         raise(SIGSEGV);
+    if (lie == "no-jpeg") {
+        const std::vector<char> bytes(64, '\x7f');
+        return ravel::writeWorkerResult(bytes.data(), bytes.size()) ? "done 4 4" : std::string();
+    }
     int64_t width = 4;
     int64_t height = 4;
     int64_t stride = 16;
