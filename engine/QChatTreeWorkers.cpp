@@ -8,10 +8,11 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <future>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -39,14 +40,16 @@ struct BuiltChat
 
 struct QChatTreeWorkers::Run
 {
-    const ChatData* data = nullptr;
-    uint32_t count = 0;
-    std::atomic<uint32_t> next{0};
     std::mutex mutex;
     std::condition_variable changed;
-    // Guarded by mutex.
-    std::vector<BuiltChat> chats;
+    // Guarded by mutex: the chats added and not yet taken by a thread, and
+    // every chat added, built or not.
+    std::deque<Chat*> waiting;
+    std::unordered_map<const Chat*, BuiltChat> chats;
+    // No chat is added any more.
+    bool closed = false;
     int running = 0;
+    std::vector<std::future<void>> workers;
 };
 
 QChatTreeWorkers::QChatTreeWorkers(const QResultPathFilter& paths, const Options& options,
@@ -54,31 +57,65 @@ QChatTreeWorkers::QChatTreeWorkers(const QResultPathFilter& paths, const Options
     : m_paths(paths)
     , m_options(options)
     , m_stopped(std::move(stopped))
+    , m_run(new Run)
 {
+    const int threads = std::min(std::max(1, QThread::idealThreadCount()), kMostThreads);
+    m_run->running = threads;
+    for (int i = 0; i < threads; ++i)
+        m_run->workers.push_back(std::async(std::launch::async, [this] { work(); }));
+}
+
+QChatTreeWorkers::~QChatTreeWorkers()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_run->mutex);
+        m_run->closed = true;
+        m_run->changed.notify_all();
+    }
+    for (std::future<void>& worker : m_run->workers)
+        worker.wait();
+    // A chat no thread took (they all failed) still holds its messages.
+    for (Chat* chat : m_run->waiting)
+        devdata_chat_release_messages(chat);
+    for (auto& chat : m_run->chats)
+        chat.second.release();
+}
+
+void QChatTreeWorkers::add(Chat* chat)
+{
+    std::unique_lock<std::mutex> lock(m_run->mutex);
+    if (!chat || m_run->chats.count(chat))
+        return;
+    if (m_run->closed) {
+        // Nothing builds it any more: the library gets it back at once.
+        lock.unlock();
+        devdata_chat_release_messages(chat);
+        return;
+    }
+    m_run->chats.emplace(chat, BuiltChat());
+    m_run->waiting.push_back(chat);
+    m_run->changed.notify_one();
 }
 
 void QChatTreeWorkers::build(const ChatData* data, const Deliver& deliver)
 {
-    Run run;
-    run.data = data;
-    devdata_chat_data_get_chat_count(data, &run.count);
-    if (run.count == 0)
-        return;
-    run.chats.resize(run.count);
-    const int threads = std::min({std::max(1, QThread::idealThreadCount()), kMostThreads, static_cast<int>(run.count)});
-    run.running = threads;
-    std::vector<std::future<void>> workers;
-    for (int i = 0; i < threads; ++i)
-        workers.push_back(std::async(std::launch::async, [this, &run] { work(run); }));
-
-    for (uint32_t i = 0; i < run.count && !m_stopped(); ++i) {
+    uint32_t count = 0;
+    devdata_chat_data_get_chat_count(data, &count);
+    std::vector<Chat*> order(count, nullptr);
+    for (uint32_t i = 0; i < count; ++i) {
+        devdata_chat_data_get_chat_index_at(data, i, &order[i]);
+        add(order[i]);
+    }
+    Run& run = *m_run;
+    for (uint32_t i = 0; i < count && !m_stopped(); ++i) {
         BuiltChat chat;
-        {
+        if (order[i]) {
             std::unique_lock<std::mutex> lock(run.mutex);
-            run.changed.wait(lock, [&run, i] { return run.chats[i].done || run.running == 0; });
-            if (!run.chats[i].done)
+            BuiltChat& built = run.chats[order[i]];
+            run.changed.wait(lock, [&run, &built] { return built.done || run.running == 0; });
+            if (!built.done)
                 break;
-            std::swap(chat, run.chats[i]);
+            std::swap(chat, built);
         }
         deliver(i, chat.session, chat.starred);
         // The freed messages may lie in heaps these threads do not allocate
@@ -86,25 +123,30 @@ void QChatTreeWorkers::build(const ChatData* data, const Deliver& deliver)
         if (i % kChatsBetweenTrims == kChatsBetweenTrims - 1)
             QProcessMemory::giveBackFreed();
     }
-    for (std::future<void>& worker : workers)
+    {
+        std::lock_guard<std::mutex> lock(run.mutex);
+        run.closed = true;
+        run.changed.notify_all();
+    }
+    for (std::future<void>& worker : run.workers)
         worker.wait();
-    for (BuiltChat& chat : run.chats)
-        chat.release();
-    for (std::future<void>& worker : workers)
+    for (std::future<void>& worker : run.workers)
         worker.get();
+    run.workers.clear();
 }
 
-void QChatTreeWorkers::work(Run& run) const
+void QChatTreeWorkers::work() const
 {
-    // However the work ends (done, stopped or failed), no chat is taken any
+    Run& run = *m_run;
+    // However the work ends (done, stopped or failed), no chat is added any
     // more and the caller learns that this worker is gone.
     struct Leaving
     {
         Run& run;
         ~Leaving()
         {
-            run.next = run.count;
             std::lock_guard<std::mutex> lock(run.mutex);
+            run.closed = true;
             --run.running;
             run.changed.notify_all();
         }
@@ -112,18 +154,30 @@ void QChatTreeWorkers::work(Run& run) const
     QResultPathFilter paths = m_paths;
     QChatTreeBuilder builder(paths, m_options.quickMode, m_options.datesWithSeconds, m_options.category,
                              m_options.filterBit, m_stopped);
-    for (uint32_t i = 0; !m_stopped() && (i = run.next++) < run.count;) {
-        BuiltChat chat;
+    for (;;) {
         Chat* source = nullptr;
-        if (devdata_chat_data_get_chat_index_at(run.data, i, &source) && source) {
-            chat.session = builder.parserSessionData(source, &chat.starred);
-            // The tree holds what it needs: the library's copy of the chat
-            // need not sit beside it while the other chats are built.
-            devdata_chat_release_messages(source);
+        {
+            std::unique_lock<std::mutex> lock(run.mutex);
+            run.changed.wait(lock, [&run] { return !run.waiting.empty() || run.closed; });
+            if (run.waiting.empty())
+                return;
+            source = run.waiting.front();
+            run.waiting.pop_front();
         }
+        BuiltChat chat;
+        // The tree holds what it needs: the library's copy of the chat need
+        // not sit beside it while the other chats are built. After a stop the
+        // messages go unbuilt.
+        struct Release
+        {
+            Chat* chat;
+            ~Release() { devdata_chat_release_messages(chat); }
+        } release{source};
+        if (!m_stopped())
+            chat.session = builder.parserSessionData(source, &chat.starred);
         chat.done = true;
         std::lock_guard<std::mutex> lock(run.mutex);
-        std::swap(run.chats[i], chat);
+        std::swap(run.chats[source], chat);
         run.changed.notify_all();
     }
 }

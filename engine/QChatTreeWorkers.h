@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QWhatsappMessageNode;
@@ -12,6 +13,8 @@ class QWhatsappMessageNode;
 // Builds the trees of an app's chats on several threads, each with a chat tree
 // builder and a path filter of its own, and hands them over on the caller's
 // thread in the chats' order: the trees come out as one builder makes them.
+// Chats may be added while the library still reads the rest, each built as
+// soon as a thread is free; each chat's messages are released once built.
 class QChatTreeWorkers
 {
 public:
@@ -29,18 +32,25 @@ public:
 
     // stopped is asked from every thread, before every chat and message.
     QChatTreeWorkers(const QResultPathFilter& paths, const Options& options, std::function<bool()> stopped);
+    // Every chat added has its messages released by then (those of a stop
+    // unbuilt), and what was built and not handed over is freed.
+    ~QChatTreeWorkers();
 
-    // Returns once every chat is handed over or, after a stop, what was built
-    // and not handed over is freed. A failure of a builder (no memory) is
-    // thrown again here.
+    const Options& options() const { return m_options; }
+    // Builds the chat's tree on the threads; the chat stays until its messages are released.
+    void add(Chat* chat);
+    // Builds every chat of data not added yet, and returns once every chat is
+    // handed over or, after a stop, what was built and not handed over is
+    // freed. A failure of a builder (no memory) is thrown again here.
     void build(const ChatData* data, const Deliver& deliver);
 
 private:
     struct Run;
 
-    void work(Run& run) const;
+    void work() const;
 
     const QResultPathFilter& m_paths;
     Options m_options;
     std::function<bool()> m_stopped;
+    std::unique_ptr<Run> m_run;
 };

@@ -59,6 +59,7 @@ QDataParserObject::QDataParserObject(QObject* parent)
     qRegisterMetaType<QTreeNode*>("QTreeNode*");
     devdata_set_log_callback(&DataPraserLogCallback, nullptr);
     devdata_set_file_type_parse_callback(&fileTypeParseCallback, nullptr);
+    devdata_parser_set_chat_read_callback(m_parser, &chatReadCallback, this);
 }
 
 QDataParserObject::~QDataParserObject()
@@ -76,6 +77,11 @@ void QDataParserObject::stopLibrary()
     devdata_parser_stop_download_thread(m_parser);
     m_relay.endRun();
     waitForRelease();
+    std::unique_ptr<QChatTreeWorkers> chatTrees;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        chatTrees = std::move(m_chatTrees);
+    }
 }
 
 void QDataParserObject::waitForRelease()
@@ -234,6 +240,8 @@ void QDataParserObject::onParserData(parse_result result)
             MMLog("[UI] The chat database of category %llu is of a version that cannot be read.",
                   static_cast<unsigned long long>(unknownVersion & m_mask));
         const bool read = (unreadable & m_mask) == 0 && (unknownVersion & m_mask) == 0 && !diskFull;
+        // Chats of an app whose result never came.
+        takeChatTrees(DEVDATA_CATEGORY_NONE);
         sendFinish(read, fullFolder, (unknownVersion & m_mask) != 0);
         MMLog("[UI] Data parsing completed");
         return;
@@ -244,22 +252,61 @@ void QDataParserObject::onParserData(parse_result result)
         return;
     }
     MMLog("[UI] The parsed data type is A %llu.", static_cast<unsigned long long>(result.category));
-    quint32 counter = 0;
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        counter = m_resultCounter++;
-    }
     if (isChatAppCategory(result.category))
-        parserChatData(result.data, result.category, 1ULL << (counter % 32));
+        parserChatData(result.data, *takeChatTrees(result.category));
     // Freeing hundreds of thousands of messages takes a while: it goes on
     // beside the rest of the run.
     waitForRelease();
     m_release = std::async(std::launch::async, [result] { devdata_parser_release_parse_result(result); });
 }
 
-void QDataParserObject::parserChatData(const ChatData* data, devdata_data_category_t category,
-                                       unsigned long long filterBit)
+void QDataParserObject::onChatRead(devdata_data_category_t category, Chat* chat)
 {
+    // Only the Messages page shows a chat's messages.
+    if (isStopped() || !m_requested.testFlag(Wat_Ui::Recovery_Messages) || !isChatAppCategory(category)
+        || !(category & m_mask)) {
+        devdata_chat_release_messages(chat);
+        return;
+    }
+    std::unique_ptr<QChatTreeWorkers> other;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_chatTrees || m_chatTrees->options().category != category) {
+        other = std::move(m_chatTrees);
+        m_chatTrees = makeChatTrees(category);
+    }
+    m_chatTrees->add(chat);
+}
+
+std::unique_ptr<QChatTreeWorkers> QDataParserObject::takeChatTrees(devdata_data_category_t category)
+{
+    std::unique_ptr<QChatTreeWorkers> taken;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        taken = std::move(m_chatTrees);
+    }
+    if (taken && taken->options().category == category)
+        return taken;
+    taken.reset();
+    if (category == DEVDATA_CATEGORY_NONE)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return makeChatTrees(category);
+}
+
+std::unique_ptr<QChatTreeWorkers> QDataParserObject::makeChatTrees(devdata_data_category_t category)
+{
+    QChatTreeWorkers::Options options;
+    options.quickMode = m_quickMode;
+    options.datesWithSeconds = category == DEVDATA_CATEGORY_VIBER;
+    options.category = category;
+    options.filterBit = 1ULL << (m_resultCounter++ % 32);
+    return std::make_unique<QChatTreeWorkers>(m_paths, options, [this] { return isStopped(); });
+}
+
+void QDataParserObject::parserChatData(const ChatData* data, QChatTreeWorkers& chatTrees)
+{
+    const devdata_data_category_t category = chatTrees.options().category;
+    const unsigned long long filterBit = chatTrees.options().filterBit;
     uint32_t count = 0;
     devdata_chat_data_get_file_count(data, &count);
     MMLog("[UI] The number of sessions file to parse the chat software data is %u", count);
@@ -272,7 +319,7 @@ void QDataParserObject::parserChatData(const ChatData* data, devdata_data_catego
                                    [=] { return buildFiles(data, category, filterBit, first, end); }));
     }
     if (m_requested.testFlag(Wat_Ui::Recovery_Messages))
-        parserChats(data, category, filterBit);
+        parserChats(data, chatTrees);
     quint64 sent = 0;
     for (auto& part : parts) {
         std::vector<BuiltFile> files = part.get();
@@ -282,21 +329,14 @@ void QDataParserObject::parserChatData(const ChatData* data, devdata_data_catego
     }
 }
 
-void QDataParserObject::parserChats(const ChatData* data, devdata_data_category_t category,
-                                    unsigned long long filterBit)
+void QDataParserObject::parserChats(const ChatData* data, QChatTreeWorkers& chatTrees)
 {
     uint32_t count = 0;
     devdata_chat_data_get_chat_count(data, &count);
     MMLog("[UI] The number of sessions to parse the chat software data is %u", count);
-    QChatTreeWorkers::Options options;
-    options.quickMode = m_quickMode;
-    options.datesWithSeconds = category == DEVDATA_CATEGORY_VIBER;
-    options.category = category;
-    options.filterBit = filterBit;
-    std::unique_ptr<QWhatsappMessageNode, void (*)(QTreeNode*)> starred(createStarredRootNode(category, filterBit),
-                                                                       &QFileUtil::releaseAllItem);
-    QChatTreeWorkers workers(m_paths, options, [this] { return isStopped(); });
-    workers.build(data, [&](uint32_t index, QWhatsappMessageNode* session,
+    std::unique_ptr<QWhatsappMessageNode, void (*)(QTreeNode*)> starred(
+        createStarredRootNode(chatTrees.options().category, chatTrees.options().filterBit), &QFileUtil::releaseAllItem);
+    chatTrees.build(data, [&](uint32_t index, QWhatsappMessageNode* session,
                             const std::vector<QWhatsappMessageNode*>& copies) {
         if (session)
             sendData(Wat_Ui::Classify_Messages, session);
@@ -349,6 +389,12 @@ void dataParserCallback(parse_result result, void* context)
 {
     if (auto* parser = static_cast<QDataParserObject*>(context))
         parser->onParserData(result);
+}
+
+void chatReadCallback(devdata_data_category_t category, Chat* chat, void* context)
+{
+    if (auto* parser = static_cast<QDataParserObject*>(context))
+        parser->onChatRead(category, chat);
 }
 
 void DataPraserLogCallback(const char* text, void*)

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QBaseIOSFileNode;
+class QChatTreeWorkers;
 
 // Parses the chat database of one app in a backup through the chat-data library
 // and hands every finished chat, the starred messages and every file to the pages
@@ -43,6 +44,9 @@ public:
     static bool isChatAppCategory(devdata_data_category_t category);
     // Takes one parse result of the library (on its thread) and gives it back.
     void onParserData(parse_result result);
+    // Takes a chat whose messages the library has read while it reads on (on
+    // its thread): its tree is built beside the reading.
+    void onChatRead(devdata_data_category_t category, Chat* chat);
     // The temporary folder whose disk had no room for the copy of a chat
     // database the last finished run needed; empty otherwise.
     QString fullFolder() const { return m_fullFolder; }
@@ -73,8 +77,12 @@ private:
     void sendNodes(std::shared_ptr<NodeHandOver> handOver, int progress);
     void sendProgress(int value);
     void sendFinish(bool ok, const QString& fullFolder, bool unknownVersion);
-    void parserChatData(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
-    void parserChats(const ChatData* data, devdata_data_category_t category, unsigned long long filterBit);
+    // The builder of the category's chat trees that took its chats as they
+    // were read, or a new one.
+    std::unique_ptr<QChatTreeWorkers> takeChatTrees(devdata_data_category_t category);
+    std::unique_ptr<QChatTreeWorkers> makeChatTrees(devdata_data_category_t category);
+    void parserChatData(const ChatData* data, QChatTreeWorkers& chatTrees);
+    void parserChats(const ChatData* data, QChatTreeWorkers& chatTrees);
     // The node of each of an app's files, null where it shows nothing.
     struct BuiltFile
     {
@@ -90,7 +98,7 @@ private:
     devdata_parser_t* m_parser = nullptr;
     devdata_data_category_t m_mask = 0;
     Wat_Ui::RecoveryTypes m_requested;
-    std::mutex m_mutex;  // guards m_resultCounter
+    std::mutex m_mutex;  // guards m_resultCounter and m_chatTrees
     // Asked by the chat builders on several threads before every message.
     std::atomic<bool> m_stopped{false};
     quint32 m_resultCounter = 0;
@@ -106,10 +114,13 @@ private:
     // The freeing of the last parse result; the library's thread starts it,
     // this object's waits for it once the library is stopped.
     std::future<void> m_release;
+    // The trees of the chats read so far of the result being read.
+    std::unique_ptr<QChatTreeWorkers> m_chatTrees;
 };
 
 // Handed to the chat-data library: the parse callback (context is the parser
 // object), its log and its question about the kind of a media file.
 void dataParserCallback(parse_result result, void* context);
+void chatReadCallback(devdata_data_category_t category, Chat* chat, void* context);
 void DataPraserLogCallback(const char* text, void* context);
 int fileTypeParseCallback(const char* path);

@@ -6,6 +6,14 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+// Avatars repeat for every message of a chat, most other paths never: the
+// verdicts kept are those of the paths judged last.
+constexpr std::size_t kMostVerdicts = 1024;
+
+} // namespace
+
 void QResultPathFilter::setFolders(const QStringList& folders)
 {
     m_folders.clear();
@@ -28,8 +36,12 @@ std::string QResultPathFilter::filter(const char* path)
         return std::string();
     std::string text(path);
     const auto known = m_verdicts.find(text);
-    const bool inside = known != m_verdicts.end() ? known->second
-                                                  : m_verdicts.emplace(text, isInside(QString::fromUtf8(path))).first->second;
+    if (known != m_verdicts.end())
+        return known->second ? text : std::string();
+    if (m_verdicts.size() >= kMostVerdicts)
+        m_verdicts.clear();
+    const bool inside = isInside(QString::fromUtf8(path));
+    m_verdicts.emplace(text, inside);
     return inside ? text : std::string();
 }
 

@@ -25,7 +25,8 @@ private:
 
     QStringList m_folders;
     QStringList m_canonicalFolders;
-    // Avatars repeat for every message of a chat: each path is judged once.
+    // Avatars repeat for every message of a chat: each path is judged once
+    // while it repeats; the verdicts kept are bounded.
     std::unordered_map<std::string, bool> m_verdicts;
     // The canonical path of each folder holding files judged: media files share
     // a few hundred folders.

@@ -72,6 +72,8 @@ typedef void (*devdata_log_callback_t)(const char* text, void* context);
 /* Tells what a media file is: DEVDATA_MEDIA_*. */
 typedef int (*devdata_file_type_parse_callback_t)(const char* path);
 typedef void (*devdata_parse_callback_t)(parse_result result, void* context);
+/* Called with one chat of a result of the given category once all its messages are read. */
+typedef void (*devdata_chat_read_callback_t)(devdata_data_category_t category, Chat* chat, void* context);
 
 /* ---- Scanner: finds backups that hold data of the asked categories ---- */
 
@@ -174,6 +176,18 @@ bool devdata_parser_set_resource_directory_path(devdata_parser_t* parser, const 
 bool devdata_parser_start_parse_data(devdata_parser_t* parser, const char* backup_path,
                                      devdata_data_category_t mask, int async,
                                      devdata_parse_callback_t callback, void* context);
+/* For the parses started after: during a parse, on the library's thread, each
+ * chat of a result goes to chat_read as soon as all its messages are read,
+ * before the result itself arrives, so that its messages can be turned into
+ * something else (on any thread) while the rest is read. Every chat of a
+ * result that arrives comes first; a result that does not arrive (unreadable,
+ * or stopped) may have lent some. The chat's fields and messages may then be
+ * read, nothing else of its result until the result arrives; each chat must
+ * be given back by devdata_chat_release_messages, and its result waits for
+ * that before it is freed (by the parse, or by
+ * devdata_parser_release_parse_result). NULL: none. */
+bool devdata_parser_set_chat_read_callback(devdata_parser_t* parser, devdata_chat_read_callback_t chat_read,
+                                           void* context);
 /* Stops parsing; once it returns no callback comes any more (when called from
  * the callback itself, none after the callback returns). */
 bool devdata_parser_stop_parse_data(devdata_parser_t* parser);
@@ -218,7 +232,8 @@ bool devdata_chat_get_message_count(const Chat* chat, uint32_t* count);
 bool devdata_chat_get_message_index_at(const Chat* chat, uint32_t index, ChatMessage** message);
 /* Frees the chat's messages and their attachments once the caller has read
  * them, so a large backup is not held twice while its chats are turned into
- * something else; the chat then counts no messages. Texts handed out of its
+ * something else; the chat then counts no messages. A chat lent by the chat
+ * read callback is given back. Texts handed out of its
  * messages are no longer valid; the chat's own fields stay. May be called for
  * different chats of a result on different threads at once. */
 void devdata_chat_release_messages(Chat* chat);

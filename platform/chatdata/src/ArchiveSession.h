@@ -40,6 +40,8 @@ public:
     // Both in one go, deriving the password key in the caller's thread.
     bool openWithPassword(const std::string& password);
     bool isManifestOpen() const { return m_manifestOpen; }
+    // Gives back the pages kept of the manifest as read, until read again.
+    void releaseManifestCache() const { m_manifest.releaseCache(); }
 
     // Entries of a domain (all when empty); unsafe paths and malformed rows are
     // skipped. visit returns false to stop.

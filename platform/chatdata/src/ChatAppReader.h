@@ -7,6 +7,7 @@
 #include "ChatFileList.h"
 #include "ChatIndex.h"
 #include "ChatModel.h"
+#include "ChatText.h"
 #include "ReadStop.h"
 #include "SqlDatabase.h"
 
@@ -37,6 +38,18 @@ public:
         m_dropsMessages = true;
         devdata_chat_data chats;
         return read(files, chats, stop);
+    }
+
+    // Called with each chat of what read() fills once all its messages are
+    // read: a reader that reads them chat by chat passes each on as it goes,
+    // the rest come with chatsRead().
+    using ChatRead = std::function<void(devdata_chat&)>;
+    void setChatRead(ChatRead chatRead) { m_chatRead = std::move(chatRead); }
+    // After a whole read(): every chat of data not passed on yet.
+    void chatsRead(devdata_chat_data& data)
+    {
+        for (const std::unique_ptr<devdata_chat>& chat : data.chats)
+            chatRead(*chat);
     }
 
     const std::string& errorText() const { return m_error; }
@@ -86,11 +99,24 @@ protected:
         std::string contactNumber;
     };
 
+    // A chat passed on is read elsewhere: nothing is added to it any more.
     void keepMessage(FinishedMessage& finished, devdata_chat_data& data)
     {
-        if (finished.chat)
+        if (finished.chat && !finished.chat->messagesRead)
             keepMessage(*finished.chat, std::move(finished.message), data, finished.sender, finished.avatar,
                         finished.contactNumber);
+    }
+
+    // The chat's messages are all read: its texts are made fit to leave the
+    // library and it is passed on, once.
+    void chatRead(devdata_chat& chat)
+    {
+        if (chat.messagesRead)
+            return;
+        chat.messagesRead = true;
+        ChatText::showNul(chat);
+        if (m_chatRead)
+            m_chatRead(chat);
     }
 
     // " ORDER BY <terms>" for read(); nothing for readThrough().
@@ -166,6 +192,7 @@ private:
     bool m_failedForLackOfSpace = false;
     bool m_foundUnknownVersion = false;
     ChatFileList m_files;
+    ChatRead m_chatRead;
 };
 
 } // namespace ravel

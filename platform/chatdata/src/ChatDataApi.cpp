@@ -291,6 +291,15 @@ bool devdata_parser_start_parse_data(devdata_parser_t* parser, const char* backu
     return parser && backup_path && parser->parser.start(backup_path, mask, async != 0, callback, context);
 }
 
+bool devdata_parser_set_chat_read_callback(devdata_parser_t* parser, devdata_chat_read_callback_t chat_read,
+                                           void* context)
+{
+    if (!parser)
+        return false;
+    parser->parser.setChatRead(chat_read, context);
+    return true;
+}
+
 bool devdata_parser_stop_parse_data(devdata_parser_t* parser)
 {
     if (!parser)
@@ -401,8 +410,10 @@ bool devdata_chat_get_message_index_at(const Chat* chat, uint32_t index, ChatMes
 
 void devdata_chat_release_messages(Chat* chat)
 {
-    if (chat)
-        std::vector<devdata_chat_message>().swap(chat->messages);
+    if (!chat)
+        return;
+    std::vector<devdata_chat_message>().swap(chat->messages);
+    ravel::LentChats::giveBack(*chat);
 }
 
 bool devdata_message_get_is_abnormal(const ChatMessage* message, bool* abnormal)

@@ -69,15 +69,24 @@ State ChatDatabaseCheck::locate(const ArchiveSession& session, const ChatApp& ap
 }
 
 State ChatDatabaseCheck::readAccount(ArchiveSession& session, const ChatApp& app, const std::string& databasePath,
-                                     std::string& error, const ReadStop& stop, devdata_chat_data* chats)
+                                     std::string& error, const ReadStop& stop, devdata_chat_data* chats,
+                                     const ChatRead& chatRead)
 {
     ChatAppFiles files;
     if (!files.load(session, app, databasePath))
         return damaged(error, std::string(app.name) + ": the files of the app cannot be listed.");
+    // Listed: the manifest's pages need not stay beside the chats while they are read.
+    session.releaseManifestCache();
     files.readDatabasesThrough(session, stop);
     const std::unique_ptr<ChatAppReader> reader = app.makeReader();
-    if (chats ? reader->read(files, *chats, stop) : reader->readThrough(files, stop))
-        return stop.stopped() ? stopped(app, error) : State::Sound;
+    reader->setChatRead(chatRead);
+    if (chats ? reader->read(files, *chats, stop) : reader->readThrough(files, stop)) {
+        if (stop.stopped())
+            return stopped(app, error);
+        if (chats)
+            reader->chatsRead(*chats);
+        return State::Sound;
+    }
     error = std::string(app.name) + ": " + databasePath + ": " + reader->errorText();
     if (stop.stopped())
         return stopped(app, error);
@@ -89,7 +98,7 @@ State ChatDatabaseCheck::readAccount(ArchiveSession& session, const ChatApp& app
 }
 
 State ChatDatabaseCheck::check(ArchiveSession& session, const ChatApp& app, std::string& error, const ReadStop& stop,
-                               devdata_chat_data* firstAccount)
+                               devdata_chat_data* firstAccount, const ChatRead& chatRead)
 {
     const State located = locate(session, app, error);
     if (located != State::Sound)
@@ -102,7 +111,7 @@ State ChatDatabaseCheck::check(ArchiveSession& session, const ChatApp& app, std:
     State found = State::Sound;
     std::string unknownVersion;
     for (const std::string& path : session.findFiles(app.dataDomain, app.databasePath)) {
-        const State read = readAccount(session, app, path, error, stop, chats);
+        const State read = readAccount(session, app, path, error, stop, chats, chatRead);
         if (read == State::UnknownVersion && found == State::Sound) {
             found = read;
             unknownVersion = error;

@@ -12,6 +12,7 @@
 #include "ravel_backup_archive.h"
 #include "ravel_chat_data.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class ChatDatabaseCheck
 {
 public:
     using State = ChatDatabaseState;
+    // Called with each chat of the first account once all its messages are read.
+    using ChatRead = std::function<void(devdata_chat&)>;
 
     // Without reading the databases: Damaged when the backup holds the app's
     // data domain but no chat database, or an account's database or log is
@@ -34,15 +37,17 @@ public:
     // row of every table it reads (decrypted into a private copy when the
     // backup is encrypted). The first account's chats go into firstAccount
     // when one is given, what the preview shows; every other row is dropped
-    // once read. A stop ends it as Unchecked; so does a copy this computer
+    // once read. Each chat of firstAccount goes to chatRead once its messages
+    // are read, as the reader reads them, while the check goes on. A stop ends it as Unchecked; so does a copy this computer
     // cannot make. An account of an unknown version makes it UnknownVersion
     // when no account is worse.
     static State check(ArchiveSession& session, const ChatApp& app, std::string& error, const ReadStop& stop,
-                       devdata_chat_data* firstAccount = nullptr);
+                       devdata_chat_data* firstAccount = nullptr, const ChatRead& chatRead = ChatRead());
 
 private:
     static State readAccount(ArchiveSession& session, const ChatApp& app, const std::string& databasePath,
-                             std::string& error, const ReadStop& stop, devdata_chat_data* chats);
+                             std::string& error, const ReadStop& stop, devdata_chat_data* chats,
+                             const ChatRead& chatRead);
 };
 
 } // namespace ravel

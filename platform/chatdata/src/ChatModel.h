@@ -4,6 +4,7 @@
 // devdata_chat_data owns everything of one parse result; texts handed out
 // point into it and live until the result is released.
 
+#include "LentChats.h"
 #include "ravel_chat_data.h"
 
 #include <memory>
@@ -45,6 +46,10 @@ struct devdata_chat
     bool deleted = false;
     bool group = false;
     std::vector<devdata_chat_message> messages;
+    // All its messages are read: none is added any more.
+    bool messagesRead = false;
+    // Where the chat was lent while its result is read, until its messages are released.
+    ravel::LentChats* lentTo = nullptr;
 };
 
 struct devdata_chat_file
@@ -58,11 +63,19 @@ struct devdata_chat_file
 
 struct devdata_chat_data
 {
+    devdata_chat_data() = default;
+    devdata_chat_data(const devdata_chat_data&) = delete;
+    devdata_chat_data& operator=(const devdata_chat_data&) = delete;
+    // The chats lent out are still being read elsewhere.
+    ~devdata_chat_data() { lent.waitForAll(); }
+
     std::vector<std::unique_ptr<devdata_chat>> chats;
     std::vector<devdata_chat_file> files;
 
     // Names and picture paths repeat on every message of a chat: kept once.
     const std::string* shared(const std::string& text) { return &*m_shared.insert(text).first; }
+
+    ravel::LentChats lent;
 
 private:
     std::unordered_set<std::string> m_shared;

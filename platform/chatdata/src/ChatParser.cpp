@@ -5,7 +5,6 @@
 #include "ChatDatabaseCheck.h"
 #include "ChatDataLog.h"
 #include "ChatModel.h"
-#include "ChatText.h"
 
 #include <new>
 #include <sys/stat.h>
@@ -77,19 +76,21 @@ bool ChatParser::start(const std::string& backupFolder, devdata_data_category_t 
     m_stop = std::make_shared<ReadStop>();
     m_outcome = std::make_shared<Outcome>();
     if (!async) {
-        runGuarded(backupFolder, present, callback, context, m_stop, m_outcome);
+        runGuarded(backupFolder, present, callback, context, m_chatRead, m_stop, m_outcome);
         return true;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_thread = std::thread(&ChatParser::runGuarded, backupFolder, present, callback, context, m_stop, m_outcome);
+    m_thread = std::thread(&ChatParser::runGuarded, backupFolder, present, callback, context, m_chatRead, m_stop,
+                           m_outcome);
     return true;
 }
 
 void ChatParser::runGuarded(std::string backupFolder, std::vector<const ChatApp*> apps,
-                            devdata_parse_callback_t callback, void* context, SharedStop stop, Outcomes outcome)
+                            devdata_parse_callback_t callback, void* context, ChatReadCallback chatRead,
+                            SharedStop stop, Outcomes outcome)
 {
     try {
-        run(std::move(backupFolder), std::move(apps), callback, context, stop, std::move(outcome));
+        run(std::move(backupFolder), std::move(apps), callback, context, chatRead, stop, std::move(outcome));
     } catch (const std::bad_alloc&) {
         ChatDataLog::write("Parse failed: not enough memory.");
         if (!stop->stopped())
@@ -98,7 +99,7 @@ void ChatParser::runGuarded(std::string backupFolder, std::vector<const ChatApp*
 }
 
 void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps, devdata_parse_callback_t callback,
-                     void* context, SharedStop stop, Outcomes outcome)
+                     void* context, ChatReadCallback chatRead, SharedStop stop, Outcomes outcome)
 {
     ArchiveSession session;
     if (!session.open(backupFolder) || !session.openManifest())
@@ -120,7 +121,15 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
             break;
         std::string error;
         auto data = std::make_unique<devdata_chat_data>();
-        const ChatDatabaseCheck::State state = ChatDatabaseCheck::check(session, *app, error, *stop, data.get());
+        // Each chat goes out as soon as it is read, so that it is turned into
+        // something else while the rest is read; the data waits for them when freed.
+        const auto passOn = [&](devdata_chat& chat) {
+            if (!chatRead.call)
+                return;
+            data->lent.lend(chat);
+            chatRead.call(app->category, &chat, chatRead.context);
+        };
+        const ChatDatabaseCheck::State state = ChatDatabaseCheck::check(session, *app, error, *stop, data.get(), passOn);
         if (stop->stopped())
             return;
         if (state == ChatDatabaseCheck::State::Absent) {
@@ -131,7 +140,6 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
             markUnread(*app, error, state);
             continue;
         }
-        ChatText::showNul(*data);
         ChatDataLog::write("%s: %zu chats, %zu files.", app->name, data->chats.size(), data->files.size());
         if (stop->stopped())
             return;

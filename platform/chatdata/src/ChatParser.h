@@ -23,6 +23,11 @@ public:
     ~ChatParser();
 
     bool setResourceFolder(const std::string& folder);
+    // For the runs started after: each chat of a result, once its messages are read.
+    void setChatRead(devdata_chat_read_callback_t chatRead, void* context)
+    {
+        m_chatRead = {chatRead, context};
+    }
     bool start(const std::string& backupFolder, devdata_data_category_t mask, bool async,
                devdata_parse_callback_t callback, void* context);
     // Once it returns no callback comes any more.
@@ -49,19 +54,26 @@ private:
         std::atomic<bool> diskFull{false};
     };
     using Outcomes = std::shared_ptr<Outcome>;
+    struct ChatReadCallback
+    {
+        devdata_chat_read_callback_t call = nullptr;
+        void* context = nullptr;
+    };
 
     // Touches nothing of the parser: the callback may release the parser while
     // the run still holds its own share of the stop.
     static void run(std::string backupFolder, std::vector<const ChatApp*> apps, devdata_parse_callback_t callback,
-                    void* context, SharedStop stop, Outcomes outcome);
+                    void* context, ChatReadCallback chatRead, SharedStop stop, Outcomes outcome);
     static void runGuarded(std::string backupFolder, std::vector<const ChatApp*> apps,
-                           devdata_parse_callback_t callback, void* context, SharedStop stop, Outcomes outcome);
+                           devdata_parse_callback_t callback, void* context, ChatReadCallback chatRead,
+                           SharedStop stop, Outcomes outcome);
 
     std::mutex m_mutex;  // guards m_thread between start and stop on different threads
     std::thread m_thread;
     SharedStop m_stop = std::make_shared<ReadStop>();
     Outcomes m_outcome = std::make_shared<Outcome>();
     std::string m_resourceFolder;
+    ChatReadCallback m_chatRead;
 };
 
 } // namespace ravel

@@ -17,13 +17,11 @@ void ChatText::showNul(std::string& text)
         text.replace(at, 1, kReplacementCharacter);
 }
 
-void ChatText::showNul(devdata_chat_data& data)
+void ChatText::showNul(devdata_chat& chat)
 {
-    for (const std::unique_ptr<devdata_chat>& chat : data.chats) {
-        showNul(chat->name);
-        for (devdata_chat_message& message : chat->messages)
-            showNul(message.text);
-    }
+    showNul(chat.name);
+    for (devdata_chat_message& message : chat.messages)
+        showNul(message.text);
 }
 
 bool ChatText::startsWith(const std::string& text, const std::string& prefix)

@@ -4,7 +4,7 @@
 
 #include <string>
 
-struct devdata_chat_data;
+struct devdata_chat;
 
 namespace ravel {
 
@@ -24,8 +24,8 @@ public:
     // Texts leave the library as C strings, where a NUL would end them: each
     // NUL inside becomes U+FFFD, so the rest of the text stays.
     static void showNul(std::string& text);
-    // The same for the chat names and message texts of parsed data.
-    static void showNul(devdata_chat_data& data);
+    // The same for a parsed chat's name and message texts.
+    static void showNul(devdata_chat& chat);
     // text with ASCII capitals made small.
     static std::string lowerCase(std::string text);
 };

@@ -53,6 +53,8 @@ public:
     bool forEachFileMatching(const std::string& domain, const std::string& pattern,
                              const std::function<bool(const ManifestRow&)>& visit) const;
     bool find(const std::string& fileId, ManifestRow& row) const;
+    // Gives back the pages kept of what was read, until read again.
+    void releaseCache() const { m_database.releaseCache(); }
 
     const std::string& errorText() const { return m_error; }
     // Whether writing failed for want of room on the disk.

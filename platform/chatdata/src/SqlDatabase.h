@@ -68,6 +68,8 @@ public:
     bool hasTable(const std::string& table) const;
     std::set<std::string> columns(const std::string& table) const;
     std::string errorText() const;
+    // Gives back the pages SQLite keeps of what was read, until read again.
+    void releaseCache() const { sqlite3_db_release_memory(m_database.get()); }
 
 private:
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> m_database{nullptr, &sqlite3_close_v2};

@@ -230,8 +230,17 @@ bool WhatsAppReader::readMessages(const AppDomainFiles& files, devdata_chat_data
         MessageRow row;
     };
     // Three threads: this one reads the rows, the next makes messages of them,
-    // the last keeps them in their chats.
-    RowPipeline<FinishedMessage> keeping([&](FinishedMessage& finished) { keepMessage(finished, data); });
+    // the last keeps them in their chats. The rows come chat by chat: a
+    // message of another chat ends the one before, which is passed on.
+    devdata_chat* reading = nullptr;
+    RowPipeline<FinishedMessage> keeping([&](FinishedMessage& finished) {
+        if (finished.chat && finished.chat != reading) {
+            if (reading)
+                chatRead(*reading);
+            reading = finished.chat;
+        }
+        keepMessage(finished, data);
+    });
     RowPipeline<Pending> making(
         [&](Pending& pending) { makeMessage(pending.row, files, *pending.chat, keeping.next()); });
     // The slot's row, swapped in, keeps the capacity of its strings for the next one.

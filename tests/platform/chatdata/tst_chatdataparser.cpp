@@ -12,8 +12,11 @@
 #include <QFile>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -103,6 +106,19 @@ QString chatFields(const Chat* chat, uint32_t messages)
     return QStringLiteral("%1|%2|%3|%4|%5").arg(id, name, avatar).arg(group).arg(messages);
 }
 
+// The texts of a chat's messages, one after the other.
+QString messageTexts(const Chat* chat, uint32_t count)
+{
+    QString text;
+    for (uint32_t m = 0; m < count; ++m) {
+        ChatMessage* message = nullptr;
+        const char* body = nullptr;
+        if (devdata_chat_get_message_index_at(chat, m, &message) && devdata_message_get_text(message, &body))
+            text += QString::fromUtf8(body);
+    }
+    return text;
+}
+
 } // namespace
 
 class TestChatDataParser : public QObject
@@ -124,6 +140,7 @@ private slots:
     void textsGoOnPastANul();
     void asyncParseEndsWithCategoryZero();
     void releasedMessagesLeaveTheChatAndTheOthers();
+    void chatsAreLentWholeBeforeTheirResultWhichWaitsForThem();
     void refusesWhatItCannotRead_data();
     void refusesWhatItCannotRead();
     void aDamagedChatDatabaseIsReportedUnreadable_data();
@@ -428,14 +445,7 @@ void TestChatDataParser::releasedMessagesLeaveTheChatAndTheOthers()
             devdata_chat_data_get_chat_index_at(result.data, i, &chat);
             uint32_t count = 0;
             devdata_chat_get_message_count(chat, &count);
-            QString text;
-            for (uint32_t m = 0; m < count; ++m) {
-                ChatMessage* message = nullptr;
-                const char* body = nullptr;
-                if (devdata_chat_get_message_index_at(chat, m, &message) && devdata_message_get_text(message, &body))
-                    text += QString::fromUtf8(body);
-            }
-            s->before << QStringLiteral("%1|%2").arg(chatFields(chat, count), text);
+            s->before << QStringLiteral("%1|%2").arg(chatFields(chat, count), messageTexts(chat, count));
             devdata_chat_release_messages(chat);
             devdata_chat_release_messages(chat);
             uint32_t left = 99;
@@ -466,6 +476,86 @@ void TestChatDataParser::releasedMessagesLeaveTheChatAndTheOthers()
         QCOMPARE(seen.countsAfter[i], 0u);
     }
     QVERIFY(seen.indexRefused);
+}
+
+void TestChatDataParser::chatsAreLentWholeBeforeTheirResultWhichWaitsForThem()
+{
+    // What the chat callback and the parse callback saw, in order.
+    struct Seen
+    {
+        QMutex mutex;
+        QList<quint64> lentCategories;
+        QList<Chat*> lent;
+        QStringList lentChats;
+        QList<parse_result> results;
+        bool resultsCameAfterTheirChats = true;
+    } seen;
+    auto chatRead = [](devdata_data_category_t category, Chat* chat, void* context) {
+        auto* s = static_cast<Seen*>(context);
+        uint32_t count = 0;
+        devdata_chat_get_message_count(chat, &count);
+        QMutexLocker lock(&s->mutex);
+        s->lentCategories << category;
+        s->lent << chat;
+        s->lentChats << QStringLiteral("%1|%2").arg(chatFields(chat, count), messageTexts(chat, count));
+    };
+    auto parsed = [](parse_result result, void* context) {
+        auto* s = static_cast<Seen*>(context);
+        QMutexLocker lock(&s->mutex);
+        if (result.category == DEVDATA_CATEGORY_NONE)
+            return;
+        uint32_t chats = 0;
+        devdata_chat_data_get_chat_count(result.data, &chats);
+        for (uint32_t i = 0; i < chats; ++i) {
+            Chat* chat = nullptr;
+            devdata_chat_data_get_chat_index_at(result.data, i, &chat);
+            s->resultsCameAfterTheirChats = s->resultsCameAfterTheirChats && s->lent.count(chat) == 1;
+        }
+        s->results << result;
+    };
+    devdata_parser_t* parser = devdata_parser_new(1);
+    QVERIFY(devdata_parser_set_chat_read_callback(parser, chatRead, &seen));
+    QVERIFY(devdata_parser_start_parse_data(parser, m_plain.c_str(),
+                                            DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0, parsed,
+                                            &seen));
+    devdata_parser_release(parser);
+
+    QVERIFY(seen.resultsCameAfterTheirChats);
+    QCOMPARE(seen.results.size(), 2);
+    // Each chat of the snapshot, read without the chat callback, lent once and whole.
+    QStringList expected;
+    for (const SnapshotResult& result : m_snapshot.results) {
+        for (const SnapshotChat& chat : result.chats) {
+            std::string text;
+            for (const SnapshotMessage& message : chat.messages)
+                text += message.text;
+            expected << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                            .arg(QString::fromStdString(chat.id), QString::fromStdString(chat.name),
+                                 QString::fromStdString(chat.avatar))
+                            .arg(int(chat.group))
+                            .arg(chat.messages.size())
+                            .arg(QString::fromStdString(text));
+        }
+    }
+    QStringList lentChats = seen.lentChats;
+    lentChats.sort();
+    expected.sort();
+    QCOMPARE(lentChats, expected);
+    QCOMPARE(seen.lentCategories.count(DEVDATA_CATEGORY_WHATSAPP), int(m_snapshot.results[0].chats.size()));
+
+    // A result is freed only once its lent chats are given back, here later by another thread.
+    std::atomic<int> givenBack{0};
+    std::thread releaser([&seen, &givenBack] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (Chat* chat : qAsConst(seen.lent)) {
+            ++givenBack;
+            devdata_chat_release_messages(chat);
+        }
+    });
+    for (const parse_result& result : qAsConst(seen.results))
+        devdata_parser_release_parse_result(result);
+    QCOMPARE(givenBack.load(), seen.lent.size());
+    releaser.join();
 }
 
 void TestChatDataParser::refusesWhatItCannotRead_data()
