@@ -63,7 +63,11 @@ QImage cornerMask(const QSize& itemSize)
 }
 } // namespace
 
-void QPlayIconListDelegate::refreshMaskImage() { m_maskImage = cornerMask(m_itemSize); }
+void QPlayIconListDelegate::refreshMaskImage()
+{
+    m_maskImage = cornerMask(m_itemSize);
+    m_shownMask = QImage();
+}
 
 void QPlayIconListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const
@@ -71,7 +75,15 @@ void QPlayIconListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     QBaseIconListDelegate::paint(painter, option, index);
     if (m_maskImage.isNull())
         return;
-    painter->drawImage(option.rect, m_maskImage, QRect(QPoint(0, 0), m_maskImage.size()));
+    // Scaled once to the cells' pixels: a cell then only blends it, unscaled.
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const QSize pixels = option.rect.size() * ratio;
+    if (m_shownMask.size() != pixels || !qFuzzyCompare(m_shownMask.devicePixelRatio(), ratio)) {
+        m_shownMask = m_maskImage.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        m_shownMask.setDevicePixelRatio(ratio);
+    }
+    painter->drawImage(option.rect.topLeft(), m_shownMask);
 }
 
 void QPlayIconListDelegate::drawItemText(QPainter* painter, const QStyleOptionViewItem& option,

@@ -67,12 +67,10 @@ QSize QBaseIconListDelegate::sizeHint(const QStyleOptionViewItem& option, const 
 void QBaseIconListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const
 {
+    // Every part of the cell is drawn here, over a background that fills it: the
+    // style's own item drawing (a text layout a cell) would be painted over.
     QStyleOptionViewItem look(option);
     look.state &= ~QStyle::State_HasFocus;
-    look.palette.setColor(QPalette::All, QPalette::Window, QColor(0, 255, 0, 255));
-    look.palette.setColor(QPalette::All, QPalette::Highlight, QColor(255, 0, 0, 255));
-    // The background step below paints over all of it.
-    QStyledItemDelegate::paint(painter, look, index);
     emit const_cast<QBaseIconListDelegate*>(this)->emitPaintIndex(index);
 
     painter->save();
