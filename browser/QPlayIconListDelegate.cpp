@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <map>
+#include <tuple>
 
 QPlayIconListDelegate::QPlayIconListDelegate(QObject* parent)
     : QBaseIconListDelegate(parent)
@@ -61,13 +62,24 @@ QImage cornerMask(const QSize& itemSize)
     }
     return mask;
 }
+
+// The mask as cells of a size show it on a device of a pixel ratio, scaled
+// once for every view: a cell then only blends it.
+QImage shownMask(const QSize& itemSize, const QSize& cellSize, qreal ratio)
+{
+    static std::map<std::tuple<int, int, int, int, int>, QImage> masks;
+    QImage& mask = masks[{itemSize.width(), itemSize.height(), cellSize.width(), cellSize.height(), qRound(ratio * 100)}];
+    if (mask.isNull()) {
+        mask = cornerMask(itemSize)
+                   .scaled(cellSize * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        mask.setDevicePixelRatio(ratio);
+    }
+    return mask;
+}
 } // namespace
 
-void QPlayIconListDelegate::refreshMaskImage()
-{
-    m_maskImage = cornerMask(m_itemSize);
-    m_shownMask = QImage();
-}
+void QPlayIconListDelegate::refreshMaskImage() { m_maskImage = cornerMask(m_itemSize); }
 
 void QPlayIconListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const
@@ -75,15 +87,8 @@ void QPlayIconListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     QBaseIconListDelegate::paint(painter, option, index);
     if (m_maskImage.isNull())
         return;
-    // Scaled once to the cells' pixels: a cell then only blends it, unscaled.
-    const qreal ratio = painter->device()->devicePixelRatioF();
-    const QSize pixels = option.rect.size() * ratio;
-    if (m_shownMask.size() != pixels || !qFuzzyCompare(m_shownMask.devicePixelRatio(), ratio)) {
-        m_shownMask = m_maskImage.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        m_shownMask.setDevicePixelRatio(ratio);
-    }
-    painter->drawImage(option.rect.topLeft(), m_shownMask);
+    painter->drawImage(option.rect.topLeft(),
+                       shownMask(m_itemSize, option.rect.size(), painter->device()->devicePixelRatioF()));
 }
 
 void QPlayIconListDelegate::drawItemText(QPainter* painter, const QStyleOptionViewItem& option,

@@ -52,7 +52,5 @@ private:
     std::unique_ptr<QDelegateControl> m_playGroup;
     QSize m_itemSize{120, 120};
     QImage m_maskImage;
-    // The mask at the size and pixel ratio the cells were last painted at.
-    mutable QImage m_shownMask;
     bool m_drawText = true;
 };
