@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <map>
+#include <tuple>
 
 QPlayIconListDelegate::QPlayIconListDelegate(QObject* parent)
     : QBaseIconListDelegate(parent)
@@ -61,6 +62,21 @@ QImage cornerMask(const QSize& itemSize)
     }
     return mask;
 }
+
+// The mask as cells of a size show it on a device of a pixel ratio, scaled
+// once for every view: a cell then only blends it.
+QImage shownMask(const QSize& itemSize, const QSize& cellSize, qreal ratio)
+{
+    static std::map<std::tuple<int, int, int, int, int>, QImage> masks;
+    QImage& mask = masks[{itemSize.width(), itemSize.height(), cellSize.width(), cellSize.height(), qRound(ratio * 100)}];
+    if (mask.isNull()) {
+        mask = cornerMask(itemSize)
+                   .scaled(cellSize * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        mask.setDevicePixelRatio(ratio);
+    }
+    return mask;
+}
 } // namespace
 
 void QPlayIconListDelegate::refreshMaskImage() { m_maskImage = cornerMask(m_itemSize); }
@@ -71,7 +87,8 @@ void QPlayIconListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     QBaseIconListDelegate::paint(painter, option, index);
     if (m_maskImage.isNull())
         return;
-    painter->drawImage(option.rect, m_maskImage, QRect(QPoint(0, 0), m_maskImage.size()));
+    painter->drawImage(option.rect.topLeft(),
+                       shownMask(m_itemSize, option.rect.size(), painter->device()->devicePixelRatioF()));
 }
 
 void QPlayIconListDelegate::drawItemText(QPainter* painter, const QStyleOptionViewItem& option,

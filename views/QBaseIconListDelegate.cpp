@@ -7,8 +7,14 @@
 #include "QTKViewRowData.h"
 #include "TKViewRoles.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPointer>
+
+namespace {
+// Names cut to fit are kept up to this many; then the list starts again.
+constexpr int kElidedNamesKept = 4096;
+} // namespace
 
 struct QBaseIconListDelegate::Private
 {
@@ -18,6 +24,10 @@ struct QBaseIconListDelegate::Private
     QMargins textMargins = QMargins(1, 1, 1, 1);
     Qt::Alignment alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     Qt::TextElideMode elideMode = Qt::ElideRight;
+    // Each name as last cut to the text's width, so that a repaint lays out
+    // no name it has cut before; forgotten when the font, mode or width changes.
+    QHash<QString, QString> elidedNames;
+    int elidedWidth = -1;
     QPersistentModelIndex pressedIndex;
     QPointer<QTKStyleButton> pressedButton;
 };
@@ -38,7 +48,12 @@ void QBaseIconListDelegate::setHoverRow(int row) { d->hoverRow = row; }
 int QBaseIconListDelegate::hoverRow() const { return d->hoverRow; }
 void QBaseIconListDelegate::setHideCtrl(bool hide) { d->hideControls = hide; }
 bool QBaseIconListDelegate::isHideCtrl() const { return d->hideControls; }
-void QBaseIconListDelegate::setFont(const QFont& font) { d->font = font; }
+void QBaseIconListDelegate::setFont(const QFont& font)
+{
+    d->font = font;
+    d->elidedNames.clear();
+}
+
 QFont QBaseIconListDelegate::getFont() const { return d->font; }
 
 void QBaseIconListDelegate::setDrawTextMargins(int left, int top, int right, int bottom)
@@ -54,7 +69,12 @@ void QBaseIconListDelegate::setDrawTextMargins(QMargins margins)
 QMargins QBaseIconListDelegate::drawTextMargins() const { return d->textMargins; }
 void QBaseIconListDelegate::setAlignment(Qt::Alignment alignment) { d->alignment = alignment; }
 Qt::Alignment QBaseIconListDelegate::getAlignment() const { return d->alignment; }
-void QBaseIconListDelegate::setTextElideMode(Qt::TextElideMode mode) { d->elideMode = mode; }
+void QBaseIconListDelegate::setTextElideMode(Qt::TextElideMode mode)
+{
+    d->elideMode = mode;
+    d->elidedNames.clear();
+}
+
 Qt::TextElideMode QBaseIconListDelegate::textElideMode() const { return d->elideMode; }
 void QBaseIconListDelegate::setIndexPress(const QModelIndex& index) { d->pressedIndex = index; }
 QModelIndex QBaseIconListDelegate::getIndexPress() const { return d->pressedIndex; }
@@ -67,12 +87,10 @@ QSize QBaseIconListDelegate::sizeHint(const QStyleOptionViewItem& option, const 
 void QBaseIconListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const
 {
+    // Every part of the cell is drawn here, over a background that fills it: the
+    // style's own item drawing (a text layout a cell) would be painted over.
     QStyleOptionViewItem look(option);
     look.state &= ~QStyle::State_HasFocus;
-    look.palette.setColor(QPalette::All, QPalette::Window, QColor(0, 255, 0, 255));
-    look.palette.setColor(QPalette::All, QPalette::Highlight, QColor(255, 0, 0, 255));
-    // The background step below paints over all of it.
-    QStyledItemDelegate::paint(painter, look, index);
     emit const_cast<QBaseIconListDelegate*>(this)->emitPaintIndex(index);
 
     painter->save();
@@ -146,9 +164,20 @@ void QBaseIconListDelegate::drawItemText(QPainter* painter, const QStyleOptionVi
                              : foreground.isValid() ? foreground.value<QBrush>().color()
                                                     : option.palette.color(QPalette::Text));
     const QRect textRect = option.rect.marginsRemoved(d->textMargins);
-    painter->drawText(textRect, d->alignment,
-                      painter->fontMetrics().elidedText(text, d->elideMode, textRect.width()));
+    painter->drawText(textRect, d->alignment, elidedName(text, painter->fontMetrics(), textRect.width()));
     painter->restore();
+}
+
+QString QBaseIconListDelegate::elidedName(const QString& text, const QFontMetrics& metrics, int width) const
+{
+    if (width != d->elidedWidth || d->elidedNames.size() >= kElidedNamesKept) {
+        d->elidedNames.clear();
+        d->elidedWidth = width;
+    }
+    auto known = d->elidedNames.constFind(text);
+    if (known == d->elidedNames.constEnd())
+        known = d->elidedNames.insert(text, metrics.elidedText(text, d->elideMode, width));
+    return known.value();
 }
 
 void QBaseIconListDelegate::drawControl(QPainter* painter, const QStyleOptionViewItem& option,

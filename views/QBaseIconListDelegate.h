@@ -76,6 +76,9 @@ signals:
     void clickWidgt(QModelIndex index);
 
 private:
+    // The name cut to the width in the delegate's elide mode, as cut before where it was.
+    QString elidedName(const QString& text, const QFontMetrics& metrics, int width) const;
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -4,7 +4,9 @@
 // photos of noise, large noise pictures that take a while, a 4K video (when
 // ffmpeg is there to make it), and hostile jobs: every other job of the media
 // workers is stopped by a signal as soon as it shows, so that it answers
-// nothing until its server ends it for want of progress.
+// nothing until its server ends it for want of progress. Beside each step's
+// worst gap: how long the GUI thread ran in it and how long it was ready but
+// waited for a CPU, which tells the program's own work from a busy machine.
 //
 //   bench_thumbnailgaps [rounds]
 //
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -42,34 +45,72 @@ constexpr int kSlowFiles = 12;
 constexpr int kHeartbeatMs = 5;
 constexpr qint64 kTargetMs = 100;
 
-// The longest time between two ticks of a timer on the GUI thread.
+// The GUI thread's time on a CPU and its time ready to run but waiting for
+// one, as the kernel counts them (/proc/thread-self/schedstat), in ms.
+struct ThreadTimes
+{
+    double ran = 0;
+    double waited = 0;
+};
+
+ThreadTimes guiThreadTimes()
+{
+    ThreadTimes times;
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return times;
+    const QList<QByteArray> fields = stat.readLine(128).split(' ');
+    if (fields.size() >= 2) {
+        times.ran = fields.at(0).toDouble() / 1e6;
+        times.waited = fields.at(1).toDouble() / 1e6;
+    }
+    return times;
+}
+
+// The longest time between two ticks of a timer on the GUI thread, and how
+// much of it the GUI thread ran and how much it waited for a CPU.
 class Heartbeat
 {
 public:
+    struct Gap
+    {
+        qint64 length = 0;
+        ThreadTimes spent;
+    };
+
     Heartbeat()
     {
         m_timer.setInterval(kHeartbeatMs);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_worst = std::max(m_worst, m_clock.restart());
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
     }
     void start()
     {
-        m_worst = 0;
+        m_worst = Gap();
+        m_last = guiThreadTimes();
         m_clock.start();
         m_timer.start();
     }
-    qint64 stop()
+    Gap stop()
     {
-        m_worst = std::max(m_worst, m_clock.elapsed());
+        tick();
         m_timer.stop();
         return m_worst;
     }
 
 private:
+    void tick()
+    {
+        const qint64 length = m_clock.restart();
+        const ThreadTimes now = guiThreadTimes();
+        if (length > m_worst.length)
+            m_worst = {length, {now.ran - m_last.ran, now.waited - m_last.waited}};
+        m_last = now;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
-    qint64 m_worst = 0;
+    ThreadTimes m_last;
+    Gap m_worst;
 };
 
 // Stops every other job of the media workers as soon as it shows.
@@ -194,10 +235,11 @@ int main(int argc, char** argv)
     const auto step = [&](const char* name, const std::function<void()>& run) {
         heartbeat.start();
         run();
-        const qint64 gap = heartbeat.stop();
-        worst = std::max(worst, gap);
-        std::printf("%-44s worst GUI gap %5lld ms (target %lld ms)\n", name, static_cast<long long>(gap),
-                    static_cast<long long>(kTargetMs));
+        const Heartbeat::Gap gap = heartbeat.stop();
+        worst = std::max(worst, gap.length);
+        std::printf("%-34s worst GUI gap %5lld ms (target %lld ms): ran %4.0f ms, waited for a CPU %4.0f ms\n",
+                    name, static_cast<long long>(gap.length), static_cast<long long>(kTargetMs), gap.spent.ran,
+                    gap.spent.waited);
     };
     const HostileJobs hostile;
     for (int round = 1; round <= rounds; ++round) {

@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -69,6 +70,21 @@ struct IconList
     QListView view;
 };
 
+// Counts the items the style is asked to draw.
+class ItemCountingStyle : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_ItemViewItem)
+            ++items;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    mutable int items = 0;
+};
+
 } // namespace
 
 class TestIconListDelegate : public QObject
@@ -78,6 +94,7 @@ class TestIconListDelegate : public QObject
 private slots:
     void initTestCase() { QTKFontSubstitution::install(); }
     void announcesEveryItemOncePerPaint();
+    void cellsNeverAskTheStyleToDrawThem();
     void shadowBandUnderText();
     void clickNeedsPressAndReleaseOnSameButton_data();
     void clickNeedsPressAndReleaseOnSameButton();
@@ -108,6 +125,22 @@ void TestIconListDelegate::announcesEveryItemOncePerPaint()
             QCOMPARE(int(hits), paint);
         }
     }
+}
+
+void TestIconListDelegate::cellsNeverAskTheStyleToDrawThem()
+{
+    // The delegate draws each cell whole; the style's own item drawing, text
+    // layout and all, would be painted over, so it is never asked for.
+    IconList list;
+    ItemCountingStyle style;
+    list.view.setStyle(&style);
+    for (int row = 0; row < 4; ++row)
+        list.model.row(row).text = QStringLiteral("picture %1.jpg").arg(row);
+    QVERIFY(QTest::qWaitForWindowExposed(&list.view));
+    QSignalSpy announced(&list.delegate, &QBaseIconListDelegate::emitPaintIndex);
+    list.shot();
+    QCOMPARE(announced.count(), 4);
+    QCOMPARE(style.items, 0);
 }
 
 void TestIconListDelegate::shadowBandUnderText()
