@@ -1,7 +1,7 @@
 #include "Converter.h"
 
 #include "Encoding.h"
-#include "StreamIo.h"
+#include "FormatInput.h"
 #include "WebpAnimation.h"
 #include "WindowWriter.h"
 

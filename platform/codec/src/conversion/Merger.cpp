@@ -1,6 +1,6 @@
 #include "Merger.h"
 
-#include "StreamIo.h"
+#include "FormatInput.h"
 #include "WindowWriter.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 
 #include "DecodeWatchdog.h"
 #include "Encoding.h"
-#include "StreamIo.h"
+#include "FormatInput.h"
 
 #include <cstdint>
 #include <functional>

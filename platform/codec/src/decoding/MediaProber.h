@@ -6,7 +6,7 @@
 
 #include "Picture.h"
 #include "ReadStream.h"
-#include "StreamIo.h"
+#include "FormatInput.h"
 #include "WebpAnimation.h"
 
 #include <cstdint>

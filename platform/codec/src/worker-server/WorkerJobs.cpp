@@ -3,7 +3,7 @@
 #include "PictureJob.h"
 #include "ProberJobs.h"
 #include "ReadStream.h"
-#include "StreamIo.h"
+#include "FormatInput.h"
 #include "WorkerChannel.h"
 
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "StreamIo.h"
+#include "FormatInput.h"
 
 #include "CodecObjects.h"
 #include "HeifTree.h"
