@@ -9,6 +9,7 @@
 // a seed corpus there: each media file of the folder PARLOWE_MEDIA_FIXTURES
 // names (tests/common/make-media-fixtures.sh makes them), once for each path.
 
+#include "TemporaryRoot.h"
 #include "ravel_codec.h"
 
 #include <cstdint>
@@ -271,10 +272,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // No sound device: the player plays on its clock alone.
     setenv("PARLOWE_AUDIO", "null", 1);
-    char pattern[] = "/tmp/fuzz-codec-XXXXXX";
-    if (!mkdtemp(pattern))
+    std::string folder = ravel::TemporaryRoot::path() + "/fuzz-codec-XXXXXX";
+    if (!mkdtemp(&folder[0]))
         std::abort();
-    g_file = std::string(pattern) + "/attachment";
+    g_file = folder + "/attachment";
     if (const char* seeds = std::getenv("PARLOWE_FUZZ_SEEDS"))
         writeSeeds(seeds, std::getenv("PARLOWE_MEDIA_FIXTURES"));
     return 0;

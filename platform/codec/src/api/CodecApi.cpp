@@ -8,7 +8,7 @@
 #include "PlayerRetirement.h"
 #include "ReadStream.h"
 #include "SyntheticPlayer.h"
-#include "Prober.h"
+#include "OpenProber.h"
 
 #include <cstdlib>
 

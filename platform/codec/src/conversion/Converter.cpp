@@ -1,9 +1,9 @@
 #include "Converter.h"
 
 #include "Encoding.h"
-#include "StreamIo.h"
+#include "FormatInput.h"
+#include "TimeSpanWriter.h"
 #include "WebpAnimation.h"
-#include "WindowWriter.h"
 
 #include <algorithm>
 #include <climits>
@@ -352,18 +352,18 @@ void Converter::work()
                                                },
                                  goOn, reached);
     } else {
-        WindowWriter window(*plan.input, plan.output);
+        TimeSpanWriter writer(*plan.input, plan.output);
         for (Plan::Track* track : {&plan.video, &plan.audio}) {
-            FeedTrack& feed = track == &plan.video ? window.video : window.audio;
+            FeedTrack& feed = track == &plan.video ? writer.video : writer.audio;
             if (track->out.stream)
                 feed = {track->input, track->decoder.get(), &track->out};
         }
-        window.start = plan.trimStart;
-        window.end = plan.trimEnd;
-        window.goOn = goOn;
-        window.reached = reached;
-        window.takePicture = takePicture;
-        ok = window.write();
+        writer.start = plan.trimStart;
+        writer.end = plan.trimEnd;
+        writer.goOn = goOn;
+        writer.reached = reached;
+        writer.takePicture = takePicture;
+        ok = writer.write();
     }
     const size_t count = reversed.size();
     // Each picture goes where its mirror in time was: a variable frame rate keeps its length.

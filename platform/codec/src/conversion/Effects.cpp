@@ -4,7 +4,7 @@
 #include "FilterGraph.h"
 #include "PictureFilter.h"
 #include "SettingRules.h"
-#include "StreamIo.h"
+#include "FormatInput.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "CodecTables.h"
 #include "PictureFilter.h"
 #include "SoundFilter.h"
-#include "StreamIo.h"
+#include "FormatInput.h"
 
 extern "C" {
 #include <libavutil/cpu.h>

@@ -1,7 +1,7 @@
 #include "Merger.h"
 
-#include "StreamIo.h"
-#include "WindowWriter.h"
+#include "FormatInput.h"
+#include "TimeSpanWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -280,18 +280,18 @@ bool Merger::writeInput(Input& input)
             return false;
         m_audio->limitSound(m_offset + input.span);
     }
-    WindowWriter window(*input.format, m_output);
+    TimeSpanWriter writer(*input.format, m_output);
     if (input.video >= 0)
-        window.video = {input.video, input.videoDecoder.get(), m_video.get()};
+        writer.video = {input.video, input.videoDecoder.get(), m_video.get()};
     if (input.audio >= 0)
-        window.audio = {input.audio, input.audioDecoder.get(), m_audio.get()};
-    window.start = input.start;
-    window.end = input.end;
-    window.shift = m_offset;
-    window.goOn = [this] { return waitWhilePaused(); };
-    window.reached = [this, &input](int64_t time) { noteDone(m_offset + time - input.start); };
+        writer.audio = {input.audio, input.audioDecoder.get(), m_audio.get()};
+    writer.start = input.start;
+    writer.end = input.end;
+    writer.shift = m_offset;
+    writer.goOn = [this] { return waitWhilePaused(); };
+    writer.reached = [this, &input](int64_t time) { noteDone(m_offset + time - input.start); };
     // The pictures fill the input's slot, their last one shown to its end.
-    const bool ok = window.write() && (!input.videoDecoder || m_video->endPictures(m_output, m_offset + input.span))
+    const bool ok = writer.write() && (!input.videoDecoder || m_video->endPictures(m_output, m_offset + input.span))
         && (input.audioDecoder || !m_audio || m_lossless || m_audio->addSilence(m_output, input.span));
     m_offset += input.span;
     noteDone(m_offset);

@@ -1,7 +1,7 @@
 #include "SubtitleScript.h"
 
 #include "CodecObjects.h"
-#include "StreamIo.h"
+#include "FormatInput.h"
 #include "TemporaryRoot.h"
 
 #include <cstdio>

@@ -4,9 +4,10 @@
 // and single frames: HEIF pictures through libheif (FFmpeg of this platform
 // cannot read HEIF stills), the rest through FFmpeg.
 
+#include "FormatInput.h"
+#include "HeifInput.h"
 #include "Picture.h"
 #include "ReadStream.h"
-#include "StreamIo.h"
 #include "WebpAnimation.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "CodecTables.h"
 #include "Picture.h"
 #include "SoundResampler.h"
-#include "StreamIo.h"
+#include "FormatInput.h"
 #include "WebpAnimation.h"
 
 extern "C" {

@@ -2,7 +2,7 @@
 
 #include "CodecObjects.h"
 #include "SoundResampler.h"
-#include "StreamIo.h"
+#include "FormatInput.h"
 
 extern "C" {
 #include <libavutil/mathematics.h>

@@ -1,9 +1,10 @@
 #include "WorkerJobs.h"
 
+#include "FormatInput.h"
+#include "HeifInput.h"
 #include "PictureJob.h"
 #include "ProberJobs.h"
 #include "ReadStream.h"
-#include "StreamIo.h"
 #include "WorkerChannel.h"
 
 #include <cerrno>

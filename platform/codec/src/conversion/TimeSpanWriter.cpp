@@ -1,4 +1,4 @@
-#include "WindowWriter.h"
+#include "TimeSpanWriter.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@ constexpr int kPacketsToAPicture = 1000;
 
 } // namespace
 
-WindowWriter::WindowWriter(FormatInput& input, AVFormatContext* output)
+TimeSpanWriter::TimeSpanWriter(FormatInput& input, AVFormatContext* output)
     : m_reader(input),
       m_input(input.context()),
       m_output(output),
@@ -21,7 +21,7 @@ WindowWriter::WindowWriter(FormatInput& input, AVFormatContext* output)
 {
 }
 
-bool WindowWriter::holdBeforeStart(const AVFrame* decoded, int64_t time)
+bool TimeSpanWriter::holdBeforeStart(const AVFrame* decoded, int64_t time)
 {
     if (time >= start || m_pictureWritten)
         return false;
@@ -29,16 +29,16 @@ bool WindowWriter::holdBeforeStart(const AVFrame* decoded, int64_t time)
     return true;
 }
 
-bool WindowWriter::putPicture(const AVFrame* picture, int64_t time)
+bool TimeSpanWriter::putPicture(const AVFrame* picture, int64_t time)
 {
     return takePicture ? takePicture(picture, time) : video.out->encodeVideo(m_output, picture, time - start + shift);
 }
 
-bool WindowWriter::writePicture(const AVFrame* decoded, int64_t time)
+bool TimeSpanWriter::writePicture(const AVFrame* decoded, int64_t time)
 {
     bool ok = true;
     if (!m_pictureWritten) {
-        // A window starting between two pictures starts with the one shown there; pictures starting less
+        // A span starting between two pictures starts with the one shown there; pictures starting less
         // than a frame after it (behind the sound's priming) move back to it, where the sound starts.
         if (m_shownAtStart && time > start)
             ok = putPicture(m_shownAtStart.get(), start);
@@ -50,7 +50,7 @@ bool WindowWriter::writePicture(const AVFrame* decoded, int64_t time)
     return ok && putPicture(decoded, time - m_pictureLead);
 }
 
-bool WindowWriter::drain(FeedTrack& track, AVFrame* decoded, bool* ok)
+bool TimeSpanWriter::drain(FeedTrack& track, AVFrame* decoded, bool* ok)
 {
     while (*ok && !m_watchdog.overrun()
            && m_watchdog.timed([&] { return avcodec_receive_frame(track.decoder, decoded); }) >= 0) {
@@ -75,7 +75,7 @@ bool WindowWriter::drain(FeedTrack& track, AVFrame* decoded, bool* ok)
     return true;
 }
 
-bool WindowWriter::copy(FeedTrack& track, AVPacket* packet, const AVStream* source, bool* open)
+bool TimeSpanWriter::copy(FeedTrack& track, AVPacket* packet, const AVStream* source, bool* open)
 {
     const int64_t shown = microseconds(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts, source->time_base)
         - m_origin;
@@ -100,7 +100,7 @@ bool WindowWriter::copy(FeedTrack& track, AVPacket* packet, const AVStream* sour
     return ok && track.out->copyPacket(m_output, packet, source, shift - start - m_origin);
 }
 
-bool WindowWriter::keyFrameBy(int64_t time)
+bool TimeSpanWriter::keyFrameBy(int64_t time)
 {
     PacketPtr packet(av_packet_alloc());
     for (int read = 0; packet && read < kPacketsToAPicture && m_reader.readFrame(packet.get()) >= 0; ++read) {
@@ -116,12 +116,12 @@ bool WindowWriter::keyFrameBy(int64_t time)
     return false;
 }
 
-void WindowWriter::seekToStart()
+void TimeSpanWriter::seekToStart()
 {
     // Some containers land past the time (a fragmented MP4 on its next
     // fragment) or on a picture that is no key frame (MPEG-TS): then from a
     // lead before it, within which a phone's clip has a key frame; the
-    // pictures before the window only lead up to it.
+    // pictures before the span only lead up to it.
     av_seek_frame(m_input, -1, m_origin + start, AVSEEK_FLAG_BACKWARD);
     if (!video.decoder)
         return;
@@ -132,7 +132,7 @@ void WindowWriter::seekToStart()
         av_seek_frame(m_input, -1, std::max(m_origin, from), AVSEEK_FLAG_BACKWARD);
 }
 
-bool WindowWriter::write()
+bool TimeSpanWriter::write()
 {
     if (start > 0)
         seekToStart();
@@ -168,7 +168,7 @@ bool WindowWriter::write()
         if (m_watchdog.timed([&] { return avcodec_send_packet(track->decoder, nullptr); }) >= 0)
             drain(*track, decoded.get(), &ok);
     }
-    // A window within one picture's showing still shows it.
+    // A span within one picture's showing still shows it.
     if (ok && going && m_shownAtStart && video.decoder)
         ok = putPicture(m_shownAtStart.get(), start);
     return ok;

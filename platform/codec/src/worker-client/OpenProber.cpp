@@ -1,4 +1,4 @@
-#include "Prober.h"
+#include "OpenProber.h"
 
 #include "LocalProber.h"
 #include "ReadStream.h"

@@ -4,7 +4,7 @@
 #include "ravel_codec.h"
 
 #include "ReadStream.h"
-#include "StreamIo.h"
+#include "FormatInput.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

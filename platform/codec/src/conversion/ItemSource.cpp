@@ -1,7 +1,7 @@
 #include "ItemSource.h"
 
 #include "CodecObjects.h"
-#include "StreamIo.h"
+#include "HeifInput.h"
 
 extern "C" {
 #include <libheif/heif.h>

@@ -2,7 +2,7 @@
 
 #include "CodecObjects.h"
 #include "Encoding.h"
-#include "StreamIo.h"
+#include "FormatInput.h"
 #include "TemporaryRoot.h"
 
 #include <cstdio>

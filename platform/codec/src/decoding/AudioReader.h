@@ -5,7 +5,7 @@
 
 #include "ReadStream.h"
 #include "SoundResampler.h"
-#include "StreamIo.h"
+#include "FormatInput.h"
 
 #include <cstdint>
 #include <limits>

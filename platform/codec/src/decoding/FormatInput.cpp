@@ -1,7 +1,6 @@
-#include "StreamIo.h"
+#include "FormatInput.h"
 
 #include "CodecObjects.h"
-#include "HeifTree.h"
 #include "IsoBoxes.h"
 #include "IsoIndex.h"
 #include "Picture.h"
@@ -12,7 +11,6 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
-#include <libheif/heif.h>
 
 #include <algorithm>
 #include <cstring>
@@ -49,38 +47,6 @@ bool isTextFormat(const char* name)
 {
     return std::strcmp(name, "tty") == 0;
 }
-
-int64_t heifPosition(void* data)
-{
-    return static_cast<HeifInput*>(data)->position;
-}
-
-int heifRead(void* buffer, size_t size, void* data)
-{
-    auto* state = static_cast<HeifInput*>(data);
-    const int64_t got = state->stream->readAt(state->position, buffer, static_cast<int64_t>(size));
-    if (got != static_cast<int64_t>(size))
-        return 1;
-    state->position += got;
-    return 0;
-}
-
-int heifSeek(int64_t position, void* data)
-{
-    auto* state = static_cast<HeifInput*>(data);
-    if (position < 0 || position > state->stream->size())
-        return 1;
-    state->position = position;
-    return 0;
-}
-
-heif_reader_grow_status heifWaitForSize(int64_t size, void* data)
-{
-    return size <= static_cast<HeifInput*>(data)->stream->size() ? heif_reader_grow_status_size_reached
-                                                                        : heif_reader_grow_status_size_beyond_eof;
-}
-
-const heif_reader kHeifReader = {1, heifPosition, heifRead, heifSeek, heifWaitForSize};
 
 // True when the block at offset reads as zeros only.
 bool zeroBlock(ReadStream* stream, int64_t offset)
@@ -343,37 +309,6 @@ void jpegOrientation(ReadStream* stream, int* rotation, int* mirror)
     std::vector<unsigned char> head(64 * 1024);
     const int64_t length = std::max<int64_t>(readHead(stream, head.data(), int64_t(head.size())), 0);
     orientationPair(exifOrientation(head.data(), size_t(length)), rotation, mirror);
-}
-
-HeifInput::HeifInput(ReadStream* stream)
-    : stream(holdStream(stream))
-{
-}
-
-HeifInput::~HeifInput()
-{
-    if (m_context)
-        heif_context_free(m_context);
-}
-
-bool HeifInput::open()
-{
-    unsigned char head[64] = {};
-    const int64_t length = readHead(stream.get(), head, sizeof(head));
-    if (m_context || length < 12 || heif_check_filetype(head, static_cast<int>(length)) != heif_filetype_yes_supported
-        || !heifMetaAcceptable(stream.get()))
-        return false;
-    m_context = heif_context_alloc();
-    heif_context_set_maximum_image_size_limit(m_context, kMaxPictureSide);
-    position = 0;
-    const heif_error error = heif_context_read_from_reader(m_context, &kHeifReader, this, nullptr);
-    return error.code == heif_error_Ok && heif_context_get_number_of_top_level_images(m_context) > 0;
-}
-
-bool HeifInput::decodable(heif_image_handle* handle, uint32_t item)
-{
-    const int64_t pixels = int64_t(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle);
-    return pixels > 0 && pixels <= kMaxPicturePixels && heifDerivationDecodable(stream.get(), item);
 }
 
 } // namespace ravel

@@ -5,7 +5,7 @@
 // from its offset where it loops, faded in and out and set to its volume.
 
 #include "Effects.h"
-#include "StreamIo.h"
+#include "FormatInput.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>

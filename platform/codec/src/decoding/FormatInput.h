@@ -1,7 +1,7 @@
 #pragma once
 
-// FFmpeg and libheif read a ReadStream through these adapters; each adapter
-// keeps its own position and its own hold on the stream.
+// FFmpeg's demuxers read a ReadStream through FormatInput, which keeps its own
+// position and its own hold on the stream; and where a stream's media ends.
 
 #include "ReadStream.h"
 
@@ -12,8 +12,6 @@
 
 struct AVFormatContext;
 struct AVPacket;
-struct heif_context;
-struct heif_image_handle;
 
 namespace ravel {
 
@@ -83,32 +81,5 @@ int64_t readHead(ReadStream* stream, unsigned char* head, int64_t length);
 // The clockwise turn and the mirror (0 or 1) a JPEG's EXIF orientation asks
 // of its picture; 0 and 0 for other bytes.
 void jpegOrientation(ReadStream* stream, int* rotation, int* mirror);
-
-// A libheif context over a HEIF stream; libheif reads through it lazily, so
-// it keeps the stream and its position for the context's whole life.
-class HeifInput
-{
-public:
-    explicit HeifInput(ReadStream* stream);
-    ~HeifInput();
-    HeifInput(const HeifInput&) = delete;
-    HeifInput& operator=(const HeifInput&) = delete;
-
-    // False when the stream is no HEIF file libheif can read.
-    bool open();
-    heif_context* context() const { return m_context; }
-    // True when the picture item may be decoded: its whole derivation (grids,
-    // grids of grids, 'iden' and 'iovl' items, alpha planes; cycles refused)
-    // walked in the file before anything is decoded, its decodes at most 256,
-    // their pictures at their coded sizes within the pixel cap, and the
-    // pictures derivations make within it too.
-    bool decodable(heif_image_handle* handle, uint32_t item);
-
-    StreamPtr stream;
-    int64_t position = 0;
-
-private:
-    heif_context* m_context = nullptr;
-};
 
 } // namespace ravel

@@ -1,20 +1,16 @@
 #pragma once
 
-// A prober as the C calls hold it, chosen when a stream opens (openProber): a
-// file's opens in a media worker (WorkerProber), a stream over no file (a web
-// address) in the program (LocalProber). One that did not open, or was
-// closed, answers as an empty one.
+// A prober as the C calls hold it: a file's opens in a media worker
+// (WorkerProber), a stream over no file (a web address) in the program
+// (LocalProber); OpenProber.h chooses.
 
 #include "MediaProber.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace ravel {
-
-class ReadStream;
 
 class Prober
 {
@@ -41,9 +37,5 @@ public:
     virtual bool packetsCut() const = 0;
     virtual int64_t statedDuration() const = 0;
 };
-
-// The prober for stream, opened; an empty one when it could not open.
-std::shared_ptr<Prober> openProber(ReadStream* stream, bool* opened);
-std::shared_ptr<Prober> emptyProber();
 
 } // namespace ravel
