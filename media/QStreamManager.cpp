@@ -2,16 +2,12 @@
 
 #include "MMLog.h"
 #include "QCodecPicture.h"
-#include "QFileUtil.h"
 #include "QTKMediaInterface.h"
 #include "QBaseIOSFileNode.h"
 #include "ravel_codec.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 
-#include <memory>
 #include <new>
 
 namespace {
@@ -19,7 +15,6 @@ namespace {
 using namespace QCodecPicture;
 
 constexpr int kStreamFlags = 0;
-constexpr qint64 kCopyBlockSize = 1024 * 1024;
 
 devcodec_stream_t* toStream(void* stream)
 {
@@ -87,65 +82,6 @@ QString QStreamManager::getFileSuffix(QBaseIOSFileNode* node)
     }
     devcodec_stream_release(stream);
     return suffix;
-}
-
-bool QStreamManager::saveHeicImage(QBaseIOSFileNode* node, QString path)
-{
-    if (!node)
-        return false;
-    devcodec_stream_t* stream = devcodec_stream_open_file(node->getSourceFilePath().c_str(), kStreamFlags);
-    std::unique_ptr<QImage> image(getHeicStreamImage(stream));
-    devcodec_stream_release(stream);
-    return image && QFileUtil::savePrivateImage(*image, path, "JPG");
-}
-
-QImage* QStreamManager::getHeicStreamImage(void* stream)
-{
-    if (!stream)
-        return nullptr;
-    ProberPtr prober = openProber(toStream(stream));
-    if (!prober || qstrcmp(devcodec_prober_format_name(prober.get()), "HEIC") != 0
-        || !devcodec_prober_has_picture(prober.get()))
-        return nullptr;
-    return loadFrame(devcodec_prober_decode_frame(prober.get(), 0, 1, 0, 0, 0));
-}
-
-bool QStreamManager::recoveryFile(QBaseIOSFileNode* node, QString& target, bool* stop)
-{
-    if (!node)
-        return false;
-    const QString source = QString::fromStdString(node->getSourceFilePath());
-    const QFileInfo info(source);
-    // A link or a special file in a backup is never followed.
-    if (info.isSymLink() || !info.isFile()) {
-        MMLog("[UI] Copy failed, no regular file:[Path:%s]", qUtf8Printable(source));
-        return false;
-    }
-    QFile in(source);
-    QFile out(target);
-    if (!in.open(QIODevice::ReadOnly)
-        || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        MMLog("[UI] Copy failed to open:[Path:%s];[Target:%s]", qUtf8Printable(source), qUtf8Printable(target));
-        return false;
-    }
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QByteArray block;
-    bool ok = true;
-    while (ok && !in.atEnd()) {
-        if (stop && *stop) {
-            ok = false;
-            break;
-        }
-        block = in.read(kCopyBlockSize);
-        ok = !block.isEmpty() && out.write(block) == block.size();
-    }
-    ok = ok && in.error() == QFileDevice::NoError && out.flush();
-    out.close();
-    if (!ok) {
-        out.remove();
-        MMLog("[UI] Copy failed or stopped:[Path:%s];[Target:%s]", qUtf8Printable(source), qUtf8Printable(target));
-    }
-    return ok;
 }
 
 char* QStreamManager::getHashFileData(const char* path, bool skip, qint64& size)

@@ -7,9 +7,8 @@ class QBaseIOSFileNode;
 class QImage;
 
 // Static helpers that turn a file of a parsed backup, or a file path, into what
-// the browser and the export need from the codec library: a read stream for the
-// player, a thumbnail, a JPEG copy of a HEIC picture, a copy of an attachment, a
-// suffix from the decoded format, and the whole content of a file.
+// the browser needs from the codec library: a read stream for the player, a
+// thumbnail, a suffix from the decoded format, and the whole content of a file.
 // Streams returned belong to the caller (devcodec_stream_release); images are
 // new QImages the caller deletes. Safe from any thread: nothing is kept.
 class QStreamManager
@@ -26,11 +25,6 @@ public:
     // Null for protected and in-stream attachments; logs the request either way.
     static void* getPlayStream(QBaseIOSFileNode* node);
     static QString getFileSuffix(QBaseIOSFileNode* node);
-    static bool saveHeicImage(QBaseIOSFileNode* node, QString path);
-    static QImage* getHeicStreamImage(void* stream);
-    // Copies the node's file to target, which must not exist yet; stops between
-    // blocks once *stop turns true. False (and no target left) when it fails.
-    static bool recoveryFile(QBaseIOSFileNode* node, QString& target, bool* stop);
     static char* getHashFileData(const char* path, bool skip, qint64& size);
     static void freeHashFileData(char* data);
 };

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -150,12 +151,13 @@ private:
     std::thread m_watch;
 };
 
+// The event loop sleeps between events, as the program's does: a loop that
+// spun would take the CPU the GUI thread is measured waiting for.
 void pump(int milliseconds)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool saveNoise(const QString& path, int width, int height, const char* format)

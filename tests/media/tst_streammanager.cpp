@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -64,17 +63,12 @@ private slots:
     void turnedCoverFollowsItsOrientation();
     void heicThumbnailShowsTheMainPicture();
     void concurrentThumbnailsAgree();
-    void heicBecomesJpegOfItsSize();
     void fileSuffixFromDecodedFormat_data();
     void fileSuffixFromDecodedFormat();
     void protectedNodesGetNoStreamButALogLine_data();
     void protectedNodesGetNoStreamButALogLine();
     void streamSizeAndReadMatchTheFile();
     void hashFileDataIsTheWholeFile();
-    void recoveryFileCopiesPrivately();
-    void recoveryFileRefuses_data();
-    void recoveryFileRefuses();
-    void recoveryFileHonoursItsStopFlag();
 
 private:
     MediaFixtures m_media;
@@ -201,36 +195,6 @@ void TestStreamManager::hostileThumbnailsAreScaledOrRefused()
     QCOMPARE(thumbnail ? thumbnail->size() : QSize(), expected);
 }
 
-void TestStreamManager::heicBecomesJpegOfItsSize()
-{
-    const QString target = m_work.filePath("Photo été.jpg");
-    QVERIFY(QStreamManager::saveHeicImage(fileNode(m_media.path("photo.heic")).get(), target));
-    QImageReader reader(target);
-    QCOMPARE(reader.format(), QByteArray("jpeg"));
-    QCOMPARE(reader.size(), QSize(320, 240));
-    // The picture is a new private file, never written over one or through a link.
-    QCOMPARE(QFile(target).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-    const QString elsewhere = m_work.filePath("elsewhere.jpg");
-    QVERIFY(QFile::link(elsewhere, m_work.filePath("linked.jpg")));
-    QVERIFY(!QStreamManager::saveHeicImage(fileNode(m_media.path("photo.heic")).get(), m_work.filePath("linked.jpg")));
-    QVERIFY(!QFile::exists(elsewhere));
-    QVERIFY(!QStreamManager::saveHeicImage(fileNode(m_media.path("photo.heic")).get(), target));
-    QCOMPARE(QImageReader(target).size(), QSize(320, 240));
-
-    const QString notHeic = m_work.filePath("not-heic.jpg");
-    QVERIFY(!QStreamManager::saveHeicImage(fileNode(m_media.path("photo.png")).get(), notHeic));
-    QVERIFY(!QFile::exists(notHeic));
-    QVERIFY(!QStreamManager::saveHeicImage(nullptr, notHeic));
-    // A tile grid declaring more pixels than a decoder makes gives no JPEG,
-    // nor one of its stored thumbnail.
-    const QString hostile = m_work.filePath("grid.jpg");
-    for (const char* grid : {"grid-huge.heic", "grid-huge-thumbnail.heic"}) {
-        QVERIFY(!QStreamManager::saveHeicImage(fileNode(QFile::decodeName(hostileMedia(grid))).get(), hostile));
-        QVERIFY(!QFile::exists(hostile));
-    }
-    QVERIFY(!QStreamManager::getHeicStreamImage(nullptr));
-}
-
 void TestStreamManager::fileSuffixFromDecodedFormat_data()
 {
     QTest::addColumn<QString>("file");
@@ -320,52 +284,6 @@ void TestStreamManager::hashFileDataIsTheWholeFile()
     empty.close();
     QVERIFY(!QStreamManager::getHashFileData(empty.fileName().toUtf8().constData(), false, size));
     QCOMPARE(size, qint64(0));
-}
-
-void TestStreamManager::recoveryFileCopiesPrivately()
-{
-    QString target = m_work.filePath("Copie ünd 副本.mp3");
-    bool stop = false;
-    QVERIFY(QStreamManager::recoveryFile(fileNode(m_media.path("song.mp3")).get(), target, &stop));
-    QCOMPARE(fileBytes(target), fileBytes(m_media.path("song.mp3")));
-    QCOMPARE(QFile::permissions(target) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
-}
-
-void TestStreamManager::recoveryFileRefuses_data()
-{
-    QTest::addColumn<QString>("source");
-    QTest::newRow("missing source") << "missing.mp3";
-    QTest::newRow("link in the backup") << "link.mp3";
-    QTest::newRow("folder") << ".";
-    QTest::newRow("target exists") << "song.mp3";
-}
-
-void TestStreamManager::recoveryFileRefuses()
-{
-    QFETCH(QString, source);
-    QFile::link(m_media.path("song.mp3"), m_media.path("link.mp3"));
-    QString target = m_work.filePath("existing.mp3");
-    QFile existing(target);
-    QVERIFY(existing.open(QIODevice::WriteOnly));
-    existing.write("keep me");
-    existing.close();
-    if (source != QLatin1String("song.mp3")) {
-        QString fresh = m_work.filePath("fresh.mp3");
-        QVERIFY(!QStreamManager::recoveryFile(fileNode(m_media.path(source)).get(), fresh, nullptr));
-        QVERIFY(!QFile::exists(fresh));
-    }
-    QVERIFY(!QStreamManager::recoveryFile(fileNode(m_media.path(source)).get(), target, nullptr));
-    QCOMPARE(fileBytes(target), QByteArray("keep me"));
-    QVERIFY(QFile::remove(target));
-}
-
-void TestStreamManager::recoveryFileHonoursItsStopFlag()
-{
-    QString target = m_work.filePath("stopped.mp3");
-    bool stop = true;
-    QVERIFY(!QStreamManager::recoveryFile(fileNode(m_media.path("song.mp3")).get(), target, &stop));
-    QVERIFY(!QFile::exists(target));
-    QVERIFY(!QStreamManager::recoveryFile(nullptr, target, &stop));
 }
 
 QTEST_GUILESS_MAIN(TestStreamManager)
