@@ -6,6 +6,7 @@
 #include "CbcCipher.h"
 #include "ChatDataLog.h"
 #include "ContentFile.h"
+#include "ContentFolder.h"
 #include "FileMetadata.h"
 #include "PlistDocument.h"
 #include "WorkerThreads.h"
@@ -391,11 +392,33 @@ bool ArchiveSession::readEntry(const BackupEntry& entry, const std::string& file
 bool ArchiveSession::readEntry(const BackupEntry& entry, const std::string& fileKey, const ChunkSink& sink,
                                ReadBuffers& buffers, std::string& error) const
 {
+    ContentFolder storage;
+    ContentFile file;
+    if (isFile(entry) && !(storage.open(m_folder) && openStored(entry, storage, file))) {
+        error = "The backup does not hold the file " + entry.relativePath + " as a regular file.";
+        return false;
+    }
+    return readStored(entry, fileKey, file, sink, buffers, error);
+}
+
+bool ArchiveSession::isFile(const BackupEntry& entry) const
+{
+    return m_manifestOpen && entry.kind == BackupEntryKind::File && BackupPaths::isFileId(entry.fileId);
+}
+
+bool ArchiveSession::openStored(const BackupEntry& entry, const ContentFolder& storage, ContentFile& file) const
+{
+    return isFile(entry) && file.open(storage, BackupPaths::storageName(entry.fileId));
+}
+
+bool ArchiveSession::readStored(const BackupEntry& entry, const std::string& fileKey, ContentFile& file,
+                                const ChunkSink& sink, ReadBuffers& buffers, std::string& error) const
+{
     auto failWith = [&error](const std::string& text) {
         error = text;
         return false;
     };
-    if (!m_manifestOpen || entry.kind != BackupEntryKind::File || !BackupPaths::isFileId(entry.fileId))
+    if (!isFile(entry))
         return failWith("The backup entry is not a file.");
     CbcCipher cipher;
     if (m_encrypted) {
@@ -405,9 +428,6 @@ bool ArchiveSession::readEntry(const BackupEntry& entry, const std::string& file
         if (!started)
             return failWith("The key of " + entry.relativePath + " cannot be unwrapped.");
     }
-    ContentFile file;
-    if (!file.open(m_folder, BackupPaths::storageName(entry.fileId)))
-        return failWith("The backup does not hold the file " + entry.relativePath + " as a regular file.");
 
     std::uint64_t remaining = entry.size;
     // Sized to the file (a small file is read in one go), at most one chunk.
