@@ -275,19 +275,22 @@ bool ArchiveSession::forEachEntryWithKey(
         std::string fileKey;
         bool usable = false;
     };
-    std::vector<ManifestRow> rows;
-    std::vector<Decoded> decoded;
+    // The slots of a block are filled again for the next one, keeping the
+    // memory of their strings.
+    std::vector<ManifestRow> rows(kRowsPerBlock);
+    std::vector<Decoded> decoded(kRowsPerBlock);
+    std::size_t used = 0;
     bool stopped = false;
     auto visitBlock = [&] {
-        decoded.assign(rows.size(), Decoded());
         std::atomic<std::size_t> next{0};
-        WorkerThreads::run(rows.size() / kRowsPerDecoder + 1, kDecoders, [&] {
-            for (std::size_t i = next++; i < rows.size(); i = next++)
+        WorkerThreads::run(used / kRowsPerDecoder + 1, kDecoders, [&] {
+            for (std::size_t i = next++; i < used; i = next++)
                 decoded[i].usable = entryFromRow(rows[i], decoded[i].entry, &decoded[i].fileKey);
         });
-        rows.clear();
-        for (const Decoded& item : decoded) {
-            if (item.usable && !visit(item.entry, item.fileKey)) {
+        const std::size_t count = used;
+        used = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (decoded[i].usable && !visit(decoded[i].entry, decoded[i].fileKey)) {
                 stopped = true;
                 return false;
             }
@@ -295,8 +298,8 @@ bool ArchiveSession::forEachEntryWithKey(
         return true;
     };
     const bool read = m_manifest.forEach(domain, [&](const ManifestRow& row) {
-        rows.push_back(row);
-        return rows.size() < kRowsPerBlock || visitBlock();
+        rows[used++] = row;
+        return used < kRowsPerBlock || visitBlock();
     });
     return read && (stopped || visitBlock());
 }
