@@ -11,7 +11,9 @@
 #include "RowPipeline.h"
 #include "SqlDatabase.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -159,6 +161,18 @@ protected:
                 visit(*chat);
         }
         return !messages.failed() || failReading(messages, unreadable);
+    }
+
+    // Room in each chat of chats for its messages, as counts (rows of a chat's
+    // key and its number of message rows) tells, so that a chat's messages are
+    // not moved as they come; nothing for readThrough(). Counts is only a hint:
+    // a failure to read it changes nothing.
+    void reserveMessages(SqlStatement& counts, ChatIndex& chats) const
+    {
+        while (!m_dropsMessages && counts.step()) {
+            if (devdata_chat* chat = chats.find(counts.integer(0)))
+                chat->messages.reserve(static_cast<std::size_t>(std::max<std::int64_t>(counts.integer(1), 0)));
+        }
     }
 
     // Where a reader makes a message of a decoded row, on a thread of its own:

@@ -228,6 +228,8 @@ bool LineReader::readMessages(const ChatAppFiles& files, devdata_chat_data& data
                               + column("ZTIMESTAMP") + ", " + column("ZTEXT") + ", " + column("ZCONTENTTYPE") + ", "
                               + column("ZCONTENTMETADATA") + ", " + column("ZLATITUDE") + ", " + column("ZLONGITUDE")
                               + " FROM ZMESSAGE m" + messageOrder("2, 5, m.Z_PK"));
+    SqlStatement counts(m_database.handle(), "SELECT " + column("ZCHAT") + ", COUNT(*) FROM ZMESSAGE m GROUP BY 1");
+    reserveMessages(counts, m_chats);
     auto decode = [&](MessageRow& row) {
         row.id = messages.integer(0);
         row.sender = messages.integer(2);

@@ -181,6 +181,9 @@ bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& d
                         "%parameter%")
             + ", " + detail(metadata, "$.contact.phone_number") + "), " + formatted("'text'", "%")
             + " FROM ZVIBERMESSAGE m" + joins + messageOrder("2, 3, m.Z_PK"));
+    SqlStatement counts(m_database.handle(),
+                        "SELECT " + message("ZCONVERSATION") + ", COUNT(*) FROM ZVIBERMESSAGE m GROUP BY 1");
+    reserveMessages(counts, m_chats);
     auto decode = [&](MessageRow& row) {
         row.id = messages.integer(0);
         row.hasDate = !messages.isNull(2);
