@@ -244,11 +244,19 @@ bool LineReader::readMessages(const ChatAppFiles& files, devdata_chat_data& data
         row.latitude = messages.real(8);
         row.longitude = messages.real(9);
     };
-    const MessageMaker<MessageRow> make = [&](const MessageRow& row, devdata_chat& chat, FinishedMessage& finished) {
+    // One thread: making LINE's messages costs about what reading them does,
+    // and handing them between threads cost more than it saved.
+    FinishedMessage finished;
+    const MessageSink<MessageRow> sink = messageSink<MessageRow>([&](MessageRow& row, devdata_chat& chat) {
         makeMessage(row, files, chat, finished);
-    };
-    return forEachMessageMade(messages, 1, m_chats, stop, "Line.sqlite has an unreadable message table.", data, decode,
-                              make);
+        keepMessage(finished, data);
+    });
+    MessageRow row;
+    return forEachMessage(messages, 1, m_chats, stop, "Line.sqlite has an unreadable message table.",
+                          [&](devdata_chat& chat) {
+                              decode(row);
+                              sink(row, chat);
+                          });
 }
 
 void LineReader::makeMessage(const MessageRow& row, const ChatAppFiles& files, devdata_chat& chat,

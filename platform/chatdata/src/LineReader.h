@@ -37,7 +37,6 @@ private:
     bool readChats(devdata_chat_data& data);
     void indexAttachments(const AppDomainFiles& media);
     bool readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop);
-    // On the thread that makes messages: reads only what read() gathered before the messages.
     void makeMessage(const MessageRow& row, const ChatAppFiles& files, devdata_chat& chat,
                      FinishedMessage& finished) const;
     class Metadata;
