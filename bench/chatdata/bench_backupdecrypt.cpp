@@ -114,24 +114,29 @@ int run(const std::string& folder, const std::string& password, const std::strin
         return 1;
     }
     start = Clock::now();
+    double cpuStart = ProcessStatus::cpuSeconds();
     const bool decrypted =
         devdata_decryptor_start_decrypt_files(decryptor, (scratch + "/decrypted").c_str(),
                                               DEVDATA_CATEGORY_WHATSAPP)
         && waitFor([decryptor](int* p) { devdata_decryptor_get_decrypt_progress(decryptor, p); });
     const double decryptSeconds = secondsSince(start);
+    const double decryptCpu = ProcessStatus::cpuSeconds() - cpuStart;
     devdata_decryptor_release(decryptor);
     if (!decrypted) {
         std::fprintf(stderr, "the decryption failed\n");
         return 1;
     }
     const long peakKb = ProcessStatus::kilobytes("VmHWM:");
+    cpuStart = ProcessStatus::cpuSeconds();
     const double floorSeconds = opensslFileByFile(files, scratch + "/openssl");
+    const double floorCpu = ProcessStatus::cpuSeconds() - cpuStart;
 
     std::printf("password check: %.2f s\n", checkSeconds);
-    std::printf("decryption: %.2f s, %.0f MB/s, %.0f files/s\n", decryptSeconds, megabytes / decryptSeconds,
-                files.size() / decryptSeconds);
-    std::printf("OpenSSL file by file: %.2f s, %.0f MB/s (target: the decryption at half this or more)\n",
-                floorSeconds, megabytes / floorSeconds);
+    std::printf("decryption: %.2f s, %.0f MB/s, %.0f files/s, CPU time %.2f s\n", decryptSeconds,
+                megabytes / decryptSeconds, files.size() / decryptSeconds, decryptCpu);
+    std::printf("OpenSSL file by file: %.2f s, %.0f MB/s, CPU time %.2f s (target: the decryption at half this "
+                "or more)\n",
+                floorSeconds, megabytes / floorSeconds, floorCpu);
     std::printf("peak memory: %.1f MB (target < 100 MB)\n", peakKb / 1024.0);
     return 0;
 }

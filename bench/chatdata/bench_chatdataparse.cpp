@@ -107,6 +107,7 @@ int parse(const App& app, const std::string& folder)
     Walk walk;
     devdata_parser_t* parser = devdata_parser_new(1);
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessStatus::cpuSeconds();
     if (!devdata_parser_start_parse_data(parser, folder.c_str(), app.category, 1, &onResult, &walk)) {
         std::fprintf(stderr, "%s: the parse did not start.\n", app.option);
         devdata_parser_release(parser);
@@ -117,11 +118,12 @@ int parse(const App& app, const std::string& folder)
         walk.done.wait(lock, [&walk] { return walk.finished; });
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpuSeconds = ProcessStatus::cpuSeconds() - cpuStart;
     devdata_parser_release(parser);
 
     std::printf("%s: messages: %lu, attachments: %lu, files: %lu\n", app.option, walk.messages, walk.attachments,
                 walk.files);
-    std::printf("%s: parse time: %.2f s (target < 3 s)\n", app.option, seconds);
+    std::printf("%s: parse time: %.2f s (target < 3 s), CPU time %.2f s\n", app.option, seconds, cpuSeconds);
     std::printf("%s: messages per second: %.0f\n", app.option, walk.messages / seconds);
     std::printf("%s: peak memory: %.1f MB (target < 150 MB)\n", app.option, ProcessStatus::kilobytes("VmHWM:") / 1024.0);
     return 0;

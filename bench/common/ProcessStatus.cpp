@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -31,6 +32,14 @@ long heapInUseKilobytes()
 #else
     return -1;
 #endif
+}
+
+double cpuSeconds()
+{
+    rusage spent{};
+    getrusage(RUSAGE_SELF, &spent);
+    return double(spent.ru_utime.tv_sec + spent.ru_stime.tv_sec)
+        + double(spent.ru_utime.tv_usec + spent.ru_stime.tv_usec) / 1e6;
 }
 
 } // namespace ProcessStatus

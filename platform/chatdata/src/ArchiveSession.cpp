@@ -6,6 +6,7 @@
 #include "CbcCipher.h"
 #include "ChatDataLog.h"
 #include "ContentFile.h"
+#include "ContentFolder.h"
 #include "FileMetadata.h"
 #include "PlistDocument.h"
 #include "WorkerThreads.h"
@@ -274,19 +275,22 @@ bool ArchiveSession::forEachEntryWithKey(
         std::string fileKey;
         bool usable = false;
     };
-    std::vector<ManifestRow> rows;
-    std::vector<Decoded> decoded;
+    // The slots of a block are filled again for the next one, keeping the
+    // memory of their strings.
+    std::vector<ManifestRow> rows(kRowsPerBlock);
+    std::vector<Decoded> decoded(kRowsPerBlock);
+    std::size_t used = 0;
     bool stopped = false;
     auto visitBlock = [&] {
-        decoded.assign(rows.size(), Decoded());
         std::atomic<std::size_t> next{0};
-        WorkerThreads::run(rows.size() / kRowsPerDecoder + 1, kDecoders, [&] {
-            for (std::size_t i = next++; i < rows.size(); i = next++)
+        WorkerThreads::run(used / kRowsPerDecoder + 1, kDecoders, [&] {
+            for (std::size_t i = next++; i < used; i = next++)
                 decoded[i].usable = entryFromRow(rows[i], decoded[i].entry, &decoded[i].fileKey);
         });
-        rows.clear();
-        for (const Decoded& item : decoded) {
-            if (item.usable && !visit(item.entry, item.fileKey)) {
+        const std::size_t count = used;
+        used = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (decoded[i].usable && !visit(decoded[i].entry, decoded[i].fileKey)) {
                 stopped = true;
                 return false;
             }
@@ -294,8 +298,8 @@ bool ArchiveSession::forEachEntryWithKey(
         return true;
     };
     const bool read = m_manifest.forEach(domain, [&](const ManifestRow& row) {
-        rows.push_back(row);
-        return rows.size() < kRowsPerBlock || visitBlock();
+        rows[used++] = row;
+        return used < kRowsPerBlock || visitBlock();
     });
     return read && (stopped || visitBlock());
 }
@@ -391,11 +395,33 @@ bool ArchiveSession::readEntry(const BackupEntry& entry, const std::string& file
 bool ArchiveSession::readEntry(const BackupEntry& entry, const std::string& fileKey, const ChunkSink& sink,
                                ReadBuffers& buffers, std::string& error) const
 {
+    ContentFolder storage;
+    ContentFile file;
+    if (isFile(entry) && !(storage.open(m_folder) && openStored(entry, storage, file))) {
+        error = "The backup does not hold the file " + entry.relativePath + " as a regular file.";
+        return false;
+    }
+    return readStored(entry, fileKey, file, sink, buffers, error);
+}
+
+bool ArchiveSession::isFile(const BackupEntry& entry) const
+{
+    return m_manifestOpen && entry.kind == BackupEntryKind::File && BackupPaths::isFileId(entry.fileId);
+}
+
+bool ArchiveSession::openStored(const BackupEntry& entry, const ContentFolder& storage, ContentFile& file) const
+{
+    return isFile(entry) && file.open(storage, BackupPaths::storageName(entry.fileId));
+}
+
+bool ArchiveSession::readStored(const BackupEntry& entry, const std::string& fileKey, ContentFile& file,
+                                const ChunkSink& sink, ReadBuffers& buffers, std::string& error) const
+{
     auto failWith = [&error](const std::string& text) {
         error = text;
         return false;
     };
-    if (!m_manifestOpen || entry.kind != BackupEntryKind::File || !BackupPaths::isFileId(entry.fileId))
+    if (!isFile(entry))
         return failWith("The backup entry is not a file.");
     CbcCipher cipher;
     if (m_encrypted) {
@@ -405,9 +431,6 @@ bool ArchiveSession::readEntry(const BackupEntry& entry, const std::string& file
         if (!started)
             return failWith("The key of " + entry.relativePath + " cannot be unwrapped.");
     }
-    ContentFile file;
-    if (!file.open(m_folder, BackupPaths::storageName(entry.fileId)))
-        return failWith("The backup does not hold the file " + entry.relativePath + " as a regular file.");
 
     std::uint64_t remaining = entry.size;
     // Sized to the file (a small file is read in one go), at most one chunk.

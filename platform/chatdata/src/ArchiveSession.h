@@ -14,6 +14,9 @@
 
 namespace ravel {
 
+class ContentFile;
+class ContentFolder;
+
 using ChunkSink = std::function<bool(const char* data, std::size_t length)>;
 
 class ArchiveSession
@@ -79,6 +82,13 @@ public:
     // session is only read.
     bool readEntry(const BackupEntry& entry, const std::string& fileKey, const ChunkSink& sink, ReadBuffers& buffers,
                    std::string& error) const;
+    // For readers of many files: the stored bytes of a file entry opened
+    // through storage, a folder of this session's own held open; false when
+    // the backup does not hold them as a regular file.
+    bool openStored(const BackupEntry& entry, const ContentFolder& storage, ContentFile& file) const;
+    // readEntry over the file openStored opened.
+    bool readStored(const BackupEntry& entry, const std::string& fileKey, ContentFile& file, const ChunkSink& sink,
+                    ReadBuffers& buffers, std::string& error) const;
     // keepGoing is asked between pieces; false stops the copy.
     bool extract(const BackupEntry& entry, const std::string& targetPath, const std::function<bool()>& keepGoing);
     // The last extract failed on the backup's side: the file is missing, not a
@@ -94,6 +104,7 @@ private:
     void readInfoPlist();
     bool entryFromRow(const ManifestRow& row, BackupEntry& entry, std::string* encryptionKey) const;
     bool fileKeyOf(const BackupEntry& entry, std::string& fileKey) const;
+    bool isFile(const BackupEntry& entry) const;
 
     std::string m_folder;
     bool m_encrypted = false;

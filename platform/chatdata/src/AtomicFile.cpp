@@ -4,6 +4,7 @@
 #include "DiskSpace.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,38 +43,38 @@ bool AtomicFile::open(const std::string& path, DiskSpace* space)
         m_temporaryPath.clear();
         return fail(errno);
     }
-    m_file = ::fdopen(fd, "wb");
-    if (!m_file) {
-        const int openError = errno;
-        ::close(fd);
-        return fail(openError);
-    }
+    m_fd = fd;
     return true;
 }
 
+// Callers hand pieces of a chunk or more: they go to the disk as they come, unbuffered.
 bool AtomicFile::write(const char* data, std::size_t length)
 {
-    if (!m_file)
+    if (m_fd < 0)
         return false;
     const std::size_t taken = m_space ? m_space->take(length) : length;
-    const std::size_t written = taken > 0 ? std::fwrite(data, 1, taken, m_file) : 0;
-    if (written == taken && taken < length)
-        errno = m_space->refusal();
-    if (written != length)
-        return fail(errno);
+    std::size_t written = 0;
+    while (written < taken) {
+        const ssize_t done = ::write(m_fd, data + written, taken - written);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return fail(done < 0 ? errno : EIO);
+        written += static_cast<std::size_t>(done);
+    }
+    if (taken < length)
+        return fail(m_space->refusal());
     return true;
 }
 
 bool AtomicFile::commit()
 {
-    if (!m_file)
+    if (m_fd < 0)
         return false;
-    const bool flushed = std::fflush(m_file) == 0;
-    const int flushError = errno;
-    const bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
-    if (!flushed || !closed)
-        return fail(flushed ? errno : flushError);
+    const bool closed = ::close(m_fd) == 0;
+    m_fd = -1;
+    if (!closed)
+        return fail(errno);
     if (std::rename(m_temporaryPath.c_str(), m_path.c_str()) != 0)
         return fail(errno);
     m_temporaryPath.clear();
@@ -82,9 +83,9 @@ bool AtomicFile::commit()
 
 void AtomicFile::discard()
 {
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
     if (!m_temporaryPath.empty()) {
         std::remove(m_temporaryPath.c_str());

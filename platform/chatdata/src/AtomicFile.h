@@ -6,7 +6,6 @@
 // they hold chats.
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace ravel {
@@ -45,7 +44,7 @@ public:
 private:
     bool fail(int systemError);
 
-    std::FILE* m_file = nullptr;
+    int m_fd = -1;
     DiskSpace* m_space = nullptr;
     std::string m_path;
     std::string m_temporaryPath;

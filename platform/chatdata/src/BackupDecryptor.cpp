@@ -3,9 +3,9 @@
 #include "ArchiveSession.h"
 #include "ArchiveWriter.h"
 #include "ChatAppCatalog.h"
-#include "BackupPaths.h"
 #include "ChatDataLog.h"
 #include "ContentFile.h"
+#include "ContentFolder.h"
 #include "SlicedPbkdf2.h"
 #include "WorkerThreads.h"
 
@@ -198,8 +198,8 @@ void BackupDecryptor::stopDecrypt()
         m_decryptThread.join();
 }
 
-bool BackupDecryptor::writeContents(const ArchiveWriter& writer, Batch& batch, std::uint64_t& doneBefore,
-                                    std::uint64_t totalSize)
+bool BackupDecryptor::writeContents(const ArchiveWriter& writer, const ContentFolder& storage, Batch& batch,
+                                    std::uint64_t& doneBefore, std::uint64_t totalSize)
 {
     std::vector<ArchiveWriter::PendingFile>& files = batch.files;
     const std::vector<const EntryWithKey*>& sources = batch.sources;
@@ -222,7 +222,8 @@ bool BackupDecryptor::writeContents(const ArchiveWriter& writer, Batch& batch, s
                 const std::string& fileKey = sources[i]->second;
                 // A lost attachment costs that file, not the copy: the same backup
                 // unencrypted is read without it as well.
-                if (!ContentFile::isRegular(m_folder, BackupPaths::storageName(entry.fileId))) {
+                ContentFile stored;
+                if (!m_session->openStored(entry, storage, stored)) {
                     ChatDataLog::write("Decryption left out %s %s: the backup does not hold it as a regular file.",
                                        entry.domain.c_str(), entry.relativePath.c_str());
                     batch.skipped[i] = 1;
@@ -235,7 +236,7 @@ bool BackupDecryptor::writeContents(const ArchiveWriter& writer, Batch& batch, s
                     const ChunkSink stoppable = [this, &sink](const char* data, std::size_t length) {
                         return !m_stopDecrypt && sink(data, length);
                     };
-                    return m_session->readEntry(entry, fileKey, stoppable, buffers, readError);
+                    return m_session->readStored(entry, fileKey, stored, stoppable, buffers, readError);
                 };
                 std::string writeError;
                 if (!writer.writeContent(files[i], source, writeError)) {
@@ -386,6 +387,13 @@ bool BackupDecryptor::decryptInto(ArchiveWriter& writer, const std::string& dest
             writer.addApplication(application);
     }
 
+    // The stored files are opened below the backup's folders, each opened once.
+    ContentFolder storage;
+    if (!storage.open(m_folder)) {
+        ChatDataLog::write("Decryption failed: the backup folder %s cannot be opened.", m_folder.c_str());
+        return false;
+    }
+
     // Folders and the files' names go into the copy in manifest order; the
     // files' bytes are written by several threads at once, which keeps the
     // disk busy while each file is opened, decrypted and closed. A batch at a
@@ -400,7 +408,7 @@ bool BackupDecryptor::decryptInto(ArchiveWriter& writer, const std::string& dest
         return false;
     while (!current.files.empty()) {
         bool wrote = false;
-        std::thread writing([&] { wrote = writeContents(writer, current, doneSize, totalSize); });
+        std::thread writing([&] { wrote = writeContents(writer, storage, current, doneSize, totalSize); });
         const bool kept = recordBatch(writer, written) && reserveBatch(writer, entries, index, next);
         writing.join();
         if (!wrote || !kept)

@@ -18,6 +18,7 @@
 namespace ravel {
 
 class ArchiveSession;
+class ContentFolder;
 class Keybag;
 class SlicedPbkdf2;
 
@@ -67,7 +68,8 @@ private:
                       Batch& batch);
     bool recordBatch(ArchiveWriter& writer, const Batch& batch);
     // Writes the bytes of a batch's files on several threads; doneSize counts on.
-    bool writeContents(const ArchiveWriter& writer, Batch& batch, std::uint64_t& doneSize, std::uint64_t totalSize);
+    bool writeContents(const ArchiveWriter& writer, const ContentFolder& storage, Batch& batch,
+                       std::uint64_t& doneSize, std::uint64_t totalSize);
     void raiseProgress(int value);
     bool isOutsideBackup(const std::string& destination) const;
 

@@ -19,6 +19,9 @@ class BinaryPlistWriter
 public:
     using Ref = std::uint32_t;
 
+    // Room for objects of a document of about this many: none moved while it grows.
+    explicit BinaryPlistWriter(std::size_t expectedObjects = 0) { m_objects.reserve(expectedObjects); }
+
     Ref integer(std::uint64_t value);
     // UTF-8 text; anything beyond ASCII is stored as UTF-16, bytes that are
     // not UTF-8 as U+FFFD.

@@ -9,11 +9,15 @@
 #include "ChatModel.h"
 #include "ChatText.h"
 #include "ReadStop.h"
+#include "RowPipeline.h"
 #include "SqlDatabase.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace ravel {
 
@@ -183,6 +187,54 @@ protected:
                 visit(*chat);
         }
         return !messages.failed() || failReading(messages, unreadable);
+    }
+
+    // Room in each chat of chats for its messages, as counts (rows of a chat's
+    // key and its number of message rows) tells, so that a chat's messages are
+    // not moved as they come; nothing for readThrough(). Counts is only a hint:
+    // a failure to read it changes nothing.
+    void reserveMessages(SqlStatement& counts, ChatIndex& chats) const
+    {
+        while (!m_dropsMessages && counts.step()) {
+            if (devdata_chat* chat = chats.find(counts.integer(0)))
+                chat->messages.reserve(static_cast<std::size_t>(std::max<std::int64_t>(counts.integer(1), 0)));
+        }
+    }
+
+    // Where a reader makes a message of a decoded row, on a thread of its own:
+    // it leaves finished.chat null for a row that makes no message.
+    template <typename Row>
+    using MessageMaker = std::function<void(const Row&, devdata_chat&, FinishedMessage&)>;
+
+    // forEachMessage with three threads: this one steps through the rows,
+    // decode(row) filling a row of each, the next makes messages of them with
+    // make, the last keeps them in their chats; the rows keep their order.
+    // readThrough() only decodes.
+    template <typename Row, typename Decode>
+    bool forEachMessageMade(SqlStatement& messages, int chatColumn, ChatIndex& chats, const ReadStop& stop,
+                            const std::string& unreadable, devdata_chat_data& data, Decode decode,
+                            const MessageMaker<Row>& make)
+    {
+        Row row;
+        if (m_dropsMessages)
+            return forEachMessage(messages, chatColumn, chats, stop, unreadable, [&](devdata_chat&) { decode(row); });
+        struct Pending
+        {
+            devdata_chat* chat = nullptr;
+            Row row;
+        };
+        RowPipeline<FinishedMessage> keeping([&](FinishedMessage& finished) { keepMessage(finished, data); });
+        RowPipeline<Pending> making([&](Pending& pending) { make(pending.row, *pending.chat, keeping.next()); });
+        const bool read = forEachMessage(messages, chatColumn, chats, stop, unreadable, [&](devdata_chat& chat) {
+            decode(row);
+            // The slot's row, swapped in, keeps the capacity of its strings for the next one.
+            Pending& pending = making.next();
+            pending.chat = &chat;
+            std::swap(pending.row, row);
+        });
+        making.finish();
+        keeping.finish();
+        return read;
     }
 
 private:

@@ -37,8 +37,14 @@ bool ContentFile::open(const std::string& folder, const std::string& relativeNam
 {
     close();
     ContentFolder base;
+    return base.open(folder) && open(base, relativeName);
+}
+
+bool ContentFile::open(const ContentFolder& folder, const std::string& relativeName)
+{
+    close();
     struct stat info {};
-    const int fd = base.open(folder) ? base.openRegularBelow(relativeName, &info) : -1;
+    const int fd = folder.openRegularBelow(relativeName, &info);
     if (fd < 0)
         return false;
     m_fd = fd;

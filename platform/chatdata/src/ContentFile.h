@@ -10,6 +10,8 @@
 
 namespace ravel {
 
+class ContentFolder;
+
 class ContentFile
 {
 public:
@@ -23,6 +25,8 @@ public:
     bool open(const std::string& folder, const std::string& relativeName);
     // The same for a path whose last component alone is backup content.
     bool open(const std::string& path);
+    // The same below a folder held open, for readers of many files.
+    bool open(const ContentFolder& folder, const std::string& relativeName);
     void close();
 
     std::uint64_t size() const { return m_size; }

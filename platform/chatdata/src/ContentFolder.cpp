@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
 // A backup spreads its files over 256 folders; a layout with more is still
-// read, by closing the kept folders once this many are open.
+// read, its further folders opened for each use.
 constexpr std::size_t kKeptFolders = 256;
 
 bool isPlainPart(const std::string& part)
@@ -63,46 +63,48 @@ void ContentFolder::close()
     m_fd = -1;
 }
 
-int ContentFolder::parentOf(const std::string& relativeName, std::string& leaf) const
+ContentFolder::Parent::~Parent()
+{
+    if (!m_kept && m_fd >= 0)
+        ::close(m_fd);
+}
+
+ContentFolder::Parent ContentFolder::parentOf(const std::string& relativeName, std::string& leaf) const
 {
     if (m_fd < 0 || relativeName.empty() || relativeName.front() == '/')
-        return -1;
+        return Parent(-1, true);
     const std::size_t slash = relativeName.rfind('/');
     leaf = slash == std::string::npos ? relativeName : relativeName.substr(slash + 1);
     if (!isPlainPart(leaf))
-        return -1;
+        return Parent(-1, true);
     if (slash == std::string::npos)
-        return m_fd;
+        return Parent(m_fd, true);
     const std::string path = relativeName.substr(0, slash);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const auto kept = m_folders.find(path);
     if (kept != m_folders.end())
-        return kept->second;
+        return Parent(kept->second, true);
     const int fd = openFolders(m_fd, path);
-    if (fd < 0)
-        return -1;
-    if (m_folders.size() >= kKeptFolders) {
-        for (const auto& old : m_folders)
-            ::close(old.second);
-        m_folders.clear();
-    }
+    if (fd < 0 || m_folders.size() >= kKeptFolders)
+        return Parent(fd, false);
     m_folders.emplace(path, fd);
-    return fd;
+    return Parent(fd, true);
 }
 
 int ContentFolder::openRegularBelow(const std::string& relativeName, struct stat* status) const
 {
     std::string leaf;
-    const int parent = parentOf(relativeName, leaf);
-    return parent < 0 ? -1 : RegularFile::openAt(parent, leaf, RegularFile::Reads::Blocking, status);
+    const Parent parent = parentOf(relativeName, leaf);
+    return parent.fd() < 0 ? -1 : RegularFile::openAt(parent.fd(), leaf, RegularFile::Reads::Blocking, status);
 }
 
 bool ContentFolder::isRegular(const std::string& relativeName, std::uint64_t leastSize) const
 {
     std::string leaf;
-    const int parent = parentOf(relativeName, leaf);
+    const Parent parent = parentOf(relativeName, leaf);
     struct stat info {};
-    return parent >= 0 && ::fstatat(parent, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
-        && static_cast<std::uint64_t>(info.st_size) >= leastSize;
+    return parent.fd() >= 0 && ::fstatat(parent.fd(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) >= leastSize;
 }
 
 } // namespace ravel

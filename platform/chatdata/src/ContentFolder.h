@@ -2,10 +2,11 @@
 
 // A backup folder held open, with the folders below it opened on first use and
 // kept, so that checking the many stored files of a backup costs one call each
-// and never follows a symbolic link below the folder. Used from one thread at
-// a time.
+// and never follows a symbolic link below the folder. Once open, several
+// threads may open and check files below it at once.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -22,6 +23,7 @@ public:
     ContentFolder& operator=(const ContentFolder&) = delete;
 
     // The folder itself is the caller's choice and may be reached through a link.
+    // Neither is called while other threads use the folder.
     bool open(const std::string& folder);
     void close();
 
@@ -34,11 +36,29 @@ public:
     bool isRegular(const std::string& relativeName, std::uint64_t leastSize = 0) const;
 
 private:
-    // The descriptor of the folder holding relativeName, kept open, and the
-    // last part of the name; -1 as above.
-    int parentOf(const std::string& relativeName, std::string& leaf) const;
+    // The folder holding a file: one kept open, or, once too many are kept,
+    // one opened for this use alone and closed with the handle.
+    class Parent
+    {
+    public:
+        Parent(int fd, bool kept) : m_fd(fd), m_kept(kept) {}
+        ~Parent();
+        Parent(const Parent&) = delete;
+        Parent& operator=(const Parent&) = delete;
+        int fd() const { return m_fd; }
+
+    private:
+        int m_fd;
+        bool m_kept;
+    };
+
+    // The folder holding relativeName, and the last part of the name; its
+    // fd() is -1 as above.
+    Parent parentOf(const std::string& relativeName, std::string& leaf) const;
 
     int m_fd = -1;
+    // A kept folder stays open until close(), so that threads use it without the lock.
+    mutable std::mutex m_mutex;
     mutable std::unordered_map<std::string, int> m_folders;
 };
 

@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::uint64_t kArchiverVersion = 100000;
 constexpr std::uint32_t kOwnerId = 501;
+// About the objects one archived file makes, with its key and class.
+constexpr std::size_t kObjectsOfEncodedFile = 64;
 
 plist_t objectAt(plist_t objects, plist_t reference)
 {
@@ -61,7 +63,7 @@ BinaryPlistWriter::Ref classObject(BinaryPlistWriter& plist, const char* name, s
 std::string FileMetadata::encode() const
 {
     // Written directly rather than through libplist: a backup holds one of these per entry.
-    BinaryPlistWriter plist;
+    BinaryPlistWriter plist(kObjectsOfEncodedFile);
     using Ref = BinaryPlistWriter::Ref;
     auto key = [&plist](const char* name) { return plist.string(name); };
     std::vector<Ref> objects{plist.string("$null")};

@@ -49,8 +49,10 @@ enum ChatType {
     ChatKeepMemo = 100,
 };
 
+} // namespace
+
 // ZCONTENTMETADATA: a property list dictionary of texts, some of them numbers.
-class Metadata
+class LineReader::Metadata
 {
 public:
     explicit Metadata(const std::string& bytes)
@@ -73,8 +75,6 @@ public:
 private:
     PlistDocument m_document;
 };
-
-} // namespace
 
 struct LineReader::MessageRow
 {
@@ -228,37 +228,50 @@ bool LineReader::readMessages(const ChatAppFiles& files, devdata_chat_data& data
                               + column("ZTIMESTAMP") + ", " + column("ZTEXT") + ", " + column("ZCONTENTTYPE") + ", "
                               + column("ZCONTENTMETADATA") + ", " + column("ZLATITUDE") + ", " + column("ZLONGITUDE")
                               + " FROM ZMESSAGE m" + messageOrder("2, 5, m.Z_PK"));
-    MessageRow row;
-    const MessageSink<MessageRow> sink = messageSink<MessageRow>(
-        [&](MessageRow& decoded, devdata_chat& chat) { addMessage(decoded, files, chat, data); });
-    const char* unreadable = "Line.sqlite has an unreadable message table.";
-    return forEachMessage(messages, 1, m_chats, stop, unreadable, [&](devdata_chat& chat) {
+    SqlStatement counts(m_database.handle(), "SELECT " + column("ZCHAT") + ", COUNT(*) FROM ZMESSAGE m GROUP BY 1");
+    reserveMessages(counts, m_chats);
+    auto decode = [&](MessageRow& row) {
         row.id = messages.integer(0);
         row.sender = messages.integer(2);
-        row.messageId = messages.text(3);
+        messages.readText(3, row.messageId);
         row.system = messages.isNull(2) && row.messageId.empty();
         row.fromMe = messages.isNull(2) && !row.system;
         row.hasDate = !messages.isNull(4);
         row.milliseconds = messages.real(4);
-        row.text = messages.text(5);
+        messages.readText(5, row.text);
         row.type = static_cast<int>(messages.integer(6));
-        row.metadata = messages.blob(7);
+        messages.readBlob(7, row.metadata);
         row.latitude = messages.real(8);
         row.longitude = messages.real(9);
-        sink(row, chat);
+    };
+    // One thread: making LINE's messages costs about what reading them does,
+    // and handing them between threads cost more than it saved.
+    FinishedMessage finished;
+    const MessageSink<MessageRow> sink = messageSink<MessageRow>([&](MessageRow& row, devdata_chat& chat) {
+        makeMessage(row, files, chat, finished);
+        keepMessage(finished, data);
     });
+    MessageRow row;
+    return forEachMessage(messages, 1, m_chats, stop, "Line.sqlite has an unreadable message table.",
+                          [&](devdata_chat& chat) {
+                              decode(row);
+                              sink(row, chat);
+                          });
 }
 
-void LineReader::addMessage(const MessageRow& row, const ChatAppFiles& files, devdata_chat& chat,
-                            devdata_chat_data& data)
+void LineReader::makeMessage(const MessageRow& row, const ChatAppFiles& files, devdata_chat& chat,
+                             FinishedMessage& finished) const
 {
-    devdata_chat_message message;
+    finished.chat = nullptr;
+    devdata_chat_message& message = finished.message;
+    message = devdata_chat_message();
     message.id = row.messageId.empty() ? std::to_string(row.id) : row.messageId;
     message.fromMe = row.fromMe;
     message.text = row.text;
     if (row.hasDate)
         MessageDate::set(message, row.milliseconds / 1000.0);
 
+    finished.contactNumber.clear();
     switch (row.system ? -1 : row.type) {
     case TypeText:
         if (row.text.empty())
@@ -272,11 +285,15 @@ void LineReader::addMessage(const MessageRow& row, const ChatAppFiles& files, de
     case TypeContact:
     case TypeFile:
     case TypeOldLocation:
-    case TypeLocation:
-        message.attachment = attachmentOf(row, files, chat);
+    case TypeLocation: {
+        const Metadata metadata(row.metadata);
+        message.attachment = attachmentOf(row, metadata, files, chat);
+        if (message.attachment && message.attachment->fileType == DEVDATA_FILE_CONTACT)
+            finished.contactNumber = metadata.text("mid");
         if (row.type == TypeLocation || row.type == TypeOldLocation)
             message.text.clear();  // the place's name, carried by the attachment
         break;
+    }
     default:
         // Chat events, notes and other service lines.
         if (row.text.empty())
@@ -285,14 +302,13 @@ void LineReader::addMessage(const MessageRow& row, const ChatAppFiles& files, de
         break;
     }
 
-    std::string sender;
+    finished.sender.clear();
     if (!row.fromMe && !row.system) {
         const auto user = m_userNames.find(row.sender);
-        sender = user != m_userNames.end() ? user->second : chat.group ? std::string() : chat.name;
+        finished.sender = user != m_userNames.end() ? user->second : chat.group ? std::string() : chat.name;
     }
-    const bool contact = message.attachment && message.attachment->fileType == DEVDATA_FILE_CONTACT;
-    keepMessage(chat, std::move(message), data, sender, std::string(),
-                contact ? Metadata(row.metadata).text("mid") : std::string());
+    finished.avatar.clear();
+    finished.chat = &chat;
 }
 
 void LineReader::locateFile(devdata_chat_attachment& attachment, const MessageRow& row, const ChatAppFiles& files,
@@ -314,11 +330,11 @@ void LineReader::locateFile(devdata_chat_attachment& attachment, const MessageRo
         attachment.thumbnailRelativePath = thumbnail;
 }
 
-std::unique_ptr<devdata_chat_attachment> LineReader::attachmentOf(const MessageRow& row, const ChatAppFiles& files,
+std::unique_ptr<devdata_chat_attachment> LineReader::attachmentOf(const MessageRow& row, const Metadata& metadata,
+                                                                  const ChatAppFiles& files,
                                                                   const devdata_chat& chat) const
 {
     auto attachment = std::make_unique<devdata_chat_attachment>();
-    const Metadata metadata(row.metadata);
     switch (row.type) {
     case TypeImage: attachment->fileType = DEVDATA_FILE_IMAGE; break;
     case TypeVideo: attachment->fileType = DEVDATA_FILE_VIDEO; break;
@@ -344,8 +360,11 @@ std::unique_ptr<devdata_chat_attachment> LineReader::attachmentOf(const MessageR
     }
 
     locateFile(*attachment, row, files, chat);
-    if (row.type == TypeFile && !metadata.text("FILE_NAME").empty())
-        attachment->fileName = metadata.text("FILE_NAME");
+    if (row.type == TypeFile) {
+        std::string fileName = metadata.text("FILE_NAME");
+        if (!fileName.empty())
+            attachment->fileName = std::move(fileName);
+    }
     if (row.type == TypeAudio) {
         const std::int64_t recorded = metadata.number("AUDLEN");
         const std::int64_t length = recorded > 0 ? recorded : metadata.number("DURATION");

@@ -37,9 +37,11 @@ private:
     bool readChats(devdata_chat_data& data);
     void indexAttachments(const AppDomainFiles& media);
     bool readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop);
-    void addMessage(const MessageRow& row, const ChatAppFiles& files, devdata_chat& chat, devdata_chat_data& data);
-    std::unique_ptr<devdata_chat_attachment> attachmentOf(const MessageRow& row, const ChatAppFiles& files,
-                                                          const devdata_chat& chat) const;
+    void makeMessage(const MessageRow& row, const ChatAppFiles& files, devdata_chat& chat,
+                     FinishedMessage& finished) const;
+    class Metadata;
+    std::unique_ptr<devdata_chat_attachment> attachmentOf(const MessageRow& row, const Metadata& metadata,
+                                                          const ChatAppFiles& files, const devdata_chat& chat) const;
     void locateFile(devdata_chat_attachment& attachment, const MessageRow& row, const ChatAppFiles& files,
                     const devdata_chat& chat) const;
 

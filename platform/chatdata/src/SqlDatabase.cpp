@@ -108,9 +108,18 @@ double SqlStatement::real(int column) const
 
 std::string SqlStatement::blob(int column) const
 {
+    std::string bytes;
+    readBlob(column, bytes);
+    return bytes;
+}
+
+void SqlStatement::readBlob(int column, std::string& bytes) const
+{
     const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement.get(), column));
-    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement.get(), column)))
-                : std::string();
+    if (data)
+        bytes.assign(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement.get(), column)));
+    else
+        bytes.clear();
 }
 
 bool SqlDatabase::openReadOnly(const std::string& path)

@@ -39,6 +39,8 @@ public:
     std::int64_t integer(int column) const;
     double real(int column) const;
     std::string blob(int column) const;
+    // The same into bytes, whose memory is used again.
+    void readBlob(int column, std::string& bytes) const;
 
 private:
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> m_statement{nullptr, &sqlite3_finalize};

@@ -181,40 +181,43 @@ bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& d
                         "%parameter%")
             + ", " + detail(metadata, "$.contact.phone_number") + "), " + formatted("'text'", "%")
             + " FROM ZVIBERMESSAGE m" + joins + messageOrder("2, 3, m.Z_PK"));
-    MessageRow row;
-    const MessageSink<MessageRow> sink = messageSink<MessageRow>(
-        [&](MessageRow& decoded, devdata_chat& chat) { addMessage(decoded, media, chat, data); });
-    const char* unreadable = "Contacts.data has an unreadable message table.";
-    return forEachMessage(messages, 1, m_chats, stop, unreadable, [&](devdata_chat& chat) {
+    SqlStatement counts(m_database.handle(),
+                        "SELECT " + message("ZCONVERSATION") + ", COUNT(*) FROM ZVIBERMESSAGE m GROUP BY 1");
+    reserveMessages(counts, m_chats);
+    auto decode = [&](MessageRow& row) {
         row.id = messages.integer(0);
         row.hasDate = !messages.isNull(2);
         row.date = messages.real(2);
         row.hasState = !messages.isNull(3);
-        row.state = messages.text(3);
+        messages.readText(3, row.state);
         row.hasSender = !messages.isNull(4);
         row.sender = messages.integer(4);
-        row.text = messages.text(5);
-        row.systemType = messages.text(6);
+        messages.readText(5, row.text);
+        messages.readText(6, row.systemType);
         row.deleted = messages.integer(7) != 0;
         row.hasAttachment = !messages.isNull(8);
-        row.attachmentName = messages.text(9);
+        messages.readText(9, row.attachmentName);
         row.attachmentType = ChatText::lowerCase(messages.text(10));
         row.attachmentDuration = messages.real(11);
         row.hasLocation = !messages.isNull(12);
         row.latitude = messages.real(13);
         row.longitude = messages.real(14);
-        row.address = messages.text(15);
+        messages.readText(15, row.address);
         row.callType = ChatText::lowerCase(messages.text(17));
         row.isCall = !messages.isNull(16) || row.systemType == kCallType;
-        row.documentName = messages.text(18);
+        messages.readText(18, row.documentName);
         row.voiceSeconds = messages.real(19);
-        row.url = messages.text(20);
-        row.urlTitle = messages.text(21);
-        row.contactName = messages.text(22);
-        row.contactPhone = messages.text(23);
-        row.formattedText = messages.text(24);
-        sink(row, chat);
-    });
+        messages.readText(20, row.url);
+        messages.readText(21, row.urlTitle);
+        messages.readText(22, row.contactName);
+        messages.readText(23, row.contactPhone);
+        messages.readText(24, row.formattedText);
+    };
+    const MessageMaker<MessageRow> make = [&](const MessageRow& row, devdata_chat& chat, FinishedMessage& finished) {
+        makeMessage(row, media, chat, finished);
+    };
+    return forEachMessageMade(messages, 1, m_chats, stop, "Contacts.data has an unreadable message table.", data,
+                              decode, make);
 }
 
 bool ViberReader::isServiceLine(const std::string& systemType)
@@ -225,10 +228,12 @@ bool ViberReader::isServiceLine(const std::string& systemType)
     return holdsAny(type, {"member", "name", "icon"});
 }
 
-void ViberReader::addMessage(const MessageRow& row, const AppDomainFiles& media, devdata_chat& chat,
-                             devdata_chat_data& data)
+void ViberReader::makeMessage(const MessageRow& row, const AppDomainFiles& media, devdata_chat& chat,
+                              FinishedMessage& finished) const
 {
-    devdata_chat_message message;
+    finished.chat = nullptr;
+    devdata_chat_message& message = finished.message;
+    message = devdata_chat_message();
     message.id = std::to_string(row.id);
     // Outgoing messages go through "send", "delivered" and "seen"; older
     // versions leave the sender of one's own messages empty instead.
@@ -253,12 +258,14 @@ void ViberReader::addMessage(const MessageRow& row, const AppDomainFiles& media,
             return;
     }
 
-    std::string sender;
+    finished.sender.clear();
     if (!message.fromMe) {
         const auto member = m_members.find(row.hasSender ? row.sender : -1);
-        sender = member != m_members.end() ? member->second.name : chat.group ? std::string() : chat.name;
+        finished.sender = member != m_members.end() ? member->second.name : chat.group ? std::string() : chat.name;
     }
-    keepMessage(chat, std::move(message), data, sender, std::string(), row.contactPhone);
+    finished.avatar.clear();
+    finished.contactNumber = row.contactPhone;
+    finished.chat = &chat;
 }
 
 void ViberReader::locateFile(devdata_chat_attachment& attachment, const std::string& name,

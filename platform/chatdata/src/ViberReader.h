@@ -42,7 +42,9 @@ private:
     bool readMessages(const AppDomainFiles& media, devdata_chat_data& data, const ReadStop& stop);
     static bool isServiceLine(const std::string& systemType);
     static std::string linkOf(const MessageRow& row);
-    void addMessage(const MessageRow& row, const AppDomainFiles& media, devdata_chat& chat, devdata_chat_data& data);
+    // On the thread that makes messages: reads only what read() gathered before the messages.
+    void makeMessage(const MessageRow& row, const AppDomainFiles& media, devdata_chat& chat,
+                     FinishedMessage& finished) const;
     std::unique_ptr<devdata_chat_attachment> attachmentOf(const MessageRow& row, const AppDomainFiles& media) const;
     void locateFile(devdata_chat_attachment& attachment, const std::string& name, const AppDomainFiles& media) const;
 
