@@ -206,6 +206,10 @@ protected:
     template <typename Row>
     using MessageMaker = std::function<void(const Row&, devdata_chat&, FinishedMessage&)>;
 
+    // Whether the rows of a chat come together (ordered by chat), so that each
+    // chat is passed on as soon as the next one starts.
+    enum class RowsByChat { Mixed, Together };
+
     // forEachMessage with three threads: this one steps through the rows,
     // decode(row) filling a row of each, the next makes messages of them with
     // make, the last keeps them in their chats; the rows keep their order.
@@ -213,7 +217,7 @@ protected:
     template <typename Row, typename Decode>
     bool forEachMessageMade(SqlStatement& messages, int chatColumn, ChatIndex& chats, const ReadStop& stop,
                             const std::string& unreadable, devdata_chat_data& data, Decode decode,
-                            const MessageMaker<Row>& make)
+                            const MessageMaker<Row>& make, RowsByChat rows = RowsByChat::Mixed)
     {
         Row row;
         if (m_dropsMessages)
@@ -223,7 +227,15 @@ protected:
             devdata_chat* chat = nullptr;
             Row row;
         };
-        RowPipeline<FinishedMessage> keeping([&](FinishedMessage& finished) { keepMessage(finished, data); });
+        devdata_chat* reading = nullptr;
+        RowPipeline<FinishedMessage> keeping([&](FinishedMessage& finished) {
+            if (rows == RowsByChat::Together && finished.chat && finished.chat != reading) {
+                if (reading)
+                    chatRead(*reading);
+                reading = finished.chat;
+            }
+            keepMessage(finished, data);
+        });
         RowPipeline<Pending> making([&](Pending& pending) { make(pending.row, *pending.chat, keeping.next()); });
         const bool read = forEachMessage(messages, chatColumn, chats, stop, unreadable, [&](devdata_chat& chat) {
             decode(row);

@@ -6,7 +6,6 @@
 #include "ChatText.h"
 #include "MediaTypeProbe.h"
 #include "MessageDate.h"
-#include "RowPipeline.h"
 
 #include <cmath>
 #include <utility>
@@ -224,34 +223,7 @@ bool WhatsAppReader::readMessages(const AppDomainFiles& files, devdata_chat_data
         + ", " + mediaColumn("ZVCARDSTRING") + ", " + mediaColumn("ZMEDIAURL") + " FROM ZWAMESSAGE m" + join
         + messageOrder("2, 4, m.Z_PK");
     SqlStatement messages(m_database.handle(), sql);
-    struct Pending
-    {
-        devdata_chat* chat = nullptr;
-        MessageRow row;
-    };
-    // Three threads: this one reads the rows, the next makes messages of them,
-    // the last keeps them in their chats. The rows come chat by chat: a
-    // message of another chat ends the one before, which is passed on.
-    devdata_chat* reading = nullptr;
-    RowPipeline<FinishedMessage> keeping([&](FinishedMessage& finished) {
-        if (finished.chat && finished.chat != reading) {
-            if (reading)
-                chatRead(*reading);
-            reading = finished.chat;
-        }
-        keepMessage(finished, data);
-    });
-    RowPipeline<Pending> making(
-        [&](Pending& pending) { makeMessage(pending.row, files, *pending.chat, keeping.next()); });
-    // The slot's row, swapped in, keeps the capacity of its strings for the next one.
-    const MessageSink<MessageRow> sink = messageSink<MessageRow>([&](MessageRow& row, devdata_chat& chat) {
-        Pending& pending = making.next();
-        pending.chat = &chat;
-        std::swap(pending.row, row);
-    });
-    MessageRow row;
-    const std::string unreadable = std::string(kDatabase) + " has an unreadable message table.";
-    const bool read = forEachMessage(messages, 1, m_chats, stop, unreadable, [&](devdata_chat& chat) {
+    const auto decode = [&](MessageRow& row) {
         row.id = messages.integer(0);
         row.fromMe = messages.integer(2) != 0;
         row.hasDate = !messages.isNull(3);
@@ -272,11 +244,14 @@ bool WhatsAppReader::readMessages(const AppDomainFiles& files, devdata_chat_data
         messages.readText(17, row.vcardName);
         messages.readText(18, row.vcardString);
         messages.readText(19, row.mediaUrl);
-        sink(row, chat);
-    });
-    making.finish();
-    keeping.finish();
-    return read;
+    };
+    const MessageMaker<MessageRow> make = [&](const MessageRow& row, devdata_chat& chat, FinishedMessage& finished) {
+        makeMessage(row, files, chat, finished);
+    };
+    // The rows come chat by chat: a message of another chat ends the one
+    // before, which is passed on.
+    return forEachMessageMade(messages, 1, m_chats, stop, std::string(kDatabase) + " has an unreadable message table.",
+                              data, decode, make, RowsByChat::Together);
 }
 
 std::string WhatsAppReader::senderJidOf(const MessageRow& row) const
