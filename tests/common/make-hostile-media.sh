@@ -17,7 +17,49 @@ ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 # Each start of ffmpeg, heif-enc or the interpreter costs a good part of a
 # second of CPU: the small inputs are made by one ffmpeg run of many outputs,
 # the files of their own kinds by one interpreter run (make-hostile-media.py
-# batch), and the picture of the controls is drawn once and never written out.
+# batch), and the scene of the controls is drawn once.
+
+# Controls: what a phone writes, with a real picture's detail, so that the
+# limits are measured on what a user's files cost. No hostile files but
+# controls the bounds must let through, they lie in controls/. Their scene:
+# the edge of the Mandelbrot set, fine detail beside smooth gradients, with
+# sensor grain.
+# A 48-megapixel photo as phones write it: 8064 x 6048 in 12 x 16 tiles of
+# 512 x 512, each its own bytes (about 5 MB in all), and a stored thumbnail of
+# 320 x 240, which its thumbnail is. The same photo without a stored
+# thumbnail is the control of a thumbnail decoding every tile and of a whole
+# decode (the HEIC export). The tiles are the intra pictures of one encoder
+# run (full-range BT.601, as heif-enc's 'colr' says), their properties those
+# of one tile heif-enc writes.
+# Phone videos: 3 s of 4K panning over the scene with grain that changes every
+# frame, as HDR HEVC of 10 bits and as H.264 at 30 frames a second: a closed
+# group of ten pictures, encoded once and shown nine times, key frames a third
+# of a second apart. A thumbnail decodes the key frame nearest a third of the
+# way in, and an open the first: what each decodes is a phone's 4K frame
+# whatever the group's length, and an encoder's 4K frame costs half a second.
+# The photo and the videos are made at once, beside the small inputs: on a
+# machine busy many times over each process has its share of the cores.
+photo="scale=8192:6144:flags=bicubic:out_range=full:out_color_matrix=bt601,format=yuv420p"
+photo+=",noise=alls=8:allf=u,untile=16x12"
+motion="scale=4096:3072:flags=bicubic,loop=loop=-1:size=1,fps=30"
+motion+=",scroll=horizontal=0.003:vertical=0.002,crop=3840:2160,noise=alls=6:allf=t+u,trim=end_frame=10"
+motion+=",split[hevc][h264]"
+make_controls() {
+    ff -f lavfi -i "mandelbrot=s=2048x1536:rate=1:maxiter=1000:start_x=-0.7436447860:start_y=0.1318252536:start_scale=0.01" \
+        -frames:v 1 scene.png
+    ff -i scene.png -vf "$photo" -frames:v 192 -color_range pc -colorspace smpte170m \
+        -c:v libx265 -preset ultrafast -crf 16 -x265-params keyint=1:info=0:repeat-headers=0:log-level=error photo-tiles.hevc \
+        -vf scale=320:240,noise=alls=8:allf=u -frames:v 1 thumbnail320.png &
+    local photo_made=$!
+    ff -i scene.png -filter_complex "[0]$motion" \
+        -map "[hevc]" -r 30 -c:v libx265 -preset ultrafast -crf 26 -pix_fmt yuv420p10le -tag:v hvc1 \
+        -x265-params keyint=10:min-keyint=10:open-gop=0:bframes=3:log-level=error group-hevc10.mov \
+        -map "[h264]" -r 30 -c:v libx264 -preset ultrafast -crf 27 -g 10 -pix_fmt yuv420p group-h264.mp4
+    wait "$photo_made"
+    heif-enc -q 50 -o thumbnail320.heic thumbnail320.png >/dev/null
+}
+make_controls &
+controls_made=$!
 
 # Inputs: a 64 x 64 tile (and a movie of it as a PNG frame), a 64 x 48 picture as JPEG and as a one-frame film,
 # 10 s of film, a 3 x 4 grid's twelve 64 x 64 pieces, a gray 512 x 512
@@ -62,45 +104,9 @@ ff "${inputs[@]}" -i subtitle.srt \
     -map 13 -c:s srt subtitle-track.mkv
 rm subtitle.srt
 
-# Controls: what a phone writes, with a real picture's detail, so that the
-# limits are measured on what a user's files cost. No hostile files but
-# controls the bounds must let through, they lie in controls/. Their scene:
-# the edge of the Mandelbrot set, fine detail beside smooth gradients, with
-# sensor grain.
-# A 48-megapixel photo as phones write it: 8064 x 6048 in 12 x 16 tiles of
-# 512 x 512, each its own bytes (about 5 MB in all), and a stored thumbnail of
-# 320 x 240, which its thumbnail is. The same photo without a stored
-# thumbnail is the control of a thumbnail decoding every tile and of a whole
-# decode (the HEIC export). The tiles are the intra pictures of one encoder
-# run (full-range BT.601, as heif-enc's 'colr' says), their properties those
-# of one tile heif-enc writes.
-# Phone videos: 3 s of 4K panning over the scene with grain that changes every
-# frame, as HDR HEVC of 10 bits and as H.264 at 30 frames a second: a closed
-# group of ten pictures, encoded once and shown nine times, key frames a third
-# of a second apart. A thumbnail decodes the key frame nearest a third of the
-# way in, and an open the first: what each decodes is a phone's 4K frame
-# whatever the group's length, and an encoder's 4K frame costs half a second.
-scene="mandelbrot=s=2048x1536:rate=1:maxiter=1000:start_x=-0.7436447860:start_y=0.1318252536:start_scale=0.01"
-scene+=",trim=end_frame=1,split=3[photo][small][film]"
-photo="[photo]scale=8192:6144:flags=bicubic:out_range=full:out_color_matrix=bt601,format=yuv420p"
-photo+=",noise=alls=8:allf=u,untile=16x12[tiles]"
-motion="[film]scale=4096:3072:flags=bicubic,loop=loop=-1:size=1,fps=30"
-motion+=",scroll=horizontal=0.003:vertical=0.002,crop=3840:2160,noise=alls=6:allf=t+u,trim=end_frame=10"
-motion+=",split[hevc][h264]"
-# One thread each: less CPU spent keeping threads fed.
-ff -filter_complex "$scene;$photo;[small]scale=320:240,noise=alls=8:allf=u[thumbnail];$motion" \
-    -map "[tiles]" -frames:v 192 -color_range pc -colorspace smpte170m -c:v libx265 -preset ultrafast -crf 16 \
-    -x265-params keyint=1:info=0:repeat-headers=0:log-level=error:pools=1:frame-threads=1 photo-tiles.hevc \
-    -map "[thumbnail]" -frames:v 1 thumbnail320.png \
-    -map "[hevc]" -r 30 -c:v libx265 -preset ultrafast -crf 26 -pix_fmt yuv420p10le -tag:v hvc1 \
-    -x265-params keyint=10:min-keyint=10:open-gop=0:bframes=3:log-level=error:pools=1:frame-threads=1 \
-    group-hevc10.mov \
-    -map "[h264]" -r 30 -c:v libx264 -preset ultrafast -crf 27 -g 10 -pix_fmt yuv420p group-h264.mp4
-
 heif-enc -q 30 -o tile.heic tile.png >/dev/null
 heif-enc -A -q 30 -o tile.avif tile.png >/dev/null
 heif-enc -q 45 -p preset=fast -o photo-tile.heic photo-tile.png >/dev/null
-heif-enc -q 50 -o thumbnail320.heic thumbnail320.png >/dev/null
 for piece in piece-*.png; do
     heif-enc -q 90 -o "${piece%.png}.heic" "$piece" >/dev/null
 done
@@ -134,9 +140,6 @@ heif tile.heic iden-chain-8 heif-iden-chain-8.heic
 heif tile.heic iden-chain-9 heif-iden-chain-9.heic
 heif tile.heic items-many heif-items-many.heic
 heif tile.heic items-huge heif-items-huge.heic
-# The controls' photo, with its stored thumbnail and without.
-photo photo-tiles.hevc photo-tile.heic 12 16 8064 6048 controls/photo-48mp.heic thumbnail=thumbnail320.heic
-photo photo-tiles.hevc photo-tile.heic 12 16 8064 6048 controls/photo-48mp-no-thumbnail.heic
 # Controls too: a grid of 3 x 4 tiles each of its own bytes, its output 250 x
 # 180 cutting the last row and column, plain, rotated, and rotated and mirrored.
 tiles piece 3 4 250 180 controls/grid-plain.heic
@@ -194,6 +197,12 @@ declared opus-packets declared-opus-packets.opus
 declared amr-no-data declared-amr-no-data.amr
 declared caf-declared declared-caf.caf short.caf
 MAKE
+wait "$controls_made"
+# The controls' photo, with its stored thumbnail and without.
+"${make[@]}" batch <<'MAKE'
+photo photo-tiles.hevc photo-tile.heic 12 16 8064 6048 controls/photo-48mp.heic thumbnail=thumbnail320.heic
+photo photo-tiles.hevc photo-tile.heic 12 16 8064 6048 controls/photo-48mp-no-thumbnail.heic
+MAKE
 truncate -s 8M index-long.mp4
 truncate -s 8K index-unfit.mp4
 truncate -s 24M index-short-table.mp4
@@ -228,6 +237,6 @@ for file in song-zeros-byte.mp3 voice-8000-zeros-byte.mp3 voice-44100-zeros-byte
 done
 
 rm tile.png tile.heic tile.avif index.mp4 film.mp4 film1.mp4 short.jpg short.flac short.caf short.mp3 tone.mp3 \
-   piece-*.png piece-*.heic photo-tile.png photo-tile.heic thumbnail320.png thumbnail320.heic photo-tiles.hevc \
+   piece-*.png piece-*.heic photo-tile.png photo-tile.heic thumbnail320.png thumbnail320.heic photo-tiles.hevc scene.png \
    group-hevc10.mov group-h264.mp4 minute.opus minute.m4a big-frame.png frame.mp4
 touch "$stamp"

@@ -324,9 +324,10 @@ constexpr qint64 kTrickleCapMilliseconds = 5000;
 // The cap a spinning try is given: the longest a request may carry, the
 // whole picture's.
 constexpr qint64 kSpinCapMilliseconds = 300000;
-// A worker is killed by the serving worker, which looks every 200 ms and may
-// wait for a core on a loaded machine.
-constexpr qint64 kWallMarginMilliseconds = 950;
+// A job is killed by its server, which looks every 200 ms and may wait
+// seconds for a core on a machine busy many times over (1.3 s late at ten
+// times over); still far from the 30 s cap, the end it would meet otherwise.
+constexpr qint64 kWallMarginMilliseconds = 3000;
 // The address space is taken 1 MB at a time.
 constexpr qint64 kAddressMarginBytes = 2 * kMegabyte;
 
