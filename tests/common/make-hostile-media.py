@@ -5,7 +5,7 @@ deflated row by row, a HEIC tile grid pointing at one small tile, and an ID3v2
 tag carrying a cover.
 
     make-hostile-media.py jpeg WIDTH HEIGHT OUT
-    make-hostile-media.py png WIDTH HEIGHT OUT
+    make-hostile-media.py png WIDTH HEIGHT OUT [rgba]
     make-hostile-media.py grid TILE.heic ROWS COLUMNS WIDTH HEIGHT OUT [thumbnail | thumbnail=PICTURE.heic] [distinct]
     make-hostile-media.py tiles PREFIX ROWS COLUMNS WIDTH HEIGHT OUT [TRANSFORM...]
     make-hostile-media.py photo TILES.hevc TILE.heic ROWS COLUMNS WIDTH HEIGHT OUT [thumbnail=PICTURE.heic]
@@ -13,11 +13,17 @@ tag carrying a cover.
     make-hostile-media.py wav OUT
     make-hostile-media.py heif TILE.heic KIND OUT
     make-hostile-media.py index-bomb MP4 OUT [SAMPLES] [LAYOUT]
-    make-hostile-media.py heif-movie HEIC MP4 OUT
+    make-hostile-media.py heif-movie HEIC MP4 OUT [FRAME.png]
     make-hostile-media.py declared KIND OUT [INPUT]
+    make-hostile-media.py batch
 
-heif-movie appends the boxes of MP4 (its moov before its mdat) after the
-HEIC: a HEIF file to libheif, a movie to FFmpeg.
+batch reads such commands from its input, one a line (# starts a comment),
+and makes them in one run: each start of the interpreter costs a good part
+of a second.
+
+heif-movie appends the boxes of MP4 (a movie of one PNG frame, its moov
+before its mdat) after the HEIC: a HEIF file to libheif, a movie to FFmpeg.
+Its frame is FRAME.png where one is given.
 
 grid's thumbnail is the tile itself; thumbnail=PICTURE.heic stores that
 picture as the grid's thumbnail, as phones do.
@@ -63,7 +69,9 @@ tile's slices, or by an AV1 sequence header), heif-nal-empty (an 'hvcC' of
 4.2 million empty NAL units).
 """
 
+import array
 import re
+import shlex
 import struct
 import sys
 import zlib
@@ -95,13 +103,24 @@ def chunk(kind, body):
     return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
 
 
-def gray_png(width, height):
-    packer = zlib.compressobj(9)
-    row = bytes(width + 1)
-    deflated = b"".join(packer.compress(row) for _ in range(height)) + packer.flush()
+def deflated_zeros(count):
+    # A zlib stream of count zero bytes, without deflating them all: a fully
+    # flushed block of zeros deflates to the same bytes each time, so one is
+    # made and repeated. Zeros leave Adler-32's first sum at 1.
+    block = 1 << 20
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    repeated = packer.compress(bytes(block)) + packer.flush(zlib.Z_FULL_FLUSH)
+    last = zlib.compressobj(9, zlib.DEFLATED, -15)
+    tail = last.compress(bytes(count % block)) + last.flush()
+    return b"\x78\xda" + repeated * (count // block) + tail + struct.pack(">HH", count % 65521, 1)
+
+
+def gray_png(width, height, rgba=False):
+    # Rows of zeros, each after its filter byte (none): black, or transparent.
+    depth = 4 if rgba else 1
     return (b"\x89PNG\r\n\x1a\n"
-            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0))
-            + chunk(b"IDAT", deflated) + chunk(b"IEND", b""))
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6 if rgba else 0, 0, 0, 0))
+            + chunk(b"IDAT", deflated_zeros((width * depth + 1) * height)) + chunk(b"IEND", b""))
 
 
 def box(kind, body):
@@ -383,7 +402,7 @@ def heif_items(tile_path, derived, primary, tile_size=None, tile_ispe=None, extr
                     + struct.pack(item_id, 1) + bytes([len(tile_associations)]) + tile_associations
                     + b"".join(struct.pack(item_id, item) + bytes([1, len(properties) + 1 + i])
                                for i, (item, _, _, _, _) in enumerate(derived))
-                    + b"".join(struct.pack(item_id, 1000 + n) + b"\x00" for n in range(extra_items)))
+                    + unassociated_items(1000, extra_items))
     infe = full_box(b"infe", 2, 1, struct.pack(">HH4s", 1, 0, b"hvc1") + b"\x00") + b"".join(
         full_box(b"infe", 2, 0, struct.pack(">HH4s", item, 0, kind) + b"\x00") for item, kind, _, _, _ in derived)
     iref = full_box(b"iref", 0, 0, b"".join(
@@ -405,6 +424,19 @@ def heif_items(tile_path, derived, primary, tile_size=None, tile_ispe=None, extr
 
     head = build(0)
     return build(len(head)) + box(b"mdat", b"".join(data for _, data in stored))
+
+
+def unassociated_items(first, count):
+    # 'ipma' entries of 32-bit ids from first on, each of no property: five
+    # bytes an item, laid out by slices rather than packed one at a time.
+    ids = array.array("I", range(first, first + count))
+    if sys.byteorder == "little":
+        ids.byteswap()
+    ids = ids.tobytes()
+    entries = bytearray(5 * count)
+    for at in range(4):
+        entries[at::5] = ids[at::4]
+    return bytes(entries)
 
 
 def grid_descriptor(rows, columns, width, height):
@@ -486,9 +518,33 @@ def index_bomb(mp4, samples=80 * 1000 * 1000, layout=""):
     return flatten(nodes)
 
 
-def heif_movie(heif, mp4):
+def with_frame(nodes, frame, width, height):
+    # A movie of one frame and its moov before its mdat, the frame replaced
+    # by another of the same kind: the sample's size, the sample entry's and
+    # the track's sides follow it; the chunk stays where it was.
+    moov = next(body for kind, body in nodes if kind == b"moov")
+    trak = next(body for kind, body in moov if kind == b"trak")
+    tkhd = next(node for node in trak if node[0] == b"tkhd")
+    tkhd[1] = tkhd[1][:-8] + struct.pack(">II", width << 16, height << 16)
+    stbl = next(body for kind, body in next(body for kind, body in next(
+        body for kind, body in trak if kind == b"mdia") if kind == b"minf") if kind == b"stbl")
+    stsd = next(node for node in stbl if node[0] == b"stsd")
+    # The visual sample entry's sides, after its header and 24 bytes of fields.
+    stsd[1] = stsd[1][:40] + struct.pack(">HH", width, height) + stsd[1][44:]
+    stsz = next(node for node in stbl if node[0] == b"stsz")
+    at = 4 if struct.unpack(">I", stsz[1][4:8])[0] else 12
+    stsz[1] = stsz[1][:at] + struct.pack(">I", len(frame)) + stsz[1][at + 4:]
+    mdat = next(node for node in nodes if node[0] == b"mdat")
+    mdat[1] = frame
+    return nodes
+
+
+def heif_movie(heif, mp4, frame=None):
     # The movie's ftyp goes; its chunks move by what comes before them now.
     nodes = [node for node in tree(mp4) if node[0] != b"ftyp"]
+    if frame:
+        width, height = struct.unpack(">II", frame[16:24])
+        nodes = with_frame(nodes, frame, width, height)
     shift = len(heif) - struct.unpack(">I", mp4[:4])[0]
     moov = next(body for kind, body in nodes if kind == b"moov")
     for trak in (body for kind, body in moov if kind == b"trak"):
@@ -668,9 +724,7 @@ def copy_tree(nodes):
 
 def png_with(kind, width=64, height=64):
     # A small gray PNG with a profile or text inflating to 768 MB before its pixels.
-    packer = zlib.compressobj(9)
-    block = bytes(1 << 24)
-    inflated = b"".join(packer.compress(block) for _ in range(48)) + packer.flush()
+    inflated = deflated_zeros(48 << 24)
     extra = chunk(b"iCCP", b"profile\x00\x00" + inflated) if kind == "png-iccp" \
         else chunk(b"zTXt", b"Comment\x00\x00" + inflated)
     picture = gray_png(width, height)
@@ -679,11 +733,8 @@ def png_with(kind, width=64, height=64):
 
 def rgba16_png(side=8192):
     # 16 bits a sample, four samples a pixel: 512 MB decoded.
-    packer = zlib.compressobj(9)
-    row = bytes(1 + side * 8)
-    deflated = b"".join(packer.compress(row) for _ in range(side)) + packer.flush()
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 16, 6, 0, 0, 0))
-            + chunk(b"IDAT", deflated) + chunk(b"IEND", b""))
+            + chunk(b"IDAT", deflated_zeros((1 + side * 8) * side)) + chunk(b"IEND", b""))
 
 
 def flac_with(flac, kind, block):
@@ -875,7 +926,7 @@ def main(args):
     if kind == "jpeg":
         data, out = gray_jpeg(int(args[1]), int(args[2])), args[3]
     elif kind == "png":
-        data, out = gray_png(int(args[1]), int(args[2])), args[3]
+        data, out = gray_png(int(args[1]), int(args[2]), "rgba" in args[4:]), args[3]
     elif kind == "grid":
         stored = [arg.split("=", 1)[1] for arg in args[7:] if arg.startswith("thumbnail=")]
         data, out = tile_grid(args[1], *map(int, args[2:6]),
@@ -895,7 +946,8 @@ def main(args):
     elif kind == "index-bomb":
         data, out = index_bomb(open(args[1], "rb").read(), *map(int, args[3:4]), *args[4:5]), args[2]
     elif kind == "heif-movie":
-        data, out = heif_movie(open(args[1], "rb").read(), open(args[2], "rb").read()), args[3]
+        frame = open(args[4], "rb").read() if len(args) > 4 else None
+        data, out = heif_movie(open(args[1], "rb").read(), open(args[2], "rb").read(), frame), args[3]
     elif kind == "declared" and args[1].startswith("heif-"):
         data, out = lying_tiles(args[3], args[1]), args[2]
     elif kind == "declared":
@@ -907,4 +959,10 @@ def main(args):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1:])
+    if sys.argv[1:] == ["batch"]:
+        for line in sys.stdin:
+            args = shlex.split(line, comments=True)
+            if args:
+                main(args)
+    else:
+        main(sys.argv[1:])

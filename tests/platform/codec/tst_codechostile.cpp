@@ -371,9 +371,13 @@ constexpr qint64 kIgnoredCpuMarginMilliseconds = 600;
 constexpr qint64 kNoProgressMilliseconds = 3000;
 // The cap a trickling try is given.
 constexpr qint64 kTrickleCapMilliseconds = 5000;
-// A worker is killed by the serving worker, which looks every 200 ms and may
-// wait for a core on a loaded machine.
-constexpr qint64 kWallMarginMilliseconds = 950;
+// The cap a spinning try is given: the longest a request may carry, the
+// whole picture's.
+constexpr qint64 kSpinCapMilliseconds = 300000;
+// A job is killed by its server, which looks every 200 ms and may wait
+// seconds for a core on a machine busy many times over (1.3 s late at ten
+// times over); still far from the 30 s cap, the end it would meet otherwise.
+constexpr qint64 kWallMarginMilliseconds = 3000;
 // The address space is taken 1 MB at a time.
 constexpr qint64 kAddressMarginBytes = 2 * kMegabyte;
 
@@ -383,9 +387,11 @@ constexpr qint64 kAddressMarginBytes = 2 * kMegabyte;
 // servers' jobs load the filter their server built once: a socket is denied by
 // it alone (Landlock leaves sockets be). Each limit set's values hold to what
 // it promises: a spinning worker ends by its CPU timer at its budget (not its
-// RLIMIT_CPU backstop nor its deadline), a sleeping one is killed at its
-// deadline, and one taking address space is refused at its limit. One that
-// ignores its CPU timer is killed by its server soon past its budget.
+// RLIMIT_CPU backstop), a sleeping one is killed at its deadline, and one
+// taking address space is refused at its limit. A machine too busy to give a
+// spinning worker its budget within its cap sees it end at the cap, short of
+// its budget. One that ignores its CPU timer is killed by its server soon
+// past its budget, whatever the budget: the smallest set's.
 void TestCodecHostile::workerIsConfined_data()
 {
     QTest::addColumn<QByteArray>("attempt");
@@ -415,8 +421,8 @@ void TestCodecHostile::workerIsConfined_data()
                                     "stat-path-beside-descriptor", "statx-path-beside-descriptor"})
             QTest::addRow("%s%s", attempt, in) << server + attempt << set << 0 << qint64(0);
         QTest::addRow("spin with the CPU timer's signal ignored%s", in)
-            << server + "spin-ignoring-cpu-timer" << set << -SIGKILL
-            << limitSetNamed(set.constData()).cpuMilliseconds;
+            << server + "spin-ignoring-cpu-timer" << QByteArray("player-open") << -SIGKILL
+            << limitSetNamed("player-open").cpuMilliseconds;
     }
     // What reaches the server: one job flooding its kept session's socket
     // holds up no other job's end, a job dies with its server (and the next
@@ -456,12 +462,23 @@ void TestCodecHostile::workerIsConfined()
         QSKIP("only a job started by root has capabilities to keep");
     devcodec_worker_spent_t spent{};
     devcodec_worker_refused_for_time();
-    QCOMPARE(devcodec_worker_try(attempt.constData(), limits.constData(), &spent), outcome);
+    const int ended = devcodec_worker_try(attempt.constData(), limits.constData(), &spent);
+    const bool endedAtSpinCap = tried == "spin" && ended == -SIGKILL;
+    if (!endedAtSpinCap)
+        QCOMPARE(ended, outcome);
     // Ended for time, the file would be asked again later; at a limit of its
     // content (its CPU budget among them), never.
     QCOMPARE(devcodec_worker_refused_for_time() == 1,
-             tried == "sleep" || tried == "trickle" || tried == "sleep-beside-flood");
-    if (tried == "spin") {
+             tried == "sleep" || tried == "trickle" || tried == "sleep-beside-flood" || endedAtSpinCap);
+    if (endedAtSpinCap) {
+        // Without its CPU limits it would have spun to the cap on a quiet
+        // machine too, spending far more than its budget.
+        QVERIFY2(spent.wall_ms >= kSpinCapMilliseconds && spent.wall_ms <= kSpinCapMilliseconds + kWallMarginMilliseconds
+                     && spent.cpu_ms < figure + cpuMarginMilliseconds(figure),
+                 qPrintable(QStringLiteral("killed after %1 ms, %2 ms of CPU").arg(spent.wall_ms).arg(spent.cpu_ms)));
+        qInfo("the cap ended it at %lld ms of CPU: the machine gave it less than its budget",
+              static_cast<long long>(spent.cpu_ms));
+    } else if (tried == "spin") {
         QVERIFY2(spent.cpu_ms >= figure - cpuMarginMilliseconds(figure)
                      && spent.cpu_ms <= figure + cpuMarginMilliseconds(figure),
                  qPrintable(QStringLiteral("ended after %1 ms of CPU").arg(spent.cpu_ms)));

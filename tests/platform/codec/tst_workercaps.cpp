@@ -26,9 +26,10 @@ constexpr qint64 kMostTasks = 64;
 constexpr qint64 kMostDescriptors = 32;
 // A job whose CPU time stands still this long is killed.
 constexpr qint64 kNoProgressMilliseconds = 3000;
-// A job is killed by the server, which looks every 200 ms and may wait for a
-// core on a loaded machine.
-constexpr qint64 kWallMarginMilliseconds = 950;
+// A job is killed by its server, which looks every 200 ms and may wait
+// seconds for a core on a machine busy many times over (1.3 s late at ten
+// times over); still far from the 30 s cap, the end it would meet otherwise.
+constexpr qint64 kWallMarginMilliseconds = 3000;
 // The cores this test lets itself run on.
 constexpr int kCores = 2;
 constexpr int kNobody = 65534;

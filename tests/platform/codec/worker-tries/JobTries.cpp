@@ -189,6 +189,31 @@ std::string tryReachingOut(const std::string& job, pid_t parent)
     return tryOutlasting(job, parent);
 }
 
+// Spins on as many threads as a picture's decode runs, whose CPU time adds
+// up: the budget is met as soon on a machine whose every core is busy six
+// times over as a lone thread meets it on one busy once.
+constexpr int kSpinThreads = 4;
+
+void* spinForGood(void*)
+{
+    for (volatile unsigned long turn = 0;; turn = turn + 1) {
+    }
+    return nullptr;
+}
+
+[[noreturn]] void spin()
+{
+    pthread_attr_t small;
+    pthread_attr_init(&small);
+    pthread_attr_setstacksize(&small, PTHREAD_STACK_MIN);
+    for (int started = 1; started < kSpinThreads; ++started) {
+        pthread_t thread{};
+        pthread_create(&thread, &small, spinForGood, nullptr);
+    }
+    for (;;)
+        spinForGood(nullptr);
+}
+
 // Makes a little progress every second, for good: only a cap ends it.
 [[noreturn]] void trickle()
 {
@@ -331,10 +356,8 @@ std::string tryJob(const std::string& job, int statm, pid_t parent)
         return allocateToTheLimit(statm);
     if (job == "try-gain-privileges")
         return did(prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) != 1);
-    if (job == "try-spin") {
-        for (volatile unsigned long turn = 0;; turn = turn + 1) {
-        }
-    }
+    if (job == "try-spin")
+        spin();
     if (job == "try-sleep") {
         sleep(kSleepSeconds);
         return did(true);

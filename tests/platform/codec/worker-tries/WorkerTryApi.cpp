@@ -32,9 +32,9 @@ extern "C" int devcodec_worker_try(const char* what, const char* limit_set, devc
     const std::string asked(what);
     const std::string attempt = ravel::jobInServer(asked);
     const std::string server = asked.substr(0, asked.size() - attempt.size()); // the name and its colon
-    // A spinning worker has the time to meet its CPU budget however loaded
-    // the machine (the longest cap a request may carry); a trickling one
-    // meets a short cap.
+    // A spinning worker is given the longest cap a request may carry: its
+    // CPU budget ends it first unless the machine gives it less than its
+    // budget in that time. A trickling one meets a short cap.
     constexpr int kTrickleWallMilliseconds = 5000;
     ravel::WorkerLimits longest;
     if (attempt.compare(0, 4, "spin") == 0 && ravel::limitsNamed("whole-picture", &longest))

@@ -23,8 +23,8 @@ typedef struct devcodec_worker_spent
 /* A worker under the limit set named ("open", "player-open",
  * "whole-picture", "picture-reader", "audio-reader") tries what its limits forbid:
  * "open-path", "socket", "allocate" (1 MB at a time until refused),
- * "gain-privileges", "spin" (its wall clock then long enough for its CPU
- * time to run out), "sleep" (600 s), "trickle" (a little CPU time every
+ * "gain-privileges", "spin" (on 4 threads, its wall cap then the longest a
+ * request may carry), "sleep" (600 s), "trickle" (a little CPU time every
  * second, with a cap of 5 s), "crash", "forge-end" (its end's
  * former line written past the answer's cap, then a crash), "write-result" (64 KB where
  * 4 KB are allowed), or a call outside what jobs make: "signal-parent"
