@@ -17,6 +17,7 @@
 #include "Keybag.h"
 #include "ManifestDatabase.h"
 #include "PlistDocument.h"
+#include "TemporaryRoot.h"
 #include "ravel_backup_archive.h"
 #include "ravel_chat_data.h"
 
@@ -71,10 +72,10 @@ std::string databasePathOf(const ravel::ChatApp& app)
 // The backup every input is read through: the input replaces one of its files.
 void makeBackup()
 {
-    char pattern[] = "/tmp/fuzz-backup-XXXXXX";
-    if (!mkdtemp(pattern))
+    std::string pattern = ravel::TemporaryRoot::path() + "/fuzz-backup-XXXXXX";
+    if (!mkdtemp(&pattern[0]))
         std::abort();
-    g_backup = std::string(pattern) + "/backup";
+    g_backup = pattern + "/backup";
     ravel::BackupWriter writer;
     ravel::BackupDeviceInfo device;
     device.udid = "0000";

@@ -1,6 +1,7 @@
 #include "AppChatFixture.h"
 
 #include "ChatBackupFixture.h"
+#include "TemporaryRoot.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -241,8 +242,7 @@ bool AppChatFixture::write(const std::string& folder, devdata_data_category_t ap
                            const ravel::BackupEncryption* encryption, std::string& error, const DatabaseEdit& edit,
                            bool secondAccount)
 {
-    const char* temporary = std::getenv("TMPDIR");
-    std::string work = std::string(temporary && *temporary ? temporary : "/tmp") + "/appfixture-XXXXXX";
+    std::string work = ravel::TemporaryRoot::path() + "/appfixture-XXXXXX";
     if (!mkdtemp(&work[0])) {
         error = "no temporary folder";
         return false;

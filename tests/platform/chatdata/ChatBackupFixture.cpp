@@ -1,6 +1,7 @@
 #include "ChatBackupFixture.h"
 
 #include "ChatStorageBuilder.h"
+#include "TemporaryRoot.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -128,8 +129,7 @@ bool ChatBackupFixture::writeBusinessDatabase(const std::string& path)
 bool ChatBackupFixture::write(const std::string& folder, const ravel::BackupEncryption* encryption,
                               std::string& error)
 {
-    const char* temporary = std::getenv("TMPDIR");
-    std::string pattern = std::string(temporary ? temporary : "/tmp") + "/chatfixture-XXXXXX";
+    std::string pattern = ravel::TemporaryRoot::path() + "/chatfixture-XXXXXX";
     if (!mkdtemp(&pattern[0])) {
         error = "no temporary folder";
         return false;
