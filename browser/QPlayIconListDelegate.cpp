@@ -65,17 +65,16 @@ QImage cornerMask(const QSize& itemSize)
 
 // The mask as cells of a size show it on a device of a pixel ratio, scaled
 // once for every view: a cell then only blends it.
-QImage shownMask(const QSize& itemSize, const QSize& cellSize, qreal ratio)
+QImage shownMask(const QImage& mask, const QSize& cellSize, qreal ratio)
 {
-    static std::map<std::tuple<int, int, int, int, int>, QImage> masks;
-    QImage& mask = masks[{itemSize.width(), itemSize.height(), cellSize.width(), cellSize.height(), qRound(ratio * 100)}];
-    if (mask.isNull()) {
-        mask = cornerMask(itemSize)
-                   .scaled(cellSize * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        mask.setDevicePixelRatio(ratio);
+    static std::map<std::tuple<qint64, int, int, int>, QImage> shown;
+    QImage& scaled = shown[{mask.cacheKey(), cellSize.width(), cellSize.height(), qRound(ratio * 100)}];
+    if (scaled.isNull()) {
+        scaled = mask.scaled(cellSize * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        scaled.setDevicePixelRatio(ratio);
     }
-    return mask;
+    return scaled;
 }
 } // namespace
 
@@ -88,7 +87,7 @@ void QPlayIconListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     if (m_maskImage.isNull())
         return;
     painter->drawImage(option.rect.topLeft(),
-                       shownMask(m_itemSize, option.rect.size(), painter->device()->devicePixelRatioF()));
+                       shownMask(m_maskImage, option.rect.size(), painter->device()->devicePixelRatioF()));
 }
 
 void QPlayIconListDelegate::drawItemText(QPainter* painter, const QStyleOptionViewItem& option,
