@@ -20,6 +20,9 @@
 namespace {
 constexpr int kToolBarHeight = 61;
 const QColor kPageColor(239, 239, 239);
+// The room a name keeps from the cell's sides and foot: a name cut to fit
+// sits in the middle, clear of the rounded corners on either side.
+constexpr int kNameInset = 6;
 
 struct SizeMode
 {
@@ -156,7 +159,7 @@ void QBaseMediaWgt::onSizeModelChange(Wat_Browser::ViewSizeMode mode)
     m_delegate->setDrawText(size.drawText);
     m_delegate->setTextShadowRect(QRect(QPoint(0, side - size.textStrip), QPoint(side - 1, side - 1)));
     m_delegate->setImageMargins(0, 0, 0, 0);
-    m_delegate->setDrawTextMargins(6, side - size.textStrip, 0, 6);
+    m_delegate->setDrawTextMargins(kNameInset, side - size.textStrip, kNameInset, kNameInset);
     m_delegate->setItemSize(QSize(side, side));
     m_delegate->refreshPlayBtnPos();
     m_delegate->refreshMaskImage();

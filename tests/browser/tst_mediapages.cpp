@@ -2,7 +2,8 @@
 // their thumbnails, a long category shows its first rows at once on every
 // scan and the rest as the view fetches them, the three sizes, check boxes
 // only in export mode, a search that takes its text literally, the search's
-// check box over rows not fetched yet, names as tool tips, and stickers, still
+// check box over rows not fetched yet, names as tool tips, a name cut to fit in
+// the middle of its cell, and stickers, still
 // and moving, shown over the view's background as the phone showed them.
 
 #include "QAppFileNode.h"
@@ -62,6 +63,8 @@ private slots:
     void sizeSortOrdersByBytes();
     void searchCheckTicksEveryFoundFileLoadedOrNot();
     void longNamesShowWholeAsToolTip();
+    void cutNamesSitInTheMiddleOfTheirCell_data();
+    void cutNamesSitInTheMiddleOfTheirCell();
     void stickersShowOverTheViewsBackground();
 
 private:
@@ -349,6 +352,46 @@ void TestMediaPages::longNamesShowWholeAsToolTip()
     QTest::mouseMove(view->viewport(), label);
     QTest::mouseMove(view->viewport(), label + QPoint(1, 0));
     QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), name, 3000);
+}
+
+void TestMediaPages::cutNamesSitInTheMiddleOfTheirCell_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("medium") << int(Wat_Browser::SizeMedium);
+    QTest::newRow("large") << int(Wat_Browser::SizeLarge);
+}
+
+// A phone's file name, too long for its cell, is cut in the middle and keeps
+// the same room on either side: it never runs into the cell's right edge.
+void TestMediaPages::cutNamesSitInTheMiddleOfTheirCell()
+{
+    QFETCH(int, mode);
+    QBaseMediaWgt* page = newPage(kPhotos);
+    emit page->toolWgt()->emitSizeModelChange(static_cast<Wat_Browser::ViewSizeMode>(mode));
+    const QList<QTreeNode*> files = newFiles({"35f4fe40-d93d-070d-8ebe-cdc1c28b5310.jpg"});
+    scan(files);
+    QTRY_VERIFY(hasPicture(files.first()));
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    const QRect cell = page->listView()->visualRect(page->sortModel()->index(0, 0))
+                           .translated(page->listView()->viewport()->mapTo(page, QPoint(0, 0)));
+    const QImage shown = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The name is light over the darkened foot of a dark picture; the rows
+    // searched stop above the foot's rounded corners, which show the page.
+    const int foot = page->delegate()->drawTextMargins().top();
+    QRect name;
+    for (int y = cell.top() + foot; y <= cell.bottom() - 10; ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            if (qGray(shown.pixel(x, y)) > 150)
+                name |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY(!name.isEmpty());
+    const int left = name.left() - cell.left();
+    const int right = cell.right() - name.right();
+    const QString room = QString("%1 px left, %2 px right").arg(left).arg(right);
+    QVERIFY2(right >= 4, qPrintable(room));
+    QVERIFY2(qAbs(left - right) <= 2, qPrintable(room));
 }
 
 QTEST_MAIN(TestMediaPages)
