@@ -51,7 +51,7 @@ void QMessageTreeView::mousePressEvent(QMouseEvent* event)
         return;
     const QRect row = visualRect(index);
     QRect hit;
-    if (!QMessageTreeViewDelegate::isLeftSide(*node))
+    if (bubbles && !bubbles->isLeftSide(*node))
         hit = QRect(QPoint(row.right() - m_rightArea.right() - 1, row.top() + m_rightArea.top()),
                     QPoint(row.right() - m_rightArea.left() - 1, row.top() + m_rightArea.bottom()));
     else

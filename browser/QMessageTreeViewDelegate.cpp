@@ -122,9 +122,9 @@ QRect QMessageTreeViewDelegate::getMsgCheckBoxRect(bool first) const
     return QRect(left, top, m_checkBoxSize.width(), m_checkBoxSize.height());
 }
 
-bool QMessageTreeViewDelegate::isLeftSide(const QWhatsappMessageNode& node)
+bool QMessageTreeViewDelegate::isLeftSide(const QWhatsappMessageNode& node) const
 {
-    return !node.getIsSelfSeed() || node.getIsStarred();
+    return m_showType == StarredEntry || !node.getIsSelfSeed() || node.getIsStarred();
 }
 
 QRect QMessageTreeViewDelegate::getMsgCheckboxRect(const QStyleOptionViewItem& option, const QModelIndex& index) const

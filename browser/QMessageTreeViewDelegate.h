@@ -60,8 +60,9 @@ public:
     QRect getMsgCheckboxRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void drawMsgCheckbox(QPainter* painter, const QModelIndex& index, QRect rect) const;
     bool containsLink(const QString& text) const;
-    // Whether a message stands on the left: not sent by the owner, or starred.
-    static bool isLeftSide(const QWhatsappMessageNode& node);
+    // Whether a message stands on the left: not sent by the owner, starred, or
+    // in the starred entry, where every bubble is on the left.
+    bool isLeftSide(const QWhatsappMessageNode& node) const;
 
     int getTitleAreaHeight() const;
     int getDrawNameHeight() const;

@@ -8,6 +8,7 @@
 
 #include <QHelpEvent>
 #include <QPaintEngine>
+#include <QScopeGuard>
 #include <QTextItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -72,6 +73,7 @@ private slots:
     void rowHeightsOfFixedBodies();
     void bubbleSidesAndColours();
     void starredBubblesAreGreenOnTheLeft();
+    void ownStarredMessagesAreOnTheLeftToo();
     void starredSendersShowInTheInterfaceLanguage();
     void checkBoxPressesAskForTheOtherState_data();
     void checkBoxPressesAskForTheOtherState();
@@ -244,6 +246,43 @@ void TestMessageBubbles::starredBubblesAreGreenOnTheLeft()
         }
     }
     QCOMPARE(bubbleCount, 2);
+}
+
+// The starred copy of a message the owner sent stands on the left like every
+// other bubble of the starred entry, with its check box and its press there.
+void TestMessageBubbles::ownStarredMessagesAreOnTheLeftToo()
+{
+    QWhatsappMessageNode* starred = m_backup.starred();
+    QVERIFY(starred && starred->getChildrenCount() > 0);
+    auto* wrapper = dynamic_cast<QWhatsappMessageNode*>(starred->getChildren(0));
+    QVERIFY(wrapper && wrapper->getChildrenCount() > 0);
+    auto* own = dynamic_cast<QWhatsappMessageNode*>(wrapper->getChildren(0));
+    QVERIFY(own);
+    own->setIsSelfSeed(true);
+    const auto restore = qScopeGuard([own] { own->setIsSelfSeed(false); });
+    BubbleView bubbles;
+    bubbles.delegate.setShowCheckBox(true);
+    bubbles.show(starred, QMessageTreeViewDelegate::StarredEntry);
+    const QImage painted = paintedChat(bubbles);
+    QVERIFY(!painted.isNull());
+    const QModelIndex index = bubbles.indexOf(own);
+    QVERIFY(index.isValid());
+    const QRect message = bubbles.view.visualRect(index);
+    // The green bubble lies in the row's left half, behind its check box.
+    const int middle = message.top() + 36 + 5 + 4;
+    QRect green;
+    for (int x = message.left(); x <= message.right(); ++x) {
+        if (painted.pixelColor(x, middle) == QColor(208, 250, 198))
+            green |= QRect(x, middle, 1, 1);
+    }
+    QVERIFY(!green.isEmpty());
+    QVERIFY(green.right() < message.center().x());
+    const QRect box = bubbles.delegate.getMsgCheckboxRect(bubbles.optionFor(index), index);
+    QVERIFY(box.center().x() < message.center().x());
+    QSignalSpy asks(&bubbles.view, &QTKTreeView::emitCheckStateChange);
+    QTest::mousePress(bubbles.view.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    QCOMPARE(asks.count(), 1);
+    QCOMPARE(asks.at(0).at(0).toModelIndex(), index);
 }
 
 void TestMessageBubbles::checkBoxPressesAskForTheOtherState_data()
