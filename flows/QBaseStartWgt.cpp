@@ -444,7 +444,7 @@ bool QBaseStartWgt::onShowDataSize(long long bytes)
     box.getPolicyBtn(QTKStandardDialog::PolicyAffirm)->setText(tr("Logged In"));
     box.setMessage(tr("Please log into %1 on the destination device, otherwise the restored data will be invisible.")
                        .arg(currentAppName().toHtmlEscaped()));
-    box.setNote(tr("Please ensure that there is enough free space (about %1 ) on the destination device.")
+    box.setNote(tr("Please ensure that there is enough free space (about %1) on the destination device.")
                     .arg(QRichTextName::accent(QFileUtil::size2String(bytes > 0 ? bytes : 0))));
     if (auto* host = dynamic_cast<QBaseDrawWidget*>(parent))
         host->CenterDlg(box);

@@ -296,6 +296,8 @@ void tst_StartPage::sizeBoxAsksForLoginAndSpace()
                                 "will be invisible."));
         QVERIFY(box->noteLabel()->text().contains(QStringLiteral("#2782e1")));
         QVERIFY(box->noteLabel()->text().contains(QStringLiteral("(about <a")));
+        // The size closes its bracket: no ")" left to begin a line of its own.
+        QVERIFY(box->noteLabel()->text().contains(QStringLiteral("</a>) on the destination device.")));
     });
     QVERIFY(page->onShowDataSize(3 * 1024 * 1024));
     QVERIFY2(answer.answered(), qPrintable(answer.failure()));
