@@ -5,8 +5,13 @@
 #include "QUiAnyUtiliy.h"
 #include "QtSingleApplication.h"
 
+#include <sys/stat.h>
+
 int main(int argc, char** argv)
 {
+    // Chats, settings and the file dialog's history are the user's alone,
+    // whatever writes them (Qt's own settings files among them).
+    ::umask(S_IRWXG | S_IRWXO);
     QProcessMemory::setHeapPolicy();
     QUiAnyUtiliy::QDpiScaleInit();
     QtSingleApplication app(argc, argv, true);

@@ -7,6 +7,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString program(const char* name)
@@ -88,6 +90,20 @@ private slots:
         ::kill(pid_t(first.processId()), SIGCONT);
 
         QCOMPARE(windowsBuilt(), 1);
+    }
+
+    // Files the program makes through Qt or any library are private too.
+    void runsWithAPrivateFileMask()
+    {
+        const mode_t before = ::umask(S_IWGRP | S_IWOTH);
+        QProcess run;
+        Stopper stop{run};
+        run.start(program("parlowe"), QStringList());
+        ::umask(before);
+        QVERIFY(run.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(windowsBuilt(), 1, 30000);
+        const QByteArray status = readFile(QStringLiteral("/proc/%1/status").arg(run.processId()));
+        QVERIFY2(status.contains("\nUmask:\t0077\n"), status.constData());
     }
 
     void closingWritesEverySettingAtExit()
