@@ -133,6 +133,21 @@ QVector<QExportPages::Group> chatGroups(QTreeNode* root, const std::atomic<bool>
     return groups;
 }
 
+// The messages of a written chat, freed; its day nodes stay, so the chat
+// still finds them by name.
+void releaseMessages(QTreeNode* chat)
+{
+    for (int d = 0; d < chat->getChildrenCount(); ++d) {
+        QTreeNode* day = chat->getChildren(d);
+        if (!day)
+            continue;
+        const std::vector<QTreeNode*> messages = day->getChildrenList();
+        day->removeAllchildren();
+        for (QTreeNode* message : messages)
+            QFileUtil::releaseAllItem(message);
+    }
+}
+
 int rowsOf(const QVector<QExportPages::Group>& groups)
 {
     int rows = 0;
@@ -582,6 +597,10 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
             if (!checkPage(run, writer))
                 return;
         }
+        // The trees of the export's own scan serve nothing else: a chat's
+        // messages go once written, not after every chat's pages and files.
+        if (m_ownsTrees)
+            releaseMessages(stretch.chat);
         stepProgress(run);
     });
 }

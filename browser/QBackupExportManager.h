@@ -27,7 +27,8 @@ struct ExportRun;
 // Writes parsed backup data as an HTML export: one page per category (its rows
 // past kPageRows on numbered pages beside it) with a folder of its files beside it, in an export folder the caller made. The data
 // comes from a scan of a backup on disk that the manager runs itself, or as the
-// category trees of the preview. Categories are written in parallel on the
+// category trees of the preview (left as they were; those of its own scan lose
+// each chat's messages once written). Categories are written in parallel on the
 // manager's own pool of 3 threads, their files copied on the shared pool and
 // their pictures' thumbnails made on a pool of their own while the pages are
 // written. A file that several categories export is written once, and named

@@ -42,17 +42,6 @@ void QBaseIOSFileNode::setSourceFilePath(std::string path) { setSharedText(kSour
 std::string QBaseIOSFileNode::getSourceFilePath() const { return getStringValue(kSourcePathKey); }
 void QBaseIOSFileNode::setIsProtected(bool isProtected) { setBoolValue(kIsProtectedKey, isProtected); }
 bool QBaseIOSFileNode::getIsProtected() const { return getBoolValue(kIsProtectedKey); }
-void QBaseIOSFileNode::setModelIndex(const QModelIndex& index)
-{
-    if (index.isValid() || m_modelIndex.find())
-        m_modelIndex.made() = index;
-}
-
-QModelIndex QBaseIOSFileNode::getModelIndex() const
-{
-    const QModelIndex* index = m_modelIndex.find();
-    return index ? *index : QModelIndex();
-}
 void QBaseIOSFileNode::setIsCanPreview(bool canPreview) { m_canPreview = canPreview; }
 bool QBaseIOSFileNode::getIsCanPreview() const { return m_canPreview; }
 void QBaseIOSFileNode::setIsStreamFile(bool isStream) { setBoolValue(kIsStreamFileKey, isStream); }

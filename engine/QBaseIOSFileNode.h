@@ -1,10 +1,8 @@
 #pragma once
 
-#include "QSparseFields.h"
 #include "QTreeNode.h"
 
 #include <QMetaType>
-#include <QModelIndex>
 
 #include <string>
 
@@ -45,8 +43,6 @@ public:
     virtual std::string getSourceFilePath() const;
     virtual void setIsProtected(bool isProtected);
     virtual bool getIsProtected() const;
-    virtual void setModelIndex(const QModelIndex& index);
-    virtual QModelIndex getModelIndex() const;
     virtual void setIsCanPreview(bool canPreview);
     virtual bool getIsCanPreview() const;
     virtual void setIsStreamFile(bool isStream);
@@ -82,6 +78,4 @@ private:
     bool m_canPreview = true;
     bool m_playFile = false;
     bool m_export = true;
-    // Only the rows a media view paints get a model index.
-    QSparseFields<QModelIndex> m_modelIndex;
 };

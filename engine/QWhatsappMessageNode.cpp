@@ -1,5 +1,9 @@
 #include "QWhatsappMessageNode.h"
 
+// A backup's hundreds of thousands of messages are nodes of this class: at
+// most 88 bytes, a heap block of 96 where 104 took one of 112.
+static_assert(sizeof(void*) != 8 || sizeof(QWhatsappMessageNode) <= 88, "a message node grew past 88 bytes");
+
 QWhatsappMessageNode::QWhatsappMessageNode(std::string itemName)
     : QMessageNode(std::move(itemName))
 {

@@ -57,6 +57,8 @@ void IBaseChunk::SetImageLen(int length) { m_rare.set(&Rare::imageLen, length); 
 int IBaseChunk::GetImageLen() const { return m_rare.get(&Rare::imageLen); }
 void IBaseChunk::setData(void* data) { m_rare.set(&Rare::data, data); }
 void* IBaseChunk::getData() const { return m_rare.get(&Rare::data); }
+void IBaseChunk::setModelIndex(const QModelIndex& index) { m_rare.set(&Rare::modelIndex, index); }
+QModelIndex IBaseChunk::getModelIndex() const { return m_rare.get(&Rare::modelIndex); }
 void IBaseChunk::setIsDeleted(bool deleted) { m_deleted = deleted; }
 bool IBaseChunk::isDeleted() const { return m_deleted; }
 void IBaseChunk::setSortValue(double value) { m_sortValue = value; }

@@ -4,6 +4,7 @@
 #include "QSparseFields.h"
 
 #include <QMetaType>
+#include <QModelIndex>
 
 #include <memory>
 #include <string>
@@ -57,6 +58,9 @@ public:
     virtual int GetImageLen() const;
     virtual void setData(void* data);
     virtual void* getData() const;
+    // Where a view last painted the row; invalid until then.
+    virtual void setModelIndex(const QModelIndex& index);
+    virtual QModelIndex getModelIndex() const;
     virtual void setIsDeleted(bool deleted);
     virtual bool isDeleted() const;
     virtual void setSortValue(double value);
@@ -88,6 +92,7 @@ private:
     {
         void* owner = nullptr;
         void* data = nullptr;
+        QModelIndex modelIndex;
         int imageLen = 0;
         // Set bits are disabled columns, so that the default is all zeros.
         unsigned int disabledColumns = 0;

@@ -76,10 +76,10 @@ bool QTreeNode::isDeleted() const { return IBaseChunk::isDeleted(); }
 void QTreeNode::setNodeState(tagNodeState state)
 {
     if (state == NodeState0 || state == NodeState1 || state == NodeState2)
-        m_nodeState = state;
+        m_nodeState = static_cast<unsigned char>(state);
 }
 
-QTreeNode::tagNodeState QTreeNode::getNodeState() const { return m_nodeState; }
+QTreeNode::tagNodeState QTreeNode::getNodeState() const { return static_cast<tagNodeState>(m_nodeState); }
 void QTreeNode::setItemName(std::string name) { setStringValue(kItemNameKey, name); }
 std::string QTreeNode::getItemName() const { return getStringValue(kItemNameKey); }
 

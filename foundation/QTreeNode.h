@@ -138,7 +138,9 @@ private:
     int m_columnCount;
     QTreeNode* m_parent;
     QSparseFields<Links> m_links;
-    tagNodeState m_nodeState = NodeState0;
+    // A byte, not the enum's int: the flags below and a subclass's own then
+    // share the node's last word, as a chat backup makes hundreds of thousands.
+    unsigned char m_nodeState = NodeState0;
     bool m_valid = true;
     bool m_enable = true;
     // True while this node's counters are added to its parent's chain.

@@ -398,6 +398,8 @@ private slots:
     void encryptedBackupExportsOnlyWithItsPassword_data();
     void encryptedBackupExportsOnlyWithItsPassword();
     void previewRouteWritesOnlyMarkedItems();
+    void diskRouteWritesEveryChatAsThePreviewRouteDoes();
+    void previewKeepsEveryMessageAfterAnExport();
     void chatBlockSpansItsMessages();
     void avatarsOfOneNameAreNumbered();
     void emptyPreviewFinishesWithoutPages();
@@ -628,6 +630,51 @@ void TestExportManager::previewRouteWritesOnlyMarkedItems()
     QVERIFY(messages.contains("<td rowspan=\"4\">Ben</td>"));
     QCOMPARE(listTree(folder + "/Messages"), (QStringList{"a.jpg", "x.JPG", "y.heic"}));
     QCOMPARE(readAll(folder + "/Messages/a.jpg"), QByteArray("second a"));
+}
+
+// Each chat's messages, by chat, as the preview shows them.
+static QStringList messagesByChat(QTreeNode* chats)
+{
+    QStringList counts;
+    for (int i = 0; i < chats->getChildrenCount(); ++i) {
+        auto* chat = static_cast<QWhatsappMessageNode*>(chats->getChildren(i));
+        int messages = 0;
+        for (int d = 0; d < chat->getChildrenCount(); ++d)
+            messages += chat->getChildren(d)->getChildrenCount();
+        counts << QStringLiteral("%1: %2").arg(QString::fromStdString(chat->getMessageName())).arg(messages);
+    }
+    return counts;
+}
+
+void TestExportManager::diskRouteWritesEveryChatAsThePreviewRouteDoes()
+{
+    // The disk route frees each chat's messages once written: every chat is still written in full.
+    const QString fromDisk = newExportFolder();
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(m_fixture, fromDisk, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
+                                Wat_Ui::Recovery_Messages));
+    QVERIFY(watch.waitForEnd() && watch.succeeded());
+    PreviewTrees preview(m_fixture, Wat_Ui::Recovery_Messages);
+    QVERIFY(preview.ok);
+    QVERIFY(preview.rootOf(1)->getChildrenCount() > 2);
+    const QString fromPreview = newExportFolder();
+    QVERIFY(exportsCleanly(preview.trees, fromPreview));
+    QCOMPARE(listTree(fromDisk), listTree(fromPreview));
+    QCOMPARE(pageText(fromDisk + "/Messages.html"), pageText(fromPreview + "/Messages.html"));
+}
+
+void TestExportManager::previewKeepsEveryMessageAfterAnExport()
+{
+    PreviewTrees preview(m_fixture, Wat_Ui::Recovery_Messages);
+    QVERIFY(preview.ok);
+    const QStringList before = messagesByChat(preview.rootOf(1));
+    QVERIFY(before.size() > 2);
+    // The preview shows the trees again, and a second export writes them again.
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(exportsCleanly(preview.trees, newExportFolder()));
+        QCOMPARE(messagesByChat(preview.rootOf(1)), before);
+    }
 }
 
 void TestExportManager::chatBlockSpansItsMessages()

@@ -45,8 +45,8 @@ const char* textOf(const std::string* text)
     return text ? text->c_str() : "";
 }
 
-template <typename Item>
-bool itemAt(const std::vector<Item>& items, uint32_t index, Item*& out)
+template <typename Items, typename Item>
+bool itemAt(const Items& items, uint32_t index, Item*& out)
 {
     if (index >= items.size())
         return false;

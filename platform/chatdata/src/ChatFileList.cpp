@@ -8,6 +8,7 @@ void ChatFileList::add(devdata_chat_data& data, const devdata_chat_attachment& a
                        const std::string& contactNumber)
 {
     devdata_chat_file file;
+    bool stored = false;
     file.fileType = attachment.fileType;
     file.fileName = attachment.fileName;
     switch (attachment.fileType) {
@@ -26,15 +27,18 @@ void ChatFileList::add(devdata_chat_data& data, const devdata_chat_attachment& a
     case DEVDATA_FILE_DOCUMENT:
     case DEVDATA_FILE_OTHER:
         // A file forwarded into several chats is listed once.
-        if (attachment.relativePath.empty() || !m_listed.insert(attachment.relativePath).second)
+        if (attachment.relativePath.empty() || m_listed.count(attachment.relativePath) > 0)
             return;
         file.relativePath = attachment.relativePath;
         file.localPath = attachment.localPath;
+        stored = true;
         break;
     default:
         return;
     }
     data.files.push_back(std::move(file));
+    if (stored)
+        m_listed.insert(data.files.back().relativePath);
 }
 
 } // namespace ravel

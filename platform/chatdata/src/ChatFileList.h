@@ -4,6 +4,7 @@
 // link that the app's messages carry, each stored file listed once.
 
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 struct devdata_chat_attachment;
@@ -19,7 +20,9 @@ public:
              const std::string& contactNumber = std::string());
 
 private:
-    std::unordered_set<std::string> m_listed;
+    // The paths of the files listed, read from the list itself: the list
+    // neither moves nor frees its files while it grows. One data's list only.
+    std::unordered_set<std::string_view> m_listed;
 };
 
 } // namespace ravel

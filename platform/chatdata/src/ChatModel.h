@@ -7,6 +7,7 @@
 #include "LentChats.h"
 #include "ravel_chat_data.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -70,7 +71,9 @@ struct devdata_chat_data
     ~devdata_chat_data() { lent.waitForAll(); }
 
     std::vector<std::unique_ptr<devdata_chat>> chats;
-    std::vector<devdata_chat_file> files;
+    // Grows without moving what it holds nor keeping room for twice as many:
+    // tens of thousands of files are listed while the chats' trees are built.
+    std::deque<devdata_chat_file> files;
 
     // Names and picture paths repeat on every message of a chat: kept once.
     const std::string* shared(const std::string& text) { return &*m_shared.insert(text).first; }
