@@ -5,6 +5,7 @@
 #include "QMediaJobCancel.h"
 #include "QStreamManager.h"
 #include "QTKViewImageRegistry.h"
+#include "QWorkerThreadsAtExit.h"
 
 #include <QDateTime>
 #include <QThread>
@@ -137,17 +138,17 @@ void QCommonRefreshThread::lockData(IBaseChunk* chunk)
                                         : QStreamManager::getStreamImage(source.path.constData(), kThumbnailSide,
                                                                          kThumbnailSide, &late));
     if (late) {
-        emit emitPictureLate(chunk, source.ticket);
+        QWorkerThreadsAtExit::post([&] { emit emitPictureLate(chunk, source.ticket); });
         return;
     }
     if (!picture || picture->isNull()) {
-        emit emitPictureMade(chunk, source.ticket, QImage());
+        QWorkerThreadsAtExit::post([&] { emit emitPictureMade(chunk, source.ticket, QImage()); });
         return;
     }
     // A thumbnail shows a chat's picture: a new file only the user may read,
     // never written through a link or into a file that is already there.
     QFileUtil::savePrivateImage(*picture, path, "JPG");
-    emit emitPictureMade(chunk, source.ticket, *picture);
+    QWorkerThreadsAtExit::post([&] { emit emitPictureMade(chunk, source.ticket, *picture); });
 }
 
 void QCommonRefreshThread::unLockData(IBaseChunk* chunk)
@@ -155,10 +156,13 @@ void QCommonRefreshThread::unLockData(IBaseChunk* chunk)
     if (QThread::currentThread() == thread())
         release(chunk);
     else
-        emit emitPictureReleased(chunk, sourceOf(chunk).ticket);
+        QWorkerThreadsAtExit::post([&] { emit emitPictureReleased(chunk, sourceOf(chunk).ticket); });
 }
 
-void QCommonRefreshThread::refreshData(IBaseChunk* chunk) { emit emitChunkRefreshed(chunk, sourceOf(chunk).ticket); }
+void QCommonRefreshThread::refreshData(IBaseChunk* chunk)
+{
+    QWorkerThreadsAtExit::post([&] { emit emitChunkRefreshed(chunk, sourceOf(chunk).ticket); });
+}
 
 void QCommonRefreshThread::onRefreshed(IBaseChunk* chunk, quint64 ticket)
 {

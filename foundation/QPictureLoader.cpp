@@ -1,10 +1,13 @@
 #include "QPictureLoader.h"
 
 #include "QBoundedImageReader.h"
+#include "QWorkerThreadsAtExit.h"
+#include "ravel_codec.h"
 
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -28,6 +31,8 @@ QPictureLoader& QPictureLoader::shared()
 }
 
 QPictureLoader::QPictureLoader()
+    : m_cancel(devcodec_cancel_create())
+    , m_atExit(QWorkerThreadsAtExit::watch(this, [this] { stopReading(); }))
 {
     m_readers.setMaxThreadCount(kReaders);
     m_clock.start();
@@ -35,9 +40,30 @@ QPictureLoader::QPictureLoader()
 
 QPictureLoader::~QPictureLoader()
 {
+    QWorkerThreadsAtExit::unwatch(m_atExit);
     // Only at the program's end: what is asked is no longer wanted.
     const QMutexLocker lock(&m_mutex);
     m_asked.clear();
+    devcodec_cancel_trigger(m_cancel);
+    devcodec_cancel_release(m_cancel);
+    m_cancel = nullptr;
+}
+
+void QPictureLoader::stopReading()
+{
+    devcodec_cancel* stopped = nullptr;
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_asked.clear();
+        stopped = std::exchange(m_cancel, devcodec_cancel_create());
+    }
+    devcodec_cancel_trigger(stopped);
+    devcodec_cancel_release(stopped);
+    // Asked again when painted next.
+    for (Entry& entry : m_entries) {
+        entry.loading = false;
+        entry.waiters.clear();
+    }
 }
 
 bool QPictureLoader::take(const QByteArray& fileName, const QSize& size, QObject* context,
@@ -88,8 +114,14 @@ void QPictureLoader::ask(const Key& key)
         if (startReader)
             ++m_reading;
     }
-    if (startReader)
+    if (!startReader)
+        return;
+    if (QWorkerThreadsAtExit::threadBegins()) {
         m_readers.start([this] { readAsked(); });
+        return;
+    }
+    const QMutexLocker lock(&m_mutex);
+    --m_reading;
 }
 
 void QPictureLoader::readAsked()
@@ -100,14 +132,18 @@ void QPictureLoader::readAsked()
             const QMutexLocker lock(&m_mutex);
             if (m_asked.empty()) {
                 --m_reading;
-                return;
+                break;
             }
             key = m_asked.back();
             m_asked.pop_back();
+            devcodec_cancel_join(m_cancel);
         }
         const QImage picture = QBoundedImageReader::readFileName(key.fileName, key.size);
-        QMetaObject::invokeMethod(this, [this, key, picture] { onRead(key, picture); }, Qt::QueuedConnection);
+        QWorkerThreadsAtExit::post([this, &key, &picture] {
+            QMetaObject::invokeMethod(this, [this, key, picture] { onRead(key, picture); }, Qt::QueuedConnection);
+        });
     }
+    QWorkerThreadsAtExit::threadEnds();
 }
 
 void QPictureLoader::onRead(const Key& key, const QImage& picture)

@@ -14,10 +14,13 @@
 #include <deque>
 #include <functional>
 
+struct devcodec_cancel;
+
 // Pictures for painting: a paint never reads a file, it takes what is decoded
 // and asks for the rest here. Files are read in a few threads of the loader's
 // own; who asked is called back on the GUI thread once the picture is in, as
-// long as its context object lives.
+// long as its context object lives. The application's end cancels the reads
+// under way and waits for the threads (QWorkerThreadsAtExit).
 class QPictureLoader : public QObject
 {
     Q_OBJECT
@@ -64,6 +67,8 @@ private:
     void readAsked();
     void onRead(const Key& key, const QImage& picture);
     void keepWithinBound();
+    // GUI thread: what is asked is dropped and the reads under way end at once.
+    void stopReading();
 
     // On the GUI thread only.
     QHash<Key, Entry> m_entries;
@@ -74,5 +79,8 @@ private:
     QMutex m_mutex;
     std::deque<Key> m_asked; // newest last: read first, as it is what is in view
     int m_reading = 0;
+    // The readers' jobs run under it; replaced when they are stopped.
+    devcodec_cancel* m_cancel;
+    int m_atExit = 0;
     QThreadPool m_readers;
 };

@@ -1,6 +1,7 @@
 #include "QTKBaseViewDataRefresh.h"
 
 #include "MMLog.h"
+#include "QWorkerThreadsAtExit.h"
 
 #include <QThread>
 
@@ -13,11 +14,13 @@ thread_local int t_generation = -1;
 
 QTKBaseViewDataRefresh::QTKBaseViewDataRefresh(QObject* parent)
     : QObject(parent)
+    , m_atExit(QWorkerThreadsAtExit::watch(this, [this] { stop(); }))
 {
 }
 
 QTKBaseViewDataRefresh::~QTKBaseViewDataRefresh()
 {
+    QWorkerThreadsAtExit::unwatch(m_atExit);
     // Subclasses stop the workers in their destructor; should one forget, at
     // least the lists are not freed under a running worker.
     std::unique_lock<std::mutex> lock(m_lifetime->lock);
@@ -154,10 +157,13 @@ void QTKBaseViewDataRefresh::OnExecute()
         else
             QThread::msleep(kIdleSleepMs);
     }
-    // A retired object goes with its last worker: nothing of it is touched after.
-    std::lock_guard<std::mutex> lock(lifetime->lock);
-    if (--lifetime->running == 0 && lifetime->retiring)
-        deleteLater();
+    {
+        // A retired object goes with its last worker: nothing of it is touched after.
+        std::lock_guard<std::mutex> lock(lifetime->lock);
+        if (--lifetime->running == 0 && lifetime->retiring)
+            QWorkerThreadsAtExit::post([this] { deleteLater(); });
+    }
+    QWorkerThreadsAtExit::threadEnds();
 }
 
 bool QTKBaseViewDataRefresh::stoppedFor(int generation) const
@@ -212,7 +218,8 @@ void QTKBaseViewDataRefresh::makeRoomInBuffer()
 bool QTKBaseViewDataRefresh::start()
 {
     bool any = false;
-    for (int worker = 0; worker < m_workers; ++worker) {
+    // None starts once the application ends.
+    for (int worker = 0; worker < m_workers && QWorkerThreadsAtExit::threadBegins(); ++worker) {
         {
             std::lock_guard<std::mutex> lock(m_lifetime->lock);
             ++m_lifetime->running;
@@ -221,8 +228,11 @@ bool QTKBaseViewDataRefresh::start()
             any = true;
             continue;
         }
-        std::lock_guard<std::mutex> lock(m_lifetime->lock);
-        --m_lifetime->running;
+        {
+            std::lock_guard<std::mutex> lock(m_lifetime->lock);
+            --m_lifetime->running;
+        }
+        QWorkerThreadsAtExit::threadEnds();
     }
     // Without a thread the next request tries again.
     m_started = any;

@@ -19,7 +19,9 @@ class IBaseChunk;
 // so the GUI thread never waits for it: a chunk removed (or a worker stopped)
 // meanwhile is dropped when its worker lets go of it, never touched again.
 // Subclasses must call destroy() in their destructor; an owner that must not
-// wait frees the object with retire().
+// wait frees the object with retire(). The application's end stops the
+// workers and waits for them (QWorkerThreadsAtExit), retired or not; what they
+// hand to the GUI thread goes through it.
 class QTKBaseViewDataRefresh : public QObject, public QUtilThread
 {
     Q_OBJECT
@@ -109,5 +111,6 @@ private:
     // Workers of an earlier generation stop; resetRefresh starts a new one.
     std::atomic<int> m_generation { 0 };
     bool m_started = false;
+    int m_atExit = 0;
     const std::shared_ptr<Lifetime> m_lifetime = std::make_shared<Lifetime>();
 };

@@ -6,13 +6,16 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -102,6 +105,70 @@ public:
 private:
     const pid_t m_pid;
     const int m_handle;
+};
+
+// The jobs of the media workers' servers, each stopped as soon as it shows,
+// then the servers that hold them.
+class StoppedJobs
+{
+public:
+    // False when no job showed within a while.
+    bool stopSome()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_jobs.empty() && clock.elapsed() < 30000) {
+            for (const pid_t server : childrenOf(getpid())) {
+                for (const pid_t job : childrenOf(server))
+                    stop(m_jobs, job);
+            }
+        }
+        for (const pid_t server : childrenOf(getpid()))
+            stop(m_servers, server);
+        return !m_jobs.empty();
+    }
+    bool allStillStopped() const
+    {
+        for (const auto& job : m_jobs) {
+            if (!job->stopped())
+                return false;
+        }
+        return true;
+    }
+    void continueServers()
+    {
+        m_continued = true;
+        for (const auto& server : m_servers)
+            server->signal(SIGCONT);
+    }
+    // Stopped since stopSome, nothing continued meanwhile.
+    bool stillStopped() const { return !m_continued && allStillStopped(); }
+    bool allEnded() const
+    {
+        for (const auto& job : m_jobs) {
+            if (!job->ended())
+                return false;
+        }
+        return true;
+    }
+    ~StoppedJobs()
+    {
+        for (const auto& job : m_jobs)
+            job->signal(SIGKILL);
+        continueServers();
+    }
+
+private:
+    static void stop(std::vector<std::unique_ptr<HeldProcess>>& into, pid_t pid)
+    {
+        auto process = std::make_unique<HeldProcess>(pid);
+        if (process->stop())
+            into.push_back(std::move(process));
+    }
+
+    std::vector<std::unique_ptr<HeldProcess>> m_jobs;
+    std::vector<std::unique_ptr<HeldProcess>> m_servers;
+    std::atomic<bool> m_continued{false};
 };
 
 } // namespace WorkerProcesses
