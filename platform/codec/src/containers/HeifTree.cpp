@@ -70,6 +70,14 @@ public:
 
     bool read() { return readMeta(); }
 
+    bool coded(uint32_t item)
+    {
+        if (!readMeta())
+            return false;
+        const auto found = m_items.find(item);
+        return found != m_items.end() && found->second.type == fourCc("hvc1");
+    }
+
     // Read, and no item's coded stream names more than a picture's parameter sets.
     bool acceptable()
     {
@@ -486,6 +494,11 @@ bool heifMetaAcceptable(ReadStream* stream)
 bool heifDerivationDecodable(ReadStream* stream, uint32_t item)
 {
     return stream && HeifTree(stream).decodable(item);
+}
+
+bool heifItemIsCoded(ReadStream* stream, uint32_t item)
+{
+    return stream && HeifTree(stream).coded(item);
 }
 
 HeifGrid::HeifGrid() = default;

@@ -20,6 +20,10 @@ bool heifDerivationDecodable(ReadStream* stream, uint32_t item);
 // libheif reads the file, which it does whole, whatever it declares.
 bool heifMetaAcceptable(ReadStream* stream);
 
+// True when the HEIF item is a picture coded as HEVC of its own, no
+// derivation: libheif hands it back as the decoder made it.
+bool heifItemIsCoded(ReadStream* stream, uint32_t item);
+
 class HeifTree;
 
 // A grid picture taken apart, so that it can be decoded a tile at a time
