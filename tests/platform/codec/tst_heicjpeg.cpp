@@ -59,37 +59,42 @@ void TestHeicJpeg::photoShowsAsItsFileSays_data()
 {
     QTest::addColumn<QSize>("stored");
     QTest::addColumn<int>("orientation");
-    QTest::addColumn<int>("matrix");
+    QTest::addColumn<bool>("bt709");
     QTest::addColumn<bool>("fullRange");
     QTest::addColumn<QSize>("shown");
     QTest::addColumn<QPoint>("top"); // where the stored top half shows
     QTest::addColumn<QPoint>("bottom");
-    const int bt601 = heif_matrix_coefficients_ITU_R_BT_601_6;
-    const int bt709 = heif_matrix_coefficients_ITU_R_BT_709_5;
-    QTest::newRow("BT.601, full range") << QSize(64, 48) << int(heif_orientation_normal) << bt601 << true
-                                        << QSize(64, 48) << QPoint(32, 8) << QPoint(32, 40);
-    QTest::newRow("BT.709, full range") << QSize(64, 48) << int(heif_orientation_normal) << bt709 << true
-                                        << QSize(64, 48) << QPoint(32, 8) << QPoint(32, 40);
-    QTest::newRow("BT.601, limited range") << QSize(64, 48) << int(heif_orientation_normal) << bt601 << false
-                                           << QSize(64, 48) << QPoint(32, 8) << QPoint(32, 40);
-    QTest::newRow("odd sides") << QSize(61, 45) << int(heif_orientation_normal) << bt601 << true << QSize(61, 45)
-                               << QPoint(58, 4) << QPoint(58, 41);
-    QTest::newRow("turned a quarter clockwise") << QSize(64, 48) << int(heif_orientation_rotate_90_cw) << bt601
-                                                << true << QSize(48, 64) << QPoint(40, 32) << QPoint(8, 32);
-    QTest::newRow("turned a quarter anticlockwise") << QSize(64, 48) << int(heif_orientation_rotate_270_cw)
-                                                    << bt601 << true << QSize(48, 64) << QPoint(8, 32)
-                                                    << QPoint(40, 32);
-    QTest::newRow("upside down") << QSize(64, 48) << int(heif_orientation_rotate_180) << bt601 << true
-                                 << QSize(64, 48) << QPoint(32, 40) << QPoint(32, 8);
-    QTest::newRow("mirrored top to bottom") << QSize(64, 48) << int(heif_orientation_flip_vertically) << bt601
-                                            << true << QSize(64, 48) << QPoint(32, 40) << QPoint(32, 8);
+    const bool bt601 = false;
+    const bool bt709 = true;
+    const QSize photo(128, 96);
+    const QSize turned(96, 128);
+    const int normal = heif_orientation_normal;
+    QTest::newRow("BT.601, full range") << photo << normal << bt601 << true << photo << QPoint(64, 16)
+                                        << QPoint(64, 80);
+    QTest::newRow("BT.709, full range") << photo << normal << bt709 << true << photo << QPoint(64, 16)
+                                        << QPoint(64, 80);
+    QTest::newRow("BT.601, limited range") << photo << normal << bt601 << false << photo << QPoint(64, 16)
+                                           << QPoint(64, 80);
+    QTest::newRow("sides of part blocks") << QSize(122, 90) << normal << bt601 << true << QSize(122, 90)
+                                          << QPoint(119, 4) << QPoint(119, 86);
+    // libheif's encoder makes a photo of odd sides a grid of one tile.
+    QTest::newRow("odd sides") << QSize(127, 95) << normal << bt601 << true << QSize(127, 95) << QPoint(124, 4)
+                               << QPoint(124, 91);
+    QTest::newRow("turned a quarter clockwise") << photo << int(heif_orientation_rotate_90_cw) << bt601 << true
+                                                << turned << QPoint(80, 64) << QPoint(16, 64);
+    QTest::newRow("turned a quarter anticlockwise") << photo << int(heif_orientation_rotate_270_cw) << bt601 << true
+                                                    << turned << QPoint(16, 64) << QPoint(80, 64);
+    QTest::newRow("upside down") << photo << int(heif_orientation_rotate_180) << bt601 << true << photo
+                                 << QPoint(64, 80) << QPoint(64, 16);
+    QTest::newRow("mirrored top to bottom") << photo << int(heif_orientation_flip_vertically) << bt601 << true
+                                            << photo << QPoint(64, 80) << QPoint(64, 16);
 }
 
 void TestHeicJpeg::photoShowsAsItsFileSays()
 {
     QFETCH(QSize, stored);
     QFETCH(int, orientation);
-    QFETCH(int, matrix);
+    QFETCH(bool, bt709);
     QFETCH(bool, fullRange);
     QFETCH(QSize, shown);
     QFETCH(QPoint, top);
@@ -99,15 +104,9 @@ void TestHeicJpeg::photoShowsAsItsFileSays()
     painter.fillRect(0, 0, stored.width(), stored.height() / 2, kTop);
     painter.fillRect(0, stored.height() / 2, stored.width(), stored.height() - stored.height() / 2, kBottom);
     painter.end();
-    heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
-    nclx->color_primaries = heif_color_primaries_ITU_R_BT_709_5;
-    nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
-    nclx->matrix_coefficients = heif_matrix_coefficients(matrix);
-    nclx->full_range_flag = fullRange;
     QTemporaryDir work;
     const QString path = work.filePath("photo.heic");
-    const bool written = writeHeicPhoto(path, picture, heif_orientation(orientation), nclx);
-    heif_nclx_color_profile_free(nclx);
+    const bool written = writeHeicPhoto(path, picture, heif_orientation(orientation), bt709, fullRange);
     if (!written)
         QSKIP("libheif has no HEVC encoder here");
     const QImage jpeg = jpegOf(path);

@@ -2,6 +2,7 @@
 
 #include "HeifInput.h"
 #include "HeifTree.h"
+#include "HevcPlanes.h"
 #include "MediaProber.h"
 #include "Picture.h"
 #include "PlanarJpeg.h"
@@ -225,11 +226,6 @@ struct HeifHandleFree
     void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
 };
 
-struct HeifImageFree
-{
-    void operator()(heif_image* image) const { heif_image_release(image); }
-};
-
 // JFIF's YCbCr is BT.601's matrix over the full range; libheif converts a
 // photo that names no colours as such.
 bool holdsJfifColours(const heif_image_handle* handle)
@@ -245,29 +241,14 @@ bool holdsJfifColours(const heif_image_handle* handle)
     return jfif;
 }
 
-// The decoded picture's planes, where they are 8-bit 4:2:0 with room in
-// their rows for the JPEG blocks' edge.
-bool planesOf(heif_image* image, PlanarPicture* picture)
-{
-    if (heif_image_get_colorspace(image) != heif_colorspace_YCbCr || heif_image_get_chroma_format(image) != heif_chroma_420)
-        return false;
-    picture->width = heif_image_get_width(image, heif_channel_Y);
-    picture->height = heif_image_get_height(image, heif_channel_Y);
-    const heif_channel channels[] = {heif_channel_Y, heif_channel_Cb, heif_channel_Cr};
-    for (int c = 0; c < 3; ++c) {
-        const int width = c == 0 ? picture->width : (picture->width + 1) / 2;
-        picture->planes[c] = heif_image_get_plane(image, channels[c], &picture->strides[c]);
-        if (!picture->planes[c] || heif_image_get_bits_per_pixel_range(image, channels[c]) != 8
-            || picture->strides[c] < (width + 7) / 8 * 8)
-            return false;
-    }
-    return picture->width > 0 && picture->height > 0;
-}
+// A coded picture's data: a phone's 12-megapixel photo has 2-5 MB.
+constexpr uint64_t kMostCodedPictureBytes = 64 * 1024 * 1024;
 
-// A photo coded as one HEVC picture of JFIF's colours, 8 bits and opaque, as
-// a phone's is: its decoder's planes, turned as it shows, become the JPEG's
-// as they are, where the conversion through RGB spent more on colours and
-// copies than on the decode. Empty for any other photo, which goes that way.
+// A photo coded as one HEVC picture of JFIF's colours, 8-bit 4:2:0 and
+// opaque, as a phone's is: its decoder's planes, turned as it shows, become
+// the JPEG's as they are, where the conversion through RGB spent more on
+// colours and copies than on the decode. Empty for any other photo, which
+// goes that way.
 std::string convertPlanesToJpeg(ReadStream* stream, int64_t maxPixels)
 {
     HeifInput heif(stream);
@@ -277,23 +258,23 @@ std::string convertPlanesToJpeg(ReadStream* stream, int64_t maxPixels)
         || heif_context_get_image_handle(heif.context(), item, &opened).code != heif_error_Ok)
         return std::string();
     const std::unique_ptr<heif_image_handle, HeifHandleFree> handle(opened);
-    if (heif_image_handle_has_alpha_channel(opened) || heif_image_handle_get_luma_bits_per_pixel(opened) != 8
-        || heif_image_handle_get_chroma_bits_per_pixel(opened) != 8 || !holdsJfifColours(opened)
-        || !heifItemIsCoded(stream, item))
+    HeifCodedPicture coded;
+    if (heif_image_handle_has_alpha_channel(opened) || !holdsJfifColours(opened)
+        || !readHeifCodedPicture(stream, item, kMostCodedPictureBytes, &coded) || !HevcPlanes::holds8Bit420(coded))
         return std::string();
-    if (int64_t(heif_image_handle_get_width(opened)) * heif_image_handle_get_height(opened) > maxPixels
-        || !heif.decodable(opened, item))
+    const int width = heif_image_handle_get_width(opened);
+    const int height = heif_image_handle_get_height(opened);
+    if (int64_t(width) * height > maxPixels || !heif.decodable(opened, item))
         return "refused";
-    heif_image* decoded = nullptr;
-    if (heif_decode_image(opened, &decoded, heif_colorspace_YCbCr, heif_chroma_420, nullptr).code != heif_error_Ok)
+    HevcPlanes planes;
+    // A picture of another size than its file says is converted as libheif makes it.
+    if (!planes.decode(coded))
         return "refused";
-    const std::unique_ptr<heif_image, HeifImageFree> image(decoded);
-    PlanarPicture picture;
-    if (!planesOf(decoded, &picture))
+    if (planes.picture().width != width || planes.picture().height != height)
         return std::string();
-    if (ftruncate(kWorkerResultSlot, 0) != 0 || !writePlanarJpeg(picture, kJpegQuality, writeWorkerResult))
+    if (ftruncate(kWorkerResultSlot, 0) != 0 || !writePlanarJpeg(planes.picture(), kJpegQuality, writeWorkerResult))
         return "refused";
-    return "done " + std::to_string(picture.width) + " " + std::to_string(picture.height);
+    return "done " + std::to_string(width) + " " + std::to_string(height);
 }
 
 } // namespace

@@ -55,20 +55,72 @@ struct Destination
     }
 };
 
-// libjpeg reads each row to its blocks' edge: the samples past the width
-// repeat the last one, as its own edge padding does.
-void padRows(uint8_t* plane, int stride, int width, int height)
+// A plane's rows as libjpeg reads them: to their blocks' edge, the samples
+// past the width repeating the last one as its own edge padding does, and
+// rows past the bottom repeating the last row. Rows of a width of whole
+// blocks are read where they lie; others are copied out padded.
+class PaddedRows
 {
-    const int padded = (width + DCTSIZE - 1) / DCTSIZE * DCTSIZE;
-    for (int y = 0; y < height && padded > width; ++y) {
-        uint8_t* row = plane + ptrdiff_t(y) * stride;
-        std::memset(row + width, row[width - 1], size_t(padded - width));
+public:
+    PaddedRows(const uint8_t* plane, int stride, int width, int height, int rows)
+        : m_plane(plane)
+        , m_stride(stride)
+        , m_width(width)
+        , m_height(height)
+        , m_padded((width + DCTSIZE - 1) / DCTSIZE * DCTSIZE)
+        , m_rows(size_t(rows))
+    {
+        if (m_padded != width)
+            m_copies.resize(size_t(m_padded) * m_rows.size());
     }
-}
 
-// The rows of the whole picture, by libjpeg's passes of 16 luma rows;
-// rows past the bottom repeat the last one.
-bool writeRows(jpeg_compress_struct& compress, const PlanarPicture& picture, int quality)
+    // The rows from top on.
+    JSAMPARRAY from(int top)
+    {
+        for (size_t row = 0; row < m_rows.size(); ++row) {
+            const uint8_t* source = m_plane + ptrdiff_t(std::min(top + int(row), m_height - 1)) * m_stride;
+            if (m_copies.empty()) {
+                m_rows[row] = const_cast<JSAMPROW>(source);
+                continue;
+            }
+            JSAMPROW copy = m_copies.data() + row * size_t(m_padded);
+            std::memcpy(copy, source, size_t(m_width));
+            std::memset(copy + m_width, source[m_width - 1], size_t(m_padded - m_width));
+            m_rows[row] = copy;
+        }
+        return m_rows.data();
+    }
+
+private:
+    const uint8_t* m_plane;
+    int m_stride;
+    int m_width;
+    int m_height;
+    int m_padded;
+    std::vector<JSAMPROW> m_rows;
+    std::vector<JSAMPLE> m_copies;
+};
+
+constexpr int kLumaRows = 2 * DCTSIZE;
+
+// The picture's rows, each plane's.
+struct PictureRows
+{
+    explicit PictureRows(const PlanarPicture& picture)
+        : luma(picture.planes[0], picture.strides[0], picture.width, picture.height, kLumaRows)
+        , blue(picture.planes[1], picture.strides[1], (picture.width + 1) / 2, (picture.height + 1) / 2, DCTSIZE)
+        , red(picture.planes[2], picture.strides[2], (picture.width + 1) / 2, (picture.height + 1) / 2, DCTSIZE)
+    {
+    }
+
+    PaddedRows luma;
+    PaddedRows blue;
+    PaddedRows red;
+};
+
+// The rows of the whole picture, by libjpeg's passes of 16 luma rows. Holds
+// nothing to destroy: libjpeg's errors jump out of it.
+bool writeRows(jpeg_compress_struct& compress, const PlanarPicture& picture, PictureRows& rows, int quality)
 {
     compress.image_width = JDIMENSION(picture.width);
     compress.image_height = JDIMENSION(picture.height);
@@ -81,21 +133,9 @@ bool writeRows(jpeg_compress_struct& compress, const PlanarPicture& picture, int
     for (int c = 1; c < 3; ++c)
         compress.comp_info[c].h_samp_factor = compress.comp_info[c].v_samp_factor = 1;
     jpeg_start_compress(&compress, TRUE);
-    const int chromaHeight = (picture.height + 1) / 2;
-    constexpr int kLumaRows = 2 * DCTSIZE;
-    JSAMPROW luma[kLumaRows];
-    JSAMPROW blue[DCTSIZE];
-    JSAMPROW red[DCTSIZE];
-    JSAMPARRAY planes[3] = {luma, blue, red};
     while (compress.next_scanline < compress.image_height) {
         const int top = int(compress.next_scanline);
-        for (int row = 0; row < kLumaRows; ++row)
-            luma[row] = picture.planes[0] + ptrdiff_t(std::min(top + row, picture.height - 1)) * picture.strides[0];
-        for (int row = 0; row < DCTSIZE; ++row) {
-            const ptrdiff_t y = std::min(top / 2 + row, chromaHeight - 1);
-            blue[row] = picture.planes[1] + y * picture.strides[1];
-            red[row] = picture.planes[2] + y * picture.strides[2];
-        }
+        JSAMPARRAY planes[3] = {rows.luma.from(top), rows.blue.from(top / 2), rows.red.from(top / 2)};
         if (jpeg_write_raw_data(&compress, planes, kLumaRows) != kLumaRows)
             return false;
     }
@@ -105,19 +145,16 @@ bool writeRows(jpeg_compress_struct& compress, const PlanarPicture& picture, int
 
 } // namespace
 
-bool writePlanarJpeg(PlanarPicture picture, int quality, const JpegOutput& output)
+bool writePlanarJpeg(const PlanarPicture& picture, int quality, const JpegOutput& output)
 {
     if (picture.width <= 0 || picture.height <= 0)
         return false;
-    const int chromaWidth = (picture.width + 1) / 2;
-    padRows(picture.planes[0], picture.strides[0], picture.width, picture.height);
-    for (int c = 1; c < 3; ++c)
-        padRows(picture.planes[c], picture.strides[c], chromaWidth, (picture.height + 1) / 2);
     jpeg_compress_struct compress;
     ErrorJump error;
     compress.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jumpBack;
     Destination destination;
+    PictureRows rows(picture);
     destination.output = &output;
     destination.manager.init_destination = Destination::start;
     destination.manager.empty_output_buffer = Destination::empty;
@@ -126,7 +163,7 @@ bool writePlanarJpeg(PlanarPicture picture, int quality, const JpegOutput& outpu
     compress.dest = &destination.manager;
     volatile bool written = false;
     if (setjmp(error.back) == 0)
-        written = writeRows(compress, picture, quality);
+        written = writeRows(compress, picture, rows, quality);
     jpeg_destroy_compress(&compress);
     return written && !destination.failed;
 }

@@ -11,13 +11,12 @@
 namespace ravel {
 
 // 4:2:0 planes of 8-bit samples, full range, BT.601's matrix: as JFIF holds
-// them. Each plane's rows hold at least their width rounded up to 8 samples,
-// the samples past the width free to be overwritten.
+// them; the chroma planes have half the sides, rounded up.
 struct PlanarPicture
 {
     int width = 0;
     int height = 0;
-    uint8_t* planes[3] = {}; // Y, Cb, Cr
+    const uint8_t* planes[3] = {}; // Y, Cb, Cr
     int strides[3] = {};
 };
 
@@ -26,6 +25,6 @@ using JpegOutput = std::function<bool(const void* bytes, size_t size)>;
 
 // Writes the picture as a baseline JPEG of quality (libjpeg's scale, as Qt's
 // writer takes it); false when it could not be written.
-bool writePlanarJpeg(PlanarPicture picture, int quality, const JpegOutput& output);
+bool writePlanarJpeg(const PlanarPicture& picture, int quality, const JpegOutput& output);
 
 } // namespace ravel
