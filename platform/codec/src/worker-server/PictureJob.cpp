@@ -267,9 +267,9 @@ std::string convertPlanesToJpeg(ReadStream* stream, int64_t maxPixels)
     if (int64_t(width) * height > maxPixels || !heif.decodable(opened, item))
         return "refused";
     HevcPlanes planes;
-    // A picture of another size than its file says is converted as libheif makes it.
     if (!planes.decode(coded))
         return "refused";
+    // A picture of another size than its file says is converted as libheif makes it.
     if (planes.picture().width != width || planes.picture().height != height)
         return std::string();
     if (ftruncate(kWorkerResultSlot, 0) != 0 || !writePlanarJpeg(planes.picture(), kJpegQuality, writeWorkerResult))
