@@ -17,6 +17,8 @@ PACKAGES=(
     libavformat-dev libavcodec-dev libavutil-dev libavfilter-dev libswscale-dev libswresample-dev libheif-dev
     # animated WebP stickers, which FFmpeg does not decode
     libwebp-dev
+    # the media worker decodes a HEIC photo's planes and writes them as a JPEG file
+    libde265-dev libjpeg-dev
     libminizip-dev zlib1g-dev libcurl4-openssl-dev libogg-dev libpulse-dev
     # the media worker's system-call filter
     libseccomp-dev

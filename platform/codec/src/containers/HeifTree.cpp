@@ -476,6 +476,7 @@ private:
     uint64_t m_derivedPixels = 0; // the pictures grids, overlays and 'iden' items make
 
     friend class HeifGrid;
+    friend bool readHeifCodedPicture(ReadStream* stream, uint32_t item, uint64_t maxBytes, HeifCodedPicture* picture);
 };
 
 bool heifMetaAcceptable(ReadStream* stream)
@@ -533,18 +534,25 @@ bool HeifGrid::open(ReadStream* stream, uint32_t item)
     }
     if (int64_t(tileWidth) * columns < width || int64_t(tileHeight) * rows < height)
         return false;
-    transforms.clear();
-    for (const size_t index : grid.properties) {
-        const BoxHeader& property = m_tree->m_properties[index];
+    if (!transformsOf(*m_tree, item, &transforms))
+        return false;
+    m_item = item;
+    return true;
+}
+
+bool HeifGrid::transformsOf(const HeifTree& tree, uint32_t item, std::vector<Transform>* transforms)
+{
+    transforms->clear();
+    for (const size_t index : tree.m_items.at(item).properties) {
+        const BoxHeader& property = tree.m_properties[index];
         const bool has = property.end > property.body;
         if (property.type == fourCc("clap"))
             return false;
         if (property.type == fourCc("irot") && has)
-            transforms.push_back({false, (m_tree->m_meta[property.body] & 3) * 90});
+            transforms->push_back({false, (tree.m_meta[property.body] & 3) * 90});
         if (property.type == fourCc("imir") && has)
-            transforms.push_back({true, m_tree->m_meta[property.body] & 1});
+            transforms->push_back({true, tree.m_meta[property.body] & 1});
     }
-    m_item = item;
     return true;
 }
 
@@ -628,6 +636,34 @@ bool HeifGrid::tileFile(int index, std::vector<unsigned char>* file) const
     return m_tree->m_stream->readAt(static_cast<int64_t>(tile.dataOffset), file->data() + at,
                                     static_cast<int64_t>(tile.dataLength))
         == static_cast<int64_t>(tile.dataLength);
+}
+
+bool readHeifCodedPicture(ReadStream* stream, uint32_t item, uint64_t maxBytes, HeifCodedPicture* picture)
+{
+    HeifTree tree(stream);
+    if (!stream || !tree.read())
+        return false;
+    const auto found = tree.m_items.find(item);
+    if (found == tree.m_items.end())
+        return false;
+    const HeifTree::Item& coded = found->second;
+    if (coded.type != fourCc("hvc1") || coded.method != 0 || coded.extents != 1 || coded.dataLength == 0
+        || coded.dataLength > maxBytes || !coded.auxiliaries.empty()
+        || !HeifGrid::transformsOf(tree, item, &picture->transforms))
+        return false;
+    picture->configuration.clear();
+    for (const size_t index : coded.properties) {
+        const BoxHeader& property = tree.m_properties[index];
+        if (property.type == fourCc("hvcC"))
+            picture->configuration.assign(tree.m_meta.begin() + static_cast<ptrdiff_t>(property.body),
+                                          tree.m_meta.begin() + static_cast<ptrdiff_t>(property.end));
+    }
+    picture->lengthSize = coded.nalLengthSize;
+    picture->data.resize(coded.dataLength);
+    return !picture->configuration.empty()
+        && stream->readAt(static_cast<int64_t>(coded.dataOffset), picture->data.data(),
+                          static_cast<int64_t>(coded.dataLength))
+        == static_cast<int64_t>(coded.dataLength);
 }
 
 } // namespace ravel

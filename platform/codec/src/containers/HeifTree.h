@@ -48,6 +48,10 @@ public:
     // The tile at index, row by row, as a HEIF file.
     bool tileFile(int index, std::vector<unsigned char>* file) const;
 
+    // The item's turns and mirrors, in the order it applies them; false
+    // where it is cropped.
+    static bool transformsOf(const HeifTree& tree, uint32_t item, std::vector<Transform>* transforms);
+
     int rows = 0;
     int columns = 0;
     int width = 0; // the grid's output before its transforms
@@ -60,5 +64,20 @@ private:
     std::unique_ptr<HeifTree> m_tree;
     uint32_t m_item = 0;
 };
+
+// A picture coded as one HEVC stream of its own, as a decoder takes it: the
+// 'hvcC' box's body (its parameter sets) and the item's data, whose units each
+// begin with their length in lengthSize bytes.
+struct HeifCodedPicture
+{
+    std::vector<unsigned char> configuration;
+    std::vector<unsigned char> data;
+    int lengthSize = 4;
+    std::vector<HeifGrid::Transform> transforms;
+};
+
+// False unless the item is such a picture in one extent of the file, of at
+// most maxBytes, with no planes of its own (alpha) and not cropped.
+bool readHeifCodedPicture(ReadStream* stream, uint32_t item, uint64_t maxBytes, HeifCodedPicture* picture);
 
 } // namespace ravel

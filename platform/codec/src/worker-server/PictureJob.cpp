@@ -1,7 +1,11 @@
 #include "PictureJob.h"
 
+#include "HeifInput.h"
+#include "HeifTree.h"
+#include "HevcPlanes.h"
 #include "MediaProber.h"
 #include "Picture.h"
+#include "PlanarJpeg.h"
 #include "ReadStream.h"
 #include "WorkerJobs.h"
 #include "ravel_codec.h"
@@ -22,6 +26,7 @@
 #include <cstring>
 #include <memory>
 
+#include <libheif/heif.h>
 #include <malloc.h>
 
 #include <sys/mman.h>
@@ -153,6 +158,13 @@ bool readsThroughProber()
     return length > 12 && (WebpAnimation::isWebp(head, size_t(length)) || std::memcmp(head + 4, "ftyp", 4) == 0);
 }
 
+// A HEIF file's primary picture, where it is not its first.
+void selectPrimary(MediaProber& prober)
+{
+    if (const MediaProber::Metadata* primary = prober.metadata("thumbnail_index"))
+        prober.selectImage(std::atoi(reinterpret_cast<const char*>(primary->bytes.data())) - 1);
+}
+
 std::string decodeThroughProber(const QSize& box, qint64 maxPixels)
 {
     MediaProber prober;
@@ -160,9 +172,7 @@ std::string decodeThroughProber(const QSize& box, qint64 maxPixels)
     if (!prober.open(ReadStream::openView(kWorkerFileSlot, "0"))
         || (prober.formatName() != "HEIC" && prober.formatName() != "webp_pipe"))
         return "refused";
-    // A HEIF file's primary picture, where it is not its first.
-    if (const MediaProber::Metadata* primary = prober.metadata("thumbnail_index"))
-        prober.selectImage(std::atoi(reinterpret_cast<const char*>(primary->bytes.data())) - 1);
+    selectPrimary(prober);
     const QSize full(prober.width(), prober.height());
     if (full.isEmpty())
         return "refused";
@@ -206,6 +216,65 @@ QImage pictureOfBmp(unsigned char* bmp)
     painter.drawImage(0, 0, picture);
     painter.end();
     return flat;
+}
+
+// Qt's JPEG writer's default quality, which the export's JPEG files have.
+constexpr int kJpegQuality = 75;
+
+struct HeifHandleFree
+{
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+
+// JFIF's YCbCr is BT.601's matrix over the full range; libheif converts a
+// photo that names no colours as such.
+bool holdsJfifColours(const heif_image_handle* handle)
+{
+    heif_color_profile_nclx* nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok)
+        return true;
+    const heif_matrix_coefficients matrix = nclx->matrix_coefficients;
+    const bool jfif = nclx->full_range_flag
+        && (matrix == heif_matrix_coefficients_ITU_R_BT_601_6 || matrix == heif_matrix_coefficients_ITU_R_BT_470_6_System_B_G
+            || matrix == heif_matrix_coefficients_unspecified);
+    heif_nclx_color_profile_free(nclx);
+    return jfif;
+}
+
+// A coded picture's data: a phone's 12-megapixel photo has 2-5 MB.
+constexpr uint64_t kMostCodedPictureBytes = 64 * 1024 * 1024;
+
+// A photo coded as one HEVC picture of JFIF's colours, 8-bit 4:2:0 and
+// opaque, as a phone's is: its decoder's planes, turned as it shows, become
+// the JPEG's as they are, where the conversion through RGB spent more on
+// colours and copies than on the decode. Empty for any other photo, which
+// goes that way.
+std::string convertPlanesToJpeg(ReadStream* stream, int64_t maxPixels)
+{
+    HeifInput heif(stream);
+    heif_item_id item = 0;
+    heif_image_handle* opened = nullptr;
+    if (!heif.open() || heif_context_get_primary_image_ID(heif.context(), &item).code != heif_error_Ok
+        || heif_context_get_image_handle(heif.context(), item, &opened).code != heif_error_Ok)
+        return std::string();
+    const std::unique_ptr<heif_image_handle, HeifHandleFree> handle(opened);
+    HeifCodedPicture coded;
+    if (heif_image_handle_has_alpha_channel(opened) || !holdsJfifColours(opened)
+        || !readHeifCodedPicture(stream, item, kMostCodedPictureBytes, &coded) || !HevcPlanes::holds8Bit420(coded))
+        return std::string();
+    const int width = heif_image_handle_get_width(opened);
+    const int height = heif_image_handle_get_height(opened);
+    if (int64_t(width) * height > maxPixels || !heif.decodable(opened, item))
+        return "refused";
+    HevcPlanes planes;
+    if (!planes.decode(coded))
+        return "refused";
+    // A picture of another size than its file says is converted as libheif makes it.
+    if (planes.picture().width != width || planes.picture().height != height)
+        return std::string();
+    if (ftruncate(kWorkerResultSlot, 0) != 0 || !writePlanarJpeg(planes.picture(), kJpegQuality, writeWorkerResult))
+        return "refused";
+    return "done " + std::to_string(width) + " " + std::to_string(height);
 }
 
 } // namespace
@@ -285,9 +354,16 @@ std::string convertToJpeg(const std::string& argument)
     if (std::sscanf(argument.c_str(), "%lld", &maxPixels) != 1 || maxPixels <= 0)
         return "refused";
     const StreamPtr stream(ReadStream::openView(kWorkerFileSlot, "0"));
+    if (!stream)
+        return "refused";
+    const std::string planar = convertPlanesToJpeg(stream.get(), maxPixels);
+    if (!planar.empty())
+        return planar;
     MediaProber prober;
-    if (!stream || !prober.open(stream.get()) || prober.formatName() != "HEIC" || !prober.hasPicture()
-        || int64_t(prober.width()) * prober.height() > maxPixels)
+    if (!prober.open(stream.get()) || prober.formatName() != "HEIC" || !prober.hasPicture())
+        return "refused";
+    selectPrimary(prober);
+    if (int64_t(prober.width()) * prober.height() > maxPixels)
         return "refused";
     // At its own size, as the prober turns it.
     const std::unique_ptr<unsigned char, decltype(&std::free)> bmp(prober.decodeFrame(0, 0, 0), &std::free);

@@ -21,9 +21,10 @@ void preparePictureJobs();
 // the result, FORMAT a DEVCODEC_IMAGE_ value; or "refused".
 std::string decodePicture(const std::string& argument);
 
-// The job "picture-jpeg:PIXELS": a HEIC photo of at most PIXELS decoded at
-// its own size, turned as it shows, its transparency over white, written to
-// the result as a JPEG file (Qt's writer, its default quality), so that the
+// The job "picture-jpeg:PIXELS": a HEIC photo's main picture of at most
+// PIXELS decoded at its own size, turned as it shows, its transparency over
+// white, written to the result as a JPEG file (Qt's writer's default
+// quality; a phone's photo its decoder's planes as they are), so that the
 // program never holds the decoded picture. Answers "done WIDTH HEIGHT", or
 // "refused".
 std::string convertToJpeg(const std::string& argument);

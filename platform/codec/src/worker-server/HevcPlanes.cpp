@@ -1,0 +1,126 @@
+#include "HevcPlanes.h"
+
+#include "Picture.h"
+
+#include <libde265/de265.h>
+
+namespace ravel {
+
+namespace {
+
+// In an 'hvcC' body: the chroma format and bit depths, then the unit arrays.
+constexpr size_t kChromaFormatAt = 16;
+constexpr size_t kArraysAt = 22;
+
+uint32_t bigEndian(const unsigned char* bytes, int length)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < length; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+} // namespace
+
+HevcPlanes::~HevcPlanes()
+{
+    if (m_decoder)
+        de265_free_decoder(m_decoder);
+}
+
+bool HevcPlanes::holds8Bit420(const HeifCodedPicture& coded)
+{
+    const std::vector<unsigned char>& c = coded.configuration;
+    return c.size() > kArraysAt && (c[kChromaFormatAt] & 3) == 1 && (c[kChromaFormatAt + 1] & 7) == 0
+        && (c[kChromaFormatAt + 2] & 7) == 0;
+}
+
+bool HevcPlanes::pushUnits(const HeifCodedPicture& coded)
+{
+    const std::vector<unsigned char>& c = coded.configuration;
+    size_t at = kArraysAt + 1;
+    for (int array = 0; array < c[kArraysAt]; ++array) {
+        if (at + 3 > c.size())
+            return false;
+        const uint32_t units = bigEndian(&c[at + 1], 2);
+        at += 3;
+        for (uint32_t unit = 0; unit < units; ++unit) {
+            if (at + 2 > c.size() || bigEndian(&c[at], 2) > c.size() - at - 2)
+                return false;
+            const uint32_t length = bigEndian(&c[at], 2);
+            if (!de265_isOK(de265_push_NAL(m_decoder, &c[at + 2], int(length), 0, nullptr)))
+                return false;
+            at += 2 + length;
+        }
+    }
+    const std::vector<unsigned char>& data = coded.data;
+    const size_t lengthSize = size_t(coded.lengthSize);
+    for (size_t unit = 0; unit < data.size();) {
+        if (lengthSize > data.size() - unit || bigEndian(&data[unit], coded.lengthSize) > data.size() - unit - lengthSize)
+            return false;
+        const uint32_t length = bigEndian(&data[unit], coded.lengthSize);
+        if (!de265_isOK(de265_push_NAL(m_decoder, &data[unit + lengthSize], int(length), 0, nullptr)))
+            return false;
+        unit += lengthSize + length;
+    }
+    return de265_isOK(de265_flush_data(m_decoder));
+}
+
+bool HevcPlanes::decode(const HeifCodedPicture& coded)
+{
+    if (m_decoder || !holds8Bit420(coded))
+        return false;
+    m_decoder = de265_new_decoder();
+    if (!m_decoder || !pushUnits(coded))
+        return false;
+    const de265_image* image = nullptr;
+    int more = 1;
+    while (more && !image) {
+        const de265_error error = de265_decode(m_decoder, &more);
+        if (!de265_isOK(error) && error != DE265_ERROR_WAITING_FOR_INPUT_DATA)
+            return false;
+        image = de265_get_next_picture(m_decoder);
+    }
+    if (!image || de265_get_chroma_format(image) != de265_chroma_420)
+        return false;
+    for (int c = 0; c < 3; ++c) {
+        m_sides[c][0] = de265_get_image_width(image, c);
+        m_sides[c][1] = de265_get_image_height(image, c);
+        m_picture.planes[c] = de265_get_image_plane(image, c, &m_picture.strides[c]);
+        if (!m_picture.planes[c] || de265_get_bits_per_pixel(image, c) != 8 || m_sides[c][0] <= 0 || m_sides[c][1] <= 0)
+            return false;
+    }
+    m_picture.width = m_sides[0][0];
+    m_picture.height = m_sides[0][1];
+    for (const HeifGrid::Transform& transform : coded.transforms)
+        turn(transform);
+    return true;
+}
+
+void HevcPlanes::turn(const HeifGrid::Transform& transform)
+{
+    // A turn counter-clockwise; a mirror by its axis, 0 top to bottom (as
+    // libheif takes it), else left to right: turnPlane's clockwise turn, then
+    // its mirror left to right.
+    int clockwise = transform.mirror ? 0 : (360 - transform.value) % 360;
+    const bool mirror = transform.mirror;
+    if (transform.mirror && transform.value == 0)
+        clockwise = 180;
+    for (int c = 0; c < 3; ++c) {
+        const int width = m_sides[c][0];
+        const int height = m_sides[c][1];
+        const int turnedWidth = swapsSides(clockwise) ? height : width;
+        std::vector<uint8_t> turned(size_t(width) * size_t(height));
+        turnPlane<uint8_t>(m_picture.planes[c], m_picture.strides[c], width, height, clockwise, mirror, turned.data(),
+                           turnedWidth);
+        m_turned[c].swap(turned);
+        m_picture.planes[c] = m_turned[c].data();
+        m_picture.strides[c] = turnedWidth;
+        m_sides[c][0] = turnedWidth;
+        m_sides[c][1] = swapsSides(clockwise) ? width : height;
+    }
+    m_picture.width = m_sides[0][0];
+    m_picture.height = m_sides[0][1];
+}
+
+} // namespace ravel
