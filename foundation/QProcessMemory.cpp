@@ -22,6 +22,11 @@ void setHeapPolicy()
     // and the small blocks made among them keep its pages after Back.
     constexpr int kOwnPagesFrom = 256 * 1024;
     mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
+    // Each thread that mallocs would get a heap of its own (up to eight a
+    // core), each keeping its freed pages: the scan's tree builders and the
+    // export's copiers left several MB each. Two heaps cost little time; one
+    // makes the tree builders wait on each other.
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 

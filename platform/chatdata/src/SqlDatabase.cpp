@@ -128,7 +128,9 @@ bool SqlDatabase::openReadOnly(const std::string& path)
     const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     const int result = sqlite3_open_v2(immutableUri(path).c_str(), &database, flags, TemporaryFileVfs::name());
     m_database.reset(database);
-    return result == SQLITE_OK;
+    // The system's file cache holds the file already: a page cache of its
+    // own (2 MB a database by default) would only hold copies.
+    return result == SQLITE_OK && execute("PRAGMA cache_size = -256");
 }
 
 bool SqlDatabase::openBytes(const std::string& bytes)
