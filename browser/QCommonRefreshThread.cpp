@@ -8,6 +8,7 @@
 #include "QWorkerThreadsAtExit.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QThread>
 #include <QTimer>
 
@@ -35,7 +36,14 @@ QCommonRefreshThread::QCommonRefreshThread(QObject* parent)
             Qt::QueuedConnection);
 }
 
-QCommonRefreshThread::~QCommonRefreshThread() { destroy(); }
+QCommonRefreshThread::~QCommonRefreshThread()
+{
+    destroy();
+    // Files of nodes released while their picture was still under way.
+    const std::lock_guard<std::mutex> locker(m_lock);
+    for (const QString& path : qAsConst(m_thumbnailFiles))
+        QFile::remove(path);
+}
 
 void QCommonRefreshThread::setTempPath(const QString& path)
 {
@@ -80,6 +88,17 @@ QCommonRefreshThread::Source QCommonRefreshThread::sourceOf(IBaseChunk* chunk) c
 bool QCommonRefreshThread::isQueued(IBaseChunk* chunk, quint64 ticket) const
 {
     return ticket != 0 && sourceOf(chunk).ticket == ticket;
+}
+
+void QCommonRefreshThread::removeThumbnailFile(IBaseChunk* chunk)
+{
+    QString path;
+    {
+        const std::lock_guard<std::mutex> locker(m_lock);
+        path = m_thumbnailFiles.take(chunk);
+    }
+    if (!path.isEmpty())
+        QFile::remove(path);
 }
 
 std::shared_ptr<QMediaJobCancel> QCommonRefreshThread::cancel() const
@@ -147,7 +166,13 @@ void QCommonRefreshThread::lockData(IBaseChunk* chunk)
     }
     // A thumbnail shows a chat's picture: a new file only the user may read,
     // never written through a link or into a file that is already there.
-    QFileUtil::savePrivateImage(*picture, path, "JPG");
+    if (QFileUtil::savePrivateImage(*picture, path, "JPG")) {
+        const std::lock_guard<std::mutex> locker(m_lock);
+        const QString older = m_thumbnailFiles.value(chunk);
+        if (!older.isEmpty())
+            QFile::remove(older);
+        m_thumbnailFiles.insert(chunk, path);
+    }
     QWorkerThreadsAtExit::post([&] { emit emitPictureMade(chunk, source.ticket, *picture); });
 }
 
@@ -232,6 +257,7 @@ void QCommonRefreshThread::release(IBaseChunk* chunk)
         const std::lock_guard<std::mutex> locker(m_lock);
         m_sources.remove(chunk);
     }
+    removeThumbnailFile(chunk);
     const auto found = m_pictures.find(chunk);
     if (found == m_pictures.end())
         return;

@@ -26,6 +26,8 @@ class QTKViewImageRegistry;
 // tried again a little later behind the rows asked for meanwhile, a few
 // times: a hostile file that only ever runs out of time costs no more than
 // that. Stopping the worker cancels its jobs in the media worker.
+// A node's thumbnail file lives as long as its picture: releasing the node,
+// or deleting the worker, removes it.
 class QCommonRefreshThread : public QTKBaseViewDataRefresh
 {
     Q_OBJECT
@@ -89,12 +91,15 @@ private:
     bool isQueued(IBaseChunk* chunk, quint64 ticket) const;
     // GUI thread: the node's picture goes, and its queueing.
     void release(IBaseChunk* chunk);
+    void removeThumbnailFile(IBaseChunk* chunk);
     std::shared_ptr<QMediaJobCancel> cancel() const;
 
     mutable std::mutex m_lock;
     QString m_tempPath;
     QHash<IBaseChunk*, Source> m_sources;
     quint64 m_lastTicket = 0;
+    // Thumbnail files written and not yet removed, by node.
+    QHash<IBaseChunk*, QString> m_thumbnailFiles;
     // The workers' jobs run under it; replaced when they are asked to stop.
     std::shared_ptr<QMediaJobCancel> m_cancel;
     // GUI thread only.

@@ -6,7 +6,15 @@
 
 #include "QRecordText.h"
 
+#include <algorithm>
+#include <cctype>
 #include <unordered_set>
+
+namespace {
+constexpr char kPhoneJidSuffix[] = "@s.whatsapp.net";
+// Longer than any phone number: such an id is not one.
+constexpr std::size_t kMostNumberDigits = 32;
+} // namespace
 
 QChatTreeBuilder::QChatTreeBuilder(QResultPathFilter& paths, bool quickMode, bool datesWithSeconds,
                                    unsigned long long category, unsigned long long filterBit,
@@ -99,7 +107,7 @@ QWhatsappMessageNode* QChatTreeBuilder::parserSessionData(const Chat* chat,
         }
     }
 
-    takeSummaryOfLastMessage(session);
+    takeSummaryOfLastMessage(session, numberOf(chat, *session));
     QStringList contacts;
     for (const std::string& sender : senders)
         contacts << QString::fromStdString(sender);
@@ -109,7 +117,25 @@ QWhatsappMessageNode* QChatTreeBuilder::parserSessionData(const Chat* chat,
     return session;
 }
 
-void QChatTreeBuilder::takeSummaryOfLastMessage(QWhatsappMessageNode* chat)
+std::string QChatTreeBuilder::numberOf(const Chat* chat, const QWhatsappMessageNode& node)
+{
+    // A one-to-one chat's id is the other side's phone number at the chat
+    // server; any other chat is known by its name only.
+    const char* id = nullptr;
+    if (node.getIsBroadcast() || !devdata_chat_get_id(chat, &id) || !id)
+        return node.getMessageName();
+    const std::string jid(id);
+    const std::size_t suffix = sizeof(kPhoneJidSuffix) - 1;
+    if (jid.size() <= suffix || jid.size() - suffix > kMostNumberDigits
+        || jid.compare(jid.size() - suffix, suffix, kPhoneJidSuffix) != 0)
+        return node.getMessageName();
+    const std::string digits = jid.substr(0, jid.size() - suffix);
+    const bool phone =
+        std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+    return phone ? digits : node.getMessageName();
+}
+
+void QChatTreeBuilder::takeSummaryOfLastMessage(QWhatsappMessageNode* chat, const std::string& number)
 {
     const int days = chat->getChildrenCount();
     QTreeNode* lastDay = days > 0 ? chat->getChildren(static_cast<unsigned int>(days - 1)) : nullptr;
@@ -117,7 +143,7 @@ void QChatTreeBuilder::takeSummaryOfLastMessage(QWhatsappMessageNode* chat)
     auto* last = messages > 0 ? static_cast<QWhatsappMessageNode*>(lastDay->getChildren(messages - 1)) : nullptr;
     if (!last)
         return;
-    chat->setNumber(chat->getMessageName());
+    chat->setNumber(number);
     chat->setMessage(last->getMessage());
     chat->setMSGDate(last->getMSGDate());
     chat->setMSGTime(last->getMSGTime());

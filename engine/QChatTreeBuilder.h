@@ -36,7 +36,9 @@ private:
     QWhatsappMessageNode* createMessageNode(const ChatMessage* message);
     static QWhatsappMessageNode* createMessageDateNode(const std::string& day, long long value, double sortValue);
     void setCategories(QWhatsappMessageNode* node) const;
-    static void takeSummaryOfLastMessage(QWhatsappMessageNode* chat);
+    // The phone number of a one-to-one chat, else the chat's name.
+    static std::string numberOf(const Chat* chat, const QWhatsappMessageNode& node);
+    static void takeSummaryOfLastMessage(QWhatsappMessageNode* chat, const std::string& number);
 
     QResultPathFilter& m_paths;
     QAttachmentNodeBuilder m_attachments;

@@ -170,7 +170,10 @@ void QBackupFileFunctionWgt::onBtnBack()
         if (m_state != asked)
             return;
     }
-    showPageState(m_state == PagePreview || m_state == PageStart ? PageList : PageStart);
+    // A backup the run found damaged is not offered again: back to the list, which refuses it.
+    const bool leaveBackup = m_state == PagePreview || m_state == PageStart
+        || (m_state == PageFail && runFoundBackupDamaged());
+    showPageState(leaveBackup ? PageList : PageStart);
 }
 
 void QBackupFileFunctionWgt::OnBtnRetry()

@@ -1,8 +1,9 @@
 // The thumbnail worker over the photos of a real scan and over many small
 // pictures: pictures reach the nodes on the GUI thread through the page's
 // image registry, paths from the parser stay, the buffer frees its oldest
-// picture, deleting the worker frees all of them, thumbnail files are private
-// and named uniquely, and a worker without a folder makes none.
+// picture, deleting the worker frees all of them, thumbnail files are private,
+// named uniquely and removed with their picture, and a worker without a folder
+// makes none.
 
 #include "QAppFileNode.h"
 #include "QTKViewImageRegistry.h"
@@ -183,6 +184,8 @@ void TestRefreshWorker::fullBufferFreesTheOldestPicture()
     // The release is handed to the GUI thread as well.
     QTRY_VERIFY(nodes.first()->GetImage().empty());
     QVERIFY(pictureId(nodes.last()) != 0);
+    // Its thumbnail file went with it.
+    QVERIFY(thumbnailFiles().size() <= QTKBaseViewDataRefresh::kBufferMax + 1);
     int held = 0;
     for (IBaseChunk* node : nodes)
         held += m_registry->image(pictureId(node)).isNull() ? 0 : 1;
@@ -203,11 +206,13 @@ void TestRefreshWorker::deletingTheWorkerFreesEveryPicture()
     QList<quint64> ids;
     for (IBaseChunk* node : nodes)
         ids << pictureId(node);
+    QCOMPARE(thumbnailFiles().size(), nodes.size());
     m_worker.reset();
     for (int at = 0; at < nodes.size(); ++at) {
         QVERIFY(nodes.at(at)->GetImage().empty());
         QVERIFY(m_registry->image(ids.at(at)).isNull());
     }
+    QVERIFY(thumbnailFiles().isEmpty());
 }
 
 void TestRefreshWorker::refreshReportsTheRowOfTheNode()

@@ -215,7 +215,8 @@ void TestChatTree::chatTreeHoldsDaysMessagesAndAttachments()
     QWhatsappMessageNode* anna = m_fixtureNodes.chat("Anna");
     QVERIFY(anna);
     QCOMPARE(anna->getItemName(), std::string());  // no text on the last message, a call
-    QCOMPARE(anna->getNumber(), std::string("Anna"));
+    // A one-to-one chat's number is the phone number of its id, not its name.
+    QCOMPARE(anna->getNumber(), std::string("4915112345678"));
     QVERIFY(!anna->getIsBroadcast());
     QCOMPARE(anna->getDataCategory(), 0x8000ULL);
     QCOMPARE(anna->getMSGTime(), std::string("09:21"));
@@ -341,6 +342,7 @@ void TestChatTree::groupAndEmptyChats()
     QCOMPARE(child(day, 0)->getContactName(), std::string("Carl"));
     QVERIFY(child(day, 2)->getIsAbnormal());
     QCOMPARE(family->getMessage(), std::string("Carl added Dora"));
+    QCOMPARE(family->getNumber(), std::string("Family"));
 
     // A chat without messages is still there, with its deleted flag and no dates.
     QWhatsappMessageNode* eve = m_fixtureNodes.chat("Eve");

@@ -1084,6 +1084,15 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
     flow.showState(6);
 
     failPageFollowsTheLanguage(flow, damaged);
+
+    // Back leads to the list, never to a start page that would restore the damaged backup again;
+    // and the list refuses to choose it.
+    QTest::mouseClick(flow.failPage()->backButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 1);
+    QModalDialogAnswer refused(QStringLiteral("OK"), QStringLiteral("QTextMessageBox"), 10000);
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    QVERIFY(refused.answered());
+    QCOMPARE(flow->pageState(), 1);
 }
 
 void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed_data()
