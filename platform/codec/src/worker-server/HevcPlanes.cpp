@@ -1,5 +1,6 @@
 #include "HevcPlanes.h"
 
+#include "IsoBoxes.h"
 #include "Picture.h"
 
 #include <libde265/de265.h>
@@ -11,14 +12,8 @@ namespace {
 // In an 'hvcC' body: the chroma format and bit depths, then the unit arrays.
 constexpr size_t kChromaFormatAt = 16;
 constexpr size_t kArraysAt = 22;
-
-uint32_t bigEndian(const unsigned char* bytes, int length)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < length; ++i)
-        value = value << 8 | bytes[i];
-    return value;
-}
+// Before each unit of the parameter sets, its length.
+constexpr int kSetLengthSize = 2;
 
 } // namespace
 
@@ -35,6 +30,18 @@ bool HevcPlanes::holds8Bit420(const HeifCodedPicture& coded)
         && (c[kChromaFormatAt + 2] & 7) == 0;
 }
 
+bool HevcPlanes::pushUnit(const std::vector<unsigned char>& bytes, size_t& at, int lengthSize)
+{
+    const size_t size = size_t(lengthSize);
+    if (size > bytes.size() - at || bigEndian(&bytes[at], lengthSize) > bytes.size() - at - size)
+        return false;
+    const uint32_t length = bigEndian(&bytes[at], lengthSize);
+    if (!de265_isOK(de265_push_NAL(m_decoder, &bytes[at + size], int(length), 0, nullptr)))
+        return false;
+    at += size + length;
+    return true;
+}
+
 bool HevcPlanes::pushUnits(const HeifCodedPicture& coded)
 {
     const std::vector<unsigned char>& c = coded.configuration;
@@ -45,23 +52,13 @@ bool HevcPlanes::pushUnits(const HeifCodedPicture& coded)
         const uint32_t units = bigEndian(&c[at + 1], 2);
         at += 3;
         for (uint32_t unit = 0; unit < units; ++unit) {
-            if (at + 2 > c.size() || bigEndian(&c[at], 2) > c.size() - at - 2)
+            if (!pushUnit(c, at, kSetLengthSize))
                 return false;
-            const uint32_t length = bigEndian(&c[at], 2);
-            if (!de265_isOK(de265_push_NAL(m_decoder, &c[at + 2], int(length), 0, nullptr)))
-                return false;
-            at += 2 + length;
         }
     }
-    const std::vector<unsigned char>& data = coded.data;
-    const size_t lengthSize = size_t(coded.lengthSize);
-    for (size_t unit = 0; unit < data.size();) {
-        if (lengthSize > data.size() - unit || bigEndian(&data[unit], coded.lengthSize) > data.size() - unit - lengthSize)
+    for (size_t unit = 0; unit < coded.data.size();) {
+        if (!pushUnit(coded.data, unit, coded.lengthSize))
             return false;
-        const uint32_t length = bigEndian(&data[unit], coded.lengthSize);
-        if (!de265_isOK(de265_push_NAL(m_decoder, &data[unit + lengthSize], int(length), 0, nullptr)))
-            return false;
-        unit += lengthSize + length;
     }
     return de265_isOK(de265_flush_data(m_decoder));
 }

@@ -30,6 +30,9 @@ public:
 
 private:
     bool pushUnits(const HeifCodedPicture& coded);
+    // The unit at bytes[at], after its length of lengthSize bytes; at moves past
+    // it. False when it runs past the end or the decoder refuses it.
+    bool pushUnit(const std::vector<unsigned char>& bytes, size_t& at, int lengthSize);
     void turn(const HeifGrid::Transform& transform);
 
     void* m_decoder = nullptr; // libde265's decoder context, an opaque pointer
