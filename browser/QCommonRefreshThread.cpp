@@ -40,8 +40,12 @@ QCommonRefreshThread::~QCommonRefreshThread()
 {
     destroy();
     // Files of nodes released while their picture was still under way.
-    const std::lock_guard<std::mutex> locker(m_lock);
-    for (const QString& path : qAsConst(m_thumbnailFiles))
+    QHash<IBaseChunk*, QString> files;
+    {
+        const std::lock_guard<std::mutex> locker(m_lock);
+        files.swap(m_thumbnailFiles);
+    }
+    for (const QString& path : qAsConst(files))
         QFile::remove(path);
 }
 
@@ -167,11 +171,15 @@ void QCommonRefreshThread::lockData(IBaseChunk* chunk)
     // A thumbnail shows a chat's picture: a new file only the user may read,
     // never written through a link or into a file that is already there.
     if (QFileUtil::savePrivateImage(*picture, path, "JPG")) {
-        const std::lock_guard<std::mutex> locker(m_lock);
-        const QString older = m_thumbnailFiles.value(chunk);
+        QString older;
+        {
+            // The GUI thread takes this lock: no file is removed under it.
+            const std::lock_guard<std::mutex> locker(m_lock);
+            older = m_thumbnailFiles.value(chunk);
+            m_thumbnailFiles.insert(chunk, path);
+        }
         if (!older.isEmpty())
             QFile::remove(older);
-        m_thumbnailFiles.insert(chunk, path);
     }
     QWorkerThreadsAtExit::post([&] { emit emitPictureMade(chunk, source.ticket, *picture); });
 }
