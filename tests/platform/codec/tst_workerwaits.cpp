@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 #include <vector>
@@ -32,15 +33,32 @@ constexpr qint64 kMarginMilliseconds = 2000;
 constexpr qint64 kBusyMachineMilliseconds = 6000;
 constexpr qint64 kAnsweredWithinMilliseconds = kTrickleCapMilliseconds + kMarginMilliseconds + kBusyMachineMilliseconds;
 
-// The files server (a child of this process) and its one running job (its
-// child), found while the job runs; false when none shows within a while.
-bool findJob(pid_t* server, pid_t* job)
+// Every job of the files servers (children of this process) running now.
+std::vector<pid_t> jobsNow()
+{
+    std::vector<pid_t> jobs;
+    for (const pid_t server : childrenOf(getpid())) {
+        for (const pid_t job : childrenOf(server))
+            jobs.push_back(job);
+    }
+    return jobs;
+}
+
+// The files server and its one new running job (none of earlier: a job of the
+// row before may still be ending), found while the job runs; false when none
+// shows within a while.
+bool findJob(const std::vector<pid_t>& earlier, pid_t* server, pid_t* job)
 {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < kTrickleCapMilliseconds / 2) {
         for (const pid_t candidate : childrenOf(getpid())) {
-            const std::vector<pid_t> jobs = childrenOf(candidate);
+            std::vector<pid_t> jobs = childrenOf(candidate);
+            jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
+                                      [&earlier](pid_t id) {
+                                          return std::find(earlier.begin(), earlier.end(), id) != earlier.end();
+                                      }),
+                       jobs.end());
             if (jobs.size() == 1) {
                 *server = candidate;
                 *job = jobs.front();
@@ -117,11 +135,12 @@ void TestWorkerWaits::stoppedJobIsAnsweredByItsDeadline()
     QFETCH(bool, stopServer);
     QFETCH(bool, stopJob);
     QFETCH(int, tried);
+    const std::vector<pid_t> earlier = jobsNow();
     const auto answeredBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnsweredWithinMilliseconds);
     std::future<Answer> asked = tryOnThread("trickle");
     pid_t serverId = -1;
     pid_t jobId = -1;
-    const bool found = findJob(&serverId, &jobId);
+    const bool found = findJob(earlier, &serverId, &jobId);
     const HeldProcess server(serverId);
     const HeldProcess job(jobId);
     const bool stopped = found && server.held() && job.held() && (!stopServer || server.signal(SIGSTOP))
@@ -138,21 +157,23 @@ void TestWorkerWaits::stoppedJobIsAnsweredByItsDeadline()
     QVERIFY(answer.late);
 }
 
-// A thread that joined a cancel runs a job; the job and its server are
-// stopped, so that nothing but the cancel can end the wait. Triggered from
+// A thread that joined a cancel runs a job; its server and the job are
+// stopped (the server first, lest it end the sleeping job for want of
+// progress), so that nothing but the cancel can end the wait. Triggered from
 // another thread, the job's call returns while both are still stopped, and
 // the server, once it runs again, ends the job the program let go of.
 void TestWorkerWaits::cancelledJobReturnsWhileStopped()
 {
     devcodec_cancel_t* cancel = devcodec_cancel_create();
     QVERIFY(cancel);
+    const std::vector<pid_t> earlier = jobsNow();
     std::future<Answer> asked = tryOnThread("sleep", cancel);
     pid_t serverId = -1;
     pid_t jobId = -1;
-    const bool found = findJob(&serverId, &jobId);
+    const bool found = findJob(earlier, &serverId, &jobId);
     const HeldProcess server(serverId);
     const HeldProcess job(jobId);
-    const bool stopped = found && job.stop() && server.stop();
+    const bool stopped = found && server.stop() && job.stop();
     devcodec_cancel_trigger(cancel);
     const Answer answer = asked.get();
     const bool bothStillStopped = job.stopped() && server.stopped();
