@@ -45,8 +45,7 @@ QCommonRefreshThread::~QCommonRefreshThread()
         const std::lock_guard<std::mutex> locker(m_lock);
         files.swap(m_thumbnailFiles);
     }
-    for (const QString& path : qAsConst(files))
-        QFile::remove(path);
+    QFileUtil::removeFilesInBackground(files.values());
 }
 
 void QCommonRefreshThread::setTempPath(const QString& path)
@@ -101,8 +100,9 @@ void QCommonRefreshThread::removeThumbnailFile(IBaseChunk* chunk)
         const std::lock_guard<std::mutex> locker(m_lock);
         path = m_thumbnailFiles.take(chunk);
     }
+    // Released on the GUI thread, which never waits on a disk.
     if (!path.isEmpty())
-        QFile::remove(path);
+        QFileUtil::removeFilesInBackground({path});
 }
 
 std::shared_ptr<QMediaJobCancel> QCommonRefreshThread::cancel() const

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTextBoundaryFinder>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -292,6 +293,16 @@ QImage QFileUtil::onWhite(const QImage& image)
     painter.drawImage(0, 0, image);
     painter.end();
     return flat;
+}
+
+void QFileUtil::removeFilesInBackground(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start([paths] {
+        for (const QString& path : paths)
+            QFile::remove(path);
+    });
 }
 
 bool QFileUtil::openMailClient(const QString& address)

@@ -51,6 +51,9 @@ public:
     // The picture as a format without transparency shows it: its translucent
     // pixels over white, never the colours they hide.
     static QImage onWhite(const QImage& image);
+    // Removes the files on a pool thread, so that the calling thread (the
+    // GUI's) never waits on a disk; the application's end waits for them.
+    static void removeFilesInBackground(const QStringList& paths);
     static bool openMailClient(const QString& address);
 
     // Every \ / : * ? < > | and " becomes "_", in place.

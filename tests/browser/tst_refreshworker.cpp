@@ -185,7 +185,7 @@ void TestRefreshWorker::fullBufferFreesTheOldestPicture()
     QTRY_VERIFY(nodes.first()->GetImage().empty());
     QVERIFY(pictureId(nodes.last()) != 0);
     // Its thumbnail file went with it.
-    QVERIFY(thumbnailFiles().size() <= QTKBaseViewDataRefresh::kBufferMax + 1);
+    QTRY_VERIFY(thumbnailFiles().size() <= QTKBaseViewDataRefresh::kBufferMax + 1);
     int held = 0;
     for (IBaseChunk* node : nodes)
         held += m_registry->image(pictureId(node)).isNull() ? 0 : 1;
@@ -212,7 +212,7 @@ void TestRefreshWorker::deletingTheWorkerFreesEveryPicture()
         QVERIFY(nodes.at(at)->GetImage().empty());
         QVERIFY(m_registry->image(ids.at(at)).isNull());
     }
-    QVERIFY(thumbnailFiles().isEmpty());
+    QTRY_VERIFY(thumbnailFiles().isEmpty());
 }
 
 void TestRefreshWorker::refreshReportsTheRowOfTheNode()
