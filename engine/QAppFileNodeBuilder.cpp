@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Dispatch
@@ -29,10 +31,12 @@ const Dispatch kDispatch[] = {
     {DEVDATA_FILE_OTHER, Wat_Ui::Classify_Others, Dispatch::Document, QAppFileNode::AppFileOther},
 };
 
+// One status call; QFileInfo makes two, one for the file's being there and
+// one for its size, for each of a backup's thousands of documents.
 long long sizeOf(const std::string& path)
 {
-    const QFileInfo file(QString::fromStdString(path));
-    return !path.empty() && file.exists() ? file.size() : 0;
+    struct stat status {};
+    return !path.empty() && ::stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : 0;
 }
 
 } // namespace
