@@ -2,11 +2,22 @@
 
 #include "ravel_codec.h"
 
+#include "InProcessModule.h"
 #include "WorkerAudioReader.h"
+
+namespace {
+
+std::unique_ptr<ravel::SoundFrames> openLocalSound(ravel::ReadStream* stream)
+{
+    const ravel::InProcessCalls* calls = ravel::inProcessCalls();
+    return calls ? calls->openLocalSound(stream) : nullptr;
+}
+
+} // namespace
 
 struct devcodec_audio_reader
 {
-    ravel::WorkerAudioReader reader;
+    ravel::WorkerAudioReader reader{&openLocalSound};
 };
 
 struct devcodec_audio_frame

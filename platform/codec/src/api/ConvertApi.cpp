@@ -5,7 +5,7 @@
 #include "Converter.h"
 #include "Encoding.h"
 #include "ItemSource.h"
-#include "MediaWorker.h"
+#include "InProcessHost.h"
 #include "OutputParam.h"
 #include "SourceJoin.h"
 
@@ -36,7 +36,7 @@ int openItem(devcodec_converter_t* converter, const char* input, int item, const
              devcodec_stream_t* outputStream, const char* format, devcodec_param_t* param)
 {
     ravel::StreamPtr file(ravel::ReadStream::openFile(input));
-    const ravel::ItemSource source = file && ravel::MediaWorker::opensInWorker(file.get())
+    const ravel::ItemSource source = file && ravel::opensInWorker(file.get())
                                          ? ravel::openItem(file.get(), item)
                                          : ravel::ItemSource();
     if (!source.stream)
@@ -67,7 +67,7 @@ int devcodec_converter_open_file(devcodec_converter_t* converter, const char* in
         return 0;
     ravel::StreamPtr stream(ravel::ReadStream::openFile(input));
     converter->converter.setItem(-1);
-    return stream && ravel::MediaWorker::opensInWorker(stream.get())
+    return stream && ravel::opensInWorker(stream.get())
                ? converter->converter.open(stream.get(), output, nullptr, format, settingsOf(param))
                : 0;
 }
@@ -79,7 +79,7 @@ int devcodec_converter_open_stream(devcodec_converter_t* converter, devcodec_str
         return 0;
     auto* stream = reinterpret_cast<ravel::ReadStream*>(input);
     converter->converter.setItem(-1);
-    return ravel::MediaWorker::opensInWorker(stream)
+    return ravel::opensInWorker(stream)
                ? converter->converter.open(stream, output, nullptr, format, settingsOf(param))
                : 0;
 }

@@ -3,7 +3,7 @@
 #include "ravel_codec.h"
 
 #include "ItemSource.h"
-#include "MediaWorker.h"
+#include "InProcessHost.h"
 #include "Merger.h"
 #include "OutputParam.h"
 
@@ -44,7 +44,7 @@ int devcodec_merger_add_file(devcodec_merger_t* merger, const char* input, int64
     if (!merger || !input)
         return 0;
     ravel::StreamPtr stream(ravel::ReadStream::openFile(input));
-    return stream && ravel::MediaWorker::opensInWorker(stream.get())
+    return stream && ravel::opensInWorker(stream.get())
                ? merger->merger.add(stream.get(), start, length, param ? &param->param : nullptr)
                : 0;
 }
@@ -55,7 +55,7 @@ int devcodec_merger_add_item(devcodec_merger_t* merger, const char* input, int i
     if (!merger || !input || item < 0)
         return 0;
     ravel::StreamPtr file(ravel::ReadStream::openFile(input));
-    const ravel::ItemSource source = file && ravel::MediaWorker::opensInWorker(file.get())
+    const ravel::ItemSource source = file && ravel::opensInWorker(file.get())
                                          ? ravel::openItem(file.get(), item)
                                          : ravel::ItemSource();
     return source.stream ? merger->merger.add(source.stream.get(), start, length,

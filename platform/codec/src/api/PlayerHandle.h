@@ -5,14 +5,10 @@
 #include "Player.h"
 #include "PlayerEngine.h"
 #include "SyntheticPlayer.h"
+#include "InterruptHandle.h"
 #include "ravel_codec.h"
 
 #include <memory>
-
-struct devcodec_interrupt
-{
-    ravel::InterruptFlag flag;
-};
 
 // The overlay objects of a synthetic player, living as long as it.
 struct devcodec_watermark

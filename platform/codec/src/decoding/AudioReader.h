@@ -4,11 +4,11 @@
 // level checks such as silence detection.
 
 #include "ReadStream.h"
+#include "SoundFrames.h"
 #include "SoundResampler.h"
 #include "FormatInput.h"
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -18,32 +18,19 @@ struct AVPacket;
 
 namespace ravel {
 
-struct AudioFrame
-{
-    int64_t time = 0; // microseconds
-    int64_t duration = 0;
-    // The largest size of a sample (full scale is 1.0); below any threshold
-    // for a frame without samples.
-    float peak = -std::numeric_limits<float>::infinity();
-
-    // True when no sample reaches threshold.
-    bool silent(double threshold) const { return !(peak >= threshold); }
-};
-
-class AudioReader
+class AudioReader : public SoundFrames
 {
 public:
     AudioReader() = default;
-    ~AudioReader();
+    ~AudioReader() override;
     AudioReader(const AudioReader&) = delete;
     AudioReader& operator=(const AudioReader&) = delete;
 
     bool open(ReadStream* stream);
-    bool isOpen() const { return m_decoder != nullptr; }
-    int64_t duration() const { return m_duration; }
-    // The next frame, null at the end.
-    std::unique_ptr<AudioFrame> read();
-    bool rewind();
+    bool isOpen() const override { return m_decoder != nullptr; }
+    int64_t duration() const override { return m_duration; }
+    std::unique_ptr<AudioFrame> read() override;
+    bool rewind() override;
 
 private:
     std::unique_ptr<AudioFrame> convert();

@@ -6,6 +6,7 @@
 #include "CodecObjects.h"
 #include "CodecTables.h"
 #include "HeifTiles.h"
+#include "PictureScale.h"
 #include "ProbeFacts.h"
 
 extern "C" {

@@ -2,7 +2,7 @@
 
 #include "PrivateFile.h"
 #include "RegularFile.h"
-#include "UrlSource.h"
+#include "WebSource.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -80,9 +80,8 @@ ReadStream* ReadStream::openSub(ReadStream* base, int64_t offset)
     return stream;
 }
 
-ReadStream* ReadStream::openUrl(const std::string& url, std::shared_ptr<std::atomic<bool>> interrupt)
+ReadStream* ReadStream::openWeb(std::unique_ptr<WebSource> source, std::shared_ptr<std::atomic<bool>> interrupt)
 {
-    std::unique_ptr<UrlSource> source = UrlSource::open(url, interrupt);
     if (!source)
         return nullptr;
     auto* stream = new ReadStream;

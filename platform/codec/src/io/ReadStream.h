@@ -18,7 +18,7 @@
 
 namespace ravel {
 
-class UrlSource;
+class WebSource;
 
 class ReadStream
 {
@@ -36,9 +36,9 @@ public:
     static ReadStream* createFile(const std::string& path);
     // The base from offset on (the sub-stream holds the base).
     static ReadStream* openSub(ReadStream* base, int64_t offset);
-    // An http(s) address (see UrlSource); its reads, and the open itself,
-    // fail once interrupt turns true. Null for any other address.
-    static ReadStream* openUrl(const std::string& url, std::shared_ptr<std::atomic<bool>> interrupt);
+    // A web address's bytes (an open UrlSource); its reads fail once
+    // interrupt turns true. Null for a null source.
+    static ReadStream* openWeb(std::unique_ptr<WebSource> source, std::shared_ptr<std::atomic<bool>> interrupt);
     // The descriptor of a file opened for reading, -1 for any other stream.
     int descriptor() const;
     // How a worker reads the same bytes: the descriptor of the file under the
@@ -50,7 +50,7 @@ public:
     // descriptor (taken over); null when the layers do not read.
     static ReadStream* openView(int descriptor, const std::string& layers);
     // The address's source, null for files and memory.
-    UrlSource* urlSource() const { return m_url.get(); }
+    WebSource* urlSource() const { return m_url.get(); }
 
     void retain();
     void release();
@@ -95,7 +95,7 @@ private:
     std::atomic<uint32_t> m_scrambleKey{0};
     std::map<std::string, std::string> m_keys;
     std::shared_ptr<std::atomic<bool>> m_interrupt;
-    std::unique_ptr<UrlSource> m_url;
+    std::unique_ptr<WebSource> m_url;
 };
 
 // Holds a stream for a scope or an owner.

@@ -7,6 +7,8 @@
 // can be kept in a block cache, in memory or in a file, so that a demuxer
 // going back and forth asks the server for each part once.
 
+#include "WebSource.h"
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -19,31 +21,21 @@ struct AVIOContext;
 
 namespace ravel {
 
-class UrlSource
+class UrlSource : public WebSource
 {
 public:
-    enum class Buffer {
-        ReadAhead = 0, // bytes fetched from the server for one cache miss
-        CacheBlock = 1, // the cache's unit
-        ShortSeek = 2, // a forward gap up to this is read through instead of a new request
-    };
-
     // Null for another scheme, a redirect to one, a refused certificate, a
     // server that does not answer in time, or an interrupt.
     static std::unique_ptr<UrlSource> open(const std::string& url, std::shared_ptr<std::atomic<bool>> interrupt);
-    ~UrlSource();
+    ~UrlSource() override;
     UrlSource(const UrlSource&) = delete;
     UrlSource& operator=(const UrlSource&) = delete;
 
-    // -1 when the server did not say.
-    int64_t size() const { return m_size; }
-    int64_t readAt(int64_t offset, void* buffer, int64_t count);
-
-    // Keeps fetched blocks in memory, or in a new private file at path, which
-    // is unlinked at once (nothing stays behind, two players never share it).
-    bool cacheInMemory();
-    bool cacheInFile(const std::string& path);
-    bool setBuffer(Buffer which, int64_t bytes);
+    int64_t size() const override { return m_size; }
+    int64_t readAt(int64_t offset, void* buffer, int64_t count) override;
+    bool cacheInMemory() override;
+    bool cacheInFile(const std::string& path) override;
+    bool setBuffer(Buffer which, int64_t bytes) override;
 
     static bool isWebAddress(const std::string& url);
     // Whether the address the bytes of an open avio context came from, after

@@ -24,10 +24,6 @@ constexpr int kMaxPictureSide = 16384;
 // larger ones are decoded scaled where the decoder can, else refused.
 constexpr int64_t kMaxPicturePixels = 64LL * 1024 * 1024;
 
-// Scales planes of an FFmpeg pixel format (AVPixelFormat as int) into a BGRA picture.
-Picture scaleToBgra(const uint8_t* const planes[], const int lineSizes[], int format, int width, int height,
-                    int targetWidth, int targetHeight);
-
 // Clockwise rotation (0, 90, 180, 270) then a left-right mirror.
 Picture orient(const Picture& picture, int rotation, bool mirror);
 

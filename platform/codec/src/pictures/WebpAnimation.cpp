@@ -11,10 +11,6 @@ namespace ravel {
 
 namespace {
 
-constexpr size_t kRiffHeader = 12;
-// VP8X's flags: bit 1 an animation.
-constexpr uint8_t kAnimationFlag = 0x02;
-constexpr uint8_t kAlphaFlag = 0x10;
 // A frame of no stated length shows as long as browsers show it.
 constexpr int64_t kShortestFrameMs = 20;
 constexpr int64_t kDefaultFrameMs = 100;
@@ -26,26 +22,6 @@ WebpAnimation::WebpAnimation() = default;
 WebpAnimation::~WebpAnimation()
 {
     WebPAnimDecoderDelete(m_decoder);
-}
-
-bool WebpAnimation::isWebp(const uint8_t* head, size_t length)
-{
-    return length >= kRiffHeader && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WEBP", 4) == 0;
-}
-
-bool WebpAnimation::isAnimated(const uint8_t* head, size_t length)
-{
-    return isWebp(head, length) && length >= kRiffHeader + 9 && std::memcmp(head + kRiffHeader, "VP8X", 4) == 0
-        && (head[kRiffHeader + 8] & kAnimationFlag) != 0;
-}
-
-bool WebpAnimation::isOpaqueStill(const uint8_t* head, size_t length)
-{
-    if (!isWebp(head, length) || length < kRiffHeader + 9)
-        return false;
-    const uint8_t* chunk = head + kRiffHeader;
-    return std::memcmp(chunk, "VP8 ", 4) == 0
-        || (std::memcmp(chunk, "VP8X", 4) == 0 && (chunk[8] & (kAnimationFlag | kAlphaFlag)) == 0);
 }
 
 bool WebpAnimation::open(ReadStream* stream)

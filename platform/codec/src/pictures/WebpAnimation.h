@@ -26,6 +26,8 @@ public:
     static constexpr int64_t kMaxBytes = 32LL * 1024 * 1024;
     static constexpr int kMaxFrames = 3000;
     static constexpr int64_t kMaxCanvasPixels = 4096LL * 4096;
+    // "RIFF", the length, "WEBP".
+    static constexpr size_t kRiffHeader = 12;
 
     WebpAnimation();
     ~WebpAnimation();

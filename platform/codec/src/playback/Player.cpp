@@ -4,6 +4,7 @@
 #include "CodecObjects.h"
 #include "CodecTables.h"
 #include "Picture.h"
+#include "PictureScale.h"
 #include "SoundResampler.h"
 #include "FormatInput.h"
 #include "WebpAnimation.h"

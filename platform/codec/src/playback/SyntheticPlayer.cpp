@@ -4,6 +4,7 @@
 #include "CodecObjects.h"
 #include "CodecTables.h"
 #include "ColourConvert.h"
+#include "PictureScale.h"
 #include "MediaProber.h"
 #include "SoundDecoder.h"
 #include "TrackObject.h"

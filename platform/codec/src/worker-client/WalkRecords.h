@@ -6,7 +6,7 @@
 // before it is believed. One record past them refuses the whole walk: a worker
 // taken over by its file may send anything.
 
-#include "AudioReader.h"
+#include "SoundFrames.h"
 
 #include <cstdint>
 #include <vector>

@@ -11,13 +11,16 @@ namespace ravel {
 bool WorkerAudioReader::open(ReadStream* stream)
 {
     m_remote = false;
+    m_local.reset();
     m_frames.clear();
     m_next = 0;
     m_duration = 0;
     std::string view;
     const int descriptor = stream ? stream->workerView(&view) : -1;
-    if (descriptor < 0)
-        return m_local.open(stream);
+    if (descriptor < 0) {
+        m_local = m_openLocal ? m_openLocal(stream) : nullptr;
+        return m_local != nullptr;
+    }
     const WorkerLimits limits = limitsOf(LimitSet::AudioReader, kMaxWalkRecords * kWalkRecordBytes);
     std::string answer;
     std::vector<uint8_t> records;
@@ -36,14 +39,14 @@ bool WorkerAudioReader::open(ReadStream* stream)
 std::unique_ptr<AudioFrame> WorkerAudioReader::read()
 {
     if (!m_remote)
-        return m_local.read();
+        return m_local ? m_local->read() : nullptr;
     return m_next < m_frames.size() ? std::make_unique<AudioFrame>(m_frames[m_next++]) : nullptr;
 }
 
 bool WorkerAudioReader::rewind()
 {
     if (!m_remote)
-        return m_local.rewind();
+        return m_local && m_local->rewind();
     m_next = 0;
     return true;
 }

@@ -79,6 +79,9 @@ bool WorkerProber::selectImage(int index)
 std::pair<int, int> WorkerProber::storedSize() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // An unopened prober (the empty one) has no picture.
+    if (m_facts.sizes.empty())
+        return {0, 0};
     const std::pair<int, int> size = m_facts.sizes[static_cast<size_t>(m_selected)];
     return swapsSides(m_facts.rotation) ? std::make_pair(size.second, size.first) : size;
 }
@@ -201,6 +204,11 @@ unsigned char* WorkerProber::currentPicture(int width, int height)
 
 void WorkerProber::walkPackets()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_descriptor < 0) // unopened: no file to walk
+            return;
+    }
     std::string answer;
     std::vector<uint8_t> records;
     const WorkerLimits limits = limitsOf(LimitSet::Open, kMaxWalkRecords * kWalkRecordBytes);

@@ -8,8 +8,9 @@
 // its deadline, say) each is a job in a new worker, which opens the file
 // again. A whole picture's decode always gets a worker under its own limits.
 // The program never opens the file with FFmpeg or libheif itself. Bytes in
-// memory (a song's cover) go to the worker as a memory file. Locks: the ask's
-// before the state's, never the other way.
+// memory (a song's cover) go to the worker as a memory file. One never opened
+// answers as an empty prober, asking no worker. Locks: the ask's before the
+// state's, never the other way.
 
 #include "ProbeFacts.h"
 #include "Prober.h"

@@ -1,6 +1,6 @@
 #include "OpenProber.h"
 
-#include "LocalProber.h"
+#include "InProcessModule.h"
 #include "ReadStream.h"
 #include "WorkerProber.h"
 
@@ -16,9 +16,8 @@ std::shared_ptr<Prober> openProber(ReadStream* stream, bool* opened)
         *opened = worker->open(stream);
         if (*opened)
             return worker;
-    } else {
-        auto local = std::make_shared<LocalProber>();
-        *opened = local->open(stream);
+    } else if (const InProcessCalls* calls = inProcessCalls()) {
+        std::shared_ptr<Prober> local = calls->openLocalProber(stream, opened);
         if (*opened)
             return local;
     }
@@ -27,7 +26,8 @@ std::shared_ptr<Prober> openProber(ReadStream* stream, bool* opened)
 
 std::shared_ptr<Prober> emptyProber()
 {
-    return std::make_shared<LocalProber>();
+    // An unopened worker's prober answers as an empty one, and needs no FFmpeg.
+    return std::make_shared<WorkerProber>();
 }
 
 } // namespace ravel
