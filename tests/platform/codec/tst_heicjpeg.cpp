@@ -82,8 +82,8 @@ QHash<QByteArray, QByteArray> boxesIn(const QByteArray& bytes)
 int boxCount(const QByteArray& bytes)
 {
     int count = 0;
-    for (int at = 0; at + 8 <= bytes.size(); ++count)
-        at += int(qFromBigEndian<quint32>(bytes.constData() + at));
+    for (int at = 0, size = 0; at + 8 <= bytes.size() && size >= 0; ++count, at += qMax(size, 8))
+        size = int(qFromBigEndian<quint32>(bytes.constData() + at));
     return count;
 }
 
@@ -113,10 +113,11 @@ bool codeTile(const QImage& picture, bool bt709, bool chroma444, CodedTile* tile
 
 // A grid as a phone's camera writes it: rows x columns tiles, each an item
 // of one of the coded kinds (tileKinds, row by row), its output width x
-// height, turned by irot quarter turns counter-clockwise. references names
-// the tiles in the grid (all of them where empty).
+// height, turned by irot quarter turns counter-clockwise, its descriptor in
+// 'idat' or among the tiles' bytes. references names the tiles in the grid
+// (all of them where empty).
 QByteArray gridFile(const QVector<CodedTile>& kinds, const QVector<int>& tileKinds, int rows, int columns, int width,
-                    int height, int irot, QVector<int> references = {})
+                    int height, int irot, bool inIdat, QVector<int> references = {})
 {
     const int tiles = tileKinds.size();
     const int gridId = tiles + 1;
@@ -160,22 +161,25 @@ QByteArray gridFile(const QVector<CodedTile>& kinds, const QVector<int>& tileKin
         kindAt << mdat.size();
         mdat += kind.data;
     }
-    const int descriptorAt = mdat.size();
-    mdat += descriptor;
+    const int descriptorAt = inIdat ? 0 : mdat.size();
+    if (!inIdat)
+        mdat += descriptor;
     const QByteArray ftyp = box("ftyp", QByteArray("heic") + be(0, 4) + "mif1heic");
     const auto meta = [&](int mdatBody) {
+        // Version 1: each item's construction method after its id, 1 for 'idat'.
         QByteArray iloc = QByteArray("\x44\x00", 2) + be(quint32(tiles + 1), 2);
         for (int i = 0; i < tiles; ++i)
-            iloc += be(quint32(i + 1), 2) + be(0, 2) + be(1, 2)
+            iloc += be(quint32(i + 1), 2) + be(0, 2) + be(0, 2) + be(1, 2)
                 + be(quint32(mdatBody + kindAt.at(tileKinds.at(i))), 4)
                 + be(quint32(kinds.at(tileKinds.at(i)).data.size()), 4);
-        iloc += be(quint32(gridId), 2) + be(0, 2) + be(1, 2) + be(quint32(mdatBody + descriptorAt), 4)
-            + be(quint32(descriptor.size()), 4);
+        iloc += be(quint32(gridId), 2) + be(inIdat ? 1 : 0, 2) + be(0, 2) + be(1, 2)
+            + be(quint32(inIdat ? 0 : mdatBody + descriptorAt), 4) + be(quint32(descriptor.size()), 4);
         const QByteArray hdlr = be(0, 4) + "pict" + QByteArray(13, 0);
         return box("meta",
-                   box("hdlr", hdlr, 0) + box("pitm", be(quint32(gridId), 2), 0) + box("iloc", iloc, 0)
+                   box("hdlr", hdlr, 0) + box("pitm", be(quint32(gridId), 2), 0) + box("iloc", iloc, 1)
                        + box("iinf", be(quint32(tiles + 1), 2) + infe, 0) + box("iref", box("dimg", dimg), 0)
-                       + box("iprp", box("ipco", ipco) + box("ipma", ipma, 0)),
+                       + box("iprp", box("ipco", ipco) + box("ipma", ipma, 0))
+                       + (inIdat ? box("idat", descriptor) : QByteArray()),
                    0);
     };
     const int mdatBody = ftyp.size() + meta(0).size() + 8;
@@ -329,29 +333,35 @@ void TestHeicJpeg::gridIsWrittenAsTheLongWayWould_data()
     QTest::addColumn<int>("columns");
     QTest::addColumn<QSize>("output");
     QTest::addColumn<int>("irot");
+    QTest::addColumn<bool>("inIdat");
     QTest::addColumn<int>("outcome");
     const int planes = FromPlanes;
     const int longWay = TheLongWay;
     const int refused = Refused;
+    const bool idat = true;
+    const bool mdat = false;
     // Tiles of 64 x 64: the last column and row cropped, as a 4032 x 3024 photo's of 512 x 512 are.
-    QTest::newRow("phone's grid, cropped") << int(PhoneGrid) << 2 << 3 << QSize(170, 100) << 0 << planes;
+    QTest::newRow("phone's grid, cropped") << int(PhoneGrid) << 2 << 3 << QSize(170, 100) << 0 << mdat << planes;
     QTest::newRow("phone's grid, turned a quarter anticlockwise")
-        << int(PhoneGrid) << 2 << 3 << QSize(170, 100) << 1 << planes;
-    QTest::newRow("phone's grid, upside down") << int(PhoneGrid) << 3 << 2 << QSize(120, 150) << 2 << planes;
+        << int(PhoneGrid) << 2 << 3 << QSize(170, 100) << 1 << mdat << planes;
+    QTest::newRow("phone's grid, its descriptor in 'idat'")
+        << int(PhoneGrid) << 2 << 3 << QSize(170, 100) << 3 << idat << planes;
+    QTest::newRow("phone's grid, upside down") << int(PhoneGrid) << 3 << 2 << QSize(120, 150) << 2 << mdat << planes;
     QTest::newRow("phone's grid, turned a quarter clockwise")
-        << int(PhoneGrid) << 2 << 2 << QSize(128, 128) << 3 << planes;
-    QTest::newRow("odd sides") << int(PhoneGrid) << 2 << 2 << QSize(125, 99) << 0 << planes;
-    QTest::newRow("a tile of another size") << int(TileOfAnotherSize) << 2 << 2 << QSize(120, 120) << 0 << longWay;
+        << int(PhoneGrid) << 2 << 2 << QSize(128, 128) << 3 << mdat << planes;
+    QTest::newRow("odd sides") << int(PhoneGrid) << 2 << 2 << QSize(125, 99) << 0 << mdat << planes;
+    QTest::newRow("a tile of another size")
+        << int(TileOfAnotherSize) << 2 << 2 << QSize(120, 120) << 0 << mdat << longWay;
     QTest::newRow("a tile bigger than claimed")
-        << int(TileBiggerThanClaimed) << 2 << 2 << QSize(120, 120) << 0 << refused;
-    QTest::newRow("a tile of 4:4:4") << int(TileOfOtherChroma) << 2 << 2 << QSize(120, 120) << 0 << longWay;
-    QTest::newRow("a tile of BT.709") << int(TileOfOtherColours) << 2 << 2 << QSize(120, 120) << 0 << longWay;
-    QTest::newRow("tiles missing") << int(TilesMissing) << 2 << 2 << QSize(120, 120) << 0 << refused;
+        << int(TileBiggerThanClaimed) << 2 << 2 << QSize(120, 120) << 0 << mdat << refused;
+    QTest::newRow("a tile of 4:4:4") << int(TileOfOtherChroma) << 2 << 2 << QSize(120, 120) << 0 << mdat << longWay;
+    QTest::newRow("a tile of BT.709") << int(TileOfOtherColours) << 2 << 2 << QSize(120, 120) << 0 << mdat << longWay;
+    QTest::newRow("tiles missing") << int(TilesMissing) << 2 << 2 << QSize(120, 120) << 0 << mdat << refused;
     QTest::newRow("more tiles than the limit")
-        << int(MoreTilesThanTheLimit) << 17 << 16 << QSize(16 * 64, 17 * 64) << 0 << refused;
-    QTest::newRow("wider than its tiles") << int(BeyondItsTiles) << 1 << 2 << QSize(20000, 64) << 0 << refused;
+        << int(MoreTilesThanTheLimit) << 17 << 16 << QSize(16 * 64, 17 * 64) << 0 << mdat << refused;
+    QTest::newRow("wider than its tiles") << int(BeyondItsTiles) << 1 << 2 << QSize(20000, 64) << 0 << mdat << refused;
     QTest::newRow("a column of tiles past the output")
-        << int(ColumnPastTheOutput) << 2 << 2 << QSize(60, 120) << 0 << longWay;
+        << int(ColumnPastTheOutput) << 2 << 2 << QSize(60, 120) << 0 << mdat << longWay;
 }
 
 // A grid of the tiles' own planes comes out from them as libheif's picture of
@@ -363,6 +373,7 @@ void TestHeicJpeg::gridIsWrittenAsTheLongWayWould()
     QFETCH(int, columns);
     QFETCH(QSize, output);
     QFETCH(int, irot);
+    QFETCH(bool, inIdat);
     QFETCH(int, outcome);
     const int side = 64;
     const int count = rows * columns;
@@ -400,7 +411,7 @@ void TestHeicJpeg::gridIsWrittenAsTheLongWayWould()
     const QString path = work.filePath("grid.heic");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(gridFile(kinds, tileKinds, rows, columns, output.width(), output.height(), irot, references));
+    file.write(gridFile(kinds, tileKinds, rows, columns, output.width(), output.height(), irot, inIdat, references));
     file.close();
 
     const QByteArray written = jpegFileOf(path);

@@ -522,9 +522,9 @@ bool HeifGrid::open(ReadStream* stream, uint32_t item)
         return false;
     const HeifTree::Item& grid = found->second;
     unsigned char descriptor[12] = {};
-    if (grid.method != 0 || grid.extents != 1 || grid.dataLength < 8 || grid.dataLength > sizeof(descriptor)
-        || stream->readAt(static_cast<int64_t>(grid.dataOffset), descriptor, static_cast<int64_t>(grid.dataLength))
-            != static_cast<int64_t>(grid.dataLength))
+    // The descriptor in the file, or in 'idat' as a phone's camera keeps it.
+    if (grid.extents != 1 || grid.dataLength < 8 || grid.dataLength > sizeof(descriptor)
+        || !m_tree->readData(grid, 0, descriptor, grid.dataLength))
         return false;
     const int length = descriptor[1] & 1 ? 4 : 2;
     if (descriptor[0] != 0 || grid.dataLength < uint64_t(4 + 2 * length))
