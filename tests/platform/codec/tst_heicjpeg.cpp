@@ -350,6 +350,7 @@ void TestHeicJpeg::gridIsWrittenAsTheLongWayWould_data()
     QTest::newRow("phone's grid, turned a quarter clockwise")
         << int(PhoneGrid) << 2 << 2 << QSize(128, 128) << 3 << mdat << planes;
     QTest::newRow("odd sides") << int(PhoneGrid) << 2 << 2 << QSize(125, 99) << 0 << mdat << planes;
+    QTest::newRow("odd sides, turned") << int(PhoneGrid) << 2 << 2 << QSize(125, 99) << 1 << mdat << longWay;
     QTest::newRow("a tile of another size")
         << int(TileOfAnotherSize) << 2 << 2 << QSize(120, 120) << 0 << mdat << longWay;
     QTest::newRow("a tile bigger than claimed")

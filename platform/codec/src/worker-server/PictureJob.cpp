@@ -267,6 +267,10 @@ std::string convertPlanesToJpeg(ReadStream* stream, int64_t maxPixels)
         return std::string();
     const int width = heif_image_handle_get_width(opened);
     const int height = heif_image_handle_get_height(opened);
+    // Turned, a side of odd length would start its chroma samples a row or
+    // column off their luma's pairs; libheif turns the picture in RGB.
+    if ((width % 2 || height % 2) && !(single ? coded.transforms : grid.transforms).empty())
+        return std::string();
     if (int64_t(width) * height > maxPixels || !heif.decodable(opened, item))
         return "refused";
     HevcPlanes planes;
