@@ -94,20 +94,69 @@ QList<QByteArray> madeInParallel(const QString& parts, const QString& name, int 
     return files;
 }
 
+// True when the tool (its program first) ran and ended well.
+bool ranTool(QStringList arguments)
+{
+    const QString program = arguments.takeFirst();
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(program, arguments);
+    return tool.waitForFinished(-1) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
 // Files made by a tool (heif-enc, ffmpeg) in work, count of them, in parallel.
 QList<QByteArray> madeByTool(const QString& parts, const QString& work, int count, const QString& suffix,
                              const std::function<QStringList(int, const QString&)>& command)
 {
     return madeInParallel(parts, QStringLiteral("%1.") + suffix, count, [&](int i) {
         const QString out = work + QStringLiteral("/made-%1.%2").arg(i).arg(suffix);
-        QStringList arguments = command(i, out);
-        const QString program = arguments.takeFirst();
-        QProcess tool;
-        tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        tool.start(program, arguments);
-        tool.waitForFinished(-1);
+        ranTool(command(i, out));
         return readAll(out);
     });
+}
+
+// A HEIC photo as a phone's camera writes it: 4032 x 3024 in 8 x 6 tiles of
+// 512 x 512 (the last column and row cropped), each tile an intra picture of
+// one encoder run in JFIF's colours, with a stored thumbnail of 320 x 240,
+// turned by irot where turns names a transform (as the test fixtures' grid
+// writer names them). Empty where a tool failed.
+QByteArray phoneHeic(const QImage& picture, const QString& work, const QString& turns)
+{
+    const QString png = work + QStringLiteral("/photo.png");
+    const auto path = [&work](const char* name) { return work + QLatin1Char('/') + QLatin1String(name); };
+    if (!picture.save(png, "PNG", 100))
+        return QByteArray();
+    const QString tiles = QStringLiteral("[0]split=3[whole][corner][small];"
+                                         "[whole]pad=4096:3072,scale=out_range=full:out_color_matrix=bt601,"
+                                         "format=yuv420p,untile=8x6[tiles];[corner]crop=512:512:0:0[tile];"
+                                         "[small]scale=320:240[thumbnail]");
+    const QStringList ffmpeg{QStringLiteral("ffmpeg"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+                             QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), png,
+                             QStringLiteral("-filter_complex"), tiles, QStringLiteral("-map"),
+                             QStringLiteral("[tiles]"), QStringLiteral("-frames:v"), QStringLiteral("48"),
+                             QStringLiteral("-color_range"), QStringLiteral("pc"), QStringLiteral("-colorspace"),
+                             QStringLiteral("smpte170m"), QStringLiteral("-c:v"), QStringLiteral("libx265"),
+                             QStringLiteral("-preset"), QStringLiteral("fast"), QStringLiteral("-crf"),
+                             QStringLiteral("10"), QStringLiteral("-x265-params"),
+                             QStringLiteral("keyint=1:info=0:repeat-headers=0:log-level=error"),
+                             path("tiles.hevc"), QStringLiteral("-map"), QStringLiteral("[tile]"),
+                             QStringLiteral("-frames:v"), QStringLiteral("1"), path("tile.png"),
+                             QStringLiteral("-map"), QStringLiteral("[thumbnail]"), QStringLiteral("-frames:v"),
+                             QStringLiteral("1"), path("thumbnail.png")};
+    const QString out = path("photo.heic");
+    QStringList grid{QStringLiteral("python3"), QStringLiteral(PARLOWE_GRID_WRITER), QStringLiteral("photo"),
+                     path("tiles.hevc"), path("tile.heic"), QStringLiteral("6"), QStringLiteral("8"),
+                     QStringLiteral("4032"), QStringLiteral("3024"), out,
+                     QStringLiteral("thumbnail=") + path("thumbnail.heic")};
+    if (!turns.isEmpty())
+        grid << turns;
+    const bool made = ranTool(ffmpeg)
+        && ranTool({QStringLiteral("heif-enc"), QStringLiteral("-q"), QStringLiteral("45"), QStringLiteral("-o"),
+                    path("tile.heic"), path("tile.png")})
+        && ranTool({QStringLiteral("heif-enc"), QStringLiteral("-q"), QStringLiteral("50"), QStringLiteral("-o"),
+                    path("thumbnail.heic"), path("thumbnail.png")})
+        && ranTool(grid);
+    return made ? readAll(out) : QByteArray();
 }
 
 } // namespace
@@ -151,12 +200,10 @@ bool make(const QString& folder)
     QDir().mkpath(parts);
     const QList<QByteArray> photos = madeInParallel(parts, QStringLiteral("%1.jpg"), kDistinctPhotos,
                                                     [](int seed) { return encoded(photo(seed), "JPG", 88); });
-    const QList<QByteArray> heics = madeByTool(parts, work.path(), kDistinctHeics, QStringLiteral("heic"),
-                                               [&](int i, const QString& out) {
-        const QString png = work.filePath(QStringLiteral("heic-%1.png").arg(i));
-        photo(1000 + i).save(png, "PNG", 100);
-        return QStringList{QStringLiteral("heif-enc"), QStringLiteral("-q"), QStringLiteral("60"),
-                           QStringLiteral("-o"), out, png};
+    // One in four turned a quarter, as a phone held upright stores it.
+    const QList<QByteArray> heics = madeInParallel(parts, QStringLiteral("grid-%1.heic"), kDistinctHeics, [&](int i) {
+        QTemporaryDir own(work.filePath(QStringLiteral("heic-XXXXXX")));
+        return phoneHeic(photo(1000 + i), own.path(), i % 4 == 1 ? QStringLiteral("rotate-270") : QString());
     });
     const QList<QByteArray> videos = madeByTool(parts, work.path(), kDistinctVideos, QStringLiteral("mp4"),
                                                 [](int i, const QString& out) {

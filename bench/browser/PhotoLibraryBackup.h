@@ -2,10 +2,12 @@
 
 // A WhatsApp backup that holds what a phone's photo library holds: 2,000
 // photos of 12 megapixels with detail and noise (one in five turned by EXIF),
-// 200 HEIC photos, 100 videos, in 20 chats of 1,000 messages. A few hundred
-// distinct photos are drawn and each is written under several files made
-// distinct cheaply (a comment segment of their own), so that the backup is
-// made in a minute or two. It is kept in a cache folder between runs.
+// 200 HEIC photos (as a phone's camera writes them: grids of 512 x 512 tiles
+// with a stored thumbnail, one in four turned), 100 videos, in 20 chats of
+// 1,000 messages. A few hundred distinct photos are drawn and each is written
+// under several files made distinct cheaply (a comment segment of their own),
+// so that the backup is made in a minute or two. It is kept in a cache folder
+// between runs.
 
 #include <QImage>
 #include <QString>

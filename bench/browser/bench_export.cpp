@@ -10,11 +10,11 @@
 // Without a folder the backup of 200,000 messages in 200 chats (ScanBenchBackup,
 // its pictures small ones that a page shows as they are) is made in a temporary
 // folder first, by a child process; then, in a process of its own, the photo
-// library (PhotoLibraryBackup: 2,000 photos of 12 megapixels, 200 HEIC photos,
-// 100 videos, 20,000 messages) is exported the same way, unless
-// --no-photo-library; --photo-library measures only that. The photo library is
-// kept between runs in PARLOWE_BENCH_CACHE (the temporary folder's
-// "parlowe-bench-cache" by default). For a folder given,
+// library (PhotoLibraryBackup: 2,000 photos of 12 megapixels, 200 HEIC photos
+// as a phone's camera writes them, 100 videos, 20,000 messages) is exported
+// the same way, unless --no-photo-library; --photo-library measures only
+// that. The photo library is kept between runs in PARLOWE_BENCH_CACHE (the
+// temporary folder's "parlowe-bench-cache" by default). For a folder given,
 // PARLOWE_BENCH_MESSAGES names its number of messages.
 // With --browser each page of the export is then opened in headless Chromium,
 // and the time to its first screen (a screenshot of the window) printed beside
@@ -412,7 +412,8 @@ int measurePhotoLibrary(const QStringList& flags)
     const QString cache = qEnvironmentVariableIsSet("PARLOWE_BENCH_CACHE")
         ? qEnvironmentVariable("PARLOWE_BENCH_CACHE")
         : QDir::temp().filePath(QStringLiteral("parlowe-bench-cache"));
-    const QString backup = cache + QStringLiteral("/photo-library-1");
+    // Its HEIC photos grids since version 2.
+    const QString backup = cache + QStringLiteral("/photo-library-2");
     if (!PhotoLibraryBackup::provide(QCoreApplication::applicationFilePath(), backup))
         return 1;
     std::printf("The photo library: %d photos of 12 megapixels, %d HEIC photos, %d videos, %d messages\n",

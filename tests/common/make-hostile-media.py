@@ -8,7 +8,7 @@ tag carrying a cover.
     make-hostile-media.py png WIDTH HEIGHT OUT [rgba]
     make-hostile-media.py grid TILE.heic ROWS COLUMNS WIDTH HEIGHT OUT [thumbnail | thumbnail=PICTURE.heic] [distinct]
     make-hostile-media.py tiles PREFIX ROWS COLUMNS WIDTH HEIGHT OUT [TRANSFORM...]
-    make-hostile-media.py photo TILES.hevc TILE.heic ROWS COLUMNS WIDTH HEIGHT OUT [thumbnail=PICTURE.heic]
+    make-hostile-media.py photo TILES.hevc TILE.heic ROWS COLUMNS WIDTH HEIGHT OUT [thumbnail=PICTURE.heic] [TRANSFORM...]
     make-hostile-media.py cover PICTURE MIME MP3 OUT
     make-hostile-media.py wav OUT
     make-hostile-media.py heif TILE.heic KIND OUT
@@ -34,9 +34,10 @@ clockwise, also 180 and 270), mirror-0 (about the vertical axis), mirror-1.
 
 photo makes a grid as a phone's camera writes it: the tiles row by row, each
 an item of its own bytes sharing one set of properties, and the picture given
-as its stored thumbnail. The tiles are the pictures of TILES.hevc, an Annex B
-stream of intra pictures of one encoder run; their properties TILE.heic's, a
-picture of the tiles' size, with the stream's parameter sets in its 'hvcC'.
+as its stored thumbnail, both turned by the TRANSFORMs (as tiles' are). The
+tiles are the pictures of TILES.hevc, an Annex B stream of intra pictures of
+one encoder run; their properties TILE.heic's, a picture of the tiles' size,
+with the stream's parameter sets in its 'hvcC'.
 
 The heif kinds: descriptor-huge (a grid whose descriptor says 16383 x 16383
 while its 'ispe' says 64 x 64), big-tiles-2, big-tiles-16, big-tiles-lying
@@ -149,14 +150,24 @@ def picture_parts(path):
     return (top, meta, list(children(iprp[b"ipco"])), ipma[8 + 2 + 1:8 + 2 + 1 + ipma[8 + 2]], top[b"mdat"])
 
 
-def tile_grid(tile, rows, columns, width, height, thumbnail=False, distinct=False, own_bytes=None):
+def transform_boxes(transforms):
+    # rotate-90 (counter-clockwise, also 180 and 270), mirror-0 (about the vertical axis), mirror-1.
+    boxes = []
+    for transform in transforms:
+        kind, value = transform.split("-")
+        boxes.append(box(b"irot", bytes([int(value) // 90])) if kind == "rotate" else box(b"imir", bytes([int(value)])))
+    return boxes
+
+
+def tile_grid(tile, rows, columns, width, height, thumbnail=False, distinct=False, own_bytes=None, transforms=()):
     # heif-enc writes one picture: item 1, its bytes in the mdat at the end.
     # Distinct, each tile is an item of its own over the same bytes, as in a
     # photo (readers refuse one item repeated past its picture's size); with
     # own_bytes, each over its own bytes.
     # thumbnail True: the tile also stands as the grid's stored thumbnail; a
     # path: that picture is the thumbnail, an item of its own after the grid.
-    # The tile is a path or its picture_parts.
+    # The tile is a path or its picture_parts. The transforms turn the grid
+    # and its own thumbnail.
     top, meta, properties, tile_associations, tile = picture_parts(tile) if isinstance(tile, str) else tile
     tiles = list(range(1, rows * columns + 1)) if distinct or own_bytes else [1]
     datas = own_bytes or [tile] * len(tiles)
@@ -166,17 +177,20 @@ def tile_grid(tile, rows, columns, width, height, thumbnail=False, distinct=Fals
     own_thumbnail = isinstance(thumbnail, str)
     thumbnail_id = grid_id + 1 if own_thumbnail else 1
     thumbnail_properties, thumbnail_associations, thumbnail_data = [], b"", b""
+    turns = transform_boxes(transforms)
+    turn_indexes = bytes(range(len(properties) + 2, len(properties) + 2 + len(turns)))
     if own_thumbnail:
         _, _, thumbnail_properties, associations, thumbnail_data = picture_parts(thumbnail)
-        offset = len(properties) + 1
-        thumbnail_associations = bytes(((byte & 0x80) | ((byte & 0x7F) + offset)) for byte in associations)
+        offset = len(properties) + 1 + len(turns)
+        thumbnail_associations = bytes(((byte & 0x80) | ((byte & 0x7F) + offset)) for byte in associations) \
+            + turn_indexes
 
     ipco = box(b"ipco", b"".join(box(kind, body) for kind, body in properties)
-               + full_box(b"ispe", 0, 0, struct.pack(">II", width, height))
+               + full_box(b"ispe", 0, 0, struct.pack(">II", width, height)) + b"".join(turns)
                + b"".join(box(kind, body) for kind, body in thumbnail_properties))
     ipma = full_box(b"ipma", 0, 0, struct.pack(">I", len(tiles) + 1 + own_thumbnail)
                     + b"".join(struct.pack(">HB", item, len(tile_associations)) + tile_associations for item in tiles)
-                    + struct.pack(">HBB", grid_id, 1, len(properties) + 1)
+                    + struct.pack(">HBB", grid_id, 1 + len(turns), len(properties) + 1) + turn_indexes
                     + (struct.pack(">HB", thumbnail_id, len(thumbnail_associations)) + thumbnail_associations
                        if own_thumbnail else b""))
     infe = b"".join(full_box(b"infe", 2, 1, struct.pack(">HH4s", item, 0, b"hvc1") + b"\x00") for item in tiles) \
@@ -231,7 +245,7 @@ def stream_pictures(hevc):
     return parameters, pictures
 
 
-def photo_grid(hevc, tile_path, rows, columns, width, height, thumbnail):
+def photo_grid(hevc, tile_path, rows, columns, width, height, thumbnail, transforms=()):
     # Tiles encoded alike share one set of properties, as a camera's do.
     parameters, pictures = stream_pictures(open(hevc, "rb").read())
     if len(pictures) != rows * columns:
@@ -241,7 +255,7 @@ def photo_grid(hevc, tile_path, rows, columns, width, height, thumbnail):
     hvcc = hvcc_of(head, [(kind, parameters.get(kind & 0x3F, unit)) for kind, unit in units])
     properties = [(kind, hvcc if kind == b"hvcC" else body) for kind, body in properties]
     return tile_grid((top, meta, properties, associations, pictures[0]), rows, columns, width, height,
-                     thumbnail=thumbnail, own_bytes=pictures)
+                     thumbnail=thumbnail, own_bytes=pictures, transforms=transforms)
 
 
 def own_tiles(prefix, rows, columns, width, height, transforms):
@@ -260,11 +274,7 @@ def own_tiles(prefix, rows, columns, width, height, transforms):
         properties += list(children(iprp[b"ipco"]))
         datas.append(top[b"mdat"])
         ftyp, hdlr = top[b"ftyp"], meta[b"hdlr"]
-    grid_properties = [full_box(b"ispe", 0, 0, struct.pack(">II", width, height))]
-    for transform in transforms:
-        kind, value = transform.split("-")
-        grid_properties.append(box(b"irot", bytes([int(value) // 90])) if kind == "rotate"
-                               else box(b"imir", bytes([int(value)])))
+    grid_properties = [full_box(b"ispe", 0, 0, struct.pack(">II", width, height))] + transform_boxes(transforms)
     grid_associations = bytes(range(len(properties) + 1, len(properties) + 1 + len(grid_properties)))
     ipco = box(b"ipco", b"".join(box(kind, body) for kind, body in properties) + b"".join(grid_properties))
     ipma = full_box(b"ipma", 0, 0, struct.pack(">I", grid_id)
@@ -934,7 +944,8 @@ def main(args):
                               distinct="distinct" in args[7:]), args[6]
     elif kind == "photo":
         stored = [arg.split("=", 1)[1] for arg in args[8:] if arg.startswith("thumbnail=")]
-        data, out = photo_grid(args[1], args[2], *map(int, args[3:7]), stored[0] if stored else False), args[7]
+        turns = [arg for arg in args[8:] if not arg.startswith("thumbnail=")]
+        data, out = photo_grid(args[1], args[2], *map(int, args[3:7]), stored[0] if stored else False, turns), args[7]
     elif kind == "tiles":
         data, out = own_tiles(args[1], *map(int, args[2:6]), args[7:]), args[6]
     elif kind == "cover":

@@ -2,6 +2,7 @@
 // reaches: each is decoded scaled, refused, or read up to where it stops being
 // media, never at the size it declares.
 
+#include "HeifFixture.h"
 #include "HostileMedia.h"
 #include "MediaFixtures.h"
 #include "MediaProbe.h"
@@ -50,29 +51,6 @@ ProberPtr openProber(const QByteArray& path)
     if (!devcodec_prober_open_file(prober.get(), path.constData()))
         return nullptr;
     return prober;
-}
-
-// The picture as libheif decodes it whole, its transforms applied.
-QImage wholeHeif(const QByteArray& path)
-{
-    QImage picture;
-    heif_context* context = heif_context_alloc();
-    heif_image_handle* handle = nullptr;
-    heif_image* image = nullptr;
-    if (heif_context_read_from_file(context, path.constData(), nullptr).code == heif_error_Ok
-        && heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok
-        && heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
-            == heif_error_Ok) {
-        int stride = 0;
-        const uint8_t* pixels = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
-        picture = QImage(pixels, heif_image_get_width(image, heif_channel_interleaved),
-                         heif_image_get_height(image, heif_channel_interleaved), stride, QImage::Format_RGBA8888)
-                      .copy();
-    }
-    heif_image_release(image);
-    heif_image_handle_release(handle);
-    heif_context_free(context);
-    return picture;
 }
 
 void appendBigEndian32(QByteArray* bytes, quint32 value)

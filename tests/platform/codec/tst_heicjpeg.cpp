@@ -8,7 +8,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
+
+#include <cmath>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,18 +21,198 @@ namespace {
 const QColor kTop(200, 40, 40);
 const QColor kBottom(40, 90, 210);
 
-// The JPEG the worker writes of the HEIC file at path; null when it writes none.
-QImage jpegOf(const QString& path)
+// The JPEG file the worker writes of the HEIC file at path; empty when it writes none.
+QByteArray jpegFileOf(const QString& path)
 {
     const int file = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (file < 0)
-        return QImage();
+        return QByteArray();
     const int jpeg = devcodec_image_jpeg(file, 64LL * 1024 * 1024);
     close(file);
     QFile written;
     if (jpeg < 0 || !written.open(jpeg, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return QImage();
-    return QImage::fromData(written.readAll(), "JPG");
+        return QByteArray();
+    return written.readAll();
+}
+
+QImage jpegOf(const QString& path)
+{
+    return QImage::fromData(jpegFileOf(path), "JPG");
+}
+
+// True when the JPEG was written from the photo's planes: libjpeg's own JFIF
+// header names no density, where Qt's writer (the way through RGB) names the
+// picture's 72 dots an inch.
+bool writtenFromPlanes(const QByteArray& jpeg)
+{
+    return jpeg.size() > 20 && jpeg.mid(6, 5) == QByteArray("JFIF", 5) && jpeg.at(13) == 0;
+}
+
+// ISO boxes as a HEIF file holds them.
+QByteArray be(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+        out.append(char(value >> shift & 0xFF));
+    return out;
+}
+
+QByteArray box(const char* type, const QByteArray& body, int version = -1)
+{
+    const QByteArray head = version >= 0 ? be(quint32(version) << 24, 4) : QByteArray();
+    return be(quint32(8 + head.size() + body.size()), 4) + type + head + body;
+}
+
+// The boxes within bytes, by type: the first of each.
+QHash<QByteArray, QByteArray> boxesIn(const QByteArray& bytes)
+{
+    QHash<QByteArray, QByteArray> found;
+    for (int at = 0; at + 8 <= bytes.size();) {
+        const int size = int(qFromBigEndian<quint32>(bytes.constData() + at));
+        if (size < 8 || at + size > bytes.size())
+            break;
+        const QByteArray type = bytes.mid(at + 4, 4);
+        if (!found.contains(type))
+            found.insert(type, bytes.mid(at + 8, size - 8));
+        at += size;
+    }
+    return found;
+}
+
+int boxCount(const QByteArray& bytes)
+{
+    int count = 0;
+    for (int at = 0, size = 0; at + 8 <= bytes.size() && size >= 0; ++count, at += qMax(size, 8))
+        size = int(qFromBigEndian<quint32>(bytes.constData() + at));
+    return count;
+}
+
+// One picture coded by libheif's encoder: its properties' boxes and its coded bytes.
+struct CodedTile
+{
+    QByteArray properties;
+    QByteArray data;
+};
+
+// The picture coded as a tile is, in a HEIC photo of its own: 4:2:0 (or 4:4:4)
+// YCbCr of BT.601's matrix or BT.709's over the full range, named so.
+bool codeTile(const QImage& picture, bool bt709, bool chroma444, CodedTile* tile)
+{
+    QTemporaryDir work;
+    const QString path = work.filePath("tile.heic");
+    QFile file(path);
+    if (!writeHeicPhoto(path, picture, heif_orientation_normal, bt709, true, chroma444)
+        || !file.open(QIODevice::ReadOnly))
+        return false;
+    // One picture's file: its properties in 'ipco', its bytes alone in 'mdat'.
+    const QHash<QByteArray, QByteArray> top = boxesIn(file.readAll());
+    tile->properties = boxesIn(boxesIn(top.value("meta").mid(4)).value("iprp")).value("ipco");
+    tile->data = top.value("mdat");
+    return !tile->properties.isEmpty() && !tile->data.isEmpty();
+}
+
+// A grid as a phone's camera writes it: rows x columns tiles, each an item
+// of one of the coded kinds (tileKinds, row by row), its output width x
+// height, turned by irot quarter turns counter-clockwise, its descriptor in
+// 'idat' or among the tiles' bytes. references names the tiles in the grid
+// (all of them where empty).
+QByteArray gridFile(const QVector<CodedTile>& kinds, const QVector<int>& tileKinds, int rows, int columns, int width,
+                    int height, int irot, bool inIdat, QVector<int> references = {})
+{
+    const int tiles = tileKinds.size();
+    const int gridId = tiles + 1;
+    if (references.isEmpty()) {
+        for (int i = 1; i <= tiles; ++i)
+            references << i;
+    }
+    QByteArray ipco;
+    QVector<QByteArray> associations;
+    int properties = 0;
+    for (const CodedTile& kind : kinds) {
+        QByteArray indices;
+        for (int i = 0; i < boxCount(kind.properties); ++i)
+            indices.append(char(++properties));
+        associations << indices;
+        ipco += kind.properties;
+    }
+    ipco += box("ispe", be(quint32(width), 4) + be(quint32(height), 4), 0);
+    QByteArray gridIndices(1, char(++properties));
+    if (irot) {
+        ipco += box("irot", QByteArray(1, char(irot)));
+        gridIndices.append(char(++properties));
+    }
+    QByteArray ipma = be(quint32(tiles + 1), 4);
+    QByteArray infe;
+    for (int i = 0; i < tiles; ++i) {
+        const QByteArray& indices = associations.at(tileKinds.at(i));
+        ipma += be(quint32(i + 1), 2) + char(indices.size()) + indices;
+        infe += box("infe", be(quint32(i + 1), 2) + be(0, 2) + "hvc1" + QByteArray(1, 0), 2);
+    }
+    ipma += be(quint32(gridId), 2) + char(gridIndices.size()) + gridIndices;
+    infe += box("infe", be(quint32(gridId), 2) + be(0, 2) + "grid" + QByteArray(1, 0), 2);
+    QByteArray dimg = be(quint32(gridId), 2) + be(quint32(references.size()), 2);
+    for (const int reference : references)
+        dimg += be(quint32(reference), 2);
+    const QByteArray descriptor
+        = QByteArray(2, 0) + char(rows - 1) + char(columns - 1) + be(quint32(width), 2) + be(quint32(height), 2);
+    QByteArray mdat;
+    QVector<int> kindAt;
+    for (const CodedTile& kind : kinds) {
+        kindAt << mdat.size();
+        mdat += kind.data;
+    }
+    const int descriptorAt = inIdat ? 0 : mdat.size();
+    if (!inIdat)
+        mdat += descriptor;
+    const QByteArray ftyp = box("ftyp", QByteArray("heic") + be(0, 4) + "mif1heic");
+    const auto meta = [&](int mdatBody) {
+        // Version 1: each item's construction method after its id, 1 for 'idat'.
+        QByteArray iloc = QByteArray("\x44\x00", 2) + be(quint32(tiles + 1), 2);
+        for (int i = 0; i < tiles; ++i)
+            iloc += be(quint32(i + 1), 2) + be(0, 2) + be(0, 2) + be(1, 2)
+                + be(quint32(mdatBody + kindAt.at(tileKinds.at(i))), 4)
+                + be(quint32(kinds.at(tileKinds.at(i)).data.size()), 4);
+        iloc += be(quint32(gridId), 2) + be(inIdat ? 1 : 0, 2) + be(0, 2) + be(1, 2)
+            + be(quint32(inIdat ? 0 : mdatBody + descriptorAt), 4) + be(quint32(descriptor.size()), 4);
+        const QByteArray hdlr = be(0, 4) + "pict" + QByteArray(13, 0);
+        return box("meta",
+                   box("hdlr", hdlr, 0) + box("pitm", be(quint32(gridId), 2), 0) + box("iloc", iloc, 1)
+                       + box("iinf", be(quint32(tiles + 1), 2) + infe, 0) + box("iref", box("dimg", dimg), 0)
+                       + box("iprp", box("ipco", ipco) + box("ipma", ipma, 0))
+                       + (inIdat ? box("idat", descriptor) : QByteArray()),
+                   0);
+    };
+    const int mdatBody = ftyp.size() + meta(0).size() + 8;
+    return ftyp + meta(mdatBody) + box("mdat", mdat);
+}
+
+// The peak signal-to-noise ratio of b against a over their red, green and blue, in dB.
+double psnr(const QImage& a, const QImage& b)
+{
+    double squares = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                squares += double(d) * d;
+        }
+    }
+    const double mean = squares / (3.0 * a.width() * a.height());
+    return mean > 0 ? 10 * std::log10(255.0 * 255.0 / mean) : 99;
+}
+
+// A scene whose every part differs from the others: colours by place, and waves.
+QImage scene(int width, int height, int seed)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int wave = qRound(80 * std::sin(x / 9.0 + y / 13.0 + seed));
+            picture.setPixel(x, y, qRgb(30 + x * 180 / width, 40 + y * 170 / height, 128 + wave));
+        }
+    }
+    return picture;
 }
 
 bool near(QRgb pixel, const QColor& colour)
@@ -53,6 +236,8 @@ private slots:
     void photoShowsAsItsFileSays_data();
     void photoShowsAsItsFileSays();
     void mainPictureIsWritten();
+    void gridIsWrittenAsTheLongWayWould_data();
+    void gridIsWrittenAsTheLongWayWould();
 };
 
 void TestHeicJpeg::photoShowsAsItsFileSays_data()
@@ -125,6 +310,121 @@ void TestHeicJpeg::mainPictureIsWritten()
     const QImage jpeg = jpegOf(path);
     QCOMPARE(jpeg.size(), QSize(64, 32));
     QVERIFY2(qAbs(qGray(jpeg.pixel(32, 16)) - 0xC0) <= 6, qPrintable(named(jpeg.pixel(32, 16))));
+}
+
+enum GridKind {
+    PhoneGrid,
+    TileOfAnotherSize,      // one tile's 'ispe' and coding both another size
+    TileBiggerThanClaimed,  // one tile coded larger than its 'ispe' says
+    TileOfOtherChroma,      // one tile 4:4:4
+    TileOfOtherColours,     // one tile named BT.709
+    TilesMissing,           // the grid names fewer tiles than its rows and columns
+    MoreTilesThanTheLimit,  // 17 x 16 tiles of one coded picture
+    BeyondItsTiles,         // an output of 20,000 pixels across over two tiles
+    ColumnPastTheOutput,    // the last column of tiles wholly past the output
+};
+
+enum Outcome { FromPlanes, TheLongWay, Refused };
+
+void TestHeicJpeg::gridIsWrittenAsTheLongWayWould_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QSize>("output");
+    QTest::addColumn<int>("irot");
+    QTest::addColumn<bool>("inIdat");
+    QTest::addColumn<int>("outcome");
+    const int planes = FromPlanes;
+    const int longWay = TheLongWay;
+    const int refused = Refused;
+    const bool idat = true;
+    const bool mdat = false;
+    // Tiles of 64 x 64: the last column and row cropped, as a 4032 x 3024 photo's of 512 x 512 are.
+    QTest::newRow("phone's grid, cropped") << int(PhoneGrid) << 2 << 3 << QSize(170, 100) << 0 << mdat << planes;
+    QTest::newRow("phone's grid, turned a quarter anticlockwise")
+        << int(PhoneGrid) << 2 << 3 << QSize(170, 100) << 1 << mdat << planes;
+    QTest::newRow("phone's grid, its descriptor in 'idat'")
+        << int(PhoneGrid) << 2 << 3 << QSize(170, 100) << 3 << idat << planes;
+    QTest::newRow("phone's grid, upside down") << int(PhoneGrid) << 3 << 2 << QSize(120, 150) << 2 << mdat << planes;
+    QTest::newRow("phone's grid, turned a quarter clockwise")
+        << int(PhoneGrid) << 2 << 2 << QSize(128, 128) << 3 << mdat << planes;
+    QTest::newRow("odd sides") << int(PhoneGrid) << 2 << 2 << QSize(125, 99) << 0 << mdat << planes;
+    QTest::newRow("odd sides, turned") << int(PhoneGrid) << 2 << 2 << QSize(125, 99) << 1 << mdat << longWay;
+    QTest::newRow("a tile of another size")
+        << int(TileOfAnotherSize) << 2 << 2 << QSize(120, 120) << 0 << mdat << longWay;
+    QTest::newRow("a tile bigger than claimed")
+        << int(TileBiggerThanClaimed) << 2 << 2 << QSize(120, 120) << 0 << mdat << refused;
+    QTest::newRow("a tile of 4:4:4") << int(TileOfOtherChroma) << 2 << 2 << QSize(120, 120) << 0 << mdat << longWay;
+    QTest::newRow("a tile of BT.709") << int(TileOfOtherColours) << 2 << 2 << QSize(120, 120) << 0 << mdat << longWay;
+    QTest::newRow("tiles missing") << int(TilesMissing) << 2 << 2 << QSize(120, 120) << 0 << mdat << refused;
+    QTest::newRow("more tiles than the limit")
+        << int(MoreTilesThanTheLimit) << 17 << 16 << QSize(16 * 64, 17 * 64) << 0 << mdat << refused;
+    QTest::newRow("wider than its tiles") << int(BeyondItsTiles) << 1 << 2 << QSize(20000, 64) << 0 << mdat << refused;
+    QTest::newRow("a column of tiles past the output")
+        << int(ColumnPastTheOutput) << 2 << 2 << QSize(60, 120) << 0 << mdat << longWay;
+}
+
+// A grid of the tiles' own planes comes out from them as libheif's picture of
+// it; any other grid goes the long way, or is refused, never written wrong.
+void TestHeicJpeg::gridIsWrittenAsTheLongWayWould()
+{
+    QFETCH(int, kind);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(QSize, output);
+    QFETCH(int, irot);
+    QFETCH(bool, inIdat);
+    QFETCH(int, outcome);
+    const int side = 64;
+    const int count = rows * columns;
+    const bool shared = kind == MoreTilesThanTheLimit;
+    const QImage whole = scene(columns * side, rows * side, kind);
+    QVector<CodedTile> kinds;
+    QVector<int> tileKinds;
+    for (int i = 0; i < count; ++i) {
+        const bool odd = i == count - 1 && kind != PhoneGrid;
+        QImage picture = whole.copy(i % columns * side, i / columns * side, side, side);
+        CodedTile tile;
+        if (odd && kind == TileOfAnotherSize)
+            picture = picture.copy(0, 0, side / 2, side / 2);
+        if (odd && kind == TileBiggerThanClaimed)
+            picture = scene(side * 2, side * 2, 7);
+        if (shared && i > 0) {
+            tileKinds << 0;
+            continue;
+        }
+        if (!codeTile(picture, odd && kind == TileOfOtherColours, odd && kind == TileOfOtherChroma, &tile))
+            QSKIP("libheif has no HEVC encoder here");
+        if (odd && kind == TileBiggerThanClaimed) {
+            CodedTile claimed;
+            QVERIFY(codeTile(picture.copy(0, 0, side, side), false, false, &claimed));
+            tile.properties.replace(tile.properties.indexOf("ispe") - 4, 20,
+                                    claimed.properties.mid(claimed.properties.indexOf("ispe") - 4, 20));
+        }
+        tileKinds << kinds.size();
+        kinds << tile;
+    }
+    QVector<int> references;
+    for (int i = 1; kind == TilesMissing && i < count; ++i)
+        references << i;
+    QTemporaryDir work;
+    const QString path = work.filePath("grid.heic");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(gridFile(kinds, tileKinds, rows, columns, output.width(), output.height(), irot, inIdat, references));
+    file.close();
+
+    const QByteArray written = jpegFileOf(path);
+    const QImage jpeg = QImage::fromData(written, "JPG");
+    const QImage expected = wholeHeif(QFile::encodeName(path));
+    QCOMPARE(writtenFromPlanes(written), outcome == FromPlanes);
+    QCOMPARE(written.isEmpty(), outcome == Refused);
+    if (outcome == Refused)
+        return;
+    QCOMPARE(jpeg.size(), expected.size());
+    const double ratio = psnr(expected, jpeg);
+    QVERIFY2(ratio >= 36, qPrintable(QString::number(ratio)));
 }
 
 QTEST_GUILESS_MAIN(TestHeicJpeg)

@@ -348,6 +348,26 @@ private:
         return most;
     }
 
+    // The coded item's parameter sets and, where withData, its data of at
+    // most maxBytes in one extent of the file; false where it is no such item.
+    bool readCoded(const Item& coded, uint64_t maxBytes, bool withData, HeifCodedPicture* picture) const
+    {
+        if (coded.type != fourCc("hvc1") || coded.method != 0 || coded.extents != 1 || coded.dataLength == 0
+            || (withData && coded.dataLength > maxBytes))
+            return false;
+        picture->configuration.clear();
+        for (const size_t index : coded.properties) {
+            const BoxHeader& property = m_properties[index];
+            if (property.type == fourCc("hvcC"))
+                picture->configuration.assign(m_meta.begin() + static_cast<ptrdiff_t>(property.body),
+                                              m_meta.begin() + static_cast<ptrdiff_t>(property.end));
+        }
+        picture->lengthSize = coded.nalLengthSize;
+        picture->data.resize(withData ? coded.dataLength : 0);
+        return !picture->configuration.empty()
+            && (!withData || readData(coded, 0, picture->data.data(), coded.dataLength));
+    }
+
     // Reads length bytes of the item's data from offset on (its first extent).
     bool readData(const Item& item, uint64_t offset, unsigned char* bytes, uint64_t length) const
     {
@@ -502,9 +522,9 @@ bool HeifGrid::open(ReadStream* stream, uint32_t item)
         return false;
     const HeifTree::Item& grid = found->second;
     unsigned char descriptor[12] = {};
-    if (grid.method != 0 || grid.extents != 1 || grid.dataLength < 8 || grid.dataLength > sizeof(descriptor)
-        || stream->readAt(static_cast<int64_t>(grid.dataOffset), descriptor, static_cast<int64_t>(grid.dataLength))
-            != static_cast<int64_t>(grid.dataLength))
+    // The descriptor in the file, or in 'idat' as a phone's camera keeps it.
+    if (grid.extents != 1 || grid.dataLength < 8 || grid.dataLength > sizeof(descriptor)
+        || !m_tree->readData(grid, 0, descriptor, grid.dataLength))
         return false;
     const int length = descriptor[1] & 1 ? 4 : 2;
     if (descriptor[0] != 0 || grid.dataLength < uint64_t(4 + 2 * length))
@@ -638,32 +658,53 @@ bool HeifGrid::tileFile(int index, std::vector<unsigned char>* file) const
         == static_cast<int64_t>(tile.dataLength);
 }
 
+bool HeifGrid::codedTile(int index, uint64_t maxBytes, bool withData, HeifCodedPicture* picture) const
+{
+    const HeifTree::Item& grid = m_tree->m_items.at(m_item);
+    if (index < 0 || size_t(index) >= grid.derivedFrom.size())
+        return false;
+    picture->transforms.clear();
+    return m_tree->readCoded(m_tree->m_items.at(grid.derivedFrom[size_t(index)]), maxBytes, withData, picture);
+}
+
+HeifNamedColours HeifGrid::tileColours(int index) const
+{
+    const HeifTree::Item& grid = m_tree->m_items.at(m_item);
+    HeifNamedColours colours;
+    if (index < 0 || size_t(index) >= grid.derivedFrom.size())
+        return colours;
+    const auto colourBoxes = [this](const HeifTree::Item& item) {
+        std::vector<const BoxHeader*> boxes;
+        for (const size_t property : item.properties) {
+            if (m_tree->m_properties[property].type == fourCc("colr"))
+                boxes.push_back(&m_tree->m_properties[property]);
+        }
+        return boxes;
+    };
+    std::vector<const BoxHeader*> boxes = colourBoxes(grid);
+    if (boxes.empty())
+        boxes = colourBoxes(m_tree->m_items.at(grid.derivedFrom[size_t(index)]));
+    // After its type: primaries, transfer and matrix, two bytes each, then the range's bit.
+    for (const BoxHeader* colr : boxes) {
+        const unsigned char* body = &m_tree->m_meta[colr->body];
+        if (colr->end - colr->body >= 11 && bigEndian(body, 4) == fourCc("nclx")) {
+            colours.named = true;
+            colours.matrix = int(bigEndian(body + 8, 2));
+            colours.fullRange = (body[10] & 0x80) != 0;
+        }
+    }
+    return colours;
+}
+
 bool readHeifCodedPicture(ReadStream* stream, uint32_t item, uint64_t maxBytes, HeifCodedPicture* picture)
 {
     HeifTree tree(stream);
     if (!stream || !tree.read())
         return false;
     const auto found = tree.m_items.find(item);
-    if (found == tree.m_items.end())
-        return false;
-    const HeifTree::Item& coded = found->second;
-    if (coded.type != fourCc("hvc1") || coded.method != 0 || coded.extents != 1 || coded.dataLength == 0
-        || coded.dataLength > maxBytes || !coded.auxiliaries.empty()
-        || !HeifGrid::transformsOf(tree, item, &picture->transforms))
-        return false;
-    picture->configuration.clear();
-    for (const size_t index : coded.properties) {
-        const BoxHeader& property = tree.m_properties[index];
-        if (property.type == fourCc("hvcC"))
-            picture->configuration.assign(tree.m_meta.begin() + static_cast<ptrdiff_t>(property.body),
-                                          tree.m_meta.begin() + static_cast<ptrdiff_t>(property.end));
-    }
-    picture->lengthSize = coded.nalLengthSize;
-    picture->data.resize(coded.dataLength);
-    return !picture->configuration.empty()
-        && stream->readAt(static_cast<int64_t>(coded.dataOffset), picture->data.data(),
-                          static_cast<int64_t>(coded.dataLength))
-        == static_cast<int64_t>(coded.dataLength);
+    return found != tree.m_items.end() && found->second.auxiliaries.empty()
+        && HeifGrid::transformsOf(tree, item, &picture->transforms)
+        && tree.readCoded(found->second, maxBytes, true, picture);
 }
 
 } // namespace ravel

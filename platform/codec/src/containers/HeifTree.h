@@ -21,6 +21,19 @@ bool heifDerivationDecodable(ReadStream* stream, uint32_t item);
 bool heifMetaAcceptable(ReadStream* stream);
 
 class HeifTree;
+struct HeifCodedPicture;
+
+// The colours a picture's 'nclx' colour box names.
+struct HeifNamedColours
+{
+    bool named = false; // false where no such box applies
+    int matrix = 2;     // its matrix coefficients; 2 is unspecified
+    bool fullRange = false;
+
+    // True when they are JFIF's YCbCr, as libheif converts them: BT.601's
+    // matrix (or BT.470's, the same, or none) over the full range, or none named.
+    bool jfif() const { return !named || (fullRange && (matrix == 2 || matrix == 5 || matrix == 6)); }
+};
 
 // A grid picture taken apart, so that it can be decoded a tile at a time
 // instead of into one full-size picture: each tile becomes a HEIF file of its
@@ -47,6 +60,12 @@ public:
     bool open(ReadStream* stream, uint32_t item);
     // The tile at index, row by row, as a HEIF file.
     bool tileFile(int index, std::vector<unsigned char>* file) const;
+    // The tile at index as a coded picture: its parameter sets, and its data
+    // of at most maxBytes where withData; false where it has no 'hvcC'.
+    bool codedTile(int index, uint64_t maxBytes, bool withData, HeifCodedPicture* picture) const;
+    // The colours the tile at index is converted with: the grid's where it
+    // has a 'colr' box, as libheif takes them, else the tile's own.
+    HeifNamedColours tileColours(int index) const;
 
     // The item's turns and mirrors, in the order it applies them; false
     // where it is cropped.

@@ -5,6 +5,9 @@
 
 #include <libde265/de265.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace ravel {
 
 namespace {
@@ -94,6 +97,65 @@ bool HevcPlanes::decode(const HeifCodedPicture& coded)
     return true;
 }
 
+bool HevcPlanes::takesGrid(const HeifGrid& grid)
+{
+    // Every tile's chroma starts on a sample of the whole picture's, and shows.
+    if (grid.tileWidth <= 0 || grid.tileHeight <= 0 || grid.tileWidth % 2 || grid.tileHeight % 2
+        || int64_t(grid.tileWidth) * (grid.columns - 1) >= grid.width
+        || int64_t(grid.tileHeight) * (grid.rows - 1) >= grid.height)
+        return false;
+    for (int index = 0; index < grid.rows * grid.columns; ++index) {
+        HeifCodedPicture coded;
+        if (!grid.tileColours(index).jfif() || !grid.codedTile(index, 0, false, &coded) || !holds8Bit420(coded))
+            return false;
+    }
+    return true;
+}
+
+bool HevcPlanes::decodeGrid(const HeifGrid& grid, uint64_t maxTileBytes)
+{
+    if (m_decoder || grid.width <= 0 || grid.height <= 0 || int64_t(grid.width) * grid.height > kMaxPicturePixels)
+        return false;
+    m_picture.width = grid.width;
+    m_picture.height = grid.height;
+    for (int c = 0; c < 3; ++c) {
+        m_sides[c][0] = c ? (grid.width + 1) / 2 : grid.width;
+        m_sides[c][1] = c ? (grid.height + 1) / 2 : grid.height;
+        m_owned[c].assign(size_t(m_sides[c][0]) * size_t(m_sides[c][1]), 0);
+        m_picture.planes[c] = m_owned[c].data();
+        m_picture.strides[c] = m_sides[c][0];
+    }
+    for (int index = 0; index < grid.rows * grid.columns; ++index) {
+        HeifCodedPicture coded;
+        HevcPlanes tile;
+        if (!grid.codedTile(index, maxTileBytes, true, &coded) || !tile.decode(coded)
+            || !place(grid, index, tile.picture()))
+            return false;
+    }
+    for (const HeifGrid::Transform& transform : grid.transforms)
+        turn(transform);
+    return true;
+}
+
+bool HevcPlanes::place(const HeifGrid& grid, int index, const PlanarPicture& tile)
+{
+    if (tile.width != grid.tileWidth || tile.height != grid.tileHeight)
+        return false;
+    const int left = index % grid.columns * grid.tileWidth;
+    const int top = index / grid.columns * grid.tileHeight;
+    for (int c = 0; c < 3; ++c) {
+        const int scale = c ? 2 : 1;
+        const int x = left / scale;
+        const int y = top / scale;
+        const int width = std::min(tile.width / scale, m_sides[c][0] - x);
+        const int height = std::min(tile.height / scale, m_sides[c][1] - y);
+        for (int row = 0; row < height; ++row)
+            std::memcpy(m_owned[c].data() + size_t(y + row) * size_t(m_sides[c][0]) + size_t(x),
+                        tile.planes[c] + ptrdiff_t(row) * tile.strides[c], size_t(width));
+    }
+    return true;
+}
+
 void HevcPlanes::turn(const HeifGrid::Transform& transform)
 {
     // A turn counter-clockwise; a mirror by its axis, 0 top to bottom (as
@@ -110,8 +172,8 @@ void HevcPlanes::turn(const HeifGrid::Transform& transform)
         std::vector<uint8_t> turned(size_t(width) * size_t(height));
         turnPlane<uint8_t>(m_picture.planes[c], m_picture.strides[c], width, height, clockwise, mirror, turned.data(),
                            turnedWidth);
-        m_turned[c].swap(turned);
-        m_picture.planes[c] = m_turned[c].data();
+        m_owned[c].swap(turned);
+        m_picture.planes[c] = m_owned[c].data();
         m_picture.strides[c] = turnedWidth;
         m_sides[c][0] = turnedWidth;
         m_sides[c][1] = swapsSides(clockwise) ? width : height;

@@ -1,9 +1,9 @@
 #pragma once
 
-// A HEIF photo's coded picture decoded by libde265 into its 8-bit 4:2:0
-// planes, turned and mirrored as it shows: what the decoder makes, without
-// the colour conversions libheif puts between (it goes through RGB even for
-// YCbCr asked).
+// A HEIF photo's coded picture, or its grid of coded tiles, decoded by
+// libde265 into its 8-bit 4:2:0 planes, turned and mirrored as it shows: what
+// the decoder makes, without the colour conversions libheif puts between (it
+// goes through RGB even for YCbCr asked).
 
 #include "HeifTree.h"
 #include "PlanarJpeg.h"
@@ -25,6 +25,14 @@ public:
     static bool holds8Bit420(const HeifCodedPicture& coded);
     // False when the picture does not decode into such planes.
     bool decode(const HeifCodedPicture& coded);
+    // True when the grid's tiles all say 8-bit 4:2:0 in JFIF's colours (as
+    // the photo's own check: BT.601's matrix over the full range, or none
+    // named), of even sides, each within the grid's output.
+    static bool takesGrid(const HeifGrid& grid);
+    // Each tile, of at most maxTileBytes, decoded into its place in the
+    // whole picture; false when a tile does not decode into the planes its
+    // grid claims.
+    bool decodeGrid(const HeifGrid& grid, uint64_t maxTileBytes);
     // The planes, valid while this lives.
     const PlanarPicture& picture() const { return m_picture; }
 
@@ -33,10 +41,12 @@ private:
     // The unit at bytes[at], after its length of lengthSize bytes; at moves past
     // it. False when it runs past the end or the decoder refuses it.
     bool pushUnit(const std::vector<unsigned char>& bytes, size_t& at, int lengthSize);
+    // The tile's planes copied into the whole picture's where they show.
+    bool place(const HeifGrid& grid, int index, const PlanarPicture& tile);
     void turn(const HeifGrid::Transform& transform);
 
     void* m_decoder = nullptr; // libde265's decoder context, an opaque pointer
-    std::vector<uint8_t> m_turned[3];
+    std::vector<uint8_t> m_owned[3]; // the planes where the decoder's are not shown as they are
     int m_sides[3][2] = {}; // each plane's width and height
     PlanarPicture m_picture;
 };

@@ -226,29 +226,28 @@ struct HeifHandleFree
     void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
 };
 
-// JFIF's YCbCr is BT.601's matrix over the full range; libheif converts a
-// photo that names no colours as such.
+// libheif converts a photo that names no colours as JFIF's.
 bool holdsJfifColours(const heif_image_handle* handle)
 {
     heif_color_profile_nclx* nclx = nullptr;
     if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok)
         return true;
-    const heif_matrix_coefficients matrix = nclx->matrix_coefficients;
-    const bool jfif = nclx->full_range_flag
-        && (matrix == heif_matrix_coefficients_ITU_R_BT_601_6 || matrix == heif_matrix_coefficients_ITU_R_BT_470_6_System_B_G
-            || matrix == heif_matrix_coefficients_unspecified);
+    HeifNamedColours colours;
+    colours.named = true;
+    colours.matrix = int(nclx->matrix_coefficients);
+    colours.fullRange = nclx->full_range_flag != 0;
     heif_nclx_color_profile_free(nclx);
-    return jfif;
+    return colours.jfif();
 }
 
 // A coded picture's data: a phone's 12-megapixel photo has 2-5 MB.
 constexpr uint64_t kMostCodedPictureBytes = 64 * 1024 * 1024;
 
-// A photo coded as one HEVC picture of JFIF's colours, 8-bit 4:2:0 and
-// opaque, as a phone's is: its decoder's planes, turned as it shows, become
-// the JPEG's as they are, where the conversion through RGB spent more on
-// colours and copies than on the decode. Empty for any other photo, which
-// goes that way.
+// A photo coded as one HEVC picture, or as a phone's camera codes it, a grid
+// of HEVC tiles, of JFIF's colours, 8-bit 4:2:0 and opaque: its decoder's
+// planes, turned as it shows, become the JPEG's as they are, where the
+// conversion through RGB spent more on colours and copies than on the
+// decode. Empty for any other photo, which goes that way.
 std::string convertPlanesToJpeg(ReadStream* stream, int64_t maxPixels)
 {
     HeifInput heif(stream);
@@ -258,16 +257,24 @@ std::string convertPlanesToJpeg(ReadStream* stream, int64_t maxPixels)
         || heif_context_get_image_handle(heif.context(), item, &opened).code != heif_error_Ok)
         return std::string();
     const std::unique_ptr<heif_image_handle, HeifHandleFree> handle(opened);
+    if (heif_image_handle_has_alpha_channel(opened) || !holdsJfifColours(opened))
+        return std::string();
     HeifCodedPicture coded;
-    if (heif_image_handle_has_alpha_channel(opened) || !holdsJfifColours(opened)
-        || !readHeifCodedPicture(stream, item, kMostCodedPictureBytes, &coded) || !HevcPlanes::holds8Bit420(coded))
+    HeifGrid grid;
+    const bool single = readHeifCodedPicture(stream, item, kMostCodedPictureBytes, &coded)
+        && HevcPlanes::holds8Bit420(coded);
+    if (!single && !(grid.open(stream, item) && HevcPlanes::takesGrid(grid)))
         return std::string();
     const int width = heif_image_handle_get_width(opened);
     const int height = heif_image_handle_get_height(opened);
+    // Turned, a side of odd length would start its chroma samples a row or
+    // column off their luma's pairs; libheif turns the picture in RGB.
+    if ((width % 2 || height % 2) && !(single ? coded.transforms : grid.transforms).empty())
+        return std::string();
     if (int64_t(width) * height > maxPixels || !heif.decodable(opened, item))
         return "refused";
     HevcPlanes planes;
-    if (!planes.decode(coded))
+    if (!(single ? planes.decode(coded) : planes.decodeGrid(grid, kMostCodedPictureBytes)))
         return "refused";
     // A picture of another size than its file says is converted as libheif makes it.
     if (planes.picture().width != width || planes.picture().height != height)
