@@ -22,11 +22,10 @@ void setHeapPolicy()
     // and the small blocks made among them keep its pages after Back.
     constexpr int kOwnPagesFrom = 256 * 1024;
     mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
-    // Each thread that mallocs would get a heap of its own (up to eight a
-    // core), each keeping its freed pages: the scan's tree builders and the
-    // export's copiers left several MB each. Two heaps cost little time; one
-    // makes the tree builders wait on each other.
-    mallopt(M_ARENA_MAX, 2);
+    // Each thread that mallocs keeps its heap of its own: with fewer heaps the
+    // scan's readers, tree builders and the export's copiers wait on each
+    // other's locks (the 200,000-message export took half as long again on
+    // two), while what the heaps keep after Back is the same (docs/measurements).
 #endif
 }
 
