@@ -54,7 +54,33 @@ bool ChatParser::start(const std::string& backupFolder, devdata_data_category_t 
         ChatDataLog::write("Parse refused: no known app in category mask %llu.", static_cast<unsigned long long>(mask));
         return false;
     }
-    ArchiveSession session;
+    m_stop = std::make_shared<ReadStop>();
+    m_outcome = std::make_shared<Outcome>();
+    if (!async)
+        return runGuarded(backupFolder, asked, {callback, context, false}, m_chatRead, m_stop, m_outcome);
+    // The backup may be on a slow disk: even its opening is the run's.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_thread = std::thread(&ChatParser::runGuarded, backupFolder, asked, ParseCallback{callback, context, true},
+                           m_chatRead, m_stop, m_outcome);
+    return true;
+}
+
+bool ChatParser::runGuarded(std::string backupFolder, std::vector<const ChatApp*> apps, ParseCallback callback,
+                            ChatReadCallback chatRead, SharedStop stop, Outcomes outcome)
+{
+    try {
+        return run(std::move(backupFolder), std::move(apps), callback, chatRead, stop, std::move(outcome));
+    } catch (const std::bad_alloc&) {
+        ChatDataLog::write("Parse failed: not enough memory.");
+        if (!stop->stopped())
+            callback.call(parse_result{DEVDATA_CATEGORY_NONE, nullptr}, callback.context);
+    }
+    return true;
+}
+
+bool ChatParser::openPresent(ArchiveSession& session, const std::string& backupFolder,
+                             std::vector<const ChatApp*>& apps, const ReadStop& stop)
+{
     if (!session.open(backupFolder) || !session.openManifest()) {
         ChatDataLog::write("Parse refused for %s: %s", backupFolder.c_str(), session.errorText().c_str());
         return false;
@@ -62,7 +88,9 @@ bool ChatParser::start(const std::string& backupFolder, devdata_data_category_t 
     // An app whose data is there without a readable database is parsed too:
     // the run reports it unreadable rather than the backup empty.
     std::vector<const ChatApp*> present;
-    for (const ChatApp* app : asked) {
+    for (const ChatApp* app : apps) {
+        if (stop.stopped())
+            return false;
         std::string error;
         if (ChatAppCatalog::hasData(session, *app)
             || ChatDatabaseCheck::locate(session, *app, error) != ChatDatabaseCheck::State::Absent)
@@ -70,40 +98,27 @@ bool ChatParser::start(const std::string& backupFolder, devdata_data_category_t 
         else
             ChatDataLog::write("%s: %s is not in the backup.", app->name, app->databasePath);
     }
-    if (present.empty())
-        return false;
+    apps.swap(present);
+    return !apps.empty();
+}
 
-    m_stop = std::make_shared<ReadStop>();
-    m_outcome = std::make_shared<Outcome>();
-    if (!async) {
-        runGuarded(backupFolder, present, callback, context, m_chatRead, m_stop, m_outcome);
+bool ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps, ParseCallback callback,
+                     ChatReadCallback chatRead, SharedStop stop, Outcomes outcome)
+{
+    devdata_data_category_t asked = 0;
+    for (const ChatApp* app : apps)
+        asked |= app->category;
+    ArchiveSession session;
+    if (!openPresent(session, backupFolder, apps, *stop)) {
+        if (!callback.reportsRefusal)
+            return false;
+        // The caller has been told the run started: it learns of the refusal
+        // as of a backup none of whose asked apps can be read.
+        outcome->unreadable = asked;
+        if (!stop->stopped())
+            callback.call(parse_result{DEVDATA_CATEGORY_NONE, nullptr}, callback.context);
         return true;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_thread = std::thread(&ChatParser::runGuarded, backupFolder, present, callback, context, m_chatRead, m_stop,
-                           m_outcome);
-    return true;
-}
-
-void ChatParser::runGuarded(std::string backupFolder, std::vector<const ChatApp*> apps,
-                            devdata_parse_callback_t callback, void* context, ChatReadCallback chatRead,
-                            SharedStop stop, Outcomes outcome)
-{
-    try {
-        run(std::move(backupFolder), std::move(apps), callback, context, chatRead, stop, std::move(outcome));
-    } catch (const std::bad_alloc&) {
-        ChatDataLog::write("Parse failed: not enough memory.");
-        if (!stop->stopped())
-            callback(parse_result{DEVDATA_CATEGORY_NONE, nullptr}, context);
-    }
-}
-
-void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps, devdata_parse_callback_t callback,
-                     void* context, ChatReadCallback chatRead, SharedStop stop, Outcomes outcome)
-{
-    ArchiveSession session;
-    if (!session.open(backupFolder) || !session.openManifest())
-        ChatDataLog::write("Parse failed for %s: %s", backupFolder.c_str(), session.errorText().c_str());
     // A copy the full temporary folder refused says nothing of the backup.
     const auto markUnread = [&outcome](const ChatApp& app, const std::string& error, ChatDatabaseCheck::State state) {
         ChatDataLog::write("%s: %s", app.name, error.c_str());
@@ -117,7 +132,7 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
     // The preview's chats come out of the restore's own check: what the
     // restore refuses, the preview flags.
     for (const ChatApp* app : apps) {
-        if (stop->stopped() || !session.isManifestOpen())
+        if (stop->stopped())
             break;
         std::string error;
         auto data = std::make_unique<devdata_chat_data>();
@@ -131,7 +146,7 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
         };
         const ChatDatabaseCheck::State state = ChatDatabaseCheck::check(session, *app, error, *stop, data.get(), passOn);
         if (stop->stopped())
-            return;
+            return true;
         if (state == ChatDatabaseCheck::State::Absent) {
             ChatDataLog::write("%s: %s is not in the backup.", app->name, app->databasePath);
             continue;
@@ -142,11 +157,12 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
         }
         ChatDataLog::write("%s: %zu chats, %zu files.", app->name, data->chats.size(), data->files.size());
         if (stop->stopped())
-            return;
-        callback(parse_result{app->category, data.release()}, context);
+            return true;
+        callback.call(parse_result{app->category, data.release()}, callback.context);
     }
     if (!stop->stopped())
-        callback(parse_result{DEVDATA_CATEGORY_NONE, nullptr}, context);
+        callback.call(parse_result{DEVDATA_CATEGORY_NONE, nullptr}, callback.context);
+    return true;
 }
 
 } // namespace ravel
