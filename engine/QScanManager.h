@@ -26,8 +26,7 @@ public:
     // first step does not start. fullDetail (the preview) gets every picture and
     // size and no parse progress; without it (the export) the parse reports
     // progress and leaves those out. With a password the backup is decrypted into
-    // tempPath first. The backup itself is opened by the workers: one that does
-    // not open or lacks the app starts and finishes with backupDamaged().
+    // tempPath first.
     bool startScan(Wat_Ui::RecoveryAppTypes app, QString backupPath, QString tempPath, QString password,
                    Wat_Ui::RecoveryTypes categories, bool fullDetail);
     // A stopped scan emits nothing more, not even late news of its workers.

@@ -1,7 +1,7 @@
 // Scans a large WhatsApp backup with the scan manager into chat and file nodes,
 // as the preview does, and prints the time and the peak memory.
 //
-//   bench_scanmanager [--quick] [--thumbnails] [--stop] [folder]
+//   bench_scanmanager [--quick] [--thumbnails] [folder]
 //
 // Without a folder a backup of 200,000 messages in 200 chats with 20,000 media
 // files is made in a temporary folder first, by a child process, so that the
@@ -10,8 +10,7 @@
 // as the views do, and prints their time. The backup's own media files are
 // bytes that are no media; with PARLOWE_MEDIA_FIXTURES naming the test media,
 // each picture, video and voice note is thumbnailed from a real file of its
-// kind there instead. --stop instead times, on the calling thread, the start
-// of scans and their stop at several moments of the run.
+// kind there instead.
 
 #include "QBaseIOSFileNode.h"
 #include "QDataParserObject.h"
@@ -27,7 +26,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -96,35 +94,8 @@ void measureThumbnails(const std::vector<QTreeNode*>& roots)
     std::printf("thumbnails: %d of %d media files made in %.2f s\n", made, tried, clock.elapsed() / 1000.0);
 }
 
-// The calling thread's share of a scan stopped after each delay.
-int measureStops(const QString& folder, bool quick)
-{
-    constexpr int kDelaysMs[] = {0, 5, 20, 100, 500, 2000};
-    for (int delay : kDelaysMs) {
-        QScanManager manager;
-        QObject::connect(manager.scanFileObject(), &QDataParserObject::emitParserData, &manager,
-                         [](int, QTreeNode* node) { QFileUtil::releaseAllItem(node); });
-        QElapsedTimer clock;
-        clock.start();
-        if (!manager.startScan(Wat_Ui::WhatsApp, folder, QString(), QString(), Wat_Ui::Recovery_All, !quick)) {
-            std::fprintf(stderr, "The scan did not start.\n");
-            return 1;
-        }
-        const double startMs = clock.nsecsElapsed() / 1e6;
-        QEventLoop loop;
-        QTimer::singleShot(delay, &loop, &QEventLoop::quit);
-        loop.exec();
-        clock.restart();
-        manager.stopScan();
-        std::printf("stop after %4d ms: start %.2f ms, stop %.2f ms\n", delay, startMs, clock.nsecsElapsed() / 1e6);
-    }
-    return 0;
-}
-
 int measure(const QString& folder, const QStringList& flags)
 {
-    if (flags.contains("--stop"))
-        return measureStops(folder, flags.contains("--quick"));
     const bool quick = flags.contains("--quick");
     QScanManager manager;
     Tally tally;
@@ -169,4 +140,4 @@ int measure(const QString& folder, const QStringList& flags)
 
 } // namespace
 
-int main(int argc, char** argv) { return ScanBenchBackup::run(argc, argv, {"--quick", "--thumbnails", "--stop"}, measure); }
+int main(int argc, char** argv) { return ScanBenchBackup::run(argc, argv, {"--quick", "--thumbnails"}, measure); }

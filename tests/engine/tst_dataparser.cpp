@@ -88,9 +88,8 @@ private slots:
 
 private:
     QString logText() const;
-    // Sets the parser up for a run whose library run has ended at once,
-    // refusing a folder that is no backup.
-    void prepareIdleRun(QDataParserObject& parser, ParseRecorder& recorder, Wat_Ui::RecoveryAppTypes apps);
+    // Sets the parser up for a run without letting the library start one.
+    void prepareIdleRun(QDataParserObject& parser, Wat_Ui::RecoveryAppTypes apps);
 
     QTemporaryDir m_work;
     QString m_backup;
@@ -112,14 +111,10 @@ QString TestDataParser::logText() const
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
-void TestDataParser::prepareIdleRun(QDataParserObject& parser, ParseRecorder& recorder,
-                                    Wat_Ui::RecoveryAppTypes apps)
+void TestDataParser::prepareIdleRun(QDataParserObject& parser, Wat_Ui::RecoveryAppTypes apps)
 {
-    QVERIFY(parser.startParser(apps, m_work.filePath("no backup here"), kEverything, false));
-    QTRY_COMPARE(recorder.finishes, 1);
-    QVERIFY(!recorder.lastFinishOk);
-    QVERIFY(recorder.results.isEmpty());
-    recorder.clear();
+    QVERIFY(!parser.startParser(apps, m_work.filePath("no backup here"), kEverything, false));
+    QVERIFY(logText().contains("[UI] Start parser data is failed."));
 }
 
 void TestDataParser::refusesEmptyParameters_data()
@@ -189,7 +184,7 @@ void TestDataParser::foreignCategoriesAreHandedBack()
 {
     QDataParserObject parser;
     ParseRecorder recorder(&parser);
-    prepareIdleRun(parser, recorder, Wat_Ui::WhatsApp);
+    prepareIdleRun(parser, Wat_Ui::WhatsApp);
     SyncFeed feed{&parser, {DEVDATA_CATEGORY_VIBER, DEVDATA_CATEGORY_WHATSAPP_BUSINESS}};
     devdata_parser_t* library = devdata_parser_new(1);
     QVERIFY(devdata_parser_start_parse_data(library, m_backup.toUtf8().constData(), DEVDATA_CATEGORY_WHATSAPP, 0,
@@ -207,7 +202,7 @@ void TestDataParser::stoppedParserStaysSilent()
 {
     QDataParserObject parser;
     ParseRecorder recorder(&parser);
-    prepareIdleRun(parser, recorder, Wat_Ui::WhatsApp);
+    prepareIdleRun(parser, Wat_Ui::WhatsApp);
     QVERIFY(!parser.isStopped());
     parser.stopParser();
     QVERIFY(parser.isStopped());

@@ -8,15 +8,11 @@
 #include "QAppNaming.h"
 #include "QTKProjectPath.h"
 #include "ParseRecorder.h"
-#include "QDataParserObject.h"
 #include "QScanManager.h"
-#include "ravel_chat_data.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
-
-#include <mutex>
 
 #include <sys/stat.h>
 #include <QSignalSpy>
@@ -58,8 +54,6 @@ private slots:
     void previewScanReportsOnlyDecryption();
     void wrongPasswordEndsWithoutParsing();
     void missingBackupDoesNotStart();
-    void backupIsOpenedOffTheCallersThread_data();
-    void backupIsOpenedOffTheCallersThread();
     void stopDuringDecryptionEndsSilently();
     void foldersOfDecryptedChatsArePrivate();
     void queuedResultsOfAStoppedOrReplacedRunNeverArrive_data();
@@ -185,74 +179,11 @@ void TestScanManager::missingBackupDoesNotStart()
                                Wat_Ui::Recovery_All, true));
     QVERIFY(!manager.startScan(Wat_Ui::WhatsApp, m_work.filePath("gone"), decryptFolder(), "secret",
                                Wat_Ui::Recovery_All, true));
+    // A folder that is no backup: the parse does not start, and nothing follows.
+    QVERIFY(!manager.startScan(Wat_Ui::WhatsApp, m_work.path(), decryptFolder(), QString(), Wat_Ui::Recovery_All,
+                               true));
     QTest::qWait(100);
     QCOMPARE(finished.count(), 0);
-}
-
-// The library's log lines about the backup, each with the thread it came on.
-struct RefusalLog
-{
-    std::mutex mutex;
-    QStringList lines;
-    QList<QThread*> threads;
-
-    static void record(const char* text, void* context)
-    {
-        auto* log = static_cast<RefusalLog*>(context);
-        const QString line = QString::fromUtf8(text);
-        MMLog("[UI] %s", text);
-        if (!line.contains(QLatin1String("Parse refused")) && !line.contains(QLatin1String("is not in the backup")))
-            return;
-        std::lock_guard<std::mutex> lock(log->mutex);
-        log->lines << line;
-        log->threads << QThread::currentThread();
-    }
-};
-
-void TestScanManager::backupIsOpenedOffTheCallersThread_data()
-{
-    QTest::addColumn<QString>("backup");
-    QTest::addColumn<int>("app");
-    QTest::addColumn<QString>("refusal");
-    const QString empty = m_work.filePath("no-backup");
-    QVERIFY(QDir().mkpath(empty));
-    const QString noManifest = m_work.filePath("no-manifest");
-    std::string error;
-    QVERIFY2(ChatBackupFixture::write(noManifest.toStdString(), nullptr, error), error.c_str());
-    QVERIFY(QFile::remove(noManifest + QStringLiteral("/Manifest.db")));
-    QTest::newRow("no backup") << empty << int(Wat_Ui::WhatsApp) << "Manifest.plist is missing";
-    QTest::newRow("no manifest database") << noManifest << int(Wat_Ui::WhatsApp) << "Manifest.db of the backup";
-    QTest::newRow("app absent") << m_plain << int(Wat_Ui::Kik) << "is not in the backup";
-}
-
-// The backup may be on a slow disk: the scan starts without opening it, and a
-// backup that gives nothing to parse ends as one that does not open.
-void TestScanManager::backupIsOpenedOffTheCallersThread()
-{
-    QFETCH(QString, backup);
-    QFETCH(int, app);
-    QFETCH(QString, refusal);
-    QScanManager manager;
-    ParseRecorder nodes(manager.scanFileObject());
-    QSignalSpy finished(&manager, &QScanManager::emitScanFinish);
-    RefusalLog log;
-    devdata_set_log_callback(&RefusalLog::record, &log);
-    const bool started = manager.startScan(Wat_Ui::RecoveryAppTypes(app), backup, decryptFolder(), QString(),
-                                           Wat_Ui::Recovery_All, true);
-    {
-        std::lock_guard<std::mutex> lock(log.mutex);
-        QVERIFY2(log.threads.isEmpty(), qPrintable(log.lines.join('\n')));
-    }
-    QVERIFY(started);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
-    manager.stopScan();
-    devdata_set_log_callback(&DataPraserLogCallback, nullptr);
-    QVERIFY(manager.openFailed());
-    QVERIFY(manager.backupDamaged());
-    QVERIFY(nodes.results.isEmpty());
-    QVERIFY(!log.lines.isEmpty());
-    QVERIFY2(log.lines.join('\n').contains(refusal), qPrintable(log.lines.join('\n')));
-    QVERIFY(!log.threads.contains(QThread::currentThread()));
 }
 
 void TestScanManager::stopDuringDecryptionEndsSilently()

@@ -579,12 +579,10 @@ void tst_BackupFileFlows::aBackupThatCannotBeOpenedLeavesTheListUsable()
     QVERIFY(flow.listBackupsOf(parent, 1));
     // The database goes after the list found the backup.
     QVERIFY(QFile::remove(backup + QStringLiteral("/Manifest.db")));
-    // The scan opens the backup off the GUI thread: the preview says so in place.
-    QCOMPARE(previewFailure(flow), QStringLiteral("The backup could not be opened.\n"
-                                                  "It may be damaged or incomplete. Please choose another backup."));
-    QVERIFY(flow.preview()->backButton()->isEnabled());
-    QTest::mouseClick(flow.preview()->backButton(), Qt::LeftButton);
-    QTRY_COMPARE(flow->pageState(), 1);
+    QModalDialogAnswer told(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"), 10000);
+    flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
+    QVERIFY2(told.answered(), qPrintable(told.failure()));
+    QCOMPARE(flow->pageState(), 1);
     QVERIFY(flow.list()->isVisible());
     QVERIFY(flow.preview()->isHidden());
     QVERIFY(flow.preview()->waitDialog()->isHidden());

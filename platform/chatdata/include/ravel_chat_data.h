@@ -171,11 +171,8 @@ bool devdata_parser_set_resource_directory_path(devdata_parser_t* parser, const 
  * async 1 it runs on the library's thread and returns at once; with 0 it runs
  * before returning. The callback gets one result per parsed category, then
  * one of category 0; give each back with devdata_parser_release_parse_result.
- * With async 0 it returns false when the folder is no readable plain backup or
- * holds none of the asked apps' data. With async 1 the backup is opened on the
- * library's thread, so that the call touches no file: it returns false only
- * for a missing folder name, callback or known category, and such a backup
- * gives the result of category 0 alone, with every asked category unreadable. */
+ * Returns false when the folder is no readable plain backup or holds none of
+ * the asked apps' data. */
 bool devdata_parser_start_parse_data(devdata_parser_t* parser, const char* backup_path,
                                      devdata_data_category_t mask, int async,
                                      devdata_parse_callback_t callback, void* context);

@@ -54,33 +54,7 @@ bool ChatParser::start(const std::string& backupFolder, devdata_data_category_t 
         ChatDataLog::write("Parse refused: no known app in category mask %llu.", static_cast<unsigned long long>(mask));
         return false;
     }
-    m_stop = std::make_shared<ReadStop>();
-    m_outcome = std::make_shared<Outcome>();
-    if (!async)
-        return runGuarded(backupFolder, asked, {callback, context, false}, m_chatRead, m_stop, m_outcome);
-    // The backup may be on a slow disk: even its opening is the run's.
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_thread = std::thread(&ChatParser::runGuarded, backupFolder, asked, ParseCallback{callback, context, true},
-                           m_chatRead, m_stop, m_outcome);
-    return true;
-}
-
-bool ChatParser::runGuarded(std::string backupFolder, std::vector<const ChatApp*> apps, ParseCallback callback,
-                            ChatReadCallback chatRead, SharedStop stop, Outcomes outcome)
-{
-    try {
-        return run(std::move(backupFolder), std::move(apps), callback, chatRead, stop, std::move(outcome));
-    } catch (const std::bad_alloc&) {
-        ChatDataLog::write("Parse failed: not enough memory.");
-        if (!stop->stopped())
-            callback.call(parse_result{DEVDATA_CATEGORY_NONE, nullptr}, callback.context);
-    }
-    return true;
-}
-
-bool ChatParser::openPresent(ArchiveSession& session, const std::string& backupFolder,
-                             std::vector<const ChatApp*>& apps, const ReadStop& stop)
-{
+    ArchiveSession session;
     if (!session.open(backupFolder) || !session.openManifest()) {
         ChatDataLog::write("Parse refused for %s: %s", backupFolder.c_str(), session.errorText().c_str());
         return false;
@@ -88,9 +62,7 @@ bool ChatParser::openPresent(ArchiveSession& session, const std::string& backupF
     // An app whose data is there without a readable database is parsed too:
     // the run reports it unreadable rather than the backup empty.
     std::vector<const ChatApp*> present;
-    for (const ChatApp* app : apps) {
-        if (stop.stopped())
-            return false;
+    for (const ChatApp* app : asked) {
         std::string error;
         if (ChatAppCatalog::hasData(session, *app)
             || ChatDatabaseCheck::locate(session, *app, error) != ChatDatabaseCheck::State::Absent)
@@ -98,27 +70,40 @@ bool ChatParser::openPresent(ArchiveSession& session, const std::string& backupF
         else
             ChatDataLog::write("%s: %s is not in the backup.", app->name, app->databasePath);
     }
-    apps.swap(present);
-    return !apps.empty();
-}
+    if (present.empty())
+        return false;
 
-bool ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps, ParseCallback callback,
-                     ChatReadCallback chatRead, SharedStop stop, Outcomes outcome)
-{
-    devdata_data_category_t asked = 0;
-    for (const ChatApp* app : apps)
-        asked |= app->category;
-    ArchiveSession session;
-    if (!openPresent(session, backupFolder, apps, *stop)) {
-        if (!callback.reportsRefusal)
-            return false;
-        // The caller has been told the run started: it learns of the refusal
-        // as of a backup none of whose asked apps can be read.
-        outcome->unreadable = asked;
-        if (!stop->stopped())
-            callback.call(parse_result{DEVDATA_CATEGORY_NONE, nullptr}, callback.context);
+    m_stop = std::make_shared<ReadStop>();
+    m_outcome = std::make_shared<Outcome>();
+    if (!async) {
+        runGuarded(backupFolder, present, callback, context, m_chatRead, m_stop, m_outcome);
         return true;
     }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_thread = std::thread(&ChatParser::runGuarded, backupFolder, present, callback, context, m_chatRead, m_stop,
+                           m_outcome);
+    return true;
+}
+
+void ChatParser::runGuarded(std::string backupFolder, std::vector<const ChatApp*> apps,
+                            devdata_parse_callback_t callback, void* context, ChatReadCallback chatRead,
+                            SharedStop stop, Outcomes outcome)
+{
+    try {
+        run(std::move(backupFolder), std::move(apps), callback, context, chatRead, stop, std::move(outcome));
+    } catch (const std::bad_alloc&) {
+        ChatDataLog::write("Parse failed: not enough memory.");
+        if (!stop->stopped())
+            callback(parse_result{DEVDATA_CATEGORY_NONE, nullptr}, context);
+    }
+}
+
+void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps, devdata_parse_callback_t callback,
+                     void* context, ChatReadCallback chatRead, SharedStop stop, Outcomes outcome)
+{
+    ArchiveSession session;
+    if (!session.open(backupFolder) || !session.openManifest())
+        ChatDataLog::write("Parse failed for %s: %s", backupFolder.c_str(), session.errorText().c_str());
     // A copy the full temporary folder refused says nothing of the backup.
     const auto markUnread = [&outcome](const ChatApp& app, const std::string& error, ChatDatabaseCheck::State state) {
         ChatDataLog::write("%s: %s", app.name, error.c_str());
@@ -132,7 +117,7 @@ bool ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
     // The preview's chats come out of the restore's own check: what the
     // restore refuses, the preview flags.
     for (const ChatApp* app : apps) {
-        if (stop->stopped())
+        if (stop->stopped() || !session.isManifestOpen())
             break;
         std::string error;
         auto data = std::make_unique<devdata_chat_data>();
@@ -146,7 +131,7 @@ bool ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
         };
         const ChatDatabaseCheck::State state = ChatDatabaseCheck::check(session, *app, error, *stop, data.get(), passOn);
         if (stop->stopped())
-            return true;
+            return;
         if (state == ChatDatabaseCheck::State::Absent) {
             ChatDataLog::write("%s: %s is not in the backup.", app->name, app->databasePath);
             continue;
@@ -157,12 +142,11 @@ bool ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
         }
         ChatDataLog::write("%s: %zu chats, %zu files.", app->name, data->chats.size(), data->files.size());
         if (stop->stopped())
-            return true;
-        callback.call(parse_result{app->category, data.release()}, callback.context);
+            return;
+        callback(parse_result{app->category, data.release()}, context);
     }
     if (!stop->stopped())
-        callback.call(parse_result{DEVDATA_CATEGORY_NONE, nullptr}, callback.context);
-    return true;
+        callback(parse_result{DEVDATA_CATEGORY_NONE, nullptr}, context);
 }
 
 } // namespace ravel

@@ -15,7 +15,6 @@
 
 namespace ravel {
 
-class ArchiveSession;
 struct ChatApp;
 
 class ChatParser
@@ -29,11 +28,6 @@ public:
     {
         m_chatRead = {chatRead, context};
     }
-    // False for a backup that gives nothing to parse (not a backup, no
-    // manifest, none of the asked apps): at once when synchronous; when
-    // asynchronous, which opens the backup on the run's thread, only for bad
-    // arguments, and the run reports such a backup by category 0 with every
-    // asked category unreadable.
     bool start(const std::string& backupFolder, devdata_data_category_t mask, bool async,
                devdata_parse_callback_t callback, void* context);
     // Once it returns no callback comes any more.
@@ -66,27 +60,13 @@ private:
         void* context = nullptr;
     };
 
-    struct ParseCallback
-    {
-        devdata_parse_callback_t call = nullptr;
-        void* context = nullptr;
-        // The run was started on its own thread: a backup it cannot open
-        // still ends in category 0, its asked categories unreadable.
-        bool reportsRefusal = false;
-    };
-
-    // Opens the backup and its manifest and keeps the apps whose data is there;
-    // false (logged) when none is, the backup or its manifest does not open or
-    // the run is stopped.
-    static bool openPresent(ArchiveSession& session, const std::string& backupFolder,
-                            std::vector<const ChatApp*>& apps, const ReadStop& stop);
     // Touches nothing of the parser: the callback may release the parser while
-    // the run still holds its own share of the stop. False when the backup
-    // gives nothing to parse and the callback does not report that.
-    static bool run(std::string backupFolder, std::vector<const ChatApp*> apps, ParseCallback callback,
-                    ChatReadCallback chatRead, SharedStop stop, Outcomes outcome);
-    static bool runGuarded(std::string backupFolder, std::vector<const ChatApp*> apps, ParseCallback callback,
-                           ChatReadCallback chatRead, SharedStop stop, Outcomes outcome);
+    // the run still holds its own share of the stop.
+    static void run(std::string backupFolder, std::vector<const ChatApp*> apps, devdata_parse_callback_t callback,
+                    void* context, ChatReadCallback chatRead, SharedStop stop, Outcomes outcome);
+    static void runGuarded(std::string backupFolder, std::vector<const ChatApp*> apps,
+                           devdata_parse_callback_t callback, void* context, ChatReadCallback chatRead,
+                           SharedStop stop, Outcomes outcome);
 
     std::mutex m_mutex;  // guards m_thread between start and stop on different threads
     std::thread m_thread;
