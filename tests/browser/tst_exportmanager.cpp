@@ -650,11 +650,7 @@ void TestExportManager::diskRouteWritesEveryChatAsThePreviewRouteDoes()
 {
     // The disk route frees each chat's messages once written: every chat is still written in full.
     const QString fromDisk = newExportFolder();
-    QBackupExportManager manager;
-    ExportWatch watch(manager);
-    QVERIFY(manager.startExport(m_fixture, fromDisk, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
-                                Wat_Ui::Recovery_Messages));
-    QVERIFY(watch.waitForEnd() && watch.succeeded());
+    QVERIFY(exportsCleanly(m_fixture, fromDisk, m_work.filePath("decrypt"), Wat_Ui::Recovery_Messages));
     PreviewTrees preview(m_fixture, Wat_Ui::Recovery_Messages);
     QVERIFY(preview.ok);
     QVERIFY(preview.rootOf(1)->getChildrenCount() > 2);

@@ -1,5 +1,5 @@
 // The calls of ravel_codec.h that run in the in-process module, each handed
-// to it; without the module each answers as for a null handle.
+// to it; without the module each answers null, zero or nothing.
 
 #include "InProcessModule.h"
 
