@@ -10,6 +10,7 @@
 #include "WriteAheadLog.h"
 
 #include <cerrno>
+#include <future>
 #include <set>
 #include <vector>
 
@@ -39,6 +40,10 @@ bool isPlainName(const std::string& name)
 
 AppDatabase::~AppDatabase()
 {
+    // A check nobody waits for any more ends at its next question.
+    m_abandoned = true;
+    if (m_check.valid())
+        m_check.wait();
     m_database.close();
 }
 
@@ -50,16 +55,52 @@ bool AppDatabase::fail(const std::string& text)
 
 int AppDatabase::askStop(void* database)
 {
-    return static_cast<AppDatabase*>(database)->m_stop->stopped() ? 1 : 0;
+    const auto* self = static_cast<const AppDatabase*>(database);
+    return self->m_stop->stopped() || self->m_abandoned ? 1 : 0;
 }
 
-bool AppDatabase::open(const AppDomainFiles& files, const std::string& relativePath, const Schema& schema)
+bool AppDatabase::open(const AppDomainFiles& files, const std::string& relativePath, const Schema& schema,
+                       Check check)
 {
     m_stop = &files.stop();
-    const std::string name = BackupPaths::fileNameOf(relativePath);
+    m_name = BackupPaths::fileNameOf(relativePath);
     ArchiveSession* encrypted = files.encryptedSession();
-    const bool opened = encrypted ? openReadOut(*encrypted, files, relativePath) : openInPlace(files, relativePath);
-    return opened && checkOpened(name) && checkSchema(name, schema);
+    if (!(encrypted ? openReadOut(*encrypted, files, relativePath) : openInPlace(files, relativePath)))
+        return false;
+    sqlite3_progress_handler(m_database.handle(), kStepsBetweenQuestions, &AppDatabase::askStop, this);
+    if (check == Check::First)
+        return judge(runCheck(m_database)) && checkSchema(m_name, schema);
+    // The schema's reading is the connection's first: SQLite recovers a copy
+    // then, before the check's own connection opens it.
+    const bool held = checkSchema(m_name, schema);
+    // Where no thread can be had, the check runs when its verdict is asked.
+    m_check = std::async(std::launch::async | std::launch::deferred, [this] { return checkOwnConnection(); });
+    if (held)
+        return true;
+    // Damage the check finds wins over a table it made unreadable or seem missing.
+    passedCheck();
+    return false;
+}
+
+bool AppDatabase::passedCheck()
+{
+    if (m_check.valid())
+        m_checkPassed = judge(m_check.get());
+    return m_checkPassed;
+}
+
+AppDatabase::CheckVerdict AppDatabase::checkOwnConnection()
+{
+    SqlDatabase database;
+    if (!(m_private ? database.create(m_path) : database.openReadOnly(m_path))) {
+        // The file opened a moment ago: this computer refused another connection.
+        CheckVerdict refused;
+        refused.result = database.errorText();
+        refused.onThisComputer = true;
+        return refused;
+    }
+    sqlite3_progress_handler(database.handle(), kStepsBetweenQuestions, &AppDatabase::askStop, this);
+    return runCheck(database);
 }
 
 bool AppDatabase::openInPlace(const AppDomainFiles& files, const std::string& relativePath)
@@ -78,8 +119,10 @@ bool AppDatabase::openInPlace(const AppDomainFiles& files, const std::string& re
         companions = companions || !stored.empty();
     }
     // Alone, the database reads where it lies as SQLite on the phone will read it.
-    if (!companions)
+    if (!companions) {
+        m_path = database;
         return m_database.openReadOnly(database) || fail(name + " of the backup is damaged.");
+    }
     return openCopy(name, sources);
 }
 
@@ -156,6 +199,8 @@ bool AppDatabase::openCopy(const std::string& name, const std::vector<ChunkSourc
                            "belong to it, so the rows it holds would be lost.");
     // Opened for writing: SQLite rolls a journal back and reads the log at
     // the first read, as it will on the phone, in this copy alone.
+    m_path = copy;
+    m_private = true;
     return m_database.create(copy) || fail(name + " of the backup is damaged.");
 }
 
@@ -166,27 +211,32 @@ bool AppDatabase::failCopy(const std::string& name, const std::string& error, bo
     return fail("Cannot copy " + name + ": " + error);
 }
 
-bool AppDatabase::checkOpened(const std::string& name)
+AppDatabase::CheckVerdict AppDatabase::runCheck(const SqlDatabase& database) const
 {
-    sqlite3_progress_handler(m_database.handle(), kStepsBetweenQuestions, &AppDatabase::askStop, this);
-    std::string result;
-    bool diskFull = false;
-    bool onThisComputer = false;
-    {
-        // The whole check, indexes against their tables: readers walk messages
-        // through indexes, and an index that disagrees with its table would
-        // show other chats' messages, or lose some, where a phone reads it otherwise.
-        const SqlStopWatch watch(m_database.handle(), *m_stop);
-        SqlStatement check(m_database.handle(), "PRAGMA integrity_check(1)");
-        result = check.step() ? check.text(0) : m_database.errorText();
-        diskFull = check.foundDiskFull();
-        onThisComputer = check.failedOnThisComputer();
-    }
+    // The whole check, indexes against their tables: readers walk messages
+    // through indexes, and an index that disagrees with its table would
+    // show other chats' messages, or lose some, where a phone reads it otherwise.
+    const SqlStopWatch watch(database.handle(), *m_stop);
+    SqlStatement check(database.handle(), "PRAGMA integrity_check(1)");
+    CheckVerdict verdict;
+    verdict.result = check.step() ? check.text(0) : database.errorText();
+    verdict.diskFull = check.foundDiskFull();
+    verdict.onThisComputer = check.failedOnThisComputer();
+    return verdict;
+}
+
+bool AppDatabase::judge(const CheckVerdict& verdict)
+{
+    if (!m_stop->stopped() && !verdict.onThisComputer && verdict.result == "ok")
+        return true;
+    // A table it lacks then says nothing of the app's version.
+    m_lacksSchema = false;
     if (m_stop->stopped())
-        return failCopy(name, "the check was stopped.");
-    if (onThisComputer)
-        return failCopy(name, diskFull ? "the temporary folder is full." : "SQLite failed on this computer.", diskFull);
-    return result == "ok" || fail(name + " of the backup is damaged: " + result);
+        return failCopy(m_name, "the check was stopped.");
+    if (verdict.onThisComputer)
+        return failCopy(m_name, verdict.diskFull ? "the temporary folder is full." : "SQLite failed on this computer.",
+                        verdict.diskFull);
+    return fail(m_name + " of the backup is damaged: " + verdict.result);
 }
 
 bool AppDatabase::checkSchema(const std::string& name, const Schema& schema)

@@ -1,19 +1,22 @@
 #pragma once
 
 // An app database inside a backup, opened for reading and found sound by
-// SQLite's whole consistency check. A plain backup's database alone is read
-// where it lies; one with its write-ahead log or rollback journal, or any of
-// an encrypted backup, is read from a private copy with them, opened so that
-// SQLite recovers it as it will on the phone (the journal rolled back, the
-// log's frames read): SQLite reads them only beside a database of the same
-// name, never beside an immutable one, and an encrypted file must be decrypted.
+// SQLite's whole consistency check, before the reading or beside it. A plain
+// backup's database alone is read where it lies; one with its write-ahead
+// log or rollback journal, or any of an encrypted backup, is read from a
+// private copy with them, opened so that SQLite recovers it as it will on the
+// phone (the journal rolled back, the log's frames read): SQLite reads them
+// only beside a database of the same name, never beside an immutable one, and
+// an encrypted file must be decrypted.
 
 #include "ArchiveSession.h"
 #include "ReadStop.h"
 #include "SqlDatabase.h"
 #include "WorkCopyFolder.h"
 
+#include <atomic>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -38,12 +41,22 @@ public:
     AppDatabase(const AppDatabase&) = delete;
     AppDatabase& operator=(const AppDatabase&) = delete;
 
+    // When SQLite's consistency check runs: before open() answers, or beside
+    // the reading, on a connection of its own, its verdict taken by
+    // passedCheck(), so that a large database is not read twice in turn.
+    enum class Check { First, Beside };
+
     // False with errorText() when the backup lacks the file (isAbsent()), the
     // file or its log is damaged, the database fails SQLite's consistency
     // check, passes it but lacks a table or column of schema (lacksSchema()),
     // or its copy cannot be made (copyFailed()). The files' stop is asked
     // while it is read.
-    bool open(const AppDomainFiles& files, const std::string& relativePath, const Schema& schema);
+    bool open(const AppDomainFiles& files, const std::string& relativePath, const Schema& schema,
+              Check check = Check::First);
+    // Waits for a check run beside the reading: false with errorText() as
+    // open() gives it when the database failed it. What was read of a
+    // database that fails counts for nothing.
+    bool passedCheck();
 
     sqlite3* handle() const { return m_database.handle(); }
     bool hasTable(const std::string& table) const { return m_database.hasTable(table); }
@@ -84,8 +97,16 @@ private:
     bool openReadOut(ArchiveSession& session, const AppDomainFiles& files, const std::string& relativePath);
     // sources: the database's, then one per companion file (empty when the backup has none).
     bool openCopy(const std::string& name, const std::vector<ChunkSource>& sources);
-    // SQLite's consistency check.
-    bool checkOpened(const std::string& name);
+    // SQLite's consistency check over database, and what its outcome makes of this one.
+    struct CheckVerdict
+    {
+        std::string result;
+        bool diskFull = false;
+        bool onThisComputer = false;
+    };
+    CheckVerdict runCheck(const SqlDatabase& database) const;
+    CheckVerdict checkOwnConnection();
+    bool judge(const CheckVerdict& verdict);
     bool checkSchema(const std::string& name, const Schema& schema);
     static int askStop(void* database);
 
@@ -93,6 +114,13 @@ private:
     WorkCopyFolder m_copyFolder;
     SqlDatabase m_database;
     const ReadStop* m_stop = &ReadStop::never();
+    // The file the connection reads, and whether it is this program's own copy.
+    std::string m_path;
+    bool m_private = false;
+    std::string m_name;
+    std::future<CheckVerdict> m_check;
+    bool m_checkPassed = true;
+    std::atomic<bool> m_abandoned{false};
     std::string m_error;
     bool m_absent = false;
     bool m_lacksSchema = false;

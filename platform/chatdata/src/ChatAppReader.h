@@ -35,8 +35,9 @@ public:
     // same queries and row decoding, each message row dropped once decoded, so
     // that a database of any size is read in the memory of a few rows. The
     // messages are read in their table's own order, not sorted into chats:
-    // the consistency check has found every index to agree with its table, so
-    // any order reads the same rows, and this one costs no sort.
+    // the read counts only once the consistency check has found every index
+    // to agree with its table, so any order reads the same rows, and this one
+    // costs no sort.
     bool readThrough(const ChatAppFiles& files, const ReadStop& stop)
     {
         m_dropsMessages = true;
@@ -133,6 +134,13 @@ protected:
     {
         m_error = text;
         return false;
+    }
+
+    // A read of a database whose consistency check ran beside it: damage the
+    // check finds wins over what the read found.
+    bool checked(AppDatabase& database, bool read)
+    {
+        return database.passedCheck() ? read : failToOpen(database);
     }
 
     bool failToOpen(const AppDatabase& database)

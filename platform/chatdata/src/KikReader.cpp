@@ -228,10 +228,10 @@ std::unique_ptr<devdata_chat_attachment> KikReader::attachmentOf(const MessageRo
 
 bool KikReader::read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
-    if (!m_database.open(files.data(), files.databasePath(), kSchema))
+    if (!m_database.open(files.data(), files.databasePath(), kSchema, AppDatabase::Check::Beside))
         return failToOpen(m_database);
     m_account = BackupPaths::parentOf(files.databasePath());
-    return readUsers() && readChats(data) && readMessages(files.data(), data, stop);
+    return checked(m_database, readUsers() && readChats(data) && readMessages(files.data(), data, stop));
 }
 
 } // namespace ravel

@@ -376,7 +376,7 @@ std::unique_ptr<devdata_chat_attachment> LineReader::attachmentOf(const MessageR
 
 bool LineReader::read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
-    if (!m_database.open(files.data(), files.databasePath(), kSchema)) {
+    if (!m_database.open(files.data(), files.databasePath(), kSchema, AppDatabase::Check::Beside)) {
         failToOpen(m_database);
         // Chats of another version are not read, but the app reads the
         // groups' database beside them: a restore takes it only when sound.
@@ -388,9 +388,9 @@ bool LineReader::read(const ChatAppFiles& files, devdata_chat_data& data, const 
     }
     m_account = BackupPaths::parentOf(BackupPaths::parentOf(files.databasePath()));
     if (!readUsers() || !readGroupNames(files))
-        return false;
+        return checked(m_database, false);
     indexAttachments(files.media());
-    return readChats(data) && readMessages(files, data, stop);
+    return checked(m_database, readChats(data) && readMessages(files, data, stop));
 }
 
 } // namespace ravel

@@ -332,9 +332,9 @@ std::unique_ptr<devdata_chat_attachment> ViberReader::attachmentOf(const Message
 
 bool ViberReader::read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
-    if (!m_database.open(files.data(), files.databasePath(), kSchema))
+    if (!m_database.open(files.data(), files.databasePath(), kSchema, AppDatabase::Check::Beside))
         return failToOpen(m_database);
-    return readMembers() && readChats(data) && readMessages(files.media(), data, stop);
+    return checked(m_database, readMembers() && readChats(data) && readMessages(files.media(), data, stop));
 }
 
 } // namespace ravel

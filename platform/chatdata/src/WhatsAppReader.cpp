@@ -387,12 +387,12 @@ std::unique_ptr<devdata_chat_attachment> WhatsAppReader::attachmentOf(const Mess
 
 bool WhatsAppReader::read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
-    if (!m_database.open(files.data(), files.databasePath(), kSchema))
+    if (!m_database.open(files.data(), files.databasePath(), kSchema, AppDatabase::Check::Beside))
         return failToOpen(m_database);
     if (!readNames())
-        return false;
+        return checked(m_database, false);
     readAvatars(files.data());
-    return readChats(data) && readMessages(files.data(), data, stop);
+    return checked(m_database, readChats(data) && readMessages(files.data(), data, stop));
 }
 
 } // namespace ravel
