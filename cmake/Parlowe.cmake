@@ -2,6 +2,14 @@
 
 set(PARLOWE_WARNINGS -Wall -Wextra -Wformat=2 -Werror=format-security)
 
+# LLVM's linker, where installed, links the 240 programs several times faster
+# than the default one.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld PARLOWE_HAVE_LLD)
+if(PARLOWE_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 if(PARLOWE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
@@ -21,19 +29,29 @@ function(parlowe_add_library target)
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
     # A folder may start with headers alone.
     set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
+    parlowe_precompile_library_headers(${target} ${ARG_LIBS})
 endfunction()
 
-# The zones date-sensitive tests run under besides the machine's own: one
-# whose offset is no whole hour and one with summer time.
-set(PARLOWE_TEST_ZONES "Asia/Kathmandu;Europe/Berlin" CACHE STRING "Time zones of the date-sensitive tests")
+# Precompiled headers. A folder's files share the Qt classes below; parsing them
+# once a library, not once a file, saves about a quarter of each compile. Whole
+# module headers cost more to load than they save, except in the tests, which
+# include <QtTest> (all of QtCore) anyway.
+set(PARLOWE_PCH_CORE
+    <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap> <QMutex>
+    <QObject> <QPointer> <QString> <QStringList> <QThread> <QTimer> <QVariant> <QVector>
+    <functional> <memory> <string> <vector>)
+set(PARLOWE_PCH_WIDGETS
+    <QAbstractItemModel> <QColor> <QFont> <QHBoxLayout> <QHeaderView> <QIcon> <QImage>
+    <QLabel> <QModelIndex> <QMouseEvent> <QPainter> <QPixmap> <QPushButton>
+    <QSortFilterProxyModel> <QStyledItemDelegate> <QTreeView> <QVBoxLayout> <QWidget>)
 
-# parlowe_reaches_codec(<result> <library>...): TRUE in result when any of the
-# libraries is RavelCodec or links it, through static libraries on the way.
-function(parlowe_reaches_codec result)
+# parlowe_reaches(<result> <wanted> <library>...): TRUE in result when any of
+# the libraries is <wanted> or links it, through static libraries on the way.
+function(parlowe_reaches result wanted)
     set(${result} FALSE PARENT_SCOPE)
     foreach(library IN LISTS ARGN)
         string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
-        if(library STREQUAL "RavelCodec")
+        if(library STREQUAL wanted)
             set(${result} TRUE PARENT_SCOPE)
             return()
         endif()
@@ -41,12 +59,12 @@ function(parlowe_reaches_codec result)
             continue()
         endif()
         get_target_property(type ${library} TYPE)
-        if(NOT type MATCHES "^(STATIC|INTERFACE)_LIBRARY$")
+        if(NOT type MATCHES "^(STATIC|INTERFACE|OBJECT)_LIBRARY$")
             continue()
         endif()
         get_target_property(linked ${library} INTERFACE_LINK_LIBRARIES)
         if(linked)
-            parlowe_reaches_codec(reaches ${linked})
+            parlowe_reaches(reaches ${wanted} ${linked})
             if(reaches)
                 set(${result} TRUE PARENT_SCOPE)
                 return()
@@ -54,6 +72,64 @@ function(parlowe_reaches_codec result)
         endif()
     endforeach()
 endfunction()
+
+function(parlowe_precompile_library_headers target)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    # A library of one or two files would parse the headers twice.
+    if(count LESS 3)
+        return()
+    endif()
+    set(headers ${PARLOWE_PCH_CORE})
+    parlowe_reaches(widgets Qt5::Widgets ${ARGN})
+    if(widgets)
+        list(APPEND headers ${PARLOWE_PCH_WIDGETS})
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# parlowe_precompile_test_headers(<test>): the test's own files reuse one
+# precompiled <QtTest> of the tests that see the same Qt modules (what <QtTest>
+# includes depends on them). Sources the test borrows from other folders keep
+# their own includes. Run once the folder has linked all its tests' libraries.
+function(parlowe_precompile_test_headers test)
+    get_target_property(libraries ${test} LINK_LIBRARIES)
+    set(key test)
+    set(modules Qt5::Test)
+    foreach(module IN ITEMS Gui Widgets Network)
+        parlowe_reaches(reaches Qt5::${module} ${libraries})
+        if(reaches)
+            string(TOLOWER ${module} lower)
+            string(APPEND key _${lower})
+            list(APPEND modules Qt5::${module})
+        endif()
+    endforeach()
+    set(host parlowe_pch_${key})
+    if(NOT TARGET ${host})
+        set(main ${CMAKE_BINARY_DIR}/pch/${host}.cpp)
+        file(WRITE ${main} "int main() { return 0; }\n")
+        add_executable(${host} ${main})
+        set_target_properties(${host} PROPERTIES AUTOMOC OFF EXCLUDE_FROM_ALL ON
+                              RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
+        target_compile_options(${host} PRIVATE ${PARLOWE_WARNINGS})
+        target_link_libraries(${host} PRIVATE ${modules})
+        target_precompile_headers(${host} PRIVATE <QtTest>)
+    endif()
+    get_target_property(sources ${test} SOURCES)
+    foreach(source IN LISTS sources)
+        get_filename_component(path ${source} ABSOLUTE)
+        if(NOT path MATCHES "^${PROJECT_SOURCE_DIR}/tests/")
+            set_source_files_properties(${source} TARGET_DIRECTORY ${test} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+    endforeach()
+    target_precompile_headers(${test} REUSE_FROM ${host})
+endfunction()
+
+# The zones date-sensitive tests run under besides the machine's own: one
+# whose offset is no whole hour and one with summer time.
+set(PARLOWE_TEST_ZONES "Asia/Kathmandu;Europe/Berlin" CACHE STRING "Time zones of the date-sensitive tests")
+
 
 # What CTest gives a test's run, in seconds, unless the test asks for more:
 # ten times what the slowest of them takes on an idle machine, enough on one
@@ -78,10 +154,12 @@ function(parlowe_add_test name)
     endif()
     # The codec opens every file in its worker: a test built after the
     # worker's code changed runs the worker built from that code.
-    parlowe_reaches_codec(codec ${ARG_LIBS})
+    parlowe_reaches(codec RavelCodec ${ARG_LIBS})
     if(codec)
         add_dependencies(${name} parlowe-media-worker)
     endif()
+    # After the folder's own target_link_libraries calls, which change the Qt modules a test sees.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL parlowe_precompile_test_headers ${name})")
     add_test(NAME ${name}
              COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}>)
     # Labelled by their folder: ctest -L engine runs the engine's tests.

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
     # tool chain
     build-essential cmake ninja-build pkg-config
+    # a faster linker and a compiler cache for rebuilds
+    lld ccache
     # the time zones the date tests run under
     tzdata
     # Qt 5

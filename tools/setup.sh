@@ -20,7 +20,15 @@ esac
 bash "$root/tools/debian-packages.sh"
 
 jobs=$(nproc)
-cmake -S "$root" -B "$build_dir" -G Ninja -DPARLOWE_SANITIZE=$sanitize >/dev/null
+# A rebuild, or a build of another clone, compiles only what changed. The
+# sloppiness lets the cache serve files compiled against precompiled headers.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+    export CCACHE_BASEDIR="$root"
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$build_dir" -G Ninja -DPARLOWE_SANITIZE=$sanitize "${launcher[@]}" >/dev/null
 if [[ "$mode" == "run" ]]; then
     # What the run starts: the program, its media worker and the demo iPhones.
     cmake --build "$build_dir" --parallel "$jobs" --target parlowe parlowe-media-worker parlowe_demo_lab_data
