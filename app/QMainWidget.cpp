@@ -15,6 +15,7 @@
 #include "QIDeviceTypeParser.h"
 #include "QRestoreStartWgt.h"
 #include "QTKProjectPath.h"
+#include "QTransferInitWgt.h"
 #include "QTransferStartWgt.h"
 
 #include <QFile>
@@ -111,7 +112,7 @@ void QMainWidget::InitWorkWgt()
     // backups; the main window logs it once the log is open.
     if (QFile::exists(historyFile) && !m_backupHistory->readHistory(historyFile))
         m_historySetAside = QFileUtil::setFileAside(historyFile);
-    connect(m_backupHistory, &QBackupHistoryManager::emitChunkAdded, this, &QMainWidget::saveBackupHistory);
+    connect(m_backupHistory, &QBackupHistoryManager::emitHistoryChanged, this, &QMainWidget::saveBackupHistory);
 
     m_homeWidget = new QHomeWidget(m_projectType, this);
     connect(m_homeWidget, &QHomeWidget::emitSelectedApp, this, &QMainWidget::onSelectAppChange);
@@ -146,9 +147,27 @@ void QMainWidget::InitFlows()
         connect(flow, &QBaseFunctionStartWgt::emitJumpToRestore, this, &QMainWidget::onBackToRestore);
         flow->hide();
     }
-    // A backup made now shows in both lists at once, chosen.
+    // A backup made now shows in both lists at once; each keeps its choice.
     for (QBackupFileListWgt* list : {m_restoreWidget->fileListWgt(), m_exportWidget->fileListWgt()})
         connect(m_backupWidget->startWgt(), &QBackupInitWgt::emitNewBackup, list, &QBackupFileListWgt::addBackupChunk);
+    connect(m_backupWidget->startWgt(), &QBackupInitWgt::emitNewBackup, this, &QMainWidget::onNewBackup);
+    // A transfer's backup stays on the computer: listed when the transfer ends. The
+    // lists share their records, so the restore list's scan lists it in both.
+    connect(m_transferWidget->startPage(), &QTransferInitWgt::emitNewBackupFolder, m_restoreWidget,
+            &QBackupFileFunctionWgt::addBackupFile);
+}
+
+void QMainWidget::onNewBackup(IBaseChunk* backup)
+{
+    if (const auto* made = dynamic_cast<const QBackupChunk*>(backup))
+        m_newBackupFolder = QString::fromStdString(made->getBackupPath());
+}
+
+void QMainWidget::chooseNewBackupIn(QBackupFileFunctionWgt* flow)
+{
+    // Restore or Export on Back up's success page is for the backup just made.
+    if (sender() == m_backupWidget && !m_newBackupFolder.isEmpty())
+        flow->fileListWgt()->chooseBackupFolder(m_newBackupFolder);
 }
 
 QWidget* QMainWidget::workPage(int state) const
@@ -309,11 +328,13 @@ void QMainWidget::onBackToBackup()
 void QMainWidget::onBackToRestore()
 {
     showWorkDlg(WorkRestore);
+    chooseNewBackupIn(m_restoreWidget);
 }
 
 void QMainWidget::onBackToExport()
 {
     showWorkDlg(WorkExport);
+    chooseNewBackupIn(m_exportWidget);
 }
 
 void QMainWidget::saveBackupHistory()

@@ -9,6 +9,7 @@
 #include <vector>
 
 class IBaseChunk;
+class QBackupFileFunctionWgt;
 class QBackupStartWgt;
 class QBaseFunctionStartWgt;
 class QExportStartWgt;
@@ -60,6 +61,7 @@ public slots:
 private slots:
     // Keeps the record of a backup on disk even if the program dies later.
     void saveBackupHistory();
+    void onNewBackup(IBaseChunk* backup);
 
 private:
     void InitWorkWgt();
@@ -70,6 +72,8 @@ private:
     int workStateOf(const QObject* flow) const;
     // The flow of a work state on its first page.
     void showFirstPage(int state);
+    // Chooses the backup just made in the flow's list when Back up's success page sent the user there.
+    void chooseNewBackupIn(QBackupFileFunctionWgt* flow);
 
     int m_workState = WorkNone;
     bool m_hasHomePage = false;
@@ -79,6 +83,8 @@ private:
     QBackupHistoryManager* m_backupHistory = nullptr;
     QString m_historySetAside;
     std::vector<IBaseChunk*>* m_fileDatas;
+    // The folder of the backup Back up made last.
+    QString m_newBackupFolder;
     QHomeWidget* m_homeWidget = nullptr;
     QTransferStartWgt* m_transferWidget = nullptr;
     QBackupStartWgt* m_backupWidget = nullptr;

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "QLogMessageHandler.h"
 #include "QProcessMemory.h"
 #include "QTKFontSubstitution.h"
 #include "QTKTranslucentFallback.h"
@@ -12,6 +13,8 @@ int main(int argc, char** argv)
     // Chats, settings and the file dialog's history are the user's alone,
     // whatever writes them (Qt's own settings files among them).
     ::umask(S_IRWXG | S_IRWXO);
+    // Debug lines and warnings go to the log, never to the terminal.
+    QLogMessageHandler::install();
     QProcessMemory::setHeapPolicy();
     QUiAnyUtiliy::QDpiScaleInit();
     QtSingleApplication app(argc, argv, true);

@@ -599,9 +599,10 @@ void QBackupFileListWgt::addBackupChunk(IBaseChunk* record)
     auto* backup = dynamic_cast<QBackupChunk*>(record);
     if (!backup || !m_records)
         return;
+    // The backup the user chose stays chosen, as through a refresh.
     if (getIsAdded(backup)) {
         m_model->insertRefeshLastRow();
-        selectChunk(backup);
+        chooseFirstUnlessChosen();
         return;
     }
     listRecord(backup);
@@ -609,9 +610,22 @@ void QBackupFileListWgt::addBackupChunk(IBaseChunk* record)
     m_records->push_back(backup);
     m_model->insertRefeshLastRow();
     keepOrder();
-    selectChunk(backup);
+    chooseFirstUnlessChosen();
     if (!m_records->empty())
         showEmptyWgt(false);
+}
+
+void QBackupFileListWgt::chooseBackupFolder(const QString& folder)
+{
+    const QModelIndex row = rowOfFolder(QDir::cleanPath(folder));
+    if (row.isValid())
+        m_tableView->setCurrentIndex(row);
+}
+
+void QBackupFileListWgt::listBackupFolder(const QString& folder)
+{
+    m_selectNew = false;
+    scanBackupFile(folder, false);
 }
 
 // The proxy sorts only when asked: a row that arrives goes to its place at once.
@@ -767,7 +781,7 @@ void QBackupFileListWgt::markChatDataDamaged(const QString& folder)
     if (!record || !m_records)
         return;
     MMLog("[UI] the chat data of a listed backup was found damaged");
-    record->setChatDataDamaged(true);
+    m_historyManager->markChatDataDamaged(record);
     const auto listed = std::find(m_records->begin(), m_records->end(), record);
     if (listed != m_records->end())
         m_model->refeshRow(int(listed - m_records->begin()));

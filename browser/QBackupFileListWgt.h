@@ -45,7 +45,11 @@ public:
     // An empty folder scans the computer's default backup folder; interactive
     // scans show the wait dialog and report when nothing was found.
     bool scanBackupFile(QString folder, bool interactive);
+    // Lists the backups in the folder (one a run left there), keeping the choice.
+    void listBackupFolder(const QString& folder);
     IBaseChunk* getSelectChunk() const;
+    // Chooses the listed backup in the folder; nothing changes when it is not listed.
+    void chooseBackupFolder(const QString& folder);
     // Whether the program may read the backups on the disk; the page polls it while it is shown.
     void setDiskAccessCheck(std::function<bool()> check);
 
@@ -77,6 +81,7 @@ public:
     QWaitIndicatorDlgEx* waitDialog() const { return m_waitDlg; }
 
 public slots:
+    // A backup just made: listed, the choice kept.
     void addBackupChunk(IBaseChunk* record);
     void refreshItunesBackfile();
     void OnBtnAdd();

@@ -2,6 +2,7 @@
 
 #include "QBackupChunk.h"
 #include "QFileUtil.h"
+#include "TKViewRoles.h"
 
 #include <QBrush>
 #include <QFont>
@@ -57,6 +58,8 @@ QVariant QFileModel::data(const QModelIndex& index, int role) const
         if (index.column() == ColumnSize && record->getIsDamaged())
             return QBrush(kDamagedColor);
         return QBrush(rowText(index.row(), false, false));
+    case TK_UI::WarningTextRole:
+        return index.column() == ColumnSize && record->getIsDamaged();
     case Qt::CheckStateRole:
         return QVariant();
     case Qt::SizeHintRole:

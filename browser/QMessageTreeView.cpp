@@ -41,14 +41,37 @@ void QMessageTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex
 
 void QMessageTreeView::mousePressEvent(QMouseEvent* event)
 {
+    const QModelIndex index = indexAt(event->pos());
+    if (QWhatsappMessageNode* node = checkBoxAt(event->pos(), index)) {
+        emit emitCheckStateChange(index, node->GetCheck() == 2 ? 0 : 2);
+        viewport()->update(QRect(0, 0, 30, viewport()->height()));
+        return;
+    }
+    // Qt's view remembers the pressed row, so that the release reaches the
+    // delegate, whose play button acts on it. The plain tree's own boxes and
+    // arrows are not drawn on bubbles: its hit tests are left out.
+    QTreeView::mousePressEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags QMessageTreeView::selectionCommand(const QModelIndex& index,
+                                                                       const QEvent* event) const
+{
+    // Bubbles draw no selection: the mouse selects no row.
+    if (event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
+                  || event->type() == QEvent::MouseButtonRelease))
+        return QItemSelectionModel::NoUpdate;
+    return QTKTreeView::selectionCommand(index, event);
+}
+
+QWhatsappMessageNode* QMessageTreeView::checkBoxAt(const QPoint& position, const QModelIndex& index) const
+{
     // Boxes that are not drawn take no presses.
     const auto* bubbles = qobject_cast<QMessageTreeViewDelegate*>(itemDelegate());
     if (!isCheckboxEnable() || (bubbles && !bubbles->isShowCheckBox()))
-        return;
-    const QModelIndex index = indexAt(event->pos());
+        return nullptr;
     auto* node = dynamic_cast<QWhatsappMessageNode*>(dataForIndex(index));
     if (!node || (!node->isFile() && node->getMessage().empty()))
-        return;
+        return nullptr;
     const QRect row = visualRect(index);
     QRect hit;
     if (bubbles && !bubbles->isLeftSide(*node))
@@ -56,8 +79,5 @@ void QMessageTreeView::mousePressEvent(QMouseEvent* event)
                     QPoint(row.right() - m_rightArea.left() - 1, row.top() + m_rightArea.bottom()));
     else
         hit = m_leftArea.translated(row.topLeft());
-    if (!hit.contains(event->pos()))
-        return;
-    emit emitCheckStateChange(index, node->GetCheck() == 2 ? 0 : 2);
-    viewport()->update(QRect(0, 0, 30, viewport()->height()));
+    return hit.contains(position) ? node : nullptr;
 }

@@ -2,9 +2,11 @@
 
 #include "QTKTreeView.h"
 
+class QWhatsappMessageNode;
+
 // The message tree of the message viewer: a press on a message's drawn check
-// box asks for the other check state; every other press is ignored, so rows
-// are never selected by the mouse.
+// box asks for the other check state; every other press goes to the delegate
+// (its play buttons), and the mouse never selects a row.
 class QMessageTreeView : public QTKTreeView
 {
     Q_OBJECT
@@ -18,6 +20,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
     // The tree moves no pixels when its first row has no height (the day rows
     // of an ordinary chat take none): a scroll repaints the whole view itself.
     void scrollContentsBy(int dx, int dy) override;
@@ -29,6 +33,9 @@ protected:
                      const QVector<int>& roles = QVector<int>()) override;
 
 private:
+    // The message whose drawn check box is at the position, if any.
+    QWhatsappMessageNode* checkBoxAt(const QPoint& position, const QModelIndex& index) const;
+
     QRect m_leftArea;
     QRect m_rightArea;
 };

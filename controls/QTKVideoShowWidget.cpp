@@ -2,11 +2,12 @@
 
 #include "QTKVideoFrame.h"
 
+#include "MMLog.h"
+
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_0>
 
 #include <atomic>
-#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -283,8 +284,7 @@ void QTKVideoShowWidget::showImage(unsigned char* data, unsigned int width, unsi
                                    unsigned int stride)
 {
     if (data && d->pending.load() >= kMaxPendingFrames) {
-        std::fputs("showImage too slow...\n", stdout);
-        std::fflush(stdout);
+        MMLog("[UI] showImage too slow...");
         return;
     }
     ++d->pending;
@@ -295,8 +295,7 @@ void QTKVideoShowWidget::showImage(unsigned char* data, unsigned int width, unsi
 void QTKVideoShowWidget::showYUVImage(unsigned char** planes, int width, int height, int* lineSizes)
 {
     if (planes && d->pending.load() >= kMaxPendingFrames) {
-        std::fputs("showYUVImage too slow...\n", stdout);
-        std::fflush(stdout);
+        MMLog("[UI] showYUVImage too slow...");
         return;
     }
     ++d->pending;

@@ -114,9 +114,11 @@ QBaseIOSFileNode* QAppFileNodeBuilder::createMediaFileNode(const FileInfo& file,
     auto* node = new QAppFileNode(fileKind, QFileInfo(file.relativePath).fileName().toStdString());
     node->setFilePath(file.localPath);
     node->setSourceFilePath(file.localPath);
-    // A photo or a still sticker is a picture: the player has nothing to play in it.
+    // A still photo or sticker is a picture: the player has nothing to play in it. An
+    // animated one plays on either page (Kik files its stickers under the photos).
+    const bool picture = fileKind == QAppFileNode::AppFileImage || fileKind == QAppFileNode::AppFileSticker;
     node->setIsPlayFile(fileKind == QAppFileNode::AppFileVideo || fileKind == QAppFileNode::AppFileAudio
-                        || (fileKind == QAppFileNode::AppFileSticker && QAnimatedPicture::isAnimated(file.localPath)));
+                        || (picture && QAnimatedPicture::isAnimated(file.localPath)));
     node->setIsFile(true);
     node->setIsProtected(false);
     node->setFileDataType(static_cast<unsigned long long>(file.type));

@@ -47,11 +47,12 @@ bool isShownWithoutText(int kind)
         || kind == TK_ENGINE::AttachmentLocation;
 }
 
-// What the player opens: sound and moving pictures (an animated sticker too), never a still picture.
-bool isPlayable(int libraryType, int kind, const std::string& path)
+// What the player opens: sound and moving pictures, never a still picture. An
+// animated sticker plays whether the app files it as a sticker or as a photo.
+bool isPlayable(int kind, const std::string& path)
 {
     return kind == TK_ENGINE::AttachmentVideo || kind == TK_ENGINE::AttachmentAudio
-        || (libraryType == DEVDATA_FILE_STICKER && QAnimatedPicture::isAnimated(path));
+        || (kind == TK_ENGINE::AttachmentImage && QAnimatedPicture::isAnimated(path));
 }
 
 } // namespace
@@ -148,7 +149,7 @@ QWhatsappMessageNode* QAttachmentNodeBuilder::createAttachmentMessageNode(const 
     node->setIsFileMsg(true);
     if (!isShownWithoutText(shown.kind))
         node->setMessage(content);
-    node->setIsPlayFile(isPlayable(in.type, shown.kind, localPath));
+    node->setIsPlayFile(isPlayable(shown.kind, localPath));
     node->setFileDataType(static_cast<unsigned long long>(in.type));
     node->setFileName(fileName.toStdString());
     node->setAttachmentType(static_cast<unsigned long long>(shown.kind));

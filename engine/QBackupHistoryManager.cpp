@@ -141,7 +141,15 @@ void QBackupHistoryManager::writeItem(QXMLElement& item, const QBackupChunk& chu
 void QBackupHistoryManager::addChunk(QBackupChunk* chunk)
 {
     m_chunks.push_back(chunk);
-    emit emitChunkAdded();
+    emit emitHistoryChanged();
+}
+
+void QBackupHistoryManager::markChatDataDamaged(QBackupChunk* chunk)
+{
+    if (!chunk || chunk->getChatDataDamaged())
+        return;
+    chunk->setChatDataDamaged(true);
+    emit emitHistoryChanged();
 }
 
 void QBackupHistoryManager::removeChunk(QBackupChunk* chunk)

@@ -28,6 +28,9 @@ public:
 
     // The manager takes the record; duplicates are kept.
     void addChunk(QBackupChunk* chunk);
+    // Marks the record's chat data damaged; the mark is to be written at once,
+    // so that a crash cannot lose it.
+    void markChatDataDamaged(QBackupChunk* chunk);
     // Takes the record out of the list without deleting it; the caller keeps it.
     void removeChunk(QBackupChunk* chunk);
     QBackupChunk* getChunk(QString path) const;
@@ -36,8 +39,8 @@ public:
     void ClearList();
 
 signals:
-    // A record was appended: the history differs from the file now.
-    void emitChunkAdded();
+    // A record was appended or marked: the history differs from the file now.
+    void emitHistoryChanged();
 
 private:
     static QBackupChunk* chunkFromItem(const QXMLElement& item, const QString& backupPath);

@@ -117,7 +117,7 @@ void QBackupFileFunctionWgt::showPageState(int state)
 void QBackupFileFunctionWgt::addBackupFile(QString path)
 {
     if (!path.isEmpty())
-        m_fileListWgt->scanBackupFile(path, false);
+        m_fileListWgt->listBackupFolder(path);
 }
 
 void QBackupFileFunctionWgt::StopOperate()

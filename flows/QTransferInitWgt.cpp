@@ -379,6 +379,7 @@ void QTransferInitWgt::onRestoreFinish(bool ok)
     if (ok) {
         // The successful run's backup stays, as a backup made by Back up does.
         m_backupPath.clear();
+        emit emitNewBackupFolder(m_backupFolder);
         emit emitShowSuccess();
     } else {
         takeRestoreOutcome(m_restorer);

@@ -32,6 +32,10 @@ public:
     QString chosenSource() const { return m_chosenSource; }
     QString chosenTarget() const { return m_chosenTarget; }
 
+signals:
+    // A run succeeded: its backup stays in the folder, to be listed.
+    void emitNewBackupFolder(QString folder);
+
 public slots:
     void StopOperate(bool byUser) override;
     void onDeviceStateChange() override;

@@ -49,18 +49,38 @@ export PARLOWE_DEVICE_LAB="${PARLOWE_DEVICE_LAB-$build_dir/demo-lab}"
 
 # The program needs a display: the desktop's, or a virtual one when there is none.
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
-    if command -v xvfb-run >/dev/null 2>&1; then
-        echo "No display: starting the program on a virtual display (xvfb-run)." >&2
-        export QT_QPA_PLATFORM=xcb
-        exec xvfb-run -a "$build_dir/bin/parlowe"
-    fi
-    cat >&2 <<EOT
+    if ! command -v xvfb-run >/dev/null 2>&1; then
+        cat >&2 <<EOT
 The program needs a display, and this machine has none (DISPLAY is not set).
 Start it from a desktop session, or on a virtual display:
     sudo apt-get install xvfb xauth
     QT_QPA_PLATFORM=xcb PARLOWE_DEVICE_LAB="$PARLOWE_DEVICE_LAB" xvfb-run -a "$build_dir/bin/parlowe"
 EOT
-    exit 1
+        exit 1
+    fi
+    # A free display number, so that the message can name it.
+    number=99
+    while [[ -e "/tmp/.X$number-lock" || -e "/tmp/.X11-unix/X$number" ]]; do
+        number=$((number + 1))
+    done
+    # The display's key in a private folder: only this user can look at the window.
+    auth_dir=$(mktemp -d "${TMPDIR:-/tmp}/parlowe-display.XXXXXX")
+    trap 'rm -rf "$auth_dir"' EXIT
+    cat >&2 <<EOT
+There is no display here (DISPLAY is not set), so the program runs on the virtual display :$number,
+which nobody sees. Its messages go to its log (~/.local/share/Corvane Parlowe/log.txt), not here.
+  Take a screenshot from another terminal (import is in the Debian package imagemagick):
+    XAUTHORITY=$auth_dir/Xauthority import -display :$number -window root parlowe.png
+  or with xwd (in x11-apps):
+    XAUTHORITY=$auth_dir/Xauthority xwd -root -display :$number -out parlowe.xwd
+  Stop it: Ctrl+C here.
+  To see the window, run the same command in a terminal of a desktop session:
+    bash tools/setup.sh run
+  or over SSH with X forwarding (ssh -X), which sets DISPLAY.
+EOT
+    QT_QPA_PLATFORM=xcb xvfb-run -n "$number" -f "$auth_dir/Xauthority" -s "-screen 0 1280x800x24" \
+        "$build_dir/bin/parlowe"
+    exit $?
 fi
 
 exec "$build_dir/bin/parlowe"

@@ -5,6 +5,7 @@
 #include "QDelegateControl.h"
 #include "QTKStyleButton.h"
 #include "QTKViewRowData.h"
+#include "TKViewRoles.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -86,8 +87,8 @@ void QTKBaseStyleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     setAllGroups(look.palette, QPalette::HighlightedText, getSelectedTextColor());
     if (index.isValid()) {
         const QColor foreground = index.data(Qt::ForegroundRole).value<QBrush>().color();
-        // A deleted row keeps its own colour when selected.
-        if (QTKViewRowData::isDeleted(index))
+        // A deleted row and a warning keep their own colour when selected.
+        if (QTKViewRowData::isDeleted(index) || index.data(TK_UI::WarningTextRole).toBool())
             setAllGroups(look.palette, QPalette::HighlightedText, foreground);
         if (getSelectedBackgroundColor().alpha() == 0)
             setAllGroups(look.palette, QPalette::Highlight, index.data(Qt::BackgroundRole).value<QBrush>().color());

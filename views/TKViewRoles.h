@@ -11,5 +11,7 @@ enum ViewItemRole {
     TreeCheckRole = Qt::UserRole + 2,
     ChunkPointerRole = Qt::UserRole + 3,
     DeletedRole = Qt::UserRole + 4,
+    // A cell whose text is a warning: its colour stays when the row is selected.
+    WarningTextRole = Qt::UserRole + 5,
 };
 }

@@ -1,6 +1,8 @@
+#include "BackupFolderFixture.h"
 #include "LocalHttpServer.h"
 #include "QBackupChunk.h"
 #include "QBackupFileListWgt.h"
+#include "QBackupFileSortModel.h"
 #include "QBackupInitWgt.h"
 #include "QFileModel.h"
 #include "QBackupHistoryManager.h"
@@ -12,11 +14,13 @@
 #include "QInitProject.h"
 #include "QMainWidget.h"
 #include "QTKBaseButton.h"
+#include "QTKDataTableView.h"
 #include "QTKFontSubstitution.h"
 #include "QTKGAManager.h"
 #include "QTKProjectPath.h"
 #include "QExportStartWgt.h"
 #include "QRestoreStartWgt.h"
+#include "QTransferInitWgt.h"
 #include "QTransferStartWgt.h"
 #include "QTransferObserver.h"
 #include "SimulatedDeviceLab.h"
@@ -88,6 +92,28 @@ QStringList historyPaths()
     return paths;
 }
 
+// The value of an attribute of the history's item of the backup path; empty when there is none.
+QString historyAttribute(const QString& backupPath, const QString& name)
+{
+    QFile file(historyFile());
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return QString();
+    const QDomNodeList items = document.documentElement().elementsByTagName("Item");
+    for (int i = 0; i < items.size(); ++i) {
+        const QDomElement item = items.at(i).toElement();
+        if (item.attribute("backup_path") == backupPath)
+            return item.attribute(name);
+    }
+    return QString();
+}
+
+QString chosenName(QBackupFileFunctionWgt* flow)
+{
+    const auto* chosen = dynamic_cast<const QBackupChunk*>(flow->fileListWgt()->getSelectChunk());
+    return chosen ? QString::fromStdString(chosen->getName()) : QString();
+}
+
 // Analytics on, with test identifiers and the program's event table, sent to the server.
 void sendAnalyticsTo(LocalHttpServer& server)
 {
@@ -117,10 +143,12 @@ private slots:
     void functionBarSwitchesFlowsAndGoesHome();
     void restoreAndExportOpenOnTheBackupList_data();
     void restoreAndExportOpenOnTheBackupList();
-    void backupSuccessOpensRestoreAndExportWithTheNewBackup_data();
-    void backupSuccessOpensRestoreAndExportWithTheNewBackup();
+    void aNewBackupIsListedAndChosenFromItsSuccessPage_data();
+    void aNewBackupIsListedAndChosenFromItsSuccessPage();
+    void aTransfersBackupIsListedWhenTheTransferEnds();
     void fileDataHoldsTheChosenAppsBackupsThatExist();
     void historyIsWrittenAtCloseAndWhenABackupIsAdded();
+    void historyIsWrittenWhenABackupIsFoundDamaged();
     void lineProjectHasNoHomePage();
 
 private:
@@ -379,32 +407,49 @@ void tst_PageSwitcher::restoreAndExportOpenOnTheBackupList()
     QCOMPARE(flow->pageState(), int(QRestoreStartWgt::RestoreList));
 }
 
-void tst_PageSwitcher::backupSuccessOpensRestoreAndExportWithTheNewBackup_data()
+void tst_PageSwitcher::aNewBackupIsListedAndChosenFromItsSuccessPage_data()
 {
     QTest::addColumn<bool>("restore");
-    QTest::newRow("restore") << true;
-    QTest::newRow("export") << false;
+    QTest::addColumn<bool>("fromSuccessPage");
+    QTest::newRow("restore, from the success page") << true << true;
+    QTest::newRow("export, from the success page") << false << true;
+    QTest::newRow("restore, by the function bar") << true << false;
+    QTest::newRow("export, by the function bar") << false << false;
 }
 
-void tst_PageSwitcher::backupSuccessOpensRestoreAndExportWithTheNewBackup()
+// A backup made now is listed in both lists at once. The success page's
+// Restore and Export open their list with it chosen; back by the function
+// bar, the backup chosen before stays chosen, as through a refresh.
+void tst_PageSwitcher::aNewBackupIsListedAndChosenFromItsSuccessPage()
 {
     QFETCH(bool, restore);
+    QFETCH(bool, fromSuccessPage);
     SimulatedDeviceLab lab;
     const QString item = QStringLiteral("<Item name=\"%1\" backup_path=\"%2\" app_type=\"1\"/>");
     writeHistory({item.arg("older", makeBackupFolder("older")), item.arg("old", makeBackupFolder("old"))});
     QMainWidget switcher(Wat_Ui::Project_AllApps);
     switcher.resize(kHomeSize);
     switcher.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&switcher));
     switcher.onSelectAppChange(Wat_Ui::WhatsApp);
     auto* backup = switcher.findChild<QBackupStartWgt*>();
     auto* restoreFlow = switcher.findChild<QRestoreStartWgt*>();
     auto* exportFlow = switcher.findChild<QExportStartWgt*>();
     QBackupFileFunctionWgt* flow = restore ? static_cast<QBackupFileFunctionWgt*>(restoreFlow)
                                            : static_cast<QBackupFileFunctionWgt*>(exportFlow);
-    // Seen once before the backup, its first row chosen.
+    // Seen once before the backup: its first row stands chosen, and the user clicks the second.
     switcher.onSelectFunctionChange(restore ? Wat_Ui::Function_Restore : Wat_Ui::Function_Export);
-    QCOMPARE(flow->fileListWgt()->model()->rowCount(), 2);
-    switcher.onSelectFunctionChange(Wat_Ui::Function_Backup);
+    QBackupFileListWgt* list = flow->fileListWgt();
+    QCOMPARE(list->model()->rowCount(), 2);
+    const QString first = chosenName(flow);
+    QVERIFY(!first.isEmpty());
+    const QPoint second = list->tableView()->visualRect(list->sortModel()->index(1, QFileModel::ColumnDate)).center();
+    QTest::mouseMove(list->tableView()->viewport(), second - QPoint(0, 1));
+    QTest::mouseMove(list->tableView()->viewport(), second);
+    QTest::mouseClick(list->tableView()->viewport(), Qt::LeftButton, Qt::NoModifier, second);
+    const QString chosenBefore = chosenName(flow);
+    QVERIFY(!chosenBefore.isEmpty() && chosenBefore != first);
+    QTest::mouseClick(barButton(flow->getVBarWgt(), Wat_Ui::Function_Backup), Qt::LeftButton);
 
     // The backup start page reports its new backup as it does after a backup.
     auto* made = new QBackupChunk;
@@ -415,19 +460,63 @@ void tst_PageSwitcher::backupSuccessOpensRestoreAndExportWithTheNewBackup()
     emit backup->startWgt()->emitNewBackup(made);
     backup->showBackupSate(QBackupStartWgt::BackupSuccess);
     QBackupSuccessWgt* success = backup->successWgt();
-    QTKBaseButton* pressed = restore ? success->restoreButton() : success->exportButton();
-    QVERIFY(pressed->isEnabled() && pressed->toolTip().isEmpty());
-    QTest::mouseClick(pressed, Qt::LeftButton);
+    if (fromSuccessPage) {
+        QTKBaseButton* pressed = restore ? success->restoreButton() : success->exportButton();
+        QVERIFY(pressed->isEnabled() && pressed->toolTip().isEmpty());
+        QTest::mouseClick(pressed, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(success->doneButton(), Qt::LeftButton);
+        QCOMPARE(backup->backupState(), int(QBackupStartWgt::BackupStart));
+        QTest::mouseClick(barButton(backup->getVBarWgt(), restore ? Wat_Ui::Function_Restore : Wat_Ui::Function_Export),
+                          Qt::LeftButton);
+    }
 
     QCOMPARE(switcher.currentWorkState(), int(restore ? QMainWidget::WorkRestore : QMainWidget::WorkExport));
     QVERIFY(flow->isVisible() && backup->isHidden());
     QCOMPARE(flow->pageState(), int(QRestoreStartWgt::RestoreList));
-    // Both lists share the records: the new one shows once in each, chosen.
+    QCOMPARE(chosenName(flow), fromSuccessPage ? QStringLiteral("new") : chosenBefore);
+    // Both lists share the records: the new one shows once in each.
     for (QBackupFileFunctionWgt* each : {static_cast<QBackupFileFunctionWgt*>(restoreFlow),
-                                         static_cast<QBackupFileFunctionWgt*>(exportFlow)}) {
-        QCOMPARE(each->fileListWgt()->getSelectChunk(), static_cast<IBaseChunk*>(made));
+                                         static_cast<QBackupFileFunctionWgt*>(exportFlow)})
         QCOMPARE(each->fileListWgt()->model()->rowCount(), 3);
+}
+
+// A transfer's backup stays in its dated folder under the backup path: the
+// lists show it as soon as the transfer ends, without a refresh, and the
+// history keeps it at once.
+void tst_PageSwitcher::aTransfersBackupIsListedWhenTheTransferEnds()
+{
+    SimulatedDeviceLab lab;
+    const QString old = makeBackupFolder("kept");
+    writeHistory({QStringLiteral("<Item name=\"kept\" backup_path=\"%1\" app_type=\"1\"/>").arg(old)});
+    QMainWidget switcher(Wat_Ui::Project_AllApps);
+    switcher.resize(kHomeSize);
+    switcher.show();
+    switcher.onSelectAppChange(Wat_Ui::WhatsApp);
+    auto* restore = switcher.findChild<QRestoreStartWgt*>();
+    auto* exporter = switcher.findChild<QExportStartWgt*>();
+    switcher.onSelectFunctionChange(Wat_Ui::Function_Restore);
+    QCOMPARE(restore->fileListWgt()->model()->rowCount(), 1);
+    QCOMPARE(chosenName(restore), QStringLiteral("kept"));
+    switcher.onSelectFunctionChange(Wat_Ui::Function_Transfer);
+
+    // What a successful run leaves: the source's backup in "<backup path>/WhatsApp/<time>/<UDID>".
+    BackupFolderFixture::Backup facts;
+    const QString left = m_backups.filePath(QStringLiteral("WhatsApp/2026-03-09 14-05-00/") + facts.udid);
+    QVERIFY(BackupFolderFixture::write(left, facts));
+    QSignalSpy listed(restore->fileListWgt()->model(), &QAbstractItemModel::rowsInserted);
+    auto* transfer = switcher.findChild<QTransferStartWgt*>();
+    emit transfer->startPage()->emitNewBackupFolder(left);
+    QVERIFY2(listed.count() > 0 || listed.wait(60000), "the transfer's backup listed");
+
+    QVERIFY(historyPaths().contains(left));
+    for (QBackupFileFunctionWgt* flow : {static_cast<QBackupFileFunctionWgt*>(restore),
+                                         static_cast<QBackupFileFunctionWgt*>(exporter)}) {
+        switcher.onSelectFunctionChange(flow == restore ? Wat_Ui::Function_Restore : Wat_Ui::Function_Export);
+        QCOMPARE(flow->fileListWgt()->model()->rowCount(), 2);
     }
+    // The choice stays.
+    QCOMPARE(chosenName(restore), QStringLiteral("kept"));
 }
 
 void tst_PageSwitcher::fileDataHoldsTheChosenAppsBackupsThatExist()
@@ -479,6 +568,21 @@ void tst_PageSwitcher::historyIsWrittenAtCloseAndWhenABackupIsAdded()
     }
     // Written at close even when nothing changed since.
     QCOMPARE(historyPaths(), QStringList({kept, added}));
+}
+
+// Damage found in a backup's chat data reaches the history file at once: a
+// crash later cannot lose it, and a restart refuses the backup.
+void tst_PageSwitcher::historyIsWrittenWhenABackupIsFoundDamaged()
+{
+    SimulatedDeviceLab lab;
+    const QString kept = makeBackupFolder("spoilt");
+    writeHistory({QStringLiteral("<Item name=\"spoilt\" backup_path=\"%1\" app_type=\"1\"/>").arg(kept)});
+    QMainWidget switcher(Wat_Ui::Project_AllApps);
+    QBackupChunk* record = switcher.backupHistory()->getChunk(kept);
+    QVERIFY(record);
+    QVERIFY(historyAttribute(kept, "chat_data_damaged") != QStringLiteral("1"));
+    switcher.backupHistory()->markChatDataDamaged(record);
+    QCOMPARE(historyAttribute(kept, "chat_data_damaged"), QStringLiteral("1"));
 }
 
 void tst_PageSwitcher::lineProjectHasNoHomePage()

@@ -1,4 +1,5 @@
 #include "QTKProjectPath.h"
+#include "SimulatedDeviceLab.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -104,6 +105,27 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(windowsBuilt(), 1, 30000);
         const QByteArray status = readFile(QStringLiteral("/proc/%1/status").arg(run.processId()));
         QVERIFY2(status.contains("\nUmask:\t0077\n"), status.constData());
+    }
+
+    // A start from a terminal with an iPhone plugged: the program's debug lines
+    // and warnings reach its log, and nothing reaches the terminal.
+    void debugLinesGoToTheLogOnly()
+    {
+        SimulatedDeviceLab lab;
+        QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone(QStringLiteral("00008110-000000000000A5A5"),
+                                                         QStringLiteral("0xA5A5"))));
+        QProcess run;
+        Stopper stop{run};
+        run.start(program("parlowe"), QStringList());
+        QVERIFY(run.waitForStarted());
+        // The device is read before the line that says it connected.
+        QTRY_VERIFY2_WITH_TIMEOUT(readFile(appDataFile("log.txt")).contains("[UI] Connect Device,ECID: "),
+                                  "the device's arrival in the log", 120000);
+        run.kill();
+        QVERIFY(run.waitForFinished(30000));
+        QVERIFY(readFile(appDataFile("log.txt")).contains("QTKDeviceInfo::InitInfo()---------->END"));
+        const QByteArray terminal = run.readAllStandardOutput() + run.readAllStandardError();
+        QVERIFY2(terminal.isEmpty(), terminal.constData());
     }
 
     void closingWritesEverySettingAtExit()

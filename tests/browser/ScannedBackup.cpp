@@ -31,14 +31,17 @@ bool writeAndScan(QScanManager& scan, const QString& folder,
 bool writeAndScanStickers(QScanManager& scan, const QString& folder, const std::string& still,
                           const std::string& moving, QString& error)
 {
-    const std::map<std::string, std::string> files = {{"Media/s/still.webp", still}, {"Media/s/moving.webp", moving}};
+    const std::map<std::string, std::string> files
+        = {{"Media/s/still.webp", still}, {"Media/s/moving.webp", moving}, {"Media/p/waving.webp", moving}};
     const auto fill = [](ravel::fixtures::ChatStorageBuilder& db) {
         const auto chat = db.addChat("4915100000001@s.whatsapp.net", "Stickers");
         int minute = 0;
-        for (const char* name : {"Media/s/still.webp", "Media/s/moving.webp"}) {
+        // Two stickers, then the moving one sent as a photo.
+        for (const auto& [name, type] : {std::pair("Media/s/still.webp", 15), std::pair("Media/s/moving.webp", 15),
+                                         std::pair("Media/p/waving.webp", 1)}) {
             ravel::fixtures::ChatStorageBuilder::Message sticker;
             sticker.date = ravel::fixtures::ChatStorageBuilder::appleTime(2024, 3, 5, 9, ++minute);
-            sticker.type = 15;
+            sticker.type = type;
             sticker.mediaPath = name;
             db.addMessage(chat, sticker);
         }

@@ -22,7 +22,8 @@ bool writeAndScan(QScanManager& scan, const QString& folder,
                   const std::map<std::string, std::string>& media, QString& error);
 
 // A chat "Stickers" of two stickers a minute apart: Media/s/still.webp with
-// the bytes still, then Media/s/moving.webp with the bytes moving.
+// the bytes still, then Media/s/moving.webp with the bytes moving; a minute
+// later the bytes moving again as a photo, Media/p/waving.webp.
 bool writeAndScanStickers(QScanManager& scan, const QString& folder, const std::string& still,
                           const std::string& moving, QString& error);
 

@@ -2,10 +2,12 @@
 // voice notes are real clips: the play button of a thumbnail opens the player
 // with the item's stream, Previous and Next step through the playable rows of
 // the list (and always come to an end), the view gives back its hold on each
-// stream, and the message viewer plays from its bubbles and makes the pictures
-// of the shown chat's attachments on its refresh worker. A photo, on its page or
-// in a chat, carries no play button and opens no player. An animated sticker
-// plays from its cell and its bubble; a still one is a picture.
+// stream, and a click on a bubble's play icon in the message viewer plays it;
+// the viewer makes the pictures of the shown chat's attachments on its refresh
+// worker. A photo, on its page or in a chat, carries no play button and opens no
+// player. An animated sticker plays from its cell and its bubble, on the
+// stickers' page or the photos' (where Kik files its stickers); a still one is
+// a picture.
 
 #include "ClipsBackup.h"
 #include "MediaFixtures.h"
@@ -15,6 +17,7 @@
 #include "QBaseMessageWgt.h"
 #include "QModalDialogAnswer.h"
 #include "QMessageTreeView.h"
+#include "QMessageTreeViewDelegate.h"
 #include "QMsgTableView.h"
 #include "QPlayIconListDelegate.h"
 #include "QPlayerCtrlWgt.h"
@@ -82,6 +85,28 @@ void clickCellButton(QTKListView* view, const QModelIndex& index, const QTKStyle
 {
     const QPoint at = view->visualRect(index).topLeft() + button->getPos()
                       + QPoint(button->width() / 2, button->height() / 2);
+    QTest::mouseMove(view->viewport(), at);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The middle of a bubble's play icon, which the delegate paints over the middle
+// of the bubble's picture, in view coordinates.
+QRect bubblePlayIcon(QMessageTreeView* view, const QModelIndex& index)
+{
+    auto* delegate = static_cast<QMessageTreeViewDelegate*>(view->itemDelegate());
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(index);
+    option.font = view->font();
+    QRect middle(0, 0, 16, 16);
+    middle.moveCenter(delegate->getImgDrawRect(option, index).center());
+    return middle;
+}
+
+// Clicks a bubble's play icon the way a user does: onto it, press and release.
+void clickBubblePlay(QMessageTreeView* view, const QModelIndex& index)
+{
+    const QPoint at = bubblePlayIcon(view, index).center();
     QTest::mouseMove(view->viewport(), at);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
@@ -413,18 +438,22 @@ void TestCategoryPlay::listWithoutPlayableRowReturnsAtOnce()
 void TestCategoryPlay::messageViewerPlaysFromItsBubbles()
 {
     QBaseMessageWgt* page = messagePage();
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
     showChat(page, kCinema);
+    auto* view = page->findChild<QMessageTreeView*>();
     const QModelIndex voice = messageRow(page, "second.opus");
     QVERIFY(voice.isValid());
+    view->scrollTo(voice);
     QModalDialogAnswer answer("btnClose", "QPlayerDialog");
     PlayerSeen seen;
     watchPlayer(answer, seen);
-    QVERIFY(page->PlayIndex(voice));
+    clickBubblePlay(view, voice);
     QVERIFY2(answer.answered(), qPrintable(answer.failure()));
     QCOMPARE(seen.title, QString::fromStdString(fileOf(voice)->getItemName()));
     QVERIFY(seen.playing);
-    QCOMPARE(page->findChild<QMessageTreeView*>()->currentIndex(), voice);
-    // A text message plays nothing.
+    QCOMPARE(view->currentIndex(), voice);
+    // A click on a text message plays nothing.
     const QAbstractItemModel* model = voice.model();
     const QModelIndex day = voice.parent();
     QModelIndex text;
@@ -433,8 +462,10 @@ void TestCategoryPlay::messageViewerPlaysFromItsBubbles()
             text = model->index(row, 0, day);
     }
     QVERIFY(text.isValid());
+    view->scrollTo(text);
     QModalDialogAnswer none("btnClose", "QPlayerDialog", 1000);
-    QVERIFY(!page->PlayIndex(text));
+    const QPoint inText = view->visualRect(text).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, inText);
     QVERIFY(!none.answered());
 }
 
@@ -555,25 +586,34 @@ void TestCategoryPlay::pictureBubbleCarriesNoPlayButton()
     view->scrollTo(row);
     auto* delegate = dynamic_cast<QTKBaseTreeDelegate*>(view->itemDelegate());
     QVERIFY(delegate);
-    QTRY_COMPARE(controlsDrawn(view, delegate, view->visualRect(row)), plays);
+    QTRY_COMPARE(controlsDrawn(view, delegate, bubblePlayIcon(view, row)), plays);
     QModalDialogAnswer answer("btnClose", "QPlayerDialog", plays ? 5000 : 1000);
-    QCOMPARE(page->PlayIndex(row), plays);
+    PlayerSeen seen;
+    watchPlayer(answer, seen);
+    clickBubblePlay(view, row);
     QCOMPARE(answer.answered(), plays);
+    if (plays) {
+        QCOMPARE(seen.title, QString::fromStdString(fileOf(row)->getItemName()));
+        QVERIFY(seen.playing);
+    }
     QVERIFY(!page->playerDialog()->isVisible());
 }
 
 void TestCategoryPlay::anAnimatedStickerPlaysFromItsCellAndItsBubble_data()
 {
+    QTest::addColumn<int>("category");
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("plays");
-    QTest::newRow("moving") << "moving.webp" << true;
-    QTest::newRow("still") << "still.webp" << false;
+    QTest::newRow("moving sticker") << kStickers << "moving.webp" << true;
+    QTest::newRow("still sticker") << kStickers << "still.webp" << false;
+    QTest::newRow("moving sticker filed as a photo") << kPhotos << "waving.webp" << true;
 }
 
-// The play button of a sticker's cell and the play action of its bubble: the
+// The play button of a sticker's cell and the play icon of its bubble: the
 // moving sticker plays in the player, the still one offers nothing to play.
 void TestCategoryPlay::anAnimatedStickerPlaysFromItsCellAndItsBubble()
 {
+    QFETCH(int, category);
     QFETCH(QString, file);
     QFETCH(bool, plays);
     const auto named = [&file](const QList<QTreeNode*>& nodes) -> QTreeNode* {
@@ -585,13 +625,13 @@ void TestCategoryPlay::anAnimatedStickerPlaysFromItsCellAndItsBubble()
     };
     QList<QTreeNode*> stickerNodes;
     for (const ParseRecorder::Result& result : m_stickers->results) {
-        if (result.classify == kStickers)
+        if (result.classify == category)
             stickerNodes << result.node;
     }
     QTreeNode* sticker = named(stickerNodes);
     QVERIFY(sticker);
 
-    auto* page = dynamic_cast<QBaseMediaWgt*>(QBaseDisplayWgt::DisplayWgtFactory(kStickers, nullptr));
+    auto* page = dynamic_cast<QBaseMediaWgt*>(QBaseDisplayWgt::DisplayWgtFactory(category, nullptr));
     m_page.reset(page);
     page->resize(900, 600);
     page->scanningSet();
@@ -633,6 +673,8 @@ void TestCategoryPlay::anAnimatedStickerPlaysFromItsCellAndItsBubble()
             viewer->addDataNode(result.node);
     }
     viewer->scanFinishedSet();
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
     auto* chats = viewer->findChild<QMsgTableView*>();
     QVERIFY(chats->model()->rowCount() > 0);
     chats->setCurrentIndex(chats->model()->index(0, 0));
@@ -647,10 +689,12 @@ void TestCategoryPlay::anAnimatedStickerPlaysFromItsCellAndItsBubble()
         }
     }
     QVERIFY(bubble.isValid());
+    auto* bubbles = viewer->findChild<QMessageTreeView*>();
+    bubbles->scrollTo(bubble);
     QModalDialogAnswer answer("btnClose", "QPlayerDialog", plays ? 5000 : 1000);
     PlayerSeen seen;
     watchPlayer(answer, seen);
-    QCOMPARE(viewer->PlayIndex(bubble), plays);
+    clickBubblePlay(bubbles, bubble);
     QCOMPARE(answer.answered(), plays);
     if (plays)
         QVERIFY(seen.playing);

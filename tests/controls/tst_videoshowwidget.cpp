@@ -1,9 +1,11 @@
+#include "MMLog.h"
 #include "QTKVideoFrame.h"
 #include "QTKVideoShowWidget.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QtTest>
@@ -47,6 +49,30 @@ private:
 
     QTemporaryFile m_file;
     int m_saved = -1;
+};
+
+// The program's log, open in a folder of the test's own while it lives.
+class TestLog
+{
+public:
+    TestLog()
+    {
+        MMLogEnable(1);
+        MMLogInit(QFile::encodeName(m_dir.path()).constData(), "log.txt");
+    }
+    ~TestLog()
+    {
+        MMLogClose();
+        MMLogEnable(0);
+    }
+    int count(const QByteArray& message) const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("log.txt")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count(message) : -1;
+    }
+
+private:
+    QTemporaryDir m_dir;
 };
 
 // A packed B, G, R, A picture of one colour.
@@ -177,6 +203,7 @@ private slots:
         QTKVideoShowWidget view;
         QSignalSpy drawSignals(&view, &QTKVideoShowWidget::emitDrawImageData);
         auto pixels = packedPicture(16, 16, 64, Qt::green);
+        TestLog log;
         StdoutCapture output;
 
         fromDecoderThread([&] {
@@ -185,7 +212,9 @@ private slots:
         });
         QCOMPARE(view.pendingFrameCount(), 9);
         QCOMPARE(drawSignals.count(), 9);
-        QCOMPARE(output.text(), QStringLiteral("showImage too slow...\n"));
+        // Said in the log, never on the terminal.
+        QCOMPARE(log.count("[UI] showImage too slow..."), 1);
+        QCOMPARE(output.text(), QString());
 
         // A frame without data clears the picture and is never dropped.
         fromDecoderThread([&] { view.showImage(nullptr, 0, 0, 0); });
@@ -197,6 +226,7 @@ private slots:
         QTKVideoShowWidget view;
         const int sizes[3] = {16, 8, 8};
         YuvPicture picture(16, 16, sizes, 128, 128, 128);
+        TestLog log;
         StdoutCapture output;
 
         fromDecoderThread([&] {
@@ -205,7 +235,8 @@ private slots:
             view.showYUVImage(nullptr, 0, 0, nullptr);
         });
         QCOMPARE(view.pendingFrameCount(), 10);
-        QCOMPARE(output.text(), QStringLiteral("showYUVImage too slow...\nshowYUVImage too slow...\n"));
+        QCOMPARE(log.count("[UI] showYUVImage too slow..."), 2);
+        QCOMPARE(output.text(), QString());
     }
 
     void withoutAContextQueuedFramesAreDroppedOnTheGuiThread()

@@ -306,6 +306,20 @@ QString noSpaceIssue(const QString& folder)
 
 // Opens the preview of the listed backup and waits for its scan: the text the
 // preview shows in place of the backup's data, "" when it shows the data.
+// Whether a cell's text is painted in the red of warnings, as the view shows it.
+bool paintedInRed(QTableView* view, const QModelIndex& index)
+{
+    const QImage cell = view->viewport()->grab(view->visualRect(index)).toImage();
+    for (int y = 0; y < cell.height(); ++y) {
+        for (int x = 0; x < cell.width(); ++x) {
+            const QColor colour = cell.pixelColor(x, y);
+            if (colour.red() > 200 && colour.green() < 140 && colour.blue() < 110)
+                return true;
+        }
+    }
+    return false;
+}
+
 QString previewFailure(FlowUnderTest& flow)
 {
     QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
@@ -1041,6 +1055,7 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
 
     FlowUnderTest flow(true, m_app, &m_lab->listener());
     QVERIFY(flow.listBackupsOf(parent, 1));
+    QSignalSpy historyChanged(&flow.history(), &QBackupHistoryManager::emitHistoryChanged);
     QModalDialogAnswer asked(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 10000);
     asked.setInspector([&password](QWidget* dialog) {
         static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(password);
@@ -1076,6 +1091,12 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
     const QString path = QString::fromStdString(static_cast<const QBackupChunk*>(flow.records().front())->getBackupPath());
     flow.showState(1);
     QCOMPARE(flow.list()->sortModel()->index(0, QFileModel::ColumnSize).data().toString(), QStringLiteral("Damaged"));
+    // The chosen row says it in red, as every damaged row does.
+    const QModelIndex sizeCell = flow.list()->sortModel()->index(0, QFileModel::ColumnSize);
+    QVERIFY(flow.list()->tableView()->selectionModel()->isSelected(sizeCell));
+    QVERIFY(paintedInRed(flow.list()->tableView(), sizeCell));
+    // The history was told when the damage was found, once, to write it at once.
+    QCOMPARE(historyChanged.count(), 1);
     const QString saved = parent + QStringLiteral("-history.xml");
     QVERIFY(flow.history().saveHistory(saved));
     QBackupHistoryManager readBack;

@@ -257,6 +257,7 @@ void tst_TransferFlow::startTransfer()
 void tst_TransferFlow::transferEndToEnd()
 {
     QSignalSpy progress(m_start, &QBaseStartWgt::emitProgressChange);
+    QSignalSpy backupLeft(m_start, &QTransferInitWgt::emitNewBackupFolder);
     startTransfer();
     QVERIFY(m_flow->progressPage()->isVisible());
     QVERIFY(m_flow->getVBarWgt()->isHidden());
@@ -298,6 +299,9 @@ void tst_TransferFlow::transferEndToEnd()
     QVERIFY2(folder.startsWith(m_backups->path() + QStringLiteral("/WhatsApp/")), qPrintable(folder));
     QVERIFY(folder.endsWith(QLatin1Char('/') + QLatin1String(kSource)));
     QVERIFY(QFileInfo(folder).isDir());
+    // The backup that stays is handed on once, to be listed.
+    QCOMPARE(backupLeft.count(), 1);
+    QCOMPARE(backupLeft.first().first().toString(), folder);
     QCOMPARE(filesOf(domainFolder(kTarget)), filesOf(domainFolder(kSource)));
     QCOMPARE(filesOf(domainFolder(kSource)).value(QStringLiteral("ChatStorage.sqlite")), kSourceChats);
 
