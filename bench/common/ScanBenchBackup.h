@@ -27,6 +27,13 @@ constexpr int kMediaPerChat = 111;
 constexpr int kCardsPerChat = 43;
 constexpr int kLocationsPerChat = 34;
 constexpr int kStarredEvery = 17;
+// With PARLOWE_BENCH_LARGEST_CHAT=<n> set, the first chat holds n messages
+// instead (a heavy user's longest chat), one in kLongChatMediaEvery a media
+// file, as such a chat has.
+constexpr const char* kLargestChatVariable = "PARLOWE_BENCH_LARGEST_CHAT";
+constexpr int kLongChatMediaEvery = 12;
+// The messages of a chat of the backup made in this process's environment.
+int messagesOfChat(int chat);
 
 // Writes the backup into the folder; false with a message on standard error.
 bool make(const std::string& folder);
