@@ -75,7 +75,7 @@ bool make(const std::string& folder)
             for (int m = 0; m < messages; ++m) {
                 ChatStorageBuilder::Message message;
                 message.fromMe = m % 3 == 0;
-                message.date = 700000000.0 + c * 100000 + m * 60;
+                message.date = 700000000.0 + c * 100000 + m * (longChat ? kLongChatSecondsApart : 60);
                 message.text = "Message " + std::to_string(m) + " of chat " + std::to_string(c)
                     + ", a line of usual length.";
                 message.member = group && !message.fromMe ? members[static_cast<size_t>(m) % members.size()] : 0;
