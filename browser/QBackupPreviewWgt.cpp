@@ -36,6 +36,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
@@ -52,6 +53,8 @@ const QColor kStatusColor(102, 102, 102);
 constexpr int kStatusGap = 16;
 constexpr int kIndicatorGap = 8;
 const char* const kLinkTemplate = "<a style='color: %1;'>%2</a>";
+// A count refreshed more often is not read, and each refresh lays its labels out.
+constexpr int kCountRefreshMs = 250;
 
 // The categories of each app, in row order.
 QList<Wat_Ui::RecoveryType> categoriesOf(int app)
@@ -108,8 +111,12 @@ QBackupPreviewWgt::QBackupPreviewWgt(QWidget* parent)
     , m_scanIndicator(new QProgressIndicator(this))
     , m_scanStatus(new QLabel(this))
     , m_scanManager(new QScanManager)
+    , m_countTimer(new QTimer(this))
     , m_leftColumnWidth(kLeftColumnWidth)
 {
+    m_countTimer->setSingleShot(true);
+    m_countTimer->setInterval(kCountRefreshMs);
+    connect(m_countTimer, &QTimer::timeout, this, &QBackupPreviewWgt::refreshFileCount);
     const QString background = QTKProjectPath::getResourcePath(QStringLiteral("/image/MainWgt/bg_center.png"));
     setBackgroundImage(background, false);
     connect(m_scanManager->scanFileObject(), &QDataParserObject::emitParserData, this,
@@ -324,6 +331,7 @@ void QBackupPreviewWgt::StartScanSet(bool scanning)
             view->hide();
         }
         QProcessMemory::giveBackFreed();
+        m_wholeSize = QExportedSize();
         for (IBaseChunk* chunk : m_rows) {
             typeChunk(chunk)->setCount(0);
             chunk->SetCheck(0);
@@ -407,6 +415,7 @@ void QBackupPreviewWgt::ReleaseScanData()
     // A scan's start state: each view drops its rows, workers and trees.
     for (QBaseDisplayWgt* view : m_displayWgts)
         view->scanningSet();
+    m_wholeSize = QExportedSize();
     QProcessMemory::giveBackFreed();
     refreshFileCount();
 }
@@ -481,15 +490,18 @@ void QBackupPreviewWgt::showWaitScanWgt(bool show)
 void QBackupPreviewWgt::ScanFileInfo(int type, QTreeNode* node)
 {
     const auto category = static_cast<Wat_Ui::typeClassify>(type);
-    if (QBaseDisplayWgt* view = getDisplayWgt(category))
+    if (QBaseDisplayWgt* view = getDisplayWgt(category)) {
+        if (node)
+            m_wholeSize.addArrived(*node, category == Wat_Ui::Classify_Messages);
         view->addDataNode(node);
-    else
+    } else {
         QFileUtil::releaseAllItem(node);
+    }
     showEmptyWgt(false);
     m_waitDlg->hide();
     setBackEnable(true);
     // The totals grow with the trees while the scan runs.
-    refreshFileCount();
+    scheduleFileCount();
 }
 
 void QBackupPreviewWgt::onScanFinish()
@@ -678,35 +690,51 @@ void QBackupPreviewWgt::itemCheckChange()
     refreshFileCount();
 }
 
+void QBackupPreviewWgt::scheduleFileCount()
+{
+    if (!m_countTimer->isActive())
+        m_countTimer->start();
+}
+
 void QBackupPreviewWgt::refreshFileCount()
 {
+    m_countTimer->stop();
     int total = 0;
     int selected = 0;
-    // A file several categories show is written once.
-    QExportedSize size;
     for (IBaseChunk* chunk : m_rows) {
-        const Wat_Ui::typeClassify category = typeChunk(chunk)->classifyType();
-        QBaseDisplayWgt* view = getDisplayWgt(category);
+        QBaseDisplayWgt* view = getDisplayWgt(typeChunk(chunk)->classifyType());
         if (!view)
             continue;
         const int count = view->getFileCount();
         total += count;
         typeChunk(chunk)->setCount(count);
         selected += view->getFileCheckedCount();
-        if (!m_exportMode || !view->rootNode() || view->getFileCheckedSize() == 0)
+    }
+    setFileCount(selected, total);
+    if (m_exportMode) {
+        // Nothing or everything ticked is known without a walk over the trees.
+        m_backupSize = selected == 0 ? 0 : (selected == total ? m_wholeSize.bytes() : exportedSize());
+        setFileSize(m_backupSize);
+    }
+    m_model->refreshColumn(2);
+    fitCategoryColumn();
+}
+
+long long QBackupPreviewWgt::exportedSize() const
+{
+    // A file several categories show is written once.
+    QExportedSize size;
+    for (IBaseChunk* chunk : m_rows) {
+        const Wat_Ui::typeClassify category = typeChunk(chunk)->classifyType();
+        QBaseDisplayWgt* view = getDisplayWgt(category);
+        if (!view || !view->rootNode() || view->getFileCheckedSize() == 0)
             continue;
         if (category == Wat_Ui::Classify_Messages)
             size.addMessages(*view->rootNode());
         else
             size.addFiles(*view->rootNode());
     }
-    setFileCount(selected, total);
-    if (m_exportMode) {
-        m_backupSize = size.bytes();
-        setFileSize(m_backupSize);
-    }
-    m_model->refreshColumn(2);
-    fitCategoryColumn();
+    return size.bytes();
 }
 
 void QBackupPreviewWgt::fitCategoryColumn()

@@ -2,6 +2,7 @@
 
 #include "QBaseOperateWgt.h"
 #include "QEngineDefine.h"
+#include "QExportedSize.h"
 #include "QPreviewTrees.h"
 
 #include <QList>
@@ -22,6 +23,7 @@ class QTKBaseButton;
 class QTKBaseSortModel;
 class QTKCheckBox;
 class QTKTableView;
+class QTimer;
 class QTreeNode;
 class QWaitIndicatorDlgEx;
 
@@ -113,7 +115,11 @@ private:
     void showDisplayWgt(QBaseDisplayWgt* view);
     void selectRowOf(QBaseDisplayWgt* view);
     void itemCheckChange();
+    // The counts and sizes from the views' running totals, at most a few times a
+    // second while the scan hands its trees over.
+    void scheduleFileCount();
     void refreshFileCount();
+    long long exportedSize() const;
     void setFileSize(long long bytes);
     void setFileCount(int selected, int total);
     void leavePage();
@@ -147,6 +153,9 @@ private:
     QProgressIndicator* m_scanIndicator;
     QLabel* m_scanStatus;
     QScanManager* m_scanManager;
+    QTimer* m_countTimer;
+    // What an export of everything the scan handed over writes.
+    QExportedSize m_wholeSize;
     QList<QBaseDisplayWgt*> m_displayWgts;
     std::vector<IBaseChunk*> m_rows;
     QBaseDisplayWgt* m_currentWgt = nullptr;

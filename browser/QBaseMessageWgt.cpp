@@ -118,13 +118,17 @@ void QBaseMessageWgt::InitTreeView()
     m_messageProxy->setDynamicSortFilter(true);
     m_messageProxy->setFilterKeyColumn(-1);
     m_messageView->setModel(m_messageProxy);
-    // Days the filter lets back in come collapsed, which would hide their messages.
+    // Days the filter lets back in come collapsed, which would hide their
+    // messages; a chat shown or filtered anew comes in one reset.
     connect(m_messageProxy, &QAbstractItemModel::rowsInserted, this, &QBaseMessageWgt::expandInsertedDays);
+    connect(m_messageProxy, &QAbstractItemModel::modelReset, m_messageView, &QTreeView::expandAll);
     m_messageView->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_messageView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_messageView->header()->setStretchLastSection(true);
     m_messageView->setRootIsDecorated(false);
-    m_messageView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // By the row: the view then measures the rows it shows, where by the pixel
+    // it measures every message of the chat to size its scroll bar.
+    m_messageView->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     m_messageView->header()->hide();
     m_messageView->setStyleSheet(QString("QTreeView { background-color: %1; }").arg(viewColor.name()));
     QInitCtrlStyle::InitFont(m_messageView, 13, false);
@@ -364,6 +368,7 @@ void QBaseMessageWgt::resetData()
     QProcessMemory::emptyAndFree(m_chatRows);
     m_chatModel.refresh();
     m_checkedSize = 0;
+    m_totalSize = 0;
     QBaseDisplayWgt::resetData();
 }
 
@@ -401,10 +406,7 @@ long long messageSizes(const QTreeNode& root, Pass pass)
 bool isChecked(const QTreeNode& node) { return node.GetCheck() > TK_UI::Unchecked; }
 } // namespace
 
-long long QBaseMessageWgt::getFileSize()
-{
-    return messageSizes(*rootNode(), [](const QTreeNode&) { return true; });
-}
+long long QBaseMessageWgt::getFileSize() { return m_totalSize; }
 
 long long QBaseMessageWgt::getFileCheckedSize() { return m_checkedSize; }
 
@@ -415,6 +417,7 @@ void QBaseMessageWgt::addDataNode(QTreeNode* node)
         return;
     m_chatRows.push_back(node);
     m_chatModel.insertRefeshLastRow();
+    m_totalSize += chatMessageSizes(*node, [](const QTreeNode&) { return true; });
     if (isChecked(*node))
         m_checkedSize += chatMessageSizes(*node, isChecked);
     const auto* chat = dynamic_cast<const QBaseIOSFileNode*>(node);
@@ -483,10 +486,10 @@ void QBaseMessageWgt::setDataCatagorys(const QList<unsigned long long>& categori
 
 void QBaseMessageWgt::setAllItemCheckState(int state)
 {
+    // Every node took the state already: the lists show it without a walk of their rows.
     m_chatProxy->setAllItemCheck(state);
-    m_messageProxy->setAllItemCheck(state);
-    repaintCheckStrip();
-    refreshCheckedSize();
+    m_messageView->viewport()->update();
+    m_checkedSize = state == TK_UI::Unchecked ? 0 : m_totalSize;
     refreshSearchCheckState();
     // The shown chat's select-all box follows a tick of the whole category.
     refreshDateCheckState();
@@ -519,7 +522,6 @@ void QBaseMessageWgt::OnSearchChange(QString text)
     OnFilterChangeSet();
     // The shown chat's first match comes into view.
     m_messageView->scrollToTop();
-    refreshCheckedSize();
     refreshSearchCheckState();
 }
 
@@ -597,7 +599,6 @@ void QBaseMessageWgt::TableViewCurrentChanged(const QModelIndex& index)
     const bool anotherChat = chat != m_shownChat;
     m_shownChat = chat;
     m_treeModel.setDatas(chat);
-    m_messageView->expandAll();
     // Another chat opens at its start (under a search, at its first match); the
     // same chat shown again, as each chat of a running scan arrives, stays where it was read.
     if (anotherChat)

@@ -120,6 +120,8 @@ private:
     bool m_restoringShownChat = false;
     // The attachment size of the checked messages, kept by refreshCheckedSize.
     long long m_checkedSize = 0;
+    // The attachment size of every message, kept as the chats arrive.
+    long long m_totalSize = 0;
     QBaseTreeViewModel m_treeModel;
     QMsgTableView* m_chatView = nullptr;
     QMessageSortModel* m_chatProxy = nullptr;

@@ -27,10 +27,28 @@ void QExportedSize::addFiles(const QTreeNode& root)
         add(*child);
 }
 
+void QExportedSize::addArrived(const QTreeNode& node, bool chat)
+{
+    if (!chat) {
+        addFile(node);
+        return;
+    }
+    for (const QTreeNode* day : node.getChildrenList()) {
+        for (const QTreeNode* message : day->getChildrenList())
+            addFile(*message);
+    }
+}
+
 void QExportedSize::add(const QTreeNode& node)
 {
+    if (isChecked(node))
+        addFile(node);
+}
+
+void QExportedSize::addFile(const QTreeNode& node)
+{
     const auto* file = dynamic_cast<const QBaseIOSFileNode*>(&node);
-    if (!file || !isChecked(node) || file->getFileSize() <= 0)
+    if (!file || file->getFileSize() <= 0)
         return;
     const std::string source = file->getSourceFilePath();
     if (source.empty() || m_sources.insert(source).second)

@@ -16,10 +16,14 @@ public:
     void addMessages(const QTreeNode& root);
     // The checked files of a category's tree.
     void addFiles(const QTreeNode& root);
+    // What arrived of a category, checked or not, in running totals of an
+    // export of everything: a chat of a Messages tree, or one file.
+    void addArrived(const QTreeNode& node, bool chat);
     long long bytes() const { return m_bytes; }
 
 private:
     void add(const QTreeNode& node);
+    void addFile(const QTreeNode& node);
 
     std::unordered_set<std::string> m_sources;
     long long m_bytes = 0;

@@ -56,32 +56,33 @@ QMessageTreeFilterModel::RowNode QMessageTreeFilterModel::rowNode(int row, const
     return {nullptr, QTKBaseTreeFilterModel::filterAcceptsRow(row, parent)};
 }
 
-bool QMessageTreeFilterModel::filterAcceptsCatagoryItem(int row, const QModelIndex& parent) const
+bool QMessageTreeFilterModel::inCategory(const QMessageNode& node) const
 {
-    const RowNode tested = rowNode(row, parent);
-    return tested.node ? (tested.node->getFilterCategory() & m_category) != 0 : tested.accepted;
+    return (node.getFilterCategory() & m_category) != 0;
 }
 
-bool QMessageTreeFilterModel::filterAcceptsRowItem(int row, const QModelIndex& parent) const
+const QStringList& QMessageTreeFilterModel::searchWords() const
 {
-    const RowNode tested = rowNode(row, parent);
-    if (!tested.node)
-        return tested.accepted;
-    const QMessageNode* node = tested.node;
-    const QRegExp expression = filterRegExp();
-    if (expression.isEmpty())
+    const QString pattern = filterRegExp().pattern();
+    if (pattern != m_wordsPattern) {
+        static const QRegularExpression kSpaces(QStringLiteral("[\\s]+"));
+        m_wordsPattern = pattern;
+        // White space only is no search, as in the chat list.
+        m_words = QString(pattern).replace(kSpaces, QStringLiteral(" ")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    return m_words;
+}
+
+bool QMessageTreeFilterModel::found(const QMessageNode& node) const
+{
+    const QStringList& words = searchWords();
+    if (words.isEmpty())
         return true;
-    static const QRegularExpression kSpaces(QStringLiteral("[\\s]+"));
-    // White space only is no search, as in the chat list.
-    const QString pattern = expression.pattern().replace(kSpaces, QStringLiteral(" ")).trimmed();
-    if (pattern.isEmpty())
-        return true;
-    const Qt::CaseSensitivity sensitivity = expression.caseSensitivity();
-    const QStringList words = pattern.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const Qt::CaseSensitivity sensitivity = filterRegExp().caseSensitivity();
     const QString texts[] = {
-        QMessageSearchText::dateTimeText(*node),
-        QMessageSearchText::fromUtf8(node->getMessage()),
-        QMessageSearchText::fromUtf8(node->getNumber()),
+        QMessageSearchText::dateTimeText(node),
+        QMessageSearchText::fromUtf8(node.getMessage()),
+        QMessageSearchText::fromUtf8(node.getNumber()),
     };
     // The words are alternatives: one is enough.
     for (const QString& word : words) {
@@ -93,37 +94,44 @@ bool QMessageTreeFilterModel::filterAcceptsRowItem(int row, const QModelIndex& p
     return false;
 }
 
-bool QMessageTreeFilterModel::filterAcceptsDateItem(int row, const QModelIndex& parent) const
+bool QMessageTreeFilterModel::inDates(const QMessageNode& node) const
 {
-    if (!m_filterDate)
+    if (!m_filterDate || !node.isFile())
         return true;
-    const RowNode tested = rowNode(row, parent);
-    if (!tested.node)
-        return tested.accepted;
-    if (!tested.node->isFile())
-        return true;
-    const qint64 value = tested.node->getMsgDateValue();
+    const qint64 value = node.getMsgDateValue();
     return m_dateFrom <= value && value <= m_dateTo;
+}
+
+bool QMessageTreeFilterModel::parentFound(const QModelIndex& sourceParent) const
+{
+    if (!sourceParent.isValid())
+        return false;
+    if (const QMessageNode* node = messageNode(sourceParent))
+        return found(*node);
+    return QTKBaseTreeFilterModel::filterAcceptsRow(sourceParent.row(), sourceParent.parent());
 }
 
 bool QMessageTreeFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
-    if (!filterAcceptsCatagoryItem(sourceRow, sourceParent))
-        return false;
     const RowNode tested = rowNode(sourceRow, sourceParent);
     if (!tested.node)
         return tested.accepted;
-    if (tested.node->isFile()) {
-        // The messages of a day whose own text matches stay with it.
-        const bool found = filterAcceptsRowItem(sourceRow, sourceParent)
-            || (sourceParent.isValid() && filterAcceptsRowItem(sourceParent.row(), sourceParent.parent()));
-        return found && filterAcceptsDateItem(sourceRow, sourceParent);
-    }
+    const QMessageNode& node = *tested.node;
+    if (!inCategory(node))
+        return false;
+    // The messages of a day whose own text matches stay with it.
+    if (node.isFile())
+        return (found(node) || parentFound(sourceParent)) && inDates(node);
     // A day shows only over a message that shows: never as an empty date label.
+    const bool dayFound = found(node);
     const QModelIndex source = sourceIndex(sourceRow, sourceParent);
-    const int children = sourceModel()->rowCount(source);
-    for (int row = 0; row < children; ++row) {
-        if (filterAcceptsRow(row, source))
+    const std::vector<QTreeNode*>& children = node.getChildrenList();
+    for (size_t row = 0; row < children.size(); ++row) {
+        const auto* message = dynamic_cast<const QMessageNode*>(children[row]);
+        const bool shows = message && message->isFile()
+            ? inCategory(*message) && (dayFound || found(*message)) && inDates(*message)
+            : filterAcceptsRow(static_cast<int>(row), source);
+        if (shows)
             return true;
     }
     return false;

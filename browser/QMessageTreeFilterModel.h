@@ -25,10 +25,6 @@ public:
     void setFilterCatagory(quint64 mask);
     quint64 getFilterCatagory() const;
 
-    bool filterAcceptsCatagoryItem(int row, const QModelIndex& parent) const;
-    bool filterAcceptsRowItem(int row, const QModelIndex& parent) const;
-    bool filterAcceptsDateItem(int row, const QModelIndex& parent) const;
-
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
@@ -44,6 +40,18 @@ private:
         bool accepted;
     };
     RowNode rowNode(int row, const QModelIndex& parent) const;
+    // Each filter over one node; a row is tested once, its children straight
+    // from its node, as a long chat's rows are all tested at each change.
+    bool inCategory(const QMessageNode& node) const;
+    bool found(const QMessageNode& node) const;
+    bool inDates(const QMessageNode& node) const;
+    // Whether the day (or other row of the source) at the index matches the search.
+    bool parentFound(const QModelIndex& sourceParent) const;
+    // The search's words, split once a pattern.
+    const QStringList& searchWords() const;
+
+    mutable QString m_wordsPattern;
+    mutable QStringList m_words;
 
     bool m_filterDate = false;
     qint64 m_dateFrom = 0;

@@ -17,7 +17,7 @@ QModelIndex QBaseTreeViewModel::index(int row, int column, const QModelIndex& pa
 {
     if (column != 0 || !hasIndex(row, column, parent))
         return QModelIndex();
-    QTreeNode* owner = parent.isValid() ? dataForIndex(parent) : m_root;
+    QTreeNode* owner = parent.isValid() ? nodeOf(parent) : m_root;
     QTreeNode* child = owner ? owner->getChildren(static_cast<unsigned int>(row)) : nullptr;
     return child ? createIndex(row, 0, child) : QModelIndex();
 }
@@ -37,7 +37,7 @@ int QBaseTreeViewModel::rowCount(const QModelIndex& parent) const
         return 0;
     if (!parent.isValid())
         return m_root->getChildrenCount();
-    const QTreeNode* node = dataForIndex(parent);
+    const QTreeNode* node = nodeOf(parent);
     return node ? node->getChildrenCount() : 0;
 }
 
@@ -178,6 +178,14 @@ void QBaseTreeViewModel::updateAllChildState()
         if (firstChild.isValid())
             setData(firstChild, data(firstChild, Qt::CheckStateRole), TK_UI::TreeCheckRole);
     }
+}
+
+QTreeNode* QBaseTreeViewModel::nodeOf(const QModelIndex& index) const
+{
+    // An index of this model holds its node; one of a proxy is asked for it.
+    if (index.model() == this)
+        return static_cast<QTreeNode*>(index.internalPointer());
+    return dataForIndex(index);
 }
 
 QModelIndex QBaseTreeViewModel::indexForNode(QTreeNode* node) const

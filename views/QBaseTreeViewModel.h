@@ -53,6 +53,7 @@ signals:
     void itemCheckChange(int state);
 
 private:
+    QTreeNode* nodeOf(const QModelIndex& index) const;
     QModelIndex indexForNode(QTreeNode* node) const;
     // Every level below the parent changed its check state.
     void announceSubtree(const QModelIndex& parent);

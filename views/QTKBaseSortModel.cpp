@@ -100,8 +100,16 @@ void QTKBaseSortModel::itemCheckStateChanged(const QModelIndex& index, int state
 
 void QTKBaseSortModel::setAllItemCheck(int state)
 {
-    for (int row = 0; row < rowCount(); ++row)
-        setData(index(row, 0), state, Qt::CheckStateRole);
+    // The rows first, then one change for them all: a change a row has the view
+    // repaint row by row, which takes seconds over half a million photos.
+    const int rows = rowCount();
+    for (int row = 0; row < rows; ++row) {
+        IBaseChunk* chunk = chunkAt(index(row, 0));
+        if (chunk && chunk->getCheckEnable())
+            chunk->SetCheck(state);
+    }
+    if (rows > 0)
+        emit dataChanged(index(0, 0), index(rows - 1, 0));
 }
 
 void QTKBaseSortModel::setAllItemCheck(bool checked)

@@ -50,11 +50,17 @@ bool QTKBaseTreeFilterModel::setData(const QModelIndex& index, const QVariant& v
 
 bool QTKBaseTreeFilterModel::checkRowAndChildren(const QModelIndex& index, int state)
 {
-    nodeAt(index)->SetCheck(state);
+    QTreeNode* node = nodeAt(index);
+    node->SetCheck(state);
     const int rows = rowCount(index);
     const int columns = columnCount(index);
     if (state == TK_UI::PartlyChecked || rows <= 0 || columns <= 0)
         return false;
+    // Every child shows: the node's own walk, without an index made for each.
+    if (columns == 1 && rows == node->getChildrenCount()) {
+        node->setCheckAllItem(state != TK_UI::Unchecked);
+        return true;
+    }
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             if (QTreeNode* child = nodeAt(this->index(row, column, index)))
@@ -72,9 +78,22 @@ void QTKBaseTreeFilterModel::emitChildrenChanged(const QModelIndex& index)
 
 void QTKBaseTreeFilterModel::setFilterRegExp(const QRegExp& expression)
 {
-    QSortFilterProxyModel::setFilterRegExp(expression);
+    refilter([this, &expression] { QSortFilterProxyModel::setFilterRegExp(expression); });
     refreshAllCheckState();
     emit rootItemCheckChange(getItemChangeState());
+}
+
+void QTKBaseTreeFilterModel::refilter(const std::function<void()>& change)
+{
+    // Qt applies a new filter to the rows it has mapped range by range, and
+    // walks every persistent index for each range: over a chat of half a
+    // million messages that grows with the square of its rows. Without a
+    // source nothing is mapped, so the change costs nothing, and the source
+    // given back is filtered afresh, in one reset.
+    QAbstractItemModel* source = sourceModel();
+    setSourceModel(nullptr);
+    change();
+    setSourceModel(source);
 }
 
 void QTKBaseTreeFilterModel::refreshIndex(const QModelIndex& index)

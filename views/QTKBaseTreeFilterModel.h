@@ -2,6 +2,8 @@
 
 #include <QSortFilterProxyModel>
 
+#include <functional>
+
 class QTreeNode;
 
 // The proxy of a searchable tree. A top-level row stays visible when it or one
@@ -19,6 +21,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+    // Filters every row again in one reset: a view expands its rows anew.
     void setFilterRegExp(const QRegExp& expression);
     void refreshIndex(const QModelIndex& index);
     // The state of the visible children of parent (of the visible top-level
@@ -46,6 +49,9 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
     QTreeNode* nodeAt(const QModelIndex& proxyIndex) const;
+    // Makes a change of what filterAcceptsRow accepts and filters every row
+    // again in one reset of the model.
+    void refilter(const std::function<void()>& change);
 
 private:
     // Sets the row's node and, unless the state is partly, the nodes of its

@@ -12,6 +12,7 @@
 //
 // Run it beside a load, as docs/measurements.md says (stress-ng --matrix).
 
+#include "GuiHeartbeat.h"
 #include "QAppFileNode.h"
 #include "QAppMediaModel.h"
 #include "QBaseMediaWgt.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -43,76 +43,7 @@ namespace {
 constexpr int kPhotosPage = 4;
 constexpr int kPhotos = 120;
 constexpr int kSlowFiles = 12;
-constexpr int kHeartbeatMs = 5;
 constexpr qint64 kTargetMs = 100;
-
-// The GUI thread's time on a CPU and its time ready to run but waiting for
-// one, as the kernel counts them (/proc/thread-self/schedstat), in ms.
-struct ThreadTimes
-{
-    double ran = 0;
-    double waited = 0;
-};
-
-ThreadTimes guiThreadTimes()
-{
-    ThreadTimes times;
-    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return times;
-    const QList<QByteArray> fields = stat.readLine(128).split(' ');
-    if (fields.size() >= 2) {
-        times.ran = fields.at(0).toDouble() / 1e6;
-        times.waited = fields.at(1).toDouble() / 1e6;
-    }
-    return times;
-}
-
-// The longest time between two ticks of a timer on the GUI thread, and how
-// much of it the GUI thread ran and how much it waited for a CPU.
-class Heartbeat
-{
-public:
-    struct Gap
-    {
-        qint64 length = 0;
-        ThreadTimes spent;
-    };
-
-    Heartbeat()
-    {
-        m_timer.setInterval(kHeartbeatMs);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-    }
-    void start()
-    {
-        m_worst = Gap();
-        m_last = guiThreadTimes();
-        m_clock.start();
-        m_timer.start();
-    }
-    Gap stop()
-    {
-        tick();
-        m_timer.stop();
-        return m_worst;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 length = m_clock.restart();
-        const ThreadTimes now = guiThreadTimes();
-        if (length > m_worst.length)
-            m_worst = {length, {now.ran - m_last.ran, now.waited - m_last.waited}};
-        m_last = now;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    ThreadTimes m_last;
-    Gap m_worst;
-};
 
 // Stops every other job of the media workers as soon as it shows.
 class HostileJobs
@@ -232,12 +163,12 @@ int main(int argc, char** argv)
     std::printf("%zu files: %d photos, %d large noise pictures, the rest 4K video; every other job stopped\n",
                 nodes.size(), kPhotos, kSlowFiles);
 
-    Heartbeat heartbeat;
+    GuiHeartbeat::Heartbeat heartbeat;
     qint64 worst = 0;
     const auto step = [&](const char* name, const std::function<void()>& run) {
         heartbeat.start();
         run();
-        const Heartbeat::Gap gap = heartbeat.stop();
+        const GuiHeartbeat::Heartbeat::Gap gap = heartbeat.stop();
         worst = std::max(worst, gap.length);
         std::printf("%-34s worst GUI gap %5lld ms (target %lld ms): ran %4.0f ms, waited for a CPU %4.0f ms\n",
                     name, static_cast<long long>(gap.length), static_cast<long long>(kTargetMs), gap.spent.ran,

@@ -49,6 +49,12 @@ std::string smallPicture()
 
 } // namespace
 
+int messagesOfChat(int chat)
+{
+    const int longest = qEnvironmentVariableIntValue(kLargestChatVariable);
+    return chat == 0 && longest > 0 ? longest : kMessagesPerChat;
+}
+
 bool make(const std::string& folder)
 {
     std::map<std::string, std::string> media;
@@ -64,10 +70,12 @@ bool make(const std::string& folder)
             for (int p = 0; group && p < kGroupMembers; ++p)
                 members.push_back(db.addGroupMember(chat, "49170" + std::to_string(c * kGroupMembers + p) + "@s.whatsapp.net",
                                                     "Member " + std::to_string(p) + " of chat " + std::to_string(c)));
-            for (int m = 0; m < kMessagesPerChat; ++m) {
+            const int messages = messagesOfChat(c);
+            const bool longChat = messages != kMessagesPerChat;
+            for (int m = 0; m < messages; ++m) {
                 ChatStorageBuilder::Message message;
                 message.fromMe = m % 3 == 0;
-                message.date = 700000000.0 + c * 100000 + m * 60;
+                message.date = 700000000.0 + c * 100000 + m * (longChat ? kLongChatSecondsApart : 60);
                 message.text = "Message " + std::to_string(m) + " of chat " + std::to_string(c)
                     + ", a line of usual length.";
                 message.member = group && !message.fromMe ? members[static_cast<size_t>(m) % members.size()] : 0;
@@ -76,19 +84,20 @@ bool make(const std::string& folder)
                 // contact card and a location, spread over the chat.
                 const int run = m / 9;
                 const int place = m % 9;
-                if (place == 0 && run < kMediaPerChat) {
-                    const MediaKind& kind = kMediaKinds[run % 4];
+                const bool longChatMedia = longChat && m % kLongChatMediaEvery == 0;
+                if (longChatMedia || (!longChat && place == 0 && run < kMediaPerChat)) {
+                    const MediaKind& kind = kMediaKinds[(longChat ? m / kLongChatMediaEvery : run) % 4];
                     message.type = kind.messageType;
                     message.mediaPath = "Media/" + jid + "/" + std::to_string(m) + "." + kind.extension;
                     media[message.mediaPath] = kind.messageType == kPictureType ? picture : bytes;
-                } else if (place == 3 && run * kCardsPerChat % kMediaPerChat < kCardsPerChat) {
+                } else if (!longChat && place == 3 && run * kCardsPerChat % kMediaPerChat < kCardsPerChat) {
                     const std::string name = "Card " + std::to_string(m) + " of chat " + std::to_string(c);
                     message.type = kContactType;
                     message.text.clear();
                     message.vcardName = name;
                     message.vcardString = "BEGIN:VCARD\nVERSION:3.0\nFN:" + name + "\nTEL;type=CELL:+49 170 "
                         + std::to_string(1000000 + c * 1000 + m) + "\nEND:VCARD";
-                } else if (place == 6 && run * kLocationsPerChat % kMediaPerChat < kLocationsPerChat) {
+                } else if (!longChat && place == 6 && run * kLocationsPerChat % kMediaPerChat < kLocationsPerChat) {
                     message.type = kLocationType;
                     message.text.clear();
                     message.title = "Place " + std::to_string(m) + " of chat " + std::to_string(c);
@@ -131,6 +140,9 @@ bool provide(QString& folder, const QTemporaryDir& temporary)
                 kChats * kMessagesPerChat, kChats, kChats / kGroupEvery, kChats * kMediaPerChat,
                 kChats * ((kMessagesPerChat + kStarredEvery - 6) / kStarredEvery), kChats * kCardsPerChat,
                 kChats * kLocationsPerChat);
+    if (messagesOfChat(0) != kMessagesPerChat)
+        std::printf("...its first chat holding %d messages instead, one in %d a media file\n", messagesOfChat(0),
+                    kLongChatMediaEvery);
     std::fflush(stdout);
     if (QProcess::execute(QCoreApplication::applicationFilePath(), { "--make", folder }) == 0)
         return true;

@@ -27,6 +27,15 @@ constexpr int kMediaPerChat = 111;
 constexpr int kCardsPerChat = 43;
 constexpr int kLocationsPerChat = 34;
 constexpr int kStarredEvery = 17;
+// With PARLOWE_BENCH_LARGEST_CHAT=<n> set, the first chat holds n messages
+// instead (a heavy user's longest chat), one in kLongChatMediaEvery a media
+// file, kLongChatSecondsApart apart (96 a day, so a long chat spans years of
+// days, as such a chat does).
+constexpr const char* kLargestChatVariable = "PARLOWE_BENCH_LARGEST_CHAT";
+constexpr int kLongChatMediaEvery = 12;
+constexpr int kLongChatSecondsApart = 900;
+// The messages of a chat of the backup made in this process's environment.
+int messagesOfChat(int chat);
 
 // Writes the backup into the folder; false with a message on standard error.
 bool make(const std::string& folder);

@@ -1,0 +1,126 @@
+// The GUI thread's worst pause on the backup preview page over a heavy user's
+// backup: a heartbeat timer measures the longest gap between its ticks while
+// the page scans the backup, opens its largest chat, searches it, filters it by
+// date, ticks and unticks everything and closes.
+//
+//   bench_previewgaps [folder]
+//
+// Without a folder a backup is made first: the 200,000 messages in 200 chats
+// of the other benchmarks, its first chat holding 500,000 messages instead
+// (PARLOWE_BENCH_LARGEST_CHAT, when set, says how many). Run it on a quiet
+// machine, as docs/measurements.md says.
+
+#include "GuiHeartbeat.h"
+#include "PreviewBench.h"
+#include "QBaseMessageWgt.h"
+#include "QCategoryToolWgt.h"
+#include "QMsgTableView.h"
+#include "QTKCheckBox.h"
+#include "QTKLineEdit.h"
+#include "QWhatsappMessageNode.h"
+#include "ScanBenchBackup.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kLargestChat = 500000;
+constexpr qint64 kTargetMs = 100;
+constexpr qint64 kDayMs = 86400000;
+// What the page does after a step (painting, queued work) is part of it.
+constexpr int kSettleMs = 300;
+
+void pump(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QWhatsappMessageNode* largestChat(const QBaseDisplayWgt& messages)
+{
+    QWhatsappMessageNode* largest = nullptr;
+    for (QTreeNode* node : messages.rootNode()->getChildrenList()) {
+        auto* chat = dynamic_cast<QWhatsappMessageNode*>(node);
+        if (chat && !chat->getIsStarred() && (!largest || chat->getFileCount() > largest->getFileCount()))
+            largest = chat;
+    }
+    return largest;
+}
+
+// The chat list's row of a chat; invalid when it is not listed.
+QModelIndex chatRow(QMsgTableView& list, const QWhatsappMessageNode* chat)
+{
+    for (int row = 0; row < list.model()->rowCount(); ++row) {
+        const QModelIndex index = list.model()->index(row, 0);
+        if (index.data(Qt::UserRole + 3).value<void*>() == static_cast<const IBaseChunk*>(chat))
+            return index;
+    }
+    return QModelIndex();
+}
+
+int measure(const QString& folder, const QStringList&)
+{
+    GuiHeartbeat::Heartbeat heartbeat;
+    qint64 worst = 0;
+    const auto step = [&](const char* name, const std::function<void()>& run) {
+        heartbeat.start();
+        run();
+        pump(kSettleMs);
+        const GuiHeartbeat::Heartbeat::Gap gap = heartbeat.stop();
+        worst = std::max(worst, gap.length);
+        std::printf("%-40s worst GUI gap %6lld ms (target %lld ms): ran %6.0f ms, waited for a CPU %5.0f ms\n", name,
+                    static_cast<long long>(gap.length), static_cast<long long>(kTargetMs), gap.spent.ran,
+                    gap.spent.waited);
+        std::fflush(stdout);
+    };
+    {
+        auto shown = std::make_unique<PreviewBench::ShownPage>();
+        QBackupPreviewWgt& page = shown->page;
+        bool started = false;
+        step("scan", [&] { started = PreviewBench::preview(page, folder, 0); });
+        auto* messages = static_cast<QBaseMessageWgt*>(page.getDisplayWgt(Wat_Ui::Classify_Messages));
+        auto* list = messages ? messages->findChild<QMsgTableView*>() : nullptr;
+        auto* search = messages ? messages->findChild<QCategoryToolWgt*>() : nullptr;
+        QWhatsappMessageNode* largest = messages ? largestChat(*messages) : nullptr;
+        if (!started || !list || !search || !largest) {
+            std::fprintf(stderr, "The scan did not start or found no chat.\n");
+            return 2;
+        }
+        std::printf("the largest chat holds %d messages; the page %d files\n", largest->getFileCount(),
+                    messages->rootNode()->getFileCount());
+        page.showWorkDlg(Wat_Ui::Classify_Messages);
+        step("open the largest chat", [&] { list->setCurrentIndex(chatRow(*list, largest)); });
+        step("search \"5 of chat 0,\" (one in ten)", [&] { search->searchEdit()->setText("5 of chat 0,"); });
+        step("search cleared", [&] { search->searchEdit()->clear(); });
+        const qint64 first = largest->getMsgMinDate();
+        step("date filter: the chat's first day", [&] { messages->OnSetDateRange(first, first + kDayMs - 1); });
+        step("date filter: the whole chat",
+             [&] { messages->OnSetDateRange(first, largest->getMsgMaxDate()); });
+        step("untick all", [&] { page.headerCheckBox()->click(); });
+        step("tick all", [&] { page.headerCheckBox()->click(); });
+        step("close the page", [&] { shown.reset(); });
+    }
+    std::printf("worst GUI gap: %lld ms (target %lld ms) %s\n", static_cast<long long>(worst),
+                static_cast<long long>(kTargetMs), worst <= kTargetMs ? "within" : "OVER");
+    return worst <= kTargetMs ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet(ScanBenchBackup::kLargestChatVariable))
+        qputenv(ScanBenchBackup::kLargestChatVariable, QByteArray::number(kLargestChat));
+    return ScanBenchBackup::run(argc, argv, {}, measure, [](int& count, char** values) {
+        return std::unique_ptr<QCoreApplication>(std::make_unique<QApplication>(count, values));
+    });
+}

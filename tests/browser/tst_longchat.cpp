@@ -1,0 +1,191 @@
+// The message viewer over a chat of half a million messages, as a heavy user's
+// backup holds: the search finds and filters exactly the matching messages, the
+// date filter keeps one day, ticking the category or the shown chat ticks every
+// message, and the counts follow.
+
+#include "QBaseMessageWgt.h"
+#include "QBaseTreeViewModel.h"
+#include "QCategoryToolWgt.h"
+#include "QFileUtil.h"
+#include "QMessageToolWgt.h"
+#include "QMessageTreeView.h"
+#include "QTKCheckBox.h"
+#include "QTKLineEdit.h"
+#include "QWhatsappMessageNode.h"
+#include "TKCheckState.h"
+#include "ViewerBackup.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kMessagesCategory = 1;
+constexpr int kMessages = 500000;
+constexpr int kPerDay = 100;
+constexpr qint64 kDayMs = 86400000;
+
+// One chat of kMessages messages, kPerDay a day; one message in ten holds the
+// word "lucky", the others "plain". Made in memory, as the scan hands it over.
+struct LongChat
+{
+    LongChat()
+        : firstDay(ViewerBackup::localMillis(2020, 1, 1, 12, 0))
+        , chat(new QWhatsappMessageNode("Long chat"))
+    {
+        chat->setMessageName("Long chat");
+        chat->setFilterCategory(1);
+        QWhatsappMessageNode* day = nullptr;
+        for (int m = 0; m < kMessages; ++m) {
+            const qint64 date = firstDay + qint64(m / kPerDay) * kDayMs + m % kPerDay;
+            if (m % kPerDay == 0) {
+                day = new QWhatsappMessageNode(std::to_string(m / kPerDay));
+                day->setMsgDateValue(date);
+                day->setFilterCategory(1);
+                chat->addChildren(day);
+            }
+            auto* message = new QWhatsappMessageNode(std::string());
+            message->setIsFile(true);
+            message->setMessage(std::to_string(m) + (m % 10 == 7 ? " lucky" : " plain"));
+            message->setMsgDateValue(date);
+            message->setFilterCategory(1);
+            day->addChildren(message);
+        }
+        chat->setMsgMinDate(firstDay);
+        chat->setMsgMaxDate(firstDay + qint64(kMessages / kPerDay) * kDayMs);
+    }
+    ~LongChat() { QFileUtil::releaseAllItem(chat); }
+
+    const qint64 firstDay;
+    QWhatsappMessageNode* const chat;
+};
+
+} // namespace
+
+class TestLongChat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void searchFindsAndFiltersTheMatchingMessages();
+    void dateFilterKeepsOneDay();
+    void tickingTheCategoryTicksEveryMessage();
+    void tickingTheShownChatTicksEveryMessage();
+
+private:
+    // The messages the message view shows, and whether each holds the word.
+    int shownMessages(const char* word, bool& allHoldIt) const;
+
+    std::unique_ptr<LongChat> m_chat;
+    std::unique_ptr<QBaseMessageWgt> m_page;
+    QMessageTreeView* m_messages = nullptr;
+};
+
+void TestLongChat::initTestCase()
+{
+    m_chat = std::make_unique<LongChat>();
+    m_page.reset(static_cast<QBaseMessageWgt*>(QBaseDisplayWgt::DisplayWgtFactory(kMessagesCategory, nullptr)));
+    QVERIFY(m_page);
+    m_page->resize(1000, 700);
+    m_page->showExportView(true);
+    m_page->scanningSet();
+    m_page->addDataNode(m_chat->chat);
+    m_page->scanFinishedSet();
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    m_messages = m_page->findChild<QMessageTreeView*>();
+    QVERIFY(m_messages);
+    // The only chat is shown once the scan ends.
+    QCOMPARE(m_messages->model()->rowCount(), kMessages / kPerDay);
+    QCOMPARE(m_page->getFileCount(), kMessages);
+}
+
+void TestLongChat::cleanupTestCase()
+{
+    // The page goes before the chat it borrows.
+    m_page.reset();
+    m_chat.reset();
+}
+
+int TestLongChat::shownMessages(const char* word, bool& allHoldIt) const
+{
+    const QAbstractItemModel* model = m_messages->model();
+    int shown = 0;
+    allHoldIt = true;
+    for (int day = 0; day < model->rowCount(); ++day) {
+        const QModelIndex dayIndex = model->index(day, 0);
+        // A day row shows only over a message that shows.
+        if (model->rowCount(dayIndex) == 0)
+            allHoldIt = false;
+        for (int row = 0; row < model->rowCount(dayIndex); ++row) {
+            const auto* message = dynamic_cast<const QWhatsappMessageNode*>(
+                QBaseTreeViewModel::dataForIndex(model->index(row, 0, dayIndex)));
+            allHoldIt = allHoldIt && message && message->getMessage().find(word) != std::string::npos;
+            ++shown;
+        }
+    }
+    return shown;
+}
+
+void TestLongChat::searchFindsAndFiltersTheMatchingMessages()
+{
+    auto* search = m_page->findChild<QCategoryToolWgt*>();
+    QVERIFY(search);
+    QTest::keyClicks(search->searchEdit(), "lucky");
+    bool allHoldIt = false;
+    QCOMPARE(shownMessages("lucky", allHoldIt), kMessages / 10);
+    QVERIFY(allHoldIt);
+    QCOMPARE(m_messages->model()->rowCount(), kMessages / kPerDay);
+    search->searchEdit()->clear();
+    QCOMPARE(shownMessages("", allHoldIt), kMessages);
+    // The days the search had kept come back open.
+    QVERIFY(m_messages->isExpanded(m_messages->model()->index(0, 0)));
+}
+
+void TestLongChat::dateFilterKeepsOneDay()
+{
+    const qint64 second = m_chat->firstDay + kDayMs;
+    m_page->OnSetDateRange(second, second + kDayMs - 1);
+    bool allHoldIt = false;
+    QCOMPARE(shownMessages("", allHoldIt), kPerDay);
+    QCOMPARE(m_messages->model()->rowCount(), 1);
+    m_page->OnSetDateRange(m_chat->chat->getMsgMinDate(), m_chat->chat->getMsgMaxDate());
+    m_page->OnSetIsFilterDate(false);
+    QCOMPARE(shownMessages("", allHoldIt), kMessages);
+}
+
+void TestLongChat::tickingTheCategoryTicksEveryMessage()
+{
+    auto* bar = m_page->findChild<QMessageToolWgt*>();
+    QVERIFY(bar);
+    m_page->setCheckAllNode(true);
+    QCOMPARE(m_page->getFileCheckedCount(), kMessages);
+    QCOMPARE(m_chat->chat->getCheckCount(), kMessages);
+    QCOMPARE(bar->getDateCheckState(), Qt::Checked);
+    m_page->setCheckAllNode(false);
+    QCOMPARE(m_page->getFileCheckedCount(), 0);
+    QCOMPARE(bar->getDateCheckState(), Qt::Unchecked);
+}
+
+void TestLongChat::tickingTheShownChatTicksEveryMessage()
+{
+    auto* bar = m_page->findChild<QMessageToolWgt*>();
+    QVERIFY(bar);
+    QSignalSpy states(m_page.get(), &QBaseDisplayWgt::emitItemCheckState);
+    bar->dateCheckBox()->click();
+    QCOMPARE(m_page->getFileCheckedCount(), kMessages);
+    QCOMPARE(m_chat->chat->GetCheck(), int(TK_UI::Checked));
+    QVERIFY(!states.isEmpty());
+    QCOMPARE(states.last().at(0).toInt(), int(TK_UI::Checked));
+    // Unticking one message leaves the chat partly ticked, with the count right.
+    const QModelIndex firstDay = m_messages->model()->index(0, 0);
+    emit m_messages->emitCheckStateChange(m_messages->model()->index(0, 0, firstDay), TK_UI::Unchecked);
+    QCOMPARE(m_page->getFileCheckedCount(), kMessages - 1);
+    QCOMPARE(states.last().at(0).toInt(), int(TK_UI::PartlyChecked));
+}
+
+QTEST_MAIN(TestLongChat)
+#include "tst_longchat.moc"
