@@ -106,6 +106,8 @@ private:
     // Parameter sets and units before a picture's slices: a phone's tile has
     // three sets and a slice or two.
     static constexpr int kMaxParameterSets = 64;
+    // The head of a parameter set read for the sizes it codes, which lie in
+    // its first few dozen bytes however long it is.
     static constexpr uint64_t kMaxParameterSetBytes = 4096;
 
     bool readMeta()
@@ -406,9 +408,10 @@ private:
                 return units == kMaxParameterSets ? kUnboundedPixels : most;
             const uint64_t length = bigEndian(header, size);
             const int kind = header[size] >> 1 & 0x3F;
-            if (kind == 33 && length <= kMaxParameterSetBytes) {
-                std::vector<unsigned char> nal(length);
-                if (readData(item, at + size, nal.data(), length))
+            // A set of any length: its sizes lie in its first bytes.
+            if (kind == 33) {
+                std::vector<unsigned char> nal(std::min(length, kMaxParameterSetBytes));
+                if (readData(item, at + size, nal.data(), nal.size()))
                     most = std::max(most, hevcSpsPixels(nal.data(), nal.size()));
             }
             at += size + length;
