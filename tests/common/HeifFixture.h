@@ -98,10 +98,11 @@ inline heif_image* ycbcrPlanes(const QImage& picture, double kr, double kb, bool
 
 // A HEIC photo of picture's pixels, shown turned by orientation (EXIF's
 // values, kept as a turn and a mirror), coded in YCbCr by BT.709's matrix or
-// BT.601's, over the full range or the limited one, and naming them; 4:2:0,
-// or 4:4:4 where asked.
+// BT.601's, over the full range or the limited one, and naming them in its
+// stream and, unless namedInStreamOnly, in a colour box; 4:2:0, or 4:4:4
+// where asked.
 inline bool writeHeicPhoto(const QString& path, const QImage& picture, heif_orientation orientation, bool bt709,
-                           bool fullRange, bool chroma444 = false)
+                           bool fullRange, bool chroma444 = false, bool namedInStreamOnly = false)
 {
     heif_context* context = heif_context_alloc();
     heif_encoder* encoder = nullptr;
@@ -116,7 +117,7 @@ inline bool writeHeicPhoto(const QString& path, const QImage& picture, heif_orie
     options->image_orientation = orientation;
     options->output_nclx_profile = nclx;
     // The colours named in the file, as a phone names them.
-    options->macOS_compatibility_workaround_no_nclx_profile = 0;
+    options->macOS_compatibility_workaround_no_nclx_profile = namedInStreamOnly;
     const bool ok = image && heif_image_set_nclx_color_profile(image, nclx).code == heif_error_Ok
         && heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok
         && heif_encoder_set_lossy_quality(encoder, 90).code == heif_error_Ok

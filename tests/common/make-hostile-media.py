@@ -66,8 +66,9 @@ AMR frames without data), caf-declared (a CAF of one packet declaring
 11,125 s), gif-frames (a GIF of a million frames), heif-sps-second,
 heif-sps-in-data and heif-av01 (256 tiles whose 'ispe' says 64 x 64 while each
 codes 8192 x 8192: by a second SPS in 'hvcC', by parameter sets before the
-tile's slices, or by an AV1 sequence header), heif-nal-empty (an 'hvcC' of
-4.2 million empty NAL units).
+tile's slices, or by an AV1 sequence header), heif-sps-long-in-data (the same
+coding 1024 x 1024 by parameter sets before the slices, the SPS of 5,000
+bytes), heif-nal-empty (an 'hvcC' of 4.2 million empty NAL units).
 """
 
 import array
@@ -653,9 +654,10 @@ def av1_sequence_with_size(obu, width, height):
 
 
 def lying_tiles(tile_path, kind):
-    # 16 x 16 tiles of one item, each coding 8192 x 8192 while 'ispe' says 64 x 64.
+    # 16 x 16 tiles of one item, each coding 8192 x 8192 (or 1024 x 1024) while 'ispe' says 64 x 64.
     top, meta, properties, associations, tile = heif_tile(tile_path)
-    big = (8192, 8192)
+    long_set = kind == "heif-sps-long-in-data"
+    big = (1024, 1024) if long_set else (8192, 8192)
     item_type = b"av01" if kind == "heif-av01" else b"hvc1"
     changed = []
     for name, body in properties:
@@ -664,8 +666,11 @@ def lying_tiles(tile_path, kind):
             sps = next(unit for k, unit in units if k & 0x3F == 33)
             if kind == "heif-sps-second":
                 units.append((33, sps_with_size(sps, *big)))
-            elif kind == "heif-sps-in-data":
+            elif kind in ("heif-sps-in-data", "heif-sps-long-in-data"):
                 sets = [sps_with_size(unit, *big) if k & 0x3F == 33 else unit for k, unit in units]
+                # Bytes after the set's own, which a decoder reads past.
+                sets = [unit + bytes(5000 - len(unit)) if long_set and unit[0] >> 1 & 0x3F == 33 else unit
+                        for unit in sets]
                 tile = b"".join(struct.pack(">I", len(unit)) + unit for unit in sets) + tile
             elif kind == "heif-nal-empty":
                 units = [(32, b"")] * (255 * 16470)

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 size=${2:-256M}
-stamp=".complete-v17-$size"
+stamp=".complete-v18-$size"
 # The interpreter found once: a version manager's shim costs a second at each start.
 python=$(python3 -c 'import sys; print(sys.executable)')
 make=("$python" "$(cd "$(dirname "$0")" && pwd)/make-hostile-media.py")
@@ -176,6 +176,7 @@ wav wav-74-hours.wav
 # allocate, walk or report for what a header, a table or a count says.
 declared heif-sps-second declared-heif-sps-second.heic tile.heic
 declared heif-sps-in-data declared-heif-sps-in-data.heic tile.heic
+declared heif-sps-long-in-data declared-heif-sps-long-in-data.heic tile.heic
 declared heif-nal-empty declared-heif-nal-empty.heic tile.heic
 declared heif-av01 declared-heif-av01.heic tile.avif
 declared edit-list declared-edit-list.mp4 film.mp4

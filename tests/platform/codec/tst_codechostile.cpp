@@ -991,6 +991,8 @@ void TestCodecHostile::declaredCostsStayBounded_data()
         << hostileMedia("declared-heif-sps-second.heic") << false;
     QTest::newRow("HEIC tiles coding 8192 x 8192 by parameter sets in their data")
         << hostileMedia("declared-heif-sps-in-data.heic") << false;
+    QTest::newRow("HEIC tiles coding 1024 x 1024 by an SPS of 5,000 bytes in their data")
+        << hostileMedia("declared-heif-sps-long-in-data.heic") << false;
     QTest::newRow("AVIF tiles coding 8192 x 8192") << hostileMedia("declared-heif-av01.heic") << false;
     QTest::newRow("HEIC whose hvcC holds 4.2 million empty NAL units")
         << hostileMedia("declared-heif-nal-empty.heic") << false;

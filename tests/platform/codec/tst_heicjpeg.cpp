@@ -79,6 +79,36 @@ QHash<QByteArray, QByteArray> boxesIn(const QByteArray& bytes)
     return found;
 }
 
+// The boxes within bytes but those of type.
+QByteArray withoutBoxes(const QByteArray& bytes, const QByteArray& type)
+{
+    QByteArray kept;
+    for (int at = 0; at + 8 <= bytes.size();) {
+        const int size = int(qFromBigEndian<quint32>(bytes.constData() + at));
+        if (size < 8 || at + size > bytes.size())
+            break;
+        if (bytes.mid(at + 4, 4) != type)
+            kept += bytes.mid(at, size);
+        at += size;
+    }
+    return kept;
+}
+
+// An 'nclx' colour box: sRGB's primaries and transfer, the matrix and the range given.
+QByteArray nclx(int matrix, bool fullRange)
+{
+    return box("colr", QByteArray("nclx") + be(1, 2) + be(13, 2) + be(quint32(matrix), 2) + char(fullRange ? 0x80 : 0));
+}
+
+// A clean aperture box keeping the middle width x height of a picture.
+QByteArray clap(int width, int height)
+{
+    QByteArray body;
+    for (const int value : {width, 1, height, 1, 0, 1, 0, 1})
+        body += be(quint32(value), 4);
+    return box("clap", body);
+}
+
 int boxCount(const QByteArray& bytes)
 {
     int count = 0;
@@ -95,13 +125,14 @@ struct CodedTile
 };
 
 // The picture coded as a tile is, in a HEIC photo of its own: 4:2:0 (or 4:4:4)
-// YCbCr of BT.601's matrix or BT.709's over the full range, named so.
-bool codeTile(const QImage& picture, bool bt709, bool chroma444, CodedTile* tile)
+// YCbCr of BT.601's matrix or BT.709's over the full range (or the limited
+// one), named so in its stream and in a colour box.
+bool codeTile(const QImage& picture, bool bt709, bool chroma444, CodedTile* tile, bool fullRange = true)
 {
     QTemporaryDir work;
     const QString path = work.filePath("tile.heic");
     QFile file(path);
-    if (!writeHeicPhoto(path, picture, heif_orientation_normal, bt709, true, chroma444)
+    if (!writeHeicPhoto(path, picture, heif_orientation_normal, bt709, fullRange, chroma444)
         || !file.open(QIODevice::ReadOnly))
         return false;
     // One picture's file: its properties in 'ipco', its bytes alone in 'mdat'.
@@ -113,11 +144,11 @@ bool codeTile(const QImage& picture, bool bt709, bool chroma444, CodedTile* tile
 
 // A grid as a phone's camera writes it: rows x columns tiles, each an item
 // of one of the coded kinds (tileKinds, row by row), its output width x
-// height, turned by irot quarter turns counter-clockwise, its descriptor in
-// 'idat' or among the tiles' bytes. references names the tiles in the grid
+// height, with the properties given (its turns, its colours), its descriptor
+// in 'idat' or among the tiles' bytes. references names the tiles in the grid
 // (all of them where empty).
 QByteArray gridFile(const QVector<CodedTile>& kinds, const QVector<int>& tileKinds, int rows, int columns, int width,
-                    int height, int irot, bool inIdat, QVector<int> references = {})
+                    int height, const QByteArray& gridProperties, bool inIdat, QVector<int> references = {})
 {
     const int tiles = tileKinds.size();
     const int gridId = tiles + 1;
@@ -137,10 +168,9 @@ QByteArray gridFile(const QVector<CodedTile>& kinds, const QVector<int>& tileKin
     }
     ipco += box("ispe", be(quint32(width), 4) + be(quint32(height), 4), 0);
     QByteArray gridIndices(1, char(++properties));
-    if (irot) {
-        ipco += box("irot", QByteArray(1, char(irot)));
+    for (int i = 0; i < boxCount(gridProperties); ++i)
         gridIndices.append(char(++properties));
-    }
+    ipco += gridProperties;
     QByteArray ipma = be(quint32(tiles + 1), 4);
     QByteArray infe;
     for (int i = 0; i < tiles; ++i) {
@@ -236,6 +266,8 @@ private slots:
     void photoShowsAsItsFileSays_data();
     void photoShowsAsItsFileSays();
     void mainPictureIsWritten();
+    void photoOfStreamColoursIsWrittenAsLibheifShowsIt_data();
+    void photoOfStreamColoursIsWrittenAsLibheifShowsIt();
     void gridIsWrittenAsTheLongWayWould_data();
     void gridIsWrittenAsTheLongWayWould();
 };
@@ -312,6 +344,36 @@ void TestHeicJpeg::mainPictureIsWritten()
     QVERIFY2(qAbs(qGray(jpeg.pixel(32, 16)) - 0xC0) <= 6, qPrintable(named(jpeg.pixel(32, 16))));
 }
 
+// A photo whose colours only its stream names: libheif converts it with them.
+void TestHeicJpeg::photoOfStreamColoursIsWrittenAsLibheifShowsIt_data()
+{
+    QTest::addColumn<bool>("bt709");
+    QTest::addColumn<bool>("fullRange");
+    QTest::addColumn<bool>("fromPlanes");
+    QTest::newRow("BT.601, full range") << false << true << true;
+    QTest::newRow("BT.709, limited range") << true << false << false;
+    QTest::newRow("BT.601, limited range") << false << false << false;
+    QTest::newRow("BT.709, full range") << true << true << false;
+}
+
+void TestHeicJpeg::photoOfStreamColoursIsWrittenAsLibheifShowsIt()
+{
+    QFETCH(bool, bt709);
+    QFETCH(bool, fullRange);
+    QFETCH(bool, fromPlanes);
+    QTemporaryDir work;
+    const QString path = work.filePath("photo.heic");
+    if (!writeHeicPhoto(path, scene(128, 96, 3), heif_orientation_normal, bt709, fullRange, false, true))
+        QSKIP("libheif has no HEVC encoder here");
+    const QByteArray written = jpegFileOf(path);
+    const QImage jpeg = QImage::fromData(written, "JPG");
+    const QImage expected = wholeHeif(QFile::encodeName(path));
+    QCOMPARE(writtenFromPlanes(written), fromPlanes);
+    QCOMPARE(jpeg.size(), expected.size());
+    const double ratio = psnr(expected, jpeg);
+    QVERIFY2(ratio >= 36, qPrintable(QString::number(ratio)));
+}
+
 enum GridKind {
     PhoneGrid,
     TileOfAnotherSize,      // one tile's 'ispe' and coding both another size
@@ -322,9 +384,16 @@ enum GridKind {
     MoreTilesThanTheLimit,  // 17 x 16 tiles of one coded picture
     BeyondItsTiles,         // an output of 20,000 pixels across over two tiles
     ColumnPastTheOutput,    // the last column of tiles wholly past the output
+    TileOfStreamColours,    // one tile BT.601 over the full range, named in its stream only
+    TileOfOtherStreamColours, // one tile BT.709 over the limited range, named in its stream only
+    GridColourOverTheirs,   // the same tile, the grid named BT.601 over the full range
+    TileTurned,             // one tile turned of its own
+    TileMirrored,           // one tile mirrored of its own
+    TileCropped,            // one tile cropped of its own
 };
 
-enum Outcome { FromPlanes, TheLongWay, Refused };
+// Refused: by the program; RefusedAsLibheif: by libheif too.
+enum Outcome { FromPlanes, TheLongWay, Refused, RefusedAsLibheif };
 
 void TestHeicJpeg::gridIsWrittenAsTheLongWayWould_data()
 {
@@ -332,37 +401,68 @@ void TestHeicJpeg::gridIsWrittenAsTheLongWayWould_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("columns");
     QTest::addColumn<QSize>("output");
-    QTest::addColumn<int>("irot");
+    QTest::addColumn<QByteArray>("transforms"); // the grid's
     QTest::addColumn<bool>("inIdat");
     QTest::addColumn<int>("outcome");
     const int planes = FromPlanes;
     const int longWay = TheLongWay;
     const int refused = Refused;
+    const int refusedAsLibheif = RefusedAsLibheif;
+    // Quarter turns counter-clockwise.
+    const auto turns = [](int irot) { return irot ? box("irot", QByteArray(1, char(irot))) : QByteArray(); };
+    const QByteArray mirror = box("imir", QByteArray(1, 0));
     const bool idat = true;
     const bool mdat = false;
     // Tiles of 64 x 64: the last column and row cropped, as a 4032 x 3024 photo's of 512 x 512 are.
-    QTest::newRow("phone's grid, cropped") << int(PhoneGrid) << 2 << 3 << QSize(170, 100) << 0 << mdat << planes;
+    QTest::newRow("phone's grid, cropped") << int(PhoneGrid) << 2 << 3 << QSize(170, 100) << turns(0) << mdat << planes;
     QTest::newRow("phone's grid, turned a quarter anticlockwise")
-        << int(PhoneGrid) << 2 << 3 << QSize(170, 100) << 1 << mdat << planes;
+        << int(PhoneGrid) << 2 << 3 << QSize(170, 100) << turns(1) << mdat << planes;
     QTest::newRow("phone's grid, its descriptor in 'idat'")
-        << int(PhoneGrid) << 2 << 3 << QSize(170, 100) << 3 << idat << planes;
-    QTest::newRow("phone's grid, upside down") << int(PhoneGrid) << 3 << 2 << QSize(120, 150) << 2 << mdat << planes;
+        << int(PhoneGrid) << 2 << 3 << QSize(170, 100) << turns(3) << idat << planes;
+    QTest::newRow("phone's grid, upside down")
+        << int(PhoneGrid) << 3 << 2 << QSize(120, 150) << turns(2) << mdat << planes;
     QTest::newRow("phone's grid, turned a quarter clockwise")
-        << int(PhoneGrid) << 2 << 2 << QSize(128, 128) << 3 << mdat << planes;
-    QTest::newRow("odd sides") << int(PhoneGrid) << 2 << 2 << QSize(125, 99) << 0 << mdat << planes;
-    QTest::newRow("odd sides, turned") << int(PhoneGrid) << 2 << 2 << QSize(125, 99) << 1 << mdat << longWay;
+        << int(PhoneGrid) << 2 << 2 << QSize(128, 128) << turns(3) << mdat << planes;
+    QTest::newRow("odd sides") << int(PhoneGrid) << 2 << 2 << QSize(125, 99) << turns(0) << mdat << planes;
+    QTest::newRow("odd sides, turned") << int(PhoneGrid) << 2 << 2 << QSize(125, 99) << turns(1) << mdat << longWay;
     QTest::newRow("a tile of another size")
-        << int(TileOfAnotherSize) << 2 << 2 << QSize(120, 120) << 0 << mdat << longWay;
+        << int(TileOfAnotherSize) << 2 << 2 << QSize(120, 120) << turns(0) << mdat << longWay;
     QTest::newRow("a tile bigger than claimed")
-        << int(TileBiggerThanClaimed) << 2 << 2 << QSize(120, 120) << 0 << mdat << refused;
-    QTest::newRow("a tile of 4:4:4") << int(TileOfOtherChroma) << 2 << 2 << QSize(120, 120) << 0 << mdat << longWay;
-    QTest::newRow("a tile of BT.709") << int(TileOfOtherColours) << 2 << 2 << QSize(120, 120) << 0 << mdat << longWay;
-    QTest::newRow("tiles missing") << int(TilesMissing) << 2 << 2 << QSize(120, 120) << 0 << mdat << refused;
+        << int(TileBiggerThanClaimed) << 2 << 2 << QSize(120, 120) << turns(0) << mdat << refused;
+    QTest::newRow("a tile of 4:4:4")
+        << int(TileOfOtherChroma) << 2 << 2 << QSize(120, 120) << turns(0) << mdat << longWay;
+    QTest::newRow("a tile of BT.709")
+        << int(TileOfOtherColours) << 2 << 2 << QSize(120, 120) << turns(0) << mdat << longWay;
+    QTest::newRow("tiles missing") << int(TilesMissing) << 2 << 2 << QSize(120, 120) << turns(0) << mdat << refused;
     QTest::newRow("more tiles than the limit")
-        << int(MoreTilesThanTheLimit) << 17 << 16 << QSize(16 * 64, 17 * 64) << 0 << mdat << refused;
-    QTest::newRow("wider than its tiles") << int(BeyondItsTiles) << 1 << 2 << QSize(20000, 64) << 0 << mdat << refused;
+        << int(MoreTilesThanTheLimit) << 17 << 16 << QSize(16 * 64, 17 * 64) << turns(0) << mdat << refused;
+    QTest::newRow("wider than its tiles")
+        << int(BeyondItsTiles) << 1 << 2 << QSize(20000, 64) << turns(0) << mdat << refused;
     QTest::newRow("a column of tiles past the output")
-        << int(ColumnPastTheOutput) << 2 << 2 << QSize(60, 120) << 0 << mdat << longWay;
+        << int(ColumnPastTheOutput) << 2 << 2 << QSize(60, 120) << turns(0) << mdat << longWay;
+    // libheif converts a tile with its own colour box, else with the colours
+    // its stream names, whatever the grid's box says.
+    QTest::newRow("a tile of JFIF's colours named in its stream only")
+        << int(TileOfStreamColours) << 2 << 2 << QSize(120, 120) << turns(0) << mdat << planes;
+    QTest::newRow("a tile of BT.709, limited range, named in its stream only")
+        << int(TileOfOtherStreamColours) << 2 << 2 << QSize(120, 120) << turns(0) << mdat << longWay;
+    QTest::newRow("the grid naming BT.601, full range, over a tile's stream of BT.709")
+        << int(GridColourOverTheirs) << 2 << 2 << QSize(120, 120) << turns(0) << mdat << longWay;
+    QTest::newRow("a tile turned of its own") << int(TileTurned) << 2 << 2 << QSize(120, 120) << turns(0) << mdat
+                                              << longWay;
+    QTest::newRow("a tile mirrored of its own") << int(TileMirrored) << 2 << 2 << QSize(120, 120) << turns(0)
+                                                << mdat << longWay;
+    QTest::newRow("a tile cropped of its own") << int(TileCropped) << 2 << 2 << QSize(120, 120) << turns(0) << mdat
+                                               << longWay;
+    QTest::newRow("phone's grid, turned and mirrored")
+        << int(PhoneGrid) << 2 << 3 << QSize(170, 100) << turns(1) + mirror << mdat << planes;
+    QTest::newRow("phone's grid, turned twice")
+        << int(PhoneGrid) << 2 << 3 << QSize(170, 100) << turns(1) + turns(1) << mdat << refusedAsLibheif;
+    QTest::newRow("phone's grid, mirrored twice") << int(PhoneGrid) << 2 << 3 << QSize(170, 100)
+                                                  << mirror + box("imir", QByteArray(1, 1)) << mdat
+                                                  << refusedAsLibheif;
+    QTest::newRow("phone's grid, cropped twice")
+        << int(PhoneGrid) << 2 << 3 << QSize(170, 100) << clap(160, 90) + clap(150, 80) << mdat << refusedAsLibheif;
 }
 
 // A grid of the tiles' own planes comes out from them as libheif's picture of
@@ -373,7 +473,7 @@ void TestHeicJpeg::gridIsWrittenAsTheLongWayWould()
     QFETCH(int, rows);
     QFETCH(int, columns);
     QFETCH(QSize, output);
-    QFETCH(int, irot);
+    QFETCH(QByteArray, transforms);
     QFETCH(bool, inIdat);
     QFETCH(int, outcome);
     const int side = 64;
@@ -394,8 +494,19 @@ void TestHeicJpeg::gridIsWrittenAsTheLongWayWould()
             tileKinds << 0;
             continue;
         }
-        if (!codeTile(picture, odd && kind == TileOfOtherColours, odd && kind == TileOfOtherChroma, &tile))
+        const bool streamColours
+            = kind == TileOfStreamColours || kind == TileOfOtherStreamColours || kind == GridColourOverTheirs;
+        const bool bt709 = kind == TileOfOtherColours || (streamColours && kind != TileOfStreamColours);
+        if (!codeTile(picture, odd && bt709, odd && kind == TileOfOtherChroma, &tile, !(odd && bt709 && streamColours)))
             QSKIP("libheif has no HEVC encoder here");
+        if (odd && streamColours)
+            tile.properties = withoutBoxes(tile.properties, "colr");
+        if (odd && kind == TileTurned)
+            tile.properties += box("irot", QByteArray(1, 1));
+        if (odd && kind == TileMirrored)
+            tile.properties += box("imir", QByteArray(1, 1));
+        if (odd && kind == TileCropped)
+            tile.properties += clap(48, 40);
         if (odd && kind == TileBiggerThanClaimed) {
             CodedTile claimed;
             QVERIFY(codeTile(picture.copy(0, 0, side, side), false, false, &claimed));
@@ -412,15 +523,20 @@ void TestHeicJpeg::gridIsWrittenAsTheLongWayWould()
     const QString path = work.filePath("grid.heic");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(gridFile(kinds, tileKinds, rows, columns, output.width(), output.height(), irot, inIdat, references));
+    const QByteArray gridColour = kind == GridColourOverTheirs ? nclx(6, true) : QByteArray();
+    file.write(
+        gridFile(kinds, tileKinds, rows, columns, output.width(), output.height(), transforms + gridColour, inIdat,
+                 references));
     file.close();
 
     const QByteArray written = jpegFileOf(path);
     const QImage jpeg = QImage::fromData(written, "JPG");
     const QImage expected = wholeHeif(QFile::encodeName(path));
     QCOMPARE(writtenFromPlanes(written), outcome == FromPlanes);
-    QCOMPARE(written.isEmpty(), outcome == Refused);
-    if (outcome == Refused)
+    QCOMPARE(written.isEmpty(), outcome == Refused || outcome == RefusedAsLibheif);
+    if (outcome == RefusedAsLibheif)
+        QVERIFY(expected.isNull());
+    if (outcome == Refused || outcome == RefusedAsLibheif)
         return;
     QCOMPARE(jpeg.size(), expected.size());
     const double ratio = psnr(expected, jpeg);

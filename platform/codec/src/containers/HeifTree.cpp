@@ -106,6 +106,8 @@ private:
     // Parameter sets and units before a picture's slices: a phone's tile has
     // three sets and a slice or two.
     static constexpr int kMaxParameterSets = 64;
+    // The head of a parameter set read for the sizes it codes, which lie in
+    // its first few dozen bytes however long it is.
     static constexpr uint64_t kMaxParameterSetBytes = 4096;
 
     bool readMeta()
@@ -362,10 +364,30 @@ private:
                 picture->configuration.assign(m_meta.begin() + static_cast<ptrdiff_t>(property.body),
                                               m_meta.begin() + static_cast<ptrdiff_t>(property.end));
         }
+        picture->colours = namedColours(coded);
         picture->lengthSize = coded.nalLengthSize;
         picture->data.resize(withData ? coded.dataLength : 0);
         return !picture->configuration.empty()
             && (!withData || readData(coded, 0, picture->data.data(), coded.dataLength));
+    }
+
+    // The colours the item's 'nclx' colour box names, the last one as libheif takes it.
+    HeifNamedColours namedColours(const Item& item) const
+    {
+        HeifNamedColours colours;
+        // After its type: primaries, transfer and matrix, two bytes each, then the range's bit.
+        for (const size_t index : item.properties) {
+            const BoxHeader& colr = m_properties[index];
+            if (colr.type != fourCc("colr") || colr.end - colr.body < 11)
+                continue;
+            const unsigned char* body = &m_meta[colr.body];
+            if (bigEndian(body, 4) == fourCc("nclx")) {
+                colours.named = true;
+                colours.matrix = int(bigEndian(body + 8, 2));
+                colours.fullRange = (body[10] & 0x80) != 0;
+            }
+        }
+        return colours;
     }
 
     // Reads length bytes of the item's data from offset on (its first extent).
@@ -406,9 +428,10 @@ private:
                 return units == kMaxParameterSets ? kUnboundedPixels : most;
             const uint64_t length = bigEndian(header, size);
             const int kind = header[size] >> 1 & 0x3F;
-            if (kind == 33 && length <= kMaxParameterSetBytes) {
-                std::vector<unsigned char> nal(length);
-                if (readData(item, at + size, nal.data(), length))
+            // A set of any length: its sizes lie in its first bytes.
+            if (kind == 33) {
+                std::vector<unsigned char> nal(std::min(length, kMaxParameterSetBytes));
+                if (readData(item, at + size, nal.data(), nal.size()))
                     most = std::max(most, hevcSpsPixels(nal.data(), nal.size()));
             }
             at += size + length;
@@ -549,6 +572,11 @@ bool HeifGrid::open(ReadStream* stream, uint32_t item)
             || coded.dataLength > kMaxTileBytes || !coded.auxiliaries.empty() || coded.width == 0
             || coded.height == 0 || (tileWidth && (int(coded.width) != tileWidth || int(coded.height) != tileHeight)))
             return false;
+        // A tile turned, mirrored or cropped of its own is shown so by libheif
+        // before it takes its place.
+        std::vector<Transform> own;
+        if (!transformsOf(*m_tree, tile, &own) || !own.empty())
+            return false;
         tileWidth = static_cast<int>(coded.width);
         tileHeight = static_cast<int>(coded.height);
     }
@@ -563,14 +591,21 @@ bool HeifGrid::open(ReadStream* stream, uint32_t item)
 bool HeifGrid::transformsOf(const HeifTree& tree, uint32_t item, std::vector<Transform>* transforms)
 {
     transforms->clear();
+    int turns = 0;
+    int mirrors = 0;
     for (const size_t index : tree.m_items.at(item).properties) {
         const BoxHeader& property = tree.m_properties[index];
         const bool has = property.end > property.body;
         if (property.type == fourCc("clap"))
             return false;
-        if (property.type == fourCc("irot") && has)
+        // Two of a kind are refused, as libheif refuses them.
+        if (property.type == fourCc("irot") && (++turns > 1 || !has))
+            return false;
+        if (property.type == fourCc("imir") && (++mirrors > 1 || !has))
+            return false;
+        if (property.type == fourCc("irot"))
             transforms->push_back({false, (tree.m_meta[property.body] & 3) * 90});
-        if (property.type == fourCc("imir") && has)
+        if (property.type == fourCc("imir"))
             transforms->push_back({true, tree.m_meta[property.body] & 1});
     }
     return true;
@@ -582,19 +617,12 @@ bool HeifGrid::tileFile(int index, std::vector<unsigned char>* file) const
     if (index < 0 || size_t(index) >= grid.derivedFrom.size())
         return false;
     const HeifTree::Item& tile = m_tree->m_items.at(grid.derivedFrom[size_t(index)]);
-    // The tile's stream and size; its colour the grid's, as libheif converts
-    // a grid with the grid's colour, else the tile's own.
+    // The tile's stream, size and colour: libheif converts each tile of a grid
+    // with its own colour box, else with the colours its stream names.
     std::vector<size_t> properties;
-    bool gridColour = false;
-    for (const size_t property : grid.properties)
-        gridColour = gridColour || m_tree->m_properties[property].type == fourCc("colr");
     for (const size_t property : tile.properties) {
         const uint32_t type = m_tree->m_properties[property].type;
-        if (type == fourCc("hvcC") || type == fourCc("ispe") || (type == fourCc("colr") && !gridColour))
-            properties.push_back(property);
-    }
-    for (const size_t property : grid.properties) {
-        if (m_tree->m_properties[property].type == fourCc("colr"))
+        if (type == fourCc("hvcC") || type == fourCc("ispe") || type == fourCc("colr"))
             properties.push_back(property);
     }
     if (properties.size() > 127)
@@ -665,35 +693,6 @@ bool HeifGrid::codedTile(int index, uint64_t maxBytes, bool withData, HeifCodedP
         return false;
     picture->transforms.clear();
     return m_tree->readCoded(m_tree->m_items.at(grid.derivedFrom[size_t(index)]), maxBytes, withData, picture);
-}
-
-HeifNamedColours HeifGrid::tileColours(int index) const
-{
-    const HeifTree::Item& grid = m_tree->m_items.at(m_item);
-    HeifNamedColours colours;
-    if (index < 0 || size_t(index) >= grid.derivedFrom.size())
-        return colours;
-    const auto colourBoxes = [this](const HeifTree::Item& item) {
-        std::vector<const BoxHeader*> boxes;
-        for (const size_t property : item.properties) {
-            if (m_tree->m_properties[property].type == fourCc("colr"))
-                boxes.push_back(&m_tree->m_properties[property]);
-        }
-        return boxes;
-    };
-    std::vector<const BoxHeader*> boxes = colourBoxes(grid);
-    if (boxes.empty())
-        boxes = colourBoxes(m_tree->m_items.at(grid.derivedFrom[size_t(index)]));
-    // After its type: primaries, transfer and matrix, two bytes each, then the range's bit.
-    for (const BoxHeader* colr : boxes) {
-        const unsigned char* body = &m_tree->m_meta[colr->body];
-        if (colr->end - colr->body >= 11 && bigEndian(body, 4) == fourCc("nclx")) {
-            colours.named = true;
-            colours.matrix = int(bigEndian(body + 8, 2));
-            colours.fullRange = (body[10] & 0x80) != 0;
-        }
-    }
-    return colours;
 }
 
 bool readHeifCodedPicture(ReadStream* stream, uint32_t item, uint64_t maxBytes, HeifCodedPicture* picture)

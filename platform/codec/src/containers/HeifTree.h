@@ -23,7 +23,7 @@ bool heifMetaAcceptable(ReadStream* stream);
 class HeifTree;
 struct HeifCodedPicture;
 
-// The colours a picture's 'nclx' colour box names.
+// The colours a picture's 'nclx' colour box names, or its stream's parameter sets.
 struct HeifNamedColours
 {
     bool named = false; // false where no such box applies
@@ -37,8 +37,8 @@ struct HeifNamedColours
 
 // A grid picture taken apart, so that it can be decoded a tile at a time
 // instead of into one full-size picture: each tile becomes a HEIF file of its
-// own with the tile's stream and the grid's colour, which libheif decodes and
-// converts as it would inside the grid.
+// own with the tile's stream and colour, which libheif decodes and converts
+// as it does inside the grid.
 class HeifGrid
 {
 public:
@@ -56,19 +56,17 @@ public:
     HeifGrid& operator=(const HeifGrid&) = delete;
 
     // False unless the item is a grid of coded tiles of one size, each in one
-    // extent of the file, covering its output, and not cropped.
+    // extent of the file and neither turned, mirrored nor cropped of its own,
+    // covering its output, and not cropped.
     bool open(ReadStream* stream, uint32_t item);
     // The tile at index, row by row, as a HEIF file.
     bool tileFile(int index, std::vector<unsigned char>* file) const;
-    // The tile at index as a coded picture: its parameter sets, and its data
-    // of at most maxBytes where withData; false where it has no 'hvcC'.
+    // The tile at index as a coded picture: its parameter sets and colours,
+    // and its data of at most maxBytes where withData; false where it has no 'hvcC'.
     bool codedTile(int index, uint64_t maxBytes, bool withData, HeifCodedPicture* picture) const;
-    // The colours the tile at index is converted with: the grid's where it
-    // has a 'colr' box, as libheif takes them, else the tile's own.
-    HeifNamedColours tileColours(int index) const;
 
     // The item's turns and mirrors, in the order it applies them; false
-    // where it is cropped.
+    // where it is cropped, or turned or mirrored twice (libheif refuses it).
     static bool transformsOf(const HeifTree& tree, uint32_t item, std::vector<Transform>* transforms);
 
     int rows = 0;
@@ -86,12 +84,14 @@ private:
 
 // A picture coded as one HEVC stream of its own, as a decoder takes it: the
 // 'hvcC' box's body (its parameter sets) and the item's data, whose units each
-// begin with their length in lengthSize bytes.
+// begin with their length in lengthSize bytes. libheif converts it with the
+// colours its own 'nclx' box names, else with those its stream names.
 struct HeifCodedPicture
 {
     std::vector<unsigned char> configuration;
     std::vector<unsigned char> data;
     int lengthSize = 4;
+    HeifNamedColours colours;
     std::vector<HeifGrid::Transform> transforms;
 };
 

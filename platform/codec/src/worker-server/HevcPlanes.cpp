@@ -83,6 +83,15 @@ bool HevcPlanes::decode(const HeifCodedPicture& coded)
     }
     if (!image || de265_get_chroma_format(image) != de265_chroma_420)
         return false;
+    // Without a colour box of its own, libheif converts the picture with the
+    // colours its stream names, as its decoder read them.
+    HeifNamedColours stream;
+    stream.named = true;
+    stream.matrix = de265_get_image_matrix_coefficients(image);
+    stream.fullRange = de265_get_image_full_range_flag(image) != 0;
+    m_otherColours = !coded.colours.named && !stream.jfif();
+    if (m_otherColours)
+        return false;
     for (int c = 0; c < 3; ++c) {
         m_sides[c][0] = de265_get_image_width(image, c);
         m_sides[c][1] = de265_get_image_height(image, c);
@@ -106,7 +115,7 @@ bool HevcPlanes::takesGrid(const HeifGrid& grid)
         return false;
     for (int index = 0; index < grid.rows * grid.columns; ++index) {
         HeifCodedPicture coded;
-        if (!grid.tileColours(index).jfif() || !grid.codedTile(index, 0, false, &coded) || !holds8Bit420(coded))
+        if (!grid.codedTile(index, 0, false, &coded) || !coded.colours.jfif() || !holds8Bit420(coded))
             return false;
     }
     return true;
@@ -129,8 +138,10 @@ bool HevcPlanes::decodeGrid(const HeifGrid& grid, uint64_t maxTileBytes)
         HeifCodedPicture coded;
         HevcPlanes tile;
         if (!grid.codedTile(index, maxTileBytes, true, &coded) || !tile.decode(coded)
-            || !place(grid, index, tile.picture()))
+            || !place(grid, index, tile.picture())) {
+            m_otherColours = tile.m_otherColours;
             return false;
+        }
     }
     for (const HeifGrid::Transform& transform : grid.transforms)
         turn(transform);

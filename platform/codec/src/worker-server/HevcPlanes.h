@@ -23,16 +23,22 @@ public:
 
     // True when the coded picture's parameter sets say 8-bit 4:2:0.
     static bool holds8Bit420(const HeifCodedPicture& coded);
-    // False when the picture does not decode into such planes.
+    // False when the picture does not decode into such planes, or when it is
+    // converted in other colours than JFIF's (see otherColours).
     bool decode(const HeifCodedPicture& coded);
-    // True when the grid's tiles all say 8-bit 4:2:0 in JFIF's colours (as
-    // the photo's own check: BT.601's matrix over the full range, or none
-    // named), of even sides, each within the grid's output.
+    // True when the grid's tiles all say 8-bit 4:2:0 and none names other
+    // colours than JFIF's in a box of its own (as the photo's own check:
+    // BT.601's matrix over the full range, or none named), of even sides,
+    // each within the grid's output.
     static bool takesGrid(const HeifGrid& grid);
     // Each tile, of at most maxTileBytes, decoded into its place in the
     // whole picture; false when a tile does not decode into the planes its
-    // grid claims.
+    // grid claims, or is converted in other colours.
     bool decodeGrid(const HeifGrid& grid, uint64_t maxTileBytes);
+    // True after a decode stopped at a picture without a colour box whose
+    // stream names other colours than JFIF's: libheif converts it so, and
+    // its planes are not the JPEG's.
+    bool otherColours() const { return m_otherColours; }
     // The planes, valid while this lives.
     const PlanarPicture& picture() const { return m_picture; }
 
@@ -49,6 +55,7 @@ private:
     std::vector<uint8_t> m_owned[3]; // the planes where the decoder's are not shown as they are
     int m_sides[3][2] = {}; // each plane's width and height
     PlanarPicture m_picture;
+    bool m_otherColours = false;
 };
 
 } // namespace ravel

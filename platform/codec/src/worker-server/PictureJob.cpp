@@ -226,7 +226,8 @@ struct HeifHandleFree
     void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
 };
 
-// libheif converts a photo that names no colours as JFIF's.
+// The colours the photo's own box names (a grid's, else its first tile's),
+// JFIF's or none; those its streams name are checked as they decode.
 bool holdsJfifColours(const heif_image_handle* handle)
 {
     heif_color_profile_nclx* nclx = nullptr;
@@ -275,7 +276,7 @@ std::string convertPlanesToJpeg(ReadStream* stream, int64_t maxPixels)
         return "refused";
     HevcPlanes planes;
     if (!(single ? planes.decode(coded) : planes.decodeGrid(grid, kMostCodedPictureBytes)))
-        return "refused";
+        return planes.otherColours() ? std::string() : "refused";
     // A picture of another size than its file says is converted as libheif makes it.
     if (planes.picture().width != width || planes.picture().height != height)
         return std::string();
