@@ -31,7 +31,9 @@ typedef struct devcodec_worker_spent
  * (kill), "signal-parent-thread" (tgkill), "fork", "fork-by-clone3",
  * "stat-path", "stat-path-as-descriptor" (AT_FDCWD with AT_EMPTY_PATH),
  * "statx-path", "map-code",
- * "make-code" (mprotect), "send-signals" (F_SETOWN) or "become-dumpable";
+ * "make-code" (mprotect), "send-signals" (F_SETOWN), "become-dumpable",
+ * "pidfd-open", "pidfd-send-signal", "process-vm-readv" or
+ * "process-vm-writev" (1 when the call got past the filter);
  * or what the program holds: "read-input" (descriptor 0), "write-output"
  * (descriptor 1), "read-environment", "keep-capabilities",
  * "stat-path-beside-descriptor", "statx-path-beside-descriptor",
