@@ -315,9 +315,17 @@ void waitForNext(std::vector<Running>& running, const ravel::WorkerLimits& limit
 // A process that waited this long is ended: the pictures it was started for stopped coming.
 constexpr auto kLongestWait = std::chrono::milliseconds(ravel::kNoProgressMilliseconds);
 
+// The server and every job it forks run below the program's own threads, its
+// GUI thread first: on a busy machine the scheduler serves the program ahead.
+constexpr int kWorkerNice = 10;
+
 int serve(ravel::ExtraJobs* extra)
 {
     close_range(kChannelSlot + 1, ~0U, 0);
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    if (errno != 0 || nice < kWorkerNice)
+        setpriority(PRIO_PROCESS, 0, kWorkerNice);
     // A program that stopped listening, or a waiting process that went, is no reason to end.
     signal(SIGPIPE, SIG_IGN);
     // Once for every job; without it each job is refused.

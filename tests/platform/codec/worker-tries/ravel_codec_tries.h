@@ -47,7 +47,8 @@ typedef struct devcodec_worker_spent
  * affinity, scheduling or priority), "hold-others" (a descriptor beyond its
  * answer's and result's), "read-own-affinity" (1 when it may), "seek-program-file"
  * (1 when a job's seek moved the program's offset of the file it was given),
- * "job-user" (the uid of its process, read from outside it), "claim-on-ask" (1
+ * "job-user" (the uid of its process, read from outside it), "job-nice"
+ * (its nice value, likewise), "claim-on-ask" (1
  * when a kept job's ask read 64 MB where a 16 x 16 thumbnail was asked); each prefixed "picture:" is tried in the server of
  * picture jobs. 1 when it managed, 0 when it was denied, minus the
  * signal that ended it, -256 when it ended otherwise, none started or the
