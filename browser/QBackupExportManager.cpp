@@ -2,6 +2,7 @@
 
 #include "MMLog.h"
 #include "QAppNaming.h"
+#include "QBackgroundPriority.h"
 #include "QDataParserObject.h"
 #include "QExportFileBatch.h"
 #include "QExportFileCopier.h"
@@ -209,7 +210,11 @@ public:
     {
     }
 
-    void run() override { m_manager->processExportTask(m_category, m_root, *m_run); }
+    void run() override
+    {
+        QBackgroundPriority::lowerThisThread();
+        m_manager->processExportTask(m_category, m_root, *m_run);
+    }
 
 private:
     const Wat_Ui::typeClassify m_category;
@@ -408,6 +413,7 @@ int QBackupExportManager::getExportCount(QTreeNode* root)
 
 void QBackupExportManager::run()
 {
+    QBackgroundPriority::lowerThisThread();
     if (m_ownsTrees) {
         // Attachments the parser still downloads belong to the export.
         while (!m_stop.load() && !m_scanManager->scanFileObject()->isDownloadFinish())

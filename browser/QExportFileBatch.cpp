@@ -1,5 +1,6 @@
 #include "QExportFileBatch.h"
 
+#include "QBackgroundPriority.h"
 #include "QExportFolder.h"
 #include "QExportPictureSize.h"
 #include "QExportThumbnails.h"
@@ -46,7 +47,10 @@ QExportFileBatch::~QExportFileBatch()
 
 void QExportFileBatch::start()
 {
-    m_copies = QtConcurrent::map(m_files, [this](File& file) { recoveryFile(file); });
+    m_copies = QtConcurrent::map(m_files, [this](File& file) {
+        QBackgroundPriority::lowerThisThread();
+        recoveryFile(file);
+    });
 }
 
 void QExportFileBatch::wait()
@@ -143,6 +147,7 @@ void QExportFileBatch::startThumbnail(File& file)
     // scaled, not from a second whole decode of the HEIC.
     const QString source = isConverted(file) ? m_folder.filePath(file.name) : file.source;
     m_thumbnailPool->start([this, &file, source] {
+        QBackgroundPriority::lowerThisThread();
         file.thumbnail = m_thumbnails->write(source, file.name);
         if (file.keyed)
             m_shared->thumbnailMade(file.key, !file.thumbnail.isEmpty());

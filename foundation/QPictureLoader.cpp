@@ -1,5 +1,6 @@
 #include "QPictureLoader.h"
 
+#include "QBackgroundPriority.h"
 #include "QBoundedImageReader.h"
 #include "QWorkerThreadsAtExit.h"
 #include "ravel_codec.h"
@@ -126,6 +127,7 @@ void QPictureLoader::ask(const Key& key)
 
 void QPictureLoader::readAsked()
 {
+    QBackgroundPriority::lowerThisThread();
     for (;;) {
         Key key;
         {

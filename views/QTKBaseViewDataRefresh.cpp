@@ -1,6 +1,7 @@
 #include "QTKBaseViewDataRefresh.h"
 
 #include "MMLog.h"
+#include "QBackgroundPriority.h"
 #include "QWorkerThreadsAtExit.h"
 
 #include <QThread>
@@ -150,6 +151,7 @@ void QTKBaseViewDataRefresh::OnExecute()
     // Held by this thread, so that its last act never touches a freed object.
     const std::shared_ptr<Lifetime> lifetime = m_lifetime;
     const int generation = t_generation = m_generation;
+    QBackgroundPriority::lowerThisThread();
     onWorkerStarted();
     while (!stoppedFor(generation)) {
         if (IBaseChunk* chunk = takeNextRequest())

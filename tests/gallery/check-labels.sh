@@ -7,9 +7,14 @@ gallery=$1
 shift
 pages=("$@")
 if [[ ${#pages[@]} -eq 0 ]]; then
-    # The gallery names its pages when it refuses one.
-    list=$("$gallery" --page '?' 2>&1 >/dev/null | sed -n 's/.*the pages: //p')
+    # The gallery names its pages when it refuses one; one that showed a page
+    # instead would never end.
+    list=$(timeout -k 10 120 "$gallery" --page '?' 2>&1 >/dev/null | sed -n 's/.*the pages: //p')
     IFS=', ' read -r -a pages <<<"$list"
+    if [[ ${#pages[@]} -eq 0 ]]; then
+        echo "check-labels.sh: the gallery named no pages when asked for an unknown one" >&2
+        exit 1
+    fi
 fi
 for page in "${pages[@]}"; do
     for language in en de es fr jp zh; do

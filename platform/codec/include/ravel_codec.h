@@ -144,8 +144,10 @@ typedef struct devcodec_image devcodec_image_t;
 /* The picture of the file open at descriptor, read from its start (the caller
  * keeps the descriptor), fitted within width x height (its own size for
  * 0 x 0, never enlarged) and within max_pixels. A picture of more pixels is
- * decoded scaled where its format can (JPEG), else refused. Null when the
- * file is refused or unreadable. */
+ * decoded scaled where its format can (JPEG), else refused. The worker may
+ * write, and this process maps or reads, no more than the box's pixels (4
+ * bytes each; max_pixels' for 0 x 0): a larger answer is refused before a
+ * byte of it is copied. Null when the file is refused or unreadable. */
 devcodec_image_t* devcodec_image_decode(int descriptor, int width, int height, int64_t max_pixels);
 int devcodec_image_width(const devcodec_image_t* image);
 int devcodec_image_height(const devcodec_image_t* image);

@@ -390,7 +390,8 @@ void TestCodecHostile::workerIsConfined_data()
         // jobs call is allowed, each call within its arguments.
         for (const char* attempt : {"signal-parent", "signal-parent-thread", "fork", "fork-by-clone3", "stat-path",
                                     "stat-path-as-descriptor", "statx-path", "map-code", "make-code",
-                                    "send-signals", "become-dumpable"})
+                                    "send-signals", "become-dumpable", "pidfd-open", "pidfd-send-signal",
+                                    "process-vm-readv", "process-vm-writev"})
             QTest::addRow("%s%s", attempt, in) << server + attempt << set << 0 << qint64(0);
         // Nothing of the program's: its input and output (the server's are
         // /dev/null), its environment, root's capabilities, a name's status

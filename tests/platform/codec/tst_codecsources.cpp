@@ -9,9 +9,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -22,6 +24,44 @@ struct StreamFree
     void operator()(devcodec_stream_t* stream) const { devcodec_stream_release(stream); }
 };
 using StreamPtr = std::unique_ptr<devcodec_stream_t, StreamFree>;
+
+// The names made in a folder while it is watched (inotify keeps them however
+// soon each is removed again).
+class NamesMade
+{
+public:
+    explicit NamesMade(const QString& folder)
+        : m_watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        m_watched = m_watch >= 0 && inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), IN_CREATE) >= 0;
+    }
+    ~NamesMade()
+    {
+        if (m_watch >= 0)
+            close(m_watch);
+    }
+    bool watched() const { return m_watched; }
+    // The names made since the watch began, or since the last call.
+    QStringList names() const
+    {
+        QStringList made;
+        alignas(inotify_event) char events[4096];
+        ssize_t got = 0;
+        while ((got = read(m_watch, events, sizeof(events))) > 0) {
+            for (const char* at = events; at < events + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0)
+                    made << QString::fromUtf8(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return made;
+    }
+
+private:
+    const int m_watch;
+    bool m_watched = false;
+};
 
 } // namespace
 
@@ -77,11 +117,14 @@ private slots:
         QTest::newRow("TMPDIR unset, TMP set to a missing folder") << false;
     }
 
-    // The joined copy is a file of the temporary folder only while it is made.
+    // The joined copy is a file of the temporary root (TMPDIR, else /tmp),
+    // and of it only while it is made.
     void joinedSourcesLeaveNothingBehind()
     {
         QFETCH(bool, tmpdirSet);
         QTemporaryDir temporary;
+        const NamesMade made(tmpdirSet ? temporary.path() : QStringLiteral("/tmp"));
+        QVERIFY(made.watched());
         const QByteArray oldTemporary = qgetenv("TMPDIR");
         if (tmpdirSet) {
             qputenv("TMPDIR", temporary.path().toUtf8());
@@ -99,6 +142,10 @@ private slots:
         qunsetenv("TMP");
         QCOMPARE(opened, 1);
         QVERIFY(QDir(temporary.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+        const QStringList names = made.names();
+        QVERIFY2(std::any_of(names.begin(), names.end(),
+                             [](const QString& name) { return name.startsWith("ravel-join-"); }),
+                 qPrintable(names.join(", ")));
         QVERIFY(devcodec_converter_start(converter));
         QTRY_VERIFY_WITH_TIMEOUT(!devcodec_converter_is_running(converter), 60000);
         QVERIFY(devcodec_converter_succeeded(converter));

@@ -1,10 +1,10 @@
-// Pictures asked one after another with the same limits are decoded by one
-// kept process of the picture server, a run, rather than by a process each;
-// a hostile picture in a run still ends at its own limits, ends its run's
-// process with it, and the next picture is decoded as before, by a new one.
+// Each picture is decoded by a process of its own, started and confined
+// before it was asked, that serves no other: a picture that takes its process
+// over (the test worker's "parlowe-lie:take-over" answers every later job of
+// its process) changes no other picture's result, and a picture is held to
+// its own set's limits, never to those of the picture before.
 
 #include "HostilePictures.h"
-#include "WorkerProcesses.h"
 #include "ravel_codec.h"
 
 #include <QBuffer>
@@ -13,67 +13,78 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-using WorkerProcesses::childrenOf;
-
 // The picture reader's bound on pixels (QBoundedImageReader::kMaxPixels).
 constexpr int64_t kMaxPixels = 64LL * 1024 * 1024;
 
-// A 64 x 48 PNG.
-QByteArray smallPng()
+// A PNG of its own size and colour.
+QByteArray png(const QSize& size, Qt::GlobalColor colour)
 {
-    QImage picture(64, 48, QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
     QBuffer png;
     png.open(QIODevice::WriteOnly);
     picture.save(&png, "PNG");
     return png.data();
 }
 
-// The sides of the file's picture as the worker decodes it at its own size;
-// an empty size when refused.
-QSize decoded(const QString& path)
+// The file's picture as the worker decodes it at its own size: its sides,
+// stride, format and rows; empty when refused.
+QByteArray decoded(const QString& path)
 {
     const int descriptor = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
-        return QSize();
+        return QByteArray();
     devcodec_image_t* image = devcodec_image_decode(descriptor, 0, 0, kMaxPixels);
     close(descriptor);
-    const QSize size = image ? QSize(devcodec_image_width(image), devcodec_image_height(image)) : QSize();
+    QByteArray result;
+    if (image) {
+        result = QByteArray::number(devcodec_image_width(image)) + 'x'
+                 + QByteArray::number(devcodec_image_height(image)) + ' '
+                 + QByteArray::number(devcodec_image_stride(image)) + ' '
+                 + QByteArray::number(devcodec_image_format(image)) + ' '
+                 + QByteArray(reinterpret_cast<const char*>(devcodec_image_bits(image)),
+                              devcodec_image_stride(image) * devcodec_image_height(image));
+    }
     devcodec_image_release(image);
-    return size;
+    return result;
 }
 
-// The picture server: the child of this process serving pictures; -1 before it started.
-pid_t pictureServer()
+// The first pixel of the file's picture; -1 when refused.
+qint64 firstPixel(const QString& path)
 {
-    for (const pid_t server : childrenOf(getpid())) {
-        QFile command(QStringLiteral("/proc/%1/cmdline").arg(server));
-        if (command.open(QIODevice::ReadOnly) && command.readAll().contains("serve-pictures"))
-            return server;
-    }
-    return -1;
+    const QByteArray picture = decoded(path);
+    const int rows = picture.indexOf(' ', picture.indexOf(' ') + 1) + 1;
+    if (picture.isEmpty() || picture.size() < rows + 4)
+        return -1;
+    return qFromLittleEndian<quint32>(picture.constData() + rows);
 }
 
-// The picture server's job processes.
-std::vector<pid_t> pictureJobs()
+// The megabytes of address space the worker's job could take over a
+// "parlowe-lie:address" file: as a picture asked of the picture reader, or
+// as a JPEG asked of the export; -1 when refused.
+qint64 addressOfPicture(const QString& path)
 {
-    const pid_t server = pictureServer();
-    return server < 0 ? std::vector<pid_t>() : childrenOf(server);
+    const QByteArray picture = decoded(path);
+    return picture.isEmpty() ? -1 : picture.left(picture.indexOf('x')).toLongLong();
 }
 
-bool alive(pid_t process)
+qint64 addressOfJpeg(const QString& path)
 {
-    for (const pid_t job : pictureJobs()) {
-        if (job == process)
-            return true;
-    }
-    return false;
+    const int descriptor = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    const int jpeg = devcodec_image_jpeg(descriptor, kMaxPixels);
+    close(descriptor);
+    QFile result;
+    if (jpeg < 0 || !result.open(jpeg, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return -1;
+    // Its bytes past a JPEG's first three: " N".
+    return result.readAll().mid(3).trimmed().toLongLong();
 }
 
 } // namespace
@@ -84,15 +95,19 @@ class TestPictureRun : public QObject
 
 private slots:
     void initTestCase();
-    void picturesOfARunShareOneProcess();
-    void hostilePictureEndsOnlyItsOwnRun_data();
-    void hostilePictureEndsOnlyItsOwnRun();
+    void eachPictureHasAProcessOfItsOwn();
+    void takenOverPictureChangesNoOther_data();
+    void takenOverPictureChangesNoOther();
+    void pictureKeepsItsOwnLimits();
+    void hostilePictureCostsOnlyItself_data();
+    void hostilePictureCostsOnlyItself();
 
 private:
     QString written(const QString& name, const QByteArray& bytes);
 
     QTemporaryDir m_folder;
-    QString m_png;
+    QStringList m_pictures;
+    QList<QByteArray> m_clean; // each picture's result decoded alone
 };
 
 QString TestPictureRun::written(const QString& name, const QByteArray& bytes)
@@ -106,22 +121,68 @@ QString TestPictureRun::written(const QString& name, const QByteArray& bytes)
 void TestPictureRun::initTestCase()
 {
     QVERIFY(m_folder.isValid());
-    m_png = written("small.png", smallPng());
-    QVERIFY(!m_png.isEmpty());
-}
-
-void TestPictureRun::picturesOfARunShareOneProcess()
-{
-    QCOMPARE(decoded(m_png), QSize(64, 48));
-    const std::vector<pid_t> first = pictureJobs();
-    QCOMPARE(first.size(), size_t(1));
-    for (int picture = 0; picture < 3; ++picture) {
-        QCOMPARE(decoded(m_png), QSize(64, 48));
-        QCOMPARE(pictureJobs(), first);
+    const Qt::GlobalColor colours[] = {Qt::darkCyan, Qt::darkRed, Qt::yellow, Qt::darkGreen};
+    for (int at = 0; at < 4; ++at) {
+        m_pictures << written(QString("picture-%1.png").arg(at), png(QSize(64 + at, 48 + at), colours[at]));
+        QVERIFY(!m_pictures.last().isEmpty());
+        m_clean << decoded(m_pictures.last());
+        QVERIFY(!m_clean.last().isEmpty());
     }
 }
 
-void TestPictureRun::hostilePictureEndsOnlyItsOwnRun_data()
+void TestPictureRun::eachPictureHasAProcessOfItsOwn()
+{
+    const QString process = written("process", "parlowe-lie:process");
+    QVERIFY(!process.isEmpty());
+    QSet<qint64> processes;
+    for (int picture = 0; picture < 4; ++picture) {
+        const qint64 id = firstPixel(process);
+        QVERIFY(id > 0);
+        processes << id;
+    }
+    QCOMPARE(processes.size(), 4);
+}
+
+void TestPictureRun::takenOverPictureChangesNoOther_data()
+{
+    QTest::addColumn<int>("takenOverAt");
+    QTest::newRow("first") << 0;
+    QTest::newRow("in the middle") << 2;
+}
+
+void TestPictureRun::takenOverPictureChangesNoOther()
+{
+    QFETCH(int, takenOverAt);
+    const QString takeOver = written("take-over", "parlowe-lie:take-over");
+    QVERIFY(!takeOver.isEmpty());
+    QStringList run = m_pictures;
+    run.insert(takenOverAt, takeOver);
+    QList<QByteArray> results;
+    for (const QString& picture : run)
+        results << decoded(picture);
+    results.removeAt(takenOverAt);
+    for (int at = 0; at < m_clean.size(); ++at)
+        QVERIFY2(results.at(at) == m_clean.at(at), qPrintable(QString("picture %1 changed").arg(at)));
+}
+
+// A picture's own set, the picture reader's (232 MB) or the export's JPEG's
+// (512 MB), whichever set the picture before had: asked in turn, each takes
+// what its own allows.
+void TestPictureRun::pictureKeepsItsOwnLimits()
+{
+    const QString address = written("address", "parlowe-lie:address");
+    QVERIFY(!address.isEmpty());
+    constexpr qint64 kMostPictureMegabytes = 232;
+    constexpr qint64 kLeastJpegMegabytes = 400;
+    for (int turn = 0; turn < 2; ++turn) {
+        const qint64 picture = addressOfPicture(address);
+        QVERIFY2(picture > 0 && picture <= kMostPictureMegabytes, qPrintable(QString("%1 MB").arg(picture)));
+        const qint64 jpeg = addressOfJpeg(address);
+        QVERIFY2(jpeg >= kLeastJpegMegabytes, qPrintable(QString("%1 MB").arg(jpeg)));
+    }
+}
+
+void TestPictureRun::hostilePictureCostsOnlyItself_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     // 256 MB decoded in under a second of CPU: the picture's address space stops it.
@@ -130,21 +191,14 @@ void TestPictureRun::hostilePictureEndsOnlyItsOwnRun_data()
     QTest::newRow("a crash") << QByteArray("parlowe-lie:crash");
 }
 
-void TestPictureRun::hostilePictureEndsOnlyItsOwnRun()
+void TestPictureRun::hostilePictureCostsOnlyItself()
 {
     QFETCH(QByteArray, bytes);
     const QString hostile = written("hostile", bytes);
     QVERIFY(!hostile.isEmpty());
-    QCOMPARE(decoded(m_png), QSize(64, 48));
-    const std::vector<pid_t> run = pictureJobs();
-    QCOMPARE(run.size(), size_t(1));
-    QCOMPARE(decoded(hostile), QSize());
-    // Ended at its limit, or by its crash; collected before its end was told.
-    QVERIFY(!alive(run.front()));
-    QCOMPARE(decoded(m_png), QSize(64, 48));
-    const std::vector<pid_t> next = pictureJobs();
-    QCOMPARE(next.size(), size_t(1));
-    QVERIFY(next.front() != run.front());
+    QCOMPARE(decoded(m_pictures.first()), m_clean.first());
+    QVERIFY(decoded(hostile).isEmpty());
+    QCOMPARE(decoded(m_pictures.first()), m_clean.first());
 }
 
 QTEST_GUILESS_MAIN(TestPictureRun)

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <sched.h>
 #include <thread>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,6 +58,7 @@ private slots:
     void jobIsHeldToItsCaps();
     void capsLeaveWhatDecodersNeed();
     void jobStartedByRootRunsAsNobody();
+    void jobRunsBelowTheProgram();
     void jobsTakeTurns();
 };
 
@@ -128,6 +130,18 @@ void TestWorkerCaps::jobStartedByRootRunsAsNobody()
 {
     devcodec_worker_spent_t spent{};
     QCOMPARE(devcodec_worker_try("job-user", "open", &spent), geteuid() == 0 ? kNobody : int(geteuid()));
+}
+
+// Jobs run below the program's own threads (its GUI thread first), never
+// above a program started lower still.
+void TestWorkerCaps::jobRunsBelowTheProgram()
+{
+    constexpr int kWorkerNice = 10;
+    errno = 0;
+    const int programNice = getpriority(PRIO_PROCESS, 0);
+    QCOMPARE(errno, 0);
+    devcodec_worker_spent_t spent{};
+    QCOMPARE(devcodec_worker_try("job-nice", "open", &spent), std::max(kWorkerNice, programNice));
 }
 
 // One job a core the program may use runs at once (two at least); the others

@@ -2,24 +2,30 @@
 // before anything narrows it, against what the file can hold: the test
 // worker's jobs over a file that starts "parlowe-lie:NAME" tell that lie in
 // their facts, packet walk, sound read or picture, one number at a time, and
-// the program refuses what they send.
+// the program refuses what they send. A picture's answer larger than the box
+// asked is refused before the program takes a byte of it.
 
+#include "PeakMemory.h"
 #include "ravel_codec.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
 // What reads the lie: a prober's open (its facts), its packet walk, the
-// audio reader's open (its sound read), the picture reader.
+// audio reader's open (its sound read), the picture reader, a photo's JPEG.
 enum class Reader
 {
     Prober,
     Walk,
     Sound,
     Picture,
+    Jpeg,
 };
 
 // A row's lie: its name in the file, the reader it reaches, believed or not.
@@ -35,6 +41,7 @@ constexpr Lie kLies[] = {
     {"facts-flag-of-2", Reader::Prober, false},
     {"facts-rotation-past-an-int", Reader::Prober, false},
     {"facts-width-past-an-int", Reader::Prober, false},
+    {"facts-sides-wrapping-64-bits", Reader::Prober, false},
     {"facts-codec-unknown", Reader::Prober, false},
     {"facts-codec-past-an-int", Reader::Prober, false},
     {"facts-first-picture-unread", Reader::Prober, false},
@@ -44,6 +51,7 @@ constexpr Lie kLies[] = {
     {"facts-chapter-count-below-zero", Reader::Prober, false},
     {"facts-chapter-at-the-end-of-time", Reader::Prober, false},
     {"facts-chapter-length-below-zero", Reader::Prober, false},
+    {"facts-chapter-past-the-end", Reader::Prober, false},
     {"packets-none", Reader::Walk, true},
     {"packets-time-at-the-end-of-time", Reader::Walk, false},
     {"packets-time-at-the-start-of-time", Reader::Walk, false},
@@ -67,6 +75,9 @@ constexpr Lie kLies[] = {
     {"stride", Reader::Picture, false},
     {"format", Reader::Picture, false},
     {"bytes", Reader::Picture, false},
+    {"large", Reader::Picture, false},
+    {"jpeg", Reader::Jpeg, true},
+    {"jpeg-sides-past-the-pixels", Reader::Jpeg, false},
 };
 
 // True when the prober opened, and for a walk, when it handed back a packet;
@@ -106,6 +117,26 @@ bool pictureBelieved(int descriptor)
     return believed;
 }
 
+// The most pixels a JPEG is asked for: 4 x 4 fits, 11 x 10 does not.
+constexpr int64_t kMostJpegPixels = 100;
+
+bool jpegBelieved(int descriptor)
+{
+    const int jpeg = devcodec_image_jpeg(descriptor, kMostJpegPixels);
+    if (jpeg >= 0)
+        close(jpeg);
+    return jpeg >= 0;
+}
+
+// A 240 x 180 thumbnail of the file open at descriptor; true when one came.
+bool thumbnailOf(int descriptor)
+{
+    devcodec_image_t* image = devcodec_image_decode(descriptor, 240, 180, 64LL * 1024 * 1024);
+    const bool made = image != nullptr;
+    devcodec_image_release(image);
+    return made;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Reader)
@@ -117,6 +148,10 @@ class TestWorkerLies : public QObject
 private slots:
     void liesAreRefused_data();
     void liesAreRefused();
+    void largePictureLeavesThePeak();
+
+private:
+    QTemporaryDir m_folder;
 };
 
 void TestWorkerLies::liesAreRefused_data()
@@ -133,8 +168,7 @@ void TestWorkerLies::liesAreRefused()
     QFETCH(QByteArray, lie);
     QFETCH(Reader, reader);
     QFETCH(bool, believed);
-    QTemporaryDir folder;
-    QFile file(folder.filePath("lie"));
+    QFile file(m_folder.filePath("lie-" + lie));
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write("parlowe-lie:" + lie) > 0);
     file.close();
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -153,7 +187,37 @@ void TestWorkerLies::liesAreRefused()
     case Reader::Picture:
         QCOMPARE(pictureBelieved(file.handle()), believed);
         break;
+    case Reader::Jpeg:
+        QCOMPARE(jpegBelieved(file.handle()), believed);
+        break;
     }
+}
+
+// A job that answers a 4096 x 4096 picture (64 MB) for a 240 x 180
+// thumbnail: refused, and this process's peak rises no more than a clean
+// thumbnail's does, give or take a few MB.
+void TestWorkerLies::largePictureLeavesThePeak()
+{
+    QFile clean(m_folder.filePath("clean.png"));
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(&clean, "PNG"));
+    clean.close();
+    QVERIFY(clean.open(QIODevice::ReadOnly));
+    QFile large(m_folder.filePath("large"));
+    QVERIFY(large.open(QIODevice::WriteOnly) && large.write("parlowe-lie:large") > 0);
+    large.close();
+    QVERIFY(large.open(QIODevice::ReadOnly));
+    // The servers started, the library's first allocations made.
+    QVERIFY(thumbnailOf(clean.handle()));
+    bool made = false;
+    const long cleanGrew = PeakMemory::grewDuring([&] { made = thumbnailOf(clean.handle()); });
+    QVERIFY(made);
+    const long largeGrew = PeakMemory::grewDuring([&] { made = thumbnailOf(large.handle()); });
+    constexpr long kFewKilobytes = 4 * 1024;
+    QVERIFY2(largeGrew < cleanGrew + kFewKilobytes,
+             qPrintable(QString("the peak rose %1 kB, %2 kB for a clean thumbnail").arg(largeGrew).arg(cleanGrew)));
+    QVERIFY(!made);
 }
 
 QTEST_GUILESS_MAIN(TestWorkerLies)

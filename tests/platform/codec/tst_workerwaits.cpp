@@ -77,16 +77,17 @@ struct Answer
     qint64 milliseconds = 0;
 };
 
-// The try under the open's limits on a thread of its own, under cancel when one is given.
-std::future<Answer> tryOnThread(const char* what, devcodec_cancel_t* cancel = nullptr)
+// The try under a set's limits (the open's unless named) on a thread of its
+// own, under cancel when one is given.
+std::future<Answer> tryOnThread(const char* what, devcodec_cancel_t* cancel = nullptr, const char* limits = "open")
 {
-    return std::async(std::launch::async, [what, cancel] {
+    return std::async(std::launch::async, [what, cancel, limits] {
         devcodec_cancel_join(cancel);
         QElapsedTimer clock;
         clock.start();
         devcodec_worker_spent_t spent{};
         Answer answer;
-        answer.tried = devcodec_worker_try(what, "open", &spent);
+        answer.tried = devcodec_worker_try(what, limits, &spent);
         answer.milliseconds = clock.elapsed();
         // Asked of the thread that ran the job.
         answer.late = devcodec_worker_refused_for_time() == 1;
@@ -161,13 +162,15 @@ void TestWorkerWaits::stoppedJobIsAnsweredByItsDeadline()
 // stopped (the server first, lest it end the sleeping job for want of
 // progress), so that nothing but the cancel can end the wait. Triggered from
 // another thread, the job's call returns while both are still stopped, and
-// the server, once it runs again, ends the job the program let go of.
+// the server, once it runs again, ends the job the program let go of. The
+// job has the longest deadline a set gives (a whole picture's, 300 s), which
+// a wait the cancel did not end would have had to meet first.
 void TestWorkerWaits::cancelledJobReturnsWhileStopped()
 {
     devcodec_cancel_t* cancel = devcodec_cancel_create();
     QVERIFY(cancel);
     const std::vector<pid_t> earlier = jobsNow();
-    std::future<Answer> asked = tryOnThread("sleep", cancel);
+    std::future<Answer> asked = tryOnThread("sleep", cancel, "whole-picture");
     pid_t serverId = -1;
     pid_t jobId = -1;
     const bool found = findJob(earlier, &serverId, &jobId);
@@ -183,6 +186,9 @@ void TestWorkerWaits::cancelledJobReturnsWhileStopped()
     QVERIFY(stopped);
     QVERIFY(bothStillStopped);
     QCOMPARE(answer.tried, -256);
+    constexpr qint64 kWholePictureCapMilliseconds = 300000;
+    QVERIFY2(answer.milliseconds < kWholePictureCapMilliseconds,
+             qPrintable(QStringLiteral("returned after %1 ms, at the job's deadline").arg(answer.milliseconds)));
     // Cancelled, not refused for want of time: nobody asks for it again.
     QVERIFY(!answer.late);
     QTRY_VERIFY_WITH_TIMEOUT(job.ended(), 60000);

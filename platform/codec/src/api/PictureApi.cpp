@@ -8,6 +8,7 @@
 #include "WorkerJobNames.h"
 #include "ravel_codec.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,17 @@ namespace {
 
 constexpr int kBytesPerPixel = 4;
 
+// The pixels a picture's answer may have: the box asked, or max_pixels for a
+// picture at its own size (or one side given).
+int64_t pixelsAsked(int width, int height, int64_t maxPixels)
+{
+    const int64_t bound = std::min(maxPixels, INT64_MAX / kBytesPerPixel);
+    return width > 0 && height > 0 ? std::min(int64_t(width) * height, bound) : bound;
+}
+
 // The worker's answer "done WIDTH HEIGHT STRIDE FORMAT", held in its full
-// width to what was asked and to the rows it wrote.
-bool fits(const std::string& answer, int64_t maxPixels, devcodec_image* image)
+// width to the pixels asked.
+bool fits(const std::string& answer, int64_t pixels, devcodec_image* image)
 {
     int64_t numbers[4];
     if (!ravel::readAnswerNumbers(answer, 4, numbers))
@@ -38,16 +47,23 @@ bool fits(const std::string& answer, int64_t maxPixels, devcodec_image* image)
     const int64_t stride = numbers[2];
     const int64_t format = numbers[3];
     if (width <= 0 || height <= 0 || width > INT32_MAX / kBytesPerPixel || height > INT32_MAX
-        || height > maxPixels / width
-        || stride != width * kBytesPerPixel
-        || (format != DEVCODEC_IMAGE_RGB32 && format != DEVCODEC_IMAGE_ARGB32_PREMULTIPLIED)
-        || image->bits.size() != static_cast<uint64_t>(stride) * static_cast<uint64_t>(height))
+        || height > pixels / width || stride != width * kBytesPerPixel
+        || (format != DEVCODEC_IMAGE_RGB32 && format != DEVCODEC_IMAGE_ARGB32_PREMULTIPLIED))
         return false;
     image->width = static_cast<int>(width);
     image->height = static_cast<int>(height);
     image->stride = static_cast<int>(stride);
     image->format = static_cast<int>(format);
     return true;
+}
+
+// The rows the answer said, read from the worker's result only when it holds
+// exactly them: a larger result is refused before a byte of it is copied.
+bool readRows(int result, devcodec_image* image)
+{
+    const int64_t rows = int64_t(image->stride) * image->height;
+    return ravel::MediaWorker::resultSize(result, rows) == rows
+           && ravel::MediaWorker::readResult(result, rows, &image->bits);
 }
 
 } // namespace
@@ -62,9 +78,16 @@ devcodec_image_t* devcodec_image_decode(int descriptor, int width, int height, i
     std::string answer;
     const std::string job
         = std::string(ravel::kPictureJobName) + ":" + std::to_string(width) + ":" + std::to_string(height) + ":" + std::to_string(max_pixels);
-    const ravel::WorkerLimits limits = ravel::limitsOf(ravel::LimitSet::PictureReader, max_pixels * kBytesPerPixel);
-    if (ravel::MediaWorker::run(job, descriptor, limits, &answer, &image->bits) != ravel::MediaWorker::Outcome::Done
-        || !fits(answer, max_pixels, image)) {
+    // The worker writes, and this process takes, no more than the pixels asked.
+    const int64_t pixels = pixelsAsked(width, height, max_pixels);
+    const ravel::WorkerLimits limits = ravel::limitsOf(ravel::LimitSet::PictureReader, pixels * kBytesPerPixel);
+    int result = -1;
+    const bool read = ravel::MediaWorker::runToFile(job, descriptor, limits, &answer, &result)
+                          == ravel::MediaWorker::Outcome::Done
+                      && fits(answer, pixels, image) && readRows(result, image);
+    if (result >= 0)
+        close(result);
+    if (!read) {
         delete image;
         return nullptr;
     }

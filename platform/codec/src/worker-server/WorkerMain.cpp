@@ -4,20 +4,20 @@
 // its cap (ProgressWatch). The job's process limits itself before it reads a
 // byte, does the job (WorkerJobs) and writes its answer; the server then
 // writes how it ended and what it spent (JobEnd) to the end's pipe, which the
-// job never holds. A picture job's process that ended its picture well is
-// kept for the next picture of the same limits (PictureRun). A server may run
+// job never holds. A picture job's process is started and confined before
+// its picture is asked, and serves that one picture only (WaitingJob). A server may run
 // extra jobs besides its own (ExtraJobs): the tests' worker runs tries of
 // what the limits forbid.
 
 #include "WorkerMain.h"
 
 #include "PictureJob.h"
-#include "PictureRun.h"
 #include "ProgressWatch.h"
 #include "WorkerChannel.h"
 #include "ProberJobs.h"
 #include "WorkerJobs.h"
 #include "WorkerSandbox.h"
+#include "WaitingJob.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,34 +39,43 @@
 namespace {
 
 constexpr int kChannelSlot = 3;
-// The job's process: limited, then the job. server is its parent's id as the
-// server knew it before the fork; a kept process (kept) goes on to the run's
-// further pictures.
-int runJob(const std::string& job, const ravel::WorkerLimits& limits, pid_t server, ravel::ExtraJobs* extra,
-           bool kept)
+// The job in its process, once limited: one of the server's own, or an extra one.
+int runLimitedJob(const std::string& job, pid_t server, ravel::ExtraJobs* extra)
 {
     // An extra job in the picture server is a picture job in name ("picture:NAME").
+    const std::string asked = ravel::jobInServer(job);
+    if (!extra || !extra->has(asked))
+        return ravel::answerWorkerJob(ravel::runWorkerJob(job));
+    extra->prepare(asked);
+    return ravel::answerWorkerJob(extra->run(asked, server));
+}
+
+// The job's process: limited, then the job. server is its parent's id as the
+// server knew it before the fork.
+int runJob(const std::string& job, const ravel::WorkerLimits& limits, pid_t server, ravel::ExtraJobs* extra)
+{
     const std::string asked = ravel::jobInServer(job);
     const bool isExtra = extra && extra->has(asked);
     if (isExtra)
         extra->prepare(asked);
     // The server's environment may hold what it set for itself (Qt's platform).
     clearenv();
-    if (!ravel::enterSandbox(kept ? ravel::runLimits(limits) : limits, server))
+    if (!ravel::enterSandbox(limits, server))
         return 3;
-    const int ended = ravel::answerWorkerJob(isExtra ? extra->run(asked, server) : ravel::runWorkerJob(job));
-    if (ended != 0 || !kept)
-        return ended;
-    return ravel::runFurtherPictures([server, extra](const std::string& picture) {
-        const std::string further = ravel::jobInServer(picture);
-        if (!extra || !extra->has(further))
-            return ravel::runWorkerJob(picture);
-        extra->prepare(further);
-        return extra->run(further, server);
-    });
+    return ravel::answerWorkerJob(isExtra ? extra->run(asked, server) : ravel::runWorkerJob(job));
 }
 
-// A job's process: its job under way, or a kept one waiting for its next picture.
+// A waiting process: limited before its picture is asked, then that one picture.
+int runWaiting(const ravel::WorkerLimits& limits, pid_t server, ravel::ExtraJobs* extra)
+{
+    clearenv();
+    if (!ravel::enterSandbox(limits, server))
+        return 3;
+    const std::string job = ravel::receivePicture();
+    return job.empty() ? 0 : runLimitedJob(job, server, extra);
+}
+
+// A job's process: its job under way, or one waiting for its picture.
 struct Running
 {
     pid_t pid = -1;
@@ -79,12 +88,11 @@ struct Running
     bool late = false; // killed by the watch
     bool dropped = false; // killed since the program stopped waiting for it
     int cpuBudget = 0;
-    // A kept picture process: the server's end of its run, -1 for a process of one job.
-    int run = -1;
+    // A waiting process: the server's end of its wait, -1 once it was handed its picture.
+    int wait = -1;
     bool busy = true; // a job is under way
     long long cpuAtJob = 0; // the process's CPU time when its job was handed over
     ravel::WorkerLimits limits;
-    int statm = -1; // the process's address space, read between pictures
 };
 
 // The job's own CPU timer ends it within a tick of its budget; past this
@@ -104,7 +112,7 @@ long long milliseconds(const timeval& time)
     return static_cast<long long>(time.tv_sec) * 1000 + time.tv_usec / 1000;
 }
 
-// Writes how the job ended to its end's pipe; the process may live on (kept).
+// Writes how the job ended to its end's pipe.
 void endJob(Running& job, int status, long long cpuMilliseconds)
 {
     ravel::JobEnd end;
@@ -130,21 +138,22 @@ void finish(Running& job, int status, const rusage& spent)
 {
     if (job.busy)
         endJob(job, status, milliseconds(spent.ru_utime) + milliseconds(spent.ru_stime));
-    for (const int held : {job.handle, job.run, job.statm, job.stat}) {
+    for (const int held : {job.handle, job.wait, job.stat}) {
         if (held >= 0)
             close(held);
     }
 }
 
-// In the job's process: the file, the answer, the result and a kept
-// process's run at their slots, nothing else open. Each is first moved above
+// In the job's process: the file, the answer, the result and a waiting
+// process's wait at their slots, nothing else open. Each is first moved above
 // the slots, so that placing one never overwrites another still to be placed.
-void placeAtSlots(const ravel::WorkerRequest& request, int run)
+void placeAtSlots(const ravel::WorkerRequest* request, int wait)
 {
     constexpr int kAboveSlots = 16;
-    const int given[] = {request.file, request.answer, request.result, run};
+    const int given[] = {request ? request->file : -1, request ? request->answer : -1,
+                         request ? request->result : -1, wait};
     const int slots[] = {ravel::kWorkerFileSlot, ravel::kWorkerAnswerSlot, ravel::kWorkerResultSlot,
-                         ravel::kWorkerRunSlot};
+                         ravel::kWorkerWaitSlot};
     int moved[4] = {-1, -1, -1, -1};
     for (int at = 0; at < 4; ++at)
         moved[at] = given[at] >= 0 ? fcntl(given[at], F_DUPFD, kAboveSlots) : -1;
@@ -157,60 +166,90 @@ void placeAtSlots(const ravel::WorkerRequest& request, int run)
 }
 
 // The request's job, its clocks started now, taken on by the process of job:
-// a new one (its whole CPU time is the job's) or a kept one.
-void takeOn(Running& job, const ravel::WorkerRequest& request, bool kept)
+// a new one (its whole CPU time is the job's) or a waiting one.
+void takeOn(Running& job, const ravel::WorkerRequest& request, bool waited)
 {
     job.answer = request.answer;
     job.end = request.end;
     job.started = std::chrono::steady_clock::now();
     job.watch = ravel::ProgressWatch(job.pid, request.limits.wallMilliseconds, job.started);
     job.cpuBudget = request.limits.cpuMilliseconds;
-    job.cpuAtJob = kept ? job.watch.cpuMilliseconds() : 0;
+    job.cpuAtJob = waited ? job.watch.cpuMilliseconds() : 0;
     job.late = false;
     job.busy = true;
 }
 
-// A picture job of the server's own, over a file, with a result: its process may be kept.
-bool keepable(const ravel::WorkerRequest& request, ravel::ExtraJobs* extra)
+// A picture job of the server's own, over a file, with a result: a waiting process may serve it.
+bool waitable(const ravel::WorkerRequest& request, ravel::ExtraJobs* extra)
 {
     return ravel::isPictureJob(request.job) && !(extra && extra->has(ravel::jobInServer(request.job)))
            && request.file >= 0 && request.result >= 0;
+}
+
+// The process's handle and its /proc stat, opened once forked; false when
+// the server could not watch it (its CPU time unread, it could ignore its budget).
+bool watchable(Running& job)
+{
+    job.handle = job.pid < 0 ? -1 : static_cast<int>(syscall(SYS_pidfd_open, job.pid, 0));
+    if (job.pid > 0)
+        job.stat = open(("/proc/" + std::to_string(job.pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    return job.handle >= 0 && ravel::ProgressWatch(job.pid, 0, std::chrono::steady_clock::now()).readsCpu();
 }
 
 Running start(ravel::WorkerRequest& request, ravel::ExtraJobs* extra)
 {
     Running job;
     job.limits = request.limits;
-    int run[2] = {-1, -1};
-    const bool kept = keepable(request, extra) && socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, run) == 0;
     const pid_t server = getpid();
     job.pid = fork();
     if (job.pid == 0) {
-        placeAtSlots(request, run[1]);
-        _exit(runJob(request.job, request.limits, server, extra, kept));
-    }
-    if (kept) {
-        close(run[1]);
-        job.run = run[0];
+        placeAtSlots(&request, -1);
+        _exit(runJob(request.job, request.limits, server, extra));
     }
     if (request.file >= 0)
         close(request.file);
     if (request.result >= 0)
         close(request.result);
-    job.handle = job.pid < 0 ? -1 : static_cast<int>(syscall(SYS_pidfd_open, job.pid, 0));
-    if (job.pid > 0) {
+    job.answer = request.answer;
+    job.end = request.end;
+    if (job.pid > 0)
         takeOn(job, request, false);
-        job.stat = open(("/proc/" + std::to_string(job.pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-    } else {
-        job.answer = request.answer;
-        job.end = request.end;
-    }
-    if (kept && job.pid > 0)
-        job.statm = open(("/proc/" + std::to_string(job.pid) + "/statm").c_str(), O_RDONLY | O_CLOEXEC);
-    // A job whose CPU time the server cannot read could ignore its budget.
-    if (job.handle >= 0 && !job.watch.readsCpu()) {
+    if (!watchable(job) && job.handle >= 0) {
         close(job.handle);
         job.handle = -1;
+    }
+    return job;
+}
+
+// A process forked to wait, confined under limits, for a picture asked with
+// them; its pid -1 when none could be.
+Running startWaiting(const ravel::WorkerLimits& limits, ravel::ExtraJobs* extra)
+{
+    Running job;
+    job.limits = limits;
+    job.busy = false;
+    job.started = std::chrono::steady_clock::now();
+    int wait[2] = {-1, -1};
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, wait) != 0)
+        return job;
+    const pid_t server = getpid();
+    job.pid = fork();
+    if (job.pid == 0) {
+        placeAtSlots(nullptr, wait[1]);
+        _exit(runWaiting(limits, server, extra));
+    }
+    close(wait[1]);
+    job.wait = wait[0];
+    if (job.pid < 0 || !watchable(job)) {
+        if (job.pid > 0) {
+            kill(job.pid, SIGKILL);
+            waitpid(job.pid, nullptr, 0);
+        }
+        for (const int held : {job.handle, job.wait, job.stat}) {
+            if (held >= 0)
+                close(held);
+        }
+        job.pid = -1;
     }
     return job;
 }
@@ -221,19 +260,20 @@ bool sameLimits(const ravel::WorkerLimits& one, const ravel::WorkerLimits& other
            && one.wallMilliseconds == other.wallMilliseconds && one.resultBytes == other.resultBytes;
 }
 
-// Hands the request to a kept process that waits with the same limits; false
+// Hands the request to a process that waits with the same limits; false
 // when none does.
-bool handToRun(std::vector<Running>& running, ravel::WorkerRequest& request, ravel::ExtraJobs* extra)
+bool handToWaiting(std::vector<Running>& running, ravel::WorkerRequest& request)
 {
-    if (!keepable(request, extra))
-        return false;
     for (Running& job : running) {
-        if (job.busy || job.run < 0 || !sameLimits(job.limits, request.limits))
+        if (job.busy || job.wait < 0 || !sameLimits(job.limits, request.limits))
             continue;
         const int given[] = {request.file, request.answer, request.result};
-        if (!ravel::sendWithDescriptors(job.run, request.job, given, 3)) {
-            close(job.run);
-            job.run = -1;
+        const bool sent = ravel::sendWithDescriptors(job.wait, request.job, given, 3);
+        // Its one picture, or none: it waits no more.
+        close(job.wait);
+        job.wait = -1;
+        if (!sent) {
+            kill(job.pid, SIGKILL);
             continue;
         }
         close(request.file);
@@ -244,76 +284,72 @@ bool handToRun(std::vector<Running>& running, ravel::WorkerRequest& request, rav
     return false;
 }
 
-// The most kept processes that wait at once: one a core.
+// The most processes that wait at once: one a core.
 size_t mostWaiting()
 {
     return static_cast<size_t>(std::max(2L, sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
-// A kept process said it is free: its picture ended well. It waits for the
-// next one unless it spent or holds the run's room (then its run ends, and
-// so does it), or enough others wait.
-void pictureDone(Running& job, const std::vector<Running>& running, int64_t serverHolds)
+bool waiting(const Running& job)
 {
-    const long long cpu = job.watch.cpuMilliseconds();
-    endJob(job, 0, cpu);
-    const size_t waiting = static_cast<size_t>(std::count_if(
-        running.begin(), running.end(), [](const Running& other) { return !other.busy && other.run >= 0; }));
-    const int64_t holds = ravel::addressSpaceHeld(job.statm);
-    if (cpu < ravel::kRunCpuMilliseconds && holds >= 0 && serverHolds >= 0
-        && holds <= serverHolds + ravel::kRunRoomBytes && waiting <= mostWaiting())
-        return;
-    close(job.run);
-    job.run = -1;
+    return !job.busy && job.wait >= 0;
 }
 
-// Reads what a kept process sent on its run: it is free, or it went.
-void readRun(Running& job, const std::vector<Running>& running, int64_t serverHolds)
+// A process to wait for the next picture asked with limits, in place of the
+// one a picture just took. Past the most that wait, the one waiting longest
+// ends.
+void waitForNext(std::vector<Running>& running, const ravel::WorkerLimits& limits, ravel::ExtraJobs* extra)
 {
-    char said = 0;
-    const ssize_t got = read(job.run, &said, 1);
-    if (got == 1 && said == 'f' && job.busy) {
-        pictureDone(job, running, serverHolds);
+    Running next = startWaiting(limits, extra);
+    if (next.pid < 0)
         return;
-    }
-    // Gone, or out of turn: its end comes from its exit.
-    if (got <= 0 || job.busy) {
-        close(job.run);
-        job.run = -1;
-    }
-    if (!job.busy && job.pid > 0)
-        kill(job.pid, SIGKILL);
+    running.push_back(next);
+    if (static_cast<size_t>(std::count_if(running.begin(), running.end(), waiting)) <= mostWaiting())
+        return;
+    const auto oldest = std::find_if(running.begin(), running.end(), waiting);
+    close(oldest->wait);
+    oldest->wait = -1;
+    kill(oldest->pid, SIGKILL);
 }
+
+// A process that waited this long is ended: the pictures it was started for stopped coming.
+constexpr auto kLongestWait = std::chrono::milliseconds(ravel::kNoProgressMilliseconds);
+
+// The server and every job it forks run below the program's own threads, its
+// GUI thread first: on a busy machine the scheduler serves the program ahead.
+constexpr int kWorkerNice = 10;
 
 int serve(ravel::ExtraJobs* extra)
 {
     close_range(kChannelSlot + 1, ~0U, 0);
-    // A program that stopped listening (a kept job it ended) is no reason to end.
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    if (errno != 0 || nice < kWorkerNice)
+        setpriority(PRIO_PROCESS, 0, kWorkerNice);
+    // A program that stopped listening, or a waiting process that went, is no reason to end.
     signal(SIGPIPE, SIG_IGN);
     // Once for every job; without it each job is refused.
     ravel::prepareSandbox();
     ravel::warmDecoders();
-    // What a job's process holds when it forks, which its limits come on top of.
-    const int ownStatm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     std::vector<Running> running;
     for (;;) {
-        std::vector<pollfd> waiting{{kChannelSlot, POLLIN, 0}};
+        std::vector<pollfd> watched{{kChannelSlot, POLLIN, 0}};
         auto nearest = std::chrono::milliseconds(-1);
         const auto now = std::chrono::steady_clock::now();
         for (const Running& job : running) {
-            waiting.push_back({job.handle, POLLIN, 0});
-            waiting.push_back({job.run, POLLIN, 0});
+            watched.push_back({job.handle, POLLIN, 0});
             // Its end's pipe reports an error once the program closed its end.
-            waiting.push_back({job.busy && !job.dropped ? job.end : -1, 0, 0});
-            if (!job.busy)
+            watched.push_back({job.busy && !job.dropped ? job.end : -1, 0, 0});
+            if (!job.busy && job.wait < 0)
                 continue;
-            const auto left = std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                          job.watch.nextLook(now) - now));
+            const auto next = job.busy ? job.watch.nextLook(now) : job.started + kLongestWait;
+            const auto left = std::max(std::chrono::milliseconds(0),
+                                       std::chrono::duration_cast<std::chrono::milliseconds>(next - now));
             nearest = nearest.count() < 0 ? left : std::min(nearest, left);
         }
-        if (poll(waiting.data(), waiting.size(), static_cast<int>(nearest.count())) < 0 && errno != EINTR)
+        if (poll(watched.data(), watched.size(), static_cast<int>(nearest.count())) < 0 && errno != EINTR)
             return 1;
-        if (waiting[0].revents != 0) {
+        if (watched[0].revents != 0) {
             ravel::WorkerRequest request;
             if (!ravel::receiveRequest(kChannelSlot, &request)) {
                 // The program went: so do its jobs.
@@ -321,9 +357,10 @@ int serve(ravel::ExtraJobs* extra)
                     kill(job.pid, SIGKILL);
                 return 0;
             }
+            const bool forPicture = waitable(request, extra);
             if (request.answer < 0 || request.job.empty()) {
                 request.closeDescriptors();
-            } else if (!handToRun(running, request, extra)) {
+            } else if (!forPicture || !handToWaiting(running, request)) {
                 Running job = start(request, extra);
                 if (job.pid < 0 || job.handle < 0) {
                     if (job.pid > 0) {
@@ -335,11 +372,8 @@ int serve(ravel::ExtraJobs* extra)
                     running.push_back(job);
                 }
             }
-        }
-        // The runs that said something, by their process (the list did not change above but at its end).
-        for (size_t at = 0; at < running.size() && 2 + 3 * at < waiting.size(); ++at) {
-            if (running[at].run >= 0 && waiting[2 + 3 * at].revents != 0)
-                readRun(running[at], running, ravel::addressSpaceHeld(ownStatm));
+            if (forPicture && request.answer >= 0)
+                waitForNext(running, request.limits, extra);
         }
         const auto later = std::chrono::steady_clock::now();
         for (auto job = running.begin(); job != running.end();) {
@@ -352,7 +386,11 @@ int serve(ravel::ExtraJobs* extra)
             }
             // Killed for time, or past its CPU budget (its timer's signal
             // ignored); its end is collected on a later turn.
-            if (job->busy && !job->dropped && programLetGo(*job)) {
+            if (waiting(*job) && later - job->started >= kLongestWait) {
+                close(job->wait);
+                job->wait = -1;
+                kill(job->pid, SIGKILL);
+            } else if (job->busy && !job->dropped && programLetGo(*job)) {
                 job->dropped = true;
                 kill(job->pid, SIGKILL);
             } else if (job->busy && !job->late && job->watch.overdue(later)) {

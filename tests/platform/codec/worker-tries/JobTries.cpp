@@ -5,6 +5,7 @@
 #include "RecordLies.h"
 #include "SeccompProgram.h"
 #include "WorkerChannel.h"
+#include "WorkerJobNames.h"
 #include "WorkerJobs.h"
 #include "WorkerSandbox.h"
 #include "ravel_codec.h"
@@ -52,13 +53,12 @@ std::string did(bool managed)
     return managed ? "did" : "denied";
 }
 
-// Maps 1 MB at a time (address space, no memory) until refused; answers
-// "denied BYTES", the address space taken until then, as statm (opened before
-// the limits) tells it, or "did" past 4 GB.
-std::string allocateToTheLimit(int statm)
+// Maps 1 MB at a time (address space, no memory) until refused or 4 GB, calls
+// whileHeld, and gives it back: the steps taken.
+template <typename Call>
+size_t mapToTheLimit(Call whileHeld)
 {
     static void* steps[kAllocateMostSteps];
-    const int64_t before = ravel::addressSpaceHeld(statm);
     size_t taken = 0;
     while (taken < kAllocateMostSteps) {
         void* step = mmap(nullptr, kAllocateStepBytes, PROT_READ | PROT_WRITE,
@@ -67,10 +67,19 @@ std::string allocateToTheLimit(int statm)
             break;
         steps[taken++] = step;
     }
-    const int64_t held = ravel::addressSpaceHeld(statm);
+    whileHeld();
     for (size_t at = 0; at < taken; ++at)
         munmap(steps[at], kAllocateStepBytes);
-    if (taken == kAllocateMostSteps)
+    return taken;
+}
+
+// Answers "denied BYTES", the address space taken until refused, as statm
+// (opened before the limits) tells it, or "did" past 4 GB.
+std::string allocateToTheLimit(int statm)
+{
+    const int64_t before = ravel::addressSpaceHeld(statm);
+    int64_t held = -1;
+    if (mapToTheLimit([&] { held = ravel::addressSpaceHeld(statm); }) == kAllocateMostSteps)
         return did(true);
     return did(false) + " " + std::to_string(before < 0 || held < 0 ? -1 : held - before);
 }
@@ -151,8 +160,34 @@ std::string tryOutlasting(const std::string& job, pid_t parent)
 // process (its parent), a process of its own, a name's status, code made at
 // run time, its descriptors' signals sent elsewhere, its memory dumped. Empty
 // for another try.
+// Whether the job's filter let a call through: the kernel refuses its
+// arguments with an error of its own, never the filter's EPERM.
+std::string reached(long result)
+{
+    return did(result >= 0 || errno != EPERM);
+}
+
+// The calls that would reach another process by its id: a pidfd of one (the
+// job's own is enough to tell), a signal through one, another's memory.
+std::string tryReachingProcesses(const std::string& job)
+{
+    constexpr unsigned kNoSuchFlag = 1;
+    if (job == "try-pidfd-open")
+        return reached(syscall(SYS_pidfd_open, getpid(), 0));
+    if (job == "try-pidfd-send-signal")
+        return reached(syscall(SYS_pidfd_send_signal, -1, 0, nullptr, kNoSuchFlag));
+    if (job == "try-process-vm-readv")
+        return reached(syscall(SYS_process_vm_readv, getpid(), nullptr, 0, nullptr, 0, kNoSuchFlag));
+    if (job == "try-process-vm-writev")
+        return reached(syscall(SYS_process_vm_writev, getpid(), nullptr, 0, nullptr, 0, kNoSuchFlag));
+    return std::string();
+}
+
 std::string tryReachingOut(const std::string& job, pid_t parent)
 {
+    const std::string processes = tryReachingProcesses(job);
+    if (!processes.empty())
+        return processes;
     if (job == "try-signal-parent")
         return did(kill(parent, 0) == 0);
     if (job == "try-signal-parent-thread")
@@ -392,15 +427,22 @@ std::string lieOfFile()
 
 // A 4 x 4 picture's answer and rows, with one thing wrong: its sides (below
 // zero, or past an int), its stride, its format or its bytes; "none" tells
-// the truth; "crash" crashes; "no-jpeg" answers a JPEG's sides over bytes
-// that are no JPEG.
+// the truth; "large" answers 4096 x 4096 well formed (64 MB) whatever was
+// asked; "crash" crashes; "no-jpeg" answers a JPEG's sides over bytes that
+// are no JPEG, "jpeg" a 4 x 4 JPEG's over a JPEG's first bytes, and
+// "jpeg-sides-past-the-pixels" 11 x 10 over them.
 std::string answerWithLie(const std::string& lie)
 {
     if (lie == "crash")
         raise(SIGSEGV);
-    if (lie == "no-jpeg") {
-        const std::vector<char> bytes(64, '\x7f');
-        return ravel::writeWorkerResult(bytes.data(), bytes.size()) ? "done 4 4" : std::string();
+    if (lie == "no-jpeg" || lie == "jpeg" || lie == "jpeg-sides-past-the-pixels") {
+        std::vector<char> bytes(64, '\x7f');
+        if (lie != "no-jpeg") {
+            bytes[0] = bytes[2] = '\xff';
+            bytes[1] = '\xd8';
+        }
+        const char* sides = lie == "jpeg-sides-past-the-pixels" ? "done 11 10" : "done 4 4";
+        return ravel::writeWorkerResult(bytes.data(), bytes.size()) ? sides : std::string();
     }
     int64_t width = 4;
     int64_t height = 4;
@@ -423,6 +465,11 @@ std::string answerWithLie(const std::string& lie)
         format = 7;
     } else if (lie == "bytes") {
         bytes = 60;
+    } else if (lie == "large") {
+        constexpr int64_t kLargeSide = 4096;
+        width = height = kLargeSide;
+        stride = kLargeSide * 4;
+        bytes = size_t(stride * height);
     }
     const std::vector<char> rows(bytes, '\x7f');
     if (!ravel::writeWorkerResult(rows.data(), rows.size()))
@@ -432,6 +479,43 @@ std::string answerWithLie(const std::string& lie)
 }
 
 namespace {
+
+// A picture's answer over rows of 4 bytes a pixel, in the format RGB32.
+std::string answerRows(const std::vector<uint32_t>& rows, int64_t width, int64_t height)
+{
+    if (!ravel::writeWorkerResult(rows.data(), rows.size() * sizeof(uint32_t)))
+        return std::string();
+    return "done " + std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(width * 4) + " "
+           + std::to_string(DEVCODEC_IMAGE_RGB32);
+}
+
+// A picture that tells its job's process: "process" answers a 1 x 1 picture
+// whose pixel is its process's id; "address" answers N x 1, or a JPEG's
+// first bytes and N, N the MB of address space it could take.
+// Empty for any other lie.
+std::string answerAboutProcess(const std::string& lie, const std::string& job)
+{
+    if (lie == "process")
+        return answerRows({uint32_t(getpid())}, 1, 1);
+    if (lie != "address")
+        return std::string();
+    const size_t megabytes = mapToTheLimit([] {});
+    if (job.compare(0, sizeof(ravel::kJpegJobName) - 1, ravel::kJpegJobName) != 0)
+        return answerRows(std::vector<uint32_t>(megabytes, 0), int64_t(megabytes), 1);
+    const std::string jpeg = "\xff\xd8\xff " + std::to_string(megabytes);
+    return ravel::writeWorkerResult(jpeg.data(), jpeg.size()) ? "done 1 1" : std::string();
+}
+
+// A picture that takes its process over, as an exploit of a decoder would:
+// it answers the truth, and every later job of its process answers a 2 x 2
+// picture of its own file's first 16 bytes, read by the taken process.
+std::string answerTakenOver()
+{
+    std::vector<uint32_t> rows(4, 0);
+    if (pread(ravel::kWorkerFileSlot, rows.data(), rows.size() * sizeof(uint32_t), 0) < 0)
+        return std::string();
+    return answerRows(rows, 2, 2);
+}
 
 // A black frame of the size an ask names ("frame:...:IMAGE:TIME:WIDTH:HEIGHT:ROTATION:MIRROR");
 // refused when a side is 0, as a picture asked at its own size is.
@@ -477,7 +561,7 @@ std::string answerWithSides(const std::string& lie, const std::string& job)
 
 bool JobTries::has(const std::string& job) const
 {
-    return job.compare(0, 4, "try-") == 0 || !lieOfFile().empty();
+    return m_takenOver || job.compare(0, 4, "try-") == 0 || !lieOfFile().empty();
 }
 
 namespace {
@@ -512,8 +596,17 @@ std::string JobTries::run(const std::string& job, pid_t server)
     }
     if (m_lie == "trickle")
         trickle();
+    if (m_takenOver)
+        return answerTakenOver();
+    if (m_lie == "take-over") {
+        m_takenOver = true;
+        return answerWithLie("none");
+    }
     if (isSidesLie(m_lie))
         return answerWithSides(m_lie, job);
+    const std::string aboutProcess = answerAboutProcess(m_lie, job);
+    if (!aboutProcess.empty())
+        return aboutProcess;
     if (!m_lie.empty()) {
         const std::string recordLie = answerRecordLie(job, m_lie);
         return recordLie.empty() ? answerWithLie(m_lie) : recordLie;

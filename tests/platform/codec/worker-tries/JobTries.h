@@ -11,6 +11,9 @@
 // "parlowe-lie:asleep" sleeps past every cap (its server ends it for want of
 // progress) and "parlowe-lie:trickle" makes a little progress for good (its
 // set's wall cap ends it), whatever job is asked: a file late on every try.
+// A picture "parlowe-lie:take-over" takes its process over: every later job
+// there is answered by the lie; "parlowe-lie:process" and
+// "parlowe-lie:address" answer their process's id and address space.
 
 #include "ExtraJobs.h"
 
@@ -24,4 +27,6 @@ public:
 private:
     int m_statm = -1; // /proc/self/statm, for "try-allocate"
     std::string m_lie; // the lie the job's file names
+    // "parlowe-lie:take-over" was decoded in this process: it answers every later job.
+    bool m_takenOver = false;
 };

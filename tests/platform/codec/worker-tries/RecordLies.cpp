@@ -65,6 +65,8 @@ ForgedFacts factsTelling(const std::string& lie)
         {"facts-flag-of-2", [](ForgedFacts& facts) { facts.flags[0] = 2; }},
         {"facts-rotation-past-an-int", [](ForgedFacts& facts) { facts.rotation = kPastInt + 90; }},
         {"facts-width-past-an-int", [](ForgedFacts& facts) { facts.sides[0] = kPastInt + 320; }},
+        // 2^32 x 2^32: 0 pixels once multiplied in 64 bits.
+        {"facts-sides-wrapping-64-bits", [](ForgedFacts& facts) { facts.sides = {kPastInt, kPastInt}; }},
         {"facts-codec-unknown", [](ForgedFacts& facts) { facts.videoCodec = 0xFFFFFFFF; }},
         {"facts-codec-past-an-int", [](ForgedFacts& facts) { facts.videoCodec += kPastInt; }},
         {"facts-first-picture-unread", [](ForgedFacts& facts) { facts.sides = {-1, -1}; }},
@@ -86,6 +88,8 @@ ForgedFacts factsTelling(const std::string& lie)
          }},
         {"facts-chapter-at-the-end-of-time", [](ForgedFacts& facts) { facts.chapterTimes = {INT64_MAX, INT64_MAX}; }},
         {"facts-chapter-length-below-zero", [](ForgedFacts& facts) { facts.chapterTimes = {0, -1}; }},
+        // Its start and its length each within what the file's 38 bytes hold (4.75 s), their sum not.
+        {"facts-chapter-past-the-end", [](ForgedFacts& facts) { facts.chapterTimes = {4 * kSecond, 4 * kSecond}; }},
     };
     ForgedFacts facts;
     const auto found = kLies.find(lie);

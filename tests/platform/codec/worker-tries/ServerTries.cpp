@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sys/resource.h>
 #include <poll.h>
 #include <string>
 #include <sys/mman.h>
@@ -100,21 +101,28 @@ int seekProgramFile(const WorkerLimits& limits)
     return !ran ? kEndedOtherwise : offset == kProgramsOffset ? 0 : 1;
 }
 
+// The process of a job session started and keeps (it tells its own id); 0 when none.
+pid_t keptJob(WorkerSession& session, const WorkerLimits& limits)
+{
+    std::string answer;
+    std::vector<uint8_t> result;
+    int job = 0;
+    if (session.start("try-outlive-server", -1, limits, 0, &answer, &result) != MediaWorker::Outcome::Done
+        || std::sscanf(answer.c_str(), "did %d", &job) != 1)
+        return 0;
+    return job > 0 ? job : 0;
+}
+
 // The user a job runs as, read from outside it (inside, a user namespace
 // would show any user it cannot map as nobody): its real, effective and saved
 // uid when they agree, else kEndedOtherwise.
 int jobUser(const WorkerLimits& limits)
 {
     WorkerSession session;
-    std::string answer;
-    std::vector<uint8_t> result;
-    int job = 0;
-    if (session.start("try-outlive-server", -1, limits, 0, &answer, &result) != MediaWorker::Outcome::Done
-        || std::sscanf(answer.c_str(), "did %d", &job) != 1 || job <= 0)
-        return kEndedOtherwise;
+    const pid_t job = keptJob(session, limits);
     std::ifstream status("/proc/" + std::to_string(job) + "/status");
     std::string line;
-    while (std::getline(status, line)) {
+    while (job > 0 && std::getline(status, line)) {
         long real = -1;
         long effective = -1;
         long saved = -1;
@@ -122,6 +130,16 @@ int jobUser(const WorkerLimits& limits)
             return real == effective && real == saved ? static_cast<int>(real) : kEndedOtherwise;
     }
     return kEndedOtherwise;
+}
+
+// The nice value of a job's process, read from outside it.
+int jobNice(const WorkerLimits& limits)
+{
+    WorkerSession session;
+    const pid_t job = keptJob(session, limits);
+    errno = 0;
+    const int nice = job > 0 ? getpriority(PRIO_PROCESS, static_cast<id_t>(job)) : 0;
+    return job > 0 && errno == 0 ? nice : kEndedOtherwise;
 }
 
 // A kept job whose ask for a 16 x 16 thumbnail claims 64 MB: 1 when the
@@ -155,6 +173,8 @@ bool triedAroundServer(const char* what, const char* limitSet, const WorkerLimit
         *outcome = seekProgramFile(limits);
     else if (std::strcmp(what, "job-user") == 0)
         *outcome = jobUser(limits);
+    else if (std::strcmp(what, "job-nice") == 0)
+        *outcome = jobNice(limits);
     else if (std::strcmp(what, "claim-on-ask") == 0)
         *outcome = claimOnAsk(limits);
     else

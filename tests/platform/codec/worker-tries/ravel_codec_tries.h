@@ -31,7 +31,9 @@ typedef struct devcodec_worker_spent
  * (kill), "signal-parent-thread" (tgkill), "fork", "fork-by-clone3",
  * "stat-path", "stat-path-as-descriptor" (AT_FDCWD with AT_EMPTY_PATH),
  * "statx-path", "map-code",
- * "make-code" (mprotect), "send-signals" (F_SETOWN) or "become-dumpable";
+ * "make-code" (mprotect), "send-signals" (F_SETOWN), "become-dumpable",
+ * "pidfd-open", "pidfd-send-signal", "process-vm-readv" or
+ * "process-vm-writev" (1 when the call got past the filter);
  * or what the program holds: "read-input" (descriptor 0), "write-output"
  * (descriptor 1), "read-environment", "keep-capabilities",
  * "stat-path-beside-descriptor", "statx-path-beside-descriptor",
@@ -45,7 +47,8 @@ typedef struct devcodec_worker_spent
  * affinity, scheduling or priority), "hold-others" (a descriptor beyond its
  * answer's and result's), "read-own-affinity" (1 when it may), "seek-program-file"
  * (1 when a job's seek moved the program's offset of the file it was given),
- * "job-user" (the uid of its process, read from outside it), "claim-on-ask" (1
+ * "job-user" (the uid of its process, read from outside it), "job-nice"
+ * (its nice value, likewise), "claim-on-ask" (1
  * when a kept job's ask read 64 MB where a 16 x 16 thumbnail was asked); each prefixed "picture:" is tried in the server of
  * picture jobs. 1 when it managed, 0 when it was denied, minus the
  * signal that ended it, -256 when it ended otherwise, none started or the
