@@ -119,7 +119,7 @@ void QTransferProgressWgt::showStepTitle()
 void QTransferProgressWgt::refreshAppTexts()
 {
     const QString app = appTypeName(getAppType());
-    setMainTitle(tr("Transfering %1 data, please wait...").arg(app));
+    setMainTitle(tr("Transferring %1 data, please wait...").arg(app));
     setProgressIssues({tr("Back up %1 data in the source device").arg(app),
                        tr("Restore %1 data to the destination device").arg(app)});
 }

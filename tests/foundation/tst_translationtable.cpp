@@ -161,6 +161,30 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults in %2").arg(faults.size()).arg(tablePath())));
     }
 
+    // One word for one thing in each language: never the other word for it, nor a misspelling.
+    void aThingHasOneWordInEachLanguage_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("avoided");
+        QTest::newRow("English: transferring") << "en" << "Transfering";
+        QTest::newRow("German: Sicherung, not Backup") << "de" << "Backup";
+    }
+
+    void aThingHasOneWordInEachLanguage()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, avoided);
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(avoided)));
+        QStringList found;
+        for (const QTKTranslateNode& item : qAsConst(m_items)) {
+            const QString text = code == QLatin1String("en") ? item.translations.value(code, item.text)
+                                                             : item.translations.value(code);
+            if (text.contains(word) || (code == QLatin1String("en") && item.key.contains(word)))
+                found << item.key;
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+    }
+
     void everyInterfaceTextOfTheCodeIsInTheTable()
     {
         QSet<QString> keys;
