@@ -286,7 +286,7 @@ void QBaseStartWgt::refreshComboxText()
 {
     const QString text = m_combo->currentText();
     const bool chosen = !text.isEmpty();
-    QInitCtrlStyle::InitFont(m_combo, 15, chosen);
+    m_combo->setBold(chosen);
     const QColor color = chosen ? kDarkText : kGrey;
     m_combo->setTextColor(color, color, color, color);
     m_combo->setShowText(chosen ? text : tr("Connect your device"));

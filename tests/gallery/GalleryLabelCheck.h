@@ -6,5 +6,6 @@ class QWidget;
 
 // The labels of a shown window, and of the windows it opened, whose text does
 // not fit where it is drawn: wider or taller than the label, cut by a parent,
-// or shortened with "…" and no tool tip with the whole text. One line each.
+// or shortened with "…" and no tool tip with the whole text; and the combo
+// boxes whose shown text is wider than where it is drawn. One line each.
 QStringList cutLabels(QWidget& window);
