@@ -104,7 +104,7 @@ QRect comboTextArea(const QComboBox& combo, QString& text)
 QString cutOf(const QComboBox& combo)
 {
     // An editable box shows its field, whose text scrolls.
-    if (!combo.isVisible() || combo.isEditable())
+    if (!combo.isVisible() || combo.isEditable() || combo.property(kShowsCutText).toBool())
         return QString();
     QString text;
     const QRect area = comboTextArea(combo, text);
