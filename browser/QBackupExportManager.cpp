@@ -128,7 +128,7 @@ QVector<QExportPages::Group> chatGroups(QTreeNode* root, const std::atomic<bool>
         if (group.name.isEmpty() && named)
             group.name = QString::fromStdString(named->getNumber());
         if (group.name.isEmpty())
-            group.name = QLatin1String(kUnnamed);
+            group.name = QBackupExportManager::tr("Unknown");
         groups << group;
     }
     return groups;
@@ -461,8 +461,8 @@ void QBackupExportManager::processExportTask(Wat_Ui::typeClassify category, QTre
     if (exported == 0 || isEnding(run))
         return;
     const QString name = categoryName(category, true);
-    QExportFolder* made = new QExportFolder(run.fd, run.folder, name);
-    auto* thumbnails = new QExportThumbnails(run.copier, run.fd, run.folder, name);
+    QExportFolder* made = new QExportFolder(run.fd, run.folder, name, m_setMode);
+    auto* thumbnails = new QExportThumbnails(run.copier, run.fd, run.folder, name, m_setMode);
     {
         QMutexLocker lock(&run.mutex);
         run.folders.emplace_back(made);

@@ -2,6 +2,7 @@
 
 #include "QEngineDefine.h"
 #include "QExportFileCopier.h"
+#include "QExportFolder.h"
 #include "QExportWrite.h"
 
 #include <QMap>
@@ -15,7 +16,6 @@
 
 class ExportTask;
 class QExportFileBatch;
-class QExportFolder;
 class QExportThumbnails;
 class QBaseIOSFileNode;
 class QIBaseIOSRecovery;
@@ -89,6 +89,8 @@ public:
     QString fullFolder() const;
     // How the files and pages of the next exports are written; the system's write when empty.
     void setWriteFunction(const QExportWrite::Function& write) { m_write = write; }
+    // How the folders of the next exports are made private; fchmod when empty.
+    void setModeFunction(const QExportFolder::ModeFunction& setMode) { m_setMode = setMode; }
     // Rows a category page holds at most; the rest go on numbered pages beside it.
     void setPageRows(int rows) { m_pageRows = rows; }
 
@@ -156,6 +158,7 @@ private:
     std::shared_ptr<QMadeFolders> m_target;
     QString m_backupFolder;
     QExportWrite::Function m_write;
+    QExportFolder::ModeFunction m_setMode;
     int m_pageRows = kPageRows;
     std::atomic<int> m_failure{NoFailure};
     QThreadPool m_pool;

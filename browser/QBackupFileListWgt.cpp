@@ -14,6 +14,7 @@
 #include "QFullDiskAccessWgt.h"
 #include "QGAInfoDelegate.h"
 #include "QInitCtrlStyle.h"
+#include "QLanguageList.h"
 #include "QProjectSetting.h"
 #include "QRoundMaskWgt.h"
 #include "QScanBackupObject.h"
@@ -22,7 +23,6 @@
 #include "QTKDataTableView.h"
 #include "QTKMessageBoxEx.h"
 #include "QTKProjectPath.h"
-#include "QTKProjectSetting.h"
 #include "QTKStyleButton.h"
 #include "QTKViewRowData.h"
 #include "QTextMessageBox.h"
@@ -361,8 +361,7 @@ void QBackupFileListWgt::retranslateUi()
     m_btnOpenFolder->setToolTip(tr("Open Folder"));
     m_waitDlg->setMessage(tr("Scanning backup file..."));
     m_waitDlg->retranslateUi();
-    const int language = QTKProjectSetting::getLanguageType();
-    const bool longWords = language == TK_PRO::LANG_FRENCH || language == TK_PRO::LANG_SPANISH;
+    const bool longWords = QLanguageList::current().longWords;
     QInitCtrlStyle::InitFont(m_header, longWords ? 13 : 15, true);
     m_model->setHeaderList({QString(), tr("Name"), tr("Model"), tr("Version"), tr("Backup Date"), tr("Size"),
                             QString()});

@@ -19,7 +19,7 @@ void QBaseAppFileHtml::addRootNode(QBaseIOSFileNode* item, QBaseIOSFileNode* gro
     addRootFileIndex(span);
     const auto* appGroup = dynamic_cast<QAppFileNode*>(group);
     const QString appName = appGroup ? QString::fromStdString(appGroup->getAppName()) : QString();
-    addRooItem(appName.isEmpty() ? QStringLiteral("Unknown") : appName, span);
+    addRooItem(appName.isEmpty() ? tr("Unknown") : appName, span);
     addIOSNode(item, link);
     addItemEnd();
 }

@@ -18,7 +18,7 @@ void QBaseAttachmentsHtml::addIOSNode(QBaseIOSFileNode* item, QString path)
 {
     addFileIndex();
     const QString name = QString::fromStdString(item->getItemName());
-    addItem(name.isEmpty() ? QStringLiteral("Unknown") : name);
+    addItem(name.isEmpty() ? tr("Unknown") : name);
     const QString link = path.isEmpty() ? QString()
                                         : QHtmlText::relativeLink(QStringLiteral("Files"), QFileInfo(path).fileName());
     addAttachmentItem(name, link, item->getFileDataType() == DEVDATA_FILE_IMAGE);

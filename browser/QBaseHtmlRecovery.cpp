@@ -35,7 +35,7 @@ const char* const kTemplate[] = {
     "        table th{padding:8px;text-align: left;background: #eee;border-right: 1px solid #ddd;}",
     "        table th:last-child{border-right: none;}",
     "        table td{padding:8px;border-bottom: 1px solid #eee;border-right: 1px solid #eee;vertical-align: top;"
-    "word-wrap:break-word;word-break:break-all;}",
+    "word-wrap:break-word;overflow-wrap:anywhere;}",
     "        table td:last-child{border-right: none;}",
     "        table tr:last-child td{border-bottom: none;}",
     "        table td img {max-width:100px;max-height: 100px;*width:100px;*height:100px;object-fit: scale-down;}",
@@ -97,6 +97,7 @@ QBaseHtmlRecovery::QBaseHtmlRecovery(Wat_Ui::typeClassify category, int count, c
     : QBaseHtmlRecovery(category, count, useSetA, parent)
 {
     m_categoryName = name;
+    m_heading = name;
     m_titles << titles;
     InitString();
 }
@@ -106,6 +107,7 @@ QBaseHtmlRecovery::~QBaseHtmlRecovery() { closePage(); }
 void QBaseHtmlRecovery::setPage(const QStringList& titles)
 {
     m_categoryName = ::categoryName(m_category, true);
+    m_heading = ::categoryName(m_category, false);
     m_titles << titles;
     InitString();
 }
@@ -113,7 +115,7 @@ void QBaseHtmlRecovery::setPage(const QStringList& titles)
 void QBaseHtmlRecovery::InitString()
 {
     PageTexts texts;
-    texts.header = pageTemplate().arg(QString::fromLatin1(kPageTitle), QHtmlText::escaped(m_categoryName),
+    texts.header = pageTemplate().arg(QString::fromLatin1(kPageTitle), QHtmlText::escaped(m_heading),
                                       QString::number(m_count));
     texts.titleRow = QStringLiteral("\n<!-- Head Fields BEGIN -->\n<tr>");
     for (const QString& title : m_titles)
@@ -501,7 +503,7 @@ void QBaseHtmlRecovery::addIconItem(const QString& icon, const QString& html)
 {
     const QString picture = icon.isEmpty()
         ? QString()
-        : QStringLiteral("<img src=\"%1\" alt=\"Image\" style=\"margin-right: 10px;\">").arg(QHtmlText::escaped(icon));
+        : QStringLiteral("<img src=\"%1\" alt=\"\" style=\"margin-right: 10px;\">").arg(QHtmlText::escaped(icon));
     append(QStringLiteral("<td><div style=\"display: flex; align-items: center;\">%1<span>%2</span></div></td>")
                         .arg(picture, html));
 }

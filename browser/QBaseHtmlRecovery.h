@@ -152,6 +152,8 @@ private:
     PageTexts m_setB;
     bool m_useSetA;
     QString m_categoryName;
+    // The heading's name, in the interface language.
+    QString m_heading;
     int m_count;
     QStringList m_titles;
     QString m_pagePath;

@@ -5,6 +5,7 @@
 #include "QFileUtil.h"
 #include "QHtmlText.h"
 #include "QMessageNode.h"
+#include "QWhatsappMessageNode.h"
 #include "MMLog.h"
 #include "ravel_chat_data.h"
 
@@ -56,13 +57,6 @@ bool isPicture(const QMessageNode* message)
     return type == DEVDATA_FILE_IMAGE || type == DEVDATA_FILE_STICKER;
 }
 
-QString typeText(const QMessageNode* message)
-{
-    if (message->getIsStarred())
-        return QStringLiteral("Starred");
-    return message->getIsSelfSeed() ? QStringLiteral("Outgoing") : QStringLiteral("Incoming");
-}
-
 } // namespace
 
 QBaseMessageHtml::QBaseMessageHtml(Wat_Ui::typeClassify category, int count, QObject* parent)
@@ -87,6 +81,8 @@ void QBaseMessageHtml::addRootNode(QBaseIOSFileNode* message, QBaseIOSFileNode* 
     auto* chatNode = dynamic_cast<QMessageNode*>(chat);
     if (!chatNode)
         return;
+    const auto* groupNode = dynamic_cast<const QWhatsappMessageNode*>(chatNode);
+    m_inGroup = groupNode && groupNode->getIsBroadcast();
     // Also the chat's first row on each further page it goes on to.
     const int span = beginGroupRow(chat, rowSpan);
     addItemBegin(chatNode->isDeleted());
@@ -106,12 +102,31 @@ void QBaseMessageHtml::addIOSNode(QBaseIOSFileNode* node, QString path)
     if (!message)
         return;
     addItem(utf8(message->getMSGDate()) + QLatin1Char(' ') + utf8(message->getMSGTime()));
-    const QString type = typeText(message);
+    QString type = QHtmlText::escaped(typeText(message));
     if (message->getIsAbnormal() && !message->getIsStarred())
-        addMarkupItem(QStringLiteral("<span style=\"color: red;\">%1</span>").arg(type));
-    else
-        addItem(type);
+        type = QStringLiteral("<span style=\"color: red;\">%1</span>").arg(type);
+    const QString sender = senderOf(message);
+    if (!sender.isEmpty())
+        type += QStringLiteral("<br>") + QHtmlText::escaped(sender);
+    addMarkupItem(type);
     addContentCell(message, path);
+}
+
+QString QBaseMessageHtml::typeText(const QMessageNode* message)
+{
+    if (message->getIsStarred())
+        return tr("Starred");
+    return message->getIsSelfSeed() ? tr("Outgoing") : tr("Incoming");
+}
+
+// In a group a row of someone else's names who wrote it, as the app recorded
+// them (their name, else their number); a one-to-one chat's name says it already.
+QString QBaseMessageHtml::senderOf(const QMessageNode* message) const
+{
+    if (!m_inGroup || message->getIsSelfSeed() || message->getIsStarred())
+        return QString();
+    const auto* written = dynamic_cast<const QWhatsappMessageNode*>(message);
+    return written ? utf8(written->getContactName()) : QString();
 }
 
 void QBaseMessageHtml::addContentCell(QBaseIOSFileNode* node, const QString& path)

@@ -4,8 +4,11 @@
 
 #include <QHash>
 
+class QMessageNode;
+
 // The Messages page: every exported chat as one block of rows, the chat's avatar,
-// name and number spanning the block, then date, type and content per message.
+// name and number spanning the block, then date, type and content per message;
+// in a group the type also names who wrote a message the owner did not.
 // A block that goes on to the next page starts there with the chat's cells again.
 // The call, voice, card and location pictures are copied into the page's file
 // folder once per page and linked there.
@@ -25,9 +28,13 @@ protected:
     void addIOSNode(QBaseIOSFileNode* message, QString path) override;
 
 private:
+    static QString typeText(const QMessageNode* message);
+    QString senderOf(const QMessageNode* message) const;
     void addContentCell(QBaseIOSFileNode* message, const QString& path);
     // The picture's link in the page's file folder, copied there at first use.
     QString iconLink(int type);
 
     QHash<int, QString> m_iconLinks;
+    // The chat of the rows being written is a group.
+    bool m_inGroup = false;
 };

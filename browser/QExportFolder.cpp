@@ -1,5 +1,6 @@
 #include "QExportFolder.h"
 
+#include "MMLog.h"
 #include "QFileUtil.h"
 #include "QMadeFolders.h"
 
@@ -14,9 +15,13 @@ namespace {
 
 QByteArray entryName(const QString& fileName) { return QFile::encodeName(fileName); }
 
+// How a file system without permissions (FAT through FUSE or the kernel)
+// refuses to change them.
+bool keepsNoPermissions(int error) { return error == ENOSYS || error == EPERM || error == EOPNOTSUPP; }
+
 } // namespace
 
-QExportFolder::QExportFolder(const QString& exportFolder, const QString& name)
+QExportFolder::QExportFolder(const QString& exportFolder, const QString& name, const ModeFunction& setMode)
     : m_path(exportFolder + QLatin1Char('/') + name)
     , m_name(name)
 {
@@ -25,18 +30,19 @@ QExportFolder::QExportFolder(const QString& exportFolder, const QString& name)
         m_error = errno;
         return;
     }
-    open(parent);
+    open(parent, setMode);
     ::close(parent);
 }
 
-QExportFolder::QExportFolder(int exportFolder, const QString& exportPath, const QString& name)
+QExportFolder::QExportFolder(int exportFolder, const QString& exportPath, const QString& name,
+                             const ModeFunction& setMode)
     : m_path(exportPath + QLatin1Char('/') + name)
     , m_name(name)
 {
-    open(exportFolder);
+    open(exportFolder, setMode);
 }
 
-void QExportFolder::open(int exportFolder)
+void QExportFolder::open(int exportFolder, const ModeFunction& setMode)
 {
     m_error = EINVAL;
     if (!isSingleEntry(m_name))
@@ -45,9 +51,21 @@ void QExportFolder::open(int exportFolder)
     m_made = ::mkdirat(exportFolder, entryName(m_name).constData(), 0700) == 0;
     if (m_made || errno == EEXIST) {
         m_fd = ::openat(exportFolder, entryName(m_name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (m_fd >= 0 && ::fchmod(m_fd, 0700) != 0) {
-            ::close(m_fd);
-            m_fd = -1;
+        if (m_fd >= 0 && (setMode ? setMode(m_fd, 0700) : ::fchmod(m_fd, 0700)) != 0) {
+            const int error = errno;
+            // One made here was made 0700: where that did not hold, nothing could.
+            if (m_made && keepsNoPermissions(error)) {
+                MMLog("[UI] The file system of %s keeps no permissions (%s): the export is as private as its disk",
+                      qUtf8Printable(m_path), qUtf8Printable(qt_error_string(error)));
+            } else {
+                ::close(m_fd);
+                m_fd = -1;
+                // Not left behind empty: rmdir takes only an empty folder, never a link.
+                if (m_made)
+                    ::unlinkat(exportFolder, entryName(m_name).constData(), AT_REMOVEDIR);
+                m_made = false;
+                errno = error;
+            }
         }
     }
     m_error = m_fd >= 0 ? 0 : errno;

@@ -5,6 +5,9 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+#include <sys/types.h>
+
 // One folder of an export, made and held open for the whole export. Its files
 // are made by name inside the open folder, so that nothing done to the path
 // later (a folder on the way swapped for a link) can send them elsewhere, and
@@ -13,11 +16,18 @@
 class QExportFolder
 {
 public:
+    // How the folder is made private: fchmod by default; a test gives one
+    // that fails as a file system without permissions does. 0, or -1 and errno.
+    using ModeFunction = std::function<int(int fd, mode_t mode)>;
+
     // Makes the folder name (private to the user) inside the export folder and
     // opens it; a link or anything but a folder of that name leaves it closed.
-    QExportFolder(const QString& exportFolder, const QString& name);
+    // A folder just made on a file system that keeps no permissions (a FAT
+    // stick) stays open: it is as private as its disk.
+    QExportFolder(const QString& exportFolder, const QString& name, const ModeFunction& setMode = {});
     // The same inside the export folder held open as exportFolder, whose path is exportPath.
-    QExportFolder(int exportFolder, const QString& exportPath, const QString& name);
+    QExportFolder(int exportFolder, const QString& exportPath, const QString& name,
+                  const ModeFunction& setMode = {});
     ~QExportFolder();
     QExportFolder(const QExportFolder&) = delete;
     QExportFolder& operator=(const QExportFolder&) = delete;
@@ -58,7 +68,7 @@ private:
     bool isTaken(const QString& fileName) const;
     // A file made here, for takeBack.
     void noteMade(const QString& fileName) const;
-    void open(int exportFolder);
+    void open(int exportFolder, const ModeFunction& setMode);
 
     const QString m_path;
     const QString m_name;

@@ -5,6 +5,7 @@
 #include "QExportPaths.h"
 #include "QFileUtil.h"
 #include "QIconCheckBox.h"
+#include "QLanguageList.h"
 #include "QMadeFolders.h"
 #include "MMLog.h"
 #include "QInitCtrlStyle.h"
@@ -16,7 +17,6 @@
 #include "QTKCheckBox.h"
 #include "QTKLineEdit.h"
 #include "QTKProjectPath.h"
-#include "QTKProjectSetting.h"
 
 #include <QDateTime>
 #include <QFileDialog>
@@ -48,13 +48,9 @@ QList<int> categoriesOf(int app)
     return {};
 }
 
-bool wideLanguage()
-{
-    const TK_PRO::LanguageType language = QTKProjectSetting::getLanguageType();
-    return language == TK_PRO::LANG_ENGLISH || language == TK_PRO::LANG_CHINESE;
-}
+bool wideLanguage() { return QLanguageList::current().shortTexts; }
 
-int titleFontSize() { return QTKProjectSetting::getLanguageType() == TK_PRO::LANG_SPANISH ? 13 : 14; }
+int titleFontSize() { return QLanguageList::current().longTitles ? 13 : 14; }
 
 // The title in the page's one font size for every box: a title longer than
 // the box widens the box, never shrinks its font.

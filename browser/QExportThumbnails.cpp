@@ -9,11 +9,12 @@
 #include <QMutexLocker>
 
 QExportThumbnails::QExportThumbnails(const QExportFileCopier& copier, int exportFolder, const QString& exportPath,
-                                     const QString& picturesFolder)
+                                     const QString& picturesFolder, const QExportFolder::ModeFunction& setMode)
     : m_copier(copier)
     , m_exportFolder(exportFolder)
     , m_exportPath(exportPath)
     , m_name(folderName(picturesFolder))
+    , m_setMode(setMode)
 {
 }
 
@@ -30,7 +31,7 @@ QExportFolder* QExportThumbnails::folder()
     const QMutexLocker lock(&m_mutex);
     if (!m_tried) {
         m_tried = true;
-        m_folder = std::make_unique<QExportFolder>(m_exportFolder, m_exportPath, m_name);
+        m_folder = std::make_unique<QExportFolder>(m_exportFolder, m_exportPath, m_name, m_setMode);
         if (!m_folder->isOpen())
             MMLog("[UI] Cannot make the export folder %s: %s", qUtf8Printable(m_name),
                   qUtf8Printable(qt_error_string(m_folder->error())));

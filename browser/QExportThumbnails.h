@@ -1,12 +1,13 @@
 #pragma once
 
+#include "QExportFolder.h"
+
 #include <QMutex>
 #include <QString>
 
 #include <memory>
 
 class QExportFileCopier;
-class QExportFolder;
 
 // The small copies of one export folder's pictures, which its pages show in
 // place of the full files: a browser then decodes a few kilobytes a row, not a
@@ -20,9 +21,9 @@ public:
     static constexpr int kSide = 200;
 
     // Beside the folder picturesFolder of the export folder held open as
-    // exportFolder, whose path is exportPath.
+    // exportFolder, whose path is exportPath; setMode makes the folder private.
     QExportThumbnails(const QExportFileCopier& copier, int exportFolder, const QString& exportPath,
-                      const QString& picturesFolder);
+                      const QString& picturesFolder, const QExportFolder::ModeFunction& setMode = {});
     ~QExportThumbnails();
     QExportThumbnails(const QExportThumbnails&) = delete;
     QExportThumbnails& operator=(const QExportThumbnails&) = delete;
@@ -52,6 +53,7 @@ private:
     const int m_exportFolder;
     const QString m_exportPath;
     const QString m_name;
+    const QExportFolder::ModeFunction m_setMode;
     QMutex m_mutex;
     bool m_tried = false;
     std::unique_ptr<QExportFolder> m_folder;

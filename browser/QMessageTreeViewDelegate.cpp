@@ -385,13 +385,22 @@ void QMessageTreeViewDelegate::drawAttachmentTexts(QPainter* painter, const Bubb
     if (bubble.kind == ShowLocation || bubble.kind == ShowCard) {
         const QRect box(QPoint(bubble.left_ + text.left() + picture.left() + 36, top + text.top()),
                         QPoint(bubble.right - picture.left() - text.right(), top + kFileBoxHeight - text.bottom()));
-        const QString name = textOf(node.getAttachmentName());
-        const QString content = textOf(node.getAttachmentContent());
+        QString name = textOf(node.getAttachmentName());
+        QString content = textOf(node.getAttachmentContent());
+        // A named place is its name over its coordinates, as a card is its name over its number:
+        // never one line cut in the middle of the name.
+        const int lineEnd = bubble.kind == ShowLocation && name.isEmpty() ? content.indexOf(QLatin1Char('\n')) : -1;
+        if (lineEnd > 0) {
+            name = content.left(lineEnd);
+            content = content.mid(lineEnd + 1);
+        }
         if (!name.isEmpty() && !content.isEmpty()) {
-            painter->drawText(box, Qt::AlignLeft | Qt::AlignTop, name);
+            painter->drawText(box, Qt::AlignLeft | Qt::AlignTop,
+                              painter->fontMetrics().elidedText(name, Qt::ElideRight, box.width()));
             painter->setFont(sizedItemFont(10));
             painter->setPen(kSecondaryColor);
-            painter->drawText(box, Qt::AlignLeft | Qt::AlignBottom, content);
+            painter->drawText(box, Qt::AlignLeft | Qt::AlignBottom,
+                              painter->fontMetrics().elidedText(content, Qt::ElideRight, box.width()));
         } else {
             painter->setFont(sizedItemFont(14));
             const QString alone = middleElided(painter->fontMetrics(), name.isEmpty() ? content : name, 166);

@@ -200,6 +200,12 @@ const char* QBackupSynchronizerObject::onLibraryEvent(int code)
         m_stateChanged.notify_all();
         return nullptr;
     }
+    if (code == TK_ENGINE::BackupWrongPassword) {
+        // The library asks again: the next request waits for a new password.
+        std::unique_lock<std::mutex> lock(m_mutex);
+        wipePasswordLocked();
+        return nullptr;
+    }
     return code == TK_ENGINE::BackupNeedPassword ? waitForPassword() : nullptr;
 }
 

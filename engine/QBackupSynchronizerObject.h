@@ -16,7 +16,7 @@ class QTKDeviceInfo;
 // device library's backup task. The library runs the backup on its own thread; its
 // callbacks become the signals below, emitted on this object's thread while their run is
 // the current one. When the library asks for the backup password the callback waits
-// until setPassword or stopBackup.
+// until setPassword or stopBackup; after a wrong one it waits for a new one.
 class QBackupSynchronizerObject : public QObject
 {
     Q_OBJECT

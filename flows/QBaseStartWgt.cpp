@@ -286,7 +286,7 @@ void QBaseStartWgt::refreshComboxText()
 {
     const QString text = m_combo->currentText();
     const bool chosen = !text.isEmpty();
-    QInitCtrlStyle::InitFont(m_combo, 15, chosen);
+    m_combo->setBold(chosen);
     const QColor color = chosen ? kDarkText : kGrey;
     m_combo->setTextColor(color, color, color, color);
     m_combo->setShowText(chosen ? text : tr("Connect your device"));
@@ -495,6 +495,8 @@ void QBaseStartWgt::onBackupPassword(QString udid)
     m_passwordDlg = new QCheckPasswordDlg(parentWidget() ? parentWidget() : this);
     connect(m_passwordDlg, &QDialog::finished, this, &QBaseStartWgt::onSynchronizerPassword);
     m_passwordDlg->setDeviceName(getDeviceName(udid));
+    if (m_passwordFailed)
+        m_passwordDlg->showWrongPassword();
     placeOverParent(m_passwordDlg);
     m_passwordDlg->setWindowModality(Qt::ApplicationModal);
     m_passwordDlg->show();
@@ -515,14 +517,13 @@ bool QBaseStartWgt::answerBackupEvent(int code, QBackupSynchronizerObject& backu
         emit emitCanStopNow(true);
         return true;
     case TK_ENGINE::BackupNeedPassword:
-        if (!m_passwordFailed)
-            onBackupPassword(m_curDevice);
+        onBackupPassword(m_curDevice);
         return true;
     case TK_ENGINE::BackupWrongPassword:
+        // The device asks again; the dialog then says the last one was wrong.
+        // Should the attempts run out, the run fails with this reason.
         m_passwordFailed = true;
         m_engineUnlock->accept();
-        closePasswordDlg();
-        backup.stopBackup();
         return true;
     case TK_ENGINE::BackupDiskFull:
         // The run has ended; the page ends it as a failure.
@@ -536,6 +537,7 @@ bool QBaseStartWgt::answerBackupEvent(int code, QBackupSynchronizerObject& backu
 void QBaseStartWgt::answerBackupPassword(int result, QBackupSynchronizerObject& backup)
 {
     if (result == QDialog::Accepted && m_passwordDlg) {
+        m_passwordFailed = false;
         // Read while the dialog still holds it: it overwrites the text once it has finished.
         QString password = m_passwordDlg->password();
         backup.setPassword(password);

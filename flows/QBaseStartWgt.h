@@ -153,8 +153,9 @@ protected:
     // The current app's name, for texts.
     QString currentAppName() const;
     // The device backup's questions while it runs, alike on every start page:
-    // waiting for the unlock, the backup password, a wrong password. Keeps the
-    // waiting-for-unlock and full-disk states; true when code was a question.
+    // waiting for the unlock, the backup password, a wrong password (asked for
+    // again, the dialog saying so). Keeps the waiting-for-unlock, wrong-password
+    // and full-disk states; true when code was a question.
     bool answerBackupEvent(int code, QBackupSynchronizerObject& backup);
     // The password dialog's answer: the typed text goes to the backup, else it stops.
     void answerBackupPassword(int result, QBackupSynchronizerObject& backup);

@@ -3,8 +3,8 @@
 #include "QBaseDeviceStepWgt.h"
 #include "QDeviceStepLook.h"
 #include "QInitCtrlStyle.h"
+#include "QLanguageList.h"
 #include "QOperateWgt.h"
-#include "QTKProjectSetting.h"
 
 #include <QLabel>
 
@@ -20,14 +20,9 @@ constexpr int kNoteFontSize = 14;
 constexpr int kLatinStepFontSize = 14;
 constexpr int kOtherStepFontSize = 13;
 
-// English and Chinese step texts fit at the larger size; the longer
+// Short step texts (English, Chinese) fit at the larger size; the longer
 // translations take the smaller one.
-int stepFontSize()
-{
-    const TK_PRO::LanguageType language = QTKProjectSetting::getLanguageType();
-    return language == TK_PRO::LANG_ENGLISH || language == TK_PRO::LANG_CHINESE ? kLatinStepFontSize
-                                                                                  : kOtherStepFontSize;
-}
+int stepFontSize() { return QLanguageList::current().shortTexts ? kLatinStepFontSize : kOtherStepFontSize; }
 
 } // namespace
 

@@ -98,7 +98,7 @@ QRestoreInitWgt::~QRestoreInitWgt()
 void QRestoreInitWgt::retranslateUi()
 {
     QBaseStartWgt::retranslateUi();
-    setMainIssues(tr("Select Backup Device:"));
+    setMainIssues(tr("Select Destination Device:"));
     QInitCtrlStyle::InitButtonWidth(startButton(), tr("Start Restore"), 170, 8);
     setBackupFileInfo(m_backupTime, m_backupSize);
     resetControlLocation();

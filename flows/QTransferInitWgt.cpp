@@ -23,6 +23,12 @@
 
 namespace {
 
+// The device boxes: at least this wide, as far from the page's sides and from each other.
+constexpr int kComboWidth = 300;
+constexpr int kComboHeight = 40;
+constexpr int kComboSide = 66;
+constexpr int kComboGap = 40;
+
 QString currentUdid(const QShowComboBox* combo)
 {
     return combo->currentData(Qt::UserRole).toString();
@@ -54,8 +60,7 @@ QTransferInitWgt::QTransferInitWgt(QWidget* parent)
       m_pair(new QTwoDeviceWgt(this))
 {
     for (QShowComboBox* combo : {m_sourceCombo, m_targetCombo}) {
-        QInitCtrlStyle::InitSDTKCombox(combo, 300, 40);
-        QInitCtrlStyle::InitFont(combo, 15, true);
+        QInitCtrlStyle::InitSDTKCombox(combo, kComboWidth, kComboHeight);
         connect(combo, QOverload<int>::of(&QComboBox::activated), this, &QTransferInitWgt::onComboboxChange);
     }
     m_pair->showDeviceState({});
@@ -425,8 +430,14 @@ void QTransferInitWgt::onDeviceDisConnect(QString udid)
 void QTransferInitWgt::resetControlLocation()
 {
     QBaseStartWgt::resetControlLocation();
-    m_sourceCombo->move(66, 142);
-    m_targetCombo->move(width() - 66 - m_targetCombo->width(), 142);
+    // The two boxes share the page's width: a device's name and model fit beside the caption.
+    const int comboWidth = qMax(kComboWidth, (width() - 2 * kComboSide - kComboGap) / 2);
+    for (QShowComboBox* combo : {m_sourceCombo, m_targetCombo}) {
+        if (combo->width() != comboWidth)
+            QInitCtrlStyle::InitSDTKCombox(combo, comboWidth, kComboHeight);
+    }
+    m_sourceCombo->move(kComboSide, 142);
+    m_targetCombo->move(width() - kComboSide - m_targetCombo->width(), 142);
     m_pair->setGeometry(0, m_sourceCombo->geometry().bottom() + 1 + 17, width(), 330);
     titleLabel()->move((width() - titleLabel()->width()) / 2, 60);
     startButton()->move((width() - startButton()->width()) / 2, height() - 65 - startButton()->height());

@@ -1,11 +1,11 @@
 #include "QTransferProgressWgt.h"
 
 #include "QAppNaming.h"
+#include "QLanguageList.h"
 #include "QProgressStateWgt.h"
 #include "QTKBaseButton.h"
 #include "QTKBaseProgress.h"
 #include "QTKProjectPath.h"
-#include "QTKProjectSetting.h"
 
 #include <QLabel>
 #include <QtGlobal>
@@ -32,8 +32,7 @@ void QTransferProgressWgt::updateToChange()
 
 void QTransferProgressWgt::retranslateUi()
 {
-    const TK_PRO::LanguageType language = QTKProjectSetting::getLanguageType();
-    setMainTitleTopGap(language == TK_PRO::LANG_ENGLISH || language == TK_PRO::LANG_CHINESE ? 0 : -20);
+    setMainTitleTopGap(QLanguageList::current().shortTexts ? 0 : -20);
     QBaseProgressWgt::retranslateUi();
     refreshAppTexts();
     setShowDeviceName(sourceDeviceName(), targetDeviceName());
@@ -119,7 +118,7 @@ void QTransferProgressWgt::showStepTitle()
 void QTransferProgressWgt::refreshAppTexts()
 {
     const QString app = appTypeName(getAppType());
-    setMainTitle(tr("Transfering %1 data, please wait...").arg(app));
+    setMainTitle(tr("Transferring %1 data, please wait...").arg(app));
     setProgressIssues({tr("Back up %1 data in the source device").arg(app),
                        tr("Restore %1 data to the destination device").arg(app)});
 }

@@ -1,7 +1,8 @@
 #include "QFileUtil.h"
+
 #include "FolderRemoval.h"
+#include "QLanguageList.h"
 #include "QTKProjectPath.h"
-#include "QTKProjectSetting.h"
 #include "QTreeNode.h"
 
 #include <QDebug>
@@ -130,18 +131,7 @@ struct Span
 };
 
 // How the interface language writes numbers: 632,68 in German, French and Spanish.
-QLocale interfaceNumberLocale()
-{
-    switch (QTKProjectSetting::getLanguageType()) {
-    case TK_PRO::LANG_CHINESE: return QLocale(QLocale::Chinese);
-    case TK_PRO::LANG_GERMAN: return QLocale(QLocale::German);
-    case TK_PRO::LANG_FRENCH: return QLocale(QLocale::French);
-    case TK_PRO::LANG_JAPANESE: return QLocale(QLocale::Japanese);
-    case TK_PRO::LANG_SPANISH: return QLocale(QLocale::Spanish);
-    case TK_PRO::LANG_ENGLISH: break;
-    }
-    return QLocale(QLocale::English);
-}
+QLocale interfaceNumberLocale() { return QLanguageList::current().locale; }
 
 Span centredSpan(int source, int target)
 {

@@ -1,6 +1,7 @@
 #include "QTKProLanguageSetting.h"
 
 #include "MMLog.h"
+#include "QLanguageList.h"
 #include "QSafeXml.h"
 #include "QTKProjectPath.h"
 
@@ -10,54 +11,13 @@
 
 namespace {
 
-struct LanguageRow
-{
-    const char* typeName;
-    const char* abbr;
-    TK_PRO::LanguageType type;
-};
+// The shipped list; the one this object loads may offer fewer.
+const QLanguageList& languages() { return QLanguageList::shipped(); }
 
-// Japanese is "jp" here, not the ISO "ja": the translation table and the
-// product web links use this code.
-const LanguageRow kLanguages[] = {
-    {"English", "en", TK_PRO::LANG_ENGLISH},
-    {"Chinese", "zh", TK_PRO::LANG_CHINESE},
-    {"German", "de", TK_PRO::LANG_GERMAN},
-    {"French", "fr", TK_PRO::LANG_FRENCH},
-    {"Japanese", "jp", TK_PRO::LANG_JAPANESE},
-    {"Spanish", "es", TK_PRO::LANG_SPANISH},
-};
-
-const LanguageRow& englishRow()
+const QLanguageEntry& entryOfType(TK_PRO::LanguageType type)
 {
-    return kLanguages[0];
-}
-
-const LanguageRow* rowOfType(TK_PRO::LanguageType type)
-{
-    for (const LanguageRow& row : kLanguages) {
-        if (row.type == type)
-            return &row;
-    }
-    return nullptr;
-}
-
-const LanguageRow* rowOfTypeName(const QString& typeName)
-{
-    for (const LanguageRow& row : kLanguages) {
-        if (typeName == QLatin1String(row.typeName))
-            return &row;
-    }
-    return nullptr;
-}
-
-const LanguageRow* rowOfAbbr(const QString& abbr)
-{
-    for (const LanguageRow& row : kLanguages) {
-        if (abbr == QLatin1String(row.abbr))
-            return &row;
-    }
-    return nullptr;
+    const QLanguageEntry* entry = languages().ofType(type);
+    return entry ? *entry : languages().english();
 }
 
 } // namespace
@@ -123,14 +83,8 @@ void QTKProLanguageSetting::setSystemLangAsDefault()
 
 QString QTKProLanguageSetting::getCurrSystemLangName()
 {
-    switch (QLocale().language()) {
-    case QLocale::Chinese: return QStringLiteral("Chinese");
-    case QLocale::French: return QStringLiteral("French");
-    case QLocale::German: return QStringLiteral("German");
-    case QLocale::Japanese: return QStringLiteral("Japanese");
-    case QLocale::Spanish: return QStringLiteral("Spanish");
-    default: return QStringLiteral("English");
-    }
+    const QLanguageEntry* system = languages().ofLocale(QLocale().language());
+    return system ? system->typeName : languages().english().typeName;
 }
 
 QStringList QTKProLanguageSetting::GetLangNameList() const
@@ -141,37 +95,35 @@ QStringList QTKProLanguageSetting::GetLangNameList() const
 TK_PRO::LanguageType QTKProLanguageSetting::getTypeForLangName(const QString& name) const
 {
     const LanguageInfo* info = lastEntryNamed(name);
-    return typeNameToType(info ? info->langTypeName : QLatin1String(englishRow().typeName));
+    return typeNameToType(info ? info->langTypeName : languages().english().typeName);
 }
 
 TK_PRO::LanguageType QTKProLanguageSetting::typeNameToType(const QString& typeName)
 {
-    const LanguageRow* row = rowOfTypeName(typeName);
-    return row ? row->type : TK_PRO::LANG_ENGLISH;
+    const QLanguageEntry* entry = languages().ofTypeName(typeName);
+    return entry ? entry->type : languages().english().type;
 }
 
 TK_PRO::LanguageType QTKProLanguageSetting::abbrToType(const QString& abbr)
 {
-    const LanguageRow* row = rowOfAbbr(abbr);
-    return row ? row->type : TK_PRO::LANG_ENGLISH;
+    const QLanguageEntry* entry = languages().ofCode(abbr);
+    return entry ? entry->type : languages().english().type;
 }
 
 QString QTKProLanguageSetting::abbrToLangTypeName(const QString& abbr)
 {
-    const LanguageRow* row = rowOfAbbr(abbr);
-    return QLatin1String(row ? row->typeName : englishRow().typeName);
+    const QLanguageEntry* entry = languages().ofCode(abbr);
+    return entry ? entry->typeName : languages().english().typeName;
 }
 
 QString QTKProLanguageSetting::getLangTypeName(TK_PRO::LanguageType type)
 {
-    const LanguageRow* row = rowOfType(type);
-    return QLatin1String(row ? row->typeName : englishRow().typeName);
+    return entryOfType(type).typeName;
 }
 
 QString QTKProLanguageSetting::getLangAbbr(TK_PRO::LanguageType type)
 {
-    const LanguageRow* row = rowOfType(type);
-    return QLatin1String(row ? row->abbr : englishRow().abbr);
+    return entryOfType(type).code;
 }
 
 QString QTKProLanguageSetting::getLangName(TK_PRO::LanguageType type) const
@@ -181,7 +133,7 @@ QString QTKProLanguageSetting::getLangName(TK_PRO::LanguageType type) const
         if (info.langTypeName == typeName)
             return info.langName;
     }
-    return QLatin1String(englishRow().typeName);
+    return languages().english().typeName;
 }
 
 LanguageInfo QTKProLanguageSetting::getLanguageInfo(const QString& name) const

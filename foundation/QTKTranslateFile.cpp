@@ -1,6 +1,6 @@
 #include "QTKTranslateFile.h"
 
-#include "QTKProLanguageSetting.h"
+#include "QLanguageList.h"
 #include "TKModules/QTKXmlDocument/QXMLElement.h"
 
 #include <QFileInfo>
@@ -187,10 +187,6 @@ void QTKTranslateFile::getTextFromTsFile(QVector<QTKTranslateNode>& nodes, const
 
 QString getCodeName(const QString& languageName)
 {
-    for (int type = TK_PRO::LANG_ENGLISH; type <= TK_PRO::LANG_SPANISH; ++type) {
-        const auto language = static_cast<TK_PRO::LanguageType>(type);
-        if (QTKProLanguageSetting::getLangTypeName(language) == languageName)
-            return QTKProLanguageSetting::getLangAbbr(language);
-    }
-    return QString();
+    const QLanguageEntry* entry = QLanguageList::shipped().ofTypeName(languageName);
+    return entry ? entry->code : QString();
 }

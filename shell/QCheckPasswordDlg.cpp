@@ -108,6 +108,12 @@ QCheckPasswordDlg::QCheckPasswordDlg(QWidget* parent, QString folder, bool check
     } else {
         connect(closeButton(), &QTKBaseButton::clicked, this, &QDialog::close);
         connect(m_okBtn, &QTKBaseButton::clicked, this, &QDialog::accept);
+        // Return in a field that holds a password answers as OK does (the
+        // dialog itself ignores Return).
+        connect(m_edit, &QLineEdit::returnPressed, this, [this] {
+            if (!m_edit->text().isEmpty())
+                accept();
+        });
     }
     retranslateUi();
     m_edit->setFocus();
@@ -194,10 +200,16 @@ void QCheckPasswordDlg::checkPassword()
     showChecking(true);
 }
 
+void QCheckPasswordDlg::showWrongPassword()
+{
+    m_errorTip->show();
+    m_edit->setErrorState(true);
+}
+
 void QCheckPasswordDlg::checkPasswordFinish(bool correct)
 {
-    m_errorTip->setVisible(!correct);
-    m_edit->setErrorState(!correct);
+    if (!correct)
+        showWrongPassword();
     if (correct) {
         qDebug() << "-----succeed";
         accept();

@@ -13,7 +13,7 @@ class QTKBaseButton;
 class QTKWidget;
 
 // Asks for a backup password. Prompt mode hands the typed text on unchecked
-// (the device backup judges it); check mode verifies it against a backup
+// (the device backup judges it, and asks again after a wrong one); check mode verifies it against a backup
 // folder on the computer and accepts only the right one. The typed text is
 // overwritten when the dialog goes.
 class QCheckPasswordDlg : public QTKStandardDialog
@@ -37,6 +37,8 @@ public:
     // once finished(int) has been handled, so read it there.
     QString password() const;
     bool isChecking() const { return m_checking; }
+    // Says the password given last was wrong, as a failed check does.
+    void showWrongPassword();
 
     QLabel* promptLabel() const { return m_prompt; }
     QPasswordEdit* passwordEdit() const { return m_edit; }

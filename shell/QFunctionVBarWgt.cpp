@@ -1,9 +1,9 @@
 #include "QFunctionVBarWgt.h"
 
 #include "QInitCtrlStyle.h"
+#include "QLanguageList.h"
 #include "QTKBaseButton.h"
 #include "QTKProjectPath.h"
-#include "QTKProjectSetting.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -135,10 +135,9 @@ void QFunctionVBarWgt::onBtnFunctionClick()
 void QFunctionVBarWgt::resetControlLocation()
 {
     QTKWidget::resetControlLocation();
-    // Longer German, French, Japanese and Spanish captions need the smaller face;
-    // the sizes follow the bar's width, which the flow sets after the texts.
-    const int language = QTKProjectSetting::getLanguageType();
-    const bool large = language == TK_PRO::LANG_ENGLISH || language == TK_PRO::LANG_CHINESE;
+    // Languages of longer captions need the smaller face; the sizes follow
+    // the bar's width, which the flow sets after the texts.
+    const bool large = QLanguageList::current().shortTexts;
     fitCaptions(m_captions, large ? 15 : 12, large, width() - kCaptionMargin);
     const int lastRow = height() - 1;
     const int step = (lastRow - 145) / int(m_buttons.size());

@@ -2,6 +2,7 @@
 // names made unique, HEIC pictures, avatars, chat blocks, progress, stop, copy
 // failures and names from a backup that try to leave the export folder.
 
+#include "AppChatFixture.h"
 #include "ChatBackupFixture.h"
 #include "ExifTurn.h"
 #include "ExportTree.h"
@@ -375,12 +376,12 @@ QImage shownPicture(const QString& path)
 }
 
 // Exports the backup from disk into folder; whether the export succeeded.
-bool exportsCleanly(const QString& backup, const QString& folder, const QString& work, Wat_Ui::RecoveryTypes types)
+bool exportsCleanly(const QString& backup, const QString& folder, const QString& work, Wat_Ui::RecoveryTypes types,
+                    Wat_Ui::RecoveryAppType app = Wat_Ui::WhatsApp)
 {
     QBackupExportManager manager;
     ExportWatch watch(manager);
-    return manager.startExport(backup, folder, Wat_Ui::WhatsApp, work, QString(), types) && watch.waitForEnd()
-        && watch.succeeded();
+    return manager.startExport(backup, folder, app, work, QString(), types) && watch.waitForEnd() && watch.succeeded();
 }
 
 } // namespace
@@ -401,6 +402,8 @@ private slots:
     void diskRouteWritesEveryChatAsThePreviewRouteDoes();
     void previewKeepsEveryMessageAfterAnExport();
     void chatBlockSpansItsMessages();
+    void groupChatsNameTheSenderOfEachIncomingMessage_data();
+    void groupChatsNameTheSenderOfEachIncomingMessage();
     void avatarsOfOneNameAreNumbered();
     void emptyPreviewFinishesWithoutPages();
     void stopEndsEveryPageAndNeverSucceeds();
@@ -409,6 +412,9 @@ private slots:
     void rowWithoutAFileIsNeverNamedNotCopied();
     void pageNeverTakesThePlaceOfWhatHoldsItsName_data();
     void pageNeverTakesThePlaceOfWhatHoldsItsName();
+    void diskWithoutPermissionsStillExports_data();
+    void diskWithoutPermissionsStillExports();
+    void folderLeftBeforeMustBeMadePrivate();
     void fullDiskEndsTheExportAtOnce_data();
     void fullDiskEndsTheExportAtOnce();
     void fullTmpfsEndsTheExportAtOnce_data();
@@ -459,6 +465,7 @@ private:
     QString m_fixture;
     QString m_stickerExport; // written once by the first sticker row
     QString m_encrypted;
+    QString m_apps; // written once by the first group chat row
     int m_exports = 0;
 };
 
@@ -696,6 +703,47 @@ void TestExportManager::chatBlockSpansItsMessages()
     QVERIFY(page.contains("<td rowspan=\"10\">1</td>"));
 }
 
+void TestExportManager::groupChatsNameTheSenderOfEachIncomingMessage_data()
+{
+    QTest::addColumn<int>("app");
+    QTest::addColumn<int>("category");
+    QTest::newRow("WhatsApp") << int(Wat_Ui::WhatsApp) << int(DEVDATA_CATEGORY_WHATSAPP);
+    QTest::newRow("WhatsApp Business") << int(Wat_Ui::WhatsAppBusiness) << int(DEVDATA_CATEGORY_WHATSAPP_BUSINESS);
+    QTest::newRow("Kik") << int(Wat_Ui::Kik) << int(DEVDATA_CATEGORY_KIK);
+    QTest::newRow("Viber") << int(Wat_Ui::Viber) << int(DEVDATA_CATEGORY_VIBER);
+    QTest::newRow("LINE") << int(Wat_Ui::Line) << int(DEVDATA_CATEGORY_LINE);
+}
+
+// In a group "Incoming" alone loses who said what: the row names its sender.
+// A one-to-one chat's rows stay as they were, its name says it.
+void TestExportManager::groupChatsNameTheSenderOfEachIncomingMessage()
+{
+    QFETCH(int, app);
+    QFETCH(int, category);
+    if (m_apps.isEmpty()) {
+        const QString apps = m_work.filePath("apps");
+        std::string error;
+        QVERIFY2(AppChatFixture::write(apps.toStdString(),
+                                       DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS
+                                           | DEVDATA_CATEGORY_KIK | DEVDATA_CATEGORY_VIBER | DEVDATA_CATEGORY_LINE,
+                                       nullptr, error),
+                 error.c_str());
+        m_apps = apps;
+    }
+    const QString folder = newExportFolder();
+    QVERIFY(exportsCleanly(m_apps, folder, m_work.filePath("decrypt"), Wat_Ui::Recovery_Messages,
+                           static_cast<Wat_Ui::RecoveryAppType>(app)));
+    const QString page = pageText(folder + "/Messages.html");
+    const AppChatFixture::People people = AppChatFixture::peopleOf(static_cast<devdata_data_category_t>(category));
+    // "Dinner at 8?" and "Yes!", from the group's two members.
+    for (const std::string& member : {people.memberA.name, people.memberB.name})
+        QVERIFY2(page.contains(QStringLiteral("\n<td>Incoming<br>%1</td>").arg(QString::fromStdString(member))),
+                 member.c_str());
+    QVERIFY(page.contains("\n<td>Incoming</td>"));
+    QVERIFY(!page.contains("Incoming<br>" + QString::fromStdString(people.partner.name)));
+    QVERIFY(!page.contains("Outgoing<br>"));
+}
+
 void TestExportManager::avatarsOfOneNameAreNumbered()
 {
     PreviewTrees preview(m_fixture, Wat_Ui::Recovery_Messages);
@@ -912,6 +960,84 @@ void TestExportManager::pageNeverTakesThePlaceOfWhatHoldsItsName()
     QCOMPARE(readAll(victim), QByteArray("theirs"));
     // What was there stays; what the export made went.
     QCOMPARE(listTree(folder), QStringList{page});
+}
+
+void TestExportManager::diskWithoutPermissionsStillExports_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("exports");
+    // How file systems without permissions refuse the change: FAT through
+    // FUSE, a kernel vfat mount, others.
+    QTest::newRow("not implemented") << ENOSYS << true;
+    QTest::newRow("not permitted") << EPERM << true;
+    QTest::newRow("not supported") << EOPNOTSUPP << true;
+    // Any other failure is the disk's own: the export fails.
+    QTest::newRow("input/output error") << EIO << false;
+    QTest::newRow("read-only") << EROFS << false;
+}
+
+void TestExportManager::diskWithoutPermissionsStillExports()
+{
+    QFETCH(int, error);
+    QFETCH(bool, exports);
+    const QString folder = newExportFolder();
+    QBackupExportManager manager;
+    QAtomicInt refusals(0);
+    manager.setModeFunction([&refusals, error](int, mode_t) {
+        refusals.fetchAndAddOrdered(1);
+        errno = error;
+        return -1;
+    });
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(m_mixed, folder, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
+                                Wat_Ui::Recovery_All));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(refusals.loadRelaxed() > 0);
+    QCOMPARE(watch.succeeded(), exports);
+    if (exports) {
+        QCOMPARE(listTree(folder),
+                 (QStringList{"Messages", "Messages.html", "Messages/a(1).jpg", "Messages/a.jpg", "Messages/x.JPG",
+                              "Messages/y.heic", "Messages_thumbnails", "Messages_thumbnails/x.JPG.jpg", "Photos",
+                              "Photos.html", "Photos/a(1).jpg", "Photos/a.jpg", "Photos/x.JPG", "Photos/y.heic",
+                              "Photos_thumbnails", "Photos_thumbnails/x.JPG.jpg"}));
+        QVERIFY(logText(m_work).contains(
+            QStringLiteral("%1/Photos keeps no permissions (%2)").arg(folder, qt_error_string(error))));
+    } else {
+        QCOMPARE(manager.failure(), QBackupExportManager::WriteFailed);
+        // The first folder refused halts the export; which one it is depends on the pool.
+        const QRegularExpression refused(QStringLiteral("export failed: folder %1/(Messages|Photos): %2")
+                                             .arg(QRegularExpression::escape(folder),
+                                                  QRegularExpression::escape(qt_error_string(error))));
+        QVERIFY(refused.match(logText(m_work)).hasMatch());
+        QCOMPARE(listTree(folder), QStringList());
+    }
+}
+
+// Only a folder just made 0700 is taken as private where the change is
+// refused: one that was there before may be anyone's, and stays as it was.
+void TestExportManager::folderLeftBeforeMustBeMadePrivate()
+{
+    QTemporaryDir work;
+    QVERIFY(QDir(work.path()).mkpath("Photos"));
+    const auto refuse = [](int, mode_t) {
+        errno = EPERM;
+        return -1;
+    };
+    const QExportFolder left(work.path(), "Photos", refuse);
+    QVERIFY(!left.isOpen());
+    QCOMPARE(left.error(), EPERM);
+    QVERIFY(QFileInfo(work.filePath("Photos")).isDir());
+    const QExportFolder made(work.path(), "Videos", refuse);
+    QVERIFY(made.isOpen());
+    QCOMPARE(made.error(), 0);
+    // One just made whose change fails otherwise is not left behind.
+    const QExportFolder failed(work.path(), "Audios", [](int, mode_t) {
+        errno = EIO;
+        return -1;
+    });
+    QVERIFY(!failed.isOpen());
+    QCOMPARE(failed.error(), EIO);
+    QVERIFY(!QFileInfo::exists(work.filePath("Audios")));
 }
 
 void TestExportManager::fullDiskEndsTheExportAtOnce_data()

@@ -17,6 +17,7 @@
 #include "QExportSuccessWgt.h"
 #include "QFileUtil.h"
 #include "QIconCheckBox.h"
+#include "QLanguageList.h"
 #include "QProjectSetting.h"
 #include "QRecoveryCategory.h"
 #include "QTKBaseButton.h"
@@ -213,20 +214,12 @@ void TestExportPages::boxTitlesShareOneFontSize_data()
     QTest::addColumn<int>("language");
     QTest::addColumn<int>("pixels");
     QTest::addColumn<bool>("fromPreview");
-    const struct
-    {
-        const char* name;
-        TK_PRO::LanguageType language;
-        int pixels;
-    } languages[] = {
-        {"English", TK_PRO::LANG_ENGLISH, 14}, {"Chinese", TK_PRO::LANG_CHINESE, 14},
-        {"German", TK_PRO::LANG_GERMAN, 14},   {"French", TK_PRO::LANG_FRENCH, 14},
-        {"Japanese", TK_PRO::LANG_JAPANESE, 14}, {"Spanish", TK_PRO::LANG_SPANISH, 13},
-    };
-    for (const auto& language : languages) {
+    // Languages of long titles (Spanish) take the smaller size.
+    QVERIFY(QLanguageList::shipped().ofType(TK_PRO::LANG_SPANISH)->longTitles);
+    for (const QLanguageEntry& language : QLanguageList::shipped().entries()) {
         for (const bool fromPreview : {false, true}) {
-            QTest::addRow("%s, %s", language.name, fromPreview ? "from the preview" : "from the list")
-                << int(language.language) << language.pixels << fromPreview;
+            QTest::addRow("%s, %s", qPrintable(language.typeName), fromPreview ? "from the preview" : "from the list")
+                << int(language.type) << (language.longTitles ? 13 : 14) << fromPreview;
         }
     }
 }

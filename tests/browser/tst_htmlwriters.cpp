@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <cerrno>
@@ -50,9 +51,9 @@ public:
         return node;
     }
 
-    QMessageNode* message(const std::string& text, const std::string& time, unsigned long long attachment = 0)
+    QWhatsappMessageNode* message(const std::string& text, const std::string& time, unsigned long long attachment = 0)
     {
-        auto* node = make<QMessageNode>(text);
+        auto* node = make<QWhatsappMessageNode>(text);
         node->setMessage(text);
         node->setMSGDate("2024/01/02");
         node->setMSGTime(time);
@@ -117,6 +118,35 @@ struct MomentarilyFullDisk
     int calls = 0;
 };
 
+// Every text into itself in brackets: a page then shows which of its words
+// came from the translation table.
+class BracketingTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* sourceText, const char*, int) const override
+    {
+        return QStringLiteral("[[") + QString::fromUtf8(sourceText) + QStringLiteral("]]");
+    }
+};
+
+// The words a reader sees on a page that are neither in brackets nor one of
+// the backup's words. The title is the program's name, the same in every language.
+QStringList wordsOutsideBrackets(QString page, const QSet<QString>& backupWords)
+{
+    page.remove(QRegularExpression("<style[^>]*>.*</style>", QRegularExpression::DotMatchesEverythingOption));
+    page.remove(QRegularExpression("<title>[^<]*</title>"));
+    page.remove(QRegularExpression("<!--.*?-->"));
+    page.replace(QRegularExpression("<[^>]*>"), "\n");
+    page.remove(QRegularExpression("\\[\\[[^\\]]*\\]\\]"));
+    QStringList words;
+    for (const QString& word : page.split(QRegularExpression("[^\\p{L}]+"), Qt::SkipEmptyParts)) {
+        if (!backupWords.contains(word))
+            words << word;
+    }
+    return words;
+}
+
 // The numbers of the Index cells of a page, in page order.
 QList<int> rowNumbers(const QString& page)
 {
@@ -155,6 +185,7 @@ private slots:
     void factoryPicksTheWriter();
     void textsAreEscaped_data();
     void textsAreEscaped();
+    void everyWordAPageWritesIsTranslated();
     void accountsBecomeLinksOnlyWhenSafe_data();
     void accountsBecomeLinksOnlyWhenSafe();
     void messageWithoutKnownTypeShowsItsText();
@@ -634,6 +665,7 @@ void TestHtmlWriters::textsAreEscaped_data()
     QTest::newRow("message text, quotes and amp") << "text" << "a \"b\" & 'c'"
                                                    << "\n<td>a &quot;b&quot; &amp; &#39;c&#39;</td>";
     QTest::newRow("message text with %2") << "text" << "50%2 off %1" << "\n<td>50%2 off %1</td>";
+    QTest::newRow("sender in a group") << "sender" << script << "\n<td>Incoming<br>" + scriptText + "</td>";
     QTest::newRow("chat name") << "chat name" << script << "\n<td rowspan=\"1\">" + scriptText + "</td>";
     QTest::newRow("chat number") << "number" << "<b>1</b>" << "\n<td rowspan=\"1\">&lt;b&gt;1&lt;/b&gt;</td>";
     QTest::newRow("avatar link") << "avatar" << "x\" onerror=\"alert(1)"
@@ -677,6 +709,10 @@ void TestHtmlWriters::textsAreEscaped()
         QVERIFY(writer->OpenRecovery(folder));
         auto* chat = nodes.make<QWhatsappMessageNode>("chat");
         auto* message = nodes.message(field == "text" ? text : "hello", "08:00");
+        if (field == "sender") {
+            chat->setIsBroadcast(true);
+            message->setContactName(text);
+        }
         if (field == "chat name")
             chat->setMessageName(text);
         if (field == "number")
@@ -773,7 +809,7 @@ void TestHtmlWriters::everyMessageKindShowsItsTextAndLink_data()
     QTest::addColumn<QString>("content");
     QTest::addColumn<bool>("written");
     QTest::addColumn<QString>("cell");
-    const QString icon = "<td><div style=\"display: flex; align-items: center;\"><img src=\"./Messages/%1\" alt=\"Image\" "
+    const QString icon = "<td><div style=\"display: flex; align-items: center;\"><img src=\"./Messages/%1\" alt=\"\" "
                          "style=\"margin-right: 10px;\"><span>%2</span></div></td>";
     QTest::newRow("text") << 0 << 0 << "" << "hello <you>" << "" << false << "\n<td>hello &lt;you&gt;</td>";
     QTest::newRow("type 1") << 1 << 0 << "" << "one" << "" << false << "\n<td>one</td>";
@@ -946,6 +982,79 @@ void TestHtmlWriters::attachmentPicturesExist()
     const QString picture = getAttachmentIconPath(type, alternative);
     QVERIFY2(QImage(picture).width() > 0, qPrintable(picture));
     QCOMPARE(getAttachmentIconPath(9, alternative), QString());
+}
+
+// Pages of every kind, with every word a page may write, in a language whose
+// texts are all in brackets: a word outside them is one the table never had.
+void TestHtmlWriters::everyWordAPageWritesIsTranslated()
+{
+    BracketingTranslator brackets;
+    QVERIFY(QCoreApplication::installTranslator(&brackets));
+    const QSet<QString> backupWords{"Family", "Carl", "Anna", "hello", "photo", "jpg"};
+    QTemporaryDir dir;
+    const QString folder = pageFolder(dir);
+    NodeStore nodes;
+    QStringList pages;
+
+    QBaseMessageHtml messages(Wat_Ui::Classify_Messages, 2);
+    // Two rows a page: links between pages and a list of chats.
+    messages.setPaging(2, 6, {{"Family", 3}, {"+49 170 1234", 3}});
+    QVERIFY(messages.OpenRecovery(folder));
+    auto* group = nodes.make<QWhatsappMessageNode>("Family");
+    group->setMessageName("Family");
+    group->setIsBroadcast(true);
+    auto* fromCarl = nodes.message("hello", "08:00");
+    fromCarl->setContactName("Carl");
+    messages.addRootNode(fromCarl, group, 3, QString());
+    auto* mine = nodes.message("hello", "08:01");
+    mine->setIsSelfSeed(true);
+    messages.addItemNode(mine, QString());
+    auto* service = nodes.message("hello", "08:02");
+    service->setIsAbnormal(true);
+    messages.addItemNode(service, QString());
+    auto* nameless = nodes.make<QWhatsappMessageNode>("");
+    nameless->setNumber("+49 170 1234");
+    auto* starred = nodes.message("hello", "08:03");
+    starred->setIsStarred(true);
+    messages.addRootNode(starred, nameless, 3, QString());
+    auto* photo = nodes.message("", "08:04", TK_ENGINE::AttachmentImage);
+    photo->setFileName("photo.jpg");
+    messages.addItemNode(photo, QString());
+    auto* call = nodes.message("", "08:05", TK_ENGINE::AttachmentVoiceCall);
+    call->setAttachmentContent("00:42");
+    messages.addItemNode(call, QString());
+    QVERIFY(messages.CloseRecovery());
+    pages << messages.madePages();
+
+    QBaseAppFileHtml photos(Wat_Ui::Classify_Photos, 1);
+    QVERIFY(photos.OpenRecovery(folder));
+    photos.setFileNotCopied(true);
+    photos.addRootNode(nodes.file(QAppFileNode::AppFileImage, "photo.jpg"),
+                       nodes.file(QAppFileNode::AppFileOther, ""), 1, QString());
+    QVERIFY(photos.CloseRecovery());
+    pages << photos.madePages();
+
+    QBaseAttachmentsHtml attachments(Wat_Ui::Classify_Videos, 1);
+    QVERIFY(attachments.OpenRecovery(folder));
+    attachments.addItemNode(nodes.file(QAppFileNode::AppFileVideo, ""), QString());
+    QVERIFY(attachments.CloseRecovery());
+    pages << attachments.madePages();
+
+    QBaseContentHtml contacts(Wat_Ui::Classify_Contacts, 1);
+    QVERIFY(contacts.OpenRecovery(folder));
+    contacts.addItemNode(nodes.entry("Anna", "+49 170 1234"), QString());
+    QVERIFY(contacts.CloseRecovery());
+    pages << contacts.madePages();
+    QCoreApplication::removeTranslator(&brackets);
+
+    QCOMPARE(pages.size(), 6);
+    for (const QString& page : qAsConst(pages)) {
+        const QString text = QString::fromUtf8(readAll(folder + page));
+        QVERIFY2(text.contains("<th>[[Index]]</th>"), qPrintable(page + ": not in the language"));
+        QCOMPARE(wordsOutsideBrackets(text, backupWords), QStringList());
+    }
+    QVERIFY(QString::fromUtf8(readAll(folder + "Messages.html")).contains("<td>[[Incoming]]<br>Carl</td>"));
+    QVERIFY(QString::fromUtf8(readAll(folder + "Photos.html")).contains("<td rowspan=\"1\">[[Unknown]]</td>"));
 }
 
 QTEST_GUILESS_MAIN(TestHtmlWriters)

@@ -303,7 +303,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_output + "/SYNC-CANCEL"));
     }
 
-    void aWrongPasswordEndsInFailure()
+    // A wrong password is asked for again, without the one that failed; the right one then goes on.
+    void aWrongPasswordIsAskedForAgain()
     {
         plugEncryptedPhone("SYNC-WRONG");
         QBackupSynchronizerObject worker;
@@ -312,13 +313,15 @@ private slots:
         QVERIFY(startUntil(worker, page, TK_ENGINE::BackupNeedPassword));
 
         worker.setPassword("wrong");
-        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        QVERIFY(QTest::qWaitFor([&] { return page.events.size() == 3; }, 30000));
         QCOMPARE(page.events, (QList<int>{TK_ENGINE::BackupNeedPassword, TK_ENGINE::BackupWrongPassword,
-                                          TK_ENGINE::BackupFailed}));
-        QVERIFY(!worker.isStopped());
-        QCOMPARE(m_lab->logCount(QStringLiteral("[UI] QBackupSynchronizerObject Event Failed, ErrorCode: %1")
-                                     .arg(DEVT_ERR_WRONG_PASSWORD)),
-                 1);
+                                          TK_ENGINE::BackupNeedPassword}));
+        QVERIFY(worker.getPassword().isEmpty());
+        worker.setPassword(kPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        QCOMPARE(page.events.mid(3), (QList<int>{TK_ENGINE::BackupTransferring, TK_ENGINE::BackupFinished}));
+        QByteArray chatStorage;
+        QVERIFY(readEncryptedBackup(m_output + "/SYNC-WRONG", kPassword, chatStorage));
     }
 
     void aUserStopIsToldApartFromAFailure_data()

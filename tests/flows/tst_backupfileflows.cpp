@@ -47,6 +47,7 @@
 #include "QTreeNode.h"
 #include "QWaitIndicatorDlgEx.h"
 #include "PageTexts.h"
+#include "QLanguageList.h"
 #include "StartPageLab.h"
 #include "WhatsAppBackupWriter.h"
 
@@ -340,8 +341,11 @@ void failPageFollowsTheLanguage(FlowUnderTest& flow, const QString& english, con
 {
     QTestInterfaceLanguage language;
     QVERIFY(language.isLoaded());
-    for (const TK_PRO::LanguageType other : {TK_PRO::LANG_CHINESE, TK_PRO::LANG_GERMAN, TK_PRO::LANG_FRENCH,
-                                             TK_PRO::LANG_JAPANESE, TK_PRO::LANG_SPANISH}) {
+    const QLanguageList& languages = QLanguageList::shipped();
+    for (const QLanguageEntry& entry : languages.entries()) {
+        const TK_PRO::LanguageType other = entry.type;
+        if (other == languages.english().type)
+            continue;
         language.use(other);
         flow->retranslateUi();
         const QString translated = language.translated(english, other);

@@ -161,13 +161,15 @@ private slots:
     void promptModeHandsOnWhatTheFieldHolds_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("empty") << "";
-        QTest::newRow("spaces and symbols") << " p@ss word ";
+        QTest::addColumn<bool>("returnAnswers");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("spaces and symbols") << " p@ss word " << true;
     }
 
     void promptModeHandsOnWhatTheFieldHolds()
     {
         QFETCH(QString, text);
+        QFETCH(bool, returnAnswers);
         QCheckPasswordDlg dialog;
         showActive(dialog);
         QSignalSpy finished(&dialog, &QDialog::finished);
@@ -175,15 +177,17 @@ private slots:
         QTest::keyClicks(dialog.passwordEdit(), text);
         QCOMPARE(dialog.password(), text);
 
-        // Return and Escape neither accept nor close; OK accepts unchecked.
-        QTest::keyClick(dialog.passwordEdit(), Qt::Key_Return);
+        // Escape does not close; Return answers as OK once the field holds a password.
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QCOMPARE(finished.count(), 0);
         QVERIFY(!dialog.isChecking());
         // The start pages read the password when the dialog finishes; then it is gone.
         QString handedOn = QStringLiteral("unread");
         connect(&dialog, &QDialog::finished, this, [&] { handedOn = dialog.password(); });
-        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        QTest::keyClick(dialog.passwordEdit(), Qt::Key_Return);
+        QCOMPARE(finished.count(), returnAnswers ? 1 : 0);
+        if (!returnAnswers)
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), 1);
         QCOMPARE(handedOn, text);

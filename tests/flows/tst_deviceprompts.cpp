@@ -5,6 +5,7 @@
 #include "QDeviceTrustWgt.h"
 #include "QFindMyIphoneDlg.h"
 #include "QFindMyIphoneWgt.h"
+#include "QLanguageList.h"
 #include "QOperateWgt.h"
 #include "QProjectConfig.h"
 #include "QTKBaseButton.h"
@@ -137,12 +138,11 @@ private slots:
     {
         QTest::addColumn<int>("language");
         QTest::addColumn<int>("findMyFontSize");
-        QTest::newRow("English") << int(TK_PRO::LANG_ENGLISH) << 14;
-        QTest::newRow("Chinese") << int(TK_PRO::LANG_CHINESE) << 14;
-        QTest::newRow("German") << int(TK_PRO::LANG_GERMAN) << 13;
-        QTest::newRow("French") << int(TK_PRO::LANG_FRENCH) << 13;
-        QTest::newRow("Japanese") << int(TK_PRO::LANG_JAPANESE) << 13;
-        QTest::newRow("Spanish") << int(TK_PRO::LANG_SPANISH) << 13;
+        // Languages of short texts (English, Chinese) take the larger size.
+        QVERIFY(QLanguageList::shipped().ofType(TK_PRO::LANG_CHINESE)->shortTexts);
+        QVERIFY(!QLanguageList::shipped().ofType(TK_PRO::LANG_GERMAN)->shortTexts);
+        for (const QLanguageEntry& language : QLanguageList::shipped().entries())
+            QTest::newRow(qPrintable(language.typeName)) << int(language.type) << (language.shortTexts ? 14 : 13);
     }
 
     // The English texts stand here as the program must show them; every other

@@ -7,6 +7,7 @@
 #include "QDeviceConnectView.h"
 #include "QFunctionVBarWgt.h"
 #include "QIDeviceTypeParser.h"
+#include "QIconLabel.h"
 #include "QTKProjectPath.h"
 #include "QTestInterfaceLanguage.h"
 #include "QEngineDefine.h"
@@ -112,7 +113,8 @@ private slots:
     void comboCaptionsFollowTheLanguage();
     void oneDeviceIsNotEnough();
     void encryptedSourceAsksForItsPassword();
-    void wrongBackupPasswordEndsOnTheFailPage();
+    void wrongBackupPasswordIsAskedForAgain();
+    void wrongBackupPasswordsEndOnTheFailPage();
     void destinationUnpluggedBetweenTheSteps();
     void sourceUnpluggedDuringTheBackupStep();
     void aFailedDeviceCheckStartsNoTransfer_data();
@@ -166,6 +168,17 @@ private:
         return QDir(m_backups->filePath(QStringLiteral("WhatsApp")))
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
+    // The password dialog, once it shows, gets text typed; saysWrong learns whether it said the last one was wrong.
+    static void typePassword(QModalDialogAnswer& answer, const QString& text, bool* saysWrong = nullptr)
+    {
+        answer.setInspector([text, saysWrong](QWidget* dialog) {
+            auto* password = static_cast<QCheckPasswordDlg*>(dialog);
+            if (saysWrong)
+                *saysWrong = password->errorTip()->isVisible();
+            QTest::keyClicks(password->passwordEdit(), text);
+        });
+    }
+
     bool reachState(int state, int timeout = 30000)
     {
         return QTest::qWaitFor([&] { return m_flow->transferState() == state; }, timeout);
@@ -546,30 +559,49 @@ void tst_TransferFlow::encryptedSourceAsksForItsPassword()
     QCOMPARE(filesOf(domainFolder(kTarget)), filesOf(domainFolder(kSource)));
 }
 
-void tst_TransferFlow::wrongBackupPasswordEndsOnTheFailPage()
+// As the list's password dialog does: a wrong password is asked for again,
+// the dialog saying so, and the right one then transfers.
+void tst_TransferFlow::wrongBackupPasswordIsAskedForAgain()
 {
     QVERIFY(devt_sim_set_backup_password(kSource, "demo1234"));
-    QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 30000);
-    password.setInspector([](QWidget* dialog) {
-        QTest::keyClicks(static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit(), QStringLiteral("not it"));
-    });
+    QModalDialogAnswer wrong(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 30000);
+    bool firstSaysWrong = true;
+    typePassword(wrong, QStringLiteral("not it"), &firstSaysWrong);
     startTransfer();
+    QVERIFY2(QTest::qWaitFor([&] { return wrong.answered(); }, 60000), qPrintable(wrong.failure()));
+    QVERIFY(!firstSaysWrong);
+
+    QModalDialogAnswer right(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 30000);
+    bool secondSaysWrong = false;
+    typePassword(right, QStringLiteral("demo1234"), &secondSaysWrong);
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QStringLiteral("QNoteMessageBox"), 60000);
+    QVERIFY(reachState(QTransferStartWgt::TransferSuccess, 60000));
+    QVERIFY2(right.answered(), qPrintable(right.failure()));
+    QVERIFY(secondSaysWrong);
+    QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
+    QVERIFY(!m_start->getIsPasswordFailed());
+    QCOMPARE(filesOf(domainFolder(kTarget)), filesOf(domainFolder(kSource)));
+}
+
+// Every attempt the device allows, wrong: the fail page says why and the target stays as it was.
+void tst_TransferFlow::wrongBackupPasswordsEndOnTheFailPage()
+{
+    QVERIFY(devt_sim_set_backup_password(kSource, "demo1234"));
+    startTransfer();
+    for (int attempt = 1; attempt <= DEVT_BACKUP_PASSWORD_ATTEMPTS; ++attempt) {
+        QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 30000);
+        typePassword(password, QStringLiteral("not it"));
+        QVERIFY2(QTest::qWaitFor([&] { return password.answered(); }, 60000),
+                 qPrintable(QStringLiteral("attempt %1: %2").arg(attempt).arg(password.failure())));
+    }
     QVERIFY(reachState(QTransferStartWgt::TransferFail));
-    QVERIFY2(password.answered(), qPrintable(password.failure()));
     QVERIFY(m_start->getIsPasswordFailed());
     bool red = false;
     for (QLabel* label : m_flow->failPage()->findChildren<QLabel*>())
         red = red || label->text() == QStringLiteral("<a style='color: #ff0000;'> The backup password is incorrect. "
                                                      "Please check and try again.</a>");
     QVERIFY(red);
-
-    // Events that follow a wrong password show nothing and change nothing.
-    QSignalSpy stops(m_start, &QTransferInitWgt::emitCanStopNow);
-    m_start->onSynchronizerEvent(TK_ENGINE::BackupWaitUnlock);
-    m_start->onSynchronizerEvent(TK_ENGINE::BackupNeedPassword);
-    QCOMPARE(stops.count(), 0);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferFail));
     QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
 }
 

@@ -1,4 +1,5 @@
 #include "MMLog.h"
+#include "QLanguageList.h"
 #include "QTKProLanguageSetting.h"
 #include "QTKProjectPath.h"
 #include "ScratchFolder.h"
@@ -10,6 +11,32 @@
 Q_DECLARE_METATYPE(QLocale::Language)
 
 namespace {
+
+// The program's list, as its resources hold it; a line it cannot take fails the test.
+QLanguageList shippedList()
+{
+    QStringList faults;
+    const QLanguageList list =
+        QLanguageList::read(QTKProjectPath::getResourcePath(QStringLiteral("/Language/Language.xml")), &faults);
+    for (const QString& fault : qAsConst(faults))
+        qWarning("%s", qPrintable(fault));
+    return faults.isEmpty() ? list : QLanguageList();
+}
+
+// One line of a list, with the attributes a language needs; without drops one of them.
+QByteArray listLine(const QString& without = QString(), const QString& locale = QStringLiteral("pt"))
+{
+    const QList<QPair<QString, QString>> attributes{
+        {"Language_Name", "Português"}, {"Language_Type", "Portuguese"}, {"Language_File", "Translate.xml"},
+        {"Language_Code", "pt"},        {"Language_Locale", locale},     {"Short_Texts", "no"},
+        {"Long_Words", "yes"},          {"Long_Titles", "no"}};
+    QString line = QStringLiteral("<Language");
+    for (const auto& attribute : attributes) {
+        if (attribute.first != without)
+            line += QStringLiteral(" %1=\"%2\"").arg(attribute.first, attribute.second);
+    }
+    return (line + QStringLiteral("/>")).toUtf8();
+}
 
 QStringList logMessages(const QString& path)
 {
@@ -37,20 +64,79 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
-    void theShippedListOffersTheSixLanguages()
+    // However many the list holds: each is offered, found by name, code and
+    // type, and picked by the system's language.
+    void theShippedListOffersEveryListedLanguage()
     {
+        const QLanguageList listed = shippedList();
+        QVERIFY(!listed.entries().isEmpty());
         QTKProLanguageSetting languages;
         const QStringList names = languages.GetLangNameList();
-        QCOMPARE(names.size(), 6);
-        const QList<TK_PRO::LanguageType> types{TK_PRO::LANG_ENGLISH, TK_PRO::LANG_CHINESE, TK_PRO::LANG_GERMAN,
-                                                TK_PRO::LANG_FRENCH,  TK_PRO::LANG_JAPANESE, TK_PRO::LANG_SPANISH};
-        for (int i = 0; i < types.size(); ++i) {
-            QCOMPARE(languages.getTypeForLangName(names[i]), types[i]);
-            QCOMPARE(languages.getLangName(types[i]), names[i]);
+        QCOMPARE(names.size(), listed.entries().size());
+        for (const QLanguageEntry& entry : listed.entries()) {
+            QCOMPARE(names.at(entry.type), entry.name);
+            QCOMPARE(languages.getTypeForLangName(entry.name), entry.type);
+            QCOMPARE(languages.getLangName(entry.type), entry.name);
+            QCOMPARE(QTKProLanguageSetting::getLangAbbr(entry.type), entry.code);
+            QCOMPARE(QTKProLanguageSetting::getLangTypeName(entry.type), entry.typeName);
+            QCOMPARE(QTKProLanguageSetting::abbrToType(entry.code), entry.type);
+            QCOMPARE(QTKProLanguageSetting::typeNameToType(entry.typeName), entry.type);
+            QLocale::setDefault(entry.locale);
+            QTKProLanguageSetting system;
+            QCOMPARE(system.getDefaultAbbr(), entry.code);
         }
-        QCOMPARE(languages.getLangName(TK_PRO::LANG_GERMAN), QStringLiteral("Deutsch"));
         QCOMPARE(languages.getCurrtLangType(), TK_PRO::LANG_ENGLISH);
         QCOMPARE(languages.getCurrtLangAddrName(), QStringLiteral("en"));
+    }
+
+    // The languages the code names stand where their names say.
+    void theNamedLanguagesStandInTheirPlaces()
+    {
+        const QLanguageList listed = shippedList();
+        const QList<QPair<TK_PRO::LanguageType, QString>> named{
+            {TK_PRO::LANG_ENGLISH, "English"}, {TK_PRO::LANG_CHINESE, "Chinese"},   {TK_PRO::LANG_GERMAN, "German"},
+            {TK_PRO::LANG_FRENCH, "French"},   {TK_PRO::LANG_JAPANESE, "Japanese"}, {TK_PRO::LANG_SPANISH, "Spanish"}};
+        for (const auto& language : named) {
+            QVERIFY2(listed.ofType(language.first), qPrintable(language.second));
+            QCOMPARE(listed.ofType(language.first)->typeName, language.second);
+        }
+        QCOMPARE(listed.english().type, TK_PRO::LANG_ENGLISH);
+    }
+
+    // A line without what a language needs is left out and named, so that a
+    // language added by half fails here.
+    void aLineWithoutWhatALanguageNeedsIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("no code") << listLine("Language_Code");
+        QTest::newRow("no locale") << listLine("Language_Locale");
+        QTest::newRow("a locale Qt does not know") << listLine(QString(), "xx");
+        QTest::newRow("no translation file") << listLine("Language_File");
+        QTest::newRow("short texts not said") << listLine("Short_Texts");
+        QTest::newRow("long words not said") << listLine("Long_Words");
+        QTest::newRow("long titles not said") << listLine("Long_Titles");
+        QTest::newRow("English's code again") << listLine().replace("\"pt\"", "\"en\"");
+    }
+
+    void aLineWithoutWhatALanguageNeedsIsRefused()
+    {
+        QFETCH(QByteArray, line);
+        const QByteArray english = "<Language Language_Name=\"English\" Language_Type=\"English\" "
+                                   "Language_File=\"Translate.xml\" Language_Code=\"en\" Language_Locale=\"en\" "
+                                   "Short_Texts=\"yes\" Long_Words=\"no\" Long_Titles=\"no\"/>";
+        QStringList faults;
+        const QLanguageList list =
+            QLanguageList::read(m_dir.write(QStringLiteral("list.xml"), "<Languages>" + english + line + "</Languages>"),
+                                &faults);
+        QCOMPARE(list.codes(), QStringList{"en"});
+        QCOMPARE(faults.size(), 1);
+
+        const QLanguageList whole = QLanguageList::read(
+            m_dir.write(QStringLiteral("whole.xml"), "<Languages>" + english + listLine() + "</Languages>"), &faults);
+        QCOMPARE(whole.codes(), (QStringList{"en", "pt"}));
+        QCOMPARE(int(whole.ofCode("pt")->type), 1);
+        QCOMPARE(whole.ofLocale(QLocale::Portuguese), whole.ofCode("pt"));
+        QVERIFY(whole.ofCode("pt")->longWords);
     }
 
     void theDefaultIsTheSystemLanguageWhenOffered_data()
@@ -60,12 +146,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("Portuguese is not offered") << QLocale::Portuguese << "en" << "English";
         QTest::newRow("Italian is not offered") << QLocale::Italian << "en" << "English";
-        QTest::newRow("English") << QLocale::English << "en" << "English";
-        QTest::newRow("Chinese") << QLocale::Chinese << "zh" << "简体中文";
         QTest::newRow("German") << QLocale::German << "de" << "Deutsch";
-        QTest::newRow("French") << QLocale::French << "fr" << "Français";
         QTest::newRow("Japanese") << QLocale::Japanese << "jp" << "日本語";
-        QTest::newRow("Spanish") << QLocale::Spanish << "es" << "Español";
     }
 
     void theDefaultIsTheSystemLanguageWhenOffered()

@@ -1,7 +1,10 @@
 // Keeps the translation table complete: every interface text that the code
 // passes to tr(), QCoreApplication::translate() or the QT_TR_NOOP markers must
-// have an item, and every item a translation into every interface language.
+// have an item, and every item a translation into every interface language of
+// the language list. The export's pages write only such texts (their writers'
+// own test shows it), so this covers them too.
 
+#include "QLanguageList.h"
 #include "QTKTranslateFile.h"
 
 #include <QDirIterator>
@@ -14,7 +17,6 @@ namespace {
 
 const QStringList kCodeFolders{"platform", "foundation", "engine", "controls", "views",
                                "shell",    "flows",      "browser", "media"};
-const QStringList kLanguageCodes{"zh", "de", "fr", "jp", "es"};
 
 struct InterfaceText
 {
@@ -95,6 +97,11 @@ QString tablePath()
     return QStringLiteral(PARLOWE_SOURCE_DIR "/resources/data/Language/Translate.xml");
 }
 
+QString languageListPath()
+{
+    return QStringLiteral(PARLOWE_SOURCE_DIR "/resources/data/Language/Language.xml");
+}
+
 } // namespace
 
 class TestTranslationTable : public QObject
@@ -103,6 +110,8 @@ class TestTranslationTable : public QObject
 
 private:
     QVector<QTKTranslateNode> m_items;
+    // The listed languages' codes but English's, whose text is the item's own.
+    QStringList m_languageCodes;
 
 private slots:
     void initTestCase()
@@ -111,6 +120,12 @@ private slots:
         QVERIFY2(table.readTranslateFile(tablePath()), qPrintable(tablePath()));
         m_items = table.getContextList();
         QVERIFY(!m_items.isEmpty());
+        QStringList faults;
+        const QLanguageList languages = QLanguageList::read(languageListPath(), &faults);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        m_languageCodes = languages.codes();
+        m_languageCodes.removeOne(languages.english().code);
+        QVERIFY(!m_languageCodes.isEmpty());
     }
 
     void textsAreFoundInEveryCallForm_data()
@@ -148,7 +163,7 @@ private slots:
                 faults << QStringLiteral("\"%1\" stands twice").arg(item.key);
             keys.insert(item.key);
             const QStringList markers = placeholders(item.translations.value(QStringLiteral("en"), item.text));
-            for (const QString& code : kLanguageCodes) {
+            for (const QString& code : qAsConst(m_languageCodes)) {
                 const QString translated = item.translations.value(code).trimmed();
                 if (translated.isEmpty())
                     faults << QStringLiteral("\"%1\" has no %2 translation").arg(item.key, code);
@@ -159,6 +174,30 @@ private slots:
         for (const QString& fault : qAsConst(faults))
             qWarning("%s", qPrintable(fault));
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults in %2").arg(faults.size()).arg(tablePath())));
+    }
+
+    // One word for one thing in each language: never the other word for it, nor a misspelling.
+    void aThingHasOneWordInEachLanguage_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("avoided");
+        QTest::newRow("English: transferring") << "en" << "Transfering";
+        QTest::newRow("German: Sicherung, not Backup") << "de" << "Backup";
+    }
+
+    void aThingHasOneWordInEachLanguage()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, avoided);
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(avoided)));
+        QStringList found;
+        for (const QTKTranslateNode& item : qAsConst(m_items)) {
+            const QString text = code == QLatin1String("en") ? item.translations.value(code, item.text)
+                                                             : item.translations.value(code);
+            if (text.contains(word) || (code == QLatin1String("en") && item.key.contains(word)))
+                found << item.key;
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
     }
 
     void everyInterfaceTextOfTheCodeIsInTheTable()

@@ -1,5 +1,6 @@
 #include "ComboBoxGallery.h"
 
+#include "GalleryLabelCheck.h"
 #include "GalleryLook.h"
 #include "QInitCtrlStyle.h"
 #include "QTKSDComboBox.h"
@@ -74,6 +75,8 @@ public:
         disabled->setEnabled(false);
         QTKSDComboBox* longest = combo(this, backups(), 220, QPoint(32, 208));
         longest->setCurrentIndex(4);
+        // Shows how a text too long is cut: the label check lets it be.
+        longest->setProperty(kShowsCutText, true);
         caption(this, QStringLiteral("Normal, chosen, disabled, elided"), QPoint(32, 254));
 
         caption(this, QStringLiteral("Open, with a separator"), QPoint(300, 24));

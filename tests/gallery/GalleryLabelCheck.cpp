@@ -1,7 +1,12 @@
 #include "GalleryLabelCheck.h"
 
+#include "QTKSDComboBox.h"
+
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QSet>
 #include <QTextDocument>
 
@@ -9,8 +14,8 @@ namespace {
 
 constexpr QChar kEllipsis(0x2026);
 
-// The part of the label its ancestors leave visible, in the label's coordinates.
-QRect visiblePart(const QLabel& label)
+// The part of the widget its ancestors leave visible, in the widget's coordinates.
+QRect visiblePart(const QWidget& label)
 {
     QRect visible = label.rect();
     // A label that is a window of its own (a tool tip) has no parent to cut it.
@@ -77,6 +82,43 @@ QString cutOf(const QLabel& label)
     return QStringLiteral("%1 \"%2\": %3").arg(name, label.text().left(80), fault);
 }
 
+// Where a combo box draws its text, in its coordinates, and that text: the
+// program's boxes draw a text of their own between their margins.
+QRect comboTextArea(const QComboBox& combo, QString& text)
+{
+    const auto* drawn = dynamic_cast<const QTKSDComboBox*>(&combo);
+    if (drawn && drawn->isCustomDraw()) {
+        text = drawn->drawText();
+        // As last painted: the right margin then leaves room for the button.
+        return combo.rect().marginsRemoved(drawn->drawTextMargins());
+    }
+    text = combo.currentText();
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = combo.isEditable();
+    option.frame = combo.hasFrame();
+    option.currentText = text;
+    return combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+}
+
+QString cutOf(const QComboBox& combo)
+{
+    // An editable box shows its field, whose text scrolls.
+    if (!combo.isVisible() || combo.isEditable() || combo.property(kShowsCutText).toBool())
+        return QString();
+    QString text;
+    const QRect area = comboTextArea(combo, text);
+    const QRect room = area & visiblePart(combo);
+    if (text.isEmpty() || room.isEmpty())
+        return QString();
+    const int needed = combo.fontMetrics().horizontalAdvance(text);
+    if (needed <= room.width())
+        return QString();
+    const QString name = combo.objectName().isEmpty() ? QString::fromLatin1(combo.metaObject()->className())
+                                                       : combo.objectName();
+    return QStringLiteral("%1 \"%2\": needs %3 px wide, has %4").arg(name, text.left(80)).arg(needed).arg(room.width());
+}
+
 } // namespace
 
 QStringList cutLabels(QWidget& window)
@@ -87,13 +129,17 @@ QStringList cutLabels(QWidget& window)
             windows << shown;
     }
     QStringList cut;
-    QSet<const QLabel*> seen;
+    QSet<const QWidget*> seen;
     for (QWidget* shown : qAsConst(windows)) {
-        for (const QLabel* label : shown->findChildren<QLabel*>()) {
-            if (seen.contains(label))
+        for (const QWidget* widget : shown->findChildren<QWidget*>()) {
+            if (seen.contains(widget))
                 continue;
-            seen.insert(label);
-            const QString fault = cutOf(*label);
+            seen.insert(widget);
+            QString fault;
+            if (const auto* label = qobject_cast<const QLabel*>(widget))
+                fault = cutOf(*label);
+            else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+                fault = cutOf(*combo);
             if (!fault.isEmpty())
                 cut << fault;
         }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Every page of the gallery in every language: no label's text is cut.
+# Every page of the gallery in every language: no label's nor combo box's text is cut.
 #   check-labels.sh <parlowe_gallery> [page...]
 # Four runs at a time (LABEL_CHECK_JOBS sets another number).
 set -uo pipefail
@@ -16,8 +16,15 @@ if [[ ${#pages[@]} -eq 0 ]]; then
         exit 1
     fi
 fi
+# And its languages, those of the language list, when it refuses one.
+list=$("$gallery" --language '?' 2>&1 >/dev/null | sed -n 's/.*the languages: //p')
+IFS=', ' read -r -a languages <<<"$list"
+if [[ ${#languages[@]} -eq 0 ]]; then
+    echo "check-labels.sh: $gallery names no languages" >&2
+    exit 2
+fi
 for page in "${pages[@]}"; do
-    for language in en de es fr jp zh; do
+    for language in "${languages[@]}"; do
         printf '%s\0%s\0' "$page" "$language"
     done
 done | xargs -0 -n 2 -P "${LABEL_CHECK_JOBS:-4}" sh -c '"$0" --page "$1" --language "$2" --check-labels' "$gallery"

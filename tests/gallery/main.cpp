@@ -1,10 +1,10 @@
 // The control gallery: each control of the kit in the product's look, for
 // people to look at. Later controls add a section here.
 //
-//   parlowe_gallery [--page NAME] [--language en|zh|de|fr|jp|es] [--screenshot out.png [--from-screen]]
+//   parlowe_gallery [--page NAME] [--language CODE] [--screenshot out.png [--from-screen]]
 //   parlowe_gallery --page NAME --language CODE --check-labels
 //
-// The README lists the pages.
+// The README lists the pages; the languages are those of the language list.
 
 #include "BackupGallery.h"
 #include "BackupListGallery.h"
@@ -30,6 +30,7 @@
 #include "QInitCtrlStyle.h"
 #include "QTKTranslucentFallback.h"
 #include "QInitProject.h"
+#include "QLanguageList.h"
 #include "QProjectConfig.h"
 #include "QTKBaseButton.h"
 #include "QTKFontSubstitution.h"
@@ -286,7 +287,9 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show (the README lists them)."),
                       QStringLiteral("name"), QStringLiteral("controls")});
-    parser.addOption({QStringLiteral("language"), QStringLiteral("The interface language: en, zh, de, fr, jp or es."),
+    const QStringList languages = QLanguageList::shipped().codes();
+    parser.addOption({QStringLiteral("language"),
+                      QStringLiteral("The interface language: %1.").arg(languages.join(QStringLiteral(", "))),
                       QStringLiteral("code"), QStringLiteral("en")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write a picture of the page and exit."),
                       QStringLiteral("file")});
@@ -300,6 +303,11 @@ int main(int argc, char* argv[])
     if (!galleryPageNames().contains(parser.value("page"))) {
         std::fprintf(stderr, "parlowe_gallery: no page \"%s\"; the pages: %s\n", qPrintable(parser.value("page")),
                      qPrintable(galleryPageNames().join(QStringLiteral(", "))));
+        return 2;
+    }
+    if (!languages.contains(parser.value("language"))) {
+        std::fprintf(stderr, "parlowe_gallery: no language \"%s\"; the languages: %s\n",
+                     qPrintable(parser.value("language")), qPrintable(languages.join(QStringLiteral(", "))));
         return 2;
     }
     useGalleryLanguage(parser.value("language"));

@@ -1,5 +1,6 @@
 #include "QBaseDeviceStepWgt.h"
 #include "QFullDiskAccessWgt.h"
+#include "QLanguageList.h"
 #include "QOperateWgt.h"
 #include "QProjectConfig.h"
 #include "QTKFontSubstitution.h"
@@ -97,8 +98,8 @@ private slots:
     void fullDiskAccessTextsInEveryLanguage_data()
     {
         QTest::addColumn<int>("language");
-        for (int language = TK_PRO::LANG_ENGLISH; language <= TK_PRO::LANG_SPANISH; ++language)
-            QTest::newRow(qPrintable(QStringLiteral("language %1").arg(language))) << language;
+        for (const QLanguageEntry& language : QLanguageList::shipped().entries())
+            QTest::newRow(qPrintable(language.typeName)) << int(language.type);
     }
 
     void fullDiskAccessTextsInEveryLanguage()

@@ -62,7 +62,7 @@ typedef struct devt_utility_private devt_utility_private;
 #define DEVT_EVENT_UNLOCKED 4
 #define DEVT_EVENT_NEED_PASSWORD 5    /* the backup callback returns the backup password */
 #define DEVT_EVENT_TRANSFERRING 6     /* the device has started to send or take its data */
-#define DEVT_EVENT_WRONG_PASSWORD 7
+#define DEVT_EVENT_WRONG_PASSWORD 7   /* the password given does not match: it is asked for again */
 
 /* Progress of a task, 0 to DEVT_PROGRESS_MAX. */
 #define DEVT_PROGRESS_MAX 10000
@@ -90,7 +90,10 @@ typedef void (*devt_monitor_callback_t)(devt_device_private* device, devt_device
 /* value 0..DEVT_PROGRESS_MAX, files done so far, context */
 typedef void (*devt_progress_callback_t)(int value, int files_done, void* context);
 /* Returns the backup password on DEVT_EVENT_NEED_PASSWORD (the text must stay valid after
- * the return; null cancels the task), null otherwise. */
+ * the return; null cancels the task), null otherwise. A wrong password is followed by
+ * DEVT_EVENT_WRONG_PASSWORD and a new DEVT_EVENT_NEED_PASSWORD, up to
+ * DEVT_BACKUP_PASSWORD_ATTEMPTS passwords; the last wrong one fails the task. */
+#define DEVT_BACKUP_PASSWORD_ATTEMPTS 10
 typedef const char* (*devt_event_callback_t)(int code, void* context);
 
 /* Nine pointer-sized words, passed by value. */

@@ -122,15 +122,20 @@ bool BackupJob::askPassword(TaskRun& run, std::string& password)
     const DeviceFacts facts = m_device->facts();
     if (!facts.backupPassword.isSet())
         return true;
-    const char* given = run.event(DEVT_EVENT_NEED_PASSWORD);
-    if (!given)
-        return run.stop();
-    password = given;
-    if (facts.backupPassword.matches(password))
-        return true;
-    LibraryLog::write("backup of %s: the backup password is not correct", facts.udid.c_str());
-    run.event(DEVT_EVENT_WRONG_PASSWORD);
-    return run.fail(DEVT_ERR_WRONG_PASSWORD);
+    // A mistyped password is asked for again, a bounded number of times.
+    for (int attempt = 1;; ++attempt) {
+        const char* given = run.event(DEVT_EVENT_NEED_PASSWORD);
+        if (!given)
+            return run.stop();
+        OPENSSL_cleanse(&password[0], password.size());
+        password = given;
+        if (facts.backupPassword.matches(password))
+            return true;
+        LibraryLog::write("backup of %s: the backup password is not correct (attempt %d)", facts.udid.c_str(), attempt);
+        run.event(DEVT_EVENT_WRONG_PASSWORD);
+        if (attempt >= DEVT_BACKUP_PASSWORD_ATTEMPTS)
+            return run.fail(DEVT_ERR_WRONG_PASSWORD);
+    }
 }
 
 bool BackupJob::write(TaskRun& run, const std::string& password)

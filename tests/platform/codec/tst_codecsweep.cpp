@@ -56,7 +56,7 @@ struct Row
     double audioEnd = kClip; // < 0: no sound track
     double rate = 25; // the output's frame rate
     QString format = "mp4";
-    std::function<void(const QString& written, const FileMeasure& measured)> check; // the effect, when one shows
+    std::function<void(const QString& written, const FileMeasure& measured)> check; // the effect; a range's ends have none
 };
 
 QString joined(const std::vector<double>& values)
@@ -173,6 +173,20 @@ class TestCodecSweep : public QObject
         }
         m_reference[key] = value;
         return value;
+    }
+
+    // The bytes of the picture (or sound) track of the clip converted with the
+    // encoders that take a quality, at that quality.
+    qint64 qualityBytes(const char* key, int quality, bool picture)
+    {
+        ParamPtr param(devcodec_param_create());
+        devcodec_param_set_pair(param.get(), "codec_ids", kMpeg4, kAac);
+        devcodec_param_set_int(param.get(), key, quality);
+        const QString output = path(QString("%1-%2.mp4").arg(key).arg(quality));
+        if (convert(path("clip.mp4"), output, "mp4", param.get()) != 1)
+            return -1;
+        const FileMeasure measured = measure(output);
+        return picture ? measured.video.bytes : measured.audio.bytes;
     }
 
     // The rows of a setting whose effect the sweep measures, in range.
@@ -327,6 +341,13 @@ std::vector<Row> TestCodecSweep::effectRows(const SettingRule& rule)
     const auto text = [](const char* key, const char* value) {
         return [key, value](devcodec_param_t* p) { return devcodec_param_set_text(p, key, value); };
     };
+    // A quality with the encoders that take it: MPEG-4 pictures, AAC sound.
+    const auto withQuality = [](const char* key, int64_t value) {
+        return [key, value](devcodec_param_t* p) {
+            devcodec_param_set_pair(p, "codec_ids", kMpeg4, kAac);
+            return devcodec_param_set_int(p, key, value);
+        };
+    };
     // The measures of their effects.
     const auto box = [](const QString& written, double at = 1.0) { return redBox(pictureAt(written, at)); };
     const auto near = [](const QRect& actual, const QRect& expected) {
@@ -403,7 +424,7 @@ std::vector<Row> TestCodecSweep::effectRows(const SettingRule& rule)
                  setSource(p, "audio_source", "tone.wav");
                  devcodec_param_select_audio(p, -1);
                  return devcodec_param_set_int(p, "audio_background_count", 0);
-             });
+             }, [](const QString&, const FileMeasure& m) { QCOMPARE(m.audio.frames, 0); });
              r.input = "silent.mp4";
              r.audioEnd = -1; // no slot used, and the input has no sound
              return Rows{r};
@@ -506,12 +527,16 @@ std::vector<Row> TestCodecSweep::effectRows(const SettingRule& rule)
              })};
          }},
         {{'m', "audio_speed"}, [&] {
-             Row r = set(integer("audio_speed", 200));
+             // Twice as fast: the sound ends halfway.
+             Row r = set(integer("audio_speed", 200),
+                         [](const QString&, const FileMeasure& m) { VERIFY_NEAR(m.audio.end, kClip / 2, 0.06); });
              r.audioEnd = 1.0;
              return Rows{r};
          }},
         {{'m', "video_speed"}, [&] {
-             Row r = set(integer("video_speed", 200));
+             // Twice as fast: half the pictures.
+             Row r = set(integer("video_speed", 200),
+                         [](const QString&, const FileMeasure& m) { QCOMPARE(m.video.frames, 25); });
              r.videoEnd = 1.0;
              return Rows{r};
          }},
@@ -603,13 +628,25 @@ std::vector<Row> TestCodecSweep::effectRows(const SettingRule& rule)
                                    }),
                                    "subs.mkv")};
          }},
-        {{'m', "multithread"}, [&] { return Rows{set(integer("multithread", 0))}; }},
+        // One thread writes the same file, only slower.
+        {{'m', "multithread"}, [&] { return Rows{set(integer("multithread", 0), size(QSize(160, 120)))}; }},
         // Records of the caller's: the file is as without them.
         {{'m', "subtitle_selection"}, [&] { return Rows{set(pair("subtitle_selection", 1, 1), size(QSize(160, 120)))}; }},
         {{'m', "crop_source_size"}, [&] { return Rows{set(pair("crop_source_size", 1, 1), size(QSize(160, 120)))}; }},
-        // Their effect on the size: qualityWithQuantiserEncoders and aacQualityRises.
-        {{'m', "video_quality"}, [&] { return Rows{set(integer("video_quality", 80))}; }},
-        {{'m', "audio_quality"}, [&] { return Rows{set(integer("audio_quality", 80))}; }},
+        // Finer quality, larger track, with encoders that take it (also qualityWithQuantiserEncoders
+        // and aacQualityRises).
+        {{'m', "video_quality"}, [&] {
+             return Rows{set(withQuality("video_quality", 90), [this](const QString&, const FileMeasure& m) {
+                 const qint64 coarse = qualityBytes("video_quality", 10, true);
+                 QVERIFY2(m.video.bytes > 2 * coarse, qPrintable(QString("%1 against %2").arg(m.video.bytes).arg(coarse)));
+             })};
+         }},
+        {{'m', "audio_quality"}, [&] {
+             return Rows{set(withQuality("audio_quality", 100), [this](const QString&, const FileMeasure& m) {
+                 const qint64 coarse = qualityBytes("audio_quality", 0, false);
+                 QVERIFY2(m.audio.bytes > coarse, qPrintable(QString("%1 against %2").arg(m.audio.bytes).arg(coarse)));
+             })};
+         }},
 
         // ---- a watermark slot's settings ----
         {{'w', "image_source"}, [&] { return Rows{set([](devcodec_param_t*) { return 1; }, mark(plainMark))}; }},
@@ -814,17 +851,22 @@ void TestCodecSweep::sweep_data()
 {
     QTest::addColumn<int>("row");
     m_rows.clear();
+    QStringList unmeasured;
     for (const SettingRule& rule : ravel::settingRules()) {
         // A setting without a row that measures its effect is a setting the sweep does not know.
         const std::vector<Row> rows = effectRows(rule);
         QVERIFY2(!rows.empty(), qPrintable(QString("no sweep row for %1 %2").arg(QChar(rule.scope)).arg(rule.name)));
         for (size_t i = 0; i < rows.size(); ++i) {
+            if (!rows[i].check)
+                unmeasured << QString("%1 %2").arg(QChar(rule.scope)).arg(rule.name);
             m_rows.push_back(rows[i]);
             QTest::newRow(qPrintable(QString("%1 %2: in range %3").arg(QChar(rule.scope)).arg(rule.name).arg(i)))
                 << int(m_rows.size() - 1);
         }
         addGeneratedRows(rule);
     }
+    // A row without a measurement would pass a setting that changes nothing.
+    QVERIFY2(unmeasured.isEmpty(), qPrintable("sweep rows that measure nothing: " + unmeasured.join(", ")));
 }
 
 void TestCodecSweep::sweep()

@@ -134,14 +134,18 @@ private slots:
                  (QStringList{QStringLiteral("Ines Varga"), QStringLiteral("Tomas Lind")}));
     }
 
-    void wrongPasswordEndsTheBackup()
+    // Each wrong password is told and asked for again; the last attempt's ends the backup.
+    void wrongPasswordsEndTheBackupAfterTheLastAttempt()
     {
         QVERIFY(devt_sim_set_backup_password(kUdid, "lantern-42"));
         TaskProbe probe;
         probe.setPassword("lantern");
         QVERIFY(startBackup(probe));
         QVERIFY(probe.waitForEnd());
-        QCOMPARE(probe.events(), (QList<int>{DEVT_EVENT_NEED_PASSWORD, DEVT_EVENT_WRONG_PASSWORD, DEVT_EVENT_FAILED}));
+        QList<int> expected;
+        for (int attempt = 0; attempt < DEVT_BACKUP_PASSWORD_ATTEMPTS; ++attempt)
+            expected << DEVT_EVENT_NEED_PASSWORD << DEVT_EVENT_WRONG_PASSWORD;
+        QCOMPARE(probe.events(), expected << DEVT_EVENT_FAILED);
         QCOMPARE(probe.failureError(), DEVT_ERR_WRONG_PASSWORD);
         QVERIFY(QDir(m_out->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
