@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QTKProjectPath.h"
 
 #include <QElapsedTimer>
@@ -44,7 +45,7 @@ struct Stopper
             return;
         ::kill(pid_t(process.processId()), SIGCONT);
         process.kill();
-        process.waitForFinished(5000);
+        process.waitForFinished(EventWait::kDeadlineMs);
     }
 };
 
@@ -68,11 +69,11 @@ private slots:
         first.start(program("parlowe"), QStringList());
         QVERIFY(first.waitForStarted());
         // The window is built once the log has its header; the instance channel is open by then.
-        QTRY_COMPARE_WITH_TIMEOUT(windowsBuilt(), 1, 30000);
+        WAIT_FOR_COMPARE(windowsBuilt(), 1);
 
         QProcess second;
         second.start(program("parlowe"), QStringList());
-        QVERIFY(second.waitForFinished(15000));
+        QVERIFY(second.waitForFinished(EventWait::kDeadlineMs));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
@@ -82,7 +83,7 @@ private slots:
         QElapsedTimer waited;
         waited.start();
         second.start(program("parlowe"), QStringList());
-        QVERIFY(second.waitForFinished(30000));
+        QVERIFY(second.waitForFinished(EventWait::kDeadlineMs));
         QCOMPARE(second.exitCode(), 1);
         // It waited for an answer rather than failing at once; the time-out itself is the peer's.
         qInfo("the stopped instance was given up on after %lld ms", waited.elapsed());
@@ -101,7 +102,7 @@ private slots:
         run.start(program("parlowe"), QStringList());
         ::umask(before);
         QVERIFY(run.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(windowsBuilt(), 1, 30000);
+        WAIT_FOR_COMPARE(windowsBuilt(), 1);
         const QByteArray status = readFile(QStringLiteral("/proc/%1/status").arg(run.processId()));
         QVERIFY2(status.contains("\nUmask:\t0077\n"), status.constData());
     }
@@ -111,7 +112,7 @@ private slots:
         QProcess run;
         Stopper stop{run};
         run.start(program("parlowe_closing_probe"), QStringList());
-        QVERIFY(run.waitForFinished(30000));
+        QVERIFY(run.waitForFinished(EventWait::kDeadlineMs));
         QCOMPARE(run.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.exitCode(), 0);
 

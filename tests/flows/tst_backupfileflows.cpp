@@ -5,6 +5,7 @@
 #include "BackupDamage.h"
 #include "BackupFolderFixture.h"
 #include "ChatStorageBuilder.h"
+#include "EventWait.h"
 #include "PrivacyChecks.h"
 #include "QAppNaming.h"
 #include "QBackupChunk.h"
@@ -229,7 +230,7 @@ public:
     bool listBackupsOf(const QString& folder, size_t count)
     {
         m_flow->addBackupFile(folder);
-        return QTest::qWaitFor([&] { return m_records.size() == count && list()->getSelectChunk(); }, 20000);
+        return EVENTUALLY(m_records.size() == count && list()->getSelectChunk());
     }
 
     // Which pages show, in the order list, preview, start, progress, success, fail, and the bar.
@@ -310,7 +311,7 @@ QString previewFailure(FlowUnderTest& flow)
 {
     QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
-    if (flow->pageState() != 2 || !(scanned.count() > 0 || scanned.wait(30000)))
+    if (flow->pageState() != 2 || !(scanned.count() > 0 || scanned.wait(EventWait::kDeadlineMs)))
         return QStringLiteral("(no preview shown)");
     QCoreApplication::processEvents();
     const QScanDataEmptyWgt* empty = flow.preview()->emptyView();
@@ -474,7 +475,7 @@ void tst_BackupFileFlows::pageStates()
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
     QCOMPARE(flow->pageState(), 2);
     QCOMPARE(flow.shownPages(), QStringLiteral(".x....."));
-    QVERIFY(scanned.wait(30000));
+    QVERIFY(scanned.wait(EventWait::kDeadlineMs));
     QCoreApplication::processEvents();
     emit flow.preview()->emitBack();
     QCOMPARE(flow->pageState(), 1);
@@ -561,7 +562,7 @@ void tst_BackupFileFlows::anEmptyPathAddsNothing()
 {
     FlowUnderTest flow(false, m_app, nullptr);
     flow->addBackupFile(QString());
-    QTest::qWait(300);
+    EventWait::letStraysShow(300);
     QVERIFY(flow.records().empty());
     QVERIFY(!flow.list()->getSelectChunk());
     QCOMPARE(flow->pageState(), 1);
@@ -597,7 +598,7 @@ bool tst_BackupFileFlows::startHeldRestore(FlowUnderTest& flow)
     QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
     QSignalSpy progress(flow.restore()->startWgt(), &QBaseStartWgt::emitProgressChange);
     return devt_sim_hold_at(kPhone.toUtf8().constData(), 99) && startRestore(flow)
-        && QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last().at(0).toFloat() >= 99.0f; }, 20000);
+        && EVENTUALLY(!progress.isEmpty() && progress.last().at(0).toFloat() >= 99.0f);
 }
 
 void tst_BackupFileFlows::backWhileRestoringAsksTheRunningQuestion()
@@ -641,7 +642,7 @@ void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore()
     flow->StopOperate();
     QVERIFY(!flow->isRunning());
     QVERIFY(devt_sim_release_hold(kPhone.toUtf8().constData()));
-    QVERIFY(QTest::qWaitFor([&] { return flow.restore()->restoreState() == QRestoreStartWgt::RestoreFail; }, 20000));
+    WAIT_FOR(flow.restore()->restoreState() == QRestoreStartWgt::RestoreFail);
     QVERIFY(!flow.successPage()->isVisible());
 }
 
@@ -655,7 +656,7 @@ void tst_BackupFileFlows::aPhoneUnpluggedDuringTheRestoreLeavesRetryOffered()
         // The page tells the user the phone went away.
         QModalDialogAnswer told(QStringLiteral("btnOk"), QString(), 20000);
         QVERIFY(m_lab->unplug(kPhone));
-        QVERIFY(QTest::qWaitFor([&] { return flow->pageState() == 6; }, 20000));
+        WAIT_FOR(flow->pageState() == 6);
         QVERIFY2(told.answered(), qPrintable(told.failure()));
     }
     QVERIFY(flow.retryButton()->isVisible());
@@ -682,7 +683,7 @@ void tst_BackupFileFlows::exportOfTheTickedItemsOfAnEncryptedBackup()
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
     QVERIFY2(password.answered(), qPrintable(password.failure()));
     QCOMPARE(flow->pageState(), 2);
-    QVERIFY(scanned.count() > 0 || scanned.wait(30000));
+    QVERIFY(scanned.count() > 0 || scanned.wait(EventWait::kDeadlineMs));
     QCoreApplication::processEvents();
     const QString work = decryptWorkFolder(Wat_Ui::WhatsApp, QString::fromStdString(backup->getUDID()),
                                           backup->getDateTimeValue(), backup->getSizeValue());
@@ -701,7 +702,7 @@ void tst_BackupFileFlows::exportOfTheTickedItemsOfAnEncryptedBackup()
     ShowRecorder progressShown(flow.progressPage());
     QTest::mouseClick(start->startButton(), Qt::LeftButton);
     QVERIFY(progressShown.shown);
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    WAIT_FOR(flow->pageState() != 4);
     QCOMPARE(flow->pageState(), 5);
     const QString exported = start->exportPath();
     QVERIFY(exported.startsWith(m_exportRoot + QLatin1Char('/')));
@@ -732,7 +733,7 @@ void tst_BackupFileFlows::theSecondExportAfterBackWritesTheSameChoice()
     QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
     QCOMPARE(flow->pageState(), 2);
-    QVERIFY(scanned.count() > 0 || scanned.wait(30000));
+    QVERIFY(scanned.count() > 0 || scanned.wait(EventWait::kDeadlineMs));
     QCoreApplication::processEvents();
     PreviewChoice choice;
     QVERIFY(tickTwoOfThree(flow.preview(), choice));
@@ -744,7 +745,7 @@ void tst_BackupFileFlows::theSecondExportAfterBackWritesTheSameChoice()
         // The user stops the run at once; the flow comes back to the start page.
         QTest::mouseClick(start->startButton(), Qt::LeftButton);
         start->StopOperate(true);
-        QVERIFY(QTest::qWaitFor([&] { return !start->isRuning(); }, 30000));
+        WAIT_FOR(!start->isRuning());
         QCOMPARE(flow->pageState(), 3);
     } else {
         // An export root that is a file: the export fails; Back on the fail page.
@@ -764,7 +765,7 @@ void tst_BackupFileFlows::theSecondExportAfterBackWritesTheSameChoice()
     QCOMPARE(start->categoryBox(Wat_Ui::Classify_Photos)->checkState(), Qt::PartiallyChecked);
     QCOMPARE(start->categoryBox(Wat_Ui::Classify_Videos)->checkState(), Qt::Unchecked);
     QTest::mouseClick(start->startButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    WAIT_FOR(flow->pageState() != 4);
     QCOMPARE(flow->pageState(), 5);
     verifyExportedChoice(start->exportPath(), choice);
 }
@@ -784,7 +785,7 @@ void tst_BackupFileFlows::exportFromTheListTakesTheWholeBackup()
     // Every category stays ticked; Videos is left out by the user.
     QTest::mouseClick(start->categoryBox(Wat_Ui::Classify_Videos)->checkBox(), Qt::LeftButton);
     QTest::mouseClick(start->startButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    WAIT_FOR(flow->pageState() != 4);
     QCOMPARE(flow->pageState(), 5);
     const QString exported = start->exportPath();
     const QByteArray chats = readFile(exported + QStringLiteral("/Messages.html"));
@@ -825,7 +826,7 @@ void tst_BackupFileFlows::exportFailPageSaysWhy()
         if (road == 2)
             QVERIFY(QDir(parent + QStringLiteral("/w")).removeRecursively());
         QTest::mouseClick(start->startButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4 && flow->pageState() != 3; }, 30000));
+        WAIT_FOR(flow->pageState() != 4 && flow->pageState() != 3);
         QCOMPARE(flow->pageState(), 6);
         const QStringList texts = labelTexts(flow.failPage());
         for (int other = 0; other < reasons.size(); ++other)
@@ -863,7 +864,7 @@ void tst_BackupFileFlows::anExportMarksAPhotoTheBackupDoesNotHoldWhole()
     QCOMPARE(flow->pageState(), 3);
     QExportInitWgt* start = flow.exporter()->startWgt();
     QTest::mouseClick(start->startButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    WAIT_FOR(flow->pageState() != 4);
     QCOMPARE(flow->pageState(), 5);
     const QString exported = start->exportPath();
     const QByteArray photos = readFile(exported + QStringLiteral("/Photos.html"));
@@ -895,7 +896,7 @@ void tst_BackupFileFlows::restoreOntoASecondIPhone()
 
     QSignalSpy progress(start, &QBaseStartWgt::emitProgressChange);
     QVERIFY(startRestore(flow));
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    WAIT_FOR(flow->pageState() != 4);
     QCOMPARE(flow->pageState(), 5);
     QCOMPARE(progress.last().at(0).toFloat(), 100.0f);
     QVERIFY(anyContains(labelTexts(flow.successPage()),
@@ -959,7 +960,7 @@ void tst_BackupFileFlows::theOverwriteQuestionNamesTheChosenBackup()
     QTest::mouseClick(list->tableView()->viewport(), Qt::LeftButton, Qt::NoModifier, onRow);
     QCOMPARE(QString::fromStdString(static_cast<const QBackupChunk*>(list->getSelectChunk())->getName()), mara.deviceName);
     QVERIFY(list->scanBackupFile(parent, true));
-    QVERIFY(QTest::qWaitFor([list] { return list->refreshButton()->isEnabled(); }, 20000));
+    WAIT_FOR(list->refreshButton()->isEnabled());
     const auto* chosen = static_cast<const QBackupChunk*>(list->getSelectChunk());
     QVERIFY(chosen);
     const QString date = QDateTime::fromSecsSinceEpoch(chosen->getDateTimeValue(), Qt::UTC)
@@ -1059,7 +1060,7 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
     QCOMPARE(flow->pageState(), 3);
     const QString damaged = QStringLiteral("The backup is damaged and cannot be restored. Nothing on the device was changed.");
     QVERIFY(startRestore(flow));
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    WAIT_FOR(flow->pageState() != 4);
     QCOMPARE(flow->pageState(), 6);
     QVERIFY2(labelTexts(flow.failPage()).contains(damaged), qPrintable(labelTexts(flow.failPage()).join('|')));
     QCOMPARE(BackupDamage::folderDigest(phone), before);
@@ -1207,7 +1208,7 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
     if (fullTemporaryFolder)
         temporary.emplace(SmallDisk::folder());
     const bool started = startRestore(flow);
-    const bool ended = started && QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000);
+    const bool ended = started && EVENTUALLY(flow->pageState() != 4);
     temporary.reset();
     QVERIFY(ended);
     if (issue.isEmpty()) {
@@ -1261,7 +1262,7 @@ void tst_BackupFileFlows::aFullTemporaryFolderIsNamedWhereTheBackupIsRead()
     QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
     QCOMPARE(flow->pageState(), 3);
     QTest::mouseClick(flow.exporter()->startWgt()->startButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4 && flow->pageState() != 3; }, 30000));
+    WAIT_FOR(flow->pageState() != 4 && flow->pageState() != 3);
     QCOMPARE(flow->pageState(), 6);
     const QStringList texts = labelTexts(flow.failPage());
     QVERIFY2(texts.contains(issue), qPrintable(texts.join('|')));
@@ -1334,13 +1335,13 @@ void tst_BackupFileFlows::aNewerAppVersionIsNamedNotRead()
     QCOMPARE(flow->pageState(), 3);
     if (restores) {
         QVERIFY(startRestore(flow));
-        QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+        WAIT_FOR(flow->pageState() != 4);
         QCOMPARE(flow->pageState(), 5);
         QVERIFY(BackupDamage::folderDigest(phone) != before);
         return;
     }
     QTest::mouseClick(flow.exporter()->startWgt()->startButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4 && flow->pageState() != 3; }, 30000));
+    WAIT_FOR(flow->pageState() != 4 && flow->pageState() != 3);
     QCOMPARE(flow->pageState(), 6);
     const QStringList texts = labelTexts(flow.failPage());
     QVERIFY2(texts.contains(named), qPrintable(texts.join('|')));

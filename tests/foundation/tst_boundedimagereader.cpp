@@ -3,6 +3,7 @@
 // decoded in the media worker, so that a file past the picture limits is
 // refused, and an SVG reaches no file outside itself.
 
+#include "EventWait.h"
 #include "HostileMedia.h"
 #include "ExifTurn.h"
 #include "HostilePictures.h"
@@ -392,7 +393,7 @@ void TestBoundedImageReader::photosOfEveryKindFitAThumbnail()
         QProcess encoder;
         encoder.setWorkingDirectory(folder.path());
         encoder.start(tool, arguments);
-        QVERIFY2(encoder.waitForFinished(120000) && encoder.exitCode() == 0, qPrintable(tool));
+        QVERIFY2(encoder.waitForFinished(EventWait::kDeadlineMs) && encoder.exitCode() == 0, qPrintable(tool));
     }
     const QImage thumbnail = QBoundedImageReader::readOnce(folder.filePath(name), QSize(200, 200));
     QCOMPARE(thumbnail.size(), expected);

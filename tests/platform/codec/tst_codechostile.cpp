@@ -2,6 +2,7 @@
 // reaches: each is decoded scaled, refused, or read up to where it stops being
 // media, never at the size it declares.
 
+#include "EventWait.h"
 #include "HeifFixture.h"
 #include "HostileMedia.h"
 #include "MediaFixtures.h"
@@ -968,7 +969,7 @@ void TestCodecHostile::playerOpensOrRefusesAndCloses()
     }
     if (opens) {
         QVERIFY(devcodec_player_play(player));
-        QTest::qWait(200);
+        EventWait::letStraysShow(200);
         // A picture too large to decode shows nothing, rather than a frame of its declared size.
         QVERIFY(qint64(devcodec_player_video_width(player)) * devcodec_player_video_height(player)
                 <= kMaxPicturePixels);
@@ -1120,7 +1121,7 @@ void TestCodecHostile::songGoingOnWithZerosPlaysToItsEnd()
     QVERIFY(devcodec_player_open_stream(player, stream, 0, 0, 0, 0));
     QVERIFY(devcodec_player_play(player));
     // The second of sound plays out and the player ends there, not hours later.
-    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player), 20000);
+    WAIT_FOR(devcodec_player_is_end(player));
     int64_t samples = 0;
     int64_t audible = 0;
     devcodec_player_sound_written(player, &samples, &audible);
