@@ -15,7 +15,6 @@
 #include <libheif/heif.h>
 #include <zlib.h>
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -705,8 +704,6 @@ void TestCodecHostile::onlyRegularFilesOpen()
     const QByteArray path = name.startsWith('/') ? QFile::encodeName(name) : files.path(name);
     QVERIFY(::mkfifo(files.path("fifo.mp4").constData(), 0600) == 0);
     files.releaseFifoLater(name.startsWith("fifo") ? name : "fifo.mp3");
-    QElapsedTimer clock;
-    clock.start();
     devcodec_stream_t* stream = devcodec_stream_open_file(path.constData(), 0);
     QCOMPARE(stream != nullptr, opens);
     devcodec_stream_release(stream);
@@ -720,7 +717,7 @@ void TestCodecHostile::onlyRegularFilesOpen()
              opens);
     devcodec_converter_release(converter);
     devcodec_param_release(param);
-    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(!files.fifoWaitedOn(), "a read waited on the FIFO");
 }
 
 void TestCodecHostile::picturesAreScaledOrRefused_data()
