@@ -136,13 +136,17 @@ set(PARLOWE_TEST_ZONES "Asia/Kathmandu;Europe/Berlin" CACHE STRING "Time zones o
 # busy six times over (docs/measurements.md).
 set(PARLOWE_TEST_TIMEOUT 600)
 
-# parlowe_add_test(<name> SOURCES ... [LIBS ...] [DATES] [TIMEOUT <seconds>])
+# parlowe_add_test(<name> SOURCES ... [LIBS ...] [DATES] [TIMEOUT <seconds>]
+#                  [PIECES <piece>: <function>... ...])
 # One Qt Test executable per behaviour, run by CTest in a private home. DATES
 # runs it once more under each of PARLOWE_TEST_ZONES, as <name>@<city>.
 # TIMEOUT: its runs' limit, for a test slower than PARLOWE_TEST_TIMEOUT allows;
 # Qt Test's own limit of a test function (5 minutes) is raised to it.
+# PIECES: a long test run as several CTest entries, <name>.<piece>, each
+# running the test functions (or rows) listed after its "<piece>:" (see
+# parlowe_add_test_pieces below).
 function(parlowe_add_test name)
-    cmake_parse_arguments(ARG "DATES" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "DATES" "TIMEOUT" "SOURCES;LIBS;PIECES" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT ${PARLOWE_TEST_TIMEOUT})
     endif()
@@ -160,11 +164,15 @@ function(parlowe_add_test name)
     endif()
     # After the folder's own target_link_libraries calls, which change the Qt modules a test sees.
     cmake_language(EVAL CODE "cmake_language(DEFER CALL parlowe_precompile_test_headers ${name})")
-    add_test(NAME ${name}
-             COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}>)
     # Labelled by their folder: ctest -L engine runs the engine's tests.
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
     set(limit QTEST_FUNCTION_TIMEOUT=${ARG_TIMEOUT}000)
+    if(ARG_PIECES)
+        parlowe_add_test_pieces(${name} "${folder}" "${limit}" ${ARG_TIMEOUT} "${ARG_DATES}" ${ARG_PIECES})
+        return()
+    endif()
+    add_test(NAME ${name}
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS ${folder} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT ${limit})
     if(ARG_DATES)
         foreach(zone IN LISTS PARLOWE_TEST_ZONES)
@@ -175,6 +183,51 @@ function(parlowe_add_test name)
                                  TIMEOUT ${ARG_TIMEOUT})
         endforeach()
     endif()
+endfunction()
+
+# parlowe_add_test_pieces(<name> <label> <environment> <timeout> <dates> <piece>: <word>... ...)
+# The CTest entries of a test run in pieces, for parlowe_add_test's PIECES: one
+# entry <name>.<piece> a piece (and <name>.<piece>@<city> for DATES), so that
+# ctest runs the pieces of a long test side by side. A word is a test function,
+# or function~pattern for the rows of a function whose data tag matches the
+# pattern (tests/test-piece.sh). <name>.pieces fails when a test function or
+# such a row is in no piece or in two: a new one cannot drop out unseen. The
+# entries are the target's PARLOWE_TEST_RUNS, which fixtures are given to.
+function(parlowe_add_test_pieces name label environment timeout dates)
+    set(runner ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh ${PROJECT_SOURCE_DIR}/tests/test-piece.sh)
+    set(piece "")
+    set(pieces "")
+    set(words "")
+    foreach(word IN LISTS ARGN)
+        if(word MATCHES "^([A-Za-z0-9_-]+):$")
+            set(piece ${CMAKE_MATCH_1})
+            list(APPEND pieces ${piece})
+        elseif(NOT piece)
+            message(FATAL_ERROR "${name}: PIECES begins with ${word}, not with a \"<piece>:\"")
+        else()
+            list(APPEND words_${piece} ${word})
+            list(APPEND words ${word})
+        endif()
+    endforeach()
+    set(runs ${name}.pieces)
+    add_test(NAME ${name}.pieces COMMAND ${runner} check $<TARGET_FILE:${name}> ${words})
+    set_tests_properties(${name}.pieces PROPERTIES LABELS ${label} TIMEOUT ${PARLOWE_TEST_TIMEOUT})
+    foreach(piece IN LISTS pieces)
+        set(entry ${name}.${piece})
+        add_test(NAME ${entry} COMMAND ${runner} run $<TARGET_FILE:${name}> ${words_${piece}})
+        set_tests_properties(${entry} PROPERTIES LABELS ${label} TIMEOUT ${timeout} ENVIRONMENT ${environment})
+        list(APPEND runs ${entry})
+        if(dates)
+            foreach(zone IN LISTS PARLOWE_TEST_ZONES)
+                string(REGEX REPLACE ".*/" "" city ${zone})
+                add_test(NAME ${entry}@${city} COMMAND ${runner} run $<TARGET_FILE:${name}> ${words_${piece}})
+                set_tests_properties(${entry}@${city} PROPERTIES ENVIRONMENT "TZ=${zone};${environment}"
+                                     LABELS ${label} TIMEOUT ${timeout})
+                list(APPEND runs ${entry}@${city})
+            endforeach()
+        endif()
+    endforeach()
+    set_property(TARGET ${name} PROPERTY PARLOWE_TEST_RUNS ${runs})
 endfunction()
 
 # parlowe_add_bench(<name> SOURCES ... [LIBS ...]): a benchmark run by hand, never by CTest.

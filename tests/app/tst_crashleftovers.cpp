@@ -1,5 +1,6 @@
 // What a crash keeps from the close road: the decrypted and previewed chats are
 // deleted at the next start, links among them removed and never followed.
+#include "EventWait.h"
 #include "MainWindow.h"
 #include "QClearDirListThread.h"
 #include "QTKFontSubstitution.h"
@@ -82,7 +83,7 @@ private slots:
             MainWindow window;
             // Out of the way at once: a decryption or scan started now never meets the deletion.
             QVERIFY(!isThere(chats));
-            QTRY_VERIFY_WITH_TIMEOUT(QClearDirListThread::getClearObject()->getIsComplete(), 20000);
+            WAIT_FOR(QClearDirListThread::getClearObject()->getIsComplete());
         }
         QVERIFY(!isThere(leftovers));
         QVERIFY(!isThere(chats));
@@ -93,7 +94,7 @@ private slots:
     {
         {
             MainWindow window;
-            QTRY_VERIFY_WITH_TIMEOUT(QClearDirListThread::getClearObject()->getIsComplete(), 20000);
+            WAIT_FOR(QClearDirListThread::getClearObject()->getIsComplete());
         }
         QVERIFY(!isThere(appDataPath(QStringLiteral("/Temp/leftovers"))));
         QVERIFY(!isThere(appDataPath(QStringLiteral("/Temp/decrypt"))));

@@ -4,6 +4,7 @@
 // folders of the user alone, open only to the right password, and the close
 // road's clean-up takes them.
 #include "BackupFolderFixture.h"
+#include "EventWait.h"
 #include "MainWindow.h"
 #include "OutputCapture.h"
 #include "PrivacyChecks.h"
@@ -121,16 +122,16 @@ QString TestDecryptPrivacy::restore(const QString& password, const std::function
     devt_sim_hold_at(phone.constData(), duringRun ? 50 : -1);
     if (!page.deviceCombo()->currentData(Qt::UserRole).toString().isEmpty()) {
         QModalDialogAnswer overwrite(QStringLiteral("Continue"));
-        QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+        QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString());
         QTest::mouseClick(page.startButton(), Qt::LeftButton);
     }
     if (duringRun
-        && QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last().at(0).toFloat() >= 50.0f; }, 30000)) {
+        && EVENTUALLY(!progress.isEmpty() && progress.last().at(0).toFloat() >= 50.0f)) {
         duringRun();
         devt_sim_release_hold(phone.constData());
     }
     // A run that never ends reads as "none".
-    (void)QTest::qWaitFor([&] { return !success.isEmpty() || !fail.isEmpty(); }, 30000);
+    (void)EVENTUALLY(!success.isEmpty() || !fail.isEmpty());
     devt_sim_hold_at(phone.constData(), -1);
     m_app.detach(&page);
     return outcome(success, fail);
@@ -148,7 +149,7 @@ QString TestDecryptPrivacy::exportChats(const QString& password)
     QSignalSpy fail(&page, &QExportInitWgt::emitShowFail);
     QTest::mouseClick(page.startButton(), Qt::LeftButton);
     // A run that never ends reads as "none".
-    (void)QTest::qWaitFor([&] { return !success.isEmpty() || !fail.isEmpty(); }, 30000);
+    (void)EVENTUALLY(!success.isEmpty() || !fail.isEmpty());
     m_app.detach(&page);
     if (!success.isEmpty() && !QFileInfo::exists(page.exportPath() + QStringLiteral("/Messages.html")))
         return QStringLiteral("empty");

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "MainWindow.h"
 #include "QClearDirListThread.h"
 #include "QModalDialogAnswer.h"
@@ -109,7 +110,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::mouseClick(window.findChild<QTKBaseButton*>(QStringLiteral("btnMenu")), Qt::LeftButton);
         QTKMenu* menu = window.helpMenu();
-        QTRY_VERIFY(menu->isVisible());
+        WAIT_FOR(menu->isVisible());
         QCOMPARE(menuLayout(menu), (QStringList{"actPreferences", "-", "actUserGuide", "actSupportCenter", "-",
                                                 "actCheckUpdates", "actShowLogs", "actAbout"}));
         QStringList texts;
@@ -246,7 +247,7 @@ private slots:
         window->running = running;
         // After the window: the folders are named by the product it sets up, and
         // the left-overs of the last row that it queued for deletion must be gone first.
-        QTRY_VERIFY(QClearDirListThread::getClearObject()->getIsComplete());
+        WAIT_FOR(QClearDirListThread::getClearObject()->getIsComplete());
         fillTemporaryFolders();
         window->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<BusyWindow> alive(window);
@@ -275,7 +276,7 @@ private slots:
             QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
         // The work folders' own parent goes with them once it is empty.
         QVERIFY(!QFileInfo::exists(QTKProjectPath::getAppDataPath(QString(), QString()) + QStringLiteral("/Temp")));
-        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
+        WAIT_FOR(alive.isNull());
     }
 
     void desktopCloseTakesTheSameRoad()
@@ -285,7 +286,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QModalDialogAnswer reply(QStringLiteral("btnCancel"), QStringLiteral("closeQuestion"));
         QVERIFY(!window.close());
-        QTRY_VERIFY2(reply.answered(), qPrintable(reply.failure()));
+        QVERIFY2(EVENTUALLY(reply.answered()), qPrintable(reply.failure()));
         QVERIFY(window.isVisible());
         QCOMPARE(window.stops, 0);
     }

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "MainWindow.h"
 #include "QFunctionVBarWgt.h"
 #include "QMainWidget.h"
@@ -132,7 +133,7 @@ private slots:
             if (button->isVisible() && button->pos() == QPoint(13, 13))
                 QTest::mouseClick(button, Qt::LeftButton);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
+        WAIT_FOR(alive.isNull());
         // The backup history is written on the way out, even with nothing new in it.
         QVERIFY(QFile::exists(appDataFile("BackupHistory.xml")));
     }

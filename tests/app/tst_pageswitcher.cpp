@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "BackupFolderFixture.h"
 #include "LocalHttpServer.h"
 #include "QBackupChunk.h"
@@ -507,7 +508,7 @@ void tst_PageSwitcher::aTransfersBackupIsListedWhenTheTransferEnds()
     QSignalSpy listed(restore->fileListWgt()->model(), &QAbstractItemModel::rowsInserted);
     auto* transfer = switcher.findChild<QTransferStartWgt*>();
     emit transfer->startPage()->emitNewBackupFolder(left);
-    QVERIFY2(listed.count() > 0 || listed.wait(60000), "the transfer's backup listed");
+    WAIT_FOR(listed.count() > 0);
 
     QVERIFY(historyPaths().contains(left));
     for (QBackupFileFunctionWgt* flow : {static_cast<QBackupFileFunctionWgt*>(restore),

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QTKProjectPath.h"
 #include "SimulatedDeviceLab.h"
 
@@ -45,7 +46,7 @@ struct Stopper
             return;
         ::kill(pid_t(process.processId()), SIGCONT);
         process.kill();
-        process.waitForFinished(5000);
+        process.waitForFinished(EventWait::kDeadlineMs);
     }
 };
 
@@ -69,11 +70,11 @@ private slots:
         first.start(program("parlowe"), QStringList());
         QVERIFY(first.waitForStarted());
         // The window is built once the log has its header; the instance channel is open by then.
-        QTRY_COMPARE_WITH_TIMEOUT(windowsBuilt(), 1, 30000);
+        WAIT_FOR_COMPARE(windowsBuilt(), 1);
 
         QProcess second;
         second.start(program("parlowe"), QStringList());
-        QVERIFY(second.waitForFinished(15000));
+        QVERIFY(second.waitForFinished(EventWait::kDeadlineMs));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
@@ -83,7 +84,7 @@ private slots:
         QElapsedTimer waited;
         waited.start();
         second.start(program("parlowe"), QStringList());
-        QVERIFY(second.waitForFinished(30000));
+        QVERIFY(second.waitForFinished(EventWait::kDeadlineMs));
         QCOMPARE(second.exitCode(), 1);
         // It waited for an answer rather than failing at once; the time-out itself is the peer's.
         qInfo("the stopped instance was given up on after %lld ms", waited.elapsed());
@@ -102,7 +103,7 @@ private slots:
         run.start(program("parlowe"), QStringList());
         ::umask(before);
         QVERIFY(run.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(windowsBuilt(), 1, 30000);
+        WAIT_FOR_COMPARE(windowsBuilt(), 1);
         const QByteArray status = readFile(QStringLiteral("/proc/%1/status").arg(run.processId()));
         QVERIFY2(status.contains("\nUmask:\t0077\n"), status.constData());
     }
@@ -119,10 +120,9 @@ private slots:
         run.start(program("parlowe"), QStringList());
         QVERIFY(run.waitForStarted());
         // The device is read before the line that says it connected.
-        QTRY_VERIFY2_WITH_TIMEOUT(readFile(appDataFile("log.txt")).contains("[UI] Connect Device,ECID: "),
-                                  "the device's arrival in the log", 120000);
+        WAIT_FOR(readFile(appDataFile("log.txt")).contains("[UI] Connect Device,ECID: "));
         run.kill();
-        QVERIFY(run.waitForFinished(30000));
+        QVERIFY(run.waitForFinished(EventWait::kDeadlineMs));
         QVERIFY(readFile(appDataFile("log.txt")).contains("QTKDeviceInfo::InitInfo()---------->END"));
         const QByteArray terminal = run.readAllStandardOutput() + run.readAllStandardError();
         QVERIFY2(terminal.isEmpty(), terminal.constData());
@@ -133,7 +133,7 @@ private slots:
         QProcess run;
         Stopper stop{run};
         run.start(program("parlowe_closing_probe"), QStringList());
-        QVERIFY(run.waitForFinished(30000));
+        QVERIFY(run.waitForFinished(EventWait::kDeadlineMs));
         QCOMPARE(run.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.exitCode(), 0);
 

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "LocalHttpServer.h"
 #include "MainWindow.h"
 #include "QModalDialogAnswer.h"
@@ -51,7 +52,7 @@ private slots:
         openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
                                   "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
                                   m_folder.filePath("key.pem"), "-out", m_folder.filePath("cert.pem")});
-        QVERIFY(openssl.waitForFinished(60000));
+        QVERIFY(openssl.waitForFinished(EventWait::kDeadlineMs));
         QCOMPARE(openssl.exitCode(), 0);
         m_trusted = new LocalHttpServer(m_folder.filePath("cert.pem"), m_folder.filePath("key.pem"));
         m_untrusted = new LocalHttpServer(m_folder.filePath("cert.pem"), m_folder.filePath("key.pem"));
@@ -142,10 +143,10 @@ private slots:
         QSignalSpy finished(SUUpdater::sharedUpdater(), &SUUpdater::emitCheckFinished);
         QString shown;
         // The newer version is taken up: its link opens.
-        QModalDialogAnswer answer(QStringLiteral("btnOk"), QStringLiteral("updateMessage"), 60000);
+        QModalDialogAnswer answer(QStringLiteral("btnOk"), QStringLiteral("updateMessage"));
         answer.setInspector([&](QWidget* box) { shown = static_cast<QTKMessageBox*>(box)->getMessage(); });
         window.findChild<QAction*>(QStringLiteral("actCheckUpdates"))->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 60000);
+        WAIT_FOR(finished.size() == 1);
         QVERIFY2(answer.answered(), qPrintable(answer.failure()));
         QCOMPARE(int(finished.at(0).at(0).value<SUUpdater::CheckResult>()), result);
         QCOMPARE(shown, message);
@@ -177,9 +178,9 @@ private slots:
         MainWindow window;
         QProjectSetting::current()->m_updateFeedUrl = m_trusted->url("/big.xml");
         QSignalSpy finished(SUUpdater::sharedUpdater(), &SUUpdater::emitCheckFinished);
-        QModalDialogAnswer answer(QStringLiteral("btnOk"), QStringLiteral("updateMessage"), 120000);
+        QModalDialogAnswer answer(QStringLiteral("btnOk"), QStringLiteral("updateMessage"));
         window.findChild<QAction*>(QStringLiteral("actCheckUpdates"))->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 120000);
+        WAIT_FOR(finished.size() == 1);
         QVERIFY2(answer.answered(), qPrintable(answer.failure()));
         QCOMPARE(int(finished.at(0).at(0).value<SUUpdater::CheckResult>()), int(SUUpdater::CouldNotCheck));
         const qint64 streamed = m_trusted->streamedBytes() - before;
@@ -197,10 +198,10 @@ private slots:
         const int requestsBefore = m_trusted->requests().size();
         {
             QSignalSpy finished(SUUpdater::sharedUpdater(), &SUUpdater::emitCheckFinished);
-            QModalDialogAnswer later(QStringLiteral("btnCancel"), QStringLiteral("updateMessage"), 60000);
+            QModalDialogAnswer later(QStringLiteral("btnCancel"), QStringLiteral("updateMessage"));
             MainWindow window;
             QVERIFY(SUUpdater::sharedUpdater()->isChecking());
-            QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 60000);
+            WAIT_FOR(finished.size() == 1);
             QVERIFY2(later.answered(), qPrintable(later.failure()));
             QVERIFY(QDateTime::fromString(QProjectSetting::current()->m_lastUpdateCheck, Qt::ISODate).isValid());
             // What the program writes when it closes.

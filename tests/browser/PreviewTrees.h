@@ -3,6 +3,7 @@
 // The category trees of a backup as the preview page holds them: scanned by the
 // real scan manager, owned here.
 
+#include "EventWait.h"
 #include "QBackupExportManager.h"
 #include "QDataParserObject.h"
 #include "QFileUtil.h"
@@ -22,8 +23,8 @@ public:
                          [this](int category, QTreeNode* node) { rootOf(category)->addChildren(node); });
         QSignalSpy finished(&scan, &QScanManager::emitScanFinish);
         ok = scan.startScan(Wat_Ui::WhatsApp, backup, QString(), QString(), categories, true)
-            && finished.wait(20000);
-        QTest::qWait(50);
+            && finished.wait(EventWait::kDeadlineMs);
+        EventWait::letStraysShow(50);
     }
     ~PreviewTrees()
     {

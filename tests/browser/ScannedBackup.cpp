@@ -1,5 +1,6 @@
 #include "ScannedBackup.h"
 
+#include "EventWait.h"
 #include "QScanManager.h"
 #include "WhatsAppBackupWriter.h"
 
@@ -21,7 +22,7 @@ bool writeAndScan(QScanManager& scan, const QString& folder,
         error = "the scan did not start";
         return false;
     }
-    if (!done.wait(30000) && done.isEmpty()) {
+    if (!done.wait(EventWait::kDeadlineMs) && done.isEmpty()) {
         error = "the scan did not finish";
         return false;
     }

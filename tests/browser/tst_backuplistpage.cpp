@@ -1,5 +1,6 @@
 #include "AppChoice.h"
 #include "BackupFolderFixture.h"
+#include "EventWait.h"
 #include "LabChatStore.h"
 #include "QBackupChunk.h"
 #include "QBackupFileListWgt.h"
@@ -114,7 +115,7 @@ struct ListPage
     {
         if (!page.scanBackupFile(folder, true))
             return false;
-        return QTest::qWaitFor([this] { return page.refreshButton()->isEnabled(); }, 20000);
+        return EVENTUALLY(page.refreshButton()->isEnabled());
     }
 
     AppChoice subject;
@@ -207,7 +208,7 @@ private:
     static bool refresh(ListPage& list)
     {
         QTest::mouseClick(list.page.refreshButton(), Qt::LeftButton);
-        return QTest::qWaitFor([&list] { return list.page.refreshButton()->isEnabled(); }, 20000);
+        return EVENTUALLY(list.page.refreshButton()->isEnabled());
     }
 
 private slots:
@@ -264,21 +265,20 @@ private slots:
         QBackupSynchronizerObject worker;
         QSignalSpy events(&worker, &QBackupSynchronizerObject::emitSynchronizerEvent);
         QVERIFY(worker.startBackup(&device, defaultBackupFolder(), Wat_Ui::WhatsApp));
-        QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty() && events.last().first().toInt() == TK_ENGINE::BackupFinished,
-                                 30000);
+        WAIT_FOR(!events.isEmpty() && events.last().first().toInt() == TK_ENGINE::BackupFinished);
 
         ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
         list.page.show();
         QModalDialogAnswer anyMessage(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"), 1500);
         list.page.firstRefresh();
-        QTRY_COMPARE_WITH_TIMEOUT(m_records.size(), size_t(1), 20000);
+        WAIT_FOR_COMPARE(m_records.size(), size_t(1));
         const auto* record = static_cast<const QBackupChunk*>(m_records.front());
         QCOMPARE(QString::fromStdString(record->getUDID()), udid);
         QVERIFY(!record->getIsProtected());
         QVERIFY(list.page.emptyView()->isHidden());
         QVERIFY(list.page.startButton()->isEnabled());
         QCOMPARE(m_history.getChunk(QString::fromStdString(record->getBackupPath())), record);
-        QTRY_VERIFY(anyMessage.failure().endsWith(QLatin1String("in time")));
+        WAIT_FOR(anyMessage.failure().endsWith(QLatin1String("in time")));
         QVERIFY(QDir(QString::fromStdString(record->getBackupPath())).removeRecursively());
     }
 
@@ -307,7 +307,7 @@ private slots:
         QVERIFY(list.page.scanBackupFile(empty, interactive));
         QCOMPARE(list.page.waitDialog()->isVisible(), interactive);
         // Either the message is answered or the answerer has waited in vain past the scan's end.
-        QTRY_VERIFY_WITH_TIMEOUT(answer.answered() || answer.failure().endsWith(QLatin1String("in time")), 10000);
+        WAIT_FOR(answer.answered() || answer.failure().endsWith(QLatin1String("in time")));
         if (interactive) {
             QVERIFY2(answer.answered(), qPrintable(answer.failure()));
             QCOMPARE(message, QStringLiteral("No WhatsApp data detected!"));
@@ -333,8 +333,8 @@ private slots:
         QCOMPARE(m_records.size(), size_t(3));
         QModalDialogAnswer answer(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"), 1500);
         QTest::mouseClick(list.page.refreshButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return list.page.refreshButton()->isEnabled(); }, 20000));
-        QTRY_VERIFY_WITH_TIMEOUT(answer.answered() || answer.failure().endsWith(QLatin1String("in time")), 5000);
+        WAIT_FOR(list.page.refreshButton()->isEnabled());
+        WAIT_FOR(answer.answered() || answer.failure().endsWith(QLatin1String("in time")));
         QVERIFY2(!answer.answered(), "a message over a list of three backups");
         QCOMPARE(m_records.size(), size_t(3));
         QVERIFY(list.page.startButton()->isEnabled());
@@ -359,8 +359,7 @@ private slots:
         QBackupSynchronizerObject worker;
         QSignalSpy events(&worker, &QBackupSynchronizerObject::emitSynchronizerEvent);
         QVERIFY(worker.startBackup(&device, run, Wat_Ui::WhatsApp));
-        QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty() && events.last().first().toInt() == TK_ENGINE::BackupFinished,
-                                 30000);
+        WAIT_FOR(!events.isEmpty() && events.last().first().toInt() == TK_ENGINE::BackupFinished);
         // A dated name that is a link to a backup elsewhere.
         const QString aside = folder(QStringLiteral("linked-aside"));
         QVERIFY(BackupFolderFixture::write(aside + QStringLiteral("/LINKED-1"), backupOf("LINKED-1", Wat_Ui::WhatsApp)));
@@ -403,9 +402,8 @@ private slots:
             folders << folder;
             QTest::mouseMove(table->viewport(), table->visualRect(model).center());
             // The model's text, then the folder, under the mouse.
-            QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible()
-                                         && QToolTip::text().contains(model.data().toString() + QLatin1Char('\n') + folder),
-                                     5000);
+            WAIT_FOR(QToolTip::isVisible()
+                     && QToolTip::text().contains(model.data().toString() + QLatin1Char('\n') + folder));
         }
         folders.sort();
         QCOMPARE(folders, (QStringList{QDir::toNativeSeparators(first + QStringLiteral("/SAME-1")),
@@ -471,7 +469,7 @@ private slots:
             QVERIFY(!size.data().toString().isEmpty());
             const QModelIndex name = list.page.sortModel()->index(row, QFileModel::ColumnName);
             QTest::mouseMove(table->viewport(), table->visualRect(name).center());
-            QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible() && QToolTip::text().contains(QDir::toNativeSeparators(expected.at(row))), 5000);
+            WAIT_FOR(QToolTip::isVisible() && QToolTip::text().contains(QDir::toNativeSeparators(expected.at(row))));
             QCOMPARE(QToolTip::text().contains(damagedText.toHtmlEscaped()), isDamaged);
             QToolTip::hideText();
         }
@@ -563,7 +561,7 @@ private slots:
         else
             QTest::mouseClick(list->page.startButton(), Qt::LeftButton);
         // While the scan runs the choice waits for its end, and the box comes then.
-        (void)QTest::qWaitFor([&] { return box.answer.answered(); }, 20000);
+        (void)EVENTUALLY(box.answer.answered());
         QVERIFY2(box.answer.answered(), qPrintable(box.answer.failure()));
         QCOMPARE(box.text, interfaceLanguage.translated(QStringLiteral("The backup is damaged and cannot be opened."),
                                                         TK_PRO::LanguageType(language)));
@@ -701,7 +699,7 @@ private slots:
         QVERIFY(list.page.refreshButton()->isEnabled());
         QVERIFY(list.page.importButton()->isEnabled());
         QVERIFY(list.page.tableView()->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(answer.failure().endsWith(QLatin1String("in time")), 5000);
+        WAIT_FOR(answer.failure().endsWith(QLatin1String("in time")));
         QVERIFY(!answer.answered());
     }
 
@@ -968,7 +966,7 @@ private slots:
         QCOMPARE(tipsAcross(name), QStringList({"Rename"}));
         // Resting over the pencil never brings up the name's tip in its place.
         QTest::mouseMove(viewport, pencil);
-        QTest::qWait(1400);
+        EventWait::letStraysShow(1400);
         QVERIFY(!QToolTip::text().contains(QLatin1String("Phone 1")));
     }
 
@@ -1006,11 +1004,11 @@ private slots:
         QCOMPARE(list.page.delegate()->hoverRow(), 0);
         QVERIFY(viewport->grab(row).toImage() != plain);
 
-        QVERIFY(QTest::qWaitFor([] { return QToolTip::text() == QLatin1String("Delete"); }, 2000));
+        WAIT_FOR(QToolTip::text() == QLatin1String("Delete"));
         QTest::mouseMove(list.page.importButton(), list.page.importButton()->rect().center());
         QVERIFY(list.page.importButton()->underMouse());
         QCOMPARE(list.page.delegate()->hoverRow(), -1);
-        QVERIFY(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 1000));
+        WAIT_FOR(!QToolTip::isVisible());
         QCOMPARE(viewport->grab(row).toImage(), plain);
     }
 
@@ -1082,7 +1080,7 @@ private slots:
         QCOMPARE(scans.count(), 0);
         QVERIFY(m_records.empty());
         QVERIFY(list.page.emptyView()->isVisible());
-        QTRY_VERIFY(anyDialog.failure().endsWith(QLatin1String("in time")));
+        WAIT_FOR(anyDialog.failure().endsWith(QLatin1String("in time")));
         QVERIFY(!anyDialog.answered());
     }
 
@@ -1119,7 +1117,7 @@ private slots:
             editor->insert(QString(character));
         QTest::keyClick(editor, Qt::Key_Return);
         // The delegate commits after the editor has seen the key.
-        QTRY_VERIFY(!table->viewport()->findChild<QLineEdit*>());
+        WAIT_FOR(!table->viewport()->findChild<QLineEdit*>());
         const auto* record = static_cast<QBackupChunk*>(m_records.front());
         QCOMPARE(QString::fromStdString(record->getName()), stored);
         QCOMPARE(list.page.sortModel()->index(0, QFileModel::ColumnName).data().toString(), stored);
@@ -1134,10 +1132,10 @@ private slots:
         QVERIFY(list.page.diskAccessPanel()->isVisible());
         QVERIFY(list.page.permissionButton()->isVisible());
         QVERIFY(!list.page.startButton()->isVisible());
-        QTest::qWait(600);
+        EventWait::letStraysShow(600);
         QVERIFY(list.page.diskAccessPanel()->isVisible());
         granted = true;
-        QTRY_VERIFY(!list.page.diskAccessPanel()->isVisible());
+        WAIT_FOR(!list.page.diskAccessPanel()->isVisible());
         QVERIFY(!list.page.permissionButton()->isVisible());
         QVERIFY(list.page.startButton()->isVisible());
     }

@@ -6,6 +6,7 @@
 #include "BackupDamage.h"
 #include "BackupFolderFixture.h"
 #include "ChatStorageBuilder.h"
+#include "EventWait.h"
 #include "QAppNaming.h"
 #include "QAppMessageWgt.h"
 #include "QMsgTableView.h"
@@ -179,7 +180,7 @@ bool TestBackupPreview::scan(PreviewPage& preview, const QString& folder, const 
     if (!preview.page.startScan(folder, m_work.filePath(QStringLiteral("work-") + QFileInfo(folder).fileName()),
                                 password))
         return false;
-    return !finished.isEmpty() || finished.wait(30000);
+    return !finished.isEmpty() || finished.wait(EventWait::kDeadlineMs);
 }
 
 void TestBackupPreview::rowsPerApp_data()
@@ -277,7 +278,7 @@ void TestBackupPreview::scanShowsTheCategories()
     QVERIFY(page.startScan(folder, m_work.filePath(QStringLiteral("decrypted%1").arg(app)), password));
     // Busy until the first category arrives.
     QVERIFY(!page.waitDialog()->isHidden());
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(EventWait::kDeadlineMs));
 
     QVERIFY(page.waitDialog()->isHidden());
     QVERIFY(page.backButton()->isEnabled());
@@ -351,7 +352,7 @@ void TestBackupPreview::theScanSaysItIsStillReading()
     page.setBackupFileInfo(folder, 4096);
     page.StartScanSet(true);
     QVERIFY(page.startScan(folder, m_work.filePath(QStringLiteral("reading")), QString()));
-    QVERIFY(finished.count() > 0 || finished.wait(30000));
+    QVERIFY(finished.count() > 0 || finished.wait(EventWait::kDeadlineMs));
     const auto inLanguage = [&](const QString& english) {
         return language == TK_PRO::LANG_ENGLISH ? english
                                                 : interfaceLanguage.translated(english, TK_PRO::LanguageType(language));

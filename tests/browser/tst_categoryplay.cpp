@@ -10,6 +10,7 @@
 // a picture.
 
 #include "ClipsBackup.h"
+#include "EventWait.h"
 #include "MediaFixtures.h"
 #include "QAppFileNode.h"
 #include "QAppFileSortModel.h"
@@ -362,9 +363,9 @@ void TestCategoryPlay::viewGivesBackItsHoldOnEachStream()
     QVERIFY(firstOpen);
     QVERIFY(secondOpen);
     // The closed window keeps the player of the last item until its next play; nothing else holds a file.
-    QTRY_VERIFY(!isOpen(paths.at(0)));
+    WAIT_FOR(!isOpen(paths.at(0)));
     m_page.reset();
-    QTRY_VERIFY(!isOpen(paths.at(1)));
+    WAIT_FOR(!isOpen(paths.at(1)));
 }
 
 void TestCategoryPlay::stepping_data()
@@ -483,24 +484,24 @@ void TestCategoryPlay::messageViewerMakesPicturesOfTheShownChat()
     auto* voice = fileOf(messageRow(page, "first.opus"));
     QVERIFY(poster && voice);
     messages->scrollTo(messageRow(page, "poster.jpg"));
-    QTRY_VERIFY(QString::fromStdString(poster->GetImage()).startsWith("0x"));
+    WAIT_FOR(QString::fromStdString(poster->GetImage()).startsWith("0x"));
     const quint64 id = QString::fromStdString(poster->GetImage()).mid(2).toULongLong(nullptr, 16);
     QVERIFY(!page->imageRegistry()->image(id).isNull());
     messages->scrollTo(messageRow(page, "first.opus"));
     // A sound has no picture: it is not asked for again.
-    QTRY_VERIFY(!voice->getIsCanPreview());
+    WAIT_FOR(!voice->getIsCanPreview());
     QVERIFY(voice->GetImage().empty());
     // Another chat takes a new worker; the old chat's pictures go with the old one.
     const QPointer<QTreeRefreshThread> before = page->refreshThread();
     showChat(page, kPark);
     // It goes once its threads let go of what they held.
-    QTRY_VERIFY(before.isNull());
+    WAIT_FOR(before.isNull());
     QVERIFY(page->refreshThread());
     QVERIFY(poster->GetImage().empty());
     QVERIFY(page->imageRegistry()->image(id).isNull());
     auto* bench = fileOf(messageRow(page, "bench.jpg"));
     QVERIFY(bench);
-    QTRY_VERIFY(QString::fromStdString(bench->GetImage()).startsWith("0x"));
+    WAIT_FOR(QString::fromStdString(bench->GetImage()).startsWith("0x"));
     voice->setIsCanPreview(true);
 }
 
@@ -512,7 +513,7 @@ void TestCategoryPlay::pictureOfAnotherChatChangesNothing()
     QVERIFY(bench.isValid());
     QSignalSpy changed(page->findChild<QMessageTreeView*>()->model(), &QAbstractItemModel::dataChanged);
     page->treePaintIndex(bench);
-    QTRY_COMPARE(changed.count(), 1);
+    WAIT_FOR_COMPARE(changed.count(), 1);
     // A node of the chat that is not shown, even one painted before, repaints nothing.
     QBaseIOSFileNode* benchNode = fileOf(bench);
     showChat(page, kCinema);
@@ -544,7 +545,7 @@ void TestCategoryPlay::onlyVideoAndSoundCarryThePlayButton()
     const QTKStyleButton* play = delegate->playButton();
     const QRect buttonRect(view->visualRect(first).topLeft() + play->getPos(), play->size());
     // Tried again: a thumbnail may land between the two pictures.
-    QTRY_COMPARE(controlsDrawn(view, delegate, buttonRect), plays);
+    WAIT_FOR_COMPARE(controlsDrawn(view, delegate, buttonRect), plays);
 
     QModalDialogAnswer answer("btnClose", "QPlayerDialog", plays ? 5000 : 1000);
     PlayerSeen seen;
@@ -586,7 +587,7 @@ void TestCategoryPlay::pictureBubbleCarriesNoPlayButton()
     view->scrollTo(row);
     auto* delegate = dynamic_cast<QTKBaseTreeDelegate*>(view->itemDelegate());
     QVERIFY(delegate);
-    QTRY_COMPARE(controlsDrawn(view, delegate, bubblePlayIcon(view, row)), plays);
+    WAIT_FOR_COMPARE(controlsDrawn(view, delegate, bubblePlayIcon(view, row)), plays);
     QModalDialogAnswer answer("btnClose", "QPlayerDialog", plays ? 5000 : 1000);
     PlayerSeen seen;
     watchPlayer(answer, seen);
@@ -648,7 +649,7 @@ void TestCategoryPlay::anAnimatedStickerPlaysFromItsCellAndItsBubble()
     QVERIFY(cell.isValid());
     const QTKStyleButton* play = page->delegate()->playButton();
     const QRect buttonRect(page->listView()->visualRect(cell).topLeft() + play->getPos(), play->size());
-    QTRY_COMPARE(controlsDrawn(page->listView(), page->delegate(), buttonRect), plays);
+    WAIT_FOR_COMPARE(controlsDrawn(page->listView(), page->delegate(), buttonRect), plays);
     {
         QModalDialogAnswer answer("btnClose", "QPlayerDialog", plays ? 5000 : 1000);
         PlayerSeen seen;

@@ -2,6 +2,7 @@
 // starred entry first, the search by name, date and message text, the row
 // painting and the tool tip of each part of a row.
 
+#include "EventWait.h"
 #include "HostileMedia.h"
 #include "QBoundedImageReader.h"
 #include "QMessageSortModel.h"
@@ -152,11 +153,11 @@ void TestChatList::headImages()
     anna->setHeadImageThumbnail(m_work.filePath("no such picture.png").toStdString());
     family->setHeadImageThumbnail(std::string());
     // Pictures are read away from the paint: null until they are in.
-    QTRY_COMPARE(QMessageTableViewDelegate::headImage(*anna, nullptr), person);
-    QTRY_COMPARE(QMessageTableViewDelegate::headImage(*family, nullptr), group);
+    WAIT_FOR_COMPARE(QMessageTableViewDelegate::headImage(*anna, nullptr), person);
+    WAIT_FOR_COMPARE(QMessageTableViewDelegate::headImage(*family, nullptr), group);
     // An avatar declaring a huge picture is refused, not decoded whole.
     anna->setHeadImageThumbnail(hostileMedia("picture-huge.png").toStdString());
-    QTRY_COMPARE(QMessageTableViewDelegate::headImage(*anna, nullptr), person);
+    WAIT_FOR_COMPARE(QMessageTableViewDelegate::headImage(*anna, nullptr), person);
     anna->setHeadImageThumbnail(annaHead);
     family->setHeadImageThumbnail(familyHead);
 }
@@ -178,7 +179,7 @@ void TestChatList::rowsArePainted()
     const QRect head = view.visualRect(m_proxy.index(1, 1));
     const QPoint centre(head.left() + 15, head.top() + 30);
     const QPoint headPoint = view.viewport()->mapTo(&view, centre + QPoint(-12, 0));
-    QTRY_VERIFY(view.grab().toImage().pixelColor(headPoint).green() > 150);
+    WAIT_FOR(view.grab().toImage().pixelColor(headPoint).green() > 150);
     const QImage picture = view.grab().toImage();
     // Name text is drawn in the text column's top half; the starred row draws its title only.
     const QRect text = view.visualRect(m_proxy.index(1, 2)).translated(view.viewport()->pos());

@@ -7,6 +7,7 @@
 
 #include "AppChatFixture.h"
 #include "ChatStorageBuilder.h"
+#include "EventWait.h"
 #include "PreviewTrees.h"
 #include "QScanContentNode.h"
 #include "WhatsAppBackupWriter.h"
@@ -153,7 +154,7 @@ QByteArray runBrowser(const QString& browser, const QStringList& task, const QUr
                   << "--virtual-time-budget=3000" << task << page.toString();
     QProcess process;
     process.start(browser, arguments);
-    if (!process.waitForFinished(120000)) {
+    if (!process.waitForFinished(EventWait::kDeadlineMs)) {
         process.kill();
         process.waitForFinished();
     }
@@ -257,7 +258,7 @@ void TestExportInBrowser::initTestCase()
     QBackupExportManager manager;
     QSignalSpy finished(&manager, &QBackupExportManager::emitExportFinish);
     QVERIFY(manager.startExport(preview.trees, m_folder));
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(EventWait::kDeadlineMs));
     QVERIFY(finished.at(0).at(0).toBool());
     for (const char* page : {"Messages.html", "Photos.html", "Links.html"})
         QVERIFY2(QFileInfo::exists(m_folder + "/" + page), page);
@@ -281,7 +282,7 @@ void TestExportInBrowser::exportEveryApp(const QString& backup)
         manager.setPageRows(kFewRows);
         QSignalSpy finished(&manager, &QBackupExportManager::emitExportFinish);
         QVERIFY(manager.startExport(backup, folder, app, m_work.filePath("decrypt"), QString(), Wat_Ui::Recovery_All));
-        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.wait(EventWait::kDeadlineMs));
         QVERIFY2(finished.at(0).at(0).toBool(), qPrintable(folder));
         QVERIFY2(QFileInfo::exists(folder + "/Messages.html"), qPrintable(folder));
         m_appFolders << folder;

@@ -4,6 +4,7 @@
 
 #include "AppChatFixture.h"
 #include "ChatBackupFixture.h"
+#include "EventWait.h"
 #include "ExifTurn.h"
 #include "ExportTree.h"
 #include "ChatStorageBuilder.h"
@@ -327,7 +328,7 @@ struct ExportWatch
         , finished(&manager, &QBackupExportManager::emitExportFinish)
     {
     }
-    bool waitForEnd() { return finished.count() > 0 || finished.wait(30000); }
+    bool waitForEnd() { return finished.count() > 0 || finished.wait(EventWait::kDeadlineMs); }
     bool succeeded() const { return finished.count() == 1 && finished.at(0).at(0).toBool(); }
     QList<float> percents() const
     {
@@ -570,7 +571,7 @@ void TestExportManager::diskRouteWithoutCategoryWritesNothing()
         QVERIFY(watch.waitForEnd());
         QVERIFY(!watch.succeeded());
     }
-    QTest::qWait(100);
+    EventWait::letStraysShow(100);
     QVERIFY(!watch.succeeded());
     QCOMPARE(listTree(folder), QStringList());
 }
@@ -607,7 +608,7 @@ void TestExportManager::missingBackupDoesNotStart()
     ExportWatch watch(manager);
     QVERIFY(!manager.startExport(m_work.filePath("no such backup"), newExportFolder(), Wat_Ui::WhatsApp,
                                  m_work.filePath("decrypt"), QString(), Wat_Ui::Recovery_All));
-    QTest::qWait(100);
+    EventWait::letStraysShow(100);
     QCOMPARE(watch.finished.count(), 0);
     QCOMPARE(manager.failure(), QBackupExportManager::BackupMissing);
 }
@@ -1793,7 +1794,7 @@ void TestExportManager::webpAndAvifPhotosHaveThumbnails()
     QProcess encoder;
     encoder.setWorkingDirectory(work.path());
     encoder.start(tool, arguments);
-    QVERIFY2(encoder.waitForFinished(120000) && encoder.exitCode() == 0, qPrintable(tool));
+    QVERIFY2(encoder.waitForFinished(EventWait::kDeadlineMs) && encoder.exitCode() == 0, qPrintable(tool));
     const int exportFolder = ::open(QFile::encodeName(work.filePath("export")).constData(), O_RDONLY | O_DIRECTORY);
     QVERIFY(exportFolder >= 0);
     const std::atomic<bool> stop{false};

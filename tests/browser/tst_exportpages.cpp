@@ -6,6 +6,7 @@
 #include "AppChoice.h"
 #include "BackupDamage.h"
 #include "ChatBackupFixture.h"
+#include "EventWait.h"
 #include "ExportTree.h"
 #include "PageTexts.h"
 #include "PreviewTrees.h"
@@ -52,7 +53,7 @@ struct PageOutcome
     {
     }
     int ends() const { return success.count() + fail.count() + back.count(); }
-    bool waitForEnd() { return ends() > 0 || QTest::qWaitFor([this] { return ends() > 0; }, 30000); }
+    bool waitForEnd() { return ends() > 0 || EVENTUALLY(ends() > 0); }
 
     QSignalSpy progress;
     QSignalSpy success;
@@ -377,7 +378,7 @@ void TestExportPages::nothingCheckedStartsNothing()
     QTest::mouseClick(page.startButton(), Qt::LeftButton);
     // Nor does the start the button is wired to, called all the same.
     page.startExport();
-    QTest::qWait(100);
+    EventWait::letStraysShow(100);
     QCOMPARE(outcome.ends(), 0);
     QCOMPARE(outcome.progress.count(), 0);
     QVERIFY(!page.isRuning());
@@ -398,7 +399,7 @@ void TestExportPages::userStopLeadsBackWithoutResultPage()
     page.StopOperate(true);
     QVERIFY(outcome.waitForEnd());
     QCOMPARE(outcome.back.count(), 1);
-    QTest::qWait(300);
+    EventWait::letStraysShow(300);
     QCOMPARE(outcome.success.count(), 0);
     QCOMPARE(outcome.fail.count(), 0);
     QVERIFY(!page.isRuning());
@@ -545,7 +546,7 @@ void TestExportPages::progressRestartsAtZero()
             start.OnBtnRetry();
         QVERIFY(outcome.waitForEnd());
         QCOMPARE(outcome.success.count(), 1);
-        QTRY_COMPARE(progress.progress(), 100.0f);
+        WAIT_FOR_COMPARE(progress.progress(), 100.0f);
     }
 }
 

@@ -8,6 +8,7 @@
 // program's page size.
 
 #include "ChatStorageBuilder.h"
+#include "EventWait.h"
 #include "QBackupExportManager.h"
 #include "ScanBenchBackup.h"
 #include "WhatsAppBackupWriter.h"
@@ -175,7 +176,7 @@ bool exportBackup(const QString& backup, const QString& folder, const QString& w
     QSignalSpy finished(&manager, &QBackupExportManager::emitExportFinish);
     if (!manager.startExport(backup, folder, Wat_Ui::WhatsApp, work + "/decrypt", QString(), Wat_Ui::Recovery_All))
         return false;
-    return finished.wait(600000) && finished.at(0).at(0).toBool();
+    return finished.wait(EventWait::kDeadlineMs) && finished.at(0).at(0).toBool();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // and a file late on every try is tried three times, then shown as
 // unreadable, while the rows around it get their pictures.
 
+#include "EventWait.h"
 #include "QAppFileNode.h"
 #include "QTKViewImageRegistry.h"
 #include "QTreeRefreshThread.h"
@@ -27,9 +28,6 @@ constexpr int kRowsInView = 6;
 // A hostile file that only ever runs out of time costs no more than this
 // many tries.
 constexpr int kMostTries = 3;
-// Generous on a machine busy many times over: each late try of a sleeping
-// liar takes a few seconds, and the waits between tries a few more.
-constexpr int kPatienceMilliseconds = 300000;
 
 bool jobsRun()
 {
@@ -97,7 +95,7 @@ void TestLateThumbnails::initTestCase()
 void TestLateThumbnails::init()
 {
     // The jobs of the test before have ended: any job that runs is this test's.
-    QTRY_VERIFY_WITH_TIMEOUT(!jobsRun(), 120000);
+    WAIT_FOR(!jobsRun());
     m_registry = std::make_unique<QTKViewImageRegistry>();
     m_worker = std::make_unique<QTreeRefreshThread>();
     m_worker->setTempPath(m_temp.path());
@@ -155,12 +153,12 @@ void TestLateThumbnails::rowsComeWhileOneFileIsLate()
     const LateAnswers answers(m_worker.get());
     m_worker->queueChunks({late});
     // The late file is in a worker's hands before the rows in view are asked.
-    QTRY_VERIFY_WITH_TIMEOUT(jobsRun(), 120000);
+    WAIT_FOR(jobsRun());
     const QList<IBaseChunk*> rows = newRows(kRowsInView);
     m_worker->queueChunks(rows);
     // Should the rows wait behind the late file, they come only after its
     // late answer, and the test fails.
-    QTRY_VERIFY_WITH_TIMEOUT(allHavePictures(rows), kPatienceMilliseconds);
+    WAIT_FOR(allHavePictures(rows));
     QCOMPARE(answers.of(late), 0);
     QVERIFY(late->GetImage().empty());
     QVERIFY(late->getIsCanPreview());
@@ -175,15 +173,15 @@ void TestLateThumbnails::fileLateOnEveryTryIsGivenUp()
     const QList<IBaseChunk*> rows = newRows(kRowsInView);
     m_worker->queueChunks(QList<IBaseChunk*>{late} + rows);
     // Given up, or tried once more than it may be: then the test fails.
-    QTRY_VERIFY_WITH_TIMEOUT(!late->getIsCanPreview() || answers.of(late) > kMostTries, kPatienceMilliseconds);
+    WAIT_FOR(!late->getIsCanPreview() || answers.of(late) > kMostTries);
     QCOMPARE(answers.of(late), kMostTries);
     QVERIFY(!late->getIsCanPreview());
     QVERIFY(late->GetImage().empty());
-    QTRY_VERIFY_WITH_TIMEOUT(allHavePictures(rows), kPatienceMilliseconds);
+    WAIT_FOR(allHavePictures(rows));
     // The worker goes on: a row asked after the file was given up gets its picture.
     const QList<IBaseChunk*> later = newRows(1);
     m_worker->queueChunks(later);
-    QTRY_VERIFY_WITH_TIMEOUT(allHavePictures(later), kPatienceMilliseconds);
+    WAIT_FOR(allHavePictures(later));
     QCOMPARE(answers.of(late), kMostTries);
 }
 

@@ -6,6 +6,7 @@
 // the middle of its cell, and stickers, still
 // and moving, shown over the view's background as the phone showed them.
 
+#include "EventWait.h"
 #include "QAppFileNode.h"
 #include "QAppFileSortModel.h"
 #include "QAppMediaModel.h"
@@ -155,7 +156,7 @@ void TestMediaPages::photosOfTheScanGetThumbnails()
     scan(photos);
     QCOMPARE(page->sortModel()->rowCount(), 2);
     for (QTreeNode* photo : photos)
-        QTRY_VERIFY(hasPicture(photo));
+        WAIT_FOR(hasPicture(photo));
     const QModelIndex first = page->sortModel()->index(0, 0);
     QVERIFY(!page->imageRegistry()->image(first.data(Qt::DecorationRole).toString().mid(2).toULongLong(nullptr, 16))
                  .isNull());
@@ -180,7 +181,7 @@ void TestMediaPages::firstRowsAtOnceOnEveryScan()
         scan(files);
         QCOMPARE(page->model()->rowCount(), QBaseMediaWgt::kShownAtOnce);
         // Rows 30 to 40 are made without being shown; later ones wait for painting.
-        QTRY_VERIFY(hasPicture(files.at(QBaseMediaWgt::kMadeAtOnce - 1)));
+        WAIT_FOR(hasPicture(files.at(QBaseMediaWgt::kMadeAtOnce - 1)));
         QVERIFY(!hasPicture(files.at(QBaseMediaWgt::kMadeAtOnce)));
         QVERIFY(page->model()->canFetchMore(QModelIndex()));
         page->model()->fetchMore(QModelIndex());
@@ -351,7 +352,7 @@ void TestMediaPages::longNamesShowWholeAsToolTip()
     const QPoint label = view->visualRect(page->sortModel()->index(0, 0)).bottomLeft() + QPoint(12, -8);
     QTest::mouseMove(view->viewport(), label);
     QTest::mouseMove(view->viewport(), label + QPoint(1, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), name, 3000);
+    WAIT_FOR_COMPARE(QToolTip::text(), name);
 }
 
 void TestMediaPages::cutNamesSitInTheMiddleOfTheirCell_data()
@@ -370,7 +371,7 @@ void TestMediaPages::cutNamesSitInTheMiddleOfTheirCell()
     emit page->toolWgt()->emitSizeModelChange(static_cast<Wat_Browser::ViewSizeMode>(mode));
     const QList<QTreeNode*> files = newFiles({"35f4fe40-d93d-070d-8ebe-cdc1c28b5310.jpg"});
     scan(files);
-    QTRY_VERIFY(hasPicture(files.first()));
+    WAIT_FOR(hasPicture(files.first()));
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page));
     const QRect cell = page->listView()->visualRect(page->sortModel()->index(0, 0))
@@ -439,7 +440,7 @@ void TestMediaPages::stickersShowOverTheViewsBackground()
     QBaseMediaWgt* page = newPage(kStickers);
     scan(stickers);
     for (QTreeNode* sticker : stickers)
-        QTRY_VERIFY(hasPicture(sticker));
+        WAIT_FOR(hasPicture(sticker));
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page));
     for (int row = 0; row < 2; ++row) {
@@ -451,7 +452,7 @@ void TestMediaPages::stickersShowOverTheViewsBackground()
     }
     // The view as it is painted: each blue square sits in its thumbnail's
     // transparent margin, which shows what lies around the thumbnail.
-    QTRY_VERIFY(!blueBox(page->grab().toImage()).isEmpty());
+    WAIT_FOR(!blueBox(page->grab().toImage()).isEmpty());
     const QImage shown = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
     int squares = 0;
     for (int row = 0; row < 2; ++row) {

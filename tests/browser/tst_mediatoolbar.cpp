@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QAppFileSortModel.h"
 #include "QBaseSelectMenu.h"
 #include "QMediaToolWgt.h"
@@ -115,7 +116,7 @@ private slots:
         QMediaToolWgt& bar = shown.bar;
         bar.popSortMenu();
         QApplication::setActiveWindow(bar.sortMenu());
-        QTRY_VERIFY(bar.sortMenu()->isActiveWindow());
+        WAIT_FOR(bar.sortMenu()->isActiveWindow());
         bar.sortMenu()->setFocus(Qt::OtherFocusReason);
         QSignalSpy clicked(bar.sortMenu(), &QBaseSelectMenu::ItemClicked);
         clickEntry(bar.sortMenu(), 1);

@@ -5,6 +5,7 @@
 // sender's name.
 
 #include "ClubBackup.h"
+#include "EventWait.h"
 #include "QAppMessageWgt.h"
 #include "QFileUtil.h"
 #include "QCategoryToolWgt.h"
@@ -549,14 +550,14 @@ void TestMessageViewer::aWheelScrollRepaintsTheWholeView()
     QVERIFY(m_messages->verticalScrollBar()->maximum() > 0);
     QWidget* viewport = m_messages->viewport();
     PaintRecorder recorder(viewport);
-    QTest::qWait(50);
+    EventWait::letStraysShow(50);
     recorder.painted.clear();
     const QPoint middle = viewport->rect().center();
     QWheelEvent wheel(middle, viewport->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &wheel);
     QVERIFY(m_messages->verticalScrollBar()->value() > 0);
-    QTRY_VERIFY(recorder.painted.contains(viewport->rect()));
+    WAIT_FOR(recorder.painted.contains(viewport->rect()));
 }
 
 void TestMessageViewer::showClub(int height, const char* chat)

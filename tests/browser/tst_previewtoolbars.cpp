@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QBasePreviewToolWgt.h"
 #include "QCategoryToolWgt.h"
 #include "QMessageToolWgt.h"
@@ -211,8 +212,8 @@ private slots:
         QCOMPARE(bar.nameLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(bar.numberLabel()->text(), QStringLiteral("+49 170 1234567"));
         QVERIFY(!bar.starredLabel()->isVisibleTo(&bar));
-        // The avatar is read away from the GUI thread.
-        QTRY_VERIFY(!bar.avatar().isNull());
+        // The avatar is read away from the GUI thread: it shows once the picture is in.
+        WAIT_FOR(!bar.avatar().isNull());
 
         // A name too long for the bar keeps its markup literal in the tool tip too.
         const QString longName = QStringLiteral("<a href='x'>") + QString(300, QLatin1Char('m'));
@@ -227,7 +228,7 @@ private slots:
         bar.setSelectNode(&starred);
         QVERIFY(bar.starredLabel()->isVisibleTo(&bar));
         QVERIFY(bar.nameLabel()->text().isEmpty());
-        QTRY_VERIFY(!bar.avatar().isNull());
+        WAIT_FOR(!bar.avatar().isNull());
 
         bar.setSelectNode(nullptr);
         QVERIFY(bar.avatar().isNull());

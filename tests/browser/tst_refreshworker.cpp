@@ -5,6 +5,7 @@
 // named uniquely and removed with their picture, and a worker without a folder
 // makes none.
 
+#include "EventWait.h"
 #include "QAppFileNode.h"
 #include "QTKViewImageRegistry.h"
 #include "QTreeRefreshThread.h"
@@ -99,7 +100,7 @@ bool TestRefreshWorker::refresh(const QList<IBaseChunk*>& chunks)
     for (IBaseChunk* chunk : chunks) {
         const int before = done.count();
         m_worker->queueChunks({chunk});
-        if (done.count() == before && !done.wait(10000))
+        if (done.count() == before && !done.wait(EventWait::kDeadlineMs))
             return false;
     }
     return true;
@@ -182,10 +183,10 @@ void TestRefreshWorker::fullBufferFreesTheOldestPicture()
         nodes << newPicture(QString("p%1.png").arg(number));
     QVERIFY(refresh(nodes));
     // The release is handed to the GUI thread as well.
-    QTRY_VERIFY(nodes.first()->GetImage().empty());
+    WAIT_FOR(nodes.first()->GetImage().empty());
     QVERIFY(pictureId(nodes.last()) != 0);
     // Its thumbnail file went with it.
-    QTRY_VERIFY(thumbnailFiles().size() <= QTKBaseViewDataRefresh::kBufferMax + 1);
+    WAIT_FOR(thumbnailFiles().size() <= QTKBaseViewDataRefresh::kBufferMax + 1);
     int held = 0;
     for (IBaseChunk* node : nodes)
         held += m_registry->image(pictureId(node)).isNull() ? 0 : 1;
@@ -212,7 +213,7 @@ void TestRefreshWorker::deletingTheWorkerFreesEveryPicture()
         QVERIFY(nodes.at(at)->GetImage().empty());
         QVERIFY(m_registry->image(ids.at(at)).isNull());
     }
-    QTRY_VERIFY(thumbnailFiles().isEmpty());
+    WAIT_FOR(thumbnailFiles().isEmpty());
 }
 
 void TestRefreshWorker::refreshReportsTheRowOfTheNode()
@@ -223,10 +224,10 @@ void TestRefreshWorker::refreshReportsTheRowOfTheNode()
     node->setIntValue(QCommonRefreshThread::kIndexRowKey, 17);
     QSignalSpy rows(&worker, &QCommonRefreshThread::emitFinishRefresh);
     worker.queueChunks({node});
-    QVERIFY(rows.wait(10000));
+    QVERIFY(rows.wait(EventWait::kDeadlineMs));
     QCOMPARE(rows.at(0).at(0).toInt(), 17);
     // Without a folder of its own (the page's was refused) no thumbnail is made.
-    QTRY_VERIFY(!node->getIsCanPreview());
+    WAIT_FOR(!node->getIsCanPreview());
     QCOMPARE(pictureId(node), 0ULL);
     QVERIFY(thumbnailFiles().isEmpty());
 }

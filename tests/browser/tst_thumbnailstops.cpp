@@ -4,6 +4,7 @@
 // the worker each return while the jobs are still stopped. The page's worker
 // goes once its threads let go; its jobs end once their servers run again.
 
+#include "EventWait.h"
 #include "QAppFileNode.h"
 #include "QBaseMediaWgt.h"
 #include "QTreeRefreshThread.h"
@@ -66,15 +67,14 @@ void TestThumbnailStops::initTestCase()
 void TestThumbnailStops::init()
 {
     // Jobs left from the row before have ended.
-    QTRY_VERIFY_WITH_TIMEOUT(
+    WAIT_FOR(
         [] {
             for (const pid_t server : childrenOf(getpid())) {
                 if (!childrenOf(server).empty())
                     return false;
             }
             return true;
-        }(),
-        120000);
+        }());
 }
 
 void TestThumbnailStops::pageGoesOnWhileItsJobsAreStopped_data()
@@ -130,11 +130,11 @@ void TestThumbnailStops::pageGoesOnWhileItsJobsAreStopped()
     QVERIFY(stillStopped);
     if (operation != "remove") {
         // The page's stop let go of its jobs: their servers end them.
-        QTRY_VERIFY_WITH_TIMEOUT(jobs.allEnded(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 60000);
+        WAIT_FOR(jobs.allEnded());
+        WAIT_FOR(worker.isNull());
     }
     page.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 120000);
+    WAIT_FOR(worker.isNull());
 }
 
 QTEST_MAIN(TestThumbnailStops)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EventWait.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,8 +30,10 @@ class QModalDialogAnswer : public QObject
     Q_OBJECT
 
 public:
+    // It looks for the dialog for timeoutMs: by default as long as a test waits
+    // for any event; a test that proves no dialog comes gives a short while.
     explicit QModalDialogAnswer(const QString& buttonName, const QString& dialogName = QString(),
-                                int timeoutMs = 5000);
+                                int timeoutMs = EventWait::kDeadlineMs);
 
     void setInspector(std::function<void(QWidget* dialog)> inspector);
 

@@ -3,7 +3,7 @@
 // Names where an attachment should be that are no regular file: a FIFO, links
 // to a file and to a folder elsewhere, and a folder; and a regular file beside
 // them. A name from the root (a device) is taken as it stands. A read that waits on the FIFO is let go after a while by a
-// writer, so that a test measures the wait rather than hanging on it.
+// writer, so that a test sees the wait rather than hanging on it.
 
 #include <QByteArray>
 #include <QDir>
@@ -48,7 +48,7 @@ public:
     QByteArray path(const QString& name) const { return QFile::encodeName(m_folder.filePath(name)); }
 
     // From a few seconds on, a writer opens the FIFO and goes at once: a read
-    // blocked on it then ends.
+    // blocked on it then ends, and fifoWaitedOn() tells.
     void releaseFifoLater(const QString& name)
     {
         const QByteArray fifo = path(name);
@@ -59,6 +59,7 @@ public:
                     const int end = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
                     if (end >= 0) {
                         ::close(end);
+                        m_waitedOn = true;
                         return;
                     }
                 }
@@ -67,10 +68,15 @@ public:
         });
     }
 
+    // Whether a read waited on the FIFO until the writer let it go (a writer's
+    // open succeeds only while a reader holds the FIFO).
+    bool fifoWaitedOn() const { return m_waitedOn; }
+
 private:
     QTemporaryDir m_folder;
     QTemporaryDir m_elsewhere;
     bool m_made = false;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_waitedOn{false};
     std::thread m_writer;
 };

@@ -4,6 +4,8 @@
 // are children of the test, their jobs the servers' children. Signals go
 // through a pidfd, so that none reaches a process that took a freed id.
 
+#include "EventWait.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -88,7 +90,8 @@ public:
     {
         if (!signal(SIGSTOP))
             return false;
-        for (int look = 0; look < 30000 && !ended(); ++look) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(EventWait::kDeadlineMs);
+        while (std::chrono::steady_clock::now() < deadline && !ended()) {
             if (stopped())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QModalDialogAnswer.h"
 
 #include <QDialog>
@@ -71,7 +72,7 @@ private slots:
     void noDialogEndsWithAFailure()
     {
         QModalDialogAnswer answer(QStringLiteral("btnOk"), QString(), 50);
-        QTRY_VERIFY(answer.failure().contains(QStringLiteral("in time")));
+        WAIT_FOR(answer.failure().contains(QStringLiteral("in time")));
         QVERIFY(!answer.answered());
     }
 

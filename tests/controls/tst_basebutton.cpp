@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QTKBaseButton.h"
 #include "QTKFontSubstitution.h"
 
@@ -277,8 +278,8 @@ private slots:
         StripButton fixture;
         QTKBaseButton& button = fixture.button;
         button.startFlicker(20);
-        QTRY_COMPARE(middleColor(button), kCellColors[1]);
-        QTRY_COMPARE(middleColor(button), kCellColors[2]);
+        WAIT_FOR_COMPARE(middleColor(button), kCellColors[1]);
+        WAIT_FOR_COMPARE(middleColor(button), kCellColors[2]);
         button.stopFlicker();
         QCOMPARE(middleColor(button), kCellColors[0]);
     }

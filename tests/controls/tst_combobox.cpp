@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QComboBoxItemDelegate.h"
 #include "QInitCtrlStyle.h"
 #include "QTKBaseButton.h"
@@ -137,7 +138,7 @@ private slots:
 
         QSignalSpy shown(&combo, &QTKSDComboBox::emitClicked);
         QTest::mouseClick(&combo, Qt::LeftButton, Qt::NoModifier, QPoint(40, 18));
-        QTRY_VERIFY(styled.popup()->isVisible());
+        WAIT_FOR(styled.popup()->isVisible());
         QCOMPARE(shown.count(), 1);
         const QRect popup = styled.popup()->geometry();
         QVERIFY(popup.top() >= combo.mapToGlobal(QPoint(0, combo.height() - 1)).y());
@@ -181,24 +182,24 @@ private slots:
         StyledCombo styled;
         QTKSDComboBox& combo = *styled.combo;
         combo.setFocus();
-        QTRY_VERIFY(combo.hasFocus());
+        WAIT_FOR(combo.hasFocus());
         QTest::keyClick(&combo, Qt::Key_Down);
         QCOMPARE(combo.currentIndex(), 1);
 
         combo.showPopup();
-        QTRY_VERIFY(styled.popup()->isVisible());
+        WAIT_FOR(styled.popup()->isVisible());
         QTest::keyClick(combo.view(), Qt::Key_Down);
         QTest::keyClick(combo.view(), Qt::Key_Down);
         QTest::keyClick(combo.view(), Qt::Key_Return);
-        QTRY_VERIFY(!styled.popup()->isVisible());
+        WAIT_FOR(!styled.popup()->isVisible());
         QCOMPARE(combo.currentIndex(), 3);
         QCOMPARE(combo.drawText(), QStringLiteral("Viber"));
 
         combo.showPopup();
-        QTRY_VERIFY(styled.popup()->isVisible());
+        WAIT_FOR(styled.popup()->isVisible());
         QTest::keyClick(combo.view(), Qt::Key_Up);
         QTest::keyClick(combo.view(), Qt::Key_Escape);
-        QTRY_VERIFY(!styled.popup()->isVisible());
+        WAIT_FOR(!styled.popup()->isVisible());
         QCOMPARE(combo.currentIndex(), 3);
     }
 
@@ -223,7 +224,7 @@ private slots:
         combo.setWheelEnablePolicy(QTKBaseRectImageDraw::WheelPolicy(policy));
         if (focused) {
             combo.setFocus();
-            QTRY_VERIFY(combo.hasFocus());
+            WAIT_FOR(combo.hasFocus());
         } else {
             combo.clearFocus();
         }

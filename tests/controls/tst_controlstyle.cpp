@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QInitCtrlStyle.h"
 #include "QProgressIndicator.h"
 #include "QTKBaseButton.h"
@@ -450,7 +451,7 @@ private slots:
         edit.show();
         edit.activateWindow();
         edit.setFocus();
-        QTRY_VERIFY(edit.hasFocus());
+        WAIT_FOR(edit.hasFocus());
         QCOMPARE(edit.palette().color(QPalette::Active, QPalette::Text), textGrey);
     }
 

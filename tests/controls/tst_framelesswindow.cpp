@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QDialogColseAnimation.h"
 #include "QTKDialog.h"
 #include "QTKFontSubstitution.h"
@@ -333,7 +334,7 @@ private slots:
         dialog.setMinimumSize(200, 150);
         QDialogColseAnimation::startCloseGeometryAnimation(dialog);
         QCOMPARE(dialog.minimumSize(), QSize(0, 0));
-        QTRY_VERIFY(!dialog.isVisible());
+        WAIT_FOR(!dialog.isVisible());
         QCOMPARE(dialog.geometry(), QRect(100, 200, 300, 0));
     }
 
@@ -342,7 +343,7 @@ private slots:
         ShownDialog shown(QBaseDrawWidget::DrawResizable);
         QTKDialog& dialog = shown.dialog;
         QDialogColseAnimation::ColseTransparentAnimation(dialog);
-        QTRY_VERIFY(!dialog.isVisible());
+        WAIT_FOR(!dialog.isVisible());
         QCOMPARE(dialog.windowOpacity(), 0.0);
     }
 };

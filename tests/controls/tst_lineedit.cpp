@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QTKLineEdit.h"
 #include "QTKProjectPath.h"
 
@@ -151,7 +152,7 @@ private slots:
         edit->setWheelEnablePolicy(QTKBaseRectImageDraw::WheelPolicy(policy));
         showActive(list);
         (focused ? edit : other)->setFocus();
-        QTRY_COMPARE(edit->hasFocus(), focused);
+        WAIT_FOR_COMPARE(edit->hasFocus(), focused);
 
         turnWheelOver(edit, QPoint(20, 15));
         QCOMPARE(list.verticalScrollBar()->value() > 0, listScrolls);
@@ -168,12 +169,12 @@ private slots:
         showActive(fields.window);
 
         other.setFocus();
-        QTRY_VERIFY(other.hasFocus());
+        WAIT_FOR(other.hasFocus());
         QCOMPARE(pixelAt(edit, QPoint(190, 15)), kNormalCell);
         QCOMPARE(edit.drawTextColor(), QColor(Qt::black));
 
         edit.setFocus();
-        QTRY_VERIFY(edit.hasFocus());
+        WAIT_FOR(edit.hasFocus());
         QCOMPARE(edit.drawState(), 0);
         QCOMPARE(pixelAt(edit, QPoint(190, 15)), kPressedCell);
         QCOMPARE(edit.drawTextColor(), QColor(Qt::blue));
@@ -216,19 +217,19 @@ private slots:
 
         showActive(fields.window);
         edit.setFocus();
-        QTRY_VERIFY(edit.hasFocus());
+        WAIT_FOR(edit.hasFocus());
         QVERIFY(edit.placeholderText().isEmpty());
         QCOMPARE(edit.palette().color(QPalette::Text), normal);
 
         other.setFocus();
-        QTRY_VERIFY(!edit.hasFocus());
+        WAIT_FOR(!edit.hasFocus());
         QCOMPARE(edit.placeholderText(), QStringLiteral("Search"));
         QCOMPARE(edit.palette().color(QPalette::PlaceholderText), grey);
 
         edit.setFocus();
         QTest::keyClicks(&edit, "x");
         other.setFocus();
-        QTRY_VERIFY(!edit.hasFocus());
+        WAIT_FOR(!edit.hasFocus());
         QVERIFY(edit.placeholderText().isEmpty());
     }
 
@@ -259,10 +260,10 @@ private slots:
         showActive(fields.window);
 
         other.setFocus();
-        QTRY_VERIFY(other.hasFocus());
+        WAIT_FOR(other.hasFocus());
         QVERIFY(showsColor(edit, marker));
         edit.setFocus();
-        QTRY_VERIFY(edit.hasFocus());
+        WAIT_FOR(edit.hasFocus());
         QVERIFY(!showsColor(edit, marker));
     }
 

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QTKMenu.h"
 #include "QTKMenuStyle.h"
 
@@ -225,7 +226,7 @@ private slots:
 
         QTest::keyClick(&sample.menu, Qt::Key_Return);
         QCOMPARE(triggered.count(), 1);
-        QTRY_VERIFY(!sample.menu.isVisible());
+        WAIT_FOR(!sample.menu.isVisible());
     }
 
     void subMenusAreMenusOfTheSameKind()

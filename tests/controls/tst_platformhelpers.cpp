@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QDesktopRecorder.h"
 #include "QTKFontSubstitution.h"
 #include "QUiCommonInterface.h"
@@ -55,7 +56,7 @@ private slots:
         QCOMPARE(screenHeight() - native.y() - window.height(), 120);
 
         TkMacosInterface::setWgtGeometry(&window, 40, 300, 250, 150);
-        QTRY_COMPARE(window.geometry(), QRect(40, screenHeight() - 300 - 150, 250, 150));
+        WAIT_FOR_COMPARE(window.geometry(), QRect(40, screenHeight() - 300 - 150, 250, 150));
         QCOMPARE(TkMacosInterface::getWindowPos(&window), QPoint(40, 300));
     }
 

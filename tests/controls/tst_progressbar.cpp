@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QTKBaseProgress.h"
 
 #include <QElapsedTimer>
@@ -186,7 +187,7 @@ private slots:
         QVERIFY(paints.count <= 1);
         const int afterBurst = paints.count;
 
-        QTRY_COMPARE(paints.count, afterBurst + 1);
+        WAIT_FOR_COMPARE(paints.count, afterBurst + 1);
         QCOMPARE(paints.lastValue, 3.0);
         QVERIFY(clock.elapsed() >= 100);
     }

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QProgressIndicator.h"
 
 #include <QTimerEvent>
@@ -97,7 +98,7 @@ private slots:
         indicator.startAnimation();
         indicator.setAnimationDelay(5);
         QVERIFY(indicator.isAnimated());
-        QTRY_VERIFY(indicator.angle() != 0);
+        WAIT_FOR(indicator.angle() != 0);
         indicator.stopAnimation();
         QVERIFY(!indicator.isAnimated());
     }

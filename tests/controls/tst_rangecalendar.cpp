@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QRangeCalendar.h"
 #include "QRangeCalendarDlg.h"
 #include "QTKBaseButton.h"
@@ -256,7 +257,7 @@ private slots:
         elsewhere.show();
         elsewhere.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
-        QTRY_VERIFY(!popup.isVisible());
+        WAIT_FOR(!popup.isVisible());
         QCOMPARE(focusOut.count(), 1);
         QCOMPARE(accepted.count(), 0);
         QCOMPARE(popup.result(), 0);

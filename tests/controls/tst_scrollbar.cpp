@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QTKScrollBar.h"
 #include "QTKScrollBarStyle.h"
 
@@ -160,7 +161,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
         QTest::mouseMove(&bar, QPoint(5, 5));
-        QTRY_VERIFY(bar.underMouse());
+        WAIT_FOR(bar.underMouse());
         QVERIFY(!rowsWithColor(grabImage(bar), 5, kGrooveHover).isEmpty());
     }
 

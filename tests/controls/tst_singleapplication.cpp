@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QtLocalPeer.h"
 #include "QtLockedFile.h"
 #include "QtSingleApplication.h"
@@ -74,7 +75,7 @@ public:
 
     bool send(const QByteArray& bytes)
     {
-        if (!m_socket.waitForConnected(2000))
+        if (!m_socket.waitForConnected(EventWait::kDeadlineMs))
             return false;
         m_socket.write(bytes);
         return bytes.isEmpty() || m_socket.flush();
@@ -85,7 +86,7 @@ public:
     {
         if (m_socket.state() != QLocalSocket::UnconnectedState) {
             QSignalSpy closed(&m_socket, &QLocalSocket::disconnected);
-            closed.wait(5000);
+            closed.wait(EventWait::kDeadlineMs);
         }
         return m_answer + m_socket.readAll();
     }
@@ -214,7 +215,7 @@ private slots:
         if (body.isEmpty())
             QCOMPARE(wire, QByteArray(4, '\0'));
         QVERIFY(client.send(wire));
-        QTRY_COMPARE(received.count(), 1);
+        WAIT_FOR_COMPARE(received.count(), 1);
         QCOMPARE(received.at(0).at(0).toString(), expected);
         QCOMPARE(client.answerUntilClosed(), QByteArray("ack"));
     }
@@ -240,7 +241,7 @@ private slots:
         // The channel still serves the next start.
         RawClient next(singleApp()->socketName());
         QVERIFY(next.send(framed("after")));
-        QTRY_COMPARE(received.count(), 1);
+        WAIT_FOR_COMPARE(received.count(), 1);
         QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("after"));
     }
 
@@ -256,7 +257,7 @@ private slots:
             QtLocalPeer peer(nullptr, QStringLiteral("sender"));
             acknowledged = peer.sendMessageToSocket(target, message, 5000);
         });
-        QTRY_COMPARE(received.count(), 1);
+        WAIT_FOR_COMPARE(received.count(), 1);
         sender.join();
         QVERIFY(acknowledged);
         QCOMPARE(received.at(0).at(0).toString(), message);
@@ -284,7 +285,7 @@ private slots:
         }
         RawClient next(singleApp()->socketName());
         QVERIFY(next.send(framed("next")));
-        QTRY_COMPARE(received.count(), delivered ? 2 : 1);
+        WAIT_FOR_COMPARE(received.count(), delivered ? 2 : 1);
         if (delivered)
             QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("abc"));
         QCOMPARE(received.last().at(0).toString(), QStringLiteral("next"));
@@ -308,7 +309,7 @@ private slots:
         QVERIFY(silent.send(sent));
         RawClient next(singleApp()->socketName());
         QVERIFY(next.send(framed("next")));
-        QTRY_COMPARE(received.count(), 1);
+        WAIT_FOR_COMPARE(received.count(), 1);
         QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("next"));
         QCOMPARE(next.answerUntilClosed(), QByteArray("ack"));
 
@@ -332,11 +333,11 @@ private slots:
         QCOMPARE(singleApp()->activationWindow(), &window);
         window.showMinimized();
         other.activateWindow();
-        QTRY_VERIFY(other.isActiveWindow());
+        WAIT_FOR(other.isActiveWindow());
 
         RawClient client(singleApp()->socketName());
         QVERIFY(client.send(framed(QByteArray())));
-        QTRY_VERIFY(window.isActiveWindow());
+        WAIT_FOR(window.isActiveWindow());
         QVERIFY(!(window.windowState() & Qt::WindowMinimized));
         singleApp()->setActivationWindow(nullptr, false);
     }
@@ -365,7 +366,7 @@ private slots:
 
         RawClient client(singleApp()->socketName());
         QVERIFY(client.send(framed("x")));
-        QTRY_COMPARE(received.count(), 1);
+        WAIT_FOR_COMPARE(received.count(), 1);
         QVERIFY(window.windowState() & Qt::WindowMinimized);
     }
 
@@ -389,18 +390,18 @@ private slots:
         QProcess first;
         first.start(probePath(), QStringList());
         QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(first.canReadLine(), 10000);
+        WAIT_FOR(first.canReadLine());
         QCOMPARE(first.readLine().trimmed(), QByteArray("serving"));
 
         QProcess second;
         second.start(probePath(), QStringList());
-        QVERIFY(second.waitForFinished(15000));
+        QVERIFY(second.waitForFinished(EventWait::kDeadlineMs));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
 
-        QTRY_VERIFY_WITH_TIMEOUT(first.canReadLine(), 5000);
+        WAIT_FOR(first.canReadLine());
         QCOMPARE(first.readLine().trimmed(), QByteArray("message:"));
-        QTRY_VERIFY_WITH_TIMEOUT(first.canReadLine(), 5000);
+        WAIT_FOR(first.canReadLine());
         QCOMPARE(first.readLine().trimmed(), QByteArray("front"));
 
         first.kill();
@@ -419,7 +420,7 @@ private slots:
 
         QProcess second;
         second.start(probePath(), QStringList());
-        QVERIFY(second.waitForFinished(15000));
+        QVERIFY(second.waitForFinished(EventWait::kDeadlineMs));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 1);
     }

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QTKMenu.h"
 #include "QTKTranslucentFallback.h"
 
@@ -65,7 +66,7 @@ private slots:
 
         // The shape follows the window's size.
         window.resize(300, 160);
-        QTRY_VERIFY(window.mask().contains(QPoint(250, 80)));
+        WAIT_FOR(window.mask().contains(QPoint(250, 80)));
         QVERIFY(!window.mask().contains(QPoint(299, 159)));
     }
 
@@ -100,7 +101,7 @@ private slots:
         menu.addAction(QStringLiteral("Show Logs..."));
         menu.addAction(QStringLiteral("About"));
         menu.popup(QPoint(40, 40));
-        QTRY_VERIFY(menu.isVisible());
+        WAIT_FOR(menu.isVisible());
         QVERIFY(!menu.testAttribute(Qt::WA_TranslucentBackground));
         QVERIFY(!menu.mask().isEmpty());
         menu.close();

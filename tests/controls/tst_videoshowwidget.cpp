@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "MMLog.h"
 #include "QTKVideoFrame.h"
 #include "QTKVideoShowWidget.h"
@@ -248,7 +249,7 @@ private slots:
                 view.showImage(pixels.data(), 16, 16, 64);
         });
         QCOMPARE(view.pendingFrameCount(), 5);
-        QTRY_COMPARE(view.pendingFrameCount(), 0);
+        WAIT_FOR_COMPARE(view.pendingFrameCount(), 0);
         QCOMPARE(view.frameSize(), QSize(0, 0));
 
         // Room again: the next frames are taken.
@@ -273,7 +274,7 @@ private slots:
         const auto blue = packedPicture(100, 25, 512, Qt::blue);
         std::copy(blue.begin(), blue.end(), pixels.begin() + 25 * 512);
         fromDecoderThread([&] { view.showImage(pixels.data(), 100, 50, 512); });
-        QTRY_COMPARE(view.pendingFrameCount(), 0);
+        WAIT_FOR_COMPARE(view.pendingFrameCount(), 0);
 
         QCOMPARE(view.frameSize(), QSize(100, 50));
         QCOMPARE(view.textureSize(), QSize(128, 128));
@@ -285,7 +286,7 @@ private slots:
 
         view.setBackgroundColor(QColor(0, 128, 0));
         fromDecoderThread([&] { view.showImage(nullptr, 0, 0, 0); });
-        QTRY_COMPARE(view.pendingFrameCount(), 0);
+        WAIT_FOR_COMPARE(view.pendingFrameCount(), 0);
         QVERIFY(isNear(view.grabFramebuffer().pixelColor(100, 50), QColor(0, 128, 0)));
     }
 
@@ -302,7 +303,7 @@ private slots:
         const int sizes[3] = {640, 320, 320};
         YuvPicture picture(640, 360, sizes, 81, 90, 240);
         fromDecoderThread([&] { view.showYUVImage(picture.planes, 640, 360, picture.lineSizes); });
-        QTRY_COMPARE(view.pendingFrameCount(), 0);
+        WAIT_FOR_COMPARE(view.pendingFrameCount(), 0);
 
         QCOMPARE(view.textureSize(), QSize(1024, 512));
         QCOMPARE(view.textureExtent(), QPointF(0.625, 0.703125));

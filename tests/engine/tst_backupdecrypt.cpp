@@ -5,6 +5,7 @@
 
 #include "BackupFolderFixture.h"
 #include "ChatDataSnapshot.h"
+#include "EventWait.h"
 #include "QBackupDecryptObject.h"
 #include "QChatAppCategory.h"
 #include "QFileUtil.h"
@@ -80,7 +81,7 @@ private:
         QSignalSpy progress(&worker, &QBackupDecryptObject::emitDecryptProgress);
         QSignalSpy finished(&worker, &QBackupDecryptObject::emitDecryptFinish);
         Run run;
-        if (!worker.startDecrypt(backup, destination, password, kWhatsApp) || !finished.wait(20000))
+        if (!worker.startDecrypt(backup, destination, password, kWhatsApp) || !finished.wait(EventWait::kDeadlineMs))
             return run;
         run.progress = valuesOf(progress);
         for (const QList<QVariant>& args : finished)
@@ -255,9 +256,9 @@ private slots:
         QVERIFY(worker.startDecrypt(backup, destination, QString::fromUtf8(kPassword), kWhatsApp));
         // Stopped as soon as the step reports, not at the next look of a timed wait.
         while (progress.isEmpty() || progress.last().at(0).toInt() < stopFrom)
-            QVERIFY(progress.wait(20000));
+            QVERIFY(progress.wait(EventWait::kDeadlineMs));
         worker.stopDecrypt();
-        QVERIFY(worker.wait(20000));
+        QVERIFY(worker.wait(EventWait::kDeadlineMs));
         QCoreApplication::sendPostedEvents();
         QCOMPARE(finished.count(), 0);
         QVERIFY(isEmptyFolder(destination));
@@ -286,13 +287,13 @@ private slots:
         if (firstRunQueued) {
             QVERIFY(worker.startDecrypt(m_encrypted, first, QStringLiteral("wrong"), kWhatsApp));
             // Ends without this thread taking an event: its failure waits in the queue.
-            QVERIFY(worker.wait(20000));
+            QVERIFY(worker.wait(EventWait::kDeadlineMs));
         } else {
             QVERIFY(worker.startDecrypt(m_slow, first, QStringLiteral("wrong"), kWhatsApp));
         }
         QVERIFY(worker.startDecrypt(m_encrypted, second, QString::fromUtf8(kPassword), kWhatsApp));
-        QVERIFY(finished.wait(20000));
-        QVERIFY(worker.wait(10000));
+        QVERIFY(finished.wait(EventWait::kDeadlineMs));
+        QVERIFY(worker.wait(EventWait::kDeadlineMs));
         QCoreApplication::sendPostedEvents();
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toBool(), true);

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "BackupFolderFixture.h"
+#include "EventWait.h"
 #include "QBackupDecryptObject.h"
 #include "QBackupRestoreObject.h"
 #include "SimulatedDeviceLab.h"
@@ -85,12 +86,12 @@ private:
         // The last step of a restore starts at 99 %.
         return devt_sim_hold_at(kTarget, 99)
             && restore.startRestore(target(), backup, Wat_Ui::WhatsApp, newDecryptFolder(), password)
-            && QTest::qWaitFor([&spies, heldProgress] { return spies.progressReached(heldProgress); }, 20000);
+            && EVENTUALLY(spies.progressReached(heldProgress));
     }
 
     static bool waitForEvent(const Spies& spies, int code)
     {
-        return QTest::qWaitFor([&spies, code] { return valuesOf(spies.events).contains(code); }, 10000);
+        return EVENTUALLY(valuesOf(spies.events).contains(code));
     }
 
 private slots:
@@ -168,7 +169,7 @@ private slots:
         QVERIFY(withoutApps);
         QVERIFY(restore.startRestore(withoutApps, m_encrypted, Wat_Ui::WhatsApp, newDecryptFolder(),
                                      QString::fromUtf8(kPassword)));
-        QVERIFY(spies.decryptFailed.wait(20000));
+        QVERIFY(spies.decryptFailed.wait(EventWait::kDeadlineMs));
         QCOMPARE(valuesOf(spies.progress).last(), 1000);
         QVERIFY(spies.events.isEmpty());
         QVERIFY(m_lab.logCount(QStringLiteral("[UI] Start backup recovery device failed: %1")
@@ -182,7 +183,7 @@ private slots:
         Spies spies(restore);
         QVERIFY(restore.startRestore(target(), m_encrypted, Wat_Ui::WhatsApp, newDecryptFolder(),
                                      QStringLiteral("harbour light")));
-        QVERIFY(spies.decryptFailed.wait(20000));
+        QVERIFY(spies.decryptFailed.wait(EventWait::kDeadlineMs));
         QVERIFY(spies.events.isEmpty());
         QCOMPARE(readFile(deviceChatStore()), kOldChats);
     }
@@ -202,7 +203,7 @@ private slots:
         QBackupRestoreObject restore;
         Spies spies(restore);
         QVERIFY(restore.startRestore(target(), lacking, Wat_Ui::WhatsApp, newDecryptFolder(), QString::fromUtf8(kPassword)));
-        QVERIFY(spies.decryptFailed.wait(20000));
+        QVERIFY(spies.decryptFailed.wait(EventWait::kDeadlineMs));
         QVERIFY(spies.events.isEmpty());
         QCOMPARE(readFile(deviceChatStore()), kOldChats);
     }
@@ -257,7 +258,7 @@ private slots:
         QVERIFY(restore.startRestore(target(), slow, Wat_Ui::WhatsApp, newDecryptFolder(), QString::fromUtf8(kPassword)));
         // The password check is still running: no library run exists to report the end.
         restore.stopRestore();
-        QVERIFY(spies.events.wait(10000));
+        QVERIFY(spies.events.wait(EventWait::kDeadlineMs));
         QCOMPARE(valuesOf(spies.events), QList<int>{int(TK_ENGINE::RestoreEnded)});
         QCOMPARE(spies.decryptFailed.count(), 0);
         QCOMPARE(readFile(deviceChatStore()), kOldChats);
@@ -288,7 +289,7 @@ private slots:
                                          newDecryptFolder(), password));
             connect(&restore, &QBackupRestoreObject::emitRestoreProgress, this,
                     [&] { copyMade = copyMade || !QDir(lastDecryptFolder()).isEmpty(); });
-            QVERIFY(spies.decryptFailed.wait(20000));
+            QVERIFY(spies.decryptFailed.wait(EventWait::kDeadlineMs));
         } else if (road == QLatin1String("stopped decrypting")) {
             QVERIFY(restore.startRestore(target(), m_encrypted, Wat_Ui::WhatsApp, newDecryptFolder(), password));
             copyMade = QFileInfo::exists(lastDecryptFolder());
@@ -316,7 +317,7 @@ private slots:
         Spies spies(restore);
         const QString folder = SmallDisk::folder() + QStringLiteral("/decrypt");
         QVERIFY(restore.startRestore(target(), m_encrypted, Wat_Ui::WhatsApp, folder, QString::fromUtf8(kPassword)));
-        QVERIFY(spies.decryptFailed.wait(20000));
+        QVERIFY(spies.decryptFailed.wait(EventWait::kDeadlineMs));
         QCOMPARE(restore.fullFolder(), folder);
         QVERIFY(!restore.backupDamaged());
         QCOMPARE(readFile(deviceChatStore()), kOldChats);
@@ -364,7 +365,7 @@ private slots:
         QSignalSpy decrypted(&preview, &QBackupDecryptObject::emitDecryptFinish);
         const QString folder = newDecryptFolder();
         QVERIFY(preview.startDecrypt(m_encrypted, folder, QString::fromUtf8(kPassword), 0x8000));
-        QVERIFY(decrypted.wait(20000));
+        QVERIFY(decrypted.wait(EventWait::kDeadlineMs));
         QVERIFY(decrypted.first().at(0).toBool());
         QBackupRestoreObject restore;
         Spies spies(restore);

@@ -1,5 +1,6 @@
 #include "BackupFolderFixture.h"
 #include "ChatDataSnapshot.h"
+#include "EventWait.h"
 #include "LabChatStore.h"
 #include "QBackupSynchronizerObject.h"
 #include "QEngineDefine.h"
@@ -119,7 +120,7 @@ private:
     bool startUntil(QBackupSynchronizerObject& worker, BackupPage& page, int firstEvent)
     {
         return worker.startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp)
-            && QTest::qWaitFor([&] { return page.events == QList<int>{firstEvent}; });
+            && EVENTUALLY(page.events == QList<int>{firstEvent});
     }
 
     QString chatStorePath(const QString& udid, const char* domain) const
@@ -162,7 +163,7 @@ private slots:
         QBackupSynchronizerObject worker;
         BackupPage page(&worker);
         QVERIFY(worker.startBackup(m_device.get(), m_output + "//", Wat_Ui::WhatsApp));
-        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        WAIT_FOR(page.ended());
 
         QCOMPARE(page.events.last(), int(TK_ENGINE::BackupFinished));
         QVERIFY(!page.events.contains(TK_ENGINE::BackupNeedPassword));
@@ -200,7 +201,7 @@ private slots:
         QBackupSynchronizerObject worker;
         BackupPage page(&worker);
         QVERIFY(worker.startBackup(m_device.get(), m_output, Wat_Ui::RecoveryAppTypes(flags)));
-        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        WAIT_FOR(page.ended());
         QCOMPARE(page.events.last(), int(TK_ENGINE::BackupFinished));
         QCOMPARE(m_lab->logCount(paramsLine(mask)), 1);
     }
@@ -232,7 +233,7 @@ private slots:
         const QString failed = QStringLiteral("[UI] startBackup Failed: %1").arg(DEVT_ERR_APP_NOT_INSTALLED);
         QCOMPARE(m_lab->logCount(failed), started ? 0 : 1);
         if (started) {
-            QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+            WAIT_FOR(page.ended());
             QCOMPARE(page.events.last(), int(TK_ENGINE::BackupFinished));
             const auto chats = parseChats(m_output + "/SYNC-RETRY");
             QCOMPARE(chats.keys(), QList<devdata_data_category_t>{DEVDATA_CATEGORY_WHATSAPP_BUSINESS});
@@ -259,7 +260,7 @@ private slots:
         QCOMPARE(page.events, QList<int>{TK_ENGINE::BackupNeedPassword});
 
         worker.setPassword(kPassword);
-        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        WAIT_FOR(page.ended());
         QCOMPARE(page.events, (QList<int>{TK_ENGINE::BackupNeedPassword, TK_ENGINE::BackupTransferring,
                                           TK_ENGINE::BackupFinished}));
         // Nothing keeps the password once the backup has ended.
@@ -281,7 +282,7 @@ private slots:
         worker.setPassword(kPassword);
         QCOMPARE(worker.getPassword(), QString(kPassword));
         QVERIFY(devt_sim_set_locked("SYNC-EARLY", false));
-        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        WAIT_FOR(page.ended());
         QCOMPARE(page.events, (QList<int>{TK_ENGINE::BackupWaitUnlock, TK_ENGINE::BackupUnlocked,
                                           TK_ENGINE::BackupNeedPassword, TK_ENGINE::BackupTransferring,
                                           TK_ENGINE::BackupFinished}));
@@ -297,7 +298,7 @@ private slots:
         QVERIFY(startUntil(worker, page, TK_ENGINE::BackupNeedPassword));
 
         worker.stopBackup();
-        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        WAIT_FOR(page.ended());
         QCOMPARE(page.events, (QList<int>{TK_ENGINE::BackupNeedPassword, TK_ENGINE::BackupEnded}));
         QVERIFY(worker.isStopped());
         QVERIFY(!QFileInfo::exists(m_output + "/SYNC-CANCEL"));
@@ -313,12 +314,12 @@ private slots:
         QVERIFY(startUntil(worker, page, TK_ENGINE::BackupNeedPassword));
 
         worker.setPassword("wrong");
-        QVERIFY(QTest::qWaitFor([&] { return page.events.size() == 3; }, 30000));
+        WAIT_FOR(page.events.size() == 3);
         QCOMPARE(page.events, (QList<int>{TK_ENGINE::BackupNeedPassword, TK_ENGINE::BackupWrongPassword,
                                           TK_ENGINE::BackupNeedPassword}));
         QVERIFY(worker.getPassword().isEmpty());
         worker.setPassword(kPassword);
-        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        WAIT_FOR(page.ended());
         QCOMPARE(page.events.mid(3), (QList<int>{TK_ENGINE::BackupTransferring, TK_ENGINE::BackupFinished}));
         QByteArray chatStorage;
         QVERIFY(readEncryptedBackup(m_output + "/SYNC-WRONG", kPassword, chatStorage));
@@ -340,10 +341,10 @@ private slots:
         BackupPage page(&worker);
         QVERIFY(worker.startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp));
         if (userStops) {
-            QTRY_VERIFY(!page.progress.isEmpty() && page.progress.last() >= 5000);
+            WAIT_FOR(!page.progress.isEmpty() && page.progress.last() >= 5000);
             worker.stopBackup();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        WAIT_FOR(page.ended());
         QCOMPARE(page.events.last(), int(userStops ? TK_ENGINE::BackupEnded : TK_ENGINE::BackupFailed));
         QVERIFY(!page.events.contains(TK_ENGINE::BackupFinished));
         QCOMPARE(worker.isStopped(), userStops);
@@ -369,7 +370,7 @@ private slots:
         QBackupSynchronizerObject worker;
         BackupPage page(&worker);
         QVERIFY(worker.startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp));
-        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        WAIT_FOR(page.ended());
         QCOMPARE(page.events.last(), event);
         QCOMPARE(page.events.count(TK_ENGINE::BackupFailed) + page.events.count(TK_ENGINE::BackupDiskFull), 1);
         QCOMPARE(m_lab->logCount(QStringLiteral("[UI] QBackupSynchronizerObject Event Failed, ErrorCode: %1").arg(error)),
@@ -379,7 +380,7 @@ private slots:
         // The run has ended for the worker too: the next start goes at once and succeeds.
         page.events.clear();
         QVERIFY(worker.startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp));
-        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        WAIT_FOR(page.ended());
         QCOMPARE(page.events.last(), int(TK_ENGINE::BackupFinished));
         QCOMPARE(m_lab->logCount("[UI] The interrupted backup did not end in time."), 0);
     }
@@ -390,7 +391,7 @@ private slots:
         BackupPage page(&worker);
         worker.stopBackup();
         QVERIFY(!backupSynchronizerEventCb(TK_ENGINE::BackupFinished, &worker));
-        QTRY_COMPARE(page.events, QList<int>{TK_ENGINE::BackupEnded});
+        WAIT_FOR_COMPARE(page.events, QList<int>{TK_ENGINE::BackupEnded});
     }
 
     void callbacksWithoutContextDoNothing()
@@ -407,9 +408,9 @@ private slots:
         QVERIFY(startUntil(worker, page, TK_ENGINE::BackupNeedPassword));
 
         QVERIFY(worker.startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp));
-        QTRY_COMPARE(page.events, (QList<int>{TK_ENGINE::BackupNeedPassword, TK_ENGINE::BackupNeedPassword}));
+        WAIT_FOR_COMPARE(page.events, (QList<int>{TK_ENGINE::BackupNeedPassword, TK_ENGINE::BackupNeedPassword}));
         worker.setPassword(kPassword);
-        QTRY_VERIFY_WITH_TIMEOUT(page.ended(), 30000);
+        WAIT_FOR(page.ended());
         QCOMPARE(page.events.mid(2), (QList<int>{TK_ENGINE::BackupTransferring, TK_ENGINE::BackupFinished}));
         QByteArray chatStorage;
         QVERIFY(readEncryptedBackup(m_output + "/SYNC-AGAIN", kPassword, chatStorage));
@@ -421,7 +422,7 @@ private slots:
         auto* worker = new QBackupSynchronizerObject;
         BackupPage page(worker);
         QVERIFY(worker->startBackup(m_device.get(), m_output, Wat_Ui::WhatsApp));
-        QTRY_COMPARE(page.events, QList<int>{TK_ENGINE::BackupNeedPassword});
+        WAIT_FOR_COMPARE(page.events, QList<int>{TK_ENGINE::BackupNeedPassword});
         delete worker;
         QVERIFY(!QFileInfo::exists(m_output + "/SYNC-DROP"));
     }

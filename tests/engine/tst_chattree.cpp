@@ -2,6 +2,7 @@
 // of the nodes, the tree of each chat, the starred messages and the file nodes.
 
 #include "ChatBackupFixture.h"
+#include "EventWait.h"
 #include "ParseRecorder.h"
 #include "QChatTreeWorkers.h"
 #include "QFileUtil.h"
@@ -179,8 +180,8 @@ void TestChatTree::initTestCase()
     QVERIFY(m_fixtureScan.startScan(Wat_Ui::WhatsApp | Wat_Ui::WhatsAppBusiness, m_fixture, QString(), QString(),
                                     Wat_Ui::Recovery_All, true));
     QVERIFY(m_edgeScan.startScan(Wat_Ui::WhatsApp, edge, QString(), QString(), Wat_Ui::Recovery_All, true));
-    QTRY_COMPARE(fixtureDone.count(), 1);
-    QTRY_COMPARE(edgeDone.count(), 1);
+    WAIT_FOR_COMPARE(fixtureDone.count(), 1);
+    WAIT_FOR_COMPARE(edgeDone.count(), 1);
     QVERIFY(!m_fixtureNodes.receivedElsewhere);
 }
 
@@ -564,7 +565,7 @@ void TestChatTree::manyChatsKeepTheirOrderAndStarredCopies()
     ParseRecorder nodes(scan.scanFileObject());
     QSignalSpy done(&scan, &QScanManager::emitScanFinish);
     QVERIFY(scan.startScan(Wat_Ui::WhatsApp, m_many, QString(), QString(), Wat_Ui::Recovery_All, false));
-    QTRY_COMPARE(done.count(), 1);
+    WAIT_FOR_COMPARE(done.count(), 1);
 
     QStringList chats;
     QStringList expectedChats;

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "BackupFolderFixture.h"
+#include "EventWait.h"
 #include "QCheckPasswordObject.h"
 #include "SimulatedDeviceLab.h"
 
@@ -48,7 +49,7 @@ private slots:
         QSignalSpy progress(&check, &QCheckPasswordObject::emitCheckProgress);
         QSignalSpy finished(&check, &QCheckPasswordObject::emitCheckFinished);
         check.startCheck(m_encrypted, QString::fromUtf8(kPassword));
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(EventWait::kDeadlineMs));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toBool(), true);
         QCOMPARE(valuesOf(progress).last(), 10000);
@@ -59,7 +60,7 @@ private slots:
         QCheckPasswordObject check;
         QSignalSpy finished(&check, &QCheckPasswordObject::emitCheckFinished);
         check.startCheck(m_encrypted, QStringLiteral("harbour light"));
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(EventWait::kDeadlineMs));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toBool(), false);
         QCOMPARE(m_log.logCount(QStringLiteral("[UI] CheckPassword Failed:password is false.")), 1);
@@ -86,7 +87,7 @@ private slots:
         QCheckPasswordObject check;
         QSignalSpy finished(&check, &QCheckPasswordObject::emitCheckFinished);
         check.startCheck(folder, password);
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(EventWait::kDeadlineMs));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toBool(), false);
         QCOMPARE(m_log.logCount(line), before + 1);
@@ -98,9 +99,9 @@ private slots:
         QSignalSpy progress(&check, &QCheckPasswordObject::emitCheckProgress);
         QSignalSpy finished(&check, &QCheckPasswordObject::emitCheckFinished);
         check.startCheck(m_slow, QString::fromUtf8(kPassword));
-        QVERIFY(progress.wait(10000));
+        QVERIFY(progress.wait(EventWait::kDeadlineMs));
         check.stopCheck();
-        QVERIFY(check.wait(10000));
+        QVERIFY(check.wait(EventWait::kDeadlineMs));
         QVERIFY(check.isStopped());
         QCoreApplication::sendPostedEvents();
         QCOMPARE(finished.count(), 0);
@@ -123,13 +124,13 @@ private slots:
         if (firstRunQueued) {
             check.startCheck(m_encrypted, QStringLiteral("wrong"));
             // Ends without this thread taking an event: everything it said waits.
-            QVERIFY(check.wait(10000));
+            QVERIFY(check.wait(EventWait::kDeadlineMs));
         } else {
             check.startCheck(m_slow, QStringLiteral("wrong"));
         }
         check.startCheck(m_encrypted, QString::fromUtf8(kPassword));
-        QVERIFY(finished.wait(10000));
-        QVERIFY(check.wait(10000));
+        QVERIFY(finished.wait(EventWait::kDeadlineMs));
+        QVERIFY(check.wait(EventWait::kDeadlineMs));
         QCoreApplication::sendPostedEvents();
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toBool(), true);
@@ -142,7 +143,7 @@ private slots:
         QSignalSpy progress(&check, &QCheckPasswordObject::emitCheckProgress);
         QSignalSpy finished(&check, &QCheckPasswordObject::emitCheckFinished);
         check.startCheck(m_encrypted, QString::fromUtf8(kPassword));
-        QVERIFY(check.wait(10000));
+        QVERIFY(check.wait(EventWait::kDeadlineMs));
         check.stopCheck();
         QCoreApplication::sendPostedEvents();
         QVERIFY(progress.isEmpty());

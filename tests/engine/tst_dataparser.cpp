@@ -4,6 +4,7 @@
 #include "AppChatFixture.h"
 #include "BackupDamage.h"
 #include "ChatBackupFixture.h"
+#include "EventWait.h"
 #include "MD5.h"
 #include "MMLog.h"
 #include "ParseRecorder.h"
@@ -145,7 +146,7 @@ void TestDataParser::refusesEmptyParameters()
     QString workFolder = appData + "/Temp/caches/" + appName + "/" + digest;
     QTKProjectPath::formatPath(workFolder);
     QVERIFY2(QDir(workFolder).exists(), qPrintable(workFolder));
-    QTest::qWait(50);
+    EventWait::letStraysShow(50);
     QVERIFY(recorder.results.isEmpty());
     QCOMPARE(recorder.finishes, 0);
 }
@@ -155,7 +156,7 @@ void TestDataParser::successiveResultsGetSuccessiveFilterBits()
     QDataParserObject parser;
     ParseRecorder recorder(&parser);
     QVERIFY(parser.startParser(Wat_Ui::WhatsApp | Wat_Ui::WhatsAppBusiness, m_backup, kEverything, false));
-    QTRY_COMPARE(recorder.finishes, 1);
+    WAIT_FOR_COMPARE(recorder.finishes, 1);
     QVERIFY(!recorder.receivedElsewhere);
     QVERIFY(!recorder.results.isEmpty());
     const QList<QWhatsappMessageNode*> whatsapp = recorder.chats(1);
@@ -190,7 +191,7 @@ void TestDataParser::foreignCategoriesAreHandedBack()
     QVERIFY(devdata_parser_start_parse_data(library, m_backup.toUtf8().constData(), DEVDATA_CATEGORY_WHATSAPP, 0,
                                             &feedParser, &feed));
     devdata_parser_release(library);
-    QTRY_COMPARE(recorder.finishes, 1);
+    WAIT_FOR_COMPARE(recorder.finishes, 1);
     QVERIFY(logText().contains("[UI] The data type is not resolved"));
     // The refused results took no filter bit: the first accepted one has bit 1.
     QVERIFY(!recorder.results.isEmpty());
@@ -212,7 +213,7 @@ void TestDataParser::stoppedParserStaysSilent()
                                             &feedParser, &feed));
     devdata_parser_release(library);
     parser.onParserData(parse_result{DEVDATA_CATEGORY_NONE, nullptr});
-    QTest::qWait(50);
+    EventWait::letStraysShow(50);
     QVERIFY(recorder.results.isEmpty());
     QCOMPARE(recorder.finishes, 0);
 }
@@ -222,7 +223,7 @@ void TestDataParser::filesAreConvertedWithoutMessages()
     QDataParserObject parser;
     ParseRecorder recorder(&parser);
     QVERIFY(parser.startParser(Wat_Ui::WhatsApp, m_backup, Wat_Ui::Recovery_Photos | Wat_Ui::Recovery_Links, false));
-    QTRY_COMPARE(recorder.finishes, 1);
+    WAIT_FOR_COMPARE(recorder.finishes, 1);
     QCOMPARE(recorder.nodesOf(1).size(), 0);
     QCOMPARE(recorder.nodesOf(4).size(), 2);
     QCOMPARE(recorder.nodesOf(128).size(), 1);
@@ -242,8 +243,8 @@ void TestDataParser::stopAmidTheFilesSilencesTheRest()
             parser.stopParser();
     });
     QVERIFY(parser.startParser(Wat_Ui::WhatsApp, m_backup, Wat_Ui::Recovery_Photos | Wat_Ui::Recovery_Links, false));
-    QTRY_COMPARE(recorder.results.size(), 2);
-    QTest::qWait(100);
+    WAIT_FOR_COMPARE(recorder.results.size(), 2);
+    EventWait::letStraysShow(100);
     QCOMPARE(recorder.results.size(), 2);
     QCOMPARE(recorder.finishes, 0);
 }
@@ -253,7 +254,7 @@ void TestDataParser::quickModeReportsProgressAndSkipsPictures()
     QDataParserObject parser;
     ParseRecorder recorder(&parser);
     QVERIFY(parser.startParser(Wat_Ui::WhatsApp, m_backup, kEverything, true));
-    QTRY_COMPARE(recorder.finishes, 1);
+    WAIT_FOR_COMPARE(recorder.finishes, 1);
     // One step per chat over the first half; the fixture has too few files for a file step.
     QCOMPARE(recorder.progress, QList<int>({0, 1666, 3333}));
     for (QTreeNode* node : recorder.nodesOf(4) + recorder.nodesOf(8)) {
@@ -306,7 +307,7 @@ void TestDataParser::viberBesideAnotherAppGetsItsDates()
     QDataParserObject parser;
     ParseRecorder recorder(&parser);
     QVERIFY(parser.startParser(Wat_Ui::Viber | Wat_Ui::Line, backup, Wat_Ui::Recovery_Messages, false));
-    QTRY_COMPARE(recorder.finishes, 1);
+    WAIT_FOR_COMPARE(recorder.finishes, 1);
     const QString firstText
         = QDateTime::fromSecsSinceEpoch(qint64(AppChatFixture::firstTextDate())).toString("yyyy/MM/dd hh:mm");
     QSet<unsigned long long> apps;
@@ -366,7 +367,7 @@ void TestDataParser::thePreviewFlagsWhatTheRestoresCheckRefuses()
     QDataParserObject parser;
     ParseRecorder recorder(&parser);
     QVERIFY(parser.startParser(apps, backup, Wat_Ui::Recovery_Messages, false));
-    QTRY_COMPARE(recorder.finishes, 1);
+    WAIT_FOR_COMPARE(recorder.finishes, 1);
     QCOMPARE(recorder.lastFinishOk, listable);
     QCOMPARE(recorder.chat(AppChatFixture::peopleOf(category).partner.name) != nullptr, listable);
 }

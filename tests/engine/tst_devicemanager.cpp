@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QDeviceListenerObject.h"
 #include "QEngineDefine.h"
 #include "QTKDeviceInfo.h"
@@ -23,7 +24,7 @@ struct ListeningLab
     bool plug(const QJsonObject& facts)
     {
         const int seen = changes.count();
-        return lab.addDevice(facts) && QTest::qWaitFor([&] { return changes.count() > seen; });
+        return lab.addDevice(facts) && EVENTUALLY(changes.count() > seen);
     }
 
     QStringList leftIds() const
@@ -84,7 +85,7 @@ private slots:
 
         // The library announces the device again when its facts change.
         QVERIFY(devices.lab.setFact("MGR-ARRIVE", "name", "Renamed"));
-        QTRY_COMPARE(devices.changes.count(), 2);
+        WAIT_FOR_COMPARE(devices.changes.count(), 2);
         QCOMPARE(devices.listener.getDeviceInfoList(), QStringList{"c0ffee"});
         QCOMPARE(devices.listener.getDeviceByUDID("c0ffee"), record);
         QCOMPARE(record->deviceName(), QStringLiteral("Renamed"));
@@ -98,7 +99,7 @@ private slots:
         QCOMPARE(devices.listener.getDeviceInfoList(), QStringList{"MGR-NO-ECID"});
 
         QVERIFY(devt_sim_unplug("MGR-NO-ECID"));
-        QTRY_COMPARE(devices.leftIds(), QStringList{"MGR-NO-ECID"});
+        WAIT_FOR_COMPARE(devices.leftIds(), QStringList{"MGR-NO-ECID"});
         QVERIFY(devices.listener.getDeviceInfoList().isEmpty());
     }
 
@@ -114,7 +115,7 @@ private slots:
 
         QVERIFY(devt_sim_unplug("MGR-WIFI"));
         QVERIFY(devt_sim_unplug("MGR-USB"));
-        QTRY_COMPARE(devices.leftIds(), QStringList{"b2"});
+        WAIT_FOR_COMPARE(devices.leftIds(), QStringList{"b2"});
         QCOMPARE(devices.changes.count(), 2);
     }
 
@@ -129,7 +130,7 @@ private slots:
                 [&](const QString& id) { order << "disconnect " + id; });
         connect(&devices.listener, &QDeviceListenerObject::emitDeviceStateChange, this, [&] { order << "change"; });
         QVERIFY(devt_sim_unplug("MGR-LEAVE"));
-        QTRY_COMPARE(page.nameSeenAtDisconnect, QStringLiteral("Test iPhone"));
+        WAIT_FOR_COMPARE(page.nameSeenAtDisconnect, QStringLiteral("Test iPhone"));
         QCOMPARE(order, (QStringList{"disconnect d4", "change"}));
         QVERIFY(!devices.listener.getDeviceByUDID("d4"));
         QCOMPARE(devices.lab.logCount("[UI] Disconnect Device,ecid: d4"), 1);
@@ -206,7 +207,7 @@ private slots:
         manager.startListener();
         QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone("MGR-ORDER-B", "0x2")));
         QVERIFY(lab.addDevice(SimulatedDeviceLab::iPhone("MGR-ORDER-A", "0x1")));
-        QTRY_COMPARE(changes.count(), 2);
+        WAIT_FOR_COMPARE(changes.count(), 2);
         QCOMPARE(manager.getDeviceCount(), 2);
         QCOMPARE(manager.getDeviceInfo(0)->deviceECID(), QStringLiteral("2"));
         QCOMPARE(manager.getDeviceInfo(1)->deviceECID(), QStringLiteral("1"));

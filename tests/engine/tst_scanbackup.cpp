@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "BackupFolderFixture.h"
+#include "EventWait.h"
 #include "QBackupChunk.h"
 #include "QFileUtil.h"
 #include "QIDeviceTypeParser.h"
@@ -79,7 +80,7 @@ private:
         QSignalSpy found(&scanner, &QScanBackupObject::emitScanBackupFile);
         QSignalSpy finished(&scanner, &QScanBackupObject::emitScanFinish);
         ScanResult result;
-        if (!scanner.startScan(folder, app) || !finished.wait(10000))
+        if (!scanner.startScan(folder, app) || !finished.wait(EventWait::kDeadlineMs))
             return result;
         result.chunks = takeChunks(found);
         for (const QList<QVariant>& args : finished)
@@ -202,10 +203,10 @@ private slots:
         QVERIFY(scanner.startScan(m_mixed, Wat_Ui::WhatsApp));
         // Its records are freed with the calls that are dropped.
         if (firstRunQueued)
-            QVERIFY(scanner.wait(10000));
+            QVERIFY(scanner.wait(EventWait::kDeadlineMs));
         QVERIFY(scanner.startScan(m_withoutApp, Wat_Ui::WhatsAppBusiness));
-        QVERIFY(finished.wait(10000));
-        QVERIFY(scanner.wait(10000));
+        QVERIFY(finished.wait(EventWait::kDeadlineMs));
+        QVERIFY(scanner.wait(EventWait::kDeadlineMs));
         QCoreApplication::sendPostedEvents();
         QCOMPARE(finished.count(), 1);
         QCOMPARE(pathsOf(takeChunks(found)), QStringList{m_withoutApp + QStringLiteral("/business")});

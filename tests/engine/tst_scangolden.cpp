@@ -10,6 +10,7 @@
 // PARLOWE_GOLDEN_WRITE=<folder> writes the texts there in place of comparing.
 
 #include "ChatBackupFixture.h"
+#include "EventWait.h"
 #include "ParseRecorder.h"
 #include "QAppFileNode.h"
 #include "QAttachmentsNode.h"
@@ -543,7 +544,7 @@ void TestScanGolden::treesReadAsBefore()
     QSignalSpy done(&scan, &QScanManager::emitScanFinish);
     QVERIFY(scan.startScan(Wat_Ui::RecoveryAppTypes(apps), m_work.filePath(backup), m_work.filePath("temp"), QString(),
                            Wat_Ui::Recovery_All, fullDetail));
-    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 60000);
+    WAIT_FOR_COMPARE(done.count(), 1);
 
     TreeDump dump(m_work.path(), QTKProjectPath::getResourcePath(), localDates);
     for (const ParseRecorder::Result& result : nodes.results) {

@@ -3,6 +3,7 @@
 // password and a stop.
 
 #include "ChatBackupFixture.h"
+#include "EventWait.h"
 #include "MD5.h"
 #include "MMLog.h"
 #include "QAppNaming.h"
@@ -107,7 +108,7 @@ void TestScanManager::exportScanProgress()
     const QString backup = withPassword ? m_encrypted : m_plain;
     const QString password = withPassword ? QString::fromStdString(kQuickLock.password) : QString();
     QVERIFY(manager.startScan(Wat_Ui::WhatsApp, backup, decryptFolder(), password, Wat_Ui::Recovery_All, false));
-    QTRY_COMPARE(finished.count(), 1);
+    WAIT_FOR_COMPARE(finished.count(), 1);
     QCOMPARE(nodes.chats(1).size(), 3);
 
     const QList<float> percents = percentsOf(progress);
@@ -127,7 +128,7 @@ void TestScanManager::exportScanProgress()
         QVERIFY(percents.size() > parse.size());
         QCOMPARE(percents[percents.size() - parse.size() - 1], 20.0f);  // decryption done, parse at 0
     }
-    QTest::qWait(100);
+    EventWait::letStraysShow(100);
     QCOMPARE(finished.count(), 1);
 }
 
@@ -139,7 +140,7 @@ void TestScanManager::previewScanReportsOnlyDecryption()
     QSignalSpy finished(&manager, &QScanManager::emitScanFinish);
     QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_encrypted, decryptFolder(),
                               QString::fromStdString(kQuickLock.password), Wat_Ui::Recovery_All, true));
-    QTRY_COMPARE(finished.count(), 1);
+    WAIT_FOR_COMPARE(finished.count(), 1);
     const QList<float> percents = percentsOf(progress);
     QVERIFY(!percents.isEmpty());
     QVERIFY(rises(percents));
@@ -158,9 +159,9 @@ void TestScanManager::wrongPasswordEndsWithoutParsing()
     QSignalSpy progress(&manager, &QScanManager::emitScanPro);
     QSignalSpy finished(&manager, &QScanManager::emitScanFinish);
     QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_encrypted, decryptFolder(), "wrong", Wat_Ui::Recovery_All, false));
-    QTRY_COMPARE(finished.count(), 1);
+    WAIT_FOR_COMPARE(finished.count(), 1);
     QVERIFY(manager.decryptionFailed());
-    QTest::qWait(100);
+    EventWait::letStraysShow(100);
     QCOMPARE(finished.count(), 1);
     QVERIFY(nodes.results.isEmpty());
     QVERIFY(nodes.progress.isEmpty());
@@ -182,7 +183,7 @@ void TestScanManager::missingBackupDoesNotStart()
     // A folder that is no backup: the parse does not start, and nothing follows.
     QVERIFY(!manager.startScan(Wat_Ui::WhatsApp, m_work.path(), decryptFolder(), QString(), Wat_Ui::Recovery_All,
                                true));
-    QTest::qWait(100);
+    EventWait::letStraysShow(100);
     QCOMPARE(finished.count(), 0);
 }
 
@@ -194,14 +195,15 @@ void TestScanManager::stopDuringDecryptionEndsSilently()
     QSignalSpy finished(&manager, &QScanManager::emitScanFinish);
     QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_slow, decryptFolder(), QString::fromStdString(kSlowLock.password),
                               Wat_Ui::Recovery_All, false));
-    QVERIFY(progress.wait(5000));
+    QVERIFY(progress.wait(EventWait::kDeadlineMs));
     manager.stopScan();
-    QVERIFY(!finished.wait(600));
+    EventWait::letStraysShow(600);
+    QVERIFY(finished.isEmpty());
     QVERIFY(nodes.results.isEmpty());
 
     // The manager serves the next scan as usual.
     QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_plain, QString(), QString(), Wat_Ui::Recovery_All, true));
-    QTRY_COMPARE(finished.count(), 1);
+    WAIT_FOR_COMPARE(finished.count(), 1);
     QCOMPARE(nodes.chats(1).size(), 3);
 }
 
@@ -218,7 +220,7 @@ void TestScanManager::foldersOfDecryptedChatsArePrivate()
     const QString decrypted = m_work.filePath("work/decrypt/one");
     QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_encrypted, decrypted, QString::fromStdString(kQuickLock.password),
                               Wat_Ui::Recovery_All, true));
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(EventWait::kDeadlineMs));
     ::umask(umaskBefore);
     QCOMPARE(nodes.chats(1).size(), 3);
     for (const QString& folder : {decrypted, m_work.filePath("work/decrypt"), m_work.filePath("work")})
@@ -238,9 +240,9 @@ void TestScanManager::waitUntilParsedUnheard()
     // queued everything; this thread takes no event meanwhile.
     QElapsedTimer clock;
     clock.start();
-    while (!logText().contains("[UI] Data parsing completed") && clock.elapsed() < 10000)
+    while (!logText().contains("[UI] Data parsing completed") && clock.elapsed() < EventWait::kDeadlineMs)
         QThread::msleep(10);
-    QVERIFY(logText().contains("[UI] Data parsing completed"));
+    QVERIFY2(logText().contains("[UI] Data parsing completed"), "gave up waiting for the parser's log of its end");
 }
 
 QString TestScanManager::logText() const
@@ -270,13 +272,15 @@ void TestScanManager::queuedResultsOfAStoppedOrReplacedRunNeverArrive()
     // they are dropped, and freed, rather than delivered.
     if (restart) {
         QVERIFY(manager.startScan(Wat_Ui::WhatsApp, m_plain, QString(), QString(), Wat_Ui::Recovery_All, true));
-        QTRY_COMPARE(finished.count(), 1);
-        QVERIFY(!finished.wait(300));
+        WAIT_FOR_COMPARE(finished.count(), 1);
+        EventWait::letStraysShow(300);
+        QCOMPARE(finished.count(), 1);
         QCOMPARE(nodes.chats(1).size(), 3);
         QVERIFY(progress.isEmpty());  // full detail reports none
     } else {
         manager.stopScan();
-        QVERIFY(!finished.wait(300));
+        EventWait::letStraysShow(300);
+        QVERIFY(finished.isEmpty());
         QVERIFY(nodes.results.isEmpty());
         QVERIFY(progress.isEmpty());
     }

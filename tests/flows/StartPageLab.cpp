@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "StartPageLab.h"
 
 #include "QDeviceTrustDlg.h"
@@ -59,7 +60,7 @@ bool StartPageLab::plug(const QString& udid)
 
 bool StartPageLab::waitForCount(int count)
 {
-    return QTest::qWaitFor([&] { return m_listener.getDeviceInfoList().size() == count; });
+    return EVENTUALLY(m_listener.getDeviceInfoList().size() == count);
 }
 
 PromptWatcher::PromptWatcher(Action action)

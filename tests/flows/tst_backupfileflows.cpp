@@ -5,6 +5,7 @@
 #include "BackupDamage.h"
 #include "BackupFolderFixture.h"
 #include "ChatStorageBuilder.h"
+#include "EventWait.h"
 #include "PrivacyChecks.h"
 #include "QAppNaming.h"
 #include "QBackupChunk.h"
@@ -230,7 +231,7 @@ public:
     bool listBackupsOf(const QString& folder, size_t count)
     {
         m_flow->addBackupFile(folder);
-        return QTest::qWaitFor([&] { return m_records.size() == count && list()->getSelectChunk(); }, 20000);
+        return EVENTUALLY(m_records.size() == count && list()->getSelectChunk());
     }
 
     // Which pages show, in the order list, preview, start, progress, success, fail, and the bar.
@@ -325,7 +326,7 @@ QString previewFailure(FlowUnderTest& flow)
 {
     QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
-    if (flow->pageState() != 2 || !(scanned.count() > 0 || scanned.wait(30000)))
+    if (flow->pageState() != 2 || !(scanned.count() > 0 || scanned.wait(EventWait::kDeadlineMs)))
         return QStringLiteral("(no preview shown)");
     QCoreApplication::processEvents();
     const QScanDataEmptyWgt* empty = flow.preview()->emptyView();
@@ -456,7 +457,7 @@ bool tst_BackupFileFlows::startRestore(FlowUnderTest& flow)
     if (start->deviceCombo()->currentData(Qt::UserRole).toString().isEmpty())
         return false;
     QModalDialogAnswer overwrite(QStringLiteral("Continue"));
-    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString());
     QTest::mouseClick(start->startButton(), Qt::LeftButton);
     return overwrite.answered() && loggedIn.answered();
 }
@@ -492,7 +493,7 @@ void tst_BackupFileFlows::pageStates()
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
     QCOMPARE(flow->pageState(), 2);
     QCOMPARE(flow.shownPages(), QStringLiteral(".x....."));
-    QVERIFY(scanned.wait(30000));
+    QVERIFY(scanned.wait(EventWait::kDeadlineMs));
     QCoreApplication::processEvents();
     emit flow.preview()->emitBack();
     QCOMPARE(flow->pageState(), 1);
@@ -579,7 +580,7 @@ void tst_BackupFileFlows::anEmptyPathAddsNothing()
 {
     FlowUnderTest flow(false, m_app, nullptr);
     flow->addBackupFile(QString());
-    QTest::qWait(300);
+    EventWait::letStraysShow(300);
     QVERIFY(flow.records().empty());
     QVERIFY(!flow.list()->getSelectChunk());
     QCOMPARE(flow->pageState(), 1);
@@ -597,7 +598,7 @@ void tst_BackupFileFlows::aBackupThatCannotBeOpenedLeavesTheListUsable()
     QVERIFY(flow.listBackupsOf(parent, 1));
     // The database goes after the list found the backup.
     QVERIFY(QFile::remove(backup + QStringLiteral("/Manifest.db")));
-    QModalDialogAnswer told(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"), 10000);
+    QModalDialogAnswer told(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"));
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
     QVERIFY2(told.answered(), qPrintable(told.failure()));
     QCOMPARE(flow->pageState(), 1);
@@ -615,7 +616,7 @@ bool tst_BackupFileFlows::startHeldRestore(FlowUnderTest& flow)
     QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
     QSignalSpy progress(flow.restore()->startWgt(), &QBaseStartWgt::emitProgressChange);
     return devt_sim_hold_at(kPhone.toUtf8().constData(), 99) && startRestore(flow)
-        && QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last().at(0).toFloat() >= 99.0f; }, 20000);
+        && EVENTUALLY(!progress.isEmpty() && progress.last().at(0).toFloat() >= 99.0f);
 }
 
 void tst_BackupFileFlows::backWhileRestoringAsksTheRunningQuestion()
@@ -659,7 +660,7 @@ void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore()
     flow->StopOperate();
     QVERIFY(!flow->isRunning());
     QVERIFY(devt_sim_release_hold(kPhone.toUtf8().constData()));
-    QVERIFY(QTest::qWaitFor([&] { return flow.restore()->restoreState() == QRestoreStartWgt::RestoreFail; }, 20000));
+    WAIT_FOR(flow.restore()->restoreState() == QRestoreStartWgt::RestoreFail);
     QVERIFY(!flow.successPage()->isVisible());
 }
 
@@ -671,9 +672,9 @@ void tst_BackupFileFlows::aPhoneUnpluggedDuringTheRestoreLeavesRetryOffered()
     QVERIFY(startHeldRestore(flow));
     {
         // The page tells the user the phone went away.
-        QModalDialogAnswer told(QStringLiteral("btnOk"), QString(), 20000);
+        QModalDialogAnswer told(QStringLiteral("btnOk"), QString());
         QVERIFY(m_lab->unplug(kPhone));
-        QVERIFY(QTest::qWaitFor([&] { return flow->pageState() == 6; }, 20000));
+        WAIT_FOR(flow->pageState() == 6);
         QVERIFY2(told.answered(), qPrintable(told.failure()));
     }
     QVERIFY(flow.retryButton()->isVisible());
@@ -694,13 +695,13 @@ void tst_BackupFileFlows::exportOfTheTickedItemsOfAnEncryptedBackup()
 
     // View asks the backup's password; the preview decrypts into the backup's own work folder.
     QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
-    QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 10000);
+    QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
     password.setInspector(
         [](QWidget* dialog) { static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(kPassword); });
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
     QVERIFY2(password.answered(), qPrintable(password.failure()));
     QCOMPARE(flow->pageState(), 2);
-    QVERIFY(scanned.count() > 0 || scanned.wait(30000));
+    QVERIFY(scanned.count() > 0 || scanned.wait(EventWait::kDeadlineMs));
     QCoreApplication::processEvents();
     const QString work = decryptWorkFolder(Wat_Ui::WhatsApp, QString::fromStdString(backup->getUDID()),
                                           backup->getDateTimeValue(), backup->getSizeValue());
@@ -719,7 +720,7 @@ void tst_BackupFileFlows::exportOfTheTickedItemsOfAnEncryptedBackup()
     ShowRecorder progressShown(flow.progressPage());
     QTest::mouseClick(start->startButton(), Qt::LeftButton);
     QVERIFY(progressShown.shown);
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    WAIT_FOR(flow->pageState() != 4);
     QCOMPARE(flow->pageState(), 5);
     const QString exported = start->exportPath();
     QVERIFY(exported.startsWith(m_exportRoot + QLatin1Char('/')));
@@ -750,7 +751,7 @@ void tst_BackupFileFlows::theSecondExportAfterBackWritesTheSameChoice()
     QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
     QCOMPARE(flow->pageState(), 2);
-    QVERIFY(scanned.count() > 0 || scanned.wait(30000));
+    QVERIFY(scanned.count() > 0 || scanned.wait(EventWait::kDeadlineMs));
     QCoreApplication::processEvents();
     PreviewChoice choice;
     QVERIFY(tickTwoOfThree(flow.preview(), choice));
@@ -762,7 +763,7 @@ void tst_BackupFileFlows::theSecondExportAfterBackWritesTheSameChoice()
         // The user stops the run at once; the flow comes back to the start page.
         QTest::mouseClick(start->startButton(), Qt::LeftButton);
         start->StopOperate(true);
-        QVERIFY(QTest::qWaitFor([&] { return !start->isRuning(); }, 30000));
+        WAIT_FOR(!start->isRuning());
         QCOMPARE(flow->pageState(), 3);
     } else {
         // An export root that is a file: the export fails; Back on the fail page.
@@ -782,7 +783,7 @@ void tst_BackupFileFlows::theSecondExportAfterBackWritesTheSameChoice()
     QCOMPARE(start->categoryBox(Wat_Ui::Classify_Photos)->checkState(), Qt::PartiallyChecked);
     QCOMPARE(start->categoryBox(Wat_Ui::Classify_Videos)->checkState(), Qt::Unchecked);
     QTest::mouseClick(start->startButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    WAIT_FOR(flow->pageState() != 4);
     QCOMPARE(flow->pageState(), 5);
     verifyExportedChoice(start->exportPath(), choice);
 }
@@ -802,7 +803,7 @@ void tst_BackupFileFlows::exportFromTheListTakesTheWholeBackup()
     // Every category stays ticked; Videos is left out by the user.
     QTest::mouseClick(start->categoryBox(Wat_Ui::Classify_Videos)->checkBox(), Qt::LeftButton);
     QTest::mouseClick(start->startButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    WAIT_FOR(flow->pageState() != 4);
     QCOMPARE(flow->pageState(), 5);
     const QString exported = start->exportPath();
     const QByteArray chats = readFile(exported + QStringLiteral("/Messages.html"));
@@ -843,7 +844,7 @@ void tst_BackupFileFlows::exportFailPageSaysWhy()
         if (road == 2)
             QVERIFY(QDir(parent + QStringLiteral("/w")).removeRecursively());
         QTest::mouseClick(start->startButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4 && flow->pageState() != 3; }, 30000));
+        WAIT_FOR(flow->pageState() != 4 && flow->pageState() != 3);
         QCOMPARE(flow->pageState(), 6);
         const QStringList texts = labelTexts(flow.failPage());
         for (int other = 0; other < reasons.size(); ++other)
@@ -881,7 +882,7 @@ void tst_BackupFileFlows::anExportMarksAPhotoTheBackupDoesNotHoldWhole()
     QCOMPARE(flow->pageState(), 3);
     QExportInitWgt* start = flow.exporter()->startWgt();
     QTest::mouseClick(start->startButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    WAIT_FOR(flow->pageState() != 4);
     QCOMPARE(flow->pageState(), 5);
     const QString exported = start->exportPath();
     const QByteArray photos = readFile(exported + QStringLiteral("/Photos.html"));
@@ -913,7 +914,7 @@ void tst_BackupFileFlows::restoreOntoASecondIPhone()
 
     QSignalSpy progress(start, &QBaseStartWgt::emitProgressChange);
     QVERIFY(startRestore(flow));
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    WAIT_FOR(flow->pageState() != 4);
     QCOMPARE(flow->pageState(), 5);
     QCOMPARE(progress.last().at(0).toFloat(), 100.0f);
     QVERIFY(anyContains(labelTexts(flow.successPage()),
@@ -977,7 +978,7 @@ void tst_BackupFileFlows::theOverwriteQuestionNamesTheChosenBackup()
     QTest::mouseClick(list->tableView()->viewport(), Qt::LeftButton, Qt::NoModifier, onRow);
     QCOMPARE(QString::fromStdString(static_cast<const QBackupChunk*>(list->getSelectChunk())->getName()), mara.deviceName);
     QVERIFY(list->scanBackupFile(parent, true));
-    QVERIFY(QTest::qWaitFor([list] { return list->refreshButton()->isEnabled(); }, 20000));
+    WAIT_FOR(list->refreshButton()->isEnabled());
     const auto* chosen = static_cast<const QBackupChunk*>(list->getSelectChunk());
     QVERIFY(chosen);
     const QString date = QDateTime::fromSecsSinceEpoch(chosen->getDateTimeValue(), Qt::UTC)
@@ -1060,7 +1061,7 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
     FlowUnderTest flow(true, m_app, &m_lab->listener());
     QVERIFY(flow.listBackupsOf(parent, 1));
     QSignalSpy historyChanged(&flow.history(), &QBackupHistoryManager::emitHistoryChanged);
-    QModalDialogAnswer asked(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 10000);
+    QModalDialogAnswer asked(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
     asked.setInspector([&password](QWidget* dialog) {
         static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(password);
     });
@@ -1078,7 +1079,7 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
     QCOMPARE(flow->pageState(), 3);
     const QString damaged = QStringLiteral("The backup is damaged and cannot be restored. Nothing on the device was changed.");
     QVERIFY(startRestore(flow));
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+    WAIT_FOR(flow->pageState() != 4);
     QCOMPARE(flow->pageState(), 6);
     QVERIFY2(labelTexts(flow.failPage()).contains(damaged), qPrintable(labelTexts(flow.failPage()).join('|')));
     QCOMPARE(BackupDamage::folderDigest(phone), before);
@@ -1114,7 +1115,7 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
     // and the list refuses to choose it.
     QTest::mouseClick(flow.failPage()->backButton(), Qt::LeftButton);
     QCOMPARE(flow->pageState(), 1);
-    QModalDialogAnswer refused(QStringLiteral("OK"), QStringLiteral("QTextMessageBox"), 10000);
+    QModalDialogAnswer refused(QStringLiteral("OK"), QStringLiteral("QTextMessageBox"));
     QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
     QVERIFY(refused.answered());
     QCOMPARE(flow->pageState(), 1);
@@ -1188,12 +1189,12 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
 
     FlowUnderTest flow(true, m_app, &m_lab->listener());
     QVERIFY2(flow.listBackupsOf(parent, 1), "a damaged backup stays in the list");
-    QModalDialogAnswer asked(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 10000);
+    QModalDialogAnswer asked(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
     asked.setInspector([&password](QWidget* dialog) {
         static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(password);
     });
     QString told;
-    QModalDialogAnswer toldDamaged(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"), 20000);
+    QModalDialogAnswer toldDamaged(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"));
     toldDamaged.setInspector([&told](QWidget* box) { told = static_cast<QTextMessageBox*>(box)->messageLabel()->text(); });
     // A password dialog that asks again after the right password would never end the click below.
     QTimer askingAgain;
@@ -1232,7 +1233,7 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
     if (fullTemporaryFolder)
         temporary.emplace(SmallDisk::folder());
     const bool started = startRestore(flow);
-    const bool ended = started && QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000);
+    const bool ended = started && EVENTUALLY(flow->pageState() != 4);
     temporary.reset();
     QVERIFY(ended);
     if (issue.isEmpty()) {
@@ -1286,7 +1287,7 @@ void tst_BackupFileFlows::aFullTemporaryFolderIsNamedWhereTheBackupIsRead()
     QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
     QCOMPARE(flow->pageState(), 3);
     QTest::mouseClick(flow.exporter()->startWgt()->startButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4 && flow->pageState() != 3; }, 30000));
+    WAIT_FOR(flow->pageState() != 4 && flow->pageState() != 3);
     QCOMPARE(flow->pageState(), 6);
     const QStringList texts = labelTexts(flow.failPage());
     QVERIFY2(texts.contains(issue), qPrintable(texts.join('|')));
@@ -1343,7 +1344,7 @@ void tst_BackupFileFlows::aNewerAppVersionIsNamedNotRead()
 
     FlowUnderTest flow(restores, m_app, &m_lab->listener());
     QVERIFY(flow.listBackupsOf(parent, 1));
-    QModalDialogAnswer asked(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 10000);
+    QModalDialogAnswer asked(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
     asked.setInspector([&password](QWidget* dialog) {
         static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(password);
     });
@@ -1359,13 +1360,13 @@ void tst_BackupFileFlows::aNewerAppVersionIsNamedNotRead()
     QCOMPARE(flow->pageState(), 3);
     if (restores) {
         QVERIFY(startRestore(flow));
-        QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
+        WAIT_FOR(flow->pageState() != 4);
         QCOMPARE(flow->pageState(), 5);
         QVERIFY(BackupDamage::folderDigest(phone) != before);
         return;
     }
     QTest::mouseClick(flow.exporter()->startWgt()->startButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4 && flow->pageState() != 3; }, 30000));
+    WAIT_FOR(flow->pageState() != 4 && flow->pageState() != 3);
     QCOMPARE(flow->pageState(), 6);
     const QStringList texts = labelTexts(flow.failPage());
     QVERIFY2(texts.contains(named), qPrintable(texts.join('|')));

@@ -1,5 +1,6 @@
 #include "AppChoice.h"
 #include "ChatDataSnapshot.h"
+#include "EventWait.h"
 #include "LabChats.h"
 #include "OutputCapture.h"
 #include "PageTexts.h"
@@ -91,7 +92,7 @@ private:
         }
         if (!password.isEmpty())
             QVERIFY(devt_sim_set_backup_password(qPrintable(kUdid), qPrintable(password)));
-        QTRY_COMPARE(m_listener->getDeviceInfoList().size(), 1);
+        WAIT_FOR_COMPARE(m_listener->getDeviceInfoList().size(), 1);
     }
 
     // The dated folders of every app under the backup path.
@@ -124,7 +125,7 @@ private:
 
     void answerPassword(const QString& text)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(shownPasswordDialog(), 30000);
+        WAIT_FOR(shownPasswordDialog());
         QCheckPasswordDlg* dialog = shownPasswordDialog();
         QVERIFY(dialog->promptLabel()->text().contains(QStringLiteral("Mara's iPhone")));
         QTest::keyClicks(dialog->passwordEdit(), text);
@@ -133,7 +134,7 @@ private:
 
     void waitForState(int state)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(m_flow->backupState(), state, 60000);
+        WAIT_FOR_COMPARE(m_flow->backupState(), state);
     }
 
 private slots:
@@ -232,9 +233,9 @@ private slots:
         QVERIFY(devt_sim_lock_at(qPrintable(kUdid), 40));
         clickStart();
         QTKBaseButton* back = m_flow->progressWgt()->backButton();
-        QTRY_VERIFY_WITH_TIMEOUT(!back->isEnabled(), 30000);
+        WAIT_FOR(!back->isEnabled());
         QVERIFY(devt_sim_set_locked(qPrintable(kUdid), false));
-        QTRY_VERIFY_WITH_TIMEOUT(back->isEnabled(), 30000);
+        WAIT_FOR(back->isEnabled());
         waitForState(3);
     }
 
@@ -246,7 +247,7 @@ private slots:
         QVERIFY(devt_sim_lock_at(qPrintable(kUdid), 40));
         clickStart();
         QWaitUnlockDlg* unlock = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((unlock = shown<QWaitUnlockDlg>()) != nullptr, 30000);
+        WAIT_FOR((unlock = shown<QWaitUnlockDlg>()) != nullptr);
         QTest::mouseClick(unlock->closeButton(), Qt::LeftButton);
         QWaitIndicatorDlg* busy = shown<QWaitIndicatorDlg>();
         QVERIFY(busy);
@@ -277,7 +278,7 @@ private slots:
         plugPhone({}, kPassword);
         clickStart();
         if (answer.isEmpty()) {
-            QTRY_VERIFY_WITH_TIMEOUT(shownPasswordDialog(), 30000);
+            WAIT_FOR(shownPasswordDialog());
             QCheckPasswordDlg* dialog = shownPasswordDialog();
             QTest::keyClicks(dialog->passwordEdit(), kPassword);
             QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
@@ -305,7 +306,7 @@ private slots:
         plugPhone();
         QVERIFY(devt_sim_hold_at(qPrintable(kUdid), 50));
         clickStart();
-        QTRY_VERIFY_WITH_TIMEOUT(m_flow->progressWgt()->progress() >= 50, 30000);
+        WAIT_FOR(m_flow->progressWgt()->progress() >= 50);
         QTKBaseButton* back = m_flow->progressWgt()->backButton();
         {
             QModalDialogAnswer no(QStringLiteral("No"));
@@ -327,8 +328,8 @@ private slots:
         QTest::mouseClick(back, Qt::LeftButton);
         QVERIFY2(yes.answered(), qPrintable(yes.failure()));
         QCOMPARE(m_flow->backupState(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_output->lines().contains(QStringLiteral("QBackupInitWgt::onSynchronizerEvent------------ 1")), 30000);
+        WAIT_FOR(
+            m_output->lines().contains(QStringLiteral("QBackupInitWgt::onSynchronizerEvent------------ 1")));
         QCOMPARE(m_flow->backupState(), 1);
     }
 
@@ -443,7 +444,7 @@ private slots:
         plugPhone();
         QVERIFY(devt_sim_hold_at(qPrintable(kUdid), 50));
         clickStart();
-        QTRY_VERIFY_WITH_TIMEOUT(m_flow->progressWgt()->progress() >= 50, 30000);
+        WAIT_FOR(m_flow->progressWgt()->progress() >= 50);
         // As the window closes: the run is interrupted, so the released device does not finish it.
         m_flow->StopOperate();
         QVERIFY(!m_flow->isRunning());
@@ -457,7 +458,7 @@ private slots:
         plugPhone();
         QVERIFY(devt_sim_hold_at(qPrintable(kUdid), 50));
         clickStart();
-        QTRY_VERIFY_WITH_TIMEOUT(m_flow->progressWgt()->progress() >= 50, 30000);
+        WAIT_FOR(m_flow->progressWgt()->progress() >= 50);
         QCOMPARE(backupFolders().size(), 1);
         m_flow.reset();
         QCOMPARE(backupFolders(), QStringList());
@@ -481,12 +482,12 @@ private slots:
         plugPhone();
         QVERIFY(devt_sim_hold_at(qPrintable(kUdid), 50));
         clickStart();
-        QTRY_VERIFY_WITH_TIMEOUT(m_flow->progressWgt()->progress() >= 50, 30000);
+        WAIT_FOR(m_flow->progressWgt()->progress() >= 50);
         QModalDialogAnswer late(answer);
         bool endedUnderTheQuestion = false;
         late.setInspector([&](QWidget*) {
             QVERIFY(devt_sim_release_hold(qPrintable(kUdid)));
-            endedUnderTheQuestion = QTest::qWaitFor([&] { return m_flow->backupState() == 3; }, 30000);
+            endedUnderTheQuestion = EVENTUALLY(m_flow->backupState() == 3);
         });
         QTest::mouseClick(m_flow->progressWgt()->backButton(), Qt::LeftButton);
         QVERIFY(endedUnderTheQuestion);
@@ -505,7 +506,7 @@ private slots:
         QVERIFY(devt_sim_lock_at(qPrintable(kUdid), 40));
         clickStart();
         QWaitUnlockDlg* unlock = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((unlock = shown<QWaitUnlockDlg>()) != nullptr, 30000);
+        WAIT_FOR((unlock = shown<QWaitUnlockDlg>()) != nullptr);
         QTKBaseButton* back = m_flow->progressWgt()->backButton();
         QVERIFY(!back->isEnabled());
         QTest::mouseClick(unlock->closeButton(), Qt::LeftButton);
@@ -515,7 +516,7 @@ private slots:
         QVERIFY(devt_sim_hold_at(qPrintable(kUdid), 30));
         QTest::mouseClick(m_flow->failWgt()->retryButton(), Qt::LeftButton);
         QCOMPARE(m_flow->backupState(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(m_flow->progressWgt()->progress() >= 30, 30000);
+        WAIT_FOR(m_flow->progressWgt()->progress() >= 30);
         QVERIFY(back->isEnabled());
         QVERIFY(devt_sim_release_hold(qPrintable(kUdid)));
         waitForState(3);
@@ -568,7 +569,7 @@ private slots:
         plugPhone();
         QVERIFY(devt_sim_hold_at(qPrintable(kUdid), 50));
         clickStart();
-        QTRY_VERIFY_WITH_TIMEOUT(m_flow->progressWgt()->progress() >= 50, 30000);
+        WAIT_FOR(m_flow->progressWgt()->progress() >= 50);
 
         QModalDialogAnswer answer(QStringLiteral("btnOk"));
         QString shownMessage;
@@ -577,7 +578,7 @@ private slots:
                 shownMessage = rich->messageLabel()->text();
         });
         QVERIFY(devt_sim_unplug(qPrintable(kUdid)));
-        QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 30000);
+        WAIT_FOR(answer.answered());
         QCOMPARE(shownMessage, QStringLiteral("The device <a style='color: #2782e1;'>Mara's iPhone(iPhone 13)</a> is disconnected. "
                                               "Please connect and try again."));
         // Not stopped by the user: the run ends on the fail page, with no backup left.
@@ -586,7 +587,7 @@ private slots:
         QCOMPARE(backupFolders(), QStringList());
         // Told once: no second message follows.
         QModalDialogAnswer none(QStringLiteral("btnOk"), QString(), 500);
-        QTest::qWait(600);
+        EventWait::letStraysShow(600);
         QVERIFY(!none.answered());
     }
 };

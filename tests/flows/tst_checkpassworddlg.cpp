@@ -1,4 +1,5 @@
 #include "BackupFolderFixture.h"
+#include "EventWait.h"
 #include "QCheckPasswordDlg.h"
 #include "QIconLabel.h"
 #include "QPasswordEdit.h"
@@ -83,7 +84,7 @@ private slots:
         QVERIFY(dialog.passwordEdit()->isReadOnly());
         QVERIFY(!dialog.noteLabel()->isEnabled());
 
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isChecking(), 20000);
+        WAIT_FOR(!dialog.isChecking());
         QVERIFY(dialog.isVisible());
         QCOMPARE(finished.count(), 0);
         QVERIFY(dialog.errorTip()->isVisible());
@@ -100,7 +101,7 @@ private slots:
         QVERIFY(dialog.isChecking());
         QVERIFY(dialog.errorTip()->isHidden());
         QVERIFY(!dialog.passwordEdit()->errorState());
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(EventWait::kDeadlineMs));
         QCOMPARE(finished.at(0).at(0).toInt(), 1);
     }
 
@@ -150,7 +151,7 @@ private slots:
         QVERIFY(dialog.isVisible());
         QCOMPARE(finished.count(), 0);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isChecking(), 60000);
+        WAIT_FOR(!dialog.isChecking());
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(dialog.isVisible());
         QTest::mouseClick(dialog.closeButton(), Qt::LeftButton);

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QBaseDeviceStepWgt.h"
 #include "QBaseStartWgt.h"
 #include "QDeviceTrustDlg.h"
@@ -48,7 +49,7 @@ private slots:
                                 : static_cast<QFindMyIphoneDlg*>(shown)->page()->stepPanel()->titleLabel();
             titles << title->text();
             QVERIFY(devt_sim_set_name("PROMPT-RENAME", "Kitchen iPhone"));
-            QTRY_VERIFY(title->text().contains(QStringLiteral(">Kitchen iPhone")));
+            WAIT_FOR(title->text().contains(QStringLiteral(">Kitchen iPhone")));
             titles << title->text();
             QVERIFY(shown->isVisible());
             // Fixed, so the check ends.

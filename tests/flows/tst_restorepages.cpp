@@ -1,4 +1,5 @@
 #include "BackupFolderFixture.h"
+#include "EventWait.h"
 #include "OutputCapture.h"
 #include "PrivacyChecks.h"
 #include "QAppNaming.h"
@@ -223,7 +224,7 @@ bool tst_RestorePages::startRestore(const QString& backup, const QString& passwo
     if (m_page->deviceCombo()->currentData(Qt::UserRole).toString().isEmpty())
         return false;
     QModalDialogAnswer overwrite(QStringLiteral("Continue"));
-    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString());
     QTest::mouseClick(m_page->startButton(), Qt::LeftButton);
     return overwrite.answered() && loggedIn.answered();
 }
@@ -361,7 +362,7 @@ void tst_RestorePages::restoreEndsOnTheRightPage()
     QSignalSpy fail(m_page.get(), &QBaseStartWgt::emitShowFail);
     QSignalSpy progress(m_page.get(), &QBaseStartWgt::emitProgressChange);
     const bool started = startRestore(encrypted ? m_encrypted : m_plain, password, time);
-    const bool ended = QTest::qWaitFor([&] { return !success.isEmpty() || !fail.isEmpty(); }, 30000);
+    const bool ended = EVENTUALLY(!success.isEmpty() || !fail.isEmpty());
     const QStringList outputLines = output->lines();
     output.reset();
     QVERIFY(started);
@@ -394,11 +395,11 @@ void tst_RestorePages::anUnpluggedDestinationEndsOnTheFailPage()
     QSignalSpy progress(m_page.get(), &QBaseStartWgt::emitProgressChange);
     QVERIFY(devt_sim_hold_at(kPhone.toUtf8().constData(), 99));
     QVERIFY(startRestore(m_plain, QString()));
-    QVERIFY(QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last().at(0).toFloat() >= 99.0f; }, 20000));
+    WAIT_FOR(!progress.isEmpty() && progress.last().at(0).toFloat() >= 99.0f);
     // The page tells the user the device went away.
-    QModalDialogAnswer answer(QStringLiteral("btnOk"), QString(), 20000);
+    QModalDialogAnswer answer(QStringLiteral("btnOk"), QString());
     QVERIFY(m_lab->unplug(kPhone));
-    QVERIFY(QTest::qWaitFor([&] { return !fail.isEmpty(); }, 20000));
+    WAIT_FOR(!fail.isEmpty());
     QVERIFY2(answer.answered(), qPrintable(answer.failure()));
     QCOMPARE(back.count(), 0);
     QVERIFY(!m_page->isRuning());
@@ -413,7 +414,7 @@ void tst_RestorePages::aUserStopWaitsForTheEngineAndChangesNoPage()
     QSignalSpy progress(m_page.get(), &QBaseStartWgt::emitProgressChange);
     QVERIFY(devt_sim_hold_at(kPhone.toUtf8().constData(), 99));
     QVERIFY(startRestore(m_plain, QString()));
-    QVERIFY(QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last().at(0).toFloat() >= 99.0f; }, 20000));
+    WAIT_FOR(!progress.isEmpty() && progress.last().at(0).toFloat() >= 99.0f);
     QVERIFY(m_page->isRuning());
 
     ShowWatcher cancel(QStringLiteral("restoreCancelDlg"));
@@ -476,7 +477,7 @@ void tst_RestorePages::aRefusedRetryCheckReturnsToTheStart()
     QSignalSpy back(m_page.get(), &QBaseStartWgt::emitBackToStart);
     QVERIFY(devt_sim_fail_at(kPhone.toUtf8().constData(), 50));
     QVERIFY(startRestore(m_plain, QString()));
-    QVERIFY(QTest::qWaitFor([&] { return !fail.isEmpty(); }, 20000));
+    WAIT_FOR(!fail.isEmpty());
 
     QVERIFY(devt_sim_set_locked(kPhone.toUtf8().constData(), true));
     QSignalSpy progress(m_page.get(), &QBaseStartWgt::emitProgressChange);
@@ -485,7 +486,7 @@ void tst_RestorePages::aRefusedRetryCheckReturnsToTheStart()
     QCOMPARE(watcher.seen(), QStringList{QStringLiteral("unlock")});
     QCOMPARE(back.count(), 1);
     QVERIFY(!m_page->isRuning());
-    QTest::qWait(200);
+    EventWait::letStraysShow(200);
     QVERIFY(progress.isEmpty());
     QCOMPARE(readFile(deviceChatStore()), kOldChats);
 }
@@ -547,7 +548,7 @@ void tst_RestorePages::eachCheckRefusesBeforeAnyWrite()
     QCOMPARE(progressShown.count() + fail.count(), 0);
     QVERIFY(!m_page->isRuning());
     QVERIFY(!QApplication::activeModalWidget());
-    QTest::qWait(200);
+    EventWait::letStraysShow(200);
     QCOMPARE(readFile(deviceChatStore()), kOldChats);
 }
 

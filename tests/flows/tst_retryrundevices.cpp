@@ -4,6 +4,7 @@
 // simulated iPhones and the real engine.
 
 #include "BackupFolderFixture.h"
+#include "EventWait.h"
 #include "LabChats.h"
 #include "PageTexts.h"
 #include "QBackupFailWgt.h"
@@ -311,15 +312,15 @@ void tst_RetryRunDevices::retryUsesTheRunsOwnDevices()
     QCOMPARE(run->stage(), Stage::Progress);
     std::unique_ptr<QModalDialogAnswer> loggedIn;
     if (transfer)
-        loggedIn.reset(new QModalDialogAnswer(QStringLiteral("Logged In"), QStringLiteral("QNoteMessageBox"), 30000));
-    QVERIFY(QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last().at(0).toFloat() >= underWay; }, 30000));
+        loggedIn.reset(new QModalDialogAnswer(QStringLiteral("Logged In"), QStringLiteral("QNoteMessageBox")));
+    WAIT_FOR(!progress.isEmpty() && progress.last().at(0).toFloat() >= underWay);
 
     // Unplugged mid-run: told once, then the fail page.
     {
-        QModalDialogAnswer told(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"), 30000);
+        QModalDialogAnswer told(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"));
         QVERIFY(m_lab->unplug(leaving));
-        QVERIFY(QTest::qWaitFor([&] { return run->stage() == Stage::Fail; }, 30000));
-        QVERIFY(QTest::qWaitFor([&] { return told.answered(); }, 30000));
+        WAIT_FOR(run->stage() == Stage::Fail);
+        WAIT_FOR(told.answered());
     }
     QVERIFY(!run->flow->isRunning());
     // The combos moved on to another iPhone.
@@ -336,7 +337,7 @@ void tst_RetryRunDevices::retryUsesTheRunsOwnDevices()
     QModalDialogAnswer missing(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"), pluggedBack ? 300 : 5000);
     missing.setInspector([&](QWidget* box) { told = qobject_cast<QTextMessageBox*>(box)->messageLabel()->text(); });
     if (transfer && pluggedBack)
-        loggedIn.reset(new QModalDialogAnswer(QStringLiteral("Logged In"), QStringLiteral("QNoteMessageBox"), 30000));
+        loggedIn.reset(new QModalDialogAnswer(QStringLiteral("Logged In"), QStringLiteral("QNoteMessageBox")));
     QTKBaseButton* retry = visibleButton(run->failPage, QStringLiteral("Retry"));
     QVERIFY(retry);
     QTest::mouseClick(retry, Qt::LeftButton);
@@ -350,7 +351,7 @@ void tst_RetryRunDevices::retryUsesTheRunsOwnDevices()
         QVERIFY(told.endsWith(QStringLiteral("is disconnected. Please connect and try again.")));
         QCOMPARE(run->stage(), Stage::Start);
         QVERIFY(!run->flow->isRunning());
-        QTest::qWait(300);
+        EventWait::letStraysShow(300);
         QVERIFY(progress.isEmpty());
         for (const QString& udid : {kMara, kJonas, kKai})
             QCOMPARE(readFile(chatStore(udid)), m_chats.value(udid));
@@ -359,7 +360,7 @@ void tst_RetryRunDevices::retryUsesTheRunsOwnDevices()
         return;
     }
 
-    QVERIFY(QTest::qWaitFor([&] { return run->stage() != Stage::Progress; }, 30000));
+    WAIT_FOR(run->stage() != Stage::Progress);
     QVERIFY(!missing.answered());
     QCOMPARE(run->stage(), Stage::Success);
     const QStringList successTexts = labelTexts(run->successPage);

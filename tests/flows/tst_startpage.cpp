@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QBaseStartWgt.h"
 #include "QCheckPasswordDlg.h"
 #include "QPasswordEdit.h"
@@ -215,23 +216,23 @@ void tst_StartPage::nameCacheAndComboSelectionSurviveUnplug()
     QVERIFY(lab.addIPhone(QStringLiteral("FIRST"), {{"name", "First"}}));
     QVERIFY(lab.addIPhone(QStringLiteral("SECOND"), {{"name", "Second"}}));
     const QString second = lab.idOf(QStringLiteral("SECOND"));
-    QTRY_COMPARE(page.deviceCombo()->count(), 2);
+    WAIT_FOR_COMPARE(page.deviceCombo()->count(), 2);
     page.deviceCombo()->setCurrentIndex(page.deviceCombo()->findData(second));
     QCOMPARE(page.deviceCombo()->drawText(), QStringLiteral("Second(iPhone 13)"));
 
     QVERIFY(lab.unplug(QStringLiteral("SECOND")));
-    QTRY_COMPARE(page.deviceCombo()->count(), 1);
+    WAIT_FOR_COMPARE(page.deviceCombo()->count(), 1);
     QCOMPARE(page.getDeviceName(second), QStringLiteral("Second(iPhone 13)"));
     QCOMPARE(page.deviceCombo()->currentIndex(), 0);
 
     QVERIFY(lab.plug(QStringLiteral("SECOND")));
-    QTRY_COMPARE(page.deviceCombo()->count(), 2);
+    WAIT_FOR_COMPARE(page.deviceCombo()->count(), 2);
     // The first device was chosen while the second was away.
     QCOMPARE(page.deviceCombo()->currentData().toString(), lab.idOf(QStringLiteral("FIRST")));
     page.deviceCombo()->setCurrentIndex(page.deviceCombo()->findData(second));
     QVERIFY(lab.unplug(QStringLiteral("FIRST")));
     QVERIFY(lab.plug(QStringLiteral("FIRST")));
-    QTRY_COMPARE(page.deviceCombo()->count(), 2);
+    WAIT_FOR_COMPARE(page.deviceCombo()->count(), 2);
     QCOMPARE(page.deviceCombo()->currentData().toString(), second);
 }
 
@@ -385,7 +386,7 @@ void tst_StartPage::disconnectWhileRunningStopsAndTellsOnce()
     QString shown;
     answer.setInspector([&](QWidget* dialog) { shown = qobject_cast<QTextMessageBox*>(dialog)->messageLabel()->text(); });
     QVERIFY(lab.unplug(kPhone));
-    QTRY_VERIFY(answer.answered());
+    WAIT_FOR(answer.answered());
     QCOMPARE(page.stops, 1);
     QVERIFY(!page.isRuning());
     QCOMPARE(shown, QStringLiteral("The device <a style='color: #2782e1;'>Mara(iPhone 13)</a> is disconnected. "

@@ -1,5 +1,6 @@
 #include "BackupDamage.h"
 #include "BackupFolderFixture.h"
+#include "EventWait.h"
 #include "PageTexts.h"
 #include "QAppNaming.h"
 #include "QBackupSynchronizerObject.h"
@@ -179,9 +180,9 @@ private:
         });
     }
 
-    bool reachState(int state, int timeout = 30000)
+    bool reachState(int state)
     {
-        return QTest::qWaitFor([&] { return m_flow->transferState() == state; }, timeout);
+        return EVENTUALLY(m_flow->transferState() == state);
     }
 
     AppChoice m_app;
@@ -277,7 +278,7 @@ void tst_TransferFlow::transferEndToEnd()
 
     // Between the steps the page shows the backup done and the restore waiting.
     bool halfwayShown = false;
-    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString());
     loggedIn.setInspector([&](QWidget*) {
         QTransferProgressWgt* page = m_flow->progressPage();
         halfwayShown = page->progress() == 50.0f
@@ -428,19 +429,18 @@ void tst_TransferFlow::progressTitleNamesTheStepUnderWay()
     QSignalSpy progress(m_start, &QBaseStartWgt::emitProgressChange);
     QTransferProgressWgt* page = m_flow->progressPage();
     startTransfer();
-    QTRY_VERIFY_WITH_TIMEOUT(page->backupMarker()->proState() == QProgressStateWgt::ProRunning
-                                 && valuesOf(progress).last() > 1.0f,
-                             30000);
+    WAIT_FOR(page->backupMarker()->proState() == QProgressStateWgt::ProRunning
+             && valuesOf(progress).last() > 1.0f);
     QVERIFY(showsText(page, kBackingUp));
 
     bool restoringAsked = false;
-    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString());
     loggedIn.setInspector([&](QWidget*) {
         restoringAsked = page->backupMarker()->proState() == QProgressStateWgt::ProFinished && showsText(page, kRestoring)
                          && !showsText(page, kBackingUp);
     });
     QVERIFY(devt_sim_release_hold(kSource));
-    QTRY_VERIFY_WITH_TIMEOUT(page->restoreMarker()->proState() == QProgressStateWgt::ProRunning, 30000);
+    WAIT_FOR(page->restoreMarker()->proState() == QProgressStateWgt::ProRunning);
     QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
     QVERIFY(restoringAsked);
     QVERIFY2(valuesOf(progress).last() > 50.0f, qPrintable(QString::number(valuesOf(progress).last())));
@@ -512,7 +512,7 @@ void tst_TransferFlow::comboRules()
     // Swap is enabled only while a side is chosen.
     QVERIFY(m_lab->unplug(kSource));
     QVERIFY(m_lab->unplug(kTarget));
-    QTRY_COMPARE(source->count(), 0);
+    WAIT_FOR_COMPARE(source->count(), 0);
     QVERIFY(!m_start->devicePair()->swapButton()->isEnabled());
     QVERIFY(!m_start->devicePair()->sourceView()->isShowingConnected());
 }
@@ -520,7 +520,7 @@ void tst_TransferFlow::comboRules()
 void tst_TransferFlow::oneDeviceIsNotEnough()
 {
     QVERIFY(m_lab->unplug(kTarget));
-    QTRY_COMPARE(m_start->sourceCombo()->count(), 1);
+    WAIT_FOR_COMPARE(m_start->sourceCombo()->count(), 1);
     QCOMPARE(m_start->sourceCombo()->currentIndex(), 0);
     QCOMPARE(m_start->targetCombo()->currentIndex(), -1);
     QVERIFY(m_start->devicePair()->sourceView()->isShowingConnected());
@@ -546,12 +546,12 @@ void tst_TransferFlow::oneDeviceIsNotEnough()
 void tst_TransferFlow::encryptedSourceAsksForItsPassword()
 {
     QVERIFY(devt_sim_set_backup_password(kSource, "demo1234"));
-    QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 30000);
+    QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
     password.setInspector([](QWidget* dialog) {
         QTest::keyClicks(static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit(), QStringLiteral("demo1234"));
     });
     startTransfer();
-    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QStringLiteral("QNoteMessageBox"), 30000);
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QStringLiteral("QNoteMessageBox"));
     QVERIFY(reachState(QTransferStartWgt::TransferSuccess));
     QVERIFY2(password.answered(), qPrintable(password.failure()));
     QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
@@ -564,18 +564,18 @@ void tst_TransferFlow::encryptedSourceAsksForItsPassword()
 void tst_TransferFlow::wrongBackupPasswordIsAskedForAgain()
 {
     QVERIFY(devt_sim_set_backup_password(kSource, "demo1234"));
-    QModalDialogAnswer wrong(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 30000);
+    QModalDialogAnswer wrong(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
     bool firstSaysWrong = true;
     typePassword(wrong, QStringLiteral("not it"), &firstSaysWrong);
     startTransfer();
-    QVERIFY2(QTest::qWaitFor([&] { return wrong.answered(); }, 60000), qPrintable(wrong.failure()));
+    QVERIFY2(EVENTUALLY(wrong.answered()), qPrintable(wrong.failure()));
     QVERIFY(!firstSaysWrong);
 
-    QModalDialogAnswer right(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 30000);
+    QModalDialogAnswer right(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
     bool secondSaysWrong = false;
     typePassword(right, QStringLiteral("demo1234"), &secondSaysWrong);
-    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QStringLiteral("QNoteMessageBox"), 60000);
-    QVERIFY(reachState(QTransferStartWgt::TransferSuccess, 60000));
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QStringLiteral("QNoteMessageBox"));
+    QVERIFY(reachState(QTransferStartWgt::TransferSuccess));
     QVERIFY2(right.answered(), qPrintable(right.failure()));
     QVERIFY(secondSaysWrong);
     QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
@@ -589,9 +589,9 @@ void tst_TransferFlow::wrongBackupPasswordsEndOnTheFailPage()
     QVERIFY(devt_sim_set_backup_password(kSource, "demo1234"));
     startTransfer();
     for (int attempt = 1; attempt <= DEVT_BACKUP_PASSWORD_ATTEMPTS; ++attempt) {
-        QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 30000);
+        QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
         typePassword(password, QStringLiteral("not it"));
-        QVERIFY2(QTest::qWaitFor([&] { return password.answered(); }, 60000),
+        QVERIFY2(EVENTUALLY(password.answered()),
                  qPrintable(QStringLiteral("attempt %1: %2").arg(attempt).arg(password.failure())));
     }
     QVERIFY(reachState(QTransferStartWgt::TransferFail));
@@ -610,18 +610,18 @@ void tst_TransferFlow::destinationUnpluggedBetweenTheSteps()
     QVERIFY(devt_sim_hold_at(kSource, 40));
     QSignalSpy progress(m_start, &QBaseStartWgt::emitProgressChange);
     startTransfer();
-    QTRY_VERIFY(!valuesOf(progress).isEmpty() && valuesOf(progress).last() >= 20.0f);
+    WAIT_FOR(!valuesOf(progress).isEmpty() && valuesOf(progress).last() >= 20.0f);
     QVERIFY(m_lab->unplug(kTarget));
 
     QString shown;
-    QModalDialogAnswer answer(QStringLiteral("btnOk"), QString(), 30000);
+    QModalDialogAnswer answer(QStringLiteral("btnOk"), QString());
     answer.setInspector([&](QWidget* dialog) {
         shown = qobject_cast<QTextMessageBox*>(dialog)->messageLabel()->text();
         QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferFail));
     });
     QVERIFY(devt_sim_release_hold(kSource));
     QVERIFY(reachState(QTransferStartWgt::TransferFail));
-    QTRY_VERIFY(answer.answered());
+    WAIT_FOR(answer.answered());
     QCOMPARE(shown, QStringLiteral("The device <a style='color: #2782e1;'>Tomas's iPhone(iPhone 13)</a> is "
                                    "disconnected. Please connect and try again."));
 }
@@ -657,10 +657,10 @@ void tst_TransferFlow::aFailedDeviceCheckStartsNoTransfer()
     QDeviceListenerObject& listener = m_lab->listener();
     if (fault == QLatin1String("activated")) {
         QVERIFY(devt_sim_set_activated(udid, false));
-        QTRY_VERIFY(!listener.getDeviceActivated(m_lab->idOf(device)));
+        WAIT_FOR(!listener.getDeviceActivated(m_lab->idOf(device)));
     } else if (fault == QLatin1String("trusted")) {
         QVERIFY(devt_sim_set_trusted(udid, false));
-        QTRY_COMPARE(listener.getConnectState(m_lab->idOf(device)), 2);
+        WAIT_FOR_COMPARE(listener.getConnectState(m_lab->idOf(device)), 2);
     } else {
         const char* const lineOnly[] = {"jp.naver.line"};
         QVERIFY(devt_sim_set_installed_apps(udid, lineOnly, 1));
@@ -691,14 +691,14 @@ void tst_TransferFlow::sourceUnpluggedDuringTheBackupStep()
     QVERIFY(devt_sim_hold_at(kSource, 40));
     QSignalSpy progress(m_start, &QBaseStartWgt::emitProgressChange);
     startTransfer();
-    QTRY_VERIFY(!valuesOf(progress).isEmpty() && valuesOf(progress).last() >= 20.0f);
+    WAIT_FOR(!valuesOf(progress).isEmpty() && valuesOf(progress).last() >= 20.0f);
 
     QString shown;
-    QModalDialogAnswer answer(QStringLiteral("btnOk"), QString(), 30000);
+    QModalDialogAnswer answer(QStringLiteral("btnOk"), QString());
     answer.setInspector([&](QWidget* dialog) { shown = qobject_cast<QTextMessageBox*>(dialog)->messageLabel()->text(); });
     QVERIFY(m_lab->unplug(kSource));
     QVERIFY(reachState(QTransferStartWgt::TransferFail));
-    QTRY_VERIFY(answer.answered());
+    WAIT_FOR(answer.answered());
     QCOMPARE(shown, QStringLiteral("The device <a style='color: #2782e1;'>Ines's iPhone(iPhone 13)</a> is "
                                    "disconnected. Please connect and try again."));
     QVERIFY(!m_start->isRuning());
@@ -712,8 +712,8 @@ void tst_TransferFlow::stopDuringTheRestoreStep()
     QVERIFY(devt_sim_hold_at(kTarget, 50));
     QSignalSpy progress(m_start, &QBaseStartWgt::emitProgressChange);
     startTransfer();
-    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!valuesOf(progress).isEmpty() && valuesOf(progress).last() > 50.0f, 30000);
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString());
+    WAIT_FOR(!valuesOf(progress).isEmpty() && valuesOf(progress).last() > 50.0f);
     QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
 
     // The flow's Back, as the page switcher takes it when the user leaves the flow.
@@ -724,7 +724,7 @@ void tst_TransferFlow::stopDuringTheRestoreStep()
     QVERIFY(!m_start->isRuning());
     // The stopped restore ends quietly and leaves the destination as it was.
     QVERIFY(devt_sim_release_hold(kTarget));
-    QTest::qWait(500);
+    EventWait::letStraysShow(500);
     QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
     QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
 }
@@ -734,7 +734,7 @@ void tst_TransferFlow::findMyLeftOnReturnsToTheStart()
     QVERIFY(devt_sim_set_find_my(kTarget, true));
     QSignalSpy restoreProgress(m_start, &QBaseStartWgt::emitProgressChange);
     startTransfer();
-    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString());
     PromptWatcher watcher([](QDialog* prompt, const QString&) { prompt->close(); });
     QVERIFY(reachState(QTransferStartWgt::TransferStart));
     QCOMPARE(watcher.seen(), QStringList{QStringLiteral("find my")});
@@ -756,7 +756,7 @@ void tst_TransferFlow::injectedFailureLeavesTheDestinationAsItWas()
     QFETCH(QString, device);
     QVERIFY(devt_sim_fail_at(device.toUtf8().constData(), 50));
     startTransfer();
-    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString());
     QVERIFY(reachState(QTransferStartWgt::TransferFail));
     QVERIFY(!m_start->getIsPasswordFailed());
     bool reason = false;
@@ -811,10 +811,10 @@ void tst_TransferFlow::backWhileRunningAsksAndNoKeepsTheWork()
     QVERIFY(devt_sim_hold_at(kSource, 30));
     QSignalSpy canStop(m_start, &QTransferInitWgt::emitCanStopNow);
     startTransfer();
-    QTRY_COMPARE_WITH_TIMEOUT(canStop.count(), 1, 20000);
+    WAIT_FOR_COMPARE(canStop.count(), 1);
     QCOMPARE(canStop.last().at(0).toBool(), false);
     QVERIFY(devt_sim_set_locked(kSource, false));
-    QTRY_COMPARE_WITH_TIMEOUT(canStop.count(), 2, 20000);
+    WAIT_FOR_COMPARE(canStop.count(), 2);
     QTKBaseButton* back = m_flow->progressPage()->backButton();
     QVERIFY(back->isEnabled());
 
@@ -837,7 +837,7 @@ void tst_TransferFlow::backWhileRunningAsksAndNoKeepsTheWork()
     QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
     QVERIFY(!m_start->isRuning());
     // The stopped backup ends quietly: the flow stays on the start page.
-    QTRY_VERIFY(!backupEvents.isEmpty() && backupEvents.last().at(0).toInt() == TK_ENGINE::BackupEnded);
+    WAIT_FOR(!backupEvents.isEmpty() && backupEvents.last().at(0).toInt() == TK_ENGINE::BackupEnded);
     QCoreApplication::processEvents();
     QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
     QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
@@ -878,7 +878,7 @@ void tst_TransferFlow::unsuccessfulRunKeepsNoCopyOfTheChats()
 {
     QFETCH(QString, ending);
     QVERIFY(devt_sim_set_backup_password(kSource, "demo1234"));
-    QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"), 30000);
+    QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
     password.setInspector([](QWidget* dialog) {
         QTest::keyClicks(static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit(), QStringLiteral("demo1234"));
     });
@@ -899,26 +899,26 @@ void tst_TransferFlow::unsuccessfulRunKeepsNoCopyOfTheChats()
     } else if (ending == QLatin1String("logged in closed")) {
         QVERIFY(reachState(QTransferStartWgt::TransferStart));
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(!valuesOf(progress).isEmpty() && valuesOf(progress).last() > 50.0f, 30000);
+        WAIT_FOR(!valuesOf(progress).isEmpty() && valuesOf(progress).last() > 50.0f);
         QVERIFY(!runFolders().isEmpty());
         if (ending == QLatin1String("destination unplugged")) {
-            QModalDialogAnswer disconnected(QStringLiteral("btnOk"), QString(), 30000);
+            QModalDialogAnswer disconnected(QStringLiteral("btnOk"), QString());
             QVERIFY(m_lab->unplug(kTarget));
             QVERIFY(reachState(QTransferStartWgt::TransferFail));
-            QTRY_VERIFY(disconnected.answered());
+            WAIT_FOR(disconnected.answered());
         } else if (ending == QLatin1String("stopped")) {
             // The page's button stays disabled until an unlock allows stopping; the flow's Back is the same.
             QModalDialogAnswer yes(QStringLiteral("Yes"));
             m_flow->onBtnBack();
             QVERIFY2(yes.answered(), qPrintable(yes.failure()));
-            QTRY_VERIFY(!m_start->isRuning());
+            WAIT_FOR(!m_start->isRuning());
             QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
         } else {
             closeFlow();
         }
     }
     QVERIFY2(password.answered(), qPrintable(password.failure()));
-    QTRY_COMPARE(runFolders(), QStringList());
+    WAIT_FOR_COMPARE(runFolders(), QStringList());
     QCOMPARE(filesOf(domainFolder(kSource)).value(QStringLiteral("ChatStorage.sqlite")), kSourceChats);
     QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
 }
@@ -936,7 +936,7 @@ void tst_TransferFlow::aFullTemporaryFolderDuringTheRestoreStepSaysSo()
     startTransfer();
     // Full from the restore step on: the backup step writes where it always does.
     std::optional<TemporaryFolderAt> temporary;
-    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString());
     loggedIn.setInspector([&](QWidget*) { temporary.emplace(SmallDisk::fullFolder()); });
     QVERIFY(reachState(QTransferStartWgt::TransferFail));
     temporary.reset();
@@ -966,7 +966,7 @@ void tst_TransferFlow::aDamagedBackupNeverReachesTheDestination()
     const QMap<QString, QByteArray> before = filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget)));
     startTransfer();
     bool spoilt = false;
-    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString());
     loggedIn.setInspector([&](QWidget*) {
         spoilt = BackupDamage::spoil(m_start->backupFolder(), QLatin1String(kDomain), QStringLiteral("ChatStorage.sqlite"),
                                      BackupDamage::Kind(damage));
@@ -1073,10 +1073,10 @@ void tst_TransferFlow::chatDataThatDoesNotReadWholeNeverReachesTheDestination()
         titles << (checking ? QStringLiteral("checking") : QStringLiteral("writing"));
     });
     startTransfer();
-    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString(), 30000);
+    QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString());
     if (BackupDamage::isSound(BackupDamage::DatabaseDamage(damage))
         || BackupDamage::isOtherVersion(BackupDamage::DatabaseDamage(damage))) {
-        QVERIFY(reachState(QTransferStartWgt::TransferSuccess, 60000));
+        QVERIFY(reachState(QTransferStartWgt::TransferSuccess));
         QCOMPARE(titles, (QStringList{QStringLiteral("checking"), QStringLiteral("writing")}));
         QVERIFY(filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget))) != before);
         const QString restored = BackupDamage::fileUnder(target.pathOf(QLatin1String(chats.domain), QString()),
@@ -1084,7 +1084,7 @@ void tst_TransferFlow::chatDataThatDoesNotReadWholeNeverReachesTheDestination()
         QCOMPARE(BackupDamage::rowsAsSQLiteReads(restored, QLatin1String(chats.messageTable)), phoneRows);
         return;
     }
-    QVERIFY(reachState(QTransferStartWgt::TransferFail, 60000));
+    QVERIFY(reachState(QTransferStartWgt::TransferFail));
     QCOMPARE(titles, QStringList{QStringLiteral("checking")});
     QVERIFY(m_start->foundBackupDamaged());
     QStringList texts;

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "ProgramSettings.h"
 #include "QTKProjectPath.h"
 #include "QTKProjectSetting.h"
@@ -52,7 +53,7 @@ private:
     {
         QProcess helper;
         helper.start(QStringLiteral(SETTINGS_EXIT_HELPER), {file, language, backupPath});
-        if (!helper.waitForFinished(30000) || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
+        if (!helper.waitForFinished(EventWait::kDeadlineMs) || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
             return QStringLiteral("<helper failed: %1>").arg(QString::fromUtf8(helper.readAllStandardError()));
         return QString::fromUtf8(helper.readAllStandardOutput());
     }

@@ -3,6 +3,7 @@
 // decoded in the media worker, so that a file past the picture limits is
 // refused, and an SVG reaches no file outside itself.
 
+#include "EventWait.h"
 #include "HostileMedia.h"
 #include "ExifTurn.h"
 #include "HostilePictures.h"
@@ -10,7 +11,6 @@
 #include "SpecialFiles.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -275,8 +275,6 @@ void TestBoundedImageReader::onlyRegularFilesAreRead()
         QVERIFY(::rename(files.path("regular.png").constData(), path.constData()) == 0);
     }
     files.releaseFifoLater("fifo.png");
-    QElapsedTimer clock;
-    clock.start();
     const QImage read = QBoundedImageReader::readFileName(path, QSize(32, 32));
     QCOMPARE(read.isNull() ? QSize() : read.size(), reads ? QSize(32, 24) : QSize());
     if (name.contains('\xff'))
@@ -284,7 +282,7 @@ void TestBoundedImageReader::onlyRegularFilesAreRead()
         QVERIFY(::rename(path.constData(), files.path("regular.png").constData()) == 0);
     else
         QCOMPARE(QBoundedImageReader::read(QFile::decodeName(path)).isNull(), !reads);
-    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(!files.fifoWaitedOn(), "a read waited on the FIFO");
 }
 
 // Each file is read in its own worker: a control passes the picture limits, a
@@ -343,11 +341,8 @@ void TestBoundedImageReader::svgReachesNothingOutside()
     QTemporaryDir folder;
     const QByteArray svg = written(folder, "picture.svg", svgWithImage(files.path(target)));
     QVERIFY(!svg.isEmpty());
-    QElapsedTimer clock;
-    clock.start();
     const QImage picture = QBoundedImageReader::readFileName(svg);
-    // Not waiting for the FIFO's writer, which comes after 3 s.
-    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(!files.fifoWaitedOn(), "a read waited on the FIFO");
     QCOMPARE(picture.size(), QSize(64, 64));
     QVERIFY(holdsColour(picture, qRgb(0, 255, 0)));
     QVERIFY(!holdsColour(picture, qRgb(255, 0, 0)));
@@ -392,7 +387,7 @@ void TestBoundedImageReader::photosOfEveryKindFitAThumbnail()
         QProcess encoder;
         encoder.setWorkingDirectory(folder.path());
         encoder.start(tool, arguments);
-        QVERIFY2(encoder.waitForFinished(120000) && encoder.exitCode() == 0, qPrintable(tool));
+        QVERIFY2(encoder.waitForFinished(EventWait::kDeadlineMs) && encoder.exitCode() == 0, qPrintable(tool));
     }
     const QImage thumbnail = QBoundedImageReader::readOnce(folder.filePath(name), QSize(200, 200));
     QCOMPARE(thumbnail.size(), expected);

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QFileUtil.h"
 #include "QTestInterfaceLanguage.h"
 
@@ -238,7 +239,7 @@ private slots:
             }
             search->done = true;
         }).detach();
-        QVERIFY(QTest::qWaitFor([&] { return search->done.load(); }, 20000));
+        WAIT_FOR(search->done.load());
         QCOMPARE(search->result, QString());
         QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"cut"});
     }

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QUtilThread.h"
 
 #include <QThread>
@@ -35,10 +36,10 @@ private slots:
     {
         CountingThread thread;
         QVERIFY(thread.start());
-        QTRY_COMPARE(thread.runs.load(), 1);
+        WAIT_FOR_COMPARE(thread.runs.load(), 1);
         QVERIFY(thread.ranElsewhere);
         QVERIFY(thread.start());
-        QTRY_COMPARE(thread.runs.load(), 2);
+        WAIT_FOR_COMPARE(thread.runs.load(), 2);
     }
 
     void aNullObjectReturnsAtOnce()

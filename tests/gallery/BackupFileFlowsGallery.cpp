@@ -1,4 +1,5 @@
 #include "BackupFileFlowsGallery.h"
+#include "EventWait.h"
 
 #include "BackupListGallery.h"
 #include "GalleryApp.h"
@@ -61,7 +62,8 @@ QWidget* restoreStart()
     flow->showRestoreSate(QRestoreStartWgt::RestoreStart);
     // The first iPhone of the lab becomes the destination once the listener has it.
     // Without one the picture shows the page waiting for an iPhone.
-    (void)QTest::qWaitFor([start] { return !start->deviceCombo()->currentData(Qt::UserRole).toString().isEmpty(); }, 5000);
+    if (qEnvironmentVariableIsSet("PARLOWE_DEVICE_LAB"))
+        (void)EVENTUALLY(!start->deviceCombo()->currentData(Qt::UserRole).toString().isEmpty());
     return flow;
 }
 
@@ -91,7 +93,7 @@ public:
         m_flow->showExportSate(QExportStartWgt::ExportPreview);
         if (!preview->startScan(folder, m_work.filePath(QStringLiteral("work")), QString()))
             return;
-        finished.wait(30000);
+        finished.wait(EventWait::kDeadlineMs);
         QCoreApplication::processEvents();
         tick(preview->getDisplayWgt(Wat_Ui::Classify_Messages), 2);
         tick(preview->getDisplayWgt(Wat_Ui::Classify_Photos), 1);

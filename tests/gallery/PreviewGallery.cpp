@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "PreviewGallery.h"
 
 #include "QNoSpaceText.h"
@@ -108,14 +109,14 @@ public:
         QSignalSpy arrived(m_preview->scanManager()->scanFileObject(), &QDataParserObject::emitParserData);
         if (reading && m_preview->startScan(folder, m_work.filePath(QStringLiteral("work")), QString())) {
             // A few chats in, well before the end.
-            (void)QTest::qWaitFor([&] { return arrived.count() >= 20 || !finished.isEmpty(); }, 600000);
+            (void)EVENTUALLY(arrived.count() >= 20 || !finished.isEmpty());
             QCoreApplication::processEvents();
             return;
         }
         if (m_preview->startScan(folder, m_work.filePath(QStringLiteral("work")),
                                  damaged ? QString::fromLatin1(kDamagedPassword) : QString())) {
             // A large backup takes its time.
-            finished.wait(given.isEmpty() ? 30000 : 600000);
+            finished.wait(given.isEmpty() ? EventWait::kDeadlineMs : 600000);
             QCoreApplication::processEvents();
         }
         if (exportMode && !damaged)

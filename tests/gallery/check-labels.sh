@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every page of the gallery in every language: no label's nor combo box's text is cut.
 #   check-labels.sh <parlowe_gallery> [page...]
-# Four runs at a time (LABEL_CHECK_JOBS sets another number).
+# Four runs at a time (LABEL_CHECK_JOBS sets another number); LABEL_CHECK_LANGUAGES
+# names the languages to check, every listed one when unset.
 set -uo pipefail
 gallery=$1
 shift
@@ -22,6 +23,9 @@ IFS=', ' read -r -a languages <<<"$list"
 if [[ ${#languages[@]} -eq 0 ]]; then
     echo "check-labels.sh: $gallery names no languages" >&2
     exit 2
+fi
+if [[ -n "${LABEL_CHECK_LANGUAGES:-}" ]]; then
+    read -r -a languages <<<"$LABEL_CHECK_LANGUAGES"
 fi
 for page in "${pages[@]}"; do
     for language in "${languages[@]}"; do

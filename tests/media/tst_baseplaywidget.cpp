@@ -1,5 +1,6 @@
 // The play widget over the real codec library with the null sound sink.
 
+#include "EventWait.h"
 #include "KeyedCopy.h"
 #include "MediaFixtures.h"
 #include "PlayerClips.h"
@@ -117,7 +118,7 @@ private slots:
         QCOMPARE(p.bar.current, 0ull);
         QVERIFY(p.bar.total > quint64(19 * kSecond / 10));
         // The picture reaches the window from the codec's threads; 320 x 240 fills 640 x 480.
-        QTRY_VERIFY(p.window->yuvFrames() > 0);
+        WAIT_FOR(p.window->yuvFrames() > 0);
         QCOMPARE(p.window->lastSize(), QSize(320, 240));
         QCOMPARE(p.window->getVideoViewRect(), QRect(0, 0, 640, 480));
     }
@@ -129,7 +130,7 @@ private slots:
         Player p;
         p.widget.show();
         QVERIFY(p.widget.setPlayFile(m_clips.path("portrait.mp4"), 0, 0, nullptr));
-        QTRY_VERIFY(p.window->yuvFrames() > 0);
+        WAIT_FOR(p.window->yuvFrames() > 0);
         QCOMPARE(p.window->lastSize(), QSize(48, 64));
         QCOMPARE(p.window->getVideoViewRect(), QRect(140, 0, 360, 480));
         // Lime, white, red and blue (BT.601 luma 145, 235, 81, 41) from the top left.
@@ -160,7 +161,7 @@ private slots:
         p.window->setBgColor(background);
         p.widget.show();
         QVERIFY(p.widget.setPlayFile(m_fixtures.path(file), 0, 0, nullptr));
-        QTRY_VERIFY(!p.window->lastPacked().isNull());
+        WAIT_FOR(!p.window->lastPacked().isNull());
         QCOMPARE(p.window->yuvFrames(), 0);
         const auto shows = [&p](const QPoint& at, const QColor& colour) {
             const QColor shown = p.window->lastPacked().pixelColor(at);
@@ -172,7 +173,7 @@ private slots:
         QVERIFY2(shows(QPoint(2, 2), background), qPrintable(p.window->lastPacked().pixelColor(2, 2).name()));
         if (animated) {
             p.widget.OnPlay();
-            QTRY_VERIFY(shows(QPoint(32, 32), Qt::yellow));
+            WAIT_FOR(shows(QPoint(32, 32), Qt::yellow));
             QVERIFY(shows(QPoint(2, 2), background));
         }
     }
@@ -204,7 +205,7 @@ private slots:
         const int before = p.window->yuvFrames();
         const int originalBefore = original->yuvFrames();
         devcodec_player_refresh_frame(p.codec());
-        QTRY_VERIFY(hooks.drawn > 0);
+        WAIT_FOR(hooks.drawn > 0);
         QVERIFY(p.window->yuvFrames() > before);
         QVERIFY(original->yuvFrames() > originalBefore);
         QCOMPARE(other.lastSize(), QSize(320, 240));
@@ -229,7 +230,7 @@ private slots:
             halfRate = block ? rate : halfRate;
         });
         p.widget.OnPlay();
-        QTRY_VERIFY(blocks > 2);
+        WAIT_FOR(blocks > 2);
         QCOMPARE(halfRate, 8000);
         p.widget.OnPause();
         QVERIFY(!lastWasBlock);
@@ -251,7 +252,7 @@ private slots:
         p.widget.OnPlay();
         QVERIFY(p.widget.isPlaying());
         QVERIFY(p.bar.playing);
-        QTRY_VERIFY_WITH_TIMEOUT(!p.widget.isPlaying() && !p.bar.playing, 15000);
+        WAIT_FOR(!p.widget.isPlaying() && !p.bar.playing);
         if (notifyFinish) {
             QCOMPARE(stops.count(), 1);
             QCOMPARE(p.bar.percent, 0.0);
@@ -271,14 +272,14 @@ private slots:
         Player p;
         p.widget.setPlayFile(m_fixtures.path("sound2s.mp4"), 0, 0, nullptr);
         p.widget.OnPlay();
-        QTRY_VERIFY(p.bar.current > 0);
+        WAIT_FOR(p.bar.current > 0);
         p.widget.OnPause();
         QVERIFY(!p.widget.isPlaying());
         QVERIFY(!p.bar.playing);
         QVERIFY(p.widget.isActiveUpdata());
         const qint64 pausedAt = p.widget.getPlayerCurrentTime();
         QVERIFY(pausedAt > 0);
-        QTest::qWait(150);
+        EventWait::letStraysShow(150);
         QCOMPARE(p.widget.getPlayerCurrentTime(), pausedAt);
         p.widget.OnStop();
         QCOMPARE(p.widget.getPlayerCurrentTime(), qint64(0));
@@ -295,8 +296,8 @@ private slots:
         p.widget.progressValueChange(0.5);
         p.widget.EndAsyncSeek();
         QCOMPARE(p.bar.current, quint64(duration / 2));
-        QTRY_VERIFY(qAbs(p.widget.getPlayerCurrentTime() - duration / 2) < kSecond / 10);
-        QTRY_VERIFY(qAbs(p.widget.getVideoCurrentTime() - duration / 2) < kSecond / 10);
+        WAIT_FOR(qAbs(p.widget.getPlayerCurrentTime() - duration / 2) < kSecond / 10);
+        WAIT_FOR(qAbs(p.widget.getVideoCurrentTime() - duration / 2) < kSecond / 10);
         const qint64 before = p.widget.getVideoCurrentTime();
         p.widget.frameStepUp();
         QVERIFY(!p.widget.isPlaying());
@@ -313,7 +314,7 @@ private slots:
         p.widget.setPlayFile(m_fixtures.path("sound2s.mp4"), 0, 0, nullptr);
         p.widget.progressValueChange(0.95);
         p.widget.OnPlay();
-        QTRY_VERIFY_WITH_TIMEOUT(!p.widget.isPlaying(), 10000);
+        WAIT_FOR(!p.widget.isPlaying());
         QVERIFY(devcodec_player_is_end(p.codec()));
         p.widget.progressValueChange(1.0);
         QVERIFY(!devcodec_player_is_end(p.codec()));
@@ -329,14 +330,14 @@ private slots:
         QCOMPARE(p.widget.playDuration(), 5 * kSecond);
         QCOMPARE(p.bar.total, quint64(5 * kSecond));
         p.widget.progressValueChange(0.9);
-        QTRY_VERIFY(qAbs(devcodec_player_current_time(p.codec()) - 145 * kSecond / 10) < kSecond / 5);
+        WAIT_FOR(qAbs(devcodec_player_current_time(p.codec()) - 145 * kSecond / 10) < kSecond / 5);
         QSignalSpy stops(&p.bar, &QBasePlayControl::emitStop);
         p.widget.OnPlay();
-        QTRY_VERIFY_WITH_TIMEOUT(stops.count() == 1, 10000);
+        WAIT_FOR(stops.count() == 1);
         // Stopped at 5 s of the section, then rewound to its start at 10 s of the media.
         QVERIFY(!p.widget.isPlaying());
         QCOMPARE(p.bar.current, 0ull);
-        QTRY_VERIFY(qAbs(devcodec_player_current_time(p.codec()) - 10 * kSecond) < kSecond / 5);
+        WAIT_FOR(qAbs(devcodec_player_current_time(p.codec()) - 10 * kSecond) < kSecond / 5);
         QVERIFY(qAbs(p.widget.getPlayerCurrentTime()) < kSecond / 5);
     }
 
@@ -361,7 +362,7 @@ private slots:
         p.widget.setScreenShotsInfo(shots, "", "");
         p.widget.setPlayFile(m_fixtures.path("sound2s.mp4"), 0, 0, nullptr);
         QSignalSpy saved(&p.widget, &QBasePlayWidget::emitScreenShotsPath);
-        QTRY_VERIFY(p.window->yuvFrames() > 0);
+        WAIT_FOR(p.window->yuvFrames() > 0);
         p.widget.OnSnapshot();
         QCOMPARE(saved.count(), 1);
         const QString path = saved.first().first().toString();
@@ -418,15 +419,15 @@ private slots:
         QSignalSpy finished(&p.widget, &QBasePlayWidget::emitPlayerOpenFinish);
         QVERIFY(p.widget.setPlayFileForKey(path, key, 0, 0, nullptr));
         if (async)
-            QVERIFY(finished.count() == 1 || finished.wait(10000));
+            QVERIFY(finished.count() == 1 || finished.wait(EventWait::kDeadlineMs));
         QCOMPARE(p.codec() != nullptr, opens);
         if (!opens)
             return;
         QVERIFY(p.bar.total > quint64(19 * kSecond / 10));
-        QTRY_VERIFY(p.window->yuvFrames() > 0);
+        WAIT_FOR(p.window->yuvFrames() > 0);
         QCOMPARE(p.window->lastSize(), QSize(320, 240));
         p.widget.OnPlay();
-        QTRY_VERIFY_WITH_TIMEOUT(p.bar.current > quint64(kSecond / 2), 10000);
+        WAIT_FOR(p.bar.current > quint64(kSecond / 2));
     }
 
     void asyncOpenArrivesThroughTheOpenThread()
@@ -435,7 +436,7 @@ private slots:
         p.widget.setAsyncOpen(true);
         QSignalSpy finished(&p.widget, &QBasePlayWidget::emitPlayerOpenFinish);
         QVERIFY(p.widget.setPlayFile(m_fixtures.path("sound2s.mp4"), 0, 0, nullptr));
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(EventWait::kDeadlineMs));
         QVERIFY(p.codec());
         QVERIFY(p.bar.total > quint64(kSecond));
     }

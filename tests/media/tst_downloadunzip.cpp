@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "LocalHttpServer.h"
 #include "QBaseDownloadDataDelegate.h"
 #include "QDownloadUnzipClass.h"
@@ -186,7 +187,7 @@ bool tst_DownloadUnzip::download(QDownloadUnzipClass& downloader, SignalRecorder
     const int before = recorder.finished.size();
     if (!downloader.StartDownload(&info, resume))
         return false;
-    const bool ended = QTest::qWaitFor([&] { return recorder.finished.size() > before; }, 20000);
+    const bool ended = EVENTUALLY(recorder.finished.size() > before);
     downloader.wait();
     QCoreApplication::processEvents();
     return ended;
@@ -368,8 +369,8 @@ void tst_DownloadUnzip::nextDownloadStartsFromTheFinishedSignal()
             secondStarted = run.downloader.StartDownload(&second, false);
     });
     QCOMPARE(fetch(run, server.url("/first"), false), int(MMDownloadStateFinished));
-    QTRY_VERIFY(secondStarted);
-    QTRY_COMPARE(run.recorder.finished.size(), 2);
+    WAIT_FOR(secondStarted);
+    WAIT_FOR_COMPARE(run.recorder.finished.size(), 2);
     run.downloader.wait();
     QCOMPARE(run.recorder.finished.last(), int(MMDownloadStateFinished));
     QCOMPARE(readAll(second.filePath), QByteArray("second"));
@@ -386,7 +387,7 @@ void tst_DownloadUnzip::stopEndsTheDownload()
     QVERIFY(server.waitForRequests(1));
     QVERIFY(downloader.StopDownload());
     QVERIFY(downloader.isFinished());
-    QTRY_COMPARE(recorder.finished, QList<int>({MMDownloadStateStopped}));
+    WAIT_FOR_COMPARE(recorder.finished, QList<int>({MMDownloadStateStopped}));
     QCOMPARE(recorder.progressed.last().second, int(MMDownloadStateStopped));
     QCOMPARE(downloader.downloadErrorCode(), -3);
     QVERIFY(!QFile::exists(target()));
@@ -459,7 +460,7 @@ void tst_DownloadUnzip::progressRatioSplitsTheScale()
     QVERIFY(!QFile::exists(target()));
     QVERIFY(!QFile::exists(target() + "_tmp"));
     // The timer's last word is the final state.
-    QTRY_COMPARE(recorder.progressed.last().second, int(MMDownloadStateFinished));
+    WAIT_FOR_COMPARE(recorder.progressed.last().second, int(MMDownloadStateFinished));
 }
 
 void tst_DownloadUnzip::failedExtractionDeletesTheArchive()

@@ -1,4 +1,5 @@
 #include "ConverterRun.h"
+#include "EventWait.h"
 #include "QTKMergeConverter.h"
 
 namespace {
@@ -33,7 +34,7 @@ QList<int> addInputs(QTKMergeConverter& merger, const MediaFixtures& fixtures, c
 // are only read here, on the test's thread, once the worker is gone).
 bool waitForRunEnd(QTKMergeConverter& merger)
 {
-    if (!merger.wait(60000))
+    if (!merger.wait(EventWait::kDeadlineMs))
         return false;
     QCoreApplication::processEvents();
     return true;
@@ -172,7 +173,7 @@ private slots:
         std::vector<ControllerPtr> held;
         // Without finishMerger the merge keeps waiting for more inputs.
         QCOMPARE(addInputs(merger, fixtures, {"sound2s.mp4"}, false, &held), QList<int>{1});
-        QTRY_COMPARE(merger.convertState(), int(QTKConverter::Converting));
+        WAIT_FOR_COMPARE(merger.convertState(), int(QTKConverter::Converting));
         QVERIFY(merger.pauseConvert());
         QVERIFY(merger.continueConvert());
         QVERIFY(merger.stopConvertInBackground());

@@ -1,5 +1,6 @@
 // The attachment player window over the real codec library with the null sound sink.
 
+#include "EventWait.h"
 #include "MMLog.h"
 #include "MediaFixtures.h"
 #include "PlayerClips.h"
@@ -145,7 +146,7 @@ private slots:
         QSignalSpy sent(bar, &QBasePlayControl::emitVolumeChange);
         bar->setPlayVolumeSlider(50);
         QTest::mouseClick(bar->volumeButton(), Qt::LeftButton);
-        QTRY_VERIFY(bar->volumePopup()->isVisible());
+        WAIT_FOR(bar->volumePopup()->isVisible());
         QTKBaseSlider* slider = bar->volumeSlider();
         QVERIFY(bar->volumePopup()->isAncestorOf(slider));
         const int x = slider->width() / 2;
@@ -193,10 +194,10 @@ private slots:
         QVERIFY(dialog.playWidget()->isPlaying());
         QVERIFY(bar->pauseButton()->isVisible());
         QVERIFY(bar->progressSlider()->isEnabled());
-        QTRY_VERIFY(bar->progressSlider()->value() > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog.playWidget()->isPlaying(), 15000);
+        WAIT_FOR(bar->progressSlider()->value() > 0);
+        WAIT_FOR(!dialog.playWidget()->isPlaying());
         // The end stops through the bar: back at the start, play button shown.
-        QTRY_VERIFY(bar->playButton()->isVisible());
+        WAIT_FOR(bar->playButton()->isVisible());
         QCOMPARE(bar->progressSlider()->value(), 0.0);
         QVERIFY(bar->timeLabel()->text().startsWith("00:00:00 / 00:00:02"));
     }
@@ -273,7 +274,7 @@ private slots:
         QTest::mouseClick(bar->pauseButton(), Qt::LeftButton);
         QTest::mouseClick(bar->playButton(), Qt::LeftButton);
         QVERIFY(dialog.playWidget()->isPlaying());
-        QTRY_VERIFY_WITH_TIMEOUT(bar->playButton()->isVisible() && !dialog.playWidget()->isPlaying(), 15000);
+        WAIT_FOR(bar->playButton()->isVisible() && !dialog.playWidget()->isPlaying());
         QTest::keyClick(dialog.windowHandle(), Qt::Key_Space);
         QVERIFY(dialog.playWidget()->isPlaying());
         QVERIFY(bar->pauseButton()->isVisible());
@@ -323,7 +324,7 @@ private slots:
             target = bar->volumeButton();
         } else if (over == "volume slider") {
             QTest::mouseClick(bar->volumeButton(), Qt::LeftButton);
-            QTRY_VERIFY(bar->volumePopup()->isVisible());
+            WAIT_FOR(bar->volumePopup()->isVisible());
             target = bar->volumeSlider();
         } else if (over == "picture") {
             QVERIFY(dialog.playWidget()->VideoPreviewWgt()->isVisible());
@@ -354,12 +355,12 @@ private slots:
         QPlayerCtrlWgt* bar = dialog.controlBar();
         QTest::mouseClick(bar->volumeButton(), Qt::LeftButton);
         QDownWgt* popup = bar->volumePopup();
-        QTRY_VERIFY(popup->isVisible());
+        WAIT_FOR(popup->isVisible());
         QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
-        QTRY_VERIFY(!popup->isVisible());
+        WAIT_FOR(!popup->isVisible());
         QVERIFY(dialog.isVisible());
         QTest::mouseClick(bar->volumeButton(), Qt::LeftButton);
-        QTRY_VERIFY(bar->volumePopup()->isVisible());
+        WAIT_FOR(bar->volumePopup()->isVisible());
     }
 
     void sliderPressDragAndReleaseSeek()
@@ -378,7 +379,7 @@ private slots:
         QCOMPARE(begun.count(), 1);
         QCOMPARE(ended.count(), 1);
         const qint64 duration = dialog.playWidget()->playDuration();
-        QTRY_VERIFY(qAbs(dialog.playWidget()->getPlayerCurrentTime() - duration / 2) < qint64(kSecond) / 5);
+        WAIT_FOR(qAbs(dialog.playWidget()->getPlayerCurrentTime() - duration / 2) < qint64(kSecond) / 5);
         QVERIFY(!dialog.playWidget()->isPlaying());
     }
 
@@ -431,7 +432,7 @@ private slots:
         QBaseAudioDataWidget* levels = dialog.playWidget()->AudioDataWidget();
         QVERIFY(levels->isVisible());
         QVERIFY(!dialog.playWidget()->VideoPreviewWgt()->isVisible());
-        QTRY_VERIFY(levels->loudness() > 0);
+        WAIT_FOR(levels->loudness() > 0);
         QCOMPARE(levels->volumeWavePicture().size(), QSize(265, 120));
     }
 

@@ -1,5 +1,6 @@
 // The player's timer thread and open thread over the real codec library.
 
+#include "EventWait.h"
 #include "KeyedCopy.h"
 #include "LocalHttpServer.h"
 #include "MediaFixtures.h"
@@ -53,7 +54,7 @@ private slots:
         QVERIFY(timer.startTimer(asked));
         QCOMPARE(timer.interval(), interval);
         QVERIFY(timer.isActive());
-        QTRY_VERIFY(*ticks > 0);
+        WAIT_FOR(*ticks > 0);
         QVERIFY(timer.stopTimer());
         QVERIFY(!timer.isActive());
         QVERIFY(timer.isFinished());
@@ -116,7 +117,7 @@ private slots:
         auto started = queuedCount(this, &thread, &QPlayerOpenThread::emitStartOpen);
         auto finished = queuedCount(this, &thread, &QPlayerOpenThread::emitFinishOpen);
         QVERIFY(thread.setPlayFileForKey(m_fixtures.path("sound2s.mp4"), 0, 0, 0));
-        QTRY_COMPARE_WITH_TIMEOUT(*finished, 1, 10000);
+        WAIT_FOR_COMPARE(*finished, 1);
         QCOMPARE(*started, 1);
         auto* player = static_cast<devcodec_player_t*>(thread.getPlayer());
         QVERIFY(player);
@@ -157,7 +158,7 @@ private slots:
         QPlayerOpenThread thread;
         auto finished = queuedCount(this, &thread, &QPlayerOpenThread::emitFinishOpen);
         QVERIFY(thread.setPlayFileForKey(path, key, 0, 0));
-        QTRY_COMPARE_WITH_TIMEOUT(*finished, 1, 10000);
+        WAIT_FOR_COMPARE(*finished, 1);
         auto* player = static_cast<devcodec_player_t*>(thread.getPlayer());
         QCOMPARE(player != nullptr, opens);
         if (!player)
@@ -165,7 +166,7 @@ private slots:
         QCOMPARE(devcodec_player_video_width(player), 320);
         QVERIFY(devcodec_player_duration(player) > 1900000);
         QVERIFY(devcodec_player_play(player));
-        QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player), 10000);
+        WAIT_FOR(devcodec_player_is_end(player));
         devcodec_player_release(player);
     }
 
@@ -184,7 +185,7 @@ private slots:
         auto finished = queuedCount(this, &thread, &QPlayerOpenThread::emitFinishOpen);
         auto stopped = queuedCount(this, &thread, &QPlayerOpenThread::emitStopedOpen);
         thread.setPlayFileForKey(m_fixtures.path(name), 0, 0, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(*finished, 1, 10000);
+        WAIT_FOR_COMPARE(*finished, 1);
         QCOMPARE(*stopped, 0);
         QVERIFY(!thread.getPlayer());
     }
@@ -197,7 +198,7 @@ private slots:
         auto stopped = queuedCount(this, &thread, &QPlayerOpenThread::emitStopedOpen);
         thread.setPlayFileForKey(m_fixtures.path("clip1080.mp4"), 0, 0, 0);
         thread.setPlayFileForKey(m_fixtures.path("sound2s.mp4"), 0, 0, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(*stopped + *finished, 2, 10000);
+        WAIT_FOR_COMPARE(*stopped + *finished, 2);
         QCOMPARE(*stopped, 1);
         QCOMPARE(*finished, 1);
         auto* player = static_cast<devcodec_player_t*>(thread.getPlayer());
@@ -225,13 +226,13 @@ private slots:
         QPlayerOpenThread thread;
         auto finished = queuedCount(this, &thread, &QPlayerOpenThread::emitFinishOpen);
         QVERIFY(thread.setPlayUrlFileForKey(server.url("/clip.mp4"), 0, 0, 0));
-        QTRY_COMPARE_WITH_TIMEOUT(*finished, 1, 10000);
+        WAIT_FOR_COMPARE(*finished, 1);
         auto* player = static_cast<devcodec_player_t*>(thread.getPlayer());
         QVERIFY(player);
         QCOMPARE(devcodec_player_video_width(player), 320);
         QVERIFY(devcodec_player_duration(player) > 1900000);
         QVERIFY(devcodec_player_play(player));
-        QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player), 10000);
+        WAIT_FOR(devcodec_player_is_end(player));
         devcodec_player_release(player);
     }
 
@@ -264,7 +265,7 @@ private slots:
         QVERIFY(player);
         QCOMPARE(devcodec_player_has_audio(player), 1);
         QVERIFY(devcodec_player_play(player));
-        QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player), 20000);
+        WAIT_FOR(devcodec_player_is_end(player));
         int64_t samples = 0;
         int64_t audible = 0;
         devcodec_player_sound_written(player, &samples, &audible);
@@ -307,7 +308,8 @@ private slots:
         QPlayerOpenThread thread;
         QVERIFY(!thread.creatOpenPlayerWithUrl(address, 0, 0, 0));
         // Refused before anything is reached.
-        QVERIFY(!listener.waitForNewConnection(200));
+        EventWait::letStraysShow(200);
+        QVERIFY(!listener.hasPendingConnections());
     }
 
     // An https address is fetched over TLS from its own server, never through
@@ -407,7 +409,7 @@ private slots:
         clock.start();
         thread.stopOpen();
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-        QTRY_COMPARE(*stopped, 1);
+        WAIT_FOR_COMPARE(*stopped, 1);
         QVERIFY(!thread.getPlayer());
     }
 

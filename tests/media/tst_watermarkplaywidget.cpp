@@ -2,6 +2,7 @@
 // the synthetic clip's format, its tracks, and short plays with a watermark
 // and with a background sound.
 
+#include "EventWait.h"
 #include "QBaseVideoWindow.h"
 #include "QMediaFormatInfo.h"
 #include "QWatermarkPlayWidget.h"
@@ -176,7 +177,7 @@ void tst_WatermarkPlayWidget::oddSizesUseEvenPlanes()
     QMediaFormatInfo::InitVideoTrack(p.track, info, 1);
     QMediaFormatInfo::seekVideoTrack(p.track, info, 0, kSecond, true);
     QVERIFY(p.open());
-    QTRY_VERIFY(!p.lastPicture().isNull());
+    WAIT_FOR(!p.lastPicture().isNull());
     const QImage picture = p.lastPicture();
     QCOMPARE(picture.size(), QSize(161, 91));
     QVERIFY2(near(picture.pixel(160, 90), 0xFFC82828), qPrintable(describe(picture.pixel(160, 90))));
@@ -203,7 +204,7 @@ void tst_WatermarkPlayWidget::backgroundColourFillsThePictures()
     TrackPlayer p;
     QMediaFormatInfo::seekVideoTrack(p.track, info, 0, kSecond, true);
     QVERIFY(p.open());
-    QTRY_VERIFY(!p.lastPicture().isNull());
+    WAIT_FOR(!p.lastPicture().isNull());
     const QRgb got = p.lastPicture().pixel(80, height / 2);
     QVERIFY2(near(got, 0xFF1E78DC), qPrintable(describe(got)));
     // The range ends one frame past its end, on a frame boundary.
@@ -305,7 +306,7 @@ void tst_WatermarkPlayWidget::shortPlayShowsTheWatermarkOverTheBackground()
     request.mDuration = 2 * kSecond;
     widget.setWkPlayFile(&request);
     widget.OnPlay();
-    QTRY_VERIFY(window->frames() >= 3);
+    WAIT_FOR(window->frames() >= 3);
     widget.OnPause();
     auto* player = static_cast<devcodec_player_t*>(widget.getPlayObject());
     // Inside the watermark's range, which is the clip's duration.
@@ -320,7 +321,7 @@ void tst_WatermarkPlayWidget::shortPlayShowsTheWatermarkOverTheBackground()
 
     // Played on, the clip comes to its end.
     widget.OnPlay();
-    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player), 10000);
+    WAIT_FOR(devcodec_player_is_end(player));
     widget.OnClose();
 }
 
@@ -361,10 +362,10 @@ void tst_WatermarkPlayWidget::backgroundSoundIsHeardOverTheClip()
     if (loop)
         QCOMPARE(devcodec_player_set_option(player, DEVCODEC_OPTION_BACKGROUND_LOOP, 1), 1);
     widget.OnPlay();
-    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player), 10000);
+    WAIT_FOR(devcodec_player_is_end(player));
     int64_t written = 0;
     int64_t audible = 0;
-    QTRY_VERIFY((devcodec_player_sound_written(player, &written, &audible), written >= 44100 - 441));
+    WAIT_FOR((devcodec_player_sound_written(player, &written, &audible), written >= 44100 - 441));
     const int64_t expected = 44100LL * audibleMs / 1000;
     QVERIFY2(qAbs(audible - expected) <= 441, qPrintable(QStringLiteral("%1 of %2").arg(audible).arg(written)));
     widget.OnClose();

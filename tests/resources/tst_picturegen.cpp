@@ -1,3 +1,5 @@
+#include "EventWait.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -19,7 +21,7 @@ QString draw(const QTemporaryDir& dir, const QByteArray& svg, const QString& tar
     file.close();
     QProcess tool;
     tool.start(QStringLiteral(PARLOWE_PICTUREGEN), {source, dir.filePath(target)});
-    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+    if (!tool.waitForFinished(EventWait::kDeadlineMs) || tool.exitCode() != 0)
         return QString();
     return dir.filePath(target);
 }

@@ -1,4 +1,5 @@
 #include "LocalHttpServer.h"
+#include "EventWait.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -227,7 +228,7 @@ bool LocalHttpServer::makeSelfSignedCertificate(const QString& certificateFile, 
     QProcess openssl;
     openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
                               "/CN=127.0.0.1", "-keyout", keyFile, "-out", certificateFile});
-    return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+    return openssl.waitForFinished(EventWait::kDeadlineMs) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
 }
 
 QString LocalHttpServer::url(const QString& pathAndQuery) const
@@ -285,9 +286,9 @@ QList<LocalHttpServer::Request> LocalHttpServer::requests() const
     return m_requests;
 }
 
-bool LocalHttpServer::waitForRequests(int count, int timeoutMs) const
+bool LocalHttpServer::waitForRequests(int count) const
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(EventWait::kDeadlineMs);
     QMutexLocker lock(&m_mutex);
     while (m_requests.size() < count) {
         if (!m_changed.wait(&m_mutex, deadline))

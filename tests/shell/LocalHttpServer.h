@@ -58,7 +58,8 @@ public:
     qint64 streamedBytes() const;
     void setReply(const QByteArray& path, const Reply& reply);
     QList<Request> requests() const;
-    bool waitForRequests(int count, int timeoutMs = 10000) const;
+    // Blocks until count requests came in; false when they never do (EventWait's deadline).
+    bool waitForRequests(int count) const;
     int failedHandshakes() const;
     // Connections held at a Reply's holdFrom that the client has not closed,
     // asked of the system at the call (not when the server thread notices).

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "LocalHttpServer.h"
 #include "MMLog.h"
 #include "QGAInfoDelegate.h"
@@ -187,7 +188,7 @@ void tst_Analytics::malformedTableIsKeptAndSendsNothing()
     const QString broken = QStringLiteral("<t><e id='99' enable='1' name='sentinel'/>");
     startManager(broken);
     QTKGAManager::GAManager()->sendGAInfo(99, QString());
-    QTest::qWait(200);
+    EventWait::letStraysShow(200);
     QVERIFY(m_server->requests().isEmpty());
     QFile file(m_folder.filePath("GAConfigure.dat"));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -206,7 +207,7 @@ void tst_Analytics::tableWithEntitiesIsRefused()
     table += QStringLiteral("'/></t>");
     startManager(table);
     QTKGAManager::GAManager()->sendGAInfo(99, QString());
-    QTest::qWait(200);
+    EventWait::letStraysShow(200);
     QVERIFY(m_server->requests().isEmpty());
 }
 

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QClearDirListThread.h"
 #include "QClearWaitDlg.h"
 #include "QInitCtrlStyle.h"
@@ -58,7 +59,7 @@ private slots:
     {
         QClearDirListThread* worker = QClearDirListThread::getClearObject();
         worker->canFinishThread();
-        QTRY_VERIFY(worker->getIsComplete());
+        WAIT_FOR(worker->getIsComplete());
         QClearDirListThread::releaseClearObject();
         QDir(appData(QStringLiteral("/Temp"))).removeRecursively();
         QFile::remove(appData(QStringLiteral("/Temp")));
@@ -93,14 +94,14 @@ private slots:
         makeFilledFolder(appData("/Temp/backup"));
         QVERIFY(worker->addFolderPath(appData("/Temp/backup")));
         QVERIFY(!worker->getIsComplete());
-        QTRY_VERIFY(!QFileInfo::exists(appData("/Temp/backup")));
+        WAIT_FOR(!QFileInfo::exists(appData("/Temp/backup")));
         // Still running (nobody asked it to stop): a new folder is its work, not a new thread's.
         QVERIFY(!worker->getIsComplete());
         makeFilledFolder(appData("/Temp/decrypt"));
         QVERIFY(worker->addFolderPath(appData("/Temp/decrypt")));
-        QTRY_VERIFY(!QFileInfo::exists(appData("/Temp/decrypt")));
+        WAIT_FOR(!QFileInfo::exists(appData("/Temp/decrypt")));
         worker->canFinishThread();
-        QTRY_VERIFY(worker->getIsComplete());
+        WAIT_FOR(worker->getIsComplete());
 
         makeFilledFolder(appData("/Temp/caches"));
         QVERIFY(worker->addFolderPath(appData("/Temp/caches/")));

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "LocalHttpServer.h"
 #include "QNetworkRequestClass.h"
 
@@ -102,7 +103,7 @@ void tst_HttpClient::selfSignedServerIsRefused()
     QCOMPARE(QNetworkRequestClass().GetHttp(server.url("/")), QString());
     QCOMPARE(QNetworkRequestClass().PostHttpGa(server.url("/"), QStringLiteral("{}")), QString());
     QVERIFY(server.requests().isEmpty());
-    QTRY_VERIFY(server.failedHandshakes() > 0);
+    WAIT_FOR(server.failedHandshakes() > 0);
 }
 
 void tst_HttpClient::analyticsPostSendsHeadersAndBody()

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QNetworkDetect.h"
 #include "QNetworkRequestClass.h"
 
@@ -75,12 +76,12 @@ void tst_NetworkDetect::detectorReportsEachProbeAndStops()
     QNetworkDetect detect;
     QSignalSpy states(&detect, &QNetworkDetect::sendNetworkConnectState);
     detect.start();
-    QTRY_COMPARE(states.count(), 1);
+    WAIT_FOR_COMPARE(states.count(), 1);
     QCOMPARE(states.first().first().toInt(), 1);
 
     // Stopping cuts the pause between probes short.
     detect.stop();
-    QTRY_VERIFY(detect.isFinished());
+    WAIT_FOR(detect.isFinished());
     QCOMPARE(states.count(), 1);
 }
 

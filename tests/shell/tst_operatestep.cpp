@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QBaseDeviceOperateWgt.h"
 #include "QOperateWgt.h"
 #include "QTKFontSubstitution.h"
@@ -188,12 +189,12 @@ private slots:
 
         panel.setShowOperateStep(true);
         QVERIFY(panel.getIsShowOPerateStep());
-        QTRY_COMPARE(first.count, 1);
-        QTRY_COMPARE(last.count, 1);
+        WAIT_FOR_COMPARE(first.count, 1);
+        WAIT_FOR_COMPARE(last.count, 1);
         QVERIFY(panel.stepWgt(2)->isImageMark());
 
         panel.setShowOperateStep(true);
-        QTest::qWait(50);
+        EventWait::letStraysShow(50);
         QCOMPARE(first.count, 1);
         QCOMPARE(last.count, 1);
     }

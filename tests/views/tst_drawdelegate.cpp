@@ -2,6 +2,7 @@
 // corners, row background and frames, and how an item names its image.
 
 #include "DelegateFixtures.h"
+#include "EventWait.h"
 #include "HostileMedia.h"
 #include "QBaseIconListDelegate.h"
 #include "QBoundedImageReader.h"
@@ -50,6 +51,20 @@ bool near(QColor actual, QColor expected, int tolerance = 12)
 {
     return qAbs(actual.red() - expected.red()) <= tolerance && qAbs(actual.green() - expected.green()) <= tolerance
            && qAbs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+// Waits for the picture loader's "picture in" of a file, its call back once the
+// file is read, and gives what it read.
+bool waitForPictureIn(const QByteArray& fileName, QImage* picture)
+{
+    QObject asker;
+    bool in = false;
+    while (!QPictureLoader::shared().take(fileName, QSize(), &asker, [&in] { in = true; }, picture)) {
+        if (!EventWait::until([&in] { return in; }, "the picture loader's picture in"))
+            return false;
+        in = false;
+    }
+    return true;
 }
 
 QStyleOptionViewItem itemOption(QRect rect, QStyle::State state = QStyle::State_Enabled)
@@ -219,7 +234,7 @@ void TestDrawDelegate::namesImagesByRegistryOrFile()
         model.row(0).decoration = text;
         // A file's picture is read away from the paint: it is null until read.
         QImage read;
-        QTest::qWaitFor([&] { return QPictureLoader::shared().take(QFile::encodeName(text), QSize(), nullptr, {}, &read); });
+        static_cast<void>(waitForPictureIn(QFile::encodeName(text), &read));
         return delegate.getDrawImage(option, index);
     };
 
@@ -455,7 +470,7 @@ void TestDrawDelegate::paintsWhilePictureServerIsStopped()
         stopped.release();
         // The picture comes in for a view that is gone.
         QImage read;
-        QTRY_VERIFY(QPictureLoader::shared().take(QFile::encodeName(picture), QSize(), nullptr, {}, &read));
+        QVERIFY(waitForPictureIn(QFile::encodeName(picture), &read));
         QCOMPARE(read.size(), QSize(80, 80));
         return;
     }
@@ -465,8 +480,8 @@ void TestDrawDelegate::paintsWhilePictureServerIsStopped()
     view->viewport()->installEventFilter(&paints);
     stopped.release();
     // The view repaints by itself once the picture is in.
-    QTRY_VERIFY(paints.count > 0);
-    QTRY_COMPARE(view->viewport()->grab().toImage().pixelColor(middle), kBlue);
+    WAIT_FOR(paints.count > 0);
+    WAIT_FOR_COMPARE(view->viewport()->grab().toImage().pixelColor(middle), kBlue);
     delete view;
 }
 

@@ -1,4 +1,5 @@
 #include "ChunkRows.h"
+#include "EventWait.h"
 #include "QTKBaseSortModel.h"
 #include "QTKDataTableView.h"
 #include "QTKListView.h"
@@ -136,7 +137,7 @@ void TableViewTest::init()
     toolTipCalls = 0;
     toolTipCallbackText.clear();
     QToolTip::hideText();
-    QTRY_VERIFY(!QToolTip::isVisible());
+    WAIT_FOR(!QToolTip::isVisible());
 }
 
 void TableViewTest::showTable(QTKTableView& view, QAbstractItemModel& model)
@@ -160,7 +161,7 @@ void TableViewTest::toolTipShowsOnceAndHidesOnCellChange()
     QElapsedTimer waited;
     waited.start();
     moveMouse(view, cellCentre(view, 0, 1));
-    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
+    WAIT_FOR(QToolTip::isVisible());
     QVERIFY(waited.elapsed() > showTime);
     QCOMPARE(QToolTip::text(), QStringLiteral("r0c1"));
 
@@ -168,16 +169,16 @@ void TableViewTest::toolTipShowsOnceAndHidesOnCellChange()
     toolTipCallbackText = QStringLiteral("again");
     view.setToolTipCallBack(countingToolTip);
     moveMouse(view, cellCentre(view, 0, 1) + QPoint(3, 1));
-    QTest::qWait(showTime + 200);
+    EventWait::letStraysShow(showTime + 200);
     QCOMPARE(toolTipCalls, 0);
     QCOMPARE(QToolTip::text(), QStringLiteral("r0c1"));
 
     // Another cell hides it and starts a new wait.
     moveMouse(view, cellCentre(view, 2, 0));
-    QTRY_VERIFY(!QToolTip::isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
+    WAIT_FOR(!QToolTip::isVisible());
+    WAIT_FOR(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), QStringLiteral("again"));
-    QTest::qWait(showTime + 200);
+    EventWait::letStraysShow(showTime + 200);
     QCOMPARE(toolTipCalls, 1);
 }
 
@@ -227,10 +228,10 @@ void TableViewTest::toolTipText()
     moveMouse(view, cellCentre(view, viewRow, 0));
 
     if (expected.isEmpty()) {
-        QTest::qWait(400);
+        EventWait::letStraysShow(400);
         QVERIFY(!QToolTip::isVisible());
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
+        WAIT_FOR(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), expected);
     }
     QCOMPARE(toolTipCalls, withCallback && tipsOn ? 1 : 0);
@@ -287,7 +288,7 @@ void TableViewTest::aWheelScrollHoversTheRowNowUnderThePointer()
     QCursor::setPos(view.viewport()->mapToGlobal(pointer));
     moveMouse(view, pointer);
     QCOMPARE(model.hoverRow, 1);
-    QTRY_VERIFY(QToolTip::isVisible());
+    WAIT_FOR(QToolTip::isVisible());
 
     QWheelEvent wheel(pointer, view.viewport()->mapToGlobal(pointer), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "IBaseChunk.h"
 #include "QTKBaseViewDataRefresh.h"
 
@@ -39,7 +40,7 @@ public:
     {
         const int target = refreshCount + chunks.size();
         addDataList(chunks);
-        return QTest::qWaitFor([this, target] { return refreshCount == target; });
+        return EVENTUALLY(refreshCount == target);
     }
 
     // Parks the worker inside the gate's refresh, so that requests queue up.
@@ -150,7 +151,7 @@ private slots:
             worker.addDataList(list);
         }
         worker.gateOpen.release();
-        QTRY_COMPARE(worker.refreshCount.load(), served.size());
+        WAIT_FOR_COMPARE(worker.refreshCount.load(), served.size());
         QList<IBaseChunk*> expected;
         for (int i : served)
             expected << chunks[i];
@@ -167,7 +168,7 @@ private slots:
         QList<IBaseChunk*> newest { chunks[50] };
         worker.addDataList(newest);
         worker.gateOpen.release();
-        QTRY_COMPARE(worker.refreshCount.load(), 50);
+        WAIT_FOR_COMPARE(worker.refreshCount.load(), 50);
         QCOMPARE(worker.refreshed(), newest + chunks.range(0, 49));
     }
 
@@ -180,7 +181,7 @@ private slots:
         QList<IBaseChunk*> all = chunks.range(0, 80);
         worker.addDataList(all);
         worker.gateOpen.release();
-        QTRY_COMPARE(worker.refreshCount.load(), 80);
+        WAIT_FOR_COMPARE(worker.refreshCount.load(), 80);
         QCOMPARE(worker.refreshed(), all);
     }
 
@@ -233,7 +234,7 @@ private slots:
         // The gate's refresh gives up on the stop; the reset waits for it.
         QVERIFY(worker.resetRefresh());
         QCOMPARE(worker.unlocked(), (QList<IBaseChunk*> { chunks[0], &worker.gate }));
-        QTRY_COMPARE(worker.refreshCount.load(), 3);
+        WAIT_FOR_COMPARE(worker.refreshCount.load(), 3);
         QCOMPARE(worker.refreshed(), (QList<IBaseChunk*> { chunks[0], chunks[1], chunks[2] }));
     }
 
@@ -275,10 +276,10 @@ private slots:
         worker->slowLetGo.release();
         if (operation == "retire") {
             // It goes once its worker has let go.
-            QTRY_VERIFY(alive.isNull());
+            WAIT_FOR(alive.isNull());
             return;
         }
-        QTRY_VERIFY(!worker->makingSlow);
+        WAIT_FOR(!worker->makingSlow);
         worker->destroy();
         QVERIFY(!worker->unlocked().contains(&worker->slow));
         QVERIFY(!worker->refreshed().contains(&worker->slow));

@@ -1,4 +1,5 @@
 #include "ChunkRows.h"
+#include "EventWait.h"
 #include "QCheckHeaderView.h"
 #include "QInitCtrlStyle.h"
 #include "QTKCheckBox.h"
@@ -67,10 +68,10 @@ void ViewStylesTest::scrollingLoadsMoreRows()
     table.resize(300, 200);
     table.show();
     QVERIFY(QTest::qWaitForWindowExposed(&table));
-    QTRY_COMPARE(model.rowCount(), 100);
+    WAIT_FOR_COMPARE(model.rowCount(), 100);
 
     table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum());
-    QTRY_COMPARE(model.rowCount(), 200);
+    WAIT_FOR_COMPARE(model.rowCount(), 200);
 }
 
 void ViewStylesTest::styledDataTableReportsItsRange()

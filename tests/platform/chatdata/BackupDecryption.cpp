@@ -1,18 +1,16 @@
 #include "BackupDecryption.h"
+#include "EventWait.h"
 
 #include <QTest>
 
 namespace {
 
-// Polls until progress reaches 10000 or -1 (at most 12 s).
+// Waits until progress reaches 10000 or -1.
 template <typename Read>
 int waitForEnd(Read read)
 {
     int progress = 0;
-    for (int i = 0; i < 600 && progress != 10000 && progress != -1; ++i) {
-        QTest::qWait(20);
-        read(&progress);
-    }
+    static_cast<void>(EVENTUALLY((read(&progress), progress == 10000 || progress == -1)));
     return progress;
 }
 

@@ -1,6 +1,7 @@
 // Finding backups and checking their passwords through the devdata_ calls.
 
 #include "ChatBackupFixture.h"
+#include "EventWait.h"
 #include "ravel_chat_data.h"
 
 #include <QDir>
@@ -35,10 +36,8 @@ std::vector<FoundBackup> scan(const std::string& folder, devdata_data_category_t
         && (folder.empty() ? devdata_scanner_start_scan_itunes_backup(scanner, array)
                            : devdata_scanner_start_scan_backup(scanner, array, folder.c_str(), 0));
     bool finished = false;
-    for (int i = 0; started && i < 500 && !finished; ++i) {
-        if (devdata_scanner_is_finished(scanner, &finished) && !finished)
-            QTest::qWait(10);
-    }
+    if (started)
+        static_cast<void>(EVENTUALLY(devdata_scanner_is_finished(scanner, &finished) && finished));
     for (uint32_t i = 0; finished && i < devdata_backup_info_array_get_count(array); ++i) {
         const devdata_backup_info_t* info = devdata_backup_info_array_get_item(array, i);
         FoundBackup found;
@@ -76,10 +75,8 @@ bool spoil(const QString& path, bool scramble)
 int waitForCheck(devdata_decryptor_t* decryptor)
 {
     int progress = 0;
-    for (int i = 0; i < 1000 && progress != 10000 && progress != -1; ++i) {
-        QTest::qWait(10);
-        devdata_decryptor_get_check_progress(decryptor, &progress);
-    }
+    static_cast<void>(
+        EVENTUALLY((devdata_decryptor_get_check_progress(decryptor, &progress), progress == 10000 || progress == -1)));
     return progress;
 }
 
@@ -226,14 +223,14 @@ void TestBackupScanner::stopsASlowCheckAtOnce()
     QVERIFY(devdata_decryptor_set_backup_dir_path(decryptor, folder.c_str()));
     QVERIFY(devdata_decryptor_start_check_password(decryptor, "slow"));
     int progress = 0;
-    QTRY_VERIFY(devdata_decryptor_get_check_progress(decryptor, &progress) && progress > 0);
+    WAIT_FOR(devdata_decryptor_get_check_progress(decryptor, &progress) && progress > 0);
     QVERIFY(devdata_decryptor_stop_check_password(decryptor));
     int afterStop = 0;
     QVERIFY(devdata_decryptor_get_check_progress(decryptor, &afterStop));
     QVERIFY2(afterStop < 10000, "the check ran to its end instead of stopping");
     bool correct = false;
     QVERIFY(!devdata_decryptor_get_is_correct(decryptor, &correct));
-    QTest::qWait(50);
+    EventWait::letStraysShow(50);
     int later = 0;
     devdata_decryptor_get_check_progress(decryptor, &later);
     QCOMPARE(later, afterStop);

@@ -4,6 +4,7 @@
 #include "AppChatFixture.h"
 #include "BackupDecryption.h"
 #include "ChatDataSnapshot.h"
+#include "EventWait.h"
 #include "ravel_chat_data.h"
 
 #include <sqlite3.h>
@@ -91,8 +92,7 @@ size_t countFound(const std::string& folder, devdata_data_category_t categories)
     bool finished = false;
     devdata_scanner_set_scan_options(scanner, categories);
     devdata_scanner_start_scan_backup(scanner, found, folder.c_str(), 0);
-    for (int i = 0; i < 500 && !(devdata_scanner_is_finished(scanner, &finished) && finished); ++i)
-        QTest::qWait(10);
+    static_cast<void>(EVENTUALLY(devdata_scanner_is_finished(scanner, &finished) && finished));
     const size_t count = devdata_backup_info_array_get_count(found);
     devdata_backup_info_array_release(found);
     devdata_scanner_release(scanner);

@@ -5,6 +5,7 @@
 #include "ChatBackupFixture.h"
 #include "ChatDataSnapshot.h"
 #include "ChatStoreWriter.h"
+#include "EventWait.h"
 #include "SmallDisk.h"
 #include "TemporaryFolderAt.h"
 #include "ravel_chat_data.h"
@@ -420,7 +421,7 @@ void TestChatDataParser::asyncParseEndsWithCategoryZero()
         QMutexLocker lock(&seen.mutex);
         return seen.categories;
     };
-    QTRY_COMPARE(categories().size(), 3);
+    WAIT_FOR_COMPARE(categories().size(), 3);
     QCOMPARE(categories(), (QList<quint64>{DEVDATA_CATEGORY_WHATSAPP, DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0}));
     devdata_parser_release(parser);
 }
@@ -607,7 +608,7 @@ void TestChatDataParser::refusesWhatItCannotRead()
     QVERIFY(devdata_scanner_set_scan_options(scanner, DEVDATA_CATEGORY_WHATSAPP));
     QVERIFY(devdata_scanner_start_scan_backup(scanner, found, folder.c_str(), 0));
     bool finished = false;
-    QTRY_VERIFY(devdata_scanner_is_finished(scanner, &finished) && finished);
+    WAIT_FOR(devdata_scanner_is_finished(scanner, &finished) && finished);
     if (damage == "Manifest.db:remove") {
         // Without its manifest a folder is no backup.
         QCOMPARE(devdata_backup_info_array_get_count(found), 0u);

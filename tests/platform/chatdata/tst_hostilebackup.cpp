@@ -5,12 +5,12 @@
 #include "BackupDecryption.h"
 #include "ChatBackupFixture.h"
 #include "ChatDataSnapshot.h"
+#include "EventWait.h"
 #include "FreedMemoryWatch.h"
 #include "ravel_backup_archive.h"
 #include "ravel_chat_data.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -91,14 +91,12 @@ qint64 addressSpaceInUse()
     return statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
-// Polls a progress until it ends (10000 done, -1 failed) or 20 s are up.
+// A progress once it ends (10000 done, -1 failed).
 template <typename Read>
 int progressAtEnd(Read read)
 {
     int progress = 0;
-    QDeadlineTimer deadline(20000);
-    while (read(&progress), progress != 10000 && progress != -1 && !deadline.hasExpired())
-        QTest::qWait(10);
+    static_cast<void>(EVENTUALLY((read(&progress), progress == 10000 || progress == -1)));
     return progress;
 }
 
@@ -233,7 +231,7 @@ private slots:
         QVERIFY(devdata_scanner_set_scan_options(scanner, DEVDATA_CATEGORY_WHATSAPP));
         QVERIFY(devdata_scanner_start_scan_backup(scanner, result, m_backup.toUtf8().constData(), 0));
         bool finished = false;
-        QTRY_VERIFY_WITH_TIMEOUT((devdata_scanner_is_finished(scanner, &finished), finished), 10000);
+        WAIT_FOR((devdata_scanner_is_finished(scanner, &finished), finished));
         QCOMPARE(int(devdata_backup_info_array_get_count(result)), found);
         devdata_scanner_release(scanner);
         devdata_backup_info_array_release(result);
@@ -460,8 +458,7 @@ private slots:
         QVERIFY(devdata_decryptor_start_check_password(decryptor, kPassword));
         int progress = 0;
         // The password rounds end at 9800; the key rounds run from there to 9900.
-        QTRY_VERIFY_WITH_TIMEOUT((devdata_decryptor_get_check_progress(decryptor, &progress), progress > 9800),
-                                 20000);
+        WAIT_FOR((devdata_decryptor_get_check_progress(decryptor, &progress), progress > 9800));
         QVERIFY(devdata_decryptor_stop_check_password(decryptor));
         devdata_decryptor_get_check_progress(decryptor, &progress);
         QVERIFY2(progress < 9900, qPrintable(QString::number(progress)));
@@ -534,8 +531,8 @@ private slots:
         QVERIFY(devdata_parser_start_parse_data(parser, m_backup.toUtf8().constData(),
                                                 DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS, async,
                                                 &ParseLog::callback, &log));
-        QTRY_VERIFY(!log.categories.isEmpty());
-        QTest::qWait(200);  // lets a run that outlived its parser show itself under the sanitizers
+        WAIT_FOR(!log.categories.isEmpty());
+        EventWait::letStraysShow(200);  // lets a run that outlived its parser show itself under the sanitizers
         QCOMPARE(log.categories.size(), 1);
     }
 

@@ -1,7 +1,9 @@
 #include "MediaMeasure.h"
 
 #include "CodecObjects.h"
+#include "EventWait.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTransform>
 #include <QProcess>
@@ -36,7 +38,7 @@ bool ffmpeg(const QStringList& arguments)
 {
     QProcess process;
     process.start("ffmpeg", QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+    return process.waitForFinished(EventWait::kDeadlineMs) && process.exitStatus() == QProcess::NormalExit
         && process.exitCode() == 0;
 }
 
@@ -320,7 +322,9 @@ char colourAt(const QImage& image)
 
 void waitWhileRunning(const std::function<bool()>& running)
 {
-    for (int waited = 0; running() && waited < 60000; waited += 10)
+    QElapsedTimer waited;
+    waited.start();
+    while (running() && waited.elapsed() < EventWait::kDeadlineMs)
         QThread::msleep(10);
 }
 

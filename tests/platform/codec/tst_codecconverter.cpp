@@ -2,10 +2,12 @@
 // reading the written files back: the library's prober for containers,
 // sizes and pictures, ffmpeg for the decoded sound.
 
+#include "EventWait.h"
 #include "MediaFixtures.h"
 #include "MediaProbe.h"
 #include "ravel_codec.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QtTest>
@@ -25,7 +27,7 @@ bool runTool(const QString& program, const QStringList& arguments, QByteArray* o
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(EventWait::kDeadlineMs) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return false;
     if (output)
         *output = process.readAllStandardOutput();
@@ -100,7 +102,9 @@ bool convert(const QString& input, const QString& output, const char* format, de
                                            param)
             == 1
         && devcodec_converter_start(converter);
-    for (int waited = 0; ok && devcodec_converter_is_running(converter) && waited < 60000; waited += 20)
+    QElapsedTimer waited;
+    waited.start();
+    while (ok && devcodec_converter_is_running(converter) && waited.elapsed() < EventWait::kDeadlineMs)
         QThread::msleep(20);
     ok = ok && devcodec_converter_is_finished(converter) && devcodec_converter_succeeded(converter);
     devcodec_converter_release(converter);
@@ -430,7 +434,7 @@ private slots:
                                               "mp4", param.get()),
                  1);
         QVERIFY(devcodec_converter_start(converter));
-        QTRY_VERIFY_WITH_TIMEOUT(!devcodec_converter_is_running(converter), 60000);
+        WAIT_FOR(!devcodec_converter_is_running(converter));
         QVERIFY(devcodec_converter_succeeded(converter));
         const MediaProbe item = probe(path("item.mp4"));
         QCOMPARE(QSize(item.width, item.height), QSize(160, 128));
@@ -447,7 +451,7 @@ private slots:
         QCOMPARE(devcodec_converter_open_to_stream(converter, source, target, "mov", settings.get()), 1);
         devcodec_stream_release(source);
         QVERIFY(devcodec_converter_start(converter));
-        QTRY_VERIFY_WITH_TIMEOUT(!devcodec_converter_is_running(converter), 60000);
+        WAIT_FOR(!devcodec_converter_is_running(converter));
         QVERIFY(devcodec_converter_succeeded(converter));
         devcodec_converter_release(converter);
         devcodec_stream_release(target);
@@ -470,7 +474,7 @@ private slots:
         QCOMPARE(devcodec_merger_add_file(merger, utf8("marked.mp4").constData(), 0, 0, flipped.get()), 1);
         QCOMPARE(devcodec_merger_add_item(merger, utf8("two.heic").constData(), 5, 0, 0, nullptr), 0);
         devcodec_merger_finish(merger);
-        QTRY_VERIFY_WITH_TIMEOUT(devcodec_merger_is_finished(merger), 60000);
+        WAIT_FOR(devcodec_merger_is_finished(merger));
         QVERIFY(devcodec_merger_succeeded(merger));
         devcodec_merger_release(merger);
         const QImage first = picture(path("merged.mp4"), 1000000);
@@ -525,7 +529,7 @@ private slots:
                                              format.toUtf8().constData(), param));
         devcodec_param_release(param);
         QVERIFY(devcodec_converter_start(converter));
-        QTRY_VERIFY_WITH_TIMEOUT(!devcodec_converter_is_running(converter), 60000);
+        WAIT_FOR(!devcodec_converter_is_running(converter));
         QVERIFY(devcodec_converter_is_finished(converter));
         QVERIFY(devcodec_converter_succeeded(converter));
         int64_t done = 0;
@@ -555,7 +559,7 @@ private slots:
         devcodec_param_release(param);
         devcodec_converter_set_trim(converter, 500000, 1000000);
         QVERIFY(devcodec_converter_start(converter));
-        QTRY_VERIFY_WITH_TIMEOUT(!devcodec_converter_is_running(converter), 60000);
+        WAIT_FOR(!devcodec_converter_is_running(converter));
         QVERIFY(devcodec_converter_succeeded(converter));
         devcodec_converter_release(converter);
         const MediaProbe written = probe(output);
@@ -578,7 +582,7 @@ private slots:
         devcodec_stream_release(stream);
         devcodec_param_release(param);
         QVERIFY(devcodec_converter_start(converter));
-        QTRY_VERIFY_WITH_TIMEOUT(!devcodec_converter_is_running(converter), 60000);
+        WAIT_FOR(!devcodec_converter_is_running(converter));
         QVERIFY(devcodec_converter_succeeded(converter));
         devcodec_converter_release(converter);
         const MediaProbe written = probe(output);

@@ -2,6 +2,7 @@
 // reaches: each is decoded scaled, refused, or read up to where it stops being
 // media, never at the size it declares.
 
+#include "EventWait.h"
 #include "HeifFixture.h"
 #include "HostileMedia.h"
 #include "MediaFixtures.h"
@@ -14,7 +15,6 @@
 #include <libheif/heif.h>
 #include <zlib.h>
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -705,8 +705,6 @@ void TestCodecHostile::onlyRegularFilesOpen()
     const QByteArray path = name.startsWith('/') ? QFile::encodeName(name) : files.path(name);
     QVERIFY(::mkfifo(files.path("fifo.mp4").constData(), 0600) == 0);
     files.releaseFifoLater(name.startsWith("fifo") ? name : "fifo.mp3");
-    QElapsedTimer clock;
-    clock.start();
     devcodec_stream_t* stream = devcodec_stream_open_file(path.constData(), 0);
     QCOMPARE(stream != nullptr, opens);
     devcodec_stream_release(stream);
@@ -720,7 +718,7 @@ void TestCodecHostile::onlyRegularFilesOpen()
              opens);
     devcodec_converter_release(converter);
     devcodec_param_release(param);
-    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(!files.fifoWaitedOn(), "a read waited on the FIFO");
 }
 
 void TestCodecHostile::picturesAreScaledOrRefused_data()
@@ -969,7 +967,7 @@ void TestCodecHostile::playerOpensOrRefusesAndCloses()
     }
     if (opens) {
         QVERIFY(devcodec_player_play(player));
-        QTest::qWait(200);
+        EventWait::letStraysShow(200);
         // A picture too large to decode shows nothing, rather than a frame of its declared size.
         QVERIFY(qint64(devcodec_player_video_width(player)) * devcodec_player_video_height(player)
                 <= kMaxPicturePixels);
@@ -1123,7 +1121,7 @@ void TestCodecHostile::songGoingOnWithZerosPlaysToItsEnd()
     QVERIFY(devcodec_player_open_stream(player, stream, 0, 0, 0, 0));
     QVERIFY(devcodec_player_play(player));
     // The second of sound plays out and the player ends there, not hours later.
-    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player), 20000);
+    WAIT_FOR(devcodec_player_is_end(player));
     int64_t samples = 0;
     int64_t audible = 0;
     devcodec_player_sound_written(player, &samples, &audible);

@@ -8,6 +8,7 @@
 // it: the displayed size and the picture at one time, each stream's start
 // and end on the file's clock, the frame count and the sound level.
 
+#include "EventWait.h"
 #include "ExifTurn.h"
 #include "MediaMeasure.h"
 
@@ -602,9 +603,9 @@ void TestCodecInputs::makePictures()
                     path("sticker-moving.webp")}));
     QProcess heif;
     heif.start("heif-enc", {"-q", "90", "-o", path("sticker.heic"), path("blue.png")});
-    QVERIFY(heif.waitForFinished(60000) && heif.exitCode() == 0);
+    QVERIFY(heif.waitForFinished(EventWait::kDeadlineMs) && heif.exitCode() == 0);
     heif.start("heif-enc", {"-A", "-q", "90", "-o", path("sticker.avif"), path("blue.png")});
-    QVERIFY(heif.waitForFinished(60000) && heif.exitCode() == 0);
+    QVERIFY(heif.waitForFinished(EventWait::kDeadlineMs) && heif.exitCode() == 0);
     QFile turned(path("turned.jpg"));
     QVERIFY(turned.open(QIODevice::WriteOnly));
     turned.write(turnedJpeg());
@@ -1007,10 +1008,10 @@ void TestCodecInputs::stickersThroughThePlayer()
     shows.clock.start();
     devcodec_player_set_original_callback(player, Shows::record, &shows);
     devcodec_player_refresh_frame(player);
-    QTRY_VERIFY(shows.count() > 0); // the first picture, shown before the play
+    WAIT_FOR(shows.count() > 0); // the first picture, shown before the play
     shows.clock.restart();
     QCOMPARE(devcodec_player_play(player), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player), 20000);
+    WAIT_FOR(devcodec_player_is_end(player));
     const std::vector<Shows::Shown> played = shows.taken();
     QString seen;
     for (const Shows::Shown& shown : played) {
@@ -1032,7 +1033,7 @@ void TestCodecInputs::stickersThroughThePlayer()
     for (int index = duration > 0 ? colours.size() - 1 : -1; index >= 0; --index) {
         const int64_t target = times[index] + 200000;
         QCOMPARE(devcodec_player_seek(player, target), 1);
-        QTRY_VERIFY(shows.lastIs(colours[index].toLatin1(), target));
+        WAIT_FOR(shows.lastIs(colours[index].toLatin1(), target));
         shows.taken();
     }
 }

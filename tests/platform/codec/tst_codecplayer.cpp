@@ -2,6 +2,7 @@
 // snapshots and PCM blocks, with sound going to the null sink; pictures shown
 // as the file says, the decode watchdog, and a release that does not wait.
 
+#include "EventWait.h"
 #include "LocalHttpServer.h"
 #include "MediaFixtures.h"
 #include "ravel_codec.h"
@@ -84,7 +85,7 @@ bool ffmpeg(const QStringList& arguments)
 {
     QProcess process;
     process.start("ffmpeg", QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(EventWait::kDeadlineMs) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 QImage bmpImage(unsigned char* bmp, int length)
@@ -217,7 +218,7 @@ void TestCodecPlayer::opensTheClip()
     QCOMPARE(devcodec_player_current_time(player.get()), int64_t(0));
     QVERIFY(!devcodec_player_is_end(player.get()));
     // The first picture is shown without playing.
-    QTRY_COMPARE(devcodec_player_video_time(player.get()), int64_t(0));
+    WAIT_FOR_COMPARE(devcodec_player_video_time(player.get()), int64_t(0));
 }
 
 void TestCodecPlayer::playsToTheEndAndStops()
@@ -228,7 +229,7 @@ void TestCodecPlayer::playsToTheEndAndStops()
     devcodec_player_set_preview_callback(player.get(), &FrameLog::record, &log);
     QVERIFY(devcodec_player_play(player.get()));
     QCOMPARE(devcodec_player_play_state(player.get()), 1);
-    QTRY_VERIFY(devcodec_player_current_time(player.get()) > kSecond / 2);
+    WAIT_FOR(devcodec_player_current_time(player.get()) > kSecond / 2);
     {
         std::lock_guard<std::mutex> lock(log.mutex);
         QVERIFY(log.frames > 2);
@@ -236,7 +237,7 @@ void TestCodecPlayer::playsToTheEndAndStops()
         QCOMPARE(log.size, QSize(320, 240));
         QVERIFY(log.planesComplete);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player.get()), 15000);
+    WAIT_FOR(devcodec_player_is_end(player.get()));
     QCOMPARE(devcodec_player_play_state(player.get()), 0);
     QCOMPARE(devcodec_player_current_time(player.get()), devcodec_player_duration(player.get()));
     QVERIFY(devcodec_player_video_time(player.get()) > kSecond * 19 / 10);
@@ -244,7 +245,7 @@ void TestCodecPlayer::playsToTheEndAndStops()
     devcodec_player_stop(player.get());
     QCOMPARE(devcodec_player_current_time(player.get()), int64_t(0));
     QVERIFY(!devcodec_player_is_end(player.get()));
-    QTRY_VERIFY(devcodec_player_video_time(player.get()) < kSecond / 10);
+    WAIT_FOR(devcodec_player_video_time(player.get()) < kSecond / 10);
 }
 
 void TestCodecPlayer::pauseHoldsTheClock()
@@ -252,14 +253,14 @@ void TestCodecPlayer::pauseHoldsTheClock()
     PlayerPtr player = openPlayer(m_media.utf8("sound2s.mp4"));
     QVERIFY(player);
     QVERIFY(devcodec_player_play(player.get()));
-    QTRY_VERIFY(devcodec_player_current_time(player.get()) > kSecond / 5);
+    WAIT_FOR(devcodec_player_current_time(player.get()) > kSecond / 5);
     QVERIFY(devcodec_player_pause(player.get()));
     const int64_t held = devcodec_player_current_time(player.get());
-    QTest::qWait(150);
+    EventWait::letStraysShow(150);
     QCOMPARE(devcodec_player_current_time(player.get()), held);
     QCOMPARE(devcodec_player_play_state(player.get()), 0);
     QVERIFY(devcodec_player_play(player.get()));
-    QTRY_VERIFY(devcodec_player_current_time(player.get()) > held);
+    WAIT_FOR(devcodec_player_current_time(player.get()) > held);
 }
 
 void TestCodecPlayer::seekShowsAPictureNearItsTime()
@@ -270,17 +271,17 @@ void TestCodecPlayer::seekShowsAPictureNearItsTime()
     devcodec_player_set_preview_callback(player.get(), &FrameLog::record, &log);
     QVERIFY(devcodec_player_seek(player.get(), kSecond));
     QCOMPARE(devcodec_player_current_time(player.get()), kSecond);
-    QTRY_VERIFY(showsNear(player.get(), kSecond));
+    WAIT_FOR(showsNear(player.get(), kSecond));
     const int before = log.count();
     devcodec_player_refresh_frame(player.get());
-    QTRY_VERIFY(log.count() > before);
+    WAIT_FOR(log.count() > before);
     QVERIFY(showsNear(player.get(), kSecond));
 
     // A dragged slider ends with an exact seek.
     devcodec_player_seek_begin(player.get(), 2000000);
     QVERIFY(devcodec_player_seek(player.get(), kSecond / 2));
     devcodec_player_seek_end(player.get());
-    QTRY_VERIFY(showsNear(player.get(), kSecond / 2));
+    WAIT_FOR(showsNear(player.get(), kSecond / 2));
 }
 
 void TestCodecPlayer::framesStepBothWays()
@@ -288,7 +289,7 @@ void TestCodecPlayer::framesStepBothWays()
     PlayerPtr player = openPlayer(m_media.utf8("sound2s.mp4"));
     QVERIFY(player);
     QVERIFY(devcodec_player_seek(player.get(), kSecond));
-    QTRY_VERIFY(showsNear(player.get(), kSecond));
+    WAIT_FOR(showsNear(player.get(), kSecond));
     const int64_t start = devcodec_player_video_time(player.get());
     QVERIFY(devcodec_player_frame_step(player.get(), 1));
     QCOMPARE(devcodec_player_video_time(player.get()), start + 40000);
@@ -308,7 +309,7 @@ void TestCodecPlayer::previewsComeAtTheAskedSize()
     devcodec_player_set_preview_callback(player.get(), &FrameLog::record, &preview);
     devcodec_player_set_original_callback(player.get(), &FrameLog::record, &original);
     devcodec_player_refresh_frame(player.get());
-    QTRY_VERIFY(preview.count() > 0 && original.count() > 0);
+    WAIT_FOR(preview.count() > 0 && original.count() > 0);
     std::lock_guard<std::mutex> lockPreview(preview.mutex);
     std::lock_guard<std::mutex> lockOriginal(original.mutex);
     QCOMPARE(preview.size, QSize(160, 120));
@@ -319,7 +320,7 @@ void TestCodecPlayer::snapshotsLoadAsImages()
 {
     PlayerPtr player = openPlayer(m_media.utf8("sound2s.mp4"));
     QVERIFY(player);
-    QTRY_VERIFY(devcodec_player_video_time(player.get()) != INT64_MIN);
+    WAIT_FOR(devcodec_player_video_time(player.get()) != INT64_MIN);
     for (const QSize& size : {QSize(0, 0), QSize(160, 100)}) {
         int length = 0;
         unsigned char* bytes = devcodec_player_snapshot(player.get(), size.width(), size.height(), 0, &length);
@@ -337,7 +338,7 @@ void TestCodecPlayer::pcmBlocksCarryAWavHeader()
     QVERIFY(player);
     QVERIFY(devcodec_player_play(player.get()));
     unsigned char* block = nullptr;
-    QTRY_VERIFY((block = devcodec_player_pcm_block(player.get(), 1)) != nullptr);
+    WAIT_FOR((block = devcodec_player_pcm_block(player.get(), 1)) != nullptr);
     QCOMPARE(QByteArray(reinterpret_cast<char*>(block), 4), QByteArray("RIFF"));
     QCOMPARE(QByteArray(reinterpret_cast<char*>(block) + 8, 8), QByteArray("WAVEfmt "));
     QCOMPARE(headerField(block, 24), 44100u);
@@ -362,7 +363,7 @@ void TestCodecPlayer::volumeZeroGivesSilentLevels()
     devcodec_player_volume_update(player.get(), 0);
     QVERIFY(devcodec_player_play(player.get()));
     unsigned char* block = nullptr;
-    QTRY_VERIFY((block = devcodec_player_pcm_block(player.get(), 1)) != nullptr);
+    WAIT_FOR((block = devcodec_player_pcm_block(player.get(), 1)) != nullptr);
     const quint32 bytes = headerField(block, 40);
     for (quint32 i = 0; i < bytes / 2; ++i)
         QCOMPARE(qFromLittleEndian<quint16>(block + 44 + 2 * i), quint16(0));
@@ -378,7 +379,7 @@ void TestCodecPlayer::soundOnlyPlaysOnTheWallClock()
     QVERIFY(!devcodec_player_frame_step(player.get(), 1));
     QVERIFY(!devcodec_player_snapshot(player.get(), 0, 0, 0, nullptr));
     QVERIFY(devcodec_player_play(player.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player.get()), 15000);
+    WAIT_FOR(devcodec_player_is_end(player.get()));
     QCOMPARE(devcodec_player_current_time(player.get()), devcodec_player_duration(player.get()));
     // Play after the end starts again from the beginning.
     QVERIFY(devcodec_player_play(player.get()));
@@ -394,7 +395,7 @@ void TestCodecPlayer::playsWithoutASoundServer()
     qputenv("PARLOWE_AUDIO", "null");
     QVERIFY(player);
     QVERIFY(devcodec_player_play(player.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player.get()), 15000);
+    WAIT_FOR(devcodec_player_is_end(player.get()));
 }
 
 void TestCodecPlayer::soundReachesTheSink_data()
@@ -415,7 +416,7 @@ void TestCodecPlayer::soundReachesTheSink()
     QVERIFY(player);
     devcodec_player_set_volume(player.get(), volume);
     QVERIFY(devcodec_player_play(player.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player.get()), 15000);
+    WAIT_FOR(devcodec_player_is_end(player.get()));
     player.reset();
     QFile file(heard);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -494,9 +495,9 @@ void TestCodecPlayer::twoPlayersAtOnce()
     devcodec_player_set_preview_callback(second.get(), &FrameLog::record, &secondLog);
     QVERIFY(devcodec_player_play(first.get()));
     QVERIFY(devcodec_player_play(second.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(first.get()), 15000);
+    WAIT_FOR(devcodec_player_is_end(first.get()));
     QVERIFY(devcodec_player_seek(second.get(), 0));
-    QTRY_VERIFY(firstLog.count() > 10 && secondLog.count() > 2);
+    WAIT_FOR(firstLog.count() > 10 && secondLog.count() > 2);
     std::lock_guard<std::mutex> lock(secondLog.mutex);
     QCOMPARE(secondLog.size, QSize(320, 180));
 }
@@ -524,9 +525,9 @@ void TestCodecPlayer::showsThePictureAsTheFileDoes()
 
     FrameLog original;
     devcodec_player_set_original_callback(player.get(), &FrameLog::record, &original);
-    QTRY_VERIFY(devcodec_player_video_time(player.get()) != INT64_MIN);
+    WAIT_FOR(devcodec_player_video_time(player.get()) != INT64_MIN);
     devcodec_player_refresh_frame(player.get());
-    QTRY_VERIFY(original.count() > 0);
+    WAIT_FOR(original.count() > 0);
     {
         std::lock_guard<std::mutex> lock(original.mutex);
         QCOMPARE(original.size, shownSize);
@@ -569,13 +570,13 @@ void TestCodecPlayer::aDecodePastItsBudgetEndsPlaying()
     FrameLog frames;
     devcodec_player_set_original_callback(player.get(), &FrameLog::record, &frames);
     QVERIFY(devcodec_player_play(player.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player.get()), 30000);
+    WAIT_FOR(devcodec_player_is_end(player.get()));
     QCOMPARE(devcodec_player_decode_failed(player.get()), fails ? 1 : 0);
     // Past the budget no picture is decoded, also after a seek; else all five are shown.
     if (fails) {
         QVERIFY(devcodec_player_seek(player.get(), 0));
         QVERIFY(devcodec_player_play(player.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(player.get()), 30000);
+        WAIT_FOR(devcodec_player_is_end(player.get()));
     }
     QCOMPARE(frames.count() == 0, fails);
 }
@@ -604,7 +605,7 @@ void TestCodecPlayer::releaseDoesNotWaitForTheReadUnderWay()
     devcodec_player_set_preview_callback(player.get(), &FrameLog::record, &frames);
     QVERIFY(devcodec_player_play(player.get()));
     // Playing has passed a third of the clip: the reader, ahead of it, waits at the half.
-    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_video_time(player.get()) > 2 * kSecond / 3, 10000);
+    WAIT_FOR(devcodec_player_video_time(player.get()) > 2 * kSecond / 3);
     QCOMPARE(server.heldConnections(), 1);
 
     player.reset();
@@ -612,7 +613,7 @@ void TestCodecPlayer::releaseDoesNotWaitForTheReadUnderWay()
     QCOMPARE(server.heldConnections(), 1);
     const int counted = frames.count();
     // The released player ends in the background and lets the connection go.
-    QTRY_COMPARE_WITH_TIMEOUT(server.heldConnections(), 0, 30000);
+    WAIT_FOR_COMPARE(server.heldConnections(), 0);
     QCOMPARE(frames.count(), counted);
 }
 

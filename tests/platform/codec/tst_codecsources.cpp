@@ -1,6 +1,7 @@
 // The converter's opens for the roads besides one file into one file: a
 // picked picture into a stream, and several sources joined into one input.
 
+#include "EventWait.h"
 #include "MediaFixtures.h"
 #include "MediaProbe.h"
 #include "ToneWav.h"
@@ -147,7 +148,7 @@ private slots:
                              [](const QString& name) { return name.startsWith("ravel-join-"); }),
                  qPrintable(names.join(", ")));
         QVERIFY(devcodec_converter_start(converter));
-        QTRY_VERIFY_WITH_TIMEOUT(!devcodec_converter_is_running(converter), 60000);
+        WAIT_FOR(!devcodec_converter_is_running(converter));
         QVERIFY(devcodec_converter_succeeded(converter));
         devcodec_converter_release(converter);
         // Copied as they are: the clip's picture and the tone's samples.

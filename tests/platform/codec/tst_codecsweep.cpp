@@ -6,6 +6,7 @@
 // at other rates, sizes, speeds and trims, with and without sound, keep each
 // slot and the sound in step. The header documents exactly the table's names.
 
+#include "EventWait.h"
 #include "MediaMeasure.h"
 #include "SettingRules.h"
 
@@ -261,7 +262,7 @@ void TestCodecSweep::initTestCase()
     QProcess fontMatch;
     // A font other than the slots' own family, so that taking it shows.
     fontMatch.start("fc-match", {"-f", "%{file}", "DejaVu Serif"});
-    QVERIFY(fontMatch.waitForFinished(10000));
+    QVERIFY(fontMatch.waitForFinished(EventWait::kDeadlineMs));
     m_fontFile = fontMatch.readAllStandardOutput().trimmed();
     QVERIFY(QFileInfo(QFile::decodeName(m_fontFile)).isFile());
 }

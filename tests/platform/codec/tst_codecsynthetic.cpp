@@ -1,6 +1,7 @@
 // Synthetic tracks, their player, the watermark object and colour conversion
 // of the codec library.
 
+#include "EventWait.h"
 #include "ToneWav.h"
 #include "ravel_codec.h"
 
@@ -145,23 +146,23 @@ void TestCodecSynthetic::framesHoldUntilTheRangeCloses()
     QVERIFY(devcodec_player_has_video(s.player));
     QVERIFY(!devcodec_player_has_audio(s.player));
     QVERIFY(devcodec_player_activate(s.player, 1));
-    QTRY_COMPARE(s.frameCount(), 1);
+    WAIT_FOR_COMPARE(s.frameCount(), 1);
     QCOMPARE(s.lastPicture().pixel(3, 3), 0xFF10C020u);
 
     // A later range in another colour, after a gap.
     fillPacked(s.video, 0xFF2020F0, 16, 8, 20 * kFrame, 30 * kFrame);
     QVERIFY(devcodec_player_seek(s.player, 25 * kFrame));
-    QTRY_COMPARE(s.lastPicture().pixel(3, 3), 0xFF2020F0u);
+    WAIT_FOR_COMPARE(s.lastPicture().pixel(3, 3), 0xFF2020F0u);
     const int shown = s.frameCount();
     // In the gap no frame holds, so nothing new is shown.
     QVERIFY(devcodec_player_seek(s.player, 15 * kFrame));
     QVERIFY(devcodec_player_frame_step(s.player, 1));
-    QTest::qWait(50);
+    EventWait::letStraysShow(50);
     QCOMPARE(s.frameCount(), shown);
 
     QVERIFY(devcodec_player_seek(s.player, 28 * kFrame));
     QVERIFY(devcodec_player_play(s.player));
-    QTRY_VERIFY(devcodec_player_is_end(s.player));
+    WAIT_FOR(devcodec_player_is_end(s.player));
     QVERIFY(!devcodec_player_play_state(s.player));
     QCOMPARE(devcodec_player_current_time(s.player), 30 * kFrame);
 }
@@ -235,7 +236,7 @@ void TestCodecSynthetic::watermarkKeepsItsProportionsInItsBox()
     QCOMPARE(devcodec_watermark_set_range(watermark, 0, 0), 1);
     QCOMPARE(devcodec_player_set_option(s.player, DEVCODEC_OPTION_WATERMARK_ON, 1), 1);
     QVERIFY(devcodec_player_activate(s.player, 1));
-    QTRY_VERIFY(!s.lastPicture().isNull() && s.lastPicture().pixel(75, 50) == 0xFFFFFF00u);
+    WAIT_FOR(!s.lastPicture().isNull() && s.lastPicture().pixel(75, 50) == 0xFFFFFF00u);
     const QImage picture = s.lastPicture();
     QCOMPARE(picture.pixel(25, 50), 0xFF000000u);
     QCOMPARE(picture.pixel(75, 10), 0xFF000000u);
@@ -244,7 +245,7 @@ void TestCodecSynthetic::watermarkKeepsItsProportionsInItsBox()
 
     // Switched off, the picture is the background alone.
     QCOMPARE(devcodec_player_set_option(s.player, DEVCODEC_OPTION_WATERMARK_ON, 0), 1);
-    QTRY_VERIFY(s.lastPicture().pixel(75, 50) == 0xFF000000u);
+    WAIT_FOR(s.lastPicture().pixel(75, 50) == 0xFF000000u);
 }
 
 void TestCodecSynthetic::optionValuesBeyondThePlayersFormsAreRefused_data()
@@ -311,10 +312,10 @@ void TestCodecSynthetic::backgroundSoundPlaysOverItsRange()
     devcodec_stream_release(stream);
     QCOMPARE(devcodec_audio_background_set_range(background, kSecond / 4, kSecond / 2), 1);
     QVERIFY(devcodec_player_play(s.player));
-    QTRY_VERIFY_WITH_TIMEOUT(devcodec_player_is_end(s.player), 10000);
+    WAIT_FOR(devcodec_player_is_end(s.player));
     int64_t written = 0;
     int64_t audible = 0;
-    QTRY_VERIFY((devcodec_player_sound_written(s.player, &written, &audible), written >= 44100 - 441));
+    WAIT_FOR((devcodec_player_sound_written(s.player, &written, &audible), written >= 44100 - 441));
     const int64_t expected = 44100LL * audibleMs / 1000;
     QVERIFY2(qAbs(audible - expected) <= 441, qPrintable(QStringLiteral("%1 of %2").arg(audible).arg(written)));
     QVERIFY(written <= 44100);

@@ -4,6 +4,7 @@
 // program's file, and its kept session's asks read no more than asked. Jobs
 // take turns by the cores the program may run on, not the machine's.
 
+#include "EventWait.h"
 #include "ravel_codec_tries.h"
 #include "WorkerProcesses.h"
 
@@ -150,9 +151,8 @@ void TestWorkerCaps::jobRunsBelowTheProgram()
 // each killed as late after its own start as the others.
 void TestWorkerCaps::jobsTakeTurns()
 {
-    constexpr int kEarlierJobsEndMilliseconds = 30000;
     // The kept jobs of the rows before end by the progress rule.
-    QTRY_COMPARE_WITH_TIMEOUT(runningJobs(), 0, kEarlierJobsEndMilliseconds);
+    WAIT_FOR_COMPARE(runningJobs(), 0);
     constexpr size_t kJobs = 2 * kCores + 1;
     std::vector<devcodec_worker_spent_t> spent(kJobs);
     std::vector<int> outcomes(spent.size());

@@ -2,6 +2,7 @@
 // program still has its answer, late, by the job's cap and the margin it
 // waits past it. Nothing stopped is left behind.
 
+#include "EventWait.h"
 #include "ravel_codec.h"
 #include "ravel_codec_tries.h"
 #include "WorkerProcesses.h"
@@ -191,7 +192,7 @@ void TestWorkerWaits::cancelledJobReturnsWhileStopped()
              qPrintable(QStringLiteral("returned after %1 ms, at the job's deadline").arg(answer.milliseconds)));
     // Cancelled, not refused for want of time: nobody asks for it again.
     QVERIFY(!answer.late);
-    QTRY_VERIFY_WITH_TIMEOUT(job.ended(), 60000);
+    WAIT_FOR(job.ended());
     // A cancel triggered before a job: the job fails without starting.
     devcodec_cancel_t* early = devcodec_cancel_create();
     devcodec_cancel_trigger(early);

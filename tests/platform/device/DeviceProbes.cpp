@@ -1,4 +1,5 @@
 #include "DeviceProbes.h"
+#include "EventWait.h"
 
 #include <QMetaObject>
 #include <QSignalSpy>
@@ -25,14 +26,14 @@ void MonitorProbe::stop()
     m_listening = false;
 }
 
-QHash<QString, devt_device_private*> MonitorProbe::announced(int count, int timeoutMs)
+QHash<QString, devt_device_private*> MonitorProbe::announced(int count)
 {
     MonitorProbe probe;
     QSignalSpy spy(&probe, &MonitorProbe::emitDeviceEvent);
     QHash<QString, devt_device_private*> devices;
     // Callers compare how many devices arrived; a time-out shows there.
     if (probe.start())
-        static_cast<void>(QTest::qWaitFor([&] { return spy.count() >= count; }, timeoutMs));
+        static_cast<void>(EVENTUALLY(spy.count() >= count));
     for (const QList<QVariant>& args : spy)
         devices.insert(args.at(0).toString(), static_cast<devt_device_private*>(args.at(2).value<void*>()));
     return devices;
@@ -55,7 +56,7 @@ void TaskProbe::setPassword(const QByteArray& password)
     m_password = password;
 }
 
-bool TaskProbe::waitForEnd(int timeoutMs)
+bool TaskProbe::waitForEnd()
 {
     const auto ended = [this] {
         return !m_events.isEmpty() && (m_events.last() == DEVT_EVENT_FINISHED || m_events.last() == DEVT_EVENT_STOPPED
@@ -63,7 +64,7 @@ bool TaskProbe::waitForEnd(int timeoutMs)
     };
     QSignalSpy spy(this, &TaskProbe::emitEvent);
     while (!ended()) {
-        if (!spy.wait(timeoutMs))
+        if (!spy.wait(EventWait::kDeadlineMs))
             return false;
     }
     return true;
@@ -73,15 +74,15 @@ bool TaskProbe::startHeldAt(const char* udid, int percent, const std::function<b
 {
     const int held = percent * DEVT_PROGRESS_MAX / 100;
     return devt_sim_hold_at(udid, percent) && start()
-        && QTest::qWaitFor([this, held] { return !m_progress.isEmpty() && m_progress.last() >= held; });
+        && EVENTUALLY(!m_progress.isEmpty() && m_progress.last() >= held);
 }
 
-bool TaskProbe::runBackup(devt_device_private* device, const QString& folder, int apps, int options, int timeoutMs)
+bool TaskProbe::runBackup(devt_device_private* device, const QString& folder, int apps, int options)
 {
     devt_backup_private* task = devt_backup_new(device);
     const bool ok = devt_backup_start_backup(task, folder.toUtf8().constData(), options, apps, &progressCallback,
                                              &eventCallback, this)
-        && waitForEnd(timeoutMs);
+        && waitForEnd();
     devt_backup_release(task);
     return ok;
 }

@@ -20,8 +20,8 @@ public:
     bool start();
     void stop();
     // Listens until the monitor has announced count devices; their handles by UDID, fewer
-    // when they do not come within timeoutMs.
-    static QHash<QString, devt_device_private*> announced(int count, int timeoutMs = 5000);
+    // when they do not come (EventWait's deadline).
+    static QHash<QString, devt_device_private*> announced(int count);
     // Whether any callback ran on the thread that made the probe.
     bool calledOnOwnThread() const { return m_onOwnThread; }
 
@@ -45,14 +45,14 @@ public:
     // Set the device lock off when the task waits for an unlock.
     void unlockOnRequest(const QByteArray& udid) { m_unlockUdid = udid; }
 
-    bool waitForEnd(int timeoutMs = 20000);
+    // Waits for the task's end (finished, stopped or failed); false when it never comes.
+    bool waitForEnd();
     // Holds the device's next task at percent, starts it with start() and waits until its
     // progress is there; false when any step fails.
     bool startHeldAt(const char* udid, int percent, const std::function<bool()>& start);
     // Backs up device into folder with a task of its own, this probe hearing it; true when
-    // it started and ended in time.
-    bool runBackup(devt_device_private* device, const QString& folder, int apps, int options,
-                   int timeoutMs = 20000);
+    // it started and ended.
+    bool runBackup(devt_device_private* device, const QString& folder, int apps, int options);
     QList<int> events() const { return m_events; }
     QList<int> progress() const { return m_progress; }
     int lastEvent() const { return m_events.isEmpty() ? -1 : m_events.last(); }

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "DeviceProbes.h"
+#include "EventWait.h"
 #include "TestLab.h"
 #include "ravel_device.h"
 #include "ravel_device_sim.h"
@@ -32,7 +33,7 @@ int nextEvent(QSignalSpy& spy, const QString& udid)
             if (args.at(0).toString() == udid)
                 return args.at(1).toInt();
         }
-        if (!spy.wait(5000))
+        if (!spy.wait(EventWait::kDeadlineMs))
             return -1;
     }
 }
@@ -56,7 +57,7 @@ private:
                 if (args.at(0).toString() == udid)
                     return static_cast<devt_device_private*>(args.at(2).value<void*>());
             }
-            if (!spy.wait(5000))
+            if (!spy.wait(EventWait::kDeadlineMs))
                 return nullptr;
         }
     }
@@ -251,9 +252,9 @@ private slots:
         devt_device_private* device = handleOf(QStringLiteral("UDID-HAND"));
         QVERIFY(device);
         QVERIFY(editDeviceJson(lab.folderOf(QStringLiteral("hand")), "locked", true));
-        QTRY_VERIFY(!devt_test_connect_with_device(device) && devt_get_last_error() == DEVT_ERR_DEVICE_LOCKED);
+        WAIT_FOR(!devt_test_connect_with_device(device) && devt_get_last_error() == DEVT_ERR_DEVICE_LOCKED);
         QVERIFY(editDeviceJson(lab.folderOf(QStringLiteral("hand")), "locked", false));
-        QTRY_VERIFY(devt_test_connect_with_device(device));
+        WAIT_FOR(devt_test_connect_with_device(device));
     }
 
     void unreadableDeviceJsonIsSkipped()

@@ -161,7 +161,7 @@ private:
         const QMap<QString, QByteArray> before = BackupDamage::folderDigest(targetFolder);
         TaskProbe probe;
         QVERIFY(startRestore(probe, sourceBackup(), app.bit));
-        QVERIFY(probe.waitForEnd(60000));
+        QVERIFY(probe.waitForEnd());
         QVERIFY(targetHasNoLeftovers());
         if (sound) {
             QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FINISHED));
