@@ -1,7 +1,9 @@
 #pragma once
 
 // An app database inside a backup, opened for reading and found sound by
-// SQLite's whole consistency check, before the reading or beside it. A plain
+// SQLite's whole consistency check, before the reading or beside it. Its
+// stored file is opened once and held by the backup's session, and the
+// reading, the check and a restore's copy all read that open file. A plain
 // backup's database alone is read where it lies; one with its write-ahead
 // log or rollback journal, or any of an encrypted backup, is read from a
 // private copy with them, opened so that SQLite recovers it as it will on the
@@ -87,14 +89,12 @@ private:
     using ChunkSource = std::function<bool(const ChunkSink& sink)>;
 
     bool fail(const std::string& text);
-    // A plain stored file's bytes, read without following a link.
-    static ChunkSource storedFile(const std::string& path);
     // Writes what source gives into path, asking the stop between pieces.
     bool copyOut(const std::string& name, const ChunkSource& source, const std::string& path);
     bool failCopy(const std::string& name, const std::string& error, bool diskFull = false);
-    bool openInPlace(const AppDomainFiles& files, const std::string& relativePath);
-    // The database, its log and its journal read out of an encrypted session into the copy folder.
-    bool openReadOut(ArchiveSession& session, const AppDomainFiles& files, const std::string& relativePath);
+    // The database, held open by session: read where it lies when plain and
+    // alone, else read out with its log and journal into the copy folder.
+    bool openHeld(ArchiveSession& session, const AppDomainFiles& files, const std::string& relativePath);
     // sources: the database's, then one per companion file (empty when the backup has none).
     bool openCopy(const std::string& name, const std::vector<ChunkSource>& sources);
     // SQLite's consistency check over database, and what its outcome makes of this one.
@@ -114,7 +114,9 @@ private:
     WorkCopyFolder m_copyFolder;
     SqlDatabase m_database;
     const ReadStop* m_stop = &ReadStop::never();
-    // The file the connection reads, and whether it is this program's own copy.
+    // The file the connection reads: the session's held descriptor, or this
+    // program's own copy at m_path.
+    int m_held = -1;
     std::string m_path;
     bool m_private = false;
     std::string m_name;

@@ -1,8 +1,8 @@
 #pragma once
 
 // A small owner of an SQLite connection and its statements. Databases from
-// backups are opened read-only and immutable, so nothing is ever written
-// beside them (no journal, no lock files); SQLite's own temporary files go
+// backups are opened read-only and immutable over a descriptor held open, so
+// nothing is ever written beside them (no journal, no lock files); SQLite's own temporary files go
 // into the program's temporary folder (TemporaryFileVfs).
 
 #include <sqlite3.h>
@@ -52,7 +52,9 @@ private:
 class SqlDatabase
 {
 public:
-    bool openReadOnly(const std::string& path);
+    // Read-only and immutable, over a regular file the caller holds open
+    // (HeldFileVfs): the connection reads that open file and never opens a name.
+    bool openHeld(int descriptor);
     // A copy of the database held in memory (for decrypted bytes that never touch the disk).
     bool openBytes(const std::string& bytes);
     // The same over an image made with sqlite3_malloc64, which the database
@@ -74,6 +76,8 @@ public:
     void releaseCache() const { sqlite3_db_release_memory(m_database.get()); }
 
 private:
+    bool withSmallCache();
+
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> m_database{nullptr, &sqlite3_close_v2};
 };
 

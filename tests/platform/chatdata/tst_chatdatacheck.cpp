@@ -10,14 +10,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(devdata_data_category_t)
 
@@ -77,6 +80,18 @@ enum Damage {
     MediaListUnreadable    // the media domain's rows in Manifest.db
 };
 
+// What a second process racing the program puts at a stored database's name
+// once the program has opened it.
+enum Swap {
+    LinkOutside,            // a link to a file of the same size elsewhere on the computer
+    LinkIntoAnotherBackup,  // a link to another backup's stored database, scrambled
+    Renamed,                // a regular file of random bytes renamed over it
+    Fifo                    // a FIFO: an open for reading would wait for a writer for good
+};
+
+const char* const kSwapNames[] = {"a link outside", "a link into another backup", "a file renamed over it",
+                                  "a FIFO"};
+
 // The second account's database, as the fixture names it, for BackupDamage::spoil.
 QString secondAccountFile(const App& app)
 {
@@ -127,6 +142,58 @@ private:
         written.previewed = written.backup + "-decrypted";
         return BackupDecryption::run(written.backup.toStdString(), written.password, written.previewed.toStdString(),
                                      app.category);
+    }
+
+    // Something else put at stored's name, as swap says.
+    bool swapStored(const QString& stored, Swap swap)
+    {
+        const qint64 size = QFileInfo(stored).size();
+        QString other = m_work.filePath(QStringLiteral("elsewhere-%1").arg(++m_backups));
+        if (swap == LinkIntoAnotherBackup) {
+            const QString another = m_work.filePath(QStringLiteral("another-%1").arg(m_backups));
+            std::string error;
+            if (!AppChatFixture::write(another.toStdString(), DEVDATA_CATEGORY_WHATSAPP, nullptr, error))
+                return false;
+            other = BackupDamage::storedFile(another, QString::fromLatin1(kWhatsApp.domain),
+                                             QString::fromLatin1(kWhatsApp.database));
+            if (!BackupDamage::spoil(another, QString::fromLatin1(kWhatsApp.domain),
+                                     QString::fromLatin1(kWhatsApp.database), BackupDamage::Scrambled))
+                return false;
+        } else {
+            QFile file(other);
+            if (!file.open(QIODevice::WriteOnly) || file.write(BackupDamage::randomBytes(int(size))) != size)
+                return false;
+        }
+        const QByteArray name = QFile::encodeName(stored);
+        switch (swap) {
+        case Renamed:
+            return ::rename(QFile::encodeName(other).constData(), name.constData()) == 0;
+        case Fifo:
+            return ::unlink(name.constData()) == 0 && ::mkfifo(name.constData(), 0600) == 0;
+        default:
+            return ::unlink(name.constData()) == 0 && ::symlink(QFile::encodeName(other).constData(), name.constData()) == 0;
+        }
+    }
+
+    // The app's first chat database entry in the backup.
+    static bool databaseEntry(const ravel::BackupReader& reader, const App& app, ravel::BackupEntry& found)
+    {
+        const std::string suffix = std::string("/") + app.database;
+        for (const ravel::BackupEntry& entry : reader.entries(app.domain)) {
+            const std::string path = "/" + entry.relativePath;
+            if (entry.kind == ravel::BackupEntryKind::File && path.size() >= suffix.size()
+                && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                found = entry;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static QByteArray bytesOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
     }
 
     QStringList copies() const
@@ -320,6 +387,135 @@ private slots:
         QVERIFY2(QString::fromStdString(reader.errorText()).contains(QStringLiteral("stopped")),
                  reader.errorText().c_str());
         QCOMPARE(copies(), QStringList());
+    }
+
+    void aSwapAfterTheOpenChangesNothingCheckedOrRestored_data()
+    {
+        QTest::addColumn<devdata_data_category_t>("app");
+        QTest::addColumn<bool>("encrypted");
+        QTest::addColumn<int>("swap");
+        for (const App& app : kEveryApp) {
+            for (const bool encrypted : {false, true}) {
+                for (const Swap swap : {LinkOutside, LinkIntoAnotherBackup, Renamed, Fifo})
+                    QTest::addRow("%s%s, %s", app.bundleId, encrypted ? ", encrypted" : "", kSwapNames[swap])
+                        << app.category << encrypted << int(swap);
+            }
+        }
+    }
+
+    // The check opens the stored database once and the backup holds that open
+    // file: what another process puts at its name once the check has begun
+    // changes nothing the check reads, nor what a restore then copies out
+    // (the bytes checked), and a FIFO blocks nothing. A later open of the
+    // backup opens what lies there now, and finds it damaged.
+    void aSwapAfterTheOpenChangesNothingCheckedOrRestored()
+    {
+        QFETCH(devdata_data_category_t, app);
+        QFETCH(bool, encrypted);
+        QFETCH(int, swap);
+        const App& chatApp = appOf(app);
+        const QString backup = m_work.filePath(QStringLiteral("swap-%1").arg(++m_backups));
+        const std::string password = encrypted ? m_encryption.password : std::string();
+        std::string error;
+        QVERIFY2(AppChatFixture::write(backup.toStdString(), app, encrypted ? &m_encryption : nullptr, error),
+                 error.c_str());
+        const QString stored = BackupDamage::storedFile(backup, QString::fromLatin1(chatApp.domain),
+                                                        QString::fromLatin1(chatApp.database),
+                                                        QString::fromStdString(password));
+        QVERIFY(!stored.isEmpty());
+        const QString expected = m_work.filePath(QStringLiteral("expected-%1").arg(m_backups));
+        ravel::BackupEntry entry;
+        {
+            ravel::BackupReader before;
+            QVERIFY(before.open(backup.toStdString(), password));
+            QVERIFY(databaseEntry(before, chatApp, entry));
+            QVERIFY(before.extract(entry, expected.toStdString()));
+        }
+
+        ravel::BackupReader reader;
+        QVERIFY(reader.open(backup.toStdString(), password));
+        std::once_flag once;
+        std::atomic<bool> swapped{false};
+        const auto keepGoing = [&] {
+            std::call_once(once, [&] { swapped = swapStored(stored, Swap(swap)); });
+            return true;
+        };
+        QCOMPARE(int(reader.checkChatDatabase(chatApp.bundleId, keepGoing)), int(State::Sound));
+        QVERIFY(swapped);
+        const QString restored = m_work.filePath(QStringLiteral("restored-%1").arg(m_backups));
+        QVERIFY2(reader.extract(entry, restored.toStdString(), [] { return true; }), reader.errorText().c_str());
+        QVERIFY(bytesOf(restored) == bytesOf(expected));
+
+        ravel::BackupReader later;
+        QVERIFY(later.open(backup.toStdString(), password));
+        QCOMPARE(int(later.checkChatDatabase(chatApp.bundleId, [] { return true; })), int(State::Damaged));
+        // A link or a FIFO is not even copied; random bytes are, and the check refused them.
+        QCOMPARE(later.extract(entry, restored.toStdString(), [] { return true; }), swap == Renamed);
+        QCOMPARE(copies(), QStringList());
+    }
+
+    void aSwapWhileThePreviewReadsChangesNothing_data()
+    {
+        QTest::addColumn<devdata_data_category_t>("app");
+        QTest::addColumn<int>("swap");
+        for (const App& app : kEveryApp) {
+            for (const Swap swap : {LinkOutside, LinkIntoAnotherBackup, Renamed, Fifo})
+                QTest::addRow("%s, %s", app.bundleId, kSwapNames[swap]) << app.category << int(swap);
+        }
+    }
+
+    // The same while the preview reads the chats (a plain backup: an encrypted
+    // one is previewed from the program's own decrypted copy): the swap comes
+    // once the reader reads messages, as the check beside it may just be
+    // opening its own connection. What is shown is what lay there before.
+    void aSwapWhileThePreviewReadsChangesNothing()
+    {
+        QFETCH(devdata_data_category_t, app);
+        QFETCH(int, swap);
+        const App& chatApp = appOf(app);
+        const QString backup = m_work.filePath(QStringLiteral("preview-swap-%1").arg(++m_backups));
+        std::string error;
+        QVERIFY2(AppChatFixture::write(backup.toStdString(), app, nullptr, error), error.c_str());
+        const ChatDataSnapshot before = ChatDataSnapshot::parse(backup.toStdString(), app);
+        QVERIFY(before.result(app));
+        const QString stored = BackupDamage::storedFile(backup, QString::fromLatin1(chatApp.domain),
+                                                        QString::fromLatin1(chatApp.database));
+        QVERIFY(!stored.isEmpty());
+
+        // Messages are being read when the fixture's path that climbs out of
+        // the backup is logged, or a media file's kind is asked (Kik).
+        static struct Swapper
+        {
+            TestChatDataCheck* test = nullptr;
+            QString stored;
+            Swap swap = LinkOutside;
+            bool swapped = false;
+            void now()
+            {
+                if (!swapped)
+                    swapped = test->swapStored(stored, swap);
+            }
+        } swapper;
+        swapper = Swapper{this, stored, Swap(swap), false};
+        devdata_set_log_callback(
+            [](const char* text, void*) {
+                if (std::strstr(text, "leaves the backup"))
+                    swapper.now();
+            },
+            nullptr);
+        devdata_set_file_type_parse_callback(
+            [](const char*) {
+                swapper.now();
+                return DEVDATA_MEDIA_NONE;
+            },
+            nullptr);
+        const ChatDataSnapshot during = ChatDataSnapshot::parse(backup.toStdString(), app);
+        devdata_set_log_callback(nullptr, nullptr);
+        devdata_set_file_type_parse_callback(nullptr, nullptr);
+        QVERIFY(swapper.swapped);
+        QCOMPARE(during.unreadable, devdata_data_category_t(0));
+        QVERIFY(during.result(app));
+        QVERIFY(*during.result(app) == *before.result(app));
     }
 
     // The private copy a check reads lies in a folder only its user can open,
