@@ -487,8 +487,8 @@ void TestBackupPreview::aDamagedChatDatabaseIsNoEmptyBackup_data()
 
 // A chat database that does not open, is missing or is cut short is never
 // shown as an empty backup: nothing can be exported or restored. One whose
-// tables carry other names passes SQLite's check: the page names it another
-// version of the app, never damaged, and it can still be restored.
+// tables carry other names passes SQLite's check, but no version of the app
+// opens it: damaged too.
 void TestBackupPreview::aDamagedChatDatabaseIsNoEmptyBackup()
 {
     QFETCH(int, app);
@@ -504,17 +504,12 @@ void TestBackupPreview::aDamagedChatDatabaseIsNoEmptyBackup()
         PreviewPage preview(app, exportMode);
         QBackupPreviewWgt& page = preview.page;
         QVERIFY(scan(preview, folder, password));
-        const bool otherVersion = damage == BackupDamage::WithoutTables;
-        QCOMPARE(page.scanManager()->appVersionUnknown(), otherVersion);
-        QCOMPARE(page.scanManager()->backupDamaged() || page.scanManager()->decryptionFailed(), !otherVersion);
-        const QString versionText = QStringLiteral("This version of %1's data cannot be read, so its chats cannot be "
-                                                   "shown or exported. The backup is not damaged: it can still be "
-                                                   "restored to a phone.")
-                                        .arg(appTypeName(app));
-        QCOMPARE(page.emptyView()->findChild<QLabel*>()->text(), otherVersion ? versionText : QString(kNotOpened));
+        QVERIFY(!page.scanManager()->appVersionUnknown());
+        QVERIFY(page.scanManager()->backupDamaged());
+        QCOMPARE(page.emptyView()->findChild<QLabel*>()->text(), QString(kNotOpened));
         QVERIFY(page.emptyView()->isVisibleTo(&page));
         QVERIFY(!page.exportButton()->isEnabled());
-        QCOMPARE(page.restoreButton()->isEnabled(), otherVersion);
+        QVERIFY(!page.restoreButton()->isEnabled());
     }
 }
 

@@ -1281,9 +1281,7 @@ void tst_BackupFileFlows::aNewerAppVersionIsNamedNotRead_data()
         const char* name;
         const char* table;
         const char* column;
-    } renames[] = {{"its text column renamed", "ZWAMESSAGE", "ZTEXT"},
-                   {"its message table renamed", "ZWAMESSAGE", ""},
-                   {"its chat table renamed", "ZWACHATSESSION", ""}};
+    } renames[] = {{"its text column renamed", "ZWAMESSAGE", "ZTEXT"}};
     for (const char* road : {"preview, then restore", "export", "restore from the list"}) {
         for (const auto& rename : renames) {
             for (const QString& password : {QString(), kPassword})
@@ -1293,8 +1291,8 @@ void tst_BackupFileFlows::aNewerAppVersionIsNamedNotRead_data()
     }
 }
 
-// A chat database SQLite finds sound whose tables are not those the program
-// reads: the preview and the export name the app's version, show and export
+// A chat database SQLite finds sound, still the app's store, without a column
+// the program reads: the preview and the export name the app's version, show and export
 // nothing of it and never call it damaged; a restore takes it to the phone,
 // whose app reads its own data.
 void tst_BackupFileFlows::aNewerAppVersionIsNamedNotRead()

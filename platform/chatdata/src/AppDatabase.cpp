@@ -221,23 +221,30 @@ bool AppDatabase::judge(const CheckVerdict& verdict)
 
 bool AppDatabase::checkSchema(const std::string& name, const Schema& schema)
 {
+    // The app opens a store only with Core Data's own tables and finds chats
+    // only in their tables: a newer version keeps them and may rename a column.
+    bool store = m_database.hasTable("Z_METADATA") && m_database.hasTable("Z_PRIMARYKEY");
+    std::string lacking;
     for (const NeededTable& table : schema) {
         const std::set<std::string> columns = m_database.columns(table.name);
         const bool held = m_database.hasTable(table.name);
         // A table whose columns SQLite cannot list is there but unreadable.
         if (held && columns.empty())
             return fail(name + " of the backup is damaged: its table " + table.name + " cannot be read.");
-        std::string lacking = held ? std::string() : "no table " + table.name;
+        store = store && (held || !table.ofEveryVersion);
+        if (lacking.empty() && !held)
+            lacking = "no table " + table.name;
         for (const std::string& column : table.columns) {
             if (lacking.empty() && !columns.count(column))
                 lacking = "no column " + column + " in its table " + table.name;
         }
-        if (!lacking.empty()) {
-            m_lacksSchema = true;
-            return fail(name + " is of an app version whose data this program cannot read: it has " + lacking + ".");
-        }
     }
-    return true;
+    if (lacking.empty())
+        return true;
+    if (!store)
+        return fail(name + " of the backup is damaged: it is no store of the app any more, it has " + lacking + ".");
+    m_lacksSchema = true;
+    return fail(name + " is of an app version whose data this program cannot read: it has " + lacking + ".");
 }
 
 std::string AppDatabase::column(const std::string& alias, const std::string& table, const std::string& name) const

@@ -35,6 +35,8 @@ public:
     {
         std::string name;
         std::vector<std::string> columns;
+        // Every version of the app keeps it: a store without it is no store of the app's.
+        bool ofEveryVersion = true;
     };
     using Schema = std::vector<NeededTable>;
 
@@ -76,8 +78,10 @@ public:
     const std::string& errorText() const { return m_error; }
     // The last open failed because the backup does not hold the file.
     bool isAbsent() const { return m_absent; }
-    // The last open found a sound database without a table or column of its
-    // schema: another version of the app's, not damage.
+    // The last open found a sound database without a column of its schema,
+    // still the app's store (Core Data's tables and every table of the
+    // schema there): another version of the app's, not damage. A database
+    // that is no store of the app any more is damaged.
     bool lacksSchema() const { return m_lacksSchema; }
     // The last open failed on this computer (a copy could not be made) or was
     // stopped, not because of the backup.

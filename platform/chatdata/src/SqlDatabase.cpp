@@ -61,6 +61,11 @@ bool SqlStatement::isNull(int column) const
     return sqlite3_column_type(m_statement.get(), column) == SQLITE_NULL;
 }
 
+bool SqlStatement::isText(int column) const
+{
+    return sqlite3_column_type(m_statement.get(), column) == SQLITE_TEXT;
+}
+
 std::string SqlStatement::text(int column) const
 {
     std::string text;

@@ -33,6 +33,8 @@ public:
     void bindBlob(int index, const std::string& bytes);
 
     bool isNull(int column) const;
+    // Whether the value is text (SQLite keeps what a column of no numeric affinity is given).
+    bool isText(int column) const;
     std::string text(int column) const;
     // The same into text, whose memory is used again: for readers of many rows.
     void readText(int column, std::string& text) const;

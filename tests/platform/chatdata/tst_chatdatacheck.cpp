@@ -8,6 +8,8 @@
 #include "ravel_backup_archive.h"
 #include "ravel_chat_data.h"
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,20 +41,21 @@ struct App
     const char* textColumn;      // of the message table
     const char* optionalColumn;  // of the message table: the reader does without it
     const char* chatTable;
+    const char* dateColumn;      // of the message table
 };
 
 const App kLine{DEVDATA_CATEGORY_LINE, "jp.naver.line", "AppDomainGroup-group.com.linecorp.line",
-                "AppDomain-jp.naver.line", "Line.sqlite", "ZMESSAGE", "ZTEXT", "ZLATITUDE", "ZCHAT"};
+                "AppDomain-jp.naver.line", "Line.sqlite", "ZMESSAGE", "ZTEXT", "ZLATITUDE", "ZCHAT", "ZTIMESTAMP"};
 const App kKik{DEVDATA_CATEGORY_KIK, "com.kik.chat", "AppDomainGroup-group.com.kik.chat", nullptr, "kik.sqlite",
-               "ZKIKMESSAGE", "ZBODY", "ZRECEIVEDTIMESTAMP", "ZKIKCHAT"};
+               "ZKIKMESSAGE", "ZBODY", "ZRECEIVEDTIMESTAMP", "ZKIKCHAT", "ZTIMESTAMP"};
 const App kViber{DEVDATA_CATEGORY_VIBER, "com.viber", "AppDomainGroup-group.viber.share.container", "AppDomain-com.viber",
-                 "Contacts.data", "ZVIBERMESSAGE", "ZTEXT", "ZMETADATA", "ZCONVERSATION"};
+                 "Contacts.data", "ZVIBERMESSAGE", "ZTEXT", "ZMETADATA", "ZCONVERSATION", "ZDATE"};
 const App kWhatsApp{DEVDATA_CATEGORY_WHATSAPP, "net.whatsapp.WhatsApp",
                     "AppDomainGroup-group.net.whatsapp.WhatsApp.shared", nullptr, "ChatStorage.sqlite",
-                    "ZWAMESSAGE", "ZTEXT", "ZSTARRED", "ZWACHATSESSION"};
+                    "ZWAMESSAGE", "ZTEXT", "ZSTARRED", "ZWACHATSESSION", "ZMESSAGEDATE"};
 const App kWhatsAppBusiness{DEVDATA_CATEGORY_WHATSAPP_BUSINESS, "net.whatsapp.WhatsAppSMB",
                             "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared", nullptr, "ChatStorage.sqlite",
-                            "ZWAMESSAGE", "ZTEXT", "ZSTARRED", "ZWACHATSESSION"};
+                            "ZWAMESSAGE", "ZTEXT", "ZSTARRED", "ZWACHATSESSION", "ZMESSAGEDATE"};
 const App kApps[] = {kLine, kKik, kViber, kWhatsApp};
 const App kEveryApp[] = {kLine, kKik, kViber, kWhatsApp, kWhatsAppBusiness};
 
@@ -518,6 +521,85 @@ private slots:
         QVERIFY(*during.result(app) == *before.result(app));
     }
 
+    void messageDatesAreReadOrNamed_data()
+    {
+        QTest::addColumn<devdata_data_category_t>("app");
+        QTest::addColumn<QString>("value");  // an SQL literal every message's date is set to
+        QTest::addColumn<int>("state");
+        QTest::addColumn<qint64>("seconds");  // since 1970, as read: when Sound
+        const qint64 may27 = 1748313200;  // 2025-05-27T02:33:20Z
+        const struct
+        {
+            const char* name;
+            const char* value;
+            State state;
+            qint64 seconds;
+        } dates[] = {
+            {"ISO text", "'2025-05-27T02:33:20Z'", State::Sound, may27},
+            {"ISO text with a zone and a fraction", "'2025-05-27 04:33:20.25+02:00'", State::Sound, may27},
+            {"ISO text without a zone", "'2025-05-27T02:33:20'", State::Sound, may27},
+            {"a word", "'yesterday'", State::UnknownVersion, 0},
+            {"an ISO date without its time", "'2025-05-27'", State::UnknownVersion, 0},
+            {"2^62", "4611686018427387904", State::UnknownVersion, 0},
+            {"INT64_MAX", "9223372036854775807", State::UnknownVersion, 0},
+            {"INT64_MIN", "-9223372036854775808", State::UnknownVersion, 0},
+        };
+        for (const App& app : kEveryApp) {
+            for (const auto& date : dates)
+                QTest::addRow("%s, %s", app.bundleId, date.name)
+                    << app.category << QString::fromLatin1(date.value) << int(date.state) << date.seconds;
+        }
+    }
+
+    // A date column holding what a number of the app's own count is not:
+    // ISO text is read as the date it names, anything else (words, a date no
+    // calendar reaches) is another version of the app, named on every road,
+    // never a message dated 2001-01-01 or one without its date.
+    void messageDatesAreReadOrNamed()
+    {
+        QFETCH(devdata_data_category_t, app);
+        QFETCH(QString, value);
+        QFETCH(int, state);
+        QFETCH(qint64, seconds);
+        const App& chatApp = appOf(app);
+        Written written;
+        QVERIFY(writeEdited(chatApp, false, [&](const QString& file) {
+            sqlite3* database = nullptr;
+            const QByteArray sql = QStringLiteral("UPDATE %1 SET %2 = %3").arg(QString::fromLatin1(chatApp.messageTable),
+                                                                              QString::fromLatin1(chatApp.dateColumn),
+                                                                              value).toUtf8();
+            const bool ok = sqlite3_open(QFile::encodeName(file).constData(), &database) == SQLITE_OK
+                && sqlite3_exec(database, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK
+                && sqlite3_changes(database) > 0;
+            sqlite3_close(database);
+            return ok;
+        }, written));
+
+        ravel::BackupReader reader;
+        QVERIFY(reader.open(written.backup.toStdString()));
+        QCOMPARE(int(reader.checkChatDatabase(chatApp.bundleId, [] { return true; })), state);
+        const ChatDataSnapshot preview = ChatDataSnapshot::parse(written.previewed.toStdString(), app);
+        QVERIFY(preview.finished);
+        QCOMPARE(preview.unreadable, devdata_data_category_t(0));
+        if (state == int(State::UnknownVersion)) {
+            QVERIFY2(QString::fromStdString(reader.errorText()).contains(QStringLiteral("version")),
+                     reader.errorText().c_str());
+            QCOMPARE(preview.unknownVersion, app);
+            QVERIFY(!preview.result(app));
+            return;
+        }
+        QVERIFY(preview.result(app));
+        int messages = 0;
+        for (const SnapshotChat& chat : preview.result(app)->chats) {
+            for (const SnapshotMessage& message : chat.messages) {
+                QCOMPARE(qRound64(message.realDate), seconds);
+                QVERIFY(!message.date.empty());
+                ++messages;
+            }
+        }
+        QVERIFY(messages > 0);
+    }
+
     // The private copy a check reads lies in a folder only its user can open,
     // from the moment it is made until it is removed.
     void theCopyFolderIsPrivateWhileTheCheckHoldsIt()
@@ -614,52 +696,60 @@ private slots:
         QTest::addColumn<bool>("encrypted");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");  // empty: the table renamed
-        QTest::addColumn<bool>("readable");   // the column is one the reader does without
+        QTest::addColumn<int>("state");
         for (const App& app : kEveryApp) {
             for (const bool encrypted : {false, true}) {
                 const char* tail = encrypted ? ", encrypted" : "";
                 QTest::addRow("%s, its text column renamed%s", app.bundleId, tail)
-                    << app.category << encrypted << app.messageTable << app.textColumn << false;
+                    << app.category << encrypted << app.messageTable << app.textColumn << int(State::UnknownVersion);
+                // Without its chats' or messages' table, or Core Data's own, no version of the app opens it.
                 QTest::addRow("%s, its message table renamed%s", app.bundleId, tail)
-                    << app.category << encrypted << app.messageTable << QString() << false;
+                    << app.category << encrypted << app.messageTable << QString() << int(State::Damaged);
                 QTest::addRow("%s, its chat table renamed%s", app.bundleId, tail)
-                    << app.category << encrypted << app.chatTable << QString() << false;
+                    << app.category << encrypted << app.chatTable << QString() << int(State::Damaged);
             }
+            for (const char* coreData : {"Z_METADATA", "Z_PRIMARYKEY"})
+                QTest::addRow("%s, its text column and %s renamed", app.bundleId, coreData)
+                    << app.category << false << QString::fromLatin1(coreData) << QString() << int(State::Damaged);
             QTest::addRow("%s, an optional column renamed", app.bundleId)
-                << app.category << false << app.messageTable << app.optionalColumn << true;
+                << app.category << false << app.messageTable << app.optionalColumn << int(State::Sound);
         }
     }
 
-    // A database SQLite finds sound but without a table or column the
-    // reader needs is another version of the app: neither damaged nor read
-    // in half. The check names the version (a restore goes on with it: the
-    // app reads its own data) and the preview gives no chats and no damage.
+    // A database SQLite finds sound, still the app's store, but without a
+    // column the reader needs is another version of the app: neither damaged
+    // nor read in half. The check names the version (a restore goes on with
+    // it: the app reads its own data) and the preview gives no chats and no
+    // damage. One that is no store of the app any more is damage on every road.
     void aNewerAppVersionIsNamedNotRead()
     {
         QFETCH(devdata_data_category_t, app);
         QFETCH(bool, encrypted);
         QFETCH(QString, table);
         QFETCH(QString, column);
-        QFETCH(bool, readable);
+        QFETCH(int, state);
         const App& chatApp = appOf(app);
+        const bool coreData = table.startsWith(QLatin1String("Z_"));
         Written written;
         QVERIFY(writeEdited(chatApp, encrypted, [&](const QString& file) {
-            return BackupDamage::renameInSchema(file, table, column);
+            return BackupDamage::renameInSchema(file, table, column)
+                && (!coreData
+                    || BackupDamage::renameInSchema(file, QString::fromLatin1(chatApp.messageTable),
+                                                    QString::fromLatin1(chatApp.textColumn)));
         }, written));
 
         ravel::BackupReader reader;
         QVERIFY(reader.open(written.backup.toStdString(), written.password));
-        QCOMPARE(int(reader.checkChatDatabase(chatApp.bundleId, [] { return true; })),
-                 int(readable ? State::Sound : State::UnknownVersion));
+        QCOMPARE(int(reader.checkChatDatabase(chatApp.bundleId, [] { return true; })), state);
         const QString error = QString::fromStdString(reader.errorText());
-        QVERIFY2(!error.contains(QStringLiteral("damaged")), qPrintable(error));
-        QVERIFY2(readable || error.contains(QStringLiteral("version")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("damaged")) == (state == int(State::Damaged)), qPrintable(error));
+        QVERIFY2(state != int(State::UnknownVersion) || error.contains(QStringLiteral("version")), qPrintable(error));
 
         const ChatDataSnapshot preview = ChatDataSnapshot::parse(written.previewed.toStdString(), app);
         QVERIFY(preview.finished);
-        QCOMPARE(preview.unreadable, devdata_data_category_t(0));
-        QCOMPARE(preview.unknownVersion, readable ? devdata_data_category_t(0) : app);
-        QCOMPARE(preview.result(app) != nullptr, readable);
+        QCOMPARE(preview.unreadable, state == int(State::Damaged) ? app : devdata_data_category_t(0));
+        QCOMPARE(preview.unknownVersion, state == int(State::UnknownVersion) ? app : devdata_data_category_t(0));
+        QCOMPARE(preview.result(app) != nullptr, state == int(State::Sound));
         QCOMPARE(copies(), QStringList());
     }
 
