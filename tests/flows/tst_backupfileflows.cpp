@@ -1047,8 +1047,8 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
     });
     if (fromPreview) {
         // Only read, not restored: the preview names no failed export or restore.
-        QCOMPARE(previewFailure(flow), QStringLiteral("The backup could not be opened.\n"
-                                                      "It may be damaged or incomplete. Please choose another backup."));
+        QCOMPARE(previewFailure(flow), QStringLiteral("The WhatsApp data in this backup is damaged, so its chats cannot be "
+                                                      "shown, exported or restored. Nothing on any device was changed."));
         QVERIFY(!flow.preview()->restoreButton()->isEnabled());
         // The button is off; the flow's own road from the preview is tried all the same.
         emit flow.preview()->emitBtnRestore();
@@ -1057,7 +1057,8 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
     }
     QCOMPARE(asked.answered(), !password.isEmpty());
     QCOMPARE(flow->pageState(), 3);
-    const QString damaged = QStringLiteral("The backup is damaged and cannot be restored. Nothing on the device was changed.");
+    const QString damaged = QStringLiteral("The WhatsApp data in this backup is damaged, so its chats cannot be shown, "
+                                           "exported or restored. Nothing on any device was changed.");
     QVERIFY(startRestore(flow));
     QVERIFY(QTest::qWaitFor([&] { return flow->pageState() != 4; }, 30000));
     QCOMPARE(flow->pageState(), 6);
@@ -1083,7 +1084,8 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
     QVERIFY(readBack.getChunk(path) && readBack.getChunk(path)->getIsDamaged());
     flow.showState(6);
 
-    failPageFollowsTheLanguage(flow, damaged);
+    failPageFollowsTheLanguage(flow, QString(damaged).replace(QLatin1String("WhatsApp"), QLatin1String("%1")),
+                               QStringLiteral("WhatsApp"));
 
     // Back leads to the list, never to a start page that would restore the damaged backup again;
     // and the list refuses to choose it.
@@ -1100,7 +1102,8 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed_data()
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("issue");
-    const QString damaged = QStringLiteral("The backup is damaged and cannot be restored. Nothing on the device was changed.");
+    const QString damaged = QStringLiteral("The WhatsApp data in this backup is damaged, so its chats cannot be shown, "
+                                           "exported or restored. Nothing on any device was changed.");
     QTest::newRow("a photo cut short, plain") << "photo cut short" << QString() << damaged;
     QTest::newRow("a photo missing, plain") << "photo missing" << QString() << damaged;
     QTest::newRow("a photo cut short, encrypted") << "photo cut short" << kPassword << damaged;

@@ -1,6 +1,7 @@
 #include "BackupDamage.h"
 #include "BackupFolderFixture.h"
 #include "PageTexts.h"
+#include "QAppDamageText.h"
 #include "QAppNaming.h"
 #include "QBackupSynchronizerObject.h"
 #include "QCheckPasswordDlg.h"
@@ -943,7 +944,8 @@ void tst_TransferFlow::aDamagedBackupNeverReachesTheDestination()
     for (QLabel* label : m_flow->failPage()->findChildren<QLabel*>())
         texts << label->text();
     QVERIFY2(texts.contains(QStringLiteral(
-                 "The backup is damaged and cannot be restored. Nothing on the device was changed.")),
+                 "The WhatsApp data in this backup is damaged, so its chats cannot be shown, exported or restored. "
+                 "Nothing on any device was changed.")),
              qPrintable(texts.join(QLatin1Char('\n'))));
     QCOMPARE(filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget))), before);
 }
@@ -1054,9 +1056,7 @@ void tst_TransferFlow::chatDataThatDoesNotReadWholeNeverReachesTheDestination()
     QStringList texts;
     for (QLabel* label : m_flow->failPage()->findChildren<QLabel*>())
         texts << label->text();
-    QVERIFY2(texts.contains(QStringLiteral(
-                 "The backup is damaged and cannot be restored. Nothing on the device was changed.")),
-             qPrintable(texts.join(QLatin1Char('\n'))));
+    QVERIFY2(texts.contains(QAppDamageText::issue(appTypeName(app))), qPrintable(texts.join(QLatin1Char('\n'))));
     QCOMPARE(filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget))), before);
 }
 
