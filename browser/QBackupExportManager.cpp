@@ -386,6 +386,8 @@ void QBackupExportManager::onScanFinish()
         Failure failure = full.isEmpty() ? BackupDamaged : NoSpace;
         if (full.isEmpty() && m_scanManager->appVersionUnknown())
             failure = AppVersionUnknown;
+        else if (full.isEmpty() && m_scanManager->backupDamaged())
+            failure = AppDataDamaged;
         failUnstarted(failure, QStringLiteral("backup not opened"), full.isEmpty() ? m_backupFolder : full);
         emit emitExportFinish(false);
     } else if (m_trees.isEmpty()) {

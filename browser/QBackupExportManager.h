@@ -54,6 +54,7 @@ public:
         WriteFailed, // a page or folder of the export could not be written
         BackupMissing, // the backup's folder is gone
         BackupDamaged, // the backup could not be opened (decrypted or read)
+        AppDataDamaged, // the app's data in it is damaged: its chat database, or files the decryption left out
         AppVersionUnknown, // the app's chat data is sound but of a version that cannot be read
         NoSpace, // the disk of the export, or of the decrypted copy its scan reads, is full
     };

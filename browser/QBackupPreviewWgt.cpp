@@ -4,6 +4,7 @@
 #include "MD5.h"
 #include "MMLog.h"
 #include "QAppNaming.h"
+#include "QAppDamageText.h"
 #include "QAppVersionText.h"
 #include "QBaseDisplayWgt.h"
 #include "QBaseIOSFileNode.h"
@@ -341,6 +342,7 @@ void QBackupPreviewWgt::StartScanSet(bool scanning)
         // The Messages view waits under the empty view, which covers the whole
         // page, blank, until the first category arrives.
         m_decryptionFailed = false;
+        m_readingStopped = false;
         m_emptyWgt->showFailure(QString());
         m_emptyWgt->setWaiting(true);
         showEmptyWgt(true);
@@ -422,7 +424,16 @@ void QBackupPreviewWgt::ReleaseScanData()
 
 void QBackupPreviewWgt::StopOperate()
 {
-    m_scanManager->stopScan();
+    const bool reading = !m_scanStatus->isHidden();
+    endScan();
+    if (!reading)
+        return;
+    // A stopped scan sends nothing more: the page says it stopped and is left usable.
+    m_readingStopped = true;
+    m_emptyWgt->setWaiting(false);
+    showFailureText();
+    showEmptyWgt(true);
+    resetControlLocation();
 }
 
 void QBackupPreviewWgt::showWorkDlg(Wat_Ui::RecoveryType type)
@@ -522,6 +533,7 @@ void QBackupPreviewWgt::showDecryptionFailure()
 {
     m_fullFolder = m_scanManager->fullFolder();
     m_appVersionUnknown = m_scanManager->appVersionUnknown();
+    m_appDataDamaged = m_scanManager->backupDamaged();
     MMLog("[UI] preview: the backup could not be decrypted or its chat database read%s%s",
           m_fullFolder.isEmpty() ? "" : ": no space in ", qUtf8Printable(m_fullFolder));
     m_decryptionFailed = true;
@@ -537,8 +549,12 @@ void QBackupPreviewWgt::showDecryptionFailure()
 
 void QBackupPreviewWgt::showFailureText()
 {
-    if (m_appVersionUnknown)
+    if (m_readingStopped)
+        m_emptyWgt->showFailure(tr("Reading the backup was stopped."));
+    else if (m_appVersionUnknown)
         m_emptyWgt->showFailure(QAppVersionText::issue(appTypeName(getAppType())));
+    else if (m_appDataDamaged)
+        m_emptyWgt->showFailure(QAppDamageText::issue(appTypeName(getAppType())));
     else if (m_fullFolder.isEmpty())
         m_emptyWgt->showFailure(decryptionFailureText());
     else
@@ -626,12 +642,17 @@ void QBackupPreviewWgt::onBtnStopScan()
     leavePage();
 }
 
-void QBackupPreviewWgt::leavePage()
+void QBackupPreviewWgt::endScan()
 {
     m_scanManager->stopScan();
     showScanStatus(false);
     m_waitDlg->hide();
     setBackEnable(true);
+}
+
+void QBackupPreviewWgt::leavePage()
+{
+    endScan();
     emit emitBack();
 }
 
@@ -804,7 +825,7 @@ void QBackupPreviewWgt::retranslateUi()
     m_sizeLabel->setText(QStringLiteral("%1 %2").arg(tr("Size:"), emphasised(size)));
     m_sizeLabel->adjustSize();
     setFileCount(m_selectCount, m_totalCount);
-    if (m_decryptionFailed)
+    if (m_decryptionFailed || m_readingStopped)
         showFailureText();
     resetControlLocation();
     fitCategoryColumn();

@@ -54,6 +54,7 @@ public:
     // keeps its own); the next preview starts with StartScanSet(true).
     void ReleaseScanData();
     void retranslateUi();
+    // Stops a running scan: the page says it stopped and stays usable.
     void StopOperate();
     void showWorkDlg(Wat_Ui::RecoveryType type);
     void showWorkDlg(Wat_Ui::typeClassify type);
@@ -122,6 +123,8 @@ private:
     long long exportedSize() const;
     void setFileSize(long long bytes);
     void setFileCount(int selected, int total);
+    // Stops the scan and leaves the page usable: its status line gone, Back on.
+    void endScan();
     void leavePage();
     // A backup whose decryption failed, or whose chat database could not be
     // read, was never read: it is not shown as empty. A full disk is named,
@@ -169,5 +172,7 @@ private:
     bool m_decryptionFailed = false;
     QString m_fullFolder;  // whose disk had no room for the failed scan
     bool m_appVersionUnknown = false;  // the failed scan found the app's data of a version it cannot read
+    bool m_appDataDamaged = false;     // the failed scan found the app's data damaged
+    bool m_readingStopped = false;     // the scan was stopped before it finished
     QString m_cacheFolder;
 };

@@ -1,6 +1,7 @@
 #include "QExportFailWgt.h"
 
 #include "QAppNaming.h"
+#include "QAppDamageText.h"
 #include "QAppVersionText.h"
 #include "QNoSpaceText.h"
 #include "QTKBaseButton.h"
@@ -33,7 +34,8 @@ void QExportFailWgt::retranslateUi()
 // A retry reads the same backup again: one that does not open stays so.
 bool QExportFailWgt::retryCanHelp() const
 {
-    return m_failure != QBackupExportManager::BackupDamaged && m_failure != QBackupExportManager::AppVersionUnknown;
+    return m_failure != QBackupExportManager::BackupDamaged && m_failure != QBackupExportManager::AppDataDamaged
+        && m_failure != QBackupExportManager::AppVersionUnknown;
 }
 
 void QExportFailWgt::updateToChange() { updateTitle(); }
@@ -61,6 +63,8 @@ QString QExportFailWgt::issueText() const
         return tr("The export could not be written to the chosen folder. Choose another folder and try again.");
     case QBackupExportManager::BackupDamaged:
         return tr("The backup could not be opened.");
+    case QBackupExportManager::AppDataDamaged:
+        return QAppDamageText::issue(appTypeName(getAppType()));
     case QBackupExportManager::AppVersionUnknown:
         return QAppVersionText::issue(appTypeName(getAppType()));
     case QBackupExportManager::FilesNotCopied:

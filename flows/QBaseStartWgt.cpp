@@ -1,6 +1,7 @@
 #include "QBaseStartWgt.h"
 
 #include "MMLog.h"
+#include "QAppDamageText.h"
 #include "QBackupSynchronizerObject.h"
 #include "QBackupRestoreObject.h"
 #include "QCheckPasswordDlg.h"
@@ -579,7 +580,7 @@ QString QBaseStartWgt::backupFailureIssue() const
     if (!m_fullFolder.isEmpty())
         return QNoSpaceText::issue(m_fullFolder);
     if (m_backupDamaged)
-        return tr("The backup is damaged and cannot be restored. Nothing on the device was changed.");
+        return QAppDamageText::issue(currentAppName());
     return tr("Please re-plug the device and try again, or give us your feedback.");
 }
 

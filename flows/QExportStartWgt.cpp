@@ -62,7 +62,8 @@ void QExportStartWgt::stopStartPage(bool byUser)
 
 bool QExportStartWgt::runFoundBackupDamaged() const
 {
-    return m_startWgt->failure() == QBackupExportManager::BackupDamaged;
+    return m_startWgt->failure() == QBackupExportManager::BackupDamaged
+        || m_startWgt->failure() == QBackupExportManager::AppDataDamaged;
 }
 
 void QExportStartWgt::retryStartPage()

@@ -51,7 +51,8 @@ using Backup = BackupFolderFixture::Backup;
 
 const QString kPassword = QStringLiteral("tide & moon");
 // What the preview says of a backup it could not read, on either road.
-const char* const kNotOpened = "The backup could not be opened.\nIt may be damaged or incomplete. Please choose another backup.";
+const QString kDamagedText = QStringLiteral("The %1 data in this backup is damaged, so its chats cannot be shown, "
+                                           "exported or restored. Nothing on any device was changed.");
 
 // A page of one app, as a flow sets it up.
 struct PreviewPage
@@ -124,6 +125,7 @@ private slots:
     void theScanSaysItIsStillReading_data();
     void theScanSaysItIsStillReading();
     void stopInTheWaitDialogGoesBack();
+    void aStopWhileReadingLeavesThePageUsable();
     void failedStartLeavesBackUsable();
     void aDecryptionThatFailsIsNoEmptyBackup_data();
     void aDecryptionThatFailsIsNoEmptyBackup();
@@ -388,6 +390,27 @@ void TestBackupPreview::stopInTheWaitDialogGoesBack()
     QVERIFY(preview.page.backButton()->isEnabled());
 }
 
+// A stop from outside the page (the function left, the window closed) while
+// the backup is read: no finish comes after it, so the page itself says the
+// reading stopped and gives Back again, never "Still reading" for good.
+void TestBackupPreview::aStopWhileReadingLeavesThePageUsable()
+{
+    const QString folder = writeBackup(QStringLiteral("app1-plain"), Wat_Ui::WhatsApp, QString());
+    PreviewPage preview(Wat_Ui::WhatsApp, true);
+    QBackupPreviewWgt& page = preview.page;
+    page.setBackupFileInfo(folder, 1);
+    page.StartScanSet(true);
+    QVERIFY(page.startScan(folder, m_work.filePath("stopped"), QString()));
+    QVERIFY(!page.backButton()->isEnabled());
+    page.StopOperate();
+    QVERIFY(page.backButton()->isEnabled());
+    QVERIFY(page.waitDialog()->isHidden());
+    QVERIFY(!page.exportButton()->isEnabled());
+    QVERIFY(page.emptyView()->isVisibleTo(&page));
+    QCOMPARE(page.emptyView()->findChild<QLabel*>()->text(), QStringLiteral("Reading the backup was stopped."));
+    QVERIFY(!page.scanStatusLabel()->isVisibleTo(&page));
+}
+
 void TestBackupPreview::failedStartLeavesBackUsable()
 {
     PreviewPage preview(Wat_Ui::WhatsApp, true);
@@ -415,8 +438,8 @@ void TestBackupPreview::aDecryptionThatFailsIsNoEmptyBackup_data()
     QTest::addColumn<bool>("exportMode");
     QTest::addColumn<QString>("failure");
     // Only read, neither exported nor restored: one text on both roads.
-    QTest::newRow("export") << true << QString(kNotOpened);
-    QTest::newRow("restore") << false << QString(kNotOpened);
+    QTest::newRow("export") << true << kDamagedText.arg(QStringLiteral("WhatsApp"));
+    QTest::newRow("restore") << false << kDamagedText.arg(QStringLiteral("WhatsApp"));
 }
 
 // The password is right, but the files behind it are damaged: the copy the
@@ -487,9 +510,9 @@ void TestBackupPreview::aDamagedChatDatabaseIsNoEmptyBackup_data()
 }
 
 // A chat database that does not open, is missing or is cut short is never
-// shown as an empty backup: nothing can be exported or restored. One whose
-// tables carry other names passes SQLite's check: the page names it another
-// version of the app, never damaged, and it can still be restored.
+// shown as an empty backup: nothing can be exported or restored, and the page
+// names the app's data damaged. One whose tables carry other names passes
+// SQLite's check, but no version of the app opens it: damaged too.
 void TestBackupPreview::aDamagedChatDatabaseIsNoEmptyBackup()
 {
     QFETCH(int, app);
@@ -505,17 +528,12 @@ void TestBackupPreview::aDamagedChatDatabaseIsNoEmptyBackup()
         PreviewPage preview(app, exportMode);
         QBackupPreviewWgt& page = preview.page;
         QVERIFY(scan(preview, folder, password));
-        const bool otherVersion = damage == BackupDamage::WithoutTables;
-        QCOMPARE(page.scanManager()->appVersionUnknown(), otherVersion);
-        QCOMPARE(page.scanManager()->backupDamaged() || page.scanManager()->decryptionFailed(), !otherVersion);
-        const QString versionText = QStringLiteral("This version of %1's data cannot be read, so its chats cannot be "
-                                                   "shown or exported. The backup is not damaged: it can still be "
-                                                   "restored to a phone.")
-                                        .arg(appTypeName(app));
-        QCOMPARE(page.emptyView()->findChild<QLabel*>()->text(), otherVersion ? versionText : QString(kNotOpened));
+        QVERIFY(!page.scanManager()->appVersionUnknown());
+        QVERIFY(page.scanManager()->backupDamaged());
+        QCOMPARE(page.emptyView()->findChild<QLabel*>()->text(), kDamagedText.arg(appTypeName(app)));
         QVERIFY(page.emptyView()->isVisibleTo(&page));
         QVERIFY(!page.exportButton()->isEnabled());
-        QCOMPARE(page.restoreButton()->isEnabled(), otherVersion);
+        QVERIFY(!page.restoreButton()->isEnabled());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "ExportTree.h"
 #include "PageTexts.h"
 #include "PreviewTrees.h"
+#include "QAppDamageText.h"
 #include "QAppNaming.h"
 #include "QDesktopRecorder.h"
 #include "QExportFailWgt.h"
@@ -595,8 +596,8 @@ void TestExportPages::failedExportSaysWhyAndLeavesTheDiskAsItWas_data()
     QTest::newRow("list: backup does not open")
         << false << "wrong password" << int(QBackupExportManager::BackupDamaged) << "The backup could not be opened.";
     QTest::newRow("list: chat database scrambled")
-        << false << "scrambled database" << int(QBackupExportManager::BackupDamaged)
-        << "The backup could not be opened.";
+        << false << "scrambled database" << int(QBackupExportManager::AppDataDamaged)
+        << QAppDamageText::issue(appTypeName(0));  // the words every road gives; this page was given no app
 }
 
 // Every road that ends an export failed gives its own reason, and leaves

@@ -1067,8 +1067,8 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
     });
     if (fromPreview) {
         // Only read, not restored: the preview names no failed export or restore.
-        QCOMPARE(previewFailure(flow), QStringLiteral("The backup could not be opened.\n"
-                                                      "It may be damaged or incomplete. Please choose another backup."));
+        QCOMPARE(previewFailure(flow), QStringLiteral("The WhatsApp data in this backup is damaged, so its chats cannot be "
+                                                      "shown, exported or restored. Nothing on any device was changed."));
         QVERIFY(!flow.preview()->restoreButton()->isEnabled());
         // The button is off; the flow's own road from the preview is tried all the same.
         emit flow.preview()->emitBtnRestore();
@@ -1077,7 +1077,8 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
     }
     QCOMPARE(asked.answered(), !password.isEmpty());
     QCOMPARE(flow->pageState(), 3);
-    const QString damaged = QStringLiteral("The backup is damaged and cannot be restored. Nothing on the device was changed.");
+    const QString damaged = QStringLiteral("The WhatsApp data in this backup is damaged, so its chats cannot be shown, "
+                                           "exported or restored. Nothing on any device was changed.");
     QVERIFY(startRestore(flow));
     WAIT_FOR(flow->pageState() != 4);
     QCOMPARE(flow->pageState(), 6);
@@ -1109,7 +1110,8 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
     QVERIFY(readBack.getChunk(path) && readBack.getChunk(path)->getIsDamaged());
     flow.showState(6);
 
-    failPageFollowsTheLanguage(flow, damaged);
+    failPageFollowsTheLanguage(flow, QString(damaged).replace(QLatin1String("WhatsApp"), QLatin1String("%1")),
+                               QStringLiteral("WhatsApp"));
 
     // Back leads to the list, never to a start page that would restore the damaged backup again;
     // and the list refuses to choose it.
@@ -1126,7 +1128,8 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed_data()
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("issue");
-    const QString damaged = QStringLiteral("The backup is damaged and cannot be restored. Nothing on the device was changed.");
+    const QString damaged = QStringLiteral("The WhatsApp data in this backup is damaged, so its chats cannot be shown, "
+                                           "exported or restored. Nothing on any device was changed.");
     QTest::newRow("a photo cut short, plain") << "photo cut short" << QString() << damaged;
     QTest::newRow("a photo missing, plain") << "photo missing" << QString() << damaged;
     QTest::newRow("a photo cut short, encrypted") << "photo cut short" << kPassword << damaged;
@@ -1307,9 +1310,7 @@ void tst_BackupFileFlows::aNewerAppVersionIsNamedNotRead_data()
         const char* name;
         const char* table;
         const char* column;
-    } renames[] = {{"its text column renamed", "ZWAMESSAGE", "ZTEXT"},
-                   {"its message table renamed", "ZWAMESSAGE", ""},
-                   {"its chat table renamed", "ZWACHATSESSION", ""}};
+    } renames[] = {{"its text column renamed", "ZWAMESSAGE", "ZTEXT"}};
     for (const char* road : {"preview, then restore", "export", "restore from the list"}) {
         for (const auto& rename : renames) {
             for (const QString& password : {QString(), kPassword})
@@ -1319,8 +1320,8 @@ void tst_BackupFileFlows::aNewerAppVersionIsNamedNotRead_data()
     }
 }
 
-// A chat database SQLite finds sound whose tables are not those the program
-// reads: the preview and the export name the app's version, show and export
+// A chat database SQLite finds sound, still the app's store, without a column
+// the program reads: the preview and the export name the app's version, show and export
 // nothing of it and never call it damaged; a restore takes it to the phone,
 // whose app reads its own data.
 void tst_BackupFileFlows::aNewerAppVersionIsNamedNotRead()

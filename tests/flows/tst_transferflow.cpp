@@ -2,6 +2,7 @@
 #include "BackupFolderFixture.h"
 #include "EventWait.h"
 #include "PageTexts.h"
+#include "QAppDamageText.h"
 #include "QAppNaming.h"
 #include "QBackupSynchronizerObject.h"
 #include "QCheckPasswordDlg.h"
@@ -979,7 +980,8 @@ void tst_TransferFlow::aDamagedBackupNeverReachesTheDestination()
     for (QLabel* label : m_flow->failPage()->findChildren<QLabel*>())
         texts << label->text();
     QVERIFY2(texts.contains(QStringLiteral(
-                 "The backup is damaged and cannot be restored. Nothing on the device was changed.")),
+                 "The WhatsApp data in this backup is damaged, so its chats cannot be shown, exported or restored. "
+                 "Nothing on any device was changed.")),
              qPrintable(texts.join(QLatin1Char('\n'))));
     QCOMPARE(filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget))), before);
 }
@@ -1090,9 +1092,7 @@ void tst_TransferFlow::chatDataThatDoesNotReadWholeNeverReachesTheDestination()
     QStringList texts;
     for (QLabel* label : m_flow->failPage()->findChildren<QLabel*>())
         texts << label->text();
-    QVERIFY2(texts.contains(QStringLiteral(
-                 "The backup is damaged and cannot be restored. Nothing on the device was changed.")),
-             qPrintable(texts.join(QLatin1Char('\n'))));
+    QVERIFY2(texts.contains(QAppDamageText::issue(appTypeName(app))), qPrintable(texts.join(QLatin1Char('\n'))));
     QCOMPARE(filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget))), before);
 }
 

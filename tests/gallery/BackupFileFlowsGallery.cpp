@@ -4,6 +4,7 @@
 #include "BackupListGallery.h"
 #include "GalleryApp.h"
 #include "PreviewGallery.h"
+#include "QAppDamageText.h"
 #include "QBackupFileListWgt.h"
 #include "QBackupPreviewWgt.h"
 #include "QBaseDisplayWgt.h"
@@ -156,8 +157,7 @@ QWidget* createBackupFileFlowPage(const QString& name)
         return attachedToGalleryApp(new QRestoreFailWgt);
     if (name == QLatin1String("restore-fail-damaged")) {
         auto* page = attachedToGalleryApp(new QRestoreFailWgt);
-        page->setMainIssues(QCoreApplication::translate(
-            "QBaseStartWgt", "The backup is damaged and cannot be restored. Nothing on the device was changed."));
+        page->setMainIssues(QAppDamageText::issue(QStringLiteral("WhatsApp")));
         page->setRetryOffered(false);
         return page;
     }

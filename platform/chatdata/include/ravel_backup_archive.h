@@ -155,9 +155,11 @@ enum class ChatDatabaseState : int {
                // than recorded, not a database or without the app's tables
     Unchecked, // this computer could not make the copy the check reads
     NoSpace,   // the same, because the temporary folder's disk is full
-    UnknownVersion // SQLite's check finds it sound, but it lacks a table or
-                   // column the app's reader needs: a version of the app whose
-                   // chats cannot be read here, though the app reads them
+    UnknownVersion // SQLite's check finds it sound and it is still the app's
+                   // store (Core Data's tables, its chat and message tables),
+                   // but it lacks a column the app's reader needs: a version of
+                   // the app whose chats cannot be read here, though the app
+                   // reads them. A database without those tables is Damaged.
 };
 
 // Reads one backup folder, plain or encrypted.

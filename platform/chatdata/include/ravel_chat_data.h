@@ -200,9 +200,11 @@ bool devdata_parser_get_count_will_download(devdata_parser_t* parser, uint32_t* 
  * holds none of them and no chats is merely empty. Complete once the result of
  * category 0 has arrived (it may be read in that callback). */
 bool devdata_parser_get_unreadable_categories(devdata_parser_t* parser, devdata_data_category_t* categories);
-/* The asked categories whose chat database SQLite reads soundly but which
- * lacks a table or column the library needs to read its chats: a version of
- * the app (a newer one, as a rule) whose chats cannot be read here. Such a
+/* The asked categories whose chat database SQLite reads soundly, still the
+ * app's store (Core Data's tables, its chat and message tables), but which
+ * lacks a column the library needs to read its chats: a version of the app
+ * (a newer one, as a rule) whose chats cannot be read here. One without those
+ * tables is unreadable. Such a
  * category gives no result and is not unreadable: the app itself reads it.
  * Complete as the unreadable categories. */
 bool devdata_parser_get_unknown_version_categories(devdata_parser_t* parser, devdata_data_category_t* categories);

@@ -4,7 +4,6 @@
 #include "ArchiveSession.h"
 #include "AtomicFile.h"
 #include "BackupPaths.h"
-#include "ContentFile.h"
 #include "DiskSpace.h"
 #include "SqlStopWatch.h"
 #include "WriteAheadLog.h"
@@ -20,8 +19,6 @@ namespace {
 
 // SQLite asks whether to go on every this many steps of its virtual machine.
 constexpr int kStepsBetweenQuestions = 100000;
-// A plain stored file is copied this many bytes at a time.
-constexpr std::size_t kCopyPiece = 1 << 20;
 // The files SQLite reads beside a database, in the order of the copy's sources after the database.
 const char* const kCompanions[] = {"-wal", "-journal"};
 
@@ -64,8 +61,10 @@ bool AppDatabase::open(const AppDomainFiles& files, const std::string& relativeP
 {
     m_stop = &files.stop();
     m_name = BackupPaths::fileNameOf(relativePath);
-    ArchiveSession* encrypted = files.encryptedSession();
-    if (!(encrypted ? openReadOut(*encrypted, files, relativePath) : openInPlace(files, relativePath)))
+    ArchiveSession* session = files.session();
+    if (!session)
+        return failCopy(m_name, "no backup is open to read it from.");
+    if (!openHeld(*session, files, relativePath))
         return false;
     sqlite3_progress_handler(m_database.handle(), kStepsBetweenQuestions, &AppDatabase::askStop, this);
     if (check == Check::First)
@@ -92,7 +91,7 @@ bool AppDatabase::passedCheck()
 AppDatabase::CheckVerdict AppDatabase::checkOwnConnection()
 {
     SqlDatabase database;
-    if (!(m_private ? database.create(m_path) : database.openReadOnly(m_path))) {
+    if (!(m_private ? database.create(m_path) : database.openHeld(m_held))) {
         // The file opened a moment ago: this computer refused another connection.
         CheckVerdict refused;
         refused.result = database.errorText();
@@ -103,44 +102,44 @@ AppDatabase::CheckVerdict AppDatabase::checkOwnConnection()
     return runCheck(database);
 }
 
-bool AppDatabase::openInPlace(const AppDomainFiles& files, const std::string& relativePath)
+bool AppDatabase::openHeld(ArchiveSession& session, const AppDomainFiles& files, const std::string& relativePath)
 {
-    const std::string name = BackupPaths::fileNameOf(relativePath);
-    const std::string database = files.storagePathOf(relativePath);
-    if (database.empty()) {
+    // Each file is opened once, held by the session: the reading, the check
+    // and a restore's copy all read that open file, whatever is put at its name.
+    const auto listed = [&](const std::string& path, BackupEntry& entry) {
+        return session.findEntry(files.domain(), path, entry) && entry.kind == BackupEntryKind::File;
+    };
+    const auto heldWhole = [&](const BackupEntry& entry) {
+        std::uint64_t stored = 0;
+        return session.holdStored(entry, &stored) && stored >= entry.size;
+    };
+    const auto readOf = [&session](const BackupEntry& entry) -> ChunkSource {
+        return [&session, entry](const ChunkSink& sink) { return session.readEntry(entry, sink); };
+    };
+    BackupEntry database;
+    if (!listed(relativePath, database)) {
         m_absent = true;
-        return fail(name + " is not in the backup.");
+        return fail(m_name + " is not in the backup.");
     }
-    std::vector<ChunkSource> sources{storedFile(database)};
+    const std::string missing = " of the backup is missing or shorter than recorded.";
+    if (!heldWhole(database))
+        return fail(m_name + missing);
+    std::vector<ChunkSource> sources{readOf(database)};
     bool companions = false;
     for (const char* suffix : kCompanions) {
-        const std::string stored = files.storagePathOf(relativePath + suffix);
-        sources.push_back(stored.empty() ? ChunkSource() : storedFile(stored));
-        companions = companions || !stored.empty();
+        BackupEntry companion;
+        const bool there = listed(relativePath + suffix, companion);
+        if (there && !heldWhole(companion))
+            return fail(m_name + suffix + missing);
+        sources.push_back(there ? readOf(companion) : ChunkSource());
+        companions = companions || there;
     }
-    // Alone, the database reads where it lies as SQLite on the phone will read it.
-    if (!companions) {
-        m_path = database;
-        return m_database.openReadOnly(database) || fail(name + " of the backup is damaged.");
+    // Alone and plain, the database reads where it lies as SQLite on the phone will read it.
+    if (!companions && !session.isEncrypted()) {
+        m_held = session.heldDescriptor(database);
+        return m_database.openHeld(m_held) || fail(m_name + " of the backup is damaged.");
     }
-    return openCopy(name, sources);
-}
-
-AppDatabase::ChunkSource AppDatabase::storedFile(const std::string& path)
-{
-    return [path](const ChunkSink& sink) {
-        ContentFile file;
-        if (!file.open(path))
-            return false;
-        std::vector<char> piece(kCopyPiece);
-        for (;;) {
-            const long length = file.read(piece.data(), piece.size());
-            if (length <= 0)
-                return length == 0;
-            if (!sink(piece.data(), std::size_t(length)))
-                return false;
-        }
-    };
+    return openCopy(m_name, sources);
 }
 
 bool AppDatabase::copyOut(const std::string& name, const ChunkSource& source, const std::string& path)
@@ -160,25 +159,6 @@ bool AppDatabase::copyOut(const std::string& name, const ChunkSource& source, co
         return target.errorText().empty() ? fail(name + " of the backup is damaged: it cannot be read whole.")
                                           : failCopy(name, target.errorText(), target.foundDiskFull());
     return target.commit() || failCopy(name, target.errorText(), target.foundDiskFull());
-}
-
-bool AppDatabase::openReadOut(ArchiveSession& session, const AppDomainFiles& files, const std::string& relativePath)
-{
-    const std::string name = BackupPaths::fileNameOf(relativePath);
-    const auto entryAt = [&](const std::string& path) -> ChunkSource {
-        BackupEntry entry;
-        if (!session.findEntry(files.domain(), path, entry) || entry.kind != BackupEntryKind::File)
-            return ChunkSource();
-        return [&session, entry](const ChunkSink& sink) { return session.readEntry(entry, sink); };
-    };
-    std::vector<ChunkSource> sources{entryAt(relativePath)};
-    if (!sources.front()) {
-        m_absent = true;
-        return fail(name + " is not in the backup.");
-    }
-    for (const char* suffix : kCompanions)
-        sources.push_back(entryAt(relativePath + suffix));
-    return openCopy(name, sources);
 }
 
 bool AppDatabase::openCopy(const std::string& name, const std::vector<ChunkSource>& sources)
@@ -241,23 +221,30 @@ bool AppDatabase::judge(const CheckVerdict& verdict)
 
 bool AppDatabase::checkSchema(const std::string& name, const Schema& schema)
 {
+    // The app opens a store only with Core Data's own tables and finds chats
+    // only in their tables: a newer version keeps them and may rename a column.
+    bool store = m_database.hasTable("Z_METADATA") && m_database.hasTable("Z_PRIMARYKEY");
+    std::string lacking;
     for (const NeededTable& table : schema) {
         const std::set<std::string> columns = m_database.columns(table.name);
         const bool held = m_database.hasTable(table.name);
         // A table whose columns SQLite cannot list is there but unreadable.
         if (held && columns.empty())
             return fail(name + " of the backup is damaged: its table " + table.name + " cannot be read.");
-        std::string lacking = held ? std::string() : "no table " + table.name;
+        store = store && (held || !table.ofEveryVersion);
+        if (lacking.empty() && !held)
+            lacking = "no table " + table.name;
         for (const std::string& column : table.columns) {
             if (lacking.empty() && !columns.count(column))
                 lacking = "no column " + column + " in its table " + table.name;
         }
-        if (!lacking.empty()) {
-            m_lacksSchema = true;
-            return fail(name + " is of an app version whose data this program cannot read: it has " + lacking + ".");
-        }
     }
-    return true;
+    if (lacking.empty())
+        return true;
+    if (!store)
+        return fail(name + " of the backup is damaged: it is no store of the app any more, it has " + lacking + ".");
+    m_lacksSchema = true;
+    return fail(name + " is of an app version whose data this program cannot read: it has " + lacking + ".");
 }
 
 std::string AppDatabase::column(const std::string& alias, const std::string& table, const std::string& name) const

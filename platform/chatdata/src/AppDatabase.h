@@ -1,7 +1,9 @@
 #pragma once
 
 // An app database inside a backup, opened for reading and found sound by
-// SQLite's whole consistency check, before the reading or beside it. A plain
+// SQLite's whole consistency check, before the reading or beside it. Its
+// stored file is opened once and held by the backup's session, and the
+// reading, the check and a restore's copy all read that open file. A plain
 // backup's database alone is read where it lies; one with its write-ahead
 // log or rollback journal, or any of an encrypted backup, is read from a
 // private copy with them, opened so that SQLite recovers it as it will on the
@@ -33,6 +35,8 @@ public:
     {
         std::string name;
         std::vector<std::string> columns;
+        // Every version of the app keeps it: a store without it is no store of the app's.
+        bool ofEveryVersion = true;
     };
     using Schema = std::vector<NeededTable>;
 
@@ -74,8 +78,10 @@ public:
     const std::string& errorText() const { return m_error; }
     // The last open failed because the backup does not hold the file.
     bool isAbsent() const { return m_absent; }
-    // The last open found a sound database without a table or column of its
-    // schema: another version of the app's, not damage.
+    // The last open found a sound database without a column of its schema,
+    // still the app's store (Core Data's tables and every table of the
+    // schema there): another version of the app's, not damage. A database
+    // that is no store of the app any more is damaged.
     bool lacksSchema() const { return m_lacksSchema; }
     // The last open failed on this computer (a copy could not be made) or was
     // stopped, not because of the backup.
@@ -87,14 +93,12 @@ private:
     using ChunkSource = std::function<bool(const ChunkSink& sink)>;
 
     bool fail(const std::string& text);
-    // A plain stored file's bytes, read without following a link.
-    static ChunkSource storedFile(const std::string& path);
     // Writes what source gives into path, asking the stop between pieces.
     bool copyOut(const std::string& name, const ChunkSource& source, const std::string& path);
     bool failCopy(const std::string& name, const std::string& error, bool diskFull = false);
-    bool openInPlace(const AppDomainFiles& files, const std::string& relativePath);
-    // The database, its log and its journal read out of an encrypted session into the copy folder.
-    bool openReadOut(ArchiveSession& session, const AppDomainFiles& files, const std::string& relativePath);
+    // The database, held open by session: read where it lies when plain and
+    // alone, else read out with its log and journal into the copy folder.
+    bool openHeld(ArchiveSession& session, const AppDomainFiles& files, const std::string& relativePath);
     // sources: the database's, then one per companion file (empty when the backup has none).
     bool openCopy(const std::string& name, const std::vector<ChunkSource>& sources);
     // SQLite's consistency check over database, and what its outcome makes of this one.
@@ -114,7 +118,9 @@ private:
     WorkCopyFolder m_copyFolder;
     SqlDatabase m_database;
     const ReadStop* m_stop = &ReadStop::never();
-    // The file the connection reads, and whether it is this program's own copy.
+    // The file the connection reads: the session's held descriptor, or this
+    // program's own copy at m_path.
+    int m_held = -1;
     std::string m_path;
     bool m_private = false;
     std::string m_name;

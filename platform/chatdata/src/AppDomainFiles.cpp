@@ -34,9 +34,9 @@ std::string AppDomainFiles::storagePathOf(const std::string& relativePath) const
         : std::string();
 }
 
-void AppDomainFiles::readDatabasesThrough(ArchiveSession* encrypted, const ReadStop& stop)
+void AppDomainFiles::readDatabasesThrough(ArchiveSession& session, const ReadStop& stop)
 {
-    m_encrypted = encrypted;
+    m_session = &session;
     m_stop = &stop;
 }
 

@@ -32,12 +32,12 @@ public:
     // Relative paths under prefix, in no particular order.
     std::vector<std::string> filesUnder(const std::string& prefix) const;
 
-    // How the domain's databases are opened: read out of session when it is
-    // encrypted (SQLite cannot read the stored bytes), stop asked while they
-    // are read and checked; stop must outlive this object. By default stored
-    // files are opened as they lie, and nothing stops them.
-    void readDatabasesThrough(ArchiveSession* encrypted, const ReadStop& stop);
-    ArchiveSession* encryptedSession() const { return m_encrypted; }
+    // Where the domain's databases are read: through session, which holds
+    // each one open from its first use (and decrypts it when encrypted), stop
+    // asked while they are read and checked; both must outlive this object.
+    void readDatabasesThrough(ArchiveSession& session, const ReadStop& stop);
+    // Null until readDatabasesThrough: no database can be read then.
+    ArchiveSession* session() const { return m_session; }
     const ReadStop& stop() const { return *m_stop; }
 
 private:
@@ -50,7 +50,7 @@ private:
         std::uint64_t recordedSize = 0;
     };
     std::unordered_map<std::string, Location> m_locations;
-    ArchiveSession* m_encrypted = nullptr;
+    ArchiveSession* m_session = nullptr;
     const ReadStop* m_stop = &ReadStop::never();
 };
 

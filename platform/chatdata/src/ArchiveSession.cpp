@@ -15,6 +15,8 @@
 #include <atomic>
 #include <cstring>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ravel {
 
@@ -35,8 +37,22 @@ bool ArchiveSession::fail(const std::string& text)
     return false;
 }
 
+ArchiveSession::~ArchiveSession()
+{
+    releaseHeld();
+}
+
+void ArchiveSession::releaseHeld()
+{
+    const std::lock_guard<std::mutex> lock(m_heldMutex);
+    for (const auto& held : m_held)
+        ::close(held.second);
+    m_held.clear();
+}
+
 bool ArchiveSession::open(const std::string& folder)
 {
+    releaseHeld();
     m_folder = folder;
     while (m_folder.size() > 1 && m_folder.back() == '/')
         m_folder.pop_back();
@@ -411,7 +427,39 @@ bool ArchiveSession::isFile(const BackupEntry& entry) const
 
 bool ArchiveSession::openStored(const BackupEntry& entry, const ContentFolder& storage, ContentFile& file) const
 {
+    const int held = heldDescriptor(entry);
+    if (held >= 0)
+        return file.openDuplicate(held);
     return isFile(entry) && file.open(storage, BackupPaths::storageName(entry.fileId));
+}
+
+bool ArchiveSession::holdStored(const BackupEntry& entry, std::uint64_t* storedSize)
+{
+    if (!isFile(entry))
+        return false;
+    const std::lock_guard<std::mutex> lock(m_heldMutex);
+    auto held = m_held.find(entry.fileId);
+    if (held == m_held.end()) {
+        ContentFolder storage;
+        struct stat status {};
+        const int fd = storage.open(m_folder)
+            ? storage.openRegularBelow(BackupPaths::storageName(entry.fileId), &status)
+            : -1;
+        if (fd < 0)
+            return false;
+        held = m_held.emplace(entry.fileId, fd).first;
+    }
+    struct stat status {};
+    if (storedSize)
+        *storedSize = ::fstat(held->second, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    return true;
+}
+
+int ArchiveSession::heldDescriptor(const BackupEntry& entry) const
+{
+    const std::lock_guard<std::mutex> lock(m_heldMutex);
+    const auto held = m_held.find(entry.fileId);
+    return held == m_held.end() ? -1 : held->second;
 }
 
 bool ArchiveSession::readStored(const BackupEntry& entry, const std::string& fileKey, ContentFile& file,

@@ -8,8 +8,11 @@
 #include "ManifestDatabase.h"
 #include "ravel_backup_archive.h"
 
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ravel {
@@ -22,6 +25,11 @@ using ChunkSink = std::function<bool(const char* data, std::size_t length)>;
 class ArchiveSession
 {
 public:
+    ArchiveSession() = default;
+    ~ArchiveSession();
+    ArchiveSession(const ArchiveSession&) = delete;
+    ArchiveSession& operator=(const ArchiveSession&) = delete;
+
     // Reads Manifest.plist (required), Info.plist and Status.plist, and the
     // keybag of an encrypted backup. The manifest is not read yet. After a
     // failure device() still holds what Info.plist tells.
@@ -89,6 +97,15 @@ public:
     // readEntry over the file openStored opened.
     bool readStored(const BackupEntry& entry, const std::string& fileKey, ContentFile& file, const ChunkSink& sink,
                     ReadBuffers& buffers, std::string& error) const;
+    // Opens the stored bytes of a file entry once, without following a link
+    // and without blocking, found a regular file on the descriptor, and holds
+    // them open while the session lives: every later read of the entry
+    // (readEntry, extract, a database opened on heldDescriptor) reads that one
+    // open file, whatever is then put at its name. False when the backup does
+    // not hold it as a regular file; storedSize, when given, gets its size.
+    bool holdStored(const BackupEntry& entry, std::uint64_t* storedSize = nullptr);
+    // The descriptor holdStored keeps for the entry, -1 when none.
+    int heldDescriptor(const BackupEntry& entry) const;
     // keepGoing is asked between pieces; false stops the copy.
     bool extract(const BackupEntry& entry, const std::string& targetPath, const std::function<bool()>& keepGoing);
     // The last extract failed on the backup's side: the file is missing, not a
@@ -105,6 +122,7 @@ private:
     bool entryFromRow(const ManifestRow& row, BackupEntry& entry, std::string* encryptionKey) const;
     bool fileKeyOf(const BackupEntry& entry, std::string& fileKey) const;
     bool isFile(const BackupEntry& entry) const;
+    void releaseHeld();
 
     std::string m_folder;
     bool m_encrypted = false;
@@ -117,6 +135,9 @@ private:
     ReadBuffers m_buffers;
     std::string m_error;
     bool m_extractFoundDamage = false;
+    // Held stored files by file id, asked from every thread of a read.
+    mutable std::mutex m_heldMutex;
+    std::unordered_map<std::string, int> m_held;
 };
 
 } // namespace ravel

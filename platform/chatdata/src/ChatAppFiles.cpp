@@ -21,7 +21,7 @@ bool ChatAppFiles::load(const ArchiveSession& session, const ChatApp& app, const
 
 void ChatAppFiles::readDatabasesThrough(ArchiveSession& session, const ReadStop& stop)
 {
-    m_data.readDatabasesThrough(session.isEncrypted() ? &session : nullptr, stop);
+    m_data.readDatabasesThrough(session, stop);
 }
 
 } // namespace ravel

@@ -21,7 +21,7 @@ public:
     bool load(const ArchiveSession& session, const ChatApp& app);
     // The same for the chat database at databasePath, one of the app's accounts.
     bool load(const ArchiveSession& session, const ChatApp& app, const std::string& databasePath);
-    // Databases are read out of session when it is encrypted, and checked
+    // Databases are read through session, held open there, and checked
     // asking stop (see AppDomainFiles).
     void readDatabasesThrough(ArchiveSession& session, const ReadStop& stop);
 

@@ -8,6 +8,7 @@
 #include "ChatIndex.h"
 #include "ChatModel.h"
 #include "ChatText.h"
+#include "MessageDate.h"
 #include "ReadStop.h"
 #include "RowPipeline.h"
 #include "SqlDatabase.h"
@@ -15,7 +16,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -130,6 +133,42 @@ protected:
         return m_dropsMessages ? std::string() : " ORDER BY " + terms;
     }
 
+    // How a reader's date column counts time.
+    enum class DateUnit { AppleSeconds, UnixMilliseconds };
+
+    // The date in column, counted in unit: a number, or ISO 8601 text as a
+    // version of the app that keeps dates as text writes them. Any other
+    // value (words, a date no calendar reaches) is kept aside, and the read
+    // of the messages ends as another version of the app: never a message
+    // dated 2001-01-01, nor one without its date.
+    double dateOf(const SqlStatement& rows, int column, DateUnit unit)
+    {
+        const double perSecond = unit == DateUnit::UnixMilliseconds ? 1000.0 : 1.0;
+        const double epoch = unit == DateUnit::AppleSeconds ? MessageDate::kAppleEpochOffset : 0.0;
+        if (!rows.isText(column)) {
+            const double value = rows.real(column);
+            if (!MessageDate::isPlaced(value / perSecond + epoch))
+                keepUnplacedDate(std::to_string(rows.integer(column)));
+            return value;
+        }
+        const std::string text = rows.text(column);
+        char* end = nullptr;
+        const double number = std::strtod(text.c_str(), &end);
+        double seconds = 0;
+        if (!text.empty() && *end == '\0' && MessageDate::isPlaced(number / perSecond + epoch))
+            return number;
+        if (MessageDate::parseIsoText(text, seconds))
+            return (seconds - epoch) * perSecond;
+        keepUnplacedDate("'" + text.substr(0, 40) + "'");
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+
+    void keepUnplacedDate(const std::string& value)
+    {
+        if (m_unplacedDate.empty())
+            m_unplacedDate = value;
+    }
+
     bool fail(const std::string& text)
     {
         m_error = text;
@@ -194,7 +233,14 @@ protected:
             if (devdata_chat* chat = chats.find(messages.integer(chatColumn)))
                 visit(*chat);
         }
-        return !messages.failed() || failReading(messages, unreadable);
+        if (messages.failed())
+            return failReading(messages, unreadable);
+        if (m_unplacedDate.empty())
+            return true;
+        // Dates kept otherwise than every version this program reads keeps them.
+        m_foundUnknownVersion = true;
+        return fail("its messages are of an app version whose data this program cannot read: a date holds "
+                    + m_unplacedDate + ".");
     }
 
     // Room in each chat of chats for its messages, as counts (rows of a chat's
@@ -263,6 +309,8 @@ private:
     bool m_failedOnThisComputer = false;
     bool m_failedForLackOfSpace = false;
     bool m_foundUnknownVersion = false;
+    // The first date dateOf could not place, as the database holds it.
+    std::string m_unplacedDate;
     ChatFileList m_files;
     ChatRead m_chatRead;
 };

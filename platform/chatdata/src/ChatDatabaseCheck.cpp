@@ -1,12 +1,10 @@
 #include "ChatDatabaseCheck.h"
 
 #include "ArchiveSession.h"
-#include "BackupPaths.h"
 #include "ChatAppCatalog.h"
 #include "ChatAppFiles.h"
 #include "ChatAppReader.h"
 #include "ChatModel.h"
-#include "ContentFile.h"
 #include "ReadStop.h"
 
 namespace ravel {
@@ -21,14 +19,15 @@ State damaged(std::string& error, const std::string& text)
     return State::Damaged;
 }
 
-// A stored file never holds fewer bytes than its plain size: encryption only pads.
-bool storedWhole(const ArchiveSession& session, const BackupEntry& entry)
+// A stored file never holds fewer bytes than its plain size: encryption only
+// pads. Held from here on: what is read later is what was found whole here.
+bool storedWhole(ArchiveSession& session, const BackupEntry& entry)
 {
-    ContentFile stored;
-    return stored.open(session.folder(), BackupPaths::storageName(entry.fileId)) && stored.size() >= entry.size;
+    std::uint64_t stored = 0;
+    return session.holdStored(entry, &stored) && stored >= entry.size;
 }
 
-State locateAccount(const ArchiveSession& session, const ChatApp& app, const std::string& path, std::string& error)
+State locateAccount(ArchiveSession& session, const ChatApp& app, const std::string& path, std::string& error)
 {
     BackupEntry database;
     if (!session.findEntry(app.dataDomain, path, database) || database.kind != BackupEntryKind::File)
@@ -53,7 +52,7 @@ State stopped(const ChatApp& app, std::string& error)
 
 } // namespace
 
-State ChatDatabaseCheck::locate(const ArchiveSession& session, const ChatApp& app, std::string& error)
+State ChatDatabaseCheck::locate(ArchiveSession& session, const ChatApp& app, std::string& error)
 {
     if (!session.holdsDomain(app.dataDomain))
         return State::Absent;

@@ -31,8 +31,9 @@ public:
 
     // Without reading the databases: Damaged when the backup holds the app's
     // data domain but no chat database, or an account's database or log is
-    // missing from the folder or shorter than the manifest records.
-    static State locate(const ArchiveSession& session, const ChatApp& app, std::string& error);
+    // missing from the folder or shorter than the manifest records. Each file
+    // found is held open by session (ArchiveSession::holdStored).
+    static State locate(ArchiveSession& session, const ChatApp& app, std::string& error);
     // locate, then every account's database read by the app's reader, every
     // row of every table it reads (decrypted into a private copy when the
     // backup is encrypted). The first account's chats go into firstAccount

@@ -3,6 +3,7 @@
 #include "ContentFolder.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@ void ContentFile::close()
         ::close(m_fd);
     m_fd = -1;
     m_size = 0;
+    m_offset = 0;
 }
 
 bool ContentFile::open(const std::string& folder, const std::string& relativeName)
@@ -52,6 +54,22 @@ bool ContentFile::open(const ContentFolder& folder, const std::string& relativeN
     return true;
 }
 
+bool ContentFile::openDuplicate(int descriptor)
+{
+    close();
+    struct stat info {};
+    const int fd = descriptor < 0 ? -1 : ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_size = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
 bool ContentFile::open(const std::string& path)
 {
     const auto parts = splitLast(path);
@@ -63,7 +81,9 @@ long ContentFile::read(char* data, std::size_t length)
     if (m_fd < 0)
         return -1;
     for (;;) {
-        const ssize_t got = ::read(m_fd, data, length);
+        const ssize_t got = ::pread(m_fd, data, length, static_cast<off_t>(m_offset));
+        if (got > 0)
+            m_offset += static_cast<std::uint64_t>(got);
         if (got >= 0 || errno != EINTR)
             return static_cast<long>(got);
     }

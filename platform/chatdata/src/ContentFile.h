@@ -27,6 +27,10 @@ public:
     bool open(const std::string& path);
     // The same below a folder held open, for readers of many files.
     bool open(const ContentFolder& folder, const std::string& relativeName);
+    // The file a descriptor of a regular file holds open, read from its
+    // start with a position of its own: what that open found, whatever now
+    // lies at its name.
+    bool openDuplicate(int descriptor);
     void close();
 
     std::uint64_t size() const { return m_size; }
@@ -44,6 +48,8 @@ public:
 private:
     int m_fd = -1;
     std::uint64_t m_size = 0;
+    // Reads are positioned: duplicates of one descriptor share its offset.
+    std::uint64_t m_offset = 0;
 };
 
 } // namespace ravel

@@ -158,7 +158,7 @@ bool KikReader::readMessages(const AppDomainFiles& files, devdata_chat_data& dat
         row.type = static_cast<int>(messages.integer(1));
         row.user = messages.isNull(2) ? -1 : messages.integer(2);
         row.hasDate = !messages.isNull(3);
-        row.date = messages.real(3);
+        row.date = dateOf(messages, 3, DateUnit::AppleSeconds);
         row.body = messages.text(4);
         row.content = messages.text(5);
         sink(row, chat);

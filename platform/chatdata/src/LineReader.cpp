@@ -23,8 +23,9 @@ const AppDatabase::Schema kSchema = {
     {"ZCHAT", {"ZMID", "ZTYPE"}},
     {"ZMESSAGE", {"ZCHAT", "ZSENDER", "ZTIMESTAMP", "ZTEXT", "ZCONTENTTYPE"}},
 };
-// The groups' own database is the app's with its table of groups.
-const AppDatabase::Schema kGroupSchema = {{"ZUNIFIEDGROUP", {}}};
+// The groups' own database is the app's with its table of groups; older
+// versions keep their groups in Line.sqlite.
+const AppDatabase::Schema kGroupSchema = {{"ZUNIFIEDGROUP", {}, false}};
 
 // ZCONTENTTYPE values of ZMESSAGE. The app keeps locations as 100; older
 // databases used 15 of the messaging protocol.
@@ -237,7 +238,7 @@ bool LineReader::readMessages(const ChatAppFiles& files, devdata_chat_data& data
         row.system = messages.isNull(2) && row.messageId.empty();
         row.fromMe = messages.isNull(2) && !row.system;
         row.hasDate = !messages.isNull(4);
-        row.milliseconds = messages.real(4);
+        row.milliseconds = dateOf(messages, 4, DateUnit::UnixMilliseconds);
         messages.readText(5, row.text);
         row.type = static_cast<int>(messages.integer(6));
         messages.readBlob(7, row.metadata);

@@ -1,7 +1,7 @@
 #include "ManifestDatabase.h"
 
-#include "ContentFile.h"
 #include "DiskSpace.h"
+#include "RegularFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -45,8 +45,12 @@ bool ManifestDatabase::checkSchema()
 
 bool ManifestDatabase::openFile(const std::string& path)
 {
-    // SQLite opens by path: the type is checked first, so a link or a FIFO is never opened.
-    if (!ContentFile::isRegular(path) || !m_database.openReadOnly(path))
+    // Opened once, never through a link nor blocking on a FIFO; SQLite reads that open file.
+    const int fd = RegularFile::open(path, RegularFile::Reads::Blocking);
+    const bool opened = fd >= 0 && m_database.openHeld(fd);
+    if (fd >= 0)
+        ::close(fd);
+    if (!opened)
         return fail("Manifest.db of the backup cannot be opened.");
     return checkSchema();
 }

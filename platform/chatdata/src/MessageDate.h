@@ -3,6 +3,8 @@
 // Dates of messages: the real date in seconds since 1970 and its text in the
 // machine's local time, as a desktop library gives it.
 
+#include <string>
+
 struct devdata_chat_message;
 
 namespace ravel {
@@ -18,6 +20,13 @@ public:
     static void set(devdata_chat_message& message, double secondsSince1970, Precision precision = Precision::Minutes);
     static void setAppleTime(devdata_chat_message& message, double secondsSince2001,
                              Precision precision = Precision::Minutes);
+
+    // Whether a date falls in a year from 1 to 9999, which a calendar shows.
+    static bool isPlaced(double secondsSince1970);
+    // ISO 8601 text, as a version of an app that keeps dates as text writes
+    // them ("2025-05-27T02:33:20Z", "2025-05-27 02:33:20.5+02:00"; UTC when
+    // no zone is given): false for anything else.
+    static bool parseIsoText(const std::string& text, double& secondsSince1970);
 };
 
 } // namespace ravel

@@ -1,31 +1,12 @@
 #include "SqlDatabase.h"
 
 #include "DiskSpace.h"
+#include "HeldFileVfs.h"
 #include "TemporaryFileVfs.h"
 
 #include <cstring>
 
 namespace ravel {
-
-namespace {
-
-std::string immutableUri(const std::string& path)
-{
-    std::string uri = "file:";
-    for (char c : path) {
-        if (c == '%' || c == '?' || c == '#') {
-            static const char hex[] = "0123456789ABCDEF";
-            uri.push_back('%');
-            uri.push_back(hex[(static_cast<unsigned char>(c) >> 4) & 0x0f]);
-            uri.push_back(hex[static_cast<unsigned char>(c) & 0x0f]);
-        } else {
-            uri.push_back(c);
-        }
-    }
-    return uri + "?mode=ro&immutable=1";
-}
-
-} // namespace
 
 SqlStatement::SqlStatement(sqlite3* database, const std::string& sql)
 {
@@ -80,6 +61,11 @@ bool SqlStatement::isNull(int column) const
     return sqlite3_column_type(m_statement.get(), column) == SQLITE_NULL;
 }
 
+bool SqlStatement::isText(int column) const
+{
+    return sqlite3_column_type(m_statement.get(), column) == SQLITE_TEXT;
+}
+
 std::string SqlStatement::text(int column) const
 {
     std::string text;
@@ -122,15 +108,20 @@ void SqlStatement::readBlob(int column, std::string& bytes) const
         bytes.clear();
 }
 
-bool SqlDatabase::openReadOnly(const std::string& path)
+bool SqlDatabase::openHeld(int descriptor)
 {
     sqlite3* database = nullptr;
     const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-    const int result = sqlite3_open_v2(immutableUri(path).c_str(), &database, flags, TemporaryFileVfs::name());
+    const int result = sqlite3_open_v2(HeldFileVfs::uriOf(descriptor).c_str(), &database, flags, HeldFileVfs::name());
     m_database.reset(database);
+    return result == SQLITE_OK && withSmallCache();
+}
+
+bool SqlDatabase::withSmallCache()
+{
     // The system's file cache holds the file already: a page cache of its
     // own (2 MB a database by default) would only hold copies.
-    return result == SQLITE_OK && execute("PRAGMA cache_size = -256");
+    return execute("PRAGMA cache_size = -256");
 }
 
 bool SqlDatabase::openBytes(const std::string& bytes)

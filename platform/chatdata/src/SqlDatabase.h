@@ -1,8 +1,8 @@
 #pragma once
 
 // A small owner of an SQLite connection and its statements. Databases from
-// backups are opened read-only and immutable, so nothing is ever written
-// beside them (no journal, no lock files); SQLite's own temporary files go
+// backups are opened read-only and immutable over a descriptor held open, so
+// nothing is ever written beside them (no journal, no lock files); SQLite's own temporary files go
 // into the program's temporary folder (TemporaryFileVfs).
 
 #include <sqlite3.h>
@@ -33,6 +33,8 @@ public:
     void bindBlob(int index, const std::string& bytes);
 
     bool isNull(int column) const;
+    // Whether the value is text (SQLite keeps what a column of no numeric affinity is given).
+    bool isText(int column) const;
     std::string text(int column) const;
     // The same into text, whose memory is used again: for readers of many rows.
     void readText(int column, std::string& text) const;
@@ -52,7 +54,9 @@ private:
 class SqlDatabase
 {
 public:
-    bool openReadOnly(const std::string& path);
+    // Read-only and immutable, over a regular file the caller holds open
+    // (HeldFileVfs): the connection reads that open file and never opens a name.
+    bool openHeld(int descriptor);
     // A copy of the database held in memory (for decrypted bytes that never touch the disk).
     bool openBytes(const std::string& bytes);
     // The same over an image made with sqlite3_malloc64, which the database
@@ -74,6 +78,8 @@ public:
     void releaseCache() const { sqlite3_db_release_memory(m_database.get()); }
 
 private:
+    bool withSmallCache();
+
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> m_database{nullptr, &sqlite3_close_v2};
 };
 

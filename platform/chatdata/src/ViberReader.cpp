@@ -187,7 +187,7 @@ bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& d
     auto decode = [&](MessageRow& row) {
         row.id = messages.integer(0);
         row.hasDate = !messages.isNull(2);
-        row.date = messages.real(2);
+        row.date = dateOf(messages, 2, DateUnit::AppleSeconds);
         row.hasState = !messages.isNull(3);
         messages.readText(3, row.state);
         row.hasSender = !messages.isNull(4);

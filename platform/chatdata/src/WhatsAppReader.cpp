@@ -227,7 +227,7 @@ bool WhatsAppReader::readMessages(const AppDomainFiles& files, devdata_chat_data
         row.id = messages.integer(0);
         row.fromMe = messages.integer(2) != 0;
         row.hasDate = !messages.isNull(3);
-        row.date = messages.real(3);
+        row.date = dateOf(messages, 3, DateUnit::AppleSeconds);
         messages.readText(4, row.text);
         row.type = static_cast<int>(messages.integer(5));
         row.starred = messages.integer(6) != 0;

@@ -67,11 +67,13 @@ public:
         return damage == SecondAccountSound || damage == SoundLog || damage == HotJournalRollsBack
             || damage == JournalAfterCommit || damage == CheckpointedLogRestarted;
     }
-    // No damage to SQLite, but tables or columns missing that a reader needs:
-    // what a version of the app the readers do not know would look like.
+    // No damage to SQLite, but a column missing that a reader needs, the
+    // app's store otherwise whole: what a version of the app the readers do
+    // not know would look like. A store without its tables is no store of
+    // the app's: damage.
     static bool isOtherVersion(DatabaseDamage damage)
     {
-        return damage == OnlyMessageTable || damage == TextColumnRenamed || damage == MessageTableRenamed;
+        return damage == TextColumnRenamed;
     }
     // The rows of table as SQLite reads the database at path with the journal
     // or log beside it (rolled back, or read), from a copy: what a phone shows. -1 when unreadable.

@@ -8,16 +8,21 @@
 #include "ravel_backup_archive.h"
 #include "ravel_chat_data.h"
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(devdata_data_category_t)
 
@@ -36,20 +41,21 @@ struct App
     const char* textColumn;      // of the message table
     const char* optionalColumn;  // of the message table: the reader does without it
     const char* chatTable;
+    const char* dateColumn;      // of the message table
 };
 
 const App kLine{DEVDATA_CATEGORY_LINE, "jp.naver.line", "AppDomainGroup-group.com.linecorp.line",
-                "AppDomain-jp.naver.line", "Line.sqlite", "ZMESSAGE", "ZTEXT", "ZLATITUDE", "ZCHAT"};
+                "AppDomain-jp.naver.line", "Line.sqlite", "ZMESSAGE", "ZTEXT", "ZLATITUDE", "ZCHAT", "ZTIMESTAMP"};
 const App kKik{DEVDATA_CATEGORY_KIK, "com.kik.chat", "AppDomainGroup-group.com.kik.chat", nullptr, "kik.sqlite",
-               "ZKIKMESSAGE", "ZBODY", "ZRECEIVEDTIMESTAMP", "ZKIKCHAT"};
+               "ZKIKMESSAGE", "ZBODY", "ZRECEIVEDTIMESTAMP", "ZKIKCHAT", "ZTIMESTAMP"};
 const App kViber{DEVDATA_CATEGORY_VIBER, "com.viber", "AppDomainGroup-group.viber.share.container", "AppDomain-com.viber",
-                 "Contacts.data", "ZVIBERMESSAGE", "ZTEXT", "ZMETADATA", "ZCONVERSATION"};
+                 "Contacts.data", "ZVIBERMESSAGE", "ZTEXT", "ZMETADATA", "ZCONVERSATION", "ZDATE"};
 const App kWhatsApp{DEVDATA_CATEGORY_WHATSAPP, "net.whatsapp.WhatsApp",
                     "AppDomainGroup-group.net.whatsapp.WhatsApp.shared", nullptr, "ChatStorage.sqlite",
-                    "ZWAMESSAGE", "ZTEXT", "ZSTARRED", "ZWACHATSESSION"};
+                    "ZWAMESSAGE", "ZTEXT", "ZSTARRED", "ZWACHATSESSION", "ZMESSAGEDATE"};
 const App kWhatsAppBusiness{DEVDATA_CATEGORY_WHATSAPP_BUSINESS, "net.whatsapp.WhatsAppSMB",
                             "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared", nullptr, "ChatStorage.sqlite",
-                            "ZWAMESSAGE", "ZTEXT", "ZSTARRED", "ZWACHATSESSION"};
+                            "ZWAMESSAGE", "ZTEXT", "ZSTARRED", "ZWACHATSESSION", "ZMESSAGEDATE"};
 const App kApps[] = {kLine, kKik, kViber, kWhatsApp};
 const App kEveryApp[] = {kLine, kKik, kViber, kWhatsApp, kWhatsAppBusiness};
 
@@ -76,6 +82,18 @@ enum Damage {
     TableOfNoModule,       // BackupDamage::OfNoModule
     MediaListUnreadable    // the media domain's rows in Manifest.db
 };
+
+// What a second process racing the program puts at a stored database's name
+// once the program has opened it.
+enum Swap {
+    LinkOutside,            // a link to a file of the same size elsewhere on the computer
+    LinkIntoAnotherBackup,  // a link to another backup's stored database, scrambled
+    Renamed,                // a regular file of random bytes renamed over it
+    Fifo                    // a FIFO: an open for reading would wait for a writer for good
+};
+
+const char* const kSwapNames[] = {"a link outside", "a link into another backup", "a file renamed over it",
+                                  "a FIFO"};
 
 // The second account's database, as the fixture names it, for BackupDamage::spoil.
 QString secondAccountFile(const App& app)
@@ -127,6 +145,58 @@ private:
         written.previewed = written.backup + "-decrypted";
         return BackupDecryption::run(written.backup.toStdString(), written.password, written.previewed.toStdString(),
                                      app.category);
+    }
+
+    // Something else put at stored's name, as swap says.
+    bool swapStored(const QString& stored, Swap swap)
+    {
+        const qint64 size = QFileInfo(stored).size();
+        QString other = m_work.filePath(QStringLiteral("elsewhere-%1").arg(++m_backups));
+        if (swap == LinkIntoAnotherBackup) {
+            const QString another = m_work.filePath(QStringLiteral("another-%1").arg(m_backups));
+            std::string error;
+            if (!AppChatFixture::write(another.toStdString(), DEVDATA_CATEGORY_WHATSAPP, nullptr, error))
+                return false;
+            other = BackupDamage::storedFile(another, QString::fromLatin1(kWhatsApp.domain),
+                                             QString::fromLatin1(kWhatsApp.database));
+            if (!BackupDamage::spoil(another, QString::fromLatin1(kWhatsApp.domain),
+                                     QString::fromLatin1(kWhatsApp.database), BackupDamage::Scrambled))
+                return false;
+        } else {
+            QFile file(other);
+            if (!file.open(QIODevice::WriteOnly) || file.write(BackupDamage::randomBytes(int(size))) != size)
+                return false;
+        }
+        const QByteArray name = QFile::encodeName(stored);
+        switch (swap) {
+        case Renamed:
+            return ::rename(QFile::encodeName(other).constData(), name.constData()) == 0;
+        case Fifo:
+            return ::unlink(name.constData()) == 0 && ::mkfifo(name.constData(), 0600) == 0;
+        default:
+            return ::unlink(name.constData()) == 0 && ::symlink(QFile::encodeName(other).constData(), name.constData()) == 0;
+        }
+    }
+
+    // The app's first chat database entry in the backup.
+    static bool databaseEntry(const ravel::BackupReader& reader, const App& app, ravel::BackupEntry& found)
+    {
+        const std::string suffix = std::string("/") + app.database;
+        for (const ravel::BackupEntry& entry : reader.entries(app.domain)) {
+            const std::string path = "/" + entry.relativePath;
+            if (entry.kind == ravel::BackupEntryKind::File && path.size() >= suffix.size()
+                && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                found = entry;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static QByteArray bytesOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
     }
 
     QStringList copies() const
@@ -322,6 +392,214 @@ private slots:
         QCOMPARE(copies(), QStringList());
     }
 
+    void aSwapAfterTheOpenChangesNothingCheckedOrRestored_data()
+    {
+        QTest::addColumn<devdata_data_category_t>("app");
+        QTest::addColumn<bool>("encrypted");
+        QTest::addColumn<int>("swap");
+        for (const App& app : kEveryApp) {
+            for (const bool encrypted : {false, true}) {
+                for (const Swap swap : {LinkOutside, LinkIntoAnotherBackup, Renamed, Fifo})
+                    QTest::addRow("%s%s, %s", app.bundleId, encrypted ? ", encrypted" : "", kSwapNames[swap])
+                        << app.category << encrypted << int(swap);
+            }
+        }
+    }
+
+    // The check opens the stored database once and the backup holds that open
+    // file: what another process puts at its name once the check has begun
+    // changes nothing the check reads, nor what a restore then copies out
+    // (the bytes checked), and a FIFO blocks nothing. A later open of the
+    // backup opens what lies there now, and finds it damaged.
+    void aSwapAfterTheOpenChangesNothingCheckedOrRestored()
+    {
+        QFETCH(devdata_data_category_t, app);
+        QFETCH(bool, encrypted);
+        QFETCH(int, swap);
+        const App& chatApp = appOf(app);
+        const QString backup = m_work.filePath(QStringLiteral("swap-%1").arg(++m_backups));
+        const std::string password = encrypted ? m_encryption.password : std::string();
+        std::string error;
+        QVERIFY2(AppChatFixture::write(backup.toStdString(), app, encrypted ? &m_encryption : nullptr, error),
+                 error.c_str());
+        const QString stored = BackupDamage::storedFile(backup, QString::fromLatin1(chatApp.domain),
+                                                        QString::fromLatin1(chatApp.database),
+                                                        QString::fromStdString(password));
+        QVERIFY(!stored.isEmpty());
+        const QString expected = m_work.filePath(QStringLiteral("expected-%1").arg(m_backups));
+        ravel::BackupEntry entry;
+        {
+            ravel::BackupReader before;
+            QVERIFY(before.open(backup.toStdString(), password));
+            QVERIFY(databaseEntry(before, chatApp, entry));
+            QVERIFY(before.extract(entry, expected.toStdString()));
+        }
+
+        ravel::BackupReader reader;
+        QVERIFY(reader.open(backup.toStdString(), password));
+        std::once_flag once;
+        std::atomic<bool> swapped{false};
+        const auto keepGoing = [&] {
+            std::call_once(once, [&] { swapped = swapStored(stored, Swap(swap)); });
+            return true;
+        };
+        QCOMPARE(int(reader.checkChatDatabase(chatApp.bundleId, keepGoing)), int(State::Sound));
+        QVERIFY(swapped);
+        const QString restored = m_work.filePath(QStringLiteral("restored-%1").arg(m_backups));
+        QVERIFY2(reader.extract(entry, restored.toStdString(), [] { return true; }), reader.errorText().c_str());
+        QVERIFY(bytesOf(restored) == bytesOf(expected));
+
+        ravel::BackupReader later;
+        QVERIFY(later.open(backup.toStdString(), password));
+        QCOMPARE(int(later.checkChatDatabase(chatApp.bundleId, [] { return true; })), int(State::Damaged));
+        // A link or a FIFO is not even copied; random bytes are, and the check refused them.
+        QCOMPARE(later.extract(entry, restored.toStdString(), [] { return true; }), swap == Renamed);
+        QCOMPARE(copies(), QStringList());
+    }
+
+    void aSwapWhileThePreviewReadsChangesNothing_data()
+    {
+        QTest::addColumn<devdata_data_category_t>("app");
+        QTest::addColumn<int>("swap");
+        for (const App& app : kEveryApp) {
+            for (const Swap swap : {LinkOutside, LinkIntoAnotherBackup, Renamed, Fifo})
+                QTest::addRow("%s, %s", app.bundleId, kSwapNames[swap]) << app.category << int(swap);
+        }
+    }
+
+    // The same while the preview reads the chats (a plain backup: an encrypted
+    // one is previewed from the program's own decrypted copy): the swap comes
+    // once the reader reads messages, as the check beside it may just be
+    // opening its own connection. What is shown is what lay there before.
+    void aSwapWhileThePreviewReadsChangesNothing()
+    {
+        QFETCH(devdata_data_category_t, app);
+        QFETCH(int, swap);
+        const App& chatApp = appOf(app);
+        const QString backup = m_work.filePath(QStringLiteral("preview-swap-%1").arg(++m_backups));
+        std::string error;
+        QVERIFY2(AppChatFixture::write(backup.toStdString(), app, nullptr, error), error.c_str());
+        const ChatDataSnapshot before = ChatDataSnapshot::parse(backup.toStdString(), app);
+        QVERIFY(before.result(app));
+        const QString stored = BackupDamage::storedFile(backup, QString::fromLatin1(chatApp.domain),
+                                                        QString::fromLatin1(chatApp.database));
+        QVERIFY(!stored.isEmpty());
+
+        // Messages are being read when the fixture's path that climbs out of
+        // the backup is logged, or a media file's kind is asked (Kik).
+        static struct Swapper
+        {
+            TestChatDataCheck* test = nullptr;
+            QString stored;
+            Swap swap = LinkOutside;
+            bool swapped = false;
+            void now()
+            {
+                if (!swapped)
+                    swapped = test->swapStored(stored, swap);
+            }
+        } swapper;
+        swapper = Swapper{this, stored, Swap(swap), false};
+        devdata_set_log_callback(
+            [](const char* text, void*) {
+                if (std::strstr(text, "leaves the backup"))
+                    swapper.now();
+            },
+            nullptr);
+        devdata_set_file_type_parse_callback(
+            [](const char*) {
+                swapper.now();
+                return DEVDATA_MEDIA_NONE;
+            },
+            nullptr);
+        const ChatDataSnapshot during = ChatDataSnapshot::parse(backup.toStdString(), app);
+        devdata_set_log_callback(nullptr, nullptr);
+        devdata_set_file_type_parse_callback(nullptr, nullptr);
+        QVERIFY(swapper.swapped);
+        QCOMPARE(during.unreadable, devdata_data_category_t(0));
+        QVERIFY(during.result(app));
+        QVERIFY(*during.result(app) == *before.result(app));
+    }
+
+    void messageDatesAreReadOrNamed_data()
+    {
+        QTest::addColumn<devdata_data_category_t>("app");
+        QTest::addColumn<QString>("value");  // an SQL literal every message's date is set to
+        QTest::addColumn<int>("state");
+        QTest::addColumn<qint64>("seconds");  // since 1970, as read: when Sound
+        const qint64 may27 = 1748313200;  // 2025-05-27T02:33:20Z
+        const struct
+        {
+            const char* name;
+            const char* value;
+            State state;
+            qint64 seconds;
+        } dates[] = {
+            {"ISO text", "'2025-05-27T02:33:20Z'", State::Sound, may27},
+            {"ISO text with a zone and a fraction", "'2025-05-27 04:33:20.25+02:00'", State::Sound, may27},
+            {"ISO text without a zone", "'2025-05-27T02:33:20'", State::Sound, may27},
+            {"a word", "'yesterday'", State::UnknownVersion, 0},
+            {"an ISO date without its time", "'2025-05-27'", State::UnknownVersion, 0},
+            {"2^62", "4611686018427387904", State::UnknownVersion, 0},
+            {"INT64_MAX", "9223372036854775807", State::UnknownVersion, 0},
+            {"INT64_MIN", "-9223372036854775808", State::UnknownVersion, 0},
+        };
+        for (const App& app : kEveryApp) {
+            for (const auto& date : dates)
+                QTest::addRow("%s, %s", app.bundleId, date.name)
+                    << app.category << QString::fromLatin1(date.value) << int(date.state) << date.seconds;
+        }
+    }
+
+    // A date column holding what a number of the app's own count is not:
+    // ISO text is read as the date it names, anything else (words, a date no
+    // calendar reaches) is another version of the app, named on every road,
+    // never a message dated 2001-01-01 or one without its date.
+    void messageDatesAreReadOrNamed()
+    {
+        QFETCH(devdata_data_category_t, app);
+        QFETCH(QString, value);
+        QFETCH(int, state);
+        QFETCH(qint64, seconds);
+        const App& chatApp = appOf(app);
+        Written written;
+        QVERIFY(writeEdited(chatApp, false, [&](const QString& file) {
+            sqlite3* database = nullptr;
+            const QByteArray sql = QStringLiteral("UPDATE %1 SET %2 = %3").arg(QString::fromLatin1(chatApp.messageTable),
+                                                                              QString::fromLatin1(chatApp.dateColumn),
+                                                                              value).toUtf8();
+            const bool ok = sqlite3_open(QFile::encodeName(file).constData(), &database) == SQLITE_OK
+                && sqlite3_exec(database, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK
+                && sqlite3_changes(database) > 0;
+            sqlite3_close(database);
+            return ok;
+        }, written));
+
+        ravel::BackupReader reader;
+        QVERIFY(reader.open(written.backup.toStdString()));
+        QCOMPARE(int(reader.checkChatDatabase(chatApp.bundleId, [] { return true; })), state);
+        const ChatDataSnapshot preview = ChatDataSnapshot::parse(written.previewed.toStdString(), app);
+        QVERIFY(preview.finished);
+        QCOMPARE(preview.unreadable, devdata_data_category_t(0));
+        if (state == int(State::UnknownVersion)) {
+            QVERIFY2(QString::fromStdString(reader.errorText()).contains(QStringLiteral("version")),
+                     reader.errorText().c_str());
+            QCOMPARE(preview.unknownVersion, app);
+            QVERIFY(!preview.result(app));
+            return;
+        }
+        QVERIFY(preview.result(app));
+        int messages = 0;
+        for (const SnapshotChat& chat : preview.result(app)->chats) {
+            for (const SnapshotMessage& message : chat.messages) {
+                QCOMPARE(qRound64(message.realDate), seconds);
+                QVERIFY(!message.date.empty());
+                ++messages;
+            }
+        }
+        QVERIFY(messages > 0);
+    }
+
     // The private copy a check reads lies in a folder only its user can open,
     // from the moment it is made until it is removed.
     void theCopyFolderIsPrivateWhileTheCheckHoldsIt()
@@ -418,52 +696,60 @@ private slots:
         QTest::addColumn<bool>("encrypted");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");  // empty: the table renamed
-        QTest::addColumn<bool>("readable");   // the column is one the reader does without
+        QTest::addColumn<int>("state");
         for (const App& app : kEveryApp) {
             for (const bool encrypted : {false, true}) {
                 const char* tail = encrypted ? ", encrypted" : "";
                 QTest::addRow("%s, its text column renamed%s", app.bundleId, tail)
-                    << app.category << encrypted << app.messageTable << app.textColumn << false;
+                    << app.category << encrypted << app.messageTable << app.textColumn << int(State::UnknownVersion);
+                // Without its chats' or messages' table, or Core Data's own, no version of the app opens it.
                 QTest::addRow("%s, its message table renamed%s", app.bundleId, tail)
-                    << app.category << encrypted << app.messageTable << QString() << false;
+                    << app.category << encrypted << app.messageTable << QString() << int(State::Damaged);
                 QTest::addRow("%s, its chat table renamed%s", app.bundleId, tail)
-                    << app.category << encrypted << app.chatTable << QString() << false;
+                    << app.category << encrypted << app.chatTable << QString() << int(State::Damaged);
             }
+            for (const char* coreData : {"Z_METADATA", "Z_PRIMARYKEY"})
+                QTest::addRow("%s, its text column and %s renamed", app.bundleId, coreData)
+                    << app.category << false << QString::fromLatin1(coreData) << QString() << int(State::Damaged);
             QTest::addRow("%s, an optional column renamed", app.bundleId)
-                << app.category << false << app.messageTable << app.optionalColumn << true;
+                << app.category << false << app.messageTable << app.optionalColumn << int(State::Sound);
         }
     }
 
-    // A database SQLite finds sound but without a table or column the
-    // reader needs is another version of the app: neither damaged nor read
-    // in half. The check names the version (a restore goes on with it: the
-    // app reads its own data) and the preview gives no chats and no damage.
+    // A database SQLite finds sound, still the app's store, but without a
+    // column the reader needs is another version of the app: neither damaged
+    // nor read in half. The check names the version (a restore goes on with
+    // it: the app reads its own data) and the preview gives no chats and no
+    // damage. One that is no store of the app any more is damage on every road.
     void aNewerAppVersionIsNamedNotRead()
     {
         QFETCH(devdata_data_category_t, app);
         QFETCH(bool, encrypted);
         QFETCH(QString, table);
         QFETCH(QString, column);
-        QFETCH(bool, readable);
+        QFETCH(int, state);
         const App& chatApp = appOf(app);
+        const bool coreData = table.startsWith(QLatin1String("Z_"));
         Written written;
         QVERIFY(writeEdited(chatApp, encrypted, [&](const QString& file) {
-            return BackupDamage::renameInSchema(file, table, column);
+            return BackupDamage::renameInSchema(file, table, column)
+                && (!coreData
+                    || BackupDamage::renameInSchema(file, QString::fromLatin1(chatApp.messageTable),
+                                                    QString::fromLatin1(chatApp.textColumn)));
         }, written));
 
         ravel::BackupReader reader;
         QVERIFY(reader.open(written.backup.toStdString(), written.password));
-        QCOMPARE(int(reader.checkChatDatabase(chatApp.bundleId, [] { return true; })),
-                 int(readable ? State::Sound : State::UnknownVersion));
+        QCOMPARE(int(reader.checkChatDatabase(chatApp.bundleId, [] { return true; })), state);
         const QString error = QString::fromStdString(reader.errorText());
-        QVERIFY2(!error.contains(QStringLiteral("damaged")), qPrintable(error));
-        QVERIFY2(readable || error.contains(QStringLiteral("version")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("damaged")) == (state == int(State::Damaged)), qPrintable(error));
+        QVERIFY2(state != int(State::UnknownVersion) || error.contains(QStringLiteral("version")), qPrintable(error));
 
         const ChatDataSnapshot preview = ChatDataSnapshot::parse(written.previewed.toStdString(), app);
         QVERIFY(preview.finished);
-        QCOMPARE(preview.unreadable, devdata_data_category_t(0));
-        QCOMPARE(preview.unknownVersion, readable ? devdata_data_category_t(0) : app);
-        QCOMPARE(preview.result(app) != nullptr, readable);
+        QCOMPARE(preview.unreadable, state == int(State::Damaged) ? app : devdata_data_category_t(0));
+        QCOMPARE(preview.unknownVersion, state == int(State::UnknownVersion) ? app : devdata_data_category_t(0));
+        QCOMPARE(preview.result(app) != nullptr, state == int(State::Sound));
         QCOMPARE(copies(), QStringList());
     }
 

@@ -658,10 +658,9 @@ void TestChatDataParser::aDamagedChatDatabaseIsReportedUnreadable()
         QCOMPARE(unknownVersion, DEVDATA_CATEGORY_NONE);
         QCOMPARE(categories, (QList<quint64>{DEVDATA_CATEGORY_WHATSAPP, DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0}));
     } else {
-        // Tables of other names pass SQLite's check: another version of the app, named so, not damage.
-        const bool otherVersion = damage == BackupDamage::WithoutTables;
-        QCOMPARE(unreadable, otherVersion ? DEVDATA_CATEGORY_NONE : DEVDATA_CATEGORY_WHATSAPP);
-        QCOMPARE(unknownVersion, otherVersion ? DEVDATA_CATEGORY_WHATSAPP : DEVDATA_CATEGORY_NONE);
+        // Tables of other names pass SQLite's check, but no version of the app opens such a store: damage.
+        QCOMPARE(unreadable, DEVDATA_CATEGORY_WHATSAPP);
+        QCOMPARE(unknownVersion, DEVDATA_CATEGORY_NONE);
         QCOMPARE(categories, (QList<quint64>{DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0}));
     }
 }

@@ -388,8 +388,8 @@ private slots:
             QVERIFY(BackupDamage::spoil(sourceBackup(), QString::fromLatin1(chatApp.groupDomain),
                                         QString::fromLatin1(chatApp.database), BackupDamage::Kind(damage),
                                         encrypted ? QStringLiteral("harbour") : QString()));
-        // Tables of other names pass SQLite's check: the app reads its own version.
-        restoreOnlyWhatIsSound(chatApp, target.folder(), damage < 0 || damage == BackupDamage::WithoutTables);
+        // Tables of other names pass SQLite's check, but no version of the app opens such a store.
+        restoreOnlyWhatIsSound(chatApp, target.folder(), damage < 0);
     }
 
     void chatDataThatDoesNotReadWholeNeverReachesTheDevice_data()
