@@ -75,7 +75,7 @@ private:
     {
         probe.setPassword(password);
         return probe.runBackup(m_devices.value(QString::fromLatin1(udid)), folder.isEmpty() ? m_out.path() : folder,
-                               apps, DEVT_BACKUP_KEEP_PASSWORD, 60000);
+                               apps, DEVT_BACKUP_KEEP_PASSWORD);
     }
 
 private slots:
