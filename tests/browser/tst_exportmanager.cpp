@@ -8,6 +8,7 @@
 #include "ExifTurn.h"
 #include "ExportTree.h"
 #include "ChatStorageBuilder.h"
+#include "PeakMemory.h"
 #include "PreviewTrees.h"
 #include "MMLog.h"
 #include "MediaFixtures.h"
@@ -68,16 +69,6 @@ QByteArray readAll(const QString& path)
 }
 
 QString pageText(const QString& path) { return QString::fromUtf8(readAll(path)); }
-
-// A field of /proc/self/status in kB ("VmHWM:" the peak, "VmRSS:" the resident memory); -1 when unread.
-long statusKilobytes(const QByteArray& field)
-{
-    for (const QByteArray& line : readAll("/proc/self/status").split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 // Every entry below folder, relative to it, sorted.
 bool writeFile(const QString& path, const QByteArray& bytes)
@@ -1649,10 +1640,10 @@ void TestExportManager::heicPhotoIsConvertedOutsideTheProgram()
     QString name = "IMG_0001.HEIC";
     // The peak from here on.
     QVERIFY(writeFile("/proc/self/clear_refs", "5"));
-    const long before = statusKilobytes("VmRSS:");
+    const long before = PeakMemory::statusKilobytes("VmRSS:");
     QCOMPARE(copier.copyPicture(work.filePath("IMG_0001.HEIC"), folder, name, "IMG_0001.JPG"),
              QExportFileCopier::Copied);
-    const long peak = statusKilobytes("VmHWM:");
+    const long peak = PeakMemory::statusKilobytes("VmHWM:");
     QCOMPARE(name, QString("IMG_0001.JPG"));
     QVERIFY2(before > 0 && peak - before < 16 * 1024, qPrintable(QString("%1 kB more").arg(peak - before)));
     verifyUprightHalves(work.filePath("export/Photos/IMG_0001.JPG"), QSize(3024, 4032));

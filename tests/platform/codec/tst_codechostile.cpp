@@ -7,6 +7,7 @@
 #include "HostileMedia.h"
 #include "MediaFixtures.h"
 #include "MediaProbe.h"
+#include "PeakMemory.h"
 #include "SpecialFiles.h"
 #include "ToneWav.h"
 #include "ravel_codec.h"
@@ -189,19 +190,6 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// A field of /proc/self/status in kB ("VmHWM:" the peak, "VmRSS:" the resident memory); -1 when unread.
-long statusKilobytes(const QByteArray& field)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
 // The file as the export writes a HEIC photo, a JPEG made in a worker: its
 // picture's size (empty when refused, 0 x 0 when what came is no JPEG), and
 // the memory this process took meanwhile beyond what it held before, in kB.
@@ -210,13 +198,8 @@ QSize jpegOf(const QByteArray& file, long* grewKilobytes)
     const int descriptor = open(file.constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return QSize();
-    QFile peak("/proc/self/clear_refs");
-    // The peak from here on.
-    const bool reset = peak.open(QIODevice::WriteOnly) && peak.write("5") == 1;
-    peak.close();
-    const long before = statusKilobytes("VmRSS:");
-    const int jpeg = devcodec_image_jpeg(descriptor, kMaxPicturePixels);
-    *grewKilobytes = reset && before > 0 ? statusKilobytes("VmHWM:") - before : LONG_MAX;
+    int jpeg = -1;
+    *grewKilobytes = PeakMemory::grewDuring([&] { jpeg = devcodec_image_jpeg(descriptor, kMaxPicturePixels); });
     close(descriptor);
     QFile bytes;
     if (jpeg < 0 || !bytes.open(jpeg, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
