@@ -14,6 +14,7 @@
 #include "QBackupStartWgt.h"
 #include "QBackupSuccessWgt.h"
 #include "QCheckPasswordDlg.h"
+#include "QIconLabel.h"
 #include "QDeviceListenerObject.h"
 #include "QIDeviceTypeParser.h"
 #include "QInitCtrlStyle.h"
@@ -262,8 +263,7 @@ private slots:
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("issue");
         QTest::newRow("right") << kPassword << 3 << "";
-        QTest::newRow("wrong") << "Harbour-Lights-7732" << 4
-                               << "The backup password is incorrect. Please check and try again.";
+        QTest::newRow("wrong, then right") << "Harbour-Lights-7732" << 3 << "";
         QTest::newRow("dialog closed") << "" << 4
                                        << "Please re-plug the device and try again, or give us your feedback.";
     }
@@ -284,6 +284,11 @@ private slots:
             QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         } else {
             answerPassword(answer);
+            if (answer != kPassword) {
+                // A wrong password is asked for again, the prompt saying the last one was wrong.
+                WAIT_FOR(shownPasswordDialog() && shownPasswordDialog()->errorTip()->isVisible());
+                answerPassword(kPassword);
+            }
         }
         waitForState(state);
         if (!issue.isEmpty())
