@@ -45,8 +45,8 @@ constexpr int kLeftColumnWidth = 225;
 // The title's left and right margins in its cell.
 constexpr int kTitleMargins = 10;
 constexpr int kButtonBarHeight = 64;
-constexpr int kHeaderHeight = 60;
-constexpr int kRowHeight = 52;
+constexpr int kPreviewHeaderHeight = 60;
+constexpr int kPreviewRowHeight = 52;
 const QColor kLineColor(220, 220, 220);
 const QColor kEmphasisColor(39, 130, 225);
 const QColor kStatusColor(102, 102, 102);
@@ -189,7 +189,7 @@ void QBackupPreviewWgt::InitView()
     m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tableView->verticalHeader()->hide();
-    m_tableView->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_tableView->verticalHeader()->setDefaultSectionSize(kPreviewRowHeight);
     m_tableView->horizontalHeader()->hide();
     m_tableView->horizontalHeader()->setStretchLastSection(true);
     m_tableView->horizontalHeader()->setMinimumSectionSize(0);
@@ -851,7 +851,7 @@ void QBackupPreviewWgt::resetControlLocation()
     m_appName->move(m_appIcon->geometry().right() + 1 + 10, 32 - m_appName->height() / 2);
 
     const int bandTop = h - kButtonBarHeight - m_bottomBandHeight;
-    m_tableView->setGeometry(0, kHeaderHeight + 1, m_leftColumnWidth, bandTop - 1 - kHeaderHeight);
+    m_tableView->setGeometry(0, kPreviewHeaderHeight + 1, m_leftColumnWidth, bandTop - 1 - kPreviewHeaderHeight);
     const int bandMiddle = bandTop + m_bottomBandHeight / 2;
     if (m_selectLabel->isHidden()) {
         m_sizeLabel->move(15, bandMiddle - m_sizeLabel->height() / 2);
@@ -874,7 +874,7 @@ void QBackupPreviewWgt::paintEvent(QPaintEvent* event)
     const int barTop = height() - kButtonBarHeight;
     painter.drawLine(0, barTop, width(), barTop);
     painter.drawLine(m_leftColumnWidth, 0, m_leftColumnWidth, barTop);
-    painter.drawLine(0, kHeaderHeight, m_leftColumnWidth, kHeaderHeight);
+    painter.drawLine(0, kPreviewHeaderHeight, m_leftColumnWidth, kPreviewHeaderHeight);
     const int bandTop = barTop - m_bottomBandHeight;
     painter.drawLine(0, bandTop, m_leftColumnWidth, bandTop);
 }

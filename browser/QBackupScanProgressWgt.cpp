@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kEdge = 20;
+constexpr int kProgressEdge = 20;
 
 } // namespace
 
@@ -46,8 +46,8 @@ void QBackupScanProgressWgt::retranslateUi()
 void QBackupScanProgressWgt::resetControlLocation()
 {
     QTKWidget::resetControlLocation();
-    m_btnStop->move(width() - m_btnStop->width() - kEdge, (height() - m_btnStop->height()) / 2);
-    m_indicator->move(kEdge, (height() - m_indicator->height()) / 2);
+    m_btnStop->move(width() - m_btnStop->width() - kProgressEdge, (height() - m_btnStop->height()) / 2);
+    m_indicator->move(kProgressEdge, (height() - m_indicator->height()) / 2);
     m_text->setGeometry(QRect(QPoint(m_indicator->geometry().right() + 10, 10),
                               QPoint(m_btnStop->x() - 11, height() - 11)));
 }

@@ -18,7 +18,7 @@
 #include <QPainter>
 
 namespace {
-constexpr int kToolBarHeight = 61;
+constexpr int kMediaToolBarHeight = 61;
 const QColor kPageColor(239, 239, 239);
 // The room a name keeps from the cell's sides and foot: a name cut to fit
 // sits in the middle, clear of the rounded corners on either side.
@@ -289,7 +289,7 @@ void QBaseMediaWgt::showExportView(bool exportView)
 void QBaseMediaWgt::resetControlLocation()
 {
     QBaseDisplayWgt::resetControlLocation();
-    m_view->setGeometry(0, kToolBarHeight, width(), height() - kToolBarHeight);
+    m_view->setGeometry(0, kMediaToolBarHeight, width(), height() - kMediaToolBarHeight);
 }
 
 void QBaseMediaWgt::paintEvent(QPaintEvent* event)

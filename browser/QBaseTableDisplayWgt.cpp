@@ -19,9 +19,9 @@
 #include <QHeaderView>
 
 namespace {
-constexpr int kToolBarHeight = 61;
-constexpr int kRowHeight = 46;
-constexpr int kHeaderHeight = 42;
+constexpr int kTableToolBarHeight = 61;
+constexpr int kTableRowHeight = 46;
+constexpr int kTableHeaderHeight = 42;
 constexpr int kHiddenCheckWidth = 10;
 constexpr int kShownCheckWidth = 36;
 constexpr int kNoCheckColumn = -1;
@@ -66,7 +66,7 @@ void QBaseTableDisplayWgt::InitTableView()
     m_view->setAlternatingRowColors(true);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->verticalHeader()->hide();
-    m_view->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_view->verticalHeader()->setDefaultSectionSize(kTableRowHeight);
     // The narrow check column and the links page's hidden icon column go below Qt's minimum.
     m_header->setMinimumSectionSize(0);
     m_view->setColumnWidth(0, kHiddenCheckWidth);
@@ -76,7 +76,7 @@ void QBaseTableDisplayWgt::InitTableView()
     m_header->setStretchLastSection(true);
     m_header->setVisible(true);
 
-    QInitCtrlStyle::InitHorizontalHeader(m_header, kHeaderHeight);
+    QInitCtrlStyle::InitHorizontalHeader(m_header, kTableHeaderHeight);
     m_header->setBackgroundImage(QTKProjectPath::getResourcePath() + QStringLiteral("/image/MainWgt/head_bg2.png"));
     m_header->setSortEnable(0, false);
     m_header->setSortEnable(1, false);
@@ -88,7 +88,7 @@ void QBaseTableDisplayWgt::InitTableView()
     font.setFamily(QStringLiteral("helvetica neue"));
     font.setPixelSize(14);
     m_model->setTextFont(font);
-    m_model->setItemSize(QSize(0, kRowHeight));
+    m_model->setItemSize(QSize(0, kTableRowHeight));
 
     QInitCtrlStyle::InitTkSortModel2(m_sortModel);
     m_sortModel->setFilterCaseSensitivity(Qt::CaseInsensitive);
@@ -198,5 +198,5 @@ void QBaseTableDisplayWgt::OnSearchChange(QString text)
 void QBaseTableDisplayWgt::resetControlLocation()
 {
     QBaseDisplayWgt::resetControlLocation();
-    m_view->setGeometry(0, kToolBarHeight, width(), height() - kToolBarHeight);
+    m_view->setGeometry(0, kTableToolBarHeight, width(), height() - kTableToolBarHeight);
 }

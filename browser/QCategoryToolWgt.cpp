@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kEdge = 10;
-constexpr int kSearchGap = 8;
+constexpr int kCategoryEdge = 10;
+constexpr int kCategorySearchGap = 8;
 constexpr int kComboMiddle = 30;
 constexpr int kSecondRowTop = 60;
 
@@ -41,12 +41,12 @@ void QCategoryToolWgt::resetControlLocation()
     QBasePreviewToolWgt::resetControlLocation();
     if (m_combo->isHidden())
         return;
-    m_combo->move(kEdge, kComboMiddle - (m_combo->height() + 1) / 2);
+    m_combo->move(kCategoryEdge, kComboMiddle - (m_combo->height() + 1) / 2);
     QTKLineEdit* search = searchEdit();
     QTKCheckBox* check = searchCheckBox();
-    const int searchLeft = check->isHidden() ? kEdge : kEdge + check->width() - 1 + kSearchGap;
+    const int searchLeft = check->isHidden() ? kCategoryEdge : kCategoryEdge + check->width() - 1 + kCategorySearchGap;
     search->move(searchLeft, kSecondRowTop);
-    check->move(kEdge, kSecondRowTop + (search->height() + 1) / 2 - (check->height() + 1) / 2);
+    check->move(kCategoryEdge, kSecondRowTop + (search->height() + 1) / 2 - (check->height() + 1) / 2);
 }
 
 void QCategoryToolWgt::scanningSet()

@@ -39,7 +39,7 @@ constexpr int kPanelRadius = 12;
 constexpr int kEmptyPanelHeight = 206;
 const char kInfoTemplate[] = "<html><head/><body><p><span style=\" font-weight:600;\">%1</span> %2</p></body></html>";
 
-QList<int> categoriesOf(int app)
+QList<int> exportCategoriesOf(int app)
 {
     if (app == Wat_Ui::WhatsApp || app == Wat_Ui::WhatsAppBusiness)
         return kChatAppCategories;
@@ -241,7 +241,7 @@ void QExportInitWgt::updateTitles()
 void QExportInitWgt::InitCheckList()
 {
     clearCheckList();
-    for (int category : categoriesOf(getAppType())) {
+    for (int category : exportCategoriesOf(getAppType())) {
         const QString title = categoryTitle(static_cast<Wat_Ui::typeClassify>(category));
         if (title.isEmpty())
             continue;

@@ -5,14 +5,14 @@
 
 namespace {
 
-bool isChecked(const QTreeNode& node) { return node.GetCheck() > TK_UI::Unchecked; }
+bool isTicked(const QTreeNode& node) { return node.GetCheck() > TK_UI::Unchecked; }
 
 } // namespace
 
 void QExportedSize::addMessages(const QTreeNode& root)
 {
     for (const QTreeNode* chat : root.getChildrenList()) {
-        if (!isChecked(*chat))
+        if (!isTicked(*chat))
             continue;
         for (const QTreeNode* day : chat->getChildrenList()) {
             for (const QTreeNode* message : day->getChildrenList())
@@ -41,7 +41,7 @@ void QExportedSize::addArrived(const QTreeNode& node, bool chat)
 
 void QExportedSize::add(const QTreeNode& node)
 {
-    if (isChecked(node))
+    if (isTicked(node))
         addFile(node);
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kButtonGap = 20;
+constexpr int kMediaButtonGap = 20;
 constexpr Qt::Alignment kEntryAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
 QString recoveryPicture(const char* name)
@@ -77,8 +77,8 @@ void QMediaToolWgt::retranslateUi()
 void QMediaToolWgt::resetControlLocation()
 {
     QBasePreviewToolWgt::resetControlLocation();
-    m_sizeButton->move(width() - kButtonGap - m_sizeButton->width(), height() / 2 - m_sizeButton->height() / 2);
-    m_sortButton->move(m_sizeButton->x() - kButtonGap - m_sortButton->width(), height() / 2 - m_sortButton->height() / 2);
+    m_sizeButton->move(width() - kMediaButtonGap - m_sizeButton->width(), height() / 2 - m_sizeButton->height() / 2);
+    m_sortButton->move(m_sizeButton->x() - kMediaButtonGap - m_sortButton->width(), height() / 2 - m_sortButton->height() / 2);
 }
 
 void QMediaToolWgt::scanningSet()

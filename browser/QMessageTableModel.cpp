@@ -5,7 +5,7 @@
 #include "QTreeNode.h"
 
 namespace {
-constexpr int kTextColumn = 2;
+constexpr int kModelTextColumn = 2;
 }
 
 QMessageTableModel::QMessageTableModel(QObject* parent)
@@ -20,7 +20,7 @@ QVariant QMessageTableModel::data(const QModelIndex& index, int role) const
         return QBaseDetailsModel::data(index, role);
     if (role == Wat_Browser::kRoleCheckState)
         return QVariant();
-    if (role == Qt::DisplayRole && index.column() == kTextColumn)
+    if (role == Qt::DisplayRole && index.column() == kModelTextColumn)
         return QMessageSearchText::fromUtf8(node->getItemName());
     return QBaseDetailsModel::data(index, role);
 }

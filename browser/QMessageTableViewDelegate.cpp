@@ -10,9 +10,9 @@
 
 namespace {
 constexpr int kImageColumn = 1;
-constexpr int kTextColumn = 2;
-const QColor kTextColor(57, 57, 57);
-const QColor kSecondaryColor(153, 153, 153);
+constexpr int kDelegateTextColumn = 2;
+const QColor kTableTextColor(57, 57, 57);
+const QColor kTableSecondaryColor(153, 153, 153);
 
 QFont chatFont(int pixels, bool bold)
 {
@@ -87,7 +87,7 @@ void QMessageTableViewDelegate::drawBgColor(QPainter*, const QStyleOptionViewIte
 void QMessageTableViewDelegate::drawText(QPainter* painter, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const
 {
-    if (index.column() != kTextColumn)
+    if (index.column() != kDelegateTextColumn)
         return;
     const QWhatsappMessageNode* chat = chatOf(index);
     const QRect cell = option.rect;
@@ -100,7 +100,7 @@ void QMessageTableViewDelegate::drawText(QPainter* painter, const QStyleOptionVi
     painter->fillRect(cell, selected ? getSelectedBackgroundColor()
                                      : index.data(Qt::BackgroundRole).value<QBrush>().color());
     painter->setRenderHint(QPainter::TextAntialiasing, true);
-    painter->setPen(kTextColor);
+    painter->setPen(kTableTextColor);
     if (chat && chat->getIsStarred()) {
         painter->setFont(chatFont(14, true));
         drawLine(painter, cell, tr("Starred Messages"), x2 - x1 - 4);
@@ -109,7 +109,7 @@ void QMessageTableViewDelegate::drawText(QPainter* painter, const QStyleOptionVi
         drawLine(painter, QRect(QPoint(x1, y1 + 6), QPoint(x2 - 118, y1 + half - 3)),
                  QMessageSearchText::fromUtf8(chat->getMessageName()), x2 - x1 - 117);
         painter->setFont(chatFont(12, false));
-        painter->setPen(kSecondaryColor);
+        painter->setPen(kTableSecondaryColor);
         const QString when = QString("%1 %2").arg(QMessageSearchText::fromUtf8(chat->getMSGDate()),
                                                   QMessageSearchText::fromUtf8(chat->getMSGTime()));
         drawLine(painter, QRect(QPoint(x2 - 109, y1 + 9), QPoint(x2, y1 + half - 2)), when, 110);

@@ -25,12 +25,12 @@ const QSize kCalendarSize(252, 318);
 constexpr int kRangeTextLeft = 8;
 // The calendar icon and the gaps around it.
 constexpr int kRangeIconRoom = 30;
-constexpr int kEdge = 10;
+constexpr int kMessageToolEdge = 10;
 constexpr int kTextLeft = 50;
 constexpr int kLineHeight = 19;
 const char kDateFormat[] = "yyyy/MM/dd";
 
-QString recoveryPicture(const char* name)
+QString messageToolPicture(const char* name)
 {
     return QTKProjectPath::getResourcePath() + QStringLiteral("/image/MainWgt/Recovery/") + QLatin1String(name);
 }
@@ -71,7 +71,7 @@ QMessageToolWgt::QMessageToolWgt(QWidget* parent)
 
     m_rangeButton->setButtonImage(QTKProjectPath::getResourcePath() + QStringLiteral("/image/common/edit_bg.png"), true);
     QInitCtrlStyle::InitFont(m_rangeButton, 13, false);
-    m_rangeButton->setBtnIcon(recoveryPicture("btn_calendar.png"));
+    m_rangeButton->setBtnIcon(messageToolPicture("btn_calendar.png"));
     m_rangeButton->setIconBtnMode(true);
     m_rangeButton->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setRangeButtonWidth(kRangeSize.width());
@@ -118,9 +118,9 @@ void QMessageToolWgt::showCheckBox(bool show)
 void QMessageToolWgt::resetControlLocation()
 {
     QBasePreviewToolWgt::resetControlLocation();
-    m_rangeButton->move(width() - kEdge - m_rangeButton->width(), centredTop(m_rangeButton->height()));
-    m_dateCheck->move(m_rangeButton->x() - kEdge - m_dateCheck->width(), centredTop(m_dateCheck->height()));
-    m_avatarPanel->setGeometry(QRect(QPoint(kEdge, centredTop(kAvatarSize.height())), kAvatarSize));
+    m_rangeButton->move(width() - kMessageToolEdge - m_rangeButton->width(), centredTop(m_rangeButton->height()));
+    m_dateCheck->move(m_rangeButton->x() - kMessageToolEdge - m_dateCheck->width(), centredTop(m_dateCheck->height()));
+    m_avatarPanel->setGeometry(QRect(QPoint(kMessageToolEdge, centredTop(kAvatarSize.height())), kAvatarSize));
     m_starredLabel->move(kTextLeft, centredTop(m_starredLabel->height()));
     const int right = (m_dateCheck->isHidden() ? m_rangeButton->x() : m_dateCheck->x()) - 11;
     const int textWidth = qMax(0, right - kTextLeft + 1);
@@ -186,7 +186,7 @@ void QMessageToolWgt::setSelectNode(QWhatsappMessageNode* node)
         m_numberLabel->clear();
         m_numberLabel->setToolTip(QString());
         // The starred entry's own picture; its name differs only by case from older builds.
-        setAvatar({recoveryPicture("head_Starred.png")});
+        setAvatar({messageToolPicture("head_Starred.png")});
         return;
     }
     showChat(node);
@@ -306,7 +306,7 @@ void QMessageToolWgt::showChat(QWhatsappMessageNode* node)
     QString name;
     QString wholeName;
     if (node->getIsBroadcast()) {
-        stock = recoveryPicture("head2.png");
+        stock = messageToolPicture("head2.png");
         QStringList members;
         node->getContactList(members);
         const QString joined = members.join(QLatin1Char(','));
@@ -317,7 +317,7 @@ void QMessageToolWgt::showChat(QWhatsappMessageNode* node)
         name = format.arg(metrics.elidedText(joined, Qt::ElideRight, width - 40), count);
         wholeName = format.arg(joined, count);
     } else {
-        stock = recoveryPicture("head1.png");
+        stock = messageToolPicture("head1.png");
         name = QString::fromStdString(node->getMessageName());
         wholeName = name;
     }

@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 
 namespace {
-constexpr int kTextColumn = 2;
+constexpr int kViewTextColumn = 2;
 }
 
 QMsgTableView::QMsgTableView(QWidget* parent)
@@ -34,7 +34,7 @@ void QMsgTableView::mouseMoveEvent(QMouseEvent* event)
 {
     m_areaChanged = false;
     const QModelIndex index = indexAt(event->pos());
-    if (index.isValid() && index.column() == kTextColumn) {
+    if (index.isValid() && index.column() == kViewTextColumn) {
         const int area = areaAt(visualRect(index), event->pos());
         if (area != m_lastArea) {
             m_areaChanged = true;
@@ -46,12 +46,12 @@ void QMsgTableView::mouseMoveEvent(QMouseEvent* event)
 
 bool QMsgTableView::isReShowToolTipText(int row, int column)
 {
-    return QTKTableView::isReShowToolTipText(row, column) || (column == kTextColumn && m_areaChanged);
+    return QTKTableView::isReShowToolTipText(row, column) || (column == kViewTextColumn && m_areaChanged);
 }
 
 QString QMsgTableView::showToolTipText(const QModelIndex& index)
 {
-    if (index.column() != kTextColumn)
+    if (index.column() != kViewTextColumn)
         return QTKTableView::showToolTipText(index);
     const auto* chat = dynamic_cast<const QWhatsappMessageNode*>(
         static_cast<IBaseChunk*>(index.data(Wat_Browser::kRoleChunk).value<void*>()));

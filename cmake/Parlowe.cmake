@@ -30,6 +30,10 @@ function(parlowe_add_library target)
     # A folder may start with headers alone.
     set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
     parlowe_precompile_library_headers(${target} ${ARG_LIBS})
+    # Compiled eight files at a time, a library's files parse the headers they
+    # share once a batch: a fifth of the CPU of one compile each. So names kept
+    # private to a file must differ across its folder.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 # Precompiled headers. A folder's files share the Qt classes below; parsing them
@@ -123,6 +127,14 @@ function(parlowe_precompile_test_headers test)
             set_source_files_properties(${source} TARGET_DIRECTORY ${test} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
         endif()
     endforeach()
+    # AUTOMOC's file of a test that includes its own .moc is empty: loading the
+    # precompiled header would be all its compile costs.
+    get_target_property(autogen ${test} AUTOGEN_BUILD_DIR)
+    if(NOT autogen)
+        set(autogen ${CMAKE_CURRENT_BINARY_DIR}/${test}_autogen)
+    endif()
+    set_source_files_properties(${autogen}/mocs_compilation.cpp TARGET_DIRECTORY ${test}
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     target_precompile_headers(${test} REUSE_FROM ${host})
 endfunction()
 

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr qreal kPictureRatio = QTKPictureFile::kPictureRatio;
 constexpr int kValueFlag = 1;
 constexpr int kPercentFlag = 2;
 constexpr int kStepsFlag = 4;
@@ -581,7 +580,7 @@ void QTKBaseProgress::DrawProgress(QPainter& painter)
         calculateInnerRect(base, 2.0 * side, inner, innerRadius);
         drawInnerBackground(gaugePainter, inner);
         gaugePainter.end();
-        gauge.setDevicePixelRatio(kPictureRatio);
+        gauge.setDevicePixelRatio(QTKPictureFile::kPictureRatio);
         painter.drawImage(QRect(0, 0, side, side), gauge);
         return;
     }
@@ -600,7 +599,7 @@ void QTKBaseProgress::DrawProgress(QPainter& painter)
     fillPainter.setBrush(palette().brush(QPalette::Highlight));
     fillPainter.drawRoundedRect(QRectF(drawn.rect()), 2 * cap, 2 * cap);
     fillPainter.end();
-    drawn.setDevicePixelRatio(kPictureRatio);
+    drawn.setDevicePixelRatio(QTKPictureFile::kPictureRatio);
     DrawTopImage(painter, drawn, cap);
 }
 

@@ -12,16 +12,15 @@
 
 namespace {
 
-constexpr qreal kPictureRatio = QTKPictureFile::kPictureRatio;
 constexpr int kStateCells = 4;
 constexpr int kPressedCell = 2;
 constexpr int kDisabledState = 3;
 
-QImage cellOf(const QImage& strip, int cell)
+QImage stateCellOf(const QImage& strip, int cell)
 {
     const int width = strip.width() / kStateCells;
     QImage piece = strip.copy(cell * width, 0, width, strip.height());
-    piece.setDevicePixelRatio(kPictureRatio);
+    piece.setDevicePixelRatio(QTKPictureFile::kPictureRatio);
     return piece;
 }
 
@@ -95,7 +94,7 @@ bool QTKBaseRectImageDraw::setBackgroundImage(const QImage& image)
 {
     delete d->background;
     d->background = new QImage(image);
-    d->background->setDevicePixelRatio(kPictureRatio);
+    d->background->setDevicePixelRatio(QTKPictureFile::kPictureRatio);
     d->repaint();
     return true;
 }
@@ -117,7 +116,7 @@ bool QTKBaseRectImageDraw::setRectIcon(const QImage& image)
     if (image.isNull())
         return false;
     d->icon = new QImage(image);
-    d->icon->setDevicePixelRatio(kPictureRatio);
+    d->icon->setDevicePixelRatio(QTKPictureFile::kPictureRatio);
     d->repaint();
     return true;
 }
@@ -373,7 +372,7 @@ void QTKBaseRectImageDraw::drawBackgroundImage(QPainter& painter)
         painter.drawImage(QPoint(0, 0), *d->background);
         return;
     }
-    QImage piece = cellOf(*d->background, cell);
+    QImage piece = stateCellOf(*d->background, cell);
     QBaseImageDraw::drawBtnImageBg(painter, whole, piece, true);
 }
 
@@ -383,7 +382,7 @@ void QTKBaseRectImageDraw::drawIcon(QPainter& painter)
         return;
     QImage image = *d->icon;
     if (d->iconBtnMode)
-        image = cellOf(*d->icon, qMax(cellForLook(), 0));
+        image = stateCellOf(*d->icon, qMax(cellForLook(), 0));
 
     QRect& place = d->iconRect;
     if (place.width() == 0)
@@ -394,7 +393,7 @@ void QTKBaseRectImageDraw::drawIcon(QPainter& painter)
         place.moveTop((d->owner->height() - place.height()) / 2);
 
     QImage scaled = image.scaled(place.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    scaled.setDevicePixelRatio(kPictureRatio);
+    scaled.setDevicePixelRatio(QTKPictureFile::kPictureRatio);
     painter.drawImage(place.topLeft(), scaled);
 }
 

@@ -16,7 +16,7 @@ constexpr int kTextRightMargin = 14;
 constexpr int kTabGap = 32;
 constexpr int kRowExtraWidth = 52;
 constexpr int kRowExtraHeight = 8;
-constexpr int kSeparatorInset = 5;
+constexpr int kMenuSeparatorInset = 5;
 constexpr int kMarkLeft = 7;
 constexpr int kMarkSize = 14;
 constexpr int kDotInset = 4;
@@ -209,16 +209,16 @@ void QTKMenuStyle::drawSeparator(const QStyleOptionMenuItem* item, QPainter* pai
     const QRect& row = item->rect;
     int gap = 0;
     if (!item->text.isEmpty()) {
-        const QRect textArea = row.adjusted(kSeparatorInset, 0, -kSeparatorInset, 0);
+        const QRect textArea = row.adjusted(kMenuSeparatorInset, 0, -kMenuSeparatorInset, 0);
         painter->setPen(m_attribute.itemTextColor);
         painter->setFont(item->font);
         painter->drawText(visualRect(item->direction, row, textArea), Qt::AlignLeft | Qt::AlignVCenter,
                           item->text);
-        gap = item->fontMetrics.horizontalAdvance(item->text) + kSeparatorInset;
+        gap = item->fontMetrics.horizontalAdvance(item->text) + kMenuSeparatorInset;
     }
     const int middle = row.top() + row.height() / 2;
-    const QRect line(QPoint(row.left() + kSeparatorInset + gap, middle),
-                     QPoint(row.right() - kSeparatorInset, middle));
+    const QRect line(QPoint(row.left() + kMenuSeparatorInset + gap, middle),
+                     QPoint(row.right() - kMenuSeparatorInset, middle));
     painter->fillRect(visualRect(item->direction, row, line), m_attribute.separatorColor);
 }
 

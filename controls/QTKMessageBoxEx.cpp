@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int textWidth = 256;
+constexpr int kMessageTextWidth = 256;
 constexpr int narrowestRowButton = 100;
 constexpr int checkBoxTextInset = 20;
 
@@ -18,7 +18,7 @@ constexpr int checkBoxTextInset = 20;
 QTKMessageBoxEx::QTKMessageBoxEx(QWidget* parent)
     : QTKMessageBox(parent)
 {
-    setDrawTextMaxWidth(textWidth);
+    setDrawTextMaxWidth(kMessageTextWidth);
     setTitle(QString());
     setMessageLayout(MsgLayouts(LayoutIconAbove | LayoutButtonsCentred));
     QTKMessageBoxOption option = getMessageBoxOption();

@@ -12,7 +12,7 @@
 namespace {
 const char* const kTransparentBoxSheet = "QComboBox {background-color:transparent;border:none}"
                                          "QComboBox QAbstractItemView{background-color:transparent;}";
-const char* const kTransparentFieldSheet = "QLineEdit {background-color:transparent;border:none}";
+const char* const kComboFieldSheet = "QLineEdit {background-color:transparent;border:none}";
 } // namespace
 
 struct QTKSDComboBox::Private
@@ -207,7 +207,7 @@ void QTKSDComboBox::setEditable(bool editable)
     QComboBox::setEditable(editable);
     if (QLineEdit* edit = lineEdit()) {
         applyLineEditLook();
-        edit->setStyleSheet(QLatin1String(kTransparentFieldSheet));
+        edit->setStyleSheet(QLatin1String(kComboFieldSheet));
     }
 }
 

@@ -1,16 +1,12 @@
 #include "QBackupRestoreObject.h"
 
-#include <chrono>
-
 #include "MMLog.h"
 #include "QBackupDecryptObject.h"
 #include "QChatAppCategory.h"
+#include "QRunEndWait.h"
 #include "QTKProjectPath.h"
 
 namespace {
-
-// How long a new start waits for the library to end the restore it interrupted.
-constexpr int kRunEndWaitMillis = 10000;
 
 int restoreAppsOf(Wat_Ui::RecoveryAppTypes apps)
 {
@@ -148,13 +144,8 @@ void QBackupRestoreObject::endRunningRestore()
 {
     devt_backup_interrupt_tast(m_task, 0);
     std::unique_lock<std::mutex> lock(m_taskMutex);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunEndWaitMillis);
-    while (m_taskRunning) {
-        if (m_taskEnded.wait_until(lock, deadline) == std::cv_status::timeout && m_taskRunning) {
-            MMLog("[UI] The interrupted restore did not end in time.");
-            break;
-        }
-    }
+    if (!waitForRunEnd(lock, m_taskEnded, m_taskRunning))
+        MMLog("[UI] The interrupted restore did not end in time.");
 }
 
 void QBackupRestoreObject::noteFailure(int error)

@@ -1,10 +1,9 @@
 #include "QBackupSynchronizerObject.h"
 
-#include <chrono>
-
 #include "MMLog.h"
 #include "QTKDeviceInfo.h"
 #include "QSecretText.h"
+#include "QRunEndWait.h"
 #include "QTKProjectPath.h"
 
 namespace {
@@ -12,8 +11,6 @@ namespace {
 // The library keeps the password of the backup in memory so that restoring it later in
 // this process needs no second question.
 constexpr int kBackupOptions = DEVT_BACKUP_KEEP_PASSWORD;
-// How long a new start waits for the library to end the backup it interrupted.
-constexpr int kRunEndWaitMillis = 10000;
 
 // The library's app mask: WhatsApp and WhatsApp Business always go together; no app or
 // every bit means every app.
@@ -121,13 +118,8 @@ void QBackupSynchronizerObject::endRunningBackup()
     }
     devt_backup_interrupt_tast(m_task, 0);
     std::unique_lock<std::mutex> lock(m_mutex);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunEndWaitMillis);
-    while (m_running) {
-        if (m_stateChanged.wait_until(lock, deadline) == std::cv_status::timeout && m_running) {
-            MMLog("[UI] The interrupted backup did not end in time.");
-            break;
-        }
-    }
+    if (!waitForRunEnd(lock, m_stateChanged, m_running))
+        MMLog("[UI] The interrupted backup did not end in time.");
 }
 
 void QBackupSynchronizerObject::stopBackup()

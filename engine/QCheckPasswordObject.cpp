@@ -6,7 +6,7 @@
 
 namespace {
 
-const QDecryptorWorkerThread::CheckFailureTexts kFailureTexts = {
+const QDecryptorWorkerThread::CheckFailureTexts kPasswordCheckFailureTexts = {
     "CheckPassword Failed:set backup path.",
     "CheckPassword Failed:start check password.",
     "CheckPassword Failed:get check progress.",
@@ -45,7 +45,7 @@ void QCheckPasswordObject::run()
         sendFinished(false);
         return;
     }
-    const CheckResult result = checkPassword(m_folder, m_password, kFailureTexts,
+    const CheckResult result = checkPassword(m_folder, m_password, kPasswordCheckFailureTexts,
                                              [this](int value) { sendProgress(value); });
     // The password has done its work; the caller holds its own copy as long as it needs one.
     QSecretText::wipe(m_password);

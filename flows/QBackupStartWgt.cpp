@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kBarWidth = 84;
+constexpr int kStartBarWidth = 84;
 constexpr int kStartPageX = 89;
 
 } // namespace
@@ -85,7 +85,7 @@ void QBackupStartWgt::setBackupHistoryManager(QBackupHistoryManager* manager)
 void QBackupStartWgt::resetControlLocation()
 {
     QBaseFunctionStartWgt::resetControlLocation();
-    getVBarWgt()->setGeometry(0, 0, kBarWidth, height());
+    getVBarWgt()->setGeometry(0, 0, kStartBarWidth, height());
     m_startWgt->setGeometry(kStartPageX, 0, width() - kStartPageX, height());
     for (QWidget* page : {static_cast<QWidget*>(m_failWgt), static_cast<QWidget*>(m_progressWgt),
                           static_cast<QWidget*>(m_successWgt)})

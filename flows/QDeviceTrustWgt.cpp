@@ -10,7 +10,7 @@
 
 namespace {
 
-const QMargins kAreaMargins(20, 70, 20, 107);
+const QMargins kTrustAreaMargins(20, 70, 20, 107);
 constexpr int kStepInset = 40;
 constexpr int kStepGap = 99;
 constexpr int kConnectorTop = 110;
@@ -24,7 +24,7 @@ constexpr int kNoteGap = 7;
 QDeviceTrustWgt::QDeviceTrustWgt(QWidget* parent)
     : QDevicePromptWgt(parent)
 {
-    stepPanel()->setRectAreaMg(kAreaMargins);
+    stepPanel()->setRectAreaMg(kTrustAreaMargins);
     addSteps({QStringLiteral("trust_step1.png"), QStringLiteral("trust_step2.png")}, QRect(-1, 30, 0, 0),
              kStepTextBand);
 

@@ -10,13 +10,13 @@
 
 namespace {
 
-const QMargins kAreaMargins(20, 65, 20, 80);
-constexpr int kStepInset = 42;
-constexpr int kStepGap = 35;
+const QMargins kFindAreaMargins(20, 65, 20, 80);
+constexpr int kFindStepInset = 42;
+constexpr int kFindStepGap = 35;
 // What the four steps and their gaps leave of the area, as the design measures it.
-constexpr int kStepSpacing = 2 * kStepInset + 107;
-constexpr int kStepTextBand = 72;
-constexpr int kNoteFontSize = 14;
+constexpr int kStepSpacing = 2 * kFindStepInset + 107;
+constexpr int kFindStepTextBand = 72;
+constexpr int kFindNoteFontSize = 14;
 constexpr int kLatinStepFontSize = 14;
 constexpr int kOtherStepFontSize = 13;
 
@@ -29,12 +29,12 @@ int stepFontSize() { return QLanguageList::current().shortTexts ? kLatinStepFont
 QFindMyIphoneWgt::QFindMyIphoneWgt(QWidget* parent)
     : QDevicePromptWgt(parent)
 {
-    stepPanel()->setRectAreaMg(kAreaMargins);
+    stepPanel()->setRectAreaMg(kFindAreaMargins);
     addSteps({QStringLiteral("findIPhone1.png"), QStringLiteral("findIPhone2.png"), QStringLiteral("findIPhone3.png"),
               QStringLiteral("findIPhone4.png")},
-             QRect(-1, 20, 0, 0), kStepTextBand);
+             QRect(-1, 20, 0, 0), kFindStepTextBand);
     m_note = new QLabel(this);
-    QInitCtrlStyle::InitLabel(m_note, kNoteFontSize, false);
+    QInitCtrlStyle::InitLabel(m_note, kFindNoteFontSize, false);
     m_note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_note->setWordWrap(true);
     retranslateUi();
@@ -77,6 +77,6 @@ void QFindMyIphoneWgt::resetControlLocation()
         return;
     const QMargins m = stepPanel()->rectAreaMg();
     const int stepWidth = (stepPanel()->width() - 1 - 2 * m.left() - kStepSpacing) / 4;
-    stepPanel()->placeStepsInRow(steps(), m.left() + kStepInset, stepWidth, kStepGap);
+    stepPanel()->placeStepsInRow(steps(), m.left() + kFindStepInset, stepWidth, kFindStepGap);
     m_note->setGeometry(QRect(QPoint(m.left(), height() + 2 - m.bottom()), QPoint(width() - m.right(), height() - 3)));
 }

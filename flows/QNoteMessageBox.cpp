@@ -11,7 +11,7 @@
 
 namespace {
 
-const int kTextWidth = 250;
+const int kNoteTextWidth = 250;
 
 QLabel* makeLabel(QWidget* parent)
 {
@@ -31,7 +31,7 @@ void styleButton(QTKBaseButton* button, void (*style)(void*), int width)
 
 int wrappedHeight(const QLabel* label, const QString& plain)
 {
-    return QFontMetrics(label->font()).boundingRect(QRect(0, 0, kTextWidth, 100000), Qt::TextWordWrap, plain).height() + 8;
+    return QFontMetrics(label->font()).boundingRect(QRect(0, 0, kNoteTextWidth, 100000), Qt::TextWordWrap, plain).height() + 8;
 }
 
 } // namespace
@@ -103,8 +103,8 @@ void QNoteMessageBox::refreshSize()
 {
     const int messageHeight = wrappedHeight(m_message, m_plainMessage);
     const int noteHeight = wrappedHeight(m_note, m_plainNote);
-    m_message->resize(kTextWidth, messageHeight);
-    m_note->resize(kTextWidth, noteHeight);
+    m_message->resize(kNoteTextWidth, messageHeight);
+    m_note->resize(kNoteTextWidth, noteHeight);
     resize(320, messageHeight + noteHeight + (m_topShown ? 142 : 130));
     resetControlLocation();
 }

@@ -23,17 +23,17 @@
 
 namespace {
 
-constexpr int kTextWidth = 566;
+constexpr int kRestoreTextWidth = 566;
 const QRect kImageRect(152, 142, 202, 385);
-constexpr int kHintInset = 20;
-constexpr int kColumnX = 424;
-constexpr int kColumnTop = 160;
+constexpr int kRestoreHintInset = 20;
+constexpr int kRestoreColumnX = 424;
+constexpr int kRestoreColumnTop = 160;
 constexpr int kBackX = 20;
 constexpr int kBackBottomGap = 20;
 // How long a stop waits for the engine to confirm it.
 constexpr int kStopWaitMs = 10000;
 
-QString picture(const char* name)
+QString restorePicture(const char* name)
 {
     return QTKProjectPath::getResourcePath(QStringLiteral("/image/MainWgt/") + QLatin1String(name));
 }
@@ -54,7 +54,7 @@ QLabel* makeFactLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
     QInitCtrlStyle::InitFont(label, 15, false);
-    label->setFixedWidth(kTextWidth);
+    label->setFixedWidth(kRestoreTextWidth);
     label->setWordWrap(true);
     return label;
 }
@@ -72,11 +72,11 @@ QRestoreInitWgt::QRestoreInitWgt(QWidget* parent)
     hintLabel()->show();
     backButton()->show();
     startButton()->setFixedSize(170, 44);
-    setMainImage(picture("un_device_conn_2.png"), true);
+    setMainImage(restorePicture("un_device_conn_2.png"), true);
     m_sizeLabel = makeFactLabel(this);
     m_timeLabel = makeFactLabel(this);
     for (QLabel* label : {titleLabel(), issuesLabel(), linkLabel()}) {
-        label->setFixedWidth(kTextWidth);
+        label->setFixedWidth(kRestoreTextWidth);
         label->setWordWrap(true);
     }
     retranslateUi();
@@ -144,7 +144,7 @@ void QRestoreInitWgt::updateTitle()
 void QRestoreInitWgt::refreshDeviceStateView()
 {
     const bool connected = !deviceCombo()->currentData(Qt::UserRole).toString().isEmpty();
-    setMainImage(picture(connected ? "device_conn_2.png" : "un_device_conn_2.png"), false);
+    setMainImage(restorePicture(connected ? "device_conn_2.png" : "un_device_conn_2.png"), false);
     hintLabel()->setVisible(!connected);
     resetControlLocation();
 }
@@ -154,14 +154,14 @@ void QRestoreInitWgt::resetControlLocation()
     QBaseStartWgt::resetControlLocation();
     backButton()->move(kBackX, height() - kBackBottomGap - backButton()->height());
     imageWidget()->setGeometry(kImageRect);
-    hintLabel()->setGeometry(imageWidget()->rect().adjusted(kHintInset, kHintInset, -kHintInset, -kHintInset));
+    hintLabel()->setGeometry(imageWidget()->rect().adjusted(kRestoreHintInset, kRestoreHintInset, -kRestoreHintInset, -kRestoreHintInset));
     if (!m_sizeLabel)
         return;
     // One column; hidden widgets take no room, the facts and the button always do.
     const QList<QPair<QWidget*, int>> column = {{titleLabel(), 0},  {issuesLabel(), 15}, {deviceCombo(), 16},
                                                 {linkLabel(), 16},  {m_sizeLabel, 30},   {m_timeLabel, 10},
                                                 {startButton(), 30}};
-    int y = kColumnTop;
+    int y = kRestoreColumnTop;
     bool first = true;
     for (const auto& entry : column) {
         const bool always = entry.first == m_sizeLabel || entry.first == m_timeLabel || entry.first == startButton();
@@ -169,7 +169,7 @@ void QRestoreInitWgt::resetControlLocation()
             continue;
         if (!first)
             y += entry.second;
-        entry.first->move(kColumnX, y);
+        entry.first->move(kRestoreColumnX, y);
         y = entry.first->geometry().bottom() + 1;
         first = false;
     }

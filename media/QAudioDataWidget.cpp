@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr int kHeaderSize = 44;
-constexpr int kDataSizeOffset = 40;
+constexpr int kAudioHeaderSize = 44;
+constexpr int kAudioDataSizeOffset = 40;
 constexpr int kSilenceTolerance = 10;
 constexpr int kReferenceRate = 16000;
 // No timer drives the widget; a caller's timer may redraw as often as it ticks.
-constexpr qint64 kRefreshIntervalMs = 0;
+constexpr qint64 kAudioRefreshIntervalMs = 0;
 
 } // namespace
 
@@ -98,10 +98,10 @@ void QAudioDataWidget::setAudioData(unsigned char* block, int halfRate)
         update();
         return;
     }
-    qint64 count = qFromLittleEndian<quint32>(block + kDataSizeOffset) / 2;
+    qint64 count = qFromLittleEndian<quint32>(block + kAudioDataSizeOffset) / 2;
     if (halfRate >= kReferenceRate)
         count = count * kReferenceRate / halfRate;
-    TransData(reinterpret_cast<const unsigned short*>(block + kHeaderSize), int(count), m_levels.data(), m_bars,
+    TransData(reinterpret_cast<const unsigned short*>(block + kAudioHeaderSize), int(count), m_levels.data(), m_bars,
               m_rows, m_attribute.drawStyle == kStyleLine);
     updatePeaks();
     m_newData = true;
@@ -134,7 +134,7 @@ void QAudioDataWidget::updatePeaks()
 
 void QAudioDataWidget::refreshTimer()
 {
-    if (m_lastDrawing.isValid() && m_lastDrawing.elapsed() <= kRefreshIntervalMs)
+    if (m_lastDrawing.isValid() && m_lastDrawing.elapsed() <= kAudioRefreshIntervalMs)
         return;
     m_newData = true;
     update();

@@ -12,8 +12,6 @@
 
 namespace {
 
-using namespace QCodecPicture;
-
 constexpr int kStreamFlags = 0;
 
 devcodec_stream_t* toStream(void* stream)
@@ -69,7 +67,7 @@ QString QStreamManager::getFileSuffix(QBaseIOSFileNode* node)
     if (!stream)
         return QString();
     QString suffix;
-    if (ProberPtr prober = openProber(stream)) {
+    if (QCodecPicture::ProberPtr prober = QCodecPicture::openProber(stream)) {
         // FFmpeg names a demuxer by its aliases ("mov,mp4,m4a,...") and its
         // picture readers "<name>_pipe"; a file suffix takes the first alias.
         QString name = QString::fromUtf8(devcodec_prober_format_name(prober.get())).section(',', 0, 0).toLower();

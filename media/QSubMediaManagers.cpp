@@ -2,8 +2,6 @@
 
 #include "QCodecParamWriter.h"
 
-using namespace TK_MEDIA_COM;
-
 namespace {
 
 QVector<double> pairOf(const QPair<double, double>& pair)
@@ -41,12 +39,12 @@ void QBaseSubMediaManager::clearMedia()
     m_media.clear();
 }
 
-QSubMediaSetting* QBaseSubMediaManager::addMedia()
+TK_MEDIA_COM::QSubMediaSetting* QBaseSubMediaManager::addMedia()
 {
     return nullptr;
 }
 
-QSubMediaSetting* QBaseSubMediaManager::findMedia(int index) const
+TK_MEDIA_COM::QSubMediaSetting* QBaseSubMediaManager::findMedia(int index) const
 {
     return index >= 0 && index < m_media.size() ? m_media.at(index) : nullptr;
 }
@@ -56,9 +54,9 @@ int QBaseSubMediaManager::mediaCount() const
     return m_media.size();
 }
 
-void QBaseSubMediaManager::refreshMediaConfig(QCodecParamWriter*, QSubMediaSetting*) {}
+void QBaseSubMediaManager::refreshMediaConfig(QCodecParamWriter*, TK_MEDIA_COM::QSubMediaSetting*) {}
 
-void QBaseSubMediaManager::addSubMedia(QSubMediaSetting* setting)
+void QBaseSubMediaManager::addSubMedia(TK_MEDIA_COM::QSubMediaSetting* setting)
 {
     if (setting)
         m_media.append(setting);
@@ -77,23 +75,23 @@ int QBaseSubMediaManager::release()
     return count;
 }
 
-QSubMediaSetting* QImageSubMediaManager::addMedia()
+TK_MEDIA_COM::QSubMediaSetting* QImageSubMediaManager::addMedia()
 {
-    auto* setting = new QImageWatermarkSettings;
+    auto* setting = new TK_MEDIA_COM::QImageWatermarkSettings;
     addSubMedia(setting);
     return setting;
 }
 
-QImageWatermarkSettings* QImageSubMediaManager::imageWatermark(int index) const
+TK_MEDIA_COM::QImageWatermarkSettings* QImageSubMediaManager::imageWatermark(int index) const
 {
-    return static_cast<QImageWatermarkSettings*>(findMedia(index));
+    return static_cast<TK_MEDIA_COM::QImageWatermarkSettings*>(findMedia(index));
 }
 
-void QImageSubMediaManager::refreshMediaConfig(QCodecParamWriter* target, QSubMediaSetting* setting)
+void QImageSubMediaManager::refreshMediaConfig(QCodecParamWriter* target, TK_MEDIA_COM::QSubMediaSetting* setting)
 {
-    if (!target || !setting || setting->kind() != QSubMediaSetting::ImageWatermark)
+    if (!target || !setting || setting->kind() != TK_MEDIA_COM::QSubMediaSetting::ImageWatermark)
         return;
-    const auto& image = *static_cast<QImageWatermarkSettings*>(setting);
+    const auto& image = *static_cast<TK_MEDIA_COM::QImageWatermarkSettings*>(setting);
     setSourceOrPath(target, "image_source", image.imageStream.get(), image.imagePath);
     target->setInt("opacity", image.nOpacity);
     target->setPair("position", static_cast<long long>(image.x), static_cast<long long>(image.y));
@@ -121,23 +119,23 @@ void QImageSubMediaManager::refreshMediaConfig(QCodecParamWriter* target, QSubMe
     setSourceOrPath(target, "mask_source", image.maskStream.get(), image.maskPath);
 }
 
-QSubMediaSetting* QTextSubMediaManager::addMedia()
+TK_MEDIA_COM::QSubMediaSetting* QTextSubMediaManager::addMedia()
 {
-    auto* setting = new QTextWatermarkSettings;
+    auto* setting = new TK_MEDIA_COM::QTextWatermarkSettings;
     addSubMedia(setting);
     return setting;
 }
 
-QTextWatermarkSettings* QTextSubMediaManager::textWatermark(int index) const
+TK_MEDIA_COM::QTextWatermarkSettings* QTextSubMediaManager::textWatermark(int index) const
 {
-    return static_cast<QTextWatermarkSettings*>(findMedia(index));
+    return static_cast<TK_MEDIA_COM::QTextWatermarkSettings*>(findMedia(index));
 }
 
-void QTextSubMediaManager::refreshMediaConfig(QCodecParamWriter* target, QSubMediaSetting* setting)
+void QTextSubMediaManager::refreshMediaConfig(QCodecParamWriter* target, TK_MEDIA_COM::QSubMediaSetting* setting)
 {
-    if (!target || !setting || setting->kind() != QSubMediaSetting::TextWatermark)
+    if (!target || !setting || setting->kind() != TK_MEDIA_COM::QSubMediaSetting::TextWatermark)
         return;
-    const auto& text = *static_cast<QTextWatermarkSettings*>(setting);
+    const auto& text = *static_cast<TK_MEDIA_COM::QTextWatermarkSettings*>(setting);
     target->setText("text", text.text.toUtf8());
     target->setInt("opacity", text.nOpacity);
     target->setPair("position", static_cast<long long>(text.x), static_cast<long long>(text.y));
@@ -159,23 +157,23 @@ void QTextSubMediaManager::refreshMediaConfig(QCodecParamWriter* target, QSubMed
     }
 }
 
-QSubMediaSetting* QAudioSubMediaManager::addMedia()
+TK_MEDIA_COM::QSubMediaSetting* QAudioSubMediaManager::addMedia()
 {
-    auto* setting = new QAudioBackgroundSettings;
+    auto* setting = new TK_MEDIA_COM::QAudioBackgroundSettings;
     addSubMedia(setting);
     return setting;
 }
 
-QAudioBackgroundSettings* QAudioSubMediaManager::audioBackgroundWatermark(int index) const
+TK_MEDIA_COM::QAudioBackgroundSettings* QAudioSubMediaManager::audioBackgroundWatermark(int index) const
 {
-    return static_cast<QAudioBackgroundSettings*>(findMedia(index));
+    return static_cast<TK_MEDIA_COM::QAudioBackgroundSettings*>(findMedia(index));
 }
 
-void QAudioSubMediaManager::refreshMediaConfig(QCodecParamWriter* target, QSubMediaSetting* setting)
+void QAudioSubMediaManager::refreshMediaConfig(QCodecParamWriter* target, TK_MEDIA_COM::QSubMediaSetting* setting)
 {
-    if (!target || !setting || setting->kind() != QSubMediaSetting::AudioBackground)
+    if (!target || !setting || setting->kind() != TK_MEDIA_COM::QSubMediaSetting::AudioBackground)
         return;
-    const auto& audio = *static_cast<QAudioBackgroundSettings*>(setting);
+    const auto& audio = *static_cast<TK_MEDIA_COM::QAudioBackgroundSettings*>(setting);
     setSourceOrPath(target, "audio_source", audio.audioStream.get(), audio.audioPath);
     target->setInt("loop", audio.bLoop);
     target->setInt("mix", 1);

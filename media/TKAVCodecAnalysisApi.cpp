@@ -14,23 +14,23 @@ constexpr unsigned int packFourcc(const char (&code)[5])
 }
 
 template <typename Value>
-struct Entry
+struct CodecEntry
 {
     const char* key;
     Value value;
 };
 
 template <typename Value, size_t N>
-const Value* lookUp(const Entry<Value> (&table)[N], const std::string& key)
+const Value* lookUp(const CodecEntry<Value> (&table)[N], const std::string& key)
 {
-    for (const Entry<Value>& entry : table) {
+    for (const CodecEntry<Value>& entry : table) {
         if (key == entry.key)
             return &entry.value;
     }
     return nullptr;
 }
 
-const Entry<unsigned int> kCodecByFourcc[] = {
+const CodecEntry<unsigned int> kCodecByFourcc[] = {
     {"AC3", 86019},   {"in24", 65549},  {"mp43", 17},    {"wma3", 86054},  {"wma2", 86024},
     {"wma1", 86023},  {"MP3", 86017},   {"VP8", 141},    {"VP9", 169},     {"AAC", 86018},
     {"MJPG", 8},      {"MP4V", 13},     {"OGG", 86021},  {"WMV1", 18},     {"WMV2", 19},
@@ -48,7 +48,7 @@ const std::pair<unsigned int, unsigned int> kCodecBySampleEntry[] = {
     {packFourcc("alaw"), 65543}, {packFourcc("ulaw"), 65542}, {packFourcc("tx3g"), 94213},
 };
 
-const Entry<const char*> kFormatByExtension[] = {
+const CodecEntry<const char*> kFormatByExtension[] = {
     {"m4v", "mp4"},  {"wmv", "asf"},  {"mkv", "matroska"}, {"ts", "mpegts"},   {"m4a", "mp4"},
     {"DivX", "avi"}, {"ogv", "ogg"},  {"WebM", "webm"},    {"trp", "mpegts"},  {"wma", "asf"},
     {"mka", "matroska"}, {"aac", "adts"}, {"m4b", "mp4"},  {"m4r", "mp4"},     {"alac", "mov"},

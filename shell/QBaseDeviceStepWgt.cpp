@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kTitleFontSize = 20;
+constexpr int kStepTitleFontSize = 20;
 constexpr int kNoteFontSize = 16;
 constexpr int kTitleTop = 6;
 constexpr int kNoteGap = 10;
@@ -23,7 +23,7 @@ QBaseDeviceStepWgt::QBaseDeviceStepWgt(QWidget* parent)
     setBackgrounColor(Qt::transparent);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("title"));
-    QInitCtrlStyle::InitFont(m_title, kTitleFontSize, true);
+    QInitCtrlStyle::InitFont(m_title, kStepTitleFontSize, true);
     QInitCtrlStyle::InitPalette(m_title, QDeviceStepLook::kStepText, QPalette::WindowText);
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_title->setWordWrap(true);

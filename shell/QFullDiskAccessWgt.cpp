@@ -12,9 +12,9 @@
 namespace {
 
 constexpr int kExplanationFontSize = 14;
-constexpr int kStepTextBand = 85;
+constexpr int kAccessStepTextBand = 85;
 constexpr int kStepFontSize = 11;
-constexpr int kPanelTop = 52;
+constexpr int kAccessPanelTop = 52;
 constexpr int kStepInset = 20;
 constexpr int kStepGap = 39;
 const QMargins kAreaMargins(20, 0, 20, 0);
@@ -42,7 +42,7 @@ void QFullDiskAccessWgt::Init()
     for (const char* picture : {"disk_step1.png", "disk_step2.png"}) {
         QOperateWgt* step = m_panel->addStep(
             Qt::transparent, QTKProjectPath::getResourcePath(QStringLiteral("/image/MainWgt/Backup/") + picture),
-            QRect(-1, 0, 0, 0), kStepTextBand);
+            QRect(-1, 0, 0, 0), kAccessStepTextBand);
         step->setTitleFontSize(kStepFontSize);
         m_steps << step;
     }
@@ -73,8 +73,8 @@ void QFullDiskAccessWgt::resetControlLocation()
     QBaseOperateWgt::resetControlLocation();
     if (!m_panel)
         return;
-    m_explanation->setGeometry(QRect(QPoint(20, 5), QPoint(width() - 21, kPanelTop - 1)));
-    m_panel->setGeometry(QRect(QPoint(0, kPanelTop), QPoint(width() - 1, height() - 1)));
+    m_explanation->setGeometry(QRect(QPoint(20, 5), QPoint(width() - 21, kAccessPanelTop - 1)));
+    m_panel->setGeometry(QRect(QPoint(0, kAccessPanelTop), QPoint(width() - 1, height() - 1)));
     const int left = m_panel->rectAreaMg().left();
     const int stepWidth = (m_panel->width() - 1 - 2 * left - 2 * kStepInset - kStepGap) / 2;
     m_panel->placeStepsInRow(m_steps, left + kStepInset, stepWidth, kStepGap);

@@ -22,7 +22,7 @@ constexpr int kVeilAlpha = 125;
 constexpr int kStepNumberLength = 3;
 const char kLinkTarget[] = "4";
 
-QFont designFont(int pixelSize)
+QFont operateFont(int pixelSize)
 {
     QFont font(QString::fromLatin1(kDesignFamily));
     font.setPixelSize(pixelSize);
@@ -171,7 +171,7 @@ QRect QOperateWgt::textRect() const
 
 QString QOperateWgt::splitStringline(const QString& text, int width)
 {
-    const QFontMetrics metrics(designFont(kMeasureFontSize));
+    const QFontMetrics metrics(operateFont(kMeasureFontSize));
     QStringList words = text.split(QLatin1Char(' '));
     QStringList lines;
     int next = 0;
@@ -245,7 +245,7 @@ void QOperateWgt::DrawWgtText(QPainter& painter)
         return;
     const int width = this->width() - 4;
     const QString text = splitStringline(getDlgTitle(), width);
-    const QFont font = designFont(m_fontSize);
+    const QFont font = operateFont(m_fontSize);
     const int flags = Qt::AlignHCenter | Qt::AlignTop;
     // A longer translation must not be cut at the bottom edge: its band grows upwards.
     const int needed = QFontMetrics(font).boundingRect(QRect(0, 0, width, height()), flags, text).height();

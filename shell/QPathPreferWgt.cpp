@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr int kLeft = 40;
+constexpr int kPathLeft = 40;
 constexpr int kLabelTop = 60;
-constexpr int kControlFont = 14;
-const QSize kFieldSize(340, 36);
+constexpr int kPathControlFont = 14;
+const QSize kPathFieldSize(340, 36);
 constexpr int kButtonRightInset = 2;
 
 QString normalised(QString path)
@@ -33,12 +33,12 @@ QPathPreferWgt::QPathPreferWgt(int fieldTop, QWidget* parent)
     , m_pathLabel(new QLabel(this))
 {
     m_pathLabel->setObjectName(QStringLiteral("labPath"));
-    QInitCtrlStyle::InitLabel(m_pathLabel, kControlFont, false);
+    QInitCtrlStyle::InitLabel(m_pathLabel, kPathControlFont, false);
     m_pathField->setObjectName(QStringLiteral("editPath"));
     QInitCtrlStyle::InitLineEdit(m_pathField);
-    QInitCtrlStyle::InitFont(m_pathField, kControlFont, false);
+    QInitCtrlStyle::InitFont(m_pathField, kPathControlFont, false);
     m_pathField->setReadOnly(true);
-    m_pathField->setFixedSize(kFieldSize);
+    m_pathField->setFixedSize(kPathFieldSize);
     m_pathField->setTextMargins(8, 0, 42, 0);
     m_folderButton->setObjectName(QStringLiteral("btnSelectFolder"));
     m_folderButton->setButtonImage(QTKProjectPath::getResourcePath(QStringLiteral("/image/common/btn_selFolder.png")), true);
@@ -80,8 +80,8 @@ void QPathPreferWgt::retranslateUi()
 void QPathPreferWgt::resetControlLocation()
 {
     QBasePreferWgt::resetControlLocation();
-    m_pathLabel->move(kLeft, kLabelTop);
-    m_pathField->move(kLeft, m_fieldTop);
+    m_pathLabel->move(kPathLeft, kLabelTop);
+    m_pathField->move(kPathLeft, m_fieldTop);
     const QRect field = m_pathField->geometry();
     m_folderButton->move(field.right() - kButtonRightInset - m_folderButton->width() + 1,
                          field.top() + (field.height() - m_folderButton->height()) / 2);

@@ -25,7 +25,7 @@ constexpr int kButtonBand = 70;
 constexpr int kBottomRoom = 78;
 constexpr int kScrollInset = 8;
 constexpr int kScrollTop = 30;
-constexpr int kGridCorner = 65;
+constexpr int kPreferencesGridCorner = 65;
 
 QTKBaseButton* makeButton(QWidget* parent, const char* name, void (*style)(void*))
 {
@@ -48,7 +48,7 @@ QPreferencesDlg::QPreferencesDlg(QWidget* parent)
 {
     setObjectName(QStringLiteral("QPreferencesDlg"));
     QInitCtrlStyle::InitBg(this);
-    const rectSize corner{kGridCorner, kGridCorner};
+    const rectSize corner{kPreferencesGridCorner, kPreferencesGridCorner};
     setGridViewInfo(corner, corner, corner, corner);
     addCloseBtn(QTKProjectPath::getResourcePath(QStringLiteral("/image/btn_close.png")), true);
     setLogoImage(QString());

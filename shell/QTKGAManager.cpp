@@ -13,7 +13,7 @@
 
 namespace {
 
-QTKGAManager* instance = nullptr;
+QTKGAManager* theManager = nullptr;
 
 // PARLOWE_ANALYTICS=0 switches every hit off, whatever the settings say.
 bool analyticsAllowedByEnvironment()
@@ -36,18 +36,18 @@ QTKGAInfo infoFromElement(const QDomElement& element)
 
 QTKGAManager* QTKGAManager::GAManager()
 {
-    if (!instance) {
-        instance = new QTKGAManager();
+    if (!theManager) {
+        theManager = new QTKGAManager();
         // The sender must be stopped before the process tears Qt down.
         qAddPostRoutine(&QTKGAManager::releaseGAManager);
     }
-    return instance;
+    return theManager;
 }
 
 void QTKGAManager::releaseGAManager()
 {
-    delete instance;
-    instance = nullptr;
+    delete theManager;
+    theManager = nullptr;
 }
 
 QTKGAManager::QTKGAManager() = default;

@@ -28,7 +28,14 @@ if command -v ccache >/dev/null 2>&1; then
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S "$root" -B "$build_dir" -G Ninja -DPARLOWE_SANITIZE=$sanitize "${launcher[@]}" >/dev/null
+# Optimised as RelWithDebInfo but without the debugger's information, a third of
+# each compile on a machine whose page faults are dear (docs/measurements.md);
+# the sanitizers' build keeps it for the lines of their reports.
+build_type=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG")
+if [[ "$sanitize" == ON ]]; then
+    build_type=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+fi
+cmake -S "$root" -B "$build_dir" -G Ninja -DPARLOWE_SANITIZE=$sanitize "${build_type[@]}" "${launcher[@]}" >/dev/null
 if [[ "$mode" == "run" ]]; then
     # What the run starts: the program, its media worker and the demo iPhones.
     cmake --build "$build_dir" --parallel "$jobs" --target parlowe parlowe-media-worker parlowe_demo_lab_data

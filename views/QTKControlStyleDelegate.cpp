@@ -12,7 +12,7 @@
 
 namespace {
 
-const Qt::Alignment kCentredMask = Qt::AlignHCenter | Qt::AlignVCenter;
+const Qt::Alignment kControlCentredMask = Qt::AlignHCenter | Qt::AlignVCenter;
 
 QString progressText(const QProgressBar& bar, int value)
 {
@@ -47,7 +47,7 @@ QVector<QTKControlStyleDelegate::Slot> QTKControlStyleDelegate::rowSlots(const Q
 
     const int total = widths + (placed.size() - 1) * group->drawSpacing();
     int x = 0;
-    if (group->drawAlignment() & kCentredMask)
+    if (group->drawAlignment() & kControlCentredMask)
         x = (cell.width() - total + 1) / 2;
     else if (group->drawAlignment() & Qt::AlignRight)
         x = cell.width() - total + 1;

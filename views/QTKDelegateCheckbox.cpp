@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kAutoPos = -1;
+constexpr int kCheckboxAutoPos = -1;
 constexpr int kAutoLeft = 5;
 
 } // namespace
@@ -56,8 +56,8 @@ void QTKDelegateCheckbox::offsets(int& left, int& top, int& right, int& bottom) 
 
 QRect QTKDelegateCheckbox::boxRect(const QRect& cell) const
 {
-    const int x = m_pos.x() == kAutoPos ? kAutoLeft : m_pos.x();
-    const int y = m_pos.y() == kAutoPos ? (cell.height() - m_height) / 2 : m_pos.y();
+    const int x = m_pos.x() == kCheckboxAutoPos ? kAutoLeft : m_pos.x();
+    const int y = m_pos.y() == kCheckboxAutoPos ? (cell.height() - m_height) / 2 : m_pos.y();
     return QRect(cell.left() + x, cell.top() + y, m_width, m_height);
 }
 

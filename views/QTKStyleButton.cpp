@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr qreal kPictureRatio = 2.0;
 // A strip holds four cells stored at twice their size.
 constexpr int kStripWidthDivisor = 8;
 
@@ -64,9 +63,9 @@ bool QTKStyleButton::applyImages(QImage normal, QImage selected, bool nineSlice)
     if (normal.isNull())
         return false;
     d->normal = normal;
-    d->normal.setDevicePixelRatio(kPictureRatio);
+    d->normal.setDevicePixelRatio(QTKPictureFile::kPictureRatio);
     d->selected = selected.isNull() ? d->normal : selected;
-    d->selected.setDevicePixelRatio(kPictureRatio);
+    d->selected.setDevicePixelRatio(QTKPictureFile::kPictureRatio);
     d->style->setNineSlice(nineSlice);
     resize(d->normal.width() / kStripWidthDivisor, d->normal.height() / 2);
     return true;
@@ -75,7 +74,7 @@ bool QTKStyleButton::applyImages(QImage normal, QImage selected, bool nineSlice)
 void QTKStyleButton::SetBgSelected(bool selected)
 {
     QImage current = selected ? d->selected : d->normal;
-    current.setDevicePixelRatio(kPictureRatio);
+    current.setDevicePixelRatio(QTKPictureFile::kPictureRatio);
     d->style->setCurrentImage(current);
     update();
 }

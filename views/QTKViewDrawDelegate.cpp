@@ -2,6 +2,7 @@
 
 #include "QBaseImageDraw.h"
 #include "QPictureLoader.h"
+#include "QTKPictureFile.h"
 #include "QTKViewImageRegistry.h"
 
 #include <QAbstractItemModel>
@@ -14,8 +15,6 @@
 #include <QStyleOptionViewItem>
 
 namespace {
-
-constexpr qreal kPictureRatio = 2.0;
 
 bool isUsableIndex(const QModelIndex& index)
 {
@@ -241,7 +240,7 @@ void QTKViewDrawDelegate::drawViewImage(QPainter* painter, QImage* image, QRect 
         }
         painter->fillRect(rect, info->bgColor);
     } else {
-        image->setDevicePixelRatio(kPictureRatio);
+        image->setDevicePixelRatio(QTKPictureFile::kPictureRatio);
         painter->fillRect(rect, info->bgColor);
         const int w = image->width() / 2;
         const int h = image->height() / 2;
@@ -323,7 +322,7 @@ QImage QTKViewDrawDelegate::roundedFrameImage(int radius, int penPixels, QColor 
     const int side = 6 * radius;
     QImage frame = QTKDrawViewRoundedInfo::createFrameImage(QRect(0, 0, side, side), 2 * radius, penPixels, penColor,
                                                             cornerColor, fillColor, clearCorners);
-    frame.setDevicePixelRatio(kPictureRatio);
+    frame.setDevicePixelRatio(QTKPictureFile::kPictureRatio);
     return frame;
 }
 
