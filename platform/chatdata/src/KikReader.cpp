@@ -174,8 +174,7 @@ void KikReader::addMessage(const MessageRow& row, const AppDomainFiles& files, d
         MessageDate::setAppleTime(message, row.date);
 
     if (row.type == TypeGroupAdmin || row.type == TypeGroupHousekeeping) {
-        if (row.body.empty())
-            return;
+        // The app shows its own lines whether or not their words are kept.
         message.abnormal = true;
     } else if (!row.content.empty()) {
         message.attachment = attachmentOf(row, files);
@@ -183,7 +182,7 @@ void KikReader::addMessage(const MessageRow& row, const AppDomainFiles& files, d
         if (ChatText::lowerCase(row.body) == ChatText::lowerCase(row.content))
             message.text.clear();
     } else if (row.body.empty()) {
-        return;
+        return;  // without its words a text message shows nothing in the app
     }
 
     std::string sender;

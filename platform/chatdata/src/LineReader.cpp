@@ -276,6 +276,7 @@ void LineReader::makeMessage(const MessageRow& row, const ChatAppFiles& files, d
     finished.contactNumber.clear();
     switch (row.system ? -1 : row.type) {
     case TypeText:
+        // Without its words a text message shows nothing in the app.
         if (row.text.empty())
             return;
         break;
@@ -297,9 +298,8 @@ void LineReader::makeMessage(const MessageRow& row, const ChatAppFiles& files, d
         break;
     }
     default:
-        // Chat events, notes and other service lines.
-        if (row.text.empty())
-            return;
+        // Chat events, notes and other lines of the app's own, shown whether
+        // or not their words are kept.
         message.abnormal = true;
         break;
     }

@@ -246,13 +246,13 @@ void ViberReader::makeMessage(const MessageRow& row, const AppDomainFiles& media
         message.abnormal = true;
         message.text = ChatText::kDeletedMessage;
     } else if (isServiceLine(row.systemType)) {
-        if (row.text.empty())
-            return;
+        // The app shows its own lines whether or not their words are kept.
         message.abnormal = true;
     } else {
         message.attachment = attachmentOf(row, media);
         if (message.attachment && message.attachment->fileType == DEVDATA_FILE_CONTACT)
             message.text.clear();
+        // Without its words a text message shows nothing in the app.
         if (!message.attachment && message.text.empty())
             return;
     }

@@ -292,8 +292,7 @@ void WhatsAppReader::makeMessage(const MessageRow& row, const AppDomainFiles& fi
     switch (row.type) {
     case TypeGroupEvent:
     case TypeSystem:
-        if (row.text.empty())
-            return;
+        // The app shows its own lines whether or not their words are kept.
         message.abnormal = true;
         break;
     case TypeDeleted:
@@ -301,6 +300,9 @@ void WhatsAppReader::makeMessage(const MessageRow& row, const AppDomainFiles& fi
         message.text = ChatText::kDeletedMessage;
         break;
     case TypeText:
+        // Without its words a text message shows nothing in the app.
+        if (row.text.empty())
+            return;
         break;
     default:
         message.attachment = attachmentOf(row, files);

@@ -884,6 +884,52 @@ private slots:
         }
     }
 
+    void rowsWithoutTextAreKeptWhenTheAppShowsThem_data() { rowPerApp(); }
+
+    // Every message's text made NULL: a row the app still shows is kept (a
+    // file, a sticker, a place, a call, a line of the app's own), alike in
+    // every app; a text message, which shows nothing without its words, is
+    // not. A contact card or a link may be made of the words themselves.
+    void rowsWithoutTextAreKeptWhenTheAppShowsThem()
+    {
+        QFETCH(devdata_data_category_t, app);
+        const App& chatApp = appOf(app);
+        Written whole;
+        Written textless;
+        QVERIFY(writeEdited(chatApp, false, [](const QString&) { return true; }, whole));
+        QVERIFY(writeEdited(chatApp, false, [&](const QString& file) {
+            return runSql(file, QStringLiteral("UPDATE %1 SET %2 = NULL").arg(QString::fromLatin1(chatApp.messageTable),
+                                                                              QString::fromLatin1(chatApp.textColumn)),
+                          true);
+        }, textless));
+        const ChatDataSnapshot before = ChatDataSnapshot::parse(whole.backup.toStdString(), app);
+        const ChatDataSnapshot after = ChatDataSnapshot::parse(textless.backup.toStdString(), app);
+        QVERIFY(before.result(app) && after.result(app));
+        const auto keyOf = [](const SnapshotChat& chat, const SnapshotMessage& message) {
+            return QString::fromStdString(chat.id + " #" + message.id);
+        };
+        QStringList kept;
+        for (const SnapshotChat& chat : after.result(app)->chats) {
+            for (const SnapshotMessage& message : chat.messages) {
+                QVERIFY2(message.abnormal || message.hasAttachment, qPrintable(keyOf(chat, message) + " shows nothing"));
+                kept << keyOf(chat, message);
+            }
+        }
+        const QList<int> wordless = {DEVDATA_FILE_AUDIO,      DEVDATA_FILE_VIDEO,      DEVDATA_FILE_IMAGE,
+                                     DEVDATA_FILE_STICKER,    DEVDATA_FILE_DOCUMENT,   DEVDATA_FILE_VOICE_CALL,
+                                     DEVDATA_FILE_VIDEO_CALL, DEVDATA_FILE_LOCATION};
+        int shown = 0;
+        for (const SnapshotChat& chat : before.result(app)->chats) {
+            for (const SnapshotMessage& message : chat.messages) {
+                if (!message.abnormal && !(message.hasAttachment && wordless.contains(message.attachment.type)))
+                    continue;
+                QVERIFY2(kept.contains(keyOf(chat, message)), qPrintable(keyOf(chat, message) + " dropped"));
+                ++shown;
+            }
+        }
+        QVERIFY(shown > 0);
+    }
+
     // The program and the library name one temporary folder: $TMPDIR as set, else /tmp.
     void theTemporaryFolderComesFromTmpdir()
     {
