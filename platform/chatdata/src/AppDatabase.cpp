@@ -226,15 +226,18 @@ bool AppDatabase::checkSchema(const std::string& name, const Schema& schema)
     bool store = m_database.hasTable("Z_METADATA") && m_database.hasTable("Z_PRIMARYKEY");
     std::string lacking;
     for (const NeededTable& table : schema) {
-        const std::set<std::string> columns = m_database.columns(table.name);
-        const bool held = m_database.hasTable(table.name);
+        const bool pattern = table.name.find('*') != std::string::npos;
         // A table whose columns SQLite cannot list is there but unreadable.
-        if (held && columns.empty())
-            return fail(name + " of the backup is damaged: its table " + table.name + " cannot be read.");
+        for (const std::string& held : pattern ? tablesMatching(table.name) : std::vector<std::string>{table.name}) {
+            if (m_database.hasTable(held) && m_database.columns(held).empty())
+                return fail(name + " of the backup is damaged: its table " + held + " cannot be read.");
+        }
+        const bool held = pattern ? !tableMatching(table).empty() : m_database.hasTable(table.name);
         store = store && (held || !table.ofEveryVersion);
         if (lacking.empty() && !held)
             lacking = "no table " + table.name;
-        for (const std::string& column : table.columns) {
+        const std::set<std::string> columns = pattern ? std::set<std::string>() : m_database.columns(table.name);
+        for (const std::string& column : pattern ? std::vector<std::string>() : table.columns) {
             if (lacking.empty() && !columns.count(column))
                 lacking = "no column " + column + " in its table " + table.name;
         }
@@ -264,6 +267,22 @@ std::vector<std::string> AppDatabase::tablesMatching(const std::string& pattern)
             names.push_back(name);
     }
     return names;
+}
+
+std::vector<std::string> AppDatabase::tableMatching(const NeededTable& needed) const
+{
+    for (const std::string& table : tablesMatching(needed.name)) {
+        std::vector<std::string> names{table};
+        for (const std::string& suffix : needed.columns) {
+            const std::string column = columnEndingWith(table, suffix);
+            if (column.empty())
+                break;
+            names.push_back(column);
+        }
+        if (names.size() == needed.columns.size() + 1)
+            return names;
+    }
+    return {};
 }
 
 std::string AppDatabase::columnEndingWith(const std::string& table, const std::string& suffix) const

@@ -30,7 +30,11 @@ class AppDatabase
 {
 public:
     // A table a reader cannot do without, with the columns of it that it
-    // cannot; every other column it reads may be missing (read as NULL).
+    // cannot; every other column it reads may be missing (read as NULL), as
+    // a test shows each row is read once, with its date, without it. A name
+    // with '*' is an SQL GLOB pattern and its columns are suffixes: Core Data
+    // names its many-to-many tables and their columns after entity numbers,
+    // which differ between versions.
     struct NeededTable
     {
         std::string name;
@@ -71,6 +75,10 @@ public:
     // many-to-many tables after entity numbers, which differ between versions).
     // Only plain names of letters, digits and underscores are given.
     std::vector<std::string> tablesMatching(const std::string& pattern) const;
+    // The first table matching needed's pattern with a column ending with each
+    // of its suffixes: the table's name, then those columns' in their order;
+    // empty when there is none.
+    std::vector<std::string> tableMatching(const NeededTable& needed) const;
     // A plain column name of table that ends with suffix, "" when there is none.
     std::string columnEndingWith(const std::string& table, const std::string& suffix) const;
     // Whether SQLite can list the table's columns: every table it reads has one.

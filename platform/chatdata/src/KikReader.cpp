@@ -17,10 +17,16 @@ namespace {
 const char kCacheFolder[] = "/content_manager/data_cache/";
 const char kMetadataFolder[] = "/attachments/";
 const char kGroupSuffix[] = "@groups.kik.com";
-// What the reader cannot do without: the chats, and a message's kind and words.
+// The table that files messages under chats, as Core Data names it after
+// entity numbers: its chat's column, then its message's. Matching a message's
+// user with a chat's instead would lose one's own messages and those of groups.
+const AppDatabase::NeededTable kChatsOfMessages{"Z_*MESSAGES", {"CHAT", "MESSAGES"}, false};
+// What the reader cannot do without: the chats, a message's kind, date and
+// words, and its chat. ZRECEIVEDTIMESTAMP only stands in for a date not kept.
 const AppDatabase::Schema kSchema = {
     {"ZKIKCHAT", {}},
-    {"ZKIKMESSAGE", {"ZTYPE", "ZBODY"}},
+    {"ZKIKMESSAGE", {"ZTYPE", "ZTIMESTAMP", "ZBODY"}},
+    kChatsOfMessages,
 };
 
 // ZTYPE values of ZKIKMESSAGE. Group housekeeping lines (someone joined,
@@ -121,17 +127,9 @@ bool KikReader::readChats(devdata_chat_data& data)
 
 std::string KikReader::messagesWithChats() const
 {
-    // Messages belong to chats through a many-to-many table that Core Data
-    // names after entity numbers; without one, a message belongs to the
-    // chat with its user.
-    for (const std::string& table : m_database.tablesMatching("Z_*MESSAGES")) {
-        const std::string chat = m_database.columnEndingWith(table, "CHAT");
-        const std::string message = m_database.columnEndingWith(table, "MESSAGES");
-        if (!chat.empty() && !message.empty())
-            return "j." + chat + " FROM ZKIKMESSAGE m JOIN " + table + " j ON j." + message + " = m.Z_PK";
-    }
-    return "k.Z_PK FROM ZKIKMESSAGE m JOIN ZKIKCHAT k ON k.ZUSER = "
-        + m_database.column("m", "ZKIKMESSAGE", "ZUSER");
+    // The schema's check found the table.
+    const std::vector<std::string> link = m_database.tableMatching(kChatsOfMessages);
+    return "j." + link[1] + " FROM ZKIKMESSAGE m JOIN " + link[0] + " j ON j." + link[2] + " = m.Z_PK";
 }
 
 bool KikReader::readMessages(const AppDomainFiles& files, devdata_chat_data& data, const ReadStop& stop)
@@ -176,8 +174,7 @@ void KikReader::addMessage(const MessageRow& row, const AppDomainFiles& files, d
         MessageDate::setAppleTime(message, row.date);
 
     if (row.type == TypeGroupAdmin || row.type == TypeGroupHousekeeping) {
-        if (row.body.empty())
-            return;
+        // The app shows its own lines whether or not their words are kept.
         message.abnormal = true;
     } else if (!row.content.empty()) {
         message.attachment = attachmentOf(row, files);
@@ -185,7 +182,7 @@ void KikReader::addMessage(const MessageRow& row, const AppDomainFiles& files, d
         if (ChatText::lowerCase(row.body) == ChatText::lowerCase(row.content))
             message.text.clear();
     } else if (row.body.empty()) {
-        return;
+        return;  // without its words a text message shows nothing in the app
     }
 
     std::string sender;

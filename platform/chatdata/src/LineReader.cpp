@@ -18,10 +18,11 @@ const char kThumbnailFolder[] = "Message Thumbnails/";
 const char kGroupDatabase[] = "UnifiedGroup.sqlite";
 const char kKeepMemoName[] = "Keep Memo";
 // What the reader cannot do without: a chat's id and kind, a message's chat,
-// sender, date, words and kind.
+// sender, id (it names the message and its file, and tells one's own
+// messages from the app's lines), date, words and kind.
 const AppDatabase::Schema kSchema = {
     {"ZCHAT", {"ZMID", "ZTYPE"}},
-    {"ZMESSAGE", {"ZCHAT", "ZSENDER", "ZTIMESTAMP", "ZTEXT", "ZCONTENTTYPE"}},
+    {"ZMESSAGE", {"ZCHAT", "ZSENDER", "ZID", "ZTIMESTAMP", "ZTEXT", "ZCONTENTTYPE"}},
 };
 // The groups' own database is the app's with its table of groups; older
 // versions keep their groups in Line.sqlite.
@@ -275,6 +276,7 @@ void LineReader::makeMessage(const MessageRow& row, const ChatAppFiles& files, d
     finished.contactNumber.clear();
     switch (row.system ? -1 : row.type) {
     case TypeText:
+        // Without its words a text message shows nothing in the app.
         if (row.text.empty())
             return;
         break;
@@ -296,9 +298,8 @@ void LineReader::makeMessage(const MessageRow& row, const ChatAppFiles& files, d
         break;
     }
     default:
-        // Chat events, notes and other service lines.
-        if (row.text.empty())
-            return;
+        // Chat events, notes and other lines of the app's own, shown whether
+        // or not their words are kept.
         message.abnormal = true;
         break;
     }

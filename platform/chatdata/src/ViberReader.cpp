@@ -22,10 +22,13 @@ const char kReceived[] = "received";
 const char kFormattedType[] = "formatted";
 const char kCallType[] = "systemCallLog";
 const char kLinkType[] = "url";
-// What the reader cannot do without: the chats, and a message's chat, date and words.
+// What the reader cannot do without: the chats, and a message's chat, date,
+// words, and its file and place, which are all a message of either may show.
 const AppDatabase::Schema kSchema = {
     {"ZCONVERSATION", {}},
-    {"ZVIBERMESSAGE", {"ZCONVERSATION", "ZDATE", "ZTEXT"}},
+    {"ZVIBERMESSAGE", {"ZCONVERSATION", "ZDATE", "ZTEXT", "ZATTACHMENT", "ZLOCATION"}},
+    {"ZATTACHMENT", {}, false},
+    {"ZVIBERLOCATION", {}, false},
 };
 
 bool holdsAny(const std::string& text, std::initializer_list<const char*> words)
@@ -150,11 +153,7 @@ bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& d
             + ") THEN (SELECT t.value FROM json_tree(" + text + ") t WHERE t.type = 'text' AND lower(t.key) IN ("
             + keys + ") AND lower(t.path) LIKE '" + within + "' ORDER BY t.id LIMIT 1) END";
     };
-    std::string joins;
-    if (m_database.hasTable("ZATTACHMENT"))
-        joins += " LEFT JOIN ZATTACHMENT a ON a.Z_PK = " + message("ZATTACHMENT");
-    if (m_database.hasTable("ZVIBERLOCATION"))
-        joins += " LEFT JOIN ZVIBERLOCATION l ON l.Z_PK = " + message("ZLOCATION");
+    std::string joins = " LEFT JOIN ZATTACHMENT a ON a.Z_PK = m.ZATTACHMENT LEFT JOIN ZVIBERLOCATION l ON l.Z_PK = m.ZLOCATION";
     if (m_database.hasTable("ZRECENT"))
         joins += " LEFT JOIN (SELECT " + column("ZRECENT", "r", "ZCALLLOGMESSAGE") + " AS callMessage, MAX("
             + column("ZRECENT", "r", "ZCALLTYPE")
@@ -166,9 +165,9 @@ bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& d
         m_database.handle(),
         "SELECT m.Z_PK, " + message("ZCONVERSATION") + ", " + message("ZDATE") + ", " + message("ZSTATE") + ", "
             + message("ZPHONENUMINDEX") + ", " + text + ", " + systemType + ", " + message("ZBEINGDELETED") + ", "
-            + joined("ZATTACHMENT", "a.Z_PK") + ", " + column("ZATTACHMENT", "a", "ZNAME") + ", "
+            + "a.Z_PK, " + column("ZATTACHMENT", "a", "ZNAME") + ", "
             + column("ZATTACHMENT", "a", "ZTYPE") + ", " + column("ZATTACHMENT", "a", "ZDURATION") + ", "
-            + joined("ZVIBERLOCATION", "l.Z_PK") + ", " + column("ZVIBERLOCATION", "l", "ZLATITUDE") + ", "
+            + "l.Z_PK, " + column("ZVIBERLOCATION", "l", "ZLATITUDE") + ", "
             + column("ZVIBERLOCATION", "l", "ZLONGITUDE") + ", " + column("ZVIBERLOCATION", "l", "ZADDRESS") + ", "
             + joined("ZRECENT", "c.callMessage") + ", COALESCE(" + message("ZCALLTYPE") + ", "
             + joined("ZRECENT", "c.callType") + "), " + detail(metadata, "$.fileInfo.FileName") + ", "
@@ -247,13 +246,13 @@ void ViberReader::makeMessage(const MessageRow& row, const AppDomainFiles& media
         message.abnormal = true;
         message.text = ChatText::kDeletedMessage;
     } else if (isServiceLine(row.systemType)) {
-        if (row.text.empty())
-            return;
+        // The app shows its own lines whether or not their words are kept.
         message.abnormal = true;
     } else {
         message.attachment = attachmentOf(row, media);
         if (message.attachment && message.attachment->fileType == DEVDATA_FILE_CONTACT)
             message.text.clear();
+        // Without its words a text message shows nothing in the app.
         if (!message.attachment && message.text.empty())
             return;
     }

@@ -18,10 +18,12 @@ const char kDatabase[] = "ChatStorage.sqlite";
 const char kMediaBase[] = "Message/";
 const char kProfileFolder[] = "Media/Profile/";
 
-// What the reader cannot do without: a message's chat, side, date, words and kind.
+// What the reader cannot do without: a message's chat, side, date, words,
+// kind and media item (a media item names its message too, but a message
+// may have several: joined so, it would be read once for each).
 const AppDatabase::Schema kSchema = {
     {"ZWACHATSESSION", {"ZCONTACTJID"}},
-    {"ZWAMESSAGE", {"ZCHATSESSION", "ZISFROMME", "ZMESSAGEDATE", "ZTEXT", "ZMESSAGETYPE"}},
+    {"ZWAMESSAGE", {"ZCHATSESSION", "ZISFROMME", "ZMESSAGEDATE", "ZTEXT", "ZMESSAGETYPE", "ZMEDIAITEM"}},
 };
 
 // ZMESSAGETYPE values of ZWAMESSAGE.
@@ -209,11 +211,7 @@ bool WhatsAppReader::readMessages(const AppDomainFiles& files, devdata_chat_data
         return hasMedia ? m_database.column("i", media, name) : std::string("NULL");
     };
     auto column = [&](const char* name) { return m_database.column("m", m, name); };
-    std::string join;
-    if (hasMedia) {
-        join = column("ZMEDIAITEM") != "NULL" ? " LEFT JOIN ZWAMEDIAITEM i ON i.Z_PK = m.ZMEDIAITEM"
-                                              : " LEFT JOIN ZWAMEDIAITEM i ON i.ZMESSAGE = m.Z_PK";
-    }
+    const std::string join = hasMedia ? " LEFT JOIN ZWAMEDIAITEM i ON i.Z_PK = m.ZMEDIAITEM" : "";
     const std::string sql = "SELECT m.Z_PK, " + column("ZCHATSESSION") + ", " + column("ZISFROMME") + ", "
         + column("ZMESSAGEDATE") + ", " + column("ZTEXT") + ", " + column("ZMESSAGETYPE") + ", " + column("ZSTARRED")
         + ", " + column("ZGROUPMEMBER") + ", " + column("ZFROMJID") + ", " + column("ZPUSHNAME") + ", "
@@ -294,8 +292,7 @@ void WhatsAppReader::makeMessage(const MessageRow& row, const AppDomainFiles& fi
     switch (row.type) {
     case TypeGroupEvent:
     case TypeSystem:
-        if (row.text.empty())
-            return;
+        // The app shows its own lines whether or not their words are kept.
         message.abnormal = true;
         break;
     case TypeDeleted:
@@ -303,6 +300,9 @@ void WhatsAppReader::makeMessage(const MessageRow& row, const AppDomainFiles& fi
         message.text = ChatText::kDeletedMessage;
         break;
     case TypeText:
+        // Without its words a text message shows nothing in the app.
+        if (row.text.empty())
+            return;
         break;
     default:
         message.attachment = attachmentOf(row, files);

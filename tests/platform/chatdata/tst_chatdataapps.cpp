@@ -396,9 +396,11 @@ void TestChatDataApps::toleratesOlderAndDamagedDatabases_data()
            " INSERT INTO ZGROUP (ZID, ZNAME) VALUES ('c120363041234567890', 'LINE Circle');"
            " DROP TABLE ZUNIFIEDGROUP;"
         << true;
-    QTest::newRow("Viber without calls, places, states or details")
+    // Without its places or files, or Kik without the table filing messages
+    // under chats, a version is named (tst_chatdatacheck): rows would be lost.
+    QTest::newRow("Viber without calls, states or details")
         << DEVDATA_CATEGORY_VIBER
-        << "DROP TABLE ZRECENT; DROP TABLE ZVIBERLOCATION; ALTER TABLE ZVIBERMESSAGE DROP COLUMN ZMETADATA;"
+        << "DROP TABLE ZRECENT; ALTER TABLE ZVIBERMESSAGE DROP COLUMN ZMETADATA;"
            " ALTER TABLE ZVIBERMESSAGE DROP COLUMN ZSTATE; DROP TABLE ZPHONENUMBER;"
         << true;
     QTest::newRow("Viber without system or call types")
@@ -409,8 +411,7 @@ void TestChatDataApps::toleratesOlderAndDamagedDatabases_data()
         << DEVDATA_CATEGORY_VIBER
         << "UPDATE ZVIBERMESSAGE SET ZMETADATA = '{\"fileInfo\": [' WHERE ZMETADATA IS NOT NULL;"
         << true;
-    QTest::newRow("Kik without chat links or attachments")
-        << DEVDATA_CATEGORY_KIK << "DROP TABLE Z_3MESSAGES; DROP TABLE ZKIKATTACHMENT;" << true;
+    QTest::newRow("Kik without attachments") << DEVDATA_CATEGORY_KIK << "DROP TABLE ZKIKATTACHMENT;" << true;
     QTest::newRow("Kik without messages") << DEVDATA_CATEGORY_KIK << "DROP TABLE ZKIKMESSAGE;" << false;
     // Names that, put into the message query as they stand, would join every
     // message to an empty table and so hide them all.

@@ -193,6 +193,61 @@ private:
         return false;
     }
 
+    // Runs sql on the database file at path: true when it ran and, with
+    // changing, changed a row.
+    static bool runSql(const QString& path, const QString& sql, bool changing = false)
+    {
+        sqlite3* database = nullptr;
+        const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &database) == SQLITE_OK
+            && sqlite3_exec(database, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK
+            && (!changing || sqlite3_changes(database) > 0);
+        sqlite3_close(database);
+        return ok;
+    }
+
+    // The names of table's columns in the database at path, as SQLite lists them.
+    static QStringList columnsOf(const QString& path, const QString& table)
+    {
+        QStringList columns;
+        sqlite3* database = nullptr;
+        sqlite3_stmt* rows = nullptr;
+        const QByteArray sql = "SELECT name FROM pragma_table_info('" + table.toUtf8() + "')";
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(database, sql.constData(), -1, &rows, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(rows) == SQLITE_ROW)
+                columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
+        }
+        sqlite3_finalize(rows);
+        sqlite3_close(database);
+        return columns;
+    }
+
+    // Each message the preview shows, by its chat, id, date and side, sorted:
+    // a row read twice shows twice.
+    static QStringList messagesRead(const ChatDataSnapshot& preview, devdata_data_category_t app)
+    {
+        QStringList messages;
+        if (!preview.result(app))
+            return messages;
+        for (const SnapshotChat& chat : preview.result(app)->chats) {
+            for (const SnapshotMessage& message : chat.messages)
+                messages << QStringLiteral("%1 #%2 at %3%4")
+                                .arg(QString::fromStdString(chat.id), QString::fromStdString(message.id))
+                                .arg(qint64(message.realDate))
+                                .arg(message.fromMe ? QStringLiteral(" from me") : QString());
+        }
+        messages.sort();
+        return messages;
+    }
+
+    // A data row for each app, named by it.
+    static void rowPerApp()
+    {
+        QTest::addColumn<devdata_data_category_t>("app");
+        for (const App& app : kEveryApp)
+            QTest::newRow(app.bundleId) << app.category;
+    }
+
     static QByteArray bytesOf(const QString& path)
     {
         QFile file(path);
@@ -564,15 +619,9 @@ private slots:
         const App& chatApp = appOf(app);
         Written written;
         QVERIFY(writeEdited(chatApp, false, [&](const QString& file) {
-            sqlite3* database = nullptr;
-            const QByteArray sql = QStringLiteral("UPDATE %1 SET %2 = %3").arg(QString::fromLatin1(chatApp.messageTable),
-                                                                              QString::fromLatin1(chatApp.dateColumn),
-                                                                              value).toUtf8();
-            const bool ok = sqlite3_open(QFile::encodeName(file).constData(), &database) == SQLITE_OK
-                && sqlite3_exec(database, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK
-                && sqlite3_changes(database) > 0;
-            sqlite3_close(database);
-            return ok;
+            return runSql(file, QStringLiteral("UPDATE %1 SET %2 = %3").arg(QString::fromLatin1(chatApp.messageTable),
+                                                                            QString::fromLatin1(chatApp.dateColumn),
+                                                                            value), true);
         }, written));
 
         ravel::BackupReader reader;
@@ -695,44 +744,81 @@ private slots:
         QTest::addColumn<devdata_data_category_t>("app");
         QTest::addColumn<bool>("encrypted");
         QTest::addColumn<QString>("table");
-        QTest::addColumn<QString>("column");  // empty: the table renamed
+        QTest::addColumn<QString>("column");  // empty: the table renamed; several: comma-separated
+        QTest::addColumn<QString>("then");    // SQL run once it is renamed
         QTest::addColumn<int>("state");
+        // What a reader falls back on without a table or column of the app's
+        // would lose rows, read one twice or lose their dates: named instead.
+        const struct
+        {
+            const App& app;
+            const char* name;
+            const char* table;
+            const char* column;
+            const char* then;
+        } named[] = {
+            {kKik, "the table filing messages under chats", "Z_3MESSAGES", "", ""},
+            {kKik, "both date columns", "ZKIKMESSAGE", "ZTIMESTAMP,ZRECEIVEDTIMESTAMP", ""},
+            {kKik, "the date column", "ZKIKMESSAGE", "ZTIMESTAMP", ""},
+            {kLine, "the message id column", "ZMESSAGE", "ZID", ""},
+            {kViber, "the attachment table", "ZATTACHMENT", "", ""},
+            {kViber, "the location table", "ZVIBERLOCATION", "", ""},
+            {kWhatsApp, "a message with two media items, and the messages' media item column", "ZWAMESSAGE", "ZMEDIAITEM",
+             "INSERT INTO ZWAMEDIAITEM (ZMESSAGE, ZTITLE) SELECT ZMESSAGE, 'again' FROM ZWAMEDIAITEM"},
+            {kWhatsAppBusiness, "a message with two media items, and the messages' media item column",
+             "ZWAMESSAGE", "ZMEDIAITEM", "INSERT INTO ZWAMEDIAITEM (ZMESSAGE, ZTITLE) SELECT ZMESSAGE, 'again' FROM ZWAMEDIAITEM"},
+        };
         for (const App& app : kEveryApp) {
             for (const bool encrypted : {false, true}) {
                 const char* tail = encrypted ? ", encrypted" : "";
                 QTest::addRow("%s, its text column renamed%s", app.bundleId, tail)
-                    << app.category << encrypted << app.messageTable << app.textColumn << int(State::UnknownVersion);
+                    << app.category << encrypted << app.messageTable << app.textColumn << QString()
+                    << int(State::UnknownVersion);
                 // Without its chats' or messages' table, or Core Data's own, no version of the app opens it.
                 QTest::addRow("%s, its message table renamed%s", app.bundleId, tail)
-                    << app.category << encrypted << app.messageTable << QString() << int(State::Damaged);
+                    << app.category << encrypted << app.messageTable << QString() << QString() << int(State::Damaged);
                 QTest::addRow("%s, its chat table renamed%s", app.bundleId, tail)
-                    << app.category << encrypted << app.chatTable << QString() << int(State::Damaged);
+                    << app.category << encrypted << app.chatTable << QString() << QString() << int(State::Damaged);
+                for (const auto& row : named) {
+                    if (row.app.category == app.category)
+                        QTest::addRow("%s, %s renamed%s", app.bundleId, row.name, tail)
+                            << app.category << encrypted << QString::fromLatin1(row.table)
+                            << QString::fromLatin1(row.column) << QString::fromLatin1(row.then)
+                            << int(State::UnknownVersion);
+                }
             }
             for (const char* coreData : {"Z_METADATA", "Z_PRIMARYKEY"})
                 QTest::addRow("%s, its text column and %s renamed", app.bundleId, coreData)
-                    << app.category << false << QString::fromLatin1(coreData) << QString() << int(State::Damaged);
+                    << app.category << false << QString::fromLatin1(coreData) << QString() << QString()
+                    << int(State::Damaged);
             QTest::addRow("%s, an optional column renamed", app.bundleId)
-                << app.category << false << app.messageTable << app.optionalColumn << int(State::Sound);
+                << app.category << false << app.messageTable << app.optionalColumn << QString() << int(State::Sound);
         }
     }
 
     // A database SQLite finds sound, still the app's store, but without a
-    // column the reader needs is another version of the app: neither damaged
-    // nor read in half. The check names the version (a restore goes on with
-    // it: the app reads its own data) and the preview gives no chats and no
-    // damage. One that is no store of the app any more is damage on every road.
+    // table or column the reader needs is another version of the app: neither
+    // damaged nor read in half. The check names the version (a restore goes
+    // on with it: the app reads its own data) and the preview gives no chats
+    // and no damage. One that is no store of the app any more is damage on
+    // every road. One the reader does read is read row for row, each message
+    // once with its date.
     void aNewerAppVersionIsNamedNotRead()
     {
         QFETCH(devdata_data_category_t, app);
         QFETCH(bool, encrypted);
         QFETCH(QString, table);
         QFETCH(QString, column);
+        QFETCH(QString, then);
         QFETCH(int, state);
         const App& chatApp = appOf(app);
-        const bool coreData = table.startsWith(QLatin1String("Z_"));
+        const bool coreData = table == QLatin1String("Z_METADATA") || table == QLatin1String("Z_PRIMARYKEY");
         Written written;
         QVERIFY(writeEdited(chatApp, encrypted, [&](const QString& file) {
-            return BackupDamage::renameInSchema(file, table, column)
+            bool renamed = column.isEmpty() ? BackupDamage::renameInSchema(file, table) : true;
+            for (const QString& name : column.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                renamed = renamed && BackupDamage::renameInSchema(file, table, name);
+            return renamed && (then.isEmpty() || runSql(file, then, true))
                 && (!coreData
                     || BackupDamage::renameInSchema(file, QString::fromLatin1(chatApp.messageTable),
                                                     QString::fromLatin1(chatApp.textColumn)));
@@ -751,6 +837,97 @@ private slots:
         QCOMPARE(preview.unknownVersion, state == int(State::UnknownVersion) ? app : devdata_data_category_t(0));
         QCOMPARE(preview.result(app) != nullptr, state == int(State::Sound));
         QCOMPARE(copies(), QStringList());
+        if (state != int(State::Sound))
+            return;
+        Written whole;
+        QVERIFY(writeEdited(chatApp, encrypted, [](const QString&) { return true; }, whole));
+        QCOMPARE(messagesRead(preview, app),
+                 messagesRead(ChatDataSnapshot::parse(whole.previewed.toStdString(), app), app));
+    }
+
+    void everyMessageColumnIsNeededOrDoneWithout_data() { rowPerApp(); }
+
+    // Each column of the message table renamed in turn (Core Data's own
+    // aside): the reader either names another version of the app, or reads
+    // every row without it, each once, with its date and side, as it reads
+    // them with it. No column falls back on a reading that loses a row.
+    void everyMessageColumnIsNeededOrDoneWithout()
+    {
+        QFETCH(devdata_data_category_t, app);
+        const App& chatApp = appOf(app);
+        Written whole;
+        QVERIFY(writeEdited(chatApp, false, [](const QString&) { return true; }, whole));
+        const QStringList expected = messagesRead(ChatDataSnapshot::parse(whole.backup.toStdString(), app), app);
+        QVERIFY(!expected.isEmpty());
+        const QString table = QString::fromLatin1(chatApp.messageTable);
+        const QStringList columns =
+            columnsOf(BackupDamage::storedFile(whole.backup, QString::fromLatin1(chatApp.domain),
+                                               QString::fromLatin1(chatApp.database)),
+                      table)
+                .filter(QRegularExpression(QStringLiteral("^Z[^_]")));
+        QVERIFY(columns.size() > 5);
+        for (const QString& column : columns) {
+            Written written;
+            QVERIFY(writeEdited(chatApp, false, [&](const QString& file) {
+                return BackupDamage::renameInSchema(file, table, column);
+            }, written));
+            ravel::BackupReader reader;
+            QVERIFY(reader.open(written.backup.toStdString()));
+            const int state = int(reader.checkChatDatabase(chatApp.bundleId, [] { return true; }));
+            const ChatDataSnapshot preview = ChatDataSnapshot::parse(written.backup.toStdString(), app);
+            QVERIFY2(state == int(State::Sound) || state == int(State::UnknownVersion),
+                     qPrintable(column + ": " + QString::fromStdString(reader.errorText())));
+            QVERIFY2(preview.unknownVersion == (state == int(State::UnknownVersion) ? app : 0), qPrintable(column));
+            if (state == int(State::Sound))
+                QVERIFY2(messagesRead(preview, app) == expected,
+                         qPrintable(column + " renamed: " + messagesRead(preview, app).join(QLatin1String(", "))));
+        }
+    }
+
+    void rowsWithoutTextAreKeptWhenTheAppShowsThem_data() { rowPerApp(); }
+
+    // Every message's text made NULL: a row the app still shows is kept (a
+    // file, a sticker, a place, a call, a line of the app's own), alike in
+    // every app; a text message, which shows nothing without its words, is
+    // not. A contact card or a link may be made of the words themselves.
+    void rowsWithoutTextAreKeptWhenTheAppShowsThem()
+    {
+        QFETCH(devdata_data_category_t, app);
+        const App& chatApp = appOf(app);
+        Written whole;
+        Written textless;
+        QVERIFY(writeEdited(chatApp, false, [](const QString&) { return true; }, whole));
+        QVERIFY(writeEdited(chatApp, false, [&](const QString& file) {
+            return runSql(file, QStringLiteral("UPDATE %1 SET %2 = NULL").arg(QString::fromLatin1(chatApp.messageTable),
+                                                                              QString::fromLatin1(chatApp.textColumn)),
+                          true);
+        }, textless));
+        const ChatDataSnapshot before = ChatDataSnapshot::parse(whole.backup.toStdString(), app);
+        const ChatDataSnapshot after = ChatDataSnapshot::parse(textless.backup.toStdString(), app);
+        QVERIFY(before.result(app) && after.result(app));
+        const auto keyOf = [](const SnapshotChat& chat, const SnapshotMessage& message) {
+            return QString::fromStdString(chat.id + " #" + message.id);
+        };
+        QStringList kept;
+        for (const SnapshotChat& chat : after.result(app)->chats) {
+            for (const SnapshotMessage& message : chat.messages) {
+                QVERIFY2(message.abnormal || message.hasAttachment, qPrintable(keyOf(chat, message) + " shows nothing"));
+                kept << keyOf(chat, message);
+            }
+        }
+        const QList<int> wordless = {DEVDATA_FILE_AUDIO,      DEVDATA_FILE_VIDEO,      DEVDATA_FILE_IMAGE,
+                                     DEVDATA_FILE_STICKER,    DEVDATA_FILE_DOCUMENT,   DEVDATA_FILE_VOICE_CALL,
+                                     DEVDATA_FILE_VIDEO_CALL, DEVDATA_FILE_LOCATION};
+        int shown = 0;
+        for (const SnapshotChat& chat : before.result(app)->chats) {
+            for (const SnapshotMessage& message : chat.messages) {
+                if (!message.abnormal && !(message.hasAttachment && wordless.contains(message.attachment.type)))
+                    continue;
+                QVERIFY2(kept.contains(keyOf(chat, message)), qPrintable(keyOf(chat, message) + " dropped"));
+                ++shown;
+            }
+        }
+        QVERIFY(shown > 0);
     }
 
     // The program and the library name one temporary folder: $TMPDIR as set, else /tmp.
