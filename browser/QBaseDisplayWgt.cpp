@@ -7,13 +7,13 @@
 #include "QAppNaming.h"
 #include "QBaseIOSFileNode.h"
 #include "QBasePreviewToolWgt.h"
-#include "QFileUtil.h"
 #include "QPlayerDialog.h"
 #include "QStreamManager.h"
 #include "QScanDataEmptyWgt.h"
 #include "QTKBaseSortModel.h"
 #include "QTKListView.h"
 #include "QTKProjectPath.h"
+#include "QTreeRelease.h"
 #include "TKCheckState.h"
 #include "TKViewRoles.h"
 #include "ravel_codec.h"
@@ -46,15 +46,15 @@ QBaseDisplayWgt::QBaseDisplayWgt(int type, QWidget* parent)
     connect(m_player.get(), &QPlayerDialog::emitBtnNextClicked, this, &QBaseDisplayWgt::OnBtnNextVideo);
 }
 
-// The root goes with its last holder, and with it the trees the view owns;
-// trees it does not own are only let go.
+// The root goes with its last holder, and with it the trees the view owns,
+// freed off the GUI thread; trees it does not own are only let go.
 QBaseDisplayWgt::~QBaseDisplayWgt() = default;
 
 std::shared_ptr<QBaseIOSFileNode> QBaseDisplayWgt::makeRoot() const
 {
     auto* root = new QBaseIOSFileNode(categoryName(m_type, true).toStdString(), 1);
     if (m_ownsData)
-        return std::shared_ptr<QBaseIOSFileNode>(root, [](QBaseIOSFileNode* node) { QFileUtil::releaseAllItem(node); });
+        return std::shared_ptr<QBaseIOSFileNode>(root, [](QBaseIOSFileNode* node) { QTreeRelease::release(node); });
     return std::shared_ptr<QBaseIOSFileNode>(root, [](QBaseIOSFileNode* node) {
         node->removeAllchildren();
         delete node;

@@ -36,6 +36,16 @@ void QMessageTreeFilterModel::setFilterCatagory(quint64 mask)
 
 quint64 QMessageTreeFilterModel::getFilterCatagory() const { return m_category; }
 
+Qt::ItemFlags QMessageTreeFilterModel::flags(const QModelIndex& index) const
+{
+    // A message has no rows under it: told so, a view that expands every row
+    // keeps no expanded state for it, where it kept half a million persistent
+    // indexes for a long chat, each walked at every change of the filter.
+    const Qt::ItemFlags flags = QTKBaseTreeFilterModel::flags(index);
+    const QMessageNode* node = messageNode(mapToSource(index));
+    return node && node->isFile() ? flags | Qt::ItemNeverHasChildren : flags;
+}
+
 QModelIndex QMessageTreeFilterModel::sourceIndex(int row, const QModelIndex& parent) const
 {
     return sourceModel() ? sourceModel()->index(row, 0, parent) : QModelIndex();
@@ -61,37 +71,31 @@ bool QMessageTreeFilterModel::inCategory(const QMessageNode& node) const
     return (node.getFilterCategory() & m_category) != 0;
 }
 
-const QStringList& QMessageTreeFilterModel::searchWords() const
+void QMessageTreeFilterModel::prepareFilter()
 {
-    const QString pattern = filterRegExp().pattern();
-    if (pattern != m_wordsPattern) {
-        static const QRegularExpression kSpaces(QStringLiteral("[\\s]+"));
-        m_wordsPattern = pattern;
-        // White space only is no search, as in the chat list.
-        m_words = QString(pattern).replace(kSpaces, QStringLiteral(" ")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    }
-    return m_words;
+    static const QRegularExpression kSpaces(QStringLiteral("[\\s]+"));
+    const QRegExp expression = filterRegExp();
+    // White space only is no search, as in the chat list.
+    m_words = expression.pattern().replace(kSpaces, QStringLiteral(" ")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    m_sensitivity = expression.caseSensitivity();
 }
 
 bool QMessageTreeFilterModel::found(const QMessageNode& node) const
 {
-    const QStringList& words = searchWords();
-    if (words.isEmpty())
+    if (m_words.isEmpty())
         return true;
-    const Qt::CaseSensitivity sensitivity = filterRegExp().caseSensitivity();
-    const QString texts[] = {
-        QMessageSearchText::dateTimeText(node),
-        QMessageSearchText::fromUtf8(node.getMessage()),
-        QMessageSearchText::fromUtf8(node.getNumber()),
-    };
-    // The words are alternatives: one is enough.
-    for (const QString& word : words) {
-        for (const QString& text : texts) {
-            if (text.indexOf(word, 0, sensitivity) >= 0)
+    // The words are alternatives: one is enough. Each text is made only when
+    // the ones before it hold none of them.
+    const auto holdsWord = [this](const QString& text) {
+        for (const QString& word : m_words) {
+            if (text.indexOf(word, 0, m_sensitivity) >= 0)
                 return true;
         }
-    }
-    return false;
+        return false;
+    };
+    return holdsWord(QMessageSearchText::fromUtf8(node.getMessage()))
+        || holdsWord(QMessageSearchText::fromUtf8(node.getNumber()))
+        || holdsWord(QMessageSearchText::dateTimeText(node));
 }
 
 bool QMessageTreeFilterModel::inDates(const QMessageNode& node) const

@@ -25,6 +25,8 @@ public:
     void setFilterCatagory(quint64 mask);
     quint64 getFilterCatagory() const;
 
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
@@ -47,11 +49,12 @@ private:
     bool inDates(const QMessageNode& node) const;
     // Whether the day (or other row of the source) at the index matches the search.
     bool parentFound(const QModelIndex& sourceParent) const;
-    // The search's words, split once a pattern.
-    const QStringList& searchWords() const;
+    // The search's words and case, taken from the filter once a change: Qt
+    // hands the filter out as a copy, dear at every row of a long chat.
+    void prepareFilter() override;
 
-    mutable QString m_wordsPattern;
-    mutable QStringList m_words;
+    QStringList m_words;
+    Qt::CaseSensitivity m_sensitivity = Qt::CaseSensitive;
 
     bool m_filterDate = false;
     qint64 m_dateFrom = 0;

@@ -5,6 +5,8 @@
 #include "TKCheckState.h"
 #include "TKViewRoles.h"
 
+#include <QSignalBlocker>
+
 namespace {
 // What a check changes: views that size rows by their content need not measure them again.
 const QVector<int> kCheckRoles{Qt::CheckStateRole, TK_UI::TreeCheckRole};
@@ -79,7 +81,12 @@ void QTKBaseTreeFilterModel::emitChildrenChanged(const QModelIndex& index)
 void QTKBaseTreeFilterModel::setFilterRegExp(const QRegExp& expression)
 {
     refilter([this, &expression] { QSortFilterProxyModel::setFilterRegExp(expression); });
-    refreshAllCheckState();
+    {
+        // The reset repaints every row: a signal a row would only have the
+        // view find each among its rows and measure it again.
+        const QSignalBlocker quiet(this);
+        refreshAllCheckState();
+    }
     emit rootItemCheckChange(getItemChangeState());
 }
 
@@ -93,6 +100,7 @@ void QTKBaseTreeFilterModel::refilter(const std::function<void()>& change)
     QAbstractItemModel* source = sourceModel();
     setSourceModel(nullptr);
     change();
+    prepareFilter();
     setSourceModel(source);
 }
 

@@ -28,6 +28,7 @@
 #include "QTKProjectPath.h"
 #include "QTestInterfaceLanguage.h"
 #include "QTreeNode.h"
+#include "QTreeRelease.h"
 #include "QWaitIndicatorDlgEx.h"
 #include "TKCheckState.h"
 #include "WhatsAppBackupWriter.h"
@@ -41,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 #include <unistd.h>
@@ -79,6 +81,30 @@ struct PreviewPage
 
     AppChoice subject;
     QBackupPreviewWgt page;
+};
+
+// Runs a call when its event comes: posted at a priority, it goes ahead of
+// the events already queued at a lower one.
+class EventCall : public QObject
+{
+public:
+    explicit EventCall(std::function<void()> call)
+        : m_call(std::move(call))
+    {
+    }
+    void post(Qt::EventPriority priority) { QCoreApplication::postEvent(this, new QEvent(QEvent::User), priority); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        m_call();
+        return true;
+    }
+
+private:
+    std::function<void()> m_call;
 };
 
 // One chat of three pictures (1,000, 2,000 and 4,000 bytes) and a document
@@ -136,6 +162,7 @@ private slots:
     void checkRules();
     void selectedData();
     void eachPreviewLetsTheLastTreesGo();
+    void closingThePageWhileTheScanHandsOverNodes();
     void back_data();
     void back();
     void sizeLabel_data();
@@ -680,6 +707,42 @@ void TestBackupPreview::eachPreviewLetsTheLastTreesGo()
     page.getSelectDatas(raw);
     QCOMPARE(raw.value(Wat_Ui::Classify_Messages),
              static_cast<QTreeNode*>(page.getDisplayWgt(Wat_Ui::Classify_Messages)->rootNode()));
+}
+
+void TestBackupPreview::closingThePageWhileTheScanHandsOverNodes()
+{
+    QStringList chats;
+    for (int chat = 0; chat < 400; ++chat)
+        chats << QStringLiteral("Chat %1").arg(chat);
+    const QString folder = writeBackup(QStringLiteral("many-chats"), Wat_Ui::WhatsApp, QString(), chats);
+    QVERIFY(!folder.isEmpty());
+    auto preview = std::make_unique<PreviewPage>(Wat_Ui::WhatsApp, true);
+    QBackupPreviewWgt& page = preview->page;
+    // At the first nodes handed over the page is closed from the event loop,
+    // as the user's click would be, ahead of the hand-overs still queued.
+    EventCall close([&preview] { preview.reset(); });
+    std::weak_ptr<QBaseIOSFileNode> shown;
+    int chatsAtClose = -1;
+    connect(page.scanManager()->scanFileObject(), &QDataParserObject::emitParserData, &page, [&] {
+        if (chatsAtClose >= 0)
+            return;
+        shown = page.getDisplayWgt(Wat_Ui::Classify_Messages)->shareRootNode();
+        chatsAtClose = shown.lock()->getChildrenCount();
+        close.post(Qt::HighEventPriority);
+    });
+    page.setBackupFileInfo(folder, 4096);
+    page.StartScanSet(true);
+    QVERIFY(page.startScan(folder, m_work.filePath(QStringLiteral("work-closed")), QString()));
+    WAIT_FOR(!preview);
+    QVERIFY(chatsAtClose < chats.size());
+    // The trees went with the page, freed beside the GUI thread.
+    QVERIFY(shown.expired());
+    QTreeRelease::waitForAll();
+
+    // The next page reads the backup whole.
+    PreviewPage next(Wat_Ui::WhatsApp, true);
+    QVERIFY(scan(next, folder));
+    QCOMPARE(next.page.getDisplayWgt(Wat_Ui::Classify_Messages)->rootNode()->getChildrenCount(), chats.size());
 }
 
 void TestBackupPreview::back_data()

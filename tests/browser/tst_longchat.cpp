@@ -1,7 +1,8 @@
 // The message viewer over a chat of half a million messages, as a heavy user's
 // backup holds: the search finds and filters exactly the matching messages, the
 // date filter keeps one day, ticking the category or the shown chat ticks every
-// message, and the counts follow.
+// message, and the counts follow; chats let go are freed while the page is
+// used.
 
 #include "QBaseMessageWgt.h"
 #include "QBaseTreeViewModel.h"
@@ -11,6 +12,7 @@
 #include "QMessageTreeView.h"
 #include "QTKCheckBox.h"
 #include "QTKLineEdit.h"
+#include "QTreeRelease.h"
 #include "QWhatsappMessageNode.h"
 #include "TKCheckState.h"
 #include "ViewerBackup.h"
@@ -26,34 +28,42 @@ constexpr int kMessages = 500000;
 constexpr int kPerDay = 100;
 constexpr qint64 kDayMs = 86400000;
 
-// One chat of kMessages messages, kPerDay a day; one message in ten holds the
-// word "lucky", the others "plain". Made in memory, as the scan hands it over.
+// A chat of the messages, kPerDay a day from the first day on; one message in
+// ten holds the word "lucky", the others "plain". Made in memory, as the scan
+// hands it over.
+QWhatsappMessageNode* makeChat(const std::string& name, int messages, qint64 firstDay)
+{
+    auto* chat = new QWhatsappMessageNode(name);
+    chat->setMessageName(name);
+    chat->setFilterCategory(1);
+    QWhatsappMessageNode* day = nullptr;
+    for (int m = 0; m < messages; ++m) {
+        const qint64 date = firstDay + qint64(m / kPerDay) * kDayMs + m % kPerDay;
+        if (m % kPerDay == 0) {
+            day = new QWhatsappMessageNode(std::to_string(m / kPerDay));
+            day->setMsgDateValue(date);
+            day->setFilterCategory(1);
+            chat->addChildren(day);
+        }
+        auto* message = new QWhatsappMessageNode(std::string());
+        message->setIsFile(true);
+        message->setMessage(std::to_string(m) + (m % 10 == 7 ? " lucky" : " plain"));
+        message->setMsgDateValue(date);
+        message->setFilterCategory(1);
+        day->addChildren(message);
+    }
+    chat->setMsgMinDate(firstDay);
+    chat->setMsgMaxDate(firstDay + qint64((messages + kPerDay - 1) / kPerDay) * kDayMs);
+    return chat;
+}
+
+// The chat of kMessages messages the tests share.
 struct LongChat
 {
     LongChat()
         : firstDay(ViewerBackup::localMillis(2020, 1, 1, 12, 0))
-        , chat(new QWhatsappMessageNode("Long chat"))
+        , chat(makeChat("Long chat", kMessages, firstDay))
     {
-        chat->setMessageName("Long chat");
-        chat->setFilterCategory(1);
-        QWhatsappMessageNode* day = nullptr;
-        for (int m = 0; m < kMessages; ++m) {
-            const qint64 date = firstDay + qint64(m / kPerDay) * kDayMs + m % kPerDay;
-            if (m % kPerDay == 0) {
-                day = new QWhatsappMessageNode(std::to_string(m / kPerDay));
-                day->setMsgDateValue(date);
-                day->setFilterCategory(1);
-                chat->addChildren(day);
-            }
-            auto* message = new QWhatsappMessageNode(std::string());
-            message->setIsFile(true);
-            message->setMessage(std::to_string(m) + (m % 10 == 7 ? " lucky" : " plain"));
-            message->setMsgDateValue(date);
-            message->setFilterCategory(1);
-            day->addChildren(message);
-        }
-        chat->setMsgMinDate(firstDay);
-        chat->setMsgMaxDate(firstDay + qint64(kMessages / kPerDay) * kDayMs);
     }
     ~LongChat() { QFileUtil::releaseAllItem(chat); }
 
@@ -74,10 +84,12 @@ private slots:
     void dateFilterKeepsOneDay();
     void tickingTheCategoryTicksEveryMessage();
     void tickingTheShownChatTicksEveryMessage();
+    void aSearchWhileTheLastChatsAreFreedFindsTheNewOnes();
 
 private:
-    // The messages the message view shows, and whether each holds the word.
-    int shownMessages(const char* word, bool& allHoldIt) const;
+    // The messages the view shows, and whether each holds the word.
+    static int shownMessages(const QMessageTreeView& view, const char* word, bool& allHoldIt);
+    int shownMessages(const char* word, bool& allHoldIt) const { return shownMessages(*m_messages, word, allHoldIt); }
 
     std::unique_ptr<LongChat> m_chat;
     std::unique_ptr<QBaseMessageWgt> m_page;
@@ -110,9 +122,9 @@ void TestLongChat::cleanupTestCase()
     m_chat.reset();
 }
 
-int TestLongChat::shownMessages(const char* word, bool& allHoldIt) const
+int TestLongChat::shownMessages(const QMessageTreeView& view, const char* word, bool& allHoldIt)
 {
-    const QAbstractItemModel* model = m_messages->model();
+    const QAbstractItemModel* model = view.model();
     int shown = 0;
     allHoldIt = true;
     for (int day = 0; day < model->rowCount(); ++day) {
@@ -141,8 +153,14 @@ void TestLongChat::searchFindsAndFiltersTheMatchingMessages()
     QCOMPARE(m_messages->model()->rowCount(), kMessages / kPerDay);
     search->searchEdit()->clear();
     QCOMPARE(shownMessages("", allHoldIt), kMessages);
-    // The days the search had kept come back open.
-    QVERIFY(m_messages->isExpanded(m_messages->model()->index(0, 0)));
+    // The days the search had kept come back open, every one, down to the last message.
+    const QAbstractItemModel* model = m_messages->model();
+    for (int day = 0; day < model->rowCount(); ++day)
+        QVERIFY(m_messages->isExpanded(model->index(day, 0)));
+    const QModelIndex lastDay = model->index(model->rowCount() - 1, 0);
+    const QModelIndex lastMessage = model->index(model->rowCount(lastDay) - 1, 0, lastDay);
+    m_messages->scrollTo(lastMessage);
+    QVERIFY(m_messages->viewport()->rect().intersects(m_messages->visualRect(lastMessage)));
 }
 
 void TestLongChat::dateFilterKeepsOneDay()
@@ -185,6 +203,40 @@ void TestLongChat::tickingTheShownChatTicksEveryMessage()
     emit m_messages->emitCheckStateChange(m_messages->model()->index(0, 0, firstDay), TK_UI::Unchecked);
     QCOMPARE(m_page->getFileCheckedCount(), kMessages - 1);
     QCOMPARE(states.last().at(0).toInt(), int(TK_UI::PartlyChecked));
+}
+
+void TestLongChat::aSearchWhileTheLastChatsAreFreedFindsTheNewOnes()
+{
+    // A page that owns its chats, as the preview's do, lets the long one go
+    // with a new scan, freed beside the GUI thread, and is searched at once.
+    std::unique_ptr<QBaseMessageWgt> page(
+        static_cast<QBaseMessageWgt*>(QBaseDisplayWgt::DisplayWgtFactory(kMessagesCategory, nullptr)));
+    page->setOwnsData(true);
+    page->resize(1000, 700);
+    page->scanningSet();
+    page->addDataNode(makeChat("Long chat", kMessages, m_chat->firstDay));
+    page->scanFinishedSet();
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    const std::weak_ptr<QBaseIOSFileNode> last = page->shareRootNode();
+
+    page->scanningSet();
+    QVERIFY(last.expired());
+    constexpr int kNewMessages = 1000;
+    page->addDataNode(makeChat("New chat", kNewMessages, m_chat->firstDay));
+    page->scanFinishedSet();
+    auto* search = page->findChild<QCategoryToolWgt*>();
+    QVERIFY(search);
+    QTest::keyClicks(search->searchEdit(), "lucky");
+    auto* messages = page->findChild<QMessageTreeView*>();
+    QVERIFY(messages);
+    bool allHoldIt = false;
+    QCOMPARE(shownMessages(*messages, "lucky", allHoldIt), kNewMessages / 10);
+    QVERIFY(allHoldIt);
+    QCOMPARE(page->getFileCount(), kNewMessages);
+    // The page closed goes on to free the new chat the same way.
+    page.reset();
+    QTreeRelease::waitForAll();
 }
 
 QTEST_MAIN(TestLongChat)

@@ -66,8 +66,16 @@ bool ChatAppCatalog::hasData(const ArchiveSession& session, const ChatApp& app)
         }
         return false;
     }
+    // A database at a fixed path is found by its file ID, the manifest's key;
+    // the pattern's look goes through every file of the domain, all the
+    // media of a heavy user's chats.
+    const std::string databasePath = app.databasePath;
+    BackupEntry database;
+    if (databasePath.find_first_of("*?[") == std::string::npos
+        && session.findEntry(app.dataDomain, databasePath, database) && database.kind == BackupEntryKind::File)
+        return true;
     std::string path;
-    return session.findFile(app.dataDomain, app.databasePath, path);
+    return session.findFile(app.dataDomain, databasePath, path);
 }
 
 } // namespace ravel

@@ -6,10 +6,23 @@
 #include "ChatDataLog.h"
 #include "ChatModel.h"
 
+#include <algorithm>
 #include <new>
 #include <sys/stat.h>
 
 namespace ravel {
+
+namespace {
+
+// The app's chat database is there, or at least its data domain.
+bool isPresent(ArchiveSession& session, const ChatApp& app)
+{
+    std::string error;
+    return ChatAppCatalog::hasData(session, app)
+        || ChatDatabaseCheck::locate(session, app, error) != ChatDatabaseCheck::State::Absent;
+}
+
+} // namespace
 
 ChatParser::~ChatParser()
 {
@@ -59,28 +72,22 @@ bool ChatParser::start(const std::string& backupFolder, devdata_data_category_t 
         ChatDataLog::write("Parse refused for %s: %s", backupFolder.c_str(), session.errorText().c_str());
         return false;
     }
-    // An app whose data is there without a readable database is parsed too:
-    // the run reports it unreadable rather than the backup empty.
-    std::vector<const ChatApp*> present;
-    for (const ChatApp* app : asked) {
-        std::string error;
-        if (ChatAppCatalog::hasData(session, *app)
-            || ChatDatabaseCheck::locate(session, *app, error) != ChatDatabaseCheck::State::Absent)
-            present.push_back(app);
-        else
-            ChatDataLog::write("%s: %s is not in the backup.", app->name, app->databasePath);
-    }
-    if (present.empty())
+    // Whether one asked app is there is all the caller waits for: the run
+    // finds which are (an app whose data is there without a readable database
+    // is parsed too, and reported unreadable rather than the backup empty).
+    if (std::none_of(asked.begin(), asked.end(), [&session](const ChatApp* app) { return isPresent(session, *app); })) {
+        ChatDataLog::write("Parse refused for %s: none of the asked apps is in the backup.", backupFolder.c_str());
         return false;
+    }
 
     m_stop = std::make_shared<ReadStop>();
     m_outcome = std::make_shared<Outcome>();
     if (!async) {
-        runGuarded(backupFolder, present, callback, context, m_chatRead, m_stop, m_outcome);
+        runGuarded(backupFolder, asked, callback, context, m_chatRead, m_stop, m_outcome);
         return true;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_thread = std::thread(&ChatParser::runGuarded, backupFolder, present, callback, context, m_chatRead, m_stop,
+    m_thread = std::thread(&ChatParser::runGuarded, backupFolder, asked, callback, context, m_chatRead, m_stop,
                            m_outcome);
     return true;
 }

@@ -133,6 +133,8 @@ public:
 private slots:
     void initTestCase();
     void readsBothAppsOfOneBackup();
+    void startsWhenOneAskedAppIsThere_data();
+    void startsWhenOneAskedAppIsThere();
     void readsChatsAndSenders();
     void readsAttachmentsOfEveryKind();
     void listsTheAppFiles();
@@ -185,6 +187,32 @@ void TestChatDataParser::readsBothAppsOfOneBackup()
     const ChatDataSnapshot business = ChatDataSnapshot::parse(m_plain, DEVDATA_CATEGORY_WHATSAPP_BUSINESS);
     QCOMPARE(business.results.size(), size_t(1));
     QCOMPARE(business.results[0].category, DEVDATA_CATEGORY_WHATSAPP_BUSINESS);
+}
+
+void TestChatDataParser::startsWhenOneAskedAppIsThere_data()
+{
+    QTest::addColumn<devdata_data_category_t>("mask");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<int>("results");
+    QTest::newRow("one app there, one not") << (DEVDATA_CATEGORY_KIK | DEVDATA_CATEGORY_WHATSAPP) << true << 1;
+    QTest::newRow("the app there after two not")
+        << (DEVDATA_CATEGORY_LINE | DEVDATA_CATEGORY_VIBER | DEVDATA_CATEGORY_WHATSAPP_BUSINESS) << true << 1;
+    QTest::newRow("none there") << (DEVDATA_CATEGORY_KIK | DEVDATA_CATEGORY_LINE | DEVDATA_CATEGORY_VIBER) << false
+                                << 0;
+}
+
+void TestChatDataParser::startsWhenOneAskedAppIsThere()
+{
+    // The start decides only whether any asked app is there; the run skips the others.
+    QFETCH(devdata_data_category_t, mask);
+    QFETCH(bool, started);
+    QFETCH(int, results);
+    const ChatDataSnapshot snapshot = ChatDataSnapshot::parse(m_plain, mask);
+    QCOMPARE(snapshot.started, started);
+    QCOMPARE(snapshot.finished, started);
+    QCOMPARE(snapshot.results.size(), size_t(results));
+    for (const SnapshotResult& result : snapshot.results)
+        QVERIFY(result.category & mask & (DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS));
 }
 
 void TestChatDataParser::readsChatsAndSenders()

@@ -1,0 +1,46 @@
+#include "QTreeRelease.h"
+
+#include "QFileUtil.h"
+#include "QProcessMemory.h"
+
+#include <QThreadPool>
+
+namespace {
+
+// One thread: the trees go in the order they were let go, and the freeing
+// takes one core away from the rest, never several.
+class ReleaseThread : public QThreadPool
+{
+public:
+    ReleaseThread() { setMaxThreadCount(1); }
+};
+
+Q_GLOBAL_STATIC(ReleaseThread, releaseThread)
+
+} // namespace
+
+namespace QTreeRelease {
+
+void release(QTreeNode* root)
+{
+    if (!root)
+        return;
+    // At exit the thread is gone and nothing waits any more.
+    ReleaseThread* thread = releaseThread();
+    if (!thread) {
+        QFileUtil::releaseAllItem(root);
+        return;
+    }
+    thread->start([root] {
+        QFileUtil::releaseAllItem(root);
+        QProcessMemory::giveBackFreed();
+    });
+}
+
+void waitForAll()
+{
+    if (ReleaseThread* thread = releaseThread())
+        thread->waitForDone();
+}
+
+} // namespace QTreeRelease
