@@ -3,9 +3,9 @@
 #include <vector>
 
 // How the process hands memory back. Large trees are built on worker threads
-// (the chat parser) and freed on the GUI thread. Each thread keeps a heap of
-// its own (the C library's default): the GUI thread's lasting blocks, made
-// while a preview shows, then never sit among the trees and hold their pages.
+// (the chat parser) and freed on a thread of their own. Each thread keeps a
+// heap of its own (the C library's default): the GUI thread's lasting blocks,
+// made while a preview shows, then never sit among the trees and hold their pages.
 namespace QProcessMemory {
 
 // At start, before any thread is made: a worker heap's freed end goes back to
