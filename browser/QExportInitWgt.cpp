@@ -2,6 +2,7 @@
 
 #include "QAppNaming.h"
 #include "QBaseImageDraw.h"
+#include "QCancelWait.h"
 #include "QExportPaths.h"
 #include "QFileUtil.h"
 #include "QIconCheckBox.h"
@@ -19,6 +20,7 @@
 #include "QTKProjectPath.h"
 
 #include <QDateTime>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPainter>
@@ -193,8 +195,17 @@ void QExportInitWgt::releasePreviewData()
 
 void QExportInitWgt::StopOperate(bool userStop)
 {
+    const bool wasRunning = m_running;
     m_userStopped = userStop;
     m_manager->stopExport();
+    // The user is told of the stop until the export has ended, so that the
+    // start page shown next starts a new export, never one still writing.
+    if (userStop && wasRunning) {
+        QCancelWait::run(this, QStringLiteral("exportCancelDlg"), [this](QDialog* busy) {
+            connect(this, &QExportInitWgt::emitBackToStart, busy, &QDialog::accept);
+            connect(this, &QExportInitWgt::emitShowSuccess, busy, &QDialog::accept);
+        });
+    }
 }
 
 Wat_Ui::RecoveryTypes QExportInitWgt::getExportTypes() const

@@ -123,8 +123,18 @@ void QBackupFileFunctionWgt::addBackupFile(QString path)
 void QBackupFileFunctionWgt::StopOperate()
 {
     QBaseFunctionStartWgt::StopOperate();
-    stopStartPage(false);
+    // The window closes: the user stops the run as Back's Yes does, and it is told as a stop.
+    if (stopRunByUser() && m_state == PageProgress)
+        showPageState(PageStart);
     m_previewWgt->StopOperate();
+}
+
+bool QBackupFileFunctionWgt::stopRunByUser()
+{
+    const int stoppedAt = m_state;
+    stopStartPage(true);
+    // A run that ended while its stop was awaited has shown its own page.
+    return m_state == stoppedAt;
 }
 
 void QBackupFileFunctionWgt::showProgressPage()
@@ -164,10 +174,7 @@ void QBackupFileFunctionWgt::onBtnBack()
     if (isRunning()) {
         const int asked = m_state;
         // A run that ended while the question or the stop was waited for has shown its own page.
-        if (!showBackDlg() || m_state != asked)
-            return;
-        stopStartPage(true);
-        if (m_state != asked)
+        if (!showBackDlg() || m_state != asked || !stopRunByUser())
             return;
     }
     // A backup the run found damaged is not offered again: back to the list, which refuses it.

@@ -84,6 +84,8 @@ protected:
 
 private:
     void wirePages();
+    // Stops the run as the user asked; false when it ended first and its page shows.
+    bool stopRunByUser();
     void updateListTitle();
     // The password as the pages take it: blank for a plain backup.
     static QString givenPassword(bool encrypted, const QString& password);

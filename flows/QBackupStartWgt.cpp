@@ -74,7 +74,10 @@ bool QBackupStartWgt::isRunning()
 
 void QBackupStartWgt::StopOperate()
 {
-    m_startWgt->StopOperate(false);
+    // The window closes: the user stops the run as Back's Yes does, and it is told as a stop.
+    m_startWgt->StopOperate(true);
+    if (m_state == BackupProgress)
+        showBackupSate(BackupStart);
 }
 
 void QBackupStartWgt::setBackupHistoryManager(QBackupHistoryManager* manager)

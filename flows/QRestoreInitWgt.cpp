@@ -2,6 +2,7 @@
 
 #include "QAppNaming.h"
 #include "QBackupRestoreObject.h"
+#include "QCancelWait.h"
 #include "QDeviceListenerObject.h"
 #include "QEngineDefine.h"
 #include "QFileUtil.h"
@@ -13,13 +14,11 @@
 #include "QTKDeviceInfo.h"
 #include "QTKProjectPath.h"
 #include "QTKWidget.h"
-#include "QWaitIndicatorDlg.h"
 #include "QWaitUnlockDlg.h"
 
 #include <QDateTime>
-#include <QEventLoop>
+#include <QDialog>
 #include <QLabel>
-#include <QTimer>
 
 namespace {
 
@@ -30,8 +29,6 @@ constexpr int kRestoreColumnX = 424;
 constexpr int kRestoreColumnTop = 160;
 constexpr int kBackX = 20;
 constexpr int kBackBottomGap = 20;
-// How long a stop waits for the engine to confirm it.
-constexpr int kStopWaitMs = 10000;
 
 QString restorePicture(const char* name)
 {
@@ -286,11 +283,7 @@ void QRestoreInitWgt::StopOperate(bool byUser)
 
 void QRestoreInitWgt::waitForStopConfirmation()
 {
-    QWaitIndicatorDlg busy(this);
-    busy.setObjectName(QStringLiteral("restoreCancelDlg"));
-    busy.setMessage(tr("Canceling, please wait..."));
-    busy.move(mapToGlobal(rect().center()) - busy.rect().center());
-    connect(this, &QRestoreInitWgt::emitRestoreStopped, &busy, &QDialog::accept);
-    QTimer::singleShot(kStopWaitMs, &busy, &QDialog::accept);
-    busy.exec();
+    QCancelWait::run(this, QStringLiteral("restoreCancelDlg"), [this](QDialog* busy) {
+        connect(this, &QRestoreInitWgt::emitRestoreStopped, busy, &QDialog::accept);
+    });
 }

@@ -78,7 +78,10 @@ bool QTransferStartWgt::isRunning()
 
 void QTransferStartWgt::StopOperate()
 {
-    m_startPage->StopOperate(false);
+    // The window closes: the user stops the run as Back's Yes does, and it is told as a stop.
+    m_startPage->StopOperate(true);
+    if (m_state == TransferProgress)
+        showTransferSate(TransferStart);
 }
 
 void QTransferStartWgt::showTransferSate(TransferState state)

@@ -9,6 +9,7 @@
 #include "EventWait.h"
 #include "ExportTree.h"
 #include "PageTexts.h"
+#include "ShowWatcher.h"
 #include "PreviewTrees.h"
 #include "QAppDamageText.h"
 #include "QAppNaming.h"
@@ -397,8 +398,12 @@ void TestExportPages::userStopLeadsBackWithoutResultPage()
     page.setBackupFile("B", m_backup, QString());
     PageOutcome outcome(page);
     QTest::mouseClick(page.startButton(), Qt::LeftButton);
+    ShowWatcher cancel(QStringLiteral("exportCancelDlg"));
     page.StopOperate(true);
-    QVERIFY(outcome.waitForEnd());
+    // The stop returns once the export has ended, the user told meanwhile.
+    QVERIFY(!page.isRuning());
+    QVERIFY(cancel.texts().contains(QStringLiteral("Canceling, please wait...")));
+    QVERIFY(cancel.wasModal());
     QCOMPARE(outcome.back.count(), 1);
     EventWait::letStraysShow(300);
     QCOMPARE(outcome.success.count(), 0);

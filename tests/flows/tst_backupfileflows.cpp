@@ -54,6 +54,7 @@
 
 #include <cerrno>
 #include "ravel_device_sim.h"
+#include "ShowWatcher.h"
 #include "SmallDisk.h"
 #include "TemporaryFolderAt.h"
 
@@ -362,6 +363,39 @@ void startPageSays(const FlowUnderTest& flow, const char* signal)
     QVERIFY(QMetaObject::invokeMethod(flow.startPage(), signal, Qt::DirectConnection));
 }
 
+// A backup (encrypted with password, when given) whose chat database has that damage.
+bool writeSpoiltBackup(const QString& backup, int damage, const QString& password)
+{
+    BackupFolderFixture::Backup facts;
+    facts.password = password;
+    return BackupFolderFixture::write(backup, facts)
+        && BackupDamage::spoil(backup, QLatin1String(BackupFolderFixture::kWhatsAppDomain),
+                               QLatin1String(BackupFolderFixture::kChatStore), BackupDamage::Kind(damage), password);
+}
+
+// The two ways a user stops a running flow.
+void addStopRoads()
+{
+    QTest::addColumn<bool>("byWindow");
+    QTest::newRow("Back, then Yes") << false;
+    QTest::newRow("the window closes") << true;
+}
+
+// Stops the flow's run as the user does: by closing the window once Exit was
+// chosen, or by the progress page's Back answered with Yes.
+bool stopByUser(FlowUnderTest& flow, bool byWindow)
+{
+    if (byWindow) {
+        flow->StopOperate();
+        return true;
+    }
+    QModalDialogAnswer yes(QStringLiteral("Yes"));
+    QTest::mouseClick(flow.progressPage()->backButton(), Qt::LeftButton);
+    if (!yes.answered())
+        qWarning("%s", qPrintable(yes.failure()));
+    return yes.answered();
+}
+
 } // namespace
 
 class tst_BackupFileFlows : public QObject
@@ -384,7 +418,10 @@ private slots:
     void anEmptyPathAddsNothing();
     void aBackupThatCannotBeOpenedLeavesTheListUsable();
     void backWhileRestoringAsksTheRunningQuestion();
+    void stoppingTheFlowEndsItsRestore_data();
     void stoppingTheFlowEndsItsRestore();
+    void stoppingTheFlowEndsItsExport_data();
+    void stoppingTheFlowEndsItsExport();
     void aPhoneUnpluggedDuringTheRestoreLeavesRetryOffered();
     void exportOfTheTickedItemsOfAnEncryptedBackup();
     void theSecondExportAfterBackWritesTheSameChoice_data();
@@ -396,6 +433,8 @@ private slots:
     void restoreOntoASecondIPhone();
     void theOverwriteQuestionNamesTheChosenBackup_data();
     void theOverwriteQuestionNamesTheChosenBackup();
+    void aDamagedBackupsExportSaysWhatItsRestoreSays_data();
+    void aDamagedBackupsExportSaysWhatItsRestoreSays();
     void aDamagedBackupNeverReachesThePhone_data();
     void aDamagedBackupNeverReachesThePhone();
     void eachDamagedPartOfABackupIsNamed_data();
@@ -650,18 +689,92 @@ void tst_BackupFileFlows::backWhileRestoringAsksTheRunningQuestion()
     QVERIFY(!flow->isRunning());
 }
 
+void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore_data()
+{
+    addStopRoads();
+}
+
+// However the user stops a running restore, by the progress page's Back or by
+// closing the window, it is told as a stop: "Canceling, please wait..." until
+// the phone has ended the run, then the start page; never the fail page's
+// "Failed! Please re-plug the device". The phone, whose data the run had not
+// begun to replace, is as it was.
 void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore()
 {
+    QFETCH(bool, byWindow);
     QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
+    const QString phone = m_lab->lab().deviceFolder(kPhone);
+    const QMap<QString, QByteArray> before = BackupDamage::folderDigest(phone);
     FlowUnderTest flow(true, m_app, &m_lab->listener());
+    ShowRecorder failShown(flow.failPage());
+    ShowRecorder successShown(flow.successPage());
     QVERIFY(startHeldRestore(flow));
+    QSignalSpy stopped(flow.restore()->startWgt(), &QRestoreInitWgt::emitRestoreStopped);
 
-    // As the window closes: the run is interrupted, so the released device does not finish it.
-    flow->StopOperate();
+    ShowWatcher cancel(QStringLiteral("restoreCancelDlg"));
+    QVERIFY(stopByUser(flow, byWindow));
+    QVERIFY2(anyContains(cancel.texts(), QStringLiteral("Canceling, please wait...")),
+             qPrintable(cancel.texts().join(QLatin1Char('|'))));
+    // The wait ended on the phone's end of the run, not on its fallback timer.
+    QCOMPARE(stopped.count(), 1);
     QVERIFY(!flow->isRunning());
+    QCOMPARE(flow->pageState(), 3);
+    // The run is over: the released phone finishes nothing, and no result page follows.
     QVERIFY(devt_sim_release_hold(kPhone.toUtf8().constData()));
-    WAIT_FOR(flow.restore()->restoreState() == QRestoreStartWgt::RestoreFail);
-    QVERIFY(!flow.successPage()->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(flow->pageState(), 3);
+    QVERIFY(!failShown.shown);
+    QVERIFY(!successShown.shown);
+    QCOMPARE(BackupDamage::folderDigest(phone), before);
+}
+
+void tst_BackupFileFlows::stoppingTheFlowEndsItsExport_data()
+{
+    addStopRoads();
+}
+
+// An export stopped while it reads the backup, by the progress page's Back or
+// by closing the window, is told as a stop: "Canceling, please wait..." until
+// it has ended, then its start page; never the fail page's "Failed! Please
+// re-plug the device", nor the success page, and no page of it written.
+void tst_BackupFileFlows::stoppingTheFlowEndsItsExport()
+{
+    QFETCH(bool, byWindow);
+    const QString parent = folder(QStringLiteral("stopped-export-%1").arg(byWindow));
+    BackupFolderFixture::Backup slow;
+    slow.password = kPassword;
+    // Its decryption lasts long enough to stop the export while it reads.
+    slow.passwordRounds = BackupFolderFixture::kSlowPasswordRounds;
+    QVERIFY(BackupFolderFixture::write(parent + QStringLiteral("/s"), slow));
+    QDesktopRecorder desktop;
+    FlowUnderTest flow(false, m_app, nullptr);
+    ShowRecorder failShown(flow.failPage());
+    ShowRecorder successShown(flow.successPage());
+    QVERIFY(flow.listBackupsOf(parent, 1));
+    {
+        QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
+        password.setInspector(
+            [](QWidget* dialog) { static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(kPassword); });
+        QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+        QVERIFY2(password.answered(), qPrintable(password.failure()));
+    }
+    QCOMPARE(flow->pageState(), 3);
+    QExportInitWgt* start = flow.exporter()->startWgt();
+    QTest::mouseClick(start->startButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 4);
+
+    ShowWatcher cancel(QStringLiteral("exportCancelDlg"));
+    QVERIFY(stopByUser(flow, byWindow));
+    QVERIFY2(anyContains(cancel.texts(), QStringLiteral("Canceling, please wait...")),
+             qPrintable(cancel.texts().join(QLatin1Char('|'))));
+    // The stop returned once the export had ended.
+    QVERIFY(!flow->isRunning());
+    QCOMPARE(flow->pageState(), 3);
+    QCoreApplication::processEvents();
+    QCOMPARE(flow->pageState(), 3);
+    QVERIFY(!failShown.shown);
+    QVERIFY(!successShown.shown);
+    QCOMPARE(QDir(start->exportPath()).entryList({QStringLiteral("*.html")}), QStringList());
 }
 
 // A phone that went away can come back: the fail page offers Retry.
@@ -1019,6 +1132,47 @@ void tst_BackupFileFlows::theOverwriteQuestionNamesTheChosenBackup()
     QCOMPARE(readFile(store), before);
 }
 
+void tst_BackupFileFlows::aDamagedBackupsExportSaysWhatItsRestoreSays_data()
+{
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<QString>("password");
+    for (const QString& password : {QString(), kPassword}) {
+        for (int damage = BackupDamage::Scrambled; damage <= BackupDamage::CutShort; ++damage)
+            QTest::addRow("%s, %s", password.isEmpty() ? "plain" : "encrypted",
+                          qPrintable(BackupDamage::kindNames().at(damage)))
+                << damage << password;
+    }
+}
+
+// The export of a backup whose chat database is damaged, from the list, names
+// the app's data damaged in the words the preview, the restore and the
+// transfer give, and leaves nothing in the export folder.
+void tst_BackupFileFlows::aDamagedBackupsExportSaysWhatItsRestoreSays()
+{
+    QFETCH(int, damage);
+    QFETCH(QString, password);
+    const QString parent = folder(QStringLiteral("spoilt-export-%1-%2").arg(damage).arg(!password.isEmpty()));
+    QVERIFY(writeSpoiltBackup(parent + QStringLiteral("/s"), damage, password));
+    FlowUnderTest flow(false, m_app, nullptr);
+    QVERIFY(flow.listBackupsOf(parent, 1));
+    QModalDialogAnswer asked(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
+    asked.setInspector([&password](QWidget* dialog) {
+        static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(password);
+    });
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    QCOMPARE(asked.answered(), !password.isEmpty());
+    QCOMPARE(flow->pageState(), 3);
+    QTest::mouseClick(flow.exporter()->startWgt()->startButton(), Qt::LeftButton);
+    WAIT_FOR(!flow->isRunning());
+    QCoreApplication::processEvents();
+    QCOMPARE(flow->pageState(), 6);
+    const QStringList texts = labelTexts(flow.failPage());
+    QVERIFY2(texts.contains(QStringLiteral("The WhatsApp data in this backup is damaged, so its chats cannot be shown, "
+                                           "exported or restored. Nothing on any device was changed.")),
+             qPrintable(texts.join(QLatin1Char('|'))));
+    QCOMPARE(QDir(m_exportRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
 void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone_data()
 {
     QTest::addColumn<bool>("fromPreview");
@@ -1042,12 +1196,7 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
     QFETCH(int, damage);
     QFETCH(QString, password);
     const QString parent = folder(QStringLiteral("spoilt-%1-%2-%3").arg(fromPreview).arg(damage).arg(!password.isEmpty()));
-    const QString backup = parent + QStringLiteral("/s");
-    BackupFolderFixture::Backup facts;
-    facts.password = password;
-    QVERIFY(BackupFolderFixture::write(backup, facts));
-    QVERIFY(BackupDamage::spoil(backup, QLatin1String(BackupFolderFixture::kWhatsAppDomain),
-                                QLatin1String(BackupFolderFixture::kChatStore), BackupDamage::Kind(damage), password));
+    QVERIFY(writeSpoiltBackup(parent + QStringLiteral("/s"), damage, password));
     QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
     const QString phone = m_lab->lab().deviceFolder(kPhone);
     const QString store = phone + QLatin1Char('/') + QLatin1String(BackupFolderFixture::kWhatsAppDomain) + QLatin1Char('/')

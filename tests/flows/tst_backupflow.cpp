@@ -444,18 +444,25 @@ private slots:
         QCOMPARE(QFileInfo(appFolder).isDir(), appFolderThere);
     }
 
+    // As the window closes once the user chose Exit: the backup stops as Back's
+    // Yes stops it, told as a stop; its end leads nowhere but the start page,
+    // never to "Failed! Please re-plug the device", and leaves no backup behind.
     void stoppingTheFlowEndsItsBackup()
     {
         plugPhone();
         QVERIFY(devt_sim_hold_at(qPrintable(kUdid), 50));
         clickStart();
         WAIT_FOR(m_flow->progressWgt()->progress() >= 50);
-        // As the window closes: the run is interrupted, so the released device does not finish it.
         m_flow->StopOperate();
         QVERIFY(!m_flow->isRunning());
+        QCOMPARE(m_flow->backupState(), int(QBackupStartWgt::BackupStart));
+        // The run is interrupted, so the released device does not finish it.
         QVERIFY(devt_sim_release_hold(qPrintable(kUdid)));
-        waitForState(QBackupStartWgt::BackupFail);
-        QVERIFY(!m_flow->successWgt()->isVisible());
+        WAIT_FOR(
+            m_output->lines().contains(QStringLiteral("QBackupInitWgt::onSynchronizerEvent------------ 1")));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_flow->backupState(), int(QBackupStartWgt::BackupStart));
+        QCOMPARE(backupFolders(), QStringList());
     }
 
     void exitDuringTheBackupLeavesNoFolder()

@@ -20,6 +20,7 @@
 #include "QTextMessageBox.h"
 #include "QWaitIndicatorDlg.h"
 #include "PageTexts.h"
+#include "ShowWatcher.h"
 #include "StartPageLab.h"
 #include "ravel_device_sim.h"
 
@@ -39,35 +40,6 @@ const QString kPhone = QStringLiteral("00008110-00RESTORE044");
 const QString kBackupUdid = QStringLiteral("00008110-0000000000000001");
 const QString kPassword = QStringLiteral("Lantern-Quay-5402");
 const QByteArray kOldChats = "chats the device had before";
-
-// Records the texts of a widget of that name when it shows, without touching it.
-class ShowWatcher : public QObject
-{
-public:
-    explicit ShowWatcher(const QString& name)
-        : m_name(name)
-    {
-        qApp->installEventFilter(this);
-    }
-    QStringList texts() const { return m_texts; }
-    bool wasModal() const { return m_modal; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && watched->objectName() == m_name) {
-            auto* widget = static_cast<QWidget*>(watched);
-            m_texts = labelTexts(widget);
-            m_modal = widget->isModal();
-        }
-        return false;
-    }
-
-private:
-    QString m_name;
-    QStringList m_texts;
-    bool m_modal = false;
-};
 
 // Each check of the start, in its order, and the fault of the device (or the
 // user's answer) that makes it refuse.

@@ -121,6 +121,7 @@ private slots:
     void sourceUnpluggedDuringTheBackupStep();
     void aFailedDeviceCheckStartsNoTransfer_data();
     void aFailedDeviceCheckStartsNoTransfer();
+    void stopDuringTheRestoreStep_data();
     void stopDuringTheRestoreStep();
     void findMyLeftOnReturnsToTheStart();
     void injectedFailureLeavesTheDestinationAsItWas_data();
@@ -708,25 +709,45 @@ void tst_TransferFlow::sourceUnpluggedDuringTheBackupStep()
     QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
 }
 
+void tst_TransferFlow::stopDuringTheRestoreStep_data()
+{
+    QTest::addColumn<bool>("byWindow");
+    QTest::newRow("Back, then Yes") << false;
+    QTest::newRow("the window closes") << true;
+}
+
+// However the user stops the transfer's restore, by the progress page's Back
+// or by closing the window, it is told as a stop: the start page, never the
+// fail page's "Failed! Please re-plug the device"; the destination as it was.
 void tst_TransferFlow::stopDuringTheRestoreStep()
 {
+    QFETCH(bool, byWindow);
     QVERIFY(devt_sim_hold_at(kTarget, 50));
     QSignalSpy progress(m_start, &QBaseStartWgt::emitProgressChange);
+    QSignalSpy failed(m_start, &QBaseStartWgt::emitShowFail);
+    QSignalSpy ended(m_start, &QBaseStartWgt::emitBackToStart);
     startTransfer();
     QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString());
     WAIT_FOR(!valuesOf(progress).isEmpty() && valuesOf(progress).last() > 50.0f);
     QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
 
-    // The flow's Back, as the page switcher takes it when the user leaves the flow.
-    QModalDialogAnswer yes(QStringLiteral("Yes"));
-    m_flow->onBtnBack();
-    QVERIFY2(yes.answered(), qPrintable(yes.failure()));
+    if (byWindow) {
+        // As the window closes once the user chose Exit.
+        m_flow->StopOperate();
+    } else {
+        // The progress page's Back, as the flow takes it.
+        QModalDialogAnswer yes(QStringLiteral("Yes"));
+        emit m_flow->progressPage()->emitBack();
+        QVERIFY2(yes.answered(), qPrintable(yes.failure()));
+    }
     QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
     QVERIFY(!m_start->isRuning());
     // The stopped restore ends quietly and leaves the destination as it was.
     QVERIFY(devt_sim_release_hold(kTarget));
-    EventWait::letStraysShow(500);
+    QVERIFY(ended.count() > 0 || ended.wait(EventWait::kDeadlineMs));
+    QCoreApplication::processEvents();
     QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
+    QCOMPARE(failed.count(), 0);
     QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")), kTargetChats);
 }
 
