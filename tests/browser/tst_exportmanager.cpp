@@ -431,6 +431,8 @@ private slots:
     void copierNeverWritesOverAFileNorThroughALink_data();
     void copierNeverWritesOverAFileNorThroughALink();
     void filesTakeTheNextNameWhenTheirsIsTaken();
+    void secondNameNeverFollowsALinkInTheFirstsPlace_data();
+    void secondNameNeverFollowsALinkInTheFirstsPlace();
     void folderMakesItsFilesInsideItselfOnly_data();
     void folderMakesItsFilesInsideItselfOnly();
     void phonePhotoShowsASmallUprightThumbnail_data();
@@ -1515,6 +1517,50 @@ void TestExportManager::filesTakeTheNextNameWhenTheirsIsTaken()
     QCOMPARE(readAll(work.filePath("export/Photos/a.jpg")), QByteArray("kept"));
     QCOMPARE(readAll(work.filePath("victim.txt")), QByteArray("kept"));
     QVERIFY(QFileInfo(work.filePath("export/Photos/b.jpg")).isSymLink());
+}
+
+void TestExportManager::secondNameNeverFollowsALinkInTheFirstsPlace_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("the backup's file") << "backup/photo" << false;
+    QTest::newRow("a decrypted copy, by a relative link") << "decrypt/photo" << true;
+}
+
+// Between a file's first copy and its second name, something puts a link to a
+// file the export must not hold in the first copy's place. The second name is
+// that link (or refused), never a hard link to the file it points to: the
+// export then holds no name of the backup's file, nor of a decrypted copy.
+void TestExportManager::secondNameNeverFollowsALinkInTheFirstsPlace()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, relative);
+    QTemporaryDir work;
+    for (const char* folder : {"backup", "decrypt", "export/Messages", "export/Photos"})
+        QVERIFY(QDir(work.path()).mkpath(folder));
+    const QString kept = work.filePath(target);
+    QVERIFY(writeFile(kept, "not for the export"));
+    QVERIFY(writeFile(work.filePath("source"), "the photo"));
+
+    const std::atomic<bool> stop{false};
+    const QExportFileCopier copier(stop);
+    const QExportFolder first(work.filePath("export"), "Messages");
+    const QExportFolder second(work.filePath("export"), "Photos");
+    QCOMPARE(copier.copy(work.filePath("source"), first, "x.JPG"), QExportFileCopier::Copied);
+    const QString firstCopy = work.filePath("export/Messages/x.JPG");
+    QVERIFY(QFile::remove(firstCopy));
+    QVERIFY(QFile::link(relative ? "../../" + target : kept, firstCopy));
+    QVERIFY(QFileInfo(firstCopy).canonicalFilePath() == QFileInfo(kept).canonicalFilePath());
+
+    copier.link(first, "x.JPG", second, "x.JPG");
+    struct stat keptStatus {};
+    QVERIFY(::stat(QFile::encodeName(kept).constData(), &keptStatus) == 0);
+    QCOMPARE(keptStatus.st_nlink, nlink_t(1));
+    struct stat secondName {};
+    if (::lstat(QFile::encodeName(work.filePath("export/Photos/x.JPG")).constData(), &secondName) == 0) {
+        QVERIFY2(S_ISLNK(secondName.st_mode), "the second name is not the planted link");
+        QVERIFY(secondName.st_ino != keptStatus.st_ino);
+    }
 }
 
 void TestExportManager::folderMakesItsFilesInsideItselfOnly_data()

@@ -1,8 +1,10 @@
 // A thumbnail page goes on while the media-worker jobs of its thumbnails are
 // stopped by a signal, their servers too, so that nothing but the page's own
 // stop could end them: a new scan, closing the page and a row's node leaving
-// the worker each return while the jobs are still stopped. The page's worker
-// goes once its threads let go; its jobs end once their servers run again.
+// the worker each return while the jobs are still stopped. A new scan and
+// closing the page cancel the jobs: the page's worker goes while they and their
+// servers are still stopped, none of its threads waiting out a job's cap; the
+// jobs end once their servers run again.
 
 #include "EventWait.h"
 #include "QAppFileNode.h"
@@ -104,6 +106,11 @@ void TestThumbnailStops::pageGoesOnWhileItsJobsAreStopped()
     }
     page->scanFinishedSet();
     const QPointer<QTreeRefreshThread> worker = page->refreshThread();
+    // A job's call that ran to its cap, not cancelled, answers late.
+    std::atomic<int> lateAnswers{0};
+    QObject::connect(
+        worker, &QCommonRefreshThread::emitPictureLate, worker, [&lateAnswers] { ++lateAnswers; },
+        Qt::DirectConnection);
 
     StoppedJobs jobs;
     QVERIFY2(jobs.stopSome(), "no thumbnail job showed");
@@ -126,13 +133,17 @@ void TestThumbnailStops::pageGoesOnWhileItsJobsAreStopped()
     const bool stillStopped = jobs.stillStopped();
     returned.release();
     guard.join();
-    jobs.continueServers();
     QVERIFY(stillStopped);
     if (operation != "remove") {
-        // The page's stop let go of its jobs: their servers end them.
-        WAIT_FOR(jobs.allEnded());
+        // Only the cancel ends the threads' waits before the jobs' cap.
         WAIT_FOR(worker.isNull());
+        QVERIFY2(jobs.stillStopped(), "the jobs ran again before the page's worker went");
+        QVERIFY2(lateAnswers == 0, "a thumbnail job ran to its cap: the page's stop did not cancel it");
+        // Their servers end the jobs the page let go of.
+        jobs.continueServers();
+        WAIT_FOR(jobs.allEnded());
     }
+    jobs.continueServers();
     page.reset();
     WAIT_FOR(worker.isNull());
 }

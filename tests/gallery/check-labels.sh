@@ -8,9 +8,9 @@ gallery=$1
 shift
 pages=("$@")
 if [[ ${#pages[@]} -eq 0 ]]; then
-    # The gallery names its pages when it refuses one; one that showed a page
-    # instead would never end.
-    list=$(timeout -k 10 120 "$gallery" --page '?' 2>&1 >/dev/null | sed -n 's/.*the pages: //p')
+    # The gallery names its pages when it refuses one; one that took it
+    # instead checks a page and ends, naming none.
+    list=$(timeout -k 10 120 "$gallery" --page '?' --check-labels 2>&1 >/dev/null | sed -n 's/.*the pages: //p')
     IFS=', ' read -r -a pages <<<"$list"
     if [[ ${#pages[@]} -eq 0 ]]; then
         echo "check-labels.sh: the gallery named no pages when asked for an unknown one" >&2
@@ -18,7 +18,7 @@ if [[ ${#pages[@]} -eq 0 ]]; then
     fi
 fi
 # And its languages, those of the language list, when it refuses one.
-list=$("$gallery" --language '?' 2>&1 >/dev/null | sed -n 's/.*the languages: //p')
+list=$(timeout -k 10 120 "$gallery" --language '?' --check-labels 2>&1 >/dev/null | sed -n 's/.*the languages: //p')
 IFS=', ' read -r -a languages <<<"$list"
 if [[ ${#languages[@]} -eq 0 ]]; then
     echo "check-labels.sh: $gallery names no languages" >&2

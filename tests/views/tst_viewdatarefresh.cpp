@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -48,7 +49,7 @@ public:
     {
         QList<IBaseChunk*> request { &gate };
         addDataList(request);
-        return gateEntered.tryAcquire(1, 5000);
+        return gateEntered.tryAcquire(1, EventWait::kDeadlineMs);
     }
 
     // Parks the worker inside the slow chunk's make.
@@ -56,7 +57,7 @@ public:
     {
         QList<IBaseChunk*> request { &slow };
         addDataList(request);
-        return slowEntered.tryAcquire(1, 5000);
+        return slowEntered.tryAcquire(1, EventWait::kDeadlineMs);
     }
 
 protected:
@@ -99,6 +100,43 @@ private:
     QList<IBaseChunk*> m_refreshed;
     QList<IBaseChunk*> m_locked;
     QList<IBaseChunk*> m_unlocked;
+};
+
+// Lets go of what a worker is held on should the call under watch not have
+// returned by the tests' deadline: a call that waits for the worker then
+// returns, and the test fails naming what it awaited, rather than hanging.
+class Watchdog
+{
+public:
+    Watchdog(const char* awaited, std::function<void()> letGo)
+        : m_awaited(awaited)
+        , m_thread([this, letGo] {
+            if (!m_returned.tryAcquire(1, EventWait::kDeadlineMs)) {
+                m_fired = true;
+                letGo();
+            }
+        })
+    {
+    }
+    ~Watchdog() { returned(); }
+
+    // The call came back: true when it did by itself, else a warning names it.
+    bool returned()
+    {
+        if (m_thread.joinable()) {
+            m_returned.release();
+            m_thread.join();
+            if (m_fired)
+                qWarning("gave up after %d minutes waiting for %s", EventWait::kDeadlineMs / 60000, m_awaited);
+        }
+        return !m_fired;
+    }
+
+private:
+    const char* const m_awaited;
+    QSemaphore m_returned;
+    std::atomic<bool> m_fired { false };
+    std::thread m_thread;
 };
 
 struct Chunks
@@ -256,13 +294,10 @@ private slots:
         auto* worker = new RecordingRefresh;
         const QPointer<QObject> alive(worker);
         QVERIFY(worker->holdWorkerInMake());
-        // Should the operation wait for the make, the make is let go after a
-        // long while so that the test ends, and fails.
-        QSemaphore returned;
-        std::thread guard([&returned, worker] {
-            if (!returned.tryAcquire(1, 60000))
-                worker->slowLetGo.release();
-        });
+        // Should the operation wait for the make, the make is let go at the
+        // deadline so that the test ends, and fails.
+        Watchdog watchdog("the operation to return while the chunk's data is being made",
+                          [worker] { worker->slowLetGo.release(); });
         if (operation == "remove")
             worker->removeChunk(&worker->slow);
         else if (operation == "stop")
@@ -270,8 +305,7 @@ private slots:
         else
             worker->retire();
         const bool stillMaking = worker->makingSlow;
-        returned.release();
-        guard.join();
+        QVERIFY2(watchdog.returned(), "the operation waited for the chunk in hand");
         QVERIFY(stillMaking);
         worker->slowLetGo.release();
         if (operation == "retire") {

@@ -232,6 +232,15 @@ double psnr(const QImage& a, const QImage& b)
     return mean > 0 ? 10 * std::log10(255.0 * 255.0 / mean) : 99;
 }
 
+// bytes with their (first) 'ispe' box saying the sides given.
+QByteArray claimingSides(QByteArray bytes, const QSize& sides)
+{
+    const int at = bytes.indexOf("ispe") - 4;
+    if (at >= 0)
+        bytes.replace(at, 20, box("ispe", be(quint32(sides.width()), 4) + be(quint32(sides.height()), 4), 0));
+    return bytes;
+}
+
 // A scene whose every part differs from the others: colours by place, and waves.
 QImage scene(int width, int height, int seed)
 {
@@ -266,6 +275,10 @@ private slots:
     void photoShowsAsItsFileSays_data();
     void photoShowsAsItsFileSays();
     void mainPictureIsWritten();
+    void lastChromaSampleOfAnOddSideIsItsOwn_data();
+    void lastChromaSampleOfAnOddSideIsItsOwn();
+    void photoOfAnotherSizeThanItsFileSaysGoesTheLongWay_data();
+    void photoOfAnotherSizeThanItsFileSaysGoesTheLongWay();
     void photoOfStreamColoursIsWrittenAsLibheifShowsIt_data();
     void photoOfStreamColoursIsWrittenAsLibheifShowsIt();
     void gridIsWrittenAsTheLongWayWould_data();
@@ -345,6 +358,73 @@ void TestHeicJpeg::mainPictureIsWritten()
 }
 
 // A photo whose colours only its stream names: libheif converts it with them.
+void TestHeicJpeg::lastChromaSampleOfAnOddSideIsItsOwn_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::newRow("odd width, its last column") << QSize(127, 96);
+    QTest::newRow("odd height, its last row") << QSize(128, 95);
+}
+
+// On an odd side the last column (or row) of a 4:2:0 photo has a chroma
+// sample of its own: painted apart, it keeps its colour as libheif shows it,
+// never taking its neighbour's.
+void TestHeicJpeg::lastChromaSampleOfAnOddSideIsItsOwn()
+{
+    QFETCH(QSize, stored);
+    const bool column = stored.width() % 2 != 0;
+    QImage picture(stored, QImage::Format_RGB32);
+    picture.fill(kTop);
+    QPainter painter(&picture);
+    painter.fillRect(column ? QRect(stored.width() - 1, 0, 1, stored.height()) : QRect(0, stored.height() - 1, stored.width(), 1),
+                     kBottom);
+    painter.end();
+    QTemporaryDir work;
+    const QString path = work.filePath("photo.heic");
+    if (!writeHeicPhoto(path, picture, heif_orientation_normal, false, true))
+        QSKIP("libheif has no HEVC encoder here");
+    const QByteArray written = jpegFileOf(path);
+    const QImage jpeg = QImage::fromData(written, "JPG");
+    const QImage expected = wholeHeif(QFile::encodeName(path));
+    QVERIFY(writtenFromPlanes(written));
+    QCOMPARE(jpeg.size(), expected.size());
+    const int along = column ? stored.height() : stored.width();
+    int worst = 0;
+    for (int i = 0; i < along; ++i) {
+        const QPoint at = column ? QPoint(stored.width() - 1, i) : QPoint(i, stored.height() - 1);
+        const QRgb a = jpeg.pixel(at);
+        const QRgb b = expected.pixel(at);
+        worst = qMax(worst, qMax(qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b)))));
+    }
+    // JPEG's blocks blur a lone sample by some 40 levels; its neighbour's colour is 170 away.
+    QVERIFY2(worst <= 64, qPrintable(QString::number(worst)));
+}
+
+void TestHeicJpeg::photoOfAnotherSizeThanItsFileSaysGoesTheLongWay_data()
+{
+    QTest::addColumn<QSize>("claimed"); // by its 'ispe', over a picture coded 128 x 96
+    QTest::newRow("claimed smaller") << QSize(120, 90);
+    QTest::newRow("claimed larger") << QSize(136, 104);
+}
+
+// A photo whose coded picture is of another size than its file says: never
+// its planes as they are, but the long way's picture, of the size the file says.
+void TestHeicJpeg::photoOfAnotherSizeThanItsFileSaysGoesTheLongWay()
+{
+    QFETCH(QSize, claimed);
+    QTemporaryDir work;
+    const QString path = work.filePath("photo.heic");
+    if (!writeHeicPhoto(path, scene(128, 96, 5), heif_orientation_normal, false, true))
+        QSKIP("libheif has no HEVC encoder here");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = claimingSides(file.readAll(), claimed);
+    QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
+    file.close();
+    const QByteArray written = jpegFileOf(path);
+    QVERIFY(!writtenFromPlanes(written));
+    QCOMPARE(QImage::fromData(written, "JPG").size(), claimed);
+}
+
 void TestHeicJpeg::photoOfStreamColoursIsWrittenAsLibheifShowsIt_data()
 {
     QTest::addColumn<bool>("bt709");
@@ -390,6 +470,7 @@ enum GridKind {
     TileTurned,             // one tile turned of its own
     TileMirrored,           // one tile mirrored of its own
     TileCropped,            // one tile cropped of its own
+    TilesOfOddSides,        // every tile's 'ispe' 63 x 63 over its coding's 64 x 64
 };
 
 // Refused: by the program; RefusedAsLibheif: by libheif too.
@@ -425,6 +506,8 @@ void TestHeicJpeg::gridIsWrittenAsTheLongWayWould_data()
         << int(PhoneGrid) << 2 << 2 << QSize(128, 128) << turns(3) << mdat << planes;
     QTest::newRow("odd sides") << int(PhoneGrid) << 2 << 2 << QSize(125, 99) << turns(0) << mdat << planes;
     QTest::newRow("odd sides, turned") << int(PhoneGrid) << 2 << 2 << QSize(125, 99) << turns(1) << mdat << longWay;
+    QTest::newRow("tiles of odd sides")
+        << int(TilesOfOddSides) << 2 << 2 << QSize(120, 120) << turns(0) << mdat << longWay;
     QTest::newRow("a tile of another size")
         << int(TileOfAnotherSize) << 2 << 2 << QSize(120, 120) << turns(0) << mdat << longWay;
     QTest::newRow("a tile bigger than claimed")
@@ -507,6 +590,8 @@ void TestHeicJpeg::gridIsWrittenAsTheLongWayWould()
             tile.properties += box("imir", QByteArray(1, 1));
         if (odd && kind == TileCropped)
             tile.properties += clap(48, 40);
+        if (kind == TilesOfOddSides)
+            tile.properties = claimingSides(tile.properties, QSize(side - 1, side - 1));
         if (odd && kind == TileBiggerThanClaimed) {
             CodedTile claimed;
             QVERIFY(codeTile(picture.copy(0, 0, side, side), false, false, &claimed));
