@@ -188,9 +188,9 @@ void TestWorkerSandbox::processWithAnotherThreadIsRefused()
                  if (!ravel::prepareSandbox() || pipe(held) != 0)
                      return true;
                  // Waits on the pipe until the process ends.
-                 std::thread beside([&held] {
+                 std::thread beside([from = held[0]] {
                      char byte = 0;
-                     while (read(held[0], &byte, 1) != 0) {
+                     while (read(from, &byte, 1) != 0) {
                      }
                  });
                  beside.detach();
