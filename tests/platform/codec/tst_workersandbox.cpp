@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <thread>
 #include <linux/landlock.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -97,6 +98,7 @@ private slots:
     void filledValueIsCompared();
     void jobWithoutItsServersFilterIsRefused_data();
     void jobWithoutItsServersFilterIsRefused();
+    void processWithAnotherThreadIsRefused();
     void serverHoldsOnlyItsChannel();
     void serversThatWentAreCollected();
     void onlyTheTestWorkerTries_data();
@@ -174,6 +176,27 @@ void TestWorkerSandbox::jobWithoutItsServersFilterIsRefused()
                  return ravel::enterSandbox(ravel::limitsOf(ravel::LimitSet::Open), getppid());
              }),
              managed);
+}
+
+// The filter binds the thread that loads it: a process that still holds
+// another thread (a decoder's, from a warming before its picture) is refused
+// rather than confined in part.
+void TestWorkerSandbox::processWithAnotherThreadIsRefused()
+{
+    QCOMPARE(inChild([] {
+                 int held[2];
+                 if (!ravel::prepareSandbox() || pipe(held) != 0)
+                     return true;
+                 // Waits on the pipe until the process ends.
+                 std::thread beside([from = held[0]] {
+                     char byte = 0;
+                     while (read(from, &byte, 1) != 0) {
+                     }
+                 });
+                 beside.detach();
+                 return ravel::enterSandbox(ravel::limitsOf(ravel::LimitSet::Open), getppid());
+             }),
+             int(PipeWritten));
 }
 
 // Its input and outputs are /dev/null, not the program's (a secret piped in,

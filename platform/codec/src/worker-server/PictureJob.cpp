@@ -17,6 +17,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <algorithm>
@@ -285,7 +286,39 @@ std::string convertPlanesToJpeg(ReadStream* stream, int64_t maxPixels)
     return "done " + std::to_string(width) + " " + std::to_string(height);
 }
 
+// A phone's photo in shape (12 megapixels, one grey), coded once by the
+// server: each waiting process decodes it to a thumbnail before it is
+// confined (warmPictureJob).
+QByteArray& warmingPhoto()
+{
+    static QByteArray coded;
+    return coded;
+}
+
+constexpr QSize kWarmingPhotoSize(4032, 3024);
+constexpr QSize kWarmingBox(200, 200);
+// Past what the C library would map and unmap for each buffer: a photo's
+// rows and scaled copies stay in the heap once freed, for the next decode.
+constexpr int kHeapMapBytes = 32 * 1024 * 1024;
+
 } // namespace
+
+void warmPictureJob()
+{
+    if (warmingPhoto().isEmpty())
+        return;
+    mallopt(M_MMAP_THRESHOLD, kHeapMapBytes);
+    mallopt(M_TRIM_THRESHOLD, kHeapMapBytes);
+    QBuffer buffer(&warmingPhoto());
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    reader.setScaledSize(kWarmingPhotoSize.scaled(kWarmingBox, Qt::KeepAspectRatio));
+    reader.read();
+    // Qt scales a photo on its pool's threads; they end here, before the
+    // confinement, which binds the calling thread only.
+    QThreadPool::globalInstance()->waitForDone();
+}
 
 void preparePictureJobs()
 {
@@ -323,6 +356,11 @@ void preparePictureJobs()
         reader.setScaledSize(QSize(8, 8));
         reader.read();
     }
+    QImage photo(kWarmingPhotoSize, QImage::Format_RGB32);
+    photo.fill(Qt::gray);
+    QBuffer coded(&warmingPhoto());
+    coded.open(QIODevice::WriteOnly);
+    photo.save(&coded, "jpeg");
 }
 
 std::string decodePicture(const std::string& argument)

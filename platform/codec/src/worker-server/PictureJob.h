@@ -14,6 +14,14 @@ namespace ravel {
 // SVG's text needs are loaded, since a job can open no file.
 void preparePictureJobs();
 
+// In a picture process forked to wait, before it is confined: the route of a
+// phone photo's thumbnail run once over a picture of the server's own, so
+// that the process's first touches of the decoders' code, tables, heap and
+// threads' stacks are paid before its picture is asked rather than in its
+// path (measurements.md: each page a new process first touches costs it
+// about 0.1 ms on a virtual machine). Leaves no thread but the caller's.
+void warmPictureJob();
+
 // The job "picture:WIDTH:HEIGHT:PIXELS": the picture fitted within WIDTH x
 // HEIGHT (its own size for 0 x 0, never enlarged) and within PIXELS, decoded
 // scaled where its format can (JPEG) and refused where a picture of more than

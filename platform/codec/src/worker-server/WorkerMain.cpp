@@ -65,11 +65,13 @@ int runJob(const std::string& job, const ravel::WorkerLimits& limits, pid_t serv
     return ravel::answerWorkerJob(isExtra ? extra->run(asked, server) : ravel::runWorkerJob(job));
 }
 
-// A waiting process: limited before its picture is asked, then that one picture.
+// A waiting process: a picture's route run once, limited before its picture
+// is asked, then that one picture.
 int runWaiting(const ravel::WorkerLimits& limits, pid_t server, ravel::ExtraJobs* extra)
 {
     clearenv();
-    if (!ravel::enterSandbox(limits, server))
+    ravel::warmPictureJob();
+    if (!ravel::threadsEnded() || !ravel::enterSandbox(limits, server))
         return 3;
     const std::string job = ravel::receivePicture();
     return job.empty() ? 0 : runLimitedJob(job, server, extra);
@@ -285,9 +287,9 @@ bool handToWaiting(std::vector<Running>& running, ravel::WorkerRequest& request)
 }
 
 // The most processes that wait at once: one a core.
-size_t mostWaiting()
+long mostWaiting()
 {
-    return static_cast<size_t>(std::max(2L, sysconf(_SC_NPROCESSORS_ONLN)));
+    return std::max(2L, sysconf(_SC_NPROCESSORS_ONLN));
 }
 
 bool waiting(const Running& job)
@@ -295,21 +297,31 @@ bool waiting(const Running& job)
     return !job.busy && job.wait >= 0;
 }
 
-// A process to wait for the next picture asked with limits, in place of the
-// one a picture just took. Past the most that wait, the one waiting longest
-// ends.
+// Processes to wait for the next pictures asked with limits: one for each
+// picture of those limits under way and one more, so that the program's
+// turns, each asking its next picture as its last one ends, find one whose
+// start and warming (warmPictureJob) ended meanwhile. Past the most that
+// wait, the one waiting longest ends.
 void waitForNext(std::vector<Running>& running, const ravel::WorkerLimits& limits, ravel::ExtraJobs* extra)
 {
-    Running next = startWaiting(limits, extra);
-    if (next.pid < 0)
-        return;
-    running.push_back(next);
-    if (static_cast<size_t>(std::count_if(running.begin(), running.end(), waiting)) <= mostWaiting())
-        return;
-    const auto oldest = std::find_if(running.begin(), running.end(), waiting);
-    close(oldest->wait);
-    oldest->wait = -1;
-    kill(oldest->pid, SIGKILL);
+    const auto ofLimits = [&limits](const Running& job) { return sameLimits(job.limits, limits); };
+    const long underWay = std::count_if(running.begin(), running.end(),
+                                        [&](const Running& job) { return job.busy && ofLimits(job); });
+    const long wanted = std::min(underWay + 1, mostWaiting());
+    long ready = std::count_if(running.begin(), running.end(),
+                               [&](const Running& job) { return waiting(job) && ofLimits(job); });
+    for (; ready < wanted; ++ready) {
+        Running next = startWaiting(limits, extra);
+        if (next.pid < 0)
+            return;
+        running.push_back(next);
+    }
+    while (std::count_if(running.begin(), running.end(), waiting) > mostWaiting()) {
+        const auto oldest = std::find_if(running.begin(), running.end(), waiting);
+        close(oldest->wait);
+        oldest->wait = -1;
+        kill(oldest->pid, SIGKILL);
+    }
 }
 
 // A process that waited this long is ended: the pictures it was started for stopped coming.

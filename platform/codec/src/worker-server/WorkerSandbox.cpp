@@ -306,8 +306,40 @@ int tasksHeld(int stat)
     return tasks > 0 ? static_cast<int>(tasks) : -1;
 }
 
+namespace {
+
+// The tasks the calling process holds now; -1 when unread.
+int ownTasks()
+{
+    const int stat = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+    const int tasks = tasksHeld(stat);
+    if (stat >= 0)
+        close(stat);
+    return tasks;
+}
+
+} // namespace
+
+bool threadsEnded()
+{
+    // Threads told to end (and joined by their library) leave the kernel
+    // within a few of their own steps; a thousand milliseconds is room
+    // for a machine many times over busy.
+    constexpr int kLooks = 1000;
+    for (int look = 0; look < kLooks; ++look) {
+        if (ownTasks() == 1)
+            return true;
+        usleep(1000);
+    }
+    return false;
+}
+
 bool enterSandbox(const WorkerLimits& limits, pid_t server)
 {
+    // The filter and Landlock bind the calling thread only: a thread beside
+    // it would go on unconfined.
+    if (ownTasks() != 1)
+        return false;
     // The backstop above the CPU timer: the soft limit sends SIGXCPU, the
     // hard one a second later kills a worker that caught it.
     const auto cpu = static_cast<rlim_t>(limits.cpuMilliseconds / 1000 + 1);

@@ -18,9 +18,14 @@ namespace ravel {
 int64_t addressSpaceHeld(int statm);
 
 // Applies limits to the calling process for good, and ends it with server,
-// its parent. False when a part could not be set; the worker then stops
-// rather than reading anything.
+// its parent. False when a part could not be set, or when the process holds
+// a thread besides the caller's (it would stay unconfined); the worker then
+// stops rather than reading anything.
 bool enterSandbox(const WorkerLimits& limits, pid_t server);
+
+// Waits, a bounded while, until the calling thread is its process's only
+// one, its other threads having been told to end; false past that while.
+bool threadsEnded();
 
 // The tasks a job may hold, itself among them: its decoders use a handful (a
 // HEIF grid's four tile threads, a decoder's own, Qt's few; measurements.md).
