@@ -27,6 +27,11 @@
 // PARLOWE_BENCH_EXPORT_TO names a folder to export into and keep (for a look
 // at the pages); PARLOWE_BENCH_LANGUAGE a language of the translation table
 // ("de") the pages are written in.
+// With PARLOWE_BENCH_HEAVY_GB=<size> (0.5, 1, 2) the backup made is a heavy
+// user's (ScanBenchBackup: 3,450,000 messages a gigabyte in 3,000 chats, one
+// of 7.8 % of them) and the photo library is left out; its target is the
+// export's at any size, at most 256 MB. `bench_export --make <folder>` with
+// the same setting makes it once, for runs over that folder.
 
 #include "ProcessStatus.h"
 #include "PhotoLibraryBackup.h"
@@ -69,6 +74,7 @@
 namespace {
 
 constexpr double kTargetMegabytes = 128.0;
+constexpr double kHeavyTargetMegabytes = 256.0;
 constexpr double kTargetTimesCopy = 2.0;
 // The copy is timed several times, its median taken: one copy varies a lot.
 constexpr int kCopies = 3;
@@ -138,7 +144,7 @@ long messagesOf()
 {
     bool named = false;
     const long messages = qEnvironmentVariableIntValue("PARLOWE_BENCH_MESSAGES", &named);
-    return named ? messages : long(ScanBenchBackup::kChats) * ScanBenchBackup::kMessagesPerChat;
+    return named ? messages : ScanBenchBackup::messages();
 }
 
 // Seconds headless Chromium takes from its start to the screenshot of the
@@ -388,7 +394,8 @@ int measure(const QString& backup, const QStringList& flags)
     std::printf("bytes written: %.2f GB in %d files, the backup %.2f GB\n", bytesOf(folder) / 1e9, written,
                 bytesOf(backup) / 1e9);
     std::printf("peak memory: %.1f MB, %.1f MB of it before the export began (target: at most %.0f MB)\n",
-                peakMegabytes, startMegabytes, kTargetMegabytes);
+                peakMegabytes, startMegabytes,
+                ScanBenchBackup::heavyGigabytes() > 0 ? kHeavyTargetMegabytes : kTargetMegabytes);
     const long messages = messagesOf();
     std::printf("  peak by the end of the scan: %.1f MB; the scan's %.1f MB are %.0f bytes a message (%ld messages)\n",
                 scanPeakKilobytes / 1024.0, scanPeakKilobytes / 1024.0 - startMegabytes,
@@ -460,7 +467,7 @@ int main(int argc, char** argv)
     }
     return ScanBenchBackup::run(argc, argv, flags, [&](const QString& folder, const QStringList& given) {
         const int result = measure(folder, given);
-        if (!photoLibrary || !QCoreApplication::arguments().mid(1).filter(QRegularExpression("^[^-]")).isEmpty())
+        if (!photoLibrary || ScanBenchBackup::heavyGigabytes() > 0 || !QCoreApplication::arguments().mid(1).filter(QRegularExpression("^[^-]")).isEmpty())
             return result;
         // In a process of its own: its peak is its own.
         std::printf("\n");

@@ -11,6 +11,14 @@
 // list before and after: the preview's trees must not outlive the preview.
 //
 // Without a folder the backup of 200,000 messages in 200 chats is made first.
+//
+// With PARLOWE_BENCH_HEAVY_GB=<size> (0.5, 1, 2) it measures a heavy user's
+// backup instead (ScanBenchBackup: 3,450,000 messages a gigabyte in 3,000
+// chats): the chat-data check first, then one preview, and prints the
+// preview's time to its first chat shown and to its end against the check's
+// (target: at most 2 times) and its peak memory (target: under 1 GB). Such a
+// backup takes a while to make; `bench_previewmemory --make <folder>` with the
+// same setting makes it once, for runs over that folder.
 
 #include "PreviewBench.h"
 #include "ProcessStatus.h"
@@ -32,6 +40,7 @@
 #include "QTKProjectSetting.h"
 #include "QTransferSubject.h"
 #include "ScanBenchBackup.h"
+#include "ravel_backup_archive.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,6 +59,10 @@
 namespace {
 
 constexpr int kPreviews = 10;
+// The heavy user's backup: its preview against the chat-data check.
+constexpr double kTargetTimesCheck = 2.0;
+constexpr double kTargetPeakMegabytes = 1024.0;
+const char kWhatsAppBundle[] = "net.whatsapp.WhatsApp";
 
 using PreviewBench::preview;
 using PreviewBench::WhatsAppChoice;
@@ -191,10 +204,76 @@ int measureExportFlow(const QString& folder)
     return 0;
 }
 
+// Seconds the chat-data check takes over the backup's WhatsApp database, as
+// a restore runs it; negative when it does not find it sound.
+double checkTime(const QString& folder)
+{
+    QElapsedTimer clock;
+    clock.start();
+    ravel::BackupReader reader;
+    if (!reader.open(folder.toStdString())
+        || reader.checkChatDatabase(kWhatsAppBundle, [] { return true; }) != ravel::ChatDatabaseState::Sound) {
+        std::fprintf(stderr, "The check failed: %s\n", reader.errorText().c_str());
+        return -1.0;
+    }
+    return clock.elapsed() / 1000.0;
+}
+
+int measureHeavy(const QString& folder)
+{
+    const double check = checkTime(folder);
+    if (check < 0)
+        return 1;
+    std::printf("the chat-data check: %.2f s\n", check);
+    std::fflush(stdout);
+    PreviewBench::ShownPage shown;
+    QBackupPreviewWgt& page = shown.page;
+    const double beforeMb = residentMb();
+    QElapsedTimer clock;
+    clock.start();
+    // When the first chat shows, as often as the GUI thread lets it look.
+    qint64 firstChat = -1;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const QBaseDisplayWgt* messages = page.getDisplayWgt(Wat_Ui::Classify_Messages);
+        if (firstChat < 0 && messages && messages->rootNode() && messages->rootNode()->getFileCount() > 0)
+            firstChat = clock.elapsed();
+    });
+    look.start(20);
+    if (!preview(page, folder, 0)) {
+        std::fprintf(stderr, "The scan did not start.\n");
+        return 1;
+    }
+    const double seconds = clock.elapsed() / 1000.0;
+    look.stop();
+    const double peakMb = ProcessStatus::kilobytes("VmHWM:") / 1024.0;
+    const QBaseDisplayWgt* messages = page.getDisplayWgt(Wat_Ui::Classify_Messages);
+    const long shownMessages = messages ? messages->rootNode()->getFileCount() : 0;
+    std::printf("the first chat shown after %.2f s\n", firstChat < 0 ? seconds : firstChat / 1000.0);
+    std::printf("the preview: %.2f s, %.2f times the check (target: at most %.0f)\n", seconds, seconds / check,
+                kTargetTimesCheck);
+    std::printf("peak memory: %.1f MB (target: under %.0f MB), %.1f MB before the preview\n", peakMb,
+                kTargetPeakMegabytes, beforeMb);
+    std::printf("  %ld messages shown (%ld in the backup): %.0f bytes a message over the memory before it\n",
+                shownMessages, ScanBenchBackup::messages(),
+                shownMessages > 0 ? (peakMb - beforeMb) * 1048576.0 / shownMessages : 0.0);
+    std::fflush(stdout);
+    QElapsedTimer closing;
+    closing.start();
+    page.ReleaseScanData();
+    std::printf("the preview closed in %.2f s, resident memory then %.1f MB\n", closing.elapsed() / 1000.0,
+                residentMb());
+    std::printf("%s\n", seconds <= kTargetTimesCheck * check && peakMb < kTargetPeakMegabytes
+                            ? "within both targets" : "OVER a target");
+    return 0;
+}
+
 int measure(const QString& folder, const QStringList& flags)
 {
     if (flags.contains(QStringLiteral("--export-flow")))
         return measureExportFlow(folder);
+    if (ScanBenchBackup::heavyGigabytes() > 0)
+        return measureHeavy(folder);
 
     PreviewBench::ShownPage shown;
     QBackupPreviewWgt& page = shown.page;

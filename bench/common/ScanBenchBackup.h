@@ -5,6 +5,14 @@
 // files, 11,800 starred messages, 8,600 contact cards and 6,800 locations. It
 // is made by a child process, so that the figures a benchmark prints are those
 // of its own work.
+//
+// With PARLOWE_BENCH_HEAVY_GB=<size> set (0.5, 1, 2: the gigabytes of its chat
+// database) it is a heavy user's backup instead, as a phone of years of use
+// holds it: 3,450,000 messages a gigabyte in kHeavyChats chats, written in the
+// order they were sent (the chats' rows interleaved), the first chat
+// kHeavyLargestShare of them (537,000 at 2 GB), one message in 12.5 with a
+// media row (a file, a contact card or a location: 8 %), texts of usual
+// lengths.
 
 #include <QCoreApplication>
 #include <QString>
@@ -34,8 +42,17 @@ constexpr int kStarredEvery = 17;
 constexpr const char* kLargestChatVariable = "PARLOWE_BENCH_LARGEST_CHAT";
 constexpr int kLongChatMediaEvery = 12;
 constexpr int kLongChatSecondsApart = 900;
-// The messages of a chat of the backup made in this process's environment.
+constexpr const char* kHeavySizeVariable = "PARLOWE_BENCH_HEAVY_GB";
+constexpr int kHeavyChats = 3000;
+constexpr double kHeavyMessagesPerGigabyte = 3450000.0;
+constexpr double kHeavyLargestShare = 0.078;
+// The heavy backup's gigabytes in this process's environment, 0 for the usual one.
+double heavyGigabytes();
+// The chats, the messages of a chat and all messages of the backup made in
+// this process's environment.
+int chats();
 int messagesOfChat(int chat);
+long messages();
 
 // Writes the backup into the folder; false with a message on standard error.
 bool make(const std::string& folder);
