@@ -31,6 +31,7 @@
 
 #include <csignal>
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +163,16 @@ int soundFrames(devcodec_stream_t* stream, qint64* end = nullptr)
     return frames;
 }
 
+// The cores this process may run on: a run held to two of the machine's eight
+// gets two.
+unsigned usableCores()
+{
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&cores));
+    return std::max(1U, std::thread::hardware_concurrency());
+}
+
 // Every core kept busy, three times over, by threads spinning until it ends:
 // the machine a user's other programs, or a parallel build, make.
 class BusyCores
@@ -169,7 +180,7 @@ class BusyCores
 public:
     BusyCores()
     {
-        const unsigned threads = 3 * std::max(1U, std::thread::hardware_concurrency());
+        const unsigned threads = 3 * usableCores();
         for (unsigned at = 0; at < threads; ++at)
             m_threads.emplace_back([this] {
                 for (volatile unsigned long turn = 0; !m_done.load(std::memory_order_relaxed); turn = turn + 1) {
