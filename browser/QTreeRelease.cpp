@@ -1,5 +1,6 @@
 #include "QTreeRelease.h"
 
+#include "QBackgroundPriority.h"
 #include "QFileUtil.h"
 #include "QProcessMemory.h"
 
@@ -32,6 +33,7 @@ void release(QTreeNode* root)
         return;
     }
     thread->start([root] {
+        QBackgroundPriority::lowerThisThread();
         QFileUtil::releaseAllItem(root);
         QProcessMemory::giveBackFreed();
     });
