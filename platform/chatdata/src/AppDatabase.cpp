@@ -236,8 +236,11 @@ bool AppDatabase::checkSchema(const std::string& name, const Schema& schema)
         store = store && (held || !table.ofEveryVersion);
         if (lacking.empty() && !held)
             lacking = "no table " + table.name;
-        const std::set<std::string> columns = pattern ? std::set<std::string>() : m_database.columns(table.name);
-        for (const std::string& column : pattern ? std::vector<std::string>() : table.columns) {
+        // A pattern's columns are suffixes, found with its table above.
+        if (pattern)
+            continue;
+        const std::set<std::string> columns = m_database.columns(table.name);
+        for (const std::string& column : table.columns) {
             if (lacking.empty() && !columns.count(column))
                 lacking = "no column " + column + " in its table " + table.name;
         }
