@@ -21,6 +21,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ravel {
 
@@ -34,6 +35,17 @@ public:
     // Fills data from the app's files; stops early (returning false) once stop
     // is stopped. False with errorText() when the app's data cannot be read.
     virtual bool read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) = 0;
+    // After a whole read() of data: chat's messages read again into it (what
+    // it held let go), through the same query and decoding, restricted to the
+    // chat and to those after the message of id afterId (all when empty) in
+    // the chat's order (by date as stored, then row key), limit of them (0:
+    // all; fewer at the chat's end). False, the chat holding nothing, when
+    // stopped, when afterId is no message of the chat or the database cannot
+    // be read.
+    bool readAgain(const ChatAppFiles& files, devdata_chat_data& data, devdata_chat& chat, const std::string& afterId,
+                   std::uint32_t limit, const ReadStop& stop);
+    // The stop SQLite asks while a chat is read again (the read's stop is gone by then).
+    void askWhileReadingAgain(const ReadStop& stop) { m_database.askWhileReading(stop); }
     // The check's reading: every row of every table read() reads, through the
     // same queries and row decoding, each message row dropped once decoded, so
     // that a database of any size is read in the memory of a few rows. The
@@ -71,6 +83,26 @@ public:
     bool foundUnknownVersion() const { return m_foundUnknownVersion; }
 
 protected:
+    // How a reader's message query keys a chat's messages, for reading one
+    // chat again: expressions over the message table's alias m, whose row
+    // key is the query's first column.
+    struct MessageKeys
+    {
+        std::string chat;   // the chat's key
+        std::string date;   // the date as stored, the first of the chat's order
+        std::string key;    // the row key, the second
+        // The message table with its alias and what chat needs: "ZWAMESSAGE m".
+        std::string from;
+        // Finds the row of message id ?2 in chat ?1.
+        std::string idMatch;
+    };
+    virtual MessageKeys messageKeys() const = 0;
+    // The keys of a message table whose rows name their chat in chatColumn
+    // and whose message ids are their row keys.
+    MessageKeys keysOf(const std::string& table, const std::string& chatColumn, const std::string& dateColumn) const;
+    // The reader's readMessages(), which orders its rows by messageSelection().
+    virtual bool readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) = 0;
+
     // Where a reader hands each message row it decoded, with the row's chat.
     template <typename Row>
     using MessageSink = std::function<void(Row&, devdata_chat&)>;
@@ -91,7 +123,8 @@ protected:
     {
         message.contactName = data.shared(sender);
         message.avatar = data.shared(avatar);
-        if (message.attachment)
+        // A chat read again lists its files no more: the result's list has them.
+        if (message.attachment && !m_again)
             m_files.add(data, *message.attachment, contactNumber);
         chat.messages.push_back(std::move(message));
     }
@@ -110,7 +143,7 @@ protected:
     // A chat passed on is read elsewhere: nothing is added to it any more.
     void keepMessage(FinishedMessage& finished, devdata_chat_data& data)
     {
-        if (finished.chat && !finished.chat->messagesRead)
+        if (finished.chat && (m_again || !finished.chat->messagesRead))
             keepMessage(*finished.chat, std::move(finished.message), data, finished.sender, finished.avatar,
                         finished.contactNumber);
     }
@@ -127,9 +160,13 @@ protected:
             m_chatRead(chat);
     }
 
-    // " ORDER BY <terms>" for read(); nothing for readThrough().
-    std::string messageOrder(const std::string& terms) const
+    // " ORDER BY <terms>" for read() (terms: by chat, then as keys orders a
+    // chat); nothing for readThrough(); for readAgain(), the rows of one chat,
+    // or those of some of its keys, in the chat's order (bound by forEachMessage).
+    std::string messageSelection(const std::string& terms, const MessageKeys& keys) const
     {
+        if (m_again)
+            return m_again->selection(keys);
         return m_dropsMessages ? std::string() : " ORDER BY " + terms;
     }
 
@@ -226,6 +263,8 @@ protected:
     {
         if (!messages.isValid())
             return fail(unreadable);
+        if (m_again)
+            m_again->bind(messages);
         std::size_t rows = 0;
         while (messages.step()) {
             if ((++rows & 0x3ff) == 0 && stop.stopped())
@@ -249,7 +288,7 @@ protected:
     // a failure to read it changes nothing.
     void reserveMessages(SqlStatement& counts, ChatIndex& chats) const
     {
-        while (!m_dropsMessages && counts.step()) {
+        while (!m_dropsMessages && !m_again && counts.step()) {
             if (devdata_chat* chat = chats.find(counts.integer(0)))
                 chat->messages.reserve(static_cast<std::size_t>(std::max<std::int64_t>(counts.integer(1), 0)));
         }
@@ -303,9 +342,42 @@ protected:
         return read;
     }
 
+    // Every reader's chat database and its chats by key, kept with the
+    // result to read a chat again.
+    AppDatabase m_database;
+    ChatIndex m_chats;
+
 private:
+    // One chat read again: all its rows, or those of the given keys.
+    struct ReadingAgain
+    {
+        std::int64_t chat = 0;
+        std::vector<std::int64_t> keys;
+
+        std::string selection(const MessageKeys& messageKeys) const;
+        void bind(SqlStatement& query) const;
+    };
+    // The keys of a chat's rows in its order, for the chat last read in
+    // stretches: each stretch then reads its own rows, through the chat's
+    // index, rather than walking the chat up to them.
+    struct ChatOrder
+    {
+        const devdata_chat* chat = nullptr;
+        std::vector<std::int64_t> keys;
+        // Where the last stretch ended, and the id of its last message: the
+        // next one starts there, as a rule.
+        std::size_t next = 0;
+        std::string lastId;
+    };
+    bool loadOrder(const devdata_chat& chat, std::int64_t key, const ReadStop& stop);
+    // The position in m_order of the row after the message of id; false when
+    // the chat has no message of that id.
+    bool positionAfter(const std::string& id, std::int64_t chat, std::size_t& position);
+
     std::string m_error;
     bool m_dropsMessages = false;
+    ReadingAgain* m_again = nullptr;
+    ChatOrder m_order;
     bool m_failedOnThisComputer = false;
     bool m_failedForLackOfSpace = false;
     bool m_foundUnknownVersion = false;

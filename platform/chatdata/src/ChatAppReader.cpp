@@ -1,0 +1,130 @@
+#include "ChatAppReader.h"
+
+#include <algorithm>
+
+namespace ravel {
+
+namespace {
+
+// The query's parameters of a chat read again, numbered past any of a
+// reader's own: the chat's key, then the keys of a stretch's rows.
+constexpr int kChatParameter = 901;
+constexpr int kFirstKeyParameter = 1001;
+// The rows a query of a stretch asks for at most.
+constexpr std::size_t kKeysPerQuery = 1024;
+
+} // namespace
+
+std::string ChatAppReader::ReadingAgain::selection(const MessageKeys& messageKeys) const
+{
+    std::string where = " WHERE " + messageKeys.chat + " = ?" + std::to_string(kChatParameter);
+    if (!keys.empty()) {
+        // Each key a seek in the chat's index: (chat, row key) served by it.
+        where += " AND " + messageKeys.key + " IN (";
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            where += (i == 0 ? "?" : ", ?") + std::to_string(kFirstKeyParameter + i);
+        where += ")";
+    }
+    return where + " ORDER BY " + messageKeys.date + ", " + messageKeys.key;
+}
+
+void ChatAppReader::ReadingAgain::bind(SqlStatement& query) const
+{
+    query.bind(kChatParameter, chat);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        query.bind(static_cast<int>(kFirstKeyParameter + i), keys[i]);
+}
+
+ChatAppReader::MessageKeys ChatAppReader::keysOf(const std::string& table, const std::string& chatColumn,
+                                                 const std::string& dateColumn) const
+{
+    const std::string chat = m_database.column("m", table, chatColumn);
+    return {chat, m_database.column("m", table, dateColumn), "m.Z_PK", table + " m",
+            "m.Z_PK = ?2 AND " + chat + " = ?1"};
+}
+
+bool ChatAppReader::loadOrder(const devdata_chat& chat, std::int64_t key, const ReadStop& stop)
+{
+    if (m_order.chat == &chat)
+        return true;
+    m_order = ChatOrder();
+    const MessageKeys keys = messageKeys();
+    SqlStatement rows(m_database.handle(), "SELECT " + keys.key + " FROM " + keys.from + " WHERE " + keys.chat
+                                               + " = ?1 ORDER BY " + keys.date + ", " + keys.key);
+    if (!rows.isValid())
+        return fail("the chat's messages cannot be listed.");
+    rows.bind(1, key);
+    std::vector<std::int64_t> order;
+    while (rows.step()) {
+        if ((order.size() & 0x3ff) == 0x3ff && stop.stopped())
+            return false;
+        order.push_back(rows.integer(0));
+    }
+    if (rows.failed())
+        return failReading(rows, "the chat's messages cannot be listed.");
+    m_order.chat = &chat;
+    m_order.keys = std::move(order);
+    return true;
+}
+
+bool ChatAppReader::positionAfter(const std::string& id, std::int64_t chat, std::size_t& position)
+{
+    // A caller reading on starts where the last stretch ended.
+    if (!m_order.lastId.empty() && id == m_order.lastId) {
+        position = m_order.next;
+        return true;
+    }
+    const MessageKeys keys = messageKeys();
+    SqlStatement row(m_database.handle(), "SELECT " + keys.key + " FROM " + keys.from + " WHERE " + keys.idMatch);
+    if (!row.isValid())
+        return false;
+    row.bind(1, chat);
+    row.bind(2, id);
+    if (!row.step())
+        return false;
+    const std::vector<std::int64_t>& order = m_order.keys;
+    const auto found = std::find(order.begin(), order.end(), row.integer(0));
+    if (found == order.end())
+        return false;
+    position = static_cast<std::size_t>(found - order.begin()) + 1;
+    return true;
+}
+
+bool ChatAppReader::readAgain(const ChatAppFiles& files, devdata_chat_data& data, devdata_chat& chat,
+                              const std::string& afterId, std::uint32_t limit, const ReadStop& stop)
+{
+    chat.messages.clear();
+    ReadingAgain again;
+    m_again = &again;
+    bool read = m_chats.keyOf(&chat, again.chat);
+    if (read && limit == 0 && afterId.empty()) {
+        // The whole chat in one query, as the first read gave it.
+        read = readMessages(files, data, stop) && !stop.stopped();
+    } else {
+        std::size_t position = 0;
+        read = read && loadOrder(chat, again.chat, stop)
+            && (afterId.empty() || positionAfter(afterId, again.chat, position));
+        // Rows that make no message (a text without its words) leave a
+        // stretch short: the rows after them are read until it is full.
+        while (read && position < m_order.keys.size() && (limit == 0 || chat.messages.size() < limit)) {
+            std::size_t rows = std::min(kKeysPerQuery, m_order.keys.size() - position);
+            if (limit > 0)
+                rows = std::min<std::size_t>(rows, limit - chat.messages.size());
+            const auto first = m_order.keys.begin() + static_cast<std::ptrdiff_t>(position);
+            again.keys.assign(first, first + static_cast<std::ptrdiff_t>(rows));
+            read = readMessages(files, data, stop) && !stop.stopped();
+            position += rows;
+        }
+        m_order.next = position;
+        m_order.lastId = read && !chat.messages.empty() ? chat.messages.back().id : std::string();
+    }
+    m_again = nullptr;
+    if (!read) {
+        std::vector<devdata_chat_message>().swap(chat.messages);
+        return false;
+    }
+    ChatText::showNul(chat);
+    return true;
+}
+
+} // namespace ravel
