@@ -41,8 +41,12 @@ Qt::ItemFlags QMessageTreeFilterModel::flags(const QModelIndex& index) const
     // A message has no rows under it: told so, a view that expands every row
     // keeps no expanded state for it, where it kept half a million persistent
     // indexes for a long chat, each walked at every change of the filter.
-    const Qt::ItemFlags flags = QTKBaseTreeFilterModel::flags(index);
-    const QMessageNode* node = messageNode(mapToSource(index));
+    // The view asks twice a row as it lays a chat out: the row is mapped once.
+    if (!sourceModel())
+        return QTKBaseTreeFilterModel::flags(index);
+    const QModelIndex source = mapToSource(index);
+    const Qt::ItemFlags flags = sourceModel()->flags(source);
+    const QTreeNode* node = QBaseTreeViewModel::dataForIndex(source);
     return node && node->isFile() ? flags | Qt::ItemNeverHasChildren : flags;
 }
 
