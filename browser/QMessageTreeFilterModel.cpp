@@ -80,26 +80,15 @@ void QMessageTreeFilterModel::prepareFilter()
     static const QRegularExpression kSpaces(QStringLiteral("[\\s]+"));
     const QRegExp expression = filterRegExp();
     // White space only is no search, as in the chat list.
-    m_words = expression.pattern().replace(kSpaces, QStringLiteral(" ")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    m_sensitivity = expression.caseSensitivity();
+    m_search = QMessageSearchText::Words(
+        expression.pattern().replace(kSpaces, QStringLiteral(" ")).split(QLatin1Char(' '), Qt::SkipEmptyParts),
+        expression.caseSensitivity());
 }
 
 bool QMessageTreeFilterModel::found(const QMessageNode& node) const
 {
-    if (m_words.isEmpty())
-        return true;
-    // The words are alternatives: one is enough. Each text is made only when
-    // the ones before it hold none of them.
-    const auto holdsWord = [this](const QString& text) {
-        for (const QString& word : m_words) {
-            if (text.indexOf(word, 0, m_sensitivity) >= 0)
-                return true;
-        }
-        return false;
-    };
-    return holdsWord(QMessageSearchText::fromUtf8(node.getMessage()))
-        || holdsWord(QMessageSearchText::fromUtf8(node.getNumber()))
-        || holdsWord(QMessageSearchText::dateTimeText(node));
+    // The words are alternatives: one is enough.
+    return m_search.isEmpty() || m_search.inMessage(node);
 }
 
 bool QMessageTreeFilterModel::inDates(const QMessageNode& node) const
