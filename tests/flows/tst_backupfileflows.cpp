@@ -36,7 +36,6 @@
 #include "QRestoreSuccessWgt.h"
 #include "QRichTextName.h"
 #include "QScanDataEmptyWgt.h"
-#include "QScanManager.h"
 #include "QTestInterfaceLanguage.h"
 #include "QShowComboBox.h"
 #include "QTKBaseButton.h"
@@ -325,7 +324,7 @@ bool paintedInRed(QTableView* view, const QModelIndex& index)
 
 QString previewFailure(FlowUnderTest& flow)
 {
-    QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
+    QSignalSpy scanned(flow.preview(), &QBackupPreviewWgt::emitScanShown);
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
     if (flow->pageState() != 2 || !(scanned.count() > 0 || scanned.wait(EventWait::kDeadlineMs)))
         return QStringLiteral("(no preview shown)");
@@ -528,7 +527,7 @@ void tst_BackupFileFlows::pageStates()
     QCOMPARE(flow->pageState(), 1);
 
     // View: the preview, and Back to the list.
-    QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
+    QSignalSpy scanned(flow.preview(), &QBackupPreviewWgt::emitScanShown);
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
     QCOMPARE(flow->pageState(), 2);
     QCOMPARE(flow.shownPages(), QStringLiteral(".x....."));
@@ -807,7 +806,7 @@ void tst_BackupFileFlows::exportOfTheTickedItemsOfAnEncryptedBackup()
     QVERIFY(backup->getIsProtected());
 
     // View asks the backup's password; the preview decrypts into the backup's own work folder.
-    QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
+    QSignalSpy scanned(flow.preview(), &QBackupPreviewWgt::emitScanShown);
     QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
     password.setInspector(
         [](QWidget* dialog) { static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(kPassword); });
@@ -861,7 +860,7 @@ void tst_BackupFileFlows::theSecondExportAfterBackWritesTheSameChoice()
     QDesktopRecorder desktop;
     FlowUnderTest flow(false, m_app, nullptr);
     QVERIFY(flow.listBackupsOf(parent, 1));
-    QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
+    QSignalSpy scanned(flow.preview(), &QBackupPreviewWgt::emitScanShown);
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
     QCOMPARE(flow->pageState(), 2);
     QVERIFY(scanned.count() > 0 || scanned.wait(EventWait::kDeadlineMs));
