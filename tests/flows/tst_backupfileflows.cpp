@@ -36,7 +36,6 @@
 #include "QRestoreSuccessWgt.h"
 #include "QRichTextName.h"
 #include "QScanDataEmptyWgt.h"
-#include "QScanManager.h"
 #include "QTestInterfaceLanguage.h"
 #include "QShowComboBox.h"
 #include "QTKBaseButton.h"
@@ -328,7 +327,7 @@ bool paintedInRed(QTableView* view, const QModelIndex& index)
 
 QString previewFailure(FlowUnderTest& flow)
 {
-    QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
+    QSignalSpy scanned(flow.preview(), &QBackupPreviewWgt::emitScanShown);
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
     if (flow->pageState() != 2 || !(scanned.count() > 0 || scanned.wait(EventWait::kDeadlineMs)))
         return QStringLiteral("(no preview shown)");
@@ -601,7 +600,7 @@ void tst_BackupFileFlows::pageStates()
     QCOMPARE(flow->pageState(), 1);
 
     // View: the preview, and Back to the list.
-    QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
+    QSignalSpy scanned(flow.preview(), &QBackupPreviewWgt::emitScanShown);
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
     QCOMPARE(flow->pageState(), 2);
     QCOMPARE(flow.shownPages(), QStringLiteral(".x....."));
@@ -924,7 +923,7 @@ void tst_BackupFileFlows::exportOfTheTickedItemsOfAnEncryptedBackup()
     QVERIFY(backup->getIsProtected());
 
     // View asks the backup's password; the preview decrypts into the backup's own work folder.
-    QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
+    QSignalSpy scanned(flow.preview(), &QBackupPreviewWgt::emitScanShown);
     QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
     password.setInspector(
         [](QWidget* dialog) { static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(kPassword); });
@@ -978,7 +977,7 @@ void tst_BackupFileFlows::theSecondExportAfterBackWritesTheSameChoice()
     QDesktopRecorder desktop;
     FlowUnderTest flow(false, m_app, nullptr);
     QVERIFY(flow.listBackupsOf(parent, 1));
-    QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
+    QSignalSpy scanned(flow.preview(), &QBackupPreviewWgt::emitScanShown);
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
     QCOMPARE(flow->pageState(), 2);
     QVERIFY(scanned.count() > 0 || scanned.wait(EventWait::kDeadlineMs));
