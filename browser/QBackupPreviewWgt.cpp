@@ -529,6 +529,14 @@ void QBackupPreviewWgt::addArrivals()
         m_arrivalTimer->start();
         return;
     }
+    // What is left of the slice counts the arrived chats' files for the size.
+    if (!m_wholeSize.arrivedCounted()) {
+        if (!m_wholeSize.countArrived(slice, kArrivalSliceMs)) {
+            m_arrivalTimer->start();
+            return;
+        }
+        scheduleFileCount();
+    }
     if (std::exchange(m_finishWaiting, false))
         finishScan();
 }
@@ -537,9 +545,11 @@ void QBackupPreviewWgt::addArrived(int type, QTreeNode* node)
 {
     const auto category = static_cast<Wat_Ui::typeClassify>(type);
     if (QBaseDisplayWgt* view = getDisplayWgt(category)) {
-        if (node)
-            m_wholeSize.addArrived(*node, category == Wat_Ui::Classify_Messages);
         view->addDataNode(node);
+        if (node && category == Wat_Ui::Classify_Messages)
+            m_wholeSize.addArrived(*node, view->shareRootNode());
+        else if (node)
+            m_wholeSize.addArrived(*node);
     } else {
         QFileUtil::releaseAllItem(node);
     }
@@ -557,11 +567,14 @@ void QBackupPreviewWgt::dropArrivals()
     for (const std::pair<int, QTreeNode*>& arrival : m_arrivals)
         QTreeRelease::release(arrival.second);
     m_arrivals.clear();
+    // The arrived chats' files are still counted: their trees stay shown.
+    if (!m_wholeSize.arrivedCounted())
+        m_arrivalTimer->start();
 }
 
 void QBackupPreviewWgt::onScanFinish()
 {
-    if (!m_arrivals.empty()) {
+    if (!m_arrivals.empty() || !m_wholeSize.arrivedCounted()) {
         m_finishWaiting = true;
         return;
     }
@@ -803,7 +816,7 @@ long long QBackupPreviewWgt::exportedSize() const
     for (IBaseChunk* chunk : m_rows) {
         const Wat_Ui::typeClassify category = typeChunk(chunk)->classifyType();
         QBaseDisplayWgt* view = getDisplayWgt(category);
-        if (!view || !view->rootNode() || view->getFileCheckedSize() == 0)
+        if (!view || !view->rootNode() || view->getFileCheckedCount() == 0)
             continue;
         if (category == Wat_Ui::Classify_Messages)
             size.addMessages(*view->rootNode());

@@ -367,8 +367,6 @@ void QBaseMessageWgt::resetData()
     m_treeModel.setDatas(nullptr);
     QProcessMemory::emptyAndFree(m_chatRows);
     m_chatModel.refresh();
-    m_checkedSize = 0;
-    m_totalSize = 0;
     QBaseDisplayWgt::resetData();
 }
 
@@ -406,9 +404,12 @@ long long messageSizes(const QTreeNode& root, Pass pass)
 bool isChecked(const QTreeNode& node) { return node.GetCheck() > TK_UI::Unchecked; }
 } // namespace
 
-long long QBaseMessageWgt::getFileSize() { return m_totalSize; }
+long long QBaseMessageWgt::getFileSize()
+{
+    return messageSizes(*rootNode(), [](const QTreeNode&) { return true; });
+}
 
-long long QBaseMessageWgt::getFileCheckedSize() { return m_checkedSize; }
+long long QBaseMessageWgt::getFileCheckedSize() { return messageSizes(*rootNode(), isChecked); }
 
 void QBaseMessageWgt::addDataNode(QTreeNode* node)
 {
@@ -417,9 +418,6 @@ void QBaseMessageWgt::addDataNode(QTreeNode* node)
         return;
     m_chatRows.push_back(node);
     m_chatModel.insertRefeshLastRow();
-    m_totalSize += chatMessageSizes(*node, [](const QTreeNode&) { return true; });
-    if (isChecked(*node))
-        m_checkedSize += chatMessageSizes(*node, isChecked);
     const auto* chat = dynamic_cast<const QBaseIOSFileNode*>(node);
     if (chat && m_messageProxy->getFilterCatagory() == 0) {
         m_chatProxy->setFilterCatagory(chat->getFilterCategory());
@@ -489,7 +487,6 @@ void QBaseMessageWgt::setAllItemCheckState(int state)
     // Every node took the state already: the lists show it without a walk of their rows.
     m_chatProxy->setAllItemCheck(state);
     m_messageView->viewport()->update();
-    m_checkedSize = state == TK_UI::Unchecked ? 0 : m_totalSize;
     refreshSearchCheckState();
     // The shown chat's select-all box follows a tick of the whole category.
     refreshDateCheckState();
@@ -497,7 +494,6 @@ void QBaseMessageWgt::setAllItemCheckState(int state)
 
 void QBaseMessageWgt::itemCheckChange(bool refresh)
 {
-    refreshCheckedSize();
     if (refresh) {
         refreshSearchCheckState();
         refreshDateCheckState();
@@ -567,7 +563,6 @@ void QBaseMessageWgt::refreshSearchCheckState()
     m_categoryTool->setSearchCheckState(state);
 }
 
-void QBaseMessageWgt::refreshCheckedSize() { m_checkedSize = messageSizes(*rootNode(), isChecked); }
 
 void QBaseMessageWgt::TableViewCurrentChanged(const QModelIndex& index)
 {

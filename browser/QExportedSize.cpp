@@ -3,6 +3,8 @@
 #include "QBaseIOSFileNode.h"
 #include "TKCheckState.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 bool isTicked(const QTreeNode& node) { return node.GetCheck() > TK_UI::Unchecked; }
@@ -27,16 +29,35 @@ void QExportedSize::addFiles(const QTreeNode& root)
         add(*child);
 }
 
-void QExportedSize::addArrived(const QTreeNode& node, bool chat)
+void QExportedSize::addArrived(const QTreeNode& file) { addFile(file); }
+
+void QExportedSize::addArrived(const QTreeNode& chat, std::shared_ptr<const QTreeNode> tree)
 {
-    if (!chat) {
-        addFile(node);
-        return;
+    m_waiting.push_back({&chat, std::move(tree)});
+}
+
+bool QExportedSize::countArrived(const QElapsedTimer& timer, qint64 milliseconds)
+{
+    // A chat of half a million messages takes far longer than a slice of the GUI thread.
+    constexpr int kMessagesBetweenLooks = 256;
+    int sinceLook = 0;
+    while (!m_waiting.empty()) {
+        Walk& walk = m_waiting.front();
+        const std::vector<QTreeNode*>& days = walk.chat->getChildrenList();
+        for (; walk.day < days.size(); ++walk.day, walk.message = 0) {
+            const std::vector<QTreeNode*>& messages = days[walk.day]->getChildrenList();
+            while (walk.message < messages.size()) {
+                addFile(*messages[walk.message++]);
+                if (++sinceLook == kMessagesBetweenLooks) {
+                    sinceLook = 0;
+                    if (timer.elapsed() >= milliseconds)
+                        return false;
+                }
+            }
+        }
+        m_waiting.pop_front();
     }
-    for (const QTreeNode* day : node.getChildrenList()) {
-        for (const QTreeNode* message : day->getChildrenList())
-            addFile(*message);
-    }
+    return true;
 }
 
 void QExportedSize::add(const QTreeNode& node)
