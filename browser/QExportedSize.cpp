@@ -5,35 +5,25 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 namespace {
 
 bool isTicked(const QTreeNode& node) { return node.GetCheck() > TK_UI::Unchecked; }
 
 } // namespace
 
-void QExportedSize::addMessages(const QTreeNode& root)
+void QExportedSize::addArrived(const QTreeNode& file, const std::shared_ptr<const QTreeNode>& tree)
 {
-    for (const QTreeNode* chat : root.getChildrenList()) {
-        if (!isTicked(*chat))
-            continue;
-        for (const QTreeNode* day : chat->getChildrenList()) {
-            for (const QTreeNode* message : day->getChildrenList())
-                add(*message);
-        }
-    }
+    hold(tree);
+    learn(file, 0);
 }
 
-void QExportedSize::addFiles(const QTreeNode& root)
+void QExportedSize::addArrivedChat(const QTreeNode& chat, const std::shared_ptr<const QTreeNode>& tree)
 {
-    for (const QTreeNode* child : root.getChildrenList())
-        add(*child);
-}
-
-void QExportedSize::addArrived(const QTreeNode& file) { addFile(file); }
-
-void QExportedSize::addArrived(const QTreeNode& chat, std::shared_ptr<const QTreeNode> tree)
-{
-    m_waiting.push_back({&chat, std::move(tree)});
+    hold(tree);
+    m_chats.push_back(&chat);
+    m_waiting.push_back({&chat, static_cast<uint32_t>(m_chats.size() - 1)});
 }
 
 bool QExportedSize::countArrived(const QElapsedTimer& timer, qint64 milliseconds)
@@ -47,7 +37,7 @@ bool QExportedSize::countArrived(const QElapsedTimer& timer, qint64 milliseconds
         for (; walk.day < days.size(); ++walk.day, walk.message = 0) {
             const std::vector<QTreeNode*>& messages = days[walk.day]->getChildrenList();
             while (walk.message < messages.size()) {
-                addFile(*messages[walk.message++]);
+                learn(*messages[walk.message++], walk.index);
                 if (++sinceLook == kMessagesBetweenLooks) {
                     sinceLook = 0;
                     if (timer.elapsed() >= milliseconds)
@@ -60,18 +50,44 @@ bool QExportedSize::countArrived(const QElapsedTimer& timer, qint64 milliseconds
     return true;
 }
 
-void QExportedSize::add(const QTreeNode& node)
+long long QExportedSize::checkedBytes() const
 {
-    if (isTicked(node))
-        addFile(node);
+    std::vector<bool> counted(m_sourceBytes.size());
+    long long bytes = 0;
+    for (const File& file : m_files) {
+        if (counted[file.source] || !isTicked(*file.node) || (file.chat != 0 && !isTicked(*m_chats[file.chat])))
+            continue;
+        counted[file.source] = true;
+        bytes += m_sourceBytes[file.source];
+    }
+    return bytes;
 }
 
-void QExportedSize::addFile(const QTreeNode& node)
+void QExportedSize::hold(const std::shared_ptr<const QTreeNode>& tree)
+{
+    // One tree a category: a handful.
+    if (std::find(m_trees.begin(), m_trees.end(), tree) == m_trees.end())
+        m_trees.push_back(tree);
+}
+
+void QExportedSize::learn(const QTreeNode& node, uint32_t chat)
 {
     const auto* file = dynamic_cast<const QBaseIOSFileNode*>(&node);
-    if (!file || file->getFileSize() <= 0)
+    const long long size = file ? file->getFileSize() : 0;
+    if (size <= 0)
         return;
+    // A file without a source path is its own.
     const std::string source = file->getSourceFilePath();
-    if (source.empty() || m_sources.insert(source).second)
-        m_bytes += file->getFileSize();
+    auto index = static_cast<uint32_t>(m_sourceBytes.size());
+    bool fresh = true;
+    if (!source.empty()) {
+        const auto known = m_sourceIndex.emplace(source, index);
+        fresh = known.second;
+        index = known.first->second;
+    }
+    if (fresh) {
+        m_sourceBytes.push_back(size);
+        m_bytes += size;
+    }
+    m_files.push_back({&node, index, chat});
 }

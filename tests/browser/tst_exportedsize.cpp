@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kDays = 3;
 constexpr int kMessagesADay = 300;
+constexpr long long kShared = 1000;
 
 QBaseIOSFileNode* file(const std::string& source, long long size)
 {
@@ -20,47 +21,63 @@ QBaseIOSFileNode* file(const std::string& source, long long size)
     return node;
 }
 
-// A chat of three days of 300 messages, message i with its own file of i
-// bytes but every tenth sharing one file of 1,000 bytes and every
-// hundredth without a file. The shared file, and each of the others, counts once.
-std::shared_ptr<QTreeNode> makeChat(bool& freed, long long& bytes)
+std::shared_ptr<QTreeNode> tree(QTreeNode* root, bool& freed)
 {
-    auto* chat = new QTreeNode("chat");
-    bytes = 1000;
-    for (int day = 0; day < kDays; ++day) {
-        auto* dayNode = new QTreeNode("day");
-        chat->addChildren(dayNode);
-        for (int i = 0; i < kMessagesADay; ++i) {
-            const int number = day * kMessagesADay + i;
-            if (number % 100 == 0) {
-                dayNode->addChildren(new QTreeNode("text"));
-            } else if (number % 10 == 0) {
-                dayNode->addChildren(file("shared", 1000));
-            } else {
-                dayNode->addChildren(file("own " + std::to_string(number), number));
-                bytes += number;
-            }
-        }
-    }
-    return std::shared_ptr<QTreeNode>(chat, [&freed](QTreeNode* node) {
+    return std::shared_ptr<QTreeNode>(root, [&freed](QTreeNode* node) {
         freed = true;
         QFileUtil::releaseAllItem(node);
     });
 }
 
-// The chat above, arrived at a size, and a running timer for its slices.
+// A chat of three days of 300 messages, message i with its own file of i
+// bytes but every tenth sharing one file of 1,000 bytes, every hundredth
+// without a file and the last with a file of no source path; and a photo
+// category holding the shared file too. The shared file counts once.
 struct ArrivedChat
 {
     ArrivedChat()
-        : chat(makeChat(freed, bytes))
+        : chat(tree(new QTreeNode("chat"), chatFreed))
+        , photos(tree(new QTreeNode("photos"), photosFreed))
     {
-        size.addArrived(*chat, chat);
+        for (int day = 0; day < kDays; ++day) {
+            auto* dayNode = new QTreeNode("day");
+            chat->addChildren(dayNode);
+            for (int i = 0; i < kMessagesADay; ++i) {
+                const int number = day * kMessagesADay + i;
+                if (number == kDays * kMessagesADay - 1) {
+                    dayNode->addChildren(file(std::string(), number));
+                    ownBytes += number;
+                } else if (number % 100 == 0) {
+                    dayNode->addChildren(new QTreeNode("text"));
+                } else if (number % 10 == 0) {
+                    dayNode->addChildren(file("shared", kShared));
+                } else {
+                    dayNode->addChildren(file("own " + std::to_string(number), number));
+                    ownBytes += number;
+                }
+            }
+        }
+        photo = file("shared", kShared);
+        photos->addChildren(photo);
+        size.addArrivedChat(*chat, chat);
+        size.addArrived(*photo, photos);
         timer.start();
     }
 
-    bool freed = false;
-    long long bytes = 0;
+    void tickMessages(int state)
+    {
+        for (QTreeNode* day : chat->getChildrenList()) {
+            for (QTreeNode* message : day->getChildrenList())
+                message->SetCheck(state);
+        }
+    }
+
+    bool chatFreed = false;
+    bool photosFreed = false;
+    long long ownBytes = 0;
     std::shared_ptr<QTreeNode> chat;
+    std::shared_ptr<QTreeNode> photos;
+    QTreeNode* photo = nullptr;
     QExportedSize size;
     QElapsedTimer timer;
 };
@@ -72,37 +89,57 @@ class TestExportedSize : public QObject
     Q_OBJECT
 
 private slots:
-    // A chat's files are counted a slice at a time, resuming where the last
-    // slice stopped, and its tree is held until the last of them.
-    void chatCountedInSlicesHoldsItsTree()
+    // A chat's files are learnt a slice at a time, resuming where the last
+    // slice stopped; the trees are held as long as the size.
+    void chatLearntInSlicesHoldsItsTree()
     {
-        ArrivedChat arrived;
-        const std::unique_ptr<QBaseIOSFileNode> photo(file("shared", 1000));
-        arrived.size.addArrived(*photo);
-        arrived.chat.reset();
-        QVERIFY(!arrived.size.arrivedCounted());
-        QCOMPARE(arrived.size.bytes(), 1000LL);
-
+        auto arrived = std::make_unique<ArrivedChat>();
+        arrived->chat.reset();
+        arrived->photos.reset();
+        QVERIFY(!arrived->size.arrivedCounted());
+        QCOMPARE(arrived->size.bytes(), kShared);
         int slices = 1;
-        while (!arrived.size.countArrived(arrived.timer, 0)) {
-            QVERIFY(!arrived.freed);
+        while (!arrived->size.countArrived(arrived->timer, 0))
             ++slices;
-        }
         QVERIFY(slices >= kDays * kMessagesADay / 256);
-        QVERIFY(arrived.size.arrivedCounted());
-        QVERIFY(arrived.freed);
-        QCOMPARE(arrived.size.bytes(), arrived.bytes);
-        QVERIFY(arrived.size.countArrived(arrived.timer, 0));
+        QVERIFY(arrived->size.arrivedCounted());
+        QCOMPARE(arrived->size.bytes(), kShared + arrived->ownBytes);
+        QVERIFY(arrived->size.countArrived(arrived->timer, 0));
+        QVERIFY(!arrived->chatFreed && !arrived->photosFreed);
+        arrived->size = QExportedSize();
+        QVERIFY(arrived->chatFreed && arrived->photosFreed);
     }
 
-    // With time to spare a chat is counted in one call.
-    void chatCountedAtOnce()
+    void checkedBytes_data()
     {
+        QTest::addColumn<int>("chat");
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<int>("photo");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("nothing") << 0 << 0 << 0 << false << false;
+        QTest::newRow("everything") << 2 << 2 << 2 << true << true;
+        QTest::newRow("the chat's messages") << 2 << 2 << 0 << true << true;
+        QTest::newRow("a partly ticked chat's messages") << 1 << 2 << 0 << true << true;
+        QTest::newRow("messages of an unticked chat") << 0 << 2 << 0 << false << false;
+        QTest::newRow("the photo alone") << 2 << 0 << 2 << false << true;
+        QTest::newRow("the photo and an unticked chat's messages") << 0 << 2 << 2 << false << true;
+    }
+
+    // What is checked is summed over the learnt files, each source once.
+    void checkedBytes()
+    {
+        QFETCH(int, chat);
+        QFETCH(int, messages);
+        QFETCH(int, photo);
+        QFETCH(bool, own);
+        QFETCH(bool, shared);
         ArrivedChat arrived;
         QVERIFY(arrived.size.countArrived(arrived.timer, 60 * 60 * 1000));
-        QCOMPARE(arrived.size.bytes(), arrived.bytes);
-        arrived.chat.reset();
-        QVERIFY(arrived.freed);
+        arrived.chat->SetCheck(chat);
+        arrived.tickMessages(messages);
+        arrived.photo->SetCheck(photo);
+        QCOMPARE(arrived.size.checkedBytes(), (own ? arrived.ownBytes : 0) + (shared ? kShared : 0));
     }
 };
 
