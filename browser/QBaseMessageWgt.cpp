@@ -525,12 +525,12 @@ void QBaseMessageWgt::clickSearchCheck(bool checked)
 {
     const int state = checked ? TK_UI::Checked : TK_UI::Unchecked;
     const int currentRow = m_chatView->currentIndex().row();
+    // The chats' nodes, then one change for the list: a change a row recounts
+    // every row, thousands of chats times thousands.
     for (int row = 0; row < m_chatProxy->rowCount(); ++row) {
-        const QModelIndex index = m_chatProxy->index(row, 0);
-        QWhatsappMessageNode* chat = chatAt(index);
+        QWhatsappMessageNode* chat = chatAt(m_chatProxy->index(row, 0));
         if (!chat)
             continue;
-        m_chatProxy->itemCheckStateChanged(index, state);
         chat->SetCheck(state);
         if (row == currentRow) {
             m_messageProxy->setAllItemCheck(state);
@@ -539,6 +539,7 @@ void QBaseMessageWgt::clickSearchCheck(bool checked)
             chat->setCheckAllItem(checked);
         }
     }
+    m_chatProxy->rowsCheckChanged();
     writeCurrentChatState();
     itemCheckChange(false);
     refreshDateCheckState();
