@@ -279,6 +279,7 @@ void QBackupPreviewWgt::InitNode()
     InitDatas(getAppType());
     for (QBaseDisplayWgt* view : m_displayWgts)
         view->resetData();
+    m_exportSize = QExportedSize();
 }
 
 void QBackupPreviewWgt::updateToChange()
@@ -342,7 +343,7 @@ void QBackupPreviewWgt::StartScanSet(bool scanning)
             view->hide();
         }
         QProcessMemory::giveBackFreed();
-        m_wholeSize = QExportedSize();
+        m_exportSize = QExportedSize();
         for (IBaseChunk* chunk : m_rows) {
             typeChunk(chunk)->setCount(0);
             chunk->SetCheck(0);
@@ -428,7 +429,7 @@ void QBackupPreviewWgt::ReleaseScanData()
     // A scan's start state: each view drops its rows, workers and trees.
     for (QBaseDisplayWgt* view : m_displayWgts)
         view->scanningSet();
-    m_wholeSize = QExportedSize();
+    m_exportSize = QExportedSize();
     QProcessMemory::giveBackFreed();
     refreshFileCount();
 }
@@ -529,6 +530,14 @@ void QBackupPreviewWgt::addArrivals()
         m_arrivalTimer->start();
         return;
     }
+    // What is left of the slice teaches the export's size the arrived chats' files.
+    if (!m_exportSize.arrivedCounted()) {
+        if (!m_exportSize.countArrived(slice, kArrivalSliceMs)) {
+            m_arrivalTimer->start();
+            return;
+        }
+        scheduleFileCount();
+    }
     if (std::exchange(m_finishWaiting, false))
         finishScan();
 }
@@ -537,9 +546,11 @@ void QBackupPreviewWgt::addArrived(int type, QTreeNode* node)
 {
     const auto category = static_cast<Wat_Ui::typeClassify>(type);
     if (QBaseDisplayWgt* view = getDisplayWgt(category)) {
-        if (node)
-            m_wholeSize.addArrived(*node, category == Wat_Ui::Classify_Messages);
         view->addDataNode(node);
+        if (node && category == Wat_Ui::Classify_Messages)
+            m_exportSize.addArrivedChat(*node, view->shareRootNode());
+        else if (node)
+            m_exportSize.addArrived(*node, view->shareRootNode());
     } else {
         QFileUtil::releaseAllItem(node);
     }
@@ -557,11 +568,14 @@ void QBackupPreviewWgt::dropArrivals()
     for (const std::pair<int, QTreeNode*>& arrival : m_arrivals)
         QTreeRelease::release(arrival.second);
     m_arrivals.clear();
+    // The export's size still learns the arrived chats: their trees stay shown.
+    if (!m_exportSize.arrivedCounted())
+        m_arrivalTimer->start();
 }
 
 void QBackupPreviewWgt::onScanFinish()
 {
-    if (!m_arrivals.empty()) {
+    if (!m_arrivals.empty() || !m_exportSize.arrivedCounted()) {
         m_finishWaiting = true;
         return;
     }
@@ -788,29 +802,12 @@ void QBackupPreviewWgt::refreshFileCount()
     }
     setFileCount(selected, total);
     if (m_exportMode) {
-        // Nothing or everything ticked is known without a walk over the trees.
-        m_backupSize = selected == 0 ? 0 : (selected == total ? m_wholeSize.bytes() : exportedSize());
+        // Nothing or everything ticked is known without a walk over the files.
+        m_backupSize = selected == 0 ? 0 : (selected == total ? m_exportSize.bytes() : m_exportSize.checkedBytes());
         setFileSize(m_backupSize);
     }
     m_model->refreshColumn(2);
     fitCategoryColumn();
-}
-
-long long QBackupPreviewWgt::exportedSize() const
-{
-    // A file several categories show is written once.
-    QExportedSize size;
-    for (IBaseChunk* chunk : m_rows) {
-        const Wat_Ui::typeClassify category = typeChunk(chunk)->classifyType();
-        QBaseDisplayWgt* view = getDisplayWgt(category);
-        if (!view || !view->rootNode() || view->getFileCheckedSize() == 0)
-            continue;
-        if (category == Wat_Ui::Classify_Messages)
-            size.addMessages(*view->rootNode());
-        else
-            size.addFiles(*view->rootNode());
-    }
-    return size.bytes();
 }
 
 void QBackupPreviewWgt::fitCategoryColumn()

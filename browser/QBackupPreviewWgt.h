@@ -135,7 +135,6 @@ private:
     // second while the scan hands its trees over.
     void scheduleFileCount();
     void refreshFileCount();
-    long long exportedSize() const;
     void setFileSize(long long bytes);
     void setFileCount(int selected, int total);
     // Stops the scan and leaves the page usable: its status line gone, Back on.
@@ -175,8 +174,8 @@ private:
     QTimer* m_arrivalTimer;
     std::deque<std::pair<int, QTreeNode*>> m_arrivals;
     bool m_finishWaiting = false;
-    // What an export of everything the scan handed over writes.
-    QExportedSize m_wholeSize;
+    // What an export of the files the scan handed over writes, of all or of the checked.
+    QExportedSize m_exportSize;
     QList<QBaseDisplayWgt*> m_displayWgts;
     std::vector<IBaseChunk*> m_rows;
     QBaseDisplayWgt* m_currentWgt = nullptr;

@@ -118,6 +118,8 @@ void QBaseDisplayWgt::setToolWgt(QBasePreviewToolWgt* first, QBasePreviewToolWgt
 void QBaseDisplayWgt::setCheckAllNode(bool checked)
 {
     m_root->setCheckAllItem(checked);
+    // Every item took the state: what is checked is all or nothing, known without a walk.
+    m_checked = checked ? m_whole : FileTotals();
     setAllItemCheckState(checked ? TK_UI::Checked : TK_UI::Unchecked);
 }
 
@@ -139,8 +141,7 @@ int QBaseDisplayWgt::derivedCheckState(const QTreeNode& node)
 
 void QBaseDisplayWgt::scanningSet()
 {
-    m_checkedCount = 0;
-    m_checkedSize = 0;
+    m_checked = FileTotals();
     resetData();
     showEmptyWgt(true);
     for (QBasePreviewToolWgt* tool : {m_firstTool, m_secondTool}) {
@@ -162,28 +163,23 @@ void QBaseDisplayWgt::resetData()
 {
     // A borrowed root keeps what hangs under it; the old one is freed here otherwise.
     m_root = makeRoot();
+    m_whole = FileTotals();
 }
 
 int QBaseDisplayWgt::getFileCount() { return m_root->getChildrenCount(); }
-int QBaseDisplayWgt::getFileCheckedCount() { return m_checkedCount; }
-
-long long QBaseDisplayWgt::getFileSize()
-{
-    long long size = 0;
-    for (const QTreeNode* child : m_root->getChildrenList()) {
-        if (const auto* file = dynamic_cast<const QBaseIOSFileNode*>(child))
-            size += file->getFileSize();
-    }
-    return size;
-}
-
-long long QBaseDisplayWgt::getFileCheckedSize() { return m_checkedSize; }
+int QBaseDisplayWgt::getFileCheckedCount() { return m_checked.count; }
+long long QBaseDisplayWgt::getFileSize() { return m_whole.size; }
+long long QBaseDisplayWgt::getFileCheckedSize() { return m_checked.size; }
 
 void QBaseDisplayWgt::addDataNode(QTreeNode* node)
 {
     if (!node)
         return;
     m_root->addChildren(node);
+    if (const auto* file = dynamic_cast<const QBaseIOSFileNode*>(node)) {
+        ++m_whole.count;
+        m_whole.size += file->getFileSize();
+    }
     showEmptyWgt(false);
 }
 
@@ -324,13 +320,12 @@ void QBaseDisplayWgt::refreshSearchCheckState()
 
 void QBaseDisplayWgt::refreshCheckedSize()
 {
-    m_checkedCount = 0;
-    m_checkedSize = 0;
+    m_checked = FileTotals();
     for (const QTreeNode* child : m_root->getChildrenList()) {
         const auto* file = dynamic_cast<const QBaseIOSFileNode*>(child);
         if (file && file->GetCheck() > TK_UI::Unchecked) {
-            ++m_checkedCount;
-            m_checkedSize += file->getFileSize();
+            ++m_checked.count;
+            m_checked.size += file->getFileSize();
         }
     }
 }

@@ -40,7 +40,8 @@ public:
     void setPlayListViewAndSortModel(QTKListView* view, QTKBaseSortModel* sortModel);
     // The second tool bar is only kept with a first one.
     void setToolWgt(QBasePreviewToolWgt* first, QBasePreviewToolWgt* second);
-    // Every item of the category, then the views through setAllItemCheckState.
+    // Every item of the category in one walk of its tree, then the views
+    // through setAllItemCheckState, which need not walk their rows.
     void setCheckAllNode(bool checked);
     bool isExportView() const;
     QBaseIOSFileNode* rootNode() const;
@@ -113,7 +114,13 @@ private:
     QTKBaseSortModel* m_playSortModel = nullptr;
     std::unique_ptr<QPlayerDialog> m_player;
     bool m_exportView = false;
-    int m_checkedCount = 0;
-    long long m_checkedSize = 0;
+    // The file items and their bytes: of every item, kept as they arrive, and of the checked ones.
+    struct FileTotals
+    {
+        int count = 0;
+        long long size = 0;
+    };
+    FileTotals m_whole;
+    FileTotals m_checked;
     QList<unsigned long long> m_categories;
 };

@@ -255,10 +255,9 @@ void QBaseMediaWgt::clickListViewItemCheck(const QModelIndex& index, int state)
     itemCheckChange(true);
 }
 
-void QBaseMediaWgt::setAllItemCheckState(int state)
+void QBaseMediaWgt::setAllItemCheckState(int)
 {
-    m_sortModel->setAllItemCheck(state);
-    refreshCheckedSize();
+    m_sortModel->rowsCheckChanged();
     refreshSearchCheckState();
 }
 

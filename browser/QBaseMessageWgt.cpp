@@ -367,8 +367,6 @@ void QBaseMessageWgt::resetData()
     m_treeModel.setDatas(nullptr);
     QProcessMemory::emptyAndFree(m_chatRows);
     m_chatModel.refresh();
-    m_checkedSize = 0;
-    m_totalSize = 0;
     QBaseDisplayWgt::resetData();
 }
 
@@ -406,9 +404,12 @@ long long messageSizes(const QTreeNode& root, Pass pass)
 bool isChecked(const QTreeNode& node) { return node.GetCheck() > TK_UI::Unchecked; }
 } // namespace
 
-long long QBaseMessageWgt::getFileSize() { return m_totalSize; }
+long long QBaseMessageWgt::getFileSize()
+{
+    return messageSizes(*rootNode(), [](const QTreeNode&) { return true; });
+}
 
-long long QBaseMessageWgt::getFileCheckedSize() { return m_checkedSize; }
+long long QBaseMessageWgt::getFileCheckedSize() { return messageSizes(*rootNode(), isChecked); }
 
 void QBaseMessageWgt::addDataNode(QTreeNode* node)
 {
@@ -417,9 +418,6 @@ void QBaseMessageWgt::addDataNode(QTreeNode* node)
         return;
     m_chatRows.push_back(node);
     m_chatModel.insertRefeshLastRow();
-    m_totalSize += chatMessageSizes(*node, [](const QTreeNode&) { return true; });
-    if (isChecked(*node))
-        m_checkedSize += chatMessageSizes(*node, isChecked);
     const auto* chat = dynamic_cast<const QBaseIOSFileNode*>(node);
     if (chat && m_messageProxy->getFilterCatagory() == 0) {
         m_chatProxy->setFilterCatagory(chat->getFilterCategory());
@@ -489,7 +487,6 @@ void QBaseMessageWgt::setAllItemCheckState(int state)
     // Every node took the state already: the lists show it without a walk of their rows.
     m_chatProxy->setAllItemCheck(state);
     m_messageView->viewport()->update();
-    m_checkedSize = state == TK_UI::Unchecked ? 0 : m_totalSize;
     refreshSearchCheckState();
     // The shown chat's select-all box follows a tick of the whole category.
     refreshDateCheckState();
@@ -497,7 +494,6 @@ void QBaseMessageWgt::setAllItemCheckState(int state)
 
 void QBaseMessageWgt::itemCheckChange(bool refresh)
 {
-    refreshCheckedSize();
     if (refresh) {
         refreshSearchCheckState();
         refreshDateCheckState();
@@ -529,12 +525,12 @@ void QBaseMessageWgt::clickSearchCheck(bool checked)
 {
     const int state = checked ? TK_UI::Checked : TK_UI::Unchecked;
     const int currentRow = m_chatView->currentIndex().row();
+    // The chats' nodes, then one change for the list: a change a row recounts
+    // every row, thousands of chats times thousands.
     for (int row = 0; row < m_chatProxy->rowCount(); ++row) {
-        const QModelIndex index = m_chatProxy->index(row, 0);
-        QWhatsappMessageNode* chat = chatAt(index);
+        QWhatsappMessageNode* chat = chatAt(m_chatProxy->index(row, 0));
         if (!chat)
             continue;
-        m_chatProxy->itemCheckStateChanged(index, state);
         chat->SetCheck(state);
         if (row == currentRow) {
             m_messageProxy->setAllItemCheck(state);
@@ -543,6 +539,7 @@ void QBaseMessageWgt::clickSearchCheck(bool checked)
             chat->setCheckAllItem(checked);
         }
     }
+    m_chatProxy->rowsCheckChanged();
     writeCurrentChatState();
     itemCheckChange(false);
     refreshDateCheckState();
@@ -567,7 +564,6 @@ void QBaseMessageWgt::refreshSearchCheckState()
     m_categoryTool->setSearchCheckState(state);
 }
 
-void QBaseMessageWgt::refreshCheckedSize() { m_checkedSize = messageSizes(*rootNode(), isChecked); }
 
 void QBaseMessageWgt::TableViewCurrentChanged(const QModelIndex& index)
 {

@@ -46,6 +46,8 @@ public:
     void resetData() override;
     int getFileCount() override;
     int getFileCheckedCount() override;
+    // Walks every message: the page takes its counts and sizes from running
+    // totals, so that no arrival or tick walks a chat of half a million.
     long long getFileSize() override;
     long long getFileCheckedSize() override;
     void addDataNode(QTreeNode* node) override;
@@ -59,7 +61,6 @@ public:
     void OnSearchChange(QString text) override;
     void clickSearchCheck(bool checked) override;
     void refreshSearchCheckState() override;
-    void refreshCheckedSize() override;
     bool PlayIndex(const QModelIndex& index) override;
 
     virtual void TableViewCurrentChanged(const QModelIndex& index);
@@ -118,10 +119,6 @@ private:
     // only being pointed back at it.
     QWhatsappMessageNode* m_shownChat = nullptr;
     bool m_restoringShownChat = false;
-    // The attachment size of the checked messages, kept by refreshCheckedSize.
-    long long m_checkedSize = 0;
-    // The attachment size of every message, kept as the chats arrive.
-    long long m_totalSize = 0;
     QBaseTreeViewModel m_treeModel;
     QMsgTableView* m_chatView = nullptr;
     QMessageSortModel* m_chatProxy = nullptr;

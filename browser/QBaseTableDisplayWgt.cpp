@@ -168,10 +168,8 @@ void QBaseTableDisplayWgt::clickTableViewItemCheck(const QModelIndex& index, int
 
 void QBaseTableDisplayWgt::setAllItemCheckState(int state)
 {
-    if (!isHidden())
-        m_sortModel->setAllItemCheck(state);
+    m_sortModel->rowsCheckChanged();
     m_header->setCheckState(static_cast<Qt::CheckState>(state));
-    refreshCheckedSize();
     refreshSearchCheckState();
 }
 

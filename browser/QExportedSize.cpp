@@ -3,54 +3,91 @@
 #include "QBaseIOSFileNode.h"
 #include "TKCheckState.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+
 namespace {
 
 bool isTicked(const QTreeNode& node) { return node.GetCheck() > TK_UI::Unchecked; }
 
 } // namespace
 
-void QExportedSize::addMessages(const QTreeNode& root)
+void QExportedSize::addArrived(const QTreeNode& file, const std::shared_ptr<const QTreeNode>& tree)
 {
-    for (const QTreeNode* chat : root.getChildrenList()) {
-        if (!isTicked(*chat))
-            continue;
-        for (const QTreeNode* day : chat->getChildrenList()) {
-            for (const QTreeNode* message : day->getChildrenList())
-                add(*message);
+    hold(tree);
+    learn(file, 0);
+}
+
+void QExportedSize::addArrivedChat(const QTreeNode& chat, const std::shared_ptr<const QTreeNode>& tree)
+{
+    hold(tree);
+    m_chats.push_back(&chat);
+    m_waiting.push_back({&chat, static_cast<uint32_t>(m_chats.size() - 1)});
+}
+
+bool QExportedSize::countArrived(const QElapsedTimer& timer, qint64 milliseconds)
+{
+    // A chat of half a million messages takes far longer than a slice of the GUI thread.
+    constexpr int kMessagesBetweenLooks = 256;
+    int sinceLook = 0;
+    while (!m_waiting.empty()) {
+        Walk& walk = m_waiting.front();
+        const std::vector<QTreeNode*>& days = walk.chat->getChildrenList();
+        for (; walk.day < days.size(); ++walk.day, walk.message = 0) {
+            const std::vector<QTreeNode*>& messages = days[walk.day]->getChildrenList();
+            while (walk.message < messages.size()) {
+                learn(*messages[walk.message++], walk.index);
+                if (++sinceLook == kMessagesBetweenLooks) {
+                    sinceLook = 0;
+                    if (timer.elapsed() >= milliseconds)
+                        return false;
+                }
+            }
         }
+        m_waiting.pop_front();
     }
+    return true;
 }
 
-void QExportedSize::addFiles(const QTreeNode& root)
+long long QExportedSize::checkedBytes() const
 {
-    for (const QTreeNode* child : root.getChildrenList())
-        add(*child);
-}
-
-void QExportedSize::addArrived(const QTreeNode& node, bool chat)
-{
-    if (!chat) {
-        addFile(node);
-        return;
+    std::vector<bool> counted(m_sourceBytes.size());
+    long long bytes = 0;
+    for (const File& file : m_files) {
+        if (counted[file.source] || !isTicked(*file.node) || (file.chat != 0 && !isTicked(*m_chats[file.chat])))
+            continue;
+        counted[file.source] = true;
+        bytes += m_sourceBytes[file.source];
     }
-    for (const QTreeNode* day : node.getChildrenList()) {
-        for (const QTreeNode* message : day->getChildrenList())
-            addFile(*message);
-    }
+    return bytes;
 }
 
-void QExportedSize::add(const QTreeNode& node)
+void QExportedSize::hold(const std::shared_ptr<const QTreeNode>& tree)
 {
-    if (isTicked(node))
-        addFile(node);
+    // One tree a category: a handful.
+    if (std::find(m_trees.begin(), m_trees.end(), tree) == m_trees.end())
+        m_trees.push_back(tree);
 }
 
-void QExportedSize::addFile(const QTreeNode& node)
+void QExportedSize::learn(const QTreeNode& node, uint32_t chat)
 {
     const auto* file = dynamic_cast<const QBaseIOSFileNode*>(&node);
-    if (!file || file->getFileSize() <= 0)
+    const long long size = file ? file->getFileSize() : 0;
+    if (size <= 0)
         return;
+    // A file without a source path is its own.
     const std::string source = file->getSourceFilePath();
-    if (source.empty() || m_sources.insert(source).second)
-        m_bytes += file->getFileSize();
+    auto index = static_cast<uint32_t>(m_sourceBytes.size());
+    bool fresh = true;
+    if (!source.empty()) {
+        const auto known = m_sourceIndex.emplace(source, index);
+        fresh = known.second;
+        index = known.first->second;
+    }
+    if (fresh) {
+        m_sourceBytes.push_back(size);
+        m_bytes += size;
+    }
+    m_files.push_back({&node, index, chat});
 }

@@ -1,30 +1,66 @@
 #pragma once
 
-#include <string>
-#include <unordered_set>
+#include <QtGlobal>
 
-class QBaseIOSFileNode;
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class QElapsedTimer;
 class QTreeNode;
 
-// The bytes an export of what is checked writes: each file of the backup once,
-// however many categories show it (a chat's photo is in Messages and Photos,
-// and the export writes its bytes once).
+// The bytes an export writes: each file of the backup once, however many
+// categories show it (a chat's photo is in Messages and Photos, and the
+// export writes its bytes once). It learns the files as the trees arrive,
+// each file's source once, so that what is checked is summed by a walk over
+// the arrived files' nodes and checks alone, with no name compared.
 class QExportedSize
 {
 public:
-    // The files of the checked messages of the checked chats of a Messages tree.
-    void addMessages(const QTreeNode& root);
-    // The checked files of a category's tree.
-    void addFiles(const QTreeNode& root);
-    // What arrived of a category, checked or not, in running totals of an
-    // export of everything: a chat of a Messages tree, or one file.
-    void addArrived(const QTreeNode& node, bool chat);
+    // A file of a category arrived; the tree it hangs under is held while
+    // the size is.
+    void addArrived(const QTreeNode& file, const std::shared_ptr<const QTreeNode>& tree);
+    // A chat of a Messages tree arrived: its messages wait for countArrived.
+    void addArrivedChat(const QTreeNode& chat, const std::shared_ptr<const QTreeNode>& tree);
+    // Learns the messages of the chats that arrived until the timer reaches
+    // milliseconds (at least a few hundred of them); true when none wait.
+    bool countArrived(const QElapsedTimer& timer, qint64 milliseconds);
+    bool arrivedCounted() const { return m_waiting.empty(); }
+    // Of everything learnt, checked or not.
     long long bytes() const { return m_bytes; }
+    // Of the checked files, a message's only when its chat is checked too.
+    long long checkedBytes() const;
 
 private:
-    void add(const QTreeNode& node);
-    void addFile(const QTreeNode& node);
+    void hold(const std::shared_ptr<const QTreeNode>& tree);
+    void learn(const QTreeNode& node, uint32_t chat);
 
-    std::unordered_set<std::string> m_sources;
+    // A node that has a file, where its file's bytes are, and its chat (an
+    // index into m_chats; 0 for a file of no chat).
+    struct File
+    {
+        const QTreeNode* node;
+        uint32_t source;
+        uint32_t chat;
+    };
+
+    // Where the walk over the first waiting chat stands.
+    struct Walk
+    {
+        const QTreeNode* chat;
+        uint32_t index;
+        size_t day = 0;
+        size_t message = 0;
+    };
+
+    std::vector<std::shared_ptr<const QTreeNode>> m_trees;
+    std::unordered_map<std::string, uint32_t> m_sourceIndex;
+    std::vector<long long> m_sourceBytes;
+    std::vector<File> m_files;
+    std::vector<const QTreeNode*> m_chats{nullptr};
+    std::deque<Walk> m_waiting;
     long long m_bytes = 0;
 };

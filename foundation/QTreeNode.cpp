@@ -48,7 +48,7 @@ QTreeNode::QTreeNode(std::string itemName, int columnCount, QTreeNode* parent, b
     , m_columnCount(columnCount)
     , m_parent(parent)
 {
-    // Hover and file flags start false, as a missing key reads.
+    // The hover flag starts false, as a missing key reads.
     setStringValue(kItemNameKey, itemName);
 }
 
@@ -96,8 +96,8 @@ void QTreeNode::setParent(QTreeNode* parent)
 QTreeNode* QTreeNode::getParent() const { return m_parent; }
 void QTreeNode::setExpanded(bool expanded) { setBoolValue(kExpandedKey, expanded); }
 bool QTreeNode::getExpanded() const { return getBoolValue(kExpandedKey); }
-void QTreeNode::setIsFile(bool isFile) { setBoolValue(kIsFileKey, isFile); }
-bool QTreeNode::isFile() const { return getBoolValue(kIsFileKey); }
+void QTreeNode::setIsFile(bool isFile) { m_isFile = isFile; }
+bool QTreeNode::isFile() const { return m_isFile; }
 
 int QTreeNode::getChildrenCount() const { return static_cast<int>(list(ChildList::All).size()); }
 QTreeNode* QTreeNode::getChildren(unsigned int index) const { return childAt(ChildList::All, index); }
@@ -292,13 +292,35 @@ int QTreeNode::positionIn(ChildList which, QTreeNode* child) const
 
 void QTreeNode::checkAll(ChildList which, bool checked)
 {
+    // Each node's counter moves once, not once for each file below it, and
+    // the ancestors' once at the end: a category of half a million messages
+    // is ticked in one pass over its nodes.
+    const int moved = checkBelow(which, checked ? kChecked : kUnchecked);
+    if (moved != 0)
+        applyToChain(this, { moved, 0, 0 }, 1);
+}
+
+int QTreeNode::checkBelow(ChildList which, int state)
+{
+    int moved = 0;
     for (QTreeNode* child : list(which)) {
-        if (which == ChildList::All)
-            child->setCheckAllItem(checked);
-        else
-            child->setCheckAllValidItem(checked);
-        child->SetCheck(checked ? kChecked : kUnchecked);
+        int childMoved = child->checkBelow(which, state);
+        const int old = child->GetCheck();
+        if (old != state) {
+            IBaseChunk* chunk = child;
+            chunk->IBaseChunk::SetCheck(state);
+            if (child->isFile())
+                childMoved += (state == kChecked ? 1 : 0) - (old == kChecked ? 1 : 0);
+        }
+        if (childMoved == 0)
+            continue;
+        child->m_checkCount += childMoved;
+        if (child->m_attached && child->m_parent == this)
+            moved += childMoved;
+        else if (child->m_attached)
+            applyToChain(child->m_parent, { childMoved, 0, 0 }, 1);
     }
+    return moved;
 }
 
 int QTreeNode::checkStateOf(ChildList which) const

@@ -20,7 +20,6 @@ public:
         NodeState2 = 2
     };
 
-    static constexpr const char* kIsFileKey = "Item_is_file_key";
     static constexpr const char* kExpandedKey = "Item_expanded_key";
     static constexpr const char* kHoverKey = "b_tree_node_hover";
 
@@ -118,6 +117,9 @@ private:
     QTreeNode* childAt(ChildList which, unsigned int index) const;
     int positionIn(ChildList which, QTreeNode* child) const;
     void checkAll(ChildList which, bool checked);
+    // Sets every node of the lists below this one to state and moves their
+    // counters; gives what this node's counters are to move by.
+    int checkBelow(ChildList which, int state);
     int checkStateOf(ChildList which) const;
 
     // Most nodes of a chat backup are messages, which have no children.
@@ -145,6 +147,8 @@ private:
     bool m_enable = true;
     // True while this node's counters are added to its parent's chain.
     bool m_attached = false;
+    // A member, not a key of the store: ticking a category reads it once a node.
+    bool m_isFile = false;
 };
 
 Q_DECLARE_METATYPE(QTreeNode*)

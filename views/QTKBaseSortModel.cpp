@@ -108,6 +108,12 @@ void QTKBaseSortModel::setAllItemCheck(int state)
         if (chunk && chunk->getCheckEnable())
             chunk->SetCheck(state);
     }
+    rowsCheckChanged();
+}
+
+void QTKBaseSortModel::rowsCheckChanged()
+{
+    const int rows = rowCount();
     if (rows > 0)
         emit dataChanged(index(0, 0), index(rows - 1, 0));
 }

@@ -42,6 +42,9 @@ public slots:
     // Check every visible row; no recount follows.
     virtual void setAllItemCheck(bool checked);
     virtual void setAllItemCheck(int state);
+    // The rows' items took a state through their tree already: the view
+    // repaints them in one change, without a walk of the rows.
+    void rowsCheckChanged();
     virtual void itemCheckStateChanged(const QModelIndex& index, int state);
     // Recounts the visible rows; emits nothing when none is visible.
     virtual void OnItemStateChange();

@@ -179,12 +179,25 @@ void TestLongChat::tickingTheCategoryTicksEveryMessage()
 {
     auto* bar = m_page->findChild<QMessageToolWgt*>();
     QVERIFY(bar);
+    // Each message's own state and each day's count, not only the totals.
+    const auto messagesIn = [this](int state) {
+        int count = 0;
+        for (const QTreeNode* day : m_chat->chat->getChildrenList()) {
+            if (day->getCheckCount() != (state == TK_UI::Checked ? day->getChildrenCount() : 0))
+                return -1;
+            for (const QTreeNode* message : day->getChildrenList())
+                count += message->GetCheck() == state ? 1 : 0;
+        }
+        return count;
+    };
     m_page->setCheckAllNode(true);
     QCOMPARE(m_page->getFileCheckedCount(), kMessages);
     QCOMPARE(m_chat->chat->getCheckCount(), kMessages);
+    QCOMPARE(messagesIn(TK_UI::Checked), kMessages);
     QCOMPARE(bar->getDateCheckState(), Qt::Checked);
     m_page->setCheckAllNode(false);
     QCOMPARE(m_page->getFileCheckedCount(), 0);
+    QCOMPARE(messagesIn(TK_UI::Unchecked), kMessages);
     QCOMPARE(bar->getDateCheckState(), Qt::Unchecked);
 }
 

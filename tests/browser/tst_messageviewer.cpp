@@ -383,7 +383,10 @@ void TestMessageViewer::searchResultsAreTickedTogether()
     // March finds every chat but the trip of February, through the dates.
     bar->searchEdit()->setText("2024/03");
     QCOMPARE(m_chats->model()->rowCount(), 4);
+    QSignalSpy listChanges(m_chats->model(), &QAbstractItemModel::dataChanged);
     bar->onClickSearchCheck(true);
+    // The found chats, then one change for the list and one for the shown chat's row.
+    QVERIFY2(listChanges.count() <= 2, qPrintable(QString::number(listChanges.count())));
     for (const char* name : {ViewerBackup::kAnna, ViewerBackup::kFamily, ViewerBackup::kZoe}) {
         QWhatsappMessageNode* chat = m_backup.chat(name);
         QCOMPARE(chat->getCheckCount(), chat->getFileCount());

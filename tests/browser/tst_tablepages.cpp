@@ -68,7 +68,7 @@ private slots:
     void noCheckBoxWhileScanning();
     void rowCheckReachesTheNodeAndTheCount();
     void partlyCheckedContactCountsAndHasNoSize();
-    void hiddenPageKeepsItsRows();
+    void hiddenPageTicksThroughItsTree();
     void sizeColumnOrdersByBytes();
     void exportViewShowsTheCheckColumn();
     void contactWithoutPictureShowsTheDefaultHead();
@@ -230,22 +230,30 @@ void TestTablePages::partlyCheckedContactCountsAndHasNoSize()
     QCOMPARE(contacts->getFileCheckedCount(), 0);
     m_backup.nodesOf(kContacts).first()->SetCheck(TK_UI::PartlyChecked);
     QCOMPARE(contacts->getFileCheckedCount(), 1);
-    contacts->setAllItemCheckState(TK_UI::Checked);
+    contacts->setCheckAllNode(true);
     QCOMPARE(contacts->getFileCheckedCount(), m_backup.nodesOf(kContacts).size());
     QCOMPARE(contacts->getFileCheckedSize(), 0LL);
 }
 
-void TestTablePages::hiddenPageKeepsItsRows()
+void TestTablePages::hiddenPageTicksThroughItsTree()
 {
+    // The category is ticked through its tree, shown or not; the totals
+    // follow without a walk of the rows.
     QBaseTableDisplayWgt* documents = page(kDocuments);
     documents->hide();
-    documents->setAllItemCheckState(TK_UI::Checked);
+    documents->setCheckAllNode(true);
     QCOMPARE(documents->header()->getCheckState(), Qt::Checked);
-    QCOMPARE(m_backup.nodesOf(kDocuments).first()->GetCheck(), int(TK_UI::Unchecked));
-    documents->show();
-    documents->setAllItemCheckState(TK_UI::Checked);
-    QCOMPARE(m_backup.nodesOf(kDocuments).first()->GetCheck(), int(TK_UI::Checked));
+    for (QTreeNode* node : m_backup.nodesOf(kDocuments))
+        QCOMPARE(node->GetCheck(), int(TK_UI::Checked));
+    QCOMPARE(documents->getFileCheckedCount(), m_backup.nodesOf(kDocuments).size());
+    QVERIFY(documents->getFileSize() > 0);
     QCOMPARE(documents->getFileCheckedSize(), documents->getFileSize());
+    documents->show();
+    documents->setCheckAllNode(false);
+    QCOMPARE(documents->header()->getCheckState(), Qt::Unchecked);
+    QCOMPARE(m_backup.nodesOf(kDocuments).first()->GetCheck(), int(TK_UI::Unchecked));
+    QCOMPARE(documents->getFileCheckedCount(), 0);
+    QCOMPARE(documents->getFileCheckedSize(), 0LL);
 }
 
 void TestTablePages::sizeColumnOrdersByBytes()

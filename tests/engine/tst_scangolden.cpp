@@ -236,7 +236,7 @@ void TreeDump::keyed(const QTreeNode* node)
     const char* const ints[] = {QBaseIOSFileNode::kStreamIndexKey,
                                 QScanDataTypeNode::kClassifyTypeKey};
     const char* const flags[] = {
-        QTreeNode::kIsFileKey, QTreeNode::kExpandedKey, QTreeNode::kHoverKey, QBaseIOSFileNode::kIsProtectedKey,
+        QTreeNode::kExpandedKey, QTreeNode::kHoverKey, QBaseIOSFileNode::kIsProtectedKey,
         QBaseIOSFileNode::kIsStreamFileKey, QBaseIOSFileNode::kIsFileTypeKey, QBaseIOSFileNode::kIsKikPlistKey,
         QMessageNode::kSelfSeedKey, QMessageNode::kStarredKey, QMessageNode::kAbnormalKey,
         QWhatsappMessageNode::kBroadcastKey, QAttachmentsNode::kFromMeKey,
@@ -256,6 +256,9 @@ void TreeDump::keyed(const QTreeNode* node)
         if (const int value = node->getIntValue(key))
             read << QStringLiteral("%1=%2").arg(QLatin1String(key)).arg(value);
     }
+    // The file flag is a member now; the records keep the name it had as a key.
+    if (node->isFile())
+        read << QStringLiteral("Item_is_file_key");
     for (const char* key : flags) {
         if (node->getBoolValue(key))
             read << QLatin1String(key);

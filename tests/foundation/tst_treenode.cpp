@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -168,6 +169,83 @@ private slots:
         chain.root->setCheckAllValidItem(false);
         QCOMPARE(chain.root->getCheckCount(), 0);
         QCOMPARE(chain.files[2]->GetCheck(), 0);
+    }
+
+    void checkAllCountsAsCheckingEachNodeDoes_data()
+    {
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("validOnly");
+        QTest::newRow("tick all") << true << false;
+        QTest::newRow("untick all") << false << false;
+        QTest::newRow("tick the valid") << true << true;
+        QTest::newRow("untick the valid") << false << true;
+    }
+
+    // The walk moves the counters itself: every node ends as a node-by-node
+    // SetCheck leaves it, whatever the tree's shape and the states before.
+    void checkAllCountsAsCheckingEachNodeDoes()
+    {
+        QFETCH(bool, checked);
+        QFETCH(bool, validOnly);
+        struct Tree
+        {
+            Forest forest;
+            std::vector<QTreeNode*> nodes;
+            QTreeNode* add(QTreeNode* parent, QTreeNode* node)
+            {
+                parent->addChildren(node);
+                nodes.push_back(node);
+                return node;
+            }
+        };
+        // top > ticked > {chat > {day > {3 files, one ticked, one partly}, a file holding two files},
+        // a node moved to another parent that its old list still holds}
+        const auto build = [](Tree& tree) {
+            QTreeNode* top = tree.forest.folder("top");
+            QTreeNode* ticked = tree.add(top, tree.forest.folder("ticked"));
+            QTreeNode* chat = tree.add(ticked, tree.forest.folder("chat"));
+            QTreeNode* day = tree.add(chat, tree.forest.folder("day"));
+            for (int i = 0; i < 3; ++i)
+                tree.add(day, tree.forest.file(i == 2));
+            day->getChildren(0)->SetCheck(2);
+            day->getChildren(1)->SetCheck(1);
+            QTreeNode* holder = tree.add(chat, tree.forest.file());
+            tree.add(holder, tree.forest.file());
+            tree.add(holder, tree.forest.file())->SetCheck(2);
+            QTreeNode* invalid = tree.forest.file();
+            invalid->setIsValid(false);
+            tree.add(chat, invalid);
+            QTreeNode* elsewhere = tree.forest.folder("elsewhere");
+            top->addChildren(elsewhere);
+            QTreeNode* moved = tree.add(ticked, tree.forest.folder("moved"));
+            tree.add(moved, tree.forest.file());
+            moved->setParent(elsewhere);
+            tree.nodes.insert(tree.nodes.begin(), {top, elsewhere});
+            return ticked;
+        };
+        Tree walked;
+        QTreeNode* walkedTop = build(walked);
+        if (validOnly)
+            walkedTop->setCheckAllValidItem(checked);
+        else
+            walkedTop->setCheckAllItem(checked);
+        Tree byNode;
+        QTreeNode* ticked = build(byNode);
+        // Deepest first, as the walk sets them.
+        const std::function<void(QTreeNode*)> setBelow = [&](QTreeNode* node) {
+            const int count = validOnly ? node->getValidChildrenCount() : node->getChildrenCount();
+            for (int i = 0; i < count; ++i) {
+                QTreeNode* child = validOnly ? node->getValidChildren(i) : node->getChildren(i);
+                setBelow(child);
+                child->SetCheck(checked ? 2 : 0);
+            }
+        };
+        setBelow(ticked);
+        QCOMPARE(walked.nodes.size(), byNode.nodes.size());
+        for (size_t i = 0; i < byNode.nodes.size(); ++i) {
+            QCOMPARE(walked.nodes[i]->GetCheck(), byNode.nodes[i]->GetCheck());
+            QCOMPARE(countsOf(*walked.nodes[i]), countsOf(*byNode.nodes[i]));
+        }
     }
 
     void detachingTakesTheCountsOffOnce()
