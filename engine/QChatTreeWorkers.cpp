@@ -24,6 +24,7 @@ struct BuiltChat
 {
     bool done = false;
     QWhatsappMessageNode* session = nullptr;
+    int rows = 0;
     std::vector<QWhatsappMessageNode*> starred;
 
     void release()
@@ -117,7 +118,7 @@ void QChatTreeWorkers::build(const ChatData* data, const Deliver& deliver)
                 break;
             std::swap(chat, built);
         }
-        deliver(i, chat.session, chat.starred);
+        deliver(i, chat.session, chat.rows, chat.starred);
         // The freed messages may lie in heaps these threads do not allocate
         // from (the parse threads'): their pages go back now, not at the end.
         if (i % kChatsBetweenTrims == kChatsBetweenTrims - 1)
@@ -168,13 +169,24 @@ void QChatTreeWorkers::work() const
         // The tree holds what it needs: the library's copy of the chat need
         // not sit beside it while the other chats are built. After a stop the
         // messages go unbuilt.
+        // An outlined chat keeps its messages for the export until the library
+        // reads a released chat again.
         struct Release
         {
             Chat* chat;
-            ~Release() { devdata_chat_release_messages(chat); }
-        } release{source};
+            const bool& keep;
+            ~Release()
+            {
+                if (!keep)
+                    devdata_chat_release_messages(chat);
+            }
+        };
+        bool keep = false;
+        Release release{source, keep};
         if (!m_stopped())
-            chat.session = builder.parserSessionData(source, &chat.starred);
+            chat.session = m_options.outline ? builder.parserSessionOutline(source, &chat.starred, &chat.rows)
+                                             : builder.parserSessionData(source, &chat.starred);
+        keep = m_options.outline && chat.session;
         chat.done = true;
         std::lock_guard<std::mutex> lock(run.mutex);
         std::swap(run.chats[source], chat);
