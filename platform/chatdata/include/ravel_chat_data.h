@@ -239,6 +239,28 @@ bool devdata_chat_get_message_index_at(const Chat* chat, uint32_t index, ChatMes
  * messages are no longer valid; the chat's own fields stay. May be called for
  * different chats of a result on different threads at once. */
 void devdata_chat_release_messages(Chat* chat);
+/* Asked while messages are read again: true ends the read. */
+typedef bool (*devdata_read_stop_callback_t)(void* context);
+/* Reads a chat's messages again once they were released, from the database
+ * its result was read from (held open by the result since, never opened
+ * again by its name), so that a caller holds a chat's messages only while it
+ * uses them: the messages that come after the one of date after_date and id
+ * after_id (as devdata_message_get_real_date and _get_id gave them), in the
+ * chat's own order, the order its first read gave (by date as the app keeps
+ * it, messages without one first, then by the row the id comes from), at
+ * most limit of them (0: all; fewer only at the chat's end); after_id NULL or
+ * "" starts at the chat's first message. The id alone places that message:
+ * after_id must be one of the chat's (else false). They replace what the chat
+ * held, are read as before through devdata_chat_get_message_count and
+ * _message_index_at, and are let go by devdata_chat_release_messages; texts
+ * handed out of what it held before are no longer valid. The result's files
+ * stay as they are. stopped (NULL: never) is asked every 1024 rows; false
+ * when it said true or the database can no longer be read, the chat then
+ * holding no messages. Reads of chats of one result wait for each other.
+ * False, the chat left as it is, for a chat of a result not handed out yet,
+ * or one lent by the chat read callback and not given back yet. */
+bool devdata_chat_read_messages(Chat* chat, double after_date, const char* after_id, uint32_t limit,
+                                devdata_read_stop_callback_t stopped, void* context);
 
 /* True for service lines (group events, deleted messages), not written by a person. */
 bool devdata_message_get_is_abnormal(const ChatMessage* message, bool* abnormal);

@@ -66,6 +66,9 @@ public:
     // database that fails counts for nothing.
     bool passedCheck();
 
+    // The stop SQLite asks from now on, instead of the one open() was given.
+    void askWhileReading(const ReadStop& stop) { m_stop = &stop; }
+
     sqlite3* handle() const { return m_database.handle(); }
     bool hasTable(const std::string& table) const { return m_database.hasTable(table); }
     // "<alias>.<name>" when the table has the column, else "NULL": app

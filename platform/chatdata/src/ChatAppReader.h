@@ -34,6 +34,16 @@ public:
     // Fills data from the app's files; stops early (returning false) once stop
     // is stopped. False with errorText() when the app's data cannot be read.
     virtual bool read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) = 0;
+    // After a whole read() of data: chat's messages read again into it (what
+    // it held let go), through the same query and decoding, restricted to the
+    // chat and to those after the message of id afterId (all when empty) in
+    // the chat's order (by date as stored, then row key), at most limit of
+    // them (0: all). False, the chat holding nothing, when stopped, when
+    // afterId is no message of the chat or the database cannot be read.
+    bool readAgain(const ChatAppFiles& files, devdata_chat_data& data, devdata_chat& chat, const std::string& afterId,
+                   std::uint32_t limit, const ReadStop& stop);
+    // The stop SQLite asks while a chat is read again (the read's stop is gone by then).
+    void askWhileReadingAgain(const ReadStop& stop) { m_database.askWhileReading(stop); }
     // The check's reading: every row of every table read() reads, through the
     // same queries and row decoding, each message row dropped once decoded, so
     // that a database of any size is read in the memory of a few rows. The
@@ -71,6 +81,25 @@ public:
     bool foundUnknownVersion() const { return m_foundUnknownVersion; }
 
 protected:
+    // How a reader's message query keys a chat's messages, for reading one
+    // chat again: expressions over the message table's alias m, whose row
+    // key is the query's first column.
+    struct MessageKeys
+    {
+        std::string chat;   // the chat's key
+        std::string date;   // the date as stored, the first of the chat's order
+        std::string key;    // the row key, the second
+        std::string table;  // the message table with its alias, "ZWAMESSAGE m"
+        // Finds the row of message id ?2 in chat ?1.
+        std::string idMatch;
+    };
+    virtual MessageKeys messageKeys() const = 0;
+    // The keys of a message table whose rows name their chat in chatColumn
+    // and whose message ids are their row keys.
+    MessageKeys keysOf(const std::string& table, const std::string& chatColumn, const std::string& dateColumn) const;
+    // The reader's readMessages(), which orders its rows by messageSelection().
+    virtual bool readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) = 0;
+
     // Where a reader hands each message row it decoded, with the row's chat.
     template <typename Row>
     using MessageSink = std::function<void(Row&, devdata_chat&)>;
@@ -91,7 +120,8 @@ protected:
     {
         message.contactName = data.shared(sender);
         message.avatar = data.shared(avatar);
-        if (message.attachment)
+        // A chat read again lists its files no more: the result's list has them.
+        if (message.attachment && !m_again)
             m_files.add(data, *message.attachment, contactNumber);
         chat.messages.push_back(std::move(message));
     }
@@ -110,7 +140,7 @@ protected:
     // A chat passed on is read elsewhere: nothing is added to it any more.
     void keepMessage(FinishedMessage& finished, devdata_chat_data& data)
     {
-        if (finished.chat && !finished.chat->messagesRead)
+        if (finished.chat && (m_again || !finished.chat->messagesRead))
             keepMessage(*finished.chat, std::move(finished.message), data, finished.sender, finished.avatar,
                         finished.contactNumber);
     }
@@ -127,9 +157,13 @@ protected:
             m_chatRead(chat);
     }
 
-    // " ORDER BY <terms>" for read(); nothing for readThrough().
-    std::string messageOrder(const std::string& terms) const
+    // " ORDER BY <terms>" for read() (terms: by chat, then as keys orders a
+    // chat); nothing for readThrough(); for readAgain(), the rows of one chat
+    // after a row, in the chat's order, as many as asked (bound by forEachMessage).
+    std::string messageSelection(const std::string& terms, const MessageKeys& keys) const
     {
+        if (m_again)
+            return rowsAfter(keys);
         return m_dropsMessages ? std::string() : " ORDER BY " + terms;
     }
 
@@ -226,10 +260,14 @@ protected:
     {
         if (!messages.isValid())
             return fail(unreadable);
+        if (m_again)
+            m_again->bind(messages);
         std::size_t rows = 0;
         while (messages.step()) {
             if ((++rows & 0x3ff) == 0 && stop.stopped())
                 return false;
+            if (m_again)
+                m_again->passed(messages.integer(0));
             if (devdata_chat* chat = chats.find(messages.integer(chatColumn)))
                 visit(*chat);
         }
@@ -249,7 +287,7 @@ protected:
     // a failure to read it changes nothing.
     void reserveMessages(SqlStatement& counts, ChatIndex& chats) const
     {
-        while (!m_dropsMessages && counts.step()) {
+        while (!m_dropsMessages && !m_again && counts.step()) {
             if (devdata_chat* chat = chats.find(counts.integer(0)))
                 chat->messages.reserve(static_cast<std::size_t>(std::max<std::int64_t>(counts.integer(1), 0)));
         }
@@ -303,9 +341,37 @@ protected:
         return read;
     }
 
+    // Every reader's chat database and its chats by key, kept with the
+    // result to read a chat again.
+    AppDatabase m_database;
+    ChatIndex m_chats;
+
 private:
+    // One chat read again: its rows after a row, as many as asked.
+    struct ReadingAgain
+    {
+        std::int64_t chat = 0;
+        bool fromStart = true;
+        std::int64_t after = 0;
+        std::int64_t limit = -1;  // SQLite's no limit
+        // The rows the query gave, and the key of the last.
+        std::size_t rows = 0;
+        std::int64_t last = 0;
+
+        void bind(SqlStatement& query) const;
+        void passed(std::int64_t key)
+        {
+            ++rows;
+            last = key;
+        }
+    };
+    static std::string rowsAfter(const MessageKeys& keys);
+    // The key of the row of message id in the chat; false when there is none.
+    bool keyOfId(const std::string& id, std::int64_t chat, std::int64_t& key);
+
     std::string m_error;
     bool m_dropsMessages = false;
+    ReadingAgain* m_again = nullptr;
     bool m_failedOnThisComputer = false;
     bool m_failedForLackOfSpace = false;
     bool m_foundUnknownVersion = false;

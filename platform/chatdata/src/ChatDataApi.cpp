@@ -8,6 +8,8 @@
 #include "ChatDataLog.h"
 #include "ChatModel.h"
 #include "ChatParser.h"
+#include "ChatRereader.h"
+#include "ReadStop.h"
 #include "MediaTypeProbe.h"
 #include "TemporaryRoot.h"
 #include "WorkCopyFolder.h"
@@ -414,6 +416,17 @@ void devdata_chat_release_messages(Chat* chat)
         return;
     std::vector<devdata_chat_message>().swap(chat->messages);
     ravel::LentChats::giveBack(*chat);
+}
+
+bool devdata_chat_read_messages(Chat* chat, double /*after_date*/, const char* after_id, uint32_t limit,
+                                devdata_read_stop_callback_t stopped, void* context)
+{
+    // The id alone places the message: its row's date, as stored, is what
+    // the chat's order compares, exact where a date read back would not be.
+    if (!chat)
+        return false;
+    const ravel::ReadStop stop([stopped, context] { return !stopped || !stopped(context); });
+    return ravel::ChatRereader::read(*chat, after_id ? after_id : "", limit, stop);
 }
 
 bool devdata_message_get_is_abnormal(const ChatMessage* message, bool* abnormal)

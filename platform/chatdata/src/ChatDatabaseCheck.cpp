@@ -5,6 +5,7 @@
 #include "ChatAppFiles.h"
 #include "ChatAppReader.h"
 #include "ChatModel.h"
+#include "ChatRereader.h"
 #include "ReadStop.h"
 
 namespace ravel {
@@ -71,19 +72,22 @@ State ChatDatabaseCheck::readAccount(ArchiveSession& session, const ChatApp& app
                                      std::string& error, const ReadStop& stop, devdata_chat_data* chats,
                                      const ChatRead& chatRead)
 {
-    ChatAppFiles files;
-    if (!files.load(session, app, databasePath))
+    auto files = std::make_unique<ChatAppFiles>();
+    if (!files->load(session, app, databasePath))
         return damaged(error, std::string(app.name) + ": the files of the app cannot be listed.");
     // Listed: the manifest's pages need not stay beside the chats while they are read.
     session.releaseManifestCache();
-    files.readDatabasesThrough(session, stop);
-    const std::unique_ptr<ChatAppReader> reader = app.makeReader();
+    files->readDatabasesThrough(session, stop);
+    std::unique_ptr<ChatAppReader> reader = app.makeReader();
     reader->setChatRead(chatRead);
-    if (chats ? reader->read(files, *chats, stop) : reader->readThrough(files, stop)) {
+    if (chats ? reader->read(*files, *chats, stop) : reader->readThrough(*files, stop)) {
         if (stop.stopped())
             return stopped(app, error);
-        if (chats)
+        if (chats) {
             reader->chatsRead(*chats);
+            // Kept to read a released chat again, as long as the chats are.
+            chats->rereader = std::make_shared<ChatRereader>(std::move(files), std::move(reader));
+        }
         return State::Sound;
     }
     error = std::string(app.name) + ": " + databasePath + ": " + reader->errorText();

@@ -1,7 +1,7 @@
 #pragma once
 
 // The chats of a parse result by their key in the app database, for readers
-// that walk messages ordered by chat.
+// that walk messages ordered by chat, and each chat's key, to read it again.
 
 #include "ChatModel.h"
 
@@ -13,7 +13,20 @@ namespace ravel {
 class ChatIndex
 {
 public:
-    void add(std::int64_t key, devdata_chat* chat) { m_chats[key] = chat; }
+    void add(std::int64_t key, devdata_chat* chat)
+    {
+        m_chats[key] = chat;
+        m_keys[chat] = key;
+    }
+
+    bool keyOf(const devdata_chat* chat, std::int64_t& key) const
+    {
+        const auto found = m_keys.find(chat);
+        if (found == m_keys.end())
+            return false;
+        key = found->second;
+        return true;
+    }
 
     // Null for messages of chats the reader left out.
     devdata_chat* find(std::int64_t key)
@@ -28,6 +41,7 @@ public:
 
 private:
     std::unordered_map<std::int64_t, devdata_chat*> m_chats;
+    std::unordered_map<const devdata_chat*, std::int64_t> m_keys;
     std::int64_t m_lastKey = -1;
     devdata_chat* m_last = nullptr;
 };

@@ -13,6 +13,10 @@
 #include <unordered_set>
 #include <vector>
 
+namespace ravel {
+class ChatRereader;
+}
+
 struct devdata_chat_attachment
 {
     int fileType = DEVDATA_FILE_NONE;
@@ -51,6 +55,8 @@ struct devdata_chat
     bool messagesRead = false;
     // Where the chat was lent while its result is read, until its messages are released.
     ravel::LentChats* lentTo = nullptr;
+    // Its result, once handed out: where its messages are read again.
+    devdata_chat_data* result = nullptr;
 };
 
 struct devdata_chat_file
@@ -79,6 +85,8 @@ struct devdata_chat_data
     const std::string* shared(const std::string& text) { return &*m_shared.insert(text).first; }
 
     ravel::LentChats lent;
+    // What reads a chat's messages again (ChatRereader), kept as long as the result.
+    std::shared_ptr<ravel::ChatRereader> rereader;
 
 private:
     std::unordered_set<std::string> m_shared;

@@ -5,6 +5,7 @@
 #include "ChatDatabaseCheck.h"
 #include "ChatDataLog.h"
 #include "ChatModel.h"
+#include "ChatRereader.h"
 
 #include <algorithm>
 #include <new>
@@ -108,7 +109,9 @@ void ChatParser::runGuarded(std::string backupFolder, std::vector<const ChatApp*
 void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps, devdata_parse_callback_t callback,
                      void* context, ChatReadCallback chatRead, SharedStop stop, Outcomes outcome)
 {
-    ArchiveSession session;
+    // Shared with the results: their chats are read again from the files it holds.
+    const auto shared = std::make_shared<ArchiveSession>();
+    ArchiveSession& session = *shared;
     if (!session.open(backupFolder) || !session.openManifest())
         ChatDataLog::write("Parse failed for %s: %s", backupFolder.c_str(), session.errorText().c_str());
     // A copy the full temporary folder refused says nothing of the backup.
@@ -150,6 +153,7 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
         ChatDataLog::write("%s: %zu chats, %zu files.", app->name, data->chats.size(), data->files.size());
         if (stop->stopped())
             return;
+        ChatRereader::handOut(*data, shared);
         callback(parse_result{app->category, data.release()}, context);
     }
     if (!stop->stopped())

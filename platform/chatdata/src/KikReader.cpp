@@ -132,8 +132,20 @@ std::string KikReader::messagesWithChats() const
     return "j." + link[1] + " FROM ZKIKMESSAGE m JOIN " + link[0] + " j ON j." + link[2] + " = m.Z_PK";
 }
 
-bool KikReader::readMessages(const AppDomainFiles& files, devdata_chat_data& data, const ReadStop& stop)
+ChatAppReader::MessageKeys KikReader::messageKeys() const
 {
+    // A message's chats are those its link rows name.
+    const std::vector<std::string> link = m_database.tableMatching(kChatsOfMessages);
+    auto column = [&](const char* name) { return m_database.column("m", "ZKIKMESSAGE", name); };
+    return {"j." + link[1], "COALESCE(" + column("ZTIMESTAMP") + ", " + column("ZRECEIVEDTIMESTAMP") + ")", "m.Z_PK",
+            "ZKIKMESSAGE m",
+            "m.Z_PK = ?2 AND EXISTS (SELECT 1 FROM " + link[0] + " l WHERE l." + link[2] + " = m.Z_PK AND l." + link[1]
+                + " = ?1)"};
+}
+
+bool KikReader::readMessages(const ChatAppFiles& appFiles, devdata_chat_data& data, const ReadStop& stop)
+{
+    const AppDomainFiles& files = appFiles.data();
     auto column = [&](const char* name) { return m_database.column("m", "ZKIKMESSAGE", name); };
     // A message's first attachment, joined once rather than looked up per message.
     const bool hasAttachments = m_database.hasTable("ZKIKATTACHMENT");
@@ -146,7 +158,7 @@ bool KikReader::readMessages(const AppDomainFiles& files, devdata_chat_data& dat
                                                    + ", COALESCE(" + column("ZTIMESTAMP") + ", "
                                                    + column("ZRECEIVEDTIMESTAMP") + "), " + column("ZBODY") + ", "
                                                    + (hasAttachments ? "a.content" : "NULL") + ", "
-                                                   + messagesWithChats() + attachments + messageOrder("7, 4, m.Z_PK"));
+                                                   + messagesWithChats() + attachments + messageSelection("7, 4, m.Z_PK", messageKeys()));
     MessageRow row;
     const MessageSink<MessageRow> sink = messageSink<MessageRow>(
         [&](MessageRow& decoded, devdata_chat& chat) { addMessage(decoded, files, chat, data); });
@@ -197,8 +209,21 @@ void KikReader::addMessage(const MessageRow& row, const AppDomainFiles& files, d
     keepMessage(chat, std::move(message), data, sender);
 }
 
-std::unique_ptr<devdata_chat_attachment> KikReader::attachmentOf(const MessageRow& row,
-                                                                 const AppDomainFiles& files) const
+const KikReader::ContentFacts& KikReader::factsOf(const std::string& content,
+                                                  const devdata_chat_attachment& attachment,
+                                                  const AppDomainFiles& files)
+{
+    const auto known = m_contentFacts.find(content);
+    if (known != m_contentFacts.end())
+        return known->second;
+    ContentFacts& facts = m_contentFacts[content];
+    facts.fileType = MediaTypeProbe::fileTypeOf(attachment.localPath);
+    const std::string metadata = files.relativePathOf(m_account + kMetadataFolder, content);
+    facts.name = metadataFileName(files.storagePathOf(metadata));
+    return facts;
+}
+
+std::unique_ptr<devdata_chat_attachment> KikReader::attachmentOf(const MessageRow& row, const AppDomainFiles& files)
 {
     auto attachment = std::make_unique<devdata_chat_attachment>();
     if (ChatText::isWebAddress(row.content)) {
@@ -210,9 +235,9 @@ std::unique_ptr<devdata_chat_attachment> KikReader::attachmentOf(const MessageRo
     // ZCONTENT is the bare content id that names the cached file.
     attachment->relativePath = files.relativePathOf(m_account + kCacheFolder, row.content);
     attachment->localPath = files.storagePathOf(attachment->relativePath);
-    attachment->fileType = MediaTypeProbe::fileTypeOf(attachment->localPath);
-    const std::string metadata = files.relativePathOf(m_account + kMetadataFolder, row.content);
-    attachment->fileName = metadataFileName(files.storagePathOf(metadata));
+    const ContentFacts& facts = factsOf(row.content, *attachment, files);
+    attachment->fileType = facts.fileType;
+    attachment->fileName = facts.name;
     if (attachment->fileName.empty() && !attachment->relativePath.empty()) {
         // The app sends pictures as JPEG and videos as MPEG-4.
         const char* extension = attachment->fileType == DEVDATA_FILE_IMAGE ? ".jpg"
@@ -228,7 +253,7 @@ bool KikReader::read(const ChatAppFiles& files, devdata_chat_data& data, const R
     if (!m_database.open(files.data(), files.databasePath(), kSchema, AppDatabase::Check::Beside))
         return failToOpen(m_database);
     m_account = BackupPaths::parentOf(files.databasePath());
-    return checked(m_database, readUsers() && readChats(data) && readMessages(files.data(), data, stop));
+    return checked(m_database, readUsers() && readChats(data) && readMessages(files, data, stop));
 }
 
 } // namespace ravel

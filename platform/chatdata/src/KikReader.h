@@ -8,9 +8,7 @@
 // The database does not tell pictures from videos, so the file-type callback
 // does. Columns and tables that an app version lacks are read as empty.
 
-#include "AppDatabase.h"
 #include "ChatAppReader.h"
-#include "ChatIndex.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,14 +37,26 @@ private:
     bool readChats(devdata_chat_data& data);
     // The chat of each message and the tables that tell it, as the end of a query.
     std::string messagesWithChats() const;
-    bool readMessages(const AppDomainFiles& files, devdata_chat_data& data, const ReadStop& stop);
+    MessageKeys messageKeys() const override;
+    bool readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) override;
     void addMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat, devdata_chat_data& data);
-    std::unique_ptr<devdata_chat_attachment> attachmentOf(const MessageRow& row, const AppDomainFiles& files) const;
+    std::unique_ptr<devdata_chat_attachment> attachmentOf(const MessageRow& row, const AppDomainFiles& files);
 
-    AppDatabase m_database;
+    // What the files beside the database tell of a content: its kind (the
+    // cached file's) and the name its metadata file gives ("" for none).
+    struct ContentFacts
+    {
+        int fileType = DEVDATA_FILE_OTHER;
+        std::string name;
+    };
+    // Read from the files at the first read only: a chat read again names
+    // its attachments as the first read did, whatever became of the files.
+    const ContentFacts& factsOf(const std::string& content, const devdata_chat_attachment& attachment,
+                                const AppDomainFiles& files);
+
     std::string m_account;  // the account's folder
     std::unordered_map<std::int64_t, User> m_users;
-    ChatIndex m_chats;
+    std::unordered_map<std::string, ContentFacts> m_contentFacts;
 };
 
 } // namespace ravel

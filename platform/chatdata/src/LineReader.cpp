@@ -221,6 +221,15 @@ void LineReader::indexAttachments(const AppDomainFiles& media)
     }
 }
 
+ChatAppReader::MessageKeys LineReader::messageKeys() const
+{
+    MessageKeys keys = keysOf("ZMESSAGE", "ZCHAT", "ZTIMESTAMP");
+    // A message's id is its ZID, or its row key when it has none.
+    const std::string id = m_database.column("m", "ZMESSAGE", "ZID");
+    keys.idMatch = keys.chat + " = ?1 AND (" + id + " = ?2 OR (COALESCE(" + id + ", '') = '' AND m.Z_PK = ?2))";
+    return keys;
+}
+
 bool LineReader::readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
 {
     const std::string m = "ZMESSAGE";
@@ -229,7 +238,7 @@ bool LineReader::readMessages(const ChatAppFiles& files, devdata_chat_data& data
                           "SELECT m.Z_PK, " + column("ZCHAT") + ", " + column("ZSENDER") + ", " + column("ZID") + ", "
                               + column("ZTIMESTAMP") + ", " + column("ZTEXT") + ", " + column("ZCONTENTTYPE") + ", "
                               + column("ZCONTENTMETADATA") + ", " + column("ZLATITUDE") + ", " + column("ZLONGITUDE")
-                              + " FROM ZMESSAGE m" + messageOrder("2, 5, m.Z_PK"));
+                              + " FROM ZMESSAGE m" + messageSelection("2, 5, m.Z_PK", messageKeys()));
     SqlStatement counts(m_database.handle(), "SELECT " + column("ZCHAT") + ", COUNT(*) FROM ZMESSAGE m GROUP BY 1");
     reserveMessages(counts, m_chats);
     auto decode = [&](MessageRow& row) {

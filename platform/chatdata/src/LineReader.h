@@ -9,9 +9,7 @@
 // nor id is a line of the app, one without sender but with an id the owner's.
 // Columns and tables that an app version lacks are read as empty.
 
-#include "AppDatabase.h"
 #include "ChatAppReader.h"
-#include "ChatIndex.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,7 +34,8 @@ private:
     bool readMemberNamesByChat(std::unordered_map<std::int64_t, std::string>& names);
     bool readChats(devdata_chat_data& data);
     void indexAttachments(const AppDomainFiles& media);
-    bool readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop);
+    MessageKeys messageKeys() const override;
+    bool readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) override;
     void makeMessage(const MessageRow& row, const ChatAppFiles& files, devdata_chat& chat,
                      FinishedMessage& finished) const;
     class Metadata;
@@ -45,13 +44,11 @@ private:
     void locateFile(devdata_chat_attachment& attachment, const MessageRow& row, const ChatAppFiles& files,
                     const devdata_chat& chat) const;
 
-    AppDatabase m_database;
     std::string m_account;  // the account's folder in both domains
     std::unordered_map<std::int64_t, std::string> m_userNames;
     std::unordered_map<std::string, std::string> m_namesByUserId;
     std::unordered_map<std::string, std::string> m_groupNames;
     std::unordered_map<std::string, std::string> m_attachments;  // "<chat>/<message id>" -> relative path
-    ChatIndex m_chats;
 };
 
 } // namespace ravel

@@ -133,8 +133,14 @@ bool ViberReader::readChats(devdata_chat_data& data)
     return !chats.failed() || failReading(chats, "Contacts.data has an unreadable chat table.");
 }
 
-bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& data, const ReadStop& stop)
+ChatAppReader::MessageKeys ViberReader::messageKeys() const
 {
+    return keysOf("ZVIBERMESSAGE", "ZCONVERSATION", "ZDATE");
+}
+
+bool ViberReader::readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
+{
+    const AppDomainFiles& media = files.media();
     auto column = [&](const char* table, const char* alias, const char* name) {
         return m_database.column(alias, table, name);
     };
@@ -179,7 +185,7 @@ bool ViberReader::readMessages(const AppDomainFiles& media, devdata_chat_data& d
                         "'contactnumber', 'contact_number'",
                         "%parameter%")
             + ", " + detail(metadata, "$.contact.phone_number") + "), " + formatted("'text'", "%")
-            + " FROM ZVIBERMESSAGE m" + joins + messageOrder("2, 3, m.Z_PK"));
+            + " FROM ZVIBERMESSAGE m" + joins + messageSelection("2, 3, m.Z_PK", messageKeys()));
     SqlStatement counts(m_database.handle(),
                         "SELECT " + message("ZCONVERSATION") + ", COUNT(*) FROM ZVIBERMESSAGE m GROUP BY 1");
     reserveMessages(counts, m_chats);
@@ -333,7 +339,7 @@ bool ViberReader::read(const ChatAppFiles& files, devdata_chat_data& data, const
 {
     if (!m_database.open(files.data(), files.databasePath(), kSchema, AppDatabase::Check::Beside))
         return failToOpen(m_database);
-    return checked(m_database, readMembers() && readChats(data) && readMessages(files.media(), data, stop));
+    return checked(m_database, readMembers() && readChats(data) && readMessages(files, data, stop));
 }
 
 } // namespace ravel

@@ -11,9 +11,7 @@
 // JSON functions. Message dates keep their seconds. Columns and tables that an
 // app version lacks are read as empty.
 
-#include "AppDatabase.h"
 #include "ChatAppReader.h"
-#include "ChatIndex.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,7 +37,8 @@ private:
 
     bool readMembers();
     bool readChats(devdata_chat_data& data);
-    bool readMessages(const AppDomainFiles& media, devdata_chat_data& data, const ReadStop& stop);
+    MessageKeys messageKeys() const override;
+    bool readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) override;
     static bool isServiceLine(const std::string& systemType);
     static std::string linkOf(const MessageRow& row);
     // On the thread that makes messages: reads only what read() gathered before the messages.
@@ -48,9 +47,7 @@ private:
     std::unique_ptr<devdata_chat_attachment> attachmentOf(const MessageRow& row, const AppDomainFiles& media) const;
     void locateFile(devdata_chat_attachment& attachment, const std::string& name, const AppDomainFiles& media) const;
 
-    AppDatabase m_database;
     std::unordered_map<std::int64_t, Member> m_members;
-    ChatIndex m_chats;
 };
 
 } // namespace ravel

@@ -202,8 +202,14 @@ bool WhatsAppReader::readChats(devdata_chat_data& data)
     return !chats.failed() || failReading(chats, std::string(kDatabase) + " has an unreadable chat table.");
 }
 
-bool WhatsAppReader::readMessages(const AppDomainFiles& files, devdata_chat_data& data, const ReadStop& stop)
+ChatAppReader::MessageKeys WhatsAppReader::messageKeys() const
 {
+    return keysOf("ZWAMESSAGE", "ZCHATSESSION", "ZMESSAGEDATE");
+}
+
+bool WhatsAppReader::readMessages(const ChatAppFiles& appFiles, devdata_chat_data& data, const ReadStop& stop)
+{
+    const AppDomainFiles& files = appFiles.data();
     const std::string m = "ZWAMESSAGE";
     const std::string media = "ZWAMEDIAITEM";
     const bool hasMedia = m_database.hasTable(media);
@@ -219,7 +225,7 @@ bool WhatsAppReader::readMessages(const AppDomainFiles& files, devdata_chat_data
         + "COALESCE(" + mediaColumn("ZXMPPTHUMBPATH") + ", " + mediaColumn("ZTHUMBNAILLOCALPATH") + "), " + mediaColumn("ZTITLE") + ", " + mediaColumn("ZMOVIEDURATION")
         + ", " + mediaColumn("ZLATITUDE") + ", " + mediaColumn("ZLONGITUDE") + ", " + mediaColumn("ZVCARDNAME")
         + ", " + mediaColumn("ZVCARDSTRING") + ", " + mediaColumn("ZMEDIAURL") + " FROM ZWAMESSAGE m" + join
-        + messageOrder("2, 4, m.Z_PK");
+        + messageSelection("2, 4, m.Z_PK", messageKeys());
     SqlStatement messages(m_database.handle(), sql);
     const auto decode = [&](MessageRow& row) {
         row.id = messages.integer(0);
@@ -392,7 +398,7 @@ bool WhatsAppReader::read(const ChatAppFiles& files, devdata_chat_data& data, co
     if (!readNames())
         return checked(m_database, false);
     readAvatars(files.data());
-    return checked(m_database, readChats(data) && readMessages(files.data(), data, stop));
+    return checked(m_database, readChats(data) && readMessages(files, data, stop));
 }
 
 } // namespace ravel

@@ -5,9 +5,7 @@
 // pictures under "Media/Profile/". Columns and tables that an app version
 // lacks are read as empty.
 
-#include "AppDatabase.h"
 #include "ChatAppReader.h"
-#include "ChatIndex.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,7 +33,8 @@ private:
     bool readNames();
     void readAvatars(const AppDomainFiles& files);
     bool readChats(devdata_chat_data& data);
-    bool readMessages(const AppDomainFiles& files, devdata_chat_data& data, const ReadStop& stop);
+    MessageKeys messageKeys() const override;
+    bool readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) override;
     // finished.chat stays null for a row that makes no message.
     void makeMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat,
                      FinishedMessage& finished) const;
@@ -44,11 +43,9 @@ private:
     std::string senderJidOf(const MessageRow& row) const;
     std::string avatarOf(const std::string& jid) const;
 
-    AppDatabase m_database;
     std::unordered_map<std::string, std::string> m_pushNames;
     std::unordered_map<std::int64_t, Member> m_members;
     std::unordered_map<std::string, std::string> m_avatars;
-    ChatIndex m_chats;
 };
 
 } // namespace ravel

@@ -29,6 +29,48 @@ std::string stripped(const std::string& path, const std::string& folder)
 
 } // namespace
 
+SnapshotChat ChatDataSnapshot::takeChat(Chat* chat)
+{
+    SnapshotChat s;
+    s.id = text(devdata_chat_get_id, chat);
+    s.name = text(devdata_chat_get_name, chat);
+    s.avatar = text(devdata_chat_get_avatar_tumbnail, chat);
+    devdata_chat_get_is_hidden(chat, &s.hidden);
+    devdata_chat_get_is_deleted(chat, &s.deleted);
+    devdata_chat_get_is_group(chat, &s.group);
+    uint32_t messageCount = 0;
+    devdata_chat_get_message_count(chat, &messageCount);
+    for (uint32_t m = 0; m < messageCount; ++m) {
+        ChatMessage* message = nullptr;
+        if (!devdata_chat_get_message_index_at(chat, m, &message))
+            continue;
+        SnapshotMessage sm;
+        sm.id = text(devdata_message_get_id, message);
+        sm.contactName = text(devdata_message_get_contact_name, message);
+        sm.text = text(devdata_message_get_text, message);
+        sm.date = text(devdata_message_get_string_date, message);
+        sm.avatar = text(devdata_message_get_avatar_thumbnail, message);
+        devdata_message_get_real_date(message, &sm.realDate);
+        devdata_message_get_is_from_me(message, &sm.fromMe);
+        devdata_message_get_is_starred(message, &sm.starred);
+        devdata_message_get_is_abnormal(message, &sm.abnormal);
+        ChatAttachment* attachment = nullptr;
+        sm.hasAttachment = devdata_message_get_attachment(message, &attachment);
+        if (sm.hasAttachment) {
+            SnapshotAttachment& a = sm.attachment;
+            devdata_attachment_get_file_type(attachment, &a.type);
+            a.fileName = text(devdata_attachment_get_file_name, attachment);
+            a.relativePath = text(devdata_attachment_get_file_relative_path, attachment);
+            a.localPath = text(devdata_attachment_get_file_local_path, attachment);
+            a.thumbnailRelativePath = text(devdata_attachment_get_thumbnail_relative_path, attachment);
+            a.thumbnailLocalPath = text(devdata_attachment_get_thumbnail_local_path, attachment);
+            a.content = text(devdata_attachment_get_content, attachment);
+        }
+        s.messages.push_back(sm);
+    }
+    return s;
+}
+
 SnapshotResult ChatDataSnapshot::take(const ChatData* data, devdata_data_category_t category)
 {
     SnapshotResult result;
@@ -39,44 +81,7 @@ SnapshotResult ChatDataSnapshot::take(const ChatData* data, devdata_data_categor
         Chat* chat = nullptr;
         if (!devdata_chat_data_get_chat_index_at(data, c, &chat))
             continue;
-        SnapshotChat s;
-        s.id = text(devdata_chat_get_id, chat);
-        s.name = text(devdata_chat_get_name, chat);
-        s.avatar = text(devdata_chat_get_avatar_tumbnail, chat);
-        devdata_chat_get_is_hidden(chat, &s.hidden);
-        devdata_chat_get_is_deleted(chat, &s.deleted);
-        devdata_chat_get_is_group(chat, &s.group);
-        uint32_t messageCount = 0;
-        devdata_chat_get_message_count(chat, &messageCount);
-        for (uint32_t m = 0; m < messageCount; ++m) {
-            ChatMessage* message = nullptr;
-            if (!devdata_chat_get_message_index_at(chat, m, &message))
-                continue;
-            SnapshotMessage sm;
-            sm.id = text(devdata_message_get_id, message);
-            sm.contactName = text(devdata_message_get_contact_name, message);
-            sm.text = text(devdata_message_get_text, message);
-            sm.date = text(devdata_message_get_string_date, message);
-            sm.avatar = text(devdata_message_get_avatar_thumbnail, message);
-            devdata_message_get_real_date(message, &sm.realDate);
-            devdata_message_get_is_from_me(message, &sm.fromMe);
-            devdata_message_get_is_starred(message, &sm.starred);
-            devdata_message_get_is_abnormal(message, &sm.abnormal);
-            ChatAttachment* attachment = nullptr;
-            sm.hasAttachment = devdata_message_get_attachment(message, &attachment);
-            if (sm.hasAttachment) {
-                SnapshotAttachment& a = sm.attachment;
-                devdata_attachment_get_file_type(attachment, &a.type);
-                a.fileName = text(devdata_attachment_get_file_name, attachment);
-                a.relativePath = text(devdata_attachment_get_file_relative_path, attachment);
-                a.localPath = text(devdata_attachment_get_file_local_path, attachment);
-                a.thumbnailRelativePath = text(devdata_attachment_get_thumbnail_relative_path, attachment);
-                a.thumbnailLocalPath = text(devdata_attachment_get_thumbnail_local_path, attachment);
-                a.content = text(devdata_attachment_get_content, attachment);
-            }
-            s.messages.push_back(sm);
-        }
-        result.chats.push_back(s);
+        result.chats.push_back(takeChat(chat));
     }
     uint32_t fileCount = 0;
     devdata_chat_data_get_file_count(data, &fileCount);

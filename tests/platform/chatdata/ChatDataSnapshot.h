@@ -55,6 +55,8 @@ public:
     // Parses synchronously through the devdata_ calls.
     static ChatDataSnapshot parse(const std::string& backupFolder, devdata_data_category_t mask);
     static SnapshotResult take(const ChatData* data, devdata_data_category_t category);
+    // One chat with the messages it holds now.
+    static SnapshotChat takeChat(Chat* chat);
 
     bool started = false;
     bool finished = false;  // category 0 arrived

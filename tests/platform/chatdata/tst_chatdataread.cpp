@@ -1,0 +1,471 @@
+// A released chat's messages read again through devdata_chat_read_messages,
+// for every app: whole and in stretches as the first read gave them, from
+// the file the parse held, never by a name.
+
+#include "AppChatFixture.h"
+#include "BackupDamage.h"
+#include "ChatDataSnapshot.h"
+#include "ravel_chat_data.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <string>
+#include <vector>
+
+Q_DECLARE_METATYPE(devdata_data_category_t)
+
+namespace {
+
+const devdata_data_category_t kAllApps = DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS
+    | DEVDATA_CATEGORY_KIK | DEVDATA_CATEGORY_VIBER | DEVDATA_CATEGORY_LINE;
+
+// Copies of the one-to-one chat's first text: every third without a date,
+// every third on the date of the text it copies, every third without words
+// (no message), so that a chat has more rows than a read asks its stop about.
+constexpr int kCopies = 1100;
+
+// The app whose message table a database has: the table, its words, its
+// dates and what else a copy of a row changes.
+struct MessageTable
+{
+    const char* table;
+    const char* words;
+    const char* dates;  // "ZTIMESTAMP = NULL"
+    const char* more;   // more of the copies' SET, or ""
+};
+
+const MessageTable kTables[] = {
+    {"ZWAMESSAGE", "ZTEXT", "ZMESSAGEDATE = NULL", ""},
+    // LINE's id is its ZID, or its row key without one.
+    {"ZMESSAGE", "ZTEXT", "ZTIMESTAMP = NULL", ", ZID = CASE WHEN Z_PK % 2 = 0 THEN NULL ELSE 'copy-' || Z_PK END"},
+    {"ZVIBERMESSAGE", "ZTEXT", "ZDATE = NULL", ""},
+    {"ZKIKMESSAGE", "ZBODY", "ZTIMESTAMP = NULL, ZRECEIVEDTIMESTAMP = NULL", ""},
+};
+
+bool execute(sqlite3* database, const std::string& sql)
+{
+    return sqlite3_exec(database, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool hasTable(sqlite3* database, const char* table)
+{
+    return execute(database, std::string("SELECT 1 FROM ") + table + " LIMIT 1");
+}
+
+// Whether the database at path held messages to copy.
+bool crowd(const std::string& path)
+{
+    sqlite3* database = nullptr;
+    if (sqlite3_open(path.c_str(), &database) != SQLITE_OK) {
+        sqlite3_close(database);
+        return false;
+    }
+    bool crowded = false;
+    for (const MessageTable& t : kTables) {
+        if (!hasTable(database, t.table))
+            continue;
+        crowded = true;
+        const std::string table = t.table;
+        const std::string source = "(SELECT MIN(Z_PK) FROM " + table + " WHERE " + t.words + " = '"
+            + AppChatFixture::kHtmlText + "')";
+        const std::string last = "(SELECT MAX(Z_PK) FROM " + table + ")";
+        execute(database, "CREATE TEMP TABLE copied AS SELECT * FROM " + table + " WHERE Z_PK = " + source
+                              + "; UPDATE copied SET Z_PK = NULL; CREATE TEMP TABLE first AS SELECT " + last
+                              + " AS key;");
+        execute(database, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                              + std::to_string(kCopies) + ") INSERT INTO " + table
+                              + " SELECT copied.* FROM copied, n;");
+        // Kik files a message under its chats in a table of pairs.
+        if (table == "ZKIKMESSAGE")
+            execute(database, "INSERT INTO Z_3MESSAGES (Z_3CHAT, Z_5MESSAGES) SELECT j.Z_3CHAT, m.Z_PK FROM"
+                              " ZKIKMESSAGE m, Z_3MESSAGES j WHERE m.Z_PK > (SELECT key FROM first) AND j.Z_5MESSAGES = "
+                                  + source + ";");
+        execute(database, "UPDATE " + table + " SET " + t.words + " = CASE WHEN Z_PK % 3 = 2 THEN '' ELSE 'copy ' || Z_PK"
+                              + " END" + t.more + " WHERE Z_PK > (SELECT key FROM first);"
+                              + " UPDATE " + table + " SET " + t.dates
+                              + " WHERE Z_PK > (SELECT key FROM first) AND Z_PK % 3 = 0;");
+    }
+    sqlite3_close(database);
+    return crowded;
+}
+
+const std::pair<const char*, devdata_data_category_t> kApps[] = {
+    {"WhatsApp", DEVDATA_CATEGORY_WHATSAPP}, {"WhatsApp Business", DEVDATA_CATEGORY_WHATSAPP_BUSINESS},
+    {"LINE", DEVDATA_CATEGORY_LINE},         {"Viber", DEVDATA_CATEGORY_VIBER},
+    {"Kik", DEVDATA_CATEGORY_KIK}};
+
+void addAppRows()
+{
+    QTest::addColumn<devdata_data_category_t>("app");
+    for (const auto& app : kApps)
+        QTest::newRow(app.first) << app.second;
+}
+
+// A parse whose results are held until the end of the test, each with what
+// its first read gave.
+class HeldParse
+{
+public:
+    explicit HeldParse(const std::string& folder, devdata_data_category_t apps,
+                       devdata_chat_read_callback_t chatRead = nullptr, void* context = nullptr)
+    {
+        devdata_parser_t* parser = devdata_parser_new(1);
+        devdata_parser_set_chat_read_callback(parser, chatRead, context);
+        started = devdata_parser_start_parse_data(parser, folder.c_str(), apps, 0, &HeldParse::keep, this);
+        devdata_parser_release(parser);
+    }
+    ~HeldParse()
+    {
+        for (const parse_result& result : results)
+            devdata_parser_release_parse_result(result);
+    }
+    HeldParse(const HeldParse&) = delete;
+    HeldParse& operator=(const HeldParse&) = delete;
+
+    // The chat of the app's partner, and what the first read gave of it.
+    Chat* partnerChat(devdata_data_category_t app, SnapshotChat* first = nullptr) const
+    {
+        const std::string name = AppChatFixture::peopleOf(app).partner.name;
+        for (std::size_t r = 0; r < results.size(); ++r) {
+            if (results[r].category != app)
+                continue;
+            for (std::size_t c = 0; c < firstReads[r].chats.size(); ++c) {
+                Chat* chat = nullptr;
+                if (firstReads[r].chats[c].name == name
+                    && devdata_chat_data_get_chat_index_at(results[r].data, static_cast<uint32_t>(c), &chat)) {
+                    if (first)
+                        *first = firstReads[r].chats[c];
+                    return chat;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    bool started = false;
+    std::vector<parse_result> results;
+    std::vector<SnapshotResult> firstReads;
+
+private:
+    static void keep(parse_result result, void* context)
+    {
+        auto* self = static_cast<HeldParse*>(context);
+        if (result.category == 0)
+            return;
+        self->results.push_back(result);
+        self->firstReads.push_back(ChatDataSnapshot::take(result.data, result.category));
+    }
+};
+
+// The app's one-to-one chat of a parse held for the test, and its first read.
+struct PartnerChat
+{
+    PartnerChat(const std::string& folder, devdata_data_category_t app)
+        : parse(folder, app)
+        , chat(parse.partnerChat(app, &first))
+    {
+    }
+
+    HeldParse parse;
+    SnapshotChat first;
+    Chat* chat;
+};
+
+uint32_t messageCount(const Chat* chat)
+{
+    uint32_t count = 0;
+    return devdata_chat_get_message_count(chat, &count) ? count : 0;
+}
+
+// A stop that says yes from its first question on, counting them.
+bool stopAtOnce(void* context)
+{
+    ++*static_cast<int*>(context);
+    return true;
+}
+
+bool neverStop(void* context)
+{
+    ++*static_cast<int*>(context);
+    return false;
+}
+
+// The chat read callback's chats, kept lent until given back (before their
+// results are released, which waits for them).
+struct LentChats
+{
+    void giveBack()
+    {
+        for (Chat* chat : chats)
+            devdata_chat_release_messages(chat);
+        chats.clear();
+    }
+    static void keep(devdata_data_category_t, Chat* chat, void* context)
+    {
+        static_cast<LentChats*>(context)->chats.push_back(chat);
+    }
+    std::vector<Chat*> chats;
+};
+
+} // namespace
+
+class TestChatDataRead : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readsEveryChatAgainAsItsFirstRead_data() { addAppRows(); }
+    void readsEveryChatAgainAsItsFirstRead();
+    void readsInStretches_data();
+    void readsInStretches();
+    void stopEndsTheReadWithNothing_data() { addAppRows(); }
+    void stopEndsTheReadWithNothing();
+    void readsTheHeldFileWhateverIsAtItsName_data();
+    void readsTheHeldFileWhateverIsAtItsName();
+    void readsAnIdAsAKeyOnly_data();
+    void readsAnIdAsAKeyOnly();
+    void refusesALentChat_data() { addAppRows(); }
+    void refusesALentChat();
+
+private:
+    QTemporaryDir m_work;
+    std::string m_backup;
+};
+
+void TestChatDataRead::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    devdata_set_log_callback([](const char* text, void*) { qInfo("%s", text); }, nullptr);
+    m_backup = m_work.filePath("backup").toStdString();
+    std::string error;
+    QVERIFY2(AppChatFixture::write(m_backup, kAllApps, nullptr, error, &crowd), error.c_str());
+}
+
+void TestChatDataRead::readsEveryChatAgainAsItsFirstRead()
+{
+    QFETCH(devdata_data_category_t, app);
+    HeldParse parse(m_backup, app);
+    QVERIFY(parse.started);
+    QCOMPARE(parse.results.size(), size_t(1));
+    ChatData* data = parse.results[0].data;
+    const SnapshotResult& first = parse.firstReads[0];
+    QVERIFY(first.chats.size() >= 2);
+    for (std::size_t c = 0; c < first.chats.size(); ++c) {
+        Chat* chat = nullptr;
+        QVERIFY(devdata_chat_data_get_chat_index_at(data, static_cast<uint32_t>(c), &chat));
+        devdata_chat_release_messages(chat);
+        QCOMPARE(messageCount(chat), 0u);
+        QVERIFY(devdata_chat_read_messages(chat, 0, nullptr, 0, nullptr, nullptr));
+        QVERIFY(ChatDataSnapshot::takeChat(chat) == first.chats[c]);
+        // Read again over what it holds: the same, not twice as much.
+        QVERIFY(devdata_chat_read_messages(chat, 0, "", 0, nullptr, nullptr));
+        QVERIFY(ChatDataSnapshot::takeChat(chat) == first.chats[c]);
+    }
+    // The result's files are listed once, by the first read.
+    QVERIFY(ChatDataSnapshot::take(data, app) == first);
+}
+
+void TestChatDataRead::readsInStretches_data()
+{
+    QTest::addColumn<devdata_data_category_t>("app");
+    QTest::addColumn<uint32_t>("stretch");
+    for (const auto& app : kApps) {
+        for (uint32_t stretch : {1u, 2u, 7u})
+            QTest::addRow("%s by %u", app.first, stretch) << app.second << stretch;
+    }
+}
+
+void TestChatDataRead::readsInStretches()
+{
+    QFETCH(devdata_data_category_t, app);
+    QFETCH(uint32_t, stretch);
+    PartnerChat partner(m_backup, app);
+    Chat* chat = partner.chat;
+    const SnapshotChat& first = partner.first;
+    QVERIFY(chat);
+    // The copies: some without a date, some sharing one, some making no message.
+    QVERIFY(first.messages.size() > std::size_t(kCopies / 2));
+    const auto undated = std::count_if(first.messages.begin(), first.messages.end(),
+                                       [](const SnapshotMessage& m) { return m.date.empty(); });
+    QVERIFY(undated >= kCopies / 3);
+
+    std::vector<SnapshotMessage> read;
+    std::vector<std::size_t> sizes;
+    double afterDate = 0;
+    std::string afterId;
+    for (;;) {
+        QVERIFY(devdata_chat_read_messages(chat, afterDate, afterId.c_str(), stretch, nullptr, nullptr));
+        const SnapshotChat part = ChatDataSnapshot::takeChat(chat);
+        if (part.messages.empty())
+            break;
+        sizes.push_back(part.messages.size());
+        QVERIFY2(read.size() + part.messages.size() <= first.messages.size(), "more messages than the chat has");
+        read.insert(read.end(), part.messages.begin(), part.messages.end());
+        afterDate = part.messages.back().realDate;
+        afterId = part.messages.back().id;
+    }
+    QCOMPARE(read.size(), first.messages.size());
+    for (std::size_t i = 0; i < read.size(); ++i)
+        QVERIFY2(read[i] == first.messages[i], qPrintable(QString("message %1 differs").arg(i)));
+    // Every stretch but the last is full, though rows without a message lie between.
+    for (std::size_t i = 0; i + 1 < sizes.size(); ++i)
+        QCOMPARE(sizes[i], std::size_t(stretch));
+    QVERIFY(sizes.back() <= stretch);
+}
+
+void TestChatDataRead::stopEndsTheReadWithNothing()
+{
+    QFETCH(devdata_data_category_t, app);
+    PartnerChat partner(m_backup, app);
+    Chat* chat = partner.chat;
+    const SnapshotChat& first = partner.first;
+    QVERIFY(chat);
+    int asked = 0;
+    QVERIFY(devdata_chat_read_messages(chat, 0, nullptr, 0, &neverStop, &asked));
+    QVERIFY2(asked > 0, "the stop was never asked");
+    QCOMPARE(std::size_t(messageCount(chat)), first.messages.size());
+
+    asked = 0;
+    QVERIFY(!devdata_chat_read_messages(chat, 0, nullptr, 0, &stopAtOnce, &asked));
+    QCOMPARE(asked, 1);
+    QCOMPARE(messageCount(chat), 0u);
+    // The connection reads on after a stop.
+    QVERIFY(devdata_chat_read_messages(chat, 0, nullptr, 0, nullptr, nullptr));
+    QVERIFY(ChatDataSnapshot::takeChat(chat) == first);
+}
+
+void TestChatDataRead::readsTheHeldFileWhateverIsAtItsName_data()
+{
+    QTest::addColumn<devdata_data_category_t>("app");
+    QTest::addColumn<bool>("renameFolder");
+    QTest::addColumn<bool>("withLog");  // read from the parse's private copy
+    for (const auto& app : kApps) {
+        for (bool withLog : {false, true}) {
+            const char* from = withLog ? ", with a -wal" : "";
+            QTest::addRow("%s%s, the backup's folder renamed", app.first, from) << app.second << true << withLog;
+            QTest::addRow("%s%s, its databases replaced", app.first, from) << app.second << false << withLog;
+        }
+    }
+}
+
+void TestChatDataRead::readsTheHeldFileWhateverIsAtItsName()
+{
+    QFETCH(devdata_data_category_t, app);
+    QFETCH(bool, renameFolder);
+    QFETCH(bool, withLog);
+    QTemporaryDir work;
+    const QString folder = work.filePath("backup");
+    bool logged = false;
+    const auto edit = [&](const std::string& path) {
+        if (crowd(path) && withLog)
+            logged = BackupDamage::spoilDatabase(QString::fromStdString(path), QString(), BackupDamage::SoundLog);
+    };
+    std::string error;
+    QVERIFY2(AppChatFixture::write(folder.toStdString(), app, nullptr, error, edit), error.c_str());
+    QCOMPARE(logged, withLog);
+    HeldParse parse(folder.toStdString(), app);
+    QCOMPARE(parse.results.size(), size_t(1));
+    if (renameFolder) {
+        QVERIFY(QDir().rename(folder, work.filePath("moved")));
+    } else {
+        // Each database of the backup: a new file at its name, not a database.
+        int replaced = 0;
+        for (QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories); files.hasNext();) {
+            const QString path = files.next();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            if (!file.read(16).startsWith("SQLite format 3"))
+                continue;
+            file.close();
+            QFile other(path + ".new");
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write(QByteArray(8192, 'x'));
+            other.close();
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::rename(path + ".new", path));
+            ++replaced;
+        }
+        QVERIFY(replaced >= 1);
+    }
+    const SnapshotResult& first = parse.firstReads[0];
+    for (std::size_t c = 0; c < first.chats.size(); ++c) {
+        Chat* chat = nullptr;
+        QVERIFY(devdata_chat_data_get_chat_index_at(parse.results[0].data, static_cast<uint32_t>(c), &chat));
+        devdata_chat_release_messages(chat);
+        QVERIFY(devdata_chat_read_messages(chat, 0, nullptr, 0, nullptr, nullptr));
+        QVERIFY(ChatDataSnapshot::takeChat(chat) == first.chats[c]);
+    }
+}
+
+void TestChatDataRead::readsAnIdAsAKeyOnly_data()
+{
+    QTest::addColumn<devdata_data_category_t>("app");
+    QTest::addColumn<QString>("id");
+    for (const auto& app : kApps) {
+        QTest::addRow("%s, 1 OR 1=1", app.first) << app.second << "1 OR 1=1";
+        QTest::addRow("%s, quotes", app.first) << app.second << "' OR ''='";
+        QTest::addRow("%s, a statement after", app.first) << app.second << "1; DROP TABLE ZCHAT; --";
+        // A message of another chat places nothing in this one.
+        QTest::addRow("%s, another chat's message", app.first) << app.second << "<group>";
+    }
+}
+
+void TestChatDataRead::readsAnIdAsAKeyOnly()
+{
+    QFETCH(devdata_data_category_t, app);
+    QFETCH(QString, id);
+    PartnerChat partner(m_backup, app);
+    Chat* chat = partner.chat;
+    const SnapshotChat& first = partner.first;
+    QVERIFY(chat);
+    std::string afterId = id.toStdString();
+    if (id == "<group>") {
+        const SnapshotChat* group = nullptr;
+        for (const SnapshotChat& other : partner.parse.firstReads[0].chats)
+            group = other.name == AppChatFixture::peopleOf(app).groupName ? &other : group;
+        QVERIFY(group && !group->messages.empty());
+        afterId = group->messages.front().id;
+    }
+    QVERIFY(!devdata_chat_read_messages(chat, 0, afterId.c_str(), 0, nullptr, nullptr));
+    QCOMPARE(messageCount(chat), 0u);
+    // A real id reads on from its message, and the tables are whole.
+    QVERIFY(devdata_chat_read_messages(chat, first.messages[0].realDate, first.messages[0].id.c_str(), 0, nullptr,
+                                       nullptr));
+    QCOMPARE(std::size_t(messageCount(chat)), first.messages.size() - 1);
+    QVERIFY(devdata_chat_read_messages(chat, 0, nullptr, 0, nullptr, nullptr));
+    QVERIFY(ChatDataSnapshot::takeChat(chat) == first);
+}
+
+void TestChatDataRead::refusesALentChat()
+{
+    QFETCH(devdata_data_category_t, app);
+    LentChats lent;
+    HeldParse parse(m_backup, app, &LentChats::keep, &lent);
+    // Declared after the parse: given back before its results are released.
+    struct GiveBack
+    {
+        LentChats& lent;
+        ~GiveBack() { lent.giveBack(); }
+    } giveBack{lent};
+    QCOMPARE(parse.results.size(), size_t(1));
+    SnapshotChat first;
+    Chat* chat = parse.partnerChat(app, &first);
+    QVERIFY(std::find(lent.chats.begin(), lent.chats.end(), chat) != lent.chats.end());
+    // Still lent after its result arrived: read where it went, left as it is.
+    QVERIFY(!devdata_chat_read_messages(chat, 0, nullptr, 0, nullptr, nullptr));
+    QVERIFY(ChatDataSnapshot::takeChat(chat) == first);
+    lent.giveBack();
+    QVERIFY(devdata_chat_read_messages(chat, 0, nullptr, 0, nullptr, nullptr));
+    QVERIFY(ChatDataSnapshot::takeChat(chat) == first);
+}
+
+QTEST_GUILESS_MAIN(TestChatDataRead)
+
+#include "tst_chatdataread.moc"
