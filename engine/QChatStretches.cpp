@@ -21,14 +21,36 @@ QWhatsappMessageNode* QChatStretches::next()
 {
     if (m_ended || m_stopped())
         return nullptr;
-    uint32_t count = 0;
-    devdata_chat_get_message_count(m_chat, &count);
-    const uint32_t end = std::min(count, m_read + m_limit);
-    if (m_read >= end) {
+    if (!devdata_chat_read_messages(m_chat, m_afterDate, m_afterId.c_str(), m_limit, &askStopped, this)) {
         m_ended = true;
+        m_failed = !m_stopped();
         return nullptr;
     }
-    QWhatsappMessageNode* rows = m_builder.parserMessages(m_chat, m_read, end);
-    m_read = end;
+    uint32_t count = 0;
+    devdata_chat_get_message_count(m_chat, &count);
+    // Fewer than asked for only at the chat's end.
+    m_ended = count < m_limit;
+    if (!m_ended && !takeLastKey(count)) {
+        // The next stretch could not be placed.
+        m_ended = true;
+        m_failed = true;
+        devdata_chat_release_messages(m_chat);
+        return nullptr;
+    }
+    QWhatsappMessageNode* rows = count > 0 ? m_builder.parserMessages(m_chat, 0, count) : nullptr;
+    devdata_chat_release_messages(m_chat);
     return rows;
 }
+
+bool QChatStretches::takeLastKey(uint32_t count)
+{
+    ChatMessage* last = nullptr;
+    const char* id = nullptr;
+    if (count == 0 || !devdata_chat_get_message_index_at(m_chat, count - 1, &last) || !last
+        || !devdata_message_get_id(last, &id) || !id || !*id || !devdata_message_get_real_date(last, &m_afterDate))
+        return false;
+    m_afterId = id;
+    return true;
+}
+
+bool QChatStretches::askStopped(void* context) { return static_cast<QChatStretches*>(context)->m_stopped(); }

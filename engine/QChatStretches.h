@@ -10,9 +10,10 @@
 
 class QWhatsappMessageNode;
 
-// Reads a held chat's messages again in stretches of at most limit messages,
-// each built into the rows the chat's whole tree holds under its days, in the
-// same order: a chat of any length costs one stretch at a time. One thread.
+// Reads a held chat's messages again from its database (the library's
+// devdata_chat_read_messages) in stretches of at most limit messages, each
+// built into the rows the chat's whole tree holds under its days, in the same
+// order: a chat of any length costs one stretch at a time. One thread.
 class QChatStretches
 {
 public:
@@ -31,12 +32,19 @@ public:
     bool failed() const { return m_failed; }
 
 private:
+    // The library asks it while it reads; context is the reader.
+    static bool askStopped(void* context);
+    // The key of the stretch's last message; false when it has none.
+    bool takeLastKey(uint32_t count);
+
     QResultPathFilter m_paths;
     QChatTreeBuilder m_builder;
     ::Chat* const m_chat;
     const uint32_t m_limit;
     const std::function<bool()> m_stopped;
-    uint32_t m_read = 0;
+    // The last message read: the next stretch begins after it.
+    double m_afterDate = 0;
+    std::string m_afterId;
     bool m_ended = false;
     bool m_failed = false;
 };

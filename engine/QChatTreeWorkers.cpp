@@ -167,26 +167,16 @@ void QChatTreeWorkers::work() const
         }
         BuiltChat chat;
         // The tree holds what it needs: the library's copy of the chat need
-        // not sit beside it while the other chats are built. After a stop the
-        // messages go unbuilt.
-        // An outlined chat keeps its messages for the export until the library
-        // reads a released chat again.
+        // not sit beside it while the other chats are built; an outlined chat's
+        // are read again when they are needed. After a stop the messages go unbuilt.
         struct Release
         {
             Chat* chat;
-            const bool& keep;
-            ~Release()
-            {
-                if (!keep)
-                    devdata_chat_release_messages(chat);
-            }
-        };
-        bool keep = false;
-        Release release{source, keep};
+            ~Release() { devdata_chat_release_messages(chat); }
+        } release{source};
         if (!m_stopped())
             chat.session = m_options.outline ? builder.parserSessionOutline(source, &chat.starred, &chat.rows)
                                              : builder.parserSessionData(source, &chat.starred);
-        keep = m_options.outline && chat.session;
         chat.done = true;
         std::lock_guard<std::mutex> lock(run.mutex);
         std::swap(run.chats[source], chat);

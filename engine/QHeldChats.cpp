@@ -7,9 +7,6 @@ QHeldChats::QHeldChats(const QResultPathFilter& paths)
 
 QHeldChats::~QHeldChats()
 {
-    // A result waits for its chats whose messages are still held.
-    for (auto& held : m_chats)
-        devdata_chat_release_messages(held.second.chat);
     for (const parse_result& result : m_results)
         devdata_parser_release_parse_result(result);
 }

@@ -462,6 +462,7 @@ private slots:
     void longChatIsReadAPageAtATimeIntoTheSamePages_data();
     void longChatIsReadAPageAtATimeIntoTheSamePages();
     void stopBetweenAChatsStretchesEndsTheExport();
+    void databaseCutShortAfterTheScanFailsTheExport();
     void previewKeepsEveryMessageAfterAnExport();
     void chatBlockSpansItsMessages();
     void groupChatsNameTheSenderOfEachIncomingMessage_data();
@@ -848,6 +849,34 @@ void TestExportManager::stopBetweenAChatsStretchesEndsTheExport()
     QCOMPARE(written, first);
     QVERIFY(!written.isEmpty());
     QVERIFY(written.size() < 20);
+}
+
+// The chat database cut short under the scan's held descriptor once the scan
+// has read it: the chats read again find it damaged, and the export says so
+// and takes back every file it made.
+void TestExportManager::databaseCutShortAfterTheScanFailsTheExport()
+{
+    const QString backup = m_work.filePath("cut-after-the-scan");
+    std::string error;
+    // Larger than the library's page cache: the chats read again read the file.
+    QVERIFY2(writeLongChatBackup(backup, 20000, error), error.c_str());
+    const QString database = storagePath(backup, ChatBackupFixture::kWhatsAppDomain, "ChatStorage.sqlite");
+    QVERIFY(QFileInfo(database).size() > 0);
+    const QString folder = newExportFolder();
+    QBackupExportManager manager;
+    // The first page is written before any chat is read again.
+    manager.setWriteFunction(askingAtFirstWrite(manager, "Messages.html", [&database] {
+        QCOMPARE(::truncate(QFile::encodeName(database).constData(), 0), 0);
+    }));
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(backup, folder, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
+                                Wat_Ui::Recovery_Messages | Wat_Ui::Recovery_Photos));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(!watch.succeeded());
+    QVERIFY(!manager.isStopped());
+    QCOMPARE(manager.failure(), QBackupExportManager::AppDataDamaged);
+    QVERIFY(logText(m_work).contains("[UI] export failed: chat database Max"));
+    QCOMPARE(listTree(folder), QStringList());
 }
 
 void TestExportManager::previewKeepsEveryMessageAfterAnExport()
