@@ -18,6 +18,12 @@ using ravel::fixtures::ChatStoreWriter;
 
 bool makeBackup(devdata_data_category_t category, const std::string& folder, const ravel::BackupEncryption* encryption)
 {
+    return makeBackup(category, folder, kChats, kMessagesPerChat, encryption);
+}
+
+bool makeBackup(devdata_data_category_t category, const std::string& folder, int chats, int messagesPerChat,
+                const ravel::BackupEncryption* encryption)
+{
     const std::string work = folder + ".work";
     std::filesystem::create_directories(work);
     ravel::BackupWriter backup;
@@ -33,13 +39,13 @@ bool makeBackup(devdata_data_category_t category, const std::string& folder, con
         return false;
     const std::string picture(2048, 'p');
     bool ok = true;
-    for (int c = 0; c < kChats && ok; ++c) {
+    for (int c = 0; c < chats && ok; ++c) {
         const ChatStoreWriter::Person partner{std::to_string(4915100000000LL + c), "Chat " + std::to_string(c)};
         const ChatStoreWriter::Person member{"49170" + std::to_string(c), "Member " + std::to_string(c)};
         const bool group = c % 10 == 0;
         const std::int64_t chat =
             group ? writer->addGroup(partner.id, partner.name, {member}) : writer->addOneToOne(partner);
-        for (int m = 0; m < kMessagesPerChat && ok; ++m) {
+        for (int m = 0; m < messagesPerChat && ok; ++m) {
             ChatStoreWriter::Message message;
             message.chat = chat;
             message.from = m % 3 == 0 ? nullptr : group ? &member : &partner;

@@ -18,6 +18,9 @@ constexpr int kMediaEvery = 10;
 // picture every kMediaEvery messages, encrypted when encryption is given.
 bool makeBackup(devdata_data_category_t category, const std::string& folder,
                 const ravel::BackupEncryption* encryption = nullptr);
+// The same with chats of messagesPerChat messages each, plain.
+bool makeBackup(devdata_data_category_t category, const std::string& folder, int chats, int messagesPerChat,
+                const ravel::BackupEncryption* encryption = nullptr);
 // A new folder, name followed by six random characters, in the temporary
 // folder every library uses ($TMPDIR, else /tmp); "" when it cannot be made.
 std::string makeScratchFolder(const std::string& name);

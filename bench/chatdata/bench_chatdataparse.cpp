@@ -1,7 +1,11 @@
 // Parses a large backup of one chat app through the devdata_ calls, as the
 // program does, and prints messages per second and peak memory.
 //
-//   bench_chatdataparse [--app whatsapp|business|kik|viber|line|all] [folder]
+//   bench_chatdataparse [--app whatsapp|business|kik|viber|line|all] [--read-again] [folder]
+//
+// --read-again parses a backup of one chat of 500,000 messages instead (made
+// first, as above, without a folder), releases the chat's messages and times
+// reading them again whole, then in stretches of 1,000 as the export reads.
 //
 // Without a folder a backup of 200,000 messages in 200 chats with 20,000
 // media files is made in a temporary folder first, by a child process, so
@@ -129,19 +133,93 @@ int parse(const App& app, const std::string& folder)
     return 0;
 }
 
+constexpr int kLargeChat = 500000;
+constexpr uint32_t kStretch = 1000;
+
+void holdResult(parse_result result, void* context)
+{
+    if (result.category != 0)
+        *static_cast<parse_result*>(context) = result;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Reads a chat again in stretches of stretch messages (0: whole), each let go
+// once read as the export does; the messages read, or -1 when a read failed.
+long readChat(Chat* chat, uint32_t stretch)
+{
+    long read = 0;
+    std::string afterId;
+    double afterDate = 0;
+    for (;;) {
+        devdata_chat_release_messages(chat);
+        if (!devdata_chat_read_messages(chat, afterDate, afterId.c_str(), stretch, nullptr, nullptr))
+            return -1;
+        uint32_t count = 0;
+        devdata_chat_get_message_count(chat, &count);
+        read += count;
+        ChatMessage* last = nullptr;
+        const char* id = nullptr;
+        if (stretch == 0 || count == 0 || !devdata_chat_get_message_index_at(chat, count - 1, &last)
+            || !devdata_message_get_id(last, &id) || !devdata_message_get_real_date(last, &afterDate))
+            return read;
+        afterId = id;
+    }
+}
+
+int readAgain(const App& app, const std::string& folder)
+{
+    parse_result held{};
+    devdata_parser_t* parser = devdata_parser_new(1);
+    auto start = std::chrono::steady_clock::now();
+    const bool parsed = devdata_parser_start_parse_data(parser, folder.c_str(), app.category, 0, &holdResult, &held);
+    const double parseSeconds = secondsSince(start);
+    devdata_parser_release(parser);
+    Chat* chat = nullptr;
+    uint32_t count = 0;
+    if (!parsed || !held.data || !devdata_chat_data_get_chat_index_at(held.data, 0, &chat)
+        || !devdata_chat_get_message_count(chat, &count)) {
+        std::fprintf(stderr, "%s: the parse gave no chat.\n", app.option);
+        devdata_parser_release_parse_result(held);
+        return 1;
+    }
+    std::printf("%s: parse of one chat of %u messages: %.2f s\n", app.option, count, parseSeconds);
+    int failures = 0;
+    for (const uint32_t stretch : {0u, kStretch}) {
+        start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessStatus::cpuSeconds();
+        const long read = readChat(chat, stretch);
+        const double seconds = secondsSince(start);
+        const double cpuSeconds = ProcessStatus::cpuSeconds() - cpuStart;
+        failures += read == static_cast<long>(count) ? 0 : 1;
+        std::printf("%s: read again %s: %ld messages in %.2f s (CPU %.2f s), %.0f messages per second\n", app.option,
+                    stretch == 0 ? "whole" : "in stretches of 1,000", read, seconds, cpuSeconds, read / seconds);
+    }
+    devdata_chat_release_messages(chat);
+    devdata_parser_release_parse_result(held);
+    std::printf("%s: peak memory: %.1f MB\n", app.option, ProcessStatus::kilobytes("VmHWM:") / 1024.0);
+    return failures == 0 ? 0 : 1;
+}
+
 // Makes the backup of one app in a temporary folder and parses it.
-int benchOne(const char* self, const App& app)
+int benchOne(const char* self, const App& app, bool again)
 {
     const std::string temporary = bench::makeScratchFolder("bench-chatdata");
     if (temporary.empty())
         return 1;
     const std::string folder = temporary + "/backup";
-    std::printf("%s: making a backup of %d messages in %d chats with %d media files...\n", app.option,
-                kChats * kMessagesPerChat, kChats, kChats * kMessagesPerChat / kMediaEvery);
+    if (again)
+        std::printf("%s: making a backup of one chat of %d messages...\n", app.option, kLargeChat);
+    else
+        std::printf("%s: making a backup of %d messages in %d chats with %d media files...\n", app.option,
+                    kChats * kMessagesPerChat, kChats, kChats * kMessagesPerChat / kMediaEvery);
     std::fflush(stdout);
     int result = 1;
-    if (bench::runChild(self, {"--make", app.option, folder.c_str()}))
-        result = parse(app, folder);
+    if (bench::runChild(self, {again ? "--make-large" : "--make", app.option, folder.c_str()}))
+        result = again ? readAgain(app, folder) : parse(app, folder);
     else
         std::fprintf(stderr, "%s: could not make the backup.\n", app.option);
     ravel::FolderRemoval::removeTree(temporary);
@@ -154,29 +232,34 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--make") == 0 && appNamed(argv[2]))
         return bench::makeBackup(appNamed(argv[2])->category, argv[3]) ? 0 : 1;
+    if (argc == 4 && std::strcmp(argv[1], "--make-large") == 0 && appNamed(argv[2]))
+        return bench::makeBackup(appNamed(argv[2])->category, argv[3], 1, kLargeChat) ? 0 : 1;
 
     std::string option = "all";
     std::string folder;
+    bool again = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--app") == 0 && i + 1 < argc)
             option = argv[++i];
+        else if (std::strcmp(argv[i], "--read-again") == 0)
+            again = true;
         else
             folder = argv[i];
     }
     const App* app = appNamed(option);
     if (!app && option != "all") {
-        std::fprintf(stderr, "usage: %s [--app whatsapp|business|kik|viber|line|all] [folder]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--app whatsapp|business|kik|viber|line|all] [--read-again] [folder]\n", argv[0]);
         return 2;
     }
     if (!folder.empty())
-        return parse(app ? *app : kApps[0], folder);
+        return again ? readAgain(app ? *app : kApps[0], folder) : parse(app ? *app : kApps[0], folder);
     if (app)
-        return benchOne(argv[0], *app);
+        return benchOne(argv[0], *app, again);
 
     int failures = 0;
     for (const App& each : kApps) {
         std::fflush(stdout);
-        failures += bench::runChild(argv[0], {"--app", each.option}) ? 0 : 1;
+        failures += bench::runChild(argv[0], {"--app", each.option, again ? "--read-again" : ""}) ? 0 : 1;
     }
     return failures == 0 ? 0 : 1;
 }

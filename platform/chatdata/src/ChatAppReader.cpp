@@ -1,25 +1,38 @@
 #include "ChatAppReader.h"
 
+#include <algorithm>
+
 namespace ravel {
 
 namespace {
 
-// The query's parameters of a chat read again, numbered past any of a reader's own.
-enum Parameter { kChat = 901, kFromStart, kAfter, kLimit };
-
-std::string parameter(Parameter number)
-{
-    return "?" + std::to_string(number);
-}
+// The query's parameters of a chat read again, numbered past any of a
+// reader's own: the chat's key, then the keys of a stretch's rows.
+constexpr int kChatParameter = 901;
+constexpr int kFirstKeyParameter = 1001;
+// The rows a query of a stretch asks for at most.
+constexpr std::size_t kKeysPerQuery = 1024;
 
 } // namespace
 
+std::string ChatAppReader::ReadingAgain::selection(const MessageKeys& messageKeys) const
+{
+    std::string where = " WHERE " + messageKeys.chat + " = ?" + std::to_string(kChatParameter);
+    if (!keys.empty()) {
+        // Each key a seek in the chat's index: (chat, row key) served by it.
+        where += " AND " + messageKeys.key + " IN (";
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            where += (i == 0 ? "?" : ", ?") + std::to_string(kFirstKeyParameter + i);
+        where += ")";
+    }
+    return where + " ORDER BY " + messageKeys.date + ", " + messageKeys.key;
+}
+
 void ChatAppReader::ReadingAgain::bind(SqlStatement& query) const
 {
-    query.bind(kChat, chat);
-    query.bind(kFromStart, std::int64_t(fromStart ? 1 : 0));
-    query.bind(kAfter, after);
-    query.bind(kLimit, limit);
+    query.bind(kChatParameter, chat);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        query.bind(static_cast<int>(kFirstKeyParameter + i), keys[i]);
 }
 
 ChatAppReader::MessageKeys ChatAppReader::keysOf(const std::string& table, const std::string& chatColumn,
@@ -30,30 +43,50 @@ ChatAppReader::MessageKeys ChatAppReader::keysOf(const std::string& table, const
             "m.Z_PK = ?2 AND " + chat + " = ?1"};
 }
 
-std::string ChatAppReader::rowsAfter(const MessageKeys& keys)
+bool ChatAppReader::loadOrder(const devdata_chat& chat, std::int64_t key, const ReadStop& stop)
 {
-    // The chat's order puts rows without a date first, as SQLite orders NULL;
-    // rows of one date follow their keys.
-    const std::string after = parameter(kAfter);
-    const std::string afterDate = "(SELECT " + keys.date + " FROM " + keys.table + " WHERE " + keys.key + " = " + after
-        + ")";
-    return " WHERE " + keys.chat + " = " + parameter(kChat) + " AND (" + parameter(kFromStart) + " = 1 OR CASE WHEN "
-        + afterDate + " IS NULL THEN " + keys.date + " IS NOT NULL OR " + keys.key + " > " + after + " ELSE "
-        + keys.date + " > " + afterDate + " OR (" + keys.date + " = " + afterDate + " AND " + keys.key + " > " + after
-        + ") END) ORDER BY " + keys.date + ", " + keys.key + " LIMIT " + parameter(kLimit);
+    if (m_order.chat == &chat)
+        return true;
+    m_order = ChatOrder();
+    const MessageKeys keys = messageKeys();
+    SqlStatement rows(m_database.handle(), "SELECT " + keys.key + " FROM " + keys.from + " WHERE " + keys.chat
+                                               + " = ?1 ORDER BY " + keys.date + ", " + keys.key);
+    if (!rows.isValid())
+        return fail("the chat's messages cannot be listed.");
+    rows.bind(1, key);
+    std::vector<std::int64_t> order;
+    while (rows.step()) {
+        if ((order.size() & 0x3ff) == 0x3ff && stop.stopped())
+            return false;
+        order.push_back(rows.integer(0));
+    }
+    if (rows.failed())
+        return failReading(rows, "the chat's messages cannot be listed.");
+    m_order.chat = &chat;
+    m_order.keys = std::move(order);
+    return true;
 }
 
-bool ChatAppReader::keyOfId(const std::string& id, std::int64_t chat, std::int64_t& key)
+bool ChatAppReader::positionAfter(const std::string& id, std::int64_t chat, std::size_t& position)
 {
+    // A caller reading on starts where the last stretch ended.
+    if (!m_order.lastId.empty() && id == m_order.lastId) {
+        position = m_order.next;
+        return true;
+    }
     const MessageKeys keys = messageKeys();
-    SqlStatement row(m_database.handle(), "SELECT " + keys.key + " FROM " + keys.table + " WHERE " + keys.idMatch);
+    SqlStatement row(m_database.handle(), "SELECT " + keys.key + " FROM " + keys.from + " WHERE " + keys.idMatch);
     if (!row.isValid())
         return false;
     row.bind(1, chat);
     row.bind(2, id);
     if (!row.step())
         return false;
-    key = row.integer(0);
+    const std::vector<std::int64_t>& order = m_order.keys;
+    const auto found = std::find(order.begin(), order.end(), row.integer(0));
+    if (found == order.end())
+        return false;
+    position = static_cast<std::size_t>(found - order.begin()) + 1;
     return true;
 }
 
@@ -62,24 +95,28 @@ bool ChatAppReader::readAgain(const ChatAppFiles& files, devdata_chat_data& data
 {
     chat.messages.clear();
     ReadingAgain again;
-    bool read = m_chats.keyOf(&chat, again.chat);
-    if (read && !afterId.empty()) {
-        read = keyOfId(afterId, again.chat, again.after);
-        again.fromStart = false;
-    }
     m_again = &again;
-    // Rows that make no message (a text without its words) count against
-    // SQLite's limit: the rest is asked for after the last row, until the
-    // chat has its messages or its rows end.
-    while (read) {
-        again.rows = 0;
-        if (limit > 0)
-            again.limit = static_cast<std::int64_t>(limit) - static_cast<std::int64_t>(chat.messages.size());
+    bool read = m_chats.keyOf(&chat, again.chat);
+    if (read && limit == 0 && afterId.empty()) {
+        // The whole chat in one query, as the first read gave it.
         read = readMessages(files, data, stop) && !stop.stopped();
-        if (limit == 0 || again.rows < static_cast<std::size_t>(again.limit) || chat.messages.size() >= limit)
-            break;
-        again.fromStart = false;
-        again.after = again.last;
+    } else {
+        std::size_t position = 0;
+        read = read && loadOrder(chat, again.chat, stop)
+            && (afterId.empty() || positionAfter(afterId, again.chat, position));
+        // Rows that make no message (a text without its words) leave a
+        // stretch short: the rows after them are read until it is full.
+        while (read && position < m_order.keys.size() && (limit == 0 || chat.messages.size() < limit)) {
+            std::size_t rows = std::min(kKeysPerQuery, m_order.keys.size() - position);
+            if (limit > 0)
+                rows = std::min<std::size_t>(rows, limit - chat.messages.size());
+            const auto first = m_order.keys.begin() + static_cast<std::ptrdiff_t>(position);
+            again.keys.assign(first, first + static_cast<std::ptrdiff_t>(rows));
+            read = readMessages(files, data, stop) && !stop.stopped();
+            position += rows;
+        }
+        m_order.next = position;
+        m_order.lastId = read && !chat.messages.empty() ? chat.messages.back().id : std::string();
     }
     m_again = nullptr;
     if (!read) {

@@ -21,6 +21,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ravel {
 
@@ -37,9 +38,10 @@ public:
     // After a whole read() of data: chat's messages read again into it (what
     // it held let go), through the same query and decoding, restricted to the
     // chat and to those after the message of id afterId (all when empty) in
-    // the chat's order (by date as stored, then row key), at most limit of
-    // them (0: all). False, the chat holding nothing, when stopped, when
-    // afterId is no message of the chat or the database cannot be read.
+    // the chat's order (by date as stored, then row key), limit of them (0:
+    // all; fewer at the chat's end). False, the chat holding nothing, when
+    // stopped, when afterId is no message of the chat or the database cannot
+    // be read.
     bool readAgain(const ChatAppFiles& files, devdata_chat_data& data, devdata_chat& chat, const std::string& afterId,
                    std::uint32_t limit, const ReadStop& stop);
     // The stop SQLite asks while a chat is read again (the read's stop is gone by then).
@@ -89,7 +91,8 @@ protected:
         std::string chat;   // the chat's key
         std::string date;   // the date as stored, the first of the chat's order
         std::string key;    // the row key, the second
-        std::string table;  // the message table with its alias, "ZWAMESSAGE m"
+        // The message table with its alias and what chat needs: "ZWAMESSAGE m".
+        std::string from;
         // Finds the row of message id ?2 in chat ?1.
         std::string idMatch;
     };
@@ -158,12 +161,12 @@ protected:
     }
 
     // " ORDER BY <terms>" for read() (terms: by chat, then as keys orders a
-    // chat); nothing for readThrough(); for readAgain(), the rows of one chat
-    // after a row, in the chat's order, as many as asked (bound by forEachMessage).
+    // chat); nothing for readThrough(); for readAgain(), the rows of one chat,
+    // or those of some of its keys, in the chat's order (bound by forEachMessage).
     std::string messageSelection(const std::string& terms, const MessageKeys& keys) const
     {
         if (m_again)
-            return rowsAfter(keys);
+            return m_again->selection(keys);
         return m_dropsMessages ? std::string() : " ORDER BY " + terms;
     }
 
@@ -266,8 +269,6 @@ protected:
         while (messages.step()) {
             if ((++rows & 0x3ff) == 0 && stop.stopped())
                 return false;
-            if (m_again)
-                m_again->passed(messages.integer(0));
             if (devdata_chat* chat = chats.find(messages.integer(chatColumn)))
                 visit(*chat);
         }
@@ -347,31 +348,36 @@ protected:
     ChatIndex m_chats;
 
 private:
-    // One chat read again: its rows after a row, as many as asked.
+    // One chat read again: all its rows, or those of the given keys.
     struct ReadingAgain
     {
         std::int64_t chat = 0;
-        bool fromStart = true;
-        std::int64_t after = 0;
-        std::int64_t limit = -1;  // SQLite's no limit
-        // The rows the query gave, and the key of the last.
-        std::size_t rows = 0;
-        std::int64_t last = 0;
+        std::vector<std::int64_t> keys;
 
+        std::string selection(const MessageKeys& messageKeys) const;
         void bind(SqlStatement& query) const;
-        void passed(std::int64_t key)
-        {
-            ++rows;
-            last = key;
-        }
     };
-    static std::string rowsAfter(const MessageKeys& keys);
-    // The key of the row of message id in the chat; false when there is none.
-    bool keyOfId(const std::string& id, std::int64_t chat, std::int64_t& key);
+    // The keys of a chat's rows in its order, for the chat last read in
+    // stretches: each stretch then reads its own rows, through the chat's
+    // index, rather than walking the chat up to them.
+    struct ChatOrder
+    {
+        const devdata_chat* chat = nullptr;
+        std::vector<std::int64_t> keys;
+        // Where the last stretch ended, and the id of its last message: the
+        // next one starts there, as a rule.
+        std::size_t next = 0;
+        std::string lastId;
+    };
+    bool loadOrder(const devdata_chat& chat, std::int64_t key, const ReadStop& stop);
+    // The position in m_order of the row after the message of id; false when
+    // the chat has no message of that id.
+    bool positionAfter(const std::string& id, std::int64_t chat, std::size_t& position);
 
     std::string m_error;
     bool m_dropsMessages = false;
     ReadingAgain* m_again = nullptr;
+    ChatOrder m_order;
     bool m_failedOnThisComputer = false;
     bool m_failedForLackOfSpace = false;
     bool m_foundUnknownVersion = false;

@@ -127,20 +127,18 @@ bool KikReader::readChats(devdata_chat_data& data)
 
 std::string KikReader::messagesWithChats() const
 {
-    // The schema's check found the table.
-    const std::vector<std::string> link = m_database.tableMatching(kChatsOfMessages);
-    return "j." + link[1] + " FROM ZKIKMESSAGE m JOIN " + link[0] + " j ON j." + link[2] + " = m.Z_PK";
+    const MessageKeys keys = messageKeys();
+    return keys.chat + " FROM " + keys.from;
 }
 
 ChatAppReader::MessageKeys KikReader::messageKeys() const
 {
-    // A message's chats are those its link rows name.
+    // A message's chats are those its link rows name; the schema's check found the table.
     const std::vector<std::string> link = m_database.tableMatching(kChatsOfMessages);
     auto column = [&](const char* name) { return m_database.column("m", "ZKIKMESSAGE", name); };
-    return {"j." + link[1], "COALESCE(" + column("ZTIMESTAMP") + ", " + column("ZRECEIVEDTIMESTAMP") + ")", "m.Z_PK",
-            "ZKIKMESSAGE m",
-            "m.Z_PK = ?2 AND EXISTS (SELECT 1 FROM " + link[0] + " l WHERE l." + link[2] + " = m.Z_PK AND l." + link[1]
-                + " = ?1)"};
+    const std::string chat = "j." + link[1];
+    return {chat, "COALESCE(" + column("ZTIMESTAMP") + ", " + column("ZRECEIVEDTIMESTAMP") + ")", "m.Z_PK",
+            "ZKIKMESSAGE m JOIN " + link[0] + " j ON j." + link[2] + " = m.Z_PK", "m.Z_PK = ?2 AND " + chat + " = ?1"};
 }
 
 bool KikReader::readMessages(const ChatAppFiles& appFiles, devdata_chat_data& data, const ReadStop& stop)
