@@ -28,8 +28,10 @@
 #include "QTKProjectPath.h"
 #include "QTKTableView.h"
 #include "QTextMessageBox.h"
+#include "QTreeRelease.h"
 #include "QWaitIndicatorDlgEx.h"
 
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
@@ -56,6 +58,8 @@ constexpr int kIndicatorGap = 8;
 const char* const kLinkTemplate = "<a style='color: %1;'>%2</a>";
 // A count refreshed more often is not read, and each refresh lays its labels out.
 constexpr int kCountRefreshMs = 250;
+// The GUI thread's time for the trees in line before the event loop runs again.
+constexpr int kArrivalSliceMs = 20;
 
 // The categories of each app, in row order.
 QList<Wat_Ui::RecoveryType> categoriesOf(int app)
@@ -113,11 +117,15 @@ QBackupPreviewWgt::QBackupPreviewWgt(QWidget* parent)
     , m_scanStatus(new QLabel(this))
     , m_scanManager(new QScanManager)
     , m_countTimer(new QTimer(this))
+    , m_arrivalTimer(new QTimer(this))
     , m_leftColumnWidth(kLeftColumnWidth)
 {
     m_countTimer->setSingleShot(true);
     m_countTimer->setInterval(kCountRefreshMs);
     connect(m_countTimer, &QTimer::timeout, this, &QBackupPreviewWgt::refreshFileCount);
+    m_arrivalTimer->setSingleShot(true);
+    m_arrivalTimer->setInterval(0);
+    connect(m_arrivalTimer, &QTimer::timeout, this, &QBackupPreviewWgt::addArrivals);
     const QString background = QTKProjectPath::getResourcePath(QStringLiteral("/image/MainWgt/bg_center.png"));
     setBackgroundImage(background, false);
     connect(m_scanManager->scanFileObject(), &QDataParserObject::emitParserData, this,
@@ -172,6 +180,7 @@ QBackupPreviewWgt::~QBackupPreviewWgt()
 {
     // The parser may still deliver: stop it before the views go.
     m_scanManager->stopScan();
+    dropArrivals();
     delete m_tableView;
     ReleaseDatas();
     delete m_scanManager;
@@ -317,6 +326,7 @@ void QBackupPreviewWgt::StartScanSet(bool scanning)
     if (scanning) {
         // The last scan's trees go below: nothing of that scan may still arrive.
         m_scanManager->stopScan();
+        dropArrivals();
         m_currentWgt = nullptr;
         setFileSize(0);
         setFileCount(0, 0);
@@ -414,6 +424,7 @@ void QBackupPreviewWgt::shareSelectDatas(QPreviewTrees& datas)
 void QBackupPreviewWgt::ReleaseScanData()
 {
     m_scanManager->stopScan();
+    dropArrivals();
     // A scan's start state: each view drops its rows, workers and trees.
     for (QBaseDisplayWgt* view : m_displayWgts)
         view->scanningSet();
@@ -500,6 +511,30 @@ void QBackupPreviewWgt::showWaitScanWgt(bool show)
 
 void QBackupPreviewWgt::ScanFileInfo(int type, QTreeNode* node)
 {
+    m_arrivals.emplace_back(type, node);
+    if (!m_arrivalTimer->isActive())
+        m_arrivalTimer->start();
+}
+
+void QBackupPreviewWgt::addArrivals()
+{
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_arrivals.empty() && slice.elapsed() < kArrivalSliceMs) {
+        const std::pair<int, QTreeNode*> arrival = m_arrivals.front();
+        m_arrivals.pop_front();
+        addArrived(arrival.first, arrival.second);
+    }
+    if (!m_arrivals.empty()) {
+        m_arrivalTimer->start();
+        return;
+    }
+    if (std::exchange(m_finishWaiting, false))
+        finishScan();
+}
+
+void QBackupPreviewWgt::addArrived(int type, QTreeNode* node)
+{
     const auto category = static_cast<Wat_Ui::typeClassify>(type);
     if (QBaseDisplayWgt* view = getDisplayWgt(category)) {
         if (node)
@@ -515,7 +550,25 @@ void QBackupPreviewWgt::ScanFileInfo(int type, QTreeNode* node)
     scheduleFileCount();
 }
 
+void QBackupPreviewWgt::dropArrivals()
+{
+    m_arrivalTimer->stop();
+    m_finishWaiting = false;
+    for (const std::pair<int, QTreeNode*>& arrival : m_arrivals)
+        QTreeRelease::release(arrival.second);
+    m_arrivals.clear();
+}
+
 void QBackupPreviewWgt::onScanFinish()
+{
+    if (!m_arrivals.empty()) {
+        m_finishWaiting = true;
+        return;
+    }
+    finishScan();
+}
+
+void QBackupPreviewWgt::finishScan()
 {
     StartScanSet(false);
     setFileSize(m_backupSize);
@@ -527,6 +580,7 @@ void QBackupPreviewWgt::onScanFinish()
         showDecryptionFailure();
     if (m_scanManager->backupDamaged())
         emit emitBackupDamaged();
+    emit emitScanShown();
 }
 
 void QBackupPreviewWgt::showDecryptionFailure()
@@ -645,6 +699,7 @@ void QBackupPreviewWgt::onBtnStopScan()
 void QBackupPreviewWgt::endScan()
 {
     m_scanManager->stopScan();
+    dropArrivals();
     showScanStatus(false);
     m_waitDlg->hide();
     setBackEnable(true);

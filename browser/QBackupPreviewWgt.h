@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QModelIndex>
 
+#include <deque>
+#include <utility>
 #include <vector>
 
 class IBaseChunk;
@@ -88,9 +90,14 @@ signals:
     void emitBtnExport();
     // The backup's chat data was found damaged while it was read.
     void emitBackupDamaged();
+    // The scan's end is shown: every tree it handed over is in its view.
+    void emitScanShown();
 
 public slots:
+    // A tree the scan handed over: it waits in line and reaches its view
+    // with the next slice of arrivals.
     void ScanFileInfo(int type, QTreeNode* node);
+    // The page finishes once every tree in line has reached its view.
     void onScanFinish();
     void onSelectTypeChnage(QModelIndex index);
     void onBtnBack();
@@ -110,6 +117,14 @@ private:
     void InitNode();
     void createFileWgt(Wat_Ui::RecoveryTypes types);
     void ReleaseDatas();
+    // Adds the trees in line to their views for a slice of time and goes on
+    // from the event loop, so that a heavy backup handed over at once never
+    // holds the window for longer than a slice (or one tree).
+    void addArrivals();
+    void addArrived(int type, QTreeNode* node);
+    // The trees still in line belong to a scan that is stopped or let go: freed beside the GUI thread.
+    void dropArrivals();
+    void finishScan();
     void releaseFileWgt();
     void applyCheckColumn();
     void setScanControlsEnabled(bool enabled);
@@ -157,6 +172,9 @@ private:
     QLabel* m_scanStatus;
     QScanManager* m_scanManager;
     QTimer* m_countTimer;
+    QTimer* m_arrivalTimer;
+    std::deque<std::pair<int, QTreeNode*>> m_arrivals;
+    bool m_finishWaiting = false;
     // What an export of everything the scan handed over writes.
     QExportedSize m_wholeSize;
     QList<QBaseDisplayWgt*> m_displayWgts;

@@ -91,8 +91,12 @@ QExportFileCopier::Result QExportFileCopier::link(const QExportFolder& from, con
         return Copied;
     if (error == EEXIST)
         return NameTaken;
-    if (QFileUtil::isNoSpace(error))
+    if (QFileUtil::isNoSpace(error)) {
+        // A file system that counts names against its inodes (tmpfs) is full for a link too.
+        MMLog("[UI] Cannot link %s as the export file %s: %s", qUtf8Printable(from.filePath(fromName)),
+              qUtf8Printable(folder.filePath(name)), qUtf8Printable(qt_error_string(error)));
         return failure(error);
+    }
     // Refused (another file system, FAT, too many links): a clone of the
     // first copy where the file system shares its blocks, else a copy of it.
     const int in = from.openFile(fromName);
@@ -216,8 +220,14 @@ QExportFileCopier::Result QExportFileCopier::writeJpeg(const QImage& picture, co
     if (!QFileUtil::onWhite(picture).save(&encoded, "JPG"))
         return Failed;
     const int out = folder.createFile(name);
-    if (out < 0)
-        return errno == EEXIST ? Failed : failure(errno);
+    if (out < 0) {
+        const int error = errno;
+        if (error == EEXIST)
+            return Failed;
+        MMLog("[UI] Cannot create the export file %s: %s", qUtf8Printable(folder.filePath(name)),
+              qUtf8Printable(qt_error_string(error)));
+        return failure(error);
+    }
     int error = QExportWrite::writeAll(m_write, out, encoded.data().constData(),
                                        static_cast<size_t>(encoded.data().size()));
     if (::close(out) != 0 && error == 0)

@@ -1,20 +1,50 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
 
 class QMessageNode;
 
 // The texts a search of the message viewer looks into.
 namespace QMessageSearchText {
 
-// "date time" of a message; a date or time that is "Unknown" counts as empty,
-// so searching for that word never finds undated messages through their date.
-QString dateTimeText(const QMessageNode& node);
-
 // The UTF-8 text of a node field.
 QString fromUtf8(const std::string& text);
 
 // A search text of white space only is no search.
 bool isBlank(const QString& pattern);
+
+// The words of a search, any one of which a text must hold. A long chat's
+// search reads every message: a text and words of plain ASCII are compared as
+// their bytes, without a string made for each; any other text is compared as
+// Qt compares strings, case folding and all.
+class Words
+{
+public:
+    Words() = default;
+    Words(const QStringList& words, Qt::CaseSensitivity sensitivity);
+
+    bool isEmpty() const { return m_words.isEmpty(); }
+    // Whether the UTF-8 text holds one of the words.
+    bool inUtf8(const std::string& text) const;
+    // Whether the message's "date time" does; a date or time that is "Unknown"
+    // counts as empty, so searching for that word never finds undated messages
+    // through their date.
+    bool inDateTime(const QMessageNode& node) const;
+    // Whether the message's text, its sender's number or its "date time" does.
+    bool inMessage(const QMessageNode& node) const;
+
+private:
+    bool inAscii(const std::string& text) const;
+
+    QStringList m_words;
+    Qt::CaseSensitivity m_sensitivity = Qt::CaseSensitive;
+    // The words as bytes, folded to lower case for a search that ignores case;
+    // empty when a word is not plain ASCII.
+    std::vector<std::string> m_asciiWords;
+};
 
 } // namespace QMessageSearchText

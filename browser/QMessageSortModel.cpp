@@ -39,22 +39,18 @@ bool QMessageSortModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourc
     const QString pattern = expression.pattern().trimmed();
     if (pattern.isEmpty())
         return true;
-    const Qt::CaseSensitivity sensitivity = expression.caseSensitivity();
-    if (QMessageSearchText::fromUtf8(chat->getMessageName()).indexOf(pattern, 0, sensitivity) >= 0)
+    const QMessageSearchText::Words search({pattern}, expression.caseSensitivity());
+    if (search.inUtf8(chat->getMessageName()))
         return true;
-    return anyMessageHolds(*chat, pattern, sensitivity);
+    return anyMessageHolds(*chat, search);
 }
 
-bool QMessageSortModel::anyMessageHolds(const QWhatsappMessageNode& chat, const QString& pattern,
-                                        Qt::CaseSensitivity sensitivity)
+bool QMessageSortModel::anyMessageHolds(const QWhatsappMessageNode& chat, const QMessageSearchText::Words& search)
 {
     for (const QTreeNode* day : chat.getChildrenList()) {
         for (const QTreeNode* child : day->getChildrenList()) {
             const auto* message = dynamic_cast<const QMessageNode*>(child);
-            if (!message)
-                continue;
-            if (QMessageSearchText::dateTimeText(*message).indexOf(pattern, 0, sensitivity) >= 0
-                || QMessageSearchText::fromUtf8(message->getMessage()).indexOf(pattern, 0, sensitivity) >= 0)
+            if (message && (search.inUtf8(message->getMessage()) || search.inDateTime(*message)))
                 return true;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QMessageSearchText.h"
 #include "QTKBaseSortModel.h"
 
 class QWhatsappMessageNode;
@@ -23,7 +24,7 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
-    static bool anyMessageHolds(const QWhatsappMessageNode& chat, const QString& pattern, Qt::CaseSensitivity sensitivity);
+    static bool anyMessageHolds(const QWhatsappMessageNode& chat, const QMessageSearchText::Words& search);
     QWhatsappMessageNode* chatAt(const QModelIndex& sourceIndex) const;
 
     quint64 m_category = 0;

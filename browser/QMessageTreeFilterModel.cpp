@@ -41,8 +41,12 @@ Qt::ItemFlags QMessageTreeFilterModel::flags(const QModelIndex& index) const
     // A message has no rows under it: told so, a view that expands every row
     // keeps no expanded state for it, where it kept half a million persistent
     // indexes for a long chat, each walked at every change of the filter.
-    const Qt::ItemFlags flags = QTKBaseTreeFilterModel::flags(index);
-    const QMessageNode* node = messageNode(mapToSource(index));
+    // The view asks twice a row as it lays a chat out: the row is mapped once.
+    if (!sourceModel())
+        return QTKBaseTreeFilterModel::flags(index);
+    const QModelIndex source = mapToSource(index);
+    const Qt::ItemFlags flags = sourceModel()->flags(source);
+    const QTreeNode* node = QBaseTreeViewModel::dataForIndex(source);
     return node && node->isFile() ? flags | Qt::ItemNeverHasChildren : flags;
 }
 
@@ -76,26 +80,15 @@ void QMessageTreeFilterModel::prepareFilter()
     static const QRegularExpression kSpaces(QStringLiteral("[\\s]+"));
     const QRegExp expression = filterRegExp();
     // White space only is no search, as in the chat list.
-    m_words = expression.pattern().replace(kSpaces, QStringLiteral(" ")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    m_sensitivity = expression.caseSensitivity();
+    m_search = QMessageSearchText::Words(
+        expression.pattern().replace(kSpaces, QStringLiteral(" ")).split(QLatin1Char(' '), Qt::SkipEmptyParts),
+        expression.caseSensitivity());
 }
 
 bool QMessageTreeFilterModel::found(const QMessageNode& node) const
 {
-    if (m_words.isEmpty())
-        return true;
-    // The words are alternatives: one is enough. Each text is made only when
-    // the ones before it hold none of them.
-    const auto holdsWord = [this](const QString& text) {
-        for (const QString& word : m_words) {
-            if (text.indexOf(word, 0, m_sensitivity) >= 0)
-                return true;
-        }
-        return false;
-    };
-    return holdsWord(QMessageSearchText::fromUtf8(node.getMessage()))
-        || holdsWord(QMessageSearchText::fromUtf8(node.getNumber()))
-        || holdsWord(QMessageSearchText::dateTimeText(node));
+    // The words are alternatives: one is enough.
+    return m_search.isEmpty() || m_search.inMessage(node);
 }
 
 bool QMessageTreeFilterModel::inDates(const QMessageNode& node) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QMessageSearchText.h"
 #include "QTKBaseTreeFilterModel.h"
 
 class QMessageNode;
@@ -53,8 +54,7 @@ private:
     // hands the filter out as a copy, dear at every row of a long chat.
     void prepareFilter() override;
 
-    QStringList m_words;
-    Qt::CaseSensitivity m_sensitivity = Qt::CaseSensitive;
+    QMessageSearchText::Words m_search;
 
     bool m_filterDate = false;
     qint64 m_dateFrom = 0;

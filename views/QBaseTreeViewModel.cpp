@@ -4,6 +4,8 @@
 #include "TKCheckState.h"
 #include "TKViewRoles.h"
 
+#include <QAbstractProxyModel>
+
 #include <algorithm>
 
 QBaseTreeViewModel::QBaseTreeViewModel(QObject* parent)
@@ -156,6 +158,13 @@ QTreeNode* QBaseTreeViewModel::dataForIndex(const QModelIndex& index)
 {
     if (!index.isValid() || !index.model())
         return nullptr;
+    // This model's index holds its node, and a proxy's maps to one: a long
+    // chat's filter and layout ask for every row's node, each time without a
+    // QVariant made on the way through the proxy.
+    if (qobject_cast<const QBaseTreeViewModel*>(index.model()))
+        return static_cast<QTreeNode*>(index.internalPointer());
+    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(index.model()))
+        return dataForIndex(proxy->mapToSource(index));
     return static_cast<QTreeNode*>(index.data(TK_UI::ChunkPointerRole).value<void*>());
 }
 

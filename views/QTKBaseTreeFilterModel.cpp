@@ -149,11 +149,20 @@ int QTKBaseTreeFilterModel::checkAllItemState() const
 
 void QTKBaseTreeFilterModel::refreshAllCheckState()
 {
-    for (int row = 0; row < rowCount(); ++row) {
-        const QModelIndex firstChild = index(0, 0, index(row, 0));
-        if (const QTreeNode* child = nodeAt(firstChild))
-            setData(firstChild, child->GetCheck(), TK_UI::TreeCheckRole);
+    const int rows = rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex top = index(row, 0);
+        QTreeNode* node = nodeAt(top);
+        const int shown = rowCount(top);
+        if (!node || shown == 0)
+            continue;
+        // Every child shows: the node's own walk over its children, where an
+        // index made and mapped for each would cost a long chat's reset a third again.
+        const bool allShown = columnCount(top) == 1 && shown == node->getChildrenCount();
+        node->SetCheck(allShown ? node->getCheckStateForChild() : getCheckStateForChildModel(top));
     }
+    if (rows > 0)
+        emit dataChanged(index(0, 0), index(rows - 1, 0), kCheckRoles);
 }
 
 void QTKBaseTreeFilterModel::OnItemStateChange() { emit rootItemCheckChange(getItemChangeState()); }

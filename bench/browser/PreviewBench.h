@@ -4,12 +4,10 @@
 // WhatsApp, in export mode, shown, and one scan run as the flow runs it.
 
 #include "QBackupPreviewWgt.h"
-#include "QScanManager.h"
 #include "QTransferSubject.h"
 
 #include <QEventLoop>
 #include <QString>
-#include <QTimer>
 
 namespace PreviewBench {
 
@@ -25,10 +23,7 @@ public:
 inline bool preview(QBackupPreviewWgt& page, const QString& folder, qint64 size)
 {
     QEventLoop loop;
-    const auto finished = QObject::connect(page.scanManager(), &QScanManager::emitScanFinish, &loop, [&loop] {
-        // The last trees arrive queued around the finish.
-        QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    });
+    const auto finished = QObject::connect(&page, &QBackupPreviewWgt::emitScanShown, &loop, &QEventLoop::quit);
     page.setBackupFileInfo(folder, size);
     page.StartScanSet(true);
     const bool started = page.startScan(folder, QString(), QString());

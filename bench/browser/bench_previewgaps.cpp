@@ -8,7 +8,8 @@
 // Without a folder a backup is made first: the 200,000 messages in 200 chats
 // of the other benchmarks, its first chat holding 500,000 messages instead
 // (PARLOWE_BENCH_LARGEST_CHAT, when set, says how many). Run it on a quiet
-// machine, as docs/measurements.md says.
+// machine, as docs/measurements.md says. Each step's start is printed on the
+// monotonic clock, where `perf report --time` finds it.
 
 #include "GuiHeartbeat.h"
 #include "PreviewBench.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -71,6 +73,10 @@ int measure(const QString& folder, const QStringList&)
     GuiHeartbeat::Heartbeat heartbeat;
     qint64 worst = 0;
     const auto step = [&](const char* name, const std::function<void()>& run) {
+        // On the clock a profile takes with `perf record -k CLOCK_MONOTONIC`, to cut it by step.
+        timespec at{};
+        clock_gettime(CLOCK_MONOTONIC, &at);
+        std::printf("[mark] %s starts at %ld.%09ld\n", name, static_cast<long>(at.tv_sec), at.tv_nsec);
         heartbeat.start();
         run();
         pump(kSettleMs);

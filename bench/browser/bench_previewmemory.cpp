@@ -35,7 +35,6 @@
 #include "QFileModel.h"
 #include "QProcessMemory.h"
 #include "QProjectSetting.h"
-#include "QScanManager.h"
 #include "QTKBaseButton.h"
 #include "QTKProjectSetting.h"
 #include "QTransferSubject.h"
@@ -139,7 +138,7 @@ int measureExportFlow(const QString& folder)
         // The list's rows are laid out anew each time it shows.
         row = rowOfBackup(*flow.fileListWgt(), folder);
         bool finished = false;
-        const auto connection = QObject::connect(flow.previewWgt()->scanManager(), &QScanManager::emitScanFinish,
+        const auto connection = QObject::connect(flow.previewWgt(), &QBackupPreviewWgt::emitScanShown,
                                                  [&finished] { finished = true; });
         flow.fileListWgt()->onBtnPreview(row);
         if (!waitFor([&] { return finished; })) {

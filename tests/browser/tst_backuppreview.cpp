@@ -30,6 +30,7 @@
 #include "QTreeNode.h"
 #include "QTreeRelease.h"
 #include "QWaitIndicatorDlgEx.h"
+#include "QWhatsappMessageNode.h"
 #include "TKCheckState.h"
 #include "WhatsAppBackupWriter.h"
 
@@ -133,6 +134,25 @@ bool writeSharedFilesBackup(const QString& folder, std::string& error)
         media, nullptr, error);
 }
 
+// A chat of one day's messages, as the scan hands one over.
+QTreeNode* handedOverChat(const std::string& name, int messages)
+{
+    auto* chat = new QWhatsappMessageNode(name);
+    chat->setMessageName(name);
+    chat->setFilterCategory(1);
+    auto* day = new QWhatsappMessageNode("day");
+    day->setFilterCategory(1);
+    chat->addChildren(day);
+    for (int m = 0; m < messages; ++m) {
+        auto* message = new QWhatsappMessageNode(std::string());
+        message->setIsFile(true);
+        message->setMessage(name + " " + std::to_string(m));
+        message->setFilterCategory(1);
+        day->addChildren(message);
+    }
+    return chat;
+}
+
 } // namespace
 
 class TestBackupPreview : public QObject
@@ -163,6 +183,8 @@ private slots:
     void selectedData();
     void eachPreviewLetsTheLastTreesGo();
     void closingThePageWhileTheScanHandsOverNodes();
+    void handedOverTreesReachTheViewsFromTheEventLoop();
+    void treesInLineGoWithTheirScan();
     void back_data();
     void back();
     void sizeLabel_data();
@@ -203,7 +225,7 @@ QString TestBackupPreview::writeBackup(const QString& name, Wat_Ui::RecoveryAppT
 
 bool TestBackupPreview::scan(PreviewPage& preview, const QString& folder, const QString& password)
 {
-    QSignalSpy finished(preview.page.scanManager(), &QScanManager::emitScanFinish);
+    QSignalSpy finished(&preview.page, &QBackupPreviewWgt::emitScanShown);
     preview.page.setBackupFileInfo(folder, 4096);
     preview.page.StartScanSet(true);
     if (!preview.page.startScan(folder, m_work.filePath(QStringLiteral("work-") + QFileInfo(folder).fileName()),
@@ -289,11 +311,19 @@ void TestBackupPreview::scanShowsTheCategories()
     QVERIFY(!folder.isEmpty());
     PreviewPage preview(app, true);
     QBackupPreviewWgt& page = preview.page;
-    QSignalSpy finished(page.scanManager(), &QScanManager::emitScanFinish);
-    // Every tree is in its view when the finish arrives.
+    QSignalSpy finished(&page, &QBackupPreviewWgt::emitScanShown);
+    // Every chat handed over is in its view when the page shows the scan's end.
+    int chatsHandedOver = 0;
+    connect(page.scanManager()->scanFileObject(), &QDataParserObject::emitParserData, &page,
+            [&](int category, QTreeNode* node) {
+                if (category == Wat_Ui::Classify_Messages && node)
+                    ++chatsHandedOver;
+            }, Qt::DirectConnection);
+    int messagesAtTheFinish = -1;
     int chatsAtTheFinish = -1;
-    connect(page.scanManager(), &QScanManager::emitScanFinish, &page, [&] {
-        chatsAtTheFinish = page.getDisplayWgt(Wat_Ui::Classify_Messages)->getFileCount();
+    connect(&page, &QBackupPreviewWgt::emitScanShown, &page, [&] {
+        messagesAtTheFinish = page.getDisplayWgt(Wat_Ui::Classify_Messages)->getFileCount();
+        chatsAtTheFinish = page.getDisplayWgt(Wat_Ui::Classify_Messages)->rootNode()->getChildrenCount();
     });
     page.setBackupFileInfo(folder, 4096);
     page.StartScanSet(true);
@@ -320,7 +350,9 @@ void TestBackupPreview::scanShowsTheCategories()
     QVERIFY(messages->isVisibleTo(&page));
     const int chats = messages->getFileCount();
     QVERIFY2(chats >= 2, qPrintable(QString::number(chats)));
-    QCOMPARE(chatsAtTheFinish, chats);
+    QCOMPARE(messagesAtTheFinish, chats);
+    QVERIFY(chatsHandedOver > 0);
+    QCOMPARE(chatsAtTheFinish, chatsHandedOver);
     QCOMPARE(preview.rowText(0), QStringLiteral("Messages (%1)").arg(chats));
     QCOMPARE(page.categoryTable()->currentIndex().row(), 0);
     QVERIFY(messages->findChild<QMsgTableView*>()->currentIndex().isValid());
@@ -373,7 +405,7 @@ void TestBackupPreview::theScanSaysItIsStillReading()
     page.retranslateUi();
     QLabel* status = page.scanStatusLabel();
     QVERIFY(!status->isVisibleTo(&page));
-    QSignalSpy finished(page.scanManager(), &QScanManager::emitScanFinish);
+    QSignalSpy finished(&page, &QBackupPreviewWgt::emitScanShown);
     // Each category as it arrives: the page is browsable, the scan still reads.
     QStringList said;
     connect(page.scanManager()->scanFileObject(), &QDataParserObject::emitParserData, &page,
@@ -743,6 +775,60 @@ void TestBackupPreview::closingThePageWhileTheScanHandsOverNodes()
     PreviewPage next(Wat_Ui::WhatsApp, true);
     QVERIFY(scan(next, folder));
     QCOMPARE(next.page.getDisplayWgt(Wat_Ui::Classify_Messages)->rootNode()->getChildrenCount(), chats.size());
+}
+
+void TestBackupPreview::handedOverTreesReachTheViewsFromTheEventLoop()
+{
+    PreviewPage preview(Wat_Ui::WhatsApp, true);
+    QBackupPreviewWgt& page = preview.page;
+    page.StartScanSet(true);
+    QBaseDisplayWgt* messages = page.getDisplayWgt(Wat_Ui::Classify_Messages);
+    QVERIFY(messages);
+    QSignalSpy shown(&page, &QBackupPreviewWgt::emitScanShown);
+    page.ScanFileInfo(Wat_Ui::Classify_Messages, handedOverChat("First", 3));
+    page.ScanFileInfo(Wat_Ui::Classify_Messages, handedOverChat("Second", 4));
+    // In line: the window's own events come before the trees reach their view.
+    QCOMPARE(messages->rootNode()->getChildrenCount(), 0);
+    // The scan's end waits for them.
+    page.onScanFinish();
+    QCOMPARE(shown.count(), 0);
+    QVERIFY(!page.exportButton()->isEnabled());
+    QVERIFY(shown.wait(EventWait::kDeadlineMs));
+    QCOMPARE(messages->rootNode()->getChildrenCount(), 2);
+    QCOMPARE(messages->getFileCount(), 7);
+    QCOMPARE(preview.rowText(0), QStringLiteral("Messages (7)"));
+    QCOMPARE(page.selectLabel()->text(), QStringLiteral("Select:<a style='color: #2782e1;'>0</a>/7"));
+    QVERIFY(page.exportButton()->isEnabled());
+    QVERIFY(!page.emptyView()->isVisibleTo(&page));
+}
+
+void TestBackupPreview::treesInLineGoWithTheirScan()
+{
+    PreviewPage preview(Wat_Ui::WhatsApp, true);
+    QBackupPreviewWgt& page = preview.page;
+    page.StartScanSet(true);
+    page.ScanFileInfo(Wat_Ui::Classify_Messages, handedOverChat("Last scan's", 5));
+    page.onScanFinish();
+    // A new scan before the last one's trees reached their view: they never do.
+    page.StartScanSet(true);
+    QSignalSpy shown(&page, &QBackupPreviewWgt::emitScanShown);
+    page.ScanFileInfo(Wat_Ui::Classify_Messages, handedOverChat("New", 2));
+    page.onScanFinish();
+    QVERIFY(shown.wait(EventWait::kDeadlineMs));
+    QCOMPARE(shown.count(), 1);
+    QBaseDisplayWgt* messages = page.getDisplayWgt(Wat_Ui::Classify_Messages);
+    QCOMPARE(messages->rootNode()->getChildrenCount(), 1);
+    QCOMPARE(static_cast<QWhatsappMessageNode*>(messages->rootNode()->getChildren(0u))->getMessageName(),
+             std::string("New"));
+    QCOMPARE(messages->getFileCount(), 2);
+    // A stop lets the trees in line go too: the page stays as the stop left it.
+    page.StartScanSet(true);
+    page.ScanFileInfo(Wat_Ui::Classify_Messages, handedOverChat("Stopped", 1));
+    page.StopOperate();
+    QCoreApplication::processEvents();
+    QCOMPARE(messages->rootNode()->getChildrenCount(), 0);
+    QCOMPARE(page.emptyView()->findChild<QLabel*>()->text(), QStringLiteral("Reading the backup was stopped."));
+    QTreeRelease::waitForAll();
 }
 
 void TestBackupPreview::back_data()

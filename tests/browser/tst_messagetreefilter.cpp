@@ -3,6 +3,7 @@
 // and a search of spaces only.
 
 #include "QBaseTreeViewModel.h"
+#include "QMessageSearchText.h"
 #include "QMessageTreeFilterModel.h"
 #include "QWhatsappMessageNode.h"
 #include "ViewerBackup.h"
@@ -19,6 +20,8 @@ private slots:
     void init();
     void search_data();
     void search();
+    void searchWordsCompareAsQtDoes_data();
+    void searchWordsCompareAsQtDoes();
     void dateBoundsAreInclusive_data();
     void dateBoundsAreInclusive();
     void dayRowsShowOnlyOverAShownMessage();
@@ -108,6 +111,40 @@ void TestMessageTreeFilter::search()
     QFETCH(QStringList, times);
     m_filter.setFilterRegExp(QRegExp(text, Qt::CaseInsensitive, QRegExp::FixedString));
     QCOMPARE(visibleTimes(), times);
+}
+
+void TestMessageTreeFilter::searchWordsCompareAsQtDoes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("plain text, any case") << QString("Hello World") << QStringList{"wORLD"} << false << true;
+    QTest::newRow("plain text, the case told") << QString("Hello World") << QStringList{"wORLD"} << true << false;
+    QTest::newRow("one word of several") << QString("abc") << QStringList{"x", "B"} << false << true;
+    QTest::newRow("a dot is a dot") << QString("abc") << QStringList{"a.c"} << false << false;
+    QTest::newRow("a word longer than the text") << QString("ab") << QStringList{"abc"} << false << false;
+    QTest::newRow("letters beyond ASCII, any case") << QString::fromUtf8("Gr\xC3\xBC\xC3\x9F""e")
+                                                    << QStringList{QString::fromUtf8("GR\xC3\x9C")} << false << true;
+    QTest::newRow("the Kelvin sign sought in plain text")
+        << QString("k") << QStringList{QString(QChar(0x212A))} << false << true;
+    QTest::newRow("plain k sought in the Kelvin sign") << QString(QChar(0x212A)) << QStringList{"K"} << false << true;
+    QTest::newRow("plain text, a word beyond ASCII") << QString("cafe") << QStringList{QString::fromUtf8("caf\xC3\xA9")}
+                                                     << false << false;
+}
+
+void TestMessageTreeFilter::searchWordsCompareAsQtDoes()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, words);
+    QFETCH(bool, caseSensitive);
+    QFETCH(bool, found);
+    const Qt::CaseSensitivity sensitivity = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    bool byQt = false;
+    for (const QString& word : words)
+        byQt = byQt || text.indexOf(word, 0, sensitivity) >= 0;
+    QCOMPARE(byQt, found);
+    QCOMPARE(QMessageSearchText::Words(words, sensitivity).inUtf8(text.toStdString()), found);
 }
 
 void TestMessageTreeFilter::dateBoundsAreInclusive_data()

@@ -36,7 +36,6 @@
 #include "QRestoreSuccessWgt.h"
 #include "QRichTextName.h"
 #include "QScanDataEmptyWgt.h"
-#include "QScanManager.h"
 #include "QTestInterfaceLanguage.h"
 #include "QShowComboBox.h"
 #include "QTKBaseButton.h"
@@ -59,6 +58,8 @@
 #include "TemporaryFolderAt.h"
 
 #include <QBuffer>
+#include <QPointer>
+#include <QSemaphore>
 #include <optional>
 #include <QDir>
 #include <QImage>
@@ -69,6 +70,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -325,7 +327,7 @@ bool paintedInRed(QTableView* view, const QModelIndex& index)
 
 QString previewFailure(FlowUnderTest& flow)
 {
-    QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
+    QSignalSpy scanned(flow.preview(), &QBackupPreviewWgt::emitScanShown);
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
     if (flow->pageState() != 2 || !(scanned.count() > 0 || scanned.wait(EventWait::kDeadlineMs)))
         return QStringLiteral("(no preview shown)");
@@ -396,6 +398,74 @@ bool stopByUser(FlowUnderTest& flow, bool byWindow)
     return yes.answered();
 }
 
+// The cancel dialog of that name, as it shows and closes: shown() runs at its
+// show; open() says whether it is still up.
+class CancelWaitWatch : public QObject
+{
+public:
+    CancelWaitWatch(const QString& name, std::function<void()> shown)
+        : m_name(name)
+        , m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+    bool open() const { return m_dialog && m_dialog->isVisible(); }
+    bool closed() const { return m_closed; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched->objectName() != m_name || !watched->isWidgetType())
+            return false;
+        if (event->type() == QEvent::Show) {
+            m_dialog = static_cast<QWidget*>(watched);
+            m_shown();
+        } else if (event->type() == QEvent::Hide && m_dialog == watched) {
+            m_closed = true;
+        }
+        return false;
+    }
+
+private:
+    QString m_name;
+    std::function<void()> m_shown;
+    QPointer<QWidget> m_dialog;
+    bool m_closed = false;
+};
+
+// Every write of the export waits at the gate until it opens, then fails as
+// on a full disk; the gate opens at the latest when this goes, so that no
+// export thread is left waiting.
+class FailingWrite
+{
+public:
+    ~FailingWrite() { open(); }
+    QExportWrite::Function function()
+    {
+        return [this](int, const void*, size_t) -> ssize_t {
+            m_entered = true;
+            m_gate.acquire();
+            m_gate.release();
+            ++m_failures;
+            errno = ENOSPC;
+            return -1;
+        };
+    }
+    bool entered() const { return m_entered; }
+    int failures() const { return m_failures; }
+    void open()
+    {
+        if (!m_opened.exchange(true))
+            m_gate.release();
+    }
+
+private:
+    QSemaphore m_gate;
+    std::atomic<bool> m_entered{false};
+    std::atomic<bool> m_opened{false};
+    std::atomic<int> m_failures{0};
+};
+
 } // namespace
 
 class tst_BackupFileFlows : public QObject
@@ -422,6 +492,8 @@ private slots:
     void stoppingTheFlowEndsItsRestore();
     void stoppingTheFlowEndsItsExport_data();
     void stoppingTheFlowEndsItsExport();
+    void anExportFailingWhileItsStopIsAwaitedEndsTheWait_data();
+    void anExportFailingWhileItsStopIsAwaitedEndsTheWait();
     void aPhoneUnpluggedDuringTheRestoreLeavesRetryOffered();
     void exportOfTheTickedItemsOfAnEncryptedBackup();
     void theSecondExportAfterBackWritesTheSameChoice_data();
@@ -528,7 +600,7 @@ void tst_BackupFileFlows::pageStates()
     QCOMPARE(flow->pageState(), 1);
 
     // View: the preview, and Back to the list.
-    QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
+    QSignalSpy scanned(flow.preview(), &QBackupPreviewWgt::emitScanShown);
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
     QCOMPARE(flow->pageState(), 2);
     QCOMPARE(flow.shownPages(), QStringLiteral(".x....."));
@@ -777,6 +849,50 @@ void tst_BackupFileFlows::stoppingTheFlowEndsItsExport()
     QCOMPARE(QDir(start->exportPath()).entryList({QStringLiteral("*.html")}), QStringList());
 }
 
+void tst_BackupFileFlows::anExportFailingWhileItsStopIsAwaitedEndsTheWait_data()
+{
+    addStopRoads();
+}
+
+// An export whose writes fail once the user stopped it, while "Canceling,
+// please wait..." is up: the dialog closes on the run's end, whatever its
+// outcome, and never waits for its fallback. When the end reaches the flow
+// the dialog is already closed; the flow then shows its start page.
+void tst_BackupFileFlows::anExportFailingWhileItsStopIsAwaitedEndsTheWait()
+{
+    QFETCH(bool, byWindow);
+    const QString parent = folder(QStringLiteral("failing-while-stopped-%1").arg(byWindow));
+    QVERIFY(QDir().mkpath(parent));
+    QVERIFY(writeChatsWithPhotos(parent + QStringLiteral("/w"), QString()));
+    FlowUnderTest flow(false, m_app, nullptr);
+    ShowRecorder successShown(flow.successPage());
+    QVERIFY(flow.listBackupsOf(parent, 1));
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 3);
+    QExportInitWgt* start = flow.exporter()->startWgt();
+    FailingWrite write;
+    start->exportManager()->setWriteFunction(write.function());
+    QTest::mouseClick(start->startButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 4);
+    WAIT_FOR(write.entered());
+
+    // The writes fail once the dialog shows.
+    CancelWaitWatch cancel(QStringLiteral("exportCancelDlg"), [&write] { write.open(); });
+    std::optional<bool> openAtTheEnd;
+    QObject context;
+    connect(start->exportManager(), &QBackupExportManager::emitExportFinish, &context,
+            [&cancel, &openAtTheEnd] { openAtTheEnd = cancel.open(); });
+    QVERIFY(stopByUser(flow, byWindow));
+    WAIT_FOR(cancel.closed());
+    WAIT_FOR(openAtTheEnd.has_value());
+    QVERIFY2(!*openAtTheEnd, "the dialog was still up when the export's end reached the flow");
+    // Its write failed while the dialog was up (a stop outranks the failure it met).
+    QVERIFY(write.failures() > 0);
+    QVERIFY(!flow->isRunning());
+    QCOMPARE(flow->pageState(), 3);
+    QVERIFY(!successShown.shown);
+}
+
 // A phone that went away can come back: the fail page offers Retry.
 void tst_BackupFileFlows::aPhoneUnpluggedDuringTheRestoreLeavesRetryOffered()
 {
@@ -807,7 +923,7 @@ void tst_BackupFileFlows::exportOfTheTickedItemsOfAnEncryptedBackup()
     QVERIFY(backup->getIsProtected());
 
     // View asks the backup's password; the preview decrypts into the backup's own work folder.
-    QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
+    QSignalSpy scanned(flow.preview(), &QBackupPreviewWgt::emitScanShown);
     QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
     password.setInspector(
         [](QWidget* dialog) { static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(kPassword); });
@@ -861,7 +977,7 @@ void tst_BackupFileFlows::theSecondExportAfterBackWritesTheSameChoice()
     QDesktopRecorder desktop;
     FlowUnderTest flow(false, m_app, nullptr);
     QVERIFY(flow.listBackupsOf(parent, 1));
-    QSignalSpy scanned(flow.preview()->scanManager(), &QScanManager::emitScanFinish);
+    QSignalSpy scanned(flow.preview(), &QBackupPreviewWgt::emitScanShown);
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
     QCOMPARE(flow->pageState(), 2);
     QVERIFY(scanned.count() > 0 || scanned.wait(EventWait::kDeadlineMs));

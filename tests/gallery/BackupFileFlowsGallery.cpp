@@ -19,7 +19,6 @@
 #include "QRestoreProgressWgt.h"
 #include "QRestoreStartWgt.h"
 #include "QRestoreSuccessWgt.h"
-#include "QScanManager.h"
 #include "QShowComboBox.h"
 #include "QTKProjectPath.h"
 #include "QTKProjectSetting.h"
@@ -88,7 +87,7 @@ public:
         m_flow->startWgt()->setBackupFile(QStringLiteral("Mara's iPhone"), folder, QString());
         m_flow->startWgt()->setBackupFileInfo(QStringLiteral("00008110"), 1710000000, 734003200ULL);
         QBackupPreviewWgt* preview = m_flow->previewWgt();
-        QSignalSpy finished(preview->scanManager(), &QScanManager::emitScanFinish);
+        QSignalSpy finished(preview, &QBackupPreviewWgt::emitScanShown);
         preview->setBackupFileInfo(folder, 734003200);
         preview->StartScanSet(true);
         m_flow->showExportSate(QExportStartWgt::ExportPreview);

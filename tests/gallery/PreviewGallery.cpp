@@ -99,7 +99,7 @@ public:
         m_preview->updateToChange();
         m_preview->setGeometry(rect());
         m_preview->showRecoveryModel(exportMode);
-        QSignalSpy finished(m_preview->scanManager(), &QScanManager::emitScanFinish);
+        QSignalSpy finished(m_preview, &QBackupPreviewWgt::emitScanShown);
         m_preview->setBackupFileInfo(folder, 734003200);
         m_preview->StartScanSet(true);
         if (scanning) {

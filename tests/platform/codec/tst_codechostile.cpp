@@ -22,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <atomic>
 #include <climits>
 #include <iterator>
 #include <memory>
@@ -32,7 +31,9 @@
 #include <csignal>
 
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -173,32 +174,51 @@ unsigned usableCores()
     return std::max(1U, std::thread::hardware_concurrency());
 }
 
-// Every core kept busy, three times over, by threads spinning until it ends:
-// the machine a user's other programs, or a parallel build, make.
+// Every core kept busy, three times over, by processes spinning until it
+// ends: the machine a user's other programs, or a parallel build, make. They
+// run in a session of their own, as other programs do, so the scheduler
+// shares the machine between them and this test as it would between
+// programs, not between this test's own threads (among which the program's
+// jobs, at a lower priority, would get almost nothing).
 class BusyCores
 {
 public:
     BusyCores()
     {
-        const unsigned threads = 3 * usableCores();
-        for (unsigned at = 0; at < threads; ++at)
-            m_threads.emplace_back([this] {
-                for (volatile unsigned long turn = 0; !m_done.load(std::memory_order_relaxed); turn = turn + 1) {
-                }
-            });
+        const unsigned spinners = 3 * usableCores();
+        m_session = fork();
+        if (m_session != 0)
+            return;
+        // Only calls safe after a fork of a threaded process from here on.
+        // Each spinner dies with the one that made it, so a test killed
+        // meanwhile leaves none spinning.
+        const pid_t test = getppid();
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != test)
+            _exit(0);
+        setsid();
+        for (unsigned at = 1; at < spinners; ++at) {
+            const pid_t maker = getpid();
+            if (fork() == 0) {
+                if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != maker)
+                    _exit(0);
+                break;
+            }
+        }
+        for (volatile unsigned long turn = 0;; turn = turn + 1) {
+        }
     }
     ~BusyCores()
     {
-        m_done = true;
-        for (std::thread& thread : m_threads)
-            thread.join();
+        if (m_session <= 0)
+            return;
+        kill(-m_session, SIGKILL);
+        waitpid(m_session, nullptr, 0);
     }
     BusyCores(const BusyCores&) = delete;
     BusyCores& operator=(const BusyCores&) = delete;
 
 private:
-    std::atomic<bool> m_done{false};
-    std::vector<std::thread> m_threads;
+    pid_t m_session = -1;
 };
 
 // The file as the export writes a HEIC photo, a JPEG made in a worker: its
@@ -329,11 +349,12 @@ const LimitSet& limitSetNamed(const char* name)
 // The CPU timer ends a worker within a tick or two of its budget; CPU time is
 // what the worker used, whatever the machine's load. The kernel's account of
 // a process's time, which the server reports, strays from the timer's clock:
-// 3.3 % of the whole picture's 40 s on a machine loaded twice over. A timer
-// set at another limit set's budget is still well outside.
+// 3.3 % of the whole picture's 40 s on a machine loaded twice over, 5.8 %
+// at nine times over. A timer set at another limit set's budget (12 s
+// against 15 s the nearest) is still outside.
 qint64 cpuMarginMilliseconds(qint64 budget)
 {
-    return 100 + budget / 20;
+    return 100 + budget / 10;
 }
 // A worker that ignores that timer is killed by its server, which reads its
 // CPU time every 200 ms and allows 200 ms past the budget; the backstop

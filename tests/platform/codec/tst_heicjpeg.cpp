@@ -21,13 +21,14 @@ namespace {
 const QColor kTop(200, 40, 40);
 const QColor kBottom(40, 90, 210);
 
-// The JPEG file the worker writes of the HEIC file at path; empty when it writes none.
-QByteArray jpegFileOf(const QString& path)
+// The JPEG file the worker writes of the HEIC file at path, of at most
+// maxPixels; empty when it writes none.
+QByteArray jpegFileOf(const QString& path, qint64 maxPixels = 64LL * 1024 * 1024)
 {
     const int file = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (file < 0)
         return QByteArray();
-    const int jpeg = devcodec_image_jpeg(file, 64LL * 1024 * 1024);
+    const int jpeg = devcodec_image_jpeg(file, maxPixels);
     close(file);
     QFile written;
     if (jpeg < 0 || !written.open(jpeg, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
@@ -277,12 +278,12 @@ private slots:
     void mainPictureIsWritten();
     void lastChromaSampleOfAnOddSideIsItsOwn_data();
     void lastChromaSampleOfAnOddSideIsItsOwn();
-    void photoOfAnotherSizeThanItsFileSaysGoesTheLongWay_data();
-    void photoOfAnotherSizeThanItsFileSaysGoesTheLongWay();
     void photoOfStreamColoursIsWrittenAsLibheifShowsIt_data();
     void photoOfStreamColoursIsWrittenAsLibheifShowsIt();
     void gridIsWrittenAsTheLongWayWould_data();
     void gridIsWrittenAsTheLongWayWould();
+    void photoOfAnotherSizeThanItsFileSaysIsWrittenAsLibheifShowsIt_data();
+    void photoOfAnotherSizeThanItsFileSaysIsWrittenAsLibheifShowsIt();
 };
 
 void TestHeicJpeg::photoShowsAsItsFileSays_data()
@@ -399,32 +400,6 @@ void TestHeicJpeg::lastChromaSampleOfAnOddSideIsItsOwn()
     QVERIFY2(worst <= 64, qPrintable(QString::number(worst)));
 }
 
-void TestHeicJpeg::photoOfAnotherSizeThanItsFileSaysGoesTheLongWay_data()
-{
-    QTest::addColumn<QSize>("claimed"); // by its 'ispe', over a picture coded 128 x 96
-    QTest::newRow("claimed smaller") << QSize(120, 90);
-    QTest::newRow("claimed larger") << QSize(136, 104);
-}
-
-// A photo whose coded picture is of another size than its file says: never
-// its planes as they are, but the long way's picture, of the size the file says.
-void TestHeicJpeg::photoOfAnotherSizeThanItsFileSaysGoesTheLongWay()
-{
-    QFETCH(QSize, claimed);
-    QTemporaryDir work;
-    const QString path = work.filePath("photo.heic");
-    if (!writeHeicPhoto(path, scene(128, 96, 5), heif_orientation_normal, false, true))
-        QSKIP("libheif has no HEVC encoder here");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    const QByteArray bytes = claimingSides(file.readAll(), claimed);
-    QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
-    file.close();
-    const QByteArray written = jpegFileOf(path);
-    QVERIFY(!writtenFromPlanes(written));
-    QCOMPARE(QImage::fromData(written, "JPG").size(), claimed);
-}
-
 void TestHeicJpeg::photoOfStreamColoursIsWrittenAsLibheifShowsIt_data()
 {
     QTest::addColumn<bool>("bt709");
@@ -457,7 +432,6 @@ void TestHeicJpeg::photoOfStreamColoursIsWrittenAsLibheifShowsIt()
 enum GridKind {
     PhoneGrid,
     TileOfAnotherSize,      // one tile's 'ispe' and coding both another size
-    TileBiggerThanClaimed,  // one tile coded larger than its 'ispe' says
     TileOfOtherChroma,      // one tile 4:4:4
     TileOfOtherColours,     // one tile named BT.709
     TilesMissing,           // the grid names fewer tiles than its rows and columns
@@ -470,7 +444,6 @@ enum GridKind {
     TileTurned,             // one tile turned of its own
     TileMirrored,           // one tile mirrored of its own
     TileCropped,            // one tile cropped of its own
-    TilesOfOddSides,        // every tile's 'ispe' 63 x 63 over its coding's 64 x 64
 };
 
 // Refused: by the program; RefusedAsLibheif: by libheif too.
@@ -506,12 +479,8 @@ void TestHeicJpeg::gridIsWrittenAsTheLongWayWould_data()
         << int(PhoneGrid) << 2 << 2 << QSize(128, 128) << turns(3) << mdat << planes;
     QTest::newRow("odd sides") << int(PhoneGrid) << 2 << 2 << QSize(125, 99) << turns(0) << mdat << planes;
     QTest::newRow("odd sides, turned") << int(PhoneGrid) << 2 << 2 << QSize(125, 99) << turns(1) << mdat << longWay;
-    QTest::newRow("tiles of odd sides")
-        << int(TilesOfOddSides) << 2 << 2 << QSize(120, 120) << turns(0) << mdat << longWay;
     QTest::newRow("a tile of another size")
         << int(TileOfAnotherSize) << 2 << 2 << QSize(120, 120) << turns(0) << mdat << longWay;
-    QTest::newRow("a tile bigger than claimed")
-        << int(TileBiggerThanClaimed) << 2 << 2 << QSize(120, 120) << turns(0) << mdat << refused;
     QTest::newRow("a tile of 4:4:4")
         << int(TileOfOtherChroma) << 2 << 2 << QSize(120, 120) << turns(0) << mdat << longWay;
     QTest::newRow("a tile of BT.709")
@@ -571,8 +540,6 @@ void TestHeicJpeg::gridIsWrittenAsTheLongWayWould()
         CodedTile tile;
         if (odd && kind == TileOfAnotherSize)
             picture = picture.copy(0, 0, side / 2, side / 2);
-        if (odd && kind == TileBiggerThanClaimed)
-            picture = scene(side * 2, side * 2, 7);
         if (shared && i > 0) {
             tileKinds << 0;
             continue;
@@ -590,14 +557,6 @@ void TestHeicJpeg::gridIsWrittenAsTheLongWayWould()
             tile.properties += box("imir", QByteArray(1, 1));
         if (odd && kind == TileCropped)
             tile.properties += clap(48, 40);
-        if (kind == TilesOfOddSides)
-            tile.properties = claimingSides(tile.properties, QSize(side - 1, side - 1));
-        if (odd && kind == TileBiggerThanClaimed) {
-            CodedTile claimed;
-            QVERIFY(codeTile(picture.copy(0, 0, side, side), false, false, &claimed));
-            tile.properties.replace(tile.properties.indexOf("ispe") - 4, 20,
-                                    claimed.properties.mid(claimed.properties.indexOf("ispe") - 4, 20));
-        }
         tileKinds << kinds.size();
         kinds << tile;
     }
@@ -623,6 +582,138 @@ void TestHeicJpeg::gridIsWrittenAsTheLongWayWould()
         QVERIFY(expected.isNull());
     if (outcome == Refused || outcome == RefusedAsLibheif)
         return;
+    QCOMPARE(jpeg.size(), expected.size());
+    const double ratio = psnr(expected, jpeg);
+    QVERIFY2(ratio >= 36, qPrintable(QString::number(ratio)));
+}
+
+void TestHeicJpeg::photoOfAnotherSizeThanItsFileSaysIsWrittenAsLibheifShowsIt_data()
+{
+    // libheif's encoder codes no picture under 64 x 64 but in a grid: the tiles here are of 128.
+    QTest::addColumn<int>("rows"); // 0 for a picture coded 128 x 96, else a grid of tiles coded 128 x 128
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QSize>("output"); // the grid's descriptor's
+    QTest::addColumn<QSize>("claimed"); // by the photo's 'ispe'; empty: its output
+    QTest::addColumn<QSize>("tilesClaimed"); // by every tile's 'ispe'
+    QTest::addColumn<int>("lyingTile"); // the tile coded at another size than it claims, or -1
+    QTest::addColumn<QSize>("lyingCoded");
+    QTest::addColumn<bool>("turned"); // a quarter, by the photo's 'irot'
+    QTest::addColumn<qint64>("maxPixels");
+    QTest::addColumn<int>("outcome");
+    const int planes = FromPlanes;
+    const int longWay = TheLongWay;
+    const int refused = Refused;
+    const QSize tile(128, 128);
+    const QSize square(240, 240); // the last column and row of tiles showing 112
+    const QSize odd(239, 239);
+    const qint64 any = 64LL * 1024 * 1024;
+    // libheif shows a picture at the size its stream codes, whatever its
+    // 'ispe' says; the planes route takes only a photo of the size its file
+    // says, the long way writes libheif's.
+    QTest::newRow("a picture claimed smaller") << 0 << 0 << QSize() << QSize(120, 90) << QSize() << -1 << QSize()
+                                               << false << any << longWay;
+    QTest::newRow("a picture claimed larger") << 0 << 0 << QSize() << QSize(136, 104) << QSize() << -1 << QSize()
+                                              << false << any << longWay;
+    QTest::newRow("a picture claimed larger, turned") << 0 << 0 << QSize() << QSize(136, 104) << QSize() << -1
+                                                      << QSize() << true << any << longWay;
+    QTest::newRow("a picture claimed within the pixels asked, coded past them")
+        << 0 << 0 << QSize() << QSize(64, 48) << QSize() << -1 << QSize() << false << qint64(8000) << refused;
+    // A grid is its descriptor's size, whatever its 'ispe' says.
+    QTest::newRow("a grid claimed smaller than its output")
+        << 2 << 2 << square << QSize(220, 220) << tile << -1 << QSize() << false << any << longWay;
+    QTest::newRow("a grid claimed larger than its output")
+        << 2 << 2 << square << QSize(260, 260) << tile << -1 << QSize() << false << any << longWay;
+    QTest::newRow("a grid claimed otherwise, turned")
+        << 2 << 2 << QSize(240, 200) << QSize(180, 180) << tile << -1 << QSize() << true << any << longWay;
+    // libheif places each tile by the 'ispe' sides before it and pastes its
+    // whole picture there, clipped to the output: a tile covering its place
+    // exactly shows so; one falling short leaves pixels no tile sets, one
+    // reaching on lies under its neighbour as its threads happen to finish.
+    QTest::newRow("the last tile coded larger than it claims")
+        << 2 << 2 << square << QSize() << tile << 3 << QSize(256, 256) << false << any << planes;
+    QTest::newRow("the last tile coded smaller than it claims, covering what shows")
+        << 2 << 2 << square << QSize() << tile << 3 << QSize(120, 120) << false << any << planes;
+    QTest::newRow("the last tile coded short of what shows")
+        << 2 << 2 << square << QSize() << tile << 3 << QSize(96, 96) << false << any << refused;
+    QTest::newRow("the first tile coded larger than it claims")
+        << 2 << 2 << square << QSize() << tile << 0 << QSize(160, 160) << false << any << refused;
+    QTest::newRow("the first tile coded smaller than it claims")
+        << 2 << 2 << square << QSize() << tile << 0 << QSize(120, 120) << false << any << refused;
+    QTest::newRow("tiles claimed of odd sides")
+        << 2 << 2 << square << QSize() << QSize(127, 127) << -1 << QSize() << false << any << refused;
+    QTest::newRow("tiles claimed larger than coded")
+        << 2 << 2 << square << QSize() << QSize(136, 136) << -1 << QSize() << false << any << refused;
+    // The planes route keeps to tiles of even sides, whose chroma starts on the picture's.
+    QTest::newRow("one column of tiles claimed of odd sides")
+        << 2 << 1 << QSize(125, 240) << QSize() << QSize(127, 128) << -1 << QSize() << false << any << longWay;
+    // Turned, a grid of odd sides goes the long way.
+    QTest::newRow("the last tile coded larger than it claims, the grid turned, of odd sides")
+        << 2 << 2 << odd << QSize() << tile << 3 << QSize(256, 256) << true << any << longWay;
+    QTest::newRow("the last tile coded short of what shows, the grid turned, of odd sides")
+        << 2 << 2 << odd << QSize() << tile << 3 << QSize(96, 96) << true << any << refused;
+    QTest::newRow("the first tile coded larger than it claims, the grid turned, of odd sides")
+        << 2 << 2 << odd << QSize() << tile << 0 << QSize(160, 160) << true << any << refused;
+}
+
+// A photo whose 'ispe' says another size than its picture is coded at is
+// written as libheif shows it, by either route, or refused where libheif's
+// picture is not one.
+void TestHeicJpeg::photoOfAnotherSizeThanItsFileSaysIsWrittenAsLibheifShowsIt()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(QSize, output);
+    QFETCH(QSize, claimed);
+    QFETCH(QSize, tilesClaimed);
+    QFETCH(int, lyingTile);
+    QFETCH(QSize, lyingCoded);
+    QFETCH(bool, turned);
+    QFETCH(qint64, maxPixels);
+    QFETCH(int, outcome);
+    QTemporaryDir work;
+    const QString path = work.filePath("photo.heic");
+    QByteArray bytes;
+    if (rows == 0) {
+        const heif_orientation orientation = turned ? heif_orientation_rotate_90_cw : heif_orientation_normal;
+        QFile file(path);
+        if (!writeHeicPhoto(path, scene(128, 96, 5), orientation, false, true))
+            QSKIP("libheif has no HEVC encoder here");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        bytes = claimingSides(file.readAll(), claimed);
+    } else {
+        const int side = 128;
+        const QImage whole = scene(columns * side, rows * side, 4);
+        QVector<CodedTile> kinds;
+        QVector<int> tileKinds;
+        for (int i = 0; i < rows * columns; ++i) {
+            const QImage picture = i == lyingTile ? scene(lyingCoded.width(), lyingCoded.height(), 7)
+                                                  : whole.copy(i % columns * side, i / columns * side, side, side);
+            CodedTile tile;
+            if (!codeTile(picture, false, false, &tile))
+                QSKIP("libheif has no HEVC encoder here");
+            tile.properties = claimingSides(tile.properties, tilesClaimed);
+            tileKinds << kinds.size();
+            kinds << tile;
+        }
+        const QByteArray irot = turned ? box("irot", QByteArray(1, 1)) : QByteArray();
+        bytes = gridFile(kinds, tileKinds, rows, columns, output.width(), output.height(), irot, false);
+        // The grid's own 'ispe' follows its tiles' properties.
+        const QSize sides = claimed.isEmpty() ? output : claimed;
+        bytes.replace(bytes.lastIndexOf("ispe") - 4, 20,
+                      box("ispe", be(quint32(sides.width()), 4) + be(quint32(sides.height()), 4), 0));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+
+    const QByteArray written = jpegFileOf(path, maxPixels);
+    const QImage expected = wholeHeif(QFile::encodeName(path));
+    QVERIFY(!expected.isNull());
+    QCOMPARE(writtenFromPlanes(written), outcome == FromPlanes);
+    QCOMPARE(written.isEmpty(), outcome == Refused);
+    if (outcome == Refused)
+        return;
+    const QImage jpeg = QImage::fromData(written, "JPG");
     QCOMPARE(jpeg.size(), expected.size());
     const double ratio = psnr(expected, jpeg);
     QVERIFY2(ratio >= 36, qPrintable(QString::number(ratio)));

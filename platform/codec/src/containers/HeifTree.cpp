@@ -686,6 +686,14 @@ bool HeifGrid::tileFile(int index, std::vector<unsigned char>* file) const
         == static_cast<int64_t>(tile.dataLength);
 }
 
+bool HeifGrid::tileFits(int index, int width, int height) const
+{
+    const int left = tileLeft(index);
+    const int top = tileTop(index);
+    return std::min(width, this->width - left) == std::min(tileWidth, this->width - left)
+        && std::min(height, this->height - top) == std::min(tileHeight, this->height - top);
+}
+
 bool HeifGrid::codedTile(int index, uint64_t maxBytes, bool withData, HeifCodedPicture* picture) const
 {
     const HeifTree::Item& grid = m_tree->m_items.at(m_item);

@@ -61,6 +61,16 @@ public:
     bool open(ReadStream* stream, uint32_t item);
     // The tile at index, row by row, as a HEIF file.
     bool tileFile(int index, std::vector<unsigned char>* file) const;
+    // Where the tile at index takes its place in the output: at the sum of
+    // the 'ispe' sides before it, as libheif places it.
+    int tileLeft(int index) const { return index % columns * tileWidth; }
+    int tileTop(int index) const { return index / columns * tileHeight; }
+    // True when the tile at index, decoded to width x height, covers of the
+    // output exactly the place its 'ispe' gives it. libheif pastes a tile's
+    // whole picture there, clipped to the output only: one that falls short
+    // leaves pixels no tile sets (what its memory held), one that reaches on
+    // lies under its neighbour, which of its threads pastes last deciding.
+    bool tileFits(int index, int width, int height) const;
     // The tile at index as a coded picture: its parameter sets and colours,
     // and its data of at most maxBytes where withData; false where it has no 'hvcC'.
     bool codedTile(int index, uint64_t maxBytes, bool withData, HeifCodedPicture* picture) const;

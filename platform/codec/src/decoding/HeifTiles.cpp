@@ -113,8 +113,8 @@ using TakeTile = std::function<void(const uint8_t* pixels, int stride, int left,
 
 // Decodes each tile as RGBA and hands its visible pixels, with where they lie
 // in the grid's output, to take, one tile at a time unless the takes touch
-// nothing in common; false when a tile does not decode. At most one tile a
-// thread is held.
+// nothing in common; false when a tile does not decode, or not to its place.
+// At most one tile a thread is held.
 bool eachTile(const HeifGrid& grid, const TakeTile& take, bool takesApart = false)
 {
     std::mutex mutex;
@@ -134,8 +134,8 @@ bool eachTile(const HeifGrid& grid, const TakeTile& take, bool takesApart = fals
                 if (failed)
                     return;
             }
-            const int left = index % grid.columns * grid.tileWidth;
-            const int top = index / grid.columns * grid.tileHeight;
+            const int left = grid.tileLeft(index);
+            const int top = grid.tileTop(index);
             if (left >= grid.width || top >= grid.height)
                 continue;
             const auto image = decodeTile(file);
@@ -145,8 +145,9 @@ bool eachTile(const HeifGrid& grid, const TakeTile& take, bool takesApart = fals
             const int width = std::min(grid.tileWidth, grid.width - left);
             const int height = std::min(grid.tileHeight, grid.height - top);
             std::unique_lock<std::mutex> lock(mutex);
-            if (!pixels || heif_image_get_width(image.get(), heif_channel_interleaved) < width
-                || heif_image_get_height(image.get(), heif_channel_interleaved) < height) {
+            if (!pixels
+                || !grid.tileFits(index, heif_image_get_width(image.get(), heif_channel_interleaved),
+                                  heif_image_get_height(image.get(), heif_channel_interleaved))) {
                 failed = true;
                 return;
             }

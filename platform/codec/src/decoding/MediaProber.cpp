@@ -348,37 +348,39 @@ void MediaProber::setOrientation(int rotation, int mirror)
 
 unsigned char* MediaProber::decodeFrame(int64_t time, int width, int height)
 {
-    if (unsigned char* whole = decodeHeifGridWhole(time, width, height))
+    unsigned char* whole = nullptr;
+    if (decodeHeifGridWhole(time, width, height, &whole))
         return whole;
     return encodeBmp(decodePicture(time, width, height));
 }
 
-unsigned char* MediaProber::decodeHeifGridWhole(int64_t time, int width, int height)
+bool MediaProber::decodeHeifGridWhole(int64_t time, int width, int height, unsigned char** bmp)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_stream || !m_heif || (width > 0 && height > 0))
-        return nullptr;
+        return false;
     // A grid at its own size goes tile by tile into the BMP file, not into a
     // full-size picture, its scaled copy and then the file.
     heif_image_handle* opened = nullptr;
     const heif_item_id item = m_images[static_cast<size_t>(m_selected)];
     if (heif_context_get_image_handle(m_heif->context(), item, &opened).code != heif_error_Ok)
-        return nullptr;
+        return false;
     HeifHandlePtr handle(opened);
     HeifGrid grid;
     if (heif_image_handle_has_alpha_channel(opened) || !m_heif->decodable(opened, item)
         || !grid.open(m_stream.get(), item))
-        return nullptr;
+        return false;
+    // Its own size is its descriptor's, as libheif makes it, whatever its
+    // 'ispe' claims. A tile that fails here would fail libheif's decode too,
+    // or leave it pixels no tile sets: the grid is refused, not decoded again.
     int shownWidth = 0;
     int shownHeight = 0;
     gridShownSize(grid, &shownWidth, &shownHeight);
-    if (shownWidth != heif_image_handle_get_width(opened) || shownHeight != heif_image_handle_get_height(opened)
-        || int64_t(shownWidth) * shownHeight > kMaxPicturePixels)
-        return nullptr;
-    unsigned char* bmp = decodeGridBmp(grid, m_rotation, m_mirror != 0);
-    if (bmp)
+    if (int64_t(shownWidth) * shownHeight <= kMaxPicturePixels)
+        *bmp = decodeGridBmp(grid, m_rotation, m_mirror != 0);
+    if (*bmp)
         m_decodedTime = time;
-    return bmp;
+    return true;
 }
 
 Picture MediaProber::decodePicture(int64_t time, int width, int height)
@@ -559,12 +561,21 @@ Picture MediaProber::decodeHeif(int width, int height)
         != heif_error_Ok)
         return {};
     std::unique_ptr<heif_image, HeifImageFree> image(decoded);
+    const int decodedWidth = heif_image_get_width(decoded, heif_channel_interleaved);
+    const int decodedHeight = heif_image_get_height(decoded, heif_channel_interleaved);
+    // Its own size is the one libheif decodes it at: a picture's coded size
+    // (turned and cropped as it shows), a grid's descriptor's, whatever its
+    // 'ispe' claims.
+    if (asksNative && item == m_images[static_cast<size_t>(m_selected)]) {
+        width = height = 0;
+        if (!targetSize(&width, &height, decodedWidth, decodedHeight))
+            return {};
+    }
     int stride = 0;
     const uint8_t* pixels = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
     const uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
     const int lines[4] = {stride, 0, 0, 0};
-    return scaleToBgra(planes, lines, AV_PIX_FMT_RGBA, heif_image_get_width(decoded, heif_channel_interleaved),
-                       heif_image_get_height(decoded, heif_channel_interleaved), width, height);
+    return scaleToBgra(planes, lines, AV_PIX_FMT_RGBA, decodedWidth, decodedHeight, width, height);
 }
 
 Picture MediaProber::decodeWebp(int64_t time, int width, int height)

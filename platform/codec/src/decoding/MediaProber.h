@@ -81,7 +81,9 @@ private:
     void addMetadata(const std::string& key, const void* bytes, size_t length);
     bool targetSize(int* width, int* height, int nativeWidth, int nativeHeight) const;
     Picture decodeHeif(int width, int height);
-    unsigned char* decodeHeifGridWhole(int64_t time, int width, int height);
+    // True when the picture is a grid decoded here at its own size (width x
+    // height 0 x 0), tile by tile; *bmp is then its BMP file, or null.
+    bool decodeHeifGridWhole(int64_t time, int width, int height, unsigned char** bmp);
     Picture decodeVideo(int64_t time, int width, int height);
     Picture decodeWebp(int64_t time, int width, int height);
 

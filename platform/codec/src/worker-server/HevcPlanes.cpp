@@ -150,10 +150,10 @@ bool HevcPlanes::decodeGrid(const HeifGrid& grid, uint64_t maxTileBytes)
 
 bool HevcPlanes::place(const HeifGrid& grid, int index, const PlanarPicture& tile)
 {
-    if (tile.width != grid.tileWidth || tile.height != grid.tileHeight)
+    if (!grid.tileFits(index, tile.width, tile.height))
         return false;
-    const int left = index % grid.columns * grid.tileWidth;
-    const int top = index / grid.columns * grid.tileHeight;
+    const int left = grid.tileLeft(index);
+    const int top = grid.tileTop(index);
     for (int c = 0; c < 3; ++c) {
         const int scale = c ? 2 : 1;
         const int x = left / scale;

@@ -32,8 +32,8 @@ public:
     // each within the grid's output.
     static bool takesGrid(const HeifGrid& grid);
     // Each tile, of at most maxTileBytes, decoded into its place in the
-    // whole picture; false when a tile does not decode into the planes its
-    // grid claims, or is converted in other colours.
+    // whole picture; false when a tile's planes do not cover exactly its
+    // place (HeifGrid::tileFits), or are converted in other colours.
     bool decodeGrid(const HeifGrid& grid, uint64_t maxTileBytes);
     // True after a decode stopped at a picture without a colour box whose
     // stream names other colours than JFIF's: libheif converts it so, and
