@@ -429,6 +429,22 @@ bool devdata_chat_read_messages(Chat* chat, double /*after_date*/, const char* a
     return ravel::ChatRereader::read(*chat, after_id ? after_id : "", limit, stop);
 }
 
+bool devdata_chat_read_messages_in_stretches(Chat* chat, uint32_t limit, devdata_chat_stretch_callback_t stretch,
+                                             devdata_read_stop_callback_t stopped, void* context)
+{
+    if (!chat || !stretch)
+        return false;
+    const ravel::ReadStop stop([stopped, context] { return !stopped || !stopped(context); });
+    return ravel::ChatRereader::readInStretches(
+        *chat, limit,
+        [stretch, context](std::unique_ptr<devdata_chat> read) { return stretch(read.release(), context); }, stop);
+}
+
+void devdata_chat_release_stretch(Chat* stretch)
+{
+    delete stretch;
+}
+
 bool devdata_message_get_is_abnormal(const ChatMessage* message, bool* abnormal)
 {
     return readInto(message, abnormal, [](const ChatMessage& m) { return m.abnormal; });
