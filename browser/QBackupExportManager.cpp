@@ -3,7 +3,7 @@
 #include "MMLog.h"
 #include "QAppNaming.h"
 #include "QBackgroundPriority.h"
-#include "QChatStretches.h"
+#include "QChatReadAhead.h"
 #include "QDataParserObject.h"
 #include "QExportFileBatch.h"
 #include "QExportFileCopier.h"
@@ -614,15 +614,26 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
         });
         return stretch;
     };
-    // A chat of the export's own scan is read a page's rows at a time, as it is written.
+    // A chat of the export's own scan is read a page's rows at a time, ahead of its writing.
+    std::vector<const QHeldChats::Chat*> heldOrder;
+    for (int i = 0; i < root->getChildrenCount(); ++i) {
+        QTreeNode* chatNode = root->getChildren(i);
+        if (isWrittenChat(chatNode, held) && heldChat(held, chatNode))
+            heldOrder.push_back(heldChat(held, chatNode));
+    }
     const uint32_t stretchRows = static_cast<uint32_t>(m_pageRows > 0 ? m_pageRows : kPageRows);
-    std::unique_ptr<QChatStretches> reading;
+    std::unique_ptr<QChatReadAhead> ahead =
+        heldOrder.empty() ? nullptr
+                          : std::make_unique<QChatReadAhead>(*held, std::move(heldOrder), stretchRows,
+                                                             [this, &run] { return isEnding(run); });
+    std::size_t heldRead = 0;
+    bool reading = false;
     QBaseIOSFileNode* readChat = nullptr;
     int rowsRead = 0;
     int rowsCounted = 0;
     const auto nextRead = [&]() -> std::unique_ptr<RowStretch> {
         while (!isEnding(run)) {
-            QTreeNode* rows = reading->next();
+            QTreeNode* rows = ahead->next(heldRead);
             if (!rows)
                 break;
             std::unique_ptr<RowStretch> stretch = makeStretch(readChat, rows);
@@ -640,10 +651,11 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
         }
         // A database that can no longer be read, or reads otherwise than the
         // scan read it, is damaged: none of the chat's pages would be right.
-        if (!isEnding(run) && (reading->failed() || rowsRead != rowsCounted))
+        if (!isEnding(run) && (ahead->failed(heldRead) || rowsRead != rowsCounted))
             fail(run, AppDataDamaged, QStringLiteral("chat database"),
                  QString::fromStdString(static_cast<QMessageNode*>(readChat)->getMessageName()));
-        reading.reset();
+        reading = false;
+        ++heldRead;
         return nullptr;
     };
     int next = 0;
@@ -661,7 +673,7 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
                 continue;
             auto* chat = static_cast<QBaseIOSFileNode*>(chatNode);
             if (const QHeldChats::Chat* read = heldChat(held, chatNode)) {
-                reading = std::make_unique<QChatStretches>(*held, *read, stretchRows, [&] { return isEnding(run); });
+                reading = true;
                 readChat = chat;
                 rowsRead = 0;
                 rowsCounted = read->rows;

@@ -25,7 +25,9 @@ public:
         unsigned long long category = 0;
         unsigned long long filterBit = 0;
         // Each chat's node without its days (QChatTreeBuilder::parserSessionOutline):
-        // its messages are read again when they are needed.
+        // its messages are read again when they are needed. add() then waits
+        // while the threads have many messages to build, so that the library
+        // holds a few chats' messages, not every chat's.
         bool outline = false;
     };
     // A chat's index, its tree (null when the library cannot hand the chat

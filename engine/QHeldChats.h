@@ -13,7 +13,7 @@ class QTreeNode;
 // The chats of a scan that hands them over without their messages (the
 // export's): the scan's parse results, kept open until this goes, and for each
 // chat node handed over the library's chat and the rows its messages make, so
-// that they are read again as they are written (QChatStretches).
+// that they are read again as they are written (QChatReadAhead).
 class QHeldChats
 {
 public:
