@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -85,8 +86,11 @@ bool QChatReadAhead::keep(std::size_t chat, ::Chat* stretch)
 void QChatReadAhead::build()
 {
     QBackgroundPriority::lowerThisThread();
-    // Each builder judges the paths with a filter of its own.
+    // Each builder judges the paths with a filter of its own, and keeps its
+    // chat tree builder (the days it read) while the chats are of one app's.
     QResultPathFilter paths = m_held.paths();
+    std::unique_ptr<QChatTreeBuilder> builder;
+    QChatTreeWorkers::Options made;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         const auto unbuilt = [this] {
@@ -103,7 +107,15 @@ void QChatReadAhead::build()
         const std::size_t chat = stretch.chat;
         ::Chat* source = stretch.read;
         lock.unlock();
-        QWhatsappMessageNode* rows = rowsOf(chat, source, paths);
+        const QChatTreeWorkers::Options& options = m_order[chat]->options;
+        if (!builder || options.category != made.category || options.filterBit != made.filterBit
+            || options.quickMode != made.quickMode || options.datesWithSeconds != made.datesWithSeconds) {
+            builder = std::make_unique<QChatTreeBuilder>(paths, options.quickMode, options.datesWithSeconds,
+                                                         options.category, options.filterBit,
+                                                         [this] { return isStopping(); });
+            made = options;
+        }
+        QWhatsappMessageNode* rows = rowsOf(source, *builder);
         devdata_chat_release_stretch(source);
         lock.lock();
         stretch.read = nullptr;
@@ -113,11 +125,8 @@ void QChatReadAhead::build()
     }
 }
 
-QWhatsappMessageNode* QChatReadAhead::rowsOf(std::size_t chat, ::Chat* stretch, QResultPathFilter& paths) const
+QWhatsappMessageNode* QChatReadAhead::rowsOf(::Chat* stretch, QChatTreeBuilder& builder) const
 {
-    const QChatTreeWorkers::Options& options = m_order[chat]->options;
-    QChatTreeBuilder builder(paths, options.quickMode, options.datesWithSeconds, options.category, options.filterBit,
-                             [this] { return isStopping(); });
     uint32_t count = 0;
     devdata_chat_get_message_count(stretch, &count);
     QWhatsappMessageNode* rows = builder.parserMessages(stretch, 0, count);

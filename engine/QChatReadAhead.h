@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-class QResultPathFilter;
+class QChatTreeBuilder;
 class QWhatsappMessageNode;
 
 // Reads held chats' messages again from their database, in the order given,
@@ -56,7 +56,7 @@ private:
     // Takes the stretch just read, waiting while enough wait; false to stop.
     bool keep(std::size_t chat, ::Chat* stretch);
     void build();
-    QWhatsappMessageNode* rowsOf(std::size_t chat, ::Chat* stretch, QResultPathFilter& paths) const;
+    QWhatsappMessageNode* rowsOf(::Chat* stretch, QChatTreeBuilder& builder) const;
     // The library's callbacks; context is this.
     static bool takeStretch(::Chat* stretch, void* context);
     static bool askStopped(void* context);

@@ -121,7 +121,7 @@ int QChatTreeBuilder::addMessages(QWhatsappMessageNode& days, const QWhatsappMes
         auto* dayNode = static_cast<QWhatsappMessageNode*>(days.getDataNode(day));
         const bool newDay = !dayNode;
         if (newDay) {
-            dayNode = createMessageDateNode(day, value, sortValue);
+            dayNode = createMessageDateNode(day, m_dates.startOfDay(value), sortValue);
             setCategories(dayNode);
         }
 
@@ -272,14 +272,14 @@ QWhatsappMessageNode* QChatTreeBuilder::createMessageNode(const ChatMessage* mes
     return node;
 }
 
-QWhatsappMessageNode* QChatTreeBuilder::createMessageDateNode(const std::string& day, long long value,
+QWhatsappMessageNode* QChatTreeBuilder::createMessageDateNode(const std::string& day, long long start,
                                                               double sortValue)
 {
     auto* node = new QWhatsappMessageNode(day);
     node->setMessage(std::string());
     node->setSortValue(sortValue);
     node->setMSGDate(day);
-    node->setMsgDateValue(QMessageDateText::startOfDay(value));
+    node->setMsgDateValue(start);
     return node;
 }
 

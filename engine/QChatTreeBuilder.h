@@ -61,7 +61,8 @@ private:
     static void takeTally(QWhatsappMessageNode* session, const QTreeNode& days, const Chat* chat, const Tally& tally);
     QWhatsappMessageNode* createSessionNode(const Chat* chat);
     QWhatsappMessageNode* createMessageNode(const ChatMessage* message);
-    static QWhatsappMessageNode* createMessageDateNode(const std::string& day, long long value, double sortValue);
+    // start: the day's first millisecond (QMessageDateText::startOfDay).
+    static QWhatsappMessageNode* createMessageDateNode(const std::string& day, long long start, double sortValue);
     void setCategories(QWhatsappMessageNode* node) const;
     // The phone number of a one-to-one chat, else the chat's name.
     static std::string numberOf(const Chat* chat, const QWhatsappMessageNode& node);
