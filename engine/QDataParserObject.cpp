@@ -272,8 +272,9 @@ void QDataParserObject::onParserData(parse_result result)
         std::lock_guard<std::mutex> lock(m_mutex);
         held = m_held;
     }
-    // Its chats are read again as they are exported.
+    // Its chats are read again as they are exported; its files are nodes by now.
     if (held && isChatAppCategory(result.category)) {
+        devdata_chat_data_release_files(result.data);
         held->addResult(result);
         return;
     }

@@ -222,6 +222,10 @@ bool devdata_chat_data_get_chat_count(const ChatData* data, uint32_t* count);
 bool devdata_chat_data_get_chat_index_at(const ChatData* data, uint32_t index, Chat** chat);
 bool devdata_chat_data_get_file_count(const ChatData* data, uint32_t* count);
 bool devdata_chat_data_get_file_index_at(const ChatData* data, uint32_t index, ChatFile** file);
+/* Frees the result's list of files once the caller has read it, for a result
+ * kept to read its chats again (which lists no files): the result then counts
+ * none. Texts handed out of its files are no longer valid. */
+void devdata_chat_data_release_files(ChatData* data);
 
 bool devdata_chat_get_id(const Chat* chat, const char** id);
 bool devdata_chat_get_is_hidden(const Chat* chat, bool* hidden);

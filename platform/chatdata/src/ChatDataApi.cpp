@@ -14,6 +14,7 @@
 #include "TemporaryRoot.h"
 #include "WorkCopyFolder.h"
 
+#include <deque>
 #include <string>
 
 struct devdata_scanner
@@ -368,6 +369,12 @@ bool devdata_chat_data_get_file_count(const ChatData* data, uint32_t* count)
 bool devdata_chat_data_get_file_index_at(const ChatData* data, uint32_t index, ChatFile** file)
 {
     return data && file && itemAt(data->files, index, *file);
+}
+
+void devdata_chat_data_release_files(ChatData* data)
+{
+    if (data)
+        std::deque<devdata_chat_file>().swap(data->files);
 }
 
 bool devdata_chat_get_id(const Chat* chat, const char** id)

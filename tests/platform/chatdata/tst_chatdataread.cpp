@@ -270,6 +270,15 @@ void TestChatDataRead::readsEveryChatAgainAsItsFirstRead()
     }
     // The result's files are listed once, by the first read.
     QVERIFY(ChatDataSnapshot::take(data, app) == first);
+    // Once let go, its chats read again as before.
+    devdata_chat_data_release_files(data);
+    uint32_t files = 1;
+    QVERIFY(devdata_chat_data_get_file_count(data, &files));
+    QCOMPARE(files, 0u);
+    Chat* chat = nullptr;
+    QVERIFY(devdata_chat_data_get_chat_index_at(data, 0, &chat));
+    QVERIFY(devdata_chat_read_messages(chat, 0, nullptr, 0, nullptr, nullptr));
+    QVERIFY(ChatDataSnapshot::takeChat(chat) == first.chats[0]);
 }
 
 void TestChatDataRead::readsInStretches_data()
