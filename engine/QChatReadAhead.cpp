@@ -3,6 +3,7 @@
 #include "QBackgroundPriority.h"
 #include "QChatTreeBuilder.h"
 #include "QFileUtil.h"
+#include "QProcessMemory.h"
 #include "QResultPathFilter.h"
 #include "QWhatsappMessageNode.h"
 
@@ -18,7 +19,10 @@ namespace {
 constexpr int kMostBuilders = 3;
 // Stretches read and not yet written: enough for the builders and the writer
 // never to wait while the reader keeps up, few enough to hold a few pages' rows.
-constexpr std::size_t kStretchesAhead = 8;
+constexpr std::size_t kStretchesAhead = 4;
+// The library's stretches are freed on the builders' threads, in heaps the
+// reader's threads allocate from: their pages go back every so many chats.
+constexpr std::size_t kChatsBetweenTrims = 16;
 
 } // namespace
 
@@ -65,6 +69,8 @@ void QChatReadAhead::read()
         m_failed[chat] = !read && !isStopping();
         m_ended = chat + 1;
         m_changed.notify_all();
+        if (chat % kChatsBetweenTrims == kChatsBetweenTrims - 1)
+            QProcessMemory::giveBackFreed();
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_ended = m_order.size();
