@@ -3,6 +3,7 @@
 #include "MMLog.h"
 #include "QAppNaming.h"
 #include "QBackgroundPriority.h"
+#include "QChatReadAhead.h"
 #include "QDataParserObject.h"
 #include "QExportFileBatch.h"
 #include "QExportFileCopier.h"
@@ -11,6 +12,7 @@
 #include "QExportPaths.h"
 #include "QExportSharedFiles.h"
 #include "QFileUtil.h"
+#include "QHeldChats.h"
 #include "QHtmlText.h"
 #include "QIBaseIOSRecovery.h"
 #include "QMadeFolders.h"
@@ -87,8 +89,20 @@ bool isExported(QTreeNode* node)
 
 bool isWrittenMessage(QTreeNode* node) { return node && node->isFile() && isExported(node); }
 
+// The chat of an export's own scan whose messages are read as they are written; null for a chat tree.
+const QHeldChats::Chat* heldChat(const QHeldChats* held, const QTreeNode* chat)
+{
+    return held ? held->find(chat) : nullptr;
+}
+
 // A chat the Messages page may write: one with messages, marked for the export.
-bool isWrittenChat(QTreeNode* chat) { return chat && chat->getChildrenCount() > 0 && isExported(chat); }
+bool isWrittenChat(QTreeNode* chat, const QHeldChats* held)
+{
+    if (!chat || !isExported(chat))
+        return false;
+    const QHeldChats::Chat* read = heldChat(held, chat);
+    return read ? read->rows > 0 : chat->getChildrenCount() > 0;
+}
 
 bool isPicture(QBaseIOSFileNode* node) { return node->getFileDataType() == DEVDATA_FILE_IMAGE; }
 
@@ -112,15 +126,18 @@ void forEachWrittenMessage(QTreeNode* chat, const std::atomic<bool>& stop, Visit
 
 // The chats the Messages page writes, in page order, with their rows: the
 // first page lists them.
-QVector<QExportPages::Group> chatGroups(QTreeNode* root, const std::atomic<bool>& stop)
+QVector<QExportPages::Group> chatGroups(QTreeNode* root, const QHeldChats* held, const std::atomic<bool>& stop)
 {
     QVector<QExportPages::Group> groups;
     for (int i = 0; i < root->getChildrenCount() && !stop.load(); ++i) {
         QTreeNode* chat = root->getChildren(i);
-        if (!isWrittenChat(chat))
+        if (!isWrittenChat(chat, held))
             continue;
         QExportPages::Group group;
-        forEachWrittenMessage(chat, stop, [&group](QMessageNode*) { ++group.rows; });
+        if (const QHeldChats::Chat* read = heldChat(held, chat))
+            group.rows = read->rows;
+        else
+            forEachWrittenMessage(chat, stop, [&group](QMessageNode*) { ++group.rows; });
         if (group.rows == 0)
             continue;
         const auto* named = dynamic_cast<QMessageNode*>(chat);
@@ -165,8 +182,17 @@ struct RowStretch
         : files(run.copier, folder, thumbnails, &run.thumbnailPool, run.shared)
     {
     }
+    RowStretch(const RowStretch&) = delete;
+    RowStretch& operator=(const RowStretch&) = delete;
+    ~RowStretch() { QFileUtil::releaseAllItem(read); }
 
     QBaseIOSFileNode* chat = nullptr;
+    // A chat's rows begin or end in this stretch; rows is all its rows.
+    bool chatBegins = true;
+    bool chatEnds = true;
+    int chatRows = 0;
+    // The rows read for this stretch alone, freed with it.
+    QTreeNode* read = nullptr;
     std::vector<QBaseIOSFileNode*> rows;
     // Per row, its file's number in files; -1 for a row without a file.
     std::vector<int> fileOfRow;
@@ -228,6 +254,8 @@ QBackupExportManager::QBackupExportManager(QObject* parent)
     , m_scanManager(new QScanManager)
 {
     m_pool.setMaxThreadCount(kPoolThreads);
+    // The export reads each chat's messages again as it writes them.
+    m_scanManager->scanFileObject()->setChatsReadLater(true);
     connect(m_scanManager, &QScanManager::emitScanPro, this, &QBackupExportManager::onScanProgress);
     connect(m_scanManager, &QScanManager::emitScanFinish, this, &QBackupExportManager::onScanFinish);
     connect(m_scanManager->scanFileObject(), &QDataParserObject::emitParserData, this,
@@ -240,8 +268,9 @@ QBackupExportManager::~QBackupExportManager()
     m_scanManager->stopScan();
     m_stop = true;
     wait();
-    delete m_scanManager;
+    // The held chats' results go before the parser that read them.
     clearData();
+    delete m_scanManager;
 }
 
 std::shared_ptr<QMadeFolders> QBackupExportManager::holdFolder(const QString& path)
@@ -357,6 +386,7 @@ void QBackupExportManager::stopRunning()
 
 void QBackupExportManager::clearData()
 {
+    m_held.reset();
     if (m_ownsTrees) {
         for (QTreeNode* root : qAsConst(m_trees))
             QFileUtil::releaseAllItem(root);
@@ -393,6 +423,7 @@ void QBackupExportManager::onScanFinish()
     } else if (m_trees.isEmpty()) {
         emit emitExportFinish(false);
     } else {
+        m_held = m_scanManager->scanFileObject()->takeHeldChats();
         start();
     }
 }
@@ -439,6 +470,8 @@ void QBackupExportManager::run()
             m_pool.start(new ExportTask(it.key(), it.value(), this, &run));
     }
     m_pool.waitForDone(-1);
+    // What the scan held for the pages is no longer needed, whatever the end.
+    m_held.reset();
     // A copy that found the disk full halted the others at once, before any row asked for its file.
     if (run.copier.foundNoSpace())
         fail(run, NoSpace, QStringLiteral("disk full"), run.folder);
@@ -483,7 +516,7 @@ void QBackupExportManager::processExportTask(Wat_Ui::typeClassify category, QTre
     writer->setWriteFunction(m_write);
     writer->setFolder(run.fd, &folder);
     if (category == Wat_Ui::Classify_Messages) {
-        const QVector<QExportPages::Group> chats = chatGroups(root, m_stop);
+        const QVector<QExportPages::Group> chats = chatGroups(root, m_held.get(), m_stop);
         writer->setPaging(m_pageRows, rowsOf(chats), chats);
     } else {
         writer->setPaging(m_pageRows, exported, {});
@@ -562,49 +595,114 @@ void QBackupExportManager::handleFileExport(QIBaseIOSRecovery& writer, QTreeNode
 void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run,
                                                QExportFolder& folder, QExportThumbnails& thumbnails)
 {
-    // A stretch per chat.
+    const QHeldChats* held = m_held.get();
+    const auto makeStretch = [&](QBaseIOSFileNode* chat, QTreeNode* days) {
+        auto stretch = std::make_unique<RowStretch>(run, folder, &thumbnails);
+        stretch->chat = chat;
+        forEachWrittenMessage(days, m_stop, [&](QMessageNode* message) {
+            stretch->rows.push_back(message);
+            // Only written attachments are linked: the page links no file it lacks.
+            // A link message shows its address; the preview picture it may have is not kept.
+            const bool hasFile = message->getIsFileMsg() && !message->getSourceFilePath().empty()
+                && message->getAttachmentType() != TK_ENGINE::AttachmentLink;
+            stretch->fileOfRow.push_back(
+                hasFile ? stretch->files.add(
+                              sourceOf(message),
+                              QExportPaths::safeName(QString::fromStdString(message->getFileName()), kUnnamed),
+                              isPicture(message))
+                        : -1);
+        });
+        return stretch;
+    };
+    // A chat of the export's own scan is read a page's rows at a time, ahead of its writing.
+    std::vector<const QHeldChats::Chat*> heldOrder;
+    for (int i = 0; i < root->getChildrenCount(); ++i) {
+        QTreeNode* chatNode = root->getChildren(i);
+        if (isWrittenChat(chatNode, held) && heldChat(held, chatNode))
+            heldOrder.push_back(heldChat(held, chatNode));
+    }
+    const uint32_t stretchRows = static_cast<uint32_t>(m_pageRows > 0 ? m_pageRows : kPageRows);
+    std::unique_ptr<QChatReadAhead> ahead =
+        heldOrder.empty() ? nullptr
+                          : std::make_unique<QChatReadAhead>(*held, std::move(heldOrder), stretchRows,
+                                                             [this, &run] { return isEnding(run); });
+    std::size_t heldRead = 0;
+    bool reading = false;
+    QBaseIOSFileNode* readChat = nullptr;
+    int rowsRead = 0;
+    int rowsCounted = 0;
+    const auto nextRead = [&]() -> std::unique_ptr<RowStretch> {
+        while (!isEnding(run)) {
+            QTreeNode* rows = ahead->next(heldRead);
+            if (!rows)
+                break;
+            std::unique_ptr<RowStretch> stretch = makeStretch(readChat, rows);
+            stretch->read = rows;
+            if (stretch->rows.empty())
+                continue;
+            stretch->chatBegins = rowsRead == 0;
+            rowsRead += static_cast<int>(stretch->rows.size());
+            stretch->chatEnds = rowsRead >= rowsCounted;
+            stretch->chatRows = rowsCounted;
+            // Rows the scan did not count: the database changed since.
+            if (rowsRead > rowsCounted)
+                break;
+            return stretch;
+        }
+        // A database that can no longer be read, or reads otherwise than the
+        // scan read it, is damaged: none of the chat's pages would be right.
+        if (!isEnding(run) && (ahead->failed(heldRead) || rowsRead != rowsCounted))
+            fail(run, AppDataDamaged, QStringLiteral("chat database"),
+                 QString::fromStdString(static_cast<QMessageNode*>(readChat)->getMessageName()));
+        reading = false;
+        ++heldRead;
+        return nullptr;
+    };
     int next = 0;
     const auto nextChat = [&]() -> std::unique_ptr<RowStretch> {
-        for (; next < root->getChildrenCount() && !isEnding(run); ++next) {
-            QTreeNode* chatNode = root->getChildren(next);
-            if (!isWrittenChat(chatNode))
+        while (!isEnding(run)) {
+            if (reading) {
+                if (std::unique_ptr<RowStretch> stretch = nextRead())
+                    return stretch;
                 continue;
-            auto stretch = std::make_unique<RowStretch>(run, folder, &thumbnails);
-            stretch->chat = static_cast<QBaseIOSFileNode*>(chatNode);
-            forEachWrittenMessage(chatNode, m_stop, [&](QMessageNode* message) {
-                stretch->rows.push_back(message);
-                // Only written attachments are linked: the page links no file it lacks.
-                // A link message shows its address; the preview picture it may have is not kept.
-                const bool hasFile = message->getIsFileMsg() && !message->getSourceFilePath().empty()
-                    && message->getAttachmentType() != TK_ENGINE::AttachmentLink;
-                stretch->fileOfRow.push_back(
-                    hasFile ? stretch->files.add(
-                                  sourceOf(message),
-                                  QExportPaths::safeName(QString::fromStdString(message->getFileName()), kUnnamed),
-                                  isPicture(message))
-                            : -1);
-            });
-            if (!stretch->rows.empty()) {
-                ++next;
-                return stretch;
             }
+            if (next >= root->getChildrenCount())
+                break;
+            QTreeNode* chatNode = root->getChildren(next++);
+            if (!isWrittenChat(chatNode, held))
+                continue;
+            auto* chat = static_cast<QBaseIOSFileNode*>(chatNode);
+            if (const QHeldChats::Chat* read = heldChat(held, chatNode)) {
+                reading = true;
+                readChat = chat;
+                rowsRead = 0;
+                rowsCounted = read->rows;
+                continue;
+            }
+            std::unique_ptr<RowStretch> stretch = makeStretch(chat, chatNode);
+            stretch->chatRows = static_cast<int>(stretch->rows.size());
+            if (!stretch->rows.empty())
+                return stretch;
         }
         return nullptr;
     };
     writeStretches(nextChat, [&](RowStretch& stretch) {
-        stretch.chat->setHeadImageRecoveryPath(recoveryHeadImage(run, folder, stretch.chat).toStdString());
+        if (stretch.chatBegins)
+            stretch.chat->setHeadImageRecoveryPath(recoveryHeadImage(run, folder, stretch.chat).toStdString());
         for (std::size_t k = 0; k < stretch.rows.size() && !isEnding(run); ++k) {
             const QString written = rowFile(run, folder, stretch.files, stretch.fileOfRow[k], writer);
             if (isEnding(run))
                 return;
             const QString path = written.isEmpty() ? QString() : folder.filePath(written);
-            if (k == 0)
-                writer.addRootNode(stretch.rows[k], stretch.chat, static_cast<int>(stretch.rows.size()), path);
+            if (k == 0 && stretch.chatBegins)
+                writer.addRootNode(stretch.rows[k], stretch.chat, stretch.chatRows, path);
             else
                 writer.addItemNode(stretch.rows[k], path);
             if (!checkPage(run, writer))
                 return;
         }
+        if (!stretch.chatEnds)
+            return;
         // The trees of the export's own scan serve nothing else: a chat's
         // messages go once written, not after every chat's pages and files.
         if (m_ownsTrees)

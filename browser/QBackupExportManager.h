@@ -17,6 +17,7 @@
 class ExportTask;
 class QExportFileBatch;
 class QExportThumbnails;
+class QHeldChats;
 class QBaseIOSFileNode;
 class QIBaseIOSRecovery;
 class QMadeFolders;
@@ -27,8 +28,9 @@ struct ExportRun;
 // Writes parsed backup data as an HTML export: one page per category (its rows
 // past kPageRows on numbered pages beside it) with a folder of its files beside it, in an export folder the caller made. The data
 // comes from a scan of a backup on disk that the manager runs itself, or as the
-// category trees of the preview (left as they were; those of its own scan lose
-// each chat's messages once written). Categories are written in parallel on the
+// category trees of the preview (left as they were). Its own scan keeps each
+// chat without its messages, which are read again a page's rows at a time as
+// they are written: a chat of any length costs a stretch. Categories are written in parallel on the
 // manager's own pool of 3 threads, their files copied on the shared pool and
 // their pictures' thumbnails made on a pool of their own while the pages are
 // written. A file that several categories export is written once, and named
@@ -156,6 +158,9 @@ private:
     QMutex m_mutex;
     QScanManager* m_scanManager;
     CategoryTrees m_trees;
+    // The chats of the export's own scan, read again as they are written;
+    // held from the scan's end to the export's.
+    std::shared_ptr<QHeldChats> m_held;
     std::shared_ptr<QMadeFolders> m_target;
     QString m_backupFolder;
     QExportWrite::Function m_write;

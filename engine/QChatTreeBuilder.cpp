@@ -1,5 +1,6 @@
 #include "QChatTreeBuilder.h"
 
+#include "QFileUtil.h"
 #include "QMessageDateText.h"
 #include "QResultPathFilter.h"
 #include "QWhatsappMessageNode.h"
@@ -34,6 +35,13 @@ void QChatTreeBuilder::setCategories(QWhatsappMessageNode* node) const
     node->setFilterCategory(m_filterBit);
 }
 
+struct QChatTreeBuilder::Tally
+{
+    std::unordered_set<std::string> senders;
+    long long earliest = 0;
+    long long latest = 0;
+};
+
 QWhatsappMessageNode* QChatTreeBuilder::parserSessionData(const Chat* chat,
                                                           std::vector<QWhatsappMessageNode*>* starred)
 {
@@ -41,14 +49,52 @@ QWhatsappMessageNode* QChatTreeBuilder::parserSessionData(const Chat* chat,
     if (!session)
         return nullptr;
     setCategories(session);
-
     uint32_t count = 0;
     devdata_chat_get_message_count(chat, &count);
-    std::unordered_set<std::string> senders;
+    Tally tally;
+    addMessages(*session, *session, chat, 0, count, starred, tally, Keep::Every);
+    takeTally(session, *session, chat, tally);
+    return session;
+}
+
+QWhatsappMessageNode* QChatTreeBuilder::parserSessionOutline(const Chat* chat,
+                                                             std::vector<QWhatsappMessageNode*>* starred, int* rows)
+{
+    QWhatsappMessageNode* session = createSessionNode(chat);
+    if (!session)
+        return nullptr;
+    setCategories(session);
+    uint32_t count = 0;
+    devdata_chat_get_message_count(chat, &count);
+    Tally tally;
+    QWhatsappMessageNode days{std::string()};
+    const int added = addMessages(days, *session, chat, 0, count, starred, tally, Keep::LastOfDay);
+    takeTally(session, days, chat, tally);
+    while (days.getChildrenCount() > 0)
+        QFileUtil::releaseAllItem(days.getChildren(static_cast<unsigned int>(days.getChildrenCount() - 1)));
+    if (rows)
+        *rows = added;
+    return session;
+}
+
+QWhatsappMessageNode* QChatTreeBuilder::parserMessages(const Chat* chat, uint32_t first, uint32_t end)
+{
+    auto* stretch = new QWhatsappMessageNode(std::string());
+    std::vector<QWhatsappMessageNode*> copies;
+    Tally tally;
+    addMessages(*stretch, *stretch, chat, first, end, &copies, tally, Keep::Every);
+    for (QWhatsappMessageNode* copy : copies)
+        QFileUtil::releaseAllItem(copy);
+    return stretch;
+}
+
+int QChatTreeBuilder::addMessages(QWhatsappMessageNode& days, const QWhatsappMessageNode& session, const Chat* chat,
+                                  uint32_t first, uint32_t end, std::vector<QWhatsappMessageNode*>* starred,
+                                  Tally& tally, Keep keep)
+{
     const std::string you = QRecordText::kYou;
-    long long earliest = 0;
-    long long latest = 0;
-    for (uint32_t i = 0; i < count; ++i) {
+    int added = 0;
+    for (uint32_t i = first; i < end; ++i) {
         if (m_stopped())
             break;
         ChatMessage* message = nullptr;
@@ -64,18 +110,18 @@ QWhatsappMessageNode* QChatTreeBuilder::parserSessionData(const Chat* chat,
 
         std::string sender = node->getContactName();
         if (!sender.empty())
-            senders.insert(std::move(sender));
+            tally.senders.insert(std::move(sender));
         if (node->getIsSelfSeed())
-            senders.insert(you);
+            tally.senders.insert(you);
         if (!(value <= 0 && node->getIsAbnormal())) {
-            earliest = earliest == 0 ? value : std::min(earliest, value);
-            latest = std::max(latest, value);
+            tally.earliest = tally.earliest == 0 ? value : std::min(tally.earliest, value);
+            tally.latest = std::max(tally.latest, value);
         }
 
-        auto* dayNode = static_cast<QWhatsappMessageNode*>(session->getDataNode(day));
+        auto* dayNode = static_cast<QWhatsappMessageNode*>(days.getDataNode(day));
         const bool newDay = !dayNode;
         if (newDay) {
-            dayNode = createMessageDateNode(day, value, sortValue);
+            dayNode = createMessageDateNode(day, m_dates.startOfDay(value), sortValue);
             setCategories(dayNode);
         }
 
@@ -89,32 +135,41 @@ QWhatsappMessageNode* QChatTreeBuilder::parserSessionData(const Chat* chat,
                 attachmentNode->setMessage(node->getMessage());
             dayNode->addChildrenSort(attachmentNode, true);
             delete node;
+            ++added;
         } else if (attachment && node->getMessage().empty()) {
             delete node;
         } else {
             dayNode->addChildrenSort(node, true);
+            ++added;
             if (starred && node->getIsStarred()) {
-                QWhatsappMessageNode* copy = createStarredMessageNode(node, session);
+                QWhatsappMessageNode* copy = createStarredMessageNode(node, &session);
                 setCategories(copy);
                 node->setIsStarred(false);
                 starred->push_back(copy);
             }
         }
+        // The day's last row is all a chat's summary reads.
+        while (keep == Keep::LastOfDay && dayNode->getChildrenCount() > 1)
+            QFileUtil::releaseAllItem(dayNode->getChildren(0));
 
         if (newDay) {
-            session->addChildrenSort(dayNode, true);
-            session->setDataNode(day, dayNode);
+            days.addChildrenSort(dayNode, true);
+            days.setDataNode(day, dayNode);
         }
     }
+    return added;
+}
 
-    takeSummaryOfLastMessage(session, numberOf(chat, *session));
+void QChatTreeBuilder::takeTally(QWhatsappMessageNode* session, const QTreeNode& days, const Chat* chat,
+                                 const Tally& tally)
+{
+    takeSummaryOfLastMessage(session, days, numberOf(chat, *session));
     QStringList contacts;
-    for (const std::string& sender : senders)
+    for (const std::string& sender : tally.senders)
         contacts << QString::fromStdString(sender);
     session->setContactList(contacts);
-    session->setMsgMinDate(earliest);
-    session->setMsgMaxDate(latest);
-    return session;
+    session->setMsgMinDate(tally.earliest);
+    session->setMsgMaxDate(tally.latest);
 }
 
 std::string QChatTreeBuilder::numberOf(const Chat* chat, const QWhatsappMessageNode& node)
@@ -135,10 +190,11 @@ std::string QChatTreeBuilder::numberOf(const Chat* chat, const QWhatsappMessageN
     return phone ? digits : node.getMessageName();
 }
 
-void QChatTreeBuilder::takeSummaryOfLastMessage(QWhatsappMessageNode* chat, const std::string& number)
+void QChatTreeBuilder::takeSummaryOfLastMessage(QWhatsappMessageNode* chat, const QTreeNode& days,
+                                                const std::string& number)
 {
-    const int days = chat->getChildrenCount();
-    QTreeNode* lastDay = days > 0 ? chat->getChildren(static_cast<unsigned int>(days - 1)) : nullptr;
+    const int count = days.getChildrenCount();
+    QTreeNode* lastDay = count > 0 ? days.getChildren(static_cast<unsigned int>(count - 1)) : nullptr;
     const int messages = lastDay ? lastDay->getChildrenCount() : 0;
     auto* last = messages > 0 ? static_cast<QWhatsappMessageNode*>(lastDay->getChildren(messages - 1)) : nullptr;
     if (!last)
@@ -216,14 +272,14 @@ QWhatsappMessageNode* QChatTreeBuilder::createMessageNode(const ChatMessage* mes
     return node;
 }
 
-QWhatsappMessageNode* QChatTreeBuilder::createMessageDateNode(const std::string& day, long long value,
+QWhatsappMessageNode* QChatTreeBuilder::createMessageDateNode(const std::string& day, long long start,
                                                               double sortValue)
 {
     auto* node = new QWhatsappMessageNode(day);
     node->setMessage(std::string());
     node->setSortValue(sortValue);
     node->setMSGDate(day);
-    node->setMsgDateValue(QMessageDateText::startOfDay(value));
+    node->setMsgDateValue(start);
     return node;
 }
 

@@ -19,11 +19,23 @@ namespace {
 // More threads buy little: the caller hands the trees over one by one.
 constexpr int kMostThreads = 6;
 constexpr uint32_t kChatsBetweenTrims = 16;
+// Outlining, the messages the library may hold for the threads beyond the
+// chat it hands over: it reads on once they are built, so that it never holds
+// every chat when the threads fall behind.
+constexpr std::size_t kMostWaitingMessages = 50000;
+
+std::size_t messagesOf(const Chat* chat)
+{
+    uint32_t count = 0;
+    devdata_chat_get_message_count(chat, &count);
+    return count;
+}
 
 struct BuiltChat
 {
     bool done = false;
     QWhatsappMessageNode* session = nullptr;
+    int rows = 0;
     std::vector<QWhatsappMessageNode*> starred;
 
     void release()
@@ -46,6 +58,8 @@ struct QChatTreeWorkers::Run
     // every chat added, built or not.
     std::deque<Chat*> waiting;
     std::unordered_map<const Chat*, BuiltChat> chats;
+    // The messages of the chats added and not released yet.
+    std::size_t waitingMessages = 0;
     // No chat is added any more.
     bool closed = false;
     int running = 0;
@@ -94,7 +108,12 @@ void QChatTreeWorkers::add(Chat* chat)
     }
     m_run->chats.emplace(chat, BuiltChat());
     m_run->waiting.push_back(chat);
-    m_run->changed.notify_one();
+    m_run->waitingMessages += messagesOf(chat);
+    m_run->changed.notify_all();
+    if (m_options.outline) {
+        Run& run = *m_run;
+        run.changed.wait(lock, [&run] { return run.waitingMessages <= kMostWaitingMessages || run.closed; });
+    }
 }
 
 void QChatTreeWorkers::build(const ChatData* data, const Deliver& deliver)
@@ -117,7 +136,7 @@ void QChatTreeWorkers::build(const ChatData* data, const Deliver& deliver)
                 break;
             std::swap(chat, built);
         }
-        deliver(i, chat.session, chat.starred);
+        deliver(i, chat.session, chat.rows, chat.starred);
         // The freed messages may lie in heaps these threads do not allocate
         // from (the parse threads'): their pages go back now, not at the end.
         if (i % kChatsBetweenTrims == kChatsBetweenTrims - 1)
@@ -166,15 +185,24 @@ void QChatTreeWorkers::work() const
         }
         BuiltChat chat;
         // The tree holds what it needs: the library's copy of the chat need
-        // not sit beside it while the other chats are built. After a stop the
-        // messages go unbuilt.
+        // not sit beside it while the other chats are built; an outlined chat's
+        // are read again when they are needed. After a stop the messages go unbuilt.
         struct Release
         {
             Chat* chat;
-            ~Release() { devdata_chat_release_messages(chat); }
-        } release{source};
+            Run& run;
+            std::size_t messages;
+            ~Release()
+            {
+                devdata_chat_release_messages(chat);
+                std::lock_guard<std::mutex> lock(run.mutex);
+                run.waitingMessages -= messages;
+                run.changed.notify_all();
+            }
+        } release{source, run, messagesOf(source)};
         if (!m_stopped())
-            chat.session = builder.parserSessionData(source, &chat.starred);
+            chat.session = m_options.outline ? builder.parserSessionOutline(source, &chat.starred, &chat.rows)
+                                             : builder.parserSessionData(source, &chat.starred);
         chat.done = true;
         std::lock_guard<std::mutex> lock(run.mutex);
         std::swap(run.chats[source], chat);

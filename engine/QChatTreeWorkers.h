@@ -24,10 +24,16 @@ public:
         bool datesWithSeconds = false;
         unsigned long long category = 0;
         unsigned long long filterBit = 0;
+        // Each chat's node without its days (QChatTreeBuilder::parserSessionOutline):
+        // its messages are read again when they are needed. add() then waits
+        // while the threads have many messages to build, so that the library
+        // holds a few chats' messages, not every chat's.
+        bool outline = false;
     };
     // A chat's index, its tree (null when the library cannot hand the chat
-    // over) and the copies of its starred messages; the receiver owns them.
-    using Deliver = std::function<void(uint32_t index, QWhatsappMessageNode* session,
+    // over), the rows of its messages and the copies of its starred messages;
+    // the receiver owns them.
+    using Deliver = std::function<void(uint32_t index, QWhatsappMessageNode* session, int rows,
                                        const std::vector<QWhatsappMessageNode*>& starred)>;
 
     // stopped is asked from every thread, before every chat and message.

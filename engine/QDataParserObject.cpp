@@ -7,6 +7,7 @@
 #include "QBaseIOSFileNode.h"
 #include "QChatAppCategory.h"
 #include "QChatTreeWorkers.h"
+#include "QHeldChats.h"
 #include "QRecordText.h"
 #include "QFileUtil.h"
 #include "QTKProjectPath.h"
@@ -78,10 +79,18 @@ void QDataParserObject::stopLibrary()
     m_relay.endRun();
     waitForRelease();
     std::unique_ptr<QChatTreeWorkers> chatTrees;
+    std::shared_ptr<QHeldChats> held;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         chatTrees = std::move(m_chatTrees);
+        held = std::move(m_held);
     }
+}
+
+std::shared_ptr<QHeldChats> QDataParserObject::takeHeldChats()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::move(m_held);
 }
 
 void QDataParserObject::waitForRelease()
@@ -188,6 +197,10 @@ bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath
         return false;
     }
     m_paths.setFolders({dbPath, downloads});
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = m_readLater ? std::make_shared<QHeldChats>(m_paths) : nullptr;
+    }
     if (!devdata_parser_start_parse_data(m_parser, dbPathText.constData(), m_mask, 1, &dataParserCallback, this)) {
         MMLog("[UI] Start parser data is failed.");
         return false;
@@ -254,6 +267,17 @@ void QDataParserObject::onParserData(parse_result result)
     MMLog("[UI] The parsed data type is A %llu.", static_cast<unsigned long long>(result.category));
     if (isChatAppCategory(result.category))
         parserChatData(result.data, *takeChatTrees(result.category));
+    std::shared_ptr<QHeldChats> held;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        held = m_held;
+    }
+    // Its chats are read again as they are exported; its files are nodes by now.
+    if (held && isChatAppCategory(result.category)) {
+        devdata_chat_data_release_files(result.data);
+        held->addResult(result);
+        return;
+    }
     // Freeing hundreds of thousands of messages takes a while: it goes on
     // beside the rest of the run.
     waitForRelease();
@@ -300,6 +324,7 @@ std::unique_ptr<QChatTreeWorkers> QDataParserObject::makeChatTrees(devdata_data_
     options.datesWithSeconds = category == DEVDATA_CATEGORY_VIBER;
     options.category = category;
     options.filterBit = 1ULL << (m_resultCounter++ % 32);
+    options.outline = m_readLater;
     return std::make_unique<QChatTreeWorkers>(m_paths, options, [this] { return isStopped(); });
 }
 
@@ -336,8 +361,16 @@ void QDataParserObject::parserChats(const ChatData* data, QChatTreeWorkers& chat
     MMLog("[UI] The number of sessions to parse the chat software data is %u", count);
     std::unique_ptr<QWhatsappMessageNode, void (*)(QTreeNode*)> starred(
         createStarredRootNode(chatTrees.options().category, chatTrees.options().filterBit), &QFileUtil::releaseAllItem);
-    chatTrees.build(data, [&](uint32_t index, QWhatsappMessageNode* session,
+    std::shared_ptr<QHeldChats> held;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        held = m_held;
+    }
+    chatTrees.build(data, [&](uint32_t index, QWhatsappMessageNode* session, int rows,
                             const std::vector<QWhatsappMessageNode*>& copies) {
+        Chat* chat = nullptr;
+        if (session && held && devdata_chat_data_get_chat_index_at(data, index, &chat) && chat)
+            held->addChat(session, QHeldChats::Chat{chat, rows, chatTrees.options()});
         if (session)
             sendData(Wat_Ui::Classify_Messages, session);
         for (QWhatsappMessageNode* copy : copies)

@@ -16,6 +16,7 @@
 
 class QBaseIOSFileNode;
 class QChatTreeWorkers;
+class QHeldChats;
 
 // Parses the chat database of one app in a backup through the chat-data library
 // and hands every finished chat, the starred messages and every file to the pages
@@ -39,6 +40,13 @@ public:
                      bool quickMode);
     // After a stop nothing more of the run is emitted, not even what was queued.
     void stopParser();
+    // With later, the next runs hand each chat over without its messages
+    // (QChatTreeBuilder::parserSessionOutline) and keep what they read, so that
+    // the messages are read again when they are needed: takeHeldChats().
+    void setChatsReadLater(bool later) { m_readLater = later; }
+    // The chats of the last finished run whose messages are read later, for
+    // as long as the caller keeps them; null for a run that built them whole.
+    std::shared_ptr<QHeldChats> takeHeldChats();
     bool isStopped();
     bool isDownloadFinish();
     static bool isChatAppCategory(devdata_data_category_t category);
@@ -98,11 +106,12 @@ private:
     devdata_parser_t* m_parser = nullptr;
     devdata_data_category_t m_mask = 0;
     Wat_Ui::RecoveryTypes m_requested;
-    std::mutex m_mutex;  // guards m_resultCounter and m_chatTrees
+    std::mutex m_mutex;  // guards m_resultCounter, m_chatTrees and m_held
     // Asked by the chat builders on several threads before every message.
     std::atomic<bool> m_stopped{false};
     quint32 m_resultCounter = 0;
     bool m_quickMode = false;
+    bool m_readLater = false;
     quint64 m_fileCounter = 0;
     QString m_workFolder;
     QString m_fullFolder;  // set with the finish, on this object's thread
@@ -116,6 +125,8 @@ private:
     std::future<void> m_release;
     // The trees of the chats read so far of the result being read.
     std::unique_ptr<QChatTreeWorkers> m_chatTrees;
+    // Guarded by m_mutex: the run's chats read later, with its parse results.
+    std::shared_ptr<QHeldChats> m_held;
 };
 
 // Handed to the chat-data library: the parse callback (context is the parser

@@ -43,6 +43,8 @@ bool readCanonical(const char* text, bool withSeconds, QDate& date, QTime& time)
 }
 
 constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
+// Days a reader keeps: far more than a backup's messages span.
+constexpr std::size_t kMostDays = 100000;
 
 void writeDigits(char* at, int value, int count)
 {
@@ -79,6 +81,7 @@ QMessageDateText::Reader::Reader(bool withSeconds)
 
 QMessageDateText QMessageDateText::Reader::read(const char* text)
 {
+    m_last = Day();
     QMessageDateText result;
     if (!text || !*text) {
         result.time = QRecordText::kUnknown;
@@ -90,18 +93,23 @@ QMessageDateText QMessageDateText::Reader::read(const char* text)
     if (readCanonical(text, m_withSeconds, date, time)) {
         if (!date.isValid() || !time.isValid())
             return result;
-        if (m_julianDay != date.toJulianDay()) {
+        auto found = m_days.find(date.toJulianDay());
+        if (found == m_days.end()) {
+            if (m_days.size() >= kMostDays)
+                m_days.clear();
             const QDateTime start(date, QTime(0, 0));
             const QDateTime next(date.addDays(1), QTime(0, 0));
-            m_julianDay = date.toJulianDay();
-            m_midnight = start.toMSecsSinceEpoch();
-            m_plain = start.time() == QTime(0, 0) && next.time() == QTime(0, 0)
-                && next.toMSecsSinceEpoch() - m_midnight == kDayMs
+            Day day;
+            day.midnight = start.toMSecsSinceEpoch();
+            day.plain = start.time() == QTime(0, 0) && next.time() == QTime(0, 0)
+                && next.toMSecsSinceEpoch() - day.midnight == kDayMs
                 && start.offsetFromUtc() == QDateTime(date, QTime(23, 59, 59, 999)).offsetFromUtc();
+            found = m_days.emplace(date.toJulianDay(), day).first;
         }
-        if (m_plain) {
+        m_last = found->second;
+        if (m_last.plain) {
             writeTexts(date, time, result);
-            result.value = m_midnight + time.msecsSinceStartOfDay();
+            result.value = m_last.midnight + time.msecsSinceStartOfDay();
             return result;
         }
         // The clocks change that day: QDateTime knows how.
@@ -116,6 +124,13 @@ QMessageDateText QMessageDateText::Reader::read(const char* text)
     result.time = moment.toString(QStringLiteral("hh:mm")).toStdString();
     result.value = moment.toMSecsSinceEpoch();
     return result;
+}
+
+long long QMessageDateText::Reader::startOfDay(long long value) const
+{
+    if (m_last.plain && value >= m_last.midnight && value < m_last.midnight + kDayMs)
+        return m_last.midnight;
+    return QMessageDateText::startOfDay(value);
 }
 
 long long QMessageDateText::startOfDay(long long value)

@@ -17,6 +17,7 @@
 #include "QExportFileBatch.h"
 #include "QExportFileCopier.h"
 #include "QExportFolder.h"
+#include "QExportPages.h"
 #include "QExportPaths.h"
 #include "QExportThumbnails.h"
 #include "QExportWrite.h"
@@ -42,6 +43,8 @@
 #include <fcntl.h>
 #include <climits>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <sys/mount.h>
@@ -137,6 +140,70 @@ bool writePicturesBackup(const QString& folder, int count, int size, std::string
                 db.addMessage(chat, pictureMessage("Media/p/" + std::to_string(i) + ".jpg", i % 60));
         },
         media, nullptr, error);
+}
+
+// Lena: count texts "lena <n>" over days of ten, two at each minute, every
+// seventh starred, every eleventh with a picture; Max: a text every fifth
+// of them, the rows interleaved in the order sent.
+bool writeLongChatBackup(const QString& folder, int count, std::string& error)
+{
+    std::map<std::string, std::string> media;
+    for (int i = 0; i < count; i += 11)
+        media["Media/l/" + std::to_string(i) + ".jpg"] = "picture " + std::to_string(i);
+    return WhatsAppBackupWriter::write(
+        folder.toStdString(),
+        [count](ChatStorageBuilder& db) {
+            const auto lena = db.addChat("491566@s.whatsapp.net", "Lena");
+            const auto max = db.addChat("491577@s.whatsapp.net", "Max");
+            for (int i = 0; i < count; ++i) {
+                ChatStorageBuilder::Message message = textMessage("lena " + std::to_string(i), 1 + i / 10, (i % 10) / 2);
+                message.starred = i % 7 == 3;
+                message.fromMe = i % 3 == 0;
+                if (i % 11 == 0) {
+                    message.type = 1;
+                    message.mediaPath = "Media/l/" + std::to_string(i) + ".jpg";
+                }
+                db.addMessage(lena, message);
+                if (i % 5 == 0)
+                    db.addMessage(max, textMessage("max " + std::to_string(i), 1 + i / 10, 7));
+            }
+        },
+        media, nullptr, error);
+}
+
+// The numbers of the rows "lena <n>" of the Messages pages, in page order.
+QList<int> lenaRows(const QString& folder)
+{
+    QList<int> rows;
+    const QRegularExpression row(QStringLiteral("<td>lena (\\d+)</td>"));
+    for (int page = 1; QFileInfo::exists(folder + "/" + QExportPages("Messages", 1, 0).fileName(page)); ++page) {
+        auto found = row.globalMatch(pageText(folder + "/" + QExportPages("Messages", 1, 0).fileName(page)));
+        while (found.hasNext())
+            rows << found.next().captured(1).toInt();
+    }
+    return rows;
+}
+
+// A write that, at the first write to the file named name, asks manager on
+// its own thread for what ask does and waits for it to be done.
+QExportWrite::Function askingAtFirstWrite(QBackupExportManager& manager, const QString& name,
+                                          std::function<void()> ask)
+{
+    auto asked = std::make_shared<QAtomicInt>(0);
+    return [&manager, name, ask, asked](int fd, const void* data, size_t size) -> ssize_t {
+        char path[PATH_MAX] = {};
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        if (::readlink(link.constData(), path, sizeof(path) - 1) > 0 && QFile::decodeName(path).endsWith("/" + name)
+            && asked->testAndSetOrdered(0, 1)) {
+            QSemaphore done;
+            QMetaObject::invokeMethod(&manager, [&] {
+                ask();
+                done.release();
+            }, Qt::QueuedConnection);
+            done.acquire();
+        }
+        return ::write(fd, data, size);
+    };
 }
 
 // A phone's photo stored on its side (4032 x 3024, of noise over a red left
@@ -392,6 +459,10 @@ private slots:
     void encryptedBackupExportsOnlyWithItsPassword();
     void previewRouteWritesOnlyMarkedItems();
     void diskRouteWritesEveryChatAsThePreviewRouteDoes();
+    void longChatIsReadAPageAtATimeIntoTheSamePages_data();
+    void longChatIsReadAPageAtATimeIntoTheSamePages();
+    void stopBetweenAChatsStretchesEndsTheExport();
+    void databaseCutShortAfterTheScanFailsTheExport();
     void previewKeepsEveryMessageAfterAnExport();
     void chatBlockSpansItsMessages();
     void groupChatsNameTheSenderOfEachIncomingMessage_data();
@@ -451,6 +522,8 @@ private slots:
 private:
     // The backup of writeSharedFilesBackup, written by the first test that needs it.
     QString sharedFilesBackup();
+    // The backup of writeLongChatBackup of 130 messages, written by the first test that needs it.
+    QString longChatBackup();
 
     QString newExportFolder();
 
@@ -460,6 +533,7 @@ private:
     QString m_stickerExport; // written once by the first sticker row
     QString m_encrypted;
     QString m_apps; // written once by the first group chat row
+    QString m_longChat;
     int m_exports = 0;
 };
 
@@ -659,6 +733,150 @@ void TestExportManager::diskRouteWritesEveryChatAsThePreviewRouteDoes()
     QVERIFY(exportsCleanly(preview.trees, fromPreview));
     QCOMPARE(listTree(fromDisk), listTree(fromPreview));
     QCOMPARE(pageText(fromDisk + "/Messages.html"), pageText(fromPreview + "/Messages.html"));
+}
+
+QString TestExportManager::longChatBackup()
+{
+    if (m_longChat.isEmpty()) {
+        std::string error;
+        const QString folder = m_work.filePath("long-chat");
+        if (writeLongChatBackup(folder, 130, error))
+            m_longChat = folder;
+        else
+            qWarning("%s", error.c_str());
+    }
+    return m_longChat;
+}
+
+void TestExportManager::longChatIsReadAPageAtATimeIntoTheSamePages_data()
+{
+    QTest::addColumn<int>("pageRows");
+    // Stretches that end inside a day and between two rows of one minute,
+    // and a page's rows as many as a chat's.
+    QTest::newRow("7 rows") << 7;
+    QTest::newRow("40 rows") << 40;
+    QTest::newRow("130 rows") << 130;
+}
+
+// The export's own scan keeps no message: each chat is read again a page's
+// rows at a time as it is written, into the pages the preview's trees give.
+void TestExportManager::longChatIsReadAPageAtATimeIntoTheSamePages()
+{
+    QFETCH(int, pageRows);
+    const QString backup = longChatBackup();
+    QVERIFY(!backup.isEmpty());
+    const QString fromDisk = newExportFolder();
+    {
+        QBackupExportManager manager;
+        manager.setPageRows(pageRows);
+        ExportWatch watch(manager);
+        QVERIFY(manager.startExport(backup, fromDisk, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
+                                    Wat_Ui::Recovery_Messages));
+        QVERIFY(watch.waitForEnd());
+        QVERIFY(watch.succeeded());
+    }
+    PreviewTrees preview(backup, Wat_Ui::Recovery_Messages);
+    QVERIFY(preview.ok);
+    const QString fromPreview = newExportFolder();
+    {
+        QBackupExportManager manager;
+        manager.setPageRows(pageRows);
+        ExportWatch watch(manager);
+        QVERIFY(manager.startExport(preview.trees, fromPreview));
+        QVERIFY(watch.waitForEnd());
+        QVERIFY(watch.succeeded());
+    }
+    QCOMPARE(listTree(fromDisk), listTree(fromPreview));
+    const QStringList pages = QDir(fromDisk).entryList({"*.html"});
+    // Lena's 130 rows, Max's 26 and the 19 starred copies.
+    QCOMPARE(pages.size(), (130 + 26 + 19 + pageRows - 1) / pageRows);
+    for (const QString& page : pages)
+        QCOMPARE(pageText(fromDisk + "/" + page), pageText(fromPreview + "/" + page));
+    // Every message once, in order, then the starred copies; a picture's row names its file.
+    QList<int> expected;
+    for (int i = 0; i < 130; ++i) {
+        if (i % 11 != 0)
+            expected << i;
+    }
+    for (int i = 3; i < 130; i += 7) {
+        if (i % 11 != 0)
+            expected << i;
+    }
+    QCOMPARE(lenaRows(fromDisk), expected);
+    if (pages.size() > 1) {
+        const QString first = pageText(fromDisk + "/Messages.html");
+        QVERIFY(first.contains(QStringLiteral("Page 1 of %1").arg(pages.size())));
+        // Max's last message is the later: his chat comes first.
+        QVERIFY(first.contains("<a href=\"Messages.html#group-1\">Max</a>"));
+        const int lenaPage = 26 / pageRows + 1;
+        QVERIFY2(first.contains(QStringLiteral("<a href=\"%1#group-2\">Lena</a>")
+                                    .arg(QExportPages("Messages", 1, 0).fileName(lenaPage))),
+                 qPrintable(first));
+    }
+}
+
+// A stop asked for while a chat's rows are written ends the reading of its
+// stretches: the pages written end as pages do, and hold the chat's first rows only.
+void TestExportManager::stopBetweenAChatsStretchesEndsTheExport()
+{
+    const QString backup = longChatBackup();
+    QVERIFY(!backup.isEmpty());
+    const QString folder = newExportFolder();
+    QBackupExportManager manager;
+    manager.setPageRows(5);
+    // Max's 26 rows first, then Lena's from the sixth page on.
+    manager.setWriteFunction(askingAtFirstWrite(manager, "Messages_9.html", [&manager] { manager.stopExport(); }));
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(backup, folder, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
+                                Wat_Ui::Recovery_Messages));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(manager.isStopped());
+    QVERIFY(!watch.succeeded());
+    const QStringList pages = QDir(folder).entryList({"*.html"});
+    QCOMPARE(pages.size(), 9);
+    for (const QString& page : pages) {
+        const QString text = pageText(folder + "/" + page);
+        QVERIFY2(text.contains("\n<!-- Data Lists end -->\n        </table>") && text.endsWith("\n    </div>\n</body>\n</html>")
+                     && text.contains(QStringLiteral("of 9</span>")),
+                 qPrintable(page));
+    }
+    const QList<int> written = lenaRows(folder);
+    QList<int> first;
+    for (int i = 0; first.size() < written.size(); ++i) {
+        if (i % 11 != 0)
+            first << i;
+    }
+    QCOMPARE(written, first);
+    QVERIFY(!written.isEmpty());
+    QVERIFY(written.size() < 20);
+}
+
+// The chat database cut short under the scan's held descriptor once the scan
+// has read it: the chats read again find it damaged, and the export says so
+// and takes back every file it made.
+void TestExportManager::databaseCutShortAfterTheScanFailsTheExport()
+{
+    const QString backup = m_work.filePath("cut-after-the-scan");
+    std::string error;
+    // Larger than the library's page cache: the chats read again read the file.
+    QVERIFY2(writeLongChatBackup(backup, 20000, error), error.c_str());
+    const QString database = storagePath(backup, ChatBackupFixture::kWhatsAppDomain, "ChatStorage.sqlite");
+    QVERIFY(QFileInfo(database).size() > 0);
+    const QString folder = newExportFolder();
+    QBackupExportManager manager;
+    // The first page is written before any chat is read again.
+    manager.setWriteFunction(askingAtFirstWrite(manager, "Messages.html", [&database] {
+        QCOMPARE(::truncate(QFile::encodeName(database).constData(), 0), 0);
+    }));
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(backup, folder, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
+                                Wat_Ui::Recovery_Messages | Wat_Ui::Recovery_Photos));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(!watch.succeeded());
+    QVERIFY(!manager.isStopped());
+    QCOMPARE(manager.failure(), QBackupExportManager::AppDataDamaged);
+    QVERIFY(logText(m_work).contains("[UI] export failed: chat database Max"));
+    QCOMPARE(listTree(folder), QStringList());
 }
 
 void TestExportManager::previewKeepsEveryMessageAfterAnExport()

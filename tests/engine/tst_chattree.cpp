@@ -618,7 +618,7 @@ void TestChatTree::stoppedWorkersHandOverTheFirstChatsOnly()
             options.category = result.category;
             std::atomic<int> asked{0};
             QChatTreeWorkers workers(run->paths, options, [&asked] { return ++asked > 2000; });
-            workers.build(result.data, [run](uint32_t index, QWhatsappMessageNode* session,
+            workers.build(result.data, [run](uint32_t index, QWhatsappMessageNode* session, int,
                                              const std::vector<QWhatsappMessageNode*>& starred) {
                 run->delivered << index;
                 QFileUtil::releaseAllItem(session);

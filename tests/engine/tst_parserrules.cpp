@@ -192,6 +192,8 @@ void TestParserRules::readerOfManyDatesKeepsToTheClockChanges()
             QCOMPARE(read.value, 0LL);
         else
             QCOMPARE(QDateTime::fromMSecsSinceEpoch(read.value).toString(Qt::ISODate), expected.toString(Qt::ISODate));
+        // Its day's start from the days the reader keeps, as a lone look-up gives it.
+        QCOMPARE(reader.startOfDay(read.value), QMessageDateText::startOfDay(read.value));
     }
 }
 

@@ -222,6 +222,10 @@ bool devdata_chat_data_get_chat_count(const ChatData* data, uint32_t* count);
 bool devdata_chat_data_get_chat_index_at(const ChatData* data, uint32_t index, Chat** chat);
 bool devdata_chat_data_get_file_count(const ChatData* data, uint32_t* count);
 bool devdata_chat_data_get_file_index_at(const ChatData* data, uint32_t index, ChatFile** file);
+/* Frees the result's list of files once the caller has read it, for a result
+ * kept to read its chats again (which lists no files): the result then counts
+ * none. Texts handed out of its files are no longer valid. */
+void devdata_chat_data_release_files(ChatData* data);
 
 bool devdata_chat_get_id(const Chat* chat, const char** id);
 bool devdata_chat_get_is_hidden(const Chat* chat, bool* hidden);
@@ -261,6 +265,26 @@ typedef bool (*devdata_read_stop_callback_t)(void* context);
  * or one lent by the chat read callback and not given back yet. */
 bool devdata_chat_read_messages(Chat* chat, double after_date, const char* after_id, uint32_t limit,
                                 devdata_read_stop_callback_t stopped, void* context);
+/* Given the next stretch of a chat's messages read again, as a chat of its
+ * own that the callee then owns: the chat's fields and those messages, read
+ * through devdata_chat_get_message_count and _message_index_at on any thread
+ * until devdata_chat_release_stretch; it cannot be read again. False ends the
+ * read. */
+typedef bool (*devdata_chat_stretch_callback_t)(Chat* stretch, void* context);
+/* Reads a chat's messages again as devdata_chat_read_messages reads them
+ * whole, through one read of the database, but hands them to stretch (on a
+ * thread of the library's) at most limit at a time, in the chat's order
+ * (limit each, the last stretch fewer, none for a chat without messages), so
+ * that a chat of any length costs the stretches its caller holds. limit 0
+ * counts as 1. stopped (NULL: never) is asked as by devdata_chat_read_messages.
+ * False when stopped, when stretch said false or when the database can no
+ * longer be read. The chat itself holds no messages after. Refused as
+ * devdata_chat_read_messages refuses, and waits for the chat's other reads in
+ * the same way. */
+bool devdata_chat_read_messages_in_stretches(Chat* chat, uint32_t limit, devdata_chat_stretch_callback_t stretch,
+                                             devdata_read_stop_callback_t stopped, void* context);
+/* Frees a stretch handed on by devdata_chat_read_messages_in_stretches; NULL: nothing. */
+void devdata_chat_release_stretch(Chat* stretch);
 
 /* True for service lines (group events, deleted messages), not written by a person. */
 bool devdata_message_get_is_abnormal(const ChatMessage* message, bool* abnormal);

@@ -127,4 +127,49 @@ bool ChatAppReader::readAgain(const ChatAppFiles& files, devdata_chat_data& data
     return true;
 }
 
+bool ChatAppReader::handOn(Stretches& stretches, devdata_chat& chat)
+{
+    if (stretches.refused.load()) {
+        chat.messages.clear();
+        return false;
+    }
+    auto stretch = std::make_unique<devdata_chat>();
+    stretch->id = chat.id;
+    stretch->name = chat.name;
+    stretch->avatar = chat.avatar;
+    stretch->hidden = chat.hidden;
+    stretch->deleted = chat.deleted;
+    stretch->group = chat.group;
+    stretch->messagesRead = true;
+    stretch->messages.swap(chat.messages);
+    chat.messages.reserve(stretches.limit);
+    ChatText::showNul(*stretch);
+    stretches.refused = !(*stretches.stretchRead)(std::move(stretch));
+    return !stretches.refused.load();
+}
+
+bool ChatAppReader::readAgainInStretches(const ChatAppFiles& files, devdata_chat_data& data, devdata_chat& chat,
+                                         std::uint32_t limit, const StretchRead& stretchRead, const ReadStop& stop)
+{
+    std::vector<devdata_chat_message>().swap(chat.messages);
+    ReadingAgain again;
+    Stretches stretches;
+    stretches.limit = std::max<std::uint32_t>(limit, 1);
+    stretches.stretchRead = &stretchRead;
+    // A refused stretch ends the rows' reading as a stop does.
+    const ReadStop handedOn([&] { return !stop.stopped() && !stretches.refused.load(); });
+    bool read = m_chats.keyOf(&chat, again.chat);
+    if (read) {
+        chat.messages.reserve(stretches.limit);
+        m_again = &again;
+        m_stretches = &stretches;
+        read = readMessages(files, data, handedOn) && !handedOn.stopped();
+        m_again = nullptr;
+        m_stretches = nullptr;
+    }
+    read = read && (chat.messages.empty() || handOn(stretches, chat));
+    std::vector<devdata_chat_message>().swap(chat.messages);
+    return read;
+}
+
 } // namespace ravel

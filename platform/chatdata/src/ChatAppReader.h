@@ -14,11 +14,13 @@
 #include "SqlDatabase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +46,15 @@ public:
     // be read.
     bool readAgain(const ChatAppFiles& files, devdata_chat_data& data, devdata_chat& chat, const std::string& afterId,
                    std::uint32_t limit, const ReadStop& stop);
+    // Given the next stretch of a chat's messages read again, as a chat of its
+    // own (the chat's fields, those messages, no result); false ends the read.
+    using StretchRead = std::function<bool(std::unique_ptr<devdata_chat>)>;
+    // readAgain of the whole chat, through one query, its messages handed to
+    // stretchRead limit at a time (the last stretch fewer) on the thread that
+    // keeps them: a chat of any length costs what its stretches in hand do.
+    // False as readAgain, or once stretchRead said false.
+    bool readAgainInStretches(const ChatAppFiles& files, devdata_chat_data& data, devdata_chat& chat,
+                              std::uint32_t limit, const StretchRead& stretchRead, const ReadStop& stop);
     // The stop SQLite asks while a chat is read again (the read's stop is gone by then).
     void askWhileReadingAgain(const ReadStop& stop) { m_database.askWhileReading(stop); }
     // The check's reading: every row of every table read() reads, through the
@@ -127,6 +138,8 @@ protected:
         if (message.attachment && !m_again)
             m_files.add(data, *message.attachment, contactNumber);
         chat.messages.push_back(std::move(message));
+        if (m_stretches && chat.messages.size() >= m_stretches->limit)
+            handOn(*m_stretches, chat);
     }
 
     // A finished message on its way to keepMessage, for readers that build
@@ -369,6 +382,16 @@ private:
         std::size_t next = 0;
         std::string lastId;
     };
+    // A chat read again in stretches: where each goes once full.
+    struct Stretches
+    {
+        std::uint32_t limit = 1;
+        const StretchRead* stretchRead = nullptr;
+        // Set on the thread that keeps the messages, asked on the one that reads the rows.
+        std::atomic<bool> refused{false};
+    };
+    // The chat's stretch handed on, its room kept for the next; after a refusal only let go.
+    static bool handOn(Stretches& stretches, devdata_chat& chat);
     bool loadOrder(const devdata_chat& chat, std::int64_t key, const ReadStop& stop);
     // The position in m_order of the row after the message of id; false when
     // the chat has no message of that id.
@@ -377,6 +400,7 @@ private:
     std::string m_error;
     bool m_dropsMessages = false;
     ReadingAgain* m_again = nullptr;
+    Stretches* m_stretches = nullptr;
     ChatOrder m_order;
     bool m_failedOnThisComputer = false;
     bool m_failedForLackOfSpace = false;

@@ -14,6 +14,7 @@
 #include "TemporaryRoot.h"
 #include "WorkCopyFolder.h"
 
+#include <deque>
 #include <string>
 
 struct devdata_scanner
@@ -370,6 +371,12 @@ bool devdata_chat_data_get_file_index_at(const ChatData* data, uint32_t index, C
     return data && file && itemAt(data->files, index, *file);
 }
 
+void devdata_chat_data_release_files(ChatData* data)
+{
+    if (data)
+        std::deque<devdata_chat_file>().swap(data->files);
+}
+
 bool devdata_chat_get_id(const Chat* chat, const char** id)
 {
     return readInto(chat, id, [](const Chat& c) { return c.id.c_str(); });
@@ -427,6 +434,22 @@ bool devdata_chat_read_messages(Chat* chat, double /*after_date*/, const char* a
         return false;
     const ravel::ReadStop stop([stopped, context] { return !stopped || !stopped(context); });
     return ravel::ChatRereader::read(*chat, after_id ? after_id : "", limit, stop);
+}
+
+bool devdata_chat_read_messages_in_stretches(Chat* chat, uint32_t limit, devdata_chat_stretch_callback_t stretch,
+                                             devdata_read_stop_callback_t stopped, void* context)
+{
+    if (!chat || !stretch)
+        return false;
+    const ravel::ReadStop stop([stopped, context] { return !stopped || !stopped(context); });
+    return ravel::ChatRereader::readInStretches(
+        *chat, limit,
+        [stretch, context](std::unique_ptr<devdata_chat> read) { return stretch(read.release(), context); }, stop);
+}
+
+void devdata_chat_release_stretch(Chat* stretch)
+{
+    delete stretch;
 }
 
 bool devdata_message_get_is_abnormal(const ChatMessage* message, bool* abnormal)

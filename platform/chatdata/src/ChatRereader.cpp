@@ -27,20 +27,55 @@ void ChatRereader::handOut(devdata_chat_data& data, std::shared_ptr<ArchiveSessi
         chat->result = &data;
 }
 
-bool ChatRereader::read(devdata_chat& chat, const std::string& afterId, std::uint32_t limit, const ReadStop& stop)
+ChatRereader* ChatRereader::lockFor(devdata_chat& chat, std::unique_lock<std::mutex>& lock)
 {
     // A lent chat is still read where it went: left as it is.
     if (!chat.result || !chat.result->rereader || chat.lentTo)
-        return false;
-    ChatRereader& rereader = *chat.result->rereader;
-    std::lock_guard<std::mutex> lock(rereader.m_mutex);
-    rereader.m_reader->askWhileReadingAgain(stop);
-    const bool read = rereader.m_reader->readAgain(*rereader.m_files, *chat.result, chat, afterId, limit, stop);
-    rereader.m_reader->askWhileReadingAgain(ReadStop::never());
-    if (!read && !stop.stopped())
+        return nullptr;
+    ChatRereader* rereader = chat.result->rereader.get();
+    lock = std::unique_lock<std::mutex>(rereader->m_mutex);
+    return rereader;
+}
+
+void ChatRereader::logFailure(const ReadStop& stop) const
+{
+    if (!stop.stopped())
         ChatDataLog::write("A chat read again gave nothing: %s",
-                           rereader.m_reader->errorText().empty() ? "no such message in the chat."
-                                                                  : rereader.m_reader->errorText().c_str());
+                           m_reader->errorText().empty() ? "no such message in the chat." : m_reader->errorText().c_str());
+}
+
+bool ChatRereader::read(devdata_chat& chat, const std::string& afterId, std::uint32_t limit, const ReadStop& stop)
+{
+    std::unique_lock<std::mutex> lock;
+    ChatRereader* rereader = lockFor(chat, lock);
+    if (!rereader)
+        return false;
+    rereader->m_reader->askWhileReadingAgain(stop);
+    const bool read = rereader->m_reader->readAgain(*rereader->m_files, *chat.result, chat, afterId, limit, stop);
+    rereader->m_reader->askWhileReadingAgain(ReadStop::never());
+    if (!read)
+        rereader->logFailure(stop);
+    return read;
+}
+
+bool ChatRereader::readInStretches(devdata_chat& chat, std::uint32_t limit,
+                                   const ChatAppReader::StretchRead& stretchRead, const ReadStop& stop)
+{
+    std::unique_lock<std::mutex> lock;
+    ChatRereader* rereader = lockFor(chat, lock);
+    if (!rereader)
+        return false;
+    bool refused = false;
+    const ChatAppReader::StretchRead handOn = [&](std::unique_ptr<devdata_chat> read) {
+        refused = !stretchRead(std::move(read));
+        return !refused;
+    };
+    rereader->m_reader->askWhileReadingAgain(stop);
+    const bool read =
+        rereader->m_reader->readAgainInStretches(*rereader->m_files, *chat.result, chat, limit, handOn, stop);
+    rereader->m_reader->askWhileReadingAgain(ReadStop::never());
+    if (!read && !refused)
+        rereader->logFailure(stop);
     return read;
 }
 

@@ -6,6 +6,7 @@
 // backup's session that holds that file open, for as long as the result
 // lives. One connection a result: its reads wait for each other.
 
+#include "ChatAppReader.h"
 #include "ChatModel.h"
 
 #include <cstdint>
@@ -17,7 +18,6 @@ namespace ravel {
 
 class ArchiveSession;
 class ChatAppFiles;
-class ChatAppReader;
 class ReadStop;
 
 class ChatRereader
@@ -36,7 +36,16 @@ public:
     // no result handed out, or one lent and not given back.
     static bool read(devdata_chat& chat, const std::string& afterId, std::uint32_t limit, const ReadStop& stop);
 
+    // ChatAppReader::readAgainInStretches under the result's lock, as read.
+    static bool readInStretches(devdata_chat& chat, std::uint32_t limit, const ChatAppReader::StretchRead& stretchRead,
+                                const ReadStop& stop);
+
 private:
+    // The chat's rereader, locked for a read again; null as read refuses.
+    static ChatRereader* lockFor(devdata_chat& chat, std::unique_lock<std::mutex>& lock);
+    // Logs a read again that failed of itself.
+    void logFailure(const ReadStop& stop) const;
+
     std::mutex m_mutex;
     // Declared first: the reader's connection reads a file the session holds.
     std::shared_ptr<ArchiveSession> m_session;

@@ -270,22 +270,69 @@ void TestChatDataRead::readsEveryChatAgainAsItsFirstRead()
     }
     // The result's files are listed once, by the first read.
     QVERIFY(ChatDataSnapshot::take(data, app) == first);
+    // Once let go, its chats read again as before.
+    devdata_chat_data_release_files(data);
+    uint32_t files = 1;
+    QVERIFY(devdata_chat_data_get_file_count(data, &files));
+    QCOMPARE(files, 0u);
+    Chat* chat = nullptr;
+    QVERIFY(devdata_chat_data_get_chat_index_at(data, 0, &chat));
+    QVERIFY(devdata_chat_read_messages(chat, 0, nullptr, 0, nullptr, nullptr));
+    QVERIFY(ChatDataSnapshot::takeChat(chat) == first.chats[0]);
 }
 
 void TestChatDataRead::readsInStretches_data()
 {
     QTest::addColumn<devdata_data_category_t>("app");
     QTest::addColumn<uint32_t>("stretch");
+    // A read a stretch, each after the last one's message, or one read handing them on.
+    QTest::addColumn<bool>("oneRead");
     for (const auto& app : kApps) {
         for (uint32_t stretch : {1u, 2u, 7u})
-            QTest::addRow("%s by %u", app.first, stretch) << app.second << stretch;
+            QTest::addRow("%s by %u", app.first, stretch) << app.second << stretch << false;
+        for (uint32_t stretch : {0u, 7u, 1000u, 100000u})
+            QTest::addRow("%s by %u in one read", app.first, stretch) << app.second << stretch << true;
     }
 }
+
+namespace {
+
+// What devdata_chat_read_messages_in_stretches hands on, and after how many a stretch is refused.
+struct HandedOn
+{
+    std::vector<SnapshotMessage> read;
+    std::vector<std::size_t> sizes;
+    std::size_t refuseAfter = 0;
+    bool stop = false;
+    int asked = 0;
+    // The chat each stretch names.
+    std::string chatId;
+
+    static bool stopped(void* context)
+    {
+        auto* handed = static_cast<HandedOn*>(context);
+        ++handed->asked;
+        return handed->stop;
+    }
+    static bool take(Chat* chat, void* context)
+    {
+        auto* handed = static_cast<HandedOn*>(context);
+        const SnapshotChat part = ChatDataSnapshot::takeChat(chat);
+        devdata_chat_release_stretch(chat);
+        handed->chatId = part.id;
+        handed->sizes.push_back(part.messages.size());
+        handed->read.insert(handed->read.end(), part.messages.begin(), part.messages.end());
+        return handed->refuseAfter == 0 || handed->sizes.size() < handed->refuseAfter;
+    }
+};
+
+} // namespace
 
 void TestChatDataRead::readsInStretches()
 {
     QFETCH(devdata_data_category_t, app);
     QFETCH(uint32_t, stretch);
+    QFETCH(bool, oneRead);
     PartnerChat partner(m_backup, app);
     Chat* chat = partner.chat;
     const SnapshotChat& first = partner.first;
@@ -296,28 +343,39 @@ void TestChatDataRead::readsInStretches()
                                        [](const SnapshotMessage& m) { return m.date.empty(); });
     QVERIFY(undated >= kCopies / 3);
 
-    std::vector<SnapshotMessage> read;
-    std::vector<std::size_t> sizes;
-    double afterDate = 0;
-    std::string afterId;
-    for (;;) {
-        QVERIFY(devdata_chat_read_messages(chat, afterDate, afterId.c_str(), stretch, nullptr, nullptr));
-        const SnapshotChat part = ChatDataSnapshot::takeChat(chat);
-        if (part.messages.empty())
-            break;
-        sizes.push_back(part.messages.size());
-        QVERIFY2(read.size() + part.messages.size() <= first.messages.size(), "more messages than the chat has");
-        read.insert(read.end(), part.messages.begin(), part.messages.end());
-        afterDate = part.messages.back().realDate;
-        afterId = part.messages.back().id;
+    HandedOn handed;
+    if (oneRead) {
+        QVERIFY(devdata_chat_read_messages_in_stretches(chat, stretch, &HandedOn::take, &HandedOn::stopped, &handed));
+        QVERIFY2(handed.asked > 0, "the stop was never asked");
+        QCOMPARE(handed.chatId, first.id);
+        QCOMPARE(messageCount(chat), 0u);
+    } else {
+        double afterDate = 0;
+        std::string afterId;
+        for (;;) {
+            QVERIFY(devdata_chat_read_messages(chat, afterDate, afterId.c_str(), stretch, nullptr, nullptr));
+            const SnapshotChat part = ChatDataSnapshot::takeChat(chat);
+            if (part.messages.empty())
+                break;
+            handed.sizes.push_back(part.messages.size());
+            QVERIFY2(handed.read.size() + part.messages.size() <= first.messages.size(),
+                     "more messages than the chat has");
+            handed.read.insert(handed.read.end(), part.messages.begin(), part.messages.end());
+            afterDate = part.messages.back().realDate;
+            afterId = part.messages.back().id;
+        }
     }
+    const std::vector<SnapshotMessage>& read = handed.read;
+    const std::vector<std::size_t>& sizes = handed.sizes;
     QCOMPARE(read.size(), first.messages.size());
     for (std::size_t i = 0; i < read.size(); ++i)
         QVERIFY2(read[i] == first.messages[i], qPrintable(QString("message %1 differs").arg(i)));
     // Every stretch but the last is full, though rows without a message lie between.
+    const std::size_t full = std::max<uint32_t>(stretch, 1);
+    QVERIFY(!sizes.empty());
     for (std::size_t i = 0; i + 1 < sizes.size(); ++i)
-        QCOMPARE(sizes[i], std::size_t(stretch));
-    QVERIFY(sizes.back() <= stretch);
+        QCOMPARE(sizes[i], full);
+    QVERIFY(sizes.back() <= full);
 }
 
 void TestChatDataRead::stopEndsTheReadWithNothing()
@@ -335,6 +393,19 @@ void TestChatDataRead::stopEndsTheReadWithNothing()
     asked = 0;
     QVERIFY(!devdata_chat_read_messages(chat, 0, nullptr, 0, &stopAtOnce, &asked));
     QCOMPARE(asked, 1);
+    QCOMPARE(messageCount(chat), 0u);
+
+    // Read in stretches handed on: a refused stretch ends the read as a stop does.
+    HandedOn refusing;
+    refusing.refuseAfter = 2;
+    QVERIFY(!devdata_chat_read_messages_in_stretches(chat, 5, &HandedOn::take, &HandedOn::stopped, &refusing));
+    QCOMPARE(refusing.sizes, (std::vector<std::size_t>{5, 5}));
+    QCOMPARE(messageCount(chat), 0u);
+    HandedOn stopped;
+    stopped.stop = true;
+    QVERIFY(!devdata_chat_read_messages_in_stretches(chat, 5, &HandedOn::take, &HandedOn::stopped, &stopped));
+    QVERIFY(stopped.asked > 0);
+    QVERIFY(stopped.read.size() < first.messages.size());
     QCOMPARE(messageCount(chat), 0u);
     // The connection reads on after a stop.
     QVERIFY(devdata_chat_read_messages(chat, 0, nullptr, 0, nullptr, nullptr));

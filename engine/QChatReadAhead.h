@@ -1,0 +1,83 @@
+#pragma once
+
+#include "QHeldChats.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class QChatTreeBuilder;
+class QWhatsappMessageNode;
+
+// Reads held chats' messages again from their database, in the order given,
+// ahead of the one thread that writes them, so that the writer finds them
+// read: one thread reads them through the library
+// (devdata_chat_read_messages_in_stretches: one result's chats are read one
+// at a time) in stretches of at most limit messages, and a few others build
+// each stretch into the rows the chat's whole tree holds under its days, in
+// the same order, while the writer writes the stretches before. A few
+// stretches wait at most, so a chat of any length costs a few stretches.
+class QChatReadAhead
+{
+public:
+    // chats stay held until this goes; stopped is asked from every thread.
+    QChatReadAhead(const QHeldChats& held, std::vector<const QHeldChats::Chat*> chats, uint32_t limit,
+                   std::function<bool()> stopped);
+    // Stops the threads and lets go of what was read and not taken.
+    ~QChatReadAhead();
+    QChatReadAhead(const QChatReadAhead&) = delete;
+    QChatReadAhead& operator=(const QChatReadAhead&) = delete;
+
+    // The next stretch's rows of chat (its place in the order given) under
+    // their day nodes, under a node the caller owns; null at the chat's end
+    // or after a stop. Chats are taken in order: once one is asked for, what
+    // is left of those before it goes.
+    QWhatsappMessageNode* next(std::size_t chat);
+    // Once next(chat) gave null: whether its database could no longer be read.
+    bool failed(std::size_t chat);
+
+private:
+    struct Stretch
+    {
+        std::size_t chat = 0;
+        // The library's stretch until it is built into rows.
+        ::Chat* read = nullptr;
+        QWhatsappMessageNode* rows = nullptr;
+        bool building = false;
+        bool built = false;
+    };
+
+    void read();
+    // Takes the stretch just read, waiting while enough wait; false to stop.
+    bool keep(std::size_t chat, ::Chat* stretch);
+    void build();
+    QWhatsappMessageNode* rowsOf(::Chat* stretch, QChatTreeBuilder& builder) const;
+    // The library's callbacks; context is this.
+    static bool takeStretch(::Chat* stretch, void* context);
+    static bool askStopped(void* context);
+    bool isStopping() const;
+
+    const QHeldChats& m_held;
+    const std::vector<const QHeldChats::Chat*> m_order;
+    const uint32_t m_limit;
+    const std::function<bool()> m_stopped;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    // Guarded by m_mutex: the stretches read and not taken, in order (a
+    // builder holds its own while it builds it; only built ones are taken);
+    // the chats read to their end; those that failed.
+    std::deque<Stretch> m_read;
+    std::size_t m_ended = 0;
+    std::vector<bool> m_failed;
+    // The chat the reader is reading, for its callback.
+    std::size_t m_reading = 0;
+    // Asked by every thread before every message: not under m_mutex.
+    std::atomic<bool> m_closing{false};
+    std::thread m_reader;
+    std::vector<std::thread> m_builders;
+};

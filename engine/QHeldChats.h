@@ -1,0 +1,46 @@
+#pragma once
+
+#include "QChatTreeWorkers.h"
+#include "QResultPathFilter.h"
+#include "ravel_chat_data.h"
+
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+class QTreeNode;
+
+// The chats of a scan that hands them over without their messages (the
+// export's): the scan's parse results, kept open until this goes, and for each
+// chat node handed over the library's chat and the rows its messages make, so
+// that they are read again as they are written (QChatReadAhead).
+class QHeldChats
+{
+public:
+    struct Chat
+    {
+        ::Chat* chat = nullptr;
+        int rows = 0;
+        QChatTreeWorkers::Options options;
+    };
+
+    explicit QHeldChats(const QResultPathFilter& paths);
+    // Releases the parse results: their chats are gone.
+    ~QHeldChats();
+    QHeldChats(const QHeldChats&) = delete;
+    QHeldChats& operator=(const QHeldChats&) = delete;
+
+    // Kept until this goes.
+    void addResult(parse_result result);
+    void addChat(const QTreeNode* node, const Chat& chat);
+    // The held chat of the node; null for a node of no held chat.
+    const Chat* find(const QTreeNode* node) const;
+    // The folders the parse read, for the paths of the messages read again.
+    const QResultPathFilter& paths() const { return m_paths; }
+
+private:
+    const QResultPathFilter m_paths;
+    mutable std::mutex m_mutex;
+    std::vector<parse_result> m_results;
+    std::unordered_map<const QTreeNode*, Chat> m_chats;
+};
