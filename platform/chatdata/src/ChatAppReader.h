@@ -369,7 +369,8 @@ protected:
         keeping.finish();
         if (!read || !sorting)
             return read;
-        const bool sorted = sorting->sortEach(stop, [&](devdata_chat& chat, const ChatsInTableOrder::ContactNumbers& numbers) {
+        using Numbers = ChatsInTableOrder::ContactNumbers;
+        const bool sorted = sorting->sortEach(stop, [&](devdata_chat& chat, const Numbers& numbers) {
             static const std::string none;
             for (std::size_t i = 0; i < chat.messages.size(); ++i) {
                 const auto number = numbers.find(i);

@@ -160,7 +160,8 @@ bool shuffleWhatsAppRows(const std::string& path, OrderInSql& order)
         if (ids.empty())
             order.chats.push_back(chat);
         const std::string id = std::to_string(sqlite3_column_int64(rows, 1));
-        order.differsFromTheTable = order.differsFromTheTable || (!ids.empty() && std::stoll(ids.back()) > std::stoll(id));
+        if (!ids.empty() && std::stoll(ids.back()) > std::stoll(id))
+            order.differsFromTheTable = true;
         ids.push_back(id);
     }
     sqlite3_finalize(rows);
