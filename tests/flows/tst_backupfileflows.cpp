@@ -1518,45 +1518,48 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
 void tst_BackupFileFlows::aFullTemporaryFolderIsNamedWhereTheBackupIsRead_data()
 {
     QTest::addColumn<bool>("fromPreview");
-    QTest::addColumn<bool>("sorted");
+    QTest::addColumn<bool>("longChat");
     QTest::newRow("export from the list") << false << false;
     QTest::newRow("preview") << true << false;
-    QTest::newRow("export from the list, a long chat sorted") << false << true;
-    QTest::newRow("preview, a long chat sorted") << true << true;
+    QTest::newRow("export from the list, a long chat") << false << true;
+    QTest::newRow("preview, a long chat") << true << true;
 }
 
 // A plain backup's chat database with its log is read from a copy in the
-// temporary folder; one without is read where it lies, but a long chat's
-// messages are sorted in SQLite's files there. When that folder is full, the
-// export and the preview say so and where, never that the backup could not be opened.
+// temporary folder. When that folder is full, the export and the preview say
+// so and where, never that the backup could not be opened. One without a log
+// is read where it lies, in its table's order, each chat sorted in memory: a
+// long chat needs no room there, and is read whole.
 void tst_BackupFileFlows::aFullTemporaryFolderIsNamedWhereTheBackupIsRead()
 {
     QFETCH(bool, fromPreview);
-    QFETCH(bool, sorted);
+    QFETCH(bool, longChat);
     if (SmallDisk::folder().isEmpty())
         QSKIP(SmallDisk::kUnavailable);
-    const QString parent = folder(QStringLiteral("temporary-full-%1-%2").arg(fromPreview).arg(sorted));
+    const QString parent = folder(QStringLiteral("temporary-full-%1-%2").arg(fromPreview).arg(longChat));
     const QString backup = parent + QStringLiteral("/t");
     QVERIFY(QDir().mkpath(parent));
     // About 2 MB of rows to sort: more than SQLite sorts in memory.
-    QVERIFY(writeChatsWithPhotos(backup, QString(), !sorted, sorted ? 40000 : 0));
+    QVERIFY(writeChatsWithPhotos(backup, QString(), !longChat, longChat ? 40000 : 0));
+    const QString issue = longChat ? QString() : noSpaceIssue(SmallDisk::folder());
     // The chat database does not fit where the parse copies it.
     QVERIFY(BackupFolderFixture::chatStore(backup, QLatin1String(BackupFolderFixture::kWhatsAppDomain)).size()
             > 16 * 1024);
     FlowUnderTest flow(false, m_app, nullptr);
     QVERIFY(flow.listBackupsOf(parent, 1));
-    const QString issue = noSpaceIssue(SmallDisk::folder());
     const TemporaryFolderAt temporary(SmallDisk::folder());
     if (fromPreview) {
         QCOMPARE(previewFailure(flow), issue);
-        QVERIFY(!flow.preview()->exportButton()->isEnabled());
+        QCOMPARE(flow.preview()->exportButton()->isEnabled(), issue.isEmpty());
         return;
     }
     QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
     QCOMPARE(flow->pageState(), 3);
     QTest::mouseClick(flow.exporter()->startWgt()->startButton(), Qt::LeftButton);
     WAIT_FOR(flow->pageState() != 4 && flow->pageState() != 3);
-    QCOMPARE(flow->pageState(), 6);
+    QCOMPARE(flow->pageState(), issue.isEmpty() ? 5 : 6);
+    if (issue.isEmpty())
+        return;
     const QStringList texts = labelTexts(flow.failPage());
     QVERIFY2(texts.contains(issue), qPrintable(texts.join('|')));
     QVERIFY(!anyContains(texts, QStringLiteral("could not be opened")));

@@ -6,6 +6,7 @@
 #include "AppDatabase.h"
 #include "ChatFileList.h"
 #include "ChatIndex.h"
+#include "ChatsInTableOrder.h"
 #include "ChatModel.h"
 #include "ChatText.h"
 #include "MessageDate.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,11 +134,22 @@ protected:
                      const std::string& sender, const std::string& avatar = std::string(),
                      const std::string& contactNumber = std::string())
     {
-        message.contactName = data.shared(sender);
-        message.avatar = data.shared(avatar);
-        // A chat read again lists its files no more: the result's list has them.
+        listFile(message, data, contactNumber);
+        placeMessage(chat, std::move(message), data, sender, avatar);
+    }
+
+    // A chat read again lists its files no more: the result's list has them.
+    void listFile(const devdata_chat_message& message, devdata_chat_data& data, const std::string& contactNumber)
+    {
         if (message.attachment && !m_again)
             m_files.add(data, *message.attachment, contactNumber);
+    }
+
+    void placeMessage(devdata_chat& chat, devdata_chat_message&& message, devdata_chat_data& data,
+                      const std::string& sender, const std::string& avatar)
+    {
+        message.contactName = data.shared(sender);
+        message.avatar = data.shared(avatar);
         chat.messages.push_back(std::move(message));
         if (m_stretches && chat.messages.size() >= m_stretches->limit)
             handOn(*m_stretches, chat);
@@ -151,6 +164,7 @@ protected:
         std::string sender;
         std::string avatar;
         std::string contactNumber;
+        MessageOrder order;  // for rows read in their table's order
     };
 
     // A chat passed on is read elsewhere: nothing is added to it any more.
@@ -178,9 +192,15 @@ protected:
     // or those of some of its keys, in the chat's order (bound by forEachMessage).
     std::string messageSelection(const std::string& terms, const MessageKeys& keys) const
     {
-        if (m_again)
-            return m_again->selection(keys);
-        return m_dropsMessages ? std::string() : " ORDER BY " + terms;
+        const std::string tableOrder = tableOrderSelection(keys);
+        return m_again || m_dropsMessages ? tableOrder : " ORDER BY " + terms;
+    }
+
+    // The same for a reader that reads the table in its own order and sorts
+    // each chat's rows itself (forEachMessageMade given their date's column).
+    std::string tableOrderSelection(const MessageKeys& keys) const
+    {
+        return m_again ? m_again->selection(keys) : std::string();
     }
 
     // How a reader's date column counts time.
@@ -312,18 +332,19 @@ protected:
     template <typename Row>
     using MessageMaker = std::function<void(const Row&, devdata_chat&, FinishedMessage&)>;
 
-    // Whether the rows of a chat come together (ordered by chat), so that each
-    // chat is passed on as soon as the next one starts.
-    enum class RowsByChat { Mixed, Together };
-
     // forEachMessage with three threads: this one steps through the rows,
     // decode(row) filling a row of each, the next makes messages of them with
     // make, the last keeps them in their chats; the rows keep their order.
-    // readThrough() only decodes.
+    // readThrough() only decodes. With dateColumn, the first read's rows come
+    // in the table's own order (tableOrderSelection): once all are read, each
+    // chat is sorted by the date as stored there, then the row key (column
+    // 0), and its files listed, the chats by key as an order by chat gives
+    // them; then the chats are passed on in the result's order, so that those
+    // shown first are built first.
     template <typename Row, typename Decode>
     bool forEachMessageMade(SqlStatement& messages, int chatColumn, ChatIndex& chats, const ReadStop& stop,
                             const std::string& unreadable, devdata_chat_data& data, Decode decode,
-                            const MessageMaker<Row>& make, RowsByChat rows = RowsByChat::Mixed)
+                            const MessageMaker<Row>& make, std::optional<int> dateColumn = std::nullopt)
     {
         Row row;
         if (m_dropsMessages)
@@ -332,27 +353,46 @@ protected:
         {
             devdata_chat* chat = nullptr;
             Row row;
+            MessageOrder order;
         };
-        devdata_chat* reading = nullptr;
+        std::optional<ChatsInTableOrder> sorting;
+        if (dateColumn && !m_again)
+            sorting.emplace(chats);
         RowPipeline<FinishedMessage> keeping([&](FinishedMessage& finished) {
-            if (rows == RowsByChat::Together && finished.chat && finished.chat != reading) {
-                if (reading)
-                    chatRead(*reading);
-                reading = finished.chat;
-            }
-            keepMessage(finished, data);
+            if (!sorting || !finished.chat)
+                return keepMessage(finished, data);
+            placeMessage(*finished.chat, std::move(finished.message), data, finished.sender, finished.avatar);
+            sorting->kept(*finished.chat, finished.order, finished.contactNumber);
         });
-        RowPipeline<Pending> making([&](Pending& pending) { make(pending.row, *pending.chat, keeping.next()); });
+        RowPipeline<Pending> making([&](Pending& pending) {
+            FinishedMessage& finished = keeping.next();
+            make(pending.row, *pending.chat, finished);
+            finished.order = pending.order;
+        });
         const bool read = forEachMessage(messages, chatColumn, chats, stop, unreadable, [&](devdata_chat& chat) {
             decode(row);
             // The slot's row, swapped in, keeps the capacity of its strings for the next one.
             Pending& pending = making.next();
             pending.chat = &chat;
             std::swap(pending.row, row);
+            if (sorting)
+                pending.order = MessageOrder(messages, *dateColumn, messages.integer(0), sorting->values());
         });
         making.finish();
         keeping.finish();
-        return read;
+        if (!read || !sorting)
+            return read;
+        using Numbers = ChatsInTableOrder::ContactNumbers;
+        const bool sorted = sorting->sortEach(stop, [&](devdata_chat& chat, const Numbers& numbers) {
+            static const std::string none;
+            for (std::size_t i = 0; i < chat.messages.size(); ++i) {
+                const auto number = numbers.find(i);
+                listFile(chat.messages[i], data, number == numbers.end() ? none : number->second);
+            }
+        });
+        if (sorted)
+            chatsRead(data);
+        return sorted;
     }
 
     // Every reader's chat database and its chats by key, kept with the

@@ -66,6 +66,11 @@ bool SqlStatement::isText(int column) const
     return sqlite3_column_type(m_statement.get(), column) == SQLITE_TEXT;
 }
 
+int SqlStatement::type(int column) const
+{
+    return sqlite3_column_type(m_statement.get(), column);
+}
+
 std::string SqlStatement::text(int column) const
 {
     std::string text;

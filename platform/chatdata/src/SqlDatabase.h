@@ -35,6 +35,8 @@ public:
     bool isNull(int column) const;
     // Whether the value is text (SQLite keeps what a column of no numeric affinity is given).
     bool isText(int column) const;
+    // The value's storage class: SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or SQLITE_BLOB.
+    int type(int column) const;
     std::string text(int column) const;
     // The same into text, whose memory is used again: for readers of many rows.
     void readText(int column, std::string& text) const;

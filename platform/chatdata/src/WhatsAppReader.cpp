@@ -225,8 +225,11 @@ bool WhatsAppReader::readMessages(const ChatAppFiles& appFiles, devdata_chat_dat
         + "COALESCE(" + mediaColumn("ZXMPPTHUMBPATH") + ", " + mediaColumn("ZTHUMBNAILLOCALPATH") + "), " + mediaColumn("ZTITLE") + ", " + mediaColumn("ZMOVIEDURATION")
         + ", " + mediaColumn("ZLATITUDE") + ", " + mediaColumn("ZLONGITUDE") + ", " + mediaColumn("ZVCARDNAME")
         + ", " + mediaColumn("ZVCARDSTRING") + ", " + mediaColumn("ZMEDIAURL") + " FROM ZWAMESSAGE m" + join
-        + messageSelection("2, 4, m.Z_PK", messageKeys());
+        + tableOrderSelection(messageKeys());
     SqlStatement messages(m_database.handle(), sql);
+    SqlStatement counts(m_database.handle(),
+                        "SELECT " + column("ZCHATSESSION") + ", COUNT(*) FROM ZWAMESSAGE m GROUP BY 1");
+    reserveMessages(counts, m_chats);
     const auto decode = [&](MessageRow& row) {
         row.id = messages.integer(0);
         row.fromMe = messages.integer(2) != 0;
@@ -252,10 +255,10 @@ bool WhatsAppReader::readMessages(const ChatAppFiles& appFiles, devdata_chat_dat
     const MessageMaker<MessageRow> make = [&](const MessageRow& row, devdata_chat& chat, FinishedMessage& finished) {
         makeMessage(row, files, chat, finished);
     };
-    // The rows come chat by chat: a message of another chat ends the one
-    // before, which is passed on.
+    // The rows come in the table's order, as the check reads them: each chat
+    // is sorted by its date and row key once all are read.
     return forEachMessageMade(messages, 1, m_chats, stop, std::string(kDatabase) + " has an unreadable message table.",
-                              data, decode, make, RowsByChat::Together);
+                              data, decode, make, 3);
 }
 
 std::string WhatsAppReader::senderJidOf(const MessageRow& row) const

@@ -1,5 +1,6 @@
 // Parses backups written by the backup writer through the devdata_ calls alone.
 
+#include "AppChatFixture.h"
 #include "BackupDamage.h"
 #include "BackupDecryption.h"
 #include "ChatBackupFixture.h"
@@ -13,9 +14,11 @@
 #include <QFile>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <thread>
 #include <QJsonDocument>
@@ -120,6 +123,52 @@ QString messageTexts(const Chat* chat, uint32_t count)
     return text;
 }
 
+// The order a read of a WhatsApp database ordered by chat, date and row key
+// gives: the chats' ids by key, and each chat's message ids.
+struct OrderInSql
+{
+    std::vector<std::string> chats;
+    std::map<std::string, std::vector<std::string>> messages;
+    bool differsFromTheTable = false;  // some chat's rows are not in their table's order
+};
+
+// Dates out of the rows' order, equal, missing, real and kept as text (after
+// every number in SQLite's order), and the first chat's rows interleaved with
+// the last one's; the order SQLite gives them then, into order.
+bool shuffleWhatsAppRows(const std::string& path, OrderInSql& order)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK
+        && sqlite3_exec(db,
+                        "UPDATE ZWAMESSAGE SET ZMESSAGEDATE = CASE Z_PK % 5 WHEN 0 THEN NULL"
+                        " WHEN 1 THEN 700000000 - Z_PK WHEN 2 THEN 699999990 WHEN 3 THEN 699999990.5 - Z_PK"
+                        " ELSE '2024-0' || (1 + Z_PK % 9) || '-01T10:00:00Z' END;"
+                        "UPDATE ZWAMESSAGE SET ZCHATSESSION = (SELECT MAX(ZCHATSESSION) FROM ZWAMESSAGE)"
+                        " WHERE Z_PK % 3 = 0 AND ZCHATSESSION = (SELECT MIN(ZCHATSESSION) FROM ZWAMESSAGE);",
+                        nullptr, nullptr, nullptr)
+            == SQLITE_OK;
+    sqlite3_stmt* rows = nullptr;
+    ok = ok
+        && sqlite3_prepare_v2(db,
+                              "SELECT s.ZCONTACTJID, m.Z_PK FROM ZWACHATSESSION s JOIN ZWAMESSAGE m"
+                              " ON m.ZCHATSESSION = s.Z_PK ORDER BY s.Z_PK, m.ZMESSAGEDATE, m.Z_PK",
+                              -1, &rows, nullptr)
+            == SQLITE_OK;
+    while (ok && sqlite3_step(rows) == SQLITE_ROW) {
+        const std::string chat = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+        std::vector<std::string>& ids = order.messages[chat];
+        if (ids.empty())
+            order.chats.push_back(chat);
+        const std::string id = std::to_string(sqlite3_column_int64(rows, 1));
+        if (!ids.empty() && std::stoll(ids.back()) > std::stoll(id))
+            order.differsFromTheTable = true;
+        ids.push_back(id);
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    return ok;
+}
+
 } // namespace
 
 class TestChatDataParser : public QObject
@@ -141,6 +190,7 @@ private slots:
     void decryptedBackupParsesLikePlainOne();
     void readsChangesWaitingInTheWriteAheadLog();
     void textsGoOnPastANul();
+    void messagesComeInTheirChatsOrderWhateverTheTablesOrder();
     void asyncParseEndsWithCategoryZero();
     void releasedMessagesLeaveTheChatAndTheOthers();
     void chatsAreLentWholeBeforeTheirResultWhichWaitsForThem();
@@ -426,6 +476,55 @@ void TestChatDataParser::textsGoOnPastANul()
         whole += message.text == "NUL[\xEF\xBF\xBD] BEL[\a]" ? 1 : 0;
     }
     QVERIFY(whole > 0);
+}
+
+void TestChatDataParser::messagesComeInTheirChatsOrderWhateverTheTablesOrder()
+{
+    QTemporaryDir work;
+    const std::string folder = work.filePath("backup").toStdString();
+    OrderInSql expected;
+    bool shuffled = false;
+    std::string error;
+    QVERIFY2(AppChatFixture::write(folder, DEVDATA_CATEGORY_WHATSAPP, nullptr, error,
+                                   [&](const std::string& path) { shuffled = shuffleWhatsAppRows(path, expected); }),
+             error.c_str());
+    QVERIFY(shuffled);
+    QVERIFY(expected.differsFromTheTable);
+    QVERIFY(expected.chats.size() >= 2);
+
+    const ChatDataSnapshot snapshot = ChatDataSnapshot::parse(folder, DEVDATA_CATEGORY_WHATSAPP);
+    const SnapshotResult* result = snapshot.result(DEVDATA_CATEGORY_WHATSAPP);
+    QVERIFY(result);
+    // Each chat's messages in SQLite's order (rows that make no message left out)...
+    std::vector<const SnapshotMessage*> walked;  // every chat's messages, the chats by key
+    for (const std::string& id : expected.chats) {
+        const auto chat = std::find_if(result->chats.begin(), result->chats.end(),
+                                       [&](const SnapshotChat& each) { return each.id == id; });
+        QVERIFY2(chat != result->chats.end(), id.c_str());
+        std::vector<std::string> ids;
+        for (const SnapshotMessage& message : chat->messages) {
+            ids.push_back(message.id);
+            walked.push_back(&message);
+        }
+        std::vector<std::string> made;
+        for (const std::string& key : expected.messages[id]) {
+            if (std::find(ids.begin(), ids.end(), key) != ids.end())
+                made.push_back(key);
+        }
+        QCOMPARE(ids, made);
+    }
+    // ...and the files listed in the order of their messages, the chats by key.
+    std::size_t last = 0;
+    for (const SnapshotFile& file : result->files) {
+        const auto message = std::find_if(walked.begin() + static_cast<std::ptrdiff_t>(last), walked.end(),
+                                          [&](const SnapshotMessage* each) {
+                                              return each->hasAttachment && each->attachment.type == file.type
+                                                  && each->attachment.fileName == file.fileName;
+                                          });
+        QVERIFY2(message != walked.end(), file.fileName.c_str());
+        last = static_cast<std::size_t>(message - walked.begin()) + 1;
+    }
+    QVERIFY(!result->files.empty());
 }
 
 void TestChatDataParser::asyncParseEndsWithCategoryZero()
