@@ -3,6 +3,7 @@
 #include "MMLog.h"
 #include "QAppNaming.h"
 #include "QBackgroundPriority.h"
+#include "QChatAppCategory.h"
 #include "QChatReadAhead.h"
 #include "QDataParserObject.h"
 #include "QExportFileBatch.h"
@@ -316,7 +317,10 @@ QString QBackupExportManager::fullFolder() const
 {
     if (failure() != NoSpace)
         return QString();
-    // The scan's decrypted copy, else the export's own folder.
+    // The temporary folder where a chat read again was sorted, else the
+    // scan's decrypted copy, else the export's own folder.
+    if (m_readFoundNoRoom.load())
+        return chatDataCopyFolder();
     const QString copy = m_ownsTrees ? m_scanManager->fullFolder() : QString();
     return !copy.isEmpty() ? copy : m_target ? m_target->path() : QString();
 }
@@ -382,6 +386,7 @@ void QBackupExportManager::stopRunning()
     wait();
     clearData();
     m_failure = NoFailure;
+    m_readFoundNoRoom = false;
 }
 
 void QBackupExportManager::clearData()
@@ -651,9 +656,16 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
         }
         // A database that can no longer be read, or reads otherwise than the
         // scan read it, is damaged: none of the chat's pages would be right.
-        if (!isEnding(run) && (ahead->failed(heldRead) || rowsRead != rowsCounted))
+        // A sort that found no room in the temporary folder says nothing of it.
+        const QChatReadAhead::Failure readFailure =
+            isEnding(run) ? QChatReadAhead::Failure::None : ahead->failure(heldRead);
+        if (readFailure == QChatReadAhead::Failure::NoRoom) {
+            m_readFoundNoRoom = true;
+            fail(run, NoSpace, QStringLiteral("temporary folder"), chatDataCopyFolder());
+        } else if (!isEnding(run) && (readFailure == QChatReadAhead::Failure::Unreadable || rowsRead != rowsCounted)) {
             fail(run, AppDataDamaged, QStringLiteral("chat database"),
                  QString::fromStdString(static_cast<QMessageNode*>(readChat)->getMessageName()));
+        }
         reading = false;
         ++heldRead;
         return nullptr;

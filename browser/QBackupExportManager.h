@@ -167,6 +167,8 @@ private:
     QExportFolder::ModeFunction m_setMode;
     int m_pageRows = kPageRows;
     std::atomic<int> m_failure{NoFailure};
+    // A chat read again found no room in the temporary folder for its sort.
+    std::atomic<bool> m_readFoundNoRoom{false};
     QThreadPool m_pool;
     // One thread a core: the thumbnails' decodes take every turn the copies leave.
     QThreadPool m_thumbnailPool;

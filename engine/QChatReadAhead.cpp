@@ -32,7 +32,7 @@ QChatReadAhead::QChatReadAhead(const QHeldChats& held, std::vector<const QHeldCh
     , m_order(std::move(chats))
     , m_limit(std::max<uint32_t>(limit, 1))
     , m_stopped(std::move(stopped))
-    , m_failed(m_order.size(), false)
+    , m_failed(m_order.size(), Failure::None)
 {
     m_reader = std::thread([this] { read(); });
     const int builders = std::min(std::max(1, QThread::idealThreadCount() - 1), kMostBuilders);
@@ -63,10 +63,14 @@ void QChatReadAhead::read()
     QBackgroundPriority::lowerThisThread();
     for (std::size_t chat = 0; chat < m_order.size() && !isStopping(); ++chat) {
         m_reading = chat;
-        const bool read = devdata_chat_read_messages_in_stretches(m_order[chat]->chat, m_limit, &takeStretch,
-                                                                  &askStopped, this);
+        ::Chat* source = m_order[chat]->chat;
+        const bool read = devdata_chat_read_messages_in_stretches(source, m_limit, &takeStretch, &askStopped, this);
+        bool noRoom = false;
+        if (!read)
+            devdata_chat_get_read_found_disk_full(source, &noRoom);
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_failed[chat] = !read && !isStopping();
+        if (!read && !isStopping())
+            m_failed[chat] = noRoom ? Failure::NoRoom : Failure::Unreadable;
         m_ended = chat + 1;
         m_changed.notify_all();
         if (chat % kChatsBetweenTrims == kChatsBetweenTrims - 1)
@@ -166,10 +170,10 @@ QWhatsappMessageNode* QChatReadAhead::next(std::size_t chat)
     }
 }
 
-bool QChatReadAhead::failed(std::size_t chat)
+QChatReadAhead::Failure QChatReadAhead::failure(std::size_t chat)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return chat < m_failed.size() && m_failed[chat];
+    return chat < m_failed.size() ? m_failed[chat] : Failure::None;
 }
 
 bool QChatReadAhead::takeStretch(::Chat* stretch, void* context)

@@ -38,8 +38,11 @@ public:
     // or after a stop. Chats are taken in order: once one is asked for, what
     // is left of those before it goes.
     QWhatsappMessageNode* next(std::size_t chat);
-    // Once next(chat) gave null: whether its database could no longer be read.
-    bool failed(std::size_t chat);
+    // Why a chat's read ended short: its database could no longer be read, or
+    // the temporary folder's disk had no room for SQLite's sort of it.
+    enum class Failure { None, Unreadable, NoRoom };
+    // Once next(chat) gave null: whether and why its read failed.
+    Failure failure(std::size_t chat);
 
 private:
     struct Stretch
@@ -73,7 +76,7 @@ private:
     // the chats read to their end; those that failed.
     std::deque<Stretch> m_read;
     std::size_t m_ended = 0;
-    std::vector<bool> m_failed;
+    std::vector<Failure> m_failed;
     // The chat the reader is reading, for its callback.
     std::size_t m_reading = 0;
     // Asked by every thread before every message: not under m_mutex.

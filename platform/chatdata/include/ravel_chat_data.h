@@ -283,6 +283,10 @@ typedef bool (*devdata_chat_stretch_callback_t)(Chat* stretch, void* context);
  * the same way. */
 bool devdata_chat_read_messages_in_stretches(Chat* chat, uint32_t limit, devdata_chat_stretch_callback_t stretch,
                                              devdata_read_stop_callback_t stopped, void* context);
+/* Whether the chat's last devdata_chat_read_messages or _in_stretches that said
+ * false failed because SQLite's files found the temporary folder's disk full
+ * (a long chat is sorted there): the computer lacks room, the backup is sound. */
+bool devdata_chat_get_read_found_disk_full(Chat* chat, bool* full);
 /* Frees a stretch handed on by devdata_chat_read_messages_in_stretches; NULL: nothing. */
 void devdata_chat_release_stretch(Chat* stretch);
 

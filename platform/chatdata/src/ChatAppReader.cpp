@@ -94,6 +94,7 @@ bool ChatAppReader::readAgain(const ChatAppFiles& files, devdata_chat_data& data
                               const std::string& afterId, std::uint32_t limit, const ReadStop& stop)
 {
     chat.messages.clear();
+    m_failedForLackOfSpace = false;
     ReadingAgain again;
     m_again = &again;
     bool read = m_chats.keyOf(&chat, again.chat);
@@ -152,6 +153,7 @@ bool ChatAppReader::readAgainInStretches(const ChatAppFiles& files, devdata_chat
                                          std::uint32_t limit, const StretchRead& stretchRead, const ReadStop& stop)
 {
     std::vector<devdata_chat_message>().swap(chat.messages);
+    m_failedForLackOfSpace = false;
     ReadingAgain again;
     Stretches stretches;
     stretches.limit = std::max<std::uint32_t>(limit, 1);

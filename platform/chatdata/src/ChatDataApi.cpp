@@ -447,6 +447,11 @@ bool devdata_chat_read_messages_in_stretches(Chat* chat, uint32_t limit, devdata
         [stretch, context](std::unique_ptr<devdata_chat> read) { return stretch(read.release(), context); }, stop);
 }
 
+bool devdata_chat_get_read_found_disk_full(Chat* chat, bool* full)
+{
+    return readInto(chat, full, [](const Chat& c) { return c.readFoundDiskFull; });
+}
+
 void devdata_chat_release_stretch(Chat* stretch)
 {
     delete stretch;

@@ -57,6 +57,8 @@ struct devdata_chat
     ravel::LentChats* lentTo = nullptr;
     // Its result, once handed out: where its messages are read again.
     devdata_chat_data* result = nullptr;
+    // Its last read again failed because the temporary folder's disk was full.
+    bool readFoundDiskFull = false;
 };
 
 struct devdata_chat_file

@@ -37,9 +37,10 @@ ChatRereader* ChatRereader::lockFor(devdata_chat& chat, std::unique_lock<std::mu
     return rereader;
 }
 
-void ChatRereader::logFailure(const ReadStop& stop) const
+void ChatRereader::noteFailure(devdata_chat& chat, bool read, bool endedByCaller) const
 {
-    if (!stop.stopped())
+    chat.readFoundDiskFull = !read && m_reader->failedForLackOfSpace();
+    if (!read && !endedByCaller)
         ChatDataLog::write("A chat read again gave nothing: %s",
                            m_reader->errorText().empty() ? "no such message in the chat." : m_reader->errorText().c_str());
 }
@@ -53,8 +54,7 @@ bool ChatRereader::read(devdata_chat& chat, const std::string& afterId, std::uin
     rereader->m_reader->askWhileReadingAgain(stop);
     const bool read = rereader->m_reader->readAgain(*rereader->m_files, *chat.result, chat, afterId, limit, stop);
     rereader->m_reader->askWhileReadingAgain(ReadStop::never());
-    if (!read)
-        rereader->logFailure(stop);
+    rereader->noteFailure(chat, read, stop.stopped());
     return read;
 }
 
@@ -74,8 +74,7 @@ bool ChatRereader::readInStretches(devdata_chat& chat, std::uint32_t limit,
     const bool read =
         rereader->m_reader->readAgainInStretches(*rereader->m_files, *chat.result, chat, limit, handOn, stop);
     rereader->m_reader->askWhileReadingAgain(ReadStop::never());
-    if (!read && !refused)
-        rereader->logFailure(stop);
+    rereader->noteFailure(chat, read, refused || stop.stopped());
     return read;
 }
 

@@ -43,8 +43,9 @@ public:
 private:
     // The chat's rereader, locked for a read again; null as read refuses.
     static ChatRereader* lockFor(devdata_chat& chat, std::unique_lock<std::mutex>& lock);
-    // Logs a read again that failed of itself.
-    void logFailure(const ReadStop& stop) const;
+    // Notes on the chat whether its read failed for want of room, and logs a
+    // read that failed of itself (not ended by its caller).
+    void noteFailure(devdata_chat& chat, bool read, bool endedByCaller) const;
 
     std::mutex m_mutex;
     // Declared first: the reader's connection reads a file the session holds.

@@ -493,16 +493,16 @@ private slots:
         }
     }
 
-    // A long chat's messages are sorted into their order for the preview, in
-    // SQLite's files once memory will not hold them. With the temporary
-    // folder full, the preview says it lacks room, not that the backup is
-    // damaged; the check reads the table in its own order, needs no room, and
-    // the restore goes through.
+    // A long LINE chat's messages are sorted into their order for the preview
+    // by SQLite, in its files once memory will not hold them. With the
+    // temporary folder full, the preview says it lacks room, not that the
+    // backup is damaged; the check reads the table in its own order, needs no
+    // room, and the restore goes through.
     void aFullTemporaryFolderUnderTheSortIsNoDamage()
     {
         if (SmallDisk::fullFolder().isEmpty())
             QSKIP(SmallDisk::kUnavailable);
-        const ChatAppCase& chatApp = kApps[WhatsApp];
+        const ChatAppCase& chatApp = kApps[Line];
         const ravel::fixtures::LabDevice source(m_lab->path(), QStringLiteral("source"));
         const ravel::fixtures::LabDevice target(m_lab->path(), QStringLiteral("target"));
         QVERIFY(installOnBoth(chatApp, target));
@@ -519,8 +519,10 @@ private slots:
     // folder of the moment, readable by this user alone from their creation.
     void sortFilesArePrivateAndInTheTemporaryFolder()
     {
-        const ChatAppCase& chatApp = kApps[WhatsApp];
+        const ChatAppCase& chatApp = kApps[Line];
         const ravel::fixtures::LabDevice source(m_lab->path(), QStringLiteral("source"));
+        const ravel::fixtures::LabDevice target(m_lab->path(), QStringLiteral("target"));
+        QVERIFY(installOnBoth(chatApp, target));
         QVERIFY(ravel::fixtures::LabChatStore::writeLongChat(source, chatApp.category, "Ines Varga", kSortSpills));
         QVERIFY(backUpApp(chatApp, false));
         QTemporaryDir folder;
