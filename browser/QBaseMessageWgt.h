@@ -94,7 +94,6 @@ private:
     void InitTableView();
     void InitTreeView();
     void InitPlayButton();
-    void expandInsertedDays(const QModelIndex& parent, int first, int last);
     // A new worker for the shown chat; the old one takes its pictures with it.
     void creatTreeRefreshThread();
     QWhatsappMessageNode* chatAt(const QModelIndex& proxyIndex) const;
