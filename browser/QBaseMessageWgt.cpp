@@ -102,6 +102,7 @@ void QBaseMessageWgt::InitTableView()
     QInitCtrlStyle::InitTkScrollBar(m_chatScroll, 2);
     m_chatView->setVerticalScrollBar(m_chatScroll);
     connect(m_chatView, &QMsgTableView::emitCurrentChanged, this, &QBaseMessageWgt::TableViewCurrentChanged);
+    connect(m_chatProxy, &QMessageSortModel::emitSearched, this, &QBaseMessageWgt::onChatsSearched);
     connect(m_chatDelegate, &QMessageTableViewDelegate::emitCheckStateChange, this,
             &QBaseMessageWgt::clickTableViewItemCheck);
 }
@@ -503,10 +504,15 @@ void QBaseMessageWgt::OnChangeCheckedState(bool checked)
 void QBaseMessageWgt::OnSearchChange(QString text)
 {
     const QRegExp pattern(text, Qt::CaseInsensitive, QRegExp::FixedString);
-    m_chatProxy->setFilterRegExp(pattern);
     m_messageProxy->setFilterRegExp(pattern);
     m_chatDelegate->setFilterRegExp(pattern);
     m_messageDelegate->setFilterRegExp(pattern);
+    // The rest follows once the chats that hold the text are found.
+    m_chatProxy->search(pattern);
+}
+
+void QBaseMessageWgt::onChatsSearched()
+{
     m_chatModel.refreshColumn(kTextColumn);
     repaintCheckStrip();
     OnFilterChangeSet();

@@ -212,6 +212,13 @@ void QMessageTreeFilterModel::startWalk()
     m_walk.stop();
     m_found = Rows();
     m_nextTop = 0;
+    // Room for every row at once: a vector doubled in a slice copies what it
+    // holds into pages never touched, a long pause in one slice.
+    const auto* tree = qobject_cast<const QBaseTreeViewModel*>(sourceModel());
+    if (const QTreeNode* root = tree ? tree->rootNode() : nullptr) {
+        m_found.tops.reserve(static_cast<size_t>(root->getChildrenCount()));
+        m_found.children.reserve(static_cast<size_t>(root->getFileCount()));
+    }
 }
 
 void QMessageTreeFilterModel::walkOn()

@@ -8,9 +8,11 @@
 #include "QBaseTreeViewModel.h"
 #include "QCategoryToolWgt.h"
 #include "QFileUtil.h"
+#include "QMessageSortModel.h"
 #include "QMessageToolWgt.h"
 #include "QMessageTreeFilterModel.h"
 #include "QMessageTreeView.h"
+#include "QMsgTableView.h"
 #include "QTKCheckBox.h"
 #include "QTKLineEdit.h"
 #include "QTreeRelease.h"
@@ -91,9 +93,10 @@ private slots:
     void aSearchWhileTheLastChatsAreFreedFindsTheNewOnes();
 
 private:
-    // Waits for the rows of the last change of filter or chat: a long chat's
-    // walk ends after the call that started it.
-    static bool waitForRows(const QMessageTreeView& view);
+    // Waits for the chats of the last search and the messages of the last
+    // change of filter or chat: a long chat's walks end after the call that
+    // started them.
+    static bool waitForRows(const QBaseMessageWgt& page);
     // The messages the view shows, and whether each holds the word.
     static int shownMessages(const QMessageTreeView& view, const char* word, bool& allHoldIt);
     int shownMessages(const char* word, bool& allHoldIt) const { return shownMessages(*m_messages, word, allHoldIt); }
@@ -117,7 +120,7 @@ void TestLongChat::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
     m_messages = m_page->findChild<QMessageTreeView*>();
     QVERIFY(m_messages);
-    QVERIFY(waitForRows(*m_messages));
+    QVERIFY(waitForRows(*m_page));
     // The only chat is shown once the scan ends.
     QCOMPARE(m_messages->model()->rowCount(), kMessages / kPerDay);
     QCOMPARE(m_page->getFileCount(), kMessages);
@@ -130,10 +133,16 @@ void TestLongChat::cleanupTestCase()
     m_chat.reset();
 }
 
-bool TestLongChat::waitForRows(const QMessageTreeView& view)
+bool TestLongChat::waitForRows(const QBaseMessageWgt& page)
 {
-    auto* rows = qobject_cast<QMessageTreeFilterModel*>(view.model());
-    if (!rows)
+    auto* chats = page.findChild<QMsgTableView*>();
+    auto* searched = chats ? qobject_cast<QMessageSortModel*>(chats->model()) : nullptr;
+    auto* messages = page.findChild<QMessageTreeView*>();
+    auto* rows = messages ? qobject_cast<QMessageTreeFilterModel*>(messages->model()) : nullptr;
+    if (!searched || !rows)
+        return false;
+    QSignalSpy found(searched, &QMessageSortModel::emitSearched);
+    if (!searched->isSearched() && !found.wait(kWalkMs))
         return false;
     QSignalSpy filtered(rows, &QMessageTreeFilterModel::emitFiltered);
     return rows->isFiltered() || filtered.wait(kWalkMs);
@@ -164,13 +173,13 @@ void TestLongChat::searchFindsAndFiltersTheMatchingMessages()
     auto* search = m_page->findChild<QCategoryToolWgt*>();
     QVERIFY(search);
     QTest::keyClicks(search->searchEdit(), "lucky");
-    QVERIFY2(waitForRows(*m_messages), "the rows of the search");
+    QVERIFY2(waitForRows(*m_page), "the rows of the search");
     bool allHoldIt = false;
     QCOMPARE(shownMessages("lucky", allHoldIt), kMessages / 10);
     QVERIFY(allHoldIt);
     QCOMPARE(m_messages->model()->rowCount(), kMessages / kPerDay);
     search->searchEdit()->clear();
-    QVERIFY2(waitForRows(*m_messages), "the rows of the cleared search");
+    QVERIFY2(waitForRows(*m_page), "the rows of the cleared search");
     QCOMPARE(shownMessages("", allHoldIt), kMessages);
     // The days the search had kept come back open, every one, down to the last message.
     const QAbstractItemModel* model = m_messages->model();
@@ -186,13 +195,13 @@ void TestLongChat::dateFilterKeepsOneDay()
 {
     const qint64 second = m_chat->firstDay + kDayMs;
     m_page->OnSetDateRange(second, second + kDayMs - 1);
-    QVERIFY2(waitForRows(*m_messages), "the rows of the day");
+    QVERIFY2(waitForRows(*m_page), "the rows of the day");
     bool allHoldIt = false;
     QCOMPARE(shownMessages("", allHoldIt), kPerDay);
     QCOMPARE(m_messages->model()->rowCount(), 1);
     m_page->OnSetDateRange(m_chat->chat->getMsgMinDate(), m_chat->chat->getMsgMaxDate());
     m_page->OnSetIsFilterDate(false);
-    QVERIFY2(waitForRows(*m_messages), "the rows of the whole chat");
+    QVERIFY2(waitForRows(*m_page), "the rows of the whole chat");
     QCOMPARE(shownMessages("", allHoldIt), kMessages);
 }
 
@@ -214,7 +223,7 @@ void TestLongChat::aSearchOvertakenByTheNextShowsOnlyTheNext()
     QCOMPARE(shownMessages("plain", allHoldIt), kMessages - kMessages / 10);
     QVERIFY(allHoldIt);
     search->searchEdit()->clear();
-    QVERIFY2(waitForRows(*m_messages), "the rows of the cleared search");
+    QVERIFY2(waitForRows(*m_page), "the rows of the cleared search");
     QCOMPARE(shownMessages("", allHoldIt), kMessages);
 }
 
