@@ -4,8 +4,6 @@
 #include "QMessageSearchText.h"
 #include "QWhatsappMessageNode.h"
 
-#include <QTimerEvent>
-
 namespace {
 // The messages a slice of the search reads: a few milliseconds of the GUI thread.
 constexpr size_t kMessagesPerSlice = 1 << 13;
@@ -81,7 +79,7 @@ void QMessageSortModel::search(const QRegExp& expression)
     stopSearch();
     m_searching = expression;
     m_words = searchOf(expression);
-    walkOn();
+    m_walk.start();
 }
 
 bool QMessageSortModel::isSearched() const { return !m_walk.isActive(); }
@@ -95,21 +93,8 @@ void QMessageSortModel::stopSearch()
     m_nextMessage = 0;
 }
 
-void QMessageSortModel::timerEvent(QTimerEvent* event)
+void QMessageSortModel::filterByFound()
 {
-    if (event->timerId() == m_walk.timerId())
-        walkOn();
-    else
-        QTKBaseSortModel::timerEvent(event);
-}
-
-void QMessageSortModel::walkOn()
-{
-    if (!walkSlice()) {
-        m_walk.start(0, this);
-        return;
-    }
-    m_walk.stop();
     m_found.swap(m_finding);
     m_foundFor = m_searching;
     stopSearch();

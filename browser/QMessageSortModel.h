@@ -1,9 +1,8 @@
 #pragma once
 
 #include "QMessageSearchText.h"
+#include "QSlicedWalk.h"
 #include "QTKBaseSortModel.h"
-
-#include <QBasicTimer>
 
 #include <unordered_map>
 
@@ -40,7 +39,6 @@ signals:
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     // The search of an expression: whole, trimmed, white space only being none.
@@ -49,10 +47,10 @@ private:
     static bool messageHolds(const QTreeNode* node, const QMessageSearchText::Words& search);
     QWhatsappMessageNode* chatAt(const QModelIndex& sourceIndex) const;
     void stopSearch();
-    // Walks a slice of the chats' messages, and filters once the walk is done.
-    void walkOn();
-    // True when the walk is done.
+    // Walks a slice of the chats' messages; true when the walk is done.
     bool walkSlice();
+    // Filters by the chats the walk found.
+    void filterByFound();
 
     quint64 m_category = 0;
     // Whether each chat walked holds m_found's expression; a chat not walked is tested by the filter.
@@ -66,5 +64,5 @@ private:
     int m_nextChat = 0;
     size_t m_nextDay = 0;
     size_t m_nextMessage = 0;
-    QBasicTimer m_walk;
+    QSlicedWalk m_walk{[this] { return walkSlice(); }, [this] { filterByFound(); }, this};
 };

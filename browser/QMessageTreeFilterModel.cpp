@@ -6,8 +6,6 @@
 #include "TKCheckState.h"
 #include "TKViewRoles.h"
 
-#include <QTimerEvent>
-
 #include <algorithm>
 
 namespace {
@@ -180,7 +178,7 @@ void QMessageTreeFilterModel::onSourceReset()
     if (done)
         emit emitFiltered();
     else
-        m_walk.start(0, this);
+        m_walk.startLater();
 }
 
 void QMessageTreeFilterModel::onSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -203,7 +201,7 @@ void QMessageTreeFilterModel::onSourceDataChanged(const QModelIndex& topLeft, co
 void QMessageTreeFilterModel::filterAgain()
 {
     startWalk();
-    walkOn();
+    m_walk.start();
 }
 
 void QMessageTreeFilterModel::startWalk()
@@ -221,25 +219,12 @@ void QMessageTreeFilterModel::startWalk()
     }
 }
 
-void QMessageTreeFilterModel::walkOn()
+void QMessageTreeFilterModel::showFound()
 {
-    if (!walkSlice()) {
-        m_walk.start(0, this);
-        return;
-    }
-    m_walk.stop();
     beginResetModel();
     install();
     endResetModel();
     emit emitFiltered();
-}
-
-void QMessageTreeFilterModel::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_walk.timerId())
-        walkOn();
-    else
-        QAbstractProxyModel::timerEvent(event);
 }
 
 bool QMessageTreeFilterModel::walkSlice()

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "QMessageRowFilter.h"
+#include "QSlicedWalk.h"
 
 #include <QAbstractProxyModel>
-#include <QBasicTimer>
 
 #include <vector>
 
@@ -62,9 +62,6 @@ signals:
     // The rows of the last change are shown.
     void emitFiltered();
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private:
     // A row and its flags as the walk found them.
     struct Child
@@ -96,14 +93,14 @@ private:
     // Drops the walk under way and starts one for the filters as they are now.
     void filterAgain();
     void startWalk();
-    // Walks a slice, and shows the rows found in one reset once the walk is done.
-    void walkOn();
     // Walks a slice of the chat; true when the walk is done.
     bool walkSlice();
     // Adds the source's top-level row and its children that show.
     void walkTop(const QAbstractItemModel& source, const QModelIndex& index, QTreeNode& node);
     // The rows found become the rows shown; no signal.
     void install();
+    // The rows found shown in one reset.
+    void showFound();
 
     const Top* topOf(const QModelIndex& index) const;
     QTreeNode* nodeAt(const QModelIndex& index) const;
@@ -124,5 +121,5 @@ private:
     // The walk under way: the rows found so far and the source's next top-level row.
     Rows m_found;
     int m_nextTop = 0;
-    QBasicTimer m_walk;
+    QSlicedWalk m_walk{[this] { return walkSlice(); }, [this] { showFound(); }, this};
 };
