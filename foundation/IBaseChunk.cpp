@@ -20,6 +20,11 @@ constexpr const char* kMaskImageKey = "Item_mask_image_key";
 } // namespace
 
 IBaseChunk::IBaseChunk(bool ownMutex)
+    : m_check(0)
+    , m_checkEnable(true)
+    , m_enable(true)
+    , m_deleted(false)
+    , m_controlShow(true)
 {
     if (ownMutex)
         m_rare.made().mutex = std::make_unique<QMutex>();
@@ -27,8 +32,8 @@ IBaseChunk::IBaseChunk(bool ownMutex)
 
 IBaseChunk::~IBaseChunk() = default;
 
-void IBaseChunk::SetCheck(int state) { setIntValue(kCheckKey, state); }
-int IBaseChunk::GetCheck() const { return getIntValue(kCheckKey); }
+void IBaseChunk::SetCheck(int state) { m_check = static_cast<unsigned>(state) & 3u; }
+int IBaseChunk::GetCheck() const { return static_cast<int>(m_check); }
 void IBaseChunk::setCheckEnable(bool enable) { m_checkEnable = enable; }
 bool IBaseChunk::getCheckEnable() const { return m_checkEnable; }
 void IBaseChunk::SetTitle(std::string title) { setStringValue(kTitleKey, title); }

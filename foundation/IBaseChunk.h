@@ -12,13 +12,12 @@
 class QChunkControl;
 class QMutex;
 
-// The record behind every row of a list, table, tree or chat view. Check state,
-// date and the row's texts live in the value store; the other row fields are
-// members. Subclasses add their own fields as further keys of the store.
+// The record behind every row of a list, table, tree or chat view. The date
+// and the row's texts live in the value store; the check state and the other
+// row fields are members. Subclasses add their own fields as further keys of the store.
 class IBaseChunk : public QDataStorage
 {
 public:
-    static constexpr const char* kCheckKey = "Item_check_key";
     static constexpr const char* kDateKey = "CHUNK_DATE_KEY";
 
     // With ownMutex the record gets a lock for callers that share it between threads.
@@ -101,10 +100,13 @@ private:
     };
 
     int m_id = 0;
-    bool m_checkEnable = true;
-    bool m_enable = true;
-    bool m_deleted = false;
-    bool m_controlShow = true;
+    // A tick or a filter reads the check state of every row, so it is a member,
+    // not a key of the store; as bit-fields it shares a byte with the flags.
+    unsigned m_check : 2;
+    bool m_checkEnable : 1;
+    bool m_enable : 1;
+    bool m_deleted : 1;
+    bool m_controlShow : 1;
     double m_sortValue = 0.0;
     QSparseFields<Rare> m_rare;
 };

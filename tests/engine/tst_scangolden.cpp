@@ -233,7 +233,7 @@ void TreeDump::keyed(const QTreeNode* node)
         QBaseIOSFileNode::kFileSizeKey, QMessageNode::kAttachmentTypeKey, QWhatsappMessageNode::kMinDateKey,
         QWhatsappMessageNode::kMaxDateKey, QAttachmentsNode::kSizeKey,
     };
-    const char* const ints[] = {IBaseChunk::kCheckKey, QBaseIOSFileNode::kStreamIndexKey,
+    const char* const ints[] = {QBaseIOSFileNode::kStreamIndexKey,
                                 QScanDataTypeNode::kClassifyTypeKey};
     const char* const flags[] = {
         QTreeNode::kIsFileKey, QTreeNode::kExpandedKey, QTreeNode::kHoverKey, QBaseIOSFileNode::kIsProtectedKey,
