@@ -247,10 +247,6 @@ void QMessageTreeFilterModel::walkTop(const QAbstractItemModel& source, const QM
     const QMessageNode* message = m_filter.candidate(node);
     if (!message)
         return;
-    const auto* tree = qobject_cast<const QBaseTreeViewModel*>(&source);
-    const auto flagsOf = [&](QTreeNode* row, const QModelIndex& sourceIndex) {
-        return tree ? tree->flagsOf(row) : source.flags(sourceIndex);
-    };
     const bool topFound = m_filter.found(*message);
     const size_t first = m_found.children.size();
     bool filesOnly = true;
@@ -263,7 +259,7 @@ void QMessageTreeFilterModel::walkTop(const QAbstractItemModel& source, const QM
         if (!(file ? m_filter.fileShows(*shown, topFound) : child && m_filter.shows(*child, topFound)))
             continue;
         const int sourceRow = static_cast<int>(row);
-        m_found.children.push_back({child, sourceRow, flagsOf(child, tree ? QModelIndex() : source.index(sourceRow, 0, index))});
+        m_found.children.push_back({child, sourceRow, source.flags(source.index(sourceRow, 0, index))});
     }
     const int count = static_cast<int>(m_found.children.size() - first);
     // A day shows only over a message that shows: never as an empty date label.
@@ -272,7 +268,7 @@ void QMessageTreeFilterModel::walkTop(const QAbstractItemModel& source, const QM
         m_found.children.resize(first);
         return;
     }
-    m_found.tops.push_back({&node, index.row(), flagsOf(&node, index), static_cast<int>(first), count, filesOnly});
+    m_found.tops.push_back({&node, index.row(), source.flags(index), static_cast<int>(first), count, filesOnly});
 }
 
 void QMessageTreeFilterModel::install()

@@ -99,16 +99,14 @@ QVariant QBaseTreeViewModel::headerData(int section, Qt::Orientation orientation
 Qt::ItemFlags QBaseTreeViewModel::flags(const QModelIndex& index) const
 {
     // The root takes no flags, as item views and proxies expect of a tree.
-    return index.isValid() ? flagsOf(static_cast<const QTreeNode*>(index.internalPointer())) : Qt::NoItemFlags;
-}
-
-Qt::ItemFlags QBaseTreeViewModel::flagsOf(const QTreeNode* node) const
-{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const QTreeNode* node = static_cast<const QTreeNode*>(index.internalPointer());
     if (!node || !node->getEnable())
         return Qt::NoItemFlags;
     if (m_checkEnable)
         return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    return QAbstractItemModel::flags(index);
 }
 
 void QBaseTreeViewModel::refreshData(int row, int column, const QModelIndex& parent)

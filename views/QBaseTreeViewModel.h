@@ -25,8 +25,6 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // The flags of a node's row, for a proxy that holds the node without its index.
-    Qt::ItemFlags flagsOf(const QTreeNode* node) const;
 
     virtual void refreshData(int row, int column, const QModelIndex& parent);
     // Sets every node below the root to checked or unchecked; signals nothing.
