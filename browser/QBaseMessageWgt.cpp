@@ -102,6 +102,7 @@ void QBaseMessageWgt::InitTableView()
     QInitCtrlStyle::InitTkScrollBar(m_chatScroll, 2);
     m_chatView->setVerticalScrollBar(m_chatScroll);
     connect(m_chatView, &QMsgTableView::emitCurrentChanged, this, &QBaseMessageWgt::TableViewCurrentChanged);
+    connect(m_chatProxy, &QMessageSortModel::emitSearched, this, &QBaseMessageWgt::onChatsSearched);
     connect(m_chatDelegate, &QMessageTableViewDelegate::emitCheckStateChange, this,
             &QBaseMessageWgt::clickTableViewItemCheck);
 }
@@ -115,13 +116,11 @@ void QBaseMessageWgt::InitTreeView()
     m_messageView->setBackgroundColor(white);
     m_messageProxy = new QMessageTreeFilterModel(m_messageView);
     m_messageProxy->setSourceModel(&m_treeModel);
-    m_messageProxy->setDynamicSortFilter(true);
-    m_messageProxy->setFilterKeyColumn(-1);
     m_messageView->setModel(m_messageProxy);
-    // Days the filter lets back in come collapsed, which would hide their
-    // messages; a chat shown or filtered anew comes in one reset.
-    connect(m_messageProxy, &QAbstractItemModel::rowsInserted, this, &QBaseMessageWgt::expandInsertedDays);
+    // A chat shown or filtered anew comes in one reset, its days collapsed.
     connect(m_messageProxy, &QAbstractItemModel::modelReset, m_messageView, &QTreeView::expandAll);
+    // A long chat's filter ends after the call that changed it.
+    connect(m_messageProxy, &QMessageTreeFilterModel::emitFiltered, this, &QBaseMessageWgt::refreshDateCheckState);
     m_messageView->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_messageView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_messageView->header()->setStretchLastSection(true);
@@ -173,14 +172,6 @@ void QBaseMessageWgt::InitTreeView()
     InitPlayButton();
     connect(m_messageDelegate, &QMessageTreeViewDelegate::emitPaintIndex, this, &QBaseMessageWgt::treePaintIndex);
     creatTreeRefreshThread();
-}
-
-void QBaseMessageWgt::expandInsertedDays(const QModelIndex& parent, int first, int last)
-{
-    if (parent.isValid())
-        return;
-    for (int row = first; row <= last; ++row)
-        m_messageView->expand(m_messageProxy->index(row, 0));
 }
 
 void QBaseMessageWgt::InitPlayButton()
@@ -509,10 +500,15 @@ void QBaseMessageWgt::OnChangeCheckedState(bool checked)
 void QBaseMessageWgt::OnSearchChange(QString text)
 {
     const QRegExp pattern(text, Qt::CaseInsensitive, QRegExp::FixedString);
-    m_chatProxy->setFilterRegExp(pattern);
     m_messageProxy->setFilterRegExp(pattern);
     m_chatDelegate->setFilterRegExp(pattern);
     m_messageDelegate->setFilterRegExp(pattern);
+    // The rest follows once the chats that hold the text are found.
+    m_chatProxy->search(pattern);
+}
+
+void QBaseMessageWgt::onChatsSearched()
+{
     m_chatModel.refreshColumn(kTextColumn);
     repaintCheckStrip();
     OnFilterChangeSet();

@@ -95,7 +95,8 @@ private:
     void InitTableView();
     void InitTreeView();
     void InitPlayButton();
-    void expandInsertedDays(const QModelIndex& parent, int first, int last);
+    // A search's chats are found: the lists, the shown chat and the search's box follow.
+    void onChatsSearched();
     // A new worker for the shown chat; the old one takes its pictures with it.
     void creatTreeRefreshThread();
     QWhatsappMessageNode* chatAt(const QModelIndex& proxyIndex) const;

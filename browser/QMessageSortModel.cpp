@@ -4,6 +4,11 @@
 #include "QMessageSearchText.h"
 #include "QWhatsappMessageNode.h"
 
+namespace {
+// The messages a slice of the search reads: a few milliseconds of the GUI thread.
+constexpr size_t kMessagesPerSlice = 1 << 13;
+} // namespace
+
 QMessageSortModel::QMessageSortModel(QObject* parent)
     : QTKBaseSortModel(parent)
 {
@@ -35,26 +40,108 @@ bool QMessageSortModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourc
     const QRegExp expression = filterRegExp();
     if (expression.isEmpty())
         return QTKBaseSortModel::filterAcceptsRow(sourceRow, sourceParent);
+    const QMessageSearchText::Words search = searchOf(expression);
+    if (search.isEmpty())
+        return true;
+    if (expression == m_foundFor) {
+        const auto found = m_found.find(chat);
+        if (found != m_found.end())
+            return found->second;
+    }
+    return search.inUtf8(chat->getMessageName()) || anyMessageHolds(*chat, search);
+}
+
+QMessageSearchText::Words QMessageSortModel::searchOf(const QRegExp& expression)
+{
     // White space only is no search, as in the message tree.
     const QString pattern = expression.pattern().trimmed();
-    if (pattern.isEmpty())
-        return true;
-    const QMessageSearchText::Words search({pattern}, expression.caseSensitivity());
-    if (search.inUtf8(chat->getMessageName()))
-        return true;
-    return anyMessageHolds(*chat, search);
+    return pattern.isEmpty() ? QMessageSearchText::Words()
+                             : QMessageSearchText::Words({pattern}, expression.caseSensitivity());
+}
+
+void QMessageSortModel::setSourceModel(QAbstractItemModel* source)
+{
+    stopSearch();
+    if (sourceModel())
+        disconnect(sourceModel(), &QAbstractItemModel::modelAboutToBeReset, this, nullptr);
+    QTKBaseSortModel::setSourceModel(source);
+    // The chats walked may go with the reset.
+    if (source)
+        connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+            stopSearch();
+            m_found.clear();
+            m_foundFor = QRegExp();
+        });
+}
+
+void QMessageSortModel::search(const QRegExp& expression)
+{
+    stopSearch();
+    m_searching = expression;
+    m_words = searchOf(expression);
+    m_walk.start();
+}
+
+bool QMessageSortModel::isSearched() const { return !m_walk.isActive(); }
+
+void QMessageSortModel::stopSearch()
+{
+    m_walk.stop();
+    m_finding.clear();
+    m_nextChat = 0;
+    m_nextDay = 0;
+    m_nextMessage = 0;
+}
+
+void QMessageSortModel::filterByFound()
+{
+    m_found.swap(m_finding);
+    m_foundFor = m_searching;
+    stopSearch();
+    setFilterRegExp(m_foundFor);
+    emit emitSearched();
+}
+
+bool QMessageSortModel::walkSlice()
+{
+    const int chats = sourceModel() && !m_words.isEmpty() ? sourceModel()->rowCount() : 0;
+    size_t read = 0;
+    for (; m_nextChat < chats && read < kMessagesPerSlice; ++m_nextChat, m_nextDay = 0, m_nextMessage = 0) {
+        const QWhatsappMessageNode* chat = chatAt(sourceModel()->index(m_nextChat, 0));
+        if (!chat)
+            continue;
+        bool& holds = m_finding[chat];
+        if (m_nextDay == 0 && m_nextMessage == 0)
+            holds = m_words.inUtf8(chat->getMessageName());
+        const std::vector<QTreeNode*>& days = chat->getChildrenList();
+        for (; !holds && m_nextDay < days.size(); ++m_nextDay, m_nextMessage = 0) {
+            const std::vector<QTreeNode*>& messages = days[m_nextDay]->getChildrenList();
+            for (; !holds && m_nextMessage < messages.size(); ++m_nextMessage, ++read) {
+                holds = messageHolds(messages[m_nextMessage], m_words);
+                // The rest of a long chat waits for the next slice.
+                if (read >= kMessagesPerSlice && !holds)
+                    return false;
+            }
+        }
+    }
+    return m_nextChat >= chats;
 }
 
 bool QMessageSortModel::anyMessageHolds(const QWhatsappMessageNode& chat, const QMessageSearchText::Words& search)
 {
     for (const QTreeNode* day : chat.getChildrenList()) {
         for (const QTreeNode* child : day->getChildrenList()) {
-            const auto* message = dynamic_cast<const QMessageNode*>(child);
-            if (message && (search.inUtf8(message->getMessage()) || search.inDateTime(*message)))
+            if (messageHolds(child, search))
                 return true;
         }
     }
     return false;
+}
+
+bool QMessageSortModel::messageHolds(const QTreeNode* node, const QMessageSearchText::Words& search)
+{
+    const auto* message = dynamic_cast<const QMessageNode*>(node);
+    return message && (search.inUtf8(message->getMessage()) || search.inDateTime(*message));
 }
 
 bool QMessageSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const

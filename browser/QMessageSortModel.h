@@ -1,13 +1,21 @@
 #pragma once
 
 #include "QMessageSearchText.h"
+#include "QSlicedWalk.h"
 #include "QTKBaseSortModel.h"
 
+#include <unordered_map>
+
+class QTreeNode;
 class QWhatsappMessageNode;
 
 // The proxy of the chat list: shows the chats of the chosen data category
 // whose name, or one of whose messages, holds the search text, the starred
-// entry first and the chats by falling sort value after it.
+// entry first and the chats by falling sort value after it. A search through
+// search() finds the chats that hold it a slice of messages at a time, the
+// event loop running between, and filters once they are found: a backup of
+// millions of messages costs the GUI thread no long pause. A search overtaken
+// by the next one is dropped.
 class QMessageSortModel : public QTKBaseSortModel
 {
     Q_OBJECT
@@ -18,14 +26,43 @@ public:
     // 0 hides every chat; filters again.
     void setFilterCatagory(quint64 mask);
     quint64 filterCatagory() const;
+    void setSourceModel(QAbstractItemModel* source) override;
+    // Filters by the expression once the chats holding it are found: in the
+    // call for a backup of one slice or less, else after it (emitSearched).
+    void search(const QRegExp& expression);
+    // False while a search's walk runs: the rows are those of the last search.
+    bool isSearched() const;
+
+signals:
+    void emitSearched();
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    // The search of an expression: whole, trimmed, white space only being none.
+    static QMessageSearchText::Words searchOf(const QRegExp& expression);
     static bool anyMessageHolds(const QWhatsappMessageNode& chat, const QMessageSearchText::Words& search);
+    static bool messageHolds(const QTreeNode* node, const QMessageSearchText::Words& search);
     QWhatsappMessageNode* chatAt(const QModelIndex& sourceIndex) const;
+    void stopSearch();
+    // Walks a slice of the chats' messages; true when the walk is done.
+    bool walkSlice();
+    // Filters by the chats the walk found.
+    void filterByFound();
 
     quint64 m_category = 0;
+    // Whether each chat walked holds m_found's expression; a chat not walked is tested by the filter.
+    QRegExp m_foundFor;
+    std::unordered_map<const QWhatsappMessageNode*, bool> m_found;
+    // The walk under way: its expression and words, what it found so far, and
+    // the next chat row, day and message it reads.
+    QRegExp m_searching;
+    QMessageSearchText::Words m_words;
+    std::unordered_map<const QWhatsappMessageNode*, bool> m_finding;
+    int m_nextChat = 0;
+    size_t m_nextDay = 0;
+    size_t m_nextMessage = 0;
+    QSlicedWalk m_walk{[this] { return walkSlice(); }, [this] { filterByFound(); }, this};
 };

@@ -100,7 +100,6 @@ void QTKBaseTreeFilterModel::refilter(const std::function<void()>& change)
     QAbstractItemModel* source = sourceModel();
     setSourceModel(nullptr);
     change();
-    prepareFilter();
     setSourceModel(source);
 }
 

@@ -52,9 +52,6 @@ protected:
     // Makes a change of what filterAcceptsRow accepts and filters every row
     // again in one reset of the model.
     void refilter(const std::function<void()>& change);
-    // Called by refilter between the change and the rows' tests: what each
-    // row's test needs of the filter is read here once, not once a row.
-    virtual void prepareFilter() {}
 
 private:
     // Sets the row's node and, unless the state is partly, the nodes of its

@@ -15,6 +15,9 @@
 #include "PreviewBench.h"
 #include "QBaseMessageWgt.h"
 #include "QCategoryToolWgt.h"
+#include "QMessageSortModel.h"
+#include "QMessageTreeFilterModel.h"
+#include "QMessageTreeView.h"
 #include "QMsgTableView.h"
 #include "QTKCheckBox.h"
 #include "QTKLineEdit.h"
@@ -57,6 +60,22 @@ QWhatsappMessageNode* largestChat(const QBaseDisplayWgt& messages)
     return largest;
 }
 
+// A search's chats and a long chat's rows come after the call that asked for
+// them: a step waits for them.
+void waitForRows(const QMessageSortModel* chats, const QMessageTreeFilterModel* rows)
+{
+    if (chats && !chats->isSearched()) {
+        QEventLoop loop;
+        QObject::connect(chats, &QMessageSortModel::emitSearched, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (rows && !rows->isFiltered()) {
+        QEventLoop loop;
+        QObject::connect(rows, &QMessageTreeFilterModel::emitFiltered, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
 // The chat list's row of a chat; invalid when it is not listed.
 QModelIndex chatRow(QMsgTableView& list, const QWhatsappMessageNode* chat)
 {
@@ -72,6 +91,9 @@ int measure(const QString& folder, const QStringList&)
 {
     GuiHeartbeat::Heartbeat heartbeat;
     qint64 worst = 0;
+    // The chat list's and the message view's rows once the page shows them.
+    const QMessageSortModel* chats = nullptr;
+    const QMessageTreeFilterModel* rows = nullptr;
     const auto step = [&](const char* name, const std::function<void()>& run) {
         // On the clock a profile takes with `perf record -k CLOCK_MONOTONIC`, to cut it by step.
         timespec at{};
@@ -79,6 +101,7 @@ int measure(const QString& folder, const QStringList&)
         std::printf("[mark] %s starts at %ld.%09ld\n", name, static_cast<long>(at.tv_sec), at.tv_nsec);
         heartbeat.start();
         run();
+        waitForRows(chats, rows);
         pump(kSettleMs);
         const GuiHeartbeat::Heartbeat::Gap gap = heartbeat.stop();
         worst = std::max(worst, gap.length);
@@ -102,6 +125,9 @@ int measure(const QString& folder, const QStringList&)
         }
         std::printf("the largest chat holds %d messages; the page %d files\n", largest->getFileCount(),
                     messages->rootNode()->getFileCount());
+        auto* view = messages->findChild<QMessageTreeView*>();
+        rows = view ? qobject_cast<const QMessageTreeFilterModel*>(view->model()) : nullptr;
+        chats = qobject_cast<const QMessageSortModel*>(list->model());
         page.showWorkDlg(Wat_Ui::Classify_Messages);
         step("open the largest chat", [&] { list->setCurrentIndex(chatRow(*list, largest)); });
         step("search \"5 of chat 0,\" (one in ten)", [&] { search->searchEdit()->setText("5 of chat 0,"); });
@@ -112,6 +138,8 @@ int measure(const QString& folder, const QStringList&)
              [&] { messages->OnSetDateRange(first, largest->getMsgMaxDate()); });
         step("untick all", [&] { page.headerCheckBox()->click(); });
         step("tick all", [&] { page.headerCheckBox()->click(); });
+        chats = nullptr;
+        rows = nullptr;
         step("close the page", [&] { shown.reset(); });
     }
     std::printf("worst GUI gap: %lld ms (target %lld ms) %s\n", static_cast<long long>(worst),

@@ -1,15 +1,18 @@
 // The message viewer over a chat of half a million messages, as a heavy user's
-// backup holds: the search finds and filters exactly the matching messages, the
-// date filter keeps one day, ticking the category or the shown chat ticks every
-// message, and the counts follow; chats let go are freed while the page is
-// used.
+// backup holds: the search finds and filters exactly the matching messages (a
+// search overtaken by the next one never shows), the date filter keeps one day,
+// ticking the category or the shown chat ticks every message, and the counts
+// follow; chats let go are freed while the page is used.
 
 #include "QBaseMessageWgt.h"
 #include "QBaseTreeViewModel.h"
 #include "QCategoryToolWgt.h"
 #include "QFileUtil.h"
+#include "QMessageSortModel.h"
 #include "QMessageToolWgt.h"
+#include "QMessageTreeFilterModel.h"
 #include "QMessageTreeView.h"
+#include "QMsgTableView.h"
 #include "QTKCheckBox.h"
 #include "QTKLineEdit.h"
 #include "QTreeRelease.h"
@@ -27,6 +30,8 @@ constexpr int kMessagesCategory = 1;
 constexpr int kMessages = 500000;
 constexpr int kPerDay = 100;
 constexpr qint64 kDayMs = 86400000;
+// A walk over the long chat takes a fraction of a second; a loaded machine is given minutes.
+constexpr int kWalkMs = 5 * 60 * 1000;
 
 // A chat of the messages, kPerDay a day from the first day on; one message in
 // ten holds the word "lucky", the others "plain". Made in memory, as the scan
@@ -82,11 +87,16 @@ private slots:
     void cleanupTestCase();
     void searchFindsAndFiltersTheMatchingMessages();
     void dateFilterKeepsOneDay();
+    void aSearchOvertakenByTheNextShowsOnlyTheNext();
     void tickingTheCategoryTicksEveryMessage();
     void tickingTheShownChatTicksEveryMessage();
     void aSearchWhileTheLastChatsAreFreedFindsTheNewOnes();
 
 private:
+    // Waits for the chats of the last search and the messages of the last
+    // change of filter or chat: a long chat's walks end after the call that
+    // started them.
+    static bool waitForRows(const QBaseMessageWgt& page);
     // The messages the view shows, and whether each holds the word.
     static int shownMessages(const QMessageTreeView& view, const char* word, bool& allHoldIt);
     int shownMessages(const char* word, bool& allHoldIt) const { return shownMessages(*m_messages, word, allHoldIt); }
@@ -110,6 +120,7 @@ void TestLongChat::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
     m_messages = m_page->findChild<QMessageTreeView*>();
     QVERIFY(m_messages);
+    QVERIFY(waitForRows(*m_page));
     // The only chat is shown once the scan ends.
     QCOMPARE(m_messages->model()->rowCount(), kMessages / kPerDay);
     QCOMPARE(m_page->getFileCount(), kMessages);
@@ -120,6 +131,21 @@ void TestLongChat::cleanupTestCase()
     // The page goes before the chat it borrows.
     m_page.reset();
     m_chat.reset();
+}
+
+bool TestLongChat::waitForRows(const QBaseMessageWgt& page)
+{
+    auto* chats = page.findChild<QMsgTableView*>();
+    auto* searched = chats ? qobject_cast<QMessageSortModel*>(chats->model()) : nullptr;
+    auto* messages = page.findChild<QMessageTreeView*>();
+    auto* rows = messages ? qobject_cast<QMessageTreeFilterModel*>(messages->model()) : nullptr;
+    if (!searched || !rows)
+        return false;
+    QSignalSpy found(searched, &QMessageSortModel::emitSearched);
+    if (!searched->isSearched() && !found.wait(kWalkMs))
+        return false;
+    QSignalSpy filtered(rows, &QMessageTreeFilterModel::emitFiltered);
+    return rows->isFiltered() || filtered.wait(kWalkMs);
 }
 
 int TestLongChat::shownMessages(const QMessageTreeView& view, const char* word, bool& allHoldIt)
@@ -147,11 +173,13 @@ void TestLongChat::searchFindsAndFiltersTheMatchingMessages()
     auto* search = m_page->findChild<QCategoryToolWgt*>();
     QVERIFY(search);
     QTest::keyClicks(search->searchEdit(), "lucky");
+    QVERIFY2(waitForRows(*m_page), "the rows of the search");
     bool allHoldIt = false;
     QCOMPARE(shownMessages("lucky", allHoldIt), kMessages / 10);
     QVERIFY(allHoldIt);
     QCOMPARE(m_messages->model()->rowCount(), kMessages / kPerDay);
     search->searchEdit()->clear();
+    QVERIFY2(waitForRows(*m_page), "the rows of the cleared search");
     QCOMPARE(shownMessages("", allHoldIt), kMessages);
     // The days the search had kept come back open, every one, down to the last message.
     const QAbstractItemModel* model = m_messages->model();
@@ -167,11 +195,35 @@ void TestLongChat::dateFilterKeepsOneDay()
 {
     const qint64 second = m_chat->firstDay + kDayMs;
     m_page->OnSetDateRange(second, second + kDayMs - 1);
+    QVERIFY2(waitForRows(*m_page), "the rows of the day");
     bool allHoldIt = false;
     QCOMPARE(shownMessages("", allHoldIt), kPerDay);
     QCOMPARE(m_messages->model()->rowCount(), 1);
     m_page->OnSetDateRange(m_chat->chat->getMsgMinDate(), m_chat->chat->getMsgMaxDate());
     m_page->OnSetIsFilterDate(false);
+    QVERIFY2(waitForRows(*m_page), "the rows of the whole chat");
+    QCOMPARE(shownMessages("", allHoldIt), kMessages);
+}
+
+void TestLongChat::aSearchOvertakenByTheNextShowsOnlyTheNext()
+{
+    auto* search = m_page->findChild<QCategoryToolWgt*>();
+    QVERIFY(search);
+    auto* rows = qobject_cast<QMessageTreeFilterModel*>(m_messages->model());
+    QVERIFY(rows);
+    QSignalSpy filtered(rows, &QMessageTreeFilterModel::emitFiltered);
+    search->searchEdit()->setText("lucky");
+    search->searchEdit()->setText("plain");
+    // Until the walk ends the view keeps the rows it had, whole.
+    QVERIFY(!rows->isFiltered());
+    bool allHoldIt = false;
+    QCOMPARE(shownMessages("", allHoldIt), kMessages);
+    QVERIFY2(filtered.wait(kWalkMs), "the rows of the second search");
+    QCOMPARE(filtered.count(), 1);
+    QCOMPARE(shownMessages("plain", allHoldIt), kMessages - kMessages / 10);
+    QVERIFY(allHoldIt);
+    search->searchEdit()->clear();
+    QVERIFY2(waitForRows(*m_page), "the rows of the cleared search");
     QCOMPARE(shownMessages("", allHoldIt), kMessages);
 }
 

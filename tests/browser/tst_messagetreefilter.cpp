@@ -1,8 +1,10 @@
 // The message tree's filter over a scanned chat: search words as alternatives,
 // inclusive date bounds, day rows only over a shown message, the category mask
-// and a search of spaces only.
+// and a search of spaces only; a chat longer than a slice of the filter's walk
+// shown once the walk ends, a walk overtaken by the next change never shown.
 
 #include "QBaseTreeViewModel.h"
+#include "QFileUtil.h"
 #include "QMessageSearchText.h"
 #include "QMessageTreeFilterModel.h"
 #include "QWhatsappMessageNode.h"
@@ -28,6 +30,7 @@ private slots:
     void categoryMask_data();
     void categoryMask();
     void starredEntryRows();
+    void aLongChatShowsTheRowsOfTheLastChangeOnly();
 
 private:
     // The times of the visible messages, day by day.
@@ -227,6 +230,55 @@ void TestMessageTreeFilter::starredEntryRows()
     QCOMPARE(visibleTimes(), QStringList({"18:30", "09:07"}));
     m_filter.setFilterRegExp(QRegExp("DINNER", Qt::CaseInsensitive, QRegExp::FixedString));
     QCOMPARE(visibleTimes(), QStringList({"18:30"}));
+}
+
+void TestMessageTreeFilter::aLongChatShowsTheRowsOfTheLastChangeOnly()
+{
+    // Two days of 10,000 messages: more than a slice of the walk. Every
+    // message says "plain", one in ten "lucky" too.
+    constexpr int kPerDay = 10000;
+    // A walk takes milliseconds; a loaded machine is given minutes.
+    constexpr int kWalkMs = 5 * 60 * 1000;
+    auto* chat = new QWhatsappMessageNode("Long");
+    chat->setFilterCategory(1);
+    for (int d = 0; d < 2; ++d) {
+        auto* day = new QWhatsappMessageNode(std::to_string(d));
+        day->setFilterCategory(1);
+        chat->addChildren(day);
+        for (int m = 0; m < kPerDay; ++m) {
+            auto* message = new QWhatsappMessageNode(std::string());
+            message->setIsFile(true);
+            message->setFilterCategory(1);
+            message->setMessage(m % 10 == 0 ? "plain lucky" : "plain");
+            day->addChildren(message);
+        }
+    }
+    QSignalSpy filtered(&m_filter, &QMessageTreeFilterModel::emitFiltered);
+    m_model.setDatas(chat);
+    QVERIFY(!m_filter.isFiltered());
+    QCOMPARE(m_filter.rowCount(), 0);
+    QVERIFY2(filtered.wait(kWalkMs), "the rows of the chat");
+    QCOMPARE(m_filter.rowCount(), 2);
+    QCOMPARE(m_filter.rowCount(m_filter.index(1, 0)), kPerDay);
+
+    // Until the walk ends the rows stay whole; the first search is overtaken.
+    filtered.clear();
+    m_filter.setFilterRegExp(QRegExp("absent", Qt::CaseInsensitive, QRegExp::FixedString));
+    m_filter.setFilterRegExp(QRegExp("lucky", Qt::CaseInsensitive, QRegExp::FixedString));
+    QCOMPARE(m_filter.rowCount(m_filter.index(1, 0)), kPerDay);
+    QVERIFY2(filtered.wait(kWalkMs), "the rows of the second search");
+    QCOMPARE(filtered.count(), 1);
+    QCOMPARE(m_filter.rowCount(), 2);
+    QCOMPARE(m_filter.rowCount(m_filter.index(0, 0)), kPerDay / 10);
+    QCOMPARE(m_filter.rowCount(m_filter.index(1, 0)), kPerDay / 10);
+
+    // A chat let go mid-walk takes its walk with it.
+    m_filter.setFilterRegExp(QRegExp());
+    QVERIFY(!m_filter.isFiltered());
+    m_model.setDatas(nullptr);
+    QVERIFY(m_filter.isFiltered());
+    QCOMPARE(m_filter.rowCount(), 0);
+    QFileUtil::releaseAllItem(chat);
 }
 
 QTEST_MAIN(TestMessageTreeFilter)
