@@ -201,6 +201,9 @@ bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath
         std::lock_guard<std::mutex> lock(m_mutex);
         m_held = m_readLater ? std::make_shared<QHeldChats>(m_paths) : nullptr;
     }
+    // An export's scan turns each chat into its outline as it comes: asked in
+    // their order, the chats come one by one and few wait whole.
+    devdata_parser_set_chats_in_their_order(m_parser, m_readLater);
     if (!devdata_parser_start_parse_data(m_parser, dbPathText.constData(), m_mask, 1, &dataParserCallback, this)) {
         MMLog("[UI] Start parser data is failed.");
         return false;

@@ -188,6 +188,13 @@ bool devdata_parser_start_parse_data(devdata_parser_t* parser, const char* backu
  * devdata_parser_release_parse_result). NULL: none. */
 bool devdata_parser_set_chat_read_callback(devdata_parser_t* parser, devdata_chat_read_callback_t chat_read,
                                            void* context);
+/* For the parses started after: in_order true asks an app's messages in their
+ * chats' order, so that each chat goes to chat_read as its last row is read
+ * and few wait whole, for a caller that turns them into something smaller as
+ * they come; false (the default) reads WhatsApp's table in its own order,
+ * quicker, every chat then whole only at the table's end. The results are
+ * the same. */
+bool devdata_parser_set_chats_in_their_order(devdata_parser_t* parser, bool in_order);
 /* Stops parsing; once it returns no callback comes any more (when called from
  * the callback itself, none after the callback returns). */
 bool devdata_parser_stop_parse_data(devdata_parser_t* parser);

@@ -78,6 +78,9 @@ public:
     // the rest come with chatsRead().
     using ChatRead = std::function<void(devdata_chat&)>;
     void setChatRead(ChatRead chatRead) { m_chatRead = std::move(chatRead); }
+    // Whether read() asks for the messages in their chats' order even where
+    // the reader would read its table in the table's order.
+    void setChatsInOrder(bool inOrder) { m_chatsInOrder = inOrder; }
     // After a whole read(): every chat of data not passed on yet.
     void chatsRead(devdata_chat_data& data)
     {
@@ -202,6 +205,8 @@ protected:
     {
         return m_again ? m_again->selection(keys) : std::string();
     }
+
+    bool chatsInOrder() const { return m_chatsInOrder; }
 
     // How a reader's date column counts time.
     enum class DateUnit { AppleSeconds, UnixMilliseconds };
@@ -340,11 +345,13 @@ protected:
     // chat is sorted by the date as stored there, then the row key (column
     // 0), and its files listed, the chats by key as an order by chat gives
     // them; then the chats are passed on in the result's order, so that those
-    // shown first are built first.
+    // shown first are built first. With rowsTogether (rows ordered by chat)
+    // each chat is passed on as soon as the next one starts.
     template <typename Row, typename Decode>
     bool forEachMessageMade(SqlStatement& messages, int chatColumn, ChatIndex& chats, const ReadStop& stop,
                             const std::string& unreadable, devdata_chat_data& data, Decode decode,
-                            const MessageMaker<Row>& make, std::optional<int> dateColumn = std::nullopt)
+                            const MessageMaker<Row>& make, std::optional<int> dateColumn = std::nullopt,
+                            bool rowsTogether = false)
     {
         Row row;
         if (m_dropsMessages)
@@ -358,7 +365,13 @@ protected:
         std::optional<ChatsInTableOrder> sorting;
         if (dateColumn && !m_again)
             sorting.emplace(chats);
+        devdata_chat* reading = nullptr;
         RowPipeline<FinishedMessage> keeping([&](FinishedMessage& finished) {
+            if (rowsTogether && finished.chat && finished.chat != reading) {
+                if (reading)
+                    chatRead(*reading);
+                reading = finished.chat;
+            }
             if (!sorting || !finished.chat)
                 return keepMessage(finished, data);
             placeMessage(*finished.chat, std::move(finished.message), data, finished.sender, finished.avatar);
@@ -449,6 +462,7 @@ private:
     std::string m_unplacedDate;
     ChatFileList m_files;
     ChatRead m_chatRead;
+    bool m_chatsInOrder = false;
 };
 
 } // namespace ravel

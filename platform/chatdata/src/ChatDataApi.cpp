@@ -303,6 +303,14 @@ bool devdata_parser_set_chat_read_callback(devdata_parser_t* parser, devdata_cha
     return true;
 }
 
+bool devdata_parser_set_chats_in_their_order(devdata_parser_t* parser, bool in_order)
+{
+    if (!parser)
+        return false;
+    parser->parser.setChatsInOrder(in_order);
+    return true;
+}
+
 bool devdata_parser_stop_parse_data(devdata_parser_t* parser)
 {
     if (!parser)

@@ -70,7 +70,7 @@ State ChatDatabaseCheck::locate(ArchiveSession& session, const ChatApp& app, std
 
 State ChatDatabaseCheck::readAccount(ArchiveSession& session, const ChatApp& app, const std::string& databasePath,
                                      std::string& error, const ReadStop& stop, devdata_chat_data* chats,
-                                     const ChatRead& chatRead)
+                                     const ChatRead& chatRead, bool chatsInOrder)
 {
     auto files = std::make_unique<ChatAppFiles>();
     if (!files->load(session, app, databasePath))
@@ -80,6 +80,7 @@ State ChatDatabaseCheck::readAccount(ArchiveSession& session, const ChatApp& app
     files->readDatabasesThrough(session, stop);
     std::unique_ptr<ChatAppReader> reader = app.makeReader();
     reader->setChatRead(chatRead);
+    reader->setChatsInOrder(chatsInOrder);
     if (chats ? reader->read(*files, *chats, stop) : reader->readThrough(*files, stop)) {
         if (stop.stopped())
             return stopped(app, error);
@@ -101,7 +102,7 @@ State ChatDatabaseCheck::readAccount(ArchiveSession& session, const ChatApp& app
 }
 
 State ChatDatabaseCheck::check(ArchiveSession& session, const ChatApp& app, std::string& error, const ReadStop& stop,
-                               devdata_chat_data* firstAccount, const ChatRead& chatRead)
+                               devdata_chat_data* firstAccount, const ChatRead& chatRead, bool chatsInOrder)
 {
     const State located = locate(session, app, error);
     if (located != State::Sound)
@@ -114,7 +115,7 @@ State ChatDatabaseCheck::check(ArchiveSession& session, const ChatApp& app, std:
     State found = State::Sound;
     std::string unknownVersion;
     for (const std::string& path : session.findFiles(app.dataDomain, app.databasePath)) {
-        const State read = readAccount(session, app, path, error, stop, chats, chatRead);
+        const State read = readAccount(session, app, path, error, stop, chats, chatRead, chatsInOrder);
         if (read == State::UnknownVersion && found == State::Sound) {
             found = read;
             unknownVersion = error;

@@ -39,16 +39,19 @@ public:
     // backup is encrypted). The first account's chats go into firstAccount
     // when one is given, what the preview shows; every other row is dropped
     // once read. Each chat of firstAccount goes to chatRead once its messages
-    // are read, as the reader reads them, while the check goes on. A stop ends it as Unchecked; so does a copy this computer
+    // are read, as the reader reads them, while the check goes on; with
+    // chatsInOrder the reader asks for them in their chats' order, so that
+    // each goes on as its last row is read. A stop ends it as Unchecked; so does a copy this computer
     // cannot make. An account of an unknown version makes it UnknownVersion
     // when no account is worse.
     static State check(ArchiveSession& session, const ChatApp& app, std::string& error, const ReadStop& stop,
-                       devdata_chat_data* firstAccount = nullptr, const ChatRead& chatRead = ChatRead());
+                       devdata_chat_data* firstAccount = nullptr, const ChatRead& chatRead = ChatRead(),
+                       bool chatsInOrder = false);
 
 private:
     static State readAccount(ArchiveSession& session, const ChatApp& app, const std::string& databasePath,
                              std::string& error, const ReadStop& stop, devdata_chat_data* chats,
-                             const ChatRead& chatRead);
+                             const ChatRead& chatRead, bool chatsInOrder);
 };
 
 } // namespace ravel

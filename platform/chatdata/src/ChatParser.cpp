@@ -139,7 +139,8 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
             data->lent.lend(chat);
             chatRead.call(app->category, &chat, chatRead.context);
         };
-        const ChatDatabaseCheck::State state = ChatDatabaseCheck::check(session, *app, error, *stop, data.get(), passOn);
+        const ChatDatabaseCheck::State state = ChatDatabaseCheck::check(session, *app, error, *stop, data.get(), passOn,
+                                                                        chatRead.inOrder);
         if (stop->stopped())
             return;
         if (state == ChatDatabaseCheck::State::Absent) {

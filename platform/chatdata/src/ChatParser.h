@@ -26,8 +26,11 @@ public:
     // For the runs started after: each chat of a result, once its messages are read.
     void setChatRead(devdata_chat_read_callback_t chatRead, void* context)
     {
-        m_chatRead = {chatRead, context};
+        m_chatRead.call = chatRead;
+        m_chatRead.context = context;
     }
+    // For the runs started after: the messages asked in their chats' order.
+    void setChatsInOrder(bool inOrder) { m_chatRead.inOrder = inOrder; }
     bool start(const std::string& backupFolder, devdata_data_category_t mask, bool async,
                devdata_parse_callback_t callback, void* context);
     // Once it returns no callback comes any more.
@@ -58,6 +61,7 @@ private:
     {
         devdata_chat_read_callback_t call = nullptr;
         void* context = nullptr;
+        bool inOrder = false;
     };
 
     // Touches nothing of the parser: the callback may release the parser while

@@ -225,11 +225,15 @@ bool WhatsAppReader::readMessages(const ChatAppFiles& appFiles, devdata_chat_dat
         + "COALESCE(" + mediaColumn("ZXMPPTHUMBPATH") + ", " + mediaColumn("ZTHUMBNAILLOCALPATH") + "), " + mediaColumn("ZTITLE") + ", " + mediaColumn("ZMOVIEDURATION")
         + ", " + mediaColumn("ZLATITUDE") + ", " + mediaColumn("ZLONGITUDE") + ", " + mediaColumn("ZVCARDNAME")
         + ", " + mediaColumn("ZVCARDSTRING") + ", " + mediaColumn("ZMEDIAURL") + " FROM ZWAMESSAGE m" + join
-        + tableOrderSelection(messageKeys());
+        + (chatsInOrder() ? messageSelection("2, 4, m.Z_PK", messageKeys()) : tableOrderSelection(messageKeys()));
     SqlStatement messages(m_database.handle(), sql);
-    SqlStatement counts(m_database.handle(),
-                        "SELECT " + column("ZCHATSESSION") + ", COUNT(*) FROM ZWAMESSAGE m GROUP BY 1");
-    reserveMessages(counts, m_chats);
+    // Chats read one after another are let go one after another: room kept
+    // for all of them at once would hold the whole table's worth.
+    if (!chatsInOrder()) {
+        SqlStatement counts(m_database.handle(),
+                            "SELECT " + column("ZCHATSESSION") + ", COUNT(*) FROM ZWAMESSAGE m GROUP BY 1");
+        reserveMessages(counts, m_chats);
+    }
     const auto decode = [&](MessageRow& row) {
         row.id = messages.integer(0);
         row.fromMe = messages.integer(2) != 0;
@@ -256,9 +260,11 @@ bool WhatsAppReader::readMessages(const ChatAppFiles& appFiles, devdata_chat_dat
         makeMessage(row, files, chat, finished);
     };
     // The rows come in the table's order, as the check reads them: each chat
-    // is sorted by its date and row key once all are read.
+    // is sorted by its date and row key once all are read. Asked in their
+    // chats' order, each chat goes on as its last row is read.
     return forEachMessageMade(messages, 1, m_chats, stop, std::string(kDatabase) + " has an unreadable message table.",
-                              data, decode, make, 3);
+                              data, decode, make, chatsInOrder() ? std::nullopt : std::optional<int>(3),
+                              chatsInOrder());
 }
 
 std::string WhatsAppReader::senderJidOf(const MessageRow& row) const

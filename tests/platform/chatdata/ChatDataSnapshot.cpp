@@ -100,10 +100,12 @@ SnapshotResult ChatDataSnapshot::take(const ChatData* data, devdata_data_categor
     return result;
 }
 
-ChatDataSnapshot ChatDataSnapshot::parse(const std::string& backupFolder, devdata_data_category_t mask)
+ChatDataSnapshot ChatDataSnapshot::parse(const std::string& backupFolder, devdata_data_category_t mask,
+                                         bool chatsInOrder)
 {
     ChatDataSnapshot snapshot;
     devdata_parser_t* parser = devdata_parser_new(1);
+    devdata_parser_set_chats_in_their_order(parser, chatsInOrder);
     snapshot.started = devdata_parser_start_parse_data(parser, backupFolder.c_str(), mask, 0, &collect, &snapshot);
     devdata_parser_get_unreadable_categories(parser, &snapshot.unreadable);
     devdata_parser_get_unknown_version_categories(parser, &snapshot.unknownVersion);

@@ -52,8 +52,10 @@ bool operator==(const SnapshotResult& a, const SnapshotResult& b);
 class ChatDataSnapshot
 {
 public:
-    // Parses synchronously through the devdata_ calls.
-    static ChatDataSnapshot parse(const std::string& backupFolder, devdata_data_category_t mask);
+    // Parses synchronously through the devdata_ calls, the messages asked in
+    // their chats' order when chatsInOrder.
+    static ChatDataSnapshot parse(const std::string& backupFolder, devdata_data_category_t mask,
+                                  bool chatsInOrder = false);
     static SnapshotResult take(const ChatData* data, devdata_data_category_t category);
     // One chat with the messages it holds now.
     static SnapshotChat takeChat(Chat* chat);

@@ -525,6 +525,11 @@ void TestChatDataParser::messagesComeInTheirChatsOrderWhateverTheTablesOrder()
         last = static_cast<std::size_t>(message - walked.begin()) + 1;
     }
     QVERIFY(!result->files.empty());
+    // Asked in their chats' order, as an export's scan asks, the result is the same.
+    const ChatDataSnapshot inOrder = ChatDataSnapshot::parse(folder, DEVDATA_CATEGORY_WHATSAPP, true);
+    const SnapshotResult* ordered = inOrder.result(DEVDATA_CATEGORY_WHATSAPP);
+    QVERIFY(ordered);
+    QVERIFY(*ordered == *result);
 }
 
 void TestChatDataParser::asyncParseEndsWithCategoryZero()
