@@ -116,9 +116,9 @@ void QBaseMessageWgt::InitTreeView()
     m_messageView->setBackgroundColor(white);
     m_messageProxy = new QMessageTreeFilterModel(m_messageView);
     m_messageProxy->setSourceModel(&m_treeModel);
+    // One level of rows, days beside their messages: a chat shown or filtered
+    // anew is laid out in one pass, with nothing to expand.
     m_messageView->setModel(m_messageProxy);
-    // A chat shown or filtered anew comes in one reset, its days collapsed.
-    connect(m_messageProxy, &QAbstractItemModel::modelReset, m_messageView, &QTreeView::expandAll);
     // A long chat's filter ends after the call that changed it.
     connect(m_messageProxy, &QMessageTreeFilterModel::emitFiltered, this, &QBaseMessageWgt::refreshDateCheckState);
     m_messageView->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -162,8 +162,7 @@ void QBaseMessageWgt::InitTreeView()
     m_messageView->setExpandedRect(-1, -1, expand, expand);
     m_messageView->setRootCheckBoxRect(m_messageDelegate->getCheckboxClickRect(true));
     m_messageView->setItemCheckBoxRect(m_messageDelegate->getCheckboxClickRect(false));
-    m_messageView->setMsgCheckedArea(m_messageDelegate->getMsgCheckBoxRect(true),
-                                     m_messageDelegate->getMsgCheckBoxRect(false));
+    m_messageView->setMsgCheckedArea(m_messageDelegate->getMsgCheckBoxRect());
     connect(m_messageView, &QMessageTreeView::emitCheckStateChange, this, &QBaseMessageWgt::clickTreeItemCheck);
     m_messageScroll = new QTKScrollBar(m_messageView);
     QInitCtrlStyle::InitTkScrollBar(m_messageScroll, QColor(203, 214, 224), viewColor, 2);
@@ -579,8 +578,6 @@ void QBaseMessageWgt::TableViewCurrentChanged(const QModelIndex& index)
         } else {
             OnSetIsFilterDate(false);
         }
-        m_messageView->setMsgCheckedArea(m_messageDelegate->getMsgCheckBoxRect(true),
-                                         m_messageDelegate->getMsgCheckBoxRect(false));
         int showType = QMessageTreeViewDelegate::OrdinaryChat;
         if (chat->getIsStarred())
             showType = QMessageTreeViewDelegate::StarredEntry;
@@ -644,9 +641,9 @@ void QBaseMessageWgt::refreshDateCheckState()
         qint64 from = 0;
         qint64 to = 0;
         m_messageProxy->getFilterDateRange(from, to);
-        for (int row = 0; row < m_messageProxy->rowCount(); ++row) {
+        for (int day = 0; day < m_messageProxy->dayCount(); ++day) {
             const auto* node = dynamic_cast<const QMessageNode*>(
-                QBaseTreeViewModel::dataForIndex(m_messageProxy->index(row, 0)));
+                QBaseTreeViewModel::dataForIndex(m_messageProxy->dayIndex(day)));
             if (!node)
                 continue;
             const qint64 value = node->getMsgDateValue();

@@ -6,25 +6,28 @@
 #include "TKCheckState.h"
 #include "TKViewRoles.h"
 
-#include <algorithm>
-
 namespace {
 // The messages a slice of the walk tests: a few milliseconds of the GUI
 // thread, and a chat of this size or less shown in the call that changed it.
 constexpr int kRowsPerSlice = 1 << 13;
 // What a check changes: views that size rows by their content need not measure them again.
 const QVector<int> kCheckRoles{Qt::CheckStateRole, TK_UI::TreeCheckRole};
-// An index's internal id: 0 for a top-level row, else its top-level row plus one.
-constexpr quintptr kTopLevel = 0;
+// A range of no rows.
+constexpr std::pair<int, int> kNoRows{0, -1};
 
-template<class Row>
-int positionOf(const std::vector<Row>& rows, size_t first, size_t count, int sourceRow)
+// The first position from begin to end at which the test holds, or end: the
+// test holds at no position before one at which it does.
+template<class Test>
+int firstWhere(int begin, int end, Test holds)
 {
-    const auto begin = rows.begin() + static_cast<std::ptrdiff_t>(first);
-    const auto end = begin + static_cast<std::ptrdiff_t>(count);
-    const auto at = std::lower_bound(begin, end, sourceRow,
-                                     [](const Row& row, int wanted) { return row.sourceRow < wanted; });
-    return at != end && at->sourceRow == sourceRow ? static_cast<int>(at - begin) : -1;
+    while (begin < end) {
+        const int middle = begin + (end - begin) / 2;
+        if (holds(middle))
+            end = middle;
+        else
+            begin = middle + 1;
+    }
+    return begin;
 }
 } // namespace
 
@@ -50,27 +53,16 @@ void QMessageTreeFilterModel::setSourceModel(QAbstractItemModel* source)
 
 QModelIndex QMessageTreeFilterModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (column != 0 || row < 0)
+    if (parent.isValid() || column != 0 || row < 0 || row >= rowCount())
         return QModelIndex();
-    if (!parent.isValid())
-        return row < static_cast<int>(m_shown.tops.size()) ? createIndex(row, 0, kTopLevel) : QModelIndex();
-    const Top* top = topOf(parent);
-    return top && row < top->count ? createIndex(row, 0, static_cast<quintptr>(parent.row()) + 1) : QModelIndex();
+    return createIndex(row, 0);
 }
 
-QModelIndex QMessageTreeFilterModel::parent(const QModelIndex& child) const
-{
-    if (!child.isValid() || child.internalId() == kTopLevel)
-        return QModelIndex();
-    return createIndex(static_cast<int>(child.internalId() - 1), 0, kTopLevel);
-}
+QModelIndex QMessageTreeFilterModel::parent(const QModelIndex&) const { return QModelIndex(); }
 
 int QMessageTreeFilterModel::rowCount(const QModelIndex& parent) const
 {
-    if (!parent.isValid())
-        return static_cast<int>(m_shown.tops.size());
-    const Top* top = topOf(parent);
-    return top ? top->count : 0;
+    return parent.isValid() ? 0 : static_cast<int>(m_shown.rows.size());
 }
 
 int QMessageTreeFilterModel::columnCount(const QModelIndex&) const { return 1; }
@@ -81,45 +73,42 @@ Qt::ItemFlags QMessageTreeFilterModel::flags(const QModelIndex& index) const
 {
     // The view asks twice a row as it lays a chat out: the flags found by the
     // walk, without a source index made or a node read (each a cache miss).
-    if (const Top* top = topOf(index))
-        return top->flags;
-    const Child* child = childAt(index);
-    return child ? child->flags | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    const Row* row = rowOf(index);
+    return row ? row->flags | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
 }
 
 QModelIndex QMessageTreeFilterModel::mapToSource(const QModelIndex& proxyIndex) const
 {
-    if (!proxyIndex.isValid() || !sourceModel())
+    const Row* row = rowOf(proxyIndex);
+    if (!row || !sourceModel())
         return QModelIndex();
-    if (proxyIndex.internalId() == kTopLevel) {
-        const Top* top = topOf(proxyIndex);
-        return top ? sourceModel()->index(top->sourceRow, 0) : QModelIndex();
-    }
-    const Child* child = childAt(proxyIndex);
-    if (!child)
-        return QModelIndex();
-    const Top& top = m_shown.tops[static_cast<size_t>(proxyIndex.internalId() - 1)];
-    return sourceModel()->index(child->sourceRow, 0, sourceModel()->index(top.sourceRow, 0));
+    const Day& day = dayOf(proxyIndex.row());
+    if (day.row == proxyIndex.row())
+        return sourceModel()->index(row->sourceRow, 0);
+    const QModelIndex sourceDay = sourceModel()->index(m_shown.rows[static_cast<size_t>(day.row)].sourceRow, 0);
+    return sourceModel()->index(row->sourceRow, 0, sourceDay);
 }
 
 QModelIndex QMessageTreeFilterModel::mapFromSource(const QModelIndex& sourceIndex) const
 {
     if (!sourceIndex.isValid() || sourceIndex.column() != 0)
         return QModelIndex();
-    const QModelIndex sourceParent = sourceIndex.parent();
-    if (!sourceParent.isValid()) {
-        const int row = positionOf(m_shown.tops, 0, m_shown.tops.size(), sourceIndex.row());
-        return row < 0 ? QModelIndex() : createIndex(row, 0, kTopLevel);
-    }
-    if (sourceParent.parent().isValid())
+    const std::pair<int, int> rows = shownRange(sourceIndex.parent(), sourceIndex.row(), sourceIndex.row());
+    return rows.first <= rows.second ? createIndex(rows.first, 0) : QModelIndex();
+}
+
+int QMessageTreeFilterModel::dayCount() const { return static_cast<int>(m_shown.days.size()); }
+
+QModelIndex QMessageTreeFilterModel::dayIndex(int day) const
+{
+    if (day < 0 || day >= dayCount())
         return QModelIndex();
-    const int topRow = positionOf(m_shown.tops, 0, m_shown.tops.size(), sourceParent.row());
-    if (topRow < 0)
-        return QModelIndex();
-    const Top& top = m_shown.tops[static_cast<size_t>(topRow)];
-    const int row = positionOf(m_shown.children, static_cast<size_t>(top.first), static_cast<size_t>(top.count),
-                               sourceIndex.row());
-    return row < 0 ? QModelIndex() : createIndex(row, 0, static_cast<quintptr>(topRow) + 1);
+    return createIndex(m_shown.days[static_cast<size_t>(day)].row, 0);
+}
+
+bool QMessageTreeFilterModel::isDayRow(const QModelIndex& index) const
+{
+    return rowOf(index) && dayOf(index.row()).row == index.row();
 }
 
 void QMessageTreeFilterModel::setFilterRegExp(const QRegExp& expression)
@@ -184,18 +173,10 @@ void QMessageTreeFilterModel::onSourceReset()
 void QMessageTreeFilterModel::onSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                                   const QVector<int>& roles)
 {
-    const QModelIndex first = mapFromSource(topLeft.siblingAtColumn(0));
-    const QModelIndex last = mapFromSource(bottomRight.siblingAtColumn(0));
-    if (first.isValid() && last.isValid()) {
-        emit dataChanged(first, last, roles);
-        return;
-    }
-    // An end of the range is hidden: the shown rows beside it.
-    const QModelIndex sourceParent = topLeft.parent();
-    const QModelIndex parent = sourceParent.isValid() ? mapFromSource(sourceParent) : QModelIndex();
-    const int rows = rowCount(parent);
-    if ((parent.isValid() || !sourceParent.isValid()) && rows > 0)
-        emit dataChanged(index(0, 0, parent), index(rows - 1, 0, parent), roles);
+    // The shown rows from the first to the last changed one that shows.
+    const std::pair<int, int> rows = shownRange(topLeft.parent(), topLeft.row(), bottomRight.row());
+    if (rows.first <= rows.second)
+        emit dataChanged(index(rows.first, 0), index(rows.second, 0), roles);
 }
 
 void QMessageTreeFilterModel::filterAgain()
@@ -209,13 +190,14 @@ void QMessageTreeFilterModel::startWalk()
     m_filter.setDates(m_filterDate, m_dateFrom, m_dateTo);
     m_walk.stop();
     m_found = Rows();
-    m_nextTop = 0;
+    m_nextDay = 0;
     // Room for every row at once: a vector doubled in a slice copies what it
     // holds into pages never touched, a long pause in one slice.
     const auto* tree = qobject_cast<const QBaseTreeViewModel*>(sourceModel());
     if (const QTreeNode* root = tree ? tree->rootNode() : nullptr) {
-        m_found.tops.reserve(static_cast<size_t>(root->getChildrenCount()));
-        m_found.children.reserve(static_cast<size_t>(root->getFileCount()));
+        const auto days = static_cast<size_t>(root->getChildrenCount());
+        m_found.days.reserve(days);
+        m_found.rows.reserve(days + static_cast<size_t>(root->getFileCount()));
     }
 }
 
@@ -230,25 +212,27 @@ void QMessageTreeFilterModel::showFound()
 bool QMessageTreeFilterModel::walkSlice()
 {
     QAbstractItemModel* source = sourceModel();
-    const int tops = source ? source->rowCount() : 0;
-    for (int walked = 0; m_nextTop < tops && walked < kRowsPerSlice; ++m_nextTop) {
-        const QModelIndex index = source->index(m_nextTop, 0);
+    const int days = source ? source->rowCount() : 0;
+    for (int walked = 0; m_nextDay < days && walked < kRowsPerSlice; ++m_nextDay) {
+        const QModelIndex index = source->index(m_nextDay, 0);
         QTreeNode* node = QBaseTreeViewModel::dataForIndex(index);
         if (!node)
             continue;
-        walkTop(*source, index, *node);
+        walkDay(*source, index, *node);
         walked += 1 + node->getChildrenCount();
     }
-    return m_nextTop >= tops;
+    return m_nextDay >= days;
 }
 
-void QMessageTreeFilterModel::walkTop(const QAbstractItemModel& source, const QModelIndex& index, QTreeNode& node)
+void QMessageTreeFilterModel::walkDay(const QAbstractItemModel& source, const QModelIndex& index, QTreeNode& node)
 {
     const QMessageNode* message = m_filter.candidate(node);
     if (!message)
         return;
-    const bool topFound = m_filter.found(*message);
-    const size_t first = m_found.children.size();
+    const bool dayFound = m_filter.found(*message);
+    // The day's row goes first; taken back if none of it shows.
+    const size_t dayRow = m_found.rows.size();
+    m_found.rows.push_back({&node, index.row(), source.flags(index)});
     bool filesOnly = true;
     const std::vector<QTreeNode*>& children = node.getChildrenList();
     for (size_t row = 0; row < children.size(); ++row) {
@@ -256,19 +240,19 @@ void QMessageTreeFilterModel::walkTop(const QAbstractItemModel& source, const QM
         const QMessageNode* shown = child ? m_filter.candidate(*child) : nullptr;
         const bool file = shown && shown->isFile();
         filesOnly = filesOnly && file;
-        if (!(file ? m_filter.fileShows(*shown, topFound) : child && m_filter.shows(*child, topFound)))
+        if (!(file ? m_filter.fileShows(*shown, dayFound) : child && m_filter.shows(*child, dayFound)))
             continue;
         const int sourceRow = static_cast<int>(row);
-        m_found.children.push_back({child, sourceRow, source.flags(source.index(sourceRow, 0, index))});
+        m_found.rows.push_back({child, sourceRow, source.flags(source.index(sourceRow, 0, index))});
     }
-    const int count = static_cast<int>(m_found.children.size() - first);
+    const int count = static_cast<int>(m_found.rows.size() - dayRow - 1);
     // A day shows only over a message that shows: never as an empty date label.
     const bool shows = message->isFile() ? m_filter.fileShows(*message, false) : count > 0;
     if (!shows) {
-        m_found.children.resize(first);
+        m_found.rows.resize(dayRow);
         return;
     }
-    m_found.tops.push_back({&node, index.row(), source.flags(index), static_cast<int>(first), count, filesOnly});
+    m_found.days.push_back({static_cast<int>(dayRow), count, filesOnly});
 }
 
 void QMessageTreeFilterModel::install()
@@ -276,72 +260,83 @@ void QMessageTreeFilterModel::install()
     m_shown = std::move(m_found);
     m_found = Rows();
     // The rows are painted anew after the reset: their states are set without a signal a row.
-    for (const Top& top : m_shown.tops) {
-        if (top.count > 0)
-            top.node->SetCheck(shownChildrenState(top));
+    for (const Day& day : m_shown.days) {
+        if (day.count > 0)
+            m_shown.rows[static_cast<size_t>(day.row)].node->SetCheck(shownMessagesState(day));
     }
 }
 
-const QMessageTreeFilterModel::Top* QMessageTreeFilterModel::topOf(const QModelIndex& index) const
+const QMessageTreeFilterModel::Row* QMessageTreeFilterModel::rowOf(const QModelIndex& index) const
 {
-    if (!index.isValid() || index.internalId() != kTopLevel || index.row() >= static_cast<int>(m_shown.tops.size()))
+    if (!index.isValid() || index.row() >= rowCount())
         return nullptr;
-    return &m_shown.tops[static_cast<size_t>(index.row())];
+    return &m_shown.rows[static_cast<size_t>(index.row())];
 }
 
-QTreeNode* QMessageTreeFilterModel::nodeAt(const QModelIndex& index) const
+const QMessageTreeFilterModel::Day& QMessageTreeFilterModel::dayOf(int row) const
 {
-    if (const Top* top = topOf(index))
-        return top->node;
-    const Child* child = childAt(index);
-    return child ? child->node : nullptr;
+    // The first shown row is a day's: every shown row has one at or above it.
+    const int after = firstWhere(0, dayCount(), [&](int day) { return m_shown.days[static_cast<size_t>(day)].row > row; });
+    return m_shown.days[static_cast<size_t>(after - 1)];
 }
 
-const QMessageTreeFilterModel::Child* QMessageTreeFilterModel::childAt(const QModelIndex& index) const
+std::pair<int, int> QMessageTreeFilterModel::shownRange(const QModelIndex& sourceParent, int first, int last) const
 {
-    const Top* top = topOf(parent(index));
-    if (!top || index.row() >= top->count)
-        return nullptr;
-    return &m_shown.children[static_cast<size_t>(top->first + index.row())];
+    // The shown rows keep the source's order: two binary searches, over the
+    // days or over one day's messages.
+    const auto sourceRow = [this](int row) { return m_shown.rows[static_cast<size_t>(row)].sourceRow; };
+    if (!sourceParent.isValid()) {
+        const auto dayRow = [this](int day) { return m_shown.days[static_cast<size_t>(day)].row; };
+        const int from = firstWhere(0, dayCount(), [&](int day) { return sourceRow(dayRow(day)) >= first; });
+        const int to = firstWhere(from, dayCount(), [&](int day) { return sourceRow(dayRow(day)) > last; });
+        return from < to ? std::make_pair(dayRow(from), dayRow(to - 1)) : kNoRows;
+    }
+    if (sourceParent.parent().isValid())
+        return kNoRows;
+    const std::pair<int, int> dayRows = shownRange(QModelIndex(), sourceParent.row(), sourceParent.row());
+    if (dayRows.first > dayRows.second)
+        return kNoRows;
+    const Day& day = dayOf(dayRows.first);
+    const int end = day.row + 1 + day.count;
+    const int from = firstWhere(day.row + 1, end, [&](int row) { return sourceRow(row) >= first; });
+    const int to = firstWhere(from, end, [&](int row) { return sourceRow(row) > last; });
+    return {from, to - 1};
 }
 
-int QMessageTreeFilterModel::shownChildrenState(const Top& top) const
+int QMessageTreeFilterModel::shownMessagesState(const Day& day) const
 {
-    // Every child shows and is a file: the node's own count of its checked
+    const QTreeNode& node = *m_shown.rows[static_cast<size_t>(day.row)].node;
+    // Every message shows and is a file: the node's own count of its checked
     // files, without a read of each (a cache miss a message).
-    if (top.filesOnly && top.count == top.node->getChildrenCount())
-        return TK_UI::aggregateCheckState(top.node->getCheckCount(), top.node->getFileCount());
+    if (day.filesOnly && day.count == node.getChildrenCount())
+        return TK_UI::aggregateCheckState(node.getCheckCount(), node.getFileCount());
     int checked = 0;
-    for (int row = 0; row < top.count; ++row) {
-        const int state = m_shown.children[static_cast<size_t>(top.first + row)].node->GetCheck();
+    for (int row = day.row + 1; row <= day.row + day.count; ++row) {
+        const int state = m_shown.rows[static_cast<size_t>(row)].node->GetCheck();
         if (state == TK_UI::PartlyChecked)
             return TK_UI::PartlyChecked;
         checked += state == TK_UI::Checked ? 1 : 0;
     }
-    return TK_UI::aggregateCheckState(checked, top.count);
+    return TK_UI::aggregateCheckState(checked, day.count);
 }
 
-void QMessageTreeFilterModel::checkTop(const Top& top, int state)
+void QMessageTreeFilterModel::checkDay(const Day& day, int state)
 {
-    top.node->SetCheck(state);
-    if (state == TK_UI::PartlyChecked || top.count == 0)
+    QTreeNode& node = *m_shown.rows[static_cast<size_t>(day.row)].node;
+    node.SetCheck(state);
+    if (state == TK_UI::PartlyChecked || day.count == 0)
         return;
-    if (top.count == top.node->getChildrenCount()) {
-        top.node->setCheckAllItem(state != TK_UI::Unchecked);
+    if (day.count == node.getChildrenCount()) {
+        node.setCheckAllItem(state != TK_UI::Unchecked);
         return;
     }
-    for (int row = 0; row < top.count; ++row)
-        m_shown.children[static_cast<size_t>(top.first + row)].node->SetCheck(state);
+    for (int row = day.row + 1; row <= day.row + day.count; ++row)
+        m_shown.rows[static_cast<size_t>(row)].node->SetCheck(state);
 }
 
-void QMessageTreeFilterModel::emitChecked(const QModelIndex& index) { emit dataChanged(index, index, kCheckRoles); }
-
-void QMessageTreeFilterModel::emitChildrenChecked(int topRow)
+void QMessageTreeFilterModel::emitChecked(int first, int last)
 {
-    const QModelIndex parent = index(topRow, 0);
-    const int rows = rowCount(parent);
-    if (rows > 0)
-        emit dataChanged(index(0, 0, parent), index(rows - 1, 0, parent), kCheckRoles);
+    emit dataChanged(index(first, 0), index(last, 0), kCheckRoles);
 }
 
 void QMessageTreeFilterModel::refreshIndex(const QModelIndex& index)
@@ -352,34 +347,27 @@ void QMessageTreeFilterModel::refreshIndex(const QModelIndex& index)
 
 void QMessageTreeFilterModel::itemCheckStateChanged(const QModelIndex& index, int state)
 {
-    if (const Top* top = topOf(index)) {
-        checkTop(*top, state);
-        emitChecked(index);
-        emitChildrenChecked(index.row());
+    const Row* row = rowOf(index);
+    if (!row)
+        return;
+    const Day& day = dayOf(index.row());
+    if (day.row == index.row()) {
+        checkDay(day, state);
+        emitChecked(day.row, day.row + day.count);
         return;
     }
-    QTreeNode* node = nodeAt(index);
-    if (!node)
-        return;
-    node->SetCheck(state);
-    emitChecked(index);
-    const QModelIndex up = parent(index);
-    if (const Top* top = topOf(up)) {
-        top->node->SetCheck(shownChildrenState(*top));
-        emitChecked(up);
-    }
+    row->node->SetCheck(state);
+    emitChecked(index.row(), index.row());
+    m_shown.rows[static_cast<size_t>(day.row)].node->SetCheck(shownMessagesState(day));
+    emitChecked(day.row, day.row);
 }
 
 void QMessageTreeFilterModel::setAllItemCheck(int state)
 {
-    // The nodes first, then one change a top-level row: a change of one row
-    // makes the view measure rows again.
-    for (const Top& top : m_shown.tops)
-        checkTop(top, state);
-    const int rows = rowCount();
-    if (rows == 0)
-        return;
-    emit dataChanged(index(0, 0), index(rows - 1, 0), kCheckRoles);
-    for (int row = 0; row < rows; ++row)
-        emitChildrenChecked(row);
+    // The nodes first, then one change: a change of one row makes the view
+    // measure rows again.
+    for (const Day& day : m_shown.days)
+        checkDay(day, state);
+    if (rowCount() > 0)
+        emitChecked(0, rowCount() - 1);
 }

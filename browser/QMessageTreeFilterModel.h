@@ -5,20 +5,23 @@
 
 #include <QAbstractProxyModel>
 
+#include <utility>
 #include <vector>
 
 class QTreeNode;
 
 // The rows of the message viewer's chat that its filters keep (QMessageRowFilter),
-// on the source's two levels: the top-level rows (days, the starred entry's
-// wrappers) and the messages under them. What a change of filter or chat keeps
-// is found by a walk over the chat's nodes, a slice of rows at a time with the
-// event loop running between, and shown in one reset from two vectors: a chat
-// of half a million messages costs the GUI thread no long pause, and no mapping
-// a row as a sorting proxy keeps. A walk not done when the next change comes is
-// dropped; a chat of one slice or less is shown at once. Checks made through
-// the model reach only the shown rows, and a row above takes its state from its
-// shown children.
+// in one level: each shown day (or starred entry's wrapper) followed by its
+// shown messages, none with rows under it, mapped to the source's two levels.
+// A view lays one level out in one pass, where a tree grows its row array a
+// day at a time and needs every day expanded. What a change of filter or chat
+// keeps is found by a walk over the chat's nodes, a slice of rows at a time
+// with the event loop running between, and shown in one reset from two
+// vectors: a chat of half a million messages costs the GUI thread no long
+// pause, and no mapping a row as a sorting proxy keeps. A walk not done when
+// the next change comes is dropped; a chat of one slice or less is shown at
+// once. Checks made through the model reach only the shown rows, and a day
+// row takes its state from its shown messages.
 class QMessageTreeFilterModel : public QAbstractProxyModel
 {
     Q_OBJECT
@@ -32,11 +35,16 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
-    // A message has no rows under it: told so, a view that expands every row
-    // keeps an expanded state for the days only.
+    // No row has rows under it: told so, a view keeps no expanded state a row.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
     QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+
+    // The day rows (or the starred entry's wrappers) in their order; the rows
+    // after each, up to the next, are its shown messages.
+    int dayCount() const;
+    QModelIndex dayIndex(int day) const;
+    bool isDayRow(const QModelIndex& index) const;
 
     // Each change filters again; the date range takes setIsFilterDate's value
     // with the next change.
@@ -52,10 +60,10 @@ public:
     bool isFiltered() const;
 
     void refreshIndex(const QModelIndex& index);
-    // Sets the row's node and, unless the state is partly, its shown children;
-    // the row above takes the state of its shown children.
+    // Sets the row's node and, for a day row unless the state is partly, its
+    // shown messages; a message's day row takes the state of its shown messages.
     void itemCheckStateChanged(const QModelIndex& index, int state);
-    // Every shown row and its shown children.
+    // Every shown row.
     void setAllItemCheck(int state);
 
 signals:
@@ -63,28 +71,26 @@ signals:
     void emitFiltered();
 
 private:
-    // A row and its flags as the walk found them.
-    struct Child
+    // A shown row and its flags as the walk found them; sourceRow is the row
+    // under the source's root (a day) or under the row's day (a message).
+    struct Row
     {
         QTreeNode* node;
         int sourceRow;
         Qt::ItemFlags flags;
     };
-    struct Top
+    struct Day
     {
-        QTreeNode* node;
-        int sourceRow;
-        Qt::ItemFlags flags;
-        // The top's shown children in the children's vector.
-        int first;
+        // The day's row; its shown messages are the count rows after it.
+        int row;
         int count;
-        // Whether every child of the node is a file.
+        // Whether every message of the node is a file.
         bool filesOnly;
     };
     struct Rows
     {
-        std::vector<Top> tops;
-        std::vector<Child> children;
+        std::vector<Row> rows;
+        std::vector<Day> days;
     };
 
     void onSourceAboutToBeReset();
@@ -95,22 +101,25 @@ private:
     void startWalk();
     // Walks a slice of the chat; true when the walk is done.
     bool walkSlice();
-    // Adds the source's top-level row and its children that show.
-    void walkTop(const QAbstractItemModel& source, const QModelIndex& index, QTreeNode& node);
+    // Adds the source's top-level row and its messages that show.
+    void walkDay(const QAbstractItemModel& source, const QModelIndex& index, QTreeNode& node);
     // The rows found become the rows shown; no signal.
     void install();
     // The rows found shown in one reset.
     void showFound();
 
-    const Top* topOf(const QModelIndex& index) const;
-    QTreeNode* nodeAt(const QModelIndex& index) const;
-    const Child* childAt(const QModelIndex& index) const;
-    // The state of the top's shown children.
-    int shownChildrenState(const Top& top) const;
-    // Sets the top's node and, unless partly, its shown children; no signal.
-    void checkTop(const Top& top, int state);
-    void emitChecked(const QModelIndex& index);
-    void emitChildrenChecked(int topRow);
+    // The shown row of an index of this model; null when it is none.
+    const Row* rowOf(const QModelIndex& index) const;
+    // The day whose rows hold a shown row.
+    const Day& dayOf(int row) const;
+    // The first and last shown rows of the source's rows from first to last
+    // under the source parent; last is below first when none shows.
+    std::pair<int, int> shownRange(const QModelIndex& sourceParent, int first, int last) const;
+    // The state of the day's shown messages.
+    int shownMessagesState(const Day& day) const;
+    // Sets the day's node and, unless partly, its shown messages; no signal.
+    void checkDay(const Day& day, int state);
+    void emitChecked(int first, int last);
 
     QMessageRowFilter m_filter;
     // setIsFilterDate's value, taken by the next change.
@@ -120,6 +129,6 @@ private:
     Rows m_shown;
     // The walk under way: the rows found so far and the source's next top-level row.
     Rows m_found;
-    int m_nextTop = 0;
+    int m_nextDay = 0;
     QSlicedWalk m_walk{[this] { return walkSlice(); }, [this] { showFound(); }, this};
 };

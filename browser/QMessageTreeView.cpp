@@ -14,11 +14,7 @@ QMessageTreeView::QMessageTreeView(QWidget* parent)
 {
 }
 
-void QMessageTreeView::setMsgCheckedArea(QRect left, QRect right)
-{
-    m_leftArea = left;
-    m_rightArea = right;
-}
+void QMessageTreeView::setMsgCheckedArea(QRect box) { m_checkArea = box; }
 
 void QMessageTreeView::scrollContentsBy(int dx, int dy)
 {
@@ -75,9 +71,9 @@ QWhatsappMessageNode* QMessageTreeView::checkBoxAt(const QPoint& position, const
     const QRect row = visualRect(index);
     QRect hit;
     if (bubbles && !bubbles->isLeftSide(*node))
-        hit = QRect(QPoint(row.right() - m_rightArea.right() - 1, row.top() + m_rightArea.top()),
-                    QPoint(row.right() - m_rightArea.left() - 1, row.top() + m_rightArea.bottom()));
+        hit = QRect(QPoint(row.right() - m_checkArea.right() - 1, row.top() + m_checkArea.top()),
+                    QPoint(row.right() - m_checkArea.left() - 1, row.top() + m_checkArea.bottom()));
     else
-        hit = m_leftArea.translated(row.topLeft());
+        hit = m_checkArea.translated(row.topLeft());
     return hit.contains(position) ? node : nullptr;
 }

@@ -14,9 +14,9 @@ class QMessageTreeView : public QTKTreeView
 public:
     explicit QMessageTreeView(QWidget* parent = nullptr);
 
-    // The check boxes relative to a row: of messages on the left, and of those
-    // on the right (mirrored from the row's right edge).
-    void setMsgCheckedArea(QRect left, QRect right);
+    // A message's check box relative to its row: from the row's left edge for
+    // a message on the left, mirrored from its right edge for one on the right.
+    void setMsgCheckedArea(QRect box);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -36,6 +36,5 @@ private:
     // The message whose drawn check box is at the position, if any.
     QWhatsappMessageNode* checkBoxAt(const QPoint& position, const QModelIndex& index) const;
 
-    QRect m_leftArea;
-    QRect m_rightArea;
+    QRect m_checkArea;
 };

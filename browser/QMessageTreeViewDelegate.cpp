@@ -115,11 +115,16 @@ QColor QMessageTreeViewDelegate::getMessgeBgColor(bool left) const
     return left ? m_otherColor : m_ownColor;
 }
 
-QRect QMessageTreeViewDelegate::getMsgCheckBoxRect(bool first) const
+QRect QMessageTreeViewDelegate::getMsgCheckBoxRect() const
 {
     const int top = m_titleHeight / 2 + m_titleTop - m_checkBoxSize.height() / 2;
-    const int left = m_checkBoxAreaWidth / 2 - m_checkBoxSize.width() / 2 - (first ? 20 : 0);
+    const int left = m_checkBoxAreaWidth / 2 - m_checkBoxSize.width() / 2;
     return QRect(left, top, m_checkBoxSize.width(), m_checkBoxSize.height());
+}
+
+QRect QMessageTreeViewDelegate::getChildItemDrawRect(QRect rect, int) const
+{
+    return rect.marginsRemoved(itemFrameMargins());
 }
 
 bool QMessageTreeViewDelegate::isLeftSide(const QWhatsappMessageNode& node) const
@@ -193,7 +198,7 @@ QSize QMessageTreeViewDelegate::sizeHint(const QStyleOptionViewItem& option, con
     if (!node)
         return QTKBaseTreeDelegate::sizeHint(option, index);
     if (!node->isFile()) {
-        if (m_showType == BroadcastChat && !index.parent().isValid())
+        if (m_showType == BroadcastChat)
             return QSize(option.rect.width(), m_titleTop + m_dateLabelSize.height());
         return QSize(0, 0);
     }
@@ -277,7 +282,7 @@ void QMessageTreeViewDelegate::DrawRootItem(QPainter* painter, const QStyleOptio
                                             const QModelIndex& index) const
 {
     const auto* node = dynamic_cast<const QMessageNode*>(dataForIndex(index));
-    if (m_showType != BroadcastChat || !node || node->isFile() || index.parent().isValid())
+    if (m_showType != BroadcastChat || !node || node->isFile())
         return;
     const QRect cell = option.rect;
     painter->save();

@@ -50,12 +50,15 @@ public:
     void DrawItemFrame(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void drawControl(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QRect getImgDrawRect(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A message's row is a top-level row of the view, not indented: its whole
+    // rect, where the base widens an indented child row back to the left.
+    QRect getChildItemDrawRect(QRect rect, int column) const override;
     QPoint getControlOffset() const override;
 
     int getFileShowType(const QWhatsappMessageNode* node) const;
     QColor getMessgeBgColor(bool left) const;
-    // A message check box relative to its row; first is the left side's.
-    QRect getMsgCheckBoxRect(bool first) const;
+    // A message's check box relative to its row's left edge (on the right, mirrored).
+    QRect getMsgCheckBoxRect() const;
     // The check box of a message row in view coordinates; null for a row without one.
     QRect getMsgCheckboxRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void drawMsgCheckbox(QPainter* painter, const QModelIndex& index, QRect rect) const;

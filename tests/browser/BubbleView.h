@@ -43,7 +43,7 @@ struct BubbleView
         delegate.setDrawNameColor(QColor(153, 153, 153));
         const QString common = QTKProjectPath::getResourcePath() + "/image/common/";
         delegate.setCheckboxImage(common + "btn_uncheck.png", common + "btn_partially.png", common + "btn_check.png");
-        view.setMsgCheckedArea(delegate.getMsgCheckBoxRect(true), delegate.getMsgCheckBoxRect(false));
+        view.setMsgCheckedArea(delegate.getMsgCheckBoxRect());
         view.resize(640, 900);
     }
 
@@ -51,21 +51,15 @@ struct BubbleView
     {
         delegate.setMessageShowType(showType);
         model.setDatas(chat);
-        view.expandAll();
     }
 
     // The visible row of a message.
     QModelIndex indexOf(const QWhatsappMessageNode* message) const
     {
-        for (int top = 0; top < proxy.rowCount(); ++top) {
-            const QModelIndex group = proxy.index(top, 0);
-            if (QBaseTreeViewModel::dataForIndex(group) == message)
-                return group;
-            for (int row = 0; row < proxy.rowCount(group); ++row) {
-                const QModelIndex index = proxy.index(row, 0, group);
-                if (QBaseTreeViewModel::dataForIndex(index) == message)
-                    return index;
-            }
+        for (int row = 0; row < proxy.rowCount(); ++row) {
+            const QModelIndex index = proxy.index(row, 0);
+            if (QBaseTreeViewModel::dataForIndex(index) == message)
+                return index;
         }
         return QModelIndex();
     }

@@ -261,14 +261,11 @@ void TestCategoryPlay::showChat(QBaseMessageWgt* page, const char* name) const
 QModelIndex TestCategoryPlay::messageRow(QBaseMessageWgt* page, const std::string& fileName) const
 {
     const QAbstractItemModel* model = page->findChild<QMessageTreeView*>()->model();
-    for (int day = 0; day < model->rowCount(); ++day) {
-        const QModelIndex group = model->index(day, 0);
-        for (int row = 0; row < model->rowCount(group); ++row) {
-            const QModelIndex index = model->index(row, 0, group);
-            const auto* file = fileOf(index);
-            if (file && file->getFileName() == fileName)
-                return index;
-        }
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        const auto* file = fileOf(index);
+        if (file && file->getFileName() == fileName)
+            return index;
     }
     return QModelIndex();
 }
@@ -456,11 +453,11 @@ void TestCategoryPlay::messageViewerPlaysFromItsBubbles()
     QCOMPARE(view->currentIndex(), voice);
     // A click on a text message plays nothing.
     const QAbstractItemModel* model = voice.model();
-    const QModelIndex day = voice.parent();
     QModelIndex text;
-    for (int row = 0; row < model->rowCount(day); ++row) {
-        if (!fileOf(model->index(row, 0, day))->getIsPlayFile())
-            text = model->index(row, 0, day);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QBaseIOSFileNode* message = fileOf(model->index(row, 0));
+        if (message->isFile() && !message->getIsPlayFile())
+            text = model->index(row, 0);
     }
     QVERIFY(text.isValid());
     view->scrollTo(text);
@@ -681,13 +678,11 @@ void TestCategoryPlay::anAnimatedStickerPlaysFromItsCellAndItsBubble()
     chats->setCurrentIndex(chats->model()->index(0, 0));
     QModelIndex bubble;
     const QAbstractItemModel* messages = viewer->findChild<QMessageTreeView*>()->model();
-    for (int day = 0; day < messages->rowCount(); ++day) {
-        for (int row = 0; row < messages->rowCount(messages->index(day, 0)); ++row) {
-            const QModelIndex index = messages->index(row, 0, messages->index(day, 0));
-            const QBaseIOSFileNode* message = fileOf(index);
-            if (message && message->getSourceFilePath() == stickerFile)
-                bubble = index;
-        }
+    for (int row = 0; row < messages->rowCount(); ++row) {
+        const QModelIndex index = messages->index(row, 0);
+        const QBaseIOSFileNode* message = fileOf(index);
+        if (message && message->getSourceFilePath() == stickerFile)
+            bubble = index;
     }
     QVERIFY(bubble.isValid());
     auto* bubbles = viewer->findChild<QMessageTreeView*>();

@@ -97,7 +97,8 @@ private:
     // change of filter or chat: a long chat's walks end after the call that
     // started them.
     static bool waitForRows(const QBaseMessageWgt& page);
-    // The messages the view shows, and whether each holds the word.
+    static const QMessageTreeFilterModel& rowsOf(const QMessageTreeView& view);
+    // The messages the view shows, and whether each holds the word, under its own day.
     static int shownMessages(const QMessageTreeView& view, const char* word, bool& allHoldIt);
     int shownMessages(const char* word, bool& allHoldIt) const { return shownMessages(*m_messages, word, allHoldIt); }
 
@@ -121,8 +122,9 @@ void TestLongChat::initTestCase()
     m_messages = m_page->findChild<QMessageTreeView*>();
     QVERIFY(m_messages);
     QVERIFY(waitForRows(*m_page));
-    // The only chat is shown once the scan ends.
-    QCOMPARE(m_messages->model()->rowCount(), kMessages / kPerDay);
+    // The only chat is shown once the scan ends: each day's row, then its messages.
+    QCOMPARE(rowsOf(*m_messages).dayCount(), kMessages / kPerDay);
+    QCOMPARE(m_messages->model()->rowCount(), kMessages / kPerDay + kMessages);
     QCOMPARE(m_page->getFileCount(), kMessages);
 }
 
@@ -148,22 +150,29 @@ bool TestLongChat::waitForRows(const QBaseMessageWgt& page)
     return rows->isFiltered() || filtered.wait(kWalkMs);
 }
 
+const QMessageTreeFilterModel& TestLongChat::rowsOf(const QMessageTreeView& view)
+{
+    return *qobject_cast<QMessageTreeFilterModel*>(view.model());
+}
+
 int TestLongChat::shownMessages(const QMessageTreeView& view, const char* word, bool& allHoldIt)
 {
-    const QAbstractItemModel* model = view.model();
+    const QMessageTreeFilterModel& model = rowsOf(view);
     int shown = 0;
     allHoldIt = true;
-    for (int day = 0; day < model->rowCount(); ++day) {
-        const QModelIndex dayIndex = model->index(day, 0);
-        // A day row shows only over a message that shows.
-        if (model->rowCount(dayIndex) == 0)
-            allHoldIt = false;
-        for (int row = 0; row < model->rowCount(dayIndex); ++row) {
-            const auto* message = dynamic_cast<const QWhatsappMessageNode*>(
-                QBaseTreeViewModel::dataForIndex(model->index(row, 0, dayIndex)));
-            allHoldIt = allHoldIt && message && message->getMessage().find(word) != std::string::npos;
-            ++shown;
+    const QTreeNode* day = nullptr;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        if (model.isDayRow(index)) {
+            // A day row shows only over a message that shows: the next row is one.
+            allHoldIt = allHoldIt && row + 1 < model.rowCount() && !model.isDayRow(model.index(row + 1, 0));
+            day = QBaseTreeViewModel::dataForIndex(index);
+            continue;
         }
+        const auto* message = dynamic_cast<const QWhatsappMessageNode*>(QBaseTreeViewModel::dataForIndex(index));
+        allHoldIt = allHoldIt && message && day && message->getParent() == day
+                    && message->getMessage().find(word) != std::string::npos;
+        ++shown;
     }
     return shown;
 }
@@ -177,16 +186,16 @@ void TestLongChat::searchFindsAndFiltersTheMatchingMessages()
     bool allHoldIt = false;
     QCOMPARE(shownMessages("lucky", allHoldIt), kMessages / 10);
     QVERIFY(allHoldIt);
-    QCOMPARE(m_messages->model()->rowCount(), kMessages / kPerDay);
+    QCOMPARE(rowsOf(*m_messages).dayCount(), kMessages / kPerDay);
     search->searchEdit()->clear();
     QVERIFY2(waitForRows(*m_page), "the rows of the cleared search");
     QCOMPARE(shownMessages("", allHoldIt), kMessages);
-    // The days the search had kept come back open, every one, down to the last message.
+    QVERIFY(allHoldIt);
+    // Every message comes back, down to the last one, which the view reaches.
     const QAbstractItemModel* model = m_messages->model();
-    for (int day = 0; day < model->rowCount(); ++day)
-        QVERIFY(m_messages->isExpanded(model->index(day, 0)));
-    const QModelIndex lastDay = model->index(model->rowCount() - 1, 0);
-    const QModelIndex lastMessage = model->index(model->rowCount(lastDay) - 1, 0, lastDay);
+    const QModelIndex lastMessage = model->index(model->rowCount() - 1, 0);
+    const QTreeNode* lastDay = m_chat->chat->getChildrenList().back();
+    QCOMPARE(QBaseTreeViewModel::dataForIndex(lastMessage), lastDay->getChildrenList().back());
     m_messages->scrollTo(lastMessage);
     QVERIFY(m_messages->viewport()->rect().intersects(m_messages->visualRect(lastMessage)));
 }
@@ -198,7 +207,8 @@ void TestLongChat::dateFilterKeepsOneDay()
     QVERIFY2(waitForRows(*m_page), "the rows of the day");
     bool allHoldIt = false;
     QCOMPARE(shownMessages("", allHoldIt), kPerDay);
-    QCOMPARE(m_messages->model()->rowCount(), 1);
+    QVERIFY(allHoldIt);
+    QCOMPARE(rowsOf(*m_messages).dayCount(), 1);
     m_page->OnSetDateRange(m_chat->chat->getMsgMinDate(), m_chat->chat->getMsgMaxDate());
     m_page->OnSetIsFilterDate(false);
     QVERIFY2(waitForRows(*m_page), "the rows of the whole chat");
@@ -264,8 +274,8 @@ void TestLongChat::tickingTheShownChatTicksEveryMessage()
     QVERIFY(!states.isEmpty());
     QCOMPARE(states.last().at(0).toInt(), int(TK_UI::Checked));
     // Unticking one message leaves the chat partly ticked, with the count right.
-    const QModelIndex firstDay = m_messages->model()->index(0, 0);
-    emit m_messages->emitCheckStateChange(m_messages->model()->index(0, 0, firstDay), TK_UI::Unchecked);
+    // The first day's first message, the row after the day's.
+    emit m_messages->emitCheckStateChange(m_messages->model()->index(1, 0), TK_UI::Unchecked);
     QCOMPARE(m_page->getFileCheckedCount(), kMessages - 1);
     QCOMPARE(states.last().at(0).toInt(), int(TK_UI::PartlyChecked));
 }

@@ -146,8 +146,7 @@ void TestMessageBubbles::fileShowType()
 void TestMessageBubbles::checkBoxRects()
 {
     QMessageTreeViewDelegate delegate;
-    QCOMPARE(delegate.getMsgCheckBoxRect(true), QRect(QPoint(-9, 20), QPoint(6, 35)));
-    QCOMPARE(delegate.getMsgCheckBoxRect(false), QRect(QPoint(11, 20), QPoint(26, 35)));
+    QCOMPARE(delegate.getMsgCheckBoxRect(), QRect(QPoint(11, 20), QPoint(26, 35)));
     QCOMPARE(delegate.getCheckBoxAreaW(), 15);
     delegate.setShowCheckBox(true);
     QCOMPARE(delegate.getCheckBoxAreaW(), 38);
@@ -219,7 +218,7 @@ void TestMessageBubbles::bubbleSidesAndColours()
     const QRect greeting = bubbles.view.visualRect(bubbles.indexOf(anna("09:07")));
     const QRect reply = bubbles.view.visualRect(bubbles.indexOf(anna("09:08")));
     const int greetingMiddle = greeting.top() + 36 + 5 + 4;
-    QCOMPARE(painted.pixelColor(greeting.left() - 20 + 15 + 4, greetingMiddle), QColor(255, 255, 255));
+    QCOMPARE(painted.pixelColor(greeting.left() + 15 + 4, greetingMiddle), QColor(255, 255, 255));
     QCOMPARE(painted.pixelColor(greeting.right() - 20, greetingMiddle), QColor(239, 239, 239));
     const int replyMiddle = reply.top() + 36 + 5 + 4;
     QCOMPARE(painted.pixelColor(reply.right() - 15 - 4, replyMiddle), QColor(208, 250, 198));
@@ -235,15 +234,15 @@ void TestMessageBubbles::starredBubblesAreGreenOnTheLeft()
     const QImage painted = paintedChat(bubbles);
     QVERIFY(!painted.isNull());
     int bubbleCount = 0;
-    for (int top = 0; top < bubbles.proxy.rowCount(); ++top) {
-        const QModelIndex group = bubbles.proxy.index(top, 0);
-        for (int row = 0; row < bubbles.proxy.rowCount(group); ++row) {
-            const QRect message = bubbles.view.visualRect(bubbles.proxy.index(row, 0, group));
-            const int middle = message.top() + 36 + 5 + 4;
-            QCOMPARE(painted.pixelColor(message.left() - 20 + 15 + 4, middle), QColor(208, 250, 198));
-            QCOMPARE(painted.pixelColor(message.right() - 20, middle), QColor(239, 239, 239));
-            ++bubbleCount;
-        }
+    for (int row = 0; row < bubbles.proxy.rowCount(); ++row) {
+        const QModelIndex index = bubbles.proxy.index(row, 0);
+        if (bubbles.proxy.isDayRow(index))
+            continue;
+        const QRect message = bubbles.view.visualRect(index);
+        const int middle = message.top() + 36 + 5 + 4;
+        QCOMPARE(painted.pixelColor(message.left() + 15 + 4, middle), QColor(208, 250, 198));
+        QCOMPARE(painted.pixelColor(message.right() - 20, middle), QColor(239, 239, 239));
+        ++bubbleCount;
     }
     QCOMPARE(bubbleCount, 2);
 }
@@ -330,7 +329,7 @@ void TestMessageBubbles::hiddenCheckBoxesTakeNoPress()
     bubbles.view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bubbles.view));
     const QModelIndex index = bubbles.indexOf(anna("09:07"));
-    const QRect box = bubbles.delegate.getMsgCheckBoxRect(true).translated(bubbles.view.visualRect(index).topLeft());
+    const QRect box = bubbles.delegate.getMsgCheckBoxRect().translated(bubbles.view.visualRect(index).topLeft());
     QSignalSpy asks(&bubbles.view, &QTKTreeView::emitCheckStateChange);
     QTest::mousePress(bubbles.view.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
     QCOMPARE(asks.count(), 0);
@@ -396,7 +395,7 @@ void TestMessageBubbles::boxBubblesShowTheirWholeTextsAsToolTip()
     QWhatsappMessageNode* message = anna(qPrintable(time));
     const QRect row = bubbles.view.visualRect(bubbles.indexOf(message));
     // Inside the bubble of a message on the left, below its header line.
-    const QPoint inside(row.left() - 20 + 15 + 10, row.top() + 36 + 5 + 10);
+    const QPoint inside(row.left() + 15 + 10, row.top() + 36 + 5 + 10);
     QHelpEvent help(QEvent::ToolTip, inside, bubbles.view.viewport()->mapToGlobal(inside));
     QApplication::sendEvent(bubbles.view.viewport(), &help);
     QCOMPARE(help.isAccepted(), tip);

@@ -1,17 +1,80 @@
-// The message tree's filter over a scanned chat: search words as alternatives,
+// The message view's rows over a scanned chat: search words as alternatives,
 // inclusive date bounds, day rows only over a shown message, the category mask
 // and a search of spaces only; a chat longer than a slice of the filter's walk
 // shown once the walk ends, a walk overtaken by the next change never shown.
+// The rows are one level, each day followed by its shown messages: each maps to
+// its source row and back, and a day's tick reaches its own shown messages only.
 
 #include "QBaseTreeViewModel.h"
 #include "QFileUtil.h"
 #include "QMessageSearchText.h"
 #include "QMessageTreeFilterModel.h"
 #include "QWhatsappMessageNode.h"
+#include "TKCheckState.h"
 #include "ViewerBackup.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// A chat of days of messages, every message in category 1 and its text from
+// its day and place.
+QWhatsappMessageNode* chatOfDays(int days, int perDay, const std::function<std::string(int day, int message)>& text)
+{
+    auto* chat = new QWhatsappMessageNode("Chat");
+    chat->setFilterCategory(1);
+    for (int d = 0; d < days; ++d) {
+        auto* day = new QWhatsappMessageNode(std::to_string(d));
+        day->setFilterCategory(1);
+        chat->addChildren(day);
+        for (int m = 0; m < perDay; ++m) {
+            auto* message = new QWhatsappMessageNode(std::string());
+            message->setIsFile(true);
+            message->setFilterCategory(1);
+            message->setMessage(text(d, m));
+            day->addChildren(message);
+        }
+    }
+    return chat;
+}
+
+// Which of the chat's messages are checked, "1" or "0" a message, a space between days.
+QString checks(const QTreeNode& chat)
+{
+    QStringList days;
+    for (const QTreeNode* day : chat.getChildrenList()) {
+        QString messages;
+        for (const QTreeNode* message : day->getChildrenList())
+            messages += message->GetCheck() == TK_UI::Checked ? '1' : '0';
+        days << messages;
+    }
+    return days.join(' ');
+}
+
+// Three days of four messages, the second and fourth of each saying "odd" and
+// the others "even", shown through a model until it goes.
+struct OddAndEvenChat
+{
+    explicit OddAndEvenChat(QBaseTreeViewModel& model)
+        : model(model)
+        , chat(chatOfDays(3, 4, [](int d, int m) { return std::to_string(d) + (m % 2 ? " odd" : " even"); }))
+    {
+        model.setDatas(chat);
+    }
+    ~OddAndEvenChat()
+    {
+        model.setDatas(nullptr);
+        QFileUtil::releaseAllItem(chat);
+    }
+
+    QBaseTreeViewModel& model;
+    QWhatsappMessageNode* const chat;
+};
+
+} // namespace
 
 class TestMessageTreeFilter : public QObject
 {
@@ -31,6 +94,9 @@ private slots:
     void categoryMask();
     void starredEntryRows();
     void aLongChatShowsTheRowsOfTheLastChangeOnly();
+    void rowsMapToTheirSourceAndBack();
+    void tickingADayReachesItsOwnShownMessagesOnly_data();
+    void tickingADayReachesItsOwnShownMessagesOnly();
 
 private:
     // The times of the visible messages, day by day.
@@ -70,12 +136,10 @@ void TestMessageTreeFilter::show(QWhatsappMessageNode* chat)
 QStringList TestMessageTreeFilter::visibleTimes() const
 {
     QStringList times;
-    for (int day = 0; day < m_filter.rowCount(); ++day) {
-        const QModelIndex dayIndex = m_filter.index(day, 0);
-        for (int row = 0; row < m_filter.rowCount(dayIndex); ++row) {
-            const auto* node = dynamic_cast<QMessageNode*>(QBaseTreeViewModel::dataForIndex(m_filter.index(row, 0, dayIndex)));
-            times << QString::fromStdString(node->getMSGTime());
-        }
+    for (int row = 0; row < m_filter.rowCount(); ++row) {
+        const QModelIndex index = m_filter.index(row, 0);
+        if (!m_filter.isDayRow(index))
+            times << QString::fromStdString(dynamic_cast<QMessageNode*>(QBaseTreeViewModel::dataForIndex(index))->getMSGTime());
     }
     return times;
 }
@@ -83,8 +147,8 @@ QStringList TestMessageTreeFilter::visibleTimes() const
 QStringList TestMessageTreeFilter::visibleDays() const
 {
     QStringList days;
-    for (int day = 0; day < m_filter.rowCount(); ++day) {
-        const auto* node = dynamic_cast<QMessageNode*>(QBaseTreeViewModel::dataForIndex(m_filter.index(day, 0)));
+    for (int day = 0; day < m_filter.dayCount(); ++day) {
+        const auto* node = dynamic_cast<QMessageNode*>(QBaseTreeViewModel::dataForIndex(m_filter.dayIndex(day)));
         days << QString::fromStdString(node->getMSGDate());
     }
     return days;
@@ -221,7 +285,7 @@ void TestMessageTreeFilter::categoryMask()
     QCOMPARE(m_backup.chat(ViewerBackup::kAnna)->getFilterCategory(), 1ULL);
     m_filter.setFilterCatagory(mask);
     QCOMPARE(m_filter.getFilterCatagory(), mask);
-    QCOMPARE(m_filter.rowCount(), days);
+    QCOMPARE(m_filter.dayCount(), days);
 }
 
 void TestMessageTreeFilter::starredEntryRows()
@@ -239,38 +303,27 @@ void TestMessageTreeFilter::aLongChatShowsTheRowsOfTheLastChangeOnly()
     constexpr int kPerDay = 10000;
     // A walk takes milliseconds; a loaded machine is given minutes.
     constexpr int kWalkMs = 5 * 60 * 1000;
-    auto* chat = new QWhatsappMessageNode("Long");
-    chat->setFilterCategory(1);
-    for (int d = 0; d < 2; ++d) {
-        auto* day = new QWhatsappMessageNode(std::to_string(d));
-        day->setFilterCategory(1);
-        chat->addChildren(day);
-        for (int m = 0; m < kPerDay; ++m) {
-            auto* message = new QWhatsappMessageNode(std::string());
-            message->setIsFile(true);
-            message->setFilterCategory(1);
-            message->setMessage(m % 10 == 0 ? "plain lucky" : "plain");
-            day->addChildren(message);
-        }
-    }
+    QWhatsappMessageNode* chat
+        = chatOfDays(2, kPerDay, [](int, int m) { return m % 10 == 0 ? "plain lucky" : "plain"; });
     QSignalSpy filtered(&m_filter, &QMessageTreeFilterModel::emitFiltered);
     m_model.setDatas(chat);
     QVERIFY(!m_filter.isFiltered());
     QCOMPARE(m_filter.rowCount(), 0);
     QVERIFY2(filtered.wait(kWalkMs), "the rows of the chat");
-    QCOMPARE(m_filter.rowCount(), 2);
-    QCOMPARE(m_filter.rowCount(m_filter.index(1, 0)), kPerDay);
+    QCOMPARE(m_filter.dayCount(), 2);
+    QCOMPARE(m_filter.rowCount(), 2 + 2 * kPerDay);
+    QCOMPARE(m_filter.dayIndex(1).row(), 1 + kPerDay);
 
     // Until the walk ends the rows stay whole; the first search is overtaken.
     filtered.clear();
     m_filter.setFilterRegExp(QRegExp("absent", Qt::CaseInsensitive, QRegExp::FixedString));
     m_filter.setFilterRegExp(QRegExp("lucky", Qt::CaseInsensitive, QRegExp::FixedString));
-    QCOMPARE(m_filter.rowCount(m_filter.index(1, 0)), kPerDay);
+    QCOMPARE(m_filter.rowCount(), 2 + 2 * kPerDay);
     QVERIFY2(filtered.wait(kWalkMs), "the rows of the second search");
     QCOMPARE(filtered.count(), 1);
-    QCOMPARE(m_filter.rowCount(), 2);
-    QCOMPARE(m_filter.rowCount(m_filter.index(0, 0)), kPerDay / 10);
-    QCOMPARE(m_filter.rowCount(m_filter.index(1, 0)), kPerDay / 10);
+    QCOMPARE(m_filter.dayCount(), 2);
+    QCOMPARE(m_filter.dayIndex(1).row(), 1 + kPerDay / 10);
+    QCOMPARE(m_filter.rowCount(), 2 + 2 * kPerDay / 10);
 
     // A chat let go mid-walk takes its walk with it.
     m_filter.setFilterRegExp(QRegExp());
@@ -279,6 +332,106 @@ void TestMessageTreeFilter::aLongChatShowsTheRowsOfTheLastChangeOnly()
     QVERIFY(m_filter.isFiltered());
     QCOMPARE(m_filter.rowCount(), 0);
     QFileUtil::releaseAllItem(chat);
+}
+
+void TestMessageTreeFilter::rowsMapToTheirSourceAndBack()
+{
+    // The search keeps the second and fourth message of each day.
+    OddAndEvenChat fixture(m_model);
+    m_filter.setFilterRegExp(QRegExp("odd", Qt::CaseInsensitive, QRegExp::FixedString));
+    QCOMPARE(m_filter.rowCount(), 3 * 3);
+    for (int d = 0; d < 3; ++d) {
+        const QModelIndex sourceDay = m_model.index(d, 0);
+        const QModelIndex day = m_filter.mapFromSource(sourceDay);
+        QCOMPARE(day.row(), 3 * d);
+        QVERIFY(m_filter.isDayRow(day));
+        QCOMPARE(m_filter.dayIndex(d), day);
+        QCOMPARE(m_filter.mapToSource(day), sourceDay);
+        for (int m = 0; m < 4; ++m) {
+            const QModelIndex source = m_model.index(m, 0, sourceDay);
+            const QModelIndex row = m_filter.mapFromSource(source);
+            QCOMPARE(row.isValid(), m % 2 == 1);
+            if (!row.isValid())
+                continue;
+            QCOMPARE(row.row(), 3 * d + 1 + m / 2);
+            QVERIFY(!m_filter.isDayRow(row));
+            QCOMPARE(m_filter.mapToSource(row), source);
+        }
+    }
+    // Every row is a top-level row without rows under it.
+    for (int row = 0; row < m_filter.rowCount(); ++row) {
+        const QModelIndex index = m_filter.index(row, 0);
+        QVERIFY(!m_filter.parent(index).isValid());
+        QVERIFY(!m_filter.hasChildren(index));
+        QVERIFY(m_filter.flags(index).testFlag(Qt::ItemNeverHasChildren));
+    }
+    // A change of a day's every message reaches its shown ones, a change of the days every day.
+    QSignalSpy changed(&m_filter, &QAbstractItemModel::dataChanged);
+    emit m_model.dataChanged(m_model.index(0, 0, m_model.index(1, 0)), m_model.index(3, 0, m_model.index(1, 0)));
+    emit m_model.dataChanged(m_model.index(0, 0), m_model.index(2, 0));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 4);
+    QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 5);
+    QCOMPARE(changed.at(1).at(0).toModelIndex().row(), 0);
+    QCOMPARE(changed.at(1).at(1).toModelIndex().row(), 6);
+}
+
+void TestMessageTreeFilter::tickingADayReachesItsOwnShownMessagesOnly_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<QString>("ticked");
+    QTest::newRow("the first day, all shown") << QString() << 0 << "1111 0000 0000";
+    QTest::newRow("the middle day, all shown") << QString() << 1 << "0000 1111 0000";
+    QTest::newRow("the last day, all shown") << QString() << 2 << "0000 0000 1111";
+    QTest::newRow("the first day, half shown") << "odd" << 0 << "0101 0000 0000";
+    QTest::newRow("the middle day, half shown") << "odd" << 1 << "0000 0101 0000";
+    QTest::newRow("the last day, half shown") << "odd" << 2 << "0000 0000 0101";
+}
+
+void TestMessageTreeFilter::tickingADayReachesItsOwnShownMessagesOnly()
+{
+    QFETCH(QString, search);
+    QFETCH(int, day);
+    QFETCH(QString, ticked);
+    OddAndEvenChat fixture(m_model);
+    const QTreeNode& chat = *fixture.chat;
+    m_filter.setFilterRegExp(QRegExp(search, Qt::CaseInsensitive, QRegExp::FixedString));
+    const auto stateOf = [](const QModelIndex& index) { return QBaseTreeViewModel::dataForIndex(index)->GetCheck(); };
+    const int shown = search.isEmpty() ? 4 : 2;
+    QSignalSpy changed(&m_filter, &QAbstractItemModel::dataChanged);
+
+    const QModelIndex dayRow = m_filter.dayIndex(day);
+    m_filter.itemCheckStateChanged(dayRow, TK_UI::Checked);
+    QCOMPARE(checks(chat), ticked);
+    QCOMPARE(stateOf(dayRow), int(TK_UI::Checked));
+    // One change over the day's row and its messages.
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex(), dayRow);
+    QCOMPARE(changed.at(0).at(1).toModelIndex().row(), dayRow.row() + shown);
+    for (int other = 0; other < 3; ++other) {
+        if (other != day)
+            QCOMPARE(stateOf(m_filter.dayIndex(other)), int(TK_UI::Unchecked));
+    }
+
+    // A message's tick sets its own day's row, not the next day's.
+    changed.clear();
+    const QModelIndex last = m_filter.index(dayRow.row() + shown, 0);
+    m_filter.itemCheckStateChanged(last, TK_UI::Unchecked);
+    QCOMPARE(stateOf(dayRow), int(TK_UI::PartlyChecked));
+    const QModelIndex next = m_filter.dayIndex(day + 1);
+    if (next.isValid())
+        QCOMPARE(stateOf(next), int(TK_UI::Unchecked));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(0).toModelIndex(), last);
+    QCOMPARE(changed.at(1).at(0).toModelIndex(), dayRow);
+
+    // Ticking all reaches every shown message, in one change.
+    changed.clear();
+    m_filter.setAllItemCheck(TK_UI::Checked);
+    QCOMPARE(checks(chat), search.isEmpty() ? "1111 1111 1111" : "0101 0101 0101");
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(1).toModelIndex().row(), m_filter.rowCount() - 1);
 }
 
 QTEST_MAIN(TestMessageTreeFilter)

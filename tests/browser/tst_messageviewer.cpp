@@ -254,7 +254,8 @@ void TestMessageViewer::firstChatIsShownAfterTheScan()
     QVERIFY(shown->getIsStarred());
     QVERIFY(m_messages->model()->rowCount() > 0);
     m_chats->setCurrentIndex(chatRow(ViewerBackup::kFamily));
-    QCOMPARE(m_messages->model()->rowCount(), 2);
+    // Two days, each over one message.
+    QCOMPARE(m_messages->model()->rowCount(), 4);
 }
 
 void TestMessageViewer::starredSpanFromItsChildren_data()
@@ -347,9 +348,9 @@ void TestMessageViewer::tickingAMessageUpdatesItsChat()
     QWhatsappMessageNode* family = m_backup.chat(ViewerBackup::kFamily);
     QWhatsappMessageNode* dinner = ViewerBackup::messageAt(family, "18:30");
     // Dinner is Carl's, so its box stands on the left.
-    const QModelIndex day = m_messages->model()->index(0, 0);
-    const QModelIndex message = m_messages->model()->index(0, 0, day);
-    const QRect box = QRect(QPoint(-9, 20), QPoint(6, 35)).translated(m_messages->visualRect(message).topLeft());
+    // The first day's row, then its message.
+    const QModelIndex message = m_messages->model()->index(1, 0);
+    const QRect box = QRect(QPoint(11, 20), QPoint(26, 35)).translated(m_messages->visualRect(message).topLeft());
     QTest::mousePress(m_messages->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
     QCOMPARE(dinner->GetCheck(), int(TK_UI::Checked));
     QCOMPARE(family->GetCheck(), int(TK_UI::PartlyChecked));
@@ -464,18 +465,18 @@ QStringList TestMessageViewer::shownIds(int& emptyDays) const
     QStringList ids;
     emptyDays = 0;
     const QAbstractItemModel* model = m_messages->model();
+    const auto nodeAt = [model](int row) {
+        return dynamic_cast<const QMessageNode*>(QTKTreeView::dataForIndex(model->index(row, 0)));
+    };
     for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex top = model->index(row, 0);
-        const auto* node = dynamic_cast<const QMessageNode*>(QTKTreeView::dataForIndex(top));
+        const QMessageNode* node = nodeAt(row);
         if (node && node->isFile()) {
             ids << ClubBackup::idOf(node);
             continue;
         }
-        const int messages = model->rowCount(top);
-        emptyDays += messages == 0 ? 1 : 0;
-        // A collapsed day hides its messages.
-        for (int child = 0; m_messages->isExpanded(top) && child < messages; ++child)
-            ids << ClubBackup::idOf(dynamic_cast<const QMessageNode*>(QTKTreeView::dataForIndex(model->index(child, 0, top))));
+        // A day's messages are the rows after it.
+        const QMessageNode* next = nodeAt(row + 1);
+        emptyDays += next && next->isFile() ? 0 : 1;
     }
     return ids;
 }
@@ -604,7 +605,8 @@ void TestMessageViewer::anotherChatOpensAtItsStart()
         static_cast<IBaseChunk*>(m_chats->currentIndex().data(Qt::UserRole + 3).value<void*>()));
     QCOMPARE(shown->getMessageName(), std::string(ClubBackup::kClub));
     QCOMPARE(bar->value(), 0);
-    const QModelIndex firstMessage = m_messages->model()->index(0, 0, m_messages->model()->index(0, 0));
+    // The row after the first day's.
+    const QModelIndex firstMessage = m_messages->model()->index(1, 0);
     QCOMPARE(ClubBackup::idOf(dynamic_cast<const QMessageNode*>(QTKTreeView::dataForIndex(firstMessage))), first);
     QVERIFY(m_messages->viewport()->rect().intersects(m_messages->visualRect(firstMessage)));
 
@@ -705,9 +707,9 @@ void TestMessageViewer::tickingTwoHundredThousandMessagesMeasuresNoRowAgain()
         // The starred entry stands first.
         m_chats->setCurrentIndex(shown == backup.starred ? m_chats->model()->index(0, 0)
                                                          : chatRow(shown->getMessageName()));
-        QCOMPARE(m_messages->model()->rowCount(), shown->getChildrenCount());
-        QCoreApplication::processEvents();
         const int rows = shown->getChildrenCount() + shown->getFileCount();
+        QCOMPARE(m_messages->model()->rowCount(), rows);
+        QCoreApplication::processEvents();
         const int mine = shown->getFileCount();
         const QModelIndex chatIndex = m_chats->currentIndex();
         const std::vector<Step> steps{
