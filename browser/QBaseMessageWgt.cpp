@@ -113,23 +113,16 @@ void QBaseMessageWgt::InitTreeView()
     const QColor white(255, 255, 255);
     m_messageView = new QMessageTreeView(this);
     m_treeModel.setHeaderList({"1"});
-    m_messageView->setBackgroundColor(white);
     m_messageProxy = new QMessageTreeFilterModel(m_messageView);
     m_messageProxy->setSourceModel(&m_treeModel);
-    // One level of rows, days beside their messages: a chat shown or filtered
-    // anew is laid out in one pass, with nothing to expand.
+    // One level of rows, days beside their messages, of which the view
+    // measures and paints only those it shows.
     m_messageView->setModel(m_messageProxy);
     // A long chat's filter ends after the call that changed it.
     connect(m_messageProxy, &QMessageTreeFilterModel::emitFiltered, this, &QBaseMessageWgt::refreshDateCheckState);
     m_messageView->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_messageView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_messageView->header()->setStretchLastSection(true);
-    m_messageView->setRootIsDecorated(false);
-    // By the row: the view then measures the rows it shows, where by the pixel
-    // it measures every message of the chat to size its scroll bar.
-    m_messageView->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    m_messageView->header()->hide();
-    m_messageView->setStyleSheet(QString("QTreeView { background-color: %1; }").arg(viewColor.name()));
+    m_messageView->setStyleSheet(QString("QMessageTreeView { background-color: %1; }").arg(viewColor.name()));
     QInitCtrlStyle::InitFont(m_messageView, 13, false);
     const QFont font = viewerFont(13);
 
@@ -158,10 +151,6 @@ void QBaseMessageWgt::InitTreeView()
     m_messageDelegate->setCheckboxImage(common + "btn_uncheck.png", common + "btn_partially.png",
                                         common + "btn_check.png");
 
-    const int expand = m_messageDelegate->expandWidth();
-    m_messageView->setExpandedRect(-1, -1, expand, expand);
-    m_messageView->setRootCheckBoxRect(m_messageDelegate->getCheckboxClickRect(true));
-    m_messageView->setItemCheckBoxRect(m_messageDelegate->getCheckboxClickRect(false));
     m_messageView->setMsgCheckedArea(m_messageDelegate->getMsgCheckBoxRect());
     connect(m_messageView, &QMessageTreeView::emitCheckStateChange, this, &QBaseMessageWgt::clickTreeItemCheck);
     m_messageScroll = new QTKScrollBar(m_messageView);

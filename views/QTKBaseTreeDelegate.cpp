@@ -42,7 +42,7 @@ struct QTKBaseTreeDelegate::Private
     std::unique_ptr<QImage> expandedImage;
     std::unique_ptr<QImage> collapsedImage;
     int expandWidth = 10;
-    QPointer<QTreeView> view;
+    QPointer<QAbstractItemView> view;
     QPoint expandPos = QPoint(kAutoPos, kAutoPos);
     QColor rootBackground = QColor(240, 240, 240, 255);
     QColor line = QColor(210, 210, 210, 255);
@@ -148,7 +148,7 @@ int QTKBaseTreeDelegate::expandWidth() const
     return d->expandedImage ? d->expandedImage->width() / 2 : d->expandWidth;
 }
 
-void QTKBaseTreeDelegate::setTreeView(QTreeView* view)
+void QTKBaseTreeDelegate::setTreeView(QAbstractItemView* view)
 {
     d->view = view;
     if (view) {
@@ -157,7 +157,7 @@ void QTKBaseTreeDelegate::setTreeView(QTreeView* view)
     }
 }
 
-QTreeView* QTKBaseTreeDelegate::getTreeView() const { return d->view; }
+QAbstractItemView* QTKBaseTreeDelegate::getTreeView() const { return d->view; }
 void QTKBaseTreeDelegate::setExpandPos(QPoint pos) { d->expandPos = pos; }
 QPoint QTKBaseTreeDelegate::expandPos() const { return d->expandPos; }
 void QTKBaseTreeDelegate::setRootBgColor(QColor color) { d->rootBackground = color; }
@@ -285,7 +285,8 @@ void QTKBaseTreeDelegate::DrawRootItem(QPainter* painter, const QStyleOptionView
     painter->fillRect(band, getViewBgColor());
     painter->fillRect(band, d->rootBackground);
     DrawRootItemLine(painter, band);
-    DrawExpandArrow(painter, band, d->view && d->view->isExpanded(index));
+    const auto* tree = qobject_cast<const QTreeView*>(d->view.data());
+    DrawExpandArrow(painter, band, tree && tree->isExpanded(index));
     if (d->showRootTag)
         DrawRootTag(painter, option, index);
     painter->restore();

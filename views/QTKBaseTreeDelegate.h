@@ -8,8 +8,8 @@
 
 #include <memory>
 
+class QAbstractItemView;
 class QTreeNode;
-class QTreeView;
 
 // Paints the rows of the trees: a folder node (root item) is a full-width band
 // with a top line, an expand arrow, its name and a count tag; a file node
@@ -56,9 +56,10 @@ public:
     void setExpandImage(QString expanded, QString collapsed);
     void setExpandWidth(int width);
     int expandWidth() const;
-    // Also takes the view's font for root and file rows.
-    void setTreeView(QTreeView* view);
-    QTreeView* getTreeView() const;
+    // Also takes the view's font for root and file rows; a tree view also
+    // tells which root rows are expanded.
+    void setTreeView(QAbstractItemView* view);
+    QAbstractItemView* getTreeView() const;
     // -1 centres the arrow in a square of the root row's height.
     void setExpandPos(QPoint pos);
     QPoint expandPos() const;

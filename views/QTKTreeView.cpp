@@ -95,7 +95,7 @@ void QTKTreeView::setMsgNameHeight(int height)
 
 void QTKTreeView::dataReseted()
 {
-    m_hoveredNode = nullptr;
+    m_hovered.forget();
 }
 
 QTreeNode* QTKTreeView::dataForIndex(const QModelIndex& index)
@@ -145,11 +145,8 @@ void QTKTreeView::setModel(QAbstractItemModel* newModel)
 void QTKTreeView::mouseMoveEvent(QMouseEvent* event)
 {
     QTreeView::mouseMoveEvent(event);
-    QTreeNode* node = dataForIndex(indexAt(event->pos()));
-    if (node == m_hoveredNode)
-        return;
-    setHoveredNode(node);
-    viewport()->update();
+    if (m_hovered.set(dataForIndex(indexAt(event->pos()))))
+        viewport()->update();
 }
 
 void QTKTreeView::mousePressEvent(QMouseEvent* event)
@@ -196,7 +193,7 @@ void QTKTreeView::mouseDoubleClickEvent(QMouseEvent* event)
 void QTKTreeView::leaveEvent(QEvent* event)
 {
     QTreeView::leaveEvent(event);
-    setHoveredNode(nullptr);
+    m_hovered.set(nullptr);
 }
 
 void QTKTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -204,15 +201,6 @@ void QTKTreeView::currentChanged(const QModelIndex& current, const QModelIndex& 
     QTreeView::currentChanged(current, previous);
     if (current.isValid())
         emit emitCurrentChanged(current);
-}
-
-void QTKTreeView::setHoveredNode(QTreeNode* node)
-{
-    if (m_hoveredNode)
-        m_hoveredNode->setBoolValue(QTreeNode::kHoverKey, false);
-    m_hoveredNode = node;
-    if (m_hoveredNode)
-        m_hoveredNode->setBoolValue(QTreeNode::kHoverKey, true);
 }
 
 bool QTKTreeView::isInExpandBox(const QPoint& position, const QModelIndex& index) const

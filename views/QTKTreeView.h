@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QTKHoveredNode.h"
+
 #include <QMargins>
 #include <QRect>
 #include <QTreeView>
@@ -56,13 +58,12 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
-    void setHoveredNode(QTreeNode* node);
     bool isInExpandBox(const QPoint& position, const QModelIndex& index) const;
     bool isInChildCheckBox(const QPoint& position, const QModelIndex& index) const;
     QRect hitBox(const QRect& box, int left, int top) const;
     static int requestedState(const QModelIndex& index);
 
-    QTreeNode* m_hoveredNode = nullptr;
+    QTKHoveredNode m_hovered;
     QRect m_expandedRect;
     QRect m_rootCheckBoxRect;
     QRect m_itemCheckBoxRect;

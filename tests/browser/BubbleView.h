@@ -9,8 +9,6 @@
 #include "QTKProjectPath.h"
 #include "QWhatsappMessageNode.h"
 
-#include <QHeaderView>
-
 struct BubbleView
 {
     QMessageTreeView view;
@@ -24,9 +22,6 @@ struct BubbleView
         proxy.setSourceModel(&model);
         view.setModel(&proxy);
         view.setItemDelegate(&delegate);
-        view.header()->hide();
-        view.setRootIsDecorated(false);
-        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         delegate.setTreeView(&view);
         delegate.setExpandWidth(0);
         QFont font(QStringLiteral("helvetica neue"));

@@ -278,7 +278,7 @@ void TestMessageBubbles::ownStarredMessagesAreOnTheLeftToo()
     QVERIFY(green.right() < message.center().x());
     const QRect box = bubbles.delegate.getMsgCheckboxRect(bubbles.optionFor(index), index);
     QVERIFY(box.center().x() < message.center().x());
-    QSignalSpy asks(&bubbles.view, &QTKTreeView::emitCheckStateChange);
+    QSignalSpy asks(&bubbles.view, &QMessageTreeView::emitCheckStateChange);
     QTest::mousePress(bubbles.view.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
     QCOMPARE(asks.count(), 1);
     QCOMPARE(asks.at(0).at(0).toModelIndex(), index);
@@ -310,7 +310,7 @@ void TestMessageBubbles::checkBoxPressesAskForTheOtherState()
     const QModelIndex index = bubbles.indexOf(message);
     const QRect box = bubbles.delegate.getMsgCheckboxRect(bubbles.optionFor(index), index);
     QVERIFY(!box.isNull());
-    QSignalSpy asks(&bubbles.view, &QTKTreeView::emitCheckStateChange);
+    QSignalSpy asks(&bubbles.view, &QMessageTreeView::emitCheckStateChange);
     // Beside the box nothing happens, on it the other state is asked for.
     QTest::mousePress(bubbles.view.viewport(), Qt::LeftButton, Qt::NoModifier, box.center() + QPoint(0, 30));
     QCOMPARE(asks.count(), 0);
@@ -330,7 +330,7 @@ void TestMessageBubbles::hiddenCheckBoxesTakeNoPress()
     QVERIFY(QTest::qWaitForWindowExposed(&bubbles.view));
     const QModelIndex index = bubbles.indexOf(anna("09:07"));
     const QRect box = bubbles.delegate.getMsgCheckBoxRect().translated(bubbles.view.visualRect(index).topLeft());
-    QSignalSpy asks(&bubbles.view, &QTKTreeView::emitCheckStateChange);
+    QSignalSpy asks(&bubbles.view, &QMessageTreeView::emitCheckStateChange);
     QTest::mousePress(bubbles.view.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
     QCOMPARE(asks.count(), 0);
     bubbles.delegate.setShowCheckBox(true);

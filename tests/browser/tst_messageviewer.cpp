@@ -17,6 +17,7 @@
 #include "QTKBaseButton.h"
 #include "QTKCheckBox.h"
 #include "QTKLineEdit.h"
+#include "QTKViewRowData.h"
 #include "QMsgTableView.h"
 #include "QScanDataEmptyWgt.h"
 #include "QWhatsappMessageNode.h"
@@ -466,7 +467,7 @@ QStringList TestMessageViewer::shownIds(int& emptyDays) const
     emptyDays = 0;
     const QAbstractItemModel* model = m_messages->model();
     const auto nodeAt = [model](int row) {
-        return dynamic_cast<const QMessageNode*>(QTKTreeView::dataForIndex(model->index(row, 0)));
+        return dynamic_cast<const QMessageNode*>(QTKViewRowData::node(model->index(row, 0)));
     };
     for (int row = 0; row < model->rowCount(); ++row) {
         const QMessageNode* node = nodeAt(row);
@@ -607,7 +608,7 @@ void TestMessageViewer::anotherChatOpensAtItsStart()
     QCOMPARE(bar->value(), 0);
     // The row after the first day's.
     const QModelIndex firstMessage = m_messages->model()->index(1, 0);
-    QCOMPARE(ClubBackup::idOf(dynamic_cast<const QMessageNode*>(QTKTreeView::dataForIndex(firstMessage))), first);
+    QCOMPARE(ClubBackup::idOf(dynamic_cast<const QMessageNode*>(QTKViewRowData::node(firstMessage))), first);
     QVERIFY(m_messages->viewport()->rect().intersects(m_messages->visualRect(firstMessage)));
 
     // The same chat given again, as each chat of a running scan does, keeps its place.
