@@ -91,7 +91,7 @@ QWhatsappMessageNode* QChatTreeBuilder::parserSessionData(const Chat* chat,
     uint32_t count = 0;
     devdata_chat_get_message_count(chat, &count);
     Tally tally;
-    addMessages(*session, *session, chat, 0, count, starred, tally);
+    addMessages(*session, *session, chat, 0, count, starred, &tally);
     takeTally(session, lastRowOf(*session), chat, tally);
     return session;
 }
@@ -156,8 +156,7 @@ QWhatsappMessageNode* QChatTreeBuilder::parserMessages(const Chat* chat, uint32_
 {
     auto* stretch = new QWhatsappMessageNode(std::string());
     std::vector<QWhatsappMessageNode*> copies;
-    Tally tally;
-    addMessages(*stretch, *stretch, chat, first, end, &copies, tally);
+    addMessages(*stretch, *stretch, chat, first, end, &copies, nullptr);
     for (QWhatsappMessageNode* copy : copies)
         QFileUtil::releaseAllItem(copy);
     return stretch;
@@ -165,7 +164,7 @@ QWhatsappMessageNode* QChatTreeBuilder::parserMessages(const Chat* chat, uint32_
 
 void QChatTreeBuilder::addMessages(QWhatsappMessageNode& days, const QWhatsappMessageNode& session, const Chat* chat,
                                    uint32_t first, uint32_t end, std::vector<QWhatsappMessageNode*>* starred,
-                                   Tally& tally)
+                                   Tally* tally)
 {
     Message read;
     for (uint32_t i = first; i < end; ++i) {
@@ -174,7 +173,8 @@ void QChatTreeBuilder::addMessages(QWhatsappMessageNode& days, const QWhatsappMe
         ChatMessage* message = nullptr;
         if (!devdata_chat_get_message_index_at(chat, i, &message) || !message || !readMessage(message, read))
             continue;
-        tally.take(read);
+        if (tally)
+            tally->take(read);
         const std::string& day = read.when.day;
         auto* dayNode = static_cast<QWhatsappMessageNode*>(days.getDataNode(day));
         const bool newDay = !dayNode;

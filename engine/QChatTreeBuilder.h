@@ -58,9 +58,10 @@ private:
     };
 
     // Adds the rows of the chat's messages first up to end under their day
-    // nodes in days, starred copies naming session.
+    // nodes in days, starred copies naming session; tally, when given, takes
+    // their senders and dates.
     void addMessages(QWhatsappMessageNode& days, const QWhatsappMessageNode& session, const Chat* chat,
-                     uint32_t first, uint32_t end, std::vector<QWhatsappMessageNode*>* starred, Tally& tally);
+                     uint32_t first, uint32_t end, std::vector<QWhatsappMessageNode*>* starred, Tally* tally);
     // The senders, dates and summary of the chat whose last row is last (null: none).
     static void takeTally(QWhatsappMessageNode* session, const QWhatsappMessageNode* last, const Chat* chat,
                           const Tally& tally);
