@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 #include <memory>
 
@@ -240,6 +241,8 @@ public:
     void run() override
     {
         QBackgroundPriority::lowerThisThread();
+        // Named for a profile of the export; the pool's threads serve its categories only.
+        pthread_setname_np(pthread_self(), "export-pages");
         m_manager->processExportTask(m_category, m_root, *m_run);
     }
 
@@ -657,14 +660,15 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
         // A database that can no longer be read, or reads otherwise than the
         // scan read it, is damaged: none of the chat's pages would be right.
         // A sort that found no room in the temporary folder says nothing of it.
-        const QChatReadAhead::Failure readFailure =
-            isEnding(run) ? QChatReadAhead::Failure::None : ahead->failure(heldRead);
-        if (readFailure == QChatReadAhead::Failure::NoRoom) {
-            m_readFoundNoRoom = true;
-            fail(run, NoSpace, QStringLiteral("temporary folder"), chatDataCopyFolder());
-        } else if (!isEnding(run) && (readFailure == QChatReadAhead::Failure::Unreadable || rowsRead != rowsCounted)) {
-            fail(run, AppDataDamaged, QStringLiteral("chat database"),
-                 QString::fromStdString(static_cast<QMessageNode*>(readChat)->getMessageName()));
+        if (!isEnding(run)) {
+            const QChatReadAhead::Failure readFailure = ahead->failure(heldRead);
+            if (readFailure == QChatReadAhead::Failure::NoRoom) {
+                m_readFoundNoRoom = true;
+                fail(run, NoSpace, QStringLiteral("temporary folder"), chatDataCopyFolder());
+            } else if (readFailure == QChatReadAhead::Failure::Unreadable || rowsRead != rowsCounted) {
+                fail(run, AppDataDamaged, QStringLiteral("chat database"),
+                     QString::fromStdString(static_cast<QMessageNode*>(readChat)->getMessageName()));
+            }
         }
         reading = false;
         ++heldRead;

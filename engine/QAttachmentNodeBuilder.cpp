@@ -55,6 +55,14 @@ bool isPlayable(int kind, const std::string& path)
         || (kind == TK_ENGINE::AttachmentImage && QAnimatedPicture::isAnimated(path));
 }
 
+// The attachment as the library hands it over, and what it shows; false when
+// a read fails or it shows nothing.
+bool readShown(const ChatAttachment* attachment, LibraryAttachment& in, QAttachmentNodeBuilder::Description& shown)
+{
+    return attachment && in.read(attachment)
+        && QAttachmentNodeBuilder::describe(in.type, in.content, *in.thumbnailRelativePath != '\0', shown);
+}
+
 } // namespace
 
 QAttachmentNodeBuilder::QAttachmentNodeBuilder(QResultPathFilter& paths, bool quickMode)
@@ -108,15 +116,19 @@ bool QAttachmentNodeBuilder::describe(int libraryType, const std::string& conten
     }
 }
 
+bool QAttachmentNodeBuilder::shows(const ChatAttachment* attachment)
+{
+    LibraryAttachment in;
+    Description shown;
+    return readShown(attachment, in, shown);
+}
+
 QWhatsappMessageNode* QAttachmentNodeBuilder::createAttachmentMessageNode(const ChatAttachment* attachment,
                                                                           const QWhatsappMessageNode* message)
 {
     LibraryAttachment in;
-    if (!attachment || !in.read(attachment))
-        return nullptr;
-    const std::string content(in.content);
     Description shown;
-    if (!describe(in.type, content, *in.thumbnailRelativePath != '\0', shown))
+    if (!readShown(attachment, in, shown))
         return nullptr;
 
     // Where the file is and what it is called: the file, else its thumbnail.
@@ -148,7 +160,7 @@ QWhatsappMessageNode* QAttachmentNodeBuilder::createAttachmentMessageNode(const 
     node->setSourceFilePath(localPath);
     node->setIsFileMsg(true);
     if (!isShownWithoutText(shown.kind))
-        node->setMessage(content);
+        node->setMessage(in.content);
     node->setIsPlayFile(isPlayable(shown.kind, localPath));
     node->setFileDataType(static_cast<unsigned long long>(in.type));
     node->setFileName(fileName.toStdString());

@@ -29,6 +29,10 @@ public:
     QWhatsappMessageNode* createAttachmentMessageNode(const ChatAttachment* attachment,
                                                       const QWhatsappMessageNode* message);
 
+    // Whether the library hands the attachment over and it shows: whether
+    // createAttachmentMessageNode makes a node of it.
+    static bool shows(const ChatAttachment* attachment);
+
     // The kind and texts of a library file type with its content; false when
     // such an attachment is not shown.
     static bool describe(int libraryType, const std::string& content, bool hasThumbnail, Description& out);

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <pthread.h>
+
 namespace {
 
 // The rows' nodes take most of the time of a stretch: a few threads build
@@ -61,6 +63,8 @@ bool QChatReadAhead::isStopping() const { return m_closing.load() || m_stopped()
 void QChatReadAhead::read()
 {
     QBackgroundPriority::lowerThisThread();
+    // Named for a profile of the export.
+    pthread_setname_np(pthread_self(), "chat-readahead");
     for (std::size_t chat = 0; chat < m_order.size() && !isStopping(); ++chat) {
         m_reading = chat;
         ::Chat* source = m_order[chat]->chat;
@@ -96,6 +100,7 @@ bool QChatReadAhead::keep(std::size_t chat, ::Chat* stretch)
 void QChatReadAhead::build()
 {
     QBackgroundPriority::lowerThisThread();
+    pthread_setname_np(pthread_self(), "chat-rows");
     // Each builder judges the paths with a filter of its own, and keeps its
     // chat tree builder (the days it read) while the chats are of one app's.
     QResultPathFilter paths = m_held.paths();

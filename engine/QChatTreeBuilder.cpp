@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -40,7 +41,45 @@ struct QChatTreeBuilder::Tally
     std::unordered_set<std::string> senders;
     long long earliest = 0;
     long long latest = 0;
+
+    void take(const Message& message)
+    {
+        if (*message.contactName)
+            senders.insert(message.contactName);
+        if (message.fromMe)
+            senders.insert(QRecordText::kYou);
+        const long long value = message.when.value;
+        if (!(value <= 0 && message.abnormal)) {
+            earliest = earliest == 0 ? value : std::min(earliest, value);
+            latest = std::max(latest, value);
+        }
+    }
 };
+
+namespace {
+
+// A day of an outlined chat: its sort value (its first message's, as its node
+// takes it) and its last row, which its rows sort as its node's children do:
+// by their sort value, each after those of the same value before it.
+struct OutlineDay
+{
+    double sortValue = 0;
+    bool hasRow = false;
+    double lastSortValue = 0;
+    uint32_t lastRow = 0;
+};
+
+// The last row of the last day of a chat's tree; null for none.
+const QWhatsappMessageNode* lastRowOf(const QTreeNode& days)
+{
+    const int count = days.getChildrenCount();
+    QTreeNode* lastDay = count > 0 ? days.getChildren(static_cast<unsigned int>(count - 1)) : nullptr;
+    const int rows = lastDay ? lastDay->getChildrenCount() : 0;
+    return rows > 0 ? static_cast<QWhatsappMessageNode*>(lastDay->getChildren(static_cast<unsigned int>(rows - 1)))
+                    : nullptr;
+}
+
+} // namespace
 
 QWhatsappMessageNode* QChatTreeBuilder::parserSessionData(const Chat* chat,
                                                           std::vector<QWhatsappMessageNode*>* starred)
@@ -52,8 +91,8 @@ QWhatsappMessageNode* QChatTreeBuilder::parserSessionData(const Chat* chat,
     uint32_t count = 0;
     devdata_chat_get_message_count(chat, &count);
     Tally tally;
-    addMessages(*session, *session, chat, 0, count, starred, tally, Keep::Every);
-    takeTally(session, *session, chat, tally);
+    addMessages(*session, *session, chat, 0, count, starred, &tally);
+    takeTally(session, lastRowOf(*session), chat, tally);
     return session;
 }
 
@@ -67,11 +106,47 @@ QWhatsappMessageNode* QChatTreeBuilder::parserSessionOutline(const Chat* chat,
     uint32_t count = 0;
     devdata_chat_get_message_count(chat, &count);
     Tally tally;
-    QWhatsappMessageNode days{std::string()};
-    const int added = addMessages(days, *session, chat, 0, count, starred, tally, Keep::LastOfDay);
-    takeTally(session, days, chat, tally);
-    while (days.getChildrenCount() > 0)
-        QFileUtil::releaseAllItem(days.getChildren(static_cast<unsigned int>(days.getChildrenCount() - 1)));
+    int added = 0;
+    // The days as addMessages makes their nodes, by day text; the last sorts
+    // last, after those of the same value made before it.
+    std::unordered_map<std::string, OutlineDay> days;
+    const OutlineDay* lastDay = nullptr;
+    Message read;
+    for (uint32_t i = 0; i < count && !m_stopped(); ++i) {
+        ChatMessage* message = nullptr;
+        if (!devdata_chat_get_message_index_at(chat, i, &message) || !message || !readMessage(message, read))
+            continue;
+        tally.take(read);
+        const auto made = days.try_emplace(read.when.day);
+        OutlineDay& day = made.first->second;
+        if (made.second) {
+            day.sortValue = read.realDate;
+            if (!lastDay || day.sortValue >= lastDay->sortValue)
+                lastDay = &day;
+        }
+        // The rows addMessages makes: an attachment's that shows, else the
+        // message's own but for an attachment's without text.
+        ChatAttachment* attachment = nullptr;
+        const bool attached = devdata_message_get_attachment(message, &attachment) && attachment;
+        const bool shown = attached && QAttachmentNodeBuilder::shows(attachment);
+        if (attached && !shown && !*read.text)
+            continue;
+        ++added;
+        if (!day.hasRow || read.realDate >= day.lastSortValue) {
+            day.hasRow = true;
+            day.lastSortValue = read.realDate;
+            day.lastRow = i;
+        }
+        if (starred && read.starred && !shown) {
+            QWhatsappMessageNode* row = createMessageNode(read);
+            setCategories(row);
+            starred->push_back(takeStarredCopy(row, *session));
+            QFileUtil::releaseAllItem(row);
+        }
+    }
+    QWhatsappMessageNode* last = lastDay && lastDay->hasRow ? createRowAt(chat, lastDay->lastRow) : nullptr;
+    takeTally(session, last, chat, tally);
+    QFileUtil::releaseAllItem(last);
     if (rows)
         *rows = added;
     return session;
@@ -81,89 +156,87 @@ QWhatsappMessageNode* QChatTreeBuilder::parserMessages(const Chat* chat, uint32_
 {
     auto* stretch = new QWhatsappMessageNode(std::string());
     std::vector<QWhatsappMessageNode*> copies;
-    Tally tally;
-    addMessages(*stretch, *stretch, chat, first, end, &copies, tally, Keep::Every);
+    addMessages(*stretch, *stretch, chat, first, end, &copies, nullptr);
     for (QWhatsappMessageNode* copy : copies)
         QFileUtil::releaseAllItem(copy);
     return stretch;
 }
 
-int QChatTreeBuilder::addMessages(QWhatsappMessageNode& days, const QWhatsappMessageNode& session, const Chat* chat,
-                                  uint32_t first, uint32_t end, std::vector<QWhatsappMessageNode*>* starred,
-                                  Tally& tally, Keep keep)
+void QChatTreeBuilder::addMessages(QWhatsappMessageNode& days, const QWhatsappMessageNode& session, const Chat* chat,
+                                   uint32_t first, uint32_t end, std::vector<QWhatsappMessageNode*>* starred,
+                                   Tally* tally)
 {
-    const std::string you = QRecordText::kYou;
-    int added = 0;
+    Message read;
     for (uint32_t i = first; i < end; ++i) {
         if (m_stopped())
             break;
         ChatMessage* message = nullptr;
-        if (!devdata_chat_get_message_index_at(chat, i, &message) || !message)
+        if (!devdata_chat_get_message_index_at(chat, i, &message) || !message || !readMessage(message, read))
             continue;
-        QWhatsappMessageNode* node = createMessageNode(message);
-        if (!node)
-            continue;
-        setCategories(node);
-        const std::string day = node->getMSGDate();
-        const long long value = node->getMsgDateValue();
-        const double sortValue = node->getSortValue();
-
-        std::string sender = node->getContactName();
-        if (!sender.empty())
-            tally.senders.insert(std::move(sender));
-        if (node->getIsSelfSeed())
-            tally.senders.insert(you);
-        if (!(value <= 0 && node->getIsAbnormal())) {
-            tally.earliest = tally.earliest == 0 ? value : std::min(tally.earliest, value);
-            tally.latest = std::max(tally.latest, value);
-        }
-
+        if (tally)
+            tally->take(read);
+        const std::string& day = read.when.day;
         auto* dayNode = static_cast<QWhatsappMessageNode*>(days.getDataNode(day));
         const bool newDay = !dayNode;
         if (newDay) {
-            dayNode = createMessageDateNode(day, m_dates.startOfDay(value), sortValue);
+            dayNode = createMessageDateNode(day, m_dates.startOfDay(read.when.value), read.realDate);
             setCategories(dayNode);
         }
-
-        ChatAttachment* attachment = nullptr;
-        QWhatsappMessageNode* attachmentNode = devdata_message_get_attachment(message, &attachment) && attachment
-            ? m_attachments.createAttachmentMessageNode(attachment, node)
-            : nullptr;
-        if (attachmentNode) {
-            setCategories(attachmentNode);
-            if (!node->getMessage().empty())
-                attachmentNode->setMessage(node->getMessage());
-            dayNode->addChildrenSort(attachmentNode, true);
-            delete node;
-            ++added;
-        } else if (attachment && node->getMessage().empty()) {
-            delete node;
-        } else {
-            dayNode->addChildrenSort(node, true);
-            ++added;
-            if (starred && node->getIsStarred()) {
-                QWhatsappMessageNode* copy = createStarredMessageNode(node, &session);
-                setCategories(copy);
-                node->setIsStarred(false);
-                starred->push_back(copy);
-            }
+        if (QWhatsappMessageNode* row = createRow(message, read)) {
+            dayNode->addChildrenSort(row, true);
+            if (starred && row->getIsStarred())
+                starred->push_back(takeStarredCopy(row, session));
         }
-        // The day's last row is all a chat's summary reads.
-        while (keep == Keep::LastOfDay && dayNode->getChildrenCount() > 1)
-            QFileUtil::releaseAllItem(dayNode->getChildren(0));
-
         if (newDay) {
             days.addChildrenSort(dayNode, true);
             days.setDataNode(day, dayNode);
         }
     }
-    return added;
 }
 
-void QChatTreeBuilder::takeTally(QWhatsappMessageNode* session, const QTreeNode& days, const Chat* chat,
+QWhatsappMessageNode* QChatTreeBuilder::createRow(const ChatMessage* message, const Message& read)
+{
+    QWhatsappMessageNode* node = createMessageNode(read);
+    setCategories(node);
+    ChatAttachment* attachment = nullptr;
+    if (!devdata_message_get_attachment(message, &attachment) || !attachment)
+        return node;
+    QWhatsappMessageNode* attachmentNode = m_attachments.createAttachmentMessageNode(attachment, node);
+    if (attachmentNode) {
+        setCategories(attachmentNode);
+        if (!node->getMessage().empty())
+            attachmentNode->setMessage(node->getMessage());
+    }
+    if (attachmentNode || node->getMessage().empty()) {
+        delete node;
+        return attachmentNode;
+    }
+    return node;
+}
+
+QWhatsappMessageNode* QChatTreeBuilder::createRowAt(const Chat* chat, uint32_t index)
+{
+    ChatMessage* message = nullptr;
+    Message read;
+    if (!devdata_chat_get_message_index_at(chat, index, &message) || !message || !readMessage(message, read))
+        return nullptr;
+    return createRow(message, read);
+}
+
+QWhatsappMessageNode* QChatTreeBuilder::takeStarredCopy(QWhatsappMessageNode* row,
+                                                        const QWhatsappMessageNode& session) const
+{
+    QWhatsappMessageNode* copy = createStarredMessageNode(row, &session);
+    setCategories(copy);
+    row->setIsStarred(false);
+    return copy;
+}
+
+void QChatTreeBuilder::takeTally(QWhatsappMessageNode* session, const QWhatsappMessageNode* last, const Chat* chat,
                                  const Tally& tally)
 {
-    takeSummaryOfLastMessage(session, days, numberOf(chat, *session));
+    if (last)
+        takeSummaryOfLastMessage(session, *last, numberOf(chat, *session));
     QStringList contacts;
     for (const std::string& sender : tally.senders)
         contacts << QString::fromStdString(sender);
@@ -190,22 +263,16 @@ std::string QChatTreeBuilder::numberOf(const Chat* chat, const QWhatsappMessageN
     return phone ? digits : node.getMessageName();
 }
 
-void QChatTreeBuilder::takeSummaryOfLastMessage(QWhatsappMessageNode* chat, const QTreeNode& days,
+void QChatTreeBuilder::takeSummaryOfLastMessage(QWhatsappMessageNode* chat, const QWhatsappMessageNode& last,
                                                 const std::string& number)
 {
-    const int count = days.getChildrenCount();
-    QTreeNode* lastDay = count > 0 ? days.getChildren(static_cast<unsigned int>(count - 1)) : nullptr;
-    const int messages = lastDay ? lastDay->getChildrenCount() : 0;
-    auto* last = messages > 0 ? static_cast<QWhatsappMessageNode*>(lastDay->getChildren(messages - 1)) : nullptr;
-    if (!last)
-        return;
     chat->setNumber(number);
-    chat->setMessage(last->getMessage());
-    chat->setMSGDate(last->getMSGDate());
-    chat->setMSGTime(last->getMSGTime());
-    chat->setIsDeleted(last->isDeleted());
-    chat->setSortValue(last->getSortValue());
-    chat->setMsgDateValue(last->getMsgDateValue());
+    chat->setMessage(last.getMessage());
+    chat->setMSGDate(last.getMSGDate());
+    chat->setMSGTime(last.getMSGTime());
+    chat->setIsDeleted(last.isDeleted());
+    chat->setSortValue(last.getSortValue());
+    chat->setMsgDateValue(last.getMsgDateValue());
 }
 
 QWhatsappMessageNode* QChatTreeBuilder::createSessionNode(const Chat* chat)
@@ -230,44 +297,40 @@ QWhatsappMessageNode* QChatTreeBuilder::createSessionNode(const Chat* chat)
     return node;
 }
 
-QWhatsappMessageNode* QChatTreeBuilder::createMessageNode(const ChatMessage* message)
+bool QChatTreeBuilder::readMessage(const ChatMessage* message, Message& read)
 {
-    bool abnormal = false;
-    bool fromMe = false;
-    bool starred = false;
     const char* id = nullptr;
-    const char* contactName = nullptr;
-    const char* text = nullptr;
     const char* date = nullptr;
-    const char* avatar = nullptr;
-    double realDate = 0;
-    if (!devdata_message_get_is_abnormal(message, &abnormal) || !devdata_message_get_id(message, &id)
-        || !devdata_message_get_contact_name(message, &contactName) || !devdata_message_get_text(message, &text)
-        || !devdata_message_get_is_from_me(message, &fromMe) || !devdata_message_get_is_starred(message, &starred)
-        || !devdata_message_get_string_date(message, &date) || !devdata_message_get_real_date(message, &realDate))
-        return nullptr;
-    const QMessageDateText when = m_dates.read(date);
-    if (!devdata_message_get_avatar_thumbnail(message, &avatar) || !contactName || !text)
-        return nullptr;
+    if (!devdata_message_get_is_abnormal(message, &read.abnormal) || !devdata_message_get_id(message, &id)
+        || !devdata_message_get_contact_name(message, &read.contactName)
+        || !devdata_message_get_text(message, &read.text) || !devdata_message_get_is_from_me(message, &read.fromMe)
+        || !devdata_message_get_is_starred(message, &read.starred) || !devdata_message_get_string_date(message, &date)
+        || !devdata_message_get_real_date(message, &read.realDate))
+        return false;
+    read.when = m_dates.read(date);
+    return devdata_message_get_avatar_thumbnail(message, &read.avatar) && read.contactName && read.text;
+}
 
+QWhatsappMessageNode* QChatTreeBuilder::createMessageNode(const Message& read)
+{
     // A backup holds hundreds of thousands of messages: a field at its default
     // is not stored, since a missing key reads as the default.
-    auto* node = new QWhatsappMessageNode(text);
-    node->setMSGDate(when.day);
-    node->setMSGTime(when.time);
-    if (fromMe)
+    auto* node = new QWhatsappMessageNode(read.text);
+    node->setMSGDate(read.when.day);
+    node->setMSGTime(read.when.time);
+    if (read.fromMe)
         node->setIsSelfSeed(true);
     node->setIsFile(true);
-    node->setSortValue(realDate);
-    if (*contactName)
-        node->setContactName(contactName);
-    if (starred)
+    node->setSortValue(read.realDate);
+    if (*read.contactName)
+        node->setContactName(read.contactName);
+    if (read.starred)
         node->setIsStarred(true);
-    node->setMsgDateValue(when.value);
-    const std::string picture = m_paths.filter(avatar);
+    node->setMsgDateValue(read.when.value);
+    const std::string picture = m_paths.filter(read.avatar);
     node->setHeadImageThumbnail(picture);
     node->setHeadImageSource(picture);
-    if (abnormal)
+    if (read.abnormal)
         node->setIsAbnormal(true);
     return node;
 }

@@ -10,7 +10,6 @@
 #include <vector>
 
 class QResultPathFilter;
-class QTreeNode;
 class QWhatsappMessageNode;
 
 // Turns one chat of the chat-data library into a tree: the chat node, one day
@@ -28,10 +27,10 @@ public:
     // starred, the copies of the chat's starred messages are added to it in
     // order, and the caller owns them.
     QWhatsappMessageNode* parserSessionData(const Chat* chat, std::vector<QWhatsappMessageNode*>* starred);
-    // The chat's node as parserSessionData makes it (name, picture, the summary
-    // of its last message) without its days: rows gets the rows its messages
-    // make under them. Each message is built and let go but the last of its
-    // day, so the chat costs a node a day, not one a message.
+    // The chat's node as parserSessionData makes it (name, picture, senders,
+    // dates, the summary of its last row) without its days: rows gets the
+    // rows its messages make under them. No node is made a message: only the
+    // starred copies and the last row, for the summary.
     QWhatsappMessageNode* parserSessionOutline(const Chat* chat, std::vector<QWhatsappMessageNode*>* starred,
                                                int* rows);
     // The rows of the chat's messages first up to end as parserSessionData
@@ -45,28 +44,46 @@ public:
 
 private:
     struct Tally;
-    // How the rows of messages are kept under their days.
-    enum class Keep
+    // What the library tells of a message, read as a node of it is made.
+    struct Message
     {
-        Every,
-        LastOfDay,
+        bool abnormal = false;
+        bool fromMe = false;
+        bool starred = false;
+        const char* contactName = nullptr;
+        const char* text = nullptr;
+        const char* avatar = nullptr;
+        double realDate = 0;
+        QMessageDateText when;
     };
 
     // Adds the rows of the chat's messages first up to end under their day
-    // nodes in days, starred copies naming session; the number added, whatever keep lets stay.
-    int addMessages(QWhatsappMessageNode& days, const QWhatsappMessageNode& session, const Chat* chat,
-                    uint32_t first, uint32_t end, std::vector<QWhatsappMessageNode*>* starred, Tally& tally,
-                    Keep keep);
-    // The summary and senders of the chat whose rows are under days.
-    static void takeTally(QWhatsappMessageNode* session, const QTreeNode& days, const Chat* chat, const Tally& tally);
+    // nodes in days, starred copies naming session; tally, when given, takes
+    // their senders and dates.
+    void addMessages(QWhatsappMessageNode& days, const QWhatsappMessageNode& session, const Chat* chat,
+                     uint32_t first, uint32_t end, std::vector<QWhatsappMessageNode*>* starred, Tally* tally);
+    // The senders, dates and summary of the chat whose last row is last (null: none).
+    static void takeTally(QWhatsappMessageNode* session, const QWhatsappMessageNode* last, const Chat* chat,
+                          const Tally& tally);
     QWhatsappMessageNode* createSessionNode(const Chat* chat);
-    QWhatsappMessageNode* createMessageNode(const ChatMessage* message);
+    // False when the library cannot hand the message over: it makes no node.
+    bool readMessage(const ChatMessage* message, Message& read);
+    QWhatsappMessageNode* createMessageNode(const Message& read);
+    // The row the message makes under its day: its attachment's node, else its
+    // own; null when it makes none (an attachment not shown, without text).
+    QWhatsappMessageNode* createRow(const ChatMessage* message, const Message& read);
+    // The row made of the chat's message at index; null for none.
+    QWhatsappMessageNode* createRowAt(const Chat* chat, uint32_t index);
+    // A starred row's copy for the starred node, the row left unstarred.
+    QWhatsappMessageNode* takeStarredCopy(QWhatsappMessageNode* row, const QWhatsappMessageNode& session) const;
     // start: the day's first millisecond (QMessageDateText::startOfDay).
     static QWhatsappMessageNode* createMessageDateNode(const std::string& day, long long start, double sortValue);
     void setCategories(QWhatsappMessageNode* node) const;
     // The phone number of a one-to-one chat, else the chat's name.
     static std::string numberOf(const Chat* chat, const QWhatsappMessageNode& node);
-    static void takeSummaryOfLastMessage(QWhatsappMessageNode* chat, const QTreeNode& days, const std::string& number);
+    // The chat's summary: its last row's text and date.
+    static void takeSummaryOfLastMessage(QWhatsappMessageNode* chat, const QWhatsappMessageNode& last,
+                                         const std::string& number);
 
     QResultPathFilter& m_paths;
     QAttachmentNodeBuilder m_attachments;

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <pthread.h>
+
 namespace {
 
 // More threads buy little: the caller hands the trees over one by one.
@@ -170,6 +172,8 @@ void QChatTreeWorkers::work() const
             run.changed.notify_all();
         }
     } leaving{run};
+    // Named for a profile of the scan.
+    pthread_setname_np(pthread_self(), "chat-trees");
     QResultPathFilter paths = m_paths;
     QChatTreeBuilder builder(paths, m_options.quickMode, m_options.datesWithSeconds, m_options.category,
                              m_options.filterBit, m_stopped);

@@ -4,6 +4,7 @@
 #include "ChatBackupFixture.h"
 #include "EventWait.h"
 #include "ParseRecorder.h"
+#include "QChatTreeBuilder.h"
 #include "QChatTreeWorkers.h"
 #include "QFileUtil.h"
 #include "QAppFileNode.h"
@@ -122,6 +123,77 @@ void fillManyChats(ChatStorageBuilder& db)
     }
 }
 
+// Chats whose outline (rows counted, senders, dates, last row) is easy to get
+// wrong: rows of the same time, days that sort otherwise than they are read,
+// starred files and deleted messages.
+constexpr double kAppleEpochInUnix = 978307200.0;
+
+void fillOutlineChats(ChatStorageBuilder& db)
+{
+    ChatStorageBuilder::Message message;
+    const auto minute = db.addChat("4915100000101@s.whatsapp.net", "Same minute");
+    message.date = ChatStorageBuilder::appleTime(2024, 6, 1, 12, 0);
+    message.text = "the day before";
+    db.addMessage(minute, message);
+    message.date = ChatStorageBuilder::appleTime(2024, 6, 2, 12, 0);
+    for (const char* text : {"first", "second", "third", "fourth"}) {
+        message.text = text;
+        message.starred = message.text == "second";
+        message.fromMe = message.text == "third";
+        db.addMessage(minute, message);
+    }
+
+    // Undated rows come first, then the dates before 1970, then the first
+    // second of 1970: its day sorts as the undated one, after it.
+    const auto epoch = db.addChat("4915100000102@s.whatsapp.net", "Before 1970");
+    message = ChatStorageBuilder::Message();
+    message.date = NAN;
+    message.text = "undated";
+    db.addMessage(epoch, message);
+    message.date = -kAppleEpochInUnix - 86400.0 * 200;
+    message.type = 10;  // a line of the app's own, before 1970
+    message.text = "system";
+    db.addMessage(epoch, message);
+    message.type = 0;
+    message.date = -kAppleEpochInUnix;
+    message.text = "at 0";
+    message.fromMe = true;
+    db.addMessage(epoch, message);
+
+    const auto undated = db.addChat("4915100000103@s.whatsapp.net", "Only undated");
+    message = ChatStorageBuilder::Message();
+    message.date = NAN;
+    message.type = 6;  // a group event: abnormal
+    message.text = "undated event";
+    db.addMessage(undated, message);
+    message.type = 0;
+    message.text = "undated text";
+    db.addMessage(undated, message);
+
+    const auto files = db.addChat("4915100000104@s.whatsapp.net", "Starred files");
+    message = ChatStorageBuilder::Message();
+    message.date = ChatStorageBuilder::appleTime(2024, 7, 1, 8, 0);
+    message.type = 1;
+    message.mediaPath = "Media/files/beach.jpg";
+    message.title = "beach";
+    message.starred = true;
+    db.addMessage(files, message);
+    message.date = ChatStorageBuilder::appleTime(2024, 7, 1, 8, 1);
+    message.mediaPath = "Media/files/gone.jpg";  // not in the backup
+    message.title.clear();
+    message.starred = false;
+    db.addMessage(files, message);
+    message = ChatStorageBuilder::Message();
+    message.date = ChatStorageBuilder::appleTime(2024, 7, 1, 8, 2);
+    message.text = "starred text";
+    message.starred = true;
+    db.addMessage(files, message);
+    message.date = ChatStorageBuilder::appleTime(2024, 7, 2, 9, 0);
+    message.type = 14;
+    message.text.clear();
+    db.addMessage(files, message);
+}
+
 } // namespace
 
 class TestChatTree : public QObject
@@ -141,14 +213,23 @@ private slots:
     void recordTextsStayInEnglishAndShowInTheLanguageOfTheMoment();
     void manyChatsKeepTheirOrderAndStarredCopies();
     void stoppedWorkersHandOverTheFirstChatsOnly();
+    void outlineIsTheTreeWithoutItsMessages_data();
+    void outlineIsTheTreeWithoutItsMessages();
 
 private:
     QTreeNode* attachmentAt(const QString& time) const;
+    // The library's chat of the backup (fixture, edge or outline) named name,
+    // from a parse held until the test case ends; null when there is none.
+    Chat* parsedChat(const QString& backup, const QString& name);
 
     QTemporaryDir m_work;
     QTKTranslator m_translator;
     QString m_fixture;
+    QString m_edge;
+    QString m_outline;
     QString m_many;
+    // Parses of the backups by name, their results held to the end.
+    QMap<QString, std::vector<parse_result>> m_parses;
     QScanManager m_fixtureScan;
     QScanManager m_edgeScan;
     ParseRecorder m_fixtureNodes{m_fixtureScan.scanFileObject()};
@@ -165,13 +246,17 @@ void TestChatTree::initTestCase()
     m_fixture = m_work.filePath("fixture");
     std::string error;
     QVERIFY2(ChatBackupFixture::write(m_fixture.toStdString(), nullptr, error), error.c_str());
-    const QString edge = m_work.filePath("edge");
+    m_edge = m_work.filePath("edge");
     const std::map<std::string, std::string> media = {
         {"Media/zoe/REPORT.PDF", "%PDF report"},
         {"Media/zoe/notes", "some notes"},
         {"Media/zoe/picture.png", pngBytes().toStdString()},
     };
-    QVERIFY2(WhatsAppBackupWriter::write(edge.toStdString(), &fillEdgeChats, media, nullptr, error), error.c_str());
+    QVERIFY2(WhatsAppBackupWriter::write(m_edge.toStdString(), &fillEdgeChats, media, nullptr, error), error.c_str());
+    m_outline = m_work.filePath("outline");
+    QVERIFY2(WhatsAppBackupWriter::write(m_outline.toStdString(), &fillOutlineChats,
+                                         {{"Media/files/beach.jpg", pngBytes().toStdString()}}, nullptr, error),
+             error.c_str());
     m_many = m_work.filePath("many");
     QVERIFY2(WhatsAppBackupWriter::write(m_many.toStdString(), &fillManyChats, {}, nullptr, error), error.c_str());
 
@@ -179,7 +264,7 @@ void TestChatTree::initTestCase()
     QSignalSpy edgeDone(&m_edgeScan, &QScanManager::emitScanFinish);
     QVERIFY(m_fixtureScan.startScan(Wat_Ui::WhatsApp | Wat_Ui::WhatsAppBusiness, m_fixture, QString(), QString(),
                                     Wat_Ui::Recovery_All, true));
-    QVERIFY(m_edgeScan.startScan(Wat_Ui::WhatsApp, edge, QString(), QString(), Wat_Ui::Recovery_All, true));
+    QVERIFY(m_edgeScan.startScan(Wat_Ui::WhatsApp, m_edge, QString(), QString(), Wat_Ui::Recovery_All, true));
     WAIT_FOR_COMPARE(fixtureDone.count(), 1);
     WAIT_FOR_COMPARE(edgeDone.count(), 1);
     QVERIFY(!m_fixtureNodes.receivedElsewhere);
@@ -189,6 +274,40 @@ void TestChatTree::cleanupTestCase()
 {
     m_fixtureNodes.clear();
     m_edgeNodes.clear();
+    for (const std::vector<parse_result>& results : qAsConst(m_parses)) {
+        for (const parse_result& result : results)
+            devdata_parser_release_parse_result(result);
+    }
+    m_parses.clear();
+}
+
+Chat* TestChatTree::parsedChat(const QString& backup, const QString& name)
+{
+    if (!m_parses.contains(backup)) {
+        const QString folder = backup == "fixture" ? m_fixture : backup == "edge" ? m_edge : m_outline;
+        std::vector<parse_result>& results = m_parses[backup];
+        devdata_parser_t* parser = devdata_parser_new(1);
+        devdata_parser_start_parse_data(
+            parser, folder.toUtf8().constData(), DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS, 0,
+            [](parse_result result, void* context) {
+                static_cast<std::vector<parse_result>*>(context)->push_back(result);
+            },
+            &results);
+        devdata_parser_release(parser);
+    }
+    for (const parse_result& result : m_parses[backup]) {
+        uint32_t count = 0;
+        if (!result.data || !devdata_chat_data_get_chat_count(result.data, &count))
+            continue;
+        for (uint32_t i = 0; i < count; ++i) {
+            Chat* chat = nullptr;
+            const char* chatName = nullptr;
+            if (devdata_chat_data_get_chat_index_at(result.data, i, &chat) && chat
+                && devdata_chat_get_name(chat, &chatName) && chatName && name == QString::fromUtf8(chatName))
+                return chat;
+        }
+    }
+    return nullptr;
 }
 
 void TestChatTree::resultsComeChatsThenStarredThenFiles()
@@ -636,6 +755,90 @@ void TestChatTree::stoppedWorkersHandOverTheFirstChatsOnly()
     QVERIFY(run.delivered.size() < kManyChats);
     for (int i = 0; i < run.delivered.size(); ++i)
         QCOMPARE(run.delivered[i], uint32_t(i));
+}
+
+void TestChatTree::outlineIsTheTreeWithoutItsMessages_data()
+{
+    QTest::addColumn<QString>("backup");
+    QTest::addColumn<QString>("chat");
+    // The text of the chat's last row, the summary both take.
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("every kind of attachment, a file missing, a deleted message, a call last")
+        << "fixture" << "Anna" << "" << 14;
+    QTest::newRow("a group ending in an event") << "fixture" << "Family" << "Carl added Dora" << 3;
+    QTest::newRow("no messages") << "fixture" << "Eve" << "" << 0;
+    QTest::newRow("the business app's chat") << "fixture" << "Corner Shop" << "Your order has shipped" << 1;
+    QTest::newRow("undated, starred, documents, a picture of an untold kind") << "edge" << "Zoe" << "" << 6;
+    QTest::newRow("rows of the same minute") << "outline" << "Same minute" << "fourth" << 5;
+    QTest::newRow("undated, before 1970 and at 0") << "outline" << "Before 1970" << "at 0" << 3;
+    QTest::newRow("only undated") << "outline" << "Only undated" << "undated text" << 2;
+    QTest::newRow("starred files, a file missing, deleted last")
+        << "outline" << "Starred files" << "This message was deleted" << 4;
+}
+
+// The export's scan outlines each chat without a node a message: its rows (the
+// pages count on them), its summary, senders, dates and starred copies are
+// those of the chat's whole tree.
+void TestChatTree::outlineIsTheTreeWithoutItsMessages()
+{
+    QFETCH(QString, backup);
+    QFETCH(QString, chat);
+    QFETCH(QString, last);
+    QFETCH(int, rows);
+    Chat* source = parsedChat(backup, chat);
+    QVERIFY(source);
+    QResultPathFilter paths;
+    paths.setFolders({backup == "fixture" ? m_fixture : backup == "edge" ? m_edge : m_outline});
+    const auto never = [] { return false; };
+    QChatTreeBuilder treeBuilder(paths, false, false, DEVDATA_CATEGORY_WHATSAPP, 1, never);
+    QChatTreeBuilder outlineBuilder(paths, false, false, DEVDATA_CATEGORY_WHATSAPP, 1, never);
+    std::vector<QWhatsappMessageNode*> treeStarred;
+    std::vector<QWhatsappMessageNode*> outlineStarred;
+    QWhatsappMessageNode* tree = treeBuilder.parserSessionData(source, &treeStarred);
+    int outlineRows = -1;
+    QWhatsappMessageNode* outline = outlineBuilder.parserSessionOutline(source, &outlineStarred, &outlineRows);
+    QVERIFY(tree);
+    QVERIFY(outline);
+
+    int treeRows = 0;
+    for (int day = 0; day < tree->getChildrenCount(); ++day)
+        treeRows += tree->getChildren(static_cast<unsigned int>(day))->getChildrenCount();
+    QCOMPARE(treeRows, rows);
+    QCOMPARE(outlineRows, treeRows);
+    QCOMPARE(outline->getChildrenCount(), 0);
+    QCOMPARE(QString::fromStdString(tree->getMessage()), last);
+    QCOMPARE(outline->getMessage(), tree->getMessage());
+    QCOMPARE(outline->getMessageName(), tree->getMessageName());
+    QCOMPARE(outline->getNumber(), tree->getNumber());
+    QCOMPARE(outline->getMSGDate(), tree->getMSGDate());
+    QCOMPARE(outline->getMSGTime(), tree->getMSGTime());
+    QCOMPARE(outline->isDeleted(), tree->isDeleted());
+    QCOMPARE(outline->getSortValue(), tree->getSortValue());
+    QCOMPARE(outline->getMsgDateValue(), tree->getMsgDateValue());
+    QCOMPARE(outline->getMsgMinDate(), tree->getMsgMinDate());
+    QCOMPARE(outline->getMsgMaxDate(), tree->getMsgMaxDate());
+    QCOMPARE(contactsOf(outline), contactsOf(tree));
+    QCOMPARE(outline->getHeadImageSource(), tree->getHeadImageSource());
+    QCOMPARE(outline->getDataCategory(), tree->getDataCategory());
+
+    QCOMPARE(outlineStarred.size(), treeStarred.size());
+    for (std::size_t i = 0; i < treeStarred.size(); ++i) {
+        const QWhatsappMessageNode* treeCopy = child(treeStarred[i], 0);
+        const QWhatsappMessageNode* outlineCopy = child(outlineStarred[i], 0);
+        QCOMPARE(outlineCopy->getMessage(), treeCopy->getMessage());
+        QCOMPARE(outlineCopy->getContactName(), treeCopy->getContactName());
+        QCOMPARE(outlineCopy->getMSGDate(), treeCopy->getMSGDate());
+        QCOMPARE(outlineCopy->getMSGTime(), treeCopy->getMSGTime());
+        QCOMPARE(outlineCopy->getMsgDateValue(), treeCopy->getMsgDateValue());
+        QCOMPARE(outlineCopy->getFilterCategory(), treeCopy->getFilterCategory());
+    }
+    QFileUtil::releaseAllItem(tree);
+    QFileUtil::releaseAllItem(outline);
+    for (QWhatsappMessageNode* copy : treeStarred)
+        QFileUtil::releaseAllItem(copy);
+    for (QWhatsappMessageNode* copy : outlineStarred)
+        QFileUtil::releaseAllItem(copy);
 }
 
 QTEST_GUILESS_MAIN(TestChatTree)

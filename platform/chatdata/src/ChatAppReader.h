@@ -200,7 +200,7 @@ protected:
     }
 
     // The same for a reader that reads the table in its own order and sorts
-    // each chat's rows itself (forEachMessageMade given their date's column).
+    // each chat's rows itself (forEachMessageMade's RowOrder::tableOrder).
     std::string tableOrderSelection(const MessageKeys& keys) const
     {
         return m_again ? m_again->selection(keys) : std::string();
@@ -337,21 +337,43 @@ protected:
     template <typename Row>
     using MessageMaker = std::function<void(const Row&, devdata_chat&, FinishedMessage&)>;
 
+    // How forEachMessageMade's rows come, which tells when a chat is whole.
+    struct RowOrder
+    {
+        // Ordered by chat; the chats are passed on by the caller (chatsRead()).
+        static RowOrder byChat() { return RowOrder(); }
+        // Ordered by chat: each chat is passed on as soon as the next one starts.
+        static RowOrder chatAfterChat()
+        {
+            RowOrder order;
+            order.passedOnAsRead = true;
+            return order;
+        }
+        // The first read's rows in the table's own order (tableOrderSelection):
+        // once all are read, each chat is sorted by the date as stored in
+        // dateColumn, then the row key (column 0), and its files listed, the
+        // chats by key as an order by chat gives them; then the chats are
+        // passed on in the result's order, so that those shown first are
+        // built first.
+        static RowOrder tableOrder(int dateColumn)
+        {
+            RowOrder order;
+            order.sortedBy = dateColumn;
+            return order;
+        }
+
+        std::optional<int> sortedBy;
+        bool passedOnAsRead = false;
+    };
+
     // forEachMessage with three threads: this one steps through the rows,
     // decode(row) filling a row of each, the next makes messages of them with
-    // make, the last keeps them in their chats; the rows keep their order.
-    // readThrough() only decodes. With dateColumn, the first read's rows come
-    // in the table's own order (tableOrderSelection): once all are read, each
-    // chat is sorted by the date as stored there, then the row key (column
-    // 0), and its files listed, the chats by key as an order by chat gives
-    // them; then the chats are passed on in the result's order, so that those
-    // shown first are built first. With rowsTogether (rows ordered by chat)
-    // each chat is passed on as soon as the next one starts.
+    // make, the last keeps them in their chats; the rows keep their order,
+    // which order tells. readThrough() only decodes.
     template <typename Row, typename Decode>
     bool forEachMessageMade(SqlStatement& messages, int chatColumn, ChatIndex& chats, const ReadStop& stop,
                             const std::string& unreadable, devdata_chat_data& data, Decode decode,
-                            const MessageMaker<Row>& make, std::optional<int> dateColumn = std::nullopt,
-                            bool rowsTogether = false)
+                            const MessageMaker<Row>& make, const RowOrder& order = RowOrder::byChat())
     {
         Row row;
         if (m_dropsMessages)
@@ -363,11 +385,11 @@ protected:
             MessageOrder order;
         };
         std::optional<ChatsInTableOrder> sorting;
-        if (dateColumn && !m_again)
+        if (order.sortedBy && !m_again)
             sorting.emplace(chats);
         devdata_chat* reading = nullptr;
         RowPipeline<FinishedMessage> keeping([&](FinishedMessage& finished) {
-            if (rowsTogether && finished.chat && finished.chat != reading) {
+            if (order.passedOnAsRead && finished.chat && finished.chat != reading) {
                 if (reading)
                     chatRead(*reading);
                 reading = finished.chat;
@@ -389,7 +411,7 @@ protected:
             pending.chat = &chat;
             std::swap(pending.row, row);
             if (sorting)
-                pending.order = MessageOrder(messages, *dateColumn, messages.integer(0), sorting->values());
+                pending.order = MessageOrder(messages, *order.sortedBy, messages.integer(0), sorting->values());
         });
         making.finish();
         keeping.finish();

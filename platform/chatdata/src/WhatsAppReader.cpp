@@ -263,8 +263,8 @@ bool WhatsAppReader::readMessages(const ChatAppFiles& appFiles, devdata_chat_dat
     // is sorted by its date and row key once all are read. Asked in their
     // chats' order, each chat goes on as its last row is read.
     return forEachMessageMade(messages, 1, m_chats, stop, std::string(kDatabase) + " has an unreadable message table.",
-                              data, decode, make, chatsInOrder() ? std::nullopt : std::optional<int>(3),
-                              chatsInOrder());
+                              data, decode, make,
+                              chatsInOrder() ? RowOrder::chatAfterChat() : RowOrder::tableOrder(3));
 }
 
 std::string WhatsAppReader::senderJidOf(const MessageRow& row) const
