@@ -54,6 +54,7 @@ QWhatsappMessageNode* QChatTreeBuilder::parserSessionData(const Chat* chat,
     Tally tally;
     addMessages(*session, *session, chat, 0, count, starred, tally, Keep::Every);
     takeTally(session, *session, chat, tally);
+    session->fitChildLists();
     return session;
 }
 
@@ -251,8 +252,10 @@ QWhatsappMessageNode* QChatTreeBuilder::createMessageNode(const ChatMessage* mes
         return nullptr;
 
     // A backup holds hundreds of thousands of messages: a field at its default
-    // is not stored, since a missing key reads as the default.
-    auto* node = new QWhatsappMessageNode(text);
+    // is not stored, since a missing key reads as the default. The text comes
+    // after the small values, which fit the store's first block: it grows the
+    // block once to about its size, where each value set after it grew it again.
+    auto* node = new QWhatsappMessageNode(std::string());
     node->setMSGDate(when.day);
     node->setMSGTime(when.time);
     if (fromMe)
@@ -269,14 +272,15 @@ QWhatsappMessageNode* QChatTreeBuilder::createMessageNode(const ChatMessage* mes
     node->setHeadImageSource(picture);
     if (abnormal)
         node->setIsAbnormal(true);
+    node->setMessage(text);
     return node;
 }
 
 QWhatsappMessageNode* QChatTreeBuilder::createMessageDateNode(const std::string& day, long long start,
                                                               double sortValue)
 {
-    auto* node = new QWhatsappMessageNode(day);
-    node->setMessage(std::string());
+    // A day's row shows its date, not a text.
+    auto* node = new QWhatsappMessageNode(std::string());
     node->setSortValue(sortValue);
     node->setMSGDate(day);
     node->setMsgDateValue(start);
