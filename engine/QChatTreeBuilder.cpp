@@ -252,10 +252,10 @@ QWhatsappMessageNode* QChatTreeBuilder::createMessageNode(const ChatMessage* mes
         return nullptr;
 
     // A backup holds hundreds of thousands of messages: a field at its default
-    // is not stored, since a missing key reads as the default. The text comes
-    // after the small values, which fit the store's first block: it grows the
-    // block once to about its size, where each value set after it grew it again.
-    auto* node = new QWhatsappMessageNode(std::string());
+    // is not stored, since a missing key reads as the default. The text goes in
+    // first: set after the small values, it moved each block and left holes
+    // among the trees that other allocations did not fill (200 MB at 0.5 GB).
+    auto* node = new QWhatsappMessageNode(text);
     node->setMSGDate(when.day);
     node->setMSGTime(when.time);
     if (fromMe)
@@ -272,7 +272,6 @@ QWhatsappMessageNode* QChatTreeBuilder::createMessageNode(const ChatMessage* mes
     node->setHeadImageSource(picture);
     if (abnormal)
         node->setIsAbnormal(true);
-    node->setMessage(text);
     return node;
 }
 
