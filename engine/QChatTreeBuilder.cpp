@@ -93,6 +93,7 @@ QWhatsappMessageNode* QChatTreeBuilder::parserSessionData(const Chat* chat,
     Tally tally;
     addMessages(*session, *session, chat, 0, count, starred, &tally);
     takeTally(session, lastRowOf(*session), chat, tally);
+    session->fitChildLists();
     return session;
 }
 
@@ -314,7 +315,9 @@ bool QChatTreeBuilder::readMessage(const ChatMessage* message, Message& read)
 QWhatsappMessageNode* QChatTreeBuilder::createMessageNode(const Message& read)
 {
     // A backup holds hundreds of thousands of messages: a field at its default
-    // is not stored, since a missing key reads as the default.
+    // is not stored, since a missing key reads as the default. The text goes in
+    // first: set after the small values, it moved each block and left holes
+    // among the trees that other allocations did not fill (200 MB at 0.5 GB).
     auto* node = new QWhatsappMessageNode(read.text);
     node->setMSGDate(read.when.day);
     node->setMSGTime(read.when.time);
@@ -338,8 +341,8 @@ QWhatsappMessageNode* QChatTreeBuilder::createMessageNode(const Message& read)
 QWhatsappMessageNode* QChatTreeBuilder::createMessageDateNode(const std::string& day, long long start,
                                                               double sortValue)
 {
-    auto* node = new QWhatsappMessageNode(day);
-    node->setMessage(std::string());
+    // A day's row shows its date, not a text.
+    auto* node = new QWhatsappMessageNode(std::string());
     node->setSortValue(sortValue);
     node->setMSGDate(day);
     node->setMsgDateValue(start);

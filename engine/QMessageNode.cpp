@@ -1,5 +1,25 @@
 #include "QMessageNode.h"
 
+#include <algorithm>
+
+namespace {
+
+using Days = std::vector<std::pair<std::string, QTreeNode*>>;
+
+// Where name is or belongs among days; a chat's days come in their order, so
+// the last is asked first.
+Days::const_iterator placeOf(const Days& days, const std::string& name)
+{
+    if (days.empty() || days.back().first < name)
+        return days.end();
+    if (days.back().first == name)
+        return days.end() - 1;
+    return std::lower_bound(days.begin(), days.end(), name,
+                            [](const Days::value_type& day, const std::string& key) { return day.first < key; });
+}
+
+} // namespace
+
 QMessageNode::QMessageNode(std::string itemName)
     : QBaseIOSFileNode(std::move(itemName), 1)
 {
@@ -48,13 +68,28 @@ std::string QMessageNode::getAttachmentIcon() const { return getStringValue(kAtt
 void QMessageNode::setIsAbnormal(bool abnormal) { setBoolValue(kAbnormalKey, abnormal); }
 bool QMessageNode::getIsAbnormal() const { return getBoolValue(kAbnormalKey); }
 
-void QMessageNode::setDataNode(const std::string& name, QTreeNode* node) { m_chatParts.made().days[name] = node; }
+void QMessageNode::setDataNode(const std::string& name, QTreeNode* node)
+{
+    Days& days = m_chatParts.made().days;
+    const auto at = placeOf(days, name);
+    if (at != days.end() && at->first == name)
+        days[static_cast<std::size_t>(at - days.begin())].second = node;
+    else
+        days.emplace(at, name, node);
+}
 
 QTreeNode* QMessageNode::getDataNode(const std::string& name) const
 {
     const ChatParts* chat = m_chatParts.find();
     if (!chat)
         return nullptr;
-    const auto found = chat->days.find(name);
-    return found == chat->days.end() ? nullptr : found->second;
+    const auto at = placeOf(chat->days, name);
+    return at != chat->days.end() && at->first == name ? at->second : nullptr;
+}
+
+void QMessageNode::fitChildLists()
+{
+    if (m_chatParts.find())
+        m_chatParts.made().days.shrink_to_fit();
+    QBaseIOSFileNode::fitChildLists();
 }

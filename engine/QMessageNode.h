@@ -4,8 +4,9 @@
 
 #include <QStringList>
 
-#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A chat, day or message of a parsed backup. The message text is the item name.
 // A chat node also finds its day nodes by name through setDataNode / getDataNode.
@@ -73,13 +74,18 @@ public:
     void setDataNode(const std::string& name, QTreeNode* node);
     // Null for a name never set.
     QTreeNode* getDataNode(const std::string& name) const;
+    // Also gives back the room the day names keep for more.
+    void fitChildLists() override;
 
 protected:
     // What only chat nodes have: their day nodes by name and the senders of
     // their messages; made with the first.
     struct ChatParts
     {
-        std::map<std::string, QTreeNode*> days;
+        // By name, in the names' order: a day costs its 40 bytes, where a map
+        // took a heap block of 80 for each (a chat spread over years has nearly
+        // a day a message).
+        std::vector<std::pair<std::string, QTreeNode*>> days;
         QStringList contacts;
     };
     QSparseFields<ChatParts> m_chatParts;

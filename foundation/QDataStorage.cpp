@@ -26,13 +26,14 @@ constexpr size_t kHead = sizeof(BlockHead);
 // step's end costs nothing.
 constexpr size_t kMallocStep = 16;
 constexpr size_t kMallocOverhead = 8;
-// A first block of one 64-byte step holds the ten or so small values of most
-// records without growing.
-constexpr size_t kFirstBlock = 64 - kMallocOverhead;
+// A first block of one 48-byte step holds a chat's day (its date, its first
+// moment and two categories: 32 bytes) without growing; a record with more
+// grows to the 16-byte step its values need.
+constexpr size_t kFirstBlock = 48 - kMallocOverhead;
 
 // Value kinds, kept in the three low bits of the length: the width each
-// setter stores, or the address of a shared text.
-enum Kind : unsigned { Text = 0, OneByte = 1, FourBytes = 2, EightBytes = 3, Shared = 4 };
+// setter stores, the address of a shared text, or a text of digits packed.
+enum Kind : unsigned { Text = 0, OneByte = 1, FourBytes = 2, EightBytes = 3, Shared = 4, Digits = 5 };
 constexpr unsigned kKindBits = 3;
 constexpr unsigned kKindMask = (1u << kKindBits) - 1;
 
@@ -43,9 +44,58 @@ constexpr Kind kindOf()
     return sizeof(T) == 1 ? OneByte : sizeof(T) == 4 ? FourBytes : EightBytes;
 }
 
-size_t widthOf(size_t stored, unsigned kind)
+// Every message keeps its day and time as texts ("2024/03/05", "14:07"): a
+// text made of digits and these separators only is kept two characters a byte,
+// the first in the low half; one of odd length ends in a filler half.
+constexpr char kDigitChars[] = "0123456789/:- .";
+constexpr unsigned kFiller = 15;
+// Longer texts are kept as they are: the packing needs no more than this on the stack.
+constexpr size_t kMostPackedBytes = 16;
+
+int halfOf(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    for (int half = 10; half < static_cast<int>(kFiller); ++half) {
+        if (kDigitChars[half] == c)
+            return half;
+    }
+    return -1;
+}
+
+// The packed bytes of text into packed, or 0 when it is not such a text.
+size_t packDigits(std::string_view text, char* packed)
+{
+    if (text.empty() || text.size() > 2 * kMostPackedBytes)
+        return 0;
+    const size_t stored = (text.size() + 1) / 2;
+    for (size_t i = 0; i < stored; ++i) {
+        const int low = halfOf(text[2 * i]);
+        const int high = 2 * i + 1 < text.size() ? halfOf(text[2 * i + 1]) : static_cast<int>(kFiller);
+        if (low < 0 || high < 0)
+            return 0;
+        packed[i] = static_cast<char>(low | high << 4);
+    }
+    return stored;
+}
+
+size_t digitsLength(const char* packed, size_t stored)
+{
+    return 2 * stored - ((static_cast<unsigned char>(packed[stored - 1]) >> 4) == kFiller ? 1 : 0);
+}
+
+// The first length characters of a packed text.
+void unpackDigits(const char* packed, size_t length, char* text)
+{
+    for (size_t i = 0; i < length; ++i)
+        text[i] = kDigitChars[(static_cast<unsigned char>(packed[i / 2]) >> (i % 2 * 4)) & 0xf];
+}
+
+size_t widthOf(const char* bytes, size_t stored, unsigned kind)
 {
     static const size_t kWidths[] = {0, 1, 4, 8};
+    if (kind == Digits)
+        return digitsLength(bytes, stored);
     return kind == Text || kind == Shared ? stored : kWidths[kind];
 }
 
@@ -316,7 +366,7 @@ bool QDataStorage::find(size_t key, Entry& entry) const
             return false;
         const size_t stored = tag >> kKindBits;
         const unsigned kind = tag & kKindMask;
-        const size_t width = kind == Shared ? sharedAt(m_block + value)->length : widthOf(stored, kind);
+        const size_t width = kind == Shared ? sharedAt(m_block + value)->length : widthOf(m_block + value, stored, kind);
         entry = Entry{at, value, value + stored, width, kind};
         return true;
     });
@@ -368,16 +418,29 @@ T QDataStorage::readRaw(std::string_view key) const
 {
     T value {};
     // A value narrower than T fills only its own bytes; the rest stay zero,
-    // as do the high zero bytes a number was stored without.
+    // as do the high zero bytes a number was stored without. A packed text
+    // reads as its characters, as it did before it was packed.
     Entry entry {};
-    if (find(knownNumber(key), entry))
-        std::memcpy(&value, valueBytes(entry), std::min(sizeof(T), entry.kind == Shared ? entry.width : entry.end - entry.value));
+    if (!find(knownNumber(key), entry))
+        return value;
+    if (entry.kind == Digits) {
+        char text[sizeof(T)];
+        const size_t length = std::min(sizeof(T), entry.width);
+        unpackDigits(m_block + entry.value, length, text);
+        std::memcpy(&value, text, length);
+        return value;
+    }
+    std::memcpy(&value, valueBytes(entry), std::min(sizeof(T), entry.kind == Shared ? entry.width : entry.end - entry.value));
     return value;
 }
 
 void QDataStorage::putText(std::string_view key, const std::string& value)
 {
-    put(key, value.data(), value.size(), Text);
+    char packed[kMostPackedBytes];
+    if (const size_t stored = packDigits(value, packed))
+        put(key, packed, stored, Digits);
+    else
+        put(key, value.data(), value.size(), Text);
 }
 
 std::string QDataStorage::text(std::string_view key) const
@@ -388,6 +451,10 @@ std::string QDataStorage::text(std::string_view key) const
     if (entry.kind == Shared)
         return std::string(sharedAt(m_block + entry.value)->text());
     std::string value(entry.width, '\0');
+    if (entry.kind == Digits) {
+        unpackDigits(m_block + entry.value, entry.width, &value[0]);
+        return value;
+    }
     std::copy(m_block + entry.value, m_block + entry.end, value.begin());
     return value;
 }

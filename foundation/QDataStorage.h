@@ -86,7 +86,8 @@ private:
     // The entries one after the other in one block sized to what it holds:
     // the key's number and the value's length and kind as variable-length
     // numbers, then the value's bytes (for a shared text, the address of its
-    // one copy). A chat backup makes hundreds of thousands of records of about
-    // ten values each, so an entry costs two bytes beside its value.
+    // one copy; for a short text of digits and date or time separators, its
+    // characters two a byte). A chat backup makes hundreds of thousands of
+    // records of about ten values each, so an entry costs two bytes beside its value.
     char* m_block = nullptr;
 };

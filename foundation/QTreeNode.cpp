@@ -48,6 +48,7 @@ QTreeNode::QTreeNode(std::string itemName, int columnCount, QTreeNode* parent, b
     , m_columnCount(columnCount)
     , m_parent(parent)
 {
+    static_assert(sizeof(void*) != 8 || sizeof(Links) <= 40, "a node's links grew past a heap block of 48");
     // The hover flag starts false, as a missing key reads.
     setStringValue(kItemNameKey, itemName);
 }
@@ -158,8 +159,17 @@ void QTreeNode::removeAllchildren()
         detachChild(child);
     Links& links = m_links.made();
     links.children.clear();
-    links.validChildren.clear();
-    links.validSame = true;
+    links.validChildren.reset();
+}
+
+void QTreeNode::fitChildLists()
+{
+    if (!m_links.find())
+        return;
+    Links& links = m_links.made();
+    links.children.shrink_to_fit();
+    if (links.validChildren)
+        links.validChildren->shrink_to_fit();
 }
 
 int QTreeNode::indexOf(QTreeNode* child) const { return positionIn(ChildList::All, child); }
@@ -251,7 +261,7 @@ const std::vector<QTreeNode*>& QTreeNode::list(ChildList which) const
     const Links* links = m_links.find();
     if (!links)
         return kNone;
-    return which == ChildList::All || links->validSame ? links->children : links->validChildren;
+    return which == ChildList::All || !links->validChildren ? links->children : *links->validChildren;
 }
 
 std::vector<QTreeNode*>& QTreeNode::editList(ChildList which)
@@ -260,17 +270,15 @@ std::vector<QTreeNode*>& QTreeNode::editList(ChildList which)
     if (which == ChildList::All)
         return links.children;
     // The valid list is to differ from the children: it becomes a list of its own.
-    if (links.validSame) {
-        links.validChildren = links.children;
-        links.validSame = false;
-    }
-    return links.validChildren;
+    if (!links.validChildren)
+        links.validChildren = std::make_unique<std::vector<QTreeNode*>>(links.children);
+    return *links.validChildren;
 }
 
 bool QTreeNode::validIsAll() const
 {
     const Links* links = m_links.find();
-    return !links || links->validSame;
+    return !links || !links->validChildren;
 }
 
 QTreeNode* QTreeNode::childAt(ChildList which, unsigned int index) const

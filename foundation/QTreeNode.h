@@ -3,6 +3,7 @@
 #include "IBaseChunk.h"
 #include "QSparseFields.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ public:
     // Detaches without deleting; false for null or a node that is no child.
     virtual bool removeChildNote(QTreeNode* child, bool unused = true);
     virtual void removeAllchildren();
+    // Gives back the room the lists keep for more children, for a node that
+    // has all of them: a chat of a thousand days kept room for 2,048.
+    virtual void fitChildLists();
     // -1 for an empty list; a node not in a non-empty list gives the last position.
     virtual int indexOf(QTreeNode* child) const;
     // Sets every descendant (not this node) to 2 or 0, deepest first.
@@ -122,14 +126,14 @@ private:
     int checkBelow(ChildList which, int state);
     int checkStateOf(ChildList which) const;
 
-    // Most nodes of a chat backup are messages, which have no children.
+    // Most nodes of a chat backup are messages, which have no children, and
+    // most others are days: 40 bytes, a heap block of 48 where 64 took one of 80.
     struct Links
     {
         std::vector<QTreeNode*> children;
-        // Unused while validSame: then the valid children are the children,
-        // as they are for nearly every node, and are not held twice.
-        std::vector<QTreeNode*> validChildren;
-        bool validSame = true;
+        // Null while the valid children are the children, as they are for
+        // nearly every node: they are not held twice.
+        std::unique_ptr<std::vector<QTreeNode*>> validChildren;
         QTreeNode* dataNode = nullptr;
     };
 

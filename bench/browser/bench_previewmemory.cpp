@@ -38,6 +38,7 @@
 #include "QTKBaseButton.h"
 #include "QTKProjectSetting.h"
 #include "QTransferSubject.h"
+#include "QTreeRelease.h"
 #include "ScanBenchBackup.h"
 #include "ravel_backup_archive.h"
 
@@ -228,6 +229,8 @@ int measureHeavy(const QString& folder)
     PreviewBench::ShownPage shown;
     QBackupPreviewWgt& page = shown.page;
     const double beforeMb = residentMb();
+    const double beforeInUseMb = ProcessStatus::heapInUseKilobytes() / 1024.0;
+    const double beforeFileMb = ProcessStatus::kilobytes("RssFile:") / 1024.0;
     QElapsedTimer clock;
     clock.start();
     // When the first chat shows, as often as the GUI thread lets it look.
@@ -246,6 +249,9 @@ int measureHeavy(const QString& folder)
     const double seconds = clock.elapsed() / 1000.0;
     look.stop();
     const double peakMb = ProcessStatus::kilobytes("VmHWM:") / 1024.0;
+    const double endMb = ProcessStatus::kilobytes("VmRSS:") / 1024.0;
+    const double endFileMb = ProcessStatus::kilobytes("RssFile:") / 1024.0;
+    const double inUseMb = ProcessStatus::heapInUseKilobytes() / 1024.0;
     const QBaseDisplayWgt* messages = page.getDisplayWgt(Wat_Ui::Classify_Messages);
     const long shownMessages = messages ? messages->rootNode()->getFileCount() : 0;
     std::printf("the first chat shown after %.2f s\n", firstChat < 0 ? seconds : firstChat / 1000.0);
@@ -256,12 +262,22 @@ int measureHeavy(const QString& folder)
     std::printf("  %ld messages shown (%ld in the backup): %.0f bytes a message over the memory before it\n",
                 shownMessages, ScanBenchBackup::messages(),
                 shownMessages > 0 ? (peakMb - beforeMb) * 1048576.0 / shownMessages : 0.0);
+    // What the heap keeps free among what is in use is what the parse let go
+    // in heaps the trees' threads do not allocate from.
+    std::printf("  at its end: resident %.1f MB: the heap in use %.1f MB (%.1f MB before), files' pages %.1f MB (%.1f MB "
+                "before), the rest %.1f MB (%.1f MB before)\n",
+                endMb, inUseMb, beforeInUseMb, endFileMb, beforeFileMb, endMb - inUseMb - endFileMb,
+                beforeMb - beforeInUseMb - beforeFileMb);
+    std::printf("  with the heap's free pages handed back: resident %.1f MB\n", residentMb());
     std::fflush(stdout);
     QElapsedTimer closing;
     closing.start();
     page.ReleaseScanData();
-    std::printf("the preview closed in %.2f s, resident memory then %.1f MB\n", closing.elapsed() / 1000.0,
-                residentMb());
+    const double closed = closing.elapsed() / 1000.0;
+    // The trees are freed on a thread of their own after the page let them go.
+    QTreeRelease::waitForAll();
+    std::printf("the preview closed in %.2f s, its trees freed after %.2f s, resident memory then %.1f MB\n", closed,
+                closing.elapsed() / 1000.0, residentMb());
     std::printf("%s\n", seconds <= kTargetTimesCheck * check && peakMb < kTargetPeakMegabytes
                             ? "within both targets" : "OVER a target");
     return 0;

@@ -119,6 +119,21 @@ void TestChatNodes::dayNodesAreFoundByName()
     QCOMPARE(chat.getDataNode(""), nullptr);
     // The tree node's own data-node link is another thing.
     QCOMPARE(chat.getDataNode(), nullptr);
+
+    // Names that come out of their order, before, between and after the others.
+    QWhatsappMessageNode days[5]{QWhatsappMessageNode(""), QWhatsappMessageNode(""), QWhatsappMessageNode(""),
+                                 QWhatsappMessageNode(""), QWhatsappMessageNode("")};
+    const std::string names[5] = {"2024/03/07", "2023/12/31", "2024/03/06", "", "2024/03/08"};
+    for (int i = 0; i < 5; ++i)
+        chat.setDataNode(names[i], &days[i]);
+    chat.setDataNode("2024/03/06", &first);
+    chat.fitChildLists();
+    QCOMPARE(chat.getDataNode("2024/03/05"), &second);
+    QCOMPARE(chat.getDataNode("2024/03/06"), &first);
+    for (int i : {0, 1, 3, 4})
+        QCOMPARE(chat.getDataNode(names[i]), &days[i]);
+    QCOMPARE(chat.getDataNode("2024/03/0"), nullptr);
+    QCOMPARE(chat.getDataNode("2024/03/09"), nullptr);
 }
 
 void TestChatNodes::attachmentNodesStandForFiles()

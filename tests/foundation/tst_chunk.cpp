@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -197,6 +198,54 @@ private slots:
                 QCOMPARE(records[t][r].getStringValue("sender"),
                          r % 3 == 0 ? std::string() : "a sender of chat " + std::to_string(r % 50));
         }
+    }
+
+    void textsOfDigitsReadBackWhole_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("a day") << QByteArray("2024/03/05");
+        QTest::newRow("a time") << QByteArray("14:07");
+        QTest::newRow("a time with seconds") << QByteArray("14:07:59");
+        QTest::newRow("one digit") << QByteArray("0");
+        QTest::newRow("two digits") << QByteArray("00");
+        QTest::newRow("every separator") << QByteArray("/:- .");
+        QTest::newRow("nines, odd") << QByteArray("999");
+        QTest::newRow("32 digits, the longest packed") << QByteArray(32, '7');
+        QTest::newRow("33 digits, kept as they are") << QByteArray(33, '7');
+        QTest::newRow("31 digits and a letter") << QByteArray(31, '1') + 'x';
+        QTest::newRow("a letter first") << QByteArray("x2024/03/05");
+        QTest::newRow("a zero byte") << QByteArray("12\0" "34", 5);
+        QTest::newRow("a comma") << QByteArray("1,5");
+        QTest::newRow("a high byte") << QByteArray("12\xb7" "3");
+    }
+
+    void textsOfDigitsReadBackWhole()
+    {
+        QFETCH(QByteArray, text);
+        const std::string value(text.constData(), static_cast<size_t>(text.size()));
+        QDataStorage store;
+        store.setIntValue("before", 7);
+        store.setStringValue("text", value);
+        store.setIntValue("after", 9);
+        QCOMPARE(store.getStringValue("text"), value);
+        // Read as a number, a text gives its first characters, packed or not.
+        std::string head = value;
+        head.resize(sizeof(long long), '\0');
+        long long number = 0;
+        std::memcpy(&number, head.data(), sizeof number);
+        QCOMPARE(store.getInt64Value("text"), number);
+        QCOMPARE(store.getBoolValue("text"), value[0] != '\0');
+        // Replaced by a text of the other sort and back, copied, and beside its neighbours.
+        store.setStringValue("text", "a text of letters");
+        QCOMPARE(store.getStringValue("text"), std::string("a text of letters"));
+        store.setStringValue("text", value);
+        const QDataStorage copy(store);
+        QCOMPARE(copy.getStringValue("text"), value);
+        QCOMPARE(copy.getIntValue("before"), 7);
+        QCOMPARE(copy.getIntValue("after"), 9);
+        SharingRecord shared;
+        shared.share("text", value);
+        QCOMPARE(shared.getStringValue("text"), value);
     }
 
     void widerReadsStopAtTheStoredBytes()

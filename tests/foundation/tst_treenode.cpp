@@ -496,8 +496,11 @@ private slots:
         hidden->setIsValid(false);
         parent->addChildren(hidden);
         parent->addChildrenSort(second, true);
+        // Fitting the lists to their children changes neither.
+        parent->fitChildLists();
         QCOMPARE(parent->getChildrenCount(), 3);
         QCOMPARE(parent->getValidChildrenCount(), 2);
+        QCOMPARE(parent->getChildren(1u), hidden);
         QVERIFY(parent->removeChildNote(first));
         QCOMPARE(parent->getValidChildrenCount(), 1);
         QCOMPARE(parent->getValidChildren(0u), second);
