@@ -19,6 +19,7 @@
 #include "QMessageTreeFilterModel.h"
 #include "QMessageTreeView.h"
 #include "QMsgTableView.h"
+#include "QProcessMemory.h"
 #include "QTKCheckBox.h"
 #include "QTKLineEdit.h"
 #include "QWhatsappMessageNode.h"
@@ -151,6 +152,8 @@ int measure(const QString& folder, const QStringList&)
 
 int main(int argc, char** argv)
 {
+    // As the program starts: which thread pays for the heaps' merging depends on it.
+    QProcessMemory::setHeapPolicy();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet(ScanBenchBackup::kLargestChatVariable))
         qputenv(ScanBenchBackup::kLargestChatVariable, QByteArray::number(kLargestChat));
