@@ -64,6 +64,7 @@ std::shared_ptr<QBaseIOSFileNode> QBaseDisplayWgt::makeRoot() const
 void QBaseDisplayWgt::setOwnsData(bool owns)
 {
     m_ownsData = owns;
+    m_checkAll.stop();
     m_root = makeRoot();
 }
 
@@ -117,10 +118,17 @@ void QBaseDisplayWgt::setToolWgt(QBasePreviewToolWgt* first, QBasePreviewToolWgt
 
 void QBaseDisplayWgt::setCheckAllNode(bool checked)
 {
-    m_root->setCheckAllItem(checked);
-    // Every item took the state: what is checked is all or nothing, known without a walk.
+    // Every item takes the state: what is checked is all or nothing, known
+    // without a walk, while the nodes are set a slice at a time.
     m_checked = checked ? m_whole : FileTotals();
+    m_checkAll.start(m_root.get(), checked);
     setAllItemCheckState(checked ? TK_UI::Checked : TK_UI::Unchecked);
+}
+
+void QBaseDisplayWgt::onCheckAllWalked(bool checked)
+{
+    setAllItemCheckState(checked ? TK_UI::Checked : TK_UI::Unchecked);
+    emit emitItemCheckState(derivedCheckState(*m_root));
 }
 
 bool QBaseDisplayWgt::isExportView() const { return m_exportView; }
@@ -162,6 +170,7 @@ void QBaseDisplayWgt::scanFinishedSet()
 void QBaseDisplayWgt::resetData()
 {
     // A borrowed root keeps what hangs under it; the old one is freed here otherwise.
+    m_checkAll.stop();
     m_root = makeRoot();
     m_whole = FileTotals();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QCheckAllWalk.h"
 #include "QTKWidget.h"
 
 #include <QList>
@@ -42,7 +43,11 @@ public:
     void setToolWgt(QBasePreviewToolWgt* first, QBasePreviewToolWgt* second);
     // Every item of the category in one walk of its tree, then the views
     // through setAllItemCheckState, which need not walk their rows.
+    // Ticks or unticks every item: the count is the tick's at once, the
+    // nodes are set a slice at a time, and emitItemCheckState follows the last
+    // of a tick that did not end within this call.
     void setCheckAllNode(bool checked);
+    bool checkAllUnderWay() const { return m_checkAll.isActive(); }
     bool isExportView() const;
     QBaseIOSFileNode* rootNode() const;
     // The root for a holder that may outlive the view or its next scan (the
@@ -98,9 +103,12 @@ protected:
     const QList<unsigned long long>& dataCatagorys() const;
     // 2 when every file of the node is checked (also when it has none), 1 when some are, else 0.
     static int derivedCheckState(const QTreeNode& node);
+    // The tick of the whole category under way, if any.
+    const QCheckAllWalk& checkAllWalk() const { return m_checkAll; }
 
 private:
     void playNeighbour(int step);
+    void onCheckAllWalked(bool checked);
     std::shared_ptr<QBaseIOSFileNode> makeRoot() const;
 
     const int m_type;
@@ -123,4 +131,5 @@ private:
     FileTotals m_whole;
     FileTotals m_checked;
     QList<unsigned long long> m_categories;
+    QCheckAllWalk m_checkAll{[this](bool checked) { onCheckAllWalked(checked); }, this};
 };

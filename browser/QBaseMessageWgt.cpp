@@ -350,7 +350,13 @@ void QBaseMessageWgt::resetData()
 }
 
 int QBaseMessageWgt::getFileCount() { return rootNode()->getFileCount(); }
-int QBaseMessageWgt::getFileCheckedCount() { return rootNode()->getCheckCount(); }
+int QBaseMessageWgt::getFileCheckedCount()
+{
+    // While the category's tick walks on, its counters hold only what it set so far.
+    if (checkAllWalk().isActive())
+        return checkAllWalk().checked() ? getFileCount() : 0;
+    return rootNode()->getCheckCount();
+}
 
 namespace {
 // The attachment sizes of the messages under a chat's days that pass.

@@ -312,23 +312,69 @@ int QTreeNode::checkBelow(ChildList which, int state)
 {
     int moved = 0;
     for (QTreeNode* child : list(which)) {
-        int childMoved = child->checkBelow(which, state);
-        const int old = child->GetCheck();
-        if (old != state) {
-            IBaseChunk* chunk = child;
-            chunk->IBaseChunk::SetCheck(state);
-            if (child->isFile())
-                childMoved += (state == kChecked ? 1 : 0) - (old == kChecked ? 1 : 0);
-        }
-        if (childMoved == 0)
+        const int childMoved = checkNode(child, which, state, true);
+        if (childMoved == 0 || !child->m_attached)
             continue;
-        child->m_checkCount += childMoved;
-        if (child->m_attached && child->m_parent == this)
+        if (child->m_parent == this)
             moved += childMoved;
-        else if (child->m_attached)
+        else
             applyToChain(child->m_parent, { childMoved, 0, 0 }, 1);
     }
     return moved;
+}
+
+int QTreeNode::checkNode(QTreeNode* node, ChildList which, int state, bool below)
+{
+    int moved = below ? node->checkBelow(which, state) : 0;
+    const int old = node->GetCheck();
+    if (old != state) {
+        IBaseChunk* chunk = node;
+        chunk->IBaseChunk::SetCheck(state);
+        if (node->isFile())
+            moved += (state == kChecked ? 1 : 0) - (old == kChecked ? 1 : 0);
+    }
+    node->m_checkCount += moved;
+    return moved;
+}
+
+QTreeNode::CheckWalk::CheckWalk(QTreeNode* root, bool checked)
+    : m_checked(checked)
+{
+    if (root)
+        m_frames.push_back({ root, 0 });
+}
+
+bool QTreeNode::CheckWalk::walkOn(int files)
+{
+    // A subtree of up to this many files is set in one go.
+    constexpr int kFilesInOneGo = 4096;
+    while (!m_frames.empty() && files > 0) {
+        QTreeNode* node = m_frames.back().node;
+        const std::vector<QTreeNode*>& children = node->list(ChildList::All);
+        const size_t next = m_frames.back().next++;
+        if (next >= children.size()) {
+            m_frames.pop_back();
+            // The root keeps its own state, as setCheckAllItem leaves it.
+            if (!m_frames.empty())
+                set(node, false);
+            continue;
+        }
+        QTreeNode* child = children[next];
+        if (child->m_fileCount > kFilesInOneGo && !child->list(ChildList::All).empty()) {
+            m_frames.push_back({ child, 0 });
+            continue;
+        }
+        set(child, true);
+        files -= 1 + child->m_fileCount;
+    }
+    return m_frames.empty();
+}
+
+void QTreeNode::CheckWalk::set(QTreeNode* node, bool below) const
+{
+    const int moved = checkNode(node, ChildList::All, m_checked ? kChecked : kUnchecked, below);
+    if (moved != 0 && node->m_attached)
+        applyToChain(node->m_parent, { moved, 0, 0 }, 1);
 }
 
 int QTreeNode::checkStateOf(ChildList which) const

@@ -68,6 +68,7 @@ public:
     virtual int indexOf(QTreeNode* child) const;
     // Sets every descendant (not this node) to 2 or 0, deepest first.
     virtual void setCheckAllItem(bool checked);
+    class CheckWalk;
     // 1 as soon as a child is 1; 2 when every child is 2 (so also without children); else 1 or 0.
     virtual int getCheckStateForChild() const;
 
@@ -124,6 +125,9 @@ private:
     // Sets every node of the lists below this one to state and moves their
     // counters; gives what this node's counters are to move by.
     int checkBelow(ChildList which, int state);
+    // Sets node to state, with below every node under it too, and moves the
+    // node's counter; gives what it moved by, for its ancestors.
+    static int checkNode(QTreeNode* node, ChildList which, int state, bool below);
     int checkStateOf(ChildList which) const;
 
     // Most nodes of a chat backup are messages, which have no children, and
@@ -153,6 +157,34 @@ private:
     bool m_attached = false;
     // A member, not a key of the store: ticking a category reads it once a node.
     bool m_isFile = false;
+};
+
+// setCheckAllItem a part at a time: a heavy user's category holds millions of
+// nodes, more than a second of walking. Every counter is right for the nodes
+// set so far after each part, so a walk may be left anywhere; nothing may
+// change the tree's lists while it is under way.
+class QTreeNode::CheckWalk
+{
+public:
+    CheckWalk(QTreeNode* root, bool checked);
+
+    // Sets about files more nodes; true once every node below the root is set.
+    bool walkOn(int files);
+    bool checked() const { return m_checked; }
+
+private:
+    struct Frame
+    {
+        QTreeNode* node;
+        size_t next;
+    };
+
+    // Sets node (with below, its subtree too) and moves its ancestors' counters.
+    void set(QTreeNode* node, bool below) const;
+
+    const bool m_checked;
+    // The nodes whose subtrees are being set, the root first.
+    std::vector<Frame> m_frames;
 };
 
 Q_DECLARE_METATYPE(QTreeNode*)

@@ -89,6 +89,7 @@ private slots:
     void dateFilterKeepsOneDay();
     void aSearchOvertakenByTheNextShowsOnlyTheNext();
     void tickingTheCategoryTicksEveryMessage();
+    void aPressWhileTheCategoryIsTickedFinishesTheTickFirst();
     void tickingTheShownChatTicksEveryMessage();
     void aSearchWhileTheLastChatsAreFreedFindsTheNewOnes();
 
@@ -252,15 +253,49 @@ void TestLongChat::tickingTheCategoryTicksEveryMessage()
         }
         return count;
     };
+    // The count is the tick's at once; the nodes are set a slice at a time,
+    // the category's state told once the last is.
+    QSignalSpy walked(m_page.get(), &QBaseDisplayWgt::emitItemCheckState);
     m_page->setCheckAllNode(true);
+    QCOMPARE(m_page->getFileCheckedCount(), kMessages);
+    QVERIFY2(walked.wait(kWalkMs), "the tick's walk over the chat");
+    QCOMPARE(walked.last().at(0).toInt(), int(TK_UI::Checked));
     QCOMPARE(m_page->getFileCheckedCount(), kMessages);
     QCOMPARE(m_chat->chat->getCheckCount(), kMessages);
     QCOMPARE(messagesIn(TK_UI::Checked), kMessages);
     QCOMPARE(bar->getDateCheckState(), Qt::Checked);
+    // Unticked while the tick still walks: the untick holds for every node.
+    m_page->setCheckAllNode(true);
     m_page->setCheckAllNode(false);
     QCOMPARE(m_page->getFileCheckedCount(), 0);
+    QVERIFY2(walked.wait(kWalkMs), "the untick's walk over the chat");
+    QCOMPARE(walked.last().at(0).toInt(), int(TK_UI::Unchecked));
+    QCOMPARE(m_chat->chat->getCheckCount(), 0);
     QCOMPARE(messagesIn(TK_UI::Unchecked), kMessages);
     QCOMPARE(bar->getDateCheckState(), Qt::Unchecked);
+}
+
+void TestLongChat::aPressWhileTheCategoryIsTickedFinishesTheTickFirst()
+{
+    // A message unticked after a press while the tick walks stays unticked:
+    // the press finished the walk before anything it leads to.
+    QSignalSpy walked(m_page.get(), &QBaseDisplayWgt::emitItemCheckState);
+    m_page->setCheckAllNode(true);
+    QCOMPARE(walked.count(), 0);
+    QTest::mousePress(m_page.get(), Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mouseRelease(m_page.get(), Qt::LeftButton, {}, QPoint(1, 1));
+    QCOMPARE(walked.count(), 1);
+    QCOMPARE(walked.last().at(0).toInt(), int(TK_UI::Checked));
+    QCOMPARE(m_chat->chat->getCheckCount(), kMessages);
+    const QModelIndex lastRow = m_messages->model()->index(m_messages->model()->rowCount() - 1, 0);
+    emit m_messages->emitCheckStateChange(lastRow, TK_UI::Unchecked);
+    // A walk left running would set the row again within these few turns.
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    QCOMPARE(m_page->getFileCheckedCount(), kMessages - 1);
+    QCOMPARE(m_chat->chat->getCheckCount(), kMessages - 1);
+    m_page->setCheckAllNode(false);
+    QVERIFY2(walked.wait(kWalkMs), "the untick's walk over the chat");
 }
 
 void TestLongChat::tickingTheShownChatTicksEveryMessage()

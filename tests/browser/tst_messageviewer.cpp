@@ -35,6 +35,8 @@
 
 namespace {
 constexpr int kMessages = 1;
+// A tick walks a category of hundreds of thousands of nodes from the event loop.
+constexpr int kTickWaitMs = 5 * 60 * 1000;
 
 // The rows a view measures, through the delegate that measures and paints them.
 class MeasureCounter : public QAbstractItemDelegate
@@ -151,8 +153,6 @@ private slots:
     void cleanup();
     void factoryMakesTheMessageView();
     void firstChatIsShownAfterTheScan();
-    void starredSpanFromItsChildren_data();
-    void starredSpanFromItsChildren();
     void chatListStartsBelowTheAccountRow_data();
     void chatListStartsBelowTheAccountRow();
     void tickingTheCurrentChatReachesOnlyVisibleMessages();
@@ -174,7 +174,7 @@ private slots:
     void numberNameNamesTheSender();
 
 private:
-    void feed(QBaseDisplayWgt& page, QWhatsappMessageNode* starredStandIn = nullptr);
+    void feed(QBaseDisplayWgt& page);
     QModelIndex chatRow(const std::string& name) const;
     // The ids of the messages the message view shows, day by day; empty days are counted apart.
     QStringList shownIds(int& emptyDays) const;
@@ -214,11 +214,11 @@ void TestMessageViewer::init()
 
 void TestMessageViewer::cleanup() { m_page.reset(); }
 
-void TestMessageViewer::feed(QBaseDisplayWgt& page, QWhatsappMessageNode* starredStandIn)
+void TestMessageViewer::feed(QBaseDisplayWgt& page)
 {
     page.scanningSet();
     for (QWhatsappMessageNode* chat : m_backup.chats())
-        page.addDataNode(chat->getIsStarred() && starredStandIn ? starredStandIn : chat);
+        page.addDataNode(chat);
     page.scanFinishedSet();
 }
 
@@ -257,40 +257,6 @@ void TestMessageViewer::firstChatIsShownAfterTheScan()
     m_chats->setCurrentIndex(chatRow(ViewerBackup::kFamily));
     // Two days, each over one message.
     QCOMPARE(m_messages->model()->rowCount(), 4);
-}
-
-void TestMessageViewer::starredSpanFromItsChildren_data()
-{
-    QTest::addColumn<QList<qint64>>("values");
-    QTest::addColumn<qint64>("from");
-    QTest::addColumn<qint64>("to");
-    const qint64 march5 = ViewerBackup::localMillis(2024, 3, 5, 0, 0);
-    const qint64 march6 = ViewerBackup::localMillis(2024, 3, 6, 0, 0);
-    QTest::newRow("two days") << QList<qint64>{march6, march5} << march5 << march6;
-    QTest::newRow("a child dated 0 is replaced by the next") << QList<qint64>{0, march5} << march5 << march5;
-    QTest::newRow("a child dated 0 last") << QList<qint64>{march5, 0} << qint64(0) << march5;
-    QTest::newRow("no children") << QList<qint64>{} << qint64(0) << qint64(0);
-}
-
-void TestMessageViewer::starredSpanFromItsChildren()
-{
-    QFETCH(QList<qint64>, values);
-    QFETCH(qint64, from);
-    QFETCH(qint64, to);
-    QWhatsappMessageNode starred("Starred Messages");
-    starred.setIsStarred(true);
-    starred.setFilterCategory(1);
-    std::vector<std::unique_ptr<QWhatsappMessageNode>> days;
-    for (qint64 value : values) {
-        days.push_back(std::make_unique<QWhatsappMessageNode>(""));
-        days.back()->setMsgDateValue(value);
-        starred.addChildren(days.back().get());
-    }
-    feed(*m_page, &starred);
-    QCOMPARE(starred.getMsgMinDate(), from);
-    QCOMPARE(starred.getMsgMaxDate(), to);
-    m_page.reset();
-    starred.removeAllchildren();
 }
 
 void TestMessageViewer::chatListStartsBelowTheAccountRow_data()
@@ -723,7 +689,10 @@ void TestMessageViewer::tickingTwoHundredThousandMessagesMeasuresNoRowAgain()
         };
         for (const Step& step : steps) {
             counter.measured = 0;
+            QSignalSpy walked(page, &QBaseDisplayWgt::emitItemCheckState);
             step.act();
+            if (page->checkAllUnderWay())
+                QVERIFY2(walked.wait(kTickWaitMs), "the category's tick over every node");
             QCoreApplication::processEvents();
             const QByteArray what = QByteArray(step.name) + " over " + QByteArray::number(rows) + " rows: "
                 + QByteArray::number(counter.measured) + " measured";

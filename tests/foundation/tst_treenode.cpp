@@ -3,7 +3,9 @@
 
 #include <QtTest>
 
+#include <climits>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -245,6 +247,89 @@ private slots:
         for (size_t i = 0; i < byNode.nodes.size(); ++i) {
             QCOMPARE(walked.nodes[i]->GetCheck(), byNode.nodes[i]->GetCheck());
             QCOMPARE(countsOf(*walked.nodes[i]), countsOf(*byNode.nodes[i]));
+        }
+    }
+
+    void aWalkInPartsEndsAsCheckAllAndCountsRightBetween_data()
+    {
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<int>("filesAPart");
+        QTest::newRow("tick, parts of one") << true << 1;
+        QTest::newRow("tick, parts of 700") << true << 700;
+        QTest::newRow("untick, parts of 700") << false << 700;
+        QTest::newRow("tick at once") << true << INT_MAX;
+    }
+
+    // A category of millions of nodes is ticked a part at a time: subtrees
+    // larger than a part are entered, the rest set whole. After every part each
+    // node's counter holds its checked files, so a walk may be left anywhere.
+    void aWalkInPartsEndsAsCheckAllAndCountsRightBetween()
+    {
+        QFETCH(bool, checked);
+        QFETCH(int, filesAPart);
+        // top > 3 chats > 2 days > 2,500 files, every third file ticked, a
+        // file holding two files, and a day moved to another parent.
+        struct Tree
+        {
+            Forest forest;
+            std::vector<QTreeNode*> nodes;
+            QTreeNode* top = nullptr;
+            QTreeNode* add(QTreeNode* parent, QTreeNode* node)
+            {
+                parent->addChildren(node);
+                nodes.push_back(node);
+                return node;
+            }
+        };
+        const auto build = [](Tree& tree) {
+            tree.top = tree.forest.folder("top");
+            tree.nodes.push_back(tree.top);
+            QTreeNode* elsewhere = tree.forest.folder("elsewhere");
+            tree.nodes.push_back(elsewhere);
+            for (int c = 0; c < 3; ++c) {
+                QTreeNode* chat = tree.add(tree.top, tree.forest.folder("chat"));
+                for (int d = 0; d < 2; ++d) {
+                    QTreeNode* day = tree.add(chat, tree.forest.folder("day"));
+                    for (int f = 0; f < 2500; ++f)
+                        tree.add(day, tree.forest.file())->SetCheck(f % 3 == 0 ? 2 : 0);
+                }
+                QTreeNode* holder = tree.add(chat, tree.forest.file());
+                tree.add(holder, tree.forest.file());
+                tree.add(holder, tree.forest.file())->SetCheck(2);
+            }
+            tree.top->getChildren(2)->getChildren(1)->setParent(elsewhere);
+        };
+        // What each node's counter is to hold: the checked files it is the
+        // parent chain of, itself included (the moved day counts in elsewhere).
+        const auto checkedFiles = [](const std::vector<QTreeNode*>& nodes) {
+            std::map<const QTreeNode*, int> files;
+            for (const QTreeNode* node : nodes) {
+                files[node];
+                for (const QTreeNode* up = node; node->isFile() && node->GetCheck() == 2 && up; up = up->getParent())
+                    ++files[up];
+            }
+            return files;
+        };
+        Tree walked;
+        build(walked);
+        QTreeNode::CheckWalk walk(walked.top, checked);
+        int parts = 0;
+        while (!walk.walkOn(filesAPart)) {
+            ++parts;
+            QVERIFY(parts < 100000);
+            const std::map<const QTreeNode*, int> files = checkedFiles(walked.nodes);
+            for (const QTreeNode* node : walked.nodes)
+                QCOMPARE(node->getCheckCount(), files.at(node));
+        }
+        if (filesAPart < 1000)
+            QVERIFY(parts > 3);
+        Tree whole;
+        build(whole);
+        whole.top->setCheckAllItem(checked);
+        QCOMPARE(walked.nodes.size(), whole.nodes.size());
+        for (size_t i = 0; i < whole.nodes.size(); ++i) {
+            QCOMPARE(walked.nodes[i]->GetCheck(), whole.nodes[i]->GetCheck());
+            QCOMPARE(countsOf(*walked.nodes[i]), countsOf(*whole.nodes[i]));
         }
     }
 
