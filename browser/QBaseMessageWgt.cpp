@@ -308,18 +308,8 @@ void QBaseMessageWgt::scanFinishedSet()
     }
     setDataCatagorys(QList<unsigned long long>(categories.begin(), categories.end()));
     if (starred) {
-        qint64 from = 0;
-        qint64 to = 0;
-        for (const QTreeNode* child : starred->getChildrenList()) {
-            const auto* message = dynamic_cast<const QMessageNode*>(child);
-            const qint64 value = message ? message->getMsgDateValue() : 0;
-            if (from == 0 || from > value)
-                from = value;
-            if (to < value)
-                to = value;
-        }
-        starred->setMsgMinDate(from);
-        starred->setMsgMaxDate(to);
+        const qint64 from = starred->getMsgMinDate();
+        const qint64 to = starred->getMsgMaxDate();
         m_messageTool->setDateRange(from, to);
         if (m_messageTool->isFilterByDate())
             OnSetDateRange(from, to);

@@ -376,8 +376,12 @@ void QDataParserObject::parserChats(const ChatData* data, QChatTreeWorkers& chat
             held->addChat(session, QHeldChats::Chat{chat, rows, chatTrees.options()});
         if (session)
             sendData(Wat_Ui::Classify_Messages, session);
-        for (QWhatsappMessageNode* copy : copies)
+        // The starred messages' dates, as a chat's are, known when the node
+        // is handed over: the page would otherwise walk a heavy user's 400,000.
+        for (QWhatsappMessageNode* copy : copies) {
             starred->addChildren(copy);
+            starred->takeInDate(copy->getMsgDateValue());
+        }
         if (m_quickMode)
             sendProgress(scaled(index, count));
     });

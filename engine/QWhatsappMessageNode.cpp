@@ -29,3 +29,12 @@ void QWhatsappMessageNode::setMsgMinDate(long long value) { setInt64Value(kMinDa
 long long QWhatsappMessageNode::getMsgMinDate() const { return getInt64Value(kMinDateKey); }
 void QWhatsappMessageNode::setMsgMaxDate(long long value) { setInt64Value(kMaxDateKey, value); }
 long long QWhatsappMessageNode::getMsgMaxDate() const { return getInt64Value(kMaxDateKey); }
+
+void QWhatsappMessageNode::takeInDate(long long date)
+{
+    const long long earliest = getMsgMinDate();
+    if (earliest == 0 || earliest > date)
+        setMsgMinDate(date);
+    if (getMsgMaxDate() < date)
+        setMsgMaxDate(date);
+}

@@ -29,4 +29,7 @@ public:
     long long getMsgMinDate() const;
     void setMsgMaxDate(long long value);
     long long getMsgMaxDate() const;
+    // Widens the earliest and latest dates to date; an earliest of 0 is none
+    // yet, which the next date replaces.
+    void takeInDate(long long date);
 };

@@ -26,6 +26,8 @@ private slots:
     void fileIcons_data();
     void fileIcons();
     void mediaDefaultPictures();
+    void aChatsSpanTakesInEachDate_data();
+    void aChatsSpanTakesInEachDate();
 };
 
 void TestChatNodes::newNodeReadsItsDefaults()
@@ -212,4 +214,30 @@ void TestChatNodes::mediaDefaultPictures()
 }
 
 QTEST_GUILESS_MAIN(TestChatNodes)
+void TestChatNodes::aChatsSpanTakesInEachDate_data()
+{
+    QTest::addColumn<QList<qint64>>("dates");
+    QTest::addColumn<qint64>("earliest");
+    QTest::addColumn<qint64>("latest");
+    const qint64 march5 = 1709596800000;
+    const qint64 march6 = march5 + 86400000;
+    QTest::newRow("two days") << QList<qint64>{march6, march5} << march5 << march6;
+    QTest::newRow("a date of 0 is replaced by the next") << QList<qint64>{0, march5} << march5 << march5;
+    QTest::newRow("a date of 0 last") << QList<qint64>{march5, 0} << qint64(0) << march5;
+    QTest::newRow("none") << QList<qint64>{} << qint64(0) << qint64(0);
+}
+
+// The starred node's span, taken in as its copies are added.
+void TestChatNodes::aChatsSpanTakesInEachDate()
+{
+    QFETCH(QList<qint64>, dates);
+    QFETCH(qint64, earliest);
+    QFETCH(qint64, latest);
+    QWhatsappMessageNode starred("Starred Messages");
+    for (qint64 date : dates)
+        starred.takeInDate(date);
+    QCOMPARE(starred.getMsgMinDate(), earliest);
+    QCOMPARE(starred.getMsgMaxDate(), latest);
+}
+
 #include "tst_chatnodes.moc"

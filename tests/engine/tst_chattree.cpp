@@ -492,6 +492,11 @@ void TestChatTree::starredMessagesAreCopied()
              resources() + "/image/MainWgt/Recovery/head_Starred.png");
     QCOMPARE(starred->getChildrenCount(), 2);
     QCOMPARE(starred->getFileCount(), 2);
+    // Its span, as a chat's, comes with it: the page walks none of its copies.
+    const qint64 first = child(starred, 0)->getMsgDateValue();
+    const qint64 second = child(starred, 1)->getMsgDateValue();
+    QCOMPARE(starred->getMsgMinDate(), std::min(first, second));
+    QCOMPARE(starred->getMsgMaxDate(), std::max(first, second));
 
     QWhatsappMessageNode* fromGroup = child(starred, 0);
     QCOMPARE(fromGroup->getItemName(), std::string("Starred Messages"));
