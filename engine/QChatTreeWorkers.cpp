@@ -2,7 +2,6 @@
 
 #include "QChatTreeBuilder.h"
 #include "QFileUtil.h"
-#include "QProcessMemory.h"
 #include "QWhatsappMessageNode.h"
 
 #include <QThread>
@@ -20,7 +19,6 @@ namespace {
 
 // More threads buy little: the caller hands the trees over one by one.
 constexpr int kMostThreads = 6;
-constexpr uint32_t kChatsBetweenTrims = 16;
 // Outlining, the messages the library may hold for the threads beyond the
 // chat it hands over: it reads on once they are built, so that it never holds
 // every chat when the threads fall behind.
@@ -139,10 +137,6 @@ void QChatTreeWorkers::build(const ChatData* data, const Deliver& deliver)
             std::swap(chat, built);
         }
         deliver(i, chat.session, chat.rows, chat.starred);
-        // The freed messages may lie in heaps these threads do not allocate
-        // from (the parse threads'): their pages go back now, not at the end.
-        if (i % kChatsBetweenTrims == kChatsBetweenTrims - 1)
-            QProcessMemory::giveBackFreed();
     }
     {
         std::lock_guard<std::mutex> lock(run.mutex);

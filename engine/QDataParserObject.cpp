@@ -8,6 +8,7 @@
 #include "QChatAppCategory.h"
 #include "QChatTreeWorkers.h"
 #include "QHeldChats.h"
+#include "QProcessMemory.h"
 #include "QRecordText.h"
 #include "QFileUtil.h"
 #include "QTKProjectPath.h"
@@ -31,6 +32,8 @@ QString preparedFolder(QString path)
 
 // Files are built on this many threads beside the chats.
 constexpr uint32_t kFileParts = 2;
+// Chats handed over between two hand-backs of the freed heap pages.
+constexpr uint32_t kChatsBetweenTrims = 16;
 
 int scaled(quint64 index, quint64 count)
 {
@@ -73,10 +76,12 @@ QDataParserObject::~QDataParserObject()
 void QDataParserObject::stopLibrary()
 {
     m_stopped = true;
+    // Ended first: a callback that waits for this thread to take its calls
+    // (waitUntilTaken) returns, and nothing more it sends is delivered.
+    m_relay.endRun();
     // Returns once no callback of the library runs any more.
     devdata_parser_stop_parse_data(m_parser);
     devdata_parser_stop_download_thread(m_parser);
-    m_relay.endRun();
     waitForRelease();
     std::unique_ptr<QChatTreeWorkers> chatTrees;
     std::shared_ptr<QHeldChats> held;
@@ -384,6 +389,14 @@ void QDataParserObject::parserChats(const ChatData* data, QChatTreeWorkers& chat
         }
         if (m_quickMode)
             sendProgress(scaled(index, count));
+        // The freed messages lie in heaps the tree builders do not allocate
+        // from (this thread's): their pages go back now, not at the end. The
+        // calls sent so far are freed first, so that the page's thread never
+        // waits on this heap's lock while it is walked.
+        if (index % kChatsBetweenTrims == kChatsBetweenTrims - 1) {
+            m_relay.waitUntilTaken(m_run);
+            QProcessMemory::giveBackFreed();
+        }
     });
     if (starred->getChildrenCount() > 0)
         sendData(Wat_Ui::Classify_Messages, starred.release());
