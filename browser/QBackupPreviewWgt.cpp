@@ -184,6 +184,15 @@ QBackupPreviewWgt::~QBackupPreviewWgt()
     delete m_tableView;
     ReleaseDatas();
     delete m_scanManager;
+    dropExportSize();
+}
+
+void QBackupPreviewWgt::dropExportSize()
+{
+    // A heavy user's holds millions of entries: they are freed off the GUI thread.
+    auto dropped = std::make_shared<QExportedSize>(std::move(m_exportSize));
+    m_exportSize = QExportedSize();
+    QTreeRelease::releaseLater([dropped]() mutable { dropped.reset(); });
 }
 
 void QBackupPreviewWgt::InitView()
@@ -279,7 +288,7 @@ void QBackupPreviewWgt::InitNode()
     InitDatas(getAppType());
     for (QBaseDisplayWgt* view : m_displayWgts)
         view->resetData();
-    m_exportSize = QExportedSize();
+    dropExportSize();
 }
 
 void QBackupPreviewWgt::updateToChange()
@@ -343,7 +352,7 @@ void QBackupPreviewWgt::StartScanSet(bool scanning)
             view->hide();
         }
         QProcessMemory::giveBackFreed();
-        m_exportSize = QExportedSize();
+        dropExportSize();
         for (IBaseChunk* chunk : m_rows) {
             typeChunk(chunk)->setCount(0);
             chunk->SetCheck(0);
@@ -429,7 +438,7 @@ void QBackupPreviewWgt::ReleaseScanData()
     // A scan's start state: each view drops its rows, workers and trees.
     for (QBaseDisplayWgt* view : m_displayWgts)
         view->scanningSet();
-    m_exportSize = QExportedSize();
+    dropExportSize();
     QProcessMemory::giveBackFreed();
     refreshFileCount();
 }

@@ -124,6 +124,8 @@ private:
     void addArrived(int type, QTreeNode* node);
     // The trees still in line belong to a scan that is stopped or let go: freed beside the GUI thread.
     void dropArrivals();
+    // Lets go of what the export size learnt.
+    void dropExportSize();
     void finishScan();
     void releaseFileWgt();
     void applyCheckColumn();

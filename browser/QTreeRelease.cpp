@@ -24,17 +24,21 @@ namespace QTreeRelease {
 
 void release(QTreeNode* root)
 {
-    if (!root)
-        return;
+    if (root)
+        releaseLater([root] { QFileUtil::releaseAllItem(root); });
+}
+
+void releaseLater(std::function<void()> free)
+{
     // At exit the thread is gone and nothing waits any more.
     ReleaseThread* thread = releaseThread();
     if (!thread) {
-        QFileUtil::releaseAllItem(root);
+        free();
         return;
     }
-    thread->start([root] {
+    thread->start([free = std::move(free)] {
         QBackgroundPriority::lowerThisThread();
-        QFileUtil::releaseAllItem(root);
+        free();
         QProcessMemory::giveBackFreed();
     });
 }
