@@ -109,6 +109,7 @@ int measure(const QString& folder, const QStringList&)
         std::printf("%-40s worst GUI gap %6lld ms (target %lld ms): ran %6.0f ms, waited for a CPU %5.0f ms\n", name,
                     static_cast<long long>(gap.length), static_cast<long long>(kTargetMs), gap.spent.ran,
                     gap.spent.waited);
+        std::printf("[mark] %s: its worst gap ended at %.6f\n", name, gap.endedAt);
         std::fflush(stdout);
     };
     {

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QTimer>
 
+#include <time.h>
+
 namespace GuiHeartbeat {
 
 constexpr int kHeartbeatMs = 5;
@@ -45,6 +47,8 @@ public:
     {
         qint64 length = 0;
         ThreadTimes spent;
+        // When it ended, in seconds on CLOCK_MONOTONIC (perf record -k CLOCK_MONOTONIC).
+        double endedAt = 0;
     };
 
     Heartbeat()
@@ -71,8 +75,11 @@ private:
     {
         const qint64 length = m_clock.restart();
         const ThreadTimes now = guiThreadTimes();
-        if (length > m_worst.length)
-            m_worst = {length, {now.ran - m_last.ran, now.waited - m_last.waited}};
+        if (length > m_worst.length) {
+            timespec at{};
+            clock_gettime(CLOCK_MONOTONIC, &at);
+            m_worst = {length, {now.ran - m_last.ran, now.waited - m_last.waited}, at.tv_sec + at.tv_nsec / 1e9};
+        }
         m_last = now;
     }
 
