@@ -125,6 +125,13 @@ void QBaseDisplayWgt::setCheckAllNode(bool checked)
     setAllItemCheckState(checked ? TK_UI::Checked : TK_UI::Unchecked);
 }
 
+int QBaseDisplayWgt::checkedOnceTicked()
+{
+    if (!m_checkAll.isActive())
+        return -1;
+    return m_checkAll.checked() ? getFileCount() : 0;
+}
+
 void QBaseDisplayWgt::onCheckAllWalked(bool checked)
 {
     setAllItemCheckState(checked ? TK_UI::Checked : TK_UI::Unchecked);

@@ -103,8 +103,10 @@ protected:
     const QList<unsigned long long>& dataCatagorys() const;
     // 2 when every file of the node is checked (also when it has none), 1 when some are, else 0.
     static int derivedCheckState(const QTreeNode& node);
-    // The tick of the whole category under way, if any.
-    const QCheckAllWalk& checkAllWalk() const { return m_checkAll; }
+    // While a tick of the whole category walks on, what it leaves checked:
+    // all of getFileCount() or none; -1 when no tick walks. The nodes' own
+    // counts hold only what it set so far.
+    int checkedOnceTicked();
 
 private:
     void playNeighbour(int step);

@@ -342,10 +342,8 @@ void QBaseMessageWgt::resetData()
 int QBaseMessageWgt::getFileCount() { return rootNode()->getFileCount(); }
 int QBaseMessageWgt::getFileCheckedCount()
 {
-    // While the category's tick walks on, its counters hold only what it set so far.
-    if (checkAllWalk().isActive())
-        return checkAllWalk().checked() ? getFileCount() : 0;
-    return rootNode()->getCheckCount();
+    const int ticked = checkedOnceTicked();
+    return ticked >= 0 ? ticked : rootNode()->getCheckCount();
 }
 
 namespace {

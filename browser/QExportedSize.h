@@ -59,7 +59,9 @@ private:
     std::vector<std::shared_ptr<const QTreeNode>> m_trees;
     std::unordered_map<std::string, uint32_t> m_sourceIndex;
     std::vector<long long> m_sourceBytes;
-    std::vector<File> m_files;
+    // In blocks: a heavy user's 7 million files grown in one vector copied
+    // over a hundred megabytes on the GUI thread at each doubling.
+    std::deque<File> m_files;
     std::vector<const QTreeNode*> m_chats{nullptr};
     std::deque<Walk> m_waiting;
     long long m_bytes = 0;
