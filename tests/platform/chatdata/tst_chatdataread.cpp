@@ -240,6 +240,8 @@ private slots:
     void refusesALentChat();
     void readsChatsAtOnceOnReadersOfTheirOwn_data();
     void readsChatsAtOnceOnReadersOfTheirOwn();
+    void readsOneChatTwiceAtOnceInTurn_data() { addAppRows(); }
+    void readsOneChatTwiceAtOnceInTurn();
 
 private:
     QTemporaryDir m_work;
@@ -680,6 +682,34 @@ void TestChatDataRead::readsChatsAtOnceOnReadersOfTheirOwn()
     for (const std::unique_ptr<ReadAtOnce>& read : reads) {
         QVERIFY(devdata_chat_read_messages(read->chat, 0, nullptr, 0, nullptr, nullptr));
         QVERIFY(ChatDataSnapshot::takeChat(read->chat).messages.size() > 0);
+    }
+}
+
+// A chat's read refills the chat: a second read of it at the same time, on
+// a reader of its own, waits for the first, and both give it whole.
+void TestChatDataRead::readsOneChatTwiceAtOnceInTurn()
+{
+    QFETCH(devdata_data_category_t, app);
+    PartnerChat partner(m_backup, app);
+    QVERIFY(partner.chat);
+    uint32_t readers = 0;
+    QVERIFY(devdata_chat_open_readers(partner.chat, 3, &readers));
+    HandedOn reads[2];
+    bool read[2] = {false, false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back([&, i] {
+            read[i] = devdata_chat_read_messages_in_stretches(partner.chat, 7, &HandedOn::take, &HandedOn::stopped,
+                                                              &reads[i]);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(read[i]);
+        QCOMPARE(reads[i].read.size(), partner.first.messages.size());
+        for (std::size_t m = 0; m < reads[i].read.size(); ++m)
+            QVERIFY2(reads[i].read[m] == partner.first.messages[m], qPrintable(QString("message %1 differs").arg(m)));
     }
 }
 
