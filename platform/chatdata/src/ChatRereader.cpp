@@ -80,8 +80,10 @@ bool ChatRereader::openReaders(devdata_chat& chat, std::uint32_t most, std::uint
         return false;
     const std::lock_guard<std::mutex> lock(rereader->m_mutex);
     // The result's reader only reads its chats' keys and names while it reads: they may be copied.
-    while (rereader->m_twins.size() + 1 < most) {
+    while (!rereader->m_noTwin && rereader->m_twins.size() + 1 < most) {
         std::unique_ptr<ChatAppReader> twin = rereader->m_reader->twin();
+        // Asked again for each of the result's chats: tried once.
+        rereader->m_noTwin = !twin;
         if (!twin)
             break;
         twin->askWhileReadingAgain(ReadStop::never());

@@ -68,10 +68,12 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_given;
     // Guarded by m_mutex. The twins go before m_reader, whose copy of the
-    // database they may read; the readers no read uses; the chats being read.
+    // database they may read; the readers no read uses; the chats being
+    // read; whether the reader had no twin to give.
     std::vector<std::unique_ptr<ChatAppReader>> m_twins;
     std::vector<ChatAppReader*> m_idle;
     std::vector<const devdata_chat*> m_reading;
+    bool m_noTwin = false;
 };
 
 } // namespace ravel
