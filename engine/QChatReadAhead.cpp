@@ -16,14 +16,19 @@
 
 namespace {
 
+// Chats read at once: SQLite looks each message up through the chat's index,
+// a read of the file a message, so a chat's read waits on the file more than
+// on the processor; the library gives each reader a connection of its own.
+constexpr uint32_t kReaders = 3;
 // The rows' nodes take most of the time of a stretch: a few threads build
 // them while the library reads the next.
 constexpr int kMostBuilders = 3;
-// Stretches read and not yet written: enough for the builders and the writer
-// never to wait while the reader keeps up, few enough to hold a few pages' rows.
-constexpr std::size_t kStretchesAhead = 4;
+// Stretches a reader read and the writer has not taken: enough for the
+// builders and the writer never to wait while the readers keep up, few
+// enough to hold a few pages' rows.
+constexpr std::size_t kStretchesAheadOfEachReader = 3;
 // The library's stretches are freed on the builders' threads, in heaps the
-// reader's threads allocate from: their pages go back every so many chats.
+// readers' threads allocate from: their pages go back every so many chats.
 constexpr std::size_t kChatsBetweenTrims = 16;
 
 } // namespace
@@ -34,9 +39,19 @@ QChatReadAhead::QChatReadAhead(const QHeldChats& held, std::vector<const QHeldCh
     , m_order(std::move(chats))
     , m_limit(std::max<uint32_t>(limit, 1))
     , m_stopped(std::move(stopped))
+    , m_ended(m_order.size(), false)
     , m_failed(m_order.size(), Failure::None)
 {
-    m_reader = std::thread([this] { read(); });
+    // As many readers as every chat's result has: a reader waiting in the
+    // library for another's connection could wait for one that waits for the writer.
+    uint32_t readers = kReaders;
+    for (const QHeldChats::Chat* chat : m_order) {
+        uint32_t had = 1;
+        if (devdata_chat_open_readers(chat->chat, kReaders, &had))
+            readers = std::min(readers, std::max<uint32_t>(had, 1));
+    }
+    for (std::size_t i = 0; i < readers; ++i)
+        m_readers.emplace_back([this, i] { read(i); });
     const int builders = std::min(std::max(1, QThread::idealThreadCount() - 1), kMostBuilders);
     for (int i = 0; i < builders; ++i)
         m_builders.emplace_back([this] { build(); });
@@ -49,7 +64,8 @@ QChatReadAhead::~QChatReadAhead()
         m_closing = true;
     }
     m_changed.notify_all();
-    m_reader.join();
+    for (std::thread& reader : m_readers)
+        reader.join();
     for (std::thread& builder : m_builders)
         builder.join();
     for (const Stretch& stretch : m_read) {
@@ -60,40 +76,55 @@ QChatReadAhead::~QChatReadAhead()
 
 bool QChatReadAhead::isStopping() const { return m_closing.load() || m_stopped(); }
 
-void QChatReadAhead::read()
+void QChatReadAhead::read(std::size_t reader)
 {
     QBackgroundPriority::lowerThisThread();
     // Named for a profile of the export.
     pthread_setname_np(pthread_self(), "chat-readahead");
-    for (std::size_t chat = 0; chat < m_order.size() && !isStopping(); ++chat) {
-        m_reading = chat;
+    Reading reading;
+    reading.self = this;
+    reading.reader = reader;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_unread == m_order.size() || isStopping())
+                return;
+            reading.chat = m_unread++;
+        }
+        const std::size_t chat = reading.chat;
         ::Chat* source = m_order[chat]->chat;
-        const bool read = devdata_chat_read_messages_in_stretches(source, m_limit, &takeStretch, &askStopped, this);
+        const bool read = devdata_chat_read_messages_in_stretches(source, m_limit, &takeStretch, &askStopped, &reading);
         bool noRoom = false;
         if (!read)
             devdata_chat_get_read_found_disk_full(source, &noRoom);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!read && !isStopping())
-            m_failed[chat] = noRoom ? Failure::NoRoom : Failure::Unreadable;
-        m_ended = chat + 1;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!read && !isStopping())
+                m_failed[chat] = noRoom ? Failure::NoRoom : Failure::Unreadable;
+            m_ended[chat] = true;
+            ++m_chatsEnded;
+        }
         m_changed.notify_all();
         if (chat % kChatsBetweenTrims == kChatsBetweenTrims - 1)
             QProcessMemory::giveBackFreed();
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_ended = m_order.size();
-    m_changed.notify_all();
 }
 
-bool QChatReadAhead::keep(std::size_t chat, ::Chat* stretch)
+bool QChatReadAhead::keep(const Reading& reading, ::Chat* stretch)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     Stretch read;
-    read.chat = chat;
+    read.chat = reading.chat;
+    read.reader = reading.reader;
     read.read = stretch;
     m_read.push_back(read);
     m_changed.notify_all();
-    m_changed.wait(lock, [this] { return isStopping() || m_read.size() < kStretchesAhead; });
+    const auto waiting = [&] {
+        return static_cast<std::size_t>(std::count_if(m_read.begin(), m_read.end(), [&](const Stretch& kept) {
+            return kept.reader == reading.reader;
+        }));
+    };
+    m_changed.wait(lock, [&] { return isStopping() || waiting() < kStretchesAheadOfEachReader; });
     return !isStopping();
 }
 
@@ -108,15 +139,22 @@ void QChatReadAhead::build()
     QChatTreeWorkers::Options made;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
+        // The first chat's first: the writer waits for it.
         const auto unbuilt = [this] {
-            return std::find_if(m_read.begin(), m_read.end(),
-                                [](const Stretch& stretch) { return !stretch.building && !stretch.built; });
+            auto first = m_read.end();
+            for (auto it = m_read.begin(); it != m_read.end(); ++it) {
+                if (!it->building && !it->built && (first == m_read.end() || it->chat < first->chat))
+                    first = it;
+            }
+            return first;
         };
-        m_changed.wait(lock, [&] { return m_closing.load() || unbuilt() != m_read.end() || m_ended == m_order.size(); });
+        m_changed.wait(lock, [&] {
+            return m_closing.load() || unbuilt() != m_read.end() || m_chatsEnded == m_order.size();
+        });
         const auto found = unbuilt();
         if (m_closing.load() || found == m_read.end())
             return;
-        // A deque's elements stay where they are while others come and go at its ends.
+        // A list's elements stay where they are while others come and go.
         Stretch& stretch = *found;
         stretch.building = true;
         const std::size_t chat = stretch.chat;
@@ -157,19 +195,26 @@ QWhatsappMessageNode* QChatReadAhead::next(std::size_t chat)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        while (!m_read.empty() && m_read.front().chat < chat && m_read.front().built) {
-            QFileUtil::releaseAllItem(m_read.front().rows);
-            m_read.pop_front();
-            m_changed.notify_all();
+        auto first = m_read.end();
+        for (auto it = m_read.begin(); it != m_read.end();) {
+            // What is left of the chats before goes once built.
+            if (it->chat < chat && it->built) {
+                QFileUtil::releaseAllItem(it->rows);
+                it = m_read.erase(it);
+                m_changed.notify_all();
+                continue;
+            }
+            if (it->chat == chat && first == m_read.end())
+                first = it;
+            ++it;
         }
-        if (!m_read.empty() && m_read.front().chat == chat && m_read.front().built) {
-            QWhatsappMessageNode* rows = m_read.front().rows;
-            m_read.pop_front();
+        if (first != m_read.end() && first->built) {
+            QWhatsappMessageNode* rows = first->rows;
+            m_read.erase(first);
             m_changed.notify_all();
             return rows;
         }
-        const bool noneLeft = m_read.empty() || m_read.front().chat > chat;
-        if ((noneLeft && m_ended > chat) || isStopping())
+        if ((first == m_read.end() && chat < m_ended.size() && m_ended[chat]) || isStopping())
             return nullptr;
         m_changed.wait(lock);
     }
@@ -183,8 +228,8 @@ QChatReadAhead::Failure QChatReadAhead::failure(std::size_t chat)
 
 bool QChatReadAhead::takeStretch(::Chat* stretch, void* context)
 {
-    auto* self = static_cast<QChatReadAhead*>(context);
-    return self->keep(self->m_reading, stretch);
+    const auto* reading = static_cast<const Reading*>(context);
+    return reading->self->keep(*reading, stretch);
 }
 
-bool QChatReadAhead::askStopped(void* context) { return static_cast<QChatReadAhead*>(context)->isStopping(); }
+bool QChatReadAhead::askStopped(void* context) { return static_cast<const Reading*>(context)->self->isStopping(); }

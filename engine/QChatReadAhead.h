@@ -5,8 +5,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,12 +16,13 @@ class QWhatsappMessageNode;
 
 // Reads held chats' messages again from their database, in the order given,
 // ahead of the one thread that writes them, so that the writer finds them
-// read: one thread reads them through the library
-// (devdata_chat_read_messages_in_stretches: one result's chats are read one
-// at a time) in stretches of at most limit messages, and a few others build
-// each stretch into the rows the chat's whole tree holds under its days, in
-// the same order, while the writer writes the stretches before. A few
-// stretches wait at most, so a chat of any length costs a few stretches.
+// read: a few threads read different chats at once, each through the library
+// (devdata_chat_read_messages_in_stretches, on a connection of its own where
+// the library has one) in stretches of at most limit messages, and a few
+// others build each stretch into the rows the chat's whole tree holds under
+// its days, in the same order, while the writer writes the stretches before.
+// A few stretches wait at most for each reader, so a chat of any length
+// costs a few stretches.
 class QChatReadAhead
 {
 public:
@@ -48,19 +49,27 @@ private:
     struct Stretch
     {
         std::size_t chat = 0;
+        std::size_t reader = 0;
         // The library's stretch until it is built into rows.
         ::Chat* read = nullptr;
         QWhatsappMessageNode* rows = nullptr;
         bool building = false;
         bool built = false;
     };
+    // What a reader's library callbacks are given: the chat it reads.
+    struct Reading
+    {
+        QChatReadAhead* self = nullptr;
+        std::size_t reader = 0;
+        std::size_t chat = 0;
+    };
 
-    void read();
-    // Takes the stretch just read, waiting while enough wait; false to stop.
-    bool keep(std::size_t chat, ::Chat* stretch);
+    void read(std::size_t reader);
+    // Takes the stretch just read, waiting while enough of the reader's wait; false to stop.
+    bool keep(const Reading& reading, ::Chat* stretch);
     void build();
     QWhatsappMessageNode* rowsOf(::Chat* stretch, QChatTreeBuilder& builder) const;
-    // The library's callbacks; context is this.
+    // The library's callbacks; context is a Reading.
     static bool takeStretch(::Chat* stretch, void* context);
     static bool askStopped(void* context);
     bool isStopping() const;
@@ -71,16 +80,18 @@ private:
     const std::function<bool()> m_stopped;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    // Guarded by m_mutex: the stretches read and not taken, in order (a
-    // builder holds its own while it builds it; only built ones are taken);
-    // the chats read to their end; those that failed.
-    std::deque<Stretch> m_read;
-    std::size_t m_ended = 0;
+    // Guarded by m_mutex: the stretches read and not taken, each chat's in
+    // order (a builder holds its own while it builds it; only built ones are
+    // taken; a list, as they are taken from anywhere in it); the next chat
+    // no reader has taken; the chats read to their end, and how many; those
+    // that failed.
+    std::list<Stretch> m_read;
+    std::size_t m_unread = 0;
+    std::vector<bool> m_ended;
+    std::size_t m_chatsEnded = 0;
     std::vector<Failure> m_failed;
-    // The chat the reader is reading, for its callback.
-    std::size_t m_reading = 0;
     // Asked by every thread before every message: not under m_mutex.
     std::atomic<bool> m_closing{false};
-    std::thread m_reader;
+    std::vector<std::thread> m_readers;
     std::vector<std::thread> m_builders;
 };

@@ -267,8 +267,10 @@ typedef bool (*devdata_read_stop_callback_t)(void* context);
  * handed out of what it held before are no longer valid. The result's files
  * stay as they are. stopped (NULL: never) is asked every 1024 rows; false
  * when it said true or the database can no longer be read, the chat then
- * holding no messages. Reads of chats of one result wait for each other.
- * False, the chat left as it is, for a chat of a result not handed out yet,
+ * holding no messages. Reads of chats of one result wait for each other
+ * beyond the readers devdata_chat_open_readers opened; two reads of one chat
+ * always do. False, the chat left as it is, for a chat of a result not handed
+ * out yet,
  * or one lent by the chat read callback and not given back yet. */
 bool devdata_chat_read_messages(Chat* chat, double after_date, const char* after_id, uint32_t limit,
                                 devdata_read_stop_callback_t stopped, void* context);
@@ -279,8 +281,8 @@ bool devdata_chat_read_messages(Chat* chat, double after_date, const char* after
  * read. */
 typedef bool (*devdata_chat_stretch_callback_t)(Chat* stretch, void* context);
 /* Reads a chat's messages again as devdata_chat_read_messages reads them
- * whole, through one read of the database, but hands them to stretch (on a
- * thread of the library's) at most limit at a time, in the chat's order
+ * whole, through one read of the database, but hands them to stretch (on the
+ * calling thread) at most limit at a time, in the chat's order
  * (limit each, the last stretch fewer, none for a chat without messages), so
  * that a chat of any length costs the stretches its caller holds. limit 0
  * counts as 1. stopped (NULL: never) is asked as by devdata_chat_read_messages.
@@ -290,6 +292,13 @@ typedef bool (*devdata_chat_stretch_callback_t)(Chat* stretch, void* context);
  * the same way. */
 bool devdata_chat_read_messages_in_stretches(Chat* chat, uint32_t limit, devdata_chat_stretch_callback_t stretch,
                                              devdata_read_stop_callback_t stopped, void* context);
+/* Opens readers of the chat's result, each on a connection of its own to
+ * its database, until it has most (the result's own among them), so that as
+ * many of its chats are read again at once without waiting for each other;
+ * readers: how many it has, 1 where it can have no other (an app read
+ * otherwise, a database held in memory alone). Refused as
+ * devdata_chat_read_messages refuses. */
+bool devdata_chat_open_readers(Chat* chat, uint32_t most, uint32_t* readers);
 /* Whether the chat's last devdata_chat_read_messages or _in_stretches that said
  * false failed because SQLite's files found the temporary folder's disk full
  * (a long chat is sorted there): the computer lacks room, the backup is sound. */

@@ -88,10 +88,28 @@ bool AppDatabase::passedCheck()
     return m_checkPassed;
 }
 
+bool AppDatabase::connect(SqlDatabase& database) const
+{
+    return m_private ? database.create(m_path) : database.openHeld(m_held);
+}
+
+bool AppDatabase::openTwin(const AppDatabase& other)
+{
+    m_name = other.m_name;
+    m_held = other.m_held;
+    m_path = other.m_path;
+    m_private = other.m_private;
+    // A database read from memory alone has no file to open again.
+    if ((m_held < 0 && !m_private) || !connect(m_database))
+        return fail(m_name + " cannot be opened again.");
+    sqlite3_progress_handler(m_database.handle(), kStepsBetweenQuestions, &AppDatabase::askStop, this);
+    return true;
+}
+
 AppDatabase::CheckVerdict AppDatabase::checkOwnConnection()
 {
     SqlDatabase database;
-    if (!(m_private ? database.create(m_path) : database.openHeld(m_held))) {
+    if (!connect(database)) {
         // The file opened a moment ago: this computer refused another connection.
         CheckVerdict refused;
         refused.result = database.errorText();

@@ -66,6 +66,11 @@ public:
     // database that fails counts for nothing.
     bool passedCheck();
 
+    // Another connection to the file other reads, found sound already: for
+    // reading other chats at the same time. False when it cannot be had.
+    // Lives no longer than other, whose copy it may read.
+    bool openTwin(const AppDatabase& other);
+
     // The stop SQLite asks from now on, instead of the one open() was given.
     void askWhileReading(const ReadStop& stop) { m_stop = &stop; }
 
@@ -119,6 +124,8 @@ private:
         bool diskFull = false;
         bool onThisComputer = false;
     };
+    // Opens database over the file this one reads.
+    bool connect(SqlDatabase& database) const;
     CheckVerdict runCheck(const SqlDatabase& database) const;
     CheckVerdict checkOwnConnection();
     bool judge(const CheckVerdict& verdict);

@@ -15,6 +15,14 @@ constexpr std::size_t kKeysPerQuery = 1024;
 
 } // namespace
 
+ChatAppReader::ChatAppReader(const ChatAppReader& other, Twin)
+    : m_chats(other.m_chats)
+    , m_chatsInOrder(other.m_chatsInOrder)
+{
+    m_database.openTwin(other.m_database);
+    m_error = m_database.errorText();
+}
+
 std::string ChatAppReader::ReadingAgain::selection(const MessageKeys& messageKeys) const
 {
     std::string where = " WHERE " + messageKeys.chat + " = ?" + std::to_string(kChatParameter);

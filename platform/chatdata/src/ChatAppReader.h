@@ -59,6 +59,11 @@ public:
                               std::uint32_t limit, const StretchRead& stretchRead, const ReadStop& stop);
     // The stop SQLite asks while a chat is read again (the read's stop is gone by then).
     void askWhileReadingAgain(const ReadStop& stop) { m_database.askWhileReading(stop); }
+    // After a whole read(): a reader of the same chats on a connection of its
+    // own to the same database, to read other chats again at the same time;
+    // null where the reader has none or no connection can be had. It lives
+    // no longer than this one, and may be made while this one reads.
+    virtual std::unique_ptr<ChatAppReader> twin() const { return nullptr; }
     // The check's reading: every row of every table read() reads, through the
     // same queries and row decoding, each message row dropped once decoded, so
     // that a database of any size is read in the memory of a few rows. The
@@ -99,6 +104,16 @@ public:
     bool foundUnknownVersion() const { return m_foundUnknownVersion; }
 
 protected:
+    ChatAppReader() = default;
+    // For twin(): what reading chats again needs of other (its chats by key,
+    // the order it reads in), and a connection of its own; connected() tells
+    // whether it was had.
+    struct Twin
+    {
+    };
+    ChatAppReader(const ChatAppReader& other, Twin);
+    bool connected() const { return m_database.handle() != nullptr && m_error.empty(); }
+
     // How a reader's message query keys a chat's messages, for reading one
     // chat again: expressions over the message table's alias m, whose row
     // key is the query's first column.
@@ -378,6 +393,17 @@ protected:
         Row row;
         if (m_dropsMessages)
             return forEachMessage(messages, chatColumn, chats, stop, unreadable, [&](devdata_chat&) { decode(row); });
+        // A chat read again is made on the thread that reads it: two threads
+        // started a chat cost more than they saved on most chats, and other
+        // chats are read at the same time on connections of their own.
+        if (m_again) {
+            FinishedMessage finished;
+            return forEachMessage(messages, chatColumn, chats, stop, unreadable, [&](devdata_chat& chat) {
+                decode(row);
+                make(row, chat, finished);
+                keepMessage(finished, data);
+            });
+        }
         struct Pending
         {
             devdata_chat* chat = nullptr;

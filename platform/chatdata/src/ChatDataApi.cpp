@@ -455,6 +455,13 @@ bool devdata_chat_read_messages_in_stretches(Chat* chat, uint32_t limit, devdata
         [stretch, context](std::unique_ptr<devdata_chat> read) { return stretch(read.release(), context); }, stop);
 }
 
+bool devdata_chat_open_readers(Chat* chat, uint32_t most, uint32_t* readers)
+{
+    if (!chat || !readers)
+        return false;
+    return ravel::ChatRereader::openReaders(*chat, most, *readers);
+}
+
 bool devdata_chat_get_read_found_disk_full(Chat* chat, bool* full)
 {
     return readInto(chat, full, [](const Chat& c) { return c.readFoundDiskFull; });

@@ -13,6 +13,16 @@ namespace ravel {
 class ChatIndex
 {
 public:
+    ChatIndex() = default;
+    // The chats alone, not the last one found: the copy may be made while
+    // the original is in use.
+    ChatIndex(const ChatIndex& other)
+        : m_chats(other.m_chats)
+        , m_keys(other.m_keys)
+    {
+    }
+    ChatIndex& operator=(const ChatIndex&) = delete;
+
     void add(std::int64_t key, devdata_chat* chat)
     {
         m_chats[key] = chat;

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -84,12 +85,18 @@ struct devdata_chat_data
     std::deque<devdata_chat_file> files;
 
     // Names and picture paths repeat on every message of a chat: kept once.
-    const std::string* shared(const std::string& text) { return &*m_shared.insert(text).first; }
+    // Chats read again on several connections at once share them.
+    const std::string* shared(const std::string& text)
+    {
+        const std::lock_guard<std::mutex> lock(m_sharedMutex);
+        return &*m_shared.insert(text).first;
+    }
 
     ravel::LentChats lent;
     // What reads a chat's messages again (ChatRereader), kept as long as the result.
     std::shared_ptr<ravel::ChatRereader> rereader;
 
 private:
+    std::mutex m_sharedMutex;
     std::unordered_set<std::string> m_shared;
 };

@@ -6,7 +6,31 @@
 #include "ChatDataLog.h"
 #include "ReadStop.h"
 
+#include <algorithm>
+
 namespace ravel {
+
+// A reader of the rereader's, taken for one read and given back after it.
+class ChatRereader::Lease
+{
+public:
+    Lease(ChatRereader& rereader, const devdata_chat& chat)
+        : m_rereader(rereader)
+        , m_chat(chat)
+        , m_reader(rereader.take(chat))
+    {
+    }
+    ~Lease() { m_rereader.giveBack(m_reader, m_chat); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+    ChatAppReader& reader() const { return m_reader; }
+
+private:
+    ChatRereader& m_rereader;
+    const devdata_chat& m_chat;
+    ChatAppReader& m_reader;
+};
 
 ChatRereader::ChatRereader(std::unique_ptr<ChatAppFiles> files, std::unique_ptr<ChatAppReader> reader)
     : m_files(std::move(files))
@@ -14,6 +38,7 @@ ChatRereader::ChatRereader(std::unique_ptr<ChatAppFiles> files, std::unique_ptr<
 {
     // The parse's stop goes with the parse.
     m_reader->askWhileReadingAgain(ReadStop::never());
+    m_idle.push_back(m_reader.get());
 }
 
 ChatRereader::~ChatRereader() = default;
@@ -27,42 +52,85 @@ void ChatRereader::handOut(devdata_chat_data& data, std::shared_ptr<ArchiveSessi
         chat->result = &data;
 }
 
-ChatRereader* ChatRereader::lockFor(devdata_chat& chat, std::unique_lock<std::mutex>& lock)
+ChatRereader* ChatRereader::of(const devdata_chat& chat)
 {
     // A lent chat is still read where it went: left as it is.
     if (!chat.result || !chat.result->rereader || chat.lentTo)
         return nullptr;
-    ChatRereader* rereader = chat.result->rereader.get();
-    lock = std::unique_lock<std::mutex>(rereader->m_mutex);
-    return rereader;
+    return chat.result->rereader.get();
 }
 
-void ChatRereader::noteFailure(devdata_chat& chat, bool read, bool endedByCaller) const
+ChatAppReader& ChatRereader::take(const devdata_chat& chat)
 {
-    chat.readFoundDiskFull = !read && m_reader->failedForLackOfSpace();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // A chat read again is refilled by its read: a second read of it waits for the first.
+    m_given.wait(lock, [&] { return std::find(m_reading.begin(), m_reading.end(), &chat) == m_reading.end(); });
+    m_reading.push_back(&chat);
+    // The reader given back last first: it still knows the order of the chat it read last.
+    m_given.wait(lock, [this] { return !m_idle.empty(); });
+    ChatAppReader* reader = m_idle.back();
+    m_idle.pop_back();
+    return *reader;
+}
+
+bool ChatRereader::openReaders(devdata_chat& chat, std::uint32_t most, std::uint32_t& readers)
+{
+    ChatRereader* rereader = of(chat);
+    if (!rereader)
+        return false;
+    const std::lock_guard<std::mutex> lock(rereader->m_mutex);
+    // The result's reader only reads its chats' keys and names while it reads: they may be copied.
+    while (!rereader->m_noTwin && rereader->m_twins.size() + 1 < most) {
+        std::unique_ptr<ChatAppReader> twin = rereader->m_reader->twin();
+        // Asked again for each of the result's chats: tried once.
+        rereader->m_noTwin = !twin;
+        if (!twin)
+            break;
+        twin->askWhileReadingAgain(ReadStop::never());
+        rereader->m_idle.push_back(twin.get());
+        rereader->m_twins.push_back(std::move(twin));
+    }
+    readers = static_cast<std::uint32_t>(rereader->m_twins.size() + 1);
+    rereader->m_given.notify_all();
+    return true;
+}
+
+void ChatRereader::giveBack(ChatAppReader& reader, const devdata_chat& chat)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_idle.push_back(&reader);
+        m_reading.erase(std::find(m_reading.begin(), m_reading.end(), &chat));
+    }
+    m_given.notify_all();
+}
+
+void ChatRereader::noteFailure(const ChatAppReader& reader, devdata_chat& chat, bool read, bool endedByCaller)
+{
+    chat.readFoundDiskFull = !read && reader.failedForLackOfSpace();
     if (!read && !endedByCaller)
         ChatDataLog::write("A chat read again gave nothing: %s",
-                           m_reader->errorText().empty() ? "no such message in the chat." : m_reader->errorText().c_str());
+                           reader.errorText().empty() ? "no such message in the chat." : reader.errorText().c_str());
 }
 
 bool ChatRereader::read(devdata_chat& chat, const std::string& afterId, std::uint32_t limit, const ReadStop& stop)
 {
-    std::unique_lock<std::mutex> lock;
-    ChatRereader* rereader = lockFor(chat, lock);
+    ChatRereader* rereader = of(chat);
     if (!rereader)
         return false;
-    rereader->m_reader->askWhileReadingAgain(stop);
-    const bool read = rereader->m_reader->readAgain(*rereader->m_files, *chat.result, chat, afterId, limit, stop);
-    rereader->m_reader->askWhileReadingAgain(ReadStop::never());
-    rereader->noteFailure(chat, read, stop.stopped());
+    const Lease lease(*rereader, chat);
+    ChatAppReader& reader = lease.reader();
+    reader.askWhileReadingAgain(stop);
+    const bool read = reader.readAgain(*rereader->m_files, *chat.result, chat, afterId, limit, stop);
+    reader.askWhileReadingAgain(ReadStop::never());
+    noteFailure(reader, chat, read, stop.stopped());
     return read;
 }
 
 bool ChatRereader::readInStretches(devdata_chat& chat, std::uint32_t limit,
                                    const ChatAppReader::StretchRead& stretchRead, const ReadStop& stop)
 {
-    std::unique_lock<std::mutex> lock;
-    ChatRereader* rereader = lockFor(chat, lock);
+    ChatRereader* rereader = of(chat);
     if (!rereader)
         return false;
     bool refused = false;
@@ -70,11 +138,12 @@ bool ChatRereader::readInStretches(devdata_chat& chat, std::uint32_t limit,
         refused = !stretchRead(std::move(read));
         return !refused;
     };
-    rereader->m_reader->askWhileReadingAgain(stop);
-    const bool read =
-        rereader->m_reader->readAgainInStretches(*rereader->m_files, *chat.result, chat, limit, handOn, stop);
-    rereader->m_reader->askWhileReadingAgain(ReadStop::never());
-    rereader->noteFailure(chat, read, refused || stop.stopped());
+    const Lease lease(*rereader, chat);
+    ChatAppReader& reader = lease.reader();
+    reader.askWhileReadingAgain(stop);
+    const bool read = reader.readAgainInStretches(*rereader->m_files, *chat.result, chat, limit, handOn, stop);
+    reader.askWhileReadingAgain(ReadStop::never());
+    noteFailure(reader, chat, read, refused || stop.stopped());
     return read;
 }
 

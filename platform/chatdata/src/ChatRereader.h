@@ -4,15 +4,19 @@
 // released: its app's reader (names, members, pictures, chat keys, the chat
 // database's connection over the held file or the private copy) and the
 // backup's session that holds that file open, for as long as the result
-// lives. One connection a result: its reads wait for each other.
+// lives. Reads of different chats at the same time each take a reader of
+// their own: the result's, or a twin of it on a connection of its own to the
+// same file (openReaders); beyond them a read waits for one.
 
 #include "ChatAppReader.h"
 #include "ChatModel.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace ravel {
 
@@ -32,26 +36,44 @@ public:
     // The result is handed out: from now on its chats can be read again.
     static void handOut(devdata_chat_data& data, std::shared_ptr<ArchiveSession> session);
 
-    // ChatAppReader::readAgain under the result's lock; false for a chat of
-    // no result handed out, or one lent and not given back.
+    // ChatAppReader::readAgain on a reader no other read uses; false for a
+    // chat of no result handed out, or one lent and not given back.
     static bool read(devdata_chat& chat, const std::string& afterId, std::uint32_t limit, const ReadStop& stop);
 
-    // ChatAppReader::readAgainInStretches under the result's lock, as read.
+    // Twins of the result's reader made until it has most readers, as far as
+    // its reader has twins; readers: how many it has. False as read refuses.
+    static bool openReaders(devdata_chat& chat, std::uint32_t most, std::uint32_t& readers);
+
+    // ChatAppReader::readAgainInStretches, as read.
     static bool readInStretches(devdata_chat& chat, std::uint32_t limit, const ChatAppReader::StretchRead& stretchRead,
                                 const ReadStop& stop);
 
 private:
-    // The chat's rereader, locked for a read again; null as read refuses.
-    static ChatRereader* lockFor(devdata_chat& chat, std::unique_lock<std::mutex>& lock);
+    class Lease;
+
+    // The chat's rereader; null as read refuses.
+    static ChatRereader* of(const devdata_chat& chat);
+    // A reader no read uses, waited for, once no other read reads chat;
+    // given back once read.
+    ChatAppReader& take(const devdata_chat& chat);
+    void giveBack(ChatAppReader& reader, const devdata_chat& chat);
     // Notes on the chat whether its read failed for want of room, and logs a
     // read that failed of itself (not ended by its caller).
-    void noteFailure(devdata_chat& chat, bool read, bool endedByCaller) const;
+    static void noteFailure(const ChatAppReader& reader, devdata_chat& chat, bool read, bool endedByCaller);
 
-    std::mutex m_mutex;
-    // Declared first: the reader's connection reads a file the session holds.
+    // Declared first: the readers' connections read a file the session holds.
     std::shared_ptr<ArchiveSession> m_session;
     std::unique_ptr<ChatAppFiles> m_files;
     std::unique_ptr<ChatAppReader> m_reader;
+    std::mutex m_mutex;
+    std::condition_variable m_given;
+    // Guarded by m_mutex. The twins go before m_reader, whose copy of the
+    // database they may read; the readers no read uses; the chats being
+    // read; whether the reader had no twin to give.
+    std::vector<std::unique_ptr<ChatAppReader>> m_twins;
+    std::vector<ChatAppReader*> m_idle;
+    std::vector<const devdata_chat*> m_reading;
+    bool m_noTwin = false;
 };
 
 } // namespace ravel

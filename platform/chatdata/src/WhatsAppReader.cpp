@@ -112,6 +112,20 @@ WhatsAppReader::WhatsAppReader() = default;
 
 WhatsAppReader::~WhatsAppReader() = default;
 
+WhatsAppReader::WhatsAppReader(const WhatsAppReader& other, Twin twin)
+    : ChatAppReader(other, twin)
+    , m_pushNames(other.m_pushNames)
+    , m_members(other.m_members)
+    , m_avatars(other.m_avatars)
+{
+}
+
+std::unique_ptr<ChatAppReader> WhatsAppReader::twin() const
+{
+    std::unique_ptr<WhatsAppReader> made(new WhatsAppReader(*this, Twin()));
+    return made->connected() ? std::move(made) : nullptr;
+}
+
 
 bool WhatsAppReader::readNames()
 {

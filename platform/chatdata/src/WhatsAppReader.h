@@ -20,10 +20,13 @@ public:
     ~WhatsAppReader() override;
 
     bool read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) override;
+    std::unique_ptr<ChatAppReader> twin() const override;
 
     struct MessageRow;
 
 private:
+    WhatsAppReader(const WhatsAppReader& other, Twin);
+
     struct Member
     {
         std::string jid;

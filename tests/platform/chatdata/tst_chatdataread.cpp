@@ -15,7 +15,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 Q_DECLARE_METATYPE(devdata_data_category_t)
@@ -233,6 +238,10 @@ private slots:
     void readsAnIdAsAKeyOnly();
     void refusesALentChat_data() { addAppRows(); }
     void refusesALentChat();
+    void readsChatsAtOnceOnReadersOfTheirOwn_data();
+    void readsChatsAtOnceOnReadersOfTheirOwn();
+    void readsOneChatTwiceAtOnceInTurn_data() { addAppRows(); }
+    void readsOneChatTwiceAtOnceInTurn();
 
 private:
     QTemporaryDir m_work;
@@ -535,6 +544,173 @@ void TestChatDataRead::refusesALentChat()
     lent.giveBack();
     QVERIFY(devdata_chat_read_messages(chat, 0, nullptr, 0, nullptr, nullptr));
     QVERIFY(ChatDataSnapshot::takeChat(chat) == first);
+}
+
+void TestChatDataRead::readsChatsAtOnceOnReadersOfTheirOwn_data()
+{
+    QTest::addColumn<devdata_data_category_t>("app");
+    QTest::addColumn<bool>("withLog");  // read from the parse's private copy
+    // Readers the result has: WhatsApp's reader has twins, the others none.
+    QTest::addColumn<uint32_t>("readers");
+    QTest::addColumn<bool>("stop");
+    for (const auto& app : kApps) {
+        const uint32_t readers = app.second & (DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CATEGORY_WHATSAPP_BUSINESS) ? 3 : 1;
+        for (bool withLog : {false, true}) {
+            const char* from = withLog ? ", with a -wal" : "";
+            QTest::addRow("%s%s", app.first, from) << app.second << withLog << readers << false;
+            QTest::addRow("%s%s, stopped", app.first, from) << app.second << withLog << readers << true;
+        }
+    }
+}
+
+namespace {
+
+// Holds each read at its first stretch until as many reads have one: they
+// read at once, or the wait ends (minutes) and says so.
+class FirstStretches
+{
+public:
+    explicit FirstStretches(std::size_t reads)
+        : m_reads(reads)
+    {
+    }
+    bool arrive()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_arrived;
+        m_changed.notify_all();
+        return m_changed.wait_for(lock, std::chrono::minutes(5), [this] { return m_arrived >= m_reads; });
+    }
+
+private:
+    const std::size_t m_reads;
+    std::size_t m_arrived = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
+
+// One chat's read on a thread of its own.
+struct ReadAtOnce
+{
+    Chat* chat = nullptr;
+    FirstStretches* first = nullptr;
+    HandedOn handed;
+    // Stopped once every read has its first stretch.
+    bool stopAfterFirst = false;
+    bool arrivedTogether = true;
+    bool read = false;
+
+    static bool take(Chat* stretch, void* context)
+    {
+        auto* self = static_cast<ReadAtOnce*>(context);
+        if (self->handed.sizes.empty()) {
+            self->arrivedTogether = self->first->arrive();
+            self->handed.stop = self->stopAfterFirst;
+        }
+        return HandedOn::take(stretch, &self->handed);
+    }
+    static bool stopped(void* context) { return HandedOn::stopped(&static_cast<ReadAtOnce*>(context)->handed); }
+};
+
+} // namespace
+
+void TestChatDataRead::readsChatsAtOnceOnReadersOfTheirOwn()
+{
+    QFETCH(devdata_data_category_t, app);
+    QFETCH(bool, withLog);
+    QFETCH(uint32_t, readers);
+    QFETCH(bool, stop);
+    QTemporaryDir work;
+    const QString folder = work.filePath("backup");
+    const auto edit = [&](const std::string& path) {
+        if (crowd(path) && withLog)
+            BackupDamage::spoilDatabase(QString::fromStdString(path), QString(), BackupDamage::SoundLog);
+    };
+    std::string error;
+    QVERIFY2(AppChatFixture::write(folder.toStdString(), app, nullptr, error, edit), error.c_str());
+    HeldParse parse(folder.toStdString(), app);
+    QCOMPARE(parse.results.size(), size_t(1));
+    const SnapshotResult& first = parse.firstReads[0];
+    // The chats with messages, each read on a thread of its own, as many at once as the result has readers.
+    std::vector<std::unique_ptr<ReadAtOnce>> reads;
+    for (std::size_t c = 0; c < first.chats.size(); ++c) {
+        auto read = std::make_unique<ReadAtOnce>();
+        QVERIFY(devdata_chat_data_get_chat_index_at(parse.results[0].data, static_cast<uint32_t>(c), &read->chat));
+        devdata_chat_release_messages(read->chat);
+        read->stopAfterFirst = stop;
+        if (!first.chats[c].messages.empty())
+            reads.push_back(std::move(read));
+    }
+    QVERIFY(reads.size() >= 2);
+    uint32_t had = 0;
+    QVERIFY(devdata_chat_open_readers(reads[0]->chat, 3, &had));
+    QCOMPARE(had, readers);
+    // Asked again, it has them already.
+    QVERIFY(devdata_chat_open_readers(reads[0]->chat, 3, &had));
+    QCOMPARE(had, readers);
+    FirstStretches together(std::min<std::size_t>(readers, reads.size()));
+    std::vector<std::thread> threads;
+    for (const std::unique_ptr<ReadAtOnce>& read : reads) {
+        read->first = &together;
+        ReadAtOnce* one = read.get();
+        threads.emplace_back([one] {
+            one->read =
+                devdata_chat_read_messages_in_stretches(one->chat, 7, &ReadAtOnce::take, &ReadAtOnce::stopped, one);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    int stopped = 0;
+    for (const std::unique_ptr<ReadAtOnce>& read : reads) {
+        QVERIFY2(read->arrivedTogether, "waited minutes for the other reads' first stretch");
+        QCOMPARE(messageCount(read->chat), 0u);
+        SnapshotChat whole;
+        for (const SnapshotChat& chat : first.chats)
+            whole = chat.id == read->handed.chatId ? chat : whole;
+        // Each chat's own rows in its order: all of them, or those before a stop.
+        const std::vector<SnapshotMessage>& rows = read->handed.read;
+        QVERIFY(rows.size() <= whole.messages.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            QVERIFY2(rows[i] == whole.messages[i], qPrintable(QString("message %1 differs").arg(i)));
+        // A read whose last stretch was its first ends whole even when stopped.
+        QVERIFY(read->read ? rows.size() == whole.messages.size() : stop);
+        stopped += read->read ? 0 : 1;
+    }
+    // The long chat is asked again after its first stretch.
+    QCOMPARE(stopped > 0, stop);
+    // Every reader reads on after a stop.
+    for (const std::unique_ptr<ReadAtOnce>& read : reads) {
+        QVERIFY(devdata_chat_read_messages(read->chat, 0, nullptr, 0, nullptr, nullptr));
+        QVERIFY(ChatDataSnapshot::takeChat(read->chat).messages.size() > 0);
+    }
+}
+
+// A chat's read refills the chat: a second read of it at the same time, on
+// a reader of its own, waits for the first, and both give it whole.
+void TestChatDataRead::readsOneChatTwiceAtOnceInTurn()
+{
+    QFETCH(devdata_data_category_t, app);
+    PartnerChat partner(m_backup, app);
+    QVERIFY(partner.chat);
+    uint32_t readers = 0;
+    QVERIFY(devdata_chat_open_readers(partner.chat, 3, &readers));
+    HandedOn reads[2];
+    bool read[2] = {false, false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back([&, i] {
+            read[i] = devdata_chat_read_messages_in_stretches(partner.chat, 7, &HandedOn::take, &HandedOn::stopped,
+                                                              &reads[i]);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(read[i]);
+        QCOMPARE(reads[i].read.size(), partner.first.messages.size());
+        for (std::size_t m = 0; m < reads[i].read.size(); ++m)
+            QVERIFY2(reads[i].read[m] == partner.first.messages[m], qPrintable(QString("message %1 differs").arg(m)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestChatDataRead)
