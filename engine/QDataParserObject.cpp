@@ -9,6 +9,8 @@
 #include "QChatTreeWorkers.h"
 #include "QHeldChats.h"
 #include "QRecordText.h"
+#include "QRowSpool.h"
+#include "QStarredCopy.h"
 #include "QFileUtil.h"
 #include "QTKProjectPath.h"
 #include "QWhatsappMessageNode.h"
@@ -349,11 +351,22 @@ void QDataParserObject::parserChatData(const ChatData* data, QChatTreeWorkers& c
     if (m_requested.testFlag(Wat_Ui::Recovery_Messages))
         parserChats(data, chatTrees);
     quint64 sent = 0;
+    FileRecords records;
     for (auto& part : parts) {
         std::vector<BuiltFile> files = part.get();
         const quint64 size = files.size();
-        sendFiles(std::move(files), sent, count);
+        sendFiles(std::move(files), sent, count, records);
         sent += size;
+    }
+    std::shared_ptr<QHeldChats> held;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        held = m_held;
+    }
+    for (const auto& category : records) {
+        category.second->finish();
+        if (held)
+            held->addFiles(category.first, category.second);
     }
 }
 
@@ -369,6 +382,10 @@ void QDataParserObject::parserChats(const ChatData* data, QChatTreeWorkers& chat
         std::lock_guard<std::mutex> lock(m_mutex);
         held = m_held;
     }
+    // Chats read again keep the starred entries as records until their page.
+    QHeldChats::Spooled spooled;
+    if (held)
+        spooled.entries = std::make_shared<QRowSpool>(chatDataCopyFolder());
     chatTrees.build(data, [&](uint32_t index, QWhatsappMessageNode* session, int rows,
                             const std::vector<QWhatsappMessageNode*>& copies) {
         Chat* chat = nullptr;
@@ -376,13 +393,26 @@ void QDataParserObject::parserChats(const ChatData* data, QChatTreeWorkers& chat
             held->addChat(session, QHeldChats::Chat{chat, rows, chatTrees.options()});
         if (session)
             sendData(Wat_Ui::Classify_Messages, session);
-        for (QWhatsappMessageNode* copy : copies)
-            starred->addChildren(copy);
+        for (QWhatsappMessageNode* copy : copies) {
+            if (!spooled.entries) {
+                starred->addChildren(copy);
+                continue;
+            }
+            const QStarredCopy entry = QStarredCopy::ofEntry(*copy);
+            spooled.entries->add(entry.record());
+            spooled.rows += entry.file ? 1 : 0;
+            QFileUtil::releaseAllItem(copy);
+        }
         if (m_quickMode)
             sendProgress(scaled(index, count));
     });
-    if (starred->getChildrenCount() > 0)
+    if (spooled.entries && spooled.entries->count() > 0) {
+        spooled.entries->finish();
+        held->addSpooled(starred.get(), spooled);
         sendData(Wat_Ui::Classify_Messages, starred.release());
+    } else if (starred->getChildrenCount() > 0) {
+        sendData(Wat_Ui::Classify_Messages, starred.release());
+    }
 }
 
 std::vector<QDataParserObject::BuiltFile> QDataParserObject::buildFiles(const ChatData* data,
@@ -396,19 +426,30 @@ std::vector<QDataParserObject::BuiltFile> QDataParserObject::buildFiles(const Ch
     for (uint32_t i = first; i < end && !isStopped(); ++i) {
         ChatFile* file = nullptr;
         BuiltFile& built = files[i - first];
-        if (devdata_chat_data_get_file_index_at(data, i, &file) && file)
+        if (!devdata_chat_data_get_file_index_at(data, i, &file) || !file)
+            continue;
+        // An export writes them a page at a time: they wait as records.
+        if (m_readLater)
+            built.record = builder.parserSessionFileRecord(file, m_requested, built.classify);
+        else
             built.node = builder.parserSessionFile(file, m_requested, built.classify);
     }
     return files;
 }
 
-void QDataParserObject::sendFiles(std::vector<BuiltFile> files, quint64 first, quint64 count)
+void QDataParserObject::sendFiles(std::vector<BuiltFile> files, quint64 first, quint64 count, FileRecords& records)
 {
     // One queued call a progress step, not one a file: tens of thousands of
     // queued events would leave the event queue that large for good.
     auto step = std::make_shared<NodeHandOver>();
     for (quint64 i = 0; i < files.size() && !isStopped(); ++i) {
         ++m_fileCounter;
+        if (!files[i].record.isEmpty()) {
+            std::shared_ptr<QRowSpool>& spool = records[files[i].classify];
+            if (!spool)
+                spool = std::make_shared<QRowSpool>(chatDataCopyFolder());
+            spool->add(std::exchange(files[i].record, QByteArray()));
+        }
         if (QBaseIOSFileNode* node = std::exchange(files[i].node, nullptr))
             step->add(files[i].classify, node);
         const bool stepEnds = m_fileCounter % TK_ENGINE::kParserFileProgressStep == 0;
