@@ -10,7 +10,6 @@
 #include "QHeldChats.h"
 #include "QRecordText.h"
 #include "QRowSpool.h"
-#include "QStarredCopy.h"
 #include "QFileUtil.h"
 #include "QTKProjectPath.h"
 #include "QWhatsappMessageNode.h"
@@ -330,7 +329,11 @@ std::unique_ptr<QChatTreeWorkers> QDataParserObject::makeChatTrees(devdata_data_
     options.category = category;
     options.filterBit = 1ULL << (m_resultCounter++ % 32);
     options.outline = m_readLater;
-    return std::make_unique<QChatTreeWorkers>(m_paths, options, [this] { return isStopped(); });
+    auto chatTrees = std::make_unique<QChatTreeWorkers>(m_paths, options, [this] { return isStopped(); });
+    // An export writes the starred entries last: they wait as records, not nodes.
+    if (m_readLater)
+        chatTrees->keepStarredIn(std::make_shared<QRowSpool>(chatDataCopyFolder()));
+    return chatTrees;
 }
 
 void QDataParserObject::parserChatData(const ChatData* data, QChatTreeWorkers& chatTrees)
@@ -382,10 +385,6 @@ void QDataParserObject::parserChats(const ChatData* data, QChatTreeWorkers& chat
         std::lock_guard<std::mutex> lock(m_mutex);
         held = m_held;
     }
-    // Chats read again keep the starred entries as records until their page.
-    QHeldChats::Spooled spooled;
-    if (held)
-        spooled.entries = std::make_shared<QRowSpool>(chatDataCopyFolder());
     chatTrees.build(data, [&](uint32_t index, QWhatsappMessageNode* session, int rows,
                             const std::vector<QWhatsappMessageNode*>& copies) {
         Chat* chat = nullptr;
@@ -393,21 +392,15 @@ void QDataParserObject::parserChats(const ChatData* data, QChatTreeWorkers& chat
             held->addChat(session, QHeldChats::Chat{chat, rows, chatTrees.options()});
         if (session)
             sendData(Wat_Ui::Classify_Messages, session);
-        for (QWhatsappMessageNode* copy : copies) {
-            if (!spooled.entries) {
-                starred->addChildren(copy);
-                continue;
-            }
-            const QStarredCopy entry = QStarredCopy::ofEntry(*copy);
-            spooled.entries->add(entry.record());
-            spooled.rows += entry.file ? 1 : 0;
-            QFileUtil::releaseAllItem(copy);
-        }
+        for (QWhatsappMessageNode* copy : copies)
+            starred->addChildren(copy);
         if (m_quickMode)
             sendProgress(scaled(index, count));
     });
-    if (spooled.entries && spooled.entries->count() > 0) {
-        spooled.entries->finish();
+    // Chats read again kept their starred entries as records, to be read in the chats' order.
+    const QHeldChats::Spooled spooled{chatTrees.starredRecords(), chatTrees.starredRows()};
+    if (held && spooled.entries && !chatTrees.starredBlocks().empty()) {
+        spooled.entries->finish(chatTrees.starredBlocks());
         held->addSpooled(starred.get(), spooled);
         sendData(Wat_Ui::Classify_Messages, starred.release());
     } else if (starred->getChildrenCount() > 0) {

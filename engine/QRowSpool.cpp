@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -35,10 +36,18 @@ ssize_t systemWrite(int fd, const void* data, size_t size) { return ::write(fd, 
 
 } // namespace
 
+void QRowSpool::Block::add(const QByteArray& record)
+{
+    const quint32 length = static_cast<quint32>(record.size());
+    m_bytes.append(reinterpret_cast<const char*>(&length), kLengthBytes);
+    m_bytes.append(record);
+    ++m_count;
+}
+
 QRowSpool::QRowSpool(const QString& folder, WriteFunction write)
     : m_fd(openNameless(folder))
-    , m_error(m_fd < 0 ? errno : 0)
     , m_write(write ? std::move(write) : WriteFunction(&systemWrite))
+    , m_error(m_fd < 0 ? errno : 0)
 {
 }
 
@@ -50,14 +59,35 @@ QRowSpool::~QRowSpool()
 
 void QRowSpool::add(const QByteArray& record)
 {
-    ++m_count;
-    if (m_error != 0)
-        return;
-    const quint32 length = static_cast<quint32>(record.size());
-    m_buffer.append(reinterpret_cast<const char*>(&length), kLengthBytes);
-    m_buffer.append(record);
-    if (m_buffer.size() >= kBufferBytes)
-        flush();
+    Block block;
+    block.add(record);
+    add(block);
+}
+
+QRowSpool::Extent QRowSpool::add(const Block& block)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Extent extent{m_size, block.m_bytes.size(), block.m_count};
+    m_count += block.m_count;
+    m_size += block.m_bytes.size();
+    if (m_error == 0) {
+        m_buffer.append(block.m_bytes);
+        if (m_buffer.size() >= kBufferBytes)
+            flush();
+    }
+    return extent;
+}
+
+int QRowSpool::count() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_count;
+}
+
+int QRowSpool::error() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_error;
 }
 
 void QRowSpool::flush()
@@ -69,7 +99,6 @@ void QRowSpool::flush()
         if (written > 0) {
             data += written;
             left -= written;
-            m_size += written;
         } else if (written == 0) {
             m_error = ENOSPC;
         } else if (errno != EINTR) {
@@ -81,25 +110,41 @@ void QRowSpool::flush()
 
 void QRowSpool::finish()
 {
+    std::vector<Extent> whole(1);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        whole.front() = Extent{0, m_size, m_count};
+    }
+    finish(std::move(whole));
+}
+
+void QRowSpool::finish(std::vector<Extent> extents)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_error == 0)
         flush();
     m_buffer.clear();
-    m_readFrom = 0;
-    m_readAt = 0;
+    m_extents = std::move(extents);
+    m_extent = 0;
+    m_bufferFrom = m_extents.empty() ? 0 : m_extents.front().offset;
+    m_readAt = m_bufferFrom;
 }
 
 bool QRowSpool::fill(qint64 wanted)
 {
-    if (m_buffer.size() - m_readAt >= wanted)
-        return true;
-    // What is left of the buffer moves to its start, the file's next bytes after it.
-    m_readFrom += m_readAt;
-    m_buffer.remove(0, m_readAt);
-    m_readAt = 0;
-    const qint64 offset = m_readFrom + m_buffer.size();
-    const qint64 size = std::min<qint64>(std::max<qint64>(wanted - m_buffer.size(), kBufferBytes), m_size - offset);
-    if (size <= 0)
+    const Extent& extent = m_extents[m_extent];
+    const qint64 end = extent.offset + extent.bytes;
+    if (m_readAt + wanted > end || end > m_size) {
+        m_error = EIO;
         return false;
+    }
+    if (m_bufferFrom + m_buffer.size() >= m_readAt + wanted)
+        return true;
+    // What is left of the buffer moves to its start, the extent's next bytes after it.
+    m_buffer.remove(0, static_cast<int>(m_readAt - m_bufferFrom));
+    m_bufferFrom = m_readAt;
+    const qint64 offset = m_bufferFrom + m_buffer.size();
+    const qint64 size = std::min<qint64>(std::max<qint64>(m_readAt + wanted - offset, kBufferBytes), end - offset);
     const int kept = m_buffer.size();
     m_buffer.resize(kept + static_cast<int>(size));
     qint64 got = 0;
@@ -113,22 +158,34 @@ bool QRowSpool::fill(qint64 wanted)
             return false;
         }
     }
-    return m_buffer.size() - m_readAt >= wanted;
+    return true;
 }
 
 bool QRowSpool::next(QByteArray& record)
 {
-    if (m_error != 0 || !fill(kLengthBytes))
-        return false;
-    quint32 length = 0;
-    std::memcpy(&length, m_buffer.constData() + m_readAt, kLengthBytes);
-    if (length > kMostRecordBytes || m_readFrom + m_readAt + kLengthBytes + qint64(length) > m_size) {
-        m_error = EIO;
-        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    while (m_error == 0 && m_extent < m_extents.size()) {
+        const Extent& extent = m_extents[m_extent];
+        if (m_readAt >= extent.offset + extent.bytes) {
+            // The next extent, read from a buffer of its own unless it follows on.
+            if (++m_extent < m_extents.size() && m_extents[m_extent].offset != m_readAt) {
+                m_buffer.clear();
+                m_bufferFrom = m_extents[m_extent].offset;
+                m_readAt = m_bufferFrom;
+            }
+            continue;
+        }
+        if (!fill(kLengthBytes))
+            return false;
+        quint32 length = 0;
+        std::memcpy(&length, m_buffer.constData() + (m_readAt - m_bufferFrom), kLengthBytes);
+        if (length > kMostRecordBytes || !fill(kLengthBytes + qint64(length))) {
+            m_error = EIO;
+            return false;
+        }
+        record = m_buffer.mid(static_cast<int>(m_readAt - m_bufferFrom) + kLengthBytes, static_cast<int>(length));
+        m_readAt += kLengthBytes + qint64(length);
+        return true;
     }
-    if (!fill(kLengthBytes + qint64(length)))
-        return false;
-    record = m_buffer.mid(m_readAt + kLengthBytes, static_cast<int>(length));
-    m_readAt += kLengthBytes + static_cast<int>(length);
-    return true;
+    return false;
 }

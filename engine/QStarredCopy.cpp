@@ -2,7 +2,6 @@
 
 #include "QFileUtil.h"
 #include "QRecordText.h"
-#include "QRowSpool.h"
 #include "QWhatsappMessageNode.h"
 
 #include <QDataStream>
@@ -122,6 +121,19 @@ bool QStarredCopy::fromRecord(const QByteArray& record, QStarredCopy& copy)
     copy.entryCategory = numbers[3];
     copy.entryFilter = numbers[4];
     return in.status() == QDataStream::Ok && in.atEnd();
+}
+
+QRowSpool::Extent QStarredCopy::keep(QRowSpool& spool, std::vector<QWhatsappMessageNode*>& entries, int& rows)
+{
+    QRowSpool::Block block;
+    for (QWhatsappMessageNode* entry : entries) {
+        const QStarredCopy copy = ofEntry(*entry);
+        block.add(copy.record());
+        rows += copy.file ? 1 : 0;
+        QFileUtil::releaseAllItem(entry);
+    }
+    entries.clear();
+    return spool.add(block);
 }
 
 QWhatsappMessageNode* QStarredCopy::readEntries(QRowSpool& spool, int limit)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "QRowSpool.h"
+
 #include <QByteArray>
 
 #include <string>
+#include <vector>
 
-class QRowSpool;
 class QWhatsappMessageNode;
 
 // An entry of the starred node: the wrapper and its copy of a starred message
@@ -42,6 +44,9 @@ struct QStarredCopy
     QByteArray record() const;
     // False for bytes that are no record.
     static bool fromRecord(const QByteArray& record, QStarredCopy& copy);
+    // Writes the entries to spool as one block of records and frees them;
+    // where they lie. rows gets the rows among them (their copies are files).
+    static QRowSpool::Extent keep(QRowSpool& spool, std::vector<QWhatsappMessageNode*>& entries, int& rows);
     // The next entries of spool, at most limit, under a node the caller owns;
     // null once none is left or one could not be read.
     static QWhatsappMessageNode* readEntries(QRowSpool& spool, int limit);

@@ -19,6 +19,7 @@ class TestRowSpool : public QObject
 
 private slots:
     void recordsComeBackInTheirOrder();
+    void blocksAreReadInTheOrderGiven();
     void theFileHasNoNameInItsFolder();
     void fullDiskIsToldAndNoRecordReadsBack();
     void folderThatCannotHoldTheFileIsTold();
@@ -52,6 +53,38 @@ void TestRowSpool::recordsComeBackInTheirOrder()
     for (int i = 0; i < records; ++i) {
         QVERIFY2(spool.next(record), qPrintable(QString::number(i)));
         QCOMPARE(record, recordAt(i));
+    }
+    QVERIFY(!spool.next(record));
+    QCOMPARE(spool.error(), 0);
+}
+
+// Chats outlined on several threads write their blocks as they end; they are read in the chats' order.
+void TestRowSpool::blocksAreReadInTheOrderGiven()
+{
+    QTemporaryDir folder;
+    QRowSpool spool(folder.path());
+    std::vector<QRowSpool::Extent> blocks;
+    for (int b = 0; b < 40; ++b) {
+        QRowSpool::Block block;
+        for (int i = 0; i < b * 7 % 11; ++i)
+            block.add(recordAt(b * 1000 + i));
+        blocks.push_back(spool.add(block));
+    }
+    // Read last to first, but for the first two, which follow on, and one left out.
+    std::vector<QRowSpool::Extent> order(blocks.rbegin(), blocks.rend() - 2);
+    order.erase(order.begin() + 5);
+    order.push_back(blocks[0]);
+    order.push_back(blocks[1]);
+    spool.finish(order);
+    QByteArray record;
+    for (const QRowSpool::Extent& extent : order) {
+        const int b = static_cast<int>(std::find_if(blocks.begin(), blocks.end(),
+                                                    [&](const QRowSpool::Extent& e) { return e.offset == extent.offset && e.bytes == extent.bytes; })
+                                       - blocks.begin());
+        for (int i = 0; i < extent.records; ++i) {
+            QVERIFY(spool.next(record));
+            QCOMPARE(record, recordAt(b * 1000 + i));
+        }
     }
     QVERIFY(!spool.next(record));
     QCOMPARE(spool.error(), 0);
