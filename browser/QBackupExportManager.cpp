@@ -18,7 +18,10 @@
 #include "QIBaseIOSRecovery.h"
 #include "QMadeFolders.h"
 #include "QMessageNode.h"
+#include "QRecordedFiles.h"
+#include "QRowSpool.h"
 #include "QScanManager.h"
+#include "QStarredCopy.h"
 #include "QTKProjectPath.h"
 #include "ravel_chat_data.h"
 
@@ -97,13 +100,29 @@ const QHeldChats::Chat* heldChat(const QHeldChats* held, const QTreeNode* chat)
     return held ? held->find(chat) : nullptr;
 }
 
+// The starred node of an export's own scan, whose entries wait as records
+// until its page; null otherwise.
+const QHeldChats::Spooled* spooledChat(const QHeldChats* held, const QTreeNode* chat)
+{
+    return held ? held->spooled(chat) : nullptr;
+}
+
+// The rows an export's own scan counted for the chat; -1 for a chat tree.
+int heldRows(const QHeldChats* held, const QTreeNode* chat)
+{
+    if (const QHeldChats::Chat* read = heldChat(held, chat))
+        return read->rows;
+    const QHeldChats::Spooled* spooled = spooledChat(held, chat);
+    return spooled ? spooled->rows : -1;
+}
+
 // A chat the Messages page may write: one with messages, marked for the export.
 bool isWrittenChat(QTreeNode* chat, const QHeldChats* held)
 {
     if (!chat || !isExported(chat))
         return false;
-    const QHeldChats::Chat* read = heldChat(held, chat);
-    return read ? read->rows > 0 : chat->getChildrenCount() > 0;
+    const int rows = heldRows(held, chat);
+    return rows >= 0 ? rows > 0 : chat->getChildrenCount() > 0;
 }
 
 bool isPicture(QBaseIOSFileNode* node) { return node->getFileDataType() == DEVDATA_FILE_IMAGE; }
@@ -136,10 +155,11 @@ QVector<QExportPages::Group> chatGroups(QTreeNode* root, const QHeldChats* held,
         if (!isWrittenChat(chat, held))
             continue;
         QExportPages::Group group;
-        if (const QHeldChats::Chat* read = heldChat(held, chat))
-            group.rows = read->rows;
-        else
+        group.rows = heldRows(held, chat);
+        if (group.rows < 0) {
+            group.rows = 0;
             forEachWrittenMessage(chat, stop, [&group](QMessageNode*) { ++group.rows; });
+        }
         if (group.rows == 0)
             continue;
         const auto* named = dynamic_cast<QMessageNode*>(chat);
@@ -439,9 +459,14 @@ void QBackupExportManager::onScanFinish()
 int QBackupExportManager::getFileCount() const
 {
     int count = 0;
-    for (QTreeNode* root : m_trees)
-        count += root ? root->getChildrenCount() : 0;
+    for (auto it = m_trees.constBegin(); it != m_trees.constEnd(); ++it)
+        count += (it.value() ? it.value()->getChildrenCount() : 0) + recordedFiles(it.key()).count();
     return count;
+}
+
+QRecordedFiles QBackupExportManager::recordedFiles(Wat_Ui::typeClassify category) const
+{
+    return QRecordedFiles(m_held ? m_held->files(category) : std::vector<std::shared_ptr<QRowSpool>>());
 }
 
 int QBackupExportManager::getExportCount(QTreeNode* root)
@@ -500,7 +525,9 @@ void QBackupExportManager::run()
 
 void QBackupExportManager::processExportTask(Wat_Ui::typeClassify category, QTreeNode* root, ExportRun& run)
 {
-    const int exported = getExportCount(root);
+    // The files the export's own scan kept as records, not nodes.
+    QRecordedFiles recorded = recordedFiles(category);
+    const int exported = getExportCount(root) + recorded.count();
     if (exported == 0 || isEnding(run))
         return;
     const QString name = categoryName(category, true);
@@ -532,11 +559,11 @@ void QBackupExportManager::processExportTask(Wat_Ui::typeClassify category, QTre
     writer->OpenRecovery(run.root);
     if (checkPage(run, *writer)) {
         if (category == Wat_Ui::Classify_Contacts || category == Wat_Ui::Classify_Links)
-            handleContactLinkExport(*writer, root, run);
+            handleContactLinkExport(*writer, root, recorded, run);
         else if (category == Wat_Ui::Classify_Messages)
             handleMessageExport(*writer, root, run, folder, *thumbnails);
         else
-            handleFileExport(*writer, root, run, folder, *thumbnails);
+            handleFileExport(*writer, root, recorded, run, folder, *thumbnails);
         // Also after a stop, so every page ends with its footer; a failed page is never finished.
         if (!writer->CloseRecovery())
             checkPage(run, *writer);
@@ -555,35 +582,60 @@ bool QBackupExportManager::checkPage(ExportRun& run, const QIBaseIOSRecovery& wr
     return false;
 }
 
-void QBackupExportManager::handleContactLinkExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run)
+void QBackupExportManager::handleContactLinkExport(QIBaseIOSRecovery& writer, QTreeNode* root,
+                                                   QRecordedFiles& recorded, ExportRun& run)
 {
-    for (int i = 0; i < root->getChildrenCount() && !isEnding(run); ++i) {
-        QTreeNode* child = root->getChildren(i);
-        if (!isExported(child))
-            continue;
-        writer.addItemNode(static_cast<QBaseIOSFileNode*>(child), QString());
-        if (!checkPage(run, writer))
-            return;
-        stepProgress(run);
+    const auto writeRows = [&](QTreeNode* rows) {
+        for (int i = 0; i < rows->getChildrenCount() && !isEnding(run); ++i) {
+            QTreeNode* child = rows->getChildren(i);
+            if (!isExported(child))
+                continue;
+            writer.addItemNode(static_cast<QBaseIOSFileNode*>(child), QString());
+            if (!checkPage(run, writer))
+                return;
+            stepProgress(run);
+        }
+    };
+    writeRows(root);
+    while (!isEnding(run)) {
+        const std::unique_ptr<QTreeNode, void (*)(QTreeNode*)> rows(recorded.next(kStretchFiles),
+                                                                     &QFileUtil::releaseAllItem);
+        if (!rows)
+            break;
+        writeRows(rows.get());
     }
+    if (recorded.failed() && !isEnding(run))
+        failRecords(run, recorded.error());
 }
 
-void QBackupExportManager::handleFileExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run,
-                                            QExportFolder& folder, QExportThumbnails& thumbnails)
+void QBackupExportManager::handleFileExport(QIBaseIOSRecovery& writer, QTreeNode* root, QRecordedFiles& recorded,
+                                            ExportRun& run, QExportFolder& folder, QExportThumbnails& thumbnails)
 {
+    const auto addRow = [&](RowStretch& stretch, QTreeNode* child) {
+        if (!isExported(child))
+            return;
+        auto* item = static_cast<QBaseIOSFileNode*>(child);
+        stretch.rows.push_back(item);
+        stretch.fileOfRow.push_back(stretch.files.add(
+            sourceOf(item), QExportPaths::safeName(QString::fromStdString(item->getItemName()), kUnnamed),
+            isPicture(item)));
+    };
     int next = 0;
     const auto nextStretch = [&]() -> std::unique_ptr<RowStretch> {
         auto stretch = std::make_unique<RowStretch>(run, folder, &thumbnails);
-        for (; next < root->getChildrenCount() && stretch->rows.size() < kStretchFiles && !isEnding(run); ++next) {
-            QTreeNode* child = root->getChildren(next);
-            if (!isExported(child))
-                continue;
-            auto* item = static_cast<QBaseIOSFileNode*>(child);
-            stretch->rows.push_back(item);
-            stretch->fileOfRow.push_back(stretch->files.add(
-                sourceOf(item), QExportPaths::safeName(QString::fromStdString(item->getItemName()), kUnnamed),
-                isPicture(item)));
+        for (; next < root->getChildrenCount() && stretch->rows.size() < kStretchFiles && !isEnding(run); ++next)
+            addRow(*stretch, root->getChildren(next));
+        while (stretch->rows.empty() && !isEnding(run)) {
+            QTreeNode* rows = recorded.next(kStretchFiles);
+            if (!rows)
+                break;
+            QFileUtil::releaseAllItem(stretch->read);
+            stretch->read = rows;
+            for (int i = 0; i < rows->getChildrenCount(); ++i)
+                addRow(*stretch, rows->getChildren(i));
         }
+        if (recorded.failed() && !isEnding(run))
+            failRecords(run, recorded.error());
         return stretch->rows.empty() ? nullptr : std::move(stretch);
     };
     writeStretches(nextStretch, [&](RowStretch& stretch) {
@@ -637,11 +689,14 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
     std::size_t heldRead = 0;
     bool reading = false;
     QBaseIOSFileNode* readChat = nullptr;
+    // The starred node's entries being read, else null for a chat read again.
+    QRowSpool* entries = nullptr;
     int rowsRead = 0;
     int rowsCounted = 0;
     const auto nextRead = [&]() -> std::unique_ptr<RowStretch> {
         while (!isEnding(run)) {
-            QTreeNode* rows = ahead->next(heldRead);
+            QTreeNode* rows = entries ? QStarredCopy::readEntries(*entries, static_cast<int>(stretchRows))
+                                      : ahead->next(heldRead);
             if (!rows)
                 break;
             std::unique_ptr<RowStretch> stretch = makeStretch(readChat, rows);
@@ -656,6 +711,13 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
             if (rowsRead > rowsCounted)
                 break;
             return stretch;
+        }
+        if (entries) {
+            if (!isEnding(run) && rowsRead != rowsCounted)
+                failRecords(run, entries->error());
+            entries = nullptr;
+            reading = false;
+            return nullptr;
         }
         // A database that can no longer be read, or reads otherwise than the
         // scan read it, is damaged: none of the chat's pages would be right.
@@ -688,11 +750,13 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
             if (!isWrittenChat(chatNode, held))
                 continue;
             auto* chat = static_cast<QBaseIOSFileNode*>(chatNode);
-            if (const QHeldChats::Chat* read = heldChat(held, chatNode)) {
+            const QHeldChats::Spooled* spooled = spooledChat(held, chatNode);
+            if (spooled || heldChat(held, chatNode)) {
                 reading = true;
                 readChat = chat;
+                entries = spooled ? spooled->entries.get() : nullptr;
                 rowsRead = 0;
-                rowsCounted = read->rows;
+                rowsCounted = heldRows(held, chatNode);
                 continue;
             }
             std::unique_ptr<RowStretch> stretch = makeStretch(chat, chatNode);
@@ -725,6 +789,18 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
             releaseMessages(stretch.chat);
         stepProgress(run);
     });
+}
+
+void QBackupExportManager::failRecords(ExportRun& run, int error)
+{
+    // The records wait in the temporary folder, where the chats read again are sorted.
+    if (QFileUtil::isNoSpace(error)) {
+        m_readFoundNoRoom = true;
+        fail(run, NoSpace, QStringLiteral("temporary folder"), chatDataCopyFolder());
+    } else {
+        fail(run, WriteFailed, QStringLiteral("temporary file"),
+             chatDataCopyFolder() + QStringLiteral(": ") + qt_error_string(error != 0 ? error : EIO));
+    }
 }
 
 QString QBackupExportManager::recoveryHeadImage(ExportRun& run, QExportFolder& folder, QBaseIOSFileNode* chat)

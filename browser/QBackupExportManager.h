@@ -4,6 +4,7 @@
 #include "QExportFileCopier.h"
 #include "QExportFolder.h"
 #include "QExportWrite.h"
+#include "QRecordedFiles.h"
 
 #include <QMap>
 #include <QMutex>
@@ -118,15 +119,19 @@ private:
     void stopRunning();
     void clearData();
     int getFileCount() const;
+    // The files of the category that the export's own scan kept as records.
+    QRecordedFiles recordedFiles(Wat_Ui::typeClassify category) const;
     static int getExportCount(QTreeNode* root);
 
     void processExportTask(Wat_Ui::typeClassify category, QTreeNode* root, ExportRun& run);
-    void handleContactLinkExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run);
+    // The rows are root's, then those of recorded.
+    void handleContactLinkExport(QIBaseIOSRecovery& writer, QTreeNode* root, QRecordedFiles& recorded,
+                                 ExportRun& run);
     // The files of a stretch of rows are copied together before the rows are
     // written: a taken name gets "(n)", a HEIC picture becomes JPEG.
     // Pictures copied to folder get their thumbnails in thumbnails.
-    void handleFileExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run, QExportFolder& folder,
-                          QExportThumbnails& thumbnails);
+    void handleFileExport(QIBaseIOSRecovery& writer, QTreeNode* root, QRecordedFiles& recorded, ExportRun& run,
+                          QExportFolder& folder, QExportThumbnails& thumbnails);
     void handleMessageExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run, QExportFolder& folder,
                              QExportThumbnails& thumbnails);
     // The chat's avatar copied into the Messages folder; its link, or empty.
@@ -137,6 +142,10 @@ private:
     void stepProgress(ExportRun& run);
     // Whether the export ends here: stopped, or halted by a failure.
     bool isEnding(const ExportRun& run) const;
+    // Fails the export for rows its own scan kept as records (files, starred
+    // entries) that could not be read back: the temporary folder's disk was
+    // full, or their file could not be read.
+    void failRecords(ExportRun& run, int error);
     // Fails the export; a failure other than FilesNotCopied halts it.
     void fail(ExportRun& run, Failure failure, const QString& what, const QString& path);
     // Ends an export that never ran: logged, and the folders made for it taken back.

@@ -92,10 +92,13 @@ bool QExportFolder::isSingleEntry(const QString& fileName)
 QString QExportFolder::uniqueName(const QString& fileName, bool lookOnDisk)
 {
     QMutexLocker lock(&m_namesMutex);
-    int& number = m_numbers[fileName];
+    int number = m_numbers.value(fileName, 0);
     const QString name = QFileUtil::uniqueFileName(fileName, number, [this, lookOnDisk](const QString& candidate) {
         return m_handedOut.contains(candidate) || (lookOnDisk && isTaken(candidate));
     });
+    // Most names are asked once and handed out as they are: only a number is kept.
+    if (number > 0)
+        m_numbers.insert(fileName, number);
     m_handedOut.insert(name);
     return name;
 }

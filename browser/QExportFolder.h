@@ -81,6 +81,6 @@ private:
     mutable QSet<QString> m_madeFiles;
     QMutex m_namesMutex;
     QSet<QString> m_handedOut;
-    // Per asked name, the number of the name handed out last.
+    // Per asked name, the number of the name handed out last; none for 0.
     QHash<QString, int> m_numbers;
 };

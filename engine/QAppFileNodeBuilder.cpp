@@ -6,19 +6,22 @@
 #include "QResultPathFilter.h"
 #include "QScanContentNode.h"
 
+#include <QDataStream>
 #include <QFileInfo>
 
 #include <sys/stat.h>
 
-namespace {
-
-struct Dispatch
+struct QAppFileNodeBuilder::Dispatch
 {
     int libraryType;
     Wat_Ui::typeClassify category;
     enum { Media, Content, Document } node;
     QAppFileNode::appFileType kind;
 };
+
+namespace {
+
+using Dispatch = QAppFileNodeBuilder::Dispatch;
 
 const Dispatch kDispatch[] = {
     {DEVDATA_FILE_AUDIO, Wat_Ui::Classify_Audios, Dispatch::Media, QAppFileNode::AppFileAudio},
@@ -37,6 +40,16 @@ long long sizeOf(const std::string& path)
 {
     struct stat status {};
     return !path.empty() && ::stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : 0;
+}
+
+const Dispatch* dispatchOf(int libraryType)
+{
+    const Dispatch* dispatch = nullptr;
+    for (const Dispatch& entry : kDispatch) {
+        if (entry.libraryType == libraryType)
+            dispatch = &entry;
+    }
+    return dispatch;
 }
 
 } // namespace
@@ -59,19 +72,15 @@ QAppFileNodeBuilder::QAppFileNodeBuilder(QResultPathFilter& paths, bool quickMod
 {
 }
 
-QBaseIOSFileNode* QAppFileNodeBuilder::parserSessionFile(const ChatFile* file, Wat_Ui::RecoveryTypes requested,
-                                                         Wat_Ui::typeClassify& classify)
+bool QAppFileNodeBuilder::readFile(const ChatFile* file, Wat_Ui::RecoveryTypes requested, FileInfo& info,
+                                   const Dispatch*& dispatch)
 {
     int type = 0;
     if (!file || !devdata_chat_file_get_file_type(file, &type))
-        return nullptr;
-    const Dispatch* dispatch = nullptr;
-    for (const Dispatch& entry : kDispatch) {
-        if (entry.libraryType == type)
-            dispatch = &entry;
-    }
+        return false;
+    dispatch = dispatchOf(type);
     if (!dispatch || !requested.testFlag(static_cast<Wat_Ui::RecoveryType>(dispatch->category)))
-        return nullptr;
+        return false;
 
     const char* name = nullptr;
     const char* relativePath = nullptr;
@@ -80,18 +89,70 @@ QBaseIOSFileNode* QAppFileNodeBuilder::parserSessionFile(const ChatFile* file, W
     if (!devdata_chat_file_get_file_name(file, &name) || !devdata_chat_file_get_file_relative_path(file, &relativePath)
         || !devdata_chat_file_get_file_local_path(file, &localPath) || !devdata_chat_file_get_content(file, &content)
         || !name || !relativePath || !content)
-        return nullptr;
-    const FileInfo info{type, name, QString::fromUtf8(relativePath), m_paths.filter(localPath), content};
+        return false;
+    info = FileInfo{type, name, QString::fromUtf8(relativePath), m_paths.filter(localPath), content};
+    return true;
+}
 
+QBaseIOSFileNode* QAppFileNodeBuilder::parserSessionFile(const ChatFile* file, Wat_Ui::RecoveryTypes requested,
+                                                         Wat_Ui::typeClassify& classify)
+{
+    FileInfo info;
+    const Dispatch* dispatch = nullptr;
+    if (!readFile(file, requested, info, dispatch))
+        return nullptr;
+    classify = dispatch->category;
+    return createNode(info, *dispatch);
+}
+
+QByteArray QAppFileNodeBuilder::parserSessionFileRecord(const ChatFile* file, Wat_Ui::RecoveryTypes requested,
+                                                        Wat_Ui::typeClassify& classify)
+{
+    FileInfo info;
+    const Dispatch* dispatch = nullptr;
+    if (!readFile(file, requested, info, dispatch))
+        return QByteArray();
+    classify = dispatch->category;
+    QByteArray record;
+    QDataStream out(&record, QIODevice::WriteOnly);
+    out << m_quickMode << quint64(m_category) << quint64(m_filterBit) << qint32(info.type)
+        << QByteArray::fromStdString(info.name) << info.relativePath << QByteArray::fromStdString(info.localPath)
+        << QByteArray::fromStdString(info.content);
+    return record;
+}
+
+QBaseIOSFileNode* QAppFileNodeBuilder::nodeOfRecord(const QByteArray& record)
+{
+    QDataStream in(record);
+    bool quickMode = false;
+    quint64 category = 0;
+    quint64 filterBit = 0;
+    qint32 type = 0;
+    QByteArray name;
+    QString relativePath;
+    QByteArray localPath;
+    QByteArray content;
+    in >> quickMode >> category >> filterBit >> type >> name >> relativePath >> localPath >> content;
+    const Dispatch* dispatch = dispatchOf(type);
+    if (in.status() != QDataStream::Ok || !in.atEnd() || !dispatch)
+        return nullptr;
+    // The path was kept as the scan's folders let it through.
+    QResultPathFilter paths;
+    const QAppFileNodeBuilder builder(paths, quickMode, category, filterBit);
+    return builder.createNode(
+        FileInfo{type, name.toStdString(), relativePath, localPath.toStdString(), content.toStdString()}, *dispatch);
+}
+
+QBaseIOSFileNode* QAppFileNodeBuilder::createNode(const FileInfo& file, const Dispatch& dispatch) const
+{
     QBaseIOSFileNode* node = nullptr;
-    switch (dispatch->node) {
-    case Dispatch::Media: node = createMediaFileNode(info, dispatch->kind); break;
-    case Dispatch::Content: node = createContentNode(info); break;
-    case Dispatch::Document: node = createDoucmentFileNode(info, dispatch->kind); break;
+    switch (dispatch.node) {
+    case Dispatch::Media: node = createMediaFileNode(file, dispatch.kind); break;
+    case Dispatch::Content: node = createContentNode(file); break;
+    case Dispatch::Document: node = createDoucmentFileNode(file, dispatch.kind); break;
     }
     node->setDataCategory(m_category);
     node->setFilterCategory(m_filterBit);
-    classify = dispatch->category;
     return node;
 }
 

@@ -3,6 +3,8 @@
 #include "QEngineDefine.h"
 #include "ravel_chat_data.h"
 
+#include <QByteArray>
+
 class QBaseIOSFileNode;
 class QResultPathFilter;
 
@@ -19,9 +21,23 @@ public:
     // bit in classify; null otherwise or when the library cannot hand the file over.
     QBaseIOSFileNode* parserSessionFile(const ChatFile* file, Wat_Ui::RecoveryTypes requested,
                                         Wat_Ui::typeClassify& classify);
+    // What the file's node is made of, as a record (empty where
+    // parserSessionFile makes no node), so that its node is made later.
+    QByteArray parserSessionFileRecord(const ChatFile* file, Wat_Ui::RecoveryTypes requested,
+                                       Wat_Ui::typeClassify& classify);
+    // The node parserSessionFile made of the file of the record; null for bytes that are no record.
+    static QBaseIOSFileNode* nodeOfRecord(const QByteArray& record);
+
+    // How the node of a kind of file is made.
+    struct Dispatch;
 
 private:
     struct FileInfo;
+
+    // What the library tells of the file, with how its node is made; false
+    // where it makes none.
+    bool readFile(const ChatFile* file, Wat_Ui::RecoveryTypes requested, FileInfo& info, const Dispatch*& dispatch);
+    QBaseIOSFileNode* createNode(const FileInfo& file, const Dispatch& dispatch) const;
 
     QBaseIOSFileNode* createContentNode(const FileInfo& file) const;
     QBaseIOSFileNode* createMediaFileNode(const FileInfo& file, int kind) const;

@@ -3,6 +3,7 @@
 #include "QFileUtil.h"
 #include "QMessageDateText.h"
 #include "QResultPathFilter.h"
+#include "QStarredCopy.h"
 #include "QWhatsappMessageNode.h"
 
 #include "QRecordText.h"
@@ -354,35 +355,5 @@ QWhatsappMessageNode* QChatTreeBuilder::createStarredMessageNode(const QWhatsapp
 {
     if (!message || !message->getIsStarred())
         return nullptr;
-    auto* wrapper = new QWhatsappMessageNode(QRecordText::kStarredMessages);
-    wrapper->setIsStarred(true);
-    wrapper->setMsgDateValue(message->getMsgDateValue());
-    wrapper->setIsSelfSeed(message->getIsSelfSeed());
-
-    auto* copy = new QWhatsappMessageNode(message->getItemName());
-    copy->setMSGDate(message->getMSGDate());
-    copy->setMSGTime(message->getMSGTime());
-    copy->setIsSelfSeed(message->getIsSelfSeed());
-    copy->setIsFile(message->isFile());
-    copy->setIsFileMsg(message->getIsFileMsg());
-    copy->setSortValue(message->getSortValue());
-    copy->setContactName(message->getContactName());
-    copy->setMsgDateValue(message->getMsgDateValue());
-    copy->setHeadImageSource(message->getHeadImageSource());
-    copy->setHeadImageThumbnail(message->getHeadImageThumbnail());
-    copy->setFileSize(message->getFileSize());
-    copy->setFileDataType(message->getFileDataType());
-    copy->setAttachmentType(message->getAttachmentType());
-    copy->setFilterCategory(message->getFilterCategory());
-    if (chat) {
-        const std::string chatName = chat->getMessageName();
-        if (message->getIsSelfSeed())
-            copy->setContactName(QRecordText::youTo(chatName));
-        else if (chat->getIsBroadcast())
-            copy->setContactName(QRecordText::fromTo(message->getContactName(), chatName));
-        else
-            copy->setContactName(QRecordText::toYou(chatName));
-    }
-    wrapper->addChildren(copy);
-    return wrapper;
+    return QStarredCopy::of(*message, chat).entry();
 }

@@ -2,6 +2,7 @@
 
 #include "QChatTreeBuilder.h"
 #include "QFileUtil.h"
+#include "QStarredCopy.h"
 #include "QWhatsappMessageNode.h"
 
 #include <QThread>
@@ -37,6 +38,9 @@ struct BuiltChat
     QWhatsappMessageNode* session = nullptr;
     int rows = 0;
     std::vector<QWhatsappMessageNode*> starred;
+    // The starred copies written to records instead.
+    QRowSpool::Extent starredBlock;
+    int starredRows = 0;
 
     void release()
     {
@@ -136,6 +140,10 @@ void QChatTreeWorkers::build(const ChatData* data, const Deliver& deliver)
                 break;
             std::swap(chat, built);
         }
+        if (chat.starredBlock.records > 0) {
+            m_starredBlocks.push_back(chat.starredBlock);
+            m_starredRows += chat.starredRows;
+        }
         deliver(i, chat.session, chat.rows, chat.starred);
     }
     {
@@ -201,6 +209,8 @@ void QChatTreeWorkers::work() const
         if (!m_stopped())
             chat.session = m_options.outline ? builder.parserSessionOutline(source, &chat.starred, &chat.rows)
                                              : builder.parserSessionData(source, &chat.starred);
+        if (m_starredRecords && m_options.outline && !chat.starred.empty())
+            chat.starredBlock = QStarredCopy::keep(*m_starredRecords, chat.starred, chat.starredRows);
         chat.done = true;
         std::lock_guard<std::mutex> lock(run.mutex);
         std::swap(run.chats[source], chat);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QResultPathFilter.h"
+#include "QRowSpool.h"
 #include "ravel_chat_data.h"
 
 #include <cstdint>
@@ -43,6 +44,14 @@ public:
     ~QChatTreeWorkers();
 
     const Options& options() const { return m_options; }
+    // Before the first chat is added: the starred copies of outlined chats
+    // are written to records as each chat is outlined, a block a chat, not
+    // handed over. After build, the blocks of the chats handed over are
+    // starredBlocks(), in their order, holding starredRows() rows.
+    void keepStarredIn(std::shared_ptr<QRowSpool> records) { m_starredRecords = std::move(records); }
+    const std::shared_ptr<QRowSpool>& starredRecords() const { return m_starredRecords; }
+    const std::vector<QRowSpool::Extent>& starredBlocks() const { return m_starredBlocks; }
+    int starredRows() const { return m_starredRows; }
     // Builds the chat's tree on the threads; the chat stays until its messages are released.
     void add(Chat* chat);
     // Builds every chat of data not added yet, and returns once every chat is
@@ -59,4 +68,7 @@ private:
     Options m_options;
     std::function<bool()> m_stopped;
     std::unique_ptr<Run> m_run;
+    std::shared_ptr<QRowSpool> m_starredRecords;
+    std::vector<QRowSpool::Extent> m_starredBlocks;
+    int m_starredRows = 0;
 };

@@ -10,6 +10,7 @@
 #include "QHeldChats.h"
 #include "QProcessMemory.h"
 #include "QRecordText.h"
+#include "QRowSpool.h"
 #include "QFileUtil.h"
 #include "QTKProjectPath.h"
 #include "QWhatsappMessageNode.h"
@@ -333,7 +334,11 @@ std::unique_ptr<QChatTreeWorkers> QDataParserObject::makeChatTrees(devdata_data_
     options.category = category;
     options.filterBit = 1ULL << (m_resultCounter++ % 32);
     options.outline = m_readLater;
-    return std::make_unique<QChatTreeWorkers>(m_paths, options, [this] { return isStopped(); });
+    auto chatTrees = std::make_unique<QChatTreeWorkers>(m_paths, options, [this] { return isStopped(); });
+    // An export writes the starred entries last: they wait as records, not nodes.
+    if (m_readLater)
+        chatTrees->keepStarredIn(std::make_shared<QRowSpool>(chatDataCopyFolder()));
+    return chatTrees;
 }
 
 void QDataParserObject::parserChatData(const ChatData* data, QChatTreeWorkers& chatTrees)
@@ -354,11 +359,22 @@ void QDataParserObject::parserChatData(const ChatData* data, QChatTreeWorkers& c
     if (m_requested.testFlag(Wat_Ui::Recovery_Messages))
         parserChats(data, chatTrees);
     quint64 sent = 0;
+    FileRecords records;
     for (auto& part : parts) {
         std::vector<BuiltFile> files = part.get();
         const quint64 size = files.size();
-        sendFiles(std::move(files), sent, count);
+        sendFiles(std::move(files), sent, count, records);
         sent += size;
+    }
+    std::shared_ptr<QHeldChats> held;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        held = m_held;
+    }
+    for (const auto& category : records) {
+        category.second->finish();
+        if (held)
+            held->addFiles(category.first, category.second);
     }
 }
 
@@ -398,8 +414,15 @@ void QDataParserObject::parserChats(const ChatData* data, QChatTreeWorkers& chat
             QProcessMemory::giveBackFreed();
         }
     });
-    if (starred->getChildrenCount() > 0)
+    // Chats read again kept their starred entries as records, to be read in the chats' order.
+    const QHeldChats::Spooled spooled{chatTrees.starredRecords(), chatTrees.starredRows()};
+    if (held && spooled.entries && !chatTrees.starredBlocks().empty()) {
+        spooled.entries->finish(chatTrees.starredBlocks());
+        held->addSpooled(starred.get(), spooled);
         sendData(Wat_Ui::Classify_Messages, starred.release());
+    } else if (starred->getChildrenCount() > 0) {
+        sendData(Wat_Ui::Classify_Messages, starred.release());
+    }
 }
 
 std::vector<QDataParserObject::BuiltFile> QDataParserObject::buildFiles(const ChatData* data,
@@ -413,19 +436,30 @@ std::vector<QDataParserObject::BuiltFile> QDataParserObject::buildFiles(const Ch
     for (uint32_t i = first; i < end && !isStopped(); ++i) {
         ChatFile* file = nullptr;
         BuiltFile& built = files[i - first];
-        if (devdata_chat_data_get_file_index_at(data, i, &file) && file)
+        if (!devdata_chat_data_get_file_index_at(data, i, &file) || !file)
+            continue;
+        // An export writes them a page at a time: they wait as records.
+        if (m_readLater)
+            built.record = builder.parserSessionFileRecord(file, m_requested, built.classify);
+        else
             built.node = builder.parserSessionFile(file, m_requested, built.classify);
     }
     return files;
 }
 
-void QDataParserObject::sendFiles(std::vector<BuiltFile> files, quint64 first, quint64 count)
+void QDataParserObject::sendFiles(std::vector<BuiltFile> files, quint64 first, quint64 count, FileRecords& records)
 {
     // One queued call a progress step, not one a file: tens of thousands of
     // queued events would leave the event queue that large for good.
     auto step = std::make_shared<NodeHandOver>();
     for (quint64 i = 0; i < files.size() && !isStopped(); ++i) {
         ++m_fileCounter;
+        if (!files[i].record.isEmpty()) {
+            std::shared_ptr<QRowSpool>& spool = records[files[i].classify];
+            if (!spool)
+                spool = std::make_shared<QRowSpool>(chatDataCopyFolder());
+            spool->add(std::exchange(files[i].record, QByteArray()));
+        }
         if (QBaseIOSFileNode* node = std::exchange(files[i].node, nullptr))
             step->add(files[i].classify, node);
         const bool stepEnds = m_fileCounter % TK_ENGINE::kParserFileProgressStep == 0;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <QObject>
@@ -17,6 +18,7 @@
 class QBaseIOSFileNode;
 class QChatTreeWorkers;
 class QHeldChats;
+class QRowSpool;
 
 // Parses the chat database of one app in a backup through the chat-data library
 // and hands every finished chat, the starred messages and every file to the pages
@@ -91,17 +93,22 @@ private:
     std::unique_ptr<QChatTreeWorkers> makeChatTrees(devdata_data_category_t category);
     void parserChatData(const ChatData* data, QChatTreeWorkers& chatTrees);
     void parserChats(const ChatData* data, QChatTreeWorkers& chatTrees);
-    // The node of each of an app's files, null where it shows nothing.
+    // The node of each of an app's files, null where it shows nothing; for a
+    // run whose chats are read later, its record instead, empty likewise.
     struct BuiltFile
     {
         Wat_Ui::typeClassify classify = Wat_Ui::Classify_Others;
         QBaseIOSFileNode* node = nullptr;
+        QByteArray record;
     };
+    // The records of a result's files by category, until the export writes them.
+    using FileRecords = std::map<int, std::shared_ptr<QRowSpool>>;
     // The files from first up to end.
     std::vector<BuiltFile> buildFiles(const ChatData* data, devdata_data_category_t category,
                                       unsigned long long filterBit, uint32_t first, uint32_t end);
-    // Sends files that begin at index first of count, with the progress of quick mode.
-    void sendFiles(std::vector<BuiltFile> files, quint64 first, quint64 count);
+    // Sends files that begin at index first of count, with the progress of
+    // quick mode; their records go to records.
+    void sendFiles(std::vector<BuiltFile> files, quint64 first, quint64 count, FileRecords& records);
 
     devdata_parser_t* m_parser = nullptr;
     devdata_data_category_t m_mask = 0;

@@ -1,5 +1,7 @@
 #include "QHeldChats.h"
 
+#include "QRowSpool.h"
+
 QHeldChats::QHeldChats(const QResultPathFilter& paths)
     : m_paths(paths)
 {
@@ -28,4 +30,30 @@ const QHeldChats::Chat* QHeldChats::find(const QTreeNode* node) const
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto found = m_chats.find(node);
     return found == m_chats.end() ? nullptr : &found->second;
+}
+
+void QHeldChats::addSpooled(const QTreeNode* node, const Spooled& spooled)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_spooled[node] = spooled;
+}
+
+const QHeldChats::Spooled* QHeldChats::spooled(const QTreeNode* node) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_spooled.find(node);
+    return found == m_spooled.end() ? nullptr : &found->second;
+}
+
+void QHeldChats::addFiles(int classify, const std::shared_ptr<QRowSpool>& files)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_files[classify].push_back(files);
+}
+
+std::vector<std::shared_ptr<QRowSpool>> QHeldChats::files(int classify) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_files.find(classify);
+    return found == m_files.end() ? std::vector<std::shared_ptr<QRowSpool>>() : found->second;
 }

@@ -4,16 +4,20 @@
 #include "QResultPathFilter.h"
 #include "ravel_chat_data.h"
 
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
+class QRowSpool;
 class QTreeNode;
 
 // The chats of a scan that hands them over without their messages (the
 // export's): the scan's parse results, kept open until this goes, and for each
 // chat node handed over the library's chat and the rows its messages make, so
-// that they are read again as they are written (QChatReadAhead).
+// that they are read again as they are written (QChatReadAhead); and the
+// starred node's entries, kept as records (QStarredCopy) until its page, and
+// the files of each category, kept as records (QAppFileNodeBuilder) the same way.
 class QHeldChats
 {
 public:
@@ -35,6 +39,20 @@ public:
     void addChat(const QTreeNode* node, const Chat& chat);
     // The held chat of the node; null for a node of no held chat.
     const Chat* find(const QTreeNode* node) const;
+    // The starred node's entries, of which rows are written rows (their
+    // copies are files).
+    struct Spooled
+    {
+        std::shared_ptr<QRowSpool> entries;
+        int rows = 0;
+    };
+    void addSpooled(const QTreeNode* node, const Spooled& spooled);
+    // The entries of the node; null for a node of none.
+    const Spooled* spooled(const QTreeNode* node) const;
+    // The records of files of the category (a Wat_Ui::typeClassify bit), after those added before.
+    void addFiles(int classify, const std::shared_ptr<QRowSpool>& files);
+    // The category's records, in the order added.
+    std::vector<std::shared_ptr<QRowSpool>> files(int classify) const;
     // The folders the parse read, for the paths of the messages read again.
     const QResultPathFilter& paths() const { return m_paths; }
 
@@ -43,4 +61,6 @@ private:
     mutable std::mutex m_mutex;
     std::vector<parse_result> m_results;
     std::unordered_map<const QTreeNode*, Chat> m_chats;
+    std::unordered_map<const QTreeNode*, Spooled> m_spooled;
+    std::unordered_map<int, std::vector<std::shared_ptr<QRowSpool>>> m_files;
 };

@@ -714,8 +714,9 @@ void TestBackupPreview::eachPreviewLetsTheLastTreesGo()
     std::weak_ptr<QBaseIOSFileNode> first = messages->shareRootNode();
     QVERIFY(first.lock()->getChildrenCount() > 0);
 
-    // A new preview frees the last one's trees with their root.
+    // A new preview frees the last one's trees with their root, on the release thread.
     QVERIFY(scan(preview, folder));
+    QTreeRelease::waitForAll();
     QVERIFY(first.expired());
 
     // An export that holds the roots keeps them, whole, past the next preview and the close.
@@ -729,6 +730,7 @@ void TestBackupPreview::eachPreviewLetsTheLastTreesGo()
     const std::weak_ptr<QBaseIOSFileNode> third = page.getDisplayWgt(Wat_Ui::Classify_Messages)->shareRootNode();
     QVERIFY(third.lock() != chats);
     page.ReleaseScanData();
+    QTreeRelease::waitForAll();
     QVERIFY(third.expired());
     QCOMPARE(chats->getChildrenCount(), chatCount);
     QCOMPARE(chats->getFileCount(), messageCount);

@@ -459,6 +459,8 @@ private slots:
     void encryptedBackupExportsOnlyWithItsPassword();
     void previewRouteWritesOnlyMarkedItems();
     void diskRouteWritesEveryChatAsThePreviewRouteDoes();
+    void diskRouteWritesEveryFileAsThePreviewRouteDoes_data();
+    void diskRouteWritesEveryFileAsThePreviewRouteDoes();
     void longChatIsReadAPageAtATimeIntoTheSamePages_data();
     void longChatIsReadAPageAtATimeIntoTheSamePages();
     void stopBetweenAChatsStretchesEndsTheExport();
@@ -526,6 +528,10 @@ private:
     QString longChatBackup();
 
     QString newExportFolder();
+    // Exports backup by the manager's own scan and by the preview's trees, in
+    // pages of pageRows rows, into two new folders; false when either fails.
+    bool exportsByBothRoutes(const QString& backup, Wat_Ui::RecoveryTypes types, int pageRows, QString& fromDisk,
+                             QString& fromPreview);
 
     QTemporaryDir m_work;
     QString m_mixed;
@@ -735,6 +741,56 @@ void TestExportManager::diskRouteWritesEveryChatAsThePreviewRouteDoes()
     QCOMPARE(pageText(fromDisk + "/Messages.html"), pageText(fromPreview + "/Messages.html"));
 }
 
+void TestExportManager::diskRouteWritesEveryFileAsThePreviewRouteDoes_data()
+{
+    QTest::addColumn<QString>("backup");
+    QTest::addColumn<int>("pageRows");
+    QTest::newRow("every kind of file, a page of 2 rows") << m_fixture << 2;
+    QTest::newRow("pictures of one name, a missing one, a page of 1 row") << m_mixed << 1;
+    QTest::newRow("every kind of file, one page") << m_fixture << 1000;
+}
+
+// The export's own scan keeps each file and starred entry as a record, not a
+// node, and makes its node again while its page is written: the pages and
+// files are those the preview's trees give.
+void TestExportManager::diskRouteWritesEveryFileAsThePreviewRouteDoes()
+{
+    QFETCH(QString, backup);
+    QFETCH(int, pageRows);
+    QString fromDisk;
+    QString fromPreview;
+    QVERIFY(exportsByBothRoutes(backup, Wat_Ui::Recovery_All, pageRows, fromDisk, fromPreview));
+    const QStringList written = listTree(fromDisk);
+    QCOMPARE(written, listTree(fromPreview));
+    QVERIFY(written.contains("Photos.html"));
+    const QStringList pages = QDir(fromDisk).entryList({"*.html"});
+    QVERIFY(pages.size() > 2);
+    for (const QString& page : pages)
+        QCOMPARE(pageText(fromDisk + "/" + page), pageText(fromPreview + "/" + page));
+}
+
+bool TestExportManager::exportsByBothRoutes(const QString& backup, Wat_Ui::RecoveryTypes types, int pageRows,
+                                            QString& fromDisk, QString& fromPreview)
+{
+    fromDisk = newExportFolder();
+    {
+        QBackupExportManager manager;
+        manager.setPageRows(pageRows);
+        ExportWatch watch(manager);
+        if (!manager.startExport(backup, fromDisk, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(), types)
+            || !watch.waitForEnd() || !watch.succeeded())
+            return false;
+    }
+    PreviewTrees preview(backup, types);
+    if (!preview.ok)
+        return false;
+    fromPreview = newExportFolder();
+    QBackupExportManager manager;
+    manager.setPageRows(pageRows);
+    ExportWatch watch(manager);
+    return manager.startExport(preview.trees, fromPreview, backup) && watch.waitForEnd() && watch.succeeded();
+}
+
 QString TestExportManager::longChatBackup()
 {
     if (m_longChat.isEmpty()) {
@@ -765,27 +821,9 @@ void TestExportManager::longChatIsReadAPageAtATimeIntoTheSamePages()
     QFETCH(int, pageRows);
     const QString backup = longChatBackup();
     QVERIFY(!backup.isEmpty());
-    const QString fromDisk = newExportFolder();
-    {
-        QBackupExportManager manager;
-        manager.setPageRows(pageRows);
-        ExportWatch watch(manager);
-        QVERIFY(manager.startExport(backup, fromDisk, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
-                                    Wat_Ui::Recovery_Messages));
-        QVERIFY(watch.waitForEnd());
-        QVERIFY(watch.succeeded());
-    }
-    PreviewTrees preview(backup, Wat_Ui::Recovery_Messages);
-    QVERIFY(preview.ok);
-    const QString fromPreview = newExportFolder();
-    {
-        QBackupExportManager manager;
-        manager.setPageRows(pageRows);
-        ExportWatch watch(manager);
-        QVERIFY(manager.startExport(preview.trees, fromPreview));
-        QVERIFY(watch.waitForEnd());
-        QVERIFY(watch.succeeded());
-    }
+    QString fromDisk;
+    QString fromPreview;
+    QVERIFY(exportsByBothRoutes(backup, Wat_Ui::Recovery_Messages, pageRows, fromDisk, fromPreview));
     QCOMPARE(listTree(fromDisk), listTree(fromPreview));
     const QStringList pages = QDir(fromDisk).entryList({"*.html"});
     // Lena's 130 rows, Max's 26 and the 19 starred copies.
