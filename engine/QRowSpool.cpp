@@ -32,8 +32,6 @@ int openNameless(const QString& folder)
     return named;
 }
 
-ssize_t systemWrite(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
-
 } // namespace
 
 void QRowSpool::Block::add(const QByteArray& record)
@@ -44,9 +42,9 @@ void QRowSpool::Block::add(const QByteArray& record)
     ++m_count;
 }
 
-QRowSpool::QRowSpool(const QString& folder, WriteFunction write)
+QRowSpool::QRowSpool(const QString& folder, QExportWrite::Function write)
     : m_fd(openNameless(folder))
-    , m_write(write ? std::move(write) : WriteFunction(&systemWrite))
+    , m_write(write ? std::move(write) : QExportWrite::system())
     , m_error(m_fd < 0 ? errno : 0)
 {
 }
@@ -92,19 +90,7 @@ int QRowSpool::error() const
 
 void QRowSpool::flush()
 {
-    const char* data = m_buffer.constData();
-    qint64 left = m_buffer.size();
-    while (left > 0 && m_error == 0) {
-        const ssize_t written = m_write(m_fd, data, static_cast<size_t>(left));
-        if (written > 0) {
-            data += written;
-            left -= written;
-        } else if (written == 0) {
-            m_error = ENOSPC;
-        } else if (errno != EINTR) {
-            m_error = errno;
-        }
-    }
+    m_error = QExportWrite::writeAll(m_write, m_fd, m_buffer.constData(), static_cast<size_t>(m_buffer.size()));
     m_buffer.clear();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "QExportWrite.h"
+
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <mutex>
 #include <sys/types.h>
 #include <vector>
@@ -16,10 +17,6 @@
 class QRowSpool
 {
 public:
-    // How the records reach the file; the system's write by default. A test
-    // gives one that fills up like a disk.
-    using WriteFunction = std::function<ssize_t(int fd, const void* data, size_t size)>;
-
     // Where a block of records lies in the file.
     struct Extent
     {
@@ -41,8 +38,10 @@ public:
         int m_count = 0;
     };
 
-    // The records go in folder; when the file cannot be made, error() says why.
-    explicit QRowSpool(const QString& folder, WriteFunction write = {});
+    // The records go in folder, through write (the system's by default; a
+    // test gives one that fills up like a disk); when the file cannot be
+    // made, error() says why.
+    explicit QRowSpool(const QString& folder, QExportWrite::Function write = {});
     ~QRowSpool();
     QRowSpool(const QRowSpool&) = delete;
     QRowSpool& operator=(const QRowSpool&) = delete;
@@ -67,7 +66,7 @@ private:
     bool fill(qint64 wanted);
 
     int m_fd = -1;
-    WriteFunction m_write;
+    QExportWrite::Function m_write;
     mutable std::mutex m_mutex;
     int m_error = 0;
     int m_count = 0;
