@@ -420,6 +420,9 @@ void QBackupPreviewWgt::getSelectDatas(QMap<Wat_Ui::typeClassify, QTreeNode*>& d
 
 void QBackupPreviewWgt::shareSelectDatas(QPreviewTrees& datas)
 {
+    // The trees go as ticked: a tick of a category still walking ends first.
+    for (QBaseDisplayWgt* view : m_displayWgts)
+        view->finishCheckAll();
     for (IBaseChunk* chunk : m_rows) {
         const Wat_Ui::typeClassify type = typeChunk(chunk)->classifyType();
         const QBaseDisplayWgt* view = getDisplayWgt(type);

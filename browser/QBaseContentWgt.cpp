@@ -15,12 +15,9 @@ QBaseContentWgt::QBaseContentWgt(int type, QWidget* parent)
 
 int QBaseContentWgt::getFileCheckedCount()
 {
-    const int ticked = checkedOnceTicked();
-    if (ticked >= 0)
-        return ticked;
     int checked = 0;
     for (const QTreeNode* child : rootNode()->getChildrenList()) {
-        if (child->GetCheck() != TK_UI::Unchecked)
+        if (stateOnceTicked(*child) != TK_UI::Unchecked)
             ++checked;
     }
     return checked;

@@ -125,17 +125,12 @@ void QBaseDisplayWgt::setCheckAllNode(bool checked)
     setAllItemCheckState(checked ? TK_UI::Checked : TK_UI::Unchecked);
 }
 
-int QBaseDisplayWgt::checkedOnceTicked()
+void QBaseDisplayWgt::onCheckAllWalked()
 {
-    if (!m_checkAll.isActive())
-        return -1;
-    return m_checkAll.checked() ? getFileCount() : 0;
-}
-
-void QBaseDisplayWgt::onCheckAllWalked(bool checked)
-{
-    setAllItemCheckState(checked ? TK_UI::Checked : TK_UI::Unchecked);
-    emit emitItemCheckState(derivedCheckState(*m_root));
+    // Partly ticked when the user changed items while the tick walked.
+    const int state = derivedCheckState(*m_root);
+    setAllItemCheckState(state);
+    emit emitItemCheckState(state);
 }
 
 bool QBaseDisplayWgt::isExportView() const { return m_exportView; }
@@ -339,7 +334,7 @@ void QBaseDisplayWgt::refreshCheckedSize()
     m_checked = FileTotals();
     for (const QTreeNode* child : m_root->getChildrenList()) {
         const auto* file = dynamic_cast<const QBaseIOSFileNode*>(child);
-        if (file && file->GetCheck() > TK_UI::Unchecked) {
+        if (file && stateOnceTicked(*file) > TK_UI::Unchecked) {
             ++m_checked.count;
             m_checked.size += file->getFileSize();
         }

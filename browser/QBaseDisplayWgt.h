@@ -48,6 +48,9 @@ public:
     // of a tick that did not end within this call.
     void setCheckAllNode(bool checked);
     bool checkAllUnderWay() const { return m_checkAll.isActive(); }
+    // Sets the rest of a tick under way now: for a holder that reads the
+    // tree's checks at once (an export).
+    void finishCheckAll() { m_checkAll.finish(); }
     bool isExportView() const;
     QBaseIOSFileNode* rootNode() const;
     // The root for a holder that may outlive the view or its next scan (the
@@ -74,6 +77,9 @@ public:
     virtual void setCheckboxEnable(bool enable);
     virtual QTreeNode* getValidRootNode() const;
     virtual void setDataCatagorys(const QList<unsigned long long>& categories);
+    // The views show the items' states after a tick of the category: every
+    // item's, or each its own (PartlyChecked) where the user changed some
+    // while the tick walked.
     virtual void setAllItemCheckState(int state);
     virtual void itemCheckChange(bool refresh = true);
     virtual void OnCheckAllValidItem(bool checked);
@@ -103,14 +109,16 @@ protected:
     const QList<unsigned long long>& dataCatagorys() const;
     // 2 when every file of the node is checked (also when it has none), 1 when some are, else 0.
     static int derivedCheckState(const QTreeNode& node);
-    // While a tick of the whole category walks on, what it leaves checked:
-    // all of getFileCount() or none; -1 when no tick walks. The nodes' own
-    // counts hold only what it set so far.
-    int checkedOnceTicked();
+    // While a tick of the whole category walks on, the root's checked files
+    // once it ends, with what the user changed meanwhile; -1 when no tick
+    // walks. The nodes' own counts hold only what it set so far.
+    int checkedOnceTicked() const { return m_checkAll.checkedFilesOnceWalked(); }
+    // The state an item (a child of the root) holds once a tick under way ends.
+    int stateOnceTicked(const QTreeNode& item) const { return m_checkAll.stateOnceWalked(item); }
 
 private:
     void playNeighbour(int step);
-    void onCheckAllWalked(bool checked);
+    void onCheckAllWalked();
     std::shared_ptr<QBaseIOSFileNode> makeRoot() const;
 
     const int m_type;
@@ -133,5 +141,5 @@ private:
     FileTotals m_whole;
     FileTotals m_checked;
     QList<unsigned long long> m_categories;
-    QCheckAllWalk m_checkAll{[this](bool checked) { onCheckAllWalked(checked); }, this};
+    QCheckAllWalk m_checkAll{[this] { onCheckAllWalked(); }, this};
 };

@@ -457,8 +457,12 @@ void QBaseMessageWgt::setDataCatagorys(const QList<unsigned long long>& categori
 
 void QBaseMessageWgt::setAllItemCheckState(int state)
 {
-    // Every node took the state already: the lists show it without a walk of their rows.
-    m_chatProxy->setAllItemCheck(state);
+    // The chats show the state at once, their messages as the tick walks on;
+    // a tick that ends partly over what the user changed leaves each chat's own.
+    if (state == TK_UI::PartlyChecked)
+        m_chatProxy->rowsCheckChanged();
+    else
+        m_chatProxy->setAllItemCheck(state);
     m_messageView->viewport()->update();
     refreshSearchCheckState();
     // The shown chat's select-all box follows a tick of the whole category.

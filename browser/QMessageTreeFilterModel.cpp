@@ -262,7 +262,7 @@ void QMessageTreeFilterModel::install()
     // The rows are painted anew after the reset: their states are set without a signal a row.
     for (const Day& day : m_shown.days) {
         if (day.count > 0)
-            m_shown.rows[static_cast<size_t>(day.row)].node->SetCheck(shownMessagesState(day));
+            m_shown.rows[static_cast<size_t>(day.row)].node->setCheckFromBelow(shownMessagesState(day));
     }
 }
 

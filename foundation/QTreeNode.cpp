@@ -1,6 +1,7 @@
 #include "QTreeNode.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -41,6 +42,10 @@ void insertSorted(std::vector<QTreeNode*>& nodes, QTreeNode* node, bool ascendin
     nodes.insert(at, node);
 }
 
+// The walks under way on this thread: a change of a check made on it settles
+// their part first. Other threads build trees of their own.
+thread_local std::vector<QTreeNode::CheckWalk*> tWalksUnderWay;
+
 } // namespace
 
 QTreeNode::QTreeNode(std::string itemName, int columnCount, QTreeNode* parent, bool ownMutex)
@@ -56,6 +61,14 @@ QTreeNode::QTreeNode(std::string itemName, int columnCount, QTreeNode* parent, b
 QTreeNode::~QTreeNode() = default;
 
 void QTreeNode::SetCheck(int state)
+{
+    // Also when the state is the node's already: a walk under way may not
+    // have reached it, and would overwrite it.
+    CheckWalk::settleBefore(*this, state, false);
+    setCheckFromBelow(state);
+}
+
+void QTreeNode::setCheckFromBelow(int state)
 {
     const int old = GetCheck();
     if (old == state)
@@ -303,6 +316,7 @@ void QTreeNode::checkAll(ChildList which, bool checked)
     // Each node's counter moves once, not once for each file below it, and
     // the ancestors' once at the end: a category of half a million messages
     // is ticked in one pass over its nodes.
+    CheckWalk::settleBefore(*this, checked ? kChecked : kUnchecked, which == ChildList::All);
     const int moved = checkBelow(which, checked ? kChecked : kUnchecked);
     if (moved != 0)
         applyToChain(this, { moved, 0, 0 }, 1);
@@ -338,17 +352,89 @@ int QTreeNode::checkNode(QTreeNode* node, ChildList which, int state, bool below
 }
 
 QTreeNode::CheckWalk::CheckWalk(QTreeNode* root, bool checked)
-    : m_checked(checked)
+    : m_root(root)
+    , m_checked(checked)
 {
     if (root)
         m_frames.push_back({ root, 0 });
+    tWalksUnderWay.push_back(this);
+}
+
+QTreeNode::CheckWalk::~CheckWalk()
+{
+    tWalksUnderWay.erase(std::find(tWalksUnderWay.begin(), tWalksUnderWay.end(), this));
 }
 
 bool QTreeNode::CheckWalk::walkOn(int files)
 {
+    walkDeeperThan(0, files);
+    return m_frames.empty();
+}
+
+int QTreeNode::CheckWalk::checkedFilesOnceWalked() const
+{
+    if (!m_root)
+        return 0;
+    int files = 0;
+    int checked = 0;
+    for (const QTreeNode* child : m_settled) {
+        const Contribution part = child->contribution();
+        files += part.files;
+        checked += part.checked;
+    }
+    return m_checked ? m_root->m_fileCount - files + checked : checked;
+}
+
+int QTreeNode::CheckWalk::stateOnceWalked(const QTreeNode& child) const
+{
+    if (m_frames.empty() || m_settled.count(&child) != 0)
+        return child.GetCheck();
+    return m_checked ? kChecked : kUnchecked;
+}
+
+void QTreeNode::CheckWalk::settleBefore(QTreeNode& node, int state, bool below)
+{
+    for (CheckWalk* walk : tWalksUnderWay)
+        walk->settle(node, state, below);
+}
+
+void QTreeNode::CheckWalk::settle(QTreeNode& node, int state, bool below)
+{
+    if (m_frames.empty())
+        return;
+    // The root's child that holds node: none for the root itself or a node of another tree.
+    QTreeNode* part = &node;
+    while (part && part->m_parent != m_root)
+        part = part->m_parent;
+    if (!part || m_settled.count(part) != 0)
+        return;
+    const bool underWay = m_frames.size() > 1 && m_frames[1].node == part;
+    if (part == &node) {
+        // Its own state as the walk leaves it: nothing to settle.
+        if (!below && state == (m_checked ? kChecked : kUnchecked))
+            return;
+        // Every node below it takes the user's state: the walk only leaves it.
+        if (below) {
+            if (underWay)
+                m_frames.resize(1);
+            m_settled.insert(part);
+            return;
+        }
+    }
+    // The views derive a day's or a chat's state from what is below it: the
+    // whole child takes the walk's state before the change.
+    if (underWay)
+        walkDeeperThan(1, INT_MAX);
+    else
+        set(part, true);
+    m_settled.insert(part);
+}
+
+void QTreeNode::CheckWalk::walkDeeperThan(size_t depth, int files)
+{
     // A subtree of up to this many files is set in one go.
     constexpr int kFilesInOneGo = 4096;
-    while (!m_frames.empty() && files > 0) {
+    while (m_frames.size() > depth && files > 0) {
         QTreeNode* node = m_frames.back().node;
         const std::vector<QTreeNode*>& children = node->list(ChildList::All);
         const size_t next = m_frames.back().next++;
@@ -360,6 +446,8 @@ bool QTreeNode::CheckWalk::walkOn(int files)
             continue;
         }
         QTreeNode* child = children[next];
+        if (m_frames.size() == 1 && !m_settled.empty() && m_settled.count(child) != 0)
+            continue;
         if (child->m_fileCount > kFilesInOneGo && !child->list(ChildList::All).empty()) {
             m_frames.push_back({ child, 0 });
             continue;
@@ -367,7 +455,6 @@ bool QTreeNode::CheckWalk::walkOn(int files)
         set(child, true);
         files -= 1 + child->m_fileCount;
     }
-    return m_frames.empty();
 }
 
 void QTreeNode::CheckWalk::set(QTreeNode* node, bool below) const

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // A record arranged as a tree. Every node keeps, for its subtree, the number
@@ -32,6 +33,9 @@ public:
     ~QTreeNode() override;
 
     void SetCheck(int state) override;
+    // A state read from the nodes below (a day's from its messages): it
+    // changes none of theirs, so a walk under way is left to set the node.
+    void setCheckFromBelow(int state);
     void setEnable(bool enable) override;
     bool getEnable() const override;
     void setIsDeleted(bool deleted) override;
@@ -162,29 +166,50 @@ private:
 // setCheckAllItem a part at a time: a heavy user's category holds millions of
 // nodes, more than a second of walking. Every counter is right for the nodes
 // set so far after each part, so a walk may be left anywhere; nothing may
-// change the tree's lists while it is under way.
+// change the tree's lists while it is under way. A check changed meanwhile
+// (SetCheck, setCheckAllItem) below the root on the walk's thread first has
+// the walk set the root's child that holds the node (a chat, a file), which it
+// then leaves as it is: what the user changes after the tick stays, at the
+// cost of that child, and a state the walk gives anyway costs nothing.
 class QTreeNode::CheckWalk
 {
 public:
     CheckWalk(QTreeNode* root, bool checked);
+    ~CheckWalk();
+    CheckWalk(const CheckWalk&) = delete;
+    CheckWalk& operator=(const CheckWalk&) = delete;
 
     // Sets about files more nodes; true once every node below the root is set.
     bool walkOn(int files);
-    bool checked() const { return m_checked; }
+    // The root's checked files once every node is set, with the changes made meanwhile.
+    int checkedFilesOnceWalked() const;
+    // The state a child of the root holds once every node is set.
+    int stateOnceWalked(const QTreeNode& child) const;
 
 private:
+    friend class QTreeNode;
+
     struct Frame
     {
         QTreeNode* node;
         size_t next;
     };
 
+    // Before node changes to state (with below, its subtree too), on every
+    // walk under way on this thread.
+    static void settleBefore(QTreeNode& node, int state, bool below);
+    void settle(QTreeNode& node, int state, bool below);
+    // Walks on while more than depth frames are open.
+    void walkDeeperThan(size_t depth, int files);
     // Sets node (with below, its subtree too) and moves its ancestors' counters.
     void set(QTreeNode* node, bool below) const;
 
+    QTreeNode* const m_root;
     const bool m_checked;
     // The nodes whose subtrees are being set, the root first.
     std::vector<Frame> m_frames;
+    // The root's children set out of turn, then left to the user.
+    std::unordered_set<const QTreeNode*> m_settled;
 };
 
 Q_DECLARE_METATYPE(QTreeNode*)

@@ -12,6 +12,7 @@
 #include "QMessageToolWgt.h"
 #include "QMessageTreeFilterModel.h"
 #include "QMessageTreeView.h"
+#include "QMessageTreeViewDelegate.h"
 #include "QMsgTableView.h"
 #include "QTKCheckBox.h"
 #include "QTKLineEdit.h"
@@ -20,6 +21,7 @@
 #include "TKCheckState.h"
 #include "ViewerBackup.h"
 
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -89,7 +91,8 @@ private slots:
     void dateFilterKeepsOneDay();
     void aSearchOvertakenByTheNextShowsOnlyTheNext();
     void tickingTheCategoryTicksEveryMessage();
-    void aPressWhileTheCategoryIsTickedFinishesTheTickFirst();
+    void aBoxClickedWhileTheCategoryIsTickedStaysAndTheTickWalksOn();
+    void aPressThatChangesNoCheckLeavesTheTickWalking();
     void tickingTheShownChatTicksEveryMessage();
     void aSearchWhileTheLastChatsAreFreedFindsTheNewOnes();
 
@@ -99,6 +102,15 @@ private:
     // started them.
     static bool waitForRows(const QBaseMessageWgt& page);
     static const QMessageTreeFilterModel& rowsOf(const QMessageTreeView& view);
+    // A page that owns the long chat and a shorter one after it, the long one shown.
+    struct TwoChats
+    {
+        std::unique_ptr<QBaseMessageWgt> page;
+        QWhatsappMessageNode* longChat;
+        QWhatsappMessageNode* shortChat;
+        QMessageTreeView* messages;
+    };
+    bool showTwoChats(TwoChats& shown) const;
     // The messages the view shows, and whether each holds the word, under its own day.
     static int shownMessages(const QMessageTreeView& view, const char* word, bool& allHoldIt);
     int shownMessages(const char* word, bool& allHoldIt) const { return shownMessages(*m_messages, word, allHoldIt); }
@@ -275,27 +287,105 @@ void TestLongChat::tickingTheCategoryTicksEveryMessage()
     QCOMPARE(bar->getDateCheckState(), Qt::Unchecked);
 }
 
-void TestLongChat::aPressWhileTheCategoryIsTickedFinishesTheTickFirst()
+bool TestLongChat::showTwoChats(TwoChats& shown) const
 {
-    // A message unticked after a press while the tick walks stays unticked:
-    // the press finished the walk before anything it leads to.
-    QSignalSpy walked(m_page.get(), &QBaseDisplayWgt::emitItemCheckState);
-    m_page->setCheckAllNode(true);
-    QCOMPARE(walked.count(), 0);
-    QTest::mousePress(m_page.get(), Qt::LeftButton, {}, QPoint(1, 1));
-    QTest::mouseRelease(m_page.get(), Qt::LeftButton, {}, QPoint(1, 1));
-    QCOMPARE(walked.count(), 1);
-    QCOMPARE(walked.last().at(0).toInt(), int(TK_UI::Checked));
-    QCOMPARE(m_chat->chat->getCheckCount(), kMessages);
-    const QModelIndex lastRow = m_messages->model()->index(m_messages->model()->rowCount() - 1, 0);
-    emit m_messages->emitCheckStateChange(lastRow, TK_UI::Unchecked);
-    // A walk left running would set the row again within these few turns.
-    for (int turn = 0; turn < 20; ++turn)
-        QCoreApplication::processEvents();
-    QCOMPARE(m_page->getFileCheckedCount(), kMessages - 1);
-    QCOMPARE(m_chat->chat->getCheckCount(), kMessages - 1);
-    m_page->setCheckAllNode(false);
-    QVERIFY2(walked.wait(kWalkMs), "the untick's walk over the chat");
+    shown.page.reset(static_cast<QBaseMessageWgt*>(QBaseDisplayWgt::DisplayWgtFactory(kMessagesCategory, nullptr)));
+    shown.page->setOwnsData(true);
+    shown.page->resize(1000, 700);
+    shown.page->showExportView(true);
+    shown.page->scanningSet();
+    shown.longChat = makeChat("Long chat", kMessages, m_chat->firstDay);
+    shown.shortChat = makeChat("Short chat", kMessages / 5, m_chat->firstDay);
+    shown.page->addDataNode(shown.longChat);
+    shown.page->addDataNode(shown.shortChat);
+    shown.page->scanFinishedSet();
+    shown.page->show();
+    if (!QTest::qWaitForWindowExposed(shown.page.get()))
+        return false;
+    auto* chats = shown.page->findChild<QMsgTableView*>();
+    auto* proxy = chats ? qobject_cast<QSortFilterProxyModel*>(chats->model()) : nullptr;
+    shown.messages = shown.page->findChild<QMessageTreeView*>();
+    if (!proxy || !shown.messages)
+        return false;
+    for (int row = 0; row < proxy->rowCount(); ++row) {
+        const QModelIndex index = proxy->index(row, 0);
+        if (static_cast<IBaseChunk*>(proxy->mapToSource(index).internalPointer()) == shown.longChat)
+            chats->setCurrentIndex(index);
+    }
+    return waitForRows(*shown.page) && rowsOf(*shown.messages).rowCount() == kMessages / kPerDay + kMessages;
+}
+
+void TestLongChat::aBoxClickedWhileTheCategoryIsTickedStaysAndTheTickWalksOn()
+{
+    // A message unticked by a click on its box while the tick walks stays
+    // unticked: its chat takes the tick first; the other chat is left to the walk.
+    TwoChats shown;
+    QVERIFY(showTwoChats(shown));
+    QBaseMessageWgt& page = *shown.page;
+    QMessageTreeView& view = *shown.messages;
+    const int total = kMessages + kMessages / 5;
+    QSignalSpy states(&page, &QBaseDisplayWgt::emitItemCheckState);
+    page.setCheckAllNode(true);
+    QVERIFY(page.checkAllUnderWay());
+    QCOMPARE(shown.shortChat->getCheckCount(), 0);
+    // The first day's first message, the row after the day's, pressed on its box.
+    const QModelIndex first = view.model()->index(1, 0);
+    QTreeNode* message = shown.longChat->getChildren(0)->getChildren(0);
+    QCOMPARE(rowsOf(view).mapToSource(first).internalPointer(), static_cast<void*>(message));
+    QCOMPARE(message->GetCheck(), int(TK_UI::Checked));
+    auto* delegate = qobject_cast<QMessageTreeViewDelegate*>(view.itemDelegate());
+    QVERIFY(delegate);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.rect = view.visualRect(first);
+    option.font = view.font();
+    const QRect box = delegate->getMsgCheckboxRect(option, first);
+    QVERIFY(view.viewport()->rect().contains(box));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    QCOMPARE(message->GetCheck(), int(TK_UI::Unchecked));
+    QCOMPARE(shown.longChat->getCheckCount(), kMessages - 1);
+    QVERIFY2(page.checkAllUnderWay(), "the tick walks on over the other chat");
+    QVERIFY(shown.shortChat->getCheckCount() < kMessages / 5);
+    QCOMPARE(page.getFileCheckedCount(), total - 1);
+    // The walk's end tells the category partly ticked, the message left as clicked.
+    states.clear();
+    QVERIFY2(states.wait(kWalkMs), "the tick's walk over the other chat");
+    QVERIFY(!page.checkAllUnderWay());
+    QCOMPARE(states.last().at(0).toInt(), int(TK_UI::PartlyChecked));
+    QCOMPARE(message->GetCheck(), int(TK_UI::Unchecked));
+    QCOMPARE(shown.longChat->getCheckCount(), kMessages - 1);
+    QCOMPARE(shown.longChat->getChildren(0)->getCheckCount(), kPerDay - 1);
+    QCOMPARE(shown.shortChat->getCheckCount(), kMessages / 5);
+    QCOMPARE(shown.shortChat->GetCheck(), int(TK_UI::Checked));
+    QCOMPARE(page.getFileCheckedCount(), total - 1);
+    shown.page.reset();
+    QTreeRelease::waitForAll();
+}
+
+void TestLongChat::aPressThatChangesNoCheckLeavesTheTickWalking()
+{
+    // A press on the messages' scroll bar sets no node: the tick goes on a
+    // slice at a time and ends as a tick of every message.
+    TwoChats shown;
+    QVERIFY(showTwoChats(shown));
+    QBaseMessageWgt& page = *shown.page;
+    QScrollBar* bar = shown.messages->verticalScrollBar();
+    // The bar shows once the view has laid out the rows it was handed.
+    QCoreApplication::processEvents();
+    QVERIFY(bar->isVisible());
+    QSignalSpy states(&page, &QBaseDisplayWgt::emitItemCheckState);
+    page.setCheckAllNode(true);
+    const int setBefore = page.rootNode()->getCheckCount();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->height() - bar->width() * 2));
+    QVERIFY2(bar->value() > 0, "the press moved the view");
+    QVERIFY2(page.checkAllUnderWay(), "the tick walks on after the press");
+    QCOMPARE(page.rootNode()->getCheckCount(), setBefore);
+    QVERIFY2(states.wait(kWalkMs), "the tick's walk over both chats");
+    QCOMPARE(states.last().at(0).toInt(), int(TK_UI::Checked));
+    QCOMPARE(page.getFileCheckedCount(), kMessages + kMessages / 5);
+    QCOMPARE(page.rootNode()->getCheckCount(), kMessages + kMessages / 5);
+    shown.page.reset();
+    QTreeRelease::waitForAll();
 }
 
 void TestLongChat::tickingTheShownChatTicksEveryMessage()

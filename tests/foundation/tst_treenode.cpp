@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <map>
@@ -89,6 +90,66 @@ QList<double> sortValues(const std::vector<QTreeNode*>& nodes)
         values.append(node->getSortValue());
     return values;
 }
+
+// top > 3 chats > 2 days > 2,500 files, every third file ticked, a file
+// holding two files, and a day moved to another parent.
+struct WalkTree
+{
+    WalkTree()
+    {
+        top = add(nullptr, forest.folder("top"));
+        QTreeNode* elsewhere = add(nullptr, forest.folder("elsewhere"));
+        for (int c = 0; c < 3; ++c) {
+            QTreeNode* chat = add(top, forest.folder("chat"));
+            for (int d = 0; d < 2; ++d) {
+                QTreeNode* day = add(chat, forest.folder("day"));
+                for (int f = 0; f < 2500; ++f)
+                    add(day, forest.file())->SetCheck(f % 3 == 0 ? 2 : 0);
+            }
+            QTreeNode* holder = add(chat, forest.file());
+            add(holder, forest.file());
+            add(holder, forest.file())->SetCheck(2);
+        }
+        top->getChildren(2)->getChildren(1)->setParent(elsewhere);
+    }
+
+    QTreeNode* add(QTreeNode* parent, QTreeNode* node)
+    {
+        if (parent)
+            parent->addChildren(node);
+        nodes.push_back(node);
+        return node;
+    }
+
+    // Each node's counter holds the checked files it is the parent chain of,
+    // itself included (the moved day counts in elsewhere).
+    bool countsRight() const
+    {
+        std::map<const QTreeNode*, int> files;
+        for (const QTreeNode* node : nodes) {
+            files[node];
+            for (const QTreeNode* up = node; node->isFile() && node->GetCheck() == 2 && up; up = up->getParent())
+                ++files[up];
+        }
+        return std::all_of(nodes.begin(), nodes.end(),
+                           [&](const QTreeNode* node) { return node->getCheckCount() == files.at(node); });
+    }
+
+    bool sameAs(const WalkTree& other) const
+    {
+        if (nodes.size() != other.nodes.size())
+            return false;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i]->GetCheck() != other.nodes[i]->GetCheck() || !(countsOf(*nodes[i]) == countsOf(*other.nodes[i])))
+                return false;
+        }
+        return true;
+    }
+
+    Forest forest;
+    std::vector<QTreeNode*> nodes;
+    QTreeNode* top = nullptr;
+};
 
 } // namespace
 
@@ -267,70 +328,75 @@ private slots:
     {
         QFETCH(bool, checked);
         QFETCH(int, filesAPart);
-        // top > 3 chats > 2 days > 2,500 files, every third file ticked, a
-        // file holding two files, and a day moved to another parent.
-        struct Tree
-        {
-            Forest forest;
-            std::vector<QTreeNode*> nodes;
-            QTreeNode* top = nullptr;
-            QTreeNode* add(QTreeNode* parent, QTreeNode* node)
-            {
-                parent->addChildren(node);
-                nodes.push_back(node);
-                return node;
-            }
-        };
-        const auto build = [](Tree& tree) {
-            tree.top = tree.forest.folder("top");
-            tree.nodes.push_back(tree.top);
-            QTreeNode* elsewhere = tree.forest.folder("elsewhere");
-            tree.nodes.push_back(elsewhere);
-            for (int c = 0; c < 3; ++c) {
-                QTreeNode* chat = tree.add(tree.top, tree.forest.folder("chat"));
-                for (int d = 0; d < 2; ++d) {
-                    QTreeNode* day = tree.add(chat, tree.forest.folder("day"));
-                    for (int f = 0; f < 2500; ++f)
-                        tree.add(day, tree.forest.file())->SetCheck(f % 3 == 0 ? 2 : 0);
-                }
-                QTreeNode* holder = tree.add(chat, tree.forest.file());
-                tree.add(holder, tree.forest.file());
-                tree.add(holder, tree.forest.file())->SetCheck(2);
-            }
-            tree.top->getChildren(2)->getChildren(1)->setParent(elsewhere);
-        };
-        // What each node's counter is to hold: the checked files it is the
-        // parent chain of, itself included (the moved day counts in elsewhere).
-        const auto checkedFiles = [](const std::vector<QTreeNode*>& nodes) {
-            std::map<const QTreeNode*, int> files;
-            for (const QTreeNode* node : nodes) {
-                files[node];
-                for (const QTreeNode* up = node; node->isFile() && node->GetCheck() == 2 && up; up = up->getParent())
-                    ++files[up];
-            }
-            return files;
-        };
-        Tree walked;
-        build(walked);
+        WalkTree walked;
         QTreeNode::CheckWalk walk(walked.top, checked);
         int parts = 0;
         while (!walk.walkOn(filesAPart)) {
             ++parts;
             QVERIFY(parts < 100000);
-            const std::map<const QTreeNode*, int> files = checkedFiles(walked.nodes);
-            for (const QTreeNode* node : walked.nodes)
-                QCOMPARE(node->getCheckCount(), files.at(node));
+            QVERIFY(walked.countsRight());
         }
         if (filesAPart < 1000)
             QVERIFY(parts > 3);
-        Tree whole;
-        build(whole);
+        WalkTree whole;
         whole.top->setCheckAllItem(checked);
-        QCOMPARE(walked.nodes.size(), whole.nodes.size());
-        for (size_t i = 0; i < whole.nodes.size(); ++i) {
-            QCOMPARE(walked.nodes[i]->GetCheck(), whole.nodes[i]->GetCheck());
-            QCOMPARE(countsOf(*walked.nodes[i]), countsOf(*whole.nodes[i]));
+        QVERIFY(walked.sameAs(whole));
+    }
+
+    void aCheckChangedWhileAWalkIsUnderWayStays_data()
+    {
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<int>("partsBefore");
+        QTest::addColumn<int>("chat");
+        QTest::addColumn<bool>("wholeChat");
+        // Parts of 700 files: the first sets the first chat's first day, the
+        // third ends the first chat and starts the second.
+        QTest::newRow("a file of the chat under way") << true << 1 << 0 << false;
+        QTest::newRow("a file of a chat walked") << true << 3 << 0 << false;
+        QTest::newRow("a file of a chat not reached") << true << 1 << 2 << false;
+        QTest::newRow("the chat under way") << true << 1 << 0 << true;
+        QTest::newRow("a chat not reached") << true << 1 << 2 << true;
+        QTest::newRow("untick, a file of a chat not reached") << false << 1 << 2 << false;
+    }
+
+    // A check the user changes while a tick walks is set by the walk first
+    // and then left: the change stays, the counters are right after every
+    // part and the walk's end is known from them.
+    void aCheckChangedWhileAWalkIsUnderWayStays()
+    {
+        QFETCH(bool, checked);
+        QFETCH(int, partsBefore);
+        QFETCH(int, chat);
+        QFETCH(bool, wholeChat);
+        // The second file of the first day was not ticked before: changing it to
+        // what it holds still sets it against the walk.
+        const auto change = [&](WalkTree& tree) {
+            QTreeNode* changed = tree.top->getChildren(chat);
+            if (wholeChat) {
+                changed->setCheckAllItem(!checked);
+                changed->SetCheck(checked ? 0 : 2);
+                return;
+            }
+            changed->getChildren(0)->getChildren(1)->SetCheck(checked ? 0 : 2);
+            changed->getChildren(0)->SetCheck(1);
+        };
+        WalkTree walked;
+        QTreeNode::CheckWalk walk(walked.top, checked);
+        for (int part = 0; part < partsBefore; ++part)
+            QVERIFY(!walk.walkOn(700));
+        change(walked);
+        const int checkedOnceWalked = walk.checkedFilesOnceWalked();
+        const int chatOnceWalked = walk.stateOnceWalked(*walked.top->getChildren(chat));
+        while (!walk.walkOn(700)) {
+            QVERIFY(walked.countsRight());
+            QCOMPARE(walk.checkedFilesOnceWalked(), checkedOnceWalked);
         }
+        QCOMPARE(walked.top->getCheckCount(), checkedOnceWalked);
+        QCOMPARE(walked.top->getChildren(chat)->GetCheck(), chatOnceWalked);
+        WalkTree whole;
+        whole.top->setCheckAllItem(checked);
+        change(whole);
+        QVERIFY(walked.sameAs(whole));
     }
 
     void detachingTakesTheCountsOffOnce()
