@@ -1,7 +1,7 @@
 // The GUI thread's worst pause on the backup preview page over a heavy user's
 // backup: a heartbeat timer measures the longest gap between its ticks while
 // the page scans the backup, opens its largest chat, searches it, filters it by
-// date, ticks and unticks everything and closes.
+// date, ticks and unticks everything, is pressed while a tick walks and closes.
 //
 //   bench_previewgaps [folder]
 //
@@ -27,6 +27,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -140,6 +142,17 @@ int measure(const QString& folder, const QStringList&)
              [&] { messages->OnSetDateRange(first, largest->getMsgMaxDate()); });
         step("untick all", [&] { page.headerCheckBox()->click(); });
         step("tick all", [&] { page.headerCheckBox()->click(); });
+        // Pressed at once, while the tick's walk has most of the nodes ahead:
+        // a press that sets no check, then one that unticks the chat's first message.
+        QScrollBar* bar = view->verticalScrollBar();
+        step("untick all, the scroll bar pressed at once", [&] {
+            page.headerCheckBox()->click();
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->height() * 3 / 4));
+        });
+        step("tick all, a message unticked at once", [&] {
+            page.headerCheckBox()->click();
+            emit view->emitCheckStateChange(view->model()->index(1, 0), 0);
+        });
         chats = nullptr;
         rows = nullptr;
         step("close the page", [&] { shown.reset(); });
