@@ -675,12 +675,15 @@ void QBaseMessageWgt::clickTreeItemCheck(const QModelIndex& index, int state)
 void QBaseMessageWgt::clickTableViewItemCheck(const QModelIndex& index, int state)
 {
     QWhatsappMessageNode* chat = chatAt(index);
+    const bool shown = index.row() == m_chatView->currentIndex().row();
+    // The messages before the chat's own state: a tick of the category still
+    // walking then leaves the chat to the user without setting it first.
+    if (!shown && chat)
+        chat->setCheckAllItem(state != TK_UI::Unchecked);
     m_chatProxy->itemCheckStateChanged(index, state);
-    if (index.row() == m_chatView->currentIndex().row()) {
+    if (shown) {
         m_messageProxy->setAllItemCheck(state);
         repaintCheckStrip();
-    } else if (chat) {
-        chat->setCheckAllItem(state != TK_UI::Unchecked);
     }
     itemCheckChange(true);
 }
