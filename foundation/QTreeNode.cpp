@@ -413,8 +413,9 @@ void QTreeNode::CheckWalk::settle(QTreeNode& node, int state, bool below)
         // Its own state as the walk leaves it: nothing to settle.
         if (!below && state == (m_checked ? kChecked : kUnchecked))
             return;
-        // Every node below it takes the user's state: the walk only leaves it.
-        if (below) {
+        // Every node below it takes the user's state: the walk only leaves it
+        // (a file's own state counts, and the walk would have set it).
+        if (below && !part->isFile()) {
             if (underWay)
                 m_frames.resize(1);
             m_settled.insert(part);
