@@ -18,6 +18,7 @@
 #include "QMessageSortModel.h"
 #include "QMessageTreeFilterModel.h"
 #include "QMessageTreeView.h"
+#include "QMessageTreeViewDelegate.h"
 #include "QMsgTableView.h"
 #include "QProcessMemory.h"
 #include "QTKCheckBox.h"
@@ -90,6 +91,18 @@ QModelIndex chatRow(QMsgTableView& list, const QWhatsappMessageNode* chat)
     return QModelIndex();
 }
 
+// The middle of the check box of the view's first message, the row after its day's.
+QPoint firstMessageBox(QMessageTreeView& view)
+{
+    const QModelIndex first = view.model()->index(1, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.rect = view.visualRect(first);
+    option.font = view.font();
+    const auto* delegate = qobject_cast<QMessageTreeViewDelegate*>(view.itemDelegate());
+    return delegate ? delegate->getMsgCheckboxRect(option, first).center() : QPoint();
+}
+
 int measure(const QString& folder, const QStringList&)
 {
     GuiHeartbeat::Heartbeat heartbeat;
@@ -151,7 +164,7 @@ int measure(const QString& folder, const QStringList&)
         });
         step("tick all, a message unticked at once", [&] {
             page.headerCheckBox()->click();
-            emit view->emitCheckStateChange(view->model()->index(1, 0), 0);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, firstMessageBox(*view));
         });
         chats = nullptr;
         rows = nullptr;
