@@ -93,6 +93,7 @@ private slots:
     void tickingTheCategoryTicksEveryMessage();
     void aBoxClickedWhileTheCategoryIsTickedStaysAndTheTickWalksOn();
     void aPressThatChangesNoCheckLeavesTheTickWalking();
+    void aChatUntickedInTheListWhileTheCategoryIsTickedStaysUnticked();
     void tickingTheShownChatTicksEveryMessage();
     void aSearchWhileTheLastChatsAreFreedFindsTheNewOnes();
 
@@ -111,6 +112,8 @@ private:
         QMessageTreeView* messages;
     };
     bool showTwoChats(TwoChats& shown) const;
+    // The chat list's row of a chat; invalid when it is not listed.
+    static QModelIndex chatRowOf(const QBaseMessageWgt& page, const QTreeNode* chat);
     // The messages the view shows, and whether each holds the word, under its own day.
     static int shownMessages(const QMessageTreeView& view, const char* word, bool& allHoldIt);
     int shownMessages(const char* word, bool& allHoldIt) const { return shownMessages(*m_messages, word, allHoldIt); }
@@ -303,16 +306,24 @@ bool TestLongChat::showTwoChats(TwoChats& shown) const
     if (!QTest::qWaitForWindowExposed(shown.page.get()))
         return false;
     auto* chats = shown.page->findChild<QMsgTableView*>();
-    auto* proxy = chats ? qobject_cast<QSortFilterProxyModel*>(chats->model()) : nullptr;
     shown.messages = shown.page->findChild<QMessageTreeView*>();
-    if (!proxy || !shown.messages)
+    const QModelIndex longRow = chatRowOf(*shown.page, shown.longChat);
+    if (!chats || !shown.messages || !longRow.isValid())
         return false;
-    for (int row = 0; row < proxy->rowCount(); ++row) {
-        const QModelIndex index = proxy->index(row, 0);
-        if (static_cast<IBaseChunk*>(proxy->mapToSource(index).internalPointer()) == shown.longChat)
-            chats->setCurrentIndex(index);
-    }
+    chats->setCurrentIndex(longRow);
     return waitForRows(*shown.page) && rowsOf(*shown.messages).rowCount() == kMessages / kPerDay + kMessages;
+}
+
+QModelIndex TestLongChat::chatRowOf(const QBaseMessageWgt& page, const QTreeNode* chat)
+{
+    auto* chats = page.findChild<QMsgTableView*>();
+    auto* proxy = chats ? qobject_cast<QSortFilterProxyModel*>(chats->model()) : nullptr;
+    for (int row = 0; proxy && row < proxy->rowCount(); ++row) {
+        const QModelIndex index = proxy->index(row, 0);
+        if (static_cast<IBaseChunk*>(proxy->mapToSource(index).internalPointer()) == chat)
+            return index;
+    }
+    return QModelIndex();
 }
 
 void TestLongChat::aBoxClickedWhileTheCategoryIsTickedStaysAndTheTickWalksOn()
@@ -384,6 +395,38 @@ void TestLongChat::aPressThatChangesNoCheckLeavesTheTickWalking()
     QCOMPARE(states.last().at(0).toInt(), int(TK_UI::Checked));
     QCOMPARE(page.getFileCheckedCount(), kMessages + kMessages / 5);
     QCOMPARE(page.rootNode()->getCheckCount(), kMessages + kMessages / 5);
+    shown.page.reset();
+    QTreeRelease::waitForAll();
+}
+
+void TestLongChat::aChatUntickedInTheListWhileTheCategoryIsTickedStaysUnticked()
+{
+    // The short chat, not shown and not yet reached by the tick, unticked by a
+    // click on its box in the chat list: the walk leaves it and goes on.
+    TwoChats shown;
+    QVERIFY(showTwoChats(shown));
+    QBaseMessageWgt& page = *shown.page;
+    auto* chats = page.findChild<QMsgTableView*>();
+    QVERIFY(chats);
+    QSignalSpy states(&page, &QBaseDisplayWgt::emitItemCheckState);
+    page.setCheckAllNode(true);
+    const QModelIndex shortRow = chatRowOf(page, shown.shortChat);
+    QCOMPARE(shown.shortChat->GetCheck(), int(TK_UI::Checked));
+    QTest::mouseClick(chats->viewport(), Qt::LeftButton, Qt::NoModifier, chats->visualRect(shortRow).center());
+    QCOMPARE(shown.shortChat->GetCheck(), int(TK_UI::Unchecked));
+    QCOMPARE(shown.shortChat->getCheckCount(), 0);
+    QVERIFY2(page.checkAllUnderWay(), "the tick walks on over the long chat");
+    QVERIFY(shown.longChat->getCheckCount() < kMessages);
+    QCOMPARE(page.getFileCheckedCount(), kMessages);
+    states.clear();
+    QVERIFY2(states.wait(kWalkMs), "the tick's walk over the long chat");
+    QVERIFY(!page.checkAllUnderWay());
+    QCOMPARE(states.last().at(0).toInt(), int(TK_UI::PartlyChecked));
+    QCOMPARE(shown.shortChat->getCheckCount(), 0);
+    QCOMPARE(shown.shortChat->GetCheck(), int(TK_UI::Unchecked));
+    QCOMPARE(shown.longChat->getCheckCount(), kMessages);
+    QCOMPARE(shown.longChat->GetCheck(), int(TK_UI::Checked));
+    QCOMPARE(page.getFileCheckedCount(), kMessages);
     shown.page.reset();
     QTreeRelease::waitForAll();
 }
