@@ -35,6 +35,9 @@ QString preparedFolder(QString path)
 constexpr uint32_t kFileParts = 2;
 // Chats handed over between two hand-backs of the freed heap pages.
 constexpr uint32_t kChatsBetweenTrims = 16;
+// The messages of a chat read later that the library lends at a time: a chat
+// of half a million messages held whole was most of an export's peak.
+constexpr uint32_t kLentStretch = 10000;
 
 int scaled(quint64 index, quint64 count)
 {
@@ -210,6 +213,8 @@ bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath
     // An export's scan turns each chat into its outline as it comes: asked in
     // their order, the chats come one by one and few wait whole.
     devdata_parser_set_chats_in_their_order(m_parser, m_readLater);
+    devdata_parser_set_chat_stretch_read_callback(m_parser, m_readLater ? kLentStretch : 0, &chatStretchReadCallback,
+                                                  this);
     if (!devdata_parser_start_parse_data(m_parser, dbPathText.constData(), m_mask, 1, &dataParserCallback, this)) {
         MMLog("[UI] Start parser data is failed.");
         return false;
@@ -295,19 +300,41 @@ void QDataParserObject::onParserData(parse_result result)
 
 void QDataParserObject::onChatRead(devdata_data_category_t category, Chat* chat)
 {
-    // Only the Messages page shows a chat's messages.
-    if (isStopped() || !m_requested.testFlag(Wat_Ui::Recovery_Messages) || !isChatAppCategory(category)
-        || !(category & m_mask)) {
+    if (!buildsChatsOf(category)) {
         devdata_chat_release_messages(chat);
         return;
     }
     std::unique_ptr<QChatTreeWorkers> other;
     std::lock_guard<std::mutex> lock(m_mutex);
+    chatTreesOf(category, other).add(chat);
+}
+
+void QDataParserObject::onChatStretchRead(devdata_data_category_t category, Chat* chat, Chat* stretch)
+{
+    if (!buildsChatsOf(category)) {
+        devdata_chat_release_stretch(stretch);
+        return;
+    }
+    std::unique_ptr<QChatTreeWorkers> other;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    chatTreesOf(category, other).addStretch(chat, stretch);
+}
+
+bool QDataParserObject::buildsChatsOf(devdata_data_category_t category)
+{
+    // Only the Messages page shows a chat's messages.
+    return !isStopped() && m_requested.testFlag(Wat_Ui::Recovery_Messages) && isChatAppCategory(category)
+        && (category & m_mask);
+}
+
+QChatTreeWorkers& QDataParserObject::chatTreesOf(devdata_data_category_t category,
+                                                 std::unique_ptr<QChatTreeWorkers>& other)
+{
     if (!m_chatTrees || m_chatTrees->options().category != category) {
         other = std::move(m_chatTrees);
         m_chatTrees = makeChatTrees(category);
     }
-    m_chatTrees->add(chat);
+    return *m_chatTrees;
 }
 
 std::unique_ptr<QChatTreeWorkers> QDataParserObject::takeChatTrees(devdata_data_category_t category)
@@ -482,6 +509,12 @@ void chatReadCallback(devdata_data_category_t category, Chat* chat, void* contex
 {
     if (auto* parser = static_cast<QDataParserObject*>(context))
         parser->onChatRead(category, chat);
+}
+
+void chatStretchReadCallback(devdata_data_category_t category, Chat* chat, Chat* stretch, void* context)
+{
+    if (auto* parser = static_cast<QDataParserObject*>(context))
+        parser->onChatStretchRead(category, chat, stretch);
 }
 
 void DataPraserLogCallback(const char* text, void*)

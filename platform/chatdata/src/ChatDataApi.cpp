@@ -311,6 +311,15 @@ bool devdata_parser_set_chats_in_their_order(devdata_parser_t* parser, bool in_o
     return true;
 }
 
+bool devdata_parser_set_chat_stretch_read_callback(devdata_parser_t* parser, uint32_t limit,
+                                                   devdata_chat_stretch_read_callback_t stretch_read, void* context)
+{
+    if (!parser)
+        return false;
+    parser->parser.setChatStretchRead(limit, stretch_read, context);
+    return true;
+}
+
 bool devdata_parser_stop_parse_data(devdata_parser_t* parser)
 {
     if (!parser)
@@ -469,6 +478,11 @@ bool devdata_chat_get_read_found_disk_full(Chat* chat, bool* full)
 
 void devdata_chat_release_stretch(Chat* stretch)
 {
+    if (!stretch)
+        return;
+    // Its messages name their senders through their result: gone before it is given back.
+    std::vector<devdata_chat_message>().swap(stretch->messages);
+    ravel::LentChats::giveBack(*stretch);
     delete stretch;
 }
 
