@@ -92,6 +92,10 @@ public:
             chatRead(*chat);
     }
 
+    // After a whole read(): every file is listed in the result, and a chat
+    // read again lists none, so the index of those listed goes.
+    void forgetListedFiles() { m_files = ChatFileList(); }
+
     const std::string& errorText() const { return m_error; }
     // The last read failed on this computer (a copy of a database could not
     // be made) or was stopped, not because of the backup.

@@ -14,7 +14,6 @@
 #include "TemporaryRoot.h"
 #include "WorkCopyFolder.h"
 
-#include <deque>
 #include <string>
 
 struct devdata_scanner
@@ -391,7 +390,7 @@ bool devdata_chat_data_get_file_index_at(const ChatData* data, uint32_t index, C
 void devdata_chat_data_release_files(ChatData* data)
 {
     if (data)
-        std::deque<devdata_chat_file>().swap(data->files);
+        data->files.clear();
 }
 
 bool devdata_chat_get_id(const Chat* chat, const char** id)
@@ -581,22 +580,22 @@ bool devdata_chat_file_get_file_type(const ChatFile* file, int* type)
 
 bool devdata_chat_file_get_file_name(const ChatFile* file, const char** name)
 {
-    return readInto(file, name, [](const ChatFile& f) { return f.fileName.c_str(); });
+    return readInto(file, name, [](const ChatFile& f) { return f.fileName(); });
 }
 
 bool devdata_chat_file_get_file_relative_path(const ChatFile* file, const char** path)
 {
-    return readInto(file, path, [](const ChatFile& f) { return f.relativePath.c_str(); });
+    return readInto(file, path, [](const ChatFile& f) { return f.relativePath(); });
 }
 
 bool devdata_chat_file_get_file_local_path(const ChatFile* file, const char** path)
 {
-    return readInto(file, path, [](const ChatFile& f) { return f.localPath.c_str(); });
+    return readInto(file, path, [](const ChatFile& f) { return f.localPath(); });
 }
 
 bool devdata_chat_file_get_content(const ChatFile* file, const char** content)
 {
-    return readInto(file, content, [](const ChatFile& f) { return f.content.c_str(); });
+    return readInto(file, content, [](const ChatFile& f) { return f.content(); });
 }
 
 } // extern "C"

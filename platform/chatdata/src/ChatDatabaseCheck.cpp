@@ -85,6 +85,7 @@ State ChatDatabaseCheck::readAccount(ArchiveSession& session, const ChatApp& app
             return stopped(app, error);
         if (chats) {
             reader->chatsRead(*chats);
+            reader->forgetListedFiles();
             // Kept to read a released chat again, as long as the chats are.
             chats->rereader = std::make_shared<ChatRereader>(std::move(files), std::move(reader));
         }

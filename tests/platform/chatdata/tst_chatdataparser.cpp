@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <thread>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -187,6 +188,7 @@ private slots:
     void readsChatsAndSenders();
     void readsAttachmentsOfEveryKind();
     void listsTheAppFiles();
+    void aFileOfManyMessagesIsListedOnceAmongThousands();
     void decryptedBackupParsesLikePlainOne();
     void readsChangesWaitingInTheWriteAheadLog();
     void textsGoOnPastANul();
@@ -394,6 +396,46 @@ void TestChatDataParser::listsTheAppFiles()
     QCOMPARE(byType[DEVDATA_FILE_CONTACT][0].fileName, std::string("Bob Stone"));
     QCOMPARE(byType[DEVDATA_FILE_CONTACT][0].content, std::string("+49 151 999"));
     QCOMPARE(byType[DEVDATA_FILE_LINK][0].content, std::string("https://example.org/page"));
+}
+
+// Thousands of pictures, each sent twice: each listed once, however many the
+// list already holds.
+void TestChatDataParser::aFileOfManyMessagesIsListedOnceAmongThousands()
+{
+    QTemporaryDir work;
+    const std::string folder = work.filePath("backup").toStdString();
+    constexpr int kPictures = 1500;
+    const auto addPictures = [](const std::string& path) {
+        sqlite3* db = nullptr;
+        const std::string sql =
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(2 * kPictures)
+            + ") INSERT INTO ZWAMESSAGE (Z_PK, Z_ENT, Z_OPT, ZISFROMME, ZMESSAGETYPE, ZCHATSESSION, ZMEDIAITEM,"
+              " ZMESSAGEDATE, ZSTANZAID, ZTEXT) SELECT 100000 + i, 9, 1, 0, 1, (SELECT MIN(Z_PK) FROM ZWACHATSESSION),"
+              " 100000 + i, 700000000 + i, 'many' || i, '' FROM n;"
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+            + std::to_string(2 * kPictures)
+            + ") INSERT INTO ZWAMEDIAITEM (Z_PK, Z_ENT, Z_OPT, ZMESSAGE, ZMEDIALOCALPATH) SELECT 100000 + i, 8, 1,"
+              " 100000 + i, 'Media/many/' || ((i + 1) / 2) || '.jpg' FROM n;";
+        const bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK
+            && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        QVERIFY(ok);
+    };
+    std::string error;
+    QVERIFY2(AppChatFixture::write(folder, DEVDATA_CATEGORY_WHATSAPP, nullptr, error, addPictures), error.c_str());
+
+    const ChatDataSnapshot snapshot = ChatDataSnapshot::parse(folder, DEVDATA_CATEGORY_WHATSAPP, true);
+    const SnapshotResult* whatsapp = snapshot.result(DEVDATA_CATEGORY_WHATSAPP);
+    QVERIFY(whatsapp);
+    std::set<std::string> listed;
+    int many = 0;
+    for (const SnapshotFile& file : whatsapp->files) {
+        QVERIFY2(listed.insert(file.relativePath).second || file.relativePath.empty(), file.relativePath.c_str());
+        many += file.relativePath.find("/many/") != std::string::npos;
+    }
+    QCOMPARE(many, kPictures);
+    QVERIFY(listed.count("Message/Media/many/1.jpg") == 1);
+    QVERIFY(listed.count("Message/Media/many/" + std::to_string(kPictures) + ".jpg") == 1);
 }
 
 void TestChatDataParser::decryptedBackupParsesLikePlainOne()
