@@ -16,6 +16,7 @@
 #include "QWhatsappMessageNode.h"
 #include "ravel_codec.h"
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <utility>
@@ -33,6 +34,8 @@ QString preparedFolder(QString path)
 
 // Files are built on this many threads beside the chats.
 constexpr uint32_t kFileParts = 2;
+// The files of an export built into records before they are spooled.
+constexpr uint32_t kRecordsAtOnce = 16384;
 // Chats handed over between two hand-backs of the freed heap pages.
 constexpr uint32_t kChatsBetweenTrims = 16;
 // The messages of a chat read later that the library lends at a time: a chat
@@ -375,23 +378,39 @@ void QDataParserObject::parserChatData(const ChatData* data, QChatTreeWorkers& c
     uint32_t count = 0;
     devdata_chat_data_get_file_count(data, &count);
     MMLog("[UI] The number of sessions file to parse the chat software data is %u", count);
-    // The files are built beside the chats, in parts, and sent after them.
-    std::vector<std::future<std::vector<BuiltFile>>> parts;
-    for (uint32_t part = 0; part < kFileParts; ++part) {
-        const uint32_t first = static_cast<uint32_t>(quint64(count) * part / kFileParts);
-        const uint32_t end = static_cast<uint32_t>(quint64(count) * (part + 1) / kFileParts);
-        parts.push_back(std::async(std::launch::async,
-                                   [=] { return buildFiles(data, category, filterBit, first, end); }));
-    }
+    // The files are built in parts, the first block beside the chats, and
+    // sent after them. An export's records go to their spools a block at a
+    // time, the next built meanwhile: a heavy user's half a million records
+    // held at once were the largest part of its scan.
+    const uint32_t block = m_readLater ? kRecordsAtOnce : count;
+    using Parts = std::vector<std::future<std::vector<BuiltFile>>>;
+    const auto startBlock = [=](uint32_t from) {
+        const uint32_t to = std::min(count, from + block);
+        Parts parts;
+        for (uint32_t part = 0; part < kFileParts; ++part) {
+            const uint32_t first = from + static_cast<uint32_t>(quint64(to - from) * part / kFileParts);
+            const uint32_t end = from + static_cast<uint32_t>(quint64(to - from) * (part + 1) / kFileParts);
+            parts.push_back(std::async(std::launch::async,
+                                       [=] { return buildFiles(data, category, filterBit, first, end); }));
+        }
+        return parts;
+    };
+    Parts parts = startBlock(0);
     if (m_requested.testFlag(Wat_Ui::Recovery_Messages))
         parserChats(data, chatTrees);
     quint64 sent = 0;
     FileRecords records;
-    for (auto& part : parts) {
-        std::vector<BuiltFile> files = part.get();
-        const quint64 size = files.size();
-        sendFiles(std::move(files), sent, count, records);
-        sent += size;
+    for (uint32_t from = 0;; from += block) {
+        Parts next = from + block < count ? startBlock(from + block) : Parts();
+        for (auto& part : parts) {
+            std::vector<BuiltFile> files = part.get();
+            const quint64 size = files.size();
+            sendFiles(std::move(files), sent, count, records);
+            sent += size;
+        }
+        if (next.empty())
+            break;
+        parts = std::move(next);
     }
     std::shared_ptr<QHeldChats> held;
     {
