@@ -25,8 +25,8 @@ bool AppDomainFiles::load(const ArchiveSession& session, const std::string& doma
     m_storage = &storage;
     m_locations.clear();
     return session.forEachEntryWithKey(domain, [&](const BackupEntry& entry, const std::string&) {
-        // An id of other characters names no stored file: the file counts as missing.
-        if (entry.kind != BackupEntryKind::File || !BackupPaths::isFileId(entry.fileId))
+        // The session hands out only entries whose id is 40 hex digits (BackupPaths::isFileId).
+        if (entry.kind != BackupEntryKind::File)
             return true;
         Location location;
         location.recordedSize = entry.size;
