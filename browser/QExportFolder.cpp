@@ -170,8 +170,8 @@ void QExportFolder::takeBack()
         return;
     {
         QMutexLocker lock(&m_madeMutex);
-        for (const QString& fileName : qAsConst(m_madeFiles))
-            ::unlinkat(m_fd, entryName(fileName).constData(), 0);
+        m_madeFiles.forEach(
+            [this](const QString& fileName) { ::unlinkat(m_fd, entryName(fileName).constData(), 0); });
         m_madeFiles.clear();
     }
     if (!m_made || m_parent < 0)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "QFileNameSet.h"
+
 #include <QHash>
 #include <QMutex>
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -78,9 +79,9 @@ private:
     int m_parent = -1;
     bool m_made = false;
     mutable QMutex m_madeMutex;
-    mutable QSet<QString> m_madeFiles;
+    mutable QFileNameSet m_madeFiles;
     QMutex m_namesMutex;
-    QSet<QString> m_handedOut;
+    QFileNameSet m_handedOut;
     // Per asked name, the number of the name handed out last; none for 0.
     QHash<QString, int> m_numbers;
 };

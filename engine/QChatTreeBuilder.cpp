@@ -12,6 +12,7 @@
 #include <cctype>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 constexpr char kPhoneJidSuffix[] = "@s.whatsapp.net";
@@ -59,17 +60,6 @@ struct QChatTreeBuilder::Tally
 
 namespace {
 
-// A day of an outlined chat: its sort value (its first message's, as its node
-// takes it) and its last row, which its rows sort as its node's children do:
-// by their sort value, each after those of the same value before it.
-struct OutlineDay
-{
-    double sortValue = 0;
-    bool hasRow = false;
-    double lastSortValue = 0;
-    uint32_t lastRow = 0;
-};
-
 // The last row of the last day of a chat's tree; null for none.
 const QWhatsappMessageNode* lastRowOf(const QTreeNode& days)
 {
@@ -98,33 +88,87 @@ QWhatsappMessageNode* QChatTreeBuilder::parserSessionData(const Chat* chat,
     return session;
 }
 
+class QChatTreeBuilder::Outline
+{
+public:
+    ~Outline()
+    {
+        QFileUtil::releaseAllItem(session);
+        QFileUtil::releaseAllItem(last);
+        for (QWhatsappMessageNode* copy : starred)
+            QFileUtil::releaseAllItem(copy);
+    }
+
+    QWhatsappMessageNode* session = nullptr;
+    bool keepsStarred = false;
+    std::vector<QWhatsappMessageNode*> starred;
+    Tally tally;
+    int rows = 0;
+    // The messages of the parts taken: the index in the chat of the next part's first.
+    uint32_t taken = 0;
+    // A day: its sort value (its first message's, as its node takes it) and
+    // its last row, which its rows sort as its node's children do: by their
+    // sort value, each after those of the same value before it.
+    struct Day
+    {
+        double sortValue = 0;
+        bool hasRow = false;
+        double lastSortValue = 0;
+        uint32_t lastRow = 0;
+    };
+    // The days as addMessages makes their nodes, by day text; the last sorts
+    // last, after those of the same value made before it.
+    std::unordered_map<std::string, Day> days;
+    const Day* lastDay = nullptr;
+    // The last day's last row so far, made while its part was at hand.
+    QWhatsappMessageNode* last = nullptr;
+};
+
+void QChatTreeBuilder::OutlineEnd::operator()(Outline* outline) const
+{
+    delete outline;
+}
+
 QWhatsappMessageNode* QChatTreeBuilder::parserSessionOutline(const Chat* chat,
                                                              std::vector<QWhatsappMessageNode*>* starred, int* rows)
+{
+    OutlinePtr outline = beginOutline(chat, starred != nullptr);
+    if (!outline)
+        return nullptr;
+    outlineMessages(*outline, chat);
+    return finishOutline(*outline, chat, starred, rows);
+}
+
+QChatTreeBuilder::OutlinePtr QChatTreeBuilder::beginOutline(const Chat* chat, bool keepsStarred)
 {
     QWhatsappMessageNode* session = createSessionNode(chat);
     if (!session)
         return nullptr;
     setCategories(session);
+    OutlinePtr outline(new Outline);
+    outline->session = session;
+    outline->keepsStarred = keepsStarred;
+    return outline;
+}
+
+void QChatTreeBuilder::outlineMessages(Outline& outline, const Chat* part)
+{
     uint32_t count = 0;
-    devdata_chat_get_message_count(chat, &count);
-    Tally tally;
-    int added = 0;
-    // The days as addMessages makes their nodes, by day text; the last sorts
-    // last, after those of the same value made before it.
-    std::unordered_map<std::string, OutlineDay> days;
-    const OutlineDay* lastDay = nullptr;
+    devdata_chat_get_message_count(part, &count);
+    const uint32_t first = outline.taken;
+    outline.taken += count;
     Message read;
     for (uint32_t i = 0; i < count && !m_stopped(); ++i) {
         ChatMessage* message = nullptr;
-        if (!devdata_chat_get_message_index_at(chat, i, &message) || !message || !readMessage(message, read))
+        if (!devdata_chat_get_message_index_at(part, i, &message) || !message || !readMessage(message, read))
             continue;
-        tally.take(read);
-        const auto made = days.try_emplace(read.when.day);
-        OutlineDay& day = made.first->second;
+        outline.tally.take(read);
+        const auto made = outline.days.try_emplace(read.when.day);
+        Outline::Day& day = made.first->second;
         if (made.second) {
             day.sortValue = read.realDate;
-            if (!lastDay || day.sortValue >= lastDay->sortValue)
-                lastDay = &day;
+            if (!outline.lastDay || day.sortValue >= outline.lastDay->sortValue)
+                outline.lastDay = &day;
         }
         // The rows addMessages makes: an attachment's that shows, else the
         // message's own but for an attachment's without text.
@@ -133,24 +177,40 @@ QWhatsappMessageNode* QChatTreeBuilder::parserSessionOutline(const Chat* chat,
         const bool shown = attached && QAttachmentNodeBuilder::shows(attachment);
         if (attached && !shown && !*read.text)
             continue;
-        ++added;
+        ++outline.rows;
         if (!day.hasRow || read.realDate >= day.lastSortValue) {
             day.hasRow = true;
             day.lastSortValue = read.realDate;
-            day.lastRow = i;
+            day.lastRow = first + i;
         }
-        if (starred && read.starred && !shown) {
+        if (outline.keepsStarred && read.starred && !shown) {
             QWhatsappMessageNode* row = createMessageNode(read);
             setCategories(row);
-            starred->push_back(takeStarredCopy(row, *session));
+            outline.starred.push_back(takeStarredCopy(row, *outline.session));
             QFileUtil::releaseAllItem(row);
         }
     }
-    QWhatsappMessageNode* last = lastDay && lastDay->hasRow ? createRowAt(chat, lastDay->lastRow) : nullptr;
-    takeTally(session, last, chat, tally);
-    QFileUtil::releaseAllItem(last);
+    // The last day changes only to a day first seen later, and a day's last
+    // row only to a row of its own: a last row of an earlier part was made
+    // when that part ended.
+    const Outline::Day* lastDay = outline.lastDay;
+    if (lastDay && lastDay->hasRow && lastDay->lastRow >= first) {
+        QFileUtil::releaseAllItem(outline.last);
+        outline.last = createRowAt(part, lastDay->lastRow - first);
+    }
+}
+
+QWhatsappMessageNode* QChatTreeBuilder::finishOutline(Outline& outline, const Chat* chat,
+                                                      std::vector<QWhatsappMessageNode*>* starred, int* rows)
+{
+    QWhatsappMessageNode* session = std::exchange(outline.session, nullptr);
+    takeTally(session, outline.last, chat, outline.tally);
+    if (starred) {
+        starred->insert(starred->end(), outline.starred.begin(), outline.starred.end());
+        outline.starred.clear();
+    }
     if (rows)
-        *rows = added;
+        *rows = outline.rows;
     return session;
 }
 

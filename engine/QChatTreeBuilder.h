@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,25 @@ public:
     // starred copies and the last row, for the summary.
     QWhatsappMessageNode* parserSessionOutline(const Chat* chat, std::vector<QWhatsappMessageNode*>* starred,
                                                int* rows);
+    // parserSessionOutline made a part of the chat's messages at a time, as
+    // the library lends a long chat in stretches: what it keeps between parts.
+    class Outline;
+    struct OutlineEnd
+    {
+        void operator()(Outline* outline) const;
+    };
+    using OutlinePtr = std::unique_ptr<Outline, OutlineEnd>;
+    // The outline of chat, from its fields (null when the library cannot hand
+    // the chat over), with starred copies when keepsStarred.
+    OutlinePtr beginOutline(const Chat* chat, bool keepsStarred);
+    // Takes part's messages, the chat's next ones: a stretch lent of it, or
+    // the chat itself.
+    void outlineMessages(Outline& outline, const Chat* part);
+    // The chat's node as parserSessionOutline makes it once every part is
+    // taken; the starred copies are added to starred. The caller owns them,
+    // and the outline is spent.
+    QWhatsappMessageNode* finishOutline(Outline& outline, const Chat* chat, std::vector<QWhatsappMessageNode*>* starred,
+                                        int* rows);
     // The rows of the chat's messages first up to end as parserSessionData
     // puts them under their days (a starred one without its star, its copy
     // being the outline's), under a node of their own; the caller owns it.

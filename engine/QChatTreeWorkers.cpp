@@ -32,9 +32,9 @@ std::size_t messagesOf(const Chat* chat)
     return count;
 }
 
-struct BuiltChat
+// A chat's tree and what goes with it, handed over once built.
+struct BuiltTree
 {
-    bool done = false;
     QWhatsappMessageNode* session = nullptr;
     int rows = 0;
     std::vector<QWhatsappMessageNode*> starred;
@@ -52,14 +52,38 @@ struct BuiltChat
     }
 };
 
+struct BuiltChat
+{
+    bool done = false;
+    BuiltTree tree;
+    // Until done: the parts added and not taken by a thread, in the chat's
+    // order (its stretches, then the chat itself); whether the chat itself
+    // was added; whether the chat waits for a thread or one has it; and what
+    // its outline holds of the parts taken.
+    std::deque<Chat*> parts;
+    bool whole = false;
+    bool queued = false;
+    QChatTreeBuilder::OutlinePtr outline;
+};
+
+// The library gets a part back: a stretch is freed, the chat keeps its fields.
+void releasePart(const Chat* chat, Chat* part)
+{
+    if (part == chat)
+        devdata_chat_release_messages(part);
+    else
+        devdata_chat_release_stretch(part);
+}
+
 } // namespace
 
 struct QChatTreeWorkers::Run
 {
     std::mutex mutex;
     std::condition_variable changed;
-    // Guarded by mutex: the chats added and not yet taken by a thread, and
-    // every chat added, built or not.
+    // Guarded by mutex (but for an outline, which only the thread that has
+    // its chat touches): the chats with parts that no thread has, and every
+    // chat added, built or not.
     std::deque<Chat*> waiting;
     std::unordered_map<const Chat*, BuiltChat> chats;
     // The messages of the chats added and not released yet.
@@ -92,32 +116,54 @@ QChatTreeWorkers::~QChatTreeWorkers()
     }
     for (std::future<void>& worker : m_run->workers)
         worker.wait();
-    // A chat no thread took (they all failed) still holds its messages.
-    for (Chat* chat : m_run->waiting)
-        devdata_chat_release_messages(chat);
-    for (auto& chat : m_run->chats)
-        chat.second.release();
+    // The parts no thread took (they all failed) still hold their messages.
+    for (auto& chat : m_run->chats) {
+        for (Chat* part : chat.second.parts)
+            releasePart(chat.first, part);
+        chat.second.tree.release();
+    }
 }
 
 void QChatTreeWorkers::add(Chat* chat)
 {
-    std::unique_lock<std::mutex> lock(m_run->mutex);
-    if (!chat || m_run->chats.count(chat))
+    addPart(chat, chat);
+}
+
+void QChatTreeWorkers::addStretch(Chat* chat, Chat* stretch)
+{
+    if (stretch)
+        addPart(chat, stretch);
+}
+
+void QChatTreeWorkers::addPart(Chat* chat, Chat* part)
+{
+    Run& run = *m_run;
+    std::unique_lock<std::mutex> lock(run.mutex);
+    const auto found = run.chats.find(chat);
+    if (!chat || (found != run.chats.end() && found->second.whole)) {
+        // The chat itself comes once; a stretch after it has no outline to go to.
+        lock.unlock();
+        if (part != chat)
+            devdata_chat_release_stretch(part);
         return;
-    if (m_run->closed) {
+    }
+    if (run.closed) {
         // Nothing builds it any more: the library gets it back at once.
         lock.unlock();
-        devdata_chat_release_messages(chat);
+        releasePart(chat, part);
         return;
     }
-    m_run->chats.emplace(chat, BuiltChat());
-    m_run->waiting.push_back(chat);
-    m_run->waitingMessages += messagesOf(chat);
-    m_run->changed.notify_all();
-    if (m_options.outline) {
-        Run& run = *m_run;
-        run.changed.wait(lock, [&run] { return run.waitingMessages <= kMostWaitingMessages || run.closed; });
+    BuiltChat& built = run.chats[chat];
+    built.parts.push_back(part);
+    built.whole = part == chat;
+    if (!built.queued) {
+        built.queued = true;
+        run.waiting.push_back(chat);
     }
+    run.waitingMessages += messagesOf(part);
+    run.changed.notify_all();
+    if (m_options.outline)
+        run.changed.wait(lock, [&run] { return run.waitingMessages <= kMostWaitingMessages || run.closed; });
 }
 
 void QChatTreeWorkers::build(const ChatData* data, const Deliver& deliver)
@@ -131,14 +177,14 @@ void QChatTreeWorkers::build(const ChatData* data, const Deliver& deliver)
     }
     Run& run = *m_run;
     for (uint32_t i = 0; i < count && !m_stopped(); ++i) {
-        BuiltChat chat;
+        BuiltTree chat;
         if (order[i]) {
             std::unique_lock<std::mutex> lock(run.mutex);
             BuiltChat& built = run.chats[order[i]];
             run.changed.wait(lock, [&run, &built] { return built.done || run.running == 0; });
             if (!built.done)
                 break;
-            std::swap(chat, built);
+            std::swap(chat, built.tree);
         }
         if (chat.starredBlock.records > 0) {
             m_starredBlocks.push_back(chat.starredBlock);
@@ -180,40 +226,71 @@ void QChatTreeWorkers::work() const
     QChatTreeBuilder builder(paths, m_options.quickMode, m_options.datesWithSeconds, m_options.category,
                              m_options.filterBit, m_stopped);
     for (;;) {
-        Chat* source = nullptr;
+        Chat* chat = nullptr;
         {
             std::unique_lock<std::mutex> lock(run.mutex);
             run.changed.wait(lock, [&run] { return !run.waiting.empty() || run.closed; });
             if (run.waiting.empty())
                 return;
-            source = run.waiting.front();
+            chat = run.waiting.front();
             run.waiting.pop_front();
         }
-        BuiltChat chat;
+        takeParts(builder, chat);
+    }
+}
+
+void QChatTreeWorkers::takeParts(QChatTreeBuilder& builder, Chat* chat) const
+{
+    Run& run = *m_run;
+    BuiltChat* built = nullptr;
+    for (;;) {
+        Chat* part = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(run.mutex);
+            built = &run.chats[chat];
+            if (built->parts.empty()) {
+                built->queued = false;
+                return;
+            }
+            part = built->parts.front();
+            built->parts.pop_front();
+        }
         // The tree holds what it needs: the library's copy of the chat need
         // not sit beside it while the other chats are built; an outlined chat's
         // are read again when they are needed. After a stop the messages go unbuilt.
         struct Release
         {
             Chat* chat;
+            Chat* part;
             Run& run;
             std::size_t messages;
             ~Release()
             {
-                devdata_chat_release_messages(chat);
+                releasePart(chat, part);
                 std::lock_guard<std::mutex> lock(run.mutex);
                 run.waitingMessages -= messages;
                 run.changed.notify_all();
             }
-        } release{source, run, messagesOf(source)};
-        if (!m_stopped())
-            chat.session = m_options.outline ? builder.parserSessionOutline(source, &chat.starred, &chat.rows)
-                                             : builder.parserSessionData(source, &chat.starred);
-        if (m_starredRecords && m_options.outline && !chat.starred.empty())
-            chat.starredBlock = QStarredCopy::keep(*m_starredRecords, chat.starred, chat.starredRows);
-        chat.done = true;
+        } release{chat, part, run, messagesOf(part)};
+        if (m_options.outline && !m_stopped()) {
+            if (!built->outline)
+                built->outline = builder.beginOutline(part, true);
+            if (built->outline)
+                builder.outlineMessages(*built->outline, part);
+        }
+        if (part != chat)
+            continue;
+        BuiltTree tree;
+        if (!m_stopped() && m_options.outline && built->outline)
+            tree.session = builder.finishOutline(*built->outline, chat, &tree.starred, &tree.rows);
+        else if (!m_stopped() && !m_options.outline)
+            tree.session = builder.parserSessionData(chat, &tree.starred);
+        built->outline.reset();
+        if (m_starredRecords && m_options.outline && !tree.starred.empty())
+            tree.starredBlock = QStarredCopy::keep(*m_starredRecords, tree.starred, tree.starredRows);
         std::lock_guard<std::mutex> lock(run.mutex);
-        std::swap(run.chats[source], chat);
+        built->tree = std::move(tree);
+        built->done = true;
         run.changed.notify_all();
     }
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QChatTreeBuilder;
 class QWhatsappMessageNode;
 
 // Builds the trees of an app's chats on several threads, each with a chat tree
@@ -54,6 +55,12 @@ public:
     int starredRows() const { return m_starredRows; }
     // Builds the chat's tree on the threads; the chat stays until its messages are released.
     void add(Chat* chat);
+    // Outlining, before the chat itself is added: stretch (owned from here)
+    // holds the chat's next messages, lent by the library as it reads a long
+    // chat. The stretches of a chat are outlined one after the other, in the
+    // order added, then the chat with its last messages; each is released
+    // once taken.
+    void addStretch(Chat* chat, Chat* stretch);
     // Builds every chat of data not added yet, and returns once every chat is
     // handed over or, after a stop, what was built and not handed over is
     // freed. A failure of a builder (no memory) is thrown again here.
@@ -62,7 +69,12 @@ public:
 private:
     struct Run;
 
+    // part: a stretch of chat, or chat itself, its last part.
+    void addPart(Chat* chat, Chat* part);
     void work() const;
+    // Takes the parts of chat added so far, one after the other; its tree is
+    // done with the chat itself.
+    void takeParts(QChatTreeBuilder& builder, Chat* chat) const;
 
     const QResultPathFilter& m_paths;
     Options m_options;

@@ -16,6 +16,7 @@
 #include "QWhatsappMessageNode.h"
 #include "ravel_codec.h"
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <utility>
@@ -33,8 +34,13 @@ QString preparedFolder(QString path)
 
 // Files are built on this many threads beside the chats.
 constexpr uint32_t kFileParts = 2;
+// The files of an export built into records before they are spooled.
+constexpr uint32_t kRecordsAtOnce = 16384;
 // Chats handed over between two hand-backs of the freed heap pages.
 constexpr uint32_t kChatsBetweenTrims = 16;
+// The messages of a chat read later that the library lends at a time: a chat
+// of half a million messages held whole was most of an export's peak.
+constexpr uint32_t kLentStretch = 10000;
 
 int scaled(quint64 index, quint64 count)
 {
@@ -210,6 +216,8 @@ bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath
     // An export's scan turns each chat into its outline as it comes: asked in
     // their order, the chats come one by one and few wait whole.
     devdata_parser_set_chats_in_their_order(m_parser, m_readLater);
+    devdata_parser_set_chat_stretch_read_callback(m_parser, m_readLater ? kLentStretch : 0, &chatStretchReadCallback,
+                                                  this);
     if (!devdata_parser_start_parse_data(m_parser, dbPathText.constData(), m_mask, 1, &dataParserCallback, this)) {
         MMLog("[UI] Start parser data is failed.");
         return false;
@@ -295,19 +303,41 @@ void QDataParserObject::onParserData(parse_result result)
 
 void QDataParserObject::onChatRead(devdata_data_category_t category, Chat* chat)
 {
-    // Only the Messages page shows a chat's messages.
-    if (isStopped() || !m_requested.testFlag(Wat_Ui::Recovery_Messages) || !isChatAppCategory(category)
-        || !(category & m_mask)) {
+    if (!buildsChatsOf(category)) {
         devdata_chat_release_messages(chat);
         return;
     }
     std::unique_ptr<QChatTreeWorkers> other;
     std::lock_guard<std::mutex> lock(m_mutex);
+    chatTreesOf(category, other).add(chat);
+}
+
+void QDataParserObject::onChatStretchRead(devdata_data_category_t category, Chat* chat, Chat* stretch)
+{
+    if (!buildsChatsOf(category)) {
+        devdata_chat_release_stretch(stretch);
+        return;
+    }
+    std::unique_ptr<QChatTreeWorkers> other;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    chatTreesOf(category, other).addStretch(chat, stretch);
+}
+
+bool QDataParserObject::buildsChatsOf(devdata_data_category_t category)
+{
+    // Only the Messages page shows a chat's messages.
+    return !isStopped() && m_requested.testFlag(Wat_Ui::Recovery_Messages) && isChatAppCategory(category)
+        && (category & m_mask);
+}
+
+QChatTreeWorkers& QDataParserObject::chatTreesOf(devdata_data_category_t category,
+                                                 std::unique_ptr<QChatTreeWorkers>& other)
+{
     if (!m_chatTrees || m_chatTrees->options().category != category) {
         other = std::move(m_chatTrees);
         m_chatTrees = makeChatTrees(category);
     }
-    m_chatTrees->add(chat);
+    return *m_chatTrees;
 }
 
 std::unique_ptr<QChatTreeWorkers> QDataParserObject::takeChatTrees(devdata_data_category_t category)
@@ -348,23 +378,39 @@ void QDataParserObject::parserChatData(const ChatData* data, QChatTreeWorkers& c
     uint32_t count = 0;
     devdata_chat_data_get_file_count(data, &count);
     MMLog("[UI] The number of sessions file to parse the chat software data is %u", count);
-    // The files are built beside the chats, in parts, and sent after them.
-    std::vector<std::future<std::vector<BuiltFile>>> parts;
-    for (uint32_t part = 0; part < kFileParts; ++part) {
-        const uint32_t first = static_cast<uint32_t>(quint64(count) * part / kFileParts);
-        const uint32_t end = static_cast<uint32_t>(quint64(count) * (part + 1) / kFileParts);
-        parts.push_back(std::async(std::launch::async,
-                                   [=] { return buildFiles(data, category, filterBit, first, end); }));
-    }
+    // The files are built in parts, the first block beside the chats, and
+    // sent after them. An export's records go to their spools a block at a
+    // time, the next built meanwhile: a heavy user's half a million records
+    // held at once were the largest part of its scan.
+    const uint32_t block = m_readLater ? kRecordsAtOnce : count;
+    using Parts = std::vector<std::future<std::vector<BuiltFile>>>;
+    const auto startBlock = [=](uint32_t from) {
+        const uint32_t to = std::min(count, from + block);
+        Parts parts;
+        for (uint32_t part = 0; part < kFileParts; ++part) {
+            const uint32_t first = from + static_cast<uint32_t>(quint64(to - from) * part / kFileParts);
+            const uint32_t end = from + static_cast<uint32_t>(quint64(to - from) * (part + 1) / kFileParts);
+            parts.push_back(std::async(std::launch::async,
+                                       [=] { return buildFiles(data, category, filterBit, first, end); }));
+        }
+        return parts;
+    };
+    Parts parts = startBlock(0);
     if (m_requested.testFlag(Wat_Ui::Recovery_Messages))
         parserChats(data, chatTrees);
     quint64 sent = 0;
     FileRecords records;
-    for (auto& part : parts) {
-        std::vector<BuiltFile> files = part.get();
-        const quint64 size = files.size();
-        sendFiles(std::move(files), sent, count, records);
-        sent += size;
+    for (uint32_t from = 0;; from += block) {
+        Parts next = from + block < count ? startBlock(from + block) : Parts();
+        for (auto& part : parts) {
+            std::vector<BuiltFile> files = part.get();
+            const quint64 size = files.size();
+            sendFiles(std::move(files), sent, count, records);
+            sent += size;
+        }
+        if (next.empty())
+            break;
+        parts = std::move(next);
     }
     std::shared_ptr<QHeldChats> held;
     {
@@ -482,6 +528,12 @@ void chatReadCallback(devdata_data_category_t category, Chat* chat, void* contex
 {
     if (auto* parser = static_cast<QDataParserObject*>(context))
         parser->onChatRead(category, chat);
+}
+
+void chatStretchReadCallback(devdata_data_category_t category, Chat* chat, Chat* stretch, void* context)
+{
+    if (auto* parser = static_cast<QDataParserObject*>(context))
+        parser->onChatStretchRead(category, chat, stretch);
 }
 
 void DataPraserLogCallback(const char* text, void*)

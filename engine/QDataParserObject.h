@@ -57,6 +57,9 @@ public:
     // Takes a chat whose messages the library has read while it reads on (on
     // its thread): its tree is built beside the reading.
     void onChatRead(devdata_data_category_t category, Chat* chat);
+    // Takes a stretch of a chat the library reads in its order (on its
+    // thread), a chat read later: it is outlined as the chat's next messages.
+    void onChatStretchRead(devdata_data_category_t category, Chat* chat, Chat* stretch);
     // The temporary folder whose disk had no room for the copy of a chat
     // database the last finished run needed; empty otherwise.
     QString fullFolder() const { return m_fullFolder; }
@@ -91,6 +94,11 @@ private:
     // were read, or a new one.
     std::unique_ptr<QChatTreeWorkers> takeChatTrees(devdata_data_category_t category);
     std::unique_ptr<QChatTreeWorkers> makeChatTrees(devdata_data_category_t category);
+    // Whether the run builds the trees of the category's chats as they are read.
+    bool buildsChatsOf(devdata_data_category_t category);
+    // With m_mutex held: the builder of the category's chats as they are
+    // read; one of another category goes to other, to be freed unlocked.
+    QChatTreeWorkers& chatTreesOf(devdata_data_category_t category, std::unique_ptr<QChatTreeWorkers>& other);
     void parserChatData(const ChatData* data, QChatTreeWorkers& chatTrees);
     void parserChats(const ChatData* data, QChatTreeWorkers& chatTrees);
     // The node of each of an app's files, null where it shows nothing; for a
@@ -140,5 +148,6 @@ private:
 // object), its log and its question about the kind of a media file.
 void dataParserCallback(parse_result result, void* context);
 void chatReadCallback(devdata_data_category_t category, Chat* chat, void* context);
+void chatStretchReadCallback(devdata_data_category_t category, Chat* chat, Chat* stretch, void* context);
 void DataPraserLogCallback(const char* text, void* context);
 int fileTypeParseCallback(const char* path);

@@ -213,6 +213,7 @@ private slots:
     void recordTextsStayInEnglishAndShowInTheLanguageOfTheMoment();
     void manyChatsKeepTheirOrderAndStarredCopies();
     void stoppedWorkersHandOverTheFirstChatsOnly();
+    void chatsLentInStretchesAreOutlinedAsWhole();
     void outlineIsTheTreeWithoutItsMessages_data();
     void outlineIsTheTreeWithoutItsMessages();
 
@@ -221,6 +222,10 @@ private:
     // The library's chat of the backup (fixture, edge or outline) named name,
     // from a parse held until the test case ends; null when there is none.
     Chat* parsedChat(const QString& backup, const QString& name);
+    // chat's outline made of its messages read again in stretches of limit,
+    // as the library lends a long chat, then of the chat itself.
+    QWhatsappMessageNode* outlineInStretches(QChatTreeBuilder& builder, Chat* chat, uint32_t limit,
+                                             std::vector<QWhatsappMessageNode*>& starred, int& rows);
 
     QTemporaryDir m_work;
     QTKTranslator m_translator;
@@ -308,6 +313,33 @@ Chat* TestChatTree::parsedChat(const QString& backup, const QString& name)
         }
     }
     return nullptr;
+}
+
+QWhatsappMessageNode* TestChatTree::outlineInStretches(QChatTreeBuilder& builder, Chat* chat, uint32_t limit,
+                                                      std::vector<QWhatsappMessageNode*>& starred, int& rows)
+{
+    std::vector<Chat*> stretches;
+    const auto keep = [](Chat* stretch, void* context) {
+        static_cast<std::vector<Chat*>*>(context)->push_back(stretch);
+        return true;
+    };
+    QWhatsappMessageNode* session = nullptr;
+    if (devdata_chat_read_messages_in_stretches(chat, limit, keep, nullptr, &stretches)) {
+        // The chat itself last, its messages all in the stretches.
+        stretches.push_back(chat);
+        QChatTreeBuilder::OutlinePtr outline = builder.beginOutline(stretches.front(), true);
+        for (Chat* part : stretches) {
+            if (outline)
+                builder.outlineMessages(*outline, part);
+        }
+        session = outline ? builder.finishOutline(*outline, chat, &starred, &rows) : nullptr;
+        stretches.pop_back();
+    }
+    for (Chat* stretch : stretches)
+        devdata_chat_release_stretch(stretch);
+    // Whole again for the cases after.
+    devdata_chat_read_messages(chat, 0, nullptr, 0, nullptr, nullptr);
+    return session;
 }
 
 void TestChatTree::resultsComeChatsThenStarredThenFiles()
@@ -762,6 +794,72 @@ void TestChatTree::stoppedWorkersHandOverTheFirstChatsOnly()
         QCOMPARE(run.delivered[i], uint32_t(i));
 }
 
+// Outlined as an export's scan outlines them, the chats lent in stretches
+// come out as those lent whole: rows, summary, senders, dates and starred copies.
+void TestChatTree::chatsLentInStretchesAreOutlinedAsWhole()
+{
+    struct Outlined
+    {
+        Outlined(const QResultPathFilter& paths, const QChatTreeWorkers::Options& options)
+            : workers(paths, options, [] { return false; })
+        {
+        }
+        QChatTreeWorkers workers;
+        QStringList chats;
+    };
+    QResultPathFilter paths;
+    paths.setFolders({m_many});
+    QChatTreeWorkers::Options options;
+    options.category = DEVDATA_CATEGORY_WHATSAPP;
+    options.outline = true;
+    const auto outlineAll = [&](uint32_t stretch) {
+        Outlined outlined(paths, options);
+        devdata_parser_t* parser = devdata_parser_new(1);
+        devdata_parser_set_chats_in_their_order(parser, true);
+        devdata_parser_set_chat_read_callback(
+            parser, [](devdata_data_category_t, Chat* chat, void* context) {
+                static_cast<Outlined*>(context)->workers.add(chat);
+            },
+            &outlined);
+        devdata_parser_set_chat_stretch_read_callback(
+            parser, stretch, [](devdata_data_category_t, Chat* chat, Chat* part, void* context) {
+                static_cast<Outlined*>(context)->workers.addStretch(chat, part);
+            },
+            &outlined);
+        const auto build = [](parse_result result, void* context) {
+            auto* outlined = static_cast<Outlined*>(context);
+            if (result.category == DEVDATA_CATEGORY_WHATSAPP) {
+                outlined->workers.build(result.data, [outlined](uint32_t, QWhatsappMessageNode* session, int rows,
+                                                                const std::vector<QWhatsappMessageNode*>& starred) {
+                    QStringList copies;
+                    for (QWhatsappMessageNode* copy : starred) {
+                        copies << QString::fromStdString(child(copy, 0)->getMessage());
+                        QFileUtil::releaseAllItem(copy);
+                    }
+                    outlined->chats << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                                           .arg(QString::fromStdString(session->getMessageName()))
+                                           .arg(rows)
+                                           .arg(QString::fromStdString(session->getMessage()))
+                                           .arg(session->getMsgMinDate())
+                                           .arg(session->getMsgMaxDate())
+                                           .arg(contactsOf(session).join(QLatin1Char(',')), copies.join(QLatin1Char(',')));
+                    QFileUtil::releaseAllItem(session);
+                });
+            }
+            devdata_parser_release_parse_result(result);
+        };
+        devdata_parser_start_parse_data(parser, m_many.toUtf8().constData(), DEVDATA_CATEGORY_WHATSAPP, 0, build,
+                                        &outlined);
+        devdata_parser_release(parser);
+        return outlined.chats;
+    };
+    const QStringList whole = outlineAll(0);
+    QCOMPARE(whole.size(), kManyChats);
+    // Stretches shorter than every chat, and than some.
+    QCOMPARE(outlineAll(1), whole);
+    QCOMPARE(outlineAll(50), whole);
+}
+
 void TestChatTree::outlineIsTheTreeWithoutItsMessages_data()
 {
     QTest::addColumn<QString>("backup");
@@ -797,52 +895,59 @@ void TestChatTree::outlineIsTheTreeWithoutItsMessages()
     paths.setFolders({backup == "fixture" ? m_fixture : backup == "edge" ? m_edge : m_outline});
     const auto never = [] { return false; };
     QChatTreeBuilder treeBuilder(paths, false, false, DEVDATA_CATEGORY_WHATSAPP, 1, never);
-    QChatTreeBuilder outlineBuilder(paths, false, false, DEVDATA_CATEGORY_WHATSAPP, 1, never);
     std::vector<QWhatsappMessageNode*> treeStarred;
-    std::vector<QWhatsappMessageNode*> outlineStarred;
     QWhatsappMessageNode* tree = treeBuilder.parserSessionData(source, &treeStarred);
-    int outlineRows = -1;
-    QWhatsappMessageNode* outline = outlineBuilder.parserSessionOutline(source, &outlineStarred, &outlineRows);
     QVERIFY(tree);
-    QVERIFY(outline);
-
     int treeRows = 0;
     for (int day = 0; day < tree->getChildrenCount(); ++day)
         treeRows += tree->getChildren(static_cast<unsigned int>(day))->getChildrenCount();
     QCOMPARE(treeRows, rows);
-    QCOMPARE(outlineRows, treeRows);
-    QCOMPARE(outline->getChildrenCount(), 0);
     QCOMPARE(QString::fromStdString(tree->getMessage()), last);
-    QCOMPARE(outline->getMessage(), tree->getMessage());
-    QCOMPARE(outline->getMessageName(), tree->getMessageName());
-    QCOMPARE(outline->getNumber(), tree->getNumber());
-    QCOMPARE(outline->getMSGDate(), tree->getMSGDate());
-    QCOMPARE(outline->getMSGTime(), tree->getMSGTime());
-    QCOMPARE(outline->isDeleted(), tree->isDeleted());
-    QCOMPARE(outline->getSortValue(), tree->getSortValue());
-    QCOMPARE(outline->getMsgDateValue(), tree->getMsgDateValue());
-    QCOMPARE(outline->getMsgMinDate(), tree->getMsgMinDate());
-    QCOMPARE(outline->getMsgMaxDate(), tree->getMsgMaxDate());
-    QCOMPARE(contactsOf(outline), contactsOf(tree));
-    QCOMPARE(outline->getHeadImageSource(), tree->getHeadImageSource());
-    QCOMPARE(outline->getDataCategory(), tree->getDataCategory());
 
-    QCOMPARE(outlineStarred.size(), treeStarred.size());
-    for (std::size_t i = 0; i < treeStarred.size(); ++i) {
-        const QWhatsappMessageNode* treeCopy = child(treeStarred[i], 0);
-        const QWhatsappMessageNode* outlineCopy = child(outlineStarred[i], 0);
-        QCOMPARE(outlineCopy->getMessage(), treeCopy->getMessage());
-        QCOMPARE(outlineCopy->getContactName(), treeCopy->getContactName());
-        QCOMPARE(outlineCopy->getMSGDate(), treeCopy->getMSGDate());
-        QCOMPARE(outlineCopy->getMSGTime(), treeCopy->getMSGTime());
-        QCOMPARE(outlineCopy->getMsgDateValue(), treeCopy->getMsgDateValue());
-        QCOMPARE(outlineCopy->getFilterCategory(), treeCopy->getFilterCategory());
+    // The chat whole, then lent in stretches of one message and more, as
+    // the library lends a long chat: each part's rows, days and last row
+    // carried into the next.
+    for (uint32_t stretch = 0; stretch <= 3; ++stretch) {
+        QChatTreeBuilder outlineBuilder(paths, false, false, DEVDATA_CATEGORY_WHATSAPP, 1, never);
+        std::vector<QWhatsappMessageNode*> outlineStarred;
+        int outlineRows = -1;
+        QWhatsappMessageNode* outline =
+            stretch == 0 ? outlineBuilder.parserSessionOutline(source, &outlineStarred, &outlineRows)
+                         : outlineInStretches(outlineBuilder, source, stretch, outlineStarred, outlineRows);
+        QVERIFY2(outline, qPrintable(QStringLiteral("stretches of %1").arg(stretch)));
+        QCOMPARE(outlineRows, treeRows);
+        QCOMPARE(outline->getChildrenCount(), 0);
+        QCOMPARE(outline->getMessage(), tree->getMessage());
+        QCOMPARE(outline->getMessageName(), tree->getMessageName());
+        QCOMPARE(outline->getNumber(), tree->getNumber());
+        QCOMPARE(outline->getMSGDate(), tree->getMSGDate());
+        QCOMPARE(outline->getMSGTime(), tree->getMSGTime());
+        QCOMPARE(outline->isDeleted(), tree->isDeleted());
+        QCOMPARE(outline->getSortValue(), tree->getSortValue());
+        QCOMPARE(outline->getMsgDateValue(), tree->getMsgDateValue());
+        QCOMPARE(outline->getMsgMinDate(), tree->getMsgMinDate());
+        QCOMPARE(outline->getMsgMaxDate(), tree->getMsgMaxDate());
+        QCOMPARE(contactsOf(outline), contactsOf(tree));
+        QCOMPARE(outline->getHeadImageSource(), tree->getHeadImageSource());
+        QCOMPARE(outline->getDataCategory(), tree->getDataCategory());
+
+        QCOMPARE(outlineStarred.size(), treeStarred.size());
+        for (std::size_t i = 0; i < treeStarred.size(); ++i) {
+            const QWhatsappMessageNode* treeCopy = child(treeStarred[i], 0);
+            const QWhatsappMessageNode* outlineCopy = child(outlineStarred[i], 0);
+            QCOMPARE(outlineCopy->getMessage(), treeCopy->getMessage());
+            QCOMPARE(outlineCopy->getContactName(), treeCopy->getContactName());
+            QCOMPARE(outlineCopy->getMSGDate(), treeCopy->getMSGDate());
+            QCOMPARE(outlineCopy->getMSGTime(), treeCopy->getMSGTime());
+            QCOMPARE(outlineCopy->getMsgDateValue(), treeCopy->getMsgDateValue());
+            QCOMPARE(outlineCopy->getFilterCategory(), treeCopy->getFilterCategory());
+        }
+        QFileUtil::releaseAllItem(outline);
+        for (QWhatsappMessageNode* copy : outlineStarred)
+            QFileUtil::releaseAllItem(copy);
     }
     QFileUtil::releaseAllItem(tree);
-    QFileUtil::releaseAllItem(outline);
     for (QWhatsappMessageNode* copy : treeStarred)
-        QFileUtil::releaseAllItem(copy);
-    for (QWhatsappMessageNode* copy : outlineStarred)
         QFileUtil::releaseAllItem(copy);
 }
 

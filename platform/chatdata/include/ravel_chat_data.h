@@ -74,6 +74,9 @@ typedef int (*devdata_file_type_parse_callback_t)(const char* path);
 typedef void (*devdata_parse_callback_t)(parse_result result, void* context);
 /* Called with one chat of a result of the given category once all its messages are read. */
 typedef void (*devdata_chat_read_callback_t)(devdata_data_category_t category, Chat* chat, void* context);
+/* Called with the next stretch of a chat's messages while the chat is read, as a chat of its own. */
+typedef void (*devdata_chat_stretch_read_callback_t)(devdata_data_category_t category, Chat* chat, Chat* stretch,
+                                                     void* context);
 
 /* ---- Scanner: finds backups that hold data of the asked categories ---- */
 
@@ -195,6 +198,17 @@ bool devdata_parser_set_chat_read_callback(devdata_parser_t* parser, devdata_cha
  * quicker, every chat then whole only at the table's end. The results are
  * the same. */
 bool devdata_parser_set_chats_in_their_order(devdata_parser_t* parser, bool in_order);
+/* For the parses started after, with the chats in their order: a chat's
+ * messages go to stretch_read limit at a time as they are read, so that a
+ * chat of any length is never held whole. Each stretch is a chat of its own
+ * (the chat's fields and its next limit messages, in the chat's order) that
+ * the callee owns: read through devdata_chat_get_message_count and
+ * _message_index_at on any thread until devdata_chat_release_stretch, which
+ * the chat's result waits for before it is freed, as for a lent chat. The
+ * chat itself then goes to chat_read with the messages after its last
+ * stretch (none when they filled it). NULL or limit 0: whole chats. */
+bool devdata_parser_set_chat_stretch_read_callback(devdata_parser_t* parser, uint32_t limit,
+                                                   devdata_chat_stretch_read_callback_t stretch_read, void* context);
 /* Stops parsing; once it returns no callback comes any more (when called from
  * the callback itself, none after the callback returns). */
 bool devdata_parser_stop_parse_data(devdata_parser_t* parser);
@@ -303,7 +317,8 @@ bool devdata_chat_open_readers(Chat* chat, uint32_t most, uint32_t* readers);
  * false failed because SQLite's files found the temporary folder's disk full
  * (a long chat is sorted there): the computer lacks room, the backup is sound. */
 bool devdata_chat_get_read_found_disk_full(Chat* chat, bool* full);
-/* Frees a stretch handed on by devdata_chat_read_messages_in_stretches; NULL: nothing. */
+/* Frees a stretch handed on by devdata_chat_read_messages_in_stretches or
+ * lent to the stretch read callback (given back); NULL: nothing. */
 void devdata_chat_release_stretch(Chat* stretch);
 
 /* True for service lines (group events, deleted messages), not written by a person. */

@@ -7,6 +7,17 @@
 
 namespace ravel {
 
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+int valueOf(char digit)
+{
+    return digit <= '9' ? digit - '0' : digit - 'a' + 10;
+}
+
+} // namespace
+
 bool AppDomainFiles::load(const ArchiveSession& session, const std::string& domain, const ContentFolder& storage)
 {
     m_domain = domain;
@@ -14,8 +25,14 @@ bool AppDomainFiles::load(const ArchiveSession& session, const std::string& doma
     m_storage = &storage;
     m_locations.clear();
     return session.forEachEntryWithKey(domain, [&](const BackupEntry& entry, const std::string&) {
-        if (entry.kind == BackupEntryKind::File)
-            m_locations.emplace(entry.relativePath, Location{session.storagePath(entry), entry.size});
+        // The session hands out only entries whose id is 40 hex digits (BackupPaths::isFileId).
+        if (entry.kind != BackupEntryKind::File)
+            return true;
+        Location location;
+        location.recordedSize = entry.size;
+        for (std::size_t i = 0; i < location.id.size(); ++i)
+            location.id[i] = static_cast<unsigned char>(valueOf(entry.fileId[2 * i]) << 4 | valueOf(entry.fileId[2 * i + 1]));
+        m_locations.emplace(entry.relativePath, location);
         return true;
     });
 }
@@ -25,12 +42,14 @@ std::string AppDomainFiles::storagePathOf(const std::string& relativePath) const
     const auto found = m_locations.find(relativePath);
     if (found == m_locations.end())
         return std::string();
-    // Stored locations always lie below the backup folder; links, FIFOs and
-    // files cut short count as missing.
-    const std::string& location = found->second.path;
-    const bool below = location.size() > m_folder.size() + 1 && location.compare(0, m_folder.size(), m_folder) == 0;
-    return below && m_storage->isRegular(location.substr(m_folder.size() + 1), found->second.recordedSize)
-        ? location
+    std::string fileId;
+    for (const unsigned char byte : found->second.id) {
+        fileId += kHexDigits[byte >> 4];
+        fileId += kHexDigits[byte & 0xf];
+    }
+    // Links, FIFOs and files cut short count as missing.
+    return m_storage->isRegular(BackupPaths::storageName(fileId), found->second.recordedSize)
+        ? BackupPaths::storagePath(m_folder, fileId)
         : std::string();
 }
 

@@ -5,6 +5,7 @@
 
 #include "ReadStop.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -44,9 +45,12 @@ private:
     std::string m_domain;
     std::string m_folder;
     const ContentFolder* m_storage = nullptr;
+    // A file's stored bytes: its file id as 20 bytes, not a path (a heavy
+    // user's domain lists half a million files, for as long as its chats are
+    // read again).
     struct Location
     {
-        std::string path;
+        std::array<unsigned char, 20> id{};
         std::uint64_t recordedSize = 0;
     };
     std::unordered_map<std::string, Location> m_locations;

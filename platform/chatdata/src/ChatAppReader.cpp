@@ -17,8 +17,8 @@ constexpr std::size_t kKeysPerQuery = 1024;
 
 ChatAppReader::ChatAppReader(const ChatAppReader& other, Twin)
     : m_chats(other.m_chats)
-    , m_chatsInOrder(other.m_chatsInOrder)
 {
+    m_lending.inOrder = other.m_lending.inOrder;
     m_database.openTwin(other.m_database);
     m_error = m_database.errorText();
 }
@@ -142,6 +142,14 @@ bool ChatAppReader::handOn(Stretches& stretches, devdata_chat& chat)
         chat.messages.clear();
         return false;
     }
+    std::unique_ptr<devdata_chat> stretch = stretchOf(chat);
+    chat.messages.reserve(stretches.limit);
+    stretches.refused = !(*stretches.stretchRead)(std::move(stretch));
+    return !stretches.refused.load();
+}
+
+std::unique_ptr<devdata_chat> ChatAppReader::stretchOf(devdata_chat& chat)
+{
     auto stretch = std::make_unique<devdata_chat>();
     stretch->id = chat.id;
     stretch->name = chat.name;
@@ -151,10 +159,8 @@ bool ChatAppReader::handOn(Stretches& stretches, devdata_chat& chat)
     stretch->group = chat.group;
     stretch->messagesRead = true;
     stretch->messages.swap(chat.messages);
-    chat.messages.reserve(stretches.limit);
     ChatText::showNul(*stretch);
-    stretches.refused = !(*stretches.stretchRead)(std::move(stretch));
-    return !stretches.refused.load();
+    return stretch;
 }
 
 bool ChatAppReader::readAgainInStretches(const ChatAppFiles& files, devdata_chat_data& data, devdata_chat& chat,

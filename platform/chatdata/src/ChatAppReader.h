@@ -6,6 +6,7 @@
 #include "AppDatabase.h"
 #include "ChatFileList.h"
 #include "ChatIndex.h"
+#include "ChatLending.h"
 #include "ChatsInTableOrder.h"
 #include "ChatModel.h"
 #include "ChatText.h"
@@ -78,20 +79,22 @@ public:
         return read(files, chats, stop);
     }
 
-    // Called with each chat of what read() fills once all its messages are
-    // read: a reader that reads them chat by chat passes each on as it goes,
-    // the rest come with chatsRead().
-    using ChatRead = std::function<void(devdata_chat&)>;
-    void setChatRead(ChatRead chatRead) { m_chatRead = std::move(chatRead); }
-    // Whether read() asks for the messages in their chats' order even where
-    // the reader would read its table in the table's order.
-    void setChatsInOrder(bool inOrder) { m_chatsInOrder = inOrder; }
+    // Where each chat of what read() fills goes once all its messages are
+    // read: a reader that reads them chat by chat passes each on as it goes
+    // (a long one in stretches, when asked), the rest come with chatsRead().
+    // With lending.inOrder read() asks for the messages in their chats' order
+    // even where the reader would read its table in the table's order.
+    void lendChats(ChatLending lending) { m_lending = std::move(lending); }
     // After a whole read(): every chat of data not passed on yet.
     void chatsRead(devdata_chat_data& data)
     {
         for (const std::unique_ptr<devdata_chat>& chat : data.chats)
             chatRead(*chat);
     }
+
+    // After a whole read(): every file is listed in the result, and a chat
+    // read again lists none, so the index of those listed goes.
+    void forgetListedFiles() { m_files = ChatFileList(); }
 
     const std::string& errorText() const { return m_error; }
     // The last read failed on this computer (a copy of a database could not
@@ -201,8 +204,16 @@ protected:
             return;
         chat.messagesRead = true;
         ChatText::showNul(chat);
-        if (m_chatRead)
-            m_chatRead(chat);
+        if (m_lending.chatRead)
+            m_lending.chatRead(chat);
+    }
+
+    // A chat read in its order lent in stretches: its messages go on once
+    // they fill one.
+    void lendFullStretch(devdata_chat& chat)
+    {
+        if (m_lending.lendsStretches() && chat.messages.size() >= m_lending.stretchLimit)
+            m_lending.stretchRead(chat, stretchOf(chat));
     }
 
     // " ORDER BY <terms>" for read() (terms: by chat, then as keys orders a
@@ -221,7 +232,7 @@ protected:
         return m_again ? m_again->selection(keys) : std::string();
     }
 
-    bool chatsInOrder() const { return m_chatsInOrder; }
+    bool chatsInOrder() const { return m_lending.inOrder; }
 
     // How a reader's date column counts time.
     enum class DateUnit { AppleSeconds, UnixMilliseconds };
@@ -420,8 +431,12 @@ protected:
                     chatRead(*reading);
                 reading = finished.chat;
             }
-            if (!sorting || !finished.chat)
-                return keepMessage(finished, data);
+            if (!sorting || !finished.chat) {
+                keepMessage(finished, data);
+                if (order.passedOnAsRead && finished.chat)
+                    lendFullStretch(*finished.chat);
+                return;
+            }
             placeMessage(*finished.chat, std::move(finished.message), data, finished.sender, finished.avatar);
             sorting->kept(*finished.chat, finished.order, finished.contactNumber);
         });
@@ -493,6 +508,8 @@ private:
     };
     // The chat's stretch handed on, its room kept for the next; after a refusal only let go.
     static bool handOn(Stretches& stretches, devdata_chat& chat);
+    // A chat of its own with chat's fields and the messages it held, fit to leave the library.
+    static std::unique_ptr<devdata_chat> stretchOf(devdata_chat& chat);
     bool loadOrder(const devdata_chat& chat, std::int64_t key, const ReadStop& stop);
     // The position in m_order of the row after the message of id; false when
     // the chat has no message of that id.
@@ -509,8 +526,7 @@ private:
     // The first date dateOf could not place, as the database holds it.
     std::string m_unplacedDate;
     ChatFileList m_files;
-    ChatRead m_chatRead;
-    bool m_chatsInOrder = false;
+    ChatLending m_lending;
 };
 
 } // namespace ravel

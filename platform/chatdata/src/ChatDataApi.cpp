@@ -14,7 +14,6 @@
 #include "TemporaryRoot.h"
 #include "WorkCopyFolder.h"
 
-#include <deque>
 #include <string>
 
 struct devdata_scanner
@@ -311,6 +310,15 @@ bool devdata_parser_set_chats_in_their_order(devdata_parser_t* parser, bool in_o
     return true;
 }
 
+bool devdata_parser_set_chat_stretch_read_callback(devdata_parser_t* parser, uint32_t limit,
+                                                   devdata_chat_stretch_read_callback_t stretch_read, void* context)
+{
+    if (!parser)
+        return false;
+    parser->parser.setChatStretchRead(limit, stretch_read, context);
+    return true;
+}
+
 bool devdata_parser_stop_parse_data(devdata_parser_t* parser)
 {
     if (!parser)
@@ -382,7 +390,7 @@ bool devdata_chat_data_get_file_index_at(const ChatData* data, uint32_t index, C
 void devdata_chat_data_release_files(ChatData* data)
 {
     if (data)
-        std::deque<devdata_chat_file>().swap(data->files);
+        data->files.clear();
 }
 
 bool devdata_chat_get_id(const Chat* chat, const char** id)
@@ -469,6 +477,11 @@ bool devdata_chat_get_read_found_disk_full(Chat* chat, bool* full)
 
 void devdata_chat_release_stretch(Chat* stretch)
 {
+    if (!stretch)
+        return;
+    // Its messages name their senders through their result: gone before it is given back.
+    std::vector<devdata_chat_message>().swap(stretch->messages);
+    ravel::LentChats::giveBack(*stretch);
     delete stretch;
 }
 
@@ -567,22 +580,22 @@ bool devdata_chat_file_get_file_type(const ChatFile* file, int* type)
 
 bool devdata_chat_file_get_file_name(const ChatFile* file, const char** name)
 {
-    return readInto(file, name, [](const ChatFile& f) { return f.fileName.c_str(); });
+    return readInto(file, name, [](const ChatFile& f) { return f.fileName(); });
 }
 
 bool devdata_chat_file_get_file_relative_path(const ChatFile* file, const char** path)
 {
-    return readInto(file, path, [](const ChatFile& f) { return f.relativePath.c_str(); });
+    return readInto(file, path, [](const ChatFile& f) { return f.relativePath(); });
 }
 
 bool devdata_chat_file_get_file_local_path(const ChatFile* file, const char** path)
 {
-    return readInto(file, path, [](const ChatFile& f) { return f.localPath.c_str(); });
+    return readInto(file, path, [](const ChatFile& f) { return f.localPath(); });
 }
 
 bool devdata_chat_file_get_content(const ChatFile* file, const char** content)
 {
-    return readInto(file, content, [](const ChatFile& f) { return f.content.c_str(); });
+    return readInto(file, content, [](const ChatFile& f) { return f.content(); });
 }
 
 } // extern "C"

@@ -70,7 +70,7 @@ State ChatDatabaseCheck::locate(ArchiveSession& session, const ChatApp& app, std
 
 State ChatDatabaseCheck::readAccount(ArchiveSession& session, const ChatApp& app, const std::string& databasePath,
                                      std::string& error, const ReadStop& stop, devdata_chat_data* chats,
-                                     const ChatRead& chatRead, bool chatsInOrder)
+                                     const ChatLending& lending)
 {
     auto files = std::make_unique<ChatAppFiles>();
     if (!files->load(session, app, databasePath))
@@ -79,13 +79,13 @@ State ChatDatabaseCheck::readAccount(ArchiveSession& session, const ChatApp& app
     session.releaseManifestCache();
     files->readDatabasesThrough(session, stop);
     std::unique_ptr<ChatAppReader> reader = app.makeReader();
-    reader->setChatRead(chatRead);
-    reader->setChatsInOrder(chatsInOrder);
+    reader->lendChats(lending);
     if (chats ? reader->read(*files, *chats, stop) : reader->readThrough(*files, stop)) {
         if (stop.stopped())
             return stopped(app, error);
         if (chats) {
             reader->chatsRead(*chats);
+            reader->forgetListedFiles();
             // Kept to read a released chat again, as long as the chats are.
             chats->rereader = std::make_shared<ChatRereader>(std::move(files), std::move(reader));
         }
@@ -102,7 +102,7 @@ State ChatDatabaseCheck::readAccount(ArchiveSession& session, const ChatApp& app
 }
 
 State ChatDatabaseCheck::check(ArchiveSession& session, const ChatApp& app, std::string& error, const ReadStop& stop,
-                               devdata_chat_data* firstAccount, const ChatRead& chatRead, bool chatsInOrder)
+                               devdata_chat_data* firstAccount, const ChatLending& lending)
 {
     const State located = locate(session, app, error);
     if (located != State::Sound)
@@ -115,7 +115,7 @@ State ChatDatabaseCheck::check(ArchiveSession& session, const ChatApp& app, std:
     State found = State::Sound;
     std::string unknownVersion;
     for (const std::string& path : session.findFiles(app.dataDomain, app.databasePath)) {
-        const State read = readAccount(session, app, path, error, stop, chats, chatRead, chatsInOrder);
+        const State read = readAccount(session, app, path, error, stop, chats, lending);
         if (read == State::UnknownVersion && found == State::Sound) {
             found = read;
             unknownVersion = error;

@@ -2,24 +2,35 @@
 
 #include "ChatModel.h"
 
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
 namespace ravel {
+
+namespace {
+
+constexpr std::size_t kFirstSlots = 1024;
+
+std::size_t slotOf(std::string_view relativePath)
+{
+    return std::hash<std::string_view>()(relativePath);
+}
+
+} // namespace
 
 void ChatFileList::add(devdata_chat_data& data, const devdata_chat_attachment& attachment,
                        const std::string& contactNumber)
 {
-    devdata_chat_file file;
-    bool stored = false;
-    file.fileType = attachment.fileType;
-    file.fileName = attachment.fileName;
+    static const std::string none;
     switch (attachment.fileType) {
     case DEVDATA_FILE_CONTACT:
-        file.content = contactNumber;
-        break;
+        data.files.add(attachment.fileType, attachment.fileName, none, none, contactNumber);
+        return;
     case DEVDATA_FILE_LINK:
-        file.content = attachment.content;
-        file.relativePath = attachment.thumbnailRelativePath;
-        file.localPath = attachment.thumbnailLocalPath;
-        break;
+        data.files.add(attachment.fileType, attachment.fileName, attachment.thumbnailRelativePath,
+                       attachment.thumbnailLocalPath, attachment.content);
+        return;
     case DEVDATA_FILE_AUDIO:
     case DEVDATA_FILE_VIDEO:
     case DEVDATA_FILE_IMAGE:
@@ -27,18 +38,50 @@ void ChatFileList::add(devdata_chat_data& data, const devdata_chat_attachment& a
     case DEVDATA_FILE_DOCUMENT:
     case DEVDATA_FILE_OTHER:
         // A file forwarded into several chats is listed once.
-        if (attachment.relativePath.empty() || m_listed.count(attachment.relativePath) > 0)
+        if (attachment.relativePath.empty() || isListed(data.files, attachment.relativePath))
             return;
-        file.relativePath = attachment.relativePath;
-        file.localPath = attachment.localPath;
-        stored = true;
-        break;
+        data.files.add(attachment.fileType, attachment.fileName, attachment.relativePath, attachment.localPath, none);
+        list(data.files, static_cast<std::uint32_t>(data.files.size() - 1));
+        return;
     default:
         return;
     }
-    data.files.push_back(std::move(file));
-    if (stored)
-        m_listed.insert(data.files.back().relativePath);
+}
+
+bool ChatFileList::isListed(const ChatFiles& files, const std::string& relativePath) const
+{
+    if (m_slots.empty())
+        return false;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = slotOf(relativePath) & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+        if (relativePath == files[m_slots[slot] - 1].relativePath())
+            return true;
+    }
+    return false;
+}
+
+void ChatFileList::list(const ChatFiles& files, std::uint32_t index)
+{
+    // At most half full, so that a probe ends soon.
+    if ((m_listed + 1) * 2 > m_slots.size()) {
+        std::vector<std::uint32_t> slots(std::max<std::size_t>(kFirstSlots, m_slots.size() * 2), 0);
+        slots.swap(m_slots);
+        for (const std::uint32_t slot : slots) {
+            if (slot != 0)
+                place(files, slot - 1);
+        }
+    }
+    place(files, index);
+    ++m_listed;
+}
+
+void ChatFileList::place(const ChatFiles& files, std::uint32_t index)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t slot = slotOf(files[index].relativePath()) & mask;
+    while (m_slots[slot] != 0)
+        slot = (slot + 1) & mask;
+    m_slots[slot] = index + 1;
 }
 
 } // namespace ravel

@@ -3,14 +3,17 @@
 // The files of a parse result: every media file, document, contact card and
 // link that the app's messages carry, each stored file listed once.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
-#include <string_view>
-#include <unordered_set>
+#include <vector>
 
 struct devdata_chat_attachment;
 struct devdata_chat_data;
 
 namespace ravel {
+
+class ChatFiles;
 
 class ChatFileList
 {
@@ -20,9 +23,15 @@ public:
              const std::string& contactNumber = std::string());
 
 private:
-    // The paths of the files listed, read from the list itself: the list
-    // neither moves nor frees its files while it grows. One data's list only.
-    std::unordered_set<std::string_view> m_listed;
+    bool isListed(const ChatFiles& files, const std::string& relativePath) const;
+    void list(const ChatFiles& files, std::uint32_t index);
+    void place(const ChatFiles& files, std::uint32_t index);
+
+    // The stored files listed, by the hash of their relative path read from
+    // the list itself (one data's list only), probed in turn: each slot 0 or
+    // the file's index plus one. A set of a node each took ten times the room.
+    std::vector<std::uint32_t> m_slots;
+    std::size_t m_listed = 0;
 };
 
 } // namespace ravel

@@ -4,10 +4,10 @@
 // devdata_chat_data owns everything of one parse result; texts handed out
 // point into it and live until the result is released.
 
+#include "ChatFiles.h"
 #include "LentChats.h"
 #include "ravel_chat_data.h"
 
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,15 +62,6 @@ struct devdata_chat
     bool readFoundDiskFull = false;
 };
 
-struct devdata_chat_file
-{
-    int fileType = DEVDATA_FILE_OTHER;
-    std::string fileName;
-    std::string relativePath;
-    std::string localPath;
-    std::string content;
-};
-
 struct devdata_chat_data
 {
     devdata_chat_data() = default;
@@ -82,7 +73,7 @@ struct devdata_chat_data
     std::vector<std::unique_ptr<devdata_chat>> chats;
     // Grows without moving what it holds nor keeping room for twice as many:
     // tens of thousands of files are listed while the chats' trees are built.
-    std::deque<devdata_chat_file> files;
+    ravel::ChatFiles files;
 
     // Names and picture paths repeat on every message of a chat: kept once.
     // Chats read again on several connections at once share them.

@@ -133,14 +133,23 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
         auto data = std::make_unique<devdata_chat_data>();
         // Each chat goes out as soon as it is read, so that it is turned into
         // something else while the rest is read; the data waits for them when freed.
-        const auto passOn = [&](devdata_chat& chat) {
-            if (!chatRead.call)
-                return;
-            data->lent.lend(chat);
-            chatRead.call(app->category, &chat, chatRead.context);
-        };
-        const ChatDatabaseCheck::State state = ChatDatabaseCheck::check(session, *app, error, *stop, data.get(), passOn,
-                                                                        chatRead.inOrder);
+        ChatLending lending;
+        lending.inOrder = chatRead.inOrder;
+        if (chatRead.call) {
+            lending.chatRead = [&](devdata_chat& chat) {
+                data->lent.lend(chat);
+                chatRead.call(app->category, &chat, chatRead.context);
+            };
+        }
+        if (chatRead.stretchCall) {
+            lending.stretchLimit = chatRead.stretchLimit;
+            lending.stretchRead = [&](devdata_chat& chat, std::unique_ptr<devdata_chat> stretch) {
+                data->lent.lend(*stretch);
+                chatRead.stretchCall(app->category, &chat, stretch.release(), chatRead.stretchContext);
+            };
+        }
+        const ChatDatabaseCheck::State state =
+            ChatDatabaseCheck::check(session, *app, error, *stop, data.get(), lending);
         if (stop->stopped())
             return;
         if (state == ChatDatabaseCheck::State::Absent) {

@@ -7,6 +7,7 @@
 #include "ReadStop.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +32,14 @@ public:
     }
     // For the runs started after: the messages asked in their chats' order.
     void setChatsInOrder(bool inOrder) { m_chatRead.inOrder = inOrder; }
+    // For the runs started after: with the chats in their order, each chat's
+    // messages lent limit at a time as they are read.
+    void setChatStretchRead(std::uint32_t limit, devdata_chat_stretch_read_callback_t stretchRead, void* context)
+    {
+        m_chatRead.stretchLimit = limit;
+        m_chatRead.stretchCall = stretchRead;
+        m_chatRead.stretchContext = context;
+    }
     bool start(const std::string& backupFolder, devdata_data_category_t mask, bool async,
                devdata_parse_callback_t callback, void* context);
     // Once it returns no callback comes any more.
@@ -62,6 +71,9 @@ private:
         devdata_chat_read_callback_t call = nullptr;
         void* context = nullptr;
         bool inOrder = false;
+        std::uint32_t stretchLimit = 0;
+        devdata_chat_stretch_read_callback_t stretchCall = nullptr;
+        void* stretchContext = nullptr;
     };
 
     // Touches nothing of the parser: the callback may release the parser while

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <thread>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -187,6 +188,7 @@ private slots:
     void readsChatsAndSenders();
     void readsAttachmentsOfEveryKind();
     void listsTheAppFiles();
+    void aFileOfManyMessagesIsListedOnceAmongThousands();
     void decryptedBackupParsesLikePlainOne();
     void readsChangesWaitingInTheWriteAheadLog();
     void textsGoOnPastANul();
@@ -194,6 +196,7 @@ private slots:
     void asyncParseEndsWithCategoryZero();
     void releasedMessagesLeaveTheChatAndTheOthers();
     void chatsAreLentWholeBeforeTheirResultWhichWaitsForThem();
+    void chatsInTheirOrderAreLentInStretchesThenTheirLastMessages();
     void refusesWhatItCannotRead_data();
     void refusesWhatItCannotRead();
     void aDamagedChatDatabaseIsReportedUnreadable_data();
@@ -393,6 +396,46 @@ void TestChatDataParser::listsTheAppFiles()
     QCOMPARE(byType[DEVDATA_FILE_CONTACT][0].fileName, std::string("Bob Stone"));
     QCOMPARE(byType[DEVDATA_FILE_CONTACT][0].content, std::string("+49 151 999"));
     QCOMPARE(byType[DEVDATA_FILE_LINK][0].content, std::string("https://example.org/page"));
+}
+
+// Thousands of pictures, each sent twice: each listed once, however many the
+// list already holds.
+void TestChatDataParser::aFileOfManyMessagesIsListedOnceAmongThousands()
+{
+    QTemporaryDir work;
+    const std::string folder = work.filePath("backup").toStdString();
+    constexpr int kPictures = 1500;
+    const auto addPictures = [](const std::string& path) {
+        sqlite3* db = nullptr;
+        const std::string sql =
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(2 * kPictures)
+            + ") INSERT INTO ZWAMESSAGE (Z_PK, Z_ENT, Z_OPT, ZISFROMME, ZMESSAGETYPE, ZCHATSESSION, ZMEDIAITEM,"
+              " ZMESSAGEDATE, ZSTANZAID, ZTEXT) SELECT 100000 + i, 9, 1, 0, 1, (SELECT MIN(Z_PK) FROM ZWACHATSESSION),"
+              " 100000 + i, 700000000 + i, 'many' || i, '' FROM n;"
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+            + std::to_string(2 * kPictures)
+            + ") INSERT INTO ZWAMEDIAITEM (Z_PK, Z_ENT, Z_OPT, ZMESSAGE, ZMEDIALOCALPATH) SELECT 100000 + i, 8, 1,"
+              " 100000 + i, 'Media/many/' || ((i + 1) / 2) || '.jpg' FROM n;";
+        const bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK
+            && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        QVERIFY(ok);
+    };
+    std::string error;
+    QVERIFY2(AppChatFixture::write(folder, DEVDATA_CATEGORY_WHATSAPP, nullptr, error, addPictures), error.c_str());
+
+    const ChatDataSnapshot snapshot = ChatDataSnapshot::parse(folder, DEVDATA_CATEGORY_WHATSAPP, true);
+    const SnapshotResult* whatsapp = snapshot.result(DEVDATA_CATEGORY_WHATSAPP);
+    QVERIFY(whatsapp);
+    std::set<std::string> listed;
+    int many = 0;
+    for (const SnapshotFile& file : whatsapp->files) {
+        QVERIFY2(listed.insert(file.relativePath).second || file.relativePath.empty(), file.relativePath.c_str());
+        many += file.relativePath.find("/many/") != std::string::npos;
+    }
+    QCOMPARE(many, kPictures);
+    QVERIFY(listed.count("Message/Media/many/1.jpg") == 1);
+    QVERIFY(listed.count("Message/Media/many/" + std::to_string(kPictures) + ".jpg") == 1);
 }
 
 void TestChatDataParser::decryptedBackupParsesLikePlainOne()
@@ -689,6 +732,86 @@ void TestChatDataParser::chatsAreLentWholeBeforeTheirResultWhichWaitsForThem()
         devdata_parser_release_parse_result(result);
     QCOMPARE(givenBack.load(), seen.lent.size());
     releaser.join();
+}
+
+void TestChatDataParser::chatsInTheirOrderAreLentInStretchesThenTheirLastMessages()
+{
+    // What each chat was lent as: its stretches, then itself ("fields|texts" each).
+    struct Seen
+    {
+        QMutex mutex;
+        std::map<Chat*, QStringList> parts;
+        QList<Chat*> stretches;
+        QList<Chat*> lent;
+        QList<parse_result> results;
+        bool stretchAfterItsChat = false;
+    } seen;
+    auto chatRead = [](devdata_data_category_t, Chat* chat, void* context) {
+        auto* s = static_cast<Seen*>(context);
+        uint32_t count = 0;
+        devdata_chat_get_message_count(chat, &count);
+        QMutexLocker lock(&s->mutex);
+        s->parts[chat] << chatFields(chat, count) + QLatin1Char('|') + messageTexts(chat, count);
+        s->lent << chat;
+    };
+    auto stretchRead = [](devdata_data_category_t, Chat* chat, Chat* stretch, void* context) {
+        auto* s = static_cast<Seen*>(context);
+        uint32_t count = 0;
+        devdata_chat_get_message_count(stretch, &count);
+        QMutexLocker lock(&s->mutex);
+        s->stretchAfterItsChat = s->stretchAfterItsChat || s->lent.contains(chat);
+        s->parts[chat] << chatFields(stretch, count) + QLatin1Char('|') + messageTexts(stretch, count);
+        s->stretches << stretch;
+    };
+    auto parsed = [](parse_result result, void* context) {
+        auto* s = static_cast<Seen*>(context);
+        QMutexLocker lock(&s->mutex);
+        if (result.category != DEVDATA_CATEGORY_NONE)
+            s->results << result;
+    };
+    constexpr uint32_t kStretch = 2;
+    devdata_parser_t* parser = devdata_parser_new(1);
+    QVERIFY(devdata_parser_set_chats_in_their_order(parser, true));
+    QVERIFY(devdata_parser_set_chat_read_callback(parser, chatRead, &seen));
+    QVERIFY(devdata_parser_set_chat_stretch_read_callback(parser, kStretch, stretchRead, &seen));
+    QVERIFY(devdata_parser_start_parse_data(parser, m_plain.c_str(), DEVDATA_CATEGORY_WHATSAPP, 0, parsed, &seen));
+    devdata_parser_release(parser);
+
+    QVERIFY(!seen.stretchAfterItsChat);
+    QCOMPARE(seen.results.size(), 1);
+    // Each chat of the snapshot, read whole: its messages in stretches of
+    // kStretch in its order, then those left (none when they filled one).
+    const SnapshotResult* whatsapp = m_snapshot.result(DEVDATA_CATEGORY_WHATSAPP);
+    QVERIFY(whatsapp);
+    const auto part = [](const SnapshotChat& chat, std::size_t first, std::size_t end) {
+        QString text;
+        for (std::size_t i = first; i < end; ++i)
+            text += QString::fromStdString(chat.messages[i].text);
+        return QStringLiteral("%1|%2|%3|%4|%5|%6")
+            .arg(QString::fromStdString(chat.id), QString::fromStdString(chat.name), QString::fromStdString(chat.avatar))
+            .arg(int(chat.group))
+            .arg(end - first)
+            .arg(text);
+    };
+    bool split = false;
+    for (std::size_t i = 0; i < whatsapp->chats.size(); ++i) {
+        const SnapshotChat& chat = whatsapp->chats[i];
+        Chat* lent = nullptr;
+        QVERIFY(devdata_chat_data_get_chat_index_at(seen.results[0].data, uint32_t(i), &lent));
+        QStringList expected;
+        std::size_t first = 0;
+        for (; first + kStretch <= chat.messages.size(); first += kStretch)
+            expected << part(chat, first, first + kStretch);
+        expected << part(chat, first, chat.messages.size());
+        QCOMPARE(seen.parts[lent], expected);
+        split = split || chat.messages.size() > kStretch;
+    }
+    QVERIFY(split);
+    for (Chat* stretch : qAsConst(seen.stretches))
+        devdata_chat_release_stretch(stretch);
+    for (Chat* chat : qAsConst(seen.lent))
+        devdata_chat_release_messages(chat);
+    devdata_parser_release_parse_result(seen.results[0]);
 }
 
 void TestChatDataParser::refusesWhatItCannotRead_data()
