@@ -101,7 +101,7 @@ bool ChatAppReader::positionAfter(const std::string& id, std::int64_t chat, std:
 bool ChatAppReader::readAgain(const ChatAppFiles& files, devdata_chat_data& data, devdata_chat& chat,
                               const std::string& afterId, std::uint32_t limit, const ReadStop& stop)
 {
-    chat.messages.clear();
+    chat.releaseMessages();
     m_failedForLackOfSpace = false;
     ReadingAgain again;
     m_again = &again;
@@ -129,7 +129,7 @@ bool ChatAppReader::readAgain(const ChatAppFiles& files, devdata_chat_data& data
     }
     m_again = nullptr;
     if (!read) {
-        std::vector<devdata_chat_message>().swap(chat.messages);
+        chat.releaseMessages();
         return false;
     }
     ChatText::showNul(chat);
@@ -139,7 +139,7 @@ bool ChatAppReader::readAgain(const ChatAppFiles& files, devdata_chat_data& data
 bool ChatAppReader::handOn(Stretches& stretches, devdata_chat& chat)
 {
     if (stretches.refused.load()) {
-        chat.messages.clear();
+        chat.releaseMessages();
         return false;
     }
     auto stretch = std::make_unique<devdata_chat>();
@@ -150,7 +150,7 @@ bool ChatAppReader::handOn(Stretches& stretches, devdata_chat& chat)
     stretch->deleted = chat.deleted;
     stretch->group = chat.group;
     stretch->messagesRead = true;
-    stretch->messages.swap(chat.messages);
+    stretch->swapMessages(chat);
     chat.messages.reserve(stretches.limit);
     ChatText::showNul(*stretch);
     stretches.refused = !(*stretches.stretchRead)(std::move(stretch));
@@ -160,7 +160,7 @@ bool ChatAppReader::handOn(Stretches& stretches, devdata_chat& chat)
 bool ChatAppReader::readAgainInStretches(const ChatAppFiles& files, devdata_chat_data& data, devdata_chat& chat,
                                          std::uint32_t limit, const StretchRead& stretchRead, const ReadStop& stop)
 {
-    std::vector<devdata_chat_message>().swap(chat.messages);
+    chat.releaseMessages();
     m_failedForLackOfSpace = false;
     ReadingAgain again;
     Stretches stretches;
@@ -178,7 +178,7 @@ bool ChatAppReader::readAgainInStretches(const ChatAppFiles& files, devdata_chat
         m_stretches = nullptr;
     }
     read = read && (chat.messages.empty() || handOn(stretches, chat));
-    std::vector<devdata_chat_message>().swap(chat.messages);
+    chat.releaseMessages();
     return read;
 }
 

@@ -148,7 +148,7 @@ protected:
 
     // Puts a finished message into its chat, and its file among the files of
     // the result. contactNumber is the number of a contact card attachment.
-    void keepMessage(devdata_chat& chat, devdata_chat_message&& message, devdata_chat_data& data,
+    void keepMessage(devdata_chat& chat, MadeMessage&& message, devdata_chat_data& data,
                      const std::string& sender, const std::string& avatar = std::string(),
                      const std::string& contactNumber = std::string())
     {
@@ -157,18 +157,25 @@ protected:
     }
 
     // A chat read again lists its files no more: the result's list has them.
-    void listFile(const devdata_chat_message& message, devdata_chat_data& data, const std::string& contactNumber)
+    void listFile(const MessageFacts& message, devdata_chat_data& data, const std::string& contactNumber)
     {
         if (message.attachment && !m_again)
             m_files.add(data, *message.attachment, contactNumber);
     }
 
-    void placeMessage(devdata_chat& chat, devdata_chat_message&& message, devdata_chat_data& data,
+    // The message's texts, made fit to leave the library, are copied into
+    // the chat's blocks; message keeps its own for the next one made.
+    void placeMessage(devdata_chat& chat, MadeMessage&& message, devdata_chat_data& data,
                       const std::string& sender, const std::string& avatar)
     {
-        message.contactName = data.shared(sender);
-        message.avatar = data.shared(avatar);
-        chat.messages.push_back(std::move(message));
+        ChatText::showNul(message.text);
+        devdata_chat_message kept;
+        static_cast<MessageFacts&>(kept) = std::move(message);
+        kept.id = chat.texts.keep(message.id);
+        kept.text = chat.texts.keep(message.text);
+        kept.contactName = data.shared(sender);
+        kept.avatar = data.shared(avatar);
+        chat.messages.push_back(std::move(kept));
         if (m_stretches && chat.messages.size() >= m_stretches->limit)
             handOn(*m_stretches, chat);
     }
@@ -178,7 +185,7 @@ protected:
     struct FinishedMessage
     {
         devdata_chat* chat = nullptr;  // null for a row that makes no message
-        devdata_chat_message message;
+        MadeMessage message;
         std::string sender;
         std::string avatar;
         std::string contactNumber;
@@ -193,7 +200,7 @@ protected:
                         finished.contactNumber);
     }
 
-    // The chat's messages are all read: its texts are made fit to leave the
+    // The chat's messages are all read: its name is made fit to leave the
     // library and it is passed on, once.
     void chatRead(devdata_chat& chat)
     {

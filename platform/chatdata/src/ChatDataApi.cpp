@@ -429,7 +429,7 @@ void devdata_chat_release_messages(Chat* chat)
 {
     if (!chat)
         return;
-    std::vector<devdata_chat_message>().swap(chat->messages);
+    chat->releaseMessages();
     ravel::LentChats::giveBack(*chat);
 }
 
@@ -479,7 +479,7 @@ bool devdata_message_get_is_abnormal(const ChatMessage* message, bool* abnormal)
 
 bool devdata_message_get_id(const ChatMessage* message, const char** id)
 {
-    return readInto(message, id, [](const ChatMessage& m) { return m.id.c_str(); });
+    return readInto(message, id, [](const ChatMessage& m) { return m.id; });
 }
 
 bool devdata_message_get_contact_name(const ChatMessage* message, const char** name)
@@ -489,7 +489,7 @@ bool devdata_message_get_contact_name(const ChatMessage* message, const char** n
 
 bool devdata_message_get_text(const ChatMessage* message, const char** text)
 {
-    return readInto(message, text, [](const ChatMessage& m) { return m.text.c_str(); });
+    return readInto(message, text, [](const ChatMessage& m) { return m.text; });
 }
 
 bool devdata_message_get_is_from_me(const ChatMessage* message, bool* from_me)

@@ -176,7 +176,7 @@ bool KikReader::readMessages(const ChatAppFiles& appFiles, devdata_chat_data& da
 void KikReader::addMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat,
                            devdata_chat_data& data)
 {
-    devdata_chat_message message;
+    MadeMessage message;
     message.id = std::to_string(row.id);
     message.fromMe = row.type == TypeSent;
     message.text = row.body;

@@ -274,8 +274,8 @@ void LineReader::makeMessage(const MessageRow& row, const ChatAppFiles& files, d
                              FinishedMessage& finished) const
 {
     finished.chat = nullptr;
-    devdata_chat_message& message = finished.message;
-    message = devdata_chat_message();
+    MadeMessage& message = finished.message;
+    message = MadeMessage();
     message.id = row.messageId.empty() ? std::to_string(row.id) : row.messageId;
     message.fromMe = row.fromMe;
     message.text = row.text;

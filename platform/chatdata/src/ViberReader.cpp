@@ -237,8 +237,8 @@ void ViberReader::makeMessage(const MessageRow& row, const AppDomainFiles& media
                               FinishedMessage& finished) const
 {
     finished.chat = nullptr;
-    devdata_chat_message& message = finished.message;
-    message = devdata_chat_message();
+    MadeMessage& message = finished.message;
+    message = MadeMessage();
     message.id = std::to_string(row.id);
     // Outgoing messages go through "send", "delivered" and "seen"; older
     // versions leave the sender of one's own messages empty instead.

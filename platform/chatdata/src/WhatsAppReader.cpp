@@ -309,8 +309,8 @@ void WhatsAppReader::makeMessage(const MessageRow& row, const AppDomainFiles& fi
                                  FinishedMessage& finished) const
 {
     finished.chat = nullptr;
-    devdata_chat_message& message = finished.message;
-    message = devdata_chat_message();
+    MadeMessage& message = finished.message;
+    message = MadeMessage();
     message.id = std::to_string(row.id);
     message.fromMe = row.fromMe;
     message.starred = row.starred;
