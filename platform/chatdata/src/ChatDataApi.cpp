@@ -521,7 +521,7 @@ bool devdata_message_get_attachment(const ChatMessage* message, ChatAttachment**
 {
     if (!message || !attachment || !message->attachment)
         return false;
-    *attachment = message->attachment.get();
+    *attachment = message->attachment;
     return true;
 }
 
@@ -532,32 +532,32 @@ bool devdata_attachment_get_file_type(const ChatAttachment* attachment, int* typ
 
 bool devdata_attachment_get_file_name(const ChatAttachment* attachment, const char** name)
 {
-    return readInto(attachment, name, [](const ChatAttachment& a) { return a.fileName.c_str(); });
+    return readInto(attachment, name, [](const ChatAttachment& a) { return a.fileName; });
 }
 
 bool devdata_attachment_get_file_relative_path(const ChatAttachment* attachment, const char** path)
 {
-    return readInto(attachment, path, [](const ChatAttachment& a) { return a.relativePath.c_str(); });
+    return readInto(attachment, path, [](const ChatAttachment& a) { return a.relativePath; });
 }
 
 bool devdata_attachment_get_file_local_path(const ChatAttachment* attachment, const char** path)
 {
-    return readInto(attachment, path, [](const ChatAttachment& a) { return a.localPath.c_str(); });
+    return readInto(attachment, path, [](const ChatAttachment& a) { return a.localPath; });
 }
 
 bool devdata_attachment_get_thumbnail_relative_path(const ChatAttachment* attachment, const char** path)
 {
-    return readInto(attachment, path, [](const ChatAttachment& a) { return a.thumbnailRelativePath.c_str(); });
+    return readInto(attachment, path, [](const ChatAttachment& a) { return a.thumbnailRelativePath; });
 }
 
 bool devdata_attachment_get_thumbnail_local_path(const ChatAttachment* attachment, const char** path)
 {
-    return readInto(attachment, path, [](const ChatAttachment& a) { return a.thumbnailLocalPath.c_str(); });
+    return readInto(attachment, path, [](const ChatAttachment& a) { return a.thumbnailLocalPath; });
 }
 
 bool devdata_attachment_get_content(const ChatAttachment* attachment, const char** content)
 {
-    return readInto(attachment, content, [](const ChatAttachment& a) { return a.content.c_str(); });
+    return readInto(attachment, content, [](const ChatAttachment& a) { return a.content; });
 }
 
 bool devdata_chat_file_get_file_type(const ChatFile* file, int* type)

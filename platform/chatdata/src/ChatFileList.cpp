@@ -27,7 +27,7 @@ void ChatFileList::add(devdata_chat_data& data, const devdata_chat_attachment& a
     case DEVDATA_FILE_DOCUMENT:
     case DEVDATA_FILE_OTHER:
         // A file forwarded into several chats is listed once.
-        if (attachment.relativePath.empty() || m_listed.count(attachment.relativePath) > 0)
+        if (*attachment.relativePath == '\0' || m_listed.count(attachment.relativePath) > 0)
             return;
         file.relativePath = attachment.relativePath;
         file.localPath = attachment.localPath;

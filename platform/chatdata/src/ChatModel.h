@@ -19,7 +19,22 @@ namespace ravel {
 class ChatRereader;
 }
 
+// An attachment its chat keeps: its texts in the chat's blocks, as itself.
 struct devdata_chat_attachment
+{
+    int fileType = DEVDATA_FILE_NONE;
+    const char* fileName = "";
+    const char* relativePath = "";
+    const char* localPath = "";
+    const char* thumbnailRelativePath = "";
+    const char* thumbnailLocalPath = "";
+    const char* content = "";
+};
+
+namespace ravel {
+
+// An attachment as a reader makes it.
+struct MadeAttachment
 {
     int fileType = DEVDATA_FILE_NONE;
     std::string fileName;
@@ -30,13 +45,10 @@ struct devdata_chat_attachment
     std::string content;
 };
 
-namespace ravel {
-
-// What a message is besides its id and text, the same as a reader makes it
-// and as its chat keeps it.
+// What a message is besides its texts and attachment, the same as a reader
+// makes it and as its chat keeps it.
 struct MessageFacts
 {
-    std::unique_ptr<devdata_chat_attachment> attachment;
     double realDate = 0;
     char stringDate[20] = {};  // "MM-dd-yyyy hh:mm", with ":ss" for apps that keep seconds
     bool fromMe = false;
@@ -49,15 +61,18 @@ struct MadeMessage : MessageFacts
 {
     std::string id;
     std::string text;
+    std::unique_ptr<MadeAttachment> attachment;
 };
 
 } // namespace ravel
 
-// A message its chat keeps: its texts in the chat's blocks (devdata_chat::texts).
+// A message its chat keeps: its texts and attachment in the chat's blocks
+// (devdata_chat::texts).
 struct devdata_chat_message : ravel::MessageFacts
 {
     const char* id = "";
     const char* text = "";
+    devdata_chat_attachment* attachment = nullptr;
     const std::string* contactName = nullptr;  // shared, owned by the chat data
     const std::string* avatar = nullptr;       // shared, owned by the chat data
 };
@@ -71,7 +86,7 @@ struct devdata_chat
     bool deleted = false;
     bool group = false;
     std::vector<devdata_chat_message> messages;
-    // Where its messages' ids and texts are kept: freed with them.
+    // Where its messages' texts and attachments are kept: freed with them.
     ravel::ChatTextBlocks texts;
     // All its messages are read: none is added any more.
     bool messagesRead = false;
