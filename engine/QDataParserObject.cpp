@@ -8,7 +8,6 @@
 #include "QChatAppCategory.h"
 #include "QChatTreeWorkers.h"
 #include "QHeldChats.h"
-#include "QProcessMemory.h"
 #include "QRecordText.h"
 #include "QRowSpool.h"
 #include "QFileUtil.h"
@@ -33,8 +32,6 @@ QString preparedFolder(QString path)
 
 // Files are built on this many threads beside the chats.
 constexpr uint32_t kFileParts = 2;
-// Chats handed over between two hand-backs of the freed heap pages.
-constexpr uint32_t kChatsBetweenTrims = 16;
 
 int scaled(quint64 index, quint64 count)
 {
@@ -77,8 +74,7 @@ QDataParserObject::~QDataParserObject()
 void QDataParserObject::stopLibrary()
 {
     m_stopped = true;
-    // Ended first: a callback that waits for this thread to take its calls
-    // (waitUntilTaken) returns, and nothing more it sends is delivered.
+    // Ended first: nothing more a callback sends is delivered.
     m_relay.endRun();
     // Returns once no callback of the library runs any more.
     devdata_parser_stop_parse_data(m_parser);
@@ -405,14 +401,6 @@ void QDataParserObject::parserChats(const ChatData* data, QChatTreeWorkers& chat
         }
         if (m_quickMode)
             sendProgress(scaled(index, count));
-        // The freed messages lie in heaps the tree builders do not allocate
-        // from (this thread's): their pages go back now, not at the end. The
-        // calls sent so far are freed first, so that the page's thread never
-        // waits on this heap's lock while it is walked.
-        if (index % kChatsBetweenTrims == kChatsBetweenTrims - 1) {
-            m_relay.waitUntilTaken(m_run);
-            QProcessMemory::giveBackFreed();
-        }
     });
     // Chats read again kept their starred entries as records, to be read in the chats' order.
     const QHeldChats::Spooled spooled{chatTrees.starredRecords(), chatTrees.starredRows()};
