@@ -8,7 +8,6 @@
 #include "QChatAppCategory.h"
 #include "QChatTreeWorkers.h"
 #include "QHeldChats.h"
-#include "QProcessMemory.h"
 #include "QRecordText.h"
 #include "QRowSpool.h"
 #include "QFileUtil.h"
@@ -36,8 +35,6 @@ QString preparedFolder(QString path)
 constexpr uint32_t kFileParts = 2;
 // The files of an export built into records before they are spooled.
 constexpr uint32_t kRecordsAtOnce = 16384;
-// Chats handed over between two hand-backs of the freed heap pages.
-constexpr uint32_t kChatsBetweenTrims = 16;
 // The messages of a chat read later that the library lends at a time: a chat
 // of half a million messages held whole was most of an export's peak.
 constexpr uint32_t kLentStretch = 10000;
@@ -83,8 +80,7 @@ QDataParserObject::~QDataParserObject()
 void QDataParserObject::stopLibrary()
 {
     m_stopped = true;
-    // Ended first: a callback that waits for this thread to take its calls
-    // (waitUntilTaken) returns, and nothing more it sends is delivered.
+    // Ended first: nothing more a callback sends is delivered.
     m_relay.endRun();
     // Returns once no callback of the library runs any more.
     devdata_parser_stop_parse_data(m_parser);
@@ -451,14 +447,6 @@ void QDataParserObject::parserChats(const ChatData* data, QChatTreeWorkers& chat
         }
         if (m_quickMode)
             sendProgress(scaled(index, count));
-        // The freed messages lie in heaps the tree builders do not allocate
-        // from (this thread's): their pages go back now, not at the end. The
-        // calls sent so far are freed first, so that the page's thread never
-        // waits on this heap's lock while it is walked.
-        if (index % kChatsBetweenTrims == kChatsBetweenTrims - 1) {
-            m_relay.waitUntilTaken(m_run);
-            QProcessMemory::giveBackFreed();
-        }
     });
     // Chats read again kept their starred entries as records, to be read in the chats' order.
     const QHeldChats::Spooled spooled{chatTrees.starredRecords(), chatTrees.starredRows()};

@@ -30,12 +30,6 @@ public:
     // Whether run is still the current one: a call that hands over several
     // results stops at the first one a stop or a new start made unwanted.
     bool isCurrent(quint64 run) const;
-    // Returns once every call posted so far has been delivered or dropped and
-    // freed on the receiver's thread, or run has ended. A poster that then
-    // walks its own heap (malloc_trim, which holds each heap's lock for as
-    // long as it walks it: most of a second over a heavy user's freed
-    // messages) keeps the receiver's thread from waiting to free a call.
-    void waitUntilTaken(quint64 run);
 
 private:
     // A child of the receiver, so that it follows it to any thread.

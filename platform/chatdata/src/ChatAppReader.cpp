@@ -101,7 +101,7 @@ bool ChatAppReader::positionAfter(const std::string& id, std::int64_t chat, std:
 bool ChatAppReader::readAgain(const ChatAppFiles& files, devdata_chat_data& data, devdata_chat& chat,
                               const std::string& afterId, std::uint32_t limit, const ReadStop& stop)
 {
-    chat.messages.clear();
+    chat.releaseMessages();
     m_failedForLackOfSpace = false;
     ReadingAgain again;
     m_again = &again;
@@ -129,7 +129,7 @@ bool ChatAppReader::readAgain(const ChatAppFiles& files, devdata_chat_data& data
     }
     m_again = nullptr;
     if (!read) {
-        std::vector<devdata_chat_message>().swap(chat.messages);
+        chat.releaseMessages();
         return false;
     }
     ChatText::showNul(chat);
@@ -139,7 +139,7 @@ bool ChatAppReader::readAgain(const ChatAppFiles& files, devdata_chat_data& data
 bool ChatAppReader::handOn(Stretches& stretches, devdata_chat& chat)
 {
     if (stretches.refused.load()) {
-        chat.messages.clear();
+        chat.releaseMessages();
         return false;
     }
     std::unique_ptr<devdata_chat> stretch = stretchOf(chat);
@@ -158,7 +158,7 @@ std::unique_ptr<devdata_chat> ChatAppReader::stretchOf(devdata_chat& chat)
     stretch->deleted = chat.deleted;
     stretch->group = chat.group;
     stretch->messagesRead = true;
-    stretch->messages.swap(chat.messages);
+    stretch->swapMessages(chat);
     ChatText::showNul(*stretch);
     return stretch;
 }
@@ -166,7 +166,7 @@ std::unique_ptr<devdata_chat> ChatAppReader::stretchOf(devdata_chat& chat)
 bool ChatAppReader::readAgainInStretches(const ChatAppFiles& files, devdata_chat_data& data, devdata_chat& chat,
                                          std::uint32_t limit, const StretchRead& stretchRead, const ReadStop& stop)
 {
-    std::vector<devdata_chat_message>().swap(chat.messages);
+    chat.releaseMessages();
     m_failedForLackOfSpace = false;
     ReadingAgain again;
     Stretches stretches;
@@ -184,7 +184,7 @@ bool ChatAppReader::readAgainInStretches(const ChatAppFiles& files, devdata_chat
         m_stretches = nullptr;
     }
     read = read && (chat.messages.empty() || handOn(stretches, chat));
-    std::vector<devdata_chat_message>().swap(chat.messages);
+    chat.releaseMessages();
     return read;
 }
 

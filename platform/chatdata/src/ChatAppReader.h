@@ -151,29 +151,54 @@ protected:
 
     // Puts a finished message into its chat, and its file among the files of
     // the result. contactNumber is the number of a contact card attachment.
-    void keepMessage(devdata_chat& chat, devdata_chat_message&& message, devdata_chat_data& data,
+    // A chat read again lists its files no more: the result's list has them.
+    void keepMessage(devdata_chat& chat, MadeMessage&& message, devdata_chat_data& data,
                      const std::string& sender, const std::string& avatar = std::string(),
                      const std::string& contactNumber = std::string())
     {
-        listFile(message, data, contactNumber);
         placeMessage(chat, std::move(message), data, sender, avatar);
+        if (!m_again)
+            listFile(chat.messages.back(), data, contactNumber);
     }
 
-    // A chat read again lists its files no more: the result's list has them.
     void listFile(const devdata_chat_message& message, devdata_chat_data& data, const std::string& contactNumber)
     {
-        if (message.attachment && !m_again)
+        if (message.attachment)
             m_files.add(data, *message.attachment, contactNumber);
     }
 
-    void placeMessage(devdata_chat& chat, devdata_chat_message&& message, devdata_chat_data& data,
+    // The message's texts, made fit to leave the library, and attachment are
+    // copied into the chat's blocks; message keeps its strings' room for the
+    // next one made.
+    void placeMessage(devdata_chat& chat, MadeMessage&& message, devdata_chat_data& data,
                       const std::string& sender, const std::string& avatar)
     {
-        message.contactName = data.shared(sender);
-        message.avatar = data.shared(avatar);
-        chat.messages.push_back(std::move(message));
+        ChatText::showNul(message.text);
+        devdata_chat_message kept;
+        static_cast<MessageFacts&>(kept) = message;
+        kept.id = chat.texts.keep(message.id);
+        kept.text = chat.texts.keep(message.text);
+        if (message.attachment)
+            kept.attachment = keptAttachment(chat.texts, *message.attachment);
+        kept.contactName = data.shared(sender);
+        kept.avatar = data.shared(avatar);
+        chat.messages.push_back(std::move(kept));
         if (m_stretches && chat.messages.size() >= m_stretches->limit)
             handOn(*m_stretches, chat);
+    }
+
+    // A copy of made in texts, its strings there too.
+    static devdata_chat_attachment* keptAttachment(ChatTextBlocks& texts, const MadeAttachment& made)
+    {
+        devdata_chat_attachment* kept = texts.make<devdata_chat_attachment>();
+        kept->fileType = made.fileType;
+        kept->fileName = texts.keep(made.fileName);
+        kept->relativePath = texts.keep(made.relativePath);
+        kept->localPath = texts.keep(made.localPath);
+        kept->thumbnailRelativePath = texts.keep(made.thumbnailRelativePath);
+        kept->thumbnailLocalPath = texts.keep(made.thumbnailLocalPath);
+        kept->content = texts.keep(made.content);
+        return kept;
     }
 
     // A finished message on its way to keepMessage, for readers that build
@@ -181,7 +206,7 @@ protected:
     struct FinishedMessage
     {
         devdata_chat* chat = nullptr;  // null for a row that makes no message
-        devdata_chat_message message;
+        MadeMessage message;
         std::string sender;
         std::string avatar;
         std::string contactNumber;
@@ -196,7 +221,7 @@ protected:
                         finished.contactNumber);
     }
 
-    // The chat's messages are all read: its texts are made fit to leave the
+    // The chat's messages are all read: its name is made fit to leave the
     // library and it is passed on, once.
     void chatRead(devdata_chat& chat)
     {

@@ -437,7 +437,7 @@ void devdata_chat_release_messages(Chat* chat)
 {
     if (!chat)
         return;
-    std::vector<devdata_chat_message>().swap(chat->messages);
+    chat->releaseMessages();
     ravel::LentChats::giveBack(*chat);
 }
 
@@ -480,7 +480,7 @@ void devdata_chat_release_stretch(Chat* stretch)
     if (!stretch)
         return;
     // Its messages name their senders through their result: gone before it is given back.
-    std::vector<devdata_chat_message>().swap(stretch->messages);
+    stretch->releaseMessages();
     ravel::LentChats::giveBack(*stretch);
     delete stretch;
 }
@@ -492,7 +492,7 @@ bool devdata_message_get_is_abnormal(const ChatMessage* message, bool* abnormal)
 
 bool devdata_message_get_id(const ChatMessage* message, const char** id)
 {
-    return readInto(message, id, [](const ChatMessage& m) { return m.id.c_str(); });
+    return readInto(message, id, [](const ChatMessage& m) { return m.id; });
 }
 
 bool devdata_message_get_contact_name(const ChatMessage* message, const char** name)
@@ -502,7 +502,7 @@ bool devdata_message_get_contact_name(const ChatMessage* message, const char** n
 
 bool devdata_message_get_text(const ChatMessage* message, const char** text)
 {
-    return readInto(message, text, [](const ChatMessage& m) { return m.text.c_str(); });
+    return readInto(message, text, [](const ChatMessage& m) { return m.text; });
 }
 
 bool devdata_message_get_is_from_me(const ChatMessage* message, bool* from_me)
@@ -534,7 +534,7 @@ bool devdata_message_get_attachment(const ChatMessage* message, ChatAttachment**
 {
     if (!message || !attachment || !message->attachment)
         return false;
-    *attachment = message->attachment.get();
+    *attachment = message->attachment;
     return true;
 }
 
@@ -545,32 +545,32 @@ bool devdata_attachment_get_file_type(const ChatAttachment* attachment, int* typ
 
 bool devdata_attachment_get_file_name(const ChatAttachment* attachment, const char** name)
 {
-    return readInto(attachment, name, [](const ChatAttachment& a) { return a.fileName.c_str(); });
+    return readInto(attachment, name, [](const ChatAttachment& a) { return a.fileName; });
 }
 
 bool devdata_attachment_get_file_relative_path(const ChatAttachment* attachment, const char** path)
 {
-    return readInto(attachment, path, [](const ChatAttachment& a) { return a.relativePath.c_str(); });
+    return readInto(attachment, path, [](const ChatAttachment& a) { return a.relativePath; });
 }
 
 bool devdata_attachment_get_file_local_path(const ChatAttachment* attachment, const char** path)
 {
-    return readInto(attachment, path, [](const ChatAttachment& a) { return a.localPath.c_str(); });
+    return readInto(attachment, path, [](const ChatAttachment& a) { return a.localPath; });
 }
 
 bool devdata_attachment_get_thumbnail_relative_path(const ChatAttachment* attachment, const char** path)
 {
-    return readInto(attachment, path, [](const ChatAttachment& a) { return a.thumbnailRelativePath.c_str(); });
+    return readInto(attachment, path, [](const ChatAttachment& a) { return a.thumbnailRelativePath; });
 }
 
 bool devdata_attachment_get_thumbnail_local_path(const ChatAttachment* attachment, const char** path)
 {
-    return readInto(attachment, path, [](const ChatAttachment& a) { return a.thumbnailLocalPath.c_str(); });
+    return readInto(attachment, path, [](const ChatAttachment& a) { return a.thumbnailLocalPath; });
 }
 
 bool devdata_attachment_get_content(const ChatAttachment* attachment, const char** content)
 {
-    return readInto(attachment, content, [](const ChatAttachment& a) { return a.content.c_str(); });
+    return readInto(attachment, content, [](const ChatAttachment& a) { return a.content; });
 }
 
 bool devdata_chat_file_get_file_type(const ChatFile* file, int* type)

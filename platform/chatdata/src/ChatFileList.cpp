@@ -38,7 +38,7 @@ void ChatFileList::add(devdata_chat_data& data, const devdata_chat_attachment& a
     case DEVDATA_FILE_DOCUMENT:
     case DEVDATA_FILE_OTHER:
         // A file forwarded into several chats is listed once.
-        if (attachment.relativePath.empty() || isListed(data.files, attachment.relativePath))
+        if (*attachment.relativePath == '\0' || isListed(data.files, attachment.relativePath))
             return;
         data.files.add(attachment.fileType, attachment.fileName, attachment.relativePath, attachment.localPath, none);
         list(data.files, static_cast<std::uint32_t>(data.files.size() - 1));

@@ -5,6 +5,7 @@
 // point into it and live until the result is released.
 
 #include "ChatFiles.h"
+#include "ChatTextBlocks.h"
 #include "LentChats.h"
 #include "ravel_chat_data.h"
 
@@ -18,7 +19,22 @@ namespace ravel {
 class ChatRereader;
 }
 
+// An attachment its chat keeps: its texts in the chat's blocks, as itself.
 struct devdata_chat_attachment
+{
+    int fileType = DEVDATA_FILE_NONE;
+    const char* fileName = "";
+    const char* relativePath = "";
+    const char* localPath = "";
+    const char* thumbnailRelativePath = "";
+    const char* thumbnailLocalPath = "";
+    const char* content = "";
+};
+
+namespace ravel {
+
+// An attachment as a reader makes it.
+struct MadeAttachment
 {
     int fileType = DEVDATA_FILE_NONE;
     std::string fileName;
@@ -29,18 +45,36 @@ struct devdata_chat_attachment
     std::string content;
 };
 
-struct devdata_chat_message
+// What a message is besides its texts and attachment, the same as a reader
+// makes it and as its chat keeps it.
+struct MessageFacts
 {
-    std::string id;
-    std::string text;
-    const std::string* contactName = nullptr;  // shared, owned by the chat data
-    const std::string* avatar = nullptr;       // shared, owned by the chat data
-    std::unique_ptr<devdata_chat_attachment> attachment;
     double realDate = 0;
     char stringDate[20] = {};  // "MM-dd-yyyy hh:mm", with ":ss" for apps that keep seconds
     bool fromMe = false;
     bool starred = false;
     bool abnormal = false;
+};
+
+// A message as a reader makes it: its texts its own until its chat keeps it.
+struct MadeMessage : MessageFacts
+{
+    std::string id;
+    std::string text;
+    std::unique_ptr<MadeAttachment> attachment;
+};
+
+} // namespace ravel
+
+// A message its chat keeps: its texts and attachment in the chat's blocks
+// (devdata_chat::texts).
+struct devdata_chat_message : ravel::MessageFacts
+{
+    const char* id = "";
+    const char* text = "";
+    devdata_chat_attachment* attachment = nullptr;
+    const std::string* contactName = nullptr;  // shared, owned by the chat data
+    const std::string* avatar = nullptr;       // shared, owned by the chat data
 };
 
 struct devdata_chat
@@ -52,6 +86,8 @@ struct devdata_chat
     bool deleted = false;
     bool group = false;
     std::vector<devdata_chat_message> messages;
+    // Where its messages' texts and attachments are kept: freed with them.
+    ravel::ChatTextBlocks texts;
     // All its messages are read: none is added any more.
     bool messagesRead = false;
     // Where the chat was lent while its result is read, until its messages are released.
@@ -60,6 +96,19 @@ struct devdata_chat
     devdata_chat_data* result = nullptr;
     // Its last read again failed because the temporary folder's disk was full.
     bool readFoundDiskFull = false;
+
+    // Its messages and their texts let go, room and all.
+    void releaseMessages()
+    {
+        std::vector<devdata_chat_message>().swap(messages);
+        texts.clear();
+    }
+    // Its messages and their texts traded for other's.
+    void swapMessages(devdata_chat& other) noexcept
+    {
+        messages.swap(other.messages);
+        texts.swap(other.texts);
+    }
 };
 
 struct devdata_chat_data

@@ -20,8 +20,6 @@ void ChatText::showNul(std::string& text)
 void ChatText::showNul(devdata_chat& chat)
 {
     showNul(chat.name);
-    for (devdata_chat_message& message : chat.messages)
-        showNul(message.text);
 }
 
 bool ChatText::startsWith(const std::string& text, const std::string& prefix)

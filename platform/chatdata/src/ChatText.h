@@ -24,7 +24,8 @@ public:
     // Texts leave the library as C strings, where a NUL would end them: each
     // NUL inside becomes U+FFFD, so the rest of the text stays.
     static void showNul(std::string& text);
-    // The same for a parsed chat's name and message texts.
+    // The same for a parsed chat's name: its messages' texts are made fit
+    // as the chat keeps them.
     static void showNul(devdata_chat& chat);
     // text with ASCII capitals made small.
     static std::string lowerCase(std::string text);

@@ -176,7 +176,7 @@ bool KikReader::readMessages(const ChatAppFiles& appFiles, devdata_chat_data& da
 void KikReader::addMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat,
                            devdata_chat_data& data)
 {
-    devdata_chat_message message;
+    MadeMessage message;
     message.id = std::to_string(row.id);
     message.fromMe = row.type == TypeSent;
     message.text = row.body;
@@ -208,7 +208,7 @@ void KikReader::addMessage(const MessageRow& row, const AppDomainFiles& files, d
 }
 
 const KikReader::ContentFacts& KikReader::factsOf(const std::string& content,
-                                                  const devdata_chat_attachment& attachment,
+                                                  const MadeAttachment& attachment,
                                                   const AppDomainFiles& files)
 {
     const auto known = m_contentFacts.find(content);
@@ -221,9 +221,9 @@ const KikReader::ContentFacts& KikReader::factsOf(const std::string& content,
     return facts;
 }
 
-std::unique_ptr<devdata_chat_attachment> KikReader::attachmentOf(const MessageRow& row, const AppDomainFiles& files)
+std::unique_ptr<MadeAttachment> KikReader::attachmentOf(const MessageRow& row, const AppDomainFiles& files)
 {
-    auto attachment = std::make_unique<devdata_chat_attachment>();
+    auto attachment = std::make_unique<MadeAttachment>();
     if (ChatText::isWebAddress(row.content)) {
         attachment->fileType = DEVDATA_FILE_LINK;
         attachment->content = row.content;

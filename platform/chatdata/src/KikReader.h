@@ -40,7 +40,7 @@ private:
     MessageKeys messageKeys() const override;
     bool readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) override;
     void addMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat, devdata_chat_data& data);
-    std::unique_ptr<devdata_chat_attachment> attachmentOf(const MessageRow& row, const AppDomainFiles& files);
+    std::unique_ptr<MadeAttachment> attachmentOf(const MessageRow& row, const AppDomainFiles& files);
 
     // What the files beside the database tell of a content: its kind (the
     // cached file's) and the name its metadata file gives ("" for none).
@@ -51,7 +51,7 @@ private:
     };
     // Read from the files at the first read only: a chat read again names
     // its attachments as the first read did, whatever became of the files.
-    const ContentFacts& factsOf(const std::string& content, const devdata_chat_attachment& attachment,
+    const ContentFacts& factsOf(const std::string& content, const MadeAttachment& attachment,
                                 const AppDomainFiles& files);
 
     std::string m_account;  // the account's folder

@@ -274,8 +274,8 @@ void LineReader::makeMessage(const MessageRow& row, const ChatAppFiles& files, d
                              FinishedMessage& finished) const
 {
     finished.chat = nullptr;
-    devdata_chat_message& message = finished.message;
-    message = devdata_chat_message();
+    MadeMessage& message = finished.message;
+    message = MadeMessage();
     message.id = row.messageId.empty() ? std::to_string(row.id) : row.messageId;
     message.fromMe = row.fromMe;
     message.text = row.text;
@@ -322,7 +322,7 @@ void LineReader::makeMessage(const MessageRow& row, const ChatAppFiles& files, d
     finished.chat = &chat;
 }
 
-void LineReader::locateFile(devdata_chat_attachment& attachment, const MessageRow& row, const ChatAppFiles& files,
+void LineReader::locateFile(MadeAttachment& attachment, const MessageRow& row, const ChatAppFiles& files,
                             const devdata_chat& chat) const
 {
     if (row.messageId.empty() || chat.id.empty())
@@ -341,11 +341,11 @@ void LineReader::locateFile(devdata_chat_attachment& attachment, const MessageRo
         attachment.thumbnailRelativePath = thumbnail;
 }
 
-std::unique_ptr<devdata_chat_attachment> LineReader::attachmentOf(const MessageRow& row, const Metadata& metadata,
+std::unique_ptr<MadeAttachment> LineReader::attachmentOf(const MessageRow& row, const Metadata& metadata,
                                                                   const ChatAppFiles& files,
                                                                   const devdata_chat& chat) const
 {
-    auto attachment = std::make_unique<devdata_chat_attachment>();
+    auto attachment = std::make_unique<MadeAttachment>();
     switch (row.type) {
     case TypeImage: attachment->fileType = DEVDATA_FILE_IMAGE; break;
     case TypeVideo: attachment->fileType = DEVDATA_FILE_VIDEO; break;

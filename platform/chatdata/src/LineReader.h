@@ -39,9 +39,9 @@ private:
     void makeMessage(const MessageRow& row, const ChatAppFiles& files, devdata_chat& chat,
                      FinishedMessage& finished) const;
     class Metadata;
-    std::unique_ptr<devdata_chat_attachment> attachmentOf(const MessageRow& row, const Metadata& metadata,
+    std::unique_ptr<MadeAttachment> attachmentOf(const MessageRow& row, const Metadata& metadata,
                                                           const ChatAppFiles& files, const devdata_chat& chat) const;
-    void locateFile(devdata_chat_attachment& attachment, const MessageRow& row, const ChatAppFiles& files,
+    void locateFile(MadeAttachment& attachment, const MessageRow& row, const ChatAppFiles& files,
                     const devdata_chat& chat) const;
 
     std::string m_account;  // the account's folder in both domains

@@ -9,7 +9,7 @@
 
 namespace ravel {
 
-void MessageDate::set(devdata_chat_message& message, double secondsSince1970, Precision precision)
+void MessageDate::set(MessageFacts& message, double secondsSince1970, Precision precision)
 {
     message.realDate = secondsSince1970;
     const std::time_t seconds = static_cast<std::time_t>(std::floor(secondsSince1970));
@@ -66,7 +66,7 @@ bool MessageDate::parseIsoText(const std::string& text, double& secondsSince1970
     return isPlaced(secondsSince1970);
 }
 
-void MessageDate::setAppleTime(devdata_chat_message& message, double secondsSince2001, Precision precision)
+void MessageDate::setAppleTime(MessageFacts& message, double secondsSince2001, Precision precision)
 {
     set(message, secondsSince2001 + kAppleEpochOffset, precision);
 }

@@ -5,9 +5,9 @@
 
 #include <string>
 
-struct devdata_chat_message;
-
 namespace ravel {
+
+struct MessageFacts;
 
 class MessageDate
 {
@@ -17,8 +17,8 @@ public:
 
     enum class Precision { Minutes, Seconds };
 
-    static void set(devdata_chat_message& message, double secondsSince1970, Precision precision = Precision::Minutes);
-    static void setAppleTime(devdata_chat_message& message, double secondsSince2001,
+    static void set(MessageFacts& message, double secondsSince1970, Precision precision = Precision::Minutes);
+    static void setAppleTime(MessageFacts& message, double secondsSince2001,
                              Precision precision = Precision::Minutes);
 
     // Whether a date falls in a year from 1 to 9999, which a calendar shows.

@@ -237,8 +237,8 @@ void ViberReader::makeMessage(const MessageRow& row, const AppDomainFiles& media
                               FinishedMessage& finished) const
 {
     finished.chat = nullptr;
-    devdata_chat_message& message = finished.message;
-    message = devdata_chat_message();
+    MadeMessage& message = finished.message;
+    message = MadeMessage();
     message.id = std::to_string(row.id);
     // Outgoing messages go through "send", "delivered" and "seen"; older
     // versions leave the sender of one's own messages empty instead.
@@ -273,7 +273,7 @@ void ViberReader::makeMessage(const MessageRow& row, const AppDomainFiles& media
     finished.chat = &chat;
 }
 
-void ViberReader::locateFile(devdata_chat_attachment& attachment, const std::string& name,
+void ViberReader::locateFile(MadeAttachment& attachment, const std::string& name,
                              const AppDomainFiles& media) const
 {
     attachment.relativePath = media.relativePathOf(kFileFolders[0], name);
@@ -290,10 +290,10 @@ void ViberReader::locateFile(devdata_chat_attachment& attachment, const std::str
     attachment.fileName = BackupPaths::fileNameOf(attachment.relativePath);
 }
 
-std::unique_ptr<devdata_chat_attachment> ViberReader::attachmentOf(const MessageRow& row,
+std::unique_ptr<MadeAttachment> ViberReader::attachmentOf(const MessageRow& row,
                                                                    const AppDomainFiles& media) const
 {
-    auto attachment = std::make_unique<devdata_chat_attachment>();
+    auto attachment = std::make_unique<MadeAttachment>();
     if (row.isCall) {
         attachment->fileType = row.callType.find("video") != std::string::npos ? DEVDATA_FILE_VIDEO_CALL
                                                                                : DEVDATA_FILE_VOICE_CALL;

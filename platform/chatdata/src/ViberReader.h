@@ -44,8 +44,8 @@ private:
     // On the thread that makes messages: reads only what read() gathered before the messages.
     void makeMessage(const MessageRow& row, const AppDomainFiles& media, devdata_chat& chat,
                      FinishedMessage& finished) const;
-    std::unique_ptr<devdata_chat_attachment> attachmentOf(const MessageRow& row, const AppDomainFiles& media) const;
-    void locateFile(devdata_chat_attachment& attachment, const std::string& name, const AppDomainFiles& media) const;
+    std::unique_ptr<MadeAttachment> attachmentOf(const MessageRow& row, const AppDomainFiles& media) const;
+    void locateFile(MadeAttachment& attachment, const std::string& name, const AppDomainFiles& media) const;
 
     std::unordered_map<std::int64_t, Member> m_members;
 };

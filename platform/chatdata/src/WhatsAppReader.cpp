@@ -309,8 +309,8 @@ void WhatsAppReader::makeMessage(const MessageRow& row, const AppDomainFiles& fi
                                  FinishedMessage& finished) const
 {
     finished.chat = nullptr;
-    devdata_chat_message& message = finished.message;
-    message = devdata_chat_message();
+    MadeMessage& message = finished.message;
+    message = MadeMessage();
     message.id = std::to_string(row.id);
     message.fromMe = row.fromMe;
     message.starred = row.starred;
@@ -350,10 +350,10 @@ void WhatsAppReader::makeMessage(const MessageRow& row, const AppDomainFiles& fi
     finished.contactNumber = vcardField(row.vcardString, "TEL");
 }
 
-std::unique_ptr<devdata_chat_attachment> WhatsAppReader::attachmentOf(const MessageRow& row,
+std::unique_ptr<MadeAttachment> WhatsAppReader::attachmentOf(const MessageRow& row,
                                                                       const AppDomainFiles& files) const
 {
-    auto attachment = std::make_unique<devdata_chat_attachment>();
+    auto attachment = std::make_unique<MadeAttachment>();
     attachment->relativePath = files.relativePathOf(kMediaBase, row.mediaPath);
     attachment->localPath = files.storagePathOf(attachment->relativePath);
     attachment->thumbnailRelativePath = files.relativePathOf(kMediaBase, row.thumbnailPath);

@@ -41,7 +41,7 @@ private:
     // finished.chat stays null for a row that makes no message.
     void makeMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat,
                      FinishedMessage& finished) const;
-    std::unique_ptr<devdata_chat_attachment> attachmentOf(const MessageRow& row, const AppDomainFiles& files) const;
+    std::unique_ptr<MadeAttachment> attachmentOf(const MessageRow& row, const AppDomainFiles& files) const;
     std::string senderOf(const MessageRow& row, const devdata_chat& chat) const;
     std::string senderJidOf(const MessageRow& row) const;
     std::string avatarOf(const std::string& jid) const;

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -32,8 +33,11 @@ const devdata_data_category_t kAllApps = DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CAT
 
 // Copies of the one-to-one chat's first text: every third without a date,
 // every third on the date of the text it copies, every third without words
-// (no message), so that a chat has more rows than a read asks its stop about.
+// (no message), so that a chat has more rows than a read asks its stop about;
+// one in 250 with words longer than a block of a chat's texts.
 constexpr int kCopies = 1100;
+constexpr int kLongTextEvery = 250;
+constexpr int kLongTextBytes = 300000;
 
 // The app whose message table a database has: the table, its words, its
 // dates and what else a copy of a row changes.
@@ -91,8 +95,10 @@ bool crowd(const std::string& path)
             execute(database, "INSERT INTO Z_3MESSAGES (Z_3CHAT, Z_5MESSAGES) SELECT j.Z_3CHAT, m.Z_PK FROM"
                               " ZKIKMESSAGE m, Z_3MESSAGES j WHERE m.Z_PK > (SELECT key FROM first) AND j.Z_5MESSAGES = "
                                   + source + ";");
-        execute(database, "UPDATE " + table + " SET " + t.words + " = CASE WHEN Z_PK % 3 = 2 THEN '' ELSE 'copy ' || Z_PK"
-                              + " END" + t.more + " WHERE Z_PK > (SELECT key FROM first);"
+        execute(database, "UPDATE " + table + " SET " + t.words + " = CASE WHEN Z_PK % 3 = 2 THEN ''"
+                              + " WHEN Z_PK % " + std::to_string(kLongTextEvery) + " = 0 THEN 'copy ' || Z_PK || "
+                              + "replace(hex(zeroblob(" + std::to_string(kLongTextBytes / 2) + ")), '0', 'w')"
+                              + " ELSE 'copy ' || Z_PK END" + t.more + " WHERE Z_PK > (SELECT key FROM first);"
                               + " UPDATE " + table + " SET " + t.dates
                               + " WHERE Z_PK > (SELECT key FROM first) AND Z_PK % 3 = 0;");
     }
@@ -230,6 +236,8 @@ private slots:
     void readsEveryChatAgainAsItsFirstRead();
     void readsInStretches_data();
     void readsInStretches();
+    void stretchesHeldKeepTheirTexts_data() { addAppRows(); }
+    void stretchesHeldKeepTheirTexts();
     void stopEndsTheReadWithNothing_data() { addAppRows(); }
     void stopEndsTheReadWithNothing();
     void readsTheHeldFileWhateverIsAtItsName_data();
@@ -385,6 +393,45 @@ void TestChatDataRead::readsInStretches()
     for (std::size_t i = 0; i + 1 < sizes.size(); ++i)
         QCOMPARE(sizes[i], full);
     QVERIFY(sizes.back() <= full);
+}
+
+// Each stretch owns its messages' texts: those held past the read, and past
+// the next read of the chat, still read as the first read gave them.
+void TestChatDataRead::stretchesHeldKeepTheirTexts()
+{
+    QFETCH(devdata_data_category_t, app);
+    PartnerChat partner(m_backup, app);
+    QVERIFY(partner.chat);
+    const std::vector<SnapshotMessage>& first = partner.first.messages;
+    const auto longTexts = std::count_if(first.begin(), first.end(), [](const SnapshotMessage& m) {
+        return m.text.size() > std::size_t(kLongTextBytes);
+    });
+    QVERIFY(longTexts >= 2);
+    struct Held
+    {
+        std::vector<Chat*> stretches;
+        static bool take(Chat* stretch, void* context)
+        {
+            static_cast<Held*>(context)->stretches.push_back(stretch);
+            return true;
+        }
+        ~Held()
+        {
+            for (Chat* stretch : stretches)
+                devdata_chat_release_stretch(stretch);
+        }
+    } held;
+    QVERIFY(devdata_chat_read_messages_in_stretches(partner.chat, 7, &Held::take, nullptr, &held));
+    QVERIFY(devdata_chat_read_messages(partner.chat, 0, nullptr, 0, nullptr, nullptr));
+    devdata_chat_release_messages(partner.chat);
+    std::vector<SnapshotMessage> read;
+    for (Chat* stretch : held.stretches) {
+        const SnapshotChat part = ChatDataSnapshot::takeChat(stretch);
+        read.insert(read.end(), part.messages.begin(), part.messages.end());
+    }
+    QCOMPARE(read.size(), first.size());
+    for (std::size_t i = 0; i < read.size(); ++i)
+        QVERIFY2(read[i] == first[i], qPrintable(QString("message %1 differs").arg(i)));
 }
 
 void TestChatDataRead::stopEndsTheReadWithNothing()

@@ -1,0 +1,47 @@
+#pragma once
+
+// A chat's message texts and attachments, copied end to end into blocks the
+// chat owns and freed with them. Kept each in a string of its own, a heavy user's millions
+// of texts were as many small heap blocks, freed into the reading threads'
+// heaps, whose pages only a trim gave back, walking each heap under its lock
+// while other threads waited on it. Blocks of kBlockSize are mapped on their
+// own under the program's heap policy, so they go back whole when freed.
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace ravel {
+
+class ChatTextBlocks
+{
+public:
+    static constexpr std::size_t kBlockSize = 256 * 1024;
+
+    // A copy of text, NUL-terminated, that lives until clear() or the blocks' end.
+    const char* keep(const std::string& text);
+    // A T made in the blocks, that lives as their texts do; never destroyed.
+    template <typename T>
+    T* make()
+    {
+        static_assert(std::is_trivially_destructible<T>::value, "the blocks are freed without destroying it");
+        return new (room(sizeof(T), alignof(T))) T();
+    }
+    // Every text kept so far let go.
+    void clear();
+    void swap(ChatTextBlocks& other) noexcept;
+
+private:
+    // size bytes at a multiple of align, in the last block or a new one.
+    char* room(std::size_t size, std::size_t align);
+
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    // Where the last block's room starts, and how much it has.
+    char* m_free = nullptr;
+    std::size_t m_room = 0;
+};
+
+} // namespace ravel
