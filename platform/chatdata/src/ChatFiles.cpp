@@ -10,7 +10,7 @@ const devdata_chat_file& ChatFiles::add(int type, const std::string& fileName, c
     if (m_size % kEntriesPerBlock == 0)
         m_entries.emplace_back(new devdata_chat_file[kEntriesPerBlock]);
     devdata_chat_file& file = m_entries.back()[m_size % kEntriesPerBlock];
-    char* const texts = textRoom(fileName.size() + relativePath.size() + localPath.size() + content.size() + 4);
+    char* const texts = m_texts.room(fileName.size() + relativePath.size() + localPath.size() + content.size() + 4);
     char* end = texts;
     const auto put = [&end, texts](const std::string& text) {
         const auto at = static_cast<std::uint32_t>(end - texts);
@@ -28,28 +28,11 @@ const devdata_chat_file& ChatFiles::add(int type, const std::string& fileName, c
     return file;
 }
 
-char* ChatFiles::textRoom(std::size_t size)
-{
-    if (size > m_textLeft) {
-        // A text longer than a block gets one of its own size.
-        const std::size_t block = std::max(size, kTextBlock);
-        m_texts.emplace_back(new char[block]);
-        m_textEnd = m_texts.back().get();
-        m_textLeft = block;
-    }
-    char* room = m_textEnd;
-    m_textEnd += size;
-    m_textLeft -= size;
-    return room;
-}
-
 void ChatFiles::clear()
 {
     std::vector<std::unique_ptr<devdata_chat_file[]>>().swap(m_entries);
-    std::vector<std::unique_ptr<char[]>>().swap(m_texts);
+    m_texts.clear();
     m_size = 0;
-    m_textLeft = 0;
-    m_textEnd = nullptr;
 }
 
 } // namespace ravel

@@ -6,6 +6,8 @@
 // small block each, among the messages freed around them, kept those pages
 // from going back to the system.
 
+#include "ChatTextBlocks.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -45,16 +47,10 @@ public:
 private:
     // Blocks of 384 KB: large enough to be mapped on their own.
     static constexpr std::size_t kEntriesPerBlock = 16384;
-    static constexpr std::size_t kTextBlock = 1 << 20;
-
-    // Room for size characters in the last text block, or a new one.
-    char* textRoom(std::size_t size);
 
     std::vector<std::unique_ptr<devdata_chat_file[]>> m_entries;
-    std::vector<std::unique_ptr<char[]>> m_texts;
+    ChatTextBlocks m_texts;
     std::size_t m_size = 0;
-    std::size_t m_textLeft = 0;
-    char* m_textEnd = nullptr;
 };
 
 } // namespace ravel

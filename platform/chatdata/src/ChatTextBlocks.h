@@ -1,11 +1,11 @@
 #pragma once
 
-// A chat's message texts and attachments, copied end to end into blocks the
-// chat owns and freed with them. Kept each in a string of its own, a heavy user's millions
-// of texts were as many small heap blocks, freed into the reading threads'
-// heaps, whose pages only a trim gave back, walking each heap under its lock
-// while other threads waited on it. Blocks of kBlockSize are mapped on their
-// own under the program's heap policy, so they go back whole when freed.
+// Texts and small records copied end to end into blocks their owner frees
+// whole: a chat's messages and attachments, a result's files. Kept each in a
+// heap block of its own, a heavy user's millions of texts were freed into the
+// reading threads' heaps, whose pages only a trim gave back, walking each heap
+// under its lock while other threads waited on it. Blocks of kBlockSize are
+// mapped on their own under the program's heap policy, so they go back whole.
 
 #include <cstddef>
 #include <memory>
@@ -30,13 +30,14 @@ public:
         static_assert(std::is_trivially_destructible<T>::value, "the blocks are freed without destroying it");
         return new (room(sizeof(T), alignof(T))) T();
     }
+    // size bytes at a multiple of align, in the last block or a new one,
+    // that live as the texts do.
+    char* room(std::size_t size, std::size_t align = 1);
     // Every text kept so far let go.
     void clear();
     void swap(ChatTextBlocks& other) noexcept;
 
 private:
-    // size bytes at a multiple of align, in the last block or a new one.
-    char* room(std::size_t size, std::size_t align);
 
     std::vector<std::unique_ptr<char[]>> m_blocks;
     // Where the last block's room starts, and how much it has.
