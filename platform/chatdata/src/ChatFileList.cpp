@@ -22,7 +22,7 @@ std::size_t slotOf(std::string_view relativePath)
 void ChatFileList::add(devdata_chat_data& data, const devdata_chat_attachment& attachment,
                        const std::string& contactNumber)
 {
-    static const std::string none;
+    constexpr std::string_view none;
     switch (attachment.fileType) {
     case DEVDATA_FILE_CONTACT:
         data.files.add(attachment.fileType, attachment.fileName, none, none, contactNumber);
@@ -48,7 +48,7 @@ void ChatFileList::add(devdata_chat_data& data, const devdata_chat_attachment& a
     }
 }
 
-bool ChatFileList::isListed(const ChatFiles& files, const std::string& relativePath) const
+bool ChatFileList::isListed(const ChatFiles& files, std::string_view relativePath) const
 {
     if (m_slots.empty())
         return false;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct devdata_chat_attachment;
@@ -23,7 +24,7 @@ public:
              const std::string& contactNumber = std::string());
 
 private:
-    bool isListed(const ChatFiles& files, const std::string& relativePath) const;
+    bool isListed(const ChatFiles& files, std::string_view relativePath) const;
     void list(const ChatFiles& files, std::uint32_t index);
     void place(const ChatFiles& files, std::uint32_t index);
 

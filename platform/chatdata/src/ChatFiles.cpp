@@ -4,15 +4,15 @@
 
 namespace ravel {
 
-const devdata_chat_file& ChatFiles::add(int type, const std::string& fileName, const std::string& relativePath,
-                                        const std::string& localPath, const std::string& content)
+const devdata_chat_file& ChatFiles::add(int type, std::string_view fileName, std::string_view relativePath,
+                                        std::string_view localPath, std::string_view content)
 {
     if (m_size % kEntriesPerBlock == 0)
         m_entries.emplace_back(new devdata_chat_file[kEntriesPerBlock]);
     devdata_chat_file& file = m_entries.back()[m_size % kEntriesPerBlock];
     char* const texts = m_texts.room(fileName.size() + relativePath.size() + localPath.size() + content.size() + 4);
     char* end = texts;
-    const auto put = [&end, texts](const std::string& text) {
+    const auto put = [&end, texts](std::string_view text) {
         const auto at = static_cast<std::uint32_t>(end - texts);
         end = std::copy(text.begin(), text.end(), end);
         *end++ = '\0';

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct devdata_chat_file
@@ -34,8 +35,8 @@ namespace ravel {
 class ChatFiles
 {
 public:
-    const devdata_chat_file& add(int type, const std::string& fileName, const std::string& relativePath,
-                                 const std::string& localPath, const std::string& content);
+    const devdata_chat_file& add(int type, std::string_view fileName, std::string_view relativePath,
+                                 std::string_view localPath, std::string_view content);
     std::size_t size() const { return m_size; }
     const devdata_chat_file& operator[](std::size_t index) const
     {
