@@ -5,6 +5,7 @@
 #include "QBackgroundPriority.h"
 #include "QChatAppCategory.h"
 #include "QChatReadAhead.h"
+#include "QChatRowsToCome.h"
 #include "QDataParserObject.h"
 #include "QExportFileBatch.h"
 #include "QExportFileCopier.h"
@@ -94,10 +95,28 @@ bool isExported(QTreeNode* node)
 
 bool isWrittenMessage(QTreeNode* node) { return node && node->isFile() && isExported(node); }
 
-// The chat of an export's own scan whose messages are read as they are written; null for a chat tree.
+// The chat of an export's own scan, or of the preview's still its outline,
+// whose messages are read as they are written; null for a chat tree (a chat
+// the preview built is written from its tree, ticks and all).
 const QHeldChats::Chat* heldChat(const QHeldChats* held, const QTreeNode* chat)
 {
+    if (const QChatRowsToCome* come = chat ? QChatRowsToCome::of(*chat) : nullptr)
+        return &come->chat();
     return held ? held->find(chat) : nullptr;
+}
+
+// The held chats of the export's own scan, else those the preview's chats
+// still their outline come from (one scan's), for the paths of the rows read
+// again; null for none.
+std::shared_ptr<const QHeldChats> heldChatsOf(const std::shared_ptr<QHeldChats>& own, const QTreeNode* root)
+{
+    if (own)
+        return own;
+    for (const QTreeNode* chat : root->getChildrenList()) {
+        if (const QChatRowsToCome* come = QChatRowsToCome::of(*chat))
+            return come->held();
+    }
+    return nullptr;
 }
 
 // The starred node of an export's own scan, whose entries wait as records
@@ -278,8 +297,10 @@ QBackupExportManager::QBackupExportManager(QObject* parent)
     , m_scanManager(new QScanManager)
 {
     m_pool.setMaxThreadCount(kPoolThreads);
-    // The export reads each chat's messages again as it writes them.
+    // The export reads each chat's messages again as it writes them, and
+    // writes the other pages from records a page at a time.
     m_scanManager->scanFileObject()->setChatsReadLater(true);
+    m_scanManager->scanFileObject()->setPagesRecorded(true);
     connect(m_scanManager, &QScanManager::emitScanPro, this, &QBackupExportManager::onScanProgress);
     connect(m_scanManager, &QScanManager::emitScanFinish, this, &QBackupExportManager::onScanFinish);
     connect(m_scanManager->scanFileObject(), &QDataParserObject::emitParserData, this,
@@ -682,9 +703,10 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
             heldOrder.push_back(heldChat(held, chatNode));
     }
     const uint32_t stretchRows = static_cast<uint32_t>(m_pageRows > 0 ? m_pageRows : kPageRows);
+    const std::shared_ptr<const QHeldChats> readFrom = heldChatsOf(m_held, root);
     std::unique_ptr<QChatReadAhead> ahead =
         heldOrder.empty() ? nullptr
-                          : std::make_unique<QChatReadAhead>(*held, std::move(heldOrder), stretchRows,
+                          : std::make_unique<QChatReadAhead>(*readFrom, std::move(heldOrder), stretchRows,
                                                              [this, &run] { return isEnding(run); });
     std::size_t heldRead = 0;
     bool reading = false;

@@ -6,8 +6,8 @@
 #include "QAppNaming.h"
 #include "QAppDamageText.h"
 #include "QAppVersionText.h"
-#include "QBaseDisplayWgt.h"
 #include "QBaseIOSFileNode.h"
+#include "QBaseMessageWgt.h"
 #include "QDataParserObject.h"
 #include "QExportedSize.h"
 #include "QFileUtil.h"
@@ -128,6 +128,8 @@ QBackupPreviewWgt::QBackupPreviewWgt(QWidget* parent)
     connect(m_arrivalTimer, &QTimer::timeout, this, &QBackupPreviewWgt::addArrivals);
     const QString background = QTKProjectPath::getResourcePath(QStringLiteral("/image/MainWgt/bg_center.png"));
     setBackgroundImage(background, false);
+    // A chat's messages are read when it is opened: the scan keeps each chat's outline.
+    m_scanManager->scanFileObject()->setChatsReadLater(true);
     connect(m_scanManager->scanFileObject(), &QDataParserObject::emitParserData, this,
             &QBackupPreviewWgt::ScanFileInfo, Qt::DirectConnection);
     connect(m_scanManager, &QScanManager::emitScanFinish, this, &QBackupPreviewWgt::onScanFinish);
@@ -264,6 +266,8 @@ void QBackupPreviewWgt::createFileWgt(Wat_Ui::RecoveryTypes types)
         view->showExportView(m_exportMode);
         view->hide();
         connect(view, &QBaseDisplayWgt::emitItemCheckState, this, &QBackupPreviewWgt::itemCheckStateChanged);
+        if (auto* messages = qobject_cast<QBaseMessageWgt*>(view))
+            connect(messages, &QBaseMessageWgt::emitChatBuilt, this, &QBackupPreviewWgt::onChatBuilt);
         m_displayWgts.append(view);
     }
 }
@@ -420,9 +424,13 @@ void QBackupPreviewWgt::getSelectDatas(QMap<Wat_Ui::typeClassify, QTreeNode*>& d
 
 void QBackupPreviewWgt::shareSelectDatas(QPreviewTrees& datas)
 {
-    // The trees go as ticked: a tick of a category still walking ends first.
-    for (QBaseDisplayWgt* view : m_displayWgts)
+    // The trees go as ticked: a tick of a category still walking ends first;
+    // and as they are: no chat's messages arrive under them meanwhile.
+    for (QBaseDisplayWgt* view : m_displayWgts) {
         view->finishCheckAll();
+        if (auto* messages = qobject_cast<QBaseMessageWgt*>(view))
+            messages->stopLoading();
+    }
     for (IBaseChunk* chunk : m_rows) {
         const Wat_Ui::typeClassify type = typeChunk(chunk)->classifyType();
         const QBaseDisplayWgt* view = getDisplayWgt(type);
@@ -571,6 +579,13 @@ void QBackupPreviewWgt::addArrived(int type, QTreeNode* node)
     setBackEnable(true);
     // The totals grow with the trees while the scan runs.
     scheduleFileCount();
+}
+
+void QBackupPreviewWgt::onChatBuilt(QTreeNode* chat)
+{
+    m_exportSize.addBuiltChat(*chat);
+    if (!m_arrivalTimer->isActive())
+        m_arrivalTimer->start();
 }
 
 void QBackupPreviewWgt::dropArrivals()

@@ -122,6 +122,8 @@ private:
     // holds the window for longer than a slice (or one tree).
     void addArrivals();
     void addArrived(int type, QTreeNode* node);
+    // A chat opened on the Messages page has its messages: the export's size learns them.
+    void onChatBuilt(QTreeNode* chat);
     // The trees still in line belong to a scan that is stopped or let go: freed beside the GUI thread.
     void dropArrivals();
     // Lets go of what the export size learnt.

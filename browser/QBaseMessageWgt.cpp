@@ -1,7 +1,10 @@
 #include "QBaseMessageWgt.h"
 
+#include "MMLog.h"
 #include "QBaseIOSFileNode.h"
 #include "QCategoryToolWgt.h"
+#include "QChatRowsToCome.h"
+#include "QChatTreeLoad.h"
 #include "QDelegateControl.h"
 #include "QInitCtrlStyle.h"
 #include "QMessageSortModel.h"
@@ -23,6 +26,7 @@
 #include "TKCheckState.h"
 
 #include <QHeaderView>
+#include <QLabel>
 
 #include <algorithm>
 #include <set>
@@ -112,6 +116,11 @@ void QBaseMessageWgt::InitTreeView()
     const QColor viewColor(239, 239, 239);
     const QColor white(255, 255, 255);
     m_messageView = new QMessageTreeView(this);
+    m_loadState = new QLabel(this);
+    QInitCtrlStyle::InitLabel(m_loadState, 13, false);
+    m_loadState->setAlignment(Qt::AlignCenter);
+    m_loadState->setWordWrap(true);
+    m_loadState->hide();
     m_treeModel.setHeaderList({"1"});
     m_messageProxy = new QMessageTreeFilterModel(m_messageView);
     m_messageProxy->setSourceModel(&m_treeModel);
@@ -332,6 +341,8 @@ void QBaseMessageWgt::resetData()
         m_refresh->retire();
     m_paintedRows.clear();
     creatTreeRefreshThread();
+    stopLoading();
+    showLoadState(LoadState::None);
     m_shownChat = nullptr;
     m_treeModel.setDatas(nullptr);
     QProcessMemory::emptyAndFree(m_chatRows);
@@ -347,10 +358,13 @@ int QBaseMessageWgt::getFileCheckedCount()
 }
 
 namespace {
-// The attachment sizes of the messages under a chat's days that pass.
+// The attachment sizes of the messages under a chat's days that pass; those
+// of a chat still its outline, its rows to come's when they pass.
 template <class Pass>
 long long chatMessageSizes(const QTreeNode& chat, Pass pass)
 {
+    if (const QChatRowsToCome* come = QChatRowsToCome::of(chat))
+        return pass(*come) ? come->getFileSize() : 0;
     long long size = 0;
     for (const QTreeNode* day : chat.getChildrenList()) {
         for (const QTreeNode* message : day->getChildrenList()) {
@@ -409,6 +423,7 @@ void QBaseMessageWgt::resetControlLocation()
     const int h = height();
     m_chatView->setGeometry(0, top, kChatListWidth, h - top);
     m_messageView->setGeometry(kChatListWidth, kBarHeight, w - kChatListWidth, h - kBarHeight);
+    m_loadState->setGeometry(m_messageView->geometry());
     emptyWgt()->setGeometry(0, top, w, h - top);
     m_categoryTool->setGeometry(0, 0, kChatListWidth, top);
     m_messageTool->setGeometry(kChatListWidth, 0, w - kChatListWidth, kBarHeight);
@@ -514,7 +529,7 @@ void QBaseMessageWgt::clickSearchCheck(bool checked)
         if (!chat)
             continue;
         chat->SetCheck(state);
-        if (row == currentRow) {
+        if (row == currentRow && isBuilt(*chat)) {
             m_messageProxy->setAllItemCheck(state);
             repaintCheckStrip();
         } else {
@@ -573,8 +588,10 @@ void QBaseMessageWgt::TableViewCurrentChanged(const QModelIndex& index)
         m_messageDelegate->setMessageShowType(showType);
     }
     const bool anotherChat = chat != m_shownChat;
+    if (anotherChat)
+        stopLoading();
     m_shownChat = chat;
-    m_treeModel.setDatas(chat);
+    m_treeModel.setDatas(loadShownChat() ? nullptr : chat);
     // Another chat opens at its start (under a search, at its first match); the
     // same chat shown again, as each chat of a running scan arrives, stays where it was read.
     if (anotherChat)
@@ -614,7 +631,10 @@ void QBaseMessageWgt::clickDateCheck(bool checked)
 {
     if (!m_chatView->currentIndex().isValid())
         return;
-    m_messageProxy->setAllItemCheck(checked ? TK_UI::Checked : TK_UI::Unchecked);
+    if (m_shownChat && !isBuilt(*m_shownChat))
+        m_shownChat->setCheckAllItem(checked);
+    else
+        m_messageProxy->setAllItemCheck(checked ? TK_UI::Checked : TK_UI::Unchecked);
     repaintCheckStrip();
     writeCurrentChatState();
     itemCheckChange(false);
@@ -624,7 +644,10 @@ void QBaseMessageWgt::refreshDateCheckState()
 {
     int total = 0;
     int checked = 0;
-    if (m_chatView->currentIndex().isValid()) {
+    if (m_shownChat && !isBuilt(*m_shownChat)) {
+        total = m_shownChat->getFileCount();
+        checked = m_shownChat->getCheckCount();
+    } else if (m_chatView->currentIndex().isValid()) {
         qint64 from = 0;
         qint64 to = 0;
         m_messageProxy->getFilterDateRange(from, to);
@@ -675,7 +698,8 @@ void QBaseMessageWgt::clickTreeItemCheck(const QModelIndex& index, int state)
 void QBaseMessageWgt::clickTableViewItemCheck(const QModelIndex& index, int state)
 {
     QWhatsappMessageNode* chat = chatAt(index);
-    const bool shown = index.row() == m_chatView->currentIndex().row();
+    // A chat still its outline ticks its rows to come, shown or not.
+    const bool shown = index.row() == m_chatView->currentIndex().row() && chat && isBuilt(*chat);
     // The messages before the chat's own state: a tick of the category still
     // walking then leaves the chat to the user without setting it first.
     if (!shown && chat)
@@ -686,4 +710,78 @@ void QBaseMessageWgt::clickTableViewItemCheck(const QModelIndex& index, int stat
         repaintCheckStrip();
     }
     itemCheckChange(true);
+}
+
+bool QBaseMessageWgt::isBuilt(const QWhatsappMessageNode& chat) { return QChatRowsToCome::of(chat) == nullptr; }
+
+bool QBaseMessageWgt::loadShownChat()
+{
+    const QChatRowsToCome* come = m_shownChat ? QChatRowsToCome::of(*m_shownChat) : nullptr;
+    if (!come) {
+        showLoadState(LoadState::None);
+        return false;
+    }
+    // The same chat shown again (each chat of a running scan shows the
+    // current one again) goes on with its read, or keeps saying it failed.
+    if (!m_load) {
+        m_load = std::make_unique<QChatTreeLoad>(*come, come->getCheckCount() > 0);
+        connect(m_load.get(), &QChatTreeLoad::emitLoaded, this, &QBaseMessageWgt::onShownChatLoaded);
+        connect(m_load.get(), &QChatTreeLoad::emitFailed, this, &QBaseMessageWgt::onShownChatLoadFailed);
+        showLoadState(LoadState::Loading);
+    }
+    return true;
+}
+
+void QBaseMessageWgt::onShownChatLoaded(QWhatsappMessageNode* days)
+{
+    // Its signal is being sent: it goes once back in the event loop.
+    m_load.release()->deleteLater();
+    QChatTreeLoad::moveDays(days, *m_shownChat);
+    emit emitChatBuilt(m_shownChat);
+    showLoadState(LoadState::None);
+    m_treeModel.setDatas(m_shownChat);
+    m_messageView->scrollToTop();
+    refreshDateCheckState();
+}
+
+void QBaseMessageWgt::onShownChatLoadFailed(int failure)
+{
+    MMLog("[UI] The messages of the chat shown could not be read again%s.",
+          failure == QChatTreeLoad::NoRoom ? ": no room in the temporary folder" : "");
+    showLoadState(failure == QChatTreeLoad::NoRoom ? LoadState::NoRoom : LoadState::Unreadable);
+}
+
+void QBaseMessageWgt::stopLoading()
+{
+    m_load.reset();
+}
+
+void QBaseMessageWgt::showEvent(QShowEvent* event)
+{
+    QBaseDisplayWgt::showEvent(event);
+    // A read let go for an export starts again.
+    if (!m_load)
+        loadShownChat();
+}
+
+void QBaseMessageWgt::showLoadState(LoadState state)
+{
+    m_loadStateShown = state;
+    QString text;
+    if (state == LoadState::Loading)
+        text = tr("Loading messages...");
+    else if (state == LoadState::Unreadable)
+        text = tr("The messages of this chat could not be read: the backup may have changed.");
+    else if (state == LoadState::NoRoom)
+        text = tr("The messages of this chat could not be read: the disk of the temporary folder is full.");
+    m_loadState->setText(text);
+    m_loadState->setVisible(!text.isEmpty());
+    if (!text.isEmpty())
+        m_loadState->raise();
+}
+
+void QBaseMessageWgt::retranslateUi()
+{
+    QBaseDisplayWgt::retranslateUi();
+    showLoadState(m_loadStateShown);
 }

@@ -12,7 +12,9 @@
 
 class IBaseChunk;
 class QCategoryToolWgt;
+class QChatTreeLoad;
 class QDelegateControl;
+class QLabel;
 class QMessageNode;
 class QMessageSortModel;
 class QMessageTableViewDelegate;
@@ -32,7 +34,10 @@ class QWhatsappMessageNode;
 // chats and a date bar above the messages. It keeps the check states of chats
 // and messages in step and reports counts, sizes and the overall state. The
 // pictures of the shown chat's attachments are made by a refresh worker as
-// their bubbles are painted; videos and sounds play in the view's player.
+// their bubbles are painted; videos and sounds play in the view's player. A
+// chat that came as its outline (its rows to come, QChatRowsToCome) is read
+// when it is shown, the view saying so until its messages arrive; it then
+// stays built.
 class QBaseMessageWgt : public QBaseDisplayWgt
 {
     Q_OBJECT
@@ -62,6 +67,11 @@ public:
     void clickSearchCheck(bool checked) override;
     void refreshSearchCheckState() override;
     bool PlayIndex(const QModelIndex& index) override;
+    void retranslateUi() override;
+    // Lets go of the read of the shown chat's messages under way, if any: the
+    // trees stay as they are (while an export takes them, say). The chat is
+    // read again once it or the page is shown next.
+    void stopLoading();
 
     virtual void TableViewCurrentChanged(const QModelIndex& index);
     virtual void OnFilterChangeSet();
@@ -83,7 +93,12 @@ public:
     QTreeRefreshThread* refreshThread() const { return m_refresh; }
     QTKViewImageRegistry* imageRegistry() const { return m_images; }
 
+signals:
+    // A chat that came as its outline has its messages now.
+    void emitChatBuilt(QTreeNode* chat);
+
 protected:
+    void showEvent(QShowEvent* event) override;
     QMsgTableView* chatView() const;
     QMessageTreeView* messageView() const;
     QMessageToolWgt* messageToolWgt() const;
@@ -107,6 +122,16 @@ private:
     bool restoreShownChat();
     // The current chat's state, derived from its messages, into the chat list.
     void writeCurrentChatState();
+    // Reads the shown chat's messages when it is still its outline; true
+    // while they are read.
+    bool loadShownChat();
+    void onShownChatLoaded(QWhatsappMessageNode* days);
+    void onShownChatLoadFailed(int failure);
+    // What the view says in place of the shown chat's messages; None shows them.
+    enum class LoadState { None, Loading, Unreadable, NoRoom };
+    void showLoadState(LoadState state);
+    // Whether the chat's messages are in its tree: not while it is its outline.
+    static bool isBuilt(const QWhatsappMessageNode& chat);
     // The left strip of the message view, where the message check boxes stand.
     void repaintCheckStrip();
 
@@ -120,6 +145,10 @@ private:
     // only being pointed back at it.
     QWhatsappMessageNode* m_shownChat = nullptr;
     bool m_restoringShownChat = false;
+    // The read of the shown chat's messages under way, and what the view says meanwhile.
+    std::unique_ptr<QChatTreeLoad> m_load;
+    QLabel* m_loadState = nullptr;
+    LoadState m_loadStateShown = LoadState::None;
     QBaseTreeViewModel m_treeModel;
     QMsgTableView* m_chatView = nullptr;
     QMessageSortModel* m_chatProxy = nullptr;

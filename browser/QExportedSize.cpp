@@ -1,6 +1,7 @@
 #include "QExportedSize.h"
 
 #include "QBaseIOSFileNode.h"
+#include "QChatRowsToCome.h"
 #include "TKCheckState.h"
 
 #include <QElapsedTimer>
@@ -23,7 +24,18 @@ void QExportedSize::addArrivedChat(const QTreeNode& chat, const std::shared_ptr<
 {
     hold(tree);
     m_chats.push_back(&chat);
+    m_built.push_back(false);
     m_waiting.push_back({&chat, static_cast<uint32_t>(m_chats.size() - 1)});
+}
+
+void QExportedSize::addBuiltChat(const QTreeNode& chat)
+{
+    const auto outline = m_outlines.find(&chat);
+    if (outline == m_outlines.end())
+        return;
+    m_built[outline->second] = true;
+    m_waiting.push_back({&chat, outline->second});
+    m_outlines.erase(outline);
 }
 
 bool QExportedSize::countArrived(const QElapsedTimer& timer, qint64 milliseconds)
@@ -33,6 +45,21 @@ bool QExportedSize::countArrived(const QElapsedTimer& timer, qint64 milliseconds
     int sinceLook = 0;
     while (!m_waiting.empty()) {
         Walk& walk = m_waiting.front();
+        if (const QChatRowsToCome* come = QChatRowsToCome::of(*walk.chat)) {
+            const QOutlineFiles& files = come->files();
+            m_outlines.emplace(walk.chat, walk.index);
+            while (!walk.file.atEnd(files)) {
+                learn(walk.file.path(files), walk.file.size(files), *walk.chat, walk.index);
+                walk.file.next(files);
+                if (++sinceLook == kMessagesBetweenLooks) {
+                    sinceLook = 0;
+                    if (timer.elapsed() >= milliseconds)
+                        return false;
+                }
+            }
+            m_waiting.pop_front();
+            continue;
+        }
         const std::vector<QTreeNode*>& days = walk.chat->getChildrenList();
         for (; walk.day < days.size(); ++walk.day, walk.message = 0) {
             const std::vector<QTreeNode*>& messages = days[walk.day]->getChildrenList();
@@ -57,6 +84,9 @@ long long QExportedSize::checkedBytes() const
     for (const File& file : m_files) {
         if (counted[file.source] || !isTicked(*file.node) || (file.chat != 0 && !isTicked(*m_chats[file.chat])))
             continue;
+        // An outline's file, once its chat's messages are learnt in its place.
+        if (file.node == m_chats[file.chat] && m_built[file.chat])
+            continue;
         counted[file.source] = true;
         bytes += m_sourceBytes[file.source];
     }
@@ -74,10 +104,13 @@ void QExportedSize::learn(const QTreeNode& node, uint32_t chat)
 {
     const auto* file = dynamic_cast<const QBaseIOSFileNode*>(&node);
     const long long size = file ? file->getFileSize() : 0;
-    if (size <= 0)
-        return;
+    if (size > 0)
+        learn(file->getSourceFilePath(), size, node, chat);
+}
+
+void QExportedSize::learn(const std::string& source, long long size, const QTreeNode& node, uint32_t chat)
+{
     // A file without a source path is its own.
-    const std::string source = file->getSourceFilePath();
     auto index = static_cast<uint32_t>(m_sourceBytes.size());
     bool fresh = true;
     if (!source.empty()) {

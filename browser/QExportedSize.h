@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QOutlineFiles.h"
+
 #include <QtGlobal>
 
 #include <cstdint>
@@ -16,7 +18,9 @@ class QTreeNode;
 // categories show it (a chat's photo is in Messages and Photos, and the
 // export writes its bytes once). It learns the files as the trees arrive,
 // each file's source once, so that what is checked is summed by a walk over
-// the arrived files' nodes and checks alone, with no name compared.
+// the arrived files' nodes and checks alone, with no name compared. A chat
+// that arrived as its outline is learnt from the files its outline keeps, all
+// checked with the chat, until it is built; its messages are learnt then.
 class QExportedSize
 {
 public:
@@ -25,6 +29,9 @@ public:
     void addArrived(const QTreeNode& file, const std::shared_ptr<const QTreeNode>& tree);
     // A chat of a Messages tree arrived: its messages wait for countArrived.
     void addArrivedChat(const QTreeNode& chat, const std::shared_ptr<const QTreeNode>& tree);
+    // A chat that arrived as its outline was built: its messages wait for
+    // countArrived, in place of its outline's files.
+    void addBuiltChat(const QTreeNode& chat);
     // Learns the messages of the chats that arrived until the timer reaches
     // milliseconds (at least a few hundred of them); true when none wait.
     bool countArrived(const QElapsedTimer& timer, qint64 milliseconds);
@@ -37,9 +44,12 @@ public:
 private:
     void hold(const std::shared_ptr<const QTreeNode>& tree);
     void learn(const QTreeNode& node, uint32_t chat);
+    // A file of source (empty: its own) and size, which node shows.
+    void learn(const std::string& source, long long size, const QTreeNode& node, uint32_t chat);
 
     // A node that has a file, where its file's bytes are, and its chat (an
-    // index into m_chats; 0 for a file of no chat).
+    // index into m_chats; 0 for a file of no chat). A file of a chat's
+    // outline names the chat as its node.
     struct File
     {
         const QTreeNode* node;
@@ -54,6 +64,8 @@ private:
         uint32_t index;
         size_t day = 0;
         size_t message = 0;
+        // The next file of a chat still its outline.
+        QOutlineFiles::Place file = {};
     };
 
     std::vector<std::shared_ptr<const QTreeNode>> m_trees;
@@ -63,6 +75,10 @@ private:
     // over a hundred megabytes on the GUI thread at each doubling.
     std::deque<File> m_files;
     std::vector<const QTreeNode*> m_chats{nullptr};
+    // By chat index: whether its outline's files gave way to its messages.
+    std::vector<bool> m_built{false};
+    // The chats learnt as their outline, by node: their index.
+    std::unordered_map<const QTreeNode*, uint32_t> m_outlines;
     std::deque<Walk> m_waiting;
     long long m_bytes = 0;
 };

@@ -1,6 +1,7 @@
 #include "QMessageSortModel.h"
 
 #include "QBrowserDefine.h"
+#include "QChatRowsToCome.h"
 #include "QMessageSearchText.h"
 #include "QWhatsappMessageNode.h"
 
@@ -82,15 +83,38 @@ void QMessageSortModel::search(const QRegExp& expression)
     m_walk.start();
 }
 
-bool QMessageSortModel::isSearched() const { return !m_walk.isActive(); }
+bool QMessageSortModel::isSearched() const { return !m_walk.isActive() && !m_rowsSearch; }
 
 void QMessageSortModel::stopSearch()
 {
     m_walk.stop();
+    m_rowsSearch.reset();
+    m_unbuilt.clear();
     m_finding.clear();
     m_nextChat = 0;
     m_nextDay = 0;
     m_nextMessage = 0;
+}
+
+void QMessageSortModel::onWalked()
+{
+    if (m_unbuilt.empty()) {
+        filterByFound();
+        return;
+    }
+    const QMessageSearchText::Words words = m_words;
+    m_rowsSearch = std::make_unique<QChatRowsSearch>(
+        std::exchange(m_unbuilt, {}), [words](const QTreeNode& row) { return messageHolds(&row, words); });
+    connect(m_rowsSearch.get(), &QChatRowsSearch::emitSearched, this, &QMessageSortModel::onRowsSearched);
+}
+
+void QMessageSortModel::onRowsSearched()
+{
+    for (const QTreeNode* chat : m_rowsSearch->found())
+        m_finding[static_cast<const QWhatsappMessageNode*>(chat)] = true;
+    // Its signal is being sent: it goes once back in the event loop.
+    m_rowsSearch.release()->deleteLater();
+    filterByFound();
 }
 
 void QMessageSortModel::filterByFound()
@@ -111,8 +135,12 @@ bool QMessageSortModel::walkSlice()
         if (!chat)
             continue;
         bool& holds = m_finding[chat];
-        if (m_nextDay == 0 && m_nextMessage == 0)
+        if (m_nextDay == 0 && m_nextMessage == 0) {
             holds = m_words.inUtf8(chat->getMessageName());
+            const QChatRowsToCome* come = QChatRowsToCome::of(*chat);
+            if (!holds && come)
+                m_unbuilt.push_back(QChatRowsSearch::chatOf(chat, *come));
+        }
         const std::vector<QTreeNode*>& days = chat->getChildrenList();
         for (; !holds && m_nextDay < days.size(); ++m_nextDay, m_nextMessage = 0) {
             const std::vector<QTreeNode*>& messages = days[m_nextDay]->getChildrenList();

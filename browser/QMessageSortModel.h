@@ -1,10 +1,13 @@
 #pragma once
 
+#include "QChatRowsSearch.h"
 #include "QMessageSearchText.h"
 #include "QSlicedWalk.h"
 #include "QTKBaseSortModel.h"
 
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 class QTreeNode;
 class QWhatsappMessageNode;
@@ -15,7 +18,8 @@ class QWhatsappMessageNode;
 // search() finds the chats that hold it a slice of messages at a time, the
 // event loop running between, and filters once they are found: a backup of
 // millions of messages costs the GUI thread no long pause. A search overtaken
-// by the next one is dropped.
+// by the next one is dropped. The chats still their outline are read again
+// off the GUI thread once the others are walked (QChatRowsSearch).
 class QMessageSortModel : public QTKBaseSortModel
 {
     Q_OBJECT
@@ -49,6 +53,9 @@ private:
     void stopSearch();
     // Walks a slice of the chats' messages; true when the walk is done.
     bool walkSlice();
+    // The walk is done: the chats still their outline are read, if any.
+    void onWalked();
+    void onRowsSearched();
     // Filters by the chats the walk found.
     void filterByFound();
 
@@ -64,5 +71,8 @@ private:
     int m_nextChat = 0;
     size_t m_nextDay = 0;
     size_t m_nextMessage = 0;
-    QSlicedWalk m_walk{[this] { return walkSlice(); }, [this] { filterByFound(); }, this};
+    // The chats the walk found still their outline, then their read.
+    std::vector<QChatRowsSearch::Chat> m_unbuilt;
+    std::unique_ptr<QChatRowsSearch> m_rowsSearch;
+    QSlicedWalk m_walk{[this] { return walkSlice(); }, [this] { onWalked(); }, this};
 };

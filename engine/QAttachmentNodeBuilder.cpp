@@ -63,6 +63,16 @@ bool readShown(const ChatAttachment* attachment, LibraryAttachment& in, QAttachm
         && QAttachmentNodeBuilder::describe(in.type, in.content, *in.thumbnailRelativePath != '\0', shown);
 }
 
+// Where the attachment's file is on this computer: the file, else its
+// thumbnail (thumbnail then says so); empty for neither.
+std::string localPathOf(QResultPathFilter& paths, const LibraryAttachment& in, bool* thumbnail = nullptr)
+{
+    std::string localPath = paths.filter(in.localPath);
+    if (thumbnail)
+        *thumbnail = localPath.empty();
+    return localPath.empty() ? paths.filter(in.thumbnailLocalPath) : localPath;
+}
+
 } // namespace
 
 QAttachmentNodeBuilder::QAttachmentNodeBuilder(QResultPathFilter& paths, bool quickMode)
@@ -132,16 +142,14 @@ QWhatsappMessageNode* QAttachmentNodeBuilder::createAttachmentMessageNode(const 
         return nullptr;
 
     // Where the file is and what it is called: the file, else its thumbnail.
-    std::string localPath = m_paths.filter(in.localPath);
+    bool fromThumbnail = false;
+    const std::string localPath = localPathOf(m_paths, in, &fromThumbnail);
     QString fileName = QString::fromUtf8(in.fileName);
     QString extension;
-    if (localPath.empty()) {
-        localPath = m_paths.filter(in.thumbnailLocalPath);
-        if (fileName.isEmpty()) {
-            const QFileInfo thumbnail(QString::fromUtf8(in.thumbnailRelativePath));
-            fileName = thumbnail.fileName();
-            extension = thumbnail.suffix();
-        }
+    if (fromThumbnail && fileName.isEmpty()) {
+        const QFileInfo thumbnail(QString::fromUtf8(in.thumbnailRelativePath));
+        fileName = thumbnail.fileName();
+        extension = thumbnail.suffix();
     }
     const QFileInfo relative(QString::fromUtf8(in.relativePath));
     if (fileName.isEmpty()) {
@@ -186,8 +194,26 @@ QWhatsappMessageNode* QAttachmentNodeBuilder::createAttachmentMessageNode(const 
             ? QAppFilePictures::getFileThumbnailPath(extension)
             : getAttachmentIconPath(shown.kind, node->getIsSelfSeed());
         node->setThumbnailImage(picture.toStdString());
-        const QFileInfo file(QString::fromStdString(localPath));
-        node->setFileSize(!localPath.empty() && file.exists() ? file.size() : 0);
+        node->setFileSize(sizeAt(localPath));
     }
     return node;
+}
+
+bool QAttachmentNodeBuilder::localFile(const ChatAttachment* attachment, std::string& path, long long& size)
+{
+    LibraryAttachment in;
+    Description shown;
+    if (!readShown(attachment, in, shown))
+        return false;
+    path = localPathOf(m_paths, in);
+    size = sizeAt(path);
+    return true;
+}
+
+long long QAttachmentNodeBuilder::sizeAt(const std::string& localPath) const
+{
+    if (m_quickMode || localPath.empty())
+        return 0;
+    const QFileInfo file(QString::fromStdString(localPath));
+    return file.exists() ? file.size() : 0;
 }

@@ -32,12 +32,18 @@ public:
     // Whether the library hands the attachment over and it shows: whether
     // createAttachmentMessageNode makes a node of it.
     static bool shows(const ChatAttachment* attachment);
+    // The local path and size the node of a shown attachment takes, without
+    // the node; false for an attachment not shown.
+    bool localFile(const ChatAttachment* attachment, std::string& path, long long& size);
 
     // The kind and texts of a library file type with its content; false when
     // such an attachment is not shown.
     static bool describe(int libraryType, const std::string& content, bool hasThumbnail, Description& out);
 
 private:
+    // The size of the file at the local path; 0 in quick mode.
+    long long sizeAt(const std::string& localPath) const;
+
     QResultPathFilter& m_paths;
     bool m_quickMode;
 };

@@ -104,6 +104,8 @@ public:
     std::vector<QWhatsappMessageNode*> starred;
     Tally tally;
     int rows = 0;
+    QOutlineFiles files;
+    std::string path;
     // The messages of the parts taken: the index in the chat of the next part's first.
     uint32_t taken = 0;
     // A day: its sort value (its first message's, as its node takes it) and
@@ -178,6 +180,9 @@ void QChatTreeBuilder::outlineMessages(Outline& outline, const Chat* part)
         if (attached && !shown && !*read.text)
             continue;
         ++outline.rows;
+        long long size = 0;
+        if (shown && m_attachments.localFile(attachment, outline.path, size))
+            outline.files.add(outline.path, size);
         if (!day.hasRow || read.realDate >= day.lastSortValue) {
             day.hasRow = true;
             day.lastSortValue = read.realDate;
@@ -201,7 +206,8 @@ void QChatTreeBuilder::outlineMessages(Outline& outline, const Chat* part)
 }
 
 QWhatsappMessageNode* QChatTreeBuilder::finishOutline(Outline& outline, const Chat* chat,
-                                                      std::vector<QWhatsappMessageNode*>* starred, int* rows)
+                                                      std::vector<QWhatsappMessageNode*>* starred, int* rows,
+                                                      QOutlineFiles* files)
 {
     QWhatsappMessageNode* session = std::exchange(outline.session, nullptr);
     takeTally(session, outline.last, chat, outline.tally);
@@ -211,6 +217,8 @@ QWhatsappMessageNode* QChatTreeBuilder::finishOutline(Outline& outline, const Ch
     }
     if (rows)
         *rows = outline.rows;
+    if (files)
+        *files = std::move(outline.files);
     return session;
 }
 

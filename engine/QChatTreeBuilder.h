@@ -2,6 +2,7 @@
 
 #include "QAttachmentNodeBuilder.h"
 #include "QMessageDateText.h"
+#include "QOutlineFiles.h"
 #include "ravel_chat_data.h"
 
 #include <functional>
@@ -50,9 +51,10 @@ public:
     void outlineMessages(Outline& outline, const Chat* part);
     // The chat's node as parserSessionOutline makes it once every part is
     // taken; the starred copies are added to starred. The caller owns them,
-    // and the outline is spent.
+    // and the outline is spent. files, when given, gets the files of its
+    // rows' attachments as the tree holds them.
     QWhatsappMessageNode* finishOutline(Outline& outline, const Chat* chat, std::vector<QWhatsappMessageNode*>* starred,
-                                        int* rows);
+                                        int* rows, QOutlineFiles* files = nullptr);
     // The rows of the chat's messages first up to end as parserSessionData
     // puts them under their days (a starred one without its star, its copy
     // being the outline's), under a node of their own; the caller owns it.

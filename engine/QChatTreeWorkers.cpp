@@ -37,6 +37,7 @@ struct BuiltTree
 {
     QWhatsappMessageNode* session = nullptr;
     int rows = 0;
+    QOutlineFiles files;
     std::vector<QWhatsappMessageNode*> starred;
     // The starred copies written to records instead.
     QRowSpool::Extent starredBlock;
@@ -190,7 +191,7 @@ void QChatTreeWorkers::build(const ChatData* data, const Deliver& deliver)
             m_starredBlocks.push_back(chat.starredBlock);
             m_starredRows += chat.starredRows;
         }
-        deliver(i, chat.session, chat.rows, chat.starred);
+        deliver(i, chat.session, chat.rows, chat.files, chat.starred);
     }
     {
         std::lock_guard<std::mutex> lock(run.mutex);
@@ -282,7 +283,7 @@ void QChatTreeWorkers::takeParts(QChatTreeBuilder& builder, Chat* chat) const
             continue;
         BuiltTree tree;
         if (!m_stopped() && m_options.outline && built->outline)
-            tree.session = builder.finishOutline(*built->outline, chat, &tree.starred, &tree.rows);
+            tree.session = builder.finishOutline(*built->outline, chat, &tree.starred, &tree.rows, &tree.files);
         else if (!m_stopped() && !m_options.outline)
             tree.session = builder.parserSessionData(chat, &tree.starred);
         built->outline.reset();

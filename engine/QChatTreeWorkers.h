@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QOutlineFiles.h"
 #include "QResultPathFilter.h"
 #include "QRowSpool.h"
 #include "ravel_chat_data.h"
@@ -33,9 +34,10 @@ public:
         bool outline = false;
     };
     // A chat's index, its tree (null when the library cannot hand the chat
-    // over), the rows of its messages and the copies of its starred messages;
-    // the receiver owns them.
-    using Deliver = std::function<void(uint32_t index, QWhatsappMessageNode* session, int rows,
+    // over), the rows of its messages, an outline's attachments' files
+    // (QChatTreeBuilder::finishOutline, to take) and the copies of its
+    // starred messages; the receiver owns them.
+    using Deliver = std::function<void(uint32_t index, QWhatsappMessageNode* session, int rows, QOutlineFiles& files,
                                        const std::vector<QWhatsappMessageNode*>& starred)>;
 
     // stopped is asked from every thread, before every chat and message.

@@ -6,6 +6,7 @@
 #include "QAppNaming.h"
 #include "QBaseIOSFileNode.h"
 #include "QChatAppCategory.h"
+#include "QChatRowsToCome.h"
 #include "QChatTreeWorkers.h"
 #include "QHeldChats.h"
 #include "QRecordText.h"
@@ -207,12 +208,12 @@ bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath
     m_paths.setFolders({dbPath, downloads});
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_held = m_readLater ? std::make_shared<QHeldChats>(m_paths) : nullptr;
+        m_held = m_chatsReadLater ? std::make_shared<QHeldChats>(m_paths) : nullptr;
     }
-    // An export's scan turns each chat into its outline as it comes: asked in
-    // their order, the chats come one by one and few wait whole.
-    devdata_parser_set_chats_in_their_order(m_parser, m_readLater);
-    devdata_parser_set_chat_stretch_read_callback(m_parser, m_readLater ? kLentStretch : 0, &chatStretchReadCallback,
+    // A scan whose chats are read later turns each chat into its outline as it
+    // comes: asked in their order, the chats come one by one and few wait whole.
+    devdata_parser_set_chats_in_their_order(m_parser, m_chatsReadLater);
+    devdata_parser_set_chat_stretch_read_callback(m_parser, m_chatsReadLater ? kLentStretch : 0, &chatStretchReadCallback,
                                                   this);
     if (!devdata_parser_start_parse_data(m_parser, dbPathText.constData(), m_mask, 1, &dataParserCallback, this)) {
         MMLog("[UI] Start parser data is failed.");
@@ -359,10 +360,10 @@ std::unique_ptr<QChatTreeWorkers> QDataParserObject::makeChatTrees(devdata_data_
     options.datesWithSeconds = category == DEVDATA_CATEGORY_VIBER;
     options.category = category;
     options.filterBit = 1ULL << (m_resultCounter++ % 32);
-    options.outline = m_readLater;
+    options.outline = m_chatsReadLater;
     auto chatTrees = std::make_unique<QChatTreeWorkers>(m_paths, options, [this] { return isStopped(); });
     // An export writes the starred entries last: they wait as records, not nodes.
-    if (m_readLater)
+    if (recordsPages())
         chatTrees->keepStarredIn(std::make_shared<QRowSpool>(chatDataCopyFolder()));
     return chatTrees;
 }
@@ -378,7 +379,7 @@ void QDataParserObject::parserChatData(const ChatData* data, QChatTreeWorkers& c
     // sent after them. An export's records go to their spools a block at a
     // time, the next built meanwhile: a heavy user's half a million records
     // held at once were the largest part of its scan.
-    const uint32_t block = m_readLater ? kRecordsAtOnce : count;
+    const uint32_t block = recordsPages() ? kRecordsAtOnce : count;
     using Parts = std::vector<std::future<std::vector<BuiltFile>>>;
     const auto startBlock = [=](uint32_t from) {
         const uint32_t to = std::min(count, from + block);
@@ -432,11 +433,16 @@ void QDataParserObject::parserChats(const ChatData* data, QChatTreeWorkers& chat
         std::lock_guard<std::mutex> lock(m_mutex);
         held = m_held;
     }
-    chatTrees.build(data, [&](uint32_t index, QWhatsappMessageNode* session, int rows,
+    chatTrees.build(data, [&](uint32_t index, QWhatsappMessageNode* session, int rows, QOutlineFiles& files,
                             const std::vector<QWhatsappMessageNode*>& copies) {
         Chat* chat = nullptr;
-        if (session && held && devdata_chat_data_get_chat_index_at(data, index, &chat) && chat)
-            held->addChat(session, QHeldChats::Chat{chat, rows, chatTrees.options()});
+        if (session && held && devdata_chat_data_get_chat_index_at(data, index, &chat) && chat) {
+            const QHeldChats::Chat read{chat, rows, chatTrees.options()};
+            held->addChat(session, read);
+            // The preview counts and ticks the rows before they are read.
+            if (!recordsPages())
+                session->addChildren(new QChatRowsToCome(held, read, std::move(files)));
+        }
         if (session)
             sendData(Wat_Ui::Classify_Messages, session);
         // The starred messages' dates, as a chat's are, known when the node
@@ -473,7 +479,7 @@ std::vector<QDataParserObject::BuiltFile> QDataParserObject::buildFiles(const Ch
         if (!devdata_chat_data_get_file_index_at(data, i, &file) || !file)
             continue;
         // An export writes them a page at a time: they wait as records.
-        if (m_readLater)
+        if (recordsPages())
             built.record = builder.parserSessionFileRecord(file, m_requested, built.classify);
         else
             built.node = builder.parserSessionFile(file, m_requested, built.classify);

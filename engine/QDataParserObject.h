@@ -45,7 +45,12 @@ public:
     // With later, the next runs hand each chat over without its messages
     // (QChatTreeBuilder::parserSessionOutline) and keep what they read, so that
     // the messages are read again when they are needed: takeHeldChats().
-    void setChatsReadLater(bool later) { m_readLater = later; }
+    void setChatsReadLater(bool later) { m_chatsReadLater = later; }
+    // With recorded, the next runs whose chats are read later also keep the
+    // category pages' files and the starred node's copies as records, not
+    // nodes (the export, which writes them a page at a time); without, they
+    // come as nodes, as the preview's pages show them.
+    void setPagesRecorded(bool recorded) { m_pagesRecorded = recorded; }
     // The chats of the last finished run whose messages are read later, for
     // as long as the caller keeps them; null for a run that built them whole.
     std::shared_ptr<QHeldChats> takeHeldChats();
@@ -94,6 +99,8 @@ private:
     // were read, or a new one.
     std::unique_ptr<QChatTreeWorkers> takeChatTrees(devdata_data_category_t category);
     std::unique_ptr<QChatTreeWorkers> makeChatTrees(devdata_data_category_t category);
+    // Whether the run keeps its files and starred copies as records.
+    bool recordsPages() const { return m_chatsReadLater && m_pagesRecorded; }
     // Whether the run builds the trees of the category's chats as they are read.
     bool buildsChatsOf(devdata_data_category_t category);
     // With m_mutex held: the builder of the category's chats as they are
@@ -126,7 +133,8 @@ private:
     std::atomic<bool> m_stopped{false};
     quint32 m_resultCounter = 0;
     bool m_quickMode = false;
-    bool m_readLater = false;
+    bool m_chatsReadLater = false;
+    bool m_pagesRecorded = false;
     quint64 m_fileCounter = 0;
     QString m_workFolder;
     QString m_fullFolder;  // set with the finish, on this object's thread

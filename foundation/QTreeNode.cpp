@@ -74,6 +74,10 @@ void QTreeNode::setCheckFromBelow(int state)
     if (old == state)
         return;
     IBaseChunk::SetCheck(state);
+    if (!isFile() && standsForFiles()) {
+        addCheckCount((state == kChecked ? m_fileCount : 0) - m_checkCount);
+        return;
+    }
     if (!isFile())
         return;
     if (state == kChecked)
@@ -111,6 +115,15 @@ QTreeNode* QTreeNode::getParent() const { return m_parent; }
 void QTreeNode::setExpanded(bool expanded) { setBoolValue(kExpandedKey, expanded); }
 bool QTreeNode::getExpanded() const { return getBoolValue(kExpandedKey); }
 void QTreeNode::setIsFile(bool isFile) { m_isFile = isFile; }
+
+bool QTreeNode::standsForFiles() const { return false; }
+
+void QTreeNode::setStandsForFiles(int files)
+{
+    m_fileCount = files;
+    m_checkCount = GetCheck() == kChecked ? files : 0;
+}
+
 bool QTreeNode::isFile() const { return m_isFile; }
 
 int QTreeNode::getChildrenCount() const { return static_cast<int>(list(ChildList::All).size()); }
@@ -187,6 +200,12 @@ void QTreeNode::fitChildLists()
 
 int QTreeNode::indexOf(QTreeNode* child) const { return positionIn(ChildList::All, child); }
 void QTreeNode::setCheckAllItem(bool checked) { checkAll(ChildList::All, checked); }
+
+void QTreeNode::letWalksSetFirst()
+{
+    // No state a walk gives: whatever it gives, it sets the part first.
+    CheckWalk::settleBefore(*this, -1, false);
+}
 int QTreeNode::getCheckStateForChild() const { return checkStateOf(ChildList::All); }
 
 int QTreeNode::getValidChildrenCount() const { return static_cast<int>(list(ChildList::Valid).size()); }
@@ -346,6 +365,8 @@ int QTreeNode::checkNode(QTreeNode* node, ChildList which, int state, bool below
         chunk->IBaseChunk::SetCheck(state);
         if (node->isFile())
             moved += (state == kChecked ? 1 : 0) - (old == kChecked ? 1 : 0);
+        else if (node->standsForFiles())
+            moved += (state == kChecked ? node->m_fileCount : 0) - node->m_checkCount;
     }
     node->m_checkCount += moved;
     return moved;

@@ -52,6 +52,10 @@ public:
     virtual bool getExpanded() const;
     virtual void setIsFile(bool isFile);
     virtual bool isFile() const;
+    // Whether the node stands for files not made yet (the messages of a chat
+    // read later): it counts as that many (setStandsForFiles), all checked
+    // or none as its own state, until it is detached and they take its place.
+    virtual bool standsForFiles() const;
 
     virtual int getChildrenCount() const;
     virtual QTreeNode* getChildren(unsigned int index) const;
@@ -72,6 +76,10 @@ public:
     virtual int indexOf(QTreeNode* child) const;
     // Sets every descendant (not this node) to 2 or 0, deepest first.
     virtual void setCheckAllItem(bool checked);
+    // Before this node's children change under a walk (CheckWalk) under way:
+    // the walk sets the part of its tree that holds the node first, then
+    // leaves it, as after a change the user made.
+    void letWalksSetFirst();
     class CheckWalk;
     // 1 as soon as a child is 1; 2 when every child is 2 (so also without children); else 1 or 0.
     virtual int getCheckStateForChild() const;
@@ -103,6 +111,9 @@ public:
     static bool checkupValid(int index, std::vector<IBaseChunk*>* chunks);
 
 protected:
+    // Before the node is attached, by a node that standsForFiles: the files it counts as.
+    void setStandsForFiles(int files);
+
     int m_checkCount = 0;
     int m_fileCount = 0;
     int m_deleteCount = 0;

@@ -14,6 +14,7 @@
 #include "GuiHeartbeat.h"
 #include "PreviewBench.h"
 #include "QBaseMessageWgt.h"
+#include "QChatRowsToCome.h"
 #include "QCategoryToolWgt.h"
 #include "QMessageSortModel.h"
 #include "QMessageTreeFilterModel.h"
@@ -78,6 +79,13 @@ void waitForRows(const QMessageSortModel* chats, const QMessageTreeFilterModel* 
         QObject::connect(rows, &QMessageTreeFilterModel::emitFiltered, &loop, &QEventLoop::quit);
         loop.exec();
     }
+}
+
+// A chat shown as its outline is read off the GUI thread: the step waits for its messages.
+void waitForChat(const QWhatsappMessageNode& chat)
+{
+    while (QChatRowsToCome::of(chat))
+        pump(10);
 }
 
 // The chat list's row of a chat; invalid when it is not listed.
@@ -146,7 +154,10 @@ int measure(const QString& folder, const QStringList&)
         rows = view ? qobject_cast<const QMessageTreeFilterModel*>(view->model()) : nullptr;
         chats = qobject_cast<const QMessageSortModel*>(list->model());
         page.showWorkDlg(Wat_Ui::Classify_Messages);
-        step("open the largest chat", [&] { list->setCurrentIndex(chatRow(*list, largest)); });
+        step("open the largest chat", [&] {
+            list->setCurrentIndex(chatRow(*list, largest));
+            waitForChat(*largest);
+        });
         step("search \"5 of chat 0,\" (one in ten)", [&] { search->searchEdit()->setText("5 of chat 0,"); });
         step("search cleared", [&] { search->searchEdit()->clear(); });
         const qint64 first = largest->getMsgMinDate();

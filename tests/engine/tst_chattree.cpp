@@ -774,7 +774,7 @@ void TestChatTree::stoppedWorkersHandOverTheFirstChatsOnly()
             options.category = result.category;
             std::atomic<int> asked{0};
             QChatTreeWorkers workers(run->paths, options, [&asked] { return ++asked > 2000; });
-            workers.build(result.data, [run](uint32_t index, QWhatsappMessageNode* session, int,
+            workers.build(result.data, [run](uint32_t index, QWhatsappMessageNode* session, int, QOutlineFiles&,
                                              const std::vector<QWhatsappMessageNode*>& starred) {
                 run->delivered << index;
                 QFileUtil::releaseAllItem(session);
@@ -830,6 +830,7 @@ void TestChatTree::chatsLentInStretchesAreOutlinedAsWhole()
             auto* outlined = static_cast<Outlined*>(context);
             if (result.category == DEVDATA_CATEGORY_WHATSAPP) {
                 outlined->workers.build(result.data, [outlined](uint32_t, QWhatsappMessageNode* session, int rows,
+                                                                QOutlineFiles&,
                                                                 const std::vector<QWhatsappMessageNode*>& starred) {
                     QStringList copies;
                     for (QWhatsappMessageNode* copy : starred) {

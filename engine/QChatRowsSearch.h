@@ -1,0 +1,60 @@
+#pragma once
+
+#include "QHeldChats.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class QChatRowsToCome;
+class QTreeNode;
+
+// Tells, off the GUI thread, which chats still their outline hold a row that
+// matches: each chat is read again in stretches, each stretch's rows made as
+// the chat's tree holds them, asked of the match and freed; a chat's read
+// ends at its first match. Destroying the search stops it: nothing arrives after.
+class QChatRowsSearch : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Asked on the search's thread of every row until one matches.
+    using Match = std::function<bool(const QTreeNode& row)>;
+    struct Chat
+    {
+        // Only named, never read: the chat may be built or freed meanwhile.
+        const QTreeNode* node = nullptr;
+        std::shared_ptr<const QHeldChats> held;
+        QHeldChats::Chat read;
+    };
+
+    // The chat of node, whose rows come stands for, to search.
+    static Chat chatOf(const QTreeNode* node, const QChatRowsToCome& come);
+
+    QChatRowsSearch(std::vector<Chat> chats, Match match, QObject* parent = nullptr);
+    ~QChatRowsSearch() override;
+    QChatRowsSearch(const QChatRowsSearch&) = delete;
+    QChatRowsSearch& operator=(const QChatRowsSearch&) = delete;
+
+    // Once emitSearched: the nodes of the chats that hold a match, in the
+    // order given. A chat whose read failed holds none.
+    const std::vector<const QTreeNode*>& found() const { return m_found; }
+
+signals:
+    void emitSearched();
+
+private:
+    void run();
+    // Whether the chat holds a match; false also when its read fails.
+    bool holdsMatch(const Chat& chat);
+
+    const std::vector<Chat> m_chats;
+    const Match m_match;
+    std::atomic<bool> m_stopped{false};
+    std::vector<const QTreeNode*> m_found;
+    std::thread m_thread;
+};

@@ -1,0 +1,52 @@
+#include "QHeldChatRows.h"
+
+#include "QChatTreeBuilder.h"
+#include "QResultPathFilter.h"
+#include "QWhatsappMessageNode.h"
+
+namespace {
+
+// The messages read at a time: a stretch's rows are made while the library's
+// stretch is held, so a chat of any length holds one of them at a time.
+constexpr uint32_t kStretch = 10000;
+
+struct Reading
+{
+    QChatTreeBuilder& builder;
+    const std::atomic<bool>& stopped;
+    const std::function<bool(QWhatsappMessageNode*)>& take;
+    bool ended = false;
+};
+
+bool takeStretch(Chat* stretch, void* context)
+{
+    auto* reading = static_cast<Reading*>(context);
+    uint32_t count = 0;
+    devdata_chat_get_message_count(stretch, &count);
+    QWhatsappMessageNode* rows = reading->builder.parserMessages(stretch, 0, count);
+    devdata_chat_release_stretch(stretch);
+    reading->ended = reading->stopped.load() || !reading->take(rows);
+    return !reading->ended;
+}
+
+bool askStopped(void* context) { return static_cast<Reading*>(context)->stopped.load(); }
+
+} // namespace
+
+QHeldChatRows::Read QHeldChatRows::read(const QHeldChats& held, const QHeldChats::Chat& chat,
+                                        const std::atomic<bool>& stopped,
+                                        const std::function<bool(QWhatsappMessageNode* rows)>& take)
+{
+    const QChatTreeWorkers::Options& options = chat.options;
+    QResultPathFilter paths = held.paths();
+    QChatTreeBuilder builder(paths, options.quickMode, options.datesWithSeconds, options.category, options.filterBit,
+                             [&stopped] { return stopped.load(); });
+    Reading reading{builder, stopped, take};
+    if (devdata_chat_read_messages_in_stretches(chat.chat, kStretch, &takeStretch, &askStopped, &reading))
+        return stopped.load() ? Read::Ended : Read::Whole;
+    if (reading.ended || stopped.load())
+        return Read::Ended;
+    bool noRoom = false;
+    devdata_chat_get_read_found_disk_full(chat.chat, &noRoom);
+    return noRoom ? Read::NoRoom : Read::Unreadable;
+}

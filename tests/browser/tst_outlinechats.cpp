@@ -1,0 +1,470 @@
+// The preview's Messages page over a scan that keeps each chat as its outline:
+// a chat opened shows its messages as a whole scan built them, once read; a
+// chat left while it is read stays unread; a chat whose database became
+// unreadable says so; counts and sizes are those of the built chats; a search
+// finds a word in a chat never opened; and an export writes the ticked
+// messages of an opened chat and every message of one never opened.
+
+#include "AppChoice.h"
+#include "EventWait.h"
+#include "LongChatFixture.h"
+#include "ParseRecorder.h"
+#include "QBackupExportManager.h"
+#include "QBackupPreviewWgt.h"
+#include "QBaseMessageWgt.h"
+#include "QBaseTreeViewModel.h"
+#include "QCategoryToolWgt.h"
+#include "QChatRowsToCome.h"
+#include "QDataParserObject.h"
+#include "QExportPages.h"
+#include "QMessageSortModel.h"
+#include "QMessageTreeFilterModel.h"
+#include "QMessageTreeView.h"
+#include "QMessageTreeViewDelegate.h"
+#include "QMsgTableView.h"
+#include "QTKLineEdit.h"
+#include "QTestInterfaceLanguage.h"
+#include "QTreeRelease.h"
+#include "QWhatsappMessageNode.h"
+#include "TKCheckState.h"
+#include "WhatsAppBackupWriter.h"
+
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+using ravel::fixtures::ChatStorageBuilder;
+
+constexpr int kLena = 25000;
+
+// Lena's long chat; Max's short one; Ines's, which alone holds the word "marigold".
+void fillChats(ChatStorageBuilder& db)
+{
+    LongChatFixture::addLena(db, kLena);
+    const auto max = db.addChat("491577@s.whatsapp.net", "Max");
+    const auto ines = db.addChat("491588@s.whatsapp.net", "Ines");
+    for (int i = 0; i < 40; ++i) {
+        ChatStorageBuilder::Message message;
+        message.text = "max " + std::to_string(i);
+        message.date = ChatStorageBuilder::appleTime(2024, 11, 1 + i / 10, 9, i % 10);
+        if (i % 8 == 5) {
+            message.type = 1;
+            message.mediaPath = "Media/m/" + std::to_string(i) + ".jpg";
+        }
+        db.addMessage(max, message);
+    }
+    for (int i = 0; i < 30; ++i) {
+        ChatStorageBuilder::Message message;
+        message.text = i == 17 ? "a marigold for you" : "ines " + std::to_string(i);
+        message.date = ChatStorageBuilder::appleTime(2024, 10, 2, 8, i);
+        db.addMessage(ines, message);
+    }
+}
+
+std::map<std::string, std::string> media()
+{
+    std::map<std::string, std::string> files = LongChatFixture::lenaPictures();
+    for (int i = 5; i < 40; i += 8)
+        files["Media/m/" + std::to_string(i) + ".jpg"] = std::string(2000 + i, 'q');
+    return files;
+}
+
+QString storagePath(const QString& backup, const QString& path)
+{
+    const QString id = QString::fromLatin1(
+        QCryptographicHash::hash(QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared-%1").arg(path).toUtf8(),
+                                 QCryptographicHash::Sha1)
+            .toHex());
+    return backup + '/' + id.left(2) + '/' + id;
+}
+
+// A message row as the view and the tests tell it: its text and date.
+QString rowText(const QTreeNode* node)
+{
+    const auto* message = dynamic_cast<const QMessageNode*>(node);
+    return message ? QStringLiteral("%1|%2").arg(QString::fromStdString(message->getMessage())).arg(message->getMsgDateValue())
+                   : QString();
+}
+
+// The rows of a built chat, day by day.
+QStringList rowsOf(const QTreeNode& chat)
+{
+    QStringList rows;
+    for (const QTreeNode* day : chat.getChildrenList()) {
+        for (const QTreeNode* row : day->getChildrenList())
+            rows << rowText(row);
+    }
+    return rows;
+}
+
+// The preview in export mode over a backup, its Messages page shown.
+struct Preview
+{
+    Preview()
+        : subject(Wat_Ui::WhatsApp, 1)
+    {
+        subject.attach(&page);
+        page.updateToChange();
+        page.resize(1200, 760);
+        page.showRecoveryModel(true);
+    }
+
+    bool scan(const QString& folder, const QString& work)
+    {
+        QSignalSpy finished(&page, &QBackupPreviewWgt::emitScanShown);
+        page.setBackupFileInfo(folder, 4096);
+        page.StartScanSet(true);
+        if (!page.startScan(folder, work, QString()) || !(finished.count() > 0 || finished.wait(EventWait::kDeadlineMs)))
+            return false;
+        page.showWorkDlg(Wat_Ui::Classify_Messages);
+        page.show();
+        messages = static_cast<QBaseMessageWgt*>(page.getDisplayWgt(Wat_Ui::Classify_Messages));
+        chats = messages->findChild<QMsgTableView*>();
+        view = messages->findChild<QMessageTreeView*>();
+        return QTest::qWaitForWindowExposed(&page) && chats && view;
+    }
+
+    QWhatsappMessageNode* chat(const std::string& name) const
+    {
+        for (QTreeNode* node : messages->rootNode()->getChildrenList()) {
+            auto* chat = dynamic_cast<QWhatsappMessageNode*>(node);
+            if (chat && !chat->getIsStarred() && chat->getMessageName() == name)
+                return chat;
+        }
+        return nullptr;
+    }
+
+    QWhatsappMessageNode* starred() const
+    {
+        for (QTreeNode* node : messages->rootNode()->getChildrenList()) {
+            auto* chat = dynamic_cast<QWhatsappMessageNode*>(node);
+            if (chat && chat->getIsStarred())
+                return chat;
+        }
+        return nullptr;
+    }
+
+    QModelIndex rowOf(const QTreeNode* chat) const
+    {
+        auto* proxy = qobject_cast<QSortFilterProxyModel*>(chats->model());
+        for (int row = 0; row < proxy->rowCount(); ++row) {
+            const QModelIndex index = proxy->index(row, 0);
+            if (static_cast<IBaseChunk*>(proxy->mapToSource(index).internalPointer()) == chat)
+                return index;
+        }
+        return QModelIndex();
+    }
+
+    // A click on the box of the chat's row in the list; true when it left the chat so.
+    bool tick(const QTreeNode* chat, int state)
+    {
+        const QModelIndex row = rowOf(chat);
+        if (!row.isValid())
+            return false;
+        chats->scrollTo(row);
+        QTest::mouseClick(chats->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          chats->visualRect(row.sibling(row.row(), 0)).center());
+        return chat->GetCheck() == state;
+    }
+
+    // A click on the chat's row of the list.
+    bool open(const QTreeNode* chat)
+    {
+        const QModelIndex row = rowOf(chat);
+        if (!row.isValid())
+            return false;
+        chats->scrollTo(row);
+        // On its name, away from its box.
+        QTest::mouseClick(chats->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          chats->visualRect(row.sibling(row.row(), 2)).center());
+        return chats->currentIndex().row() == row.row();
+    }
+
+    const QMessageTreeFilterModel& shownRows() const { return *qobject_cast<QMessageTreeFilterModel*>(view->model()); }
+
+    // The messages the view shows, in its order.
+    QStringList shown() const
+    {
+        QStringList rows;
+        const QMessageTreeFilterModel& model = shownRows();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row, 0);
+            if (!model.isDayRow(index))
+                rows << rowText(QBaseTreeViewModel::dataForIndex(index));
+        }
+        return rows;
+    }
+
+    // The text shown in place of the messages; empty when they show.
+    QString loadState() const
+    {
+        for (QLabel* label : messages->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->geometry() == view->geometry())
+                return label->text();
+        }
+        return QString();
+    }
+
+    // Opens the chat and waits until its messages show.
+    bool openAndWait(QWhatsappMessageNode* chat)
+    {
+        return open(chat) && EVENTUALLY(!QChatRowsToCome::of(*chat) && loadState().isEmpty()
+                                        && shownRows().isFiltered() && shown().size() == chat->getFileCount());
+    }
+
+    AppChoice subject;
+    QBackupPreviewWgt page;
+    QBaseMessageWgt* messages = nullptr;
+    QMsgTableView* chats = nullptr;
+    QMessageTreeView* view = nullptr;
+};
+
+} // namespace
+
+class TestOutlineChats : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void anOpenedChatShowsItsMessagesAsTheWholeScanBuiltThem();
+    void aChatLeftWhileItIsReadStaysUnread();
+    void aChatWhoseDatabaseBecameUnreadableSaysSo();
+    void countsAndSizesOfOutlinesAreThoseOfTheBuiltChats();
+    void aSearchFindsAWordInAChatNeverOpened();
+    void anExportWritesTheTickedRowsOfAnOpenedChatAndAllOfAnother();
+
+private:
+    // A copy of the backup of its own, for a test that damages it.
+    QString copyOfTheBackup(const QString& name);
+
+    QTemporaryDir m_work;
+    QString m_backup;
+    QTestInterfaceLanguage m_language;
+};
+
+void TestOutlineChats::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    QVERIFY(m_language.isLoaded());
+    m_language.use(TK_PRO::LANG_ENGLISH);
+    m_backup = copyOfTheBackup("backup");
+    QVERIFY(!m_backup.isEmpty());
+}
+
+void TestOutlineChats::cleanup() { QTreeRelease::waitForAll(); }
+
+QString TestOutlineChats::copyOfTheBackup(const QString& name)
+{
+    const QString folder = m_work.filePath(name);
+    std::string error;
+    if (!WhatsAppBackupWriter::write(folder.toStdString(), &fillChats, media(), nullptr, error)) {
+        qWarning("%s", error.c_str());
+        return QString();
+    }
+    return folder;
+}
+
+void TestOutlineChats::anOpenedChatShowsItsMessagesAsTheWholeScanBuiltThem()
+{
+    // The same backup scanned whole, as the preview did before it kept outlines.
+    QDataParserObject whole;
+    ParseRecorder built(&whole);
+    QVERIFY(whole.startParser(Wat_Ui::WhatsApp, m_backup, Wat_Ui::Recovery_All, false));
+    QVERIFY(EVENTUALLY(built.finishes == 1));
+
+    Preview preview;
+    QVERIFY(preview.scan(m_backup, m_work.filePath("work-opened")));
+    for (const std::string name : {"Lena", "Max", "Ines"}) {
+        QWhatsappMessageNode* chat = preview.chat(name);
+        QVERIFY(chat);
+        QVERIFY2(QChatRowsToCome::of(*chat), "every chat comes as its outline");
+        QVERIFY(preview.open(chat));
+        QCOMPARE(preview.loadState(), QStringLiteral("Loading messages..."));
+        QVERIFY(preview.openAndWait(chat));
+        const QStringList expected = rowsOf(*built.chat(name));
+        QCOMPARE(preview.shown(), expected);
+        QCOMPARE(rowsOf(*chat), expected);
+        QCOMPARE(chat->getChildrenCount(), built.chat(name)->getChildrenCount());
+    }
+    // Shown again, a built chat is not read again.
+    QWhatsappMessageNode* lena = preview.chat("Lena");
+    QVERIFY(preview.open(preview.chat("Max")));
+    QVERIFY(preview.open(lena));
+    QCOMPARE(preview.loadState(), QString());
+    QVERIFY(EVENTUALLY(preview.shown().size() == lena->getFileCount()));
+}
+
+void TestOutlineChats::aChatLeftWhileItIsReadStaysUnread()
+{
+    Preview preview;
+    QVERIFY(preview.scan(m_backup, m_work.filePath("work-left")));
+    QWhatsappMessageNode* lena = preview.chat("Lena");
+    QWhatsappMessageNode* max = preview.chat("Max");
+    QVERIFY(lena && max);
+    // No event runs between the clicks: Lena's read is under way when Max is opened.
+    QVERIFY(preview.open(lena));
+    QVERIFY(preview.open(max));
+    QVERIFY(preview.openAndWait(max));
+    QCOMPARE(preview.shown(), rowsOf(*max));
+    EventWait::letStraysShow(200);
+    QVERIFY2(QChatRowsToCome::of(*lena), "Lena's read was let go");
+    QCOMPARE(preview.shown(), rowsOf(*max));
+    QVERIFY(preview.openAndWait(lena));
+    QCOMPARE(preview.shown().size(), lena->getFileCount());
+}
+
+void TestOutlineChats::aChatWhoseDatabaseBecameUnreadableSaysSo()
+{
+    const QString backup = copyOfTheBackup("cut");
+    QVERIFY(!backup.isEmpty());
+    Preview preview;
+    QVERIFY(preview.scan(backup, m_work.filePath("work-cut")));
+    QWhatsappMessageNode* lena = preview.chat("Lena");
+    QVERIFY(lena);
+    const int counted = preview.messages->getFileCount();
+    QCOMPARE(::truncate(QFile::encodeName(storagePath(backup, "ChatStorage.sqlite")).constData(), 0), 0);
+    QVERIFY(preview.open(lena));
+    QVERIFY(EVENTUALLY(preview.loadState()
+                       == QStringLiteral("The messages of this chat could not be read: the backup may have changed.")));
+    QVERIFY(QChatRowsToCome::of(*lena));
+    QCOMPARE(preview.shownRows().rowCount(), 0);
+    QCOMPARE(preview.messages->getFileCount(), counted);
+}
+
+void TestOutlineChats::countsAndSizesOfOutlinesAreThoseOfTheBuiltChats()
+{
+    Preview preview;
+    QVERIFY(preview.scan(m_backup, m_work.filePath("work-counts")));
+    QBaseMessageWgt& page = *preview.messages;
+    QWhatsappMessageNode* lena = preview.chat("Lena");
+    QWhatsappMessageNode* max = preview.chat("Max");
+    QVERIFY(lena && max);
+    // Max unticked, the rest ticked, before any chat is read.
+    preview.page.onCheckAppChange(true);
+    QVERIFY(EVENTUALLY(!page.checkAllUnderWay()));
+    QVERIFY(preview.tick(max, TK_UI::Unchecked));
+    const auto totals = [&page, &preview] {
+        return QStringList{QString::number(page.getFileCount()), QString::number(page.getFileCheckedCount()),
+                           QString::number(page.getFileSize()), QString::number(page.getFileCheckedSize()),
+                           preview.page.sizeLabel()->text()};
+    };
+    const QStringList outlines = totals();
+    QVERIFY(page.getFileSize() > 0);
+    QVERIFY(page.getFileCheckedSize() > 0);
+    QVERIFY(page.getFileCheckedSize() < page.getFileSize());
+    QVERIFY(page.getFileCheckedCount() == page.getFileCount() - max->getFileCount());
+    for (QWhatsappMessageNode* chat : {lena, max, preview.chat("Ines")})
+        QVERIFY(preview.openAndWait(chat));
+    QVERIFY(EVENTUALLY(totals() == outlines));
+    QCOMPARE(max->getCheckCount(), 0);
+    QCOMPARE(lena->getCheckCount(), lena->getFileCount());
+}
+
+void TestOutlineChats::aSearchFindsAWordInAChatNeverOpened()
+{
+    Preview preview;
+    QVERIFY(preview.scan(m_backup, m_work.filePath("work-search")));
+    QWhatsappMessageNode* ines = preview.chat("Ines");
+    QVERIFY(ines);
+    auto* tool = preview.messages->findChild<QCategoryToolWgt*>();
+    auto* searched = qobject_cast<QMessageSortModel*>(preview.chats->model());
+    QVERIFY(tool && searched);
+    QSignalSpy found(searched, &QMessageSortModel::emitSearched);
+    bool outlineWhenFound = false;
+    connect(searched, &QMessageSortModel::emitSearched, this,
+            [&] { outlineWhenFound = QChatRowsToCome::of(*ines) && searched->rowCount() == 1; });
+    QTest::keyClicks(tool->searchEdit(), "marigold");
+    QVERIFY(EVENTUALLY(searched->isSearched() && found.count() > 0));
+    QCOMPARE(searched->rowCount(), 1);
+    QVERIFY(preview.rowOf(ines).isValid());
+    QVERIFY2(outlineWhenFound, "found while it was its outline");
+    // Shown, the chat's matching message alone shows.
+    QVERIFY(EVENTUALLY(!QChatRowsToCome::of(*ines) && preview.shownRows().isFiltered()
+                       && preview.shown().size() == 1));
+    QVERIFY(preview.shown().first().startsWith("a marigold for you|"));
+}
+
+void TestOutlineChats::anExportWritesTheTickedRowsOfAnOpenedChatAndAllOfAnother()
+{
+    Preview preview;
+    QVERIFY(preview.scan(m_backup, m_work.filePath("work-export")));
+    preview.page.onCheckAppChange(true);
+    QVERIFY(EVENTUALLY(!preview.messages->checkAllUnderWay()));
+    QWhatsappMessageNode* max = preview.chat("Max");
+    QWhatsappMessageNode* lena = preview.chat("Lena");
+    QVERIFY(max && lena);
+    QVERIFY(preview.tick(preview.chat("Ines"), TK_UI::Unchecked));
+    // The starred entry's copies of Lena's rows are written as its own.
+    QVERIFY(preview.tick(preview.starred(), TK_UI::Unchecked));
+    QVERIFY(preview.openAndWait(max));
+    // The first three messages of Max unticked by clicks on their boxes.
+    auto* delegate = qobject_cast<QMessageTreeViewDelegate*>(preview.view->itemDelegate());
+    QVERIFY(delegate);
+    QStringList unticked;
+    for (int row = 0; unticked.size() < 3 && row < preview.shownRows().rowCount(); ++row) {
+        const QModelIndex index = preview.shownRows().index(row, 0);
+        if (preview.shownRows().isDayRow(index))
+            continue;
+        QStyleOptionViewItem option;
+        option.initFrom(preview.view);
+        option.rect = preview.view->visualRect(index);
+        option.font = preview.view->font();
+        const QRect box = delegate->getMsgCheckboxRect(option, index);
+        QTest::mouseClick(preview.view->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+        const auto* message = dynamic_cast<const QMessageNode*>(QBaseTreeViewModel::dataForIndex(index));
+        QVERIFY(message);
+        QCOMPARE(message->GetCheck(), int(TK_UI::Unchecked));
+        unticked << QString::fromStdString(message->getMessage());
+    }
+    QCOMPARE(max->getCheckCount(), max->getFileCount() - 3);
+    QVERIFY(QChatRowsToCome::of(*lena));
+
+    QMap<Wat_Ui::typeClassify, QTreeNode*> trees;
+    preview.page.getSelectDatas(trees);
+    QBackupExportManager manager;
+    QSignalSpy finished(&manager, &QBackupExportManager::emitExportFinish);
+    const QString folder = m_work.filePath("export");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(manager.startExport(trees, folder, m_backup));
+    QVERIFY(finished.count() > 0 || finished.wait(EventWait::kDeadlineMs));
+    QVERIFY(finished.last().at(0).toBool());
+    QStringList written;
+    const QRegularExpression row(QStringLiteral("<td>((lena|max|ines) \\d+)</td>"));
+    for (int page = 1; QFileInfo::exists(folder + "/" + QExportPages("Messages", 1, 0).fileName(page)); ++page) {
+        QFile file(folder + "/" + QExportPages("Messages", 1, 0).fileName(page));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        auto match = row.globalMatch(QString::fromUtf8(file.readAll()));
+        while (match.hasNext())
+            written << match.next().captured(1);
+    }
+    // A picture's row shows the picture, not the text.
+    QStringList expected;
+    for (int i = 0; i < kLena; ++i) {
+        if (i % 11 != 0)
+            expected << QStringLiteral("lena %1").arg(i);
+    }
+    for (int i = 0; i < 40; ++i) {
+        const QString text = QStringLiteral("max %1").arg(i);
+        if (i % 8 != 5 && !unticked.contains(text))
+            expected << text;
+    }
+    QCOMPARE(unticked, (QStringList{"max 0", "max 1", "max 2"}));
+    written.sort();
+    expected.sort();
+    QCOMPARE(written.size(), expected.size());
+    QCOMPARE(written, expected);
+    // Lena was read again for the export, not built under the page.
+    QVERIFY(QChatRowsToCome::of(*lena));
+}
+
+QTEST_MAIN(TestOutlineChats)
+#include "tst_outlinechats.moc"
