@@ -22,6 +22,7 @@
 #include "QMessageTreeView.h"
 #include "QMessageTreeViewDelegate.h"
 #include "QMsgTableView.h"
+#include "QTKCheckBox.h"
 #include "QTKLineEdit.h"
 #include "QTestInterfaceLanguage.h"
 #include "QTreeRelease.h"
@@ -241,6 +242,7 @@ private slots:
     void countsAndSizesOfOutlinesAreThoseOfTheBuiltChats();
     void aSearchFindsAWordInAChatNeverOpened();
     void anExportWritesTheTickedRowsOfAnOpenedChatAndAllOfAnother();
+    void aChatOfHalfAMillionIsCountedTickedAndSearched();
 
 private:
     // A copy of the backup of its own, for a test that damages it.
@@ -464,6 +466,61 @@ void TestOutlineChats::anExportWritesTheTickedRowsOfAnOpenedChatAndAllOfAnother(
     QCOMPARE(written, expected);
     // Lena was read again for the export, not built under the page.
     QVERIFY(QChatRowsToCome::of(*lena));
+}
+
+// A heavy user's chat of half a million messages, never built until shown:
+// counted, ticked by a tick of everything, found by a search that reads it
+// again, then shown filtered to its matches, every message ticked.
+void TestOutlineChats::aChatOfHalfAMillionIsCountedTickedAndSearched()
+{
+    constexpr int kMessages = 500000;
+    const QString backup = m_work.filePath("half-a-million");
+    std::string error;
+    QVERIFY2(WhatsAppBackupWriter::write(
+                 backup.toStdString(), [](ChatStorageBuilder& db) { LongChatFixture::addLena(db, kMessages); },
+                 LongChatFixture::lenaPictures(), nullptr, error),
+             error.c_str());
+    Preview preview;
+    QVERIFY(preview.scan(backup, m_work.filePath("work-half-a-million")));
+    QWhatsappMessageNode* lena = preview.chat("Lena");
+    QVERIFY(lena);
+    QVERIFY(QChatRowsToCome::of(*lena));
+    QBaseMessageWgt& page = *preview.messages;
+    // With the starred entry's copies of Lena's starred texts.
+    QVERIFY(preview.starred());
+    const int all = kMessages + preview.starred()->getFileCount();
+    QCOMPARE(page.getFileCount(), all);
+    QCOMPARE(lena->getFileCount(), kMessages);
+    // Everything ticked by the box over the categories.
+    if (preview.page.headerCheckBox()->isChecked())
+        preview.page.headerCheckBox()->click();
+    preview.page.headerCheckBox()->click();
+    QVERIFY(EVENTUALLY(!page.checkAllUnderWay()));
+    QCOMPARE(page.getFileCheckedCount(), all);
+    QCOMPARE(lena->getCheckCount(), kMessages);
+    // The messages whose number holds 4999.
+    int holding = 0;
+    for (int i = 0; i < kMessages; ++i)
+        holding += QString::number(i).contains("4999") ? 1 : 0;
+    auto* tool = page.findChild<QCategoryToolWgt*>();
+    auto* searched = qobject_cast<QMessageSortModel*>(preview.chats->model());
+    QVERIFY(tool && searched);
+    bool outlineWhenFound = false;
+    connect(searched, &QMessageSortModel::emitSearched, this,
+            [&] { outlineWhenFound = QChatRowsToCome::of(*lena) && preview.rowOf(lena).isValid(); });
+    // Pasted: each letter typed would search on its own.
+    tool->searchEdit()->setText("4999");
+    QVERIFY(EVENTUALLY(searched->isSearched() && outlineWhenFound));
+    QVERIFY(preview.open(lena));
+    QVERIFY(EVENTUALLY(!QChatRowsToCome::of(*lena) && preview.shownRows().isFiltered()));
+    QCOMPARE(preview.shown().size(), holding);
+    bool allHoldIt = true;
+    for (const QString& row : preview.shown())
+        allHoldIt = allHoldIt && row.section('|', 0, 0).contains("4999");
+    QVERIFY(allHoldIt);
+    QCOMPARE(lena->getFileCount(), kMessages);
+    QCOMPARE(lena->getCheckCount(), kMessages);
+    QCOMPARE(page.getFileCheckedCount(), all);
 }
 
 QTEST_MAIN(TestOutlineChats)

@@ -1528,9 +1528,9 @@ void tst_BackupFileFlows::aFullTemporaryFolderIsNamedWhereTheBackupIsRead_data()
 // A plain backup's chat database with its log is read from a copy in the
 // temporary folder. When that folder is full, the export and the preview say
 // so and where, never that the backup could not be opened. One without a log
-// is read where it lies, in its table's order, each chat sorted in memory: the
-// preview of a long chat needs no room there. The export reads each chat again
-// in its order, which SQLite sorts in its files there.
+// is read where it lies, each chat in its order, which SQLite sorts in its
+// files there for a long chat: the preview, which outlines each chat as it
+// comes, needs that room as the export does.
 void tst_BackupFileFlows::aFullTemporaryFolderIsNamedWhereTheBackupIsRead()
 {
     QFETCH(bool, fromPreview);
@@ -1542,7 +1542,7 @@ void tst_BackupFileFlows::aFullTemporaryFolderIsNamedWhereTheBackupIsRead()
     QVERIFY(QDir().mkpath(parent));
     // About 2 MB of rows to sort: more than SQLite sorts in memory.
     QVERIFY(writeChatsWithPhotos(backup, QString(), !longChat, longChat ? 40000 : 0));
-    const QString issue = longChat && fromPreview ? QString() : noSpaceIssue(SmallDisk::folder());
+    const QString issue = noSpaceIssue(SmallDisk::folder());
     // The chat database does not fit where the parse copies it.
     QVERIFY(BackupFolderFixture::chatStore(backup, QLatin1String(BackupFolderFixture::kWhatsAppDomain)).size()
             > 16 * 1024);
