@@ -9,6 +9,10 @@ namespace {
 // The messages read at a time: a stretch's rows are made while the library's
 // stretch is held, so a chat of any length holds one of them at a time.
 constexpr uint32_t kStretch = 10000;
+// Reads of a result's chats at once, each on a connection of its own where
+// the library has one: the chat shown and a search's never wait for each
+// other's reader.
+constexpr uint32_t kReaders = 2;
 
 struct Reading
 {
@@ -42,6 +46,8 @@ QHeldChatRows::Read QHeldChatRows::read(const QHeldChats& held, const QHeldChats
     QChatTreeBuilder builder(paths, options.quickMode, options.datesWithSeconds, options.category, options.filterBit,
                              [&stopped] { return stopped.load(); });
     Reading reading{builder, stopped, take};
+    uint32_t readers = 0;
+    devdata_chat_open_readers(chat.chat, kReaders, &readers);
     if (devdata_chat_read_messages_in_stretches(chat.chat, kStretch, &takeStretch, &askStopped, &reading))
         return stopped.load() ? Read::Ended : Read::Whole;
     if (reading.ended || stopped.load())

@@ -7,29 +7,43 @@
 #include "ReadStop.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace ravel {
 
-// A reader of the rereader's, taken for one read and given back after it.
+namespace {
+
+// How often a read waiting for a reader asks whether it is stopped: its
+// caller may be waiting for it to end.
+constexpr std::chrono::milliseconds kStopLook(10);
+
+} // namespace
+
+// A reader of the rereader's, taken for one read and given back after it;
+// none when the read was stopped while it waited.
 class ChatRereader::Lease
 {
 public:
-    Lease(ChatRereader& rereader, const devdata_chat& chat)
+    Lease(ChatRereader& rereader, const devdata_chat& chat, const ReadStop& stop)
         : m_rereader(rereader)
         , m_chat(chat)
-        , m_reader(rereader.take(chat))
+        , m_reader(rereader.take(chat, stop))
     {
     }
-    ~Lease() { m_rereader.giveBack(m_reader, m_chat); }
+    ~Lease()
+    {
+        if (m_reader)
+            m_rereader.giveBack(*m_reader, m_chat);
+    }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
 
-    ChatAppReader& reader() const { return m_reader; }
+    ChatAppReader* reader() const { return m_reader; }
 
 private:
     ChatRereader& m_rereader;
     const devdata_chat& m_chat;
-    ChatAppReader& m_reader;
+    ChatAppReader* m_reader;
 };
 
 ChatRereader::ChatRereader(std::unique_ptr<ChatAppFiles> files, std::unique_ptr<ChatAppReader> reader)
@@ -60,17 +74,28 @@ ChatRereader* ChatRereader::of(const devdata_chat& chat)
     return chat.result->rereader.get();
 }
 
-ChatAppReader& ChatRereader::take(const devdata_chat& chat)
+ChatAppReader* ChatRereader::take(const devdata_chat& chat, const ReadStop& stop)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     // A chat read again is refilled by its read: a second read of it waits for the first.
-    m_given.wait(lock, [&] { return std::find(m_reading.begin(), m_reading.end(), &chat) == m_reading.end(); });
+    while (!m_given.wait_for(lock, kStopLook, [&] {
+        return std::find(m_reading.begin(), m_reading.end(), &chat) == m_reading.end();
+    })) {
+        if (stop.stopped())
+            return nullptr;
+    }
     m_reading.push_back(&chat);
     // The reader given back last first: it still knows the order of the chat it read last.
-    m_given.wait(lock, [this] { return !m_idle.empty(); });
+    while (!m_given.wait_for(lock, kStopLook, [this] { return !m_idle.empty(); })) {
+        if (stop.stopped()) {
+            m_reading.erase(std::find(m_reading.begin(), m_reading.end(), &chat));
+            m_given.notify_all();
+            return nullptr;
+        }
+    }
     ChatAppReader* reader = m_idle.back();
     m_idle.pop_back();
-    return *reader;
+    return reader;
 }
 
 bool ChatRereader::openReaders(devdata_chat& chat, std::uint32_t most, std::uint32_t& readers)
@@ -118,8 +143,10 @@ bool ChatRereader::read(devdata_chat& chat, const std::string& afterId, std::uin
     ChatRereader* rereader = of(chat);
     if (!rereader)
         return false;
-    const Lease lease(*rereader, chat);
-    ChatAppReader& reader = lease.reader();
+    const Lease lease(*rereader, chat, stop);
+    if (!lease.reader())
+        return false;
+    ChatAppReader& reader = *lease.reader();
     reader.askWhileReadingAgain(stop);
     const bool read = reader.readAgain(*rereader->m_files, *chat.result, chat, afterId, limit, stop);
     reader.askWhileReadingAgain(ReadStop::never());
@@ -138,8 +165,10 @@ bool ChatRereader::readInStretches(devdata_chat& chat, std::uint32_t limit,
         refused = !stretchRead(std::move(read));
         return !refused;
     };
-    const Lease lease(*rereader, chat);
-    ChatAppReader& reader = lease.reader();
+    const Lease lease(*rereader, chat, stop);
+    if (!lease.reader())
+        return false;
+    ChatAppReader& reader = *lease.reader();
     reader.askWhileReadingAgain(stop);
     const bool read = reader.readAgainInStretches(*rereader->m_files, *chat.result, chat, limit, handOn, stop);
     reader.askWhileReadingAgain(ReadStop::never());

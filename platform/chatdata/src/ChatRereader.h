@@ -54,8 +54,8 @@ private:
     // The chat's rereader; null as read refuses.
     static ChatRereader* of(const devdata_chat& chat);
     // A reader no read uses, waited for, once no other read reads chat;
-    // given back once read.
-    ChatAppReader& take(const devdata_chat& chat);
+    // given back once read. Null once stop is asked while it waits.
+    ChatAppReader* take(const devdata_chat& chat, const ReadStop& stop);
     void giveBack(ChatAppReader& reader, const devdata_chat& chat);
     // Notes on the chat whether its read failed for want of room, and logs a
     // read that failed of itself (not ended by its caller).

@@ -16,8 +16,10 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -250,6 +252,7 @@ private slots:
     void readsChatsAtOnceOnReadersOfTheirOwn();
     void readsOneChatTwiceAtOnceInTurn_data() { addAppRows(); }
     void readsOneChatTwiceAtOnceInTurn();
+    void aReadWaitingForAnotherEndsAtItsStop();
 
 private:
     QTemporaryDir m_work;
@@ -758,6 +761,63 @@ void TestChatDataRead::readsOneChatTwiceAtOnceInTurn()
         for (std::size_t m = 0; m < reads[i].read.size(); ++m)
             QVERIFY2(reads[i].read[m] == partner.first.messages[m], qPrintable(QString("message %1 differs").arg(m)));
     }
+}
+
+// A read of a chat another read holds waits for it, but not past its stop: a
+// caller that lets its read go (a page shown another chat) is not held by the other.
+void TestChatDataRead::aReadWaitingForAnotherEndsAtItsStop()
+{
+    PartnerChat partner(m_backup, DEVDATA_CATEGORY_WHATSAPP);
+    QVERIFY(partner.chat);
+    // The first read holds its first stretch until let go.
+    struct Holding
+    {
+        std::promise<void> holds;
+        std::promise<void> letGo;
+        std::shared_future<void> go{letGo.get_future().share()};
+        std::size_t messages = 0;
+        bool first = true;
+    } holding;
+    const auto hold = [](Chat* stretch, void* context) {
+        auto* held = static_cast<Holding*>(context);
+        uint32_t count = 0;
+        devdata_chat_get_message_count(stretch, &count);
+        held->messages += count;
+        devdata_chat_release_stretch(stretch);
+        if (std::exchange(held->first, false)) {
+            held->holds.set_value();
+            held->go.wait();
+        }
+        return true;
+    };
+    std::future<bool> first = std::async(std::launch::async, [&] {
+        return devdata_chat_read_messages_in_stretches(partner.chat, 3, hold, nullptr, &holding);
+    });
+    QVERIFY(holding.holds.get_future().wait_for(std::chrono::minutes(5)) == std::future_status::ready);
+    struct Waiting
+    {
+        std::atomic<bool> stop{false};
+        std::atomic<int> taken{0};
+    } waiting;
+    std::future<bool> second = std::async(std::launch::async, [&] {
+        return devdata_chat_read_messages_in_stretches(
+            partner.chat, 3,
+            [](Chat* stretch, void* context) {
+                ++static_cast<Waiting*>(context)->taken;
+                devdata_chat_release_stretch(stretch);
+                return true;
+            },
+            [](void* context) { return static_cast<Waiting*>(context)->stop.load(); }, &waiting);
+    });
+    // Its stop ends its wait, the first read still holding the chat.
+    waiting.stop = true;
+    const bool ended = second.wait_for(std::chrono::minutes(5)) == std::future_status::ready;
+    holding.letGo.set_value();
+    QVERIFY2(ended, "the second read still waits for the first");
+    QVERIFY(!second.get());
+    QCOMPARE(waiting.taken.load(), 0);
+    QVERIFY(first.get());
+    QCOMPARE(holding.messages, partner.first.messages.size());
 }
 
 QTEST_GUILESS_MAIN(TestChatDataRead)
