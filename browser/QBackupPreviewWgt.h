@@ -119,9 +119,11 @@ private:
     void ReleaseDatas();
     // Adds the trees in line to their views for a slice of time and goes on
     // from the event loop, so that a heavy backup handed over at once never
-    // holds the window for longer than a slice (or one tree).
+    // holds the window for longer than a slice (or one run of trees).
     void addArrivals();
-    void addArrived(int type, QTreeNode* node);
+    // The trees at the head of the line that share its category, up to a run's worth.
+    void addArrivedRun();
+    void addArrived(int type, const std::vector<QTreeNode*>& nodes);
     // The trees still in line belong to a scan that is stopped or let go: freed beside the GUI thread.
     void dropArrivals();
     // Lets go of what the export size learnt.
@@ -175,6 +177,7 @@ private:
     QTimer* m_countTimer;
     QTimer* m_arrivalTimer;
     std::deque<std::pair<int, QTreeNode*>> m_arrivals;
+    std::vector<QTreeNode*> m_arrivedRun;
     bool m_finishWaiting = false;
     // What an export of the files the scan handed over writes, of all or of the checked.
     QExportedSize m_exportSize;
