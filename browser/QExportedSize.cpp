@@ -81,7 +81,8 @@ void QExportedSize::learn(const QTreeNode& node, uint32_t chat)
     auto index = static_cast<uint32_t>(m_sourceBytes.size());
     bool fresh = true;
     if (!source.empty()) {
-        const auto known = m_sourceIndex.emplace(source, index);
+        auto& shard = m_sourceIndex[std::hash<std::string>{}(source) % kSourceShards];
+        const auto known = shard.emplace(source, index);
         fresh = known.second;
         index = known.first->second;
     }
