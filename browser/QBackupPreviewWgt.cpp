@@ -557,14 +557,19 @@ void QBackupPreviewWgt::addArrivedRun()
 {
     // A table shows the rows it is given in one insert, whose cost grows with
     // the rows it holds, not with the rows added: a heavy user's files one by
-    // one left the GUI thread behind the scan by hundreds of thousands.
-    const int type = m_arrivals.front().first;
-    m_arrivedRun.clear();
-    while (!m_arrivals.empty() && m_arrivals.front().first == type && m_arrivedRun.size() < kArrivalRun) {
-        m_arrivedRun.push_back(m_arrivals.front().second);
+    // one left the GUI thread behind the scan by hundreds of thousands. The
+    // scan hands the categories' files over interleaved: each view gets its
+    // own, in their order.
+    for (auto& run : m_arrivedRuns)
+        run.second.clear();
+    for (size_t taken = 0; taken < kArrivalRun && !m_arrivals.empty(); ++taken) {
+        m_arrivedRuns[m_arrivals.front().first].push_back(m_arrivals.front().second);
         m_arrivals.pop_front();
     }
-    addArrived(type, m_arrivedRun);
+    for (const auto& run : m_arrivedRuns) {
+        if (!run.second.empty())
+            addArrived(run.first, run.second);
+    }
 }
 
 void QBackupPreviewWgt::addArrived(int type, const std::vector<QTreeNode*>& nodes)
