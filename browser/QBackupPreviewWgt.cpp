@@ -557,7 +557,7 @@ void QBackupPreviewWgt::addArrivedRun()
 {
     // A table shows the rows it is given in one insert, whose cost grows with
     // the rows it holds, not with the rows added: a heavy user's files one by
-    // one left the GUI thread behind the scan by hundreds of thousands. The
+    // one cost the GUI thread seconds of a scan. The
     // scan hands the categories' files over interleaved: each view gets its
     // own, in their order.
     for (auto& run : m_arrivedRuns)
