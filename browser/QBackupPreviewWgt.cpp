@@ -60,6 +60,8 @@ const char* const kLinkTemplate = "<a style='color: %1;'>%2</a>";
 constexpr int kCountRefreshMs = 250;
 // The GUI thread's time for the trees in line before the event loop runs again.
 constexpr int kArrivalSliceMs = 20;
+// The most trees handed to a view at once: a few milliseconds of the slice.
+constexpr size_t kArrivalRun = 1024;
 
 // The categories of each app, in row order.
 QList<Wat_Ui::RecoveryType> categoriesOf(int app)
@@ -541,11 +543,8 @@ void QBackupPreviewWgt::addArrivals()
 {
     QElapsedTimer slice;
     slice.start();
-    while (!m_arrivals.empty() && slice.elapsed() < kArrivalSliceMs) {
-        const std::pair<int, QTreeNode*> arrival = m_arrivals.front();
-        m_arrivals.pop_front();
-        addArrived(arrival.first, arrival.second);
-    }
+    while (!m_arrivals.empty() && slice.elapsed() < kArrivalSliceMs)
+        addArrivedRun();
     if (!m_arrivals.empty()) {
         m_arrivalTimer->start();
         return;
@@ -562,17 +561,40 @@ void QBackupPreviewWgt::addArrivals()
         finishScan();
 }
 
-void QBackupPreviewWgt::addArrived(int type, QTreeNode* node)
+void QBackupPreviewWgt::addArrivedRun()
+{
+    // A table shows the rows it is given in one insert, whose cost grows with
+    // the rows it holds, not with the rows added: a heavy user's files one by
+    // one cost the GUI thread seconds of a scan. The scan hands the
+    // categories' files over interleaved: each view gets its own, in order.
+    for (auto& run : m_arrivedRuns)
+        run.second.clear();
+    for (size_t taken = 0; taken < kArrivalRun && !m_arrivals.empty(); ++taken) {
+        m_arrivedRuns[m_arrivals.front().first].push_back(m_arrivals.front().second);
+        m_arrivals.pop_front();
+    }
+    for (const auto& run : m_arrivedRuns) {
+        if (!run.second.empty())
+            addArrived(run.first, run.second);
+    }
+}
+
+void QBackupPreviewWgt::addArrived(int type, const std::vector<QTreeNode*>& nodes)
 {
     const auto category = static_cast<Wat_Ui::typeClassify>(type);
-    if (QBaseDisplayWgt* view = getDisplayWgt(category)) {
-        view->addDataNode(node);
-        if (node && category == Wat_Ui::Classify_Messages)
-            m_exportSize.addArrivedChat(*node, view->shareRootNode());
-        else if (node)
-            m_exportSize.addArrived(*node, view->shareRootNode());
+    QBaseDisplayWgt* view = getDisplayWgt(category);
+    if (!view) {
+        for (QTreeNode* node : nodes)
+            QFileUtil::releaseAllItem(node);
     } else {
-        QFileUtil::releaseAllItem(node);
+        view->addDataNodes(nodes);
+        const std::shared_ptr<const QTreeNode> tree = view->shareRootNode();
+        for (const QTreeNode* node : nodes) {
+            if (node && category == Wat_Ui::Classify_Messages)
+                m_exportSize.addArrivedChat(*node, tree);
+            else if (node)
+                m_exportSize.addArrived(*node, tree);
+        }
     }
     showEmptyWgt(false);
     m_waitDlg->hide();

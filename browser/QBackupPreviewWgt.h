@@ -10,6 +10,7 @@
 #include <QModelIndex>
 
 #include <deque>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -119,9 +120,11 @@ private:
     void ReleaseDatas();
     // Adds the trees in line to their views for a slice of time and goes on
     // from the event loop, so that a heavy backup handed over at once never
-    // holds the window for longer than a slice (or one tree).
+    // holds the window for longer than a slice (or one run of trees).
     void addArrivals();
-    void addArrived(int type, QTreeNode* node);
+    // A run's worth of trees at the head of the line, to their views by category.
+    void addArrivedRun();
+    void addArrived(int type, const std::vector<QTreeNode*>& nodes);
     // A chat opened on the Messages page has its messages: the export's size learns them.
     void onChatBuilt(QTreeNode* chat);
     // The trees still in line belong to a scan that is stopped or let go: freed beside the GUI thread.
@@ -177,6 +180,7 @@ private:
     QTimer* m_countTimer;
     QTimer* m_arrivalTimer;
     std::deque<std::pair<int, QTreeNode*>> m_arrivals;
+    std::map<int, std::vector<QTreeNode*>> m_arrivedRuns;
     bool m_finishWaiting = false;
     // What an export of the files the scan handed over writes, of all or of the checked.
     QExportedSize m_exportSize;

@@ -194,6 +194,12 @@ void QBaseDisplayWgt::addDataNode(QTreeNode* node)
     showEmptyWgt(false);
 }
 
+void QBaseDisplayWgt::addDataNodes(const std::vector<QTreeNode*>& nodes)
+{
+    for (QTreeNode* node : nodes)
+        addDataNode(node);
+}
+
 void QBaseDisplayWgt::retranslateUi()
 {
     m_empty->retranslateUi();

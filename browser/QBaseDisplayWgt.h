@@ -7,6 +7,7 @@
 #include <QModelIndex>
 
 #include <memory>
+#include <vector>
 
 class IBaseChunk;
 class QBaseIOSFileNode;
@@ -71,6 +72,8 @@ public:
     virtual long long getFileSize();
     virtual long long getFileCheckedSize();
     virtual void addDataNode(QTreeNode* node);
+    // Trees that arrived together: a view that announces rows does so once for them.
+    virtual void addDataNodes(const std::vector<QTreeNode*>& nodes);
     virtual void retranslateUi();
     void resetControlLocation() override;
     virtual void showExportView(bool exportView);

@@ -142,11 +142,21 @@ void QBaseTableDisplayWgt::resetData()
 
 void QBaseTableDisplayWgt::addDataNode(QTreeNode* node)
 {
-    if (!node)
-        return;
-    QBaseDisplayWgt::addDataNode(node);
-    m_rows.push_back(node);
-    m_model->insertRefeshLastRow();
+    addDataNodes({node});
+}
+
+void QBaseTableDisplayWgt::addDataNodes(const std::vector<QTreeNode*>& nodes)
+{
+    // The sorted view remaps every row it holds on each insert, however many
+    // rows come: a heavy user's rows one at a time took ten seconds of a scan.
+    const size_t known = m_rows.size();
+    for (QTreeNode* node : nodes) {
+        if (!node)
+            continue;
+        QBaseDisplayWgt::addDataNode(node);
+        m_rows.push_back(node);
+    }
+    m_model->insertRefeshLastRows(static_cast<int>(m_rows.size() - known));
 }
 
 void QBaseTableDisplayWgt::showExportView(bool exportView)

@@ -26,6 +26,7 @@ public:
     void scanFinishedSet() override;
     void resetData() override;
     void addDataNode(QTreeNode* node) override;
+    void addDataNodes(const std::vector<QTreeNode*>& nodes) override;
     void showExportView(bool exportView) override;
     void setAllItemCheckState(int state) override;
     void OnSearchChange(QString text) override;

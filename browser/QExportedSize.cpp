@@ -114,7 +114,8 @@ void QExportedSize::learn(const std::string& source, long long size, const QTree
     auto index = static_cast<uint32_t>(m_sourceBytes.size());
     bool fresh = true;
     if (!source.empty()) {
-        const auto known = m_sourceIndex.emplace(source, index);
+        auto& shard = m_sourceIndex[std::hash<std::string>{}(source) % kSourceShards];
+        const auto known = shard.emplace(source, index);
         fresh = known.second;
         index = known.first->second;
     }

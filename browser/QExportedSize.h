@@ -69,7 +69,11 @@ private:
     };
 
     std::vector<std::shared_ptr<const QTreeNode>> m_trees;
-    std::unordered_map<std::string, uint32_t> m_sourceIndex;
+    // In shards, each rehashed alone as it grows: one table of a heavy user's
+    // sources took a tenth of a second of the GUI thread to rehash.
+    static constexpr size_t kSourceShards = 256;
+    using SourceShard = std::unordered_map<std::string, uint32_t>;
+    std::vector<SourceShard> m_sourceIndex = std::vector<SourceShard>(kSourceShards);
     std::vector<long long> m_sourceBytes;
     // In blocks: a heavy user's 7 million files grown in one vector copied
     // over a hundred megabytes on the GUI thread at each doubling.

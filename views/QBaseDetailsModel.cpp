@@ -105,11 +105,16 @@ void QBaseDetailsModel::refreshData(int row, int column)
 
 void QBaseDetailsModel::insertRefeshLastRow()
 {
-    if (!m_rows || m_rows->empty())
+    insertRefeshLastRows(1);
+}
+
+void QBaseDetailsModel::insertRefeshLastRows(int count)
+{
+    if (!m_rows || count <= 0 || static_cast<size_t>(count) > m_rows->size())
         return;
-    const int last = static_cast<int>(m_rows->size()) - 1;
-    m_unannouncedRows = 1;
-    beginInsertRows(QModelIndex(), last, last);
+    const int end = static_cast<int>(m_rows->size());
+    m_unannouncedRows = count;
+    beginInsertRows(QModelIndex(), end - count, end - 1);
     m_unannouncedRows = 0;
     endInsertRows();
 }

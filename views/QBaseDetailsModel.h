@@ -35,6 +35,8 @@ public:
     virtual void refreshData(int row, int column);
     // The caller has appended the chunk to the vector.
     virtual void insertRefeshLastRow();
+    // The caller has appended count chunks to the vector.
+    void insertRefeshLastRows(int count);
     virtual void refeshRow(int row);
 
     void refresh();
@@ -65,8 +67,8 @@ private:
     size_t knownRows() const;
 
     std::vector<IBaseChunk*>* m_rows = nullptr;
-    // The caller appends before insertRefeshLastRow; until the insert is
-    // announced, the new last row is not shown.
+    // The caller appends before insertRefeshLastRow(s); until the insert is
+    // announced, the new last rows are not shown.
     int m_unannouncedRows = 0;
     QTKHeaderTitles m_headerTitles;
     int m_checkColumn = 0;

@@ -36,6 +36,15 @@ private slots:
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(inserted.at(0).at(1).toInt(), 2);
         QCOMPARE(model.rowCount(), 3);
+        // Rows appended together are announced in one insert.
+        for (const char* title : { "d", "e", "f" })
+            chunks.add(title);
+        model.insertRefeshLastRows(3);
+        QCOMPARE(inserted.count(), 2);
+        QCOMPARE(inserted.at(1).at(1).toInt(), 3);
+        QCOMPARE(inserted.at(1).at(2).toInt(), 5);
+        QCOMPARE(model.rowCount(), 6);
+        QCOMPARE(model.index(5, 1).data().toString(), QStringLiteral("f"));
         chunks.rows.clear();
         model.refresh();
         QCOMPARE(model.rowCount(), 0);
