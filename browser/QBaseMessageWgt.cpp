@@ -34,6 +34,8 @@
 namespace {
 constexpr int kChatListWidth = 346;
 constexpr int kBarHeight = 61;
+// The strip that says a search reads chats again.
+constexpr int kSearchStateHeight = 32;
 constexpr int kTwoRowBarHeight = 107;
 constexpr int kCheckStripWidth = 30;
 constexpr int kTextColumn = 2;
@@ -121,6 +123,11 @@ void QBaseMessageWgt::InitTreeView()
     m_loadState->setAlignment(Qt::AlignCenter);
     m_loadState->setWordWrap(true);
     m_loadState->hide();
+    m_searchState = new QLabel(this);
+    QInitCtrlStyle::InitLabel(m_searchState, 13, false);
+    m_searchState->setAlignment(Qt::AlignCenter);
+    m_searchState->setStyleSheet(QStringLiteral("background-color: #f5f5f5; border-top: 1px solid #e0e0e0;"));
+    m_searchState->hide();
     m_treeModel.setHeaderList({"1"});
     m_messageProxy = new QMessageTreeFilterModel(m_messageView);
     m_messageProxy->setSourceModel(&m_treeModel);
@@ -424,6 +431,7 @@ void QBaseMessageWgt::resetControlLocation()
     m_chatView->setGeometry(0, top, kChatListWidth, h - top);
     m_messageView->setGeometry(kChatListWidth, kBarHeight, w - kChatListWidth, h - kBarHeight);
     m_loadState->setGeometry(m_messageView->geometry());
+    m_searchState->setGeometry(0, h - kSearchStateHeight, kChatListWidth, kSearchStateHeight);
     emptyWgt()->setGeometry(0, top, w, h - top);
     m_categoryTool->setGeometry(0, 0, kChatListWidth, top);
     m_messageTool->setGeometry(kChatListWidth, 0, w - kChatListWidth, kBarHeight);
@@ -506,10 +514,21 @@ void QBaseMessageWgt::OnSearchChange(QString text)
     m_messageDelegate->setFilterRegExp(pattern);
     // The rest follows once the chats that hold the text are found.
     m_chatProxy->search(pattern);
+    showSearchState();
+}
+
+void QBaseMessageWgt::showSearchState()
+{
+    // A heavy user's chats not opened are read again: the list says why it waits.
+    m_searchState->setText(tr("Searching messages..."));
+    m_searchState->setVisible(!m_chatProxy->isSearched());
+    if (m_searchState->isVisible())
+        m_searchState->raise();
 }
 
 void QBaseMessageWgt::onChatsSearched()
 {
+    showSearchState();
     m_chatModel.refreshColumn(kTextColumn);
     repaintCheckStrip();
     OnFilterChangeSet();
@@ -784,4 +803,5 @@ void QBaseMessageWgt::retranslateUi()
 {
     QBaseDisplayWgt::retranslateUi();
     showLoadState(m_loadStateShown);
+    showSearchState();
 }

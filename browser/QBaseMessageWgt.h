@@ -112,6 +112,8 @@ private:
     void InitPlayButton();
     // A search's chats are found: the lists, the shown chat and the search's box follow.
     void onChatsSearched();
+    // "Searching messages..." while the chat list waits for a search's chats.
+    void showSearchState();
     // A new worker for the shown chat; the old one takes its pictures with it.
     void creatTreeRefreshThread();
     QWhatsappMessageNode* chatAt(const QModelIndex& proxyIndex) const;
@@ -148,6 +150,8 @@ private:
     // The read of the shown chat's messages under way, and what the view says meanwhile.
     std::unique_ptr<QChatTreeLoad> m_load;
     QLabel* m_loadState = nullptr;
+    // Over the foot of the chat list while a search reads chats again.
+    QLabel* m_searchState = nullptr;
     LoadState m_loadStateShown = LoadState::None;
     QBaseTreeViewModel m_treeModel;
     QMsgTableView* m_chatView = nullptr;

@@ -7,7 +7,16 @@
 #include "QHeldChatRows.h"
 #include "QWhatsappMessageNode.h"
 
+#include <algorithm>
+
 #include <pthread.h>
+
+namespace {
+
+// Chats read at once, each on a reader of its own (QHeldChatRows opens them).
+constexpr std::size_t kSearchers = 3;
+
+} // namespace
 
 QChatRowsSearch::Chat QChatRowsSearch::chatOf(const QTreeNode* node, const QChatRowsToCome& come)
 {
@@ -30,18 +39,31 @@ QChatRowsSearch::~QChatRowsSearch()
 
 void QChatRowsSearch::run()
 {
-    QBackgroundPriority::lowerThisThread();
-    // Named for a profile of the preview.
-    pthread_setname_np(pthread_self(), "chat-search");
-    std::vector<const QTreeNode*> found;
-    for (const Chat& chat : m_chats) {
-        if (m_stopped)
-            return;
-        if (holdsMatch(chat))
-            found.push_back(chat.node);
-    }
+    // Each chat is read on one thread, a few chats at once: a heavy user's
+    // millions of rows made one after the other took minutes.
+    std::vector<char> holds(m_chats.size(), 0);
+    std::atomic<std::size_t> next{0};
+    const auto search = [&] {
+        QBackgroundPriority::lowerThisThread();
+        // Named for a profile of the preview.
+        pthread_setname_np(pthread_self(), "chat-search");
+        for (std::size_t chat = next++; chat < m_chats.size() && !m_stopped; chat = next++)
+            holds[chat] = holdsMatch(m_chats[chat]);
+    };
+    std::vector<std::thread> searchers;
+    const std::size_t others = std::min(kSearchers, std::max<std::size_t>(m_chats.size(), 1)) - 1;
+    for (std::size_t i = 0; i < others; ++i)
+        searchers.emplace_back(search);
+    search();
+    for (std::thread& searcher : searchers)
+        searcher.join();
     if (m_stopped)
         return;
+    std::vector<const QTreeNode*> found;
+    for (std::size_t chat = 0; chat < m_chats.size(); ++chat) {
+        if (holds[chat])
+            found.push_back(m_chats[chat].node);
+    }
     QMetaObject::invokeMethod(
         this,
         [this, found] {

@@ -14,7 +14,7 @@ class QChatRowsToCome;
 class QTreeNode;
 
 // Tells, off the GUI thread, which chats still their outline hold a row that
-// matches: each chat is read again in stretches, each stretch's rows made as
+// matches: a few chats at a time, each read again in stretches, each stretch's rows made as
 // the chat's tree holds them, asked of the match and freed; a chat's read
 // ends at its first match. Destroying the search stops it: nothing arrives after.
 class QChatRowsSearch : public QObject

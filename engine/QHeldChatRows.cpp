@@ -10,9 +10,9 @@ namespace {
 // stretch is held, so a chat of any length holds one of them at a time.
 constexpr uint32_t kStretch = 10000;
 // Reads of a result's chats at once, each on a connection of its own where
-// the library has one: the chat shown and a search's never wait for each
-// other's reader.
-constexpr uint32_t kReaders = 2;
+// the library has one: the chat shown and a search's (QChatRowsSearch reads
+// three chats at once) never wait for each other's reader.
+constexpr uint32_t kReaders = 4;
 
 struct Reading
 {

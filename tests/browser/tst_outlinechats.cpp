@@ -385,7 +385,15 @@ void TestOutlineChats::aSearchFindsAWordInAChatNeverOpened()
     connect(searched, &QMessageSortModel::emitSearched, this,
             [&] { outlineWhenFound = QChatRowsToCome::of(*ines) && searched->rowCount() == 1; });
     QTest::keyClicks(tool->searchEdit(), "marigold");
+    // The chat list says why it waits while the chats are read again, and no longer once found.
+    QLabel* searching = nullptr;
+    for (QLabel* label : preview.messages->findChildren<QLabel*>()) {
+        if (label->text() == "Searching messages...")
+            searching = label;
+    }
+    QVERIFY2(searching && !searching->isHidden(), "the chat list says it searches");
     QVERIFY(EVENTUALLY(searched->isSearched() && found.count() > 0));
+    QVERIFY(searching->isHidden());
     QCOMPARE(searched->rowCount(), 1);
     QVERIFY(preview.rowOf(ines).isValid());
     QVERIFY2(outlineWhenFound, "found while it was its outline");
