@@ -47,8 +47,9 @@ void QChatRowsSearch::run()
         QBackgroundPriority::lowerThisThread();
         // Named for a profile of the preview.
         pthread_setname_np(pthread_self(), "chat-search");
+        QHeldChatRows::Reader reader(m_stopped);
         for (std::size_t chat = next++; chat < m_chats.size() && !m_stopped; chat = next++)
-            holds[chat] = holdsMatch(m_chats[chat]);
+            holds[chat] = holdsMatch(reader, m_chats[chat]);
     };
     std::vector<std::thread> searchers;
     const std::size_t others = std::min(kSearchers, std::max<std::size_t>(m_chats.size(), 1)) - 1;
@@ -73,11 +74,11 @@ void QChatRowsSearch::run()
         Qt::QueuedConnection);
 }
 
-bool QChatRowsSearch::holdsMatch(const Chat& chat)
+bool QChatRowsSearch::holdsMatch(QHeldChatRows::Reader& reader, const Chat& chat)
 {
     bool matched = false;
     const QHeldChatRows::Read read =
-        QHeldChatRows::read(*chat.held, chat.read, m_stopped, [this, &matched](QWhatsappMessageNode* days) {
+        reader.read(*chat.held, chat.read, [this, &matched](QWhatsappMessageNode* days) {
             for (const QTreeNode* day : days->getChildrenList()) {
                 for (const QTreeNode* row : day->getChildrenList()) {
                     if (matched || m_stopped)

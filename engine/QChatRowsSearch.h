@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QHeldChatRows.h"
 #include "QHeldChats.h"
 
 #include <QObject>
@@ -50,7 +51,7 @@ signals:
 private:
     void run();
     // Whether the chat holds a match; false also when its read fails.
-    bool holdsMatch(const Chat& chat);
+    bool holdsMatch(QHeldChatRows::Reader& reader, const Chat& chat);
 
     const std::vector<Chat> m_chats;
     const Match m_match;

@@ -37,22 +37,48 @@ bool askStopped(void* context) { return static_cast<Reading*>(context)->stopped.
 
 } // namespace
 
-QHeldChatRows::Read QHeldChatRows::read(const QHeldChats& held, const QHeldChats::Chat& chat,
-                                        const std::atomic<bool>& stopped,
-                                        const std::function<bool(QWhatsappMessageNode* rows)>& take)
+QHeldChatRows::Reader::Reader(const std::atomic<bool>& stopped)
+    : m_stopped(stopped)
 {
-    const QChatTreeWorkers::Options& options = chat.options;
-    QResultPathFilter paths = held.paths();
-    QChatTreeBuilder builder(paths, options.quickMode, options.datesWithSeconds, options.category, options.filterBit,
-                             [&stopped] { return stopped.load(); });
-    Reading reading{builder, stopped, take};
+}
+
+QHeldChatRows::Reader::~Reader() = default;
+
+QChatTreeBuilder& QHeldChatRows::Reader::builderFor(const QHeldChats& held, const QChatTreeWorkers::Options& options)
+{
+    if (!m_builder || m_heldFor != &held || options.category != m_made.category
+        || options.filterBit != m_made.filterBit || options.quickMode != m_made.quickMode
+        || options.datesWithSeconds != m_made.datesWithSeconds) {
+        m_builder.reset();
+        m_paths = std::make_unique<QResultPathFilter>(held.paths());
+        const std::atomic<bool>& stopped = m_stopped;
+        m_builder = std::make_unique<QChatTreeBuilder>(*m_paths, options.quickMode, options.datesWithSeconds,
+                                                       options.category, options.filterBit,
+                                                       [&stopped] { return stopped.load(); });
+        m_heldFor = &held;
+        m_made = options;
+    }
+    return *m_builder;
+}
+
+QHeldChatRows::Read QHeldChatRows::Reader::read(const QHeldChats& held, const QHeldChats::Chat& chat,
+                                                const std::function<bool(QWhatsappMessageNode* rows)>& take)
+{
+    Reading reading{builderFor(held, chat.options), m_stopped, take};
     uint32_t readers = 0;
     devdata_chat_open_readers(chat.chat, kReaders, &readers);
     if (devdata_chat_read_messages_in_stretches(chat.chat, kStretch, &takeStretch, &askStopped, &reading))
-        return stopped.load() ? Read::Ended : Read::Whole;
-    if (reading.ended || stopped.load())
+        return m_stopped.load() ? Read::Ended : Read::Whole;
+    if (reading.ended || m_stopped.load())
         return Read::Ended;
     bool noRoom = false;
     devdata_chat_get_read_found_disk_full(chat.chat, &noRoom);
     return noRoom ? Read::NoRoom : Read::Unreadable;
+}
+
+QHeldChatRows::Read QHeldChatRows::read(const QHeldChats& held, const QHeldChats::Chat& chat,
+                                        const std::atomic<bool>& stopped,
+                                        const std::function<bool(QWhatsappMessageNode* rows)>& take)
+{
+    return Reader(stopped).read(held, chat, take);
 }
