@@ -161,8 +161,7 @@ void QChatReadAhead::build()
         ::Chat* source = stretch.read;
         lock.unlock();
         const QChatTreeWorkers::Options& options = m_order[chat]->options;
-        if (!builder || options.category != made.category || options.filterBit != made.filterBit
-            || options.quickMode != made.quickMode || options.datesWithSeconds != made.datesWithSeconds) {
+        if (!builder || !options.buildsAs(made)) {
             builder = std::make_unique<QChatTreeBuilder>(paths, options.quickMode, options.datesWithSeconds,
                                                          options.category, options.filterBit,
                                                          [this] { return isStopping(); });

@@ -32,6 +32,13 @@ public:
         // while the threads have many messages to build, so that the library
         // holds a few chats' messages, not every chat's.
         bool outline = false;
+
+        // Whether a tree builder made for other builds as one made for these.
+        bool buildsAs(const Options& other) const
+        {
+            return category == other.category && filterBit == other.filterBit && quickMode == other.quickMode
+                && datesWithSeconds == other.datesWithSeconds;
+        }
     };
     // A chat's index, its tree (null when the library cannot hand the chat
     // over), the rows of its messages, an outline's attachments' files

@@ -46,9 +46,7 @@ QHeldChatRows::Reader::~Reader() = default;
 
 QChatTreeBuilder& QHeldChatRows::Reader::builderFor(const QHeldChats& held, const QChatTreeWorkers::Options& options)
 {
-    if (!m_builder || m_heldFor != &held || options.category != m_made.category
-        || options.filterBit != m_made.filterBit || options.quickMode != m_made.quickMode
-        || options.datesWithSeconds != m_made.datesWithSeconds) {
+    if (!m_builder || m_heldFor != &held || !options.buildsAs(m_made)) {
         m_builder.reset();
         m_paths = std::make_unique<QResultPathFilter>(held.paths());
         const std::atomic<bool>& stopped = m_stopped;
