@@ -9,9 +9,13 @@
 #include "WriteAheadLog.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <future>
 #include <set>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ravel {
 
@@ -42,6 +46,8 @@ AppDatabase::~AppDatabase()
     if (m_check.valid())
         m_check.wait();
     m_database.close();
+    if (m_copyHeld >= 0)
+        ::close(m_copyHeld);
 }
 
 bool AppDatabase::fail(const std::string& text)
@@ -69,8 +75,6 @@ bool AppDatabase::open(const AppDomainFiles& files, const std::string& relativeP
     sqlite3_progress_handler(m_database.handle(), kStepsBetweenQuestions, &AppDatabase::askStop, this);
     if (check == Check::First)
         return judge(runCheck(m_database)) && checkSchema(m_name, schema);
-    // The schema's reading is the connection's first: SQLite recovers a copy
-    // then, before the check's own connection opens it.
     const bool held = checkSchema(m_name, schema);
     // Where no thread can be had, the check runs when its verdict is asked.
     m_check = std::async(std::launch::async | std::launch::deferred, [this] { return checkOwnConnection(); });
@@ -90,17 +94,15 @@ bool AppDatabase::passedCheck()
 
 bool AppDatabase::connect(SqlDatabase& database) const
 {
-    return m_private ? database.create(m_path) : database.openHeld(m_held);
+    return database.openHeld(m_held);
 }
 
 bool AppDatabase::openTwin(const AppDatabase& other)
 {
     m_name = other.m_name;
     m_held = other.m_held;
-    m_path = other.m_path;
-    m_private = other.m_private;
     // A database read from memory alone has no file to open again.
-    if ((m_held < 0 && !m_private) || !connect(m_database))
+    if (m_held < 0 || !connect(m_database))
         return fail(m_name + " cannot be opened again.");
     sqlite3_progress_handler(m_database.handle(), kStepsBetweenQuestions, &AppDatabase::askStop, this);
     return true;
@@ -195,11 +197,36 @@ bool AppDatabase::openCopy(const std::string& name, const std::vector<ChunkSourc
     if (sources[1] && WriteAheadLog::holdsChangesTheDatabaseLacks(log, copy))
         return fail(name + "-wal of the backup is damaged: its changes are not in the database and none of them "
                            "belong to it, so the rows it holds would be lost.");
-    // Opened for writing: SQLite rolls a journal back and reads the log at
-    // the first read, as it will on the phone, in this copy alone.
-    m_path = copy;
-    m_private = true;
-    return m_database.create(copy) || fail(name + " of the backup is damaged.");
+    return recover(name, copy) && holdCopy(name, copy);
+}
+
+bool AppDatabase::recover(const std::string& name, const std::string& copy)
+{
+    // Opened for writing: SQLite rolls a journal back, as it will on the
+    // phone, and writes the log's pages into the database file, which then
+    // holds the whole database alone.
+    SqlDatabase recovering;
+    if (!recovering.create(copy))
+        return fail(name + " of the backup is damaged.");
+    SqlStatement alone(recovering.handle(), "PRAGMA journal_mode = DELETE");
+    if (alone.step() && alone.text(0) == "delete")
+        return true;
+    if (alone.failedOnThisComputer())
+        return failCopy(name, alone.foundDiskFull() ? "the temporary folder is full." : "SQLite failed on this computer.",
+                        alone.foundDiskFull());
+    return fail(name + " of the backup is damaged: " + recovering.errorText());
+}
+
+bool AppDatabase::holdCopy(const std::string& name, const std::string& copy)
+{
+    // Read from now on as the backup's own file is, over a descriptor held:
+    // nothing put at the copy's name or beside it later is ever read.
+    m_copyHeld = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status {};
+    if (m_copyHeld < 0 || ::fstat(m_copyHeld, &status) != 0 || !S_ISREG(status.st_mode))
+        return failCopy(name, "its copy cannot be opened again.");
+    m_held = m_copyHeld;
+    return m_database.openHeld(m_held) || fail(name + " of the backup is damaged.");
 }
 
 bool AppDatabase::failCopy(const std::string& name, const std::string& error, bool diskFull)

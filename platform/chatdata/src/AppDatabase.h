@@ -7,9 +7,10 @@
 // backup's database alone is read where it lies; one with its write-ahead
 // log or rollback journal, or any of an encrypted backup, is read from a
 // private copy with them, opened so that SQLite recovers it as it will on the
-// phone (the journal rolled back, the log's frames read): SQLite reads them
-// only beside a database of the same name, never beside an immutable one, and
-// an encrypted file must be decrypted.
+// phone (the journal rolled back, the log's frames written into it): SQLite
+// reads them only beside a database of the same name, never beside an
+// immutable one, and an encrypted file must be decrypted. The copy, once
+// recovered, is held open and read as the stored file is, never by its name.
 
 #include "ArchiveSession.h"
 #include "ReadStop.h"
@@ -117,6 +118,10 @@ private:
     bool openHeld(ArchiveSession& session, const AppDomainFiles& files, const std::string& relativePath);
     // sources: the database's, then one per companion file (empty when the backup has none).
     bool openCopy(const std::string& name, const std::vector<ChunkSource>& sources);
+    // Lets SQLite recover the copy with its journal or log, into the copy's file alone.
+    bool recover(const std::string& name, const std::string& copy);
+    // Holds the recovered copy open and reads it as a held file.
+    bool holdCopy(const std::string& name, const std::string& copy);
     // SQLite's consistency check over database, and what its outcome makes of this one.
     struct CheckVerdict
     {
@@ -136,11 +141,10 @@ private:
     WorkCopyFolder m_copyFolder;
     SqlDatabase m_database;
     const ReadStop* m_stop = &ReadStop::never();
-    // The file the connection reads: the session's held descriptor, or this
-    // program's own copy at m_path.
+    // The file every connection reads: the session's held descriptor, or
+    // that of this program's own copy, recovered, which this one holds.
     int m_held = -1;
-    std::string m_path;
-    bool m_private = false;
+    int m_copyHeld = -1;
     std::string m_name;
     std::future<CheckVerdict> m_check;
     bool m_checkPassed = true;
