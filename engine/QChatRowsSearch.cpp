@@ -90,7 +90,10 @@ bool QChatRowsSearch::holdsMatch(QHeldChatRows::Reader& reader, const Chat& chat
             // The rest of a chat that matched need not be read.
             return !matched;
         });
-    if (read == QHeldChatRows::Read::Unreadable || read == QHeldChatRows::Read::NoRoom)
-        MMLog("[UI] A chat searched could not be read again: it is taken to hold no match.");
+    // Its rows are not known: it stays listed, and says why once opened.
+    if (read == QHeldChatRows::Read::Unreadable || read == QHeldChatRows::Read::NoRoom) {
+        MMLog("[UI] A chat searched could not be read again: it stays listed.");
+        return true;
+    }
     return matched;
 }

@@ -17,7 +17,8 @@ class QTreeNode;
 // Tells, off the GUI thread, which chats still their outline hold a row that
 // matches: a few chats at a time, each read again in stretches, each stretch's rows made as
 // the chat's tree holds them, asked of the match and freed; a chat's read
-// ends at its first match. Destroying the search stops it: nothing arrives after.
+// ends at its first match. A chat that can no longer be read is never taken
+// to hold none. Destroying the search stops it: nothing arrives after.
 class QChatRowsSearch : public QObject
 {
     Q_OBJECT
@@ -42,7 +43,7 @@ public:
     QChatRowsSearch& operator=(const QChatRowsSearch&) = delete;
 
     // Once emitSearched: the nodes of the chats that hold a match, in the
-    // order given. A chat whose read failed holds none.
+    // order given, with those whose read failed: what they hold is not known.
     const std::vector<const QTreeNode*>& found() const { return m_found; }
 
 signals:
@@ -50,7 +51,7 @@ signals:
 
 private:
     void run();
-    // Whether the chat holds a match; false also when its read fails.
+    // Whether the chat holds a match; true also when its read fails.
     bool holdsMatch(QHeldChatRows::Reader& reader, const Chat& chat);
 
     const std::vector<Chat> m_chats;

@@ -1,6 +1,5 @@
 #include "QChatTreeLoad.h"
 
-#include "MMLog.h"
 #include "QBackgroundPriority.h"
 #include "QChatRowsToCome.h"
 #include "QFileUtil.h"
@@ -109,13 +108,6 @@ void QChatTreeLoad::run(bool checked)
         return;
     if (read != QHeldChatRows::Read::Whole) {
         fail(read == QHeldChatRows::Read::NoRoom ? NoRoom : Unreadable);
-        return;
-    }
-    // Rows the scan counted and the read did not make: the database changed under it.
-    if (days.days->getFileCount() != m_chat.rows) {
-        MMLog("[UI] A chat read again made %d rows of the %d its outline counted.", days.days->getFileCount(),
-              m_chat.rows);
-        fail(Unreadable);
         return;
     }
     days.days->setCheckAllItem(checked);

@@ -1,6 +1,8 @@
 #include "QHeldChatRows.h"
 
+#include "MMLog.h"
 #include "QChatTreeBuilder.h"
+#include "QFileUtil.h"
 #include "QResultPathFilter.h"
 #include "QWhatsappMessageNode.h"
 
@@ -19,6 +21,9 @@ struct Reading
     QChatTreeBuilder& builder;
     const std::atomic<bool>& stopped;
     const std::function<bool(QWhatsappMessageNode*)>& take;
+    // The rows the scan counted, and those made so far.
+    const int counted;
+    int made = 0;
     bool ended = false;
 };
 
@@ -29,6 +34,12 @@ bool takeStretch(Chat* stretch, void* context)
     devdata_chat_get_message_count(stretch, &count);
     QWhatsappMessageNode* rows = reading->builder.parserMessages(stretch, 0, count);
     devdata_chat_release_stretch(stretch);
+    reading->made += rows->getFileCount();
+    // Rows the scan did not count are no rows of the chat it counted: none is handed on.
+    if (reading->made > reading->counted) {
+        QFileUtil::releaseAllItem(rows);
+        return false;
+    }
     reading->ended = reading->stopped.load() || !reading->take(rows);
     return !reading->ended;
 }
@@ -62,13 +73,20 @@ QChatTreeBuilder& QHeldChatRows::Reader::builderFor(const QHeldChats& held, cons
 QHeldChatRows::Read QHeldChatRows::Reader::read(const QHeldChats& held, const QHeldChats::Chat& chat,
                                                 const std::function<bool(QWhatsappMessageNode* rows)>& take)
 {
-    Reading reading{builderFor(held, chat.options), m_stopped, take};
+    Reading reading{builderFor(held, chat.options), m_stopped, take, chat.rows};
     uint32_t readers = 0;
     devdata_chat_open_readers(chat.chat, kReaders, &readers);
-    if (devdata_chat_read_messages_in_stretches(chat.chat, kStretch, &takeStretch, &askStopped, &reading))
-        return m_stopped.load() ? Read::Ended : Read::Whole;
+    const bool read = devdata_chat_read_messages_in_stretches(chat.chat, kStretch, &takeStretch, &askStopped, &reading);
     if (reading.ended || m_stopped.load())
         return Read::Ended;
+    // The database changed under the chat since its scan.
+    if (reading.made != chat.rows && (read || reading.made > chat.rows)) {
+        MMLog("[UI] A chat read again made %s%d rows of the %d its outline counted.", read ? "" : "more than ",
+              reading.made, chat.rows);
+        return Read::Unreadable;
+    }
+    if (read)
+        return Read::Whole;
     bool noRoom = false;
     devdata_chat_get_read_found_disk_full(chat.chat, &noRoom);
     return noRoom ? Read::NoRoom : Read::Unreadable;

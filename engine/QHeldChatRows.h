@@ -31,8 +31,9 @@ public:
 
     // Gives each stretch's rows, under a node the callee owns, to take, in the
     // chat's order; take saying false or stopped ends the read (Ended). A
-    // database that can no longer be read is Unreadable; the temporary folder's
-    // disk found full by SQLite's sort of the chat is NoRoom.
+    // database that can no longer be read, or that makes other than the rows
+    // the scan counted (more are never handed on), is Unreadable; the
+    // temporary folder's disk found full by SQLite's sort of the chat is NoRoom.
     Read read(const QHeldChats& held, const QHeldChats::Chat& chat,
               const std::function<bool(QWhatsappMessageNode* rows)>& take);
 
