@@ -2,10 +2,12 @@
 // a chat opened shows its messages as a whole scan built them, once read; a
 // chat left while it is read stays unread; a chat whose database became
 // unreadable says so; counts and sizes are those of the built chats; a search
-// finds a word in a chat never opened; and an export writes the ticked
-// messages of an opened chat and every message of one never opened.
+// finds a word in a chat never opened; an export writes the ticked messages
+// of an opened chat and every message of one never opened; and a database
+// changed, swapped or spoilt after the scan is never read for the chat it was.
 
 #include "AppChoice.h"
+#include "BackupDamage.h"
 #include "EventWait.h"
 #include "LongChatFixture.h"
 #include "ParseRecorder.h"
@@ -27,7 +29,9 @@
 #include "QTestInterfaceLanguage.h"
 #include "QTreeRelease.h"
 #include "QWhatsappMessageNode.h"
+#include "SmallDisk.h"
 #include "TKCheckState.h"
+#include "TemporaryFolderAt.h"
 #include "WhatsAppBackupWriter.h"
 
 #include <QCryptographicHash>
@@ -37,6 +41,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
+#include <sqlite3.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -86,6 +95,132 @@ QString storagePath(const QString& backup, const QString& path)
     return backup + '/' + id.left(2) + '/' + id;
 }
 
+// Runs sql on the database at path, as another program would change it.
+bool changeDatabase(const QString& path, const QByteArray& sql)
+{
+    sqlite3* database = nullptr;
+    const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &database) == SQLITE_OK
+        && sqlite3_exec(database, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(database);
+    return ok;
+}
+
+const QByteArray kLenasLastRows = "SELECT Z_PK FROM ZWAMESSAGE WHERE ZCHATSESSION = (SELECT Z_PK FROM ZWACHATSESSION"
+                                  " WHERE ZPARTNERNAME = 'Lena') ORDER BY Z_PK DESC LIMIT 3";
+const QByteArray kLenaLosesRows = "DELETE FROM ZWAMESSAGE WHERE Z_PK IN (" + kLenasLastRows + ");";
+const QByteArray kLenaGainsRows = "CREATE TEMP TABLE spare AS SELECT * FROM ZWAMESSAGE WHERE Z_PK IN (" + kLenasLastRows
+    + "); UPDATE spare SET Z_PK = Z_PK + 1000000; INSERT INTO ZWAMESSAGE SELECT * FROM spare;";
+
+// A copy of the database at path without Lena's last rows, in scratch.
+QString lenaShortOf(const QString& path, const QString& scratch)
+{
+    const QString copy = scratch + "/short.sqlite";
+    return QFile::copy(path, copy) && changeDatabase(copy, "PRAGMA journal_mode = DELETE; " + kLenaLosesRows) ? copy
+                                                                                                             : QString();
+}
+
+// A -wal beside the database at path that, read with it, takes Lena's last rows away.
+bool addLogTakingRows(const QString& path, const QString& scratch)
+{
+    const QString copy = scratch + "/logged.sqlite";
+    sqlite3* database = nullptr;
+    bool ok = QFile::copy(path, copy) && sqlite3_open(QFile::encodeName(copy).constData(), &database) == SQLITE_OK
+        && sqlite3_db_config(database, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) == SQLITE_OK
+        && sqlite3_exec(database, "PRAGMA journal_mode = WAL; " + kLenaLosesRows, nullptr, nullptr, nullptr)
+            == SQLITE_OK;
+    sqlite3_close(database);
+    QFile::remove(path + "-wal");
+    return ok && QFile::copy(copy + "-wal", path + "-wal");
+}
+
+// What is done to the chat database the preview reads again, after its scan.
+enum class Change {
+    PageOverwritten,
+    RowsGone,
+    RowsAdded,
+    RowsGoneBehindTheIndex,
+    JournalTakingRows,
+    LogTakingRows,
+    LinkInItsPlace,
+    FifoInItsPlace,
+    Removed,
+    TemporaryDiskFull
+};
+
+bool applyChange(Change change, const QString& path, const QString& scratch)
+{
+    switch (change) {
+    case Change::PageOverwritten:
+        return BackupDamage::spoilDatabase(path, "ZWAMESSAGE", BackupDamage::LeafPageOverwritten);
+    case Change::RowsGone:
+        return changeDatabase(path, kLenaLosesRows);
+    case Change::RowsAdded:
+        return changeDatabase(path, kLenaGainsRows);
+    case Change::RowsGoneBehindTheIndex:
+        return BackupDamage::changeBehindIndex(path, "ZWAMESSAGE", kLenaLosesRows);
+    case Change::JournalTakingRows: {
+        QFile shortened(lenaShortOf(path, scratch));
+        return shortened.open(QIODevice::ReadOnly) && BackupDamage::addJournal(path, shortened.readAll());
+    }
+    case Change::LogTakingRows:
+        return addLogTakingRows(path, scratch);
+    case Change::LinkInItsPlace: {
+        const QString shortened = lenaShortOf(path, scratch);
+        return !shortened.isEmpty() && QFile::remove(path) && QFile::link(shortened, path);
+    }
+    case Change::FifoInItsPlace:
+        return QFile::remove(path) && ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    case Change::Removed:
+        return QFile::remove(path);
+    case Change::TemporaryDiskFull:
+        return true;
+    }
+    return false;
+}
+
+// The names that are opened or made in some folders from now on (inotify):
+// a database read again by its name shows here, whatever SQLite then makes of it.
+class OpensIn
+{
+public:
+    explicit OpensIn(const QStringList& folders)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const QString& folder : folders)
+            m_watched += ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_CREATE) >= 0;
+        m_watched = m_watched == folders.size() ? m_watched : -1;
+    }
+    ~OpensIn() { ::close(m_fd); }
+    OpensIn(const OpensIn&) = delete;
+    OpensIn& operator=(const OpensIn&) = delete;
+
+    bool watches() const { return m_fd >= 0 && m_watched > 0; }
+
+    // Those of names opened or made so far.
+    QStringList opened(const QStringList& names) const
+    {
+        QStringList opened;
+        alignas(inotify_event) char events[16384];
+        for (ssize_t got = 0; (got = ::read(m_fd, events, sizeof events)) > 0;) {
+            for (const char* at = events; at < events + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                const QString name = event->len ? QFile::decodeName(event->name) : QString();
+                if (names.contains(name) && !opened.contains(name))
+                    opened << name;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return opened;
+    }
+
+private:
+    const int m_fd;
+    int m_watched = 0;
+};
+
+// What the preview makes of a chat whose database changed since its scan.
+enum class Outcome { ReadAsScanned, Unreadable, NoRoom };
+
 // A message row as the view and the tests tell it: its text and date.
 QString rowText(const QTreeNode* node)
 {
@@ -103,6 +238,22 @@ QStringList rowsOf(const QTreeNode& chat)
             rows << rowText(row);
     }
     return rows;
+}
+
+// The texts of the messages an export into folder wrote on its pages.
+QStringList writtenRows(const QString& folder)
+{
+    QStringList written;
+    const QRegularExpression row(QStringLiteral("<td>((lena|max|ines) \\d+)</td>"));
+    for (int page = 1; QFileInfo::exists(folder + "/" + QExportPages("Messages", 1, 0).fileName(page)); ++page) {
+        QFile file(folder + "/" + QExportPages("Messages", 1, 0).fileName(page));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        auto match = row.globalMatch(QString::fromUtf8(file.readAll()));
+        while (match.hasNext())
+            written << match.next().captured(1);
+    }
+    return written;
 }
 
 // The preview in export mode over a backup, its Messages page shown.
@@ -229,9 +380,15 @@ struct Preview
 
 } // namespace
 
+Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Outcome)
+
 class TestOutlineChats : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { SmallDisk::mount(); }
 
 private slots:
     void initTestCase();
@@ -243,6 +400,8 @@ private slots:
     void aSearchFindsAWordInAChatNeverOpened();
     void anExportWritesTheTickedRowsOfAnOpenedChatAndAllOfAnother();
     void aChatOfHalfAMillionIsCountedTickedAndSearched();
+    void aDatabaseChangedSinceTheScanIsNeverTakenForTheChat_data();
+    void aDatabaseChangedSinceTheScanIsNeverTakenForTheChat();
 
 private:
     // A copy of the backup of its own, for a test that damages it.
@@ -447,15 +606,7 @@ void TestOutlineChats::anExportWritesTheTickedRowsOfAnOpenedChatAndAllOfAnother(
     QVERIFY(manager.startExport(trees, folder, m_backup));
     QVERIFY(finished.count() > 0 || finished.wait(EventWait::kDeadlineMs));
     QVERIFY(finished.last().at(0).toBool());
-    QStringList written;
-    const QRegularExpression row(QStringLiteral("<td>((lena|max|ines) \\d+)</td>"));
-    for (int page = 1; QFileInfo::exists(folder + "/" + QExportPages("Messages", 1, 0).fileName(page)); ++page) {
-        QFile file(folder + "/" + QExportPages("Messages", 1, 0).fileName(page));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        auto match = row.globalMatch(QString::fromUtf8(file.readAll()));
-        while (match.hasNext())
-            written << match.next().captured(1);
-    }
+    QStringList written = writtenRows(folder);
     // A picture's row shows the picture, not the text.
     QStringList expected;
     for (int i = 0; i < kLena; ++i) {
@@ -529,6 +680,144 @@ void TestOutlineChats::aChatOfHalfAMillionIsCountedTickedAndSearched()
     QCOMPARE(lena->getFileCount(), kMessages);
     QCOMPARE(lena->getCheckCount(), kMessages);
     QCOMPARE(page.getFileCheckedCount(), all);
+}
+
+void TestOutlineChats::aDatabaseChangedSinceTheScanIsNeverTakenForTheChat_data()
+{
+    QTest::addColumn<bool>("withLog");
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<Outcome>("outcome");
+    const struct
+    {
+        const char* name;
+        Change change;
+        Outcome outcome;
+    } changes[] = {
+        {"a page of its rows overwritten", Change::PageOverwritten, Outcome::Unreadable},
+        {"rows it counted deleted", Change::RowsGone, Outcome::Unreadable},
+        {"rows it did not count added", Change::RowsAdded, Outcome::Unreadable},
+        {"rows it counted deleted behind their index", Change::RowsGoneBehindTheIndex, Outcome::Unreadable},
+        {"a hot journal beside it that takes rows away", Change::JournalTakingRows, Outcome::ReadAsScanned},
+        {"a -wal beside it that takes rows away", Change::LogTakingRows, Outcome::ReadAsScanned},
+        {"a link in its place to a database without some rows", Change::LinkInItsPlace, Outcome::ReadAsScanned},
+        {"a FIFO in its place", Change::FifoInItsPlace, Outcome::ReadAsScanned},
+        {"removed", Change::Removed, Outcome::ReadAsScanned},
+        {"the temporary folder's disk full", Change::TemporaryDiskFull, Outcome::NoRoom},
+    };
+    // A backup's database alone is read where it lies; one with its -wal from the scan's copy.
+    for (bool withLog : {false, true}) {
+        for (const auto& change : changes)
+            QTest::addRow("%s, %s", withLog ? "the scan's copy" : "the backup's file", change.name)
+                << withLog << change.change << change.outcome;
+    }
+}
+
+// The chat read again, when opened, searched unopened or exported, is the chat
+// the scan counted, or the user is told it could not be read: never fewer or
+// other rows, nor a file opened at the database's name (a link followed, a FIFO
+// waited on, a journal or log read that the scan did not read). Counts and
+// ticks stay those of the outline.
+void TestOutlineChats::aDatabaseChangedSinceTheScanIsNeverTakenForTheChat()
+{
+    QFETCH(bool, withLog);
+    QFETCH(Change, change);
+    QFETCH(Outcome, outcome);
+    if (change == Change::TemporaryDiskFull && SmallDisk::fullFolder().isEmpty())
+        QSKIP(SmallDisk::kUnavailable);
+    const QString name = QStringLiteral("changed-%1-%2").arg(withLog).arg(int(change));
+    const QString backup = m_work.filePath(name);
+    std::string error;
+    const auto withSoundLog = [](const std::string& database) {
+        return BackupDamage::spoilDatabase(QString::fromStdString(database), "ZWAMESSAGE", BackupDamage::SoundLog);
+    };
+    QVERIFY2(WhatsAppBackupWriter::write(backup.toStdString(), &fillChats, media(), nullptr, error,
+                                         withLog ? std::function<bool(const std::string&)>(withSoundLog) : nullptr),
+             error.c_str());
+    const QString temporary = m_work.filePath(name + "-tmp");
+    const QString scratch = m_work.filePath(name + "-scratch");
+    QVERIFY(QDir().mkpath(temporary) && QDir().mkpath(scratch));
+    std::optional<TemporaryFolderAt> temporaryFolder(temporary);
+    Preview preview;
+    QVERIFY(preview.scan(backup, m_work.filePath(name + "-work")));
+    QWhatsappMessageNode* lena = preview.chat("Lena");
+    QVERIFY(lena && QChatRowsToCome::of(*lena));
+    QBaseMessageWgt& page = *preview.messages;
+    preview.page.onCheckAppChange(true);
+    QVERIFY(EVENTUALLY(!page.checkAllUnderWay()));
+    // Its copies of Lena's starred rows would be written as rows of their own.
+    QVERIFY(preview.tick(preview.starred(), TK_UI::Unchecked));
+    const auto counts = [&] {
+        return QStringList{QString::number(page.getFileCount()), QString::number(page.getFileCheckedCount()),
+                           QString::number(lena->getFileCount()), QString::number(lena->getCheckCount())};
+    };
+    const QStringList counted = counts();
+
+    QString read = storagePath(backup, "ChatStorage.sqlite");
+    if (withLog) {
+        const QStringList copies = QDir(temporary).entryList({"ravel-chat-*"}, QDir::Dirs);
+        QCOMPARE(copies.size(), 1);
+        read = temporary + '/' + copies.first() + "/ChatStorage.sqlite";
+    }
+    QVERIFY(QFileInfo(read).isFile());
+    QVERIFY(applyChange(change, read, scratch));
+    if (change == Change::TemporaryDiskFull)
+        temporaryFolder.emplace(SmallDisk::fullFolder());
+    // Nothing at the database's name or beside it, nor what a link there leads to, is opened again.
+    const QString database = QFileInfo(read).fileName();
+    const QStringList names{database, database + "-wal", database + "-journal", database + "-shm", "short.sqlite"};
+    const OpensIn opens({QFileInfo(read).path(), scratch});
+    QVERIFY(opens.watches());
+
+    // A search over chats never opened: a word no chat holds. A chat that
+    // could not be read stays listed, not taken to hold none.
+    auto* tool = page.findChild<QCategoryToolWgt*>();
+    auto* searched = qobject_cast<QMessageSortModel*>(preview.chats->model());
+    QVERIFY(tool && searched);
+    QSignalSpy found(searched, &QMessageSortModel::emitSearched);
+    tool->searchEdit()->setText("zebra");
+    QVERIFY(EVENTUALLY(searched->isSearched() && found.count() > 0));
+    QCOMPARE(preview.rowOf(lena).isValid(), outcome != Outcome::ReadAsScanned);
+    QVERIFY(QChatRowsToCome::of(*lena));
+    tool->searchEdit()->setText(QString());
+    QVERIFY(EVENTUALLY(searched->isSearched() && preview.rowOf(lena).isValid()));
+    QCOMPARE(counts(), counted);
+
+    // The export from the preview, of everything ticked.
+    QMap<Wat_Ui::typeClassify, QTreeNode*> trees;
+    preview.page.getSelectDatas(trees);
+    QBackupExportManager manager;
+    QSignalSpy finished(&manager, &QBackupExportManager::emitExportFinish);
+    const QString folder = m_work.filePath(name + "-export");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(manager.startExport(trees, folder, backup));
+    QVERIFY(finished.count() > 0 || finished.wait(EventWait::kDeadlineMs));
+    QCOMPARE(finished.last().at(0).toBool(), outcome == Outcome::ReadAsScanned);
+    const QBackupExportManager::Failure failures[] = {QBackupExportManager::NoFailure,
+                                                      QBackupExportManager::AppDataDamaged,
+                                                      QBackupExportManager::NoSpace};
+    QCOMPARE(manager.failure(), failures[int(outcome)]);
+    if (outcome == Outcome::ReadAsScanned) {
+        // Lena's rows written are those counted: a picture's row shows the picture, not the text.
+        const QStringList lenas = writtenRows(folder).filter(QRegularExpression("^lena "));
+        QCOMPARE(lenas.size(), kLena - (kLena + 10) / 11);
+    }
+    QVERIFY(QChatRowsToCome::of(*lena));
+    QCOMPARE(counts(), counted);
+
+    // Opened by a click.
+    const QString states[] = {QString(),
+                              "The messages of this chat could not be read: the backup may have changed.",
+                              "The messages of this chat could not be read: the disk of the temporary folder is full."};
+    QVERIFY(preview.open(lena));
+    if (outcome == Outcome::ReadAsScanned) {
+        QVERIFY(preview.openAndWait(lena));
+    } else {
+        QVERIFY(EVENTUALLY(preview.loadState() == states[int(outcome)]));
+        QVERIFY(QChatRowsToCome::of(*lena));
+        QCOMPARE(preview.shownRows().rowCount(), 0);
+    }
+    QCOMPARE(counts(), counted);
+    QCOMPARE(opens.opened(names), QStringList());
 }
 
 QTEST_MAIN(TestOutlineChats)

@@ -448,6 +448,16 @@ QString BackupDamage::fileUnder(const QString& folder, const QString& fileName)
     return it.hasNext() ? it.next() : QString();
 }
 
+bool BackupDamage::addJournal(const QString& path, const QByteArray& before)
+{
+    return writeJournal(path, before);
+}
+
+bool BackupDamage::changeBehindIndex(const QString& path, const QString& table, const QByteArray& sql)
+{
+    return changeBehindFirstIndex(path, table, [&sql](const QString&) { return sql; });
+}
+
 QByteArray BackupDamage::randomBytes(int size)
 {
     QByteArray bytes(size, '\0');

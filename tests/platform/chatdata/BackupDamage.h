@@ -96,6 +96,13 @@ public:
     // onto pages that lead nowhere: listing the domain's files fails.
     static bool spoilManifestRows(const QString& backup, const QString& domain);
 
+    // A rollback journal beside the database at path that takes it back to
+    // before (the bytes its file held then), as SQLite leaves one mid-transaction.
+    static bool addJournal(const QString& path, const QByteArray& before);
+    // Runs sql on the database at path while SQLite takes table's first index
+    // for an empty one: the index keeps what it held, whatever sql changes.
+    static bool changeBehindIndex(const QString& path, const QString& table, const QByteArray& sql);
+
     // The first file named fileName under folder, "" when there is none.
     static QString fileUnder(const QString& folder, const QString& fileName);
     static QByteArray randomBytes(int size);
