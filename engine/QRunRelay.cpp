@@ -1,15 +1,17 @@
 #include "QRunRelay.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
 
 #include <atomic>
+#include <deque>
 #include <mutex>
 
 #if defined(__SANITIZE_THREAD__)
 // The event queue of the uninstrumented Qt library hides from the thread
-// sanitizer that a posted call runs after everything its poster did before.
+// sanitizer that a posted event is handled after everything its poster did before.
 extern "C" void __tsan_acquire(void* address);
 extern "C" void __tsan_release(void* address);
 #define PARLOWE_HANDED_OVER(address) __tsan_release(address)
@@ -24,7 +26,14 @@ namespace {
 // What the relay hands over, as the thread sanitizer is told.
 char s_handOver;
 
-class RunCallEvent : public QEvent
+// A turn of the receiver's event loop delivers calls for this long at most, so
+// that a worker's flood of results never holds a window still...
+constexpr qint64 kTurnMs = 8;
+// ...but always this many, so that a few calls are delivered in one turn.
+constexpr int kTurnLeastCalls = 256;
+
+// Tells the receiver's thread that calls wait; one is queued at a time.
+class WakeEvent : public QEvent
 {
 public:
     static QEvent::Type kind()
@@ -33,18 +42,19 @@ public:
         return type;
     }
 
-    RunCallEvent(quint64 run, std::function<void()> call)
+    WakeEvent()
         : QEvent(kind())
-        , run(run)
-        , call(std::move(call))
     {
     }
 
-    // Runs on the receiver's thread, whether the call ran or was dropped.
-    ~RunCallEvent() override { PARLOWE_TAKEN_OVER(&s_handOver); }
+    // Runs on the receiver's thread.
+    ~WakeEvent() override { PARLOWE_TAKEN_OVER(&s_handOver); }
+};
 
-    const quint64 run;
-    const std::function<void()> call;
+struct RunCall
+{
+    quint64 run;
+    std::function<void()> call;
 };
 
 } // namespace
@@ -60,15 +70,66 @@ public:
     bool event(QEvent* event) override
     {
         PARLOWE_TAKEN_OVER(&s_handOver);
-        if (event->type() != RunCallEvent::kind())
+        if (event->type() != WakeEvent::kind())
             return QObject::event(event);
-        auto* runCall = static_cast<RunCallEvent*>(event);
-        if (runCall->run == currentRun.load())
-            runCall->call();
+        deliver();
         return true;
     }
 
+    void queue(quint64 run, std::function<void()> call)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.push_back({run, std::move(call)});
+        if (!std::exchange(m_woken, true))
+            wake();
+    }
+
     std::atomic<quint64> currentRun{0};
+
+private:
+    // Calls in the order posted, those of ended runs dropped (and freed here,
+    // on the receiver's thread); what is left past the turn waits for a later one.
+    void deliver()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_woken = false;
+        }
+        QElapsedTimer turn;
+        turn.start();
+        for (int delivered = 0;; ++delivered) {
+            RunCall next;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_calls.empty())
+                    return;
+                const bool turnOver = delivered >= kTurnLeastCalls && turn.elapsed() >= kTurnMs;
+                // Woken again before a call: one that waits in an event loop
+                // of its own still lets the later calls through.
+                if ((turnOver || m_calls.size() > 1) && !std::exchange(m_woken, true))
+                    wake();
+                if (turnOver)
+                    return;
+                next = std::move(m_calls.front());
+                m_calls.pop_front();
+            }
+            if (next.run == currentRun.load())
+                next.call();
+        }
+    }
+
+    // Under m_mutex, which also keeps two posting workers apart for the thread
+    // sanitizer in Qt's uninstrumented queue.
+    void wake()
+    {
+        auto* event = new WakeEvent;
+        PARLOWE_HANDED_OVER(&s_handOver);
+        QCoreApplication::postEvent(this, event);
+    }
+
+    std::mutex m_mutex;
+    std::deque<RunCall> m_calls;
+    bool m_woken = false;
 };
 
 QRunRelay::QRunRelay(QObject* receiver)
@@ -93,11 +154,5 @@ bool QRunRelay::isCurrent(quint64 run) const
 
 void QRunRelay::post(quint64 run, std::function<void()> call)
 {
-    auto* event = new RunCallEvent(run, std::move(call));
-    // Qt guards its event queues with locks the thread sanitizer cannot see;
-    // posting under a standard one keeps two posting workers apart for it too.
-    static std::mutex posting;
-    std::lock_guard<std::mutex> lock(posting);
-    PARLOWE_HANDED_OVER(&s_handOver);
-    QCoreApplication::postEvent(m_target, event);
+    m_target->queue(run, std::move(call));
 }

@@ -11,7 +11,9 @@ class QRunRelayTarget;
 // posted with the run that produced it and delivered only while that run is
 // still the worker's current one. A new start or a stop that must silence the
 // run ends it, and whatever it still has in the queue is dropped (and freed
-// with the call) instead of reaching receivers of a later run.
+// with the call) instead of reaching receivers of a later run. A flood of
+// results is delivered over several turns of the receiver's event loop, so
+// that the window it feeds still paints and answers meanwhile.
 class QRunRelay
 {
 public:

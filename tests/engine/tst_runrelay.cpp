@@ -1,10 +1,13 @@
+#include "EventWait.h"
 #include "QRunRelay.h"
 
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -57,6 +60,36 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QCOMPARE(ran.load(), ended ? 0 : kCalls);
         QCOMPARE(freed.load(), kCalls);
+    }
+
+    // A worker's flood of results leaves the receiver's event loop turns of
+    // its own: an event posted after the flood is handled before its end, and
+    // the flood still arrives whole and in order.
+    void aFloodOfCallsLetsOtherEventsThrough()
+    {
+        QObject receiver;
+        QRunRelay relay(&receiver);
+        const quint64 run = relay.beginRun();
+        // Each call takes at least a tenth of a millisecond: the flood lasts
+        // far longer than a turn.
+        constexpr int kCalls = 2000;
+        std::vector<int> order;
+        std::thread poster([&] {
+            for (int i = 0; i < kCalls; ++i) {
+                relay.post(run, [&order, i] {
+                    order.push_back(i);
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                });
+            }
+        });
+        poster.join();
+        int deliveredBeforeTimer = -1;
+        QTimer::singleShot(0, &receiver, [&] { deliveredBeforeTimer = int(order.size()); });
+        QVERIFY(EVENTUALLY(order.size() == size_t(kCalls)));
+        QVERIFY(deliveredBeforeTimer > 0);
+        QVERIFY(deliveredBeforeTimer < kCalls);
+        for (int i = 0; i < kCalls; ++i)
+            QCOMPARE(order[size_t(i)], i);
     }
 };
 
