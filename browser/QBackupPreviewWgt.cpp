@@ -543,7 +543,7 @@ void QBackupPreviewWgt::addArrivals()
 {
     QElapsedTimer slice;
     slice.start();
-    while (!m_arrivals.empty() && slice.elapsed() < kArrivalSliceMs)
+    while (!m_arrivals.empty() && slice.elapsed() < kArrivalSliceMs && !makeRoomAhead())
         addArrivedRun();
     if (!m_arrivals.empty()) {
         m_arrivalTimer->start();
@@ -559,6 +559,18 @@ void QBackupPreviewWgt::addArrivals()
     }
     if (std::exchange(m_finishWaiting, false))
         finishScan();
+}
+
+bool QBackupPreviewWgt::makeRoomAhead()
+{
+    // A heavy user's files doubled the views' lists in the run in which the
+    // table models' maps doubled too: a tenth of a second of first-touched
+    // pages. Grown ahead, one list a turn, they leave that run to the models.
+    for (QBaseDisplayWgt* view : m_displayWgts) {
+        if (view->makeRoomAhead(kArrivalRun))
+            return true;
+    }
+    return false;
 }
 
 void QBackupPreviewWgt::addArrivedRun()

@@ -122,6 +122,8 @@ private:
     // from the event loop, so that a heavy backup handed over at once never
     // holds the window for longer than a slice (or one run of trees).
     void addArrivals();
+    // Whether a view grew one of its lists, which then takes the turn.
+    bool makeRoomAhead();
     // A run's worth of trees at the head of the line, to their views by category.
     void addArrivedRun();
     void addArrived(int type, const std::vector<QTreeNode*>& nodes);

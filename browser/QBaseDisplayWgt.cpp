@@ -200,6 +200,11 @@ void QBaseDisplayWgt::addDataNodes(const std::vector<QTreeNode*>& nodes)
         addDataNode(node);
 }
 
+bool QBaseDisplayWgt::makeRoomAhead(size_t more)
+{
+    return m_root->makeChildRoomAhead(more);
+}
+
 void QBaseDisplayWgt::retranslateUi()
 {
     m_empty->retranslateUi();

@@ -74,6 +74,9 @@ public:
     virtual void addDataNode(QTreeNode* node);
     // Trees that arrived together: a view that announces rows does so once for them.
     virtual void addDataNodes(const std::vector<QTreeNode*>& nodes);
+    // Grows one of the view's lists that lacks room for more rows; false when
+    // none did. A caller that adds many rows grows them ahead, a step each.
+    virtual bool makeRoomAhead(size_t more);
     virtual void retranslateUi();
     void resetControlLocation() override;
     virtual void showExportView(bool exportView);

@@ -4,6 +4,7 @@
 #include "QAppMediaModel.h"
 #include "QBaseIOSFileNode.h"
 #include "QInitCtrlStyle.h"
+#include "QListRoom.h"
 #include "QMediaToolWgt.h"
 #include "QPlayIconListDelegate.h"
 #include "QProcessMemory.h"
@@ -201,6 +202,11 @@ void QBaseMediaWgt::resetData()
     m_model->resetCount();
     m_model->refresh();
     QBaseDisplayWgt::resetData();
+}
+
+bool QBaseMediaWgt::makeRoomAhead(size_t more)
+{
+    return QBaseDisplayWgt::makeRoomAhead(more) || QListRoom::makeRoomAhead(m_rows, more);
 }
 
 void QBaseMediaWgt::addDataNode(QTreeNode* node)

@@ -33,6 +33,7 @@ public:
     void scanFinishedSet() override;
     void resetData() override;
     void addDataNode(QTreeNode* node) override;
+    bool makeRoomAhead(size_t more) override;
     void resetControlLocation() override;
     void showExportView(bool exportView) override;
     void setAllItemCheckState(int state) override;

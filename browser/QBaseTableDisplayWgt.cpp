@@ -3,6 +3,7 @@
 #include "QBaseDetailsModel.h"
 #include "QBasePreviewToolWgt.h"
 #include "QInitCtrlStyle.h"
+#include "QListRoom.h"
 #include "QProcessMemory.h"
 #include "QRecoveryDelegate.h"
 #include "QSortHeadView.h"
@@ -138,6 +139,11 @@ void QBaseTableDisplayWgt::resetData()
     QProcessMemory::emptyAndFree(m_rows);
     m_model->refresh();
     QBaseDisplayWgt::resetData();
+}
+
+bool QBaseTableDisplayWgt::makeRoomAhead(size_t more)
+{
+    return QBaseDisplayWgt::makeRoomAhead(more) || QListRoom::makeRoomAhead(m_rows, more);
 }
 
 void QBaseTableDisplayWgt::addDataNode(QTreeNode* node)

@@ -26,6 +26,7 @@ public:
     void scanFinishedSet() override;
     void resetData() override;
     void addDataNode(QTreeNode* node) override;
+    bool makeRoomAhead(size_t more) override;
     void addDataNodes(const std::vector<QTreeNode*>& nodes) override;
     void showExportView(bool exportView) override;
     void setAllItemCheckState(int state) override;

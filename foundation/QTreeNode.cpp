@@ -1,5 +1,7 @@
 #include "QTreeNode.h"
 
+#include "QListRoom.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -196,6 +198,13 @@ void QTreeNode::fitChildLists()
     links.children.shrink_to_fit();
     if (links.validChildren)
         links.validChildren->shrink_to_fit();
+}
+
+bool QTreeNode::makeChildRoomAhead(size_t more)
+{
+    Links& links = m_links.made();
+    return QListRoom::makeRoomAhead(links.children, more)
+        || (links.validChildren && QListRoom::makeRoomAhead(*links.validChildren, more));
 }
 
 int QTreeNode::indexOf(QTreeNode* child) const { return positionIn(ChildList::All, child); }

@@ -72,6 +72,9 @@ public:
     // Gives back the room the lists keep for more children, for a node that
     // has all of them: a chat of a thousand days kept room for 2,048.
     virtual void fitChildLists();
+    // Grows one child list that lacks room for more children; false when
+    // none did (QListRoom::makeRoomAhead).
+    bool makeChildRoomAhead(size_t more);
     // -1 for an empty list; a node not in a non-empty list gives the last position.
     virtual int indexOf(QTreeNode* child) const;
     // Sets every descendant (not this node) to 2 or 0, deepest first.
