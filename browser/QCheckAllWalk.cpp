@@ -5,8 +5,9 @@
 
 namespace {
 
-// About 10 ms of nodes spread over a heap of gigabytes.
-constexpr int kFilesASlice = 65536;
+// About 15 ms of nodes spread over a heap of gigabytes on a virtual machine,
+// where a click that starts the walks of several categories sets a slice of each.
+constexpr int kFilesASlice = 16384;
 
 } // namespace
 
