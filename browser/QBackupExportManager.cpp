@@ -225,15 +225,23 @@ struct RowStretch
     }
     RowStretch(const RowStretch&) = delete;
     RowStretch& operator=(const RowStretch&) = delete;
-    ~RowStretch() { QFileUtil::releaseAllItem(read); }
+    ~RowStretch()
+    {
+        if (readAhead)
+            readAhead->giveBack(read);
+        else
+            QFileUtil::releaseAllItem(read);
+    }
 
     QBaseIOSFileNode* chat = nullptr;
     // A chat's rows begin or end in this stretch; rows is all its rows.
     bool chatBegins = true;
     bool chatEnds = true;
     int chatRows = 0;
-    // The rows read for this stretch alone, freed with it.
+    // The rows read for this stretch alone, freed with it, by the read-ahead
+    // they came from when they did.
     QTreeNode* read = nullptr;
+    QChatReadAhead* readAhead = nullptr;
     std::vector<QBaseIOSFileNode*> rows;
     // Per row, its file's number in files; -1 for a row without a file.
     std::vector<int> fileOfRow;
@@ -723,6 +731,7 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
                 break;
             std::unique_ptr<RowStretch> stretch = makeStretch(readChat, rows);
             stretch->read = rows;
+            stretch->readAhead = entries ? nullptr : ahead.get();
             if (stretch->rows.empty())
                 continue;
             stretch->chatBegins = rowsRead == 0;

@@ -72,6 +72,8 @@ QChatReadAhead::~QChatReadAhead()
         devdata_chat_release_stretch(stretch.read);
         QFileUtil::releaseAllItem(stretch.rows);
     }
+    for (QTreeNode* rows : m_spent)
+        QFileUtil::releaseAllItem(rows);
 }
 
 bool QChatReadAhead::isStopping() const { return m_closing.load() || m_stopped(); }
@@ -149,11 +151,21 @@ void QChatReadAhead::build()
             return first;
         };
         m_changed.wait(lock, [&] {
-            return m_closing.load() || unbuilt() != m_read.end() || m_chatsEnded == m_order.size();
+            return m_closing.load() || unbuilt() != m_read.end() || !m_spent.empty()
+                || m_chatsEnded == m_order.size();
         });
         const auto found = unbuilt();
-        if (m_closing.load() || found == m_read.end())
+        if (m_closing.load() || (found == m_read.end() && m_spent.empty()))
             return;
+        // Rows to build before rows to free: the writer waits for them.
+        if (found == m_read.end()) {
+            QTreeNode* spent = m_spent.back();
+            m_spent.pop_back();
+            lock.unlock();
+            QFileUtil::releaseAllItem(spent);
+            lock.lock();
+            continue;
+        }
         // A list's elements stay where they are while others come and go.
         Stretch& stretch = *found;
         stretch.building = true;
@@ -217,6 +229,17 @@ QWhatsappMessageNode* QChatReadAhead::next(std::size_t chat)
             return nullptr;
         m_changed.wait(lock);
     }
+}
+
+void QChatReadAhead::giveBack(QTreeNode* rows)
+{
+    if (!rows)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_spent.push_back(rows);
+    }
+    m_changed.notify_all();
 }
 
 QChatReadAhead::Failure QChatReadAhead::failure(std::size_t chat)

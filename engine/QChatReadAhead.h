@@ -12,6 +12,7 @@
 #include <vector>
 
 class QChatTreeBuilder;
+class QTreeNode;
 class QWhatsappMessageNode;
 
 // Reads held chats' messages again from their database, in the order given,
@@ -39,6 +40,10 @@ public:
     // or after a stop. Chats are taken in order: once one is asked for, what
     // is left of those before it goes.
     QWhatsappMessageNode* next(std::size_t chat);
+    // Rows next gave, once written: a builder frees them between its
+    // stretches, off the writer's thread (their nodes came from the builders'
+    // heaps, and freeing them took the writer a quarter of its time).
+    void giveBack(QTreeNode* rows);
     // Why a chat's read ended short: its database could no longer be read, or
     // the temporary folder's disk had no room for SQLite's sort of it.
     enum class Failure { None, Unreadable, NoRoom };
@@ -84,12 +89,13 @@ private:
     // order (a builder holds its own while it builds it; only built ones are
     // taken; a list, as they are taken from anywhere in it); the next chat
     // no reader has taken; the chats read to their end, and how many; those
-    // that failed.
+    // that failed; the rows given back.
     std::list<Stretch> m_read;
     std::size_t m_unread = 0;
     std::vector<bool> m_ended;
     std::size_t m_chatsEnded = 0;
     std::vector<Failure> m_failed;
+    std::vector<QTreeNode*> m_spent;
     // Asked by every thread before every message: not under m_mutex.
     std::atomic<bool> m_closing{false};
     std::vector<std::thread> m_readers;
