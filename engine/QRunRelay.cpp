@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
 
 #include <atomic>
 #include <deque>
@@ -95,6 +96,8 @@ private:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_woken = false;
         }
+        // A call may destroy the receiver, and this line with it.
+        const QPointer<QRunRelayTarget> alive(this);
         QElapsedTimer turn;
         turn.start();
         for (int delivered = 0;; ++delivered) {
@@ -115,6 +118,8 @@ private:
             }
             if (next.run == currentRun.load())
                 next.call();
+            if (!alive)
+                return;
         }
     }
 

@@ -62,6 +62,28 @@ private slots:
         QCOMPARE(freed.load(), kCalls);
     }
 
+    // A call that destroys the receiver ends the delivery: the rest go with
+    // the receiver, freed and never run.
+    void aCallThatDestroysTheReceiverEndsTheDelivery()
+    {
+        struct Receiver : QObject
+        {
+            QRunRelay relay{this};
+        };
+        auto* receiver = new Receiver;
+        const quint64 run = receiver->relay.beginRun();
+        std::atomic<int> freed{0};
+        int ranAfter = 0;
+        receiver->relay.post(run, [receiver] { delete receiver; });
+        for (int i = 0; i < 3; ++i) {
+            auto capture = std::make_shared<Capture>(freed);
+            receiver->relay.post(run, [&ranAfter, capture] { ++ranAfter; });
+        }
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(ranAfter, 0);
+        QCOMPARE(freed.load(), 3);
+    }
+
     // A worker's flood of results leaves the receiver's event loop turns of
     // its own: an event posted after the flood is handled before its end, and
     // the flood still arrives whole and in order.
