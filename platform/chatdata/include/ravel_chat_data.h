@@ -284,9 +284,9 @@ typedef bool (*devdata_read_stop_callback_t)(void* context);
  * holding no messages. Reads of chats of one result wait for each other
  * beyond the readers devdata_chat_open_readers opened; two reads of one chat
  * always do. A read waiting so asks stopped every 10 ms: false, the chat left
- * as it is, once it says true. False, the chat left as it is, for a chat of a result not handed
- * out yet,
- * or one lent by the chat read callback and not given back yet. */
+ * as it is, once it says true. False, the chat left as it is, for a chat of a
+ * result not handed out yet, or one lent by the chat read callback and not
+ * given back yet. */
 bool devdata_chat_read_messages(Chat* chat, double after_date, const char* after_id, uint32_t limit,
                                 devdata_read_stop_callback_t stopped, void* context);
 /* Given the next stretch of a chat's messages read again, as a chat of its

@@ -77,21 +77,23 @@ ChatRereader* ChatRereader::of(const devdata_chat& chat)
 ChatAppReader* ChatRereader::take(const devdata_chat& chat, const ReadStop& stop)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    // Waits until ready holds; false once stopped first.
+    const auto waitFor = [&](const auto& ready) {
+        while (!m_given.wait_for(lock, kStopLook, ready)) {
+            if (stop.stopped())
+                return false;
+        }
+        return true;
+    };
     // A chat read again is refilled by its read: a second read of it waits for the first.
-    while (!m_given.wait_for(lock, kStopLook, [&] {
-        return std::find(m_reading.begin(), m_reading.end(), &chat) == m_reading.end();
-    })) {
-        if (stop.stopped())
-            return nullptr;
-    }
+    if (!waitFor([&] { return std::find(m_reading.begin(), m_reading.end(), &chat) == m_reading.end(); }))
+        return nullptr;
     m_reading.push_back(&chat);
     // The reader given back last first: it still knows the order of the chat it read last.
-    while (!m_given.wait_for(lock, kStopLook, [this] { return !m_idle.empty(); })) {
-        if (stop.stopped()) {
-            m_reading.erase(std::find(m_reading.begin(), m_reading.end(), &chat));
-            m_given.notify_all();
-            return nullptr;
-        }
+    if (!waitFor([this] { return !m_idle.empty(); })) {
+        m_reading.erase(std::find(m_reading.begin(), m_reading.end(), &chat));
+        m_given.notify_all();
+        return nullptr;
     }
     ChatAppReader* reader = m_idle.back();
     m_idle.pop_back();
