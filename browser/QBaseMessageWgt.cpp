@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 constexpr int kChatListWidth = 346;
@@ -109,6 +110,7 @@ void QBaseMessageWgt::InitTableView()
     m_chatView->setVerticalScrollBar(m_chatScroll);
     connect(m_chatView, &QMsgTableView::emitCurrentChanged, this, &QBaseMessageWgt::TableViewCurrentChanged);
     connect(m_chatProxy, &QMessageSortModel::emitSearched, this, &QBaseMessageWgt::onChatsSearched);
+    connect(m_chatProxy, &QMessageSortModel::emitSearching, this, &QBaseMessageWgt::showSearchState);
     connect(m_chatDelegate, &QMessageTableViewDelegate::emitCheckStateChange, this,
             &QBaseMessageWgt::clickTableViewItemCheck);
 }
@@ -513,6 +515,7 @@ void QBaseMessageWgt::OnSearchChange(QString text)
     m_chatDelegate->setFilterRegExp(pattern);
     m_messageDelegate->setFilterRegExp(pattern);
     // The rest follows once the chats that hold the text are found.
+    m_firstMatchToShow = true;
     m_chatProxy->search(pattern);
     showSearchState();
 }
@@ -532,8 +535,10 @@ void QBaseMessageWgt::onChatsSearched()
     m_chatModel.refreshColumn(kTextColumn);
     repaintCheckStrip();
     OnFilterChangeSet();
-    // The shown chat's first match comes into view.
-    m_messageView->scrollToTop();
+    // The shown chat's first match comes into view; chats that arrived
+    // after the search and are found later leave the view where it is.
+    if (std::exchange(m_firstMatchToShow, false))
+        m_messageView->scrollToTop();
     refreshSearchCheckState();
 }
 

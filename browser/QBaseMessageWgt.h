@@ -147,6 +147,8 @@ private:
     // only being pointed back at it.
     QWhatsappMessageNode* m_shownChat = nullptr;
     bool m_restoringShownChat = false;
+    // A search was typed whose first result has not been shown yet.
+    bool m_firstMatchToShow = false;
     // The read of the shown chat's messages under way, and what the view says meanwhile.
     std::unique_ptr<QChatTreeLoad> m_load;
     QLabel* m_loadState = nullptr;

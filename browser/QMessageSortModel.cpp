@@ -63,9 +63,13 @@ QMessageSearchText::Words QMessageSortModel::searchOf(const QRegExp& expression)
 void QMessageSortModel::setSourceModel(QAbstractItemModel* source)
 {
     stopSearch();
-    if (sourceModel())
+    if (sourceModel()) {
         disconnect(sourceModel(), &QAbstractItemModel::modelAboutToBeReset, this, nullptr);
+        disconnect(sourceModel(), &QAbstractItemModel::rowsInserted, this, &QMessageSortModel::onChatsArrived);
+    }
     QTKBaseSortModel::setSourceModel(source);
+    if (source)
+        connect(source, &QAbstractItemModel::rowsInserted, this, &QMessageSortModel::onChatsArrived);
     // The chats walked may go with the reset.
     if (source)
         connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -83,9 +87,16 @@ void QMessageSortModel::search(const QRegExp& expression)
     m_walk.start();
 }
 
-bool QMessageSortModel::isSearched() const { return !m_walk.isActive() && !m_rowsSearch; }
+bool QMessageSortModel::isSearched() const { return !m_walk.isActive() && !m_rowsSearch && !m_lateSearch; }
 
 void QMessageSortModel::stopSearch()
+{
+    endWalk();
+    m_late.clear();
+    m_lateSearch.reset();
+}
+
+void QMessageSortModel::endWalk()
 {
     m_walk.stop();
     m_rowsSearch.reset();
@@ -102,10 +113,17 @@ void QMessageSortModel::onWalked()
         filterByFound();
         return;
     }
-    const QMessageSearchText::Words words = m_words;
-    m_rowsSearch = std::make_unique<QChatRowsSearch>(
-        std::exchange(m_unbuilt, {}), [words](const QTreeNode& row) { return messageHolds(&row, words); });
-    connect(m_rowsSearch.get(), &QChatRowsSearch::emitSearched, this, &QMessageSortModel::onRowsSearched);
+    m_rowsSearch = readChats(std::exchange(m_unbuilt, {}), m_words, &QMessageSortModel::onRowsSearched);
+}
+
+std::unique_ptr<QChatRowsSearch> QMessageSortModel::readChats(std::vector<QChatRowsSearch::Chat> chats,
+                                                              const QMessageSearchText::Words& words,
+                                                              void (QMessageSortModel::*searched)())
+{
+    auto search = std::make_unique<QChatRowsSearch>(
+        std::move(chats), [words](const QTreeNode& row) { return messageHolds(&row, words); });
+    connect(search.get(), &QChatRowsSearch::emitSearched, this, searched);
+    return search;
 }
 
 void QMessageSortModel::onRowsSearched()
@@ -121,9 +139,45 @@ void QMessageSortModel::filterByFound()
 {
     m_found.swap(m_finding);
     m_foundFor = m_searching;
-    stopSearch();
+    endWalk();
     setFilterRegExp(m_foundFor);
     emit emitSearched();
+    searchLate();
+}
+
+void QMessageSortModel::onChatsArrived(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid() || m_walk.isActive())
+        return;
+    const QMessageSearchText::Words words = m_rowsSearch ? m_words : searchOf(m_foundFor);
+    if (words.isEmpty())
+        return;
+    for (int row = first; row <= last; ++row) {
+        const QWhatsappMessageNode* chat = chatAt(sourceModel()->index(row, 0));
+        const QChatRowsToCome* come = chat ? QChatRowsToCome::of(*chat) : nullptr;
+        // A built chat, or one found by its name, the filter tells by itself.
+        if (come && !words.inUtf8(chat->getMessageName()))
+            m_late.push_back(QChatRowsSearch::chatOf(chat, *come));
+    }
+    searchLate();
+}
+
+void QMessageSortModel::searchLate()
+{
+    if (m_late.empty() || !isSearched())
+        return;
+    m_lateSearch = readChats(std::exchange(m_late, {}), searchOf(m_foundFor), &QMessageSortModel::onLateSearched);
+    emit emitSearching();
+}
+
+void QMessageSortModel::onLateSearched()
+{
+    for (const QTreeNode* chat : m_lateSearch->found())
+        m_found[static_cast<const QWhatsappMessageNode*>(chat)] = true;
+    m_lateSearch.release()->deleteLater();
+    invalidateFilter();
+    emit emitSearched();
+    searchLate();
 }
 
 bool QMessageSortModel::walkSlice()

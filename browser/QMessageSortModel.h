@@ -19,7 +19,8 @@ class QWhatsappMessageNode;
 // event loop running between, and filters once they are found: a backup of
 // millions of messages costs the GUI thread no long pause. A search overtaken
 // by the next one is dropped. The chats still their outline are read again
-// off the GUI thread once the others are walked (QChatRowsSearch).
+// off the GUI thread once the others are walked (QChatRowsSearch); so are
+// those that arrive, while the scan runs, after the walk went by.
 class QMessageSortModel : public QTKBaseSortModel
 {
     Q_OBJECT
@@ -34,11 +35,15 @@ public:
     // Filters by the expression once the chats holding it are found: in the
     // call for a backup of one slice or less, else after it (emitSearched).
     void search(const QRegExp& expression);
-    // False while a search's walk runs: the rows are those of the last search.
+    // False while a search's walk runs, or chats that arrived after it are
+    // read: the rows are those of the last search.
     bool isSearched() const;
 
 signals:
+    // A search's chats are found and filtered, or those that arrived after it.
     void emitSearched();
+    // Chats that arrived after the last search are read for it.
+    void emitSearching();
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
@@ -51,13 +56,25 @@ private:
     static bool messageHolds(const QTreeNode* node, const QMessageSearchText::Words& search);
     QWhatsappMessageNode* chatAt(const QModelIndex& sourceIndex) const;
     void stopSearch();
+    // The walk's state let go; the chats that arrived after it stay.
+    void endWalk();
     // Walks a slice of the chats' messages; true when the walk is done.
     bool walkSlice();
     // The walk is done: the chats still their outline are read, if any.
     void onWalked();
+    // Reads chats off the GUI thread for words; searched() once done.
+    std::unique_ptr<QChatRowsSearch> readChats(std::vector<QChatRowsSearch::Chat> chats,
+                                               const QMessageSearchText::Words& words,
+                                               void (QMessageSortModel::*searched)());
     void onRowsSearched();
     // Filters by the chats the walk found.
     void filterByFound();
+    // The chat list's rows are only appended: those the walk has not reached
+    // are walked; after it, a chat still its outline waits for searchLate().
+    void onChatsArrived(const QModelIndex& parent, int first, int last);
+    // Reads the chats that arrived after the search, once it is done.
+    void searchLate();
+    void onLateSearched();
 
     quint64 m_category = 0;
     // Whether each chat walked holds m_found's expression; a chat not walked is tested by the filter.
@@ -74,5 +91,8 @@ private:
     // The chats the walk found still their outline, then their read.
     std::vector<QChatRowsSearch::Chat> m_unbuilt;
     std::unique_ptr<QChatRowsSearch> m_rowsSearch;
+    // The chats still their outline that arrived after the walk, then their read.
+    std::vector<QChatRowsSearch::Chat> m_late;
+    std::unique_ptr<QChatRowsSearch> m_lateSearch;
     QSlicedWalk m_walk{[this] { return walkSlice(); }, [this] { onWalked(); }, this};
 };

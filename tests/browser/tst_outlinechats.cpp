@@ -2,7 +2,7 @@
 // a chat opened shows its messages as a whole scan built them, once read; a
 // chat left while it is read stays unread; a chat whose database became
 // unreadable says so; counts and sizes are those of the built chats; a search
-// finds a word in a chat never opened; an export writes the ticked messages
+// finds a word in a chat never opened, also in one that arrives after it; an export writes the ticked messages
 // of an opened chat and every message of one never opened; and a database
 // changed, swapped or spoilt after the scan is never read for the chat it was.
 
@@ -20,6 +20,7 @@
 #include "QDataParserObject.h"
 #include "QExportPages.h"
 #include "QMessageSortModel.h"
+#include "QMessageTableModel.h"
 #include "QMessageTreeFilterModel.h"
 #include "QMessageTreeView.h"
 #include "QMessageTreeViewDelegate.h"
@@ -398,6 +399,8 @@ private slots:
     void aChatWhoseDatabaseBecameUnreadableSaysSo();
     void countsAndSizesOfOutlinesAreThoseOfTheBuiltChats();
     void aSearchFindsAWordInAChatNeverOpened();
+    void aChatArrivingAfterASearchIsSearchedToo_data();
+    void aChatArrivingAfterASearchIsSearchedToo();
     void anExportWritesTheTickedRowsOfAnOpenedChatAndAllOfAnother();
     void aChatOfHalfAMillionIsCountedTickedAndSearched();
     void aDatabaseChangedSinceTheScanIsNeverTakenForTheChat_data();
@@ -560,6 +563,56 @@ void TestOutlineChats::aSearchFindsAWordInAChatNeverOpened()
     QVERIFY(EVENTUALLY(!QChatRowsToCome::of(*ines) && preview.shownRows().isFiltered()
                        && preview.shown().size() == 1));
     QVERIFY(preview.shown().first().startsWith("a marigold for you|"));
+}
+
+void TestOutlineChats::aChatArrivingAfterASearchIsSearchedToo_data()
+{
+    QTest::addColumn<bool>("searchDone");
+    QTest::newRow("after the search is done") << true;
+    QTest::newRow("while the search reads the others") << false;
+}
+
+// While a scan runs, chats join the list after a search: one that holds the
+// word shows once it is read, one that does not stays hidden.
+void TestOutlineChats::aChatArrivingAfterASearchIsSearchedToo()
+{
+    QFETCH(bool, searchDone);
+    Preview preview;
+    QVERIFY(preview.scan(m_backup, m_work.filePath("work-late")));
+    QWhatsappMessageNode* lena = preview.chat("Lena");
+    QWhatsappMessageNode* max = preview.chat("Max");
+    QWhatsappMessageNode* ines = preview.chat("Ines");
+    QVERIFY(lena && max && ines && QChatRowsToCome::of(*ines));
+    auto* pageList = qobject_cast<QMessageSortModel*>(preview.chats->model());
+    QVERIFY(pageList);
+    // A chat list of the scan's chats, as the page's, whose rows come as the scan hands them over.
+    std::vector<IBaseChunk*> rows{lena};
+    QMessageTableModel chats;
+    chats.setHeaderList({"1", "2", "3"});
+    chats.setDatas(&rows);
+    QMessageSortModel list;
+    list.setSourceModel(&chats);
+    list.setDynamicSortFilter(true);
+    list.setFilterKeyColumn(2);
+    list.setFilterCatagory(pageList->filterCatagory());
+    QSignalSpy searching(&list, &QMessageSortModel::emitSearching);
+    list.search(QRegExp("marigold", Qt::CaseInsensitive, QRegExp::FixedString));
+    // Lena, still her outline, is read off the GUI thread.
+    QVERIFY(!list.isSearched());
+    if (searchDone) {
+        QVERIFY(EVENTUALLY(list.isSearched()));
+        QCOMPARE(list.rowCount(), 0);
+    }
+    // In one run of arrivals, as the page adds them.
+    rows.push_back(ines);
+    rows.push_back(max);
+    chats.insertRefeshLastRows(2);
+    QVERIFY(!list.isSearched());
+    QVERIFY(EVENTUALLY(list.isSearched() && list.rowCount() == 1));
+    QCOMPARE(static_cast<IBaseChunk*>(list.mapToSource(list.index(0, 0)).internalPointer()),
+             static_cast<IBaseChunk*>(ines));
+    QCOMPARE(searching.count(), 1);
+    QVERIFY(QChatRowsToCome::of(*ines));
 }
 
 void TestOutlineChats::anExportWritesTheTickedRowsOfAnOpenedChatAndAllOfAnother()
