@@ -183,6 +183,7 @@ bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath
     m_fullFolder.clear();
     m_unknownVersion = false;
     m_quickMode = quickMode;
+    m_readProgressSent = -1;
     m_requested = requested;
     m_mask = chatDataCategoryOf(app);
 
@@ -300,6 +301,7 @@ void QDataParserObject::onParserData(parse_result result)
 
 void QDataParserObject::onChatRead(devdata_data_category_t category, Chat* chat)
 {
+    sendReadProgress();
     if (!buildsChatsOf(category)) {
         devdata_chat_release_messages(chat);
         return;
@@ -307,6 +309,19 @@ void QDataParserObject::onChatRead(devdata_data_category_t category, Chat* chat)
     std::unique_ptr<QChatTreeWorkers> other;
     std::lock_guard<std::mutex> lock(m_mutex);
     chatTreesOf(category, other).add(chat);
+}
+
+void QDataParserObject::sendReadProgress()
+{
+    // Chats read later are turned into their outlines as they are read: the
+    // chats' share of the scale follows the read, which for a heavy user's
+    // database is most of the scan, not the hand-over after it.
+    int read = 0;
+    if (!m_quickMode || !m_chatsReadLater || !devdata_parser_get_read_progress(m_parser, &read))
+        return;
+    const int progress = read * TK_ENGINE::kParserChatProgressSpan / TK_ENGINE::kLibraryProgressMax;
+    if (progress > m_readProgressSent.exchange(progress))
+        sendProgress(progress);
 }
 
 void QDataParserObject::onChatStretchRead(devdata_data_category_t category, Chat* chat, Chat* stretch)
@@ -451,7 +466,7 @@ void QDataParserObject::parserChats(const ChatData* data, QChatTreeWorkers& chat
             starred->addChildren(copy);
             starred->takeInDate(copy->getMsgDateValue());
         }
-        if (m_quickMode)
+        if (m_quickMode && !m_chatsReadLater)
             sendProgress(scaled(index, count));
     });
     // Chats read again kept their starred entries as records, to be read in the chats' order.

@@ -93,6 +93,8 @@ private:
     // Hands the nodes over in one queued call, then the progress when it is
     // not negative.
     void sendNodes(std::shared_ptr<NodeHandOver> handOver, int progress);
+    // In quick mode, with the chats read later: the read's share as the chats' progress.
+    void sendReadProgress();
     void sendProgress(int value);
     void sendFinish(bool ok, const QString& fullFolder, bool unknownVersion);
     // The builder of the category's chat trees that took its chats as they
@@ -134,6 +136,8 @@ private:
     quint32 m_resultCounter = 0;
     bool m_quickMode = false;
     bool m_chatsReadLater = false;
+    // The last share of the read sent as progress, on the library's thread.
+    std::atomic<int> m_readProgressSent{-1};
     bool m_pagesRecorded = false;
     quint64 m_fileCounter = 0;
     QString m_workFolder;

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 const ravel::BackupEncryption kQuickLock{"open sesame", 1000, 10};
@@ -94,15 +96,24 @@ QString TestScanManager::decryptFolder()
 void TestScanManager::exportScanProgress_data()
 {
     QTest::addColumn<bool>("withPassword");
-    QTest::newRow("encrypted") << true;
-    QTest::newRow("plain") << false;
+    QTest::addColumn<bool>("readLater");
+    QTest::newRow("encrypted") << true << false;
+    QTest::newRow("plain") << false << false;
+    QTest::newRow("plain, chats read later as the export reads them") << false << true;
 }
 
 void TestScanManager::exportScanProgress()
 {
     QFETCH(bool, withPassword);
+    QFETCH(bool, readLater);
     QScanManager manager;
+    manager.scanFileObject()->setChatsReadLater(readLater);
     ParseRecorder nodes(manager.scanFileObject());
+    std::optional<QList<int>> progressBeforeNodes;
+    connect(manager.scanFileObject(), &QDataParserObject::emitParserData, this, [&] {
+        if (!progressBeforeNodes)
+            progressBeforeNodes = nodes.progress;
+    });
     QSignalSpy progress(&manager, &QScanManager::emitScanPro);
     QSignalSpy finished(&manager, &QScanManager::emitScanFinish);
     const QString backup = withPassword ? m_encrypted : m_plain;
@@ -113,6 +124,11 @@ void TestScanManager::exportScanProgress()
 
     const QList<float> percents = percentsOf(progress);
     QVERIFY(rises(percents));
+    if (readLater) {
+        // The chats' half of the scale follows their read, before any is handed over.
+        QCOMPARE(progressBeforeNodes.value_or(QList<int>()), QList<int>({1666, 3333, 5000}));
+        return;
+    }
     QList<float> parse;
     for (float percent : percents) {
         QVERIFY(percent >= 0 && percent <= 100);

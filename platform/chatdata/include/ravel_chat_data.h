@@ -234,6 +234,11 @@ bool devdata_parser_get_unknown_version_categories(devdata_parser_t* parser, dev
  * category gives no result and is not unreadable, the computer lacks room.
  * Complete as the unreadable categories. */
 bool devdata_parser_get_found_disk_full(devdata_parser_t* parser, bool* full);
+/* During a parse (from any thread, its callbacks too): the share, 0..10000, of
+ * the asked apps' chats whose messages are read. With the chats in their order
+ * it grows as each goes to chat_read; otherwise it moves at each app's end.
+ * Each asked app counts as an equal share. */
+bool devdata_parser_get_read_progress(devdata_parser_t* parser, int* progress);
 void devdata_parser_release_parse_result(parse_result result);
 void devdata_parser_release(devdata_parser_t* parser);
 

@@ -352,6 +352,11 @@ bool devdata_parser_get_found_disk_full(devdata_parser_t* parser, bool* full)
     return readInto(parser, full, [](const devdata_parser& object) { return object.parser.foundDiskFull(); });
 }
 
+bool devdata_parser_get_read_progress(devdata_parser_t* parser, int* progress)
+{
+    return readInto(parser, progress, [](const devdata_parser& object) { return object.parser.readProgress(); });
+}
+
 void devdata_parser_release_parse_result(parse_result result)
 {
     delete result.data;

@@ -126,7 +126,13 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
     };
     // The preview's chats come out of the restore's own check: what the
     // restore refuses, the preview flags.
-    for (const ChatApp* app : apps) {
+    // Each app's chats count as an equal share of the read.
+    const auto readShare = [&outcome, &apps](std::size_t app, std::size_t chatsRead, std::size_t chats) {
+        const std::uint64_t whole = std::uint64_t(apps.size()) * std::max<std::size_t>(chats, 1);
+        outcome->readProgress = int((std::uint64_t(app) * chats + chatsRead) * 10000 / whole);
+    };
+    for (std::size_t index = 0; index < apps.size(); ++index) {
+        const ChatApp* app = apps[index];
         if (stop->stopped() || !session.isManifestOpen())
             break;
         std::string error;
@@ -135,12 +141,14 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
         // something else while the rest is read; the data waits for them when freed.
         ChatLending lending;
         lending.inOrder = chatRead.inOrder;
-        if (chatRead.call) {
-            lending.chatRead = [&](devdata_chat& chat) {
-                data->lent.lend(chat);
-                chatRead.call(app->category, &chat, chatRead.context);
-            };
-        }
+        std::size_t chatsRead = 0;
+        lending.chatRead = [&](devdata_chat& chat) {
+            readShare(index, ++chatsRead, data->chats.size());
+            if (!chatRead.call)
+                return;
+            data->lent.lend(chat);
+            chatRead.call(app->category, &chat, chatRead.context);
+        };
         if (chatRead.stretchCall) {
             lending.stretchLimit = chatRead.stretchLimit;
             lending.stretchRead = [&](devdata_chat& chat, std::unique_ptr<devdata_chat> stretch) {
@@ -152,6 +160,7 @@ void ChatParser::run(std::string backupFolder, std::vector<const ChatApp*> apps,
             ChatDatabaseCheck::check(session, *app, error, *stop, data.get(), lending);
         if (stop->stopped())
             return;
+        readShare(index + 1, 0, 1);
         if (state == ChatDatabaseCheck::State::Absent) {
             ChatDataLog::write("%s: %s is not in the backup.", app->name, app->databasePath);
             continue;

@@ -55,6 +55,10 @@ public:
     // the temporary folder: its category is not damaged, only unread. Complete
     // as unreadable().
     bool foundDiskFull() const { return m_outcome->diskFull; }
+    // The share, 0..10000, of the asked apps' chats whose messages the run
+    // has read: with the chats in their order it grows as each is read, else
+    // it moves at each app's end.
+    int readProgress() const { return m_outcome->readProgress; }
 
 private:
     using SharedStop = std::shared_ptr<ReadStop>;
@@ -64,6 +68,7 @@ private:
         std::atomic<devdata_data_category_t> unreadable{0};
         std::atomic<devdata_data_category_t> unknownVersion{0};
         std::atomic<bool> diskFull{false};
+        std::atomic<int> readProgress{0};
     };
     using Outcomes = std::shared_ptr<Outcome>;
     struct ChatReadCallback
