@@ -1,6 +1,8 @@
 #include "ChatAppReader.h"
 
 #include <algorithm>
+#include <deque>
+#include <future>
 
 namespace ravel {
 
@@ -12,6 +14,10 @@ constexpr int kChatParameter = 901;
 constexpr int kFirstKeyParameter = 1001;
 // The rows a query of a stretch asks for at most.
 constexpr std::size_t kKeysPerQuery = 1024;
+// The twins that read the first read's chats at once, beside the thread that keeps them.
+constexpr std::size_t kChatReaders = 3;
+// The messages of a chat a twin holds ahead of the keeper when the chats are not lent in stretches.
+constexpr std::size_t kMessagesAhead = 4096;
 
 } // namespace
 
@@ -186,6 +192,101 @@ bool ChatAppReader::readAgainInStretches(const ChatAppFiles& files, devdata_chat
     read = read && (chat.messages.empty() || handOn(stretches, chat));
     chat.releaseMessages();
     return read;
+}
+
+bool ChatAppReader::readMessagesOfChats(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
+{
+    if (!chatsInOrder() || m_dropsMessages || m_again)
+        return readMessages(files, data, stop);
+    std::vector<std::unique_ptr<ChatAppReader>> twins;
+    while (twins.size() < kChatReaders) {
+        std::unique_ptr<ChatAppReader> made = twin();
+        if (!made)
+            break;
+        twins.push_back(std::move(made));
+    }
+    if (twins.empty())
+        return readMessages(files, data, stop);
+    const std::vector<std::int64_t> keys = m_chats.keysInOrder();
+    // A twin ahead holds about a stretch: a chat lent in stretches is never held whole.
+    ChatHandOver handOver(keys.size(), m_lending.lendsStretches() ? m_lending.stretchLimit : kMessagesAhead);
+    // The twins end at their next row once the keeper has ended.
+    const ReadStop twinsStop([&] { return !stop.stopped() && !handOver.ended(); });
+    // Kept until the keeper is done: it counts what each reader holds.
+    std::deque<ChatHandOver::Reader> handing;
+    std::vector<std::future<std::size_t>> readers;
+    std::size_t chat = 0;
+    try {
+        for (const std::unique_ptr<ChatAppReader>& twin : twins) {
+            handing.emplace_back(handOver);
+            readers.push_back(std::async(std::launch::async, [&, reader = twin.get(), side = &handing.back()] {
+                return reader->readHandedOut(files, data, *side, keys, twinsStop);
+            }));
+        }
+        devdata_chat* reading = nullptr;
+        ChatHandOver::Batch batch;
+        for (; chat < keys.size(); ++chat) {
+            while (handOver.take(chat, batch, stop)) {
+                for (FinishedMessage& finished : batch) {
+                    // As the single query's keeper: each chat passed on as the next one starts.
+                    if (finished.chat != reading) {
+                        if (reading)
+                            chatRead(*reading);
+                        reading = finished.chat;
+                    }
+                    keepMessage(finished, data);
+                    lendFullStretch(*finished.chat);
+                }
+            }
+            if (!handOver.wasRead(chat))
+                break;
+        }
+    } catch (...) {
+        // Readers waiting to hand on go on and end before their futures are let go.
+        handOver.end();
+        throw;
+    }
+    handOver.end();
+    const bool read = chat == keys.size();
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+        if (readers[i].get() == chat && !read && !stop.stopped())
+            failAs(*twins[i]);
+    }
+    return read;
+}
+
+std::size_t ChatAppReader::readHandedOut(const ChatAppFiles& files, devdata_chat_data& data,
+                                         ChatHandOver::Reader& handing, const std::vector<std::int64_t>& keys,
+                                         const ReadStop& stop)
+{
+    askWhileReadingAgain(stop);
+    ReadingAgain again;
+    m_again = &again;
+    m_handing = &handing;
+    std::size_t chat = keys.size();
+    bool read = true;
+    try {
+        while (read && handing.nextChat(chat)) {
+            again.chat = keys[chat];
+            read = readMessages(files, data, stop) && !stop.stopped();
+            handing.chatDone(read);
+        }
+    } catch (...) {
+        // The keeper waiting for the chat learns it failed.
+        handing.chatDone(false);
+        throw;
+    }
+    m_again = nullptr;
+    m_handing = nullptr;
+    return read ? keys.size() : chat;
+}
+
+void ChatAppReader::failAs(const ChatAppReader& twin)
+{
+    m_error = twin.m_error;
+    m_failedOnThisComputer = twin.m_failedOnThisComputer;
+    m_failedForLackOfSpace = twin.m_failedForLackOfSpace;
+    m_foundUnknownVersion = twin.m_foundUnknownVersion;
 }
 
 } // namespace ravel

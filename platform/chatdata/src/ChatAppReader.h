@@ -5,11 +5,13 @@
 
 #include "AppDatabase.h"
 #include "ChatFileList.h"
+#include "ChatHandOver.h"
 #include "ChatIndex.h"
 #include "ChatLending.h"
 #include "ChatsInTableOrder.h"
 #include "ChatModel.h"
 #include "ChatText.h"
+#include "FinishedMessage.h"
 #include "MessageDate.h"
 #include "ReadStop.h"
 #include "RowPipeline.h"
@@ -60,8 +62,8 @@ public:
                               std::uint32_t limit, const StretchRead& stretchRead, const ReadStop& stop);
     // The stop SQLite asks while a chat is read again (the read's stop is gone by then).
     void askWhileReadingAgain(const ReadStop& stop) { m_database.askWhileReading(stop); }
-    // After a whole read(): a reader of the same chats on a connection of its
-    // own to the same database, to read other chats again at the same time;
+    // Once read() has its chats: a reader of the same chats on a connection
+    // of its own to the same database, to read other chats at the same time;
     // null where the reader has none or no connection can be had. It lives
     // no longer than this one, and may be made while this one reads.
     virtual std::unique_ptr<ChatAppReader> twin() const { return nullptr; }
@@ -136,6 +138,11 @@ protected:
     MessageKeys keysOf(const std::string& table, const std::string& chatColumn, const std::string& dateColumn) const;
     // The reader's readMessages(), which orders its rows by messageSelection().
     virtual bool readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) = 0;
+    // readMessages(); for the first read in the chats' order by a reader with
+    // twins, several chats read at once instead, each by a twin through its
+    // own query as reading it again does, and kept on this thread in the
+    // order of the chats' keys, as one query ordered by chat gives them.
+    bool readMessagesOfChats(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop);
 
     // Where a reader hands each message row it decoded, with the row's chat.
     template <typename Row>
@@ -200,18 +207,6 @@ protected:
         kept->content = texts.keep(made.content);
         return kept;
     }
-
-    // A finished message on its way to keepMessage, for readers that build
-    // messages on one thread and keep them on another.
-    struct FinishedMessage
-    {
-        devdata_chat* chat = nullptr;  // null for a row that makes no message
-        MadeMessage message;
-        std::string sender;
-        std::string avatar;
-        std::string contactNumber;
-        MessageOrder order;  // for rows read in their table's order
-    };
 
     // A chat passed on is read elsewhere: nothing is added to it any more.
     void keepMessage(FinishedMessage& finished, devdata_chat_data& data)
@@ -437,7 +432,10 @@ protected:
             return forEachMessage(messages, chatColumn, chats, stop, unreadable, [&](devdata_chat& chat) {
                 decode(row);
                 make(row, chat, finished);
-                keepMessage(finished, data);
+                if (m_handing)
+                    m_handing->add(finished);
+                else
+                    keepMessage(finished, data);
             });
         }
         struct Pending
@@ -536,6 +534,12 @@ private:
     // A chat of its own with chat's fields and the messages it held, fit to leave the library.
     static std::unique_ptr<devdata_chat> stretchOf(devdata_chat& chat);
     bool loadOrder(const devdata_chat& chat, std::int64_t key, const ReadStop& stop);
+    // On a twin: the chats handing gives out, keys[chat] the key of each, read
+    // one after another until one fails; the one that failed, or keys.size().
+    std::size_t readHandedOut(const ChatAppFiles& files, devdata_chat_data& data, ChatHandOver::Reader& handing,
+                              const std::vector<std::int64_t>& keys, const ReadStop& stop);
+    // What made twin's read fail, as this one's.
+    void failAs(const ChatAppReader& twin);
     // The position in m_order of the row after the message of id; false when
     // the chat has no message of that id.
     bool positionAfter(const std::string& id, std::int64_t chat, std::size_t& position);
@@ -544,6 +548,8 @@ private:
     bool m_dropsMessages = false;
     ReadingAgain* m_again = nullptr;
     Stretches* m_stretches = nullptr;
+    // Where a twin reading for the first read hands its messages.
+    ChatHandOver::Reader* m_handing = nullptr;
     ChatOrder m_order;
     bool m_failedOnThisComputer = false;
     bool m_failedForLackOfSpace = false;

@@ -5,8 +5,10 @@
 
 #include "ChatModel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 namespace ravel {
 
@@ -36,6 +38,17 @@ public:
             return false;
         key = found->second;
         return true;
+    }
+
+    // Every chat's key, in the order of a query ordered by chat.
+    std::vector<std::int64_t> keysInOrder() const
+    {
+        std::vector<std::int64_t> keys;
+        keys.reserve(m_chats.size());
+        for (const auto& chat : m_chats)
+            keys.push_back(chat.first);
+        std::sort(keys.begin(), keys.end());
+        return keys;
     }
 
     // Null for messages of chats the reader left out.

@@ -421,7 +421,7 @@ bool WhatsAppReader::read(const ChatAppFiles& files, devdata_chat_data& data, co
     if (!readNames())
         return checked(m_database, false);
     readAvatars(files.data());
-    return checked(m_database, readChats(data) && readMessages(files, data, stop));
+    return checked(m_database, readChats(data) && readMessagesOfChats(files, data, stop));
 }
 
 } // namespace ravel

@@ -97,6 +97,14 @@ void keepCategory(parse_result result, void* context)
     devdata_parser_release_parse_result(result);
 }
 
+// A parse callback that keeps each result, not the last one of category
+// none, in the QList<parse_result> context.
+void keepResult(parse_result result, void* context)
+{
+    if (result.category != DEVDATA_CATEGORY_NONE)
+        static_cast<QList<parse_result>*>(context)->append(result);
+}
+
 // A chat's own fields and the number of messages it had.
 QString chatFields(const Chat* chat, uint32_t messages)
 {
@@ -170,6 +178,37 @@ bool shuffleWhatsAppRows(const std::string& path, OrderInSql& order)
     return ok;
 }
 
+// Adds 24 chats to the WhatsApp database at path, of 1 to 400 messages,
+// their keys in another order than the chat table's and their dates out of
+// their rows' order; with spoiled (1 to 24) the last row of that chat holds
+// a date no calendar reaches. byKey: every chat's id, by key.
+bool addManyWhatsAppChats(const std::string& path, int spoiled, std::vector<std::string>& byKey)
+{
+    std::string sql =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 24)"
+        " INSERT INTO ZWACHATSESSION (Z_PK, ZCONTACTJID, ZPARTNERNAME, ZSESSIONTYPE, ZLASTMESSAGEDATE)"
+        " SELECT 5000 - 97 * i, 'many' || i || '@s.whatsapp.net', 'Many ' || i, 0, 600000000 + (i * 7) % 24 FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 24 * 400 - 1)"
+        " INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGEDATE, ZTEXT, ZMESSAGETYPE)"
+        " SELECT 100000 + i, 5000 - 97 * (1 + i % 24), i % 2, 600000000 + (i * 31) % 1000, 'm' || i || ' ', 0"
+        " FROM n WHERE i / 24 < 1 + ((1 + i % 24) * 53) % 400;";
+    if (spoiled > 0)
+        sql += "UPDATE ZWAMESSAGE SET ZMESSAGEDATE = 'no date' WHERE Z_PK = (SELECT MAX(Z_PK) FROM ZWAMESSAGE"
+               " WHERE ZCHATSESSION = " + std::to_string(5000 - 97 * spoiled) + ");";
+    sqlite3* db = nullptr;
+    sqlite3_stmt* chats = nullptr;
+    bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK
+        && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "SELECT COALESCE(NULLIF(ZCONTACTJID, ''), Z_PK) FROM ZWACHATSESSION ORDER BY Z_PK",
+                              -1, &chats, nullptr)
+            == SQLITE_OK;
+    while (ok && sqlite3_step(chats) == SQLITE_ROW)
+        byKey.push_back(reinterpret_cast<const char*>(sqlite3_column_text(chats, 0)));
+    sqlite3_finalize(chats);
+    sqlite3_close(db);
+    return ok && byKey.size() > 24;
+}
+
 } // namespace
 
 class TestChatDataParser : public QObject
@@ -197,6 +236,8 @@ private slots:
     void releasedMessagesLeaveTheChatAndTheOthers();
     void chatsAreLentWholeBeforeTheirResultWhichWaitsForThem();
     void chatsInTheirOrderAreLentInStretchesThenTheirLastMessages();
+    void manyChatsInTheirOrderComeByKey_data();
+    void manyChatsInTheirOrderComeByKey();
     void refusesWhatItCannotRead_data();
     void refusesWhatItCannotRead();
     void aDamagedChatDatabaseIsReportedUnreadable_data();
@@ -763,18 +804,13 @@ void TestChatDataParser::chatsInTheirOrderAreLentInStretchesThenTheirLastMessage
         s->parts[chat] << chatFields(stretch, count) + QLatin1Char('|') + messageTexts(stretch, count);
         s->stretches << stretch;
     };
-    auto parsed = [](parse_result result, void* context) {
-        auto* s = static_cast<Seen*>(context);
-        QMutexLocker lock(&s->mutex);
-        if (result.category != DEVDATA_CATEGORY_NONE)
-            s->results << result;
-    };
     constexpr uint32_t kStretch = 2;
     devdata_parser_t* parser = devdata_parser_new(1);
     QVERIFY(devdata_parser_set_chats_in_their_order(parser, true));
     QVERIFY(devdata_parser_set_chat_read_callback(parser, chatRead, &seen));
     QVERIFY(devdata_parser_set_chat_stretch_read_callback(parser, kStretch, stretchRead, &seen));
-    QVERIFY(devdata_parser_start_parse_data(parser, m_plain.c_str(), DEVDATA_CATEGORY_WHATSAPP, 0, parsed, &seen));
+    QVERIFY(devdata_parser_start_parse_data(parser, m_plain.c_str(), DEVDATA_CATEGORY_WHATSAPP, 0, keepResult,
+                                            &seen.results));
     devdata_parser_release(parser);
 
     QVERIFY(!seen.stretchAfterItsChat);
@@ -812,6 +848,116 @@ void TestChatDataParser::chatsInTheirOrderAreLentInStretchesThenTheirLastMessage
     for (Chat* chat : qAsConst(seen.lent))
         devdata_chat_release_messages(chat);
     devdata_parser_release_parse_result(seen.results[0]);
+}
+
+void TestChatDataParser::manyChatsInTheirOrderComeByKey_data()
+{
+    QTest::addColumn<int>("spoiled");        // the chat whose last row has no date, 0: none
+    QTest::addColumn<int>("stopAfterChats");  // lent chats after which the parse is stopped, 0: never
+    QTest::newRow("whole") << 0 << 0;
+    QTest::newRow("a date no calendar reaches in a later chat") << 17 << 0;
+    QTest::newRow("stopped while read") << 0 << 3;
+}
+
+// Chats read several at once still come one after another by key, each in
+// stretches then whole, as the messages of one query ordered by chat; a row
+// that cannot be read in a later chat fails the read, and a stop ends it.
+void TestChatDataParser::manyChatsInTheirOrderComeByKey()
+{
+    QFETCH(int, spoiled);
+    QFETCH(int, stopAfterChats);
+    QTemporaryDir work;
+    const std::string folder = work.filePath("backup").toStdString();
+    std::vector<std::string> byKey;
+    bool added = false;
+    std::string error;
+    QVERIFY2(AppChatFixture::write(folder, DEVDATA_CATEGORY_WHATSAPP, nullptr, error,
+                                   [&](const std::string& path) { added = addManyWhatsAppChats(path, spoiled, byKey); }),
+             error.c_str());
+    QVERIFY(added);
+
+    struct Seen
+    {
+        devdata_parser_t* parser = nullptr;
+        int stopAfterChats = 0;
+        QMutex mutex;
+        std::vector<std::string> touched;  // each chat's id once, as it was first lent or lent a stretch of
+        std::map<std::string, QString> texts;
+        int lent = 0;
+        QList<parse_result> results;
+        void touch(const Chat* chat, const Chat* part)
+        {
+            const char* id = nullptr;
+            devdata_chat_get_id(chat, &id);
+            uint32_t count = 0;
+            devdata_chat_get_message_count(part, &count);
+            if (std::find(touched.begin(), touched.end(), id) == touched.end())
+                touched.push_back(id);
+            texts[id] += messageTexts(part, count);
+        }
+    } seen;
+    // Each chat and stretch given back at once: a read that fails frees its chats once they are.
+    auto chatRead = [](devdata_data_category_t, Chat* chat, void* context) {
+        auto* s = static_cast<Seen*>(context);
+        QMutexLocker lock(&s->mutex);
+        s->touch(chat, chat);
+        devdata_chat_release_messages(chat);
+        if (++s->lent == s->stopAfterChats)
+            devdata_parser_stop_parse_data(s->parser);
+    };
+    auto stretchRead = [](devdata_data_category_t, Chat* chat, Chat* stretch, void* context) {
+        auto* s = static_cast<Seen*>(context);
+        QMutexLocker lock(&s->mutex);
+        s->touch(chat, stretch);
+        devdata_chat_release_stretch(stretch);
+    };
+    seen.parser = devdata_parser_new(1);
+    seen.stopAfterChats = stopAfterChats;
+    QVERIFY(devdata_parser_set_chats_in_their_order(seen.parser, true));
+    QVERIFY(devdata_parser_set_chat_read_callback(seen.parser, chatRead, &seen));
+    // A stretch of three: a reader ahead holds as few before it waits.
+    QVERIFY(devdata_parser_set_chat_stretch_read_callback(seen.parser, 3, stretchRead, &seen));
+    devdata_parser_start_parse_data(seen.parser, folder.c_str(), DEVDATA_CATEGORY_WHATSAPP, 0, keepResult,
+                                    &seen.results);
+    devdata_data_category_t unknownVersion = DEVDATA_CATEGORY_NONE;
+    QVERIFY(devdata_parser_get_unknown_version_categories(seen.parser, &unknownVersion));
+    devdata_parser_release(seen.parser);
+    const auto release = qScopeGuard([&seen] {
+        for (const parse_result& result : qAsConst(seen.results))
+            devdata_parser_release_parse_result(result);
+    });
+
+    if (spoiled > 0 || stopAfterChats > 0) {
+        QVERIFY(seen.results.isEmpty());
+        QCOMPARE(unknownVersion, spoiled > 0 ? DEVDATA_CATEGORY_WHATSAPP : DEVDATA_CATEGORY_NONE);
+        if (stopAfterChats > 0)
+            QVERIFY(seen.touched.size() < byKey.size() / 2);
+        return;
+    }
+    QCOMPARE(seen.results.size(), 1);
+    QCOMPARE(unknownVersion, DEVDATA_CATEGORY_NONE);
+    // The chats of messages, as a read in the table's order makes them, by key.
+    const ChatDataSnapshot snapshot = ChatDataSnapshot::parse(folder, DEVDATA_CATEGORY_WHATSAPP);
+    const SnapshotResult* whole = snapshot.result(DEVDATA_CATEGORY_WHATSAPP);
+    QVERIFY(whole);
+    std::vector<std::string> expected;
+    for (const std::string& id : byKey) {
+        const auto chat = std::find_if(whole->chats.begin(), whole->chats.end(),
+                                       [&](const SnapshotChat& each) { return each.id == id; });
+        QVERIFY2(chat != whole->chats.end(), id.c_str());
+        QString text;
+        for (const SnapshotMessage& message : chat->messages)
+            text += QString::fromStdString(message.text);
+        QCOMPARE(seen.texts[id], text);
+        if (!chat->messages.empty())
+            expected.push_back(id);
+    }
+    std::vector<std::string> touched;
+    for (const std::string& id : seen.touched) {
+        if (std::find(expected.begin(), expected.end(), id) != expected.end())
+            touched.push_back(id);
+    }
+    QCOMPARE(touched, expected);
 }
 
 void TestChatDataParser::refusesWhatItCannotRead_data()
