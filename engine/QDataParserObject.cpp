@@ -319,7 +319,7 @@ void QDataParserObject::sendReadProgress()
     int read = 0;
     if (!m_quickMode || !m_chatsReadLater || !devdata_parser_get_read_progress(m_parser, &read))
         return;
-    const int progress = read * TK_ENGINE::kParserChatProgressSpan / TK_ENGINE::kLibraryProgressMax;
+    const int progress = scaled(read, TK_ENGINE::kLibraryProgressMax);
     if (progress > m_readProgressSent.exchange(progress))
         sendProgress(progress);
 }

@@ -227,16 +227,9 @@ bool ChatAppReader::readMessagesOfChats(const ChatAppFiles& files, devdata_chat_
         ChatHandOver::Batch batch;
         for (; chat < keys.size(); ++chat) {
             while (handOver.take(chat, batch, stop)) {
-                for (FinishedMessage& finished : batch) {
-                    // As the single query's keeper: each chat passed on as the next one starts.
-                    if (finished.chat != reading) {
-                        if (reading)
-                            chatRead(*reading);
-                        reading = finished.chat;
-                    }
-                    keepMessage(finished, data);
-                    lendFullStretch(*finished.chat);
-                }
+                // As the single query's keeper.
+                for (FinishedMessage& finished : batch)
+                    keepChatAfterChat(finished, data, reading);
             }
             if (!handOver.wasRead(chat))
                 break;

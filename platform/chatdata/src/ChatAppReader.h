@@ -236,6 +236,22 @@ protected:
             m_lending.stretchRead(chat, stretchOf(chat));
     }
 
+    // Keeps a message of chats that come one after another: the chat before
+    // it (reading) is passed on as the next one starts, a long one's messages
+    // lent as they fill a stretch.
+    void keepChatAfterChat(FinishedMessage& finished, devdata_chat_data& data, devdata_chat*& reading)
+    {
+        if (!finished.chat)
+            return;
+        if (finished.chat != reading) {
+            if (reading)
+                chatRead(*reading);
+            reading = finished.chat;
+        }
+        keepMessage(finished, data);
+        lendFullStretch(*finished.chat);
+    }
+
     // " ORDER BY <terms>" for read() (terms: by chat, then as keys orders a
     // chat); nothing for readThrough(); for readAgain(), the rows of one chat,
     // or those of some of its keys, in the chat's order (bound by forEachMessage).
@@ -449,15 +465,12 @@ protected:
             sorting.emplace(chats);
         devdata_chat* reading = nullptr;
         RowPipeline<FinishedMessage> keeping([&](FinishedMessage& finished) {
-            if (order.passedOnAsRead && finished.chat && finished.chat != reading) {
-                if (reading)
-                    chatRead(*reading);
-                reading = finished.chat;
+            if (order.passedOnAsRead) {
+                keepChatAfterChat(finished, data, reading);
+                return;
             }
             if (!sorting || !finished.chat) {
                 keepMessage(finished, data);
-                if (order.passedOnAsRead && finished.chat)
-                    lendFullStretch(*finished.chat);
                 return;
             }
             placeMessage(*finished.chat, std::move(finished.message), data, finished.sender, finished.avatar);
