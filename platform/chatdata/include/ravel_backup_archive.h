@@ -211,6 +211,17 @@ public:
     // not asked again and the check ends as Unchecked. errorText() says why it
     // is not Sound. UnknownVersion only when no account is worse.
     ChatDatabaseState checkChatDatabase(const std::string& bundleId, const std::function<bool()>& keepGoing);
+    // For a restore, before checkChatDatabase: each file the check reads (every
+    // account's database, its log and journal, each other database the app's
+    // reader opens) is first read out once into a private temporary copy,
+    // and from then on the check and extract read that copy alone, whatever
+    // is written at or into the backup's file. The copies go with the reader.
+    void copyCheckedFiles();
+    // Whether the check read the entry through its private copy.
+    bool hasCheckedCopy(const BackupEntry& entry) const;
+    // Whether the file at path holds exactly the bytes of the entry's private
+    // copy (their SHA-256 compared): what a restore wrote is what it checked.
+    bool holdsCheckedBytes(const BackupEntry& entry, const std::string& path) const;
 
     const std::string& errorText() const;
 

@@ -129,9 +129,16 @@ bool AppDatabase::openHeld(ArchiveSession& session, const AppDomainFiles& files,
     const auto listed = [&](const std::string& path, BackupEntry& entry) {
         return session.findEntry(files.domain(), path, entry) && entry.kind == BackupEntryKind::File;
     };
-    const auto heldWhole = [&](const BackupEntry& entry) {
-        std::uint64_t stored = 0;
-        return session.holdStored(entry, &stored) && stored >= entry.size;
+    const auto heldWhole = [&](const BackupEntry& entry, const std::string& name) {
+        std::string problem;
+        const ArchiveSession::Hold hold = session.holdWhole(entry, *m_stop, problem);
+        if (hold == ArchiveSession::Hold::Whole)
+            return true;
+        if (hold == ArchiveSession::Hold::Damaged)
+            return fail(name + " of the backup" + problem);
+        if (hold == ArchiveSession::Hold::Stopped)
+            return failCopy(name, "the copy was stopped.");
+        return failCopy(name, problem, hold == ArchiveSession::Hold::NoSpace);
     };
     const auto readOf = [&session](const BackupEntry& entry) -> ChunkSource {
         return [&session, entry](const ChunkSink& sink) { return session.readEntry(entry, sink); };
@@ -141,16 +148,15 @@ bool AppDatabase::openHeld(ArchiveSession& session, const AppDomainFiles& files,
         m_absent = true;
         return fail(m_name + " is not in the backup.");
     }
-    const std::string missing = " of the backup is missing or shorter than recorded.";
-    if (!heldWhole(database))
-        return fail(m_name + missing);
+    if (!heldWhole(database, m_name))
+        return false;
     std::vector<ChunkSource> sources{readOf(database)};
     bool companions = false;
     for (const char* suffix : kCompanions) {
         BackupEntry companion;
         const bool there = listed(relativePath + suffix, companion);
-        if (there && !heldWhole(companion))
-            return fail(m_name + suffix + missing);
+        if (there && !heldWhole(companion, m_name + suffix))
+            return false;
         sources.push_back(there ? readOf(companion) : ChunkSource());
         companions = companions || there;
     }

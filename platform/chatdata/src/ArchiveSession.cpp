@@ -5,10 +5,12 @@
 #include "BackupPaths.h"
 #include "CbcCipher.h"
 #include "ChatDataLog.h"
+#include "CheckedCopies.h"
 #include "ContentFile.h"
 #include "ContentFolder.h"
 #include "FileMetadata.h"
 #include "PlistDocument.h"
+#include "ReadStop.h"
 #include "WorkerThreads.h"
 
 #include <algorithm>
@@ -28,6 +30,8 @@ constexpr std::uint64_t kMaxManifestSize = 2ull << 30;
 constexpr std::size_t kRowsPerBlock = 4096;
 constexpr std::size_t kRowsPerDecoder = 512;
 constexpr unsigned kDecoders = 4;
+// Encryption pads every file to whole blocks of this size, a full block when it fills them.
+constexpr std::uint64_t kCipherBlock = 16;
 
 } // namespace
 
@@ -46,7 +50,7 @@ void ArchiveSession::releaseHeld()
 {
     const std::lock_guard<std::mutex> lock(m_heldMutex);
     for (const auto& held : m_held)
-        ::close(held.second);
+        ::close(held.second.fd);
     m_held.clear();
 }
 
@@ -447,11 +451,11 @@ bool ArchiveSession::holdStored(const BackupEntry& entry, std::uint64_t* storedS
             : -1;
         if (fd < 0)
             return false;
-        held = m_held.emplace(entry.fileId, fd).first;
+        held = m_held.emplace(entry.fileId, Held{fd, false}).first;
     }
     struct stat status {};
     if (storedSize)
-        *storedSize = ::fstat(held->second, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+        *storedSize = ::fstat(held->second.fd, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
     return true;
 }
 
@@ -459,7 +463,88 @@ int ArchiveSession::heldDescriptor(const BackupEntry& entry) const
 {
     const std::lock_guard<std::mutex> lock(m_heldMutex);
     const auto held = m_held.find(entry.fileId);
-    return held == m_held.end() ? -1 : held->second;
+    return held == m_held.end() ? -1 : held->second.fd;
+}
+
+bool ArchiveSession::heldPlain(const BackupEntry& entry) const
+{
+    const std::lock_guard<std::mutex> lock(m_heldMutex);
+    const auto held = m_held.find(entry.fileId);
+    return held != m_held.end() && held->second.plain;
+}
+
+bool ArchiveSession::storedSizeMatches(const BackupEntry& entry, std::uint64_t stored) const
+{
+    if (!m_encrypted)
+        return stored == entry.size;
+    return stored == (entry.size / kCipherBlock + 1) * kCipherBlock || (entry.size == 0 && stored == 0);
+}
+
+ArchiveSession::Hold ArchiveSession::holdWhole(const BackupEntry& entry, const ReadStop& stop, std::string& problem)
+{
+    if (m_manifest.rowsAt(entry.domain, entry.relativePath) != 1) {
+        problem = " is listed more than once in the backup's manifest.";
+        return Hold::Damaged;
+    }
+    // Its private copy holds the plain bytes the size was found to match.
+    if (heldPlain(entry))
+        return Hold::Whole;
+    std::uint64_t stored = 0;
+    if (!holdStored(entry, &stored) || !storedSizeMatches(entry, stored)) {
+        problem = " is missing or not of the size the backup's manifest records.";
+        return Hold::Damaged;
+    }
+    return m_copies ? holdCopy(entry, stop, problem) : Hold::Whole;
+}
+
+void ArchiveSession::copyCheckedFiles()
+{
+    if (!m_copies)
+        m_copies = std::make_unique<CheckedCopies>();
+}
+
+ArchiveSession::Hold ArchiveSession::holdCopy(const BackupEntry& entry, const ReadStop& stop, std::string& problem)
+{
+    std::string fileKey;
+    if (m_encrypted && !fileKeyOf(entry, fileKey)) {
+        problem = " has a key that cannot be unwrapped.";
+        return Hold::Damaged;
+    }
+    ContentFile file;
+    if (!file.openDuplicate(heldDescriptor(entry))) {
+        problem = " cannot be read.";
+        return Hold::Damaged;
+    }
+    ReadBuffers buffers;
+    std::string readError;
+    int copy = -1;
+    const auto source = [&](const ChunkSink& sink) { return readStored(entry, fileKey, file, sink, buffers, readError); };
+    switch (m_copies->copy(entry.fileId, source, [&stop] { return !stop.stopped(); }, copy, problem)) {
+    case CheckedCopies::Outcome::Copied:
+        break;
+    case CheckedCopies::Outcome::SourceFailed:
+        problem = " cannot be read whole.";
+        return Hold::Damaged;
+    case CheckedCopies::Outcome::Stopped:
+        problem = ": " + problem;
+        return Hold::Stopped;
+    case CheckedCopies::Outcome::NoSpace:
+        problem = ": " + problem;
+        return Hold::NoSpace;
+    case CheckedCopies::Outcome::WriteFailed:
+        problem = ": " + problem;
+        return Hold::NotCopied;
+    }
+    const std::lock_guard<std::mutex> lock(m_heldMutex);
+    Held& held = m_held[entry.fileId];
+    ::close(held.fd);
+    held = Held{copy, true};
+    return Hold::Whole;
+}
+
+bool ArchiveSession::matchesCheckedCopy(const BackupEntry& entry, const std::string& path) const
+{
+    return hasCheckedCopy(entry) && m_copies->matches(entry.fileId, path);
 }
 
 bool ArchiveSession::readStored(const BackupEntry& entry, const std::string& fileKey, ContentFile& file,
@@ -472,7 +557,8 @@ bool ArchiveSession::readStored(const BackupEntry& entry, const std::string& fil
     if (!isFile(entry))
         return failWith("The backup entry is not a file.");
     CbcCipher cipher;
-    if (m_encrypted) {
+    const bool encrypted = m_encrypted && !heldPlain(entry);
+    if (encrypted) {
         std::string key;
         const bool started = m_keybag.unwrapClassedKey(fileKey, key) && cipher.start(CbcCipher::Direction::Decrypt, key);
         BackupCrypto::wipe(key);
@@ -492,7 +578,7 @@ bool ArchiveSession::readStored(const BackupEntry& entry, const std::string& fil
         if (got == 0)
             break;
         plain.clear();
-        if (m_encrypted) {
+        if (encrypted) {
             if (!cipher.update(chunk.data(), static_cast<std::size_t>(got), plain))
                 return failWith("The file " + entry.relativePath + " cannot be decrypted.");
         } else {
@@ -503,7 +589,7 @@ bool ArchiveSession::readStored(const BackupEntry& entry, const std::string& fil
             return false;
         remaining -= take;
     }
-    if (remaining > 0 && m_encrypted) {
+    if (remaining > 0 && encrypted) {
         plain.clear();
         if (cipher.finish(plain) && plain.size() >= remaining) {
             if (!sink(plain.data(), static_cast<std::size_t>(remaining)))

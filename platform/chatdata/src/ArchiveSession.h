@@ -4,12 +4,14 @@
 // its manifest once readable. BackupReader, the scanner, the decryptor and the
 // chat parser all read backups through it.
 
+#include "CheckedCopies.h"
 #include "Keybag.h"
 #include "ManifestDatabase.h"
 #include "ravel_backup_archive.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -19,8 +21,7 @@ namespace ravel {
 
 class ContentFile;
 class ContentFolder;
-
-using ChunkSink = std::function<bool(const char* data, std::size_t length)>;
+class ReadStop;
 
 class ArchiveSession
 {
@@ -106,6 +107,24 @@ public:
     bool holdStored(const BackupEntry& entry, std::uint64_t* storedSize = nullptr);
     // The descriptor holdStored keeps for the entry, -1 when none.
     int heldDescriptor(const BackupEntry& entry) const;
+    // What holdWhole finds of a file every road reads whole (a chat database and its companions).
+    enum class Hold { Whole, Damaged, Stopped, NotCopied, NoSpace };
+    // holdStored, the stored file found to hold as many bytes as the manifest
+    // records for the entry (padded when encrypted), never more nor fewer,
+    // and the entry the manifest's only row at its domain and path: a backup
+    // where they disagree is damaged on every road, never read one way by the
+    // preview and another by a restore. After copyCheckedFiles the file is
+    // read out into its private copy and the copy held instead. problem says
+    // why not Whole, after the file's name.
+    Hold holdWhole(const BackupEntry& entry, const ReadStop& stop, std::string& problem);
+    // For a restore: from now on each file holdWhole holds is first read out,
+    // plain, into a private copy (CheckedCopies) held in its place, so that
+    // the check, and then the copy onto the phone, read those bytes alone.
+    void copyCheckedFiles();
+    bool hasCheckedCopy(const BackupEntry& entry) const { return m_copies && heldPlain(entry); }
+    // Whether the file at path holds exactly the bytes of the entry's private
+    // copy; false when the entry has none.
+    bool matchesCheckedCopy(const BackupEntry& entry, const std::string& path) const;
     // keepGoing is asked between pieces; false stops the copy.
     bool extract(const BackupEntry& entry, const std::string& targetPath, const std::function<bool()>& keepGoing);
     // The last extract failed on the backup's side: the file is missing, not a
@@ -122,6 +141,10 @@ private:
     bool entryFromRow(const ManifestRow& row, BackupEntry& entry, std::string* encryptionKey) const;
     bool fileKeyOf(const BackupEntry& entry, std::string& fileKey) const;
     bool isFile(const BackupEntry& entry) const;
+    bool storedSizeMatches(const BackupEntry& entry, std::uint64_t stored) const;
+    Hold holdCopy(const BackupEntry& entry, const ReadStop& stop, std::string& problem);
+    // Whether the entry is held as its private copy: plain bytes, never decrypted again.
+    bool heldPlain(const BackupEntry& entry) const;
     void releaseHeld();
 
     std::string m_folder;
@@ -136,8 +159,14 @@ private:
     std::string m_error;
     bool m_extractFoundDamage = false;
     // Held stored files by file id, asked from every thread of a read.
+    struct Held
+    {
+        int fd = -1;
+        bool plain = false;
+    };
     mutable std::mutex m_heldMutex;
-    std::unordered_map<std::string, int> m_held;
+    std::unordered_map<std::string, Held> m_held;
+    std::unique_ptr<CheckedCopies> m_copies;
 };
 
 } // namespace ravel

@@ -100,6 +100,22 @@ bool BackupReader::readFile(const BackupEntry& entry, std::string& bytes)
     return ok;
 }
 
+void BackupReader::copyCheckedFiles()
+{
+    if (m_session)
+        m_session->copyCheckedFiles();
+}
+
+bool BackupReader::hasCheckedCopy(const BackupEntry& entry) const
+{
+    return m_session && m_session->hasCheckedCopy(entry);
+}
+
+bool BackupReader::holdsCheckedBytes(const BackupEntry& entry, const std::string& path) const
+{
+    return m_session && m_session->matchesCheckedCopy(entry, path);
+}
+
 const std::string& BackupReader::errorText() const
 {
     return m_error;

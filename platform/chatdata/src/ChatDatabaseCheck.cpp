@@ -20,27 +20,29 @@ State damaged(std::string& error, const std::string& text)
     return State::Damaged;
 }
 
-// A stored file never holds fewer bytes than its plain size: encryption only
-// pads. Held from here on: what is read later is what was found whole here.
-bool storedWhole(ArchiveSession& session, const BackupEntry& entry)
-{
-    std::uint64_t stored = 0;
-    return session.holdStored(entry, &stored) && stored >= entry.size;
-}
-
-State locateAccount(ArchiveSession& session, const ChatApp& app, const std::string& path, std::string& error)
+// Held from here on: what is read later is what was found whole here.
+State locateAccount(ArchiveSession& session, const ChatApp& app, const std::string& path, const ReadStop& stop,
+                    std::string& error)
 {
     BackupEntry database;
     if (!session.findEntry(app.dataDomain, path, database) || database.kind != BackupEntryKind::File)
         return damaged(error, std::string(app.name) + ": the backup holds the app's data but not its chat database.");
-    if (!storedWhole(session, database))
-        return damaged(error, std::string(app.name) + ": " + path + " is missing or shorter than recorded.");
     // The log and the journal SQLite on the phone reads with the database.
-    for (const char* suffix : {"-wal", "-journal"}) {
-        BackupEntry companion;
-        if (session.findEntry(app.dataDomain, path + suffix, companion) && companion.kind == BackupEntryKind::File
-            && !storedWhole(session, companion))
-            return damaged(error, std::string(app.name) + ": " + path + suffix + " is missing or shorter than recorded.");
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        BackupEntry file = database;
+        if (*suffix
+            && !(session.findEntry(app.dataDomain, path + suffix, file) && file.kind == BackupEntryKind::File))
+            continue;
+        std::string problem;
+        const ArchiveSession::Hold hold = session.holdWhole(file, stop, problem);
+        if (hold == ArchiveSession::Hold::Whole)
+            continue;
+        error = std::string(app.name) + ": " + path + suffix + problem;
+        if (hold == ArchiveSession::Hold::Stopped)
+            return State::Unchecked;
+        if (hold == ArchiveSession::Hold::NoSpace)
+            return State::NoSpace;
+        return hold == ArchiveSession::Hold::Damaged ? State::Damaged : State::Unchecked;
     }
     return State::Sound;
 }
@@ -53,7 +55,7 @@ State stopped(const ChatApp& app, std::string& error)
 
 } // namespace
 
-State ChatDatabaseCheck::locate(ArchiveSession& session, const ChatApp& app, std::string& error)
+State ChatDatabaseCheck::locate(ArchiveSession& session, const ChatApp& app, std::string& error, const ReadStop& stop)
 {
     if (!session.holdsDomain(app.dataDomain))
         return State::Absent;
@@ -61,7 +63,7 @@ State ChatDatabaseCheck::locate(ArchiveSession& session, const ChatApp& app, std
     if (paths.empty())
         return damaged(error, std::string(app.name) + ": the backup holds the app's data but not its chat database.");
     for (const std::string& path : paths) {
-        const State located = locateAccount(session, app, path, error);
+        const State located = locateAccount(session, app, path, stop, error);
         if (located != State::Sound)
             return located;
     }
@@ -104,7 +106,7 @@ State ChatDatabaseCheck::readAccount(ArchiveSession& session, const ChatApp& app
 State ChatDatabaseCheck::check(ArchiveSession& session, const ChatApp& app, std::string& error, const ReadStop& stop,
                                devdata_chat_data* firstAccount, const ChatLending& lending)
 {
-    const State located = locate(session, app, error);
+    const State located = locate(session, app, error, stop);
     if (located != State::Sound)
         return located;
     // The preview shows the first account's chats; a restore writes every

@@ -10,6 +10,7 @@
 // chat data the preview cannot read whole never reaches a phone.
 
 #include "ChatLending.h"
+#include "ReadStop.h"
 #include "ravel_backup_archive.h"
 #include "ravel_chat_data.h"
 
@@ -19,7 +20,6 @@
 namespace ravel {
 
 class ArchiveSession;
-class ReadStop;
 struct ChatApp;
 
 class ChatDatabaseCheck
@@ -29,9 +29,11 @@ public:
 
     // Without reading the databases: Damaged when the backup holds the app's
     // data domain but no chat database, or an account's database or log is
-    // missing from the folder or shorter than the manifest records. Each file
-    // found is held open by session (ArchiveSession::holdStored).
-    static State locate(ArchiveSession& session, const ChatApp& app, std::string& error);
+    // missing from the folder, not of the size the manifest records or
+    // listed twice in it. Each file found is held open by session
+    // (ArchiveSession::holdWhole); stop is asked while a restore copies it.
+    static State locate(ArchiveSession& session, const ChatApp& app, std::string& error,
+                        const ReadStop& stop = ReadStop::never());
     // locate, then every account's database read by the app's reader, every
     // row of every table it reads (decrypted into a private copy when the
     // backup is encrypted). The first account's chats go into firstAccount

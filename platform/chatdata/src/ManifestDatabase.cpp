@@ -211,6 +211,16 @@ bool ManifestDatabase::find(const std::string& fileId, ManifestRow& row) const
     return found;
 }
 
+int ManifestDatabase::rowsAt(const std::string& domain, const std::string& relativePath) const
+{
+    SqlStatement query(m_database.handle(), "SELECT count(*) FROM Files WHERE domain = ? AND relativePath = ?");
+    if (!query.isValid())
+        return -1;
+    query.bind(1, domain);
+    query.bind(2, relativePath);
+    return query.step() ? static_cast<int>(query.integer(0)) : -1;
+}
+
 bool ManifestDatabase::domains(std::vector<std::string>& names) const
 {
     names.clear();

@@ -53,6 +53,8 @@ public:
     bool forEachFileMatching(const std::string& domain, const std::string& pattern,
                              const std::function<bool(const ManifestRow&)>& visit) const;
     bool find(const std::string& fileId, ManifestRow& row) const;
+    // How many rows name this domain and relative path; -1 when they cannot be counted.
+    int rowsAt(const std::string& domain, const std::string& relativePath) const;
     // Gives back the pages kept of what was read, until read again.
     void releaseCache() const { m_database.releaseCache(); }
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <openssl/crypto.h>
+#include <set>
 
 #include "AppDomains.h"
 #include "DeviceLibrary.h"
@@ -105,11 +106,14 @@ bool RestoreJob::restore(TaskRun& run)
     BackupReader reader;
     if (!openBackup(run, reader))
         return false;
+    // The phone gets the bytes the check read, never the backup's file read again.
+    reader.copyCheckedFiles();
     const std::vector<std::string> domains = domainsToRestore(run, reader);
-    if (domains.empty() || !checkChatDatabases(run, reader, domains))
+    std::vector<BackupEntry> entries;
+    if (domains.empty() || !checkChatDatabases(run, reader, domains) || !listEntries(run, reader, domains, entries))
         return false;
     run.event(DEVT_EVENT_TRANSFERRING);
-    if (!unpack(run, reader, domains))
+    if (!unpack(run, reader, domains, entries))
         return false;
     if (!run.checkpoint(kFilesShare, m_filesTotal))
         return false;
@@ -179,19 +183,36 @@ bool RestoreJob::checkChatDatabases(TaskRun& run, BackupReader& reader, const st
     return true;
 }
 
-bool RestoreJob::unpack(TaskRun& run, BackupReader& reader, const std::vector<std::string>& domains)
+bool RestoreJob::listEntries(TaskRun& run, const BackupReader& reader, const std::vector<std::string>& domains,
+                             std::vector<BackupEntry>& entries)
+{
+    std::set<QString> targets;
+    for (const std::string& domain : domains) {
+        for (BackupEntry& entry : reader.entries(domain)) {
+            if (entry.kind == BackupEntryKind::Link || !RestorePaths::staysInside(entry.relativePath))
+                continue;
+            // Two rows of one file (one path, or "a/./b" beside "a/b") would put the
+            // later one's bytes where the other's were checked.
+            const QString target = QDir::cleanPath(QString::fromStdString(entry.domain + "/" + entry.relativePath));
+            if (!targets.insert(target).second) {
+                LibraryLog::write("restore: %s: %s/%s is listed twice", m_backup.c_str(), entry.domain.c_str(),
+                                  entry.relativePath.c_str());
+                return run.fail(DEVT_ERR_BAD_BACKUP);
+            }
+            entries.push_back(std::move(entry));
+        }
+    }
+    return true;
+}
+
+bool RestoreJob::unpack(TaskRun& run, BackupReader& reader, const std::vector<std::string>& domains,
+                        const std::vector<BackupEntry>& entries)
 {
     const QDir staging(QString::fromStdString(stagingFolder()));
     if (!removeFolder(staging.path()) || !QDir().mkpath(staging.path()))
         return run.fail(DEVT_ERR_IO);
-    std::vector<BackupEntry> entries;
-    for (const std::string& domain : domains) {
+    for (const std::string& domain : domains)
         QDir().mkpath(staging.filePath(QString::fromStdString(domain)));
-        for (BackupEntry& entry : reader.entries(domain)) {
-            if (entry.kind != BackupEntryKind::Link && RestorePaths::staysInside(entry.relativePath))
-                entries.push_back(std::move(entry));
-        }
-    }
     const int total = int(entries.size());
     m_filesTotal = total;
     for (int i = 0; i < total; ++i) {
@@ -209,6 +230,11 @@ bool RestoreJob::unpack(TaskRun& run, BackupReader& reader, const std::vector<st
             LibraryLog::write("restore: %s/%s: %s", entry.domain.c_str(), entry.relativePath.c_str(),
                               reader.errorText().c_str());
             return run.fail(reader.extractFoundDamage() ? DEVT_ERR_BAD_BACKUP : DEVT_ERR_IO);
+        }
+        if (reader.hasCheckedCopy(entry) && !reader.holdsCheckedBytes(entry, target.toStdString())) {
+            LibraryLog::write("restore: %s/%s: the copy for the phone differs from what was checked",
+                              entry.domain.c_str(), entry.relativePath.c_str());
+            return run.fail(DEVT_ERR_BAD_BACKUP);
         }
     }
     return true;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "SimDevice.h"
+#include "ravel_backup_archive.h"
 
 namespace ravel {
 
-class BackupReader;
 class TaskRun;
 
 // Replaces the data of some apps on a device with the data a backup folder holds for
@@ -28,7 +28,13 @@ private:
     // The chat database of each app whose chats are restored must open as that
     // app's database: a damaged one would replace the phone's chats with nothing.
     bool checkChatDatabases(TaskRun& run, BackupReader& reader, const std::vector<std::string>& domains);
-    bool unpack(TaskRun& run, BackupReader& reader, const std::vector<std::string>& domains);
+    // The entries to unpack; a backup listing one file twice is damaged.
+    bool listEntries(TaskRun& run, const BackupReader& reader, const std::vector<std::string>& domains,
+                     std::vector<BackupEntry>& entries);
+    // Writes entries into the staging folder; each file the check read must
+    // arrive there as the bytes it read.
+    bool unpack(TaskRun& run, BackupReader& reader, const std::vector<std::string>& domains,
+                const std::vector<BackupEntry>& entries);
     bool swapIn(const std::vector<std::string>& domains);
     std::string stagingFolder() const;
     std::string previousFolder() const;

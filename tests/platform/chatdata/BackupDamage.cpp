@@ -377,6 +377,12 @@ bool deepenSpatialRoot(sqlite3* database, const QByteArray& table)
     return ok;
 }
 
+QString storedPathOf(const QString& backup, const ravel::BackupEntry& entry)
+{
+    return backup + QLatin1Char('/') + QString::fromStdString(entry.fileId.substr(0, 2)) + QLatin1Char('/')
+        + QString::fromStdString(entry.fileId);
+}
+
 } // namespace
 
 bool BackupDamage::spoilTable(const QString& path, const QString& table, TableDamage damage)
@@ -561,21 +567,29 @@ int BackupDamage::rowsAsSQLiteReads(const QString& path, const QString& table)
     return rows;
 }
 
-QString BackupDamage::storedFile(const QString& backup, const QString& domain, const QString& fileName,
-                                 const QString& password)
+bool BackupDamage::entryOf(const QString& backup, const QString& domain, const QString& fileName,
+                           const QString& password, ravel::BackupEntry& found)
 {
     ravel::BackupReader reader;
     if (!reader.open(backup.toStdString(), password.toStdString()))
-        return QString();
+        return false;
     const std::string suffix = "/" + fileName.toStdString();
     for (const ravel::BackupEntry& entry : reader.entries(domain.toStdString())) {
         const std::string path = "/" + entry.relativePath;
         if (entry.kind == ravel::BackupEntryKind::File && path.size() >= suffix.size()
-            && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return backup + QLatin1Char('/') + QString::fromStdString(entry.fileId.substr(0, 2)) + QLatin1Char('/')
-                + QString::fromStdString(entry.fileId);
+            && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            found = entry;
+            return true;
+        }
     }
-    return QString();
+    return false;
+}
+
+QString BackupDamage::storedFile(const QString& backup, const QString& domain, const QString& fileName,
+                                 const QString& password)
+{
+    ravel::BackupEntry entry;
+    return entryOf(backup, domain, fileName, password, entry) ? storedPathOf(backup, entry) : QString();
 }
 
 bool BackupDamage::spoil(const QString& backup, const QString& domain, const QString& fileName, Kind kind,
@@ -595,8 +609,51 @@ bool BackupDamage::spoil(const QString& backup, const QString& domain, const QSt
         return file.resize(size / 2);
     case WithoutTables:
         return password.isEmpty() && renameEveryTable(path) && file.size() == size;
+    case Grown: {
+        sqlite3* database = nullptr;
+        const bool grown = password.isEmpty()
+            && sqlite3_open(QFile::encodeName(path).constData(), &database) == SQLITE_OK
+            && execute(database, "CREATE TABLE ZGROWN (ZBYTES BLOB); INSERT INTO ZGROWN VALUES (randomblob(12000))");
+        sqlite3_close(database);
+        return grown && QFileInfo(path).size() > size;
+    }
     }
     return false;
+}
+
+bool BackupDamage::listTwice(const QString& backup, const QString& domain, const QString& fileName, bool aliased)
+{
+    ravel::BackupEntry entry;
+    if (!entryOf(backup, domain, fileName, QString(), entry))
+        return false;
+    const QString stored = storedPathOf(backup, entry);
+    // The twin sorts after every other row of its domain: a restore would unpack it last.
+    const std::string twinId = "ff" + entry.fileId.substr(2);
+    std::string path = entry.relativePath;
+    if (aliased)
+        path.insert(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1, "./");
+    sqlite3* database = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    bool listed = sqlite3_open(QFile::encodeName(backup + QStringLiteral("/Manifest.db")).constData(), &database)
+            == SQLITE_OK
+        && sqlite3_prepare_v2(database,
+                              "INSERT INTO Files (fileID, domain, relativePath, flags, file)"
+                              " SELECT ?, domain, ?, flags, file FROM Files WHERE fileID = ?",
+                              -1, &insert, nullptr)
+            == SQLITE_OK;
+    if (listed) {
+        sqlite3_bind_text(insert, 1, twinId.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, path.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, entry.fileId.c_str(), -1, SQLITE_TRANSIENT);
+        listed = sqlite3_step(insert) == SQLITE_DONE && sqlite3_changes(database) == 1;
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(database);
+    ravel::BackupEntry twin = entry;
+    twin.fileId = twinId;
+    const QString twinPath = storedPathOf(backup, twin);
+    return listed && QDir().mkpath(QFileInfo(twinPath).path())
+        && writeBytes(twinPath, randomBytes(int(QFileInfo(stored).size())));
 }
 
 QMap<QString, QByteArray> BackupDamage::folderDigest(const QString& folder)

@@ -3,6 +3,8 @@
 // Spoils the chat database an app keeps in a backup on the computer, as a
 // failing disk, a broken copy or a careless hand would.
 
+#include "ravel_backup_archive.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -15,15 +17,19 @@ public:
         Scrambled,     // random bytes of the same size
         Missing,       // the stored file is gone, the manifest still lists it
         CutShort,      // the stored file keeps only its first half
-        WithoutTables  // a database of the same size whose tables carry other names (plain backups)
+        WithoutTables, // a database of the same size whose tables carry other names (plain backups)
+        Grown          // a sound database pages longer than the manifest records (plain backups)
     };
 
-    static QStringList kindNames() { return {"scrambled", "missing", "cut short", "without tables"}; }
+    static QStringList kindNames() { return {"scrambled", "missing", "cut short", "without tables", "grown"}; }
 
     // The stored file of the first file entry of domain whose path ends with
     // fileName ("ChatStorage.sqlite", "kik.sqlite"); "" when there is none.
     static QString storedFile(const QString& backup, const QString& domain, const QString& fileName,
                               const QString& password = QString());
+    // That file entry itself; false when there is none.
+    static bool entryOf(const QString& backup, const QString& domain, const QString& fileName, const QString& password,
+                        ravel::BackupEntry& entry);
     static bool spoil(const QString& backup, const QString& domain, const QString& fileName, Kind kind,
                       const QString& password = QString());
 
@@ -92,6 +98,11 @@ public:
     // table renamed, or table itself when column is empty. SQLite's own
     // check finds nothing; only a reader that needs the name misses it.
     static bool renameInSchema(const QString& path, const QString& table, const QString& column = QString());
+    // A second row in the (plain) backup's Manifest.db for the file of domain
+    // whose path ends with fileName, under another file id, its stored file
+    // random bytes of the same size. With aliased, its path is spelt with a
+    // "./" before the last name: another path that names the same file.
+    static bool listTwice(const QString& backup, const QString& domain, const QString& fileName, bool aliased = false);
     // A row of domain in the backup's Manifest.db whose file metadata runs
     // onto pages that lead nowhere: listing the domain's files fails.
     static bool spoilManifestRows(const QString& backup, const QString& domain);

@@ -80,7 +80,11 @@ enum Damage {
     GroupsScrambledBesideANewerVersion,  // and Line.sqlite's message table renamed: no reader reads it
     TableRowsUnreadable,   // the row's table: BackupDamage::RowsUnreadable
     TableOfNoModule,       // BackupDamage::OfNoModule
-    MediaListUnreadable    // the media domain's rows in Manifest.db
+    MediaListUnreadable,   // the media domain's rows in Manifest.db
+    DatabaseGrown,         // the chat database stored pages longer than Manifest.db records, sound
+    GroupsGrown,           // the same of LINE's UnifiedGroup.sqlite
+    DatabaseListedTwice,   // a second Manifest.db row for its path, under another file id, of random bytes
+    DatabaseListedTwiceAliased  // the same under the path spelt with "./": it names the same file
 };
 
 // What a second process racing the program puts at a stored database's name
@@ -176,21 +180,6 @@ private:
         default:
             return ::unlink(name.constData()) == 0 && ::symlink(QFile::encodeName(other).constData(), name.constData()) == 0;
         }
-    }
-
-    // The app's first chat database entry in the backup.
-    static bool databaseEntry(const ravel::BackupReader& reader, const App& app, ravel::BackupEntry& found)
-    {
-        const std::string suffix = std::string("/") + app.database;
-        for (const ravel::BackupEntry& entry : reader.entries(app.domain)) {
-            const std::string path = "/" + entry.relativePath;
-            if (entry.kind == ravel::BackupEntryKind::File && path.size() >= suffix.size()
-                && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
-                found = entry;
-                return true;
-            }
-        }
-        return false;
     }
 
     // Runs sql on the database file at path: true when it ran and, with
@@ -315,6 +304,16 @@ private slots:
         }
         for (const App& app : {kLine, kViber})
             add(app, MediaListUnreadable, "the media files not listable", State::Damaged);
+        // Read whole where it lies, it would be sound; a restore copies the recorded size.
+        for (const App& app : kEveryApp)
+            add(app, DatabaseGrown, "the chat database stored longer than recorded", State::Damaged);
+        add(kLine, GroupsGrown, "UnifiedGroup.sqlite stored longer than recorded", State::Damaged);
+        for (const App& app : {kWhatsApp, kKik})
+            add(app, DatabaseListedTwice, "the chat database listed twice", State::Damaged);
+        // WhatsApp's reader finds no file by the alias: the check reads the one file, a restore refuses
+        // the pair. Kik's finds its accounts by a pattern the alias matches: a damaged second account.
+        add(kWhatsApp, DatabaseListedTwiceAliased, "the chat database listed again as ./", State::Sound);
+        add(kKik, DatabaseListedTwiceAliased, "the chat database listed again as ./", State::Damaged);
     }
 
     // The check says the state; the preview shows the app's chats when it is
@@ -367,6 +366,18 @@ private slots:
             break;
         case MediaListUnreadable:
             QVERIFY(BackupDamage::spoilManifestRows(backup, QString::fromLatin1(chatApp.mediaDomain)));
+            break;
+        case DatabaseGrown:
+        case GroupsGrown:
+            QVERIFY(BackupDamage::spoil(backup, domain,
+                                        damage == GroupsGrown ? QStringLiteral("UnifiedGroup.sqlite")
+                                                              : QString::fromLatin1(chatApp.database),
+                                        BackupDamage::Grown));
+            break;
+        case DatabaseListedTwice:
+        case DatabaseListedTwiceAliased:
+            QVERIFY(BackupDamage::listTwice(backup, domain, QString::fromLatin1(chatApp.database),
+                                            damage == DatabaseListedTwiceAliased));
             break;
         default: break;
         }
@@ -486,7 +497,9 @@ private slots:
         {
             ravel::BackupReader before;
             QVERIFY(before.open(backup.toStdString(), password));
-            QVERIFY(databaseEntry(before, chatApp, entry));
+            QVERIFY(BackupDamage::entryOf(backup, QString::fromLatin1(chatApp.domain),
+                                          QString::fromLatin1(chatApp.database), QString::fromStdString(password),
+                                          entry));
             QVERIFY(before.extract(entry, expected.toStdString()));
         }
 

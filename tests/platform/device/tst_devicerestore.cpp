@@ -47,6 +47,14 @@ const ChatAppCase kApps[] = {
 };
 enum AppIndex { WhatsApp, Business, Kik, Line, Viber };
 
+// How a backup's Manifest.db may disagree with the files it lists.
+enum ManifestDisagreement {
+    RecordedShorter,    // the stored chat database, sound, pages longer than recorded
+    RecordedLonger,     // the stored chat database cut short
+    ListedTwice,        // a second row for its path under another file id, of random bytes
+    ListedAgainAliased  // the same under the path spelt with "./"
+};
+
 // Messages of one chat whose sort outgrows SQLite's memory (about 2 MB of rows).
 constexpr int kSortSpills = 40000;
 
@@ -151,6 +159,16 @@ private:
     {
         return (!encrypted || devt_sim_set_backup_password(kSource, "harbour"))
             && backUpSource(DEVT_BACKUP_KEEP_PASSWORD, app.bit);
+    }
+
+    // Both phones hold the app, the target a chat of its own; the source's
+    // chat of two messages backed up.
+    bool backUpTwoMessageChat(const ChatAppCase& app, bool encrypted)
+    {
+        const ravel::fixtures::LabDevice source(m_lab->path(), QStringLiteral("source"));
+        return installOnBoth(app, ravel::fixtures::LabDevice(m_lab->path(), QStringLiteral("target")))
+            && ravel::fixtures::LabChatStore::writeTwoMessageChat(source, app.category, "Ines Varga")
+            && backUpApp(app, encrypted);
     }
 
     // Restores the source's backup onto the target: a sound one finishes and
@@ -379,11 +397,8 @@ private slots:
         QFETCH(int, damage);
         QFETCH(bool, encrypted);
         const ChatAppCase& chatApp = kApps[app];
-        const ravel::fixtures::LabDevice source(m_lab->path(), QStringLiteral("source"));
         const ravel::fixtures::LabDevice target(m_lab->path(), QStringLiteral("target"));
-        QVERIFY(installOnBoth(chatApp, target));
-        QVERIFY(ravel::fixtures::LabChatStore::writeTwoMessageChat(source, chatApp.category, "Ines Varga"));
-        QVERIFY(backUpApp(chatApp, encrypted));
+        QVERIFY(backUpTwoMessageChat(chatApp, encrypted));
         if (damage >= 0)
             QVERIFY(BackupDamage::spoil(sourceBackup(), QString::fromLatin1(chatApp.groupDomain),
                                         QString::fromLatin1(chatApp.database), BackupDamage::Kind(damage),
@@ -493,11 +508,120 @@ private slots:
         }
     }
 
+    void aManifestThatDisagreesWithItsFilesIsDamageOnEveryRoad_data()
+    {
+        QTest::addColumn<int>("app");
+        QTest::addColumn<int>("disagreement");
+        QTest::addColumn<bool>("previewShows");
+        for (int app = WhatsApp; app <= Viber; ++app) {
+            const char* name = kApps[app].bundleId;
+            // Read whole, it is sound: only the copy of the recorded size is malformed.
+            QTest::addRow("%s, recorded shorter than stored", name) << app << int(RecordedShorter) << false;
+            QTest::addRow("%s, recorded longer than stored", name) << app << int(RecordedLonger) << false;
+            QTest::addRow("%s, listed twice", name) << app << int(ListedTwice) << false;
+            // Only a restore would write it over the checked file; Kik's reader finds its accounts by a
+            // pattern the alias matches, and reads it as a damaged second account.
+            QTest::addRow("%s, listed again as ./", name) << app << int(ListedAgainAliased) << (app != Kik);
+        }
+    }
+
+    // The check and the preview read what the restore would write: the
+    // restore refuses as damaged before its first write, and the preview
+    // refuses the same backup.
+    void aManifestThatDisagreesWithItsFilesIsDamageOnEveryRoad()
+    {
+        QFETCH(int, app);
+        QFETCH(int, disagreement);
+        QFETCH(bool, previewShows);
+        const ChatAppCase& chatApp = kApps[app];
+        const ravel::fixtures::LabDevice target(m_lab->path(), QStringLiteral("target"));
+        QVERIFY(backUpTwoMessageChat(chatApp, false));
+        const QString domain = QString::fromLatin1(chatApp.groupDomain);
+        const QString database = QString::fromLatin1(chatApp.database);
+        if (disagreement == RecordedShorter || disagreement == RecordedLonger)
+            QVERIFY(BackupDamage::spoil(sourceBackup(), domain, database,
+                                        disagreement == RecordedShorter ? BackupDamage::Grown : BackupDamage::CutShort));
+        else
+            QVERIFY(BackupDamage::listTwice(sourceBackup(), domain, database, disagreement == ListedAgainAliased));
+        QCOMPARE(::previewShows(sourceBackup(), chatApp.category, QString()), previewShows);
+        restoreOnlyWhatIsSound(chatApp, target.folder(), false);
+    }
+
+    void aFileWrittenInPlaceAfterTheCheckNeverReachesTheDevice_data()
+    {
+        QTest::addColumn<int>("app");
+        QTest::addColumn<bool>("encrypted");
+        QTest::addColumn<bool>("intoOwnCopy");
+        for (int app : {WhatsApp, Kik}) {
+            for (bool encrypted : {false, true}) {
+                QTest::addRow("%s%s, the backup's file", kApps[app].bundleId, encrypted ? ", encrypted" : "")
+                    << app << encrypted << false;
+            }
+        }
+        for (bool encrypted : {false, true})
+            QTest::addRow("%s%s, the restore's own copy", kApps[WhatsApp].bundleId, encrypted ? ", encrypted" : "")
+                << int(WhatsApp) << encrypted << true;
+    }
+
+    // Random bytes written in place (no rename, no link) once the check is
+    // done and before the copy onto the phone: written into the backup's file,
+    // the phone gets the very bytes that were checked; written into the
+    // restore's private copy of them, the restore refuses as damaged and the
+    // phone keeps every byte it had.
+    void aFileWrittenInPlaceAfterTheCheckNeverReachesTheDevice()
+    {
+        QFETCH(int, app);
+        QFETCH(bool, encrypted);
+        QFETCH(bool, intoOwnCopy);
+        const ChatAppCase& chatApp = kApps[app];
+        const ravel::fixtures::LabDevice source(m_lab->path(), QStringLiteral("source"));
+        const ravel::fixtures::LabDevice target(m_lab->path(), QStringLiteral("target"));
+        QVERIFY(backUpTwoMessageChat(chatApp, encrypted));
+        const QString domain = QString::fromLatin1(chatApp.groupDomain);
+        const QString database = QString::fromLatin1(chatApp.database);
+        const QByteArray checked = TestLab::readFile(BackupDamage::fileUnder(source.pathOf(domain, QString()), database));
+        const QString stored = BackupDamage::storedFile(sourceBackup(), domain, database,
+                                                        encrypted ? QStringLiteral("harbour") : QString());
+        QVERIFY(!checked.isEmpty() && !stored.isEmpty());
+        const QMap<QString, QByteArray> before = BackupDamage::folderDigest(target.folder());
+
+        QTemporaryDir temporary;
+        const TemporaryFolderAt copies(temporary.path());
+        TaskProbe probe;
+        // Held once the check is done, before the first file is copied.
+        QVERIFY(probe.startHeldAt(kTarget, 0, [&] { return startRestore(probe, sourceBackup(), chatApp.bit); }));
+        QVERIFY(probe.events().contains(DEVT_EVENT_TRANSFERRING));
+        const QString written = intoOwnCopy
+            ? BackupDamage::fileUnder(temporary.path(), QFileInfo(stored).fileName())
+            : stored;
+        QVERIFY(!written.isEmpty());
+        QFile file(written);
+        const qint64 size = file.size();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(BackupDamage::randomBytes(int(size))), size);
+        file.close();
+        QVERIFY(devt_sim_release_hold(kTarget));
+        QVERIFY(probe.waitForEnd());
+        QVERIFY(targetHasNoLeftovers());
+        if (intoOwnCopy) {
+            QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FAILED));
+            QCOMPARE(probe.failureError(), DEVT_ERR_BAD_BACKUP);
+            QCOMPARE(BackupDamage::folderDigest(target.folder()), before);
+        } else {
+            QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FINISHED));
+            const QString restored = BackupDamage::fileUnder(target.pathOf(domain, QString()), database);
+            QCOMPARE(TestLab::readFile(restored), checked);
+            QVERIFY(BackupDamage::rowsAsSQLiteReads(restored, QString::fromLatin1(chatApp.messageTable)) > 0);
+        }
+        // The private copies go with the run.
+        QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
     // A long LINE chat's messages are sorted into their order for the preview
     // by SQLite, in its files once memory will not hold them. With the
     // temporary folder full, the preview says it lacks room, not that the
-    // backup is damaged; the check reads the table in its own order, needs no
-    // room, and the restore goes through.
+    // backup is damaged; so does the restore, whose private copy of the
+    // database goes there, before its first write.
     void aFullTemporaryFolderUnderTheSortIsNoDamage()
     {
         if (SmallDisk::fullFolder().isEmpty())
@@ -512,7 +636,15 @@ private slots:
         const PreviewOutcome outcome = preview(sourceBackup(), chatApp.category);
         QVERIFY(!outcome.shown.contains(chatApp.category));
         QVERIFY(!(outcome.unreadable & chatApp.category));
-        restoreOnlyWhatIsSound(chatApp, target.folder(), true);
+        const QMap<QString, QByteArray> before = BackupDamage::folderDigest(target.folder());
+        TaskProbe probe;
+        QVERIFY(startRestore(probe, sourceBackup(), chatApp.bit));
+        QVERIFY(probe.waitForEnd());
+        QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FAILED));
+        QCOMPARE(probe.failureError(), DEVT_ERR_NO_SPACE);
+        QVERIFY(!probe.events().contains(DEVT_EVENT_TRANSFERRING));
+        QCOMPARE(BackupDamage::folderDigest(target.folder()), before);
+        QVERIFY(targetHasNoLeftovers());
     }
 
     // SQLite's files for a sort that outgrows memory go into the temporary
