@@ -517,6 +517,7 @@ private slots:
     void thePreviewsNoSpaceTextWrapsWithinItsPage();
     void aNewerAppVersionIsNamedNotRead_data();
     void aNewerAppVersionIsNamedNotRead();
+    void aChatDatabaseReplacedAfterThePreviewNeverReachesThePhone();
 
 private:
     QString folder(const QString& name) const { return m_dir.filePath(name); }
@@ -1398,10 +1399,10 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed_data()
     QTest::newRow("a photo cut short, plain") << "photo cut short" << QString() << damaged;
     QTest::newRow("a photo missing, plain") << "photo missing" << QString() << damaged;
     QTest::newRow("a photo cut short, encrypted") << "photo cut short" << kPassword << damaged;
-    // A plain backup's database is checked where it stands: a full temporary folder
-    // costs it nothing (an empty issue: the restore succeeds). With its log it is
-    // checked from a copy there, which the full folder refuses.
-    QTest::newRow("a sound backup, the temporary folder full") << "temporary folder full" << QString() << QString();
+    // A restore reads its own copy of the chat database, made in the temporary
+    // folder, which the full folder refuses, with or without its log.
+    QTest::newRow("a sound backup, the temporary folder full")
+        << "temporary folder full" << QString() << noSpaceIssue(SmallDisk::folder());
     QTest::newRow("a sound backup with its log, the temporary folder full")
         << "temporary folder full, with a log" << QString() << noSpaceIssue(SmallDisk::folder());
     // The decrypted copy's folder cannot even be made: its disk has no room at all.
@@ -1646,6 +1647,43 @@ void tst_BackupFileFlows::aNewerAppVersionIsNamedNotRead()
     QCOMPARE(QDir(m_exportRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 
     failPageFollowsTheLanguage(flow, kVersionText, QStringLiteral("WhatsApp"));
+}
+
+// A sound chat database of the same size, holding other chats, renamed over
+// the stored one once the preview has read it: the restore from the preview
+// refuses it in the damage words and the phone keeps every byte; it never
+// writes chats the user was not shown.
+void tst_BackupFileFlows::aChatDatabaseReplacedAfterThePreviewNeverReachesThePhone()
+{
+    const QString parent = folder(QStringLiteral("replaced"));
+    const QString backup = parent + QStringLiteral("/r");
+    QVERIFY(QDir().mkpath(parent));
+    QVERIFY(writeChatsWithPhotos(backup, QString()));
+    QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
+    const QString phone = m_lab->lab().deviceFolder(kPhone);
+    const QMap<QString, QByteArray> before = BackupDamage::folderDigest(phone);
+
+    FlowUnderTest flow(true, m_app, &m_lab->listener());
+    QVERIFY(flow.listBackupsOf(parent, 1));
+    QCOMPARE(previewFailure(flow), QString());
+    const QString stored = BackupDamage::storedFile(backup, QLatin1String(BackupFolderFixture::kWhatsAppDomain),
+                                                    QLatin1String(BackupFolderFixture::kChatStore));
+    const QString other = stored + QStringLiteral(".other");
+    QVERIFY(QFile::copy(stored, other));
+    QVERIFY(BackupDamage::rewrite(other, "UPDATE ZWACHATSESSION SET ZPARTNERNAME = 'Someone Else'"));
+    QCOMPARE(QFileInfo(other).size(), QFileInfo(stored).size());
+    QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(stored).constData()) == 0);
+
+    QVERIFY(flow.preview()->restoreButton()->isEnabled());
+    QTest::mouseClick(flow.preview()->restoreButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 3);
+    QVERIFY(startRestore(flow));
+    WAIT_FOR(flow->pageState() != 4);
+    QCOMPARE(flow->pageState(), 6);
+    const QString damaged = QStringLiteral("The WhatsApp data in this backup is damaged, so its chats cannot be shown, "
+                                           "exported or restored. Nothing on any device was changed.");
+    QVERIFY2(labelTexts(flow.failPage()).contains(damaged), qPrintable(labelTexts(flow.failPage()).join('|')));
+    QCOMPARE(BackupDamage::folderDigest(phone), before);
 }
 
 void tst_BackupFileFlows::thePreviewsNoSpaceTextWrapsWithinItsPage_data()

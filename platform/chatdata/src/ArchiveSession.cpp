@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +49,7 @@ ArchiveSession::~ArchiveSession()
 
 void ArchiveSession::releaseHeld()
 {
+    ScannedFiles::forget(this);
     const std::lock_guard<std::mutex> lock(m_heldMutex);
     for (const auto& held : m_held)
         ::close(held.second.fd);
@@ -61,6 +63,12 @@ bool ArchiveSession::open(const std::string& folder)
     while (m_folder.size() > 1 && m_folder.back() == '/')
         m_folder.pop_back();
     m_manifestOpen = false;
+    // The folder as it is now: a backup written again under its name is another one.
+    const int folderFd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_folderIdentity = ScannedFiles::Identity();
+    ScannedFiles::identityOf(folderFd, m_folderIdentity);
+    if (folderFd >= 0)
+        ::close(folderFd);
     // Info.plist names the device even when Manifest.plist is damaged.
     const bool readable = readManifestPlist();
     readInfoPlist();
@@ -494,6 +502,13 @@ ArchiveSession::Hold ArchiveSession::holdWhole(const BackupEntry& entry, const R
         problem = " is missing or not of the size the backup's manifest records.";
         return Hold::Damaged;
     }
+    ScannedFiles::Identity file;
+    ScannedFiles::identityOf(heldDescriptor(entry), file);
+    if (m_copies && !ScannedFiles::agrees(this, m_folderIdentity, entry.fileId, file)) {
+        problem = " has been replaced or changed since the backup was read.";
+        return Hold::Damaged;
+    }
+    ScannedFiles::note(this, m_folderIdentity, entry.fileId, file);
     return m_copies ? holdCopy(entry, stop, problem) : Hold::Whole;
 }
 

@@ -7,6 +7,7 @@
 #include "CheckedCopies.h"
 #include "Keybag.h"
 #include "ManifestDatabase.h"
+#include "ScannedFiles.h"
 #include "ravel_backup_archive.h"
 
 #include <cstdint>
@@ -113,9 +114,10 @@ public:
     // records for the entry (padded when encrypted), never more nor fewer,
     // and the entry the manifest's only row at its domain and path: a backup
     // where they disagree is damaged on every road, never read one way by the
-    // preview and another by a restore. After copyCheckedFiles the file is
-    // read out into its private copy and the copy held instead. problem says
-    // why not Whole, after the file's name.
+    // preview and another by a restore. After copyCheckedFiles the file must
+    // be the one every other open session of the backup holds (ScannedFiles:
+    // the preview's scan), and is read out into its private copy, the copy
+    // held instead. problem says why not Whole, after the file's name.
     Hold holdWhole(const BackupEntry& entry, const ReadStop& stop, std::string& problem);
     // For a restore: from now on each file holdWhole holds is first read out,
     // plain, into a private copy (CheckedCopies) held in its place, so that
@@ -167,6 +169,7 @@ private:
     mutable std::mutex m_heldMutex;
     std::unordered_map<std::string, Held> m_held;
     std::unique_ptr<CheckedCopies> m_copies;
+    ScannedFiles::Identity m_folderIdentity;
 };
 
 } // namespace ravel

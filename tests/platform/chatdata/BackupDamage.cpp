@@ -535,6 +535,14 @@ bool BackupDamage::spoilDatabase(const QString& path, const QString& messageTabl
         && file.write(randomBytes(layout.pageSize)) == layout.pageSize;
 }
 
+bool BackupDamage::rewrite(const QString& path, const QByteArray& sql)
+{
+    sqlite3* database = nullptr;
+    const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &database) == SQLITE_OK && execute(database, sql);
+    sqlite3_close(database);
+    return ok;
+}
+
 bool BackupDamage::renameInSchema(const QString& path, const QString& table, const QString& column)
 {
     sqlite3* database = nullptr;
@@ -609,14 +617,10 @@ bool BackupDamage::spoil(const QString& backup, const QString& domain, const QSt
         return file.resize(size / 2);
     case WithoutTables:
         return password.isEmpty() && renameEveryTable(path) && file.size() == size;
-    case Grown: {
-        sqlite3* database = nullptr;
-        const bool grown = password.isEmpty()
-            && sqlite3_open(QFile::encodeName(path).constData(), &database) == SQLITE_OK
-            && execute(database, "CREATE TABLE ZGROWN (ZBYTES BLOB); INSERT INTO ZGROWN VALUES (randomblob(12000))");
-        sqlite3_close(database);
-        return grown && QFileInfo(path).size() > size;
-    }
+    case Grown:
+        return password.isEmpty()
+            && rewrite(path, "CREATE TABLE ZGROWN (ZBYTES BLOB); INSERT INTO ZGROWN VALUES (randomblob(12000))")
+            && QFileInfo(path).size() > size;
     }
     return false;
 }

@@ -114,6 +114,9 @@ public:
     // for an empty one: the index keeps what it held, whatever sql changes.
     static bool changeBehindIndex(const QString& path, const QString& table, const QByteArray& sql);
 
+    // Runs sql on the database at path, in place.
+    static bool rewrite(const QString& path, const QByteArray& sql);
+
     // The first file named fileName under folder, "" when there is none.
     static QString fileUnder(const QString& folder, const QString& fileName);
     static QByteArray randomBytes(int size);
