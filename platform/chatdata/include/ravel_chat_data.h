@@ -135,7 +135,9 @@ bool devdata_decryptor_stop_check_password(devdata_decryptor_t* decryptor);
 /* After a correct check: writes a plain backup holding the data of categories
  * into destination, in the same layout, on the library's thread. A file the
  * backup lists but does not hold as a regular file, or holds shorter than
- * recorded or unreadable, is left out and logged; the copy goes on without it. */
+ * recorded or unreadable, is left out and logged; the copy goes on without it.
+ * So is every file of a path the manifest lists more than once, each row
+ * counted among the files left out. */
 bool devdata_decryptor_start_decrypt_files(devdata_decryptor_t* decryptor, const char* destination,
                                            devdata_data_category_t categories);
 bool devdata_decryptor_get_decrypt_progress(devdata_decryptor_t* decryptor, int* progress);

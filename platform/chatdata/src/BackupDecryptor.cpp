@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <new>
 #include <sys/stat.h>
@@ -349,6 +350,29 @@ bool BackupDecryptor::recordBatch(ArchiveWriter& writer, const Batch& batch)
     return true;
 }
 
+// Two rows of one path hold two files for one place: which one the phone
+// holds is unknown, so neither goes into the copy, each counted as a file the
+// copy lacks. A copy without its chat database is then damaged on every road.
+void BackupDecryptor::leaveOutFilesListedTwice(std::vector<EntryWithKey>& entries)
+{
+    std::map<std::pair<std::string, std::string>, int> rows;
+    for (const EntryWithKey& listed : entries) {
+        if (listed.first.kind == BackupEntryKind::File)
+            ++rows[{listed.first.domain, listed.first.relativePath}];
+    }
+    const auto twice = [&rows](const EntryWithKey& listed) {
+        return listed.first.kind == BackupEntryKind::File && rows[{listed.first.domain, listed.first.relativePath}] > 1;
+    };
+    for (const EntryWithKey& listed : entries) {
+        if (!twice(listed))
+            continue;
+        ChatDataLog::write("Decryption left out %s %s: the manifest lists it more than once.",
+                           listed.first.domain.c_str(), listed.first.relativePath.c_str());
+        ++m_skippedFiles;
+    }
+    entries.erase(std::remove_if(entries.begin(), entries.end(), twice), entries.end());
+}
+
 bool BackupDecryptor::decryptInto(ArchiveWriter& writer, const std::string& destination,
                                   devdata_data_category_t categories)
 {
@@ -376,6 +400,8 @@ bool BackupDecryptor::decryptInto(ArchiveWriter& writer, const std::string& dest
             return true;
         });
     }
+
+    leaveOutFilesListedTwice(entries);
 
     if (!writer.open(destination, m_session->device(), nullptr, true)) {
         ChatDataLog::write("Decryption failed: %s", writer.errorText().c_str());

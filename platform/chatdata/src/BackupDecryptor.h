@@ -64,6 +64,7 @@ private:
         std::vector<char> skipped;  // not held by the backup: left out of the copy
     };
     bool decryptInto(ArchiveWriter& writer, const std::string& destination, devdata_data_category_t categories);
+    void leaveOutFilesListedTwice(std::vector<EntryWithKey>& entries);
     bool reserveBatch(ArchiveWriter& writer, const std::vector<EntryWithKey>& entries, std::size_t& index,
                       Batch& batch);
     bool recordBatch(ArchiveWriter& writer, const Batch& batch);
