@@ -517,6 +517,7 @@ private slots:
     void thePreviewsNoSpaceTextWrapsWithinItsPage();
     void aNewerAppVersionIsNamedNotRead_data();
     void aNewerAppVersionIsNamedNotRead();
+    void aChatDatabaseReplacedAfterThePreviewNeverReachesThePhone_data();
     void aChatDatabaseReplacedAfterThePreviewNeverReachesThePhone();
 
 private:
@@ -1649,25 +1650,46 @@ void tst_BackupFileFlows::aNewerAppVersionIsNamedNotRead()
     failPageFollowsTheLanguage(flow, kVersionText, QStringLiteral("WhatsApp"));
 }
 
+void tst_BackupFileFlows::aChatDatabaseReplacedAfterThePreviewNeverReachesThePhone_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("plain") << QString();
+    QTest::newRow("encrypted, in its decrypted copy") << kPassword;
+}
+
 // A sound chat database of the same size, holding other chats, renamed over
-// the stored one once the preview has read it: the restore from the preview
-// refuses it in the damage words and the phone keeps every byte; it never
-// writes chats the user was not shown.
+// the one the preview read (an encrypted backup's in the decrypted copy the
+// preview reads and the restore writes from) once the preview has read it:
+// the restore from the preview refuses it in the damage words and the phone
+// keeps every byte; it never writes chats the user was not shown.
 void tst_BackupFileFlows::aChatDatabaseReplacedAfterThePreviewNeverReachesThePhone()
 {
-    const QString parent = folder(QStringLiteral("replaced"));
+    QFETCH(QString, password);
+    const QString parent = folder(QStringLiteral("replaced-%1").arg(!password.isEmpty()));
     const QString backup = parent + QStringLiteral("/r");
     QVERIFY(QDir().mkpath(parent));
-    QVERIFY(writeChatsWithPhotos(backup, QString()));
+    // A size of its own: a decrypted copy is named after the device, date and size of its backup.
+    QVERIFY(writeChatsWithPhotos(backup, password, false, 400));
     QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
     const QString phone = m_lab->lab().deviceFolder(kPhone);
     const QMap<QString, QByteArray> before = BackupDamage::folderDigest(phone);
 
     FlowUnderTest flow(true, m_app, &m_lab->listener());
     QVERIFY(flow.listBackupsOf(parent, 1));
+    QModalDialogAnswer asked(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
+    asked.setInspector([&password](QWidget* dialog) {
+        static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(password);
+    });
     QCOMPARE(previewFailure(flow), QString());
-    const QString stored = BackupDamage::storedFile(backup, QLatin1String(BackupFolderFixture::kWhatsAppDomain),
+    QString read = backup;
+    if (!password.isEmpty()) {
+        const auto* record = static_cast<QBackupChunk*>(flow.list()->getSelectChunk());
+        read = decryptWorkFolder(Wat_Ui::WhatsApp, QString::fromStdString(record->getUDID()),
+                                 record->getDateTimeValue(), record->getSizeValue());
+    }
+    const QString stored = BackupDamage::storedFile(read, QLatin1String(BackupFolderFixture::kWhatsAppDomain),
                                                     QLatin1String(BackupFolderFixture::kChatStore));
+    QVERIFY(!stored.isEmpty());
     const QString other = stored + QStringLiteral(".other");
     QVERIFY(QFile::copy(stored, other));
     QVERIFY(BackupDamage::rewrite(other, "UPDATE ZWACHATSESSION SET ZPARTNERNAME = 'Someone Else'"));
