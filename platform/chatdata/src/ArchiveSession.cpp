@@ -490,6 +490,10 @@ bool ArchiveSession::storedSizeMatches(const BackupEntry& entry, std::uint64_t s
 
 ArchiveSession::Hold ArchiveSession::holdWhole(const BackupEntry& entry, const ReadStop& stop, std::string& problem)
 {
+    // One file is copied once, whichever reader's thread asks first.
+    std::unique_lock<std::mutex> copying(m_copyMutex, std::defer_lock);
+    if (m_copies)
+        copying.lock();
     if (m_manifest.rowsAt(entry.domain, entry.relativePath) != 1) {
         problem = " is listed more than once in the backup's manifest.";
         return Hold::Damaged;

@@ -169,6 +169,7 @@ private:
     mutable std::mutex m_heldMutex;
     std::unordered_map<std::string, Held> m_held;
     std::unique_ptr<CheckedCopies> m_copies;
+    std::mutex m_copyMutex;
     ScannedFiles::Identity m_folderIdentity;
 };
 
