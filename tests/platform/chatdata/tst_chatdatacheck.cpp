@@ -256,6 +256,33 @@ private slots:
         qputenv("TMPDIR", QFile::encodeName(m_temporary.path()));
     }
 
+    void aFileOfAnotherSizeThanRecordedEndsTheCheckBeforeAnyRead_data()
+    {
+        QTest::addColumn<devdata_data_category_t>("app");
+        for (const App& app : {kLine, kKik})
+            QTest::addRow("%s", app.bundleId) << app.category;
+    }
+
+    // A second account's database stored longer than recorded is found before
+    // the first account is read: the check asks no question of its caller's
+    // stop, where reading a first account of hundreds of megabytes would.
+    void aFileOfAnotherSizeThanRecordedEndsTheCheckBeforeAnyRead()
+    {
+        QFETCH(devdata_data_category_t, app);
+        const App& chatApp = appOf(app);
+        const QString backup = m_work.filePath(QStringLiteral("located-%1").arg(++m_backups));
+        std::string error;
+        QVERIFY2(AppChatFixture::write(backup.toStdString(), app, nullptr, error, nullptr, true), error.c_str());
+        QVERIFY(BackupDamage::spoil(backup, QString::fromLatin1(chatApp.domain), secondAccountFile(chatApp),
+                                    BackupDamage::Grown));
+        ravel::BackupReader reader;
+        QVERIFY(reader.open(backup.toStdString()));
+        int asked = 0;
+        QCOMPARE(int(reader.checkChatDatabase(chatApp.bundleId, [&asked] { return ++asked > 0; })),
+                 int(State::Damaged));
+        QCOMPARE(asked, 0);
+    }
+
     void checkAndPreviewAgree_data()
     {
         QTest::addColumn<devdata_data_category_t>("app");
