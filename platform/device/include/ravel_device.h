@@ -44,7 +44,9 @@ typedef struct devt_utility_private devt_utility_private;
 #define DEVT_ERR_INTERRUPTED 10       /* the task was interrupted */
 #define DEVT_ERR_BAD_BACKUP 11        /* the folder holds no readable backup, or a restore's backup
                                          holds an asked app's data with a chat database, or any
-                                         other file, that is missing, cut short or unreadable */
+                                         other file, that is missing, cut short or unreadable, of
+                                         another size than its manifest records, listed twice, or
+                                         changed since this process read it */
 #define DEVT_ERR_NO_APP_DATA 12       /* the backup holds no data of the asked apps */
 #define DEVT_ERR_TRANSFER 13          /* the connection broke during a transfer */
 #define DEVT_ERR_APP_NOT_INSTALLED 14 /* an asked app is not installed on the device */

@@ -14,6 +14,7 @@ class TaskRun;
 // Replaces the data of some apps on a device with the data a backup folder holds for
 // them. The backup's files are unpacked beside the device's data first and swapped in
 // only when all of them are there, so a stopped or failed restore leaves the device as it was.
+// The chat databases are unpacked from the private copies their check read.
 class RestoreJob
 {
 public:
