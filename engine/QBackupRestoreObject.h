@@ -31,7 +31,8 @@ public:
                       QString decryptFolder, QString password);
     // One start of the library's restore of folder.
     bool backupRestore(devt_backup_private* task, const QString& folder, int apps, const QString& second);
-    // A stopped restore ends with TK_ENGINE::RestoreEnded, also while it is still decrypting.
+    // A stopped restore ends with TK_ENGINE::RestoreEnded, also while it is still decrypting;
+    // once TK_ENGINE::RestoreWriting came the restore goes on to its finish or failure.
     void stopRestore();
     // The last run failed because the backup is damaged (its chat database
     // missing, cut short or unreadable, or files lacking): nothing reached the

@@ -14,11 +14,13 @@
 #include "QTKDeviceInfo.h"
 #include "QTKProjectPath.h"
 #include "QTKWidget.h"
+#include "QWaitIndicatorDlg.h"
 #include "QWaitUnlockDlg.h"
 
 #include <QDateTime>
 #include <QDialog>
 #include <QLabel>
+#include <QTimer>
 
 namespace {
 
@@ -175,6 +177,7 @@ void QRestoreInitWgt::resetControlLocation()
 void QRestoreInitWgt::clearRun()
 {
     m_running = false;
+    m_deviceWriting = false;
     m_curDevice.clear();
     clearRunOutcome();
 }
@@ -228,6 +231,7 @@ void QRestoreInitWgt::leaveAfterFailure()
     engineUnlockDlg()->accept();
     m_running = false;
     takeRestoreOutcome(m_restorer);
+    emit emitRunEnded();
     if (m_userStopped)
         emit emitBackToStart();
     else
@@ -239,14 +243,21 @@ void QRestoreInitWgt::onRestoreEvent(int code)
     if (code == TK_ENGINE::RestoreChecking || code == TK_ENGINE::RestoreTransferring)
         emit emitBackupChecking(code == TK_ENGINE::RestoreChecking);
     switch (code) {
+    case TK_ENGINE::RestoreWriting:
+        m_deviceWriting = true;
+        emit emitDeviceWriting();
+        break;
     case TK_ENGINE::RestoreFinished:
         engineUnlockDlg()->accept();
         m_running = false;
+        // Also after a stop that came too late: the phone holds the backup's data.
+        emit emitRunEnded();
         emit emitShowSuccess();
         break;
     case TK_ENGINE::RestoreEnded:
         if (m_userStopped) {
             emit emitRestoreStopped();
+            emit emitRunEnded();
             break;
         }
         leaveAfterFailure();
@@ -283,7 +294,22 @@ void QRestoreInitWgt::StopOperate(bool byUser)
 
 void QRestoreInitWgt::waitForStopConfirmation()
 {
-    QCancelWait::run(this, QStringLiteral("restoreCancelDlg"), [this](QDialog* busy) {
-        connect(this, &QRestoreInitWgt::emitRestoreStopped, busy, &QDialog::accept);
+    QCancelWait::run(this, QStringLiteral("restoreCancelDlg"), [this](QWaitIndicatorDlg* busy, QTimer* fallback) {
+        // Once the phone is being written the restore ends as it finishes or
+        // fails, and the user is told so at once; the wait lasts until that end.
+        const auto tellWriting = [this, busy, fallback] {
+            fallback->stop();
+            busy->setMessage(deviceWritingText());
+        };
+        if (m_deviceWriting)
+            tellWriting();
+        connect(this, &QRestoreInitWgt::emitDeviceWriting, busy, tellWriting);
+        connect(this, &QRestoreInitWgt::emitRunEnded, busy, &QDialog::accept);
     });
+}
+
+QString QRestoreInitWgt::deviceWritingText() const
+{
+    return tr("The data is already being written to the device, so the restore can no longer be stopped. "
+              "Please wait until it is finished...");
 }

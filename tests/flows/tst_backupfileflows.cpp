@@ -6,6 +6,7 @@
 #include "BackupFolderFixture.h"
 #include "ChatStorageBuilder.h"
 #include "EventWait.h"
+#include "ExportTree.h"
 #include "PrivacyChecks.h"
 #include "QAppNaming.h"
 #include "QBackupChunk.h"
@@ -72,6 +73,9 @@
 
 #include <atomic>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -434,18 +438,24 @@ private:
 };
 
 // Every write of the export waits at the gate until it opens, then fails as
-// on a full disk; the gate opens at the latest when this goes, so that no
-// export thread is left waiting.
-class FailingWrite
+// on a full disk, or with fails false goes through; the gate opens at the
+// latest when this goes, so that no export thread is left waiting.
+class GatedWrite
 {
 public:
-    ~FailingWrite() { open(); }
+    explicit GatedWrite(bool fails)
+        : m_fails(fails)
+    {
+    }
+    ~GatedWrite() { open(); }
     QExportWrite::Function function()
     {
-        return [this](int, const void*, size_t) -> ssize_t {
+        return [this](int fd, const void* data, size_t size) -> ssize_t {
             m_entered = true;
             m_gate.acquire();
             m_gate.release();
+            if (!m_fails)
+                return ::write(fd, data, size);
             ++m_failures;
             errno = ENOSPC;
             return -1;
@@ -460,11 +470,15 @@ public:
     }
 
 private:
+    const bool m_fails;
     QSemaphore m_gate;
     std::atomic<bool> m_entered{false};
     std::atomic<bool> m_opened{false};
     std::atomic<int> m_failures{0};
 };
+
+const char kDeviceWritingText[] = "The data is already being written to the device, so the restore can no longer be "
+                                  "stopped. Please wait until it is finished...";
 
 } // namespace
 
@@ -492,8 +506,8 @@ private slots:
     void stoppingTheFlowEndsItsRestore();
     void stoppingTheFlowEndsItsExport_data();
     void stoppingTheFlowEndsItsExport();
-    void anExportFailingWhileItsStopIsAwaitedEndsTheWait_data();
-    void anExportFailingWhileItsStopIsAwaitedEndsTheWait();
+    void anExportStoppedWhileWritingEndsTheWaitAndLeavesNothing_data();
+    void anExportStoppedWhileWritingEndsTheWaitAndLeavesNothing();
     void aPhoneUnpluggedDuringTheRestoreLeavesRetryOffered();
     void exportOfTheTickedItemsOfAnEncryptedBackup();
     void theSecondExportAfterBackWritesTheSameChoice_data();
@@ -524,6 +538,9 @@ private:
     bool startRestore(FlowUnderTest& flow);
     // Chooses the listed plain backup and starts its restore, held by the phone as its last step begins.
     bool startHeldRestore(FlowUnderTest& flow);
+    // Exports a new backup with photos named name from the list, its files and
+    // pages written through write: true once the progress page shows.
+    bool startExportThrough(FlowUnderTest& flow, const QString& name, const QExportWrite::Function& write);
 
     QTemporaryDir m_dir;
     QString m_plainFolder;
@@ -730,6 +747,22 @@ bool tst_BackupFileFlows::startHeldRestore(FlowUnderTest& flow)
         && EVENTUALLY(!progress.isEmpty() && progress.last().at(0).toFloat() >= 99.0f);
 }
 
+bool tst_BackupFileFlows::startExportThrough(FlowUnderTest& flow, const QString& name,
+                                             const QExportWrite::Function& write)
+{
+    const QString parent = folder(name);
+    if (!QDir().mkpath(parent) || !writeChatsWithPhotos(parent + QStringLiteral("/w"), QString())
+        || !flow.listBackupsOf(parent, 1))
+        return false;
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    if (flow->pageState() != 3)
+        return false;
+    QExportInitWgt* start = flow.exporter()->startWgt();
+    start->exportManager()->setWriteFunction(write);
+    QTest::mouseClick(start->startButton(), Qt::LeftButton);
+    return flow->pageState() == 4;
+}
+
 void tst_BackupFileFlows::backWhileRestoringAsksTheRunningQuestion()
 {
     QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
@@ -759,45 +792,6 @@ void tst_BackupFileFlows::backWhileRestoringAsksTheRunningQuestion()
     QVERIFY2(yes.answered(), qPrintable(yes.failure()));
     QCOMPARE(flow->pageState(), 3);
     QVERIFY(!flow->isRunning());
-}
-
-void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore_data()
-{
-    addStopRoads();
-}
-
-// However the user stops a running restore, by the progress page's Back or by
-// closing the window, it is told as a stop: "Canceling, please wait..." until
-// the phone has ended the run, then the start page; never the fail page's
-// "Failed! Please re-plug the device". The phone, whose data the run had not
-// begun to replace, is as it was.
-void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore()
-{
-    QFETCH(bool, byWindow);
-    QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
-    const QString phone = m_lab->lab().deviceFolder(kPhone);
-    const QMap<QString, QByteArray> before = BackupDamage::folderDigest(phone);
-    FlowUnderTest flow(true, m_app, &m_lab->listener());
-    ShowRecorder failShown(flow.failPage());
-    ShowRecorder successShown(flow.successPage());
-    QVERIFY(startHeldRestore(flow));
-    QSignalSpy stopped(flow.restore()->startWgt(), &QRestoreInitWgt::emitRestoreStopped);
-
-    ShowWatcher cancel(QStringLiteral("restoreCancelDlg"));
-    QVERIFY(stopByUser(flow, byWindow));
-    QVERIFY2(anyContains(cancel.texts(), QStringLiteral("Canceling, please wait...")),
-             qPrintable(cancel.texts().join(QLatin1Char('|'))));
-    // The wait ended on the phone's end of the run, not on its fallback timer.
-    QCOMPARE(stopped.count(), 1);
-    QVERIFY(!flow->isRunning());
-    QCOMPARE(flow->pageState(), 3);
-    // The run is over: the released phone finishes nothing, and no result page follows.
-    QVERIFY(devt_sim_release_hold(kPhone.toUtf8().constData()));
-    QCoreApplication::processEvents();
-    QCOMPARE(flow->pageState(), 3);
-    QVERIFY(!failShown.shown);
-    QVERIFY(!successShown.shown);
-    QCOMPARE(BackupDamage::folderDigest(phone), before);
 }
 
 void tst_BackupFileFlows::stoppingTheFlowEndsItsExport_data()
@@ -847,37 +841,48 @@ void tst_BackupFileFlows::stoppingTheFlowEndsItsExport()
     QVERIFY(!failShown.shown);
     QVERIFY(!successShown.shown);
     QCOMPARE(QDir(start->exportPath()).entryList({QStringLiteral("*.html")}), QStringList());
+    // Nor the folder made for it.
+    QCOMPARE(listTree(m_exportRoot), QStringList());
 }
 
-void tst_BackupFileFlows::anExportFailingWhileItsStopIsAwaitedEndsTheWait_data()
+void tst_BackupFileFlows::anExportStoppedWhileWritingEndsTheWaitAndLeavesNothing_data()
 {
-    addStopRoads();
+    QTest::addColumn<bool>("byWindow");
+    QTest::addColumn<bool>("fails");
+    for (const bool fails : {false, true}) {
+        for (const bool byWindow : {false, true})
+            QTest::addRow("%s; its writes %s", byWindow ? "the window closes" : "Back, then Yes",
+                          fails ? "fail" : "go on")
+                << byWindow << fails;
+    }
 }
 
-// An export whose writes fail once the user stopped it, while "Canceling,
-// please wait..." is up: the dialog closes on the run's end, whatever its
-// outcome, and never waits for its fallback. When the end reaches the flow
-// the dialog is already closed; the flow then shows its start page.
-void tst_BackupFileFlows::anExportFailingWhileItsStopIsAwaitedEndsTheWait()
+// An export stopped while it writes its pages and files, whose writes go on,
+// or fail, once the user stopped it and "Canceling, please wait..." is up:
+// the dialog closes on the run's end, whatever its outcome, and never waits
+// for its fallback; when the end reaches the flow the dialog is already
+// closed, and the flow shows its start page. The stopped export takes back
+// what it wrote, as a failed export does: no page cut short is left to pass
+// for the whole export.
+void tst_BackupFileFlows::anExportStoppedWhileWritingEndsTheWaitAndLeavesNothing()
 {
     QFETCH(bool, byWindow);
-    const QString parent = folder(QStringLiteral("failing-while-stopped-%1").arg(byWindow));
-    QVERIFY(QDir().mkpath(parent));
-    QVERIFY(writeChatsWithPhotos(parent + QStringLiteral("/w"), QString()));
+    QFETCH(bool, fails);
     FlowUnderTest flow(false, m_app, nullptr);
+    ShowRecorder failShown(flow.failPage());
     ShowRecorder successShown(flow.successPage());
-    QVERIFY(flow.listBackupsOf(parent, 1));
-    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
-    QCOMPARE(flow->pageState(), 3);
+    GatedWrite write(fails);
+    QVERIFY(startExportThrough(flow, QStringLiteral("stopped-while-writing-%1-%2").arg(byWindow).arg(fails),
+                               write.function()));
     QExportInitWgt* start = flow.exporter()->startWgt();
-    FailingWrite write;
-    start->exportManager()->setWriteFunction(write.function());
-    QTest::mouseClick(start->startButton(), Qt::LeftButton);
-    QCOMPARE(flow->pageState(), 4);
     WAIT_FOR(write.entered());
 
-    // The writes fail once the dialog shows.
-    CancelWaitWatch cancel(QStringLiteral("exportCancelDlg"), [&write] { write.open(); });
+    // The writes go on once the dialog shows.
+    QStringList atTheStop;
+    CancelWaitWatch cancel(QStringLiteral("exportCancelDlg"), [&] {
+        atTheStop = listTree(m_exportRoot);
+        write.open();
+    });
     std::optional<bool> openAtTheEnd;
     QObject context;
     connect(start->exportManager(), &QBackupExportManager::emitExportFinish, &context,
@@ -886,11 +891,87 @@ void tst_BackupFileFlows::anExportFailingWhileItsStopIsAwaitedEndsTheWait()
     WAIT_FOR(cancel.closed());
     WAIT_FOR(openAtTheEnd.has_value());
     QVERIFY2(!*openAtTheEnd, "the dialog was still up when the export's end reached the flow");
-    // Its write failed while the dialog was up (a stop outranks the failure it met).
-    QVERIFY(write.failures() > 0);
+    // A write failed while the dialog was up (a stop outranks the failure it met).
+    QCOMPARE(write.failures() > 0, fails);
     QVERIFY(!flow->isRunning());
     QCOMPARE(flow->pageState(), 3);
+    QVERIFY(!failShown.shown);
     QVERIFY(!successShown.shown);
+    // The stop came once the export had begun its pages.
+    QVERIFY2(!atTheStop.filter(QStringLiteral("/Messages")).isEmpty(), qPrintable(atTheStop.join('|')));
+    QCOMPARE(listTree(m_exportRoot), QStringList());
+}
+
+void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore_data()
+{
+    QTest::addColumn<int>("holdAt");
+    QTest::addColumn<bool>("byWindow");
+    QTest::newRow("before the copy") << 0 << false;
+    QTest::newRow("during the copy") << 50 << false;
+    QTest::newRow("copied, the phone not written yet; Back, then Yes") << 99 << false;
+    QTest::newRow("copied, the phone not written yet; the window closes") << 99 << true;
+    QTest::newRow("the phone being written; Back, then Yes") << 100 << false;
+    QTest::newRow("the phone being written; the window closes") << 100 << true;
+}
+
+// However the user stops a running restore, by the progress page's Back or by
+// closing the window, the page and the phone agree with what the user is told.
+// The phone holds at each step of the restore while the user stops it, and is
+// let go once the wait shows. A stop before the phone's data is replaced is
+// told as a stop: "Canceling, please wait..." until the phone has ended the
+// run, then the start page, never the fail page's "Failed! Please re-plug the
+// device", and the phone as it was. Once the phone is being written the wait
+// says so at once, the restore goes on, and it is told as what it is: the
+// success page, with the phone changed; the wait ends on that end.
+void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore()
+{
+    QFETCH(int, holdAt);
+    QFETCH(bool, byWindow);
+    const bool writing = holdAt == 100;
+    QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
+    const QString phone = m_lab->lab().deviceFolder(kPhone);
+    const QMap<QString, QByteArray> before = BackupDamage::folderDigest(phone);
+    FlowUnderTest flow(true, m_app, &m_lab->listener());
+    ShowRecorder failShown(flow.failPage());
+    ShowRecorder successShown(flow.successPage());
+    QVERIFY(flow.listBackupsOf(m_plainFolder, 1));
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    QRestoreInitWgt* start = flow.restore()->startWgt();
+    QSignalSpy progress(start, &QBaseStartWgt::emitProgressChange);
+    QSignalSpy deviceWriting(start, &QRestoreInitWgt::emitDeviceWriting);
+    QVERIFY(devt_sim_hold_at(kPhone.toUtf8().constData(), holdAt));
+    QVERIFY(startRestore(flow));
+    if (writing)
+        WAIT_FOR(!deviceWriting.isEmpty());
+    else
+        WAIT_FOR(!progress.isEmpty() && progress.last().at(0).toFloat() >= float(holdAt));
+    QCOMPARE(flow->pageState(), 4);
+
+    ShowWatcher cancel(QStringLiteral("restoreCancelDlg"));
+    CancelWaitWatch letGo(QStringLiteral("restoreCancelDlg"),
+                          [] { devt_sim_release_hold(kPhone.toUtf8().constData()); });
+    ShowRecorder startShown(flow.startPage());
+    QSignalSpy stopped(start, &QRestoreInitWgt::emitRestoreStopped);
+    QVERIFY(stopByUser(flow, byWindow));
+    // The wait ended on the phone's end of the run, not on its fallback timer.
+    QCOMPARE(stopped.count(), writing ? 0 : 1);
+    QVERIFY(letGo.closed());
+    QVERIFY(cancel.wasModal());
+    const QString told = cancel.texts().join(QLatin1Char('|'));
+    QVERIFY2(told.contains(QLatin1String(kDeviceWritingText)) == writing, qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("Canceling, please wait...")) != writing, qPrintable(told));
+    QVERIFY(!flow->isRunning());
+    QCOMPARE(flow->pageState(), writing ? 5 : 3);
+    QCoreApplication::processEvents();
+    QCOMPARE(flow->pageState(), writing ? 5 : 3);
+    QCOMPARE(startShown.shown, !writing);
+    QCOMPARE(successShown.shown, writing);
+    QVERIFY(!failShown.shown);
+    const QMap<QString, QByteArray> after = BackupDamage::folderDigest(phone);
+    if (writing)
+        QVERIFY(after != before);
+    else
+        QCOMPARE(after, before);
 }
 
 // A phone that went away can come back: the fail page offers Retry.
@@ -1040,6 +1121,8 @@ void tst_BackupFileFlows::exportFromTheListTakesTheWholeBackup()
         QVERIFY2(chats.contains(chat), chat);
     QVERIFY(readFile(exported + QStringLiteral("/Photos.html")).contains("<h2>Photos(3)</h2>"));
     QCOMPARE(QDir(exported + QStringLiteral("/Photos")).entryList(QDir::Files).size(), 3);
+    // Nothing was left out: the success page says nothing of it.
+    QVERIFY(!labelTexts(flow.successPage()).join('|').contains(QStringLiteral("left out")));
 }
 
 // One flow, failing by one road after another: each fail page gives the
@@ -1092,10 +1175,13 @@ void tst_BackupFileFlows::anExportMarksAPhotoTheBackupDoesNotHoldWhole_data()
     QTest::addColumn<int>("damage");
     QTest::newRow("missing") << int(BackupDamage::Missing);
     QTest::newRow("cut short") << int(BackupDamage::CutShort);
+    QTest::newRow("a FIFO in its place") << -1;
 }
 
-// A photo stored shorter than the manifest records is marked in the export as a
-// missing one is, never copied cut short as if it were whole.
+// A photo stored shorter than the manifest records, or no regular file, is
+// marked in the export as a missing one is, never copied cut short as if it
+// were whole; the success page says how many files were left out, each once
+// though two pages name it.
 void tst_BackupFileFlows::anExportMarksAPhotoTheBackupDoesNotHoldWhole()
 {
     QFETCH(int, damage);
@@ -1103,8 +1189,14 @@ void tst_BackupFileFlows::anExportMarksAPhotoTheBackupDoesNotHoldWhole()
     QVERIFY(QDir().mkpath(parent));
     const QString backup = parent + QStringLiteral("/p");
     QVERIFY(writeChatsWithPhotos(backup, QString()));
-    QVERIFY(BackupDamage::spoil(backup, QLatin1String(BackupFolderFixture::kWhatsAppDomain), QLatin1String(kPhotos[1]),
-                                BackupDamage::Kind(damage)));
+    const QString domain = QLatin1String(BackupFolderFixture::kWhatsAppDomain);
+    if (damage < 0) {
+        const QString stored = BackupDamage::storedFile(backup, domain, QLatin1String(kPhotos[1]));
+        QVERIFY(!stored.isEmpty() && QFile::remove(stored));
+        QCOMPARE(::mkfifo(QFile::encodeName(stored).constData(), 0600), 0);
+    } else {
+        QVERIFY(BackupDamage::spoil(backup, domain, QLatin1String(kPhotos[1]), BackupDamage::Kind(damage)));
+    }
     FlowUnderTest flow(false, m_app, nullptr);
     QVERIFY(flow.listBackupsOf(parent, 1));
     QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
@@ -1121,6 +1213,10 @@ void tst_BackupFileFlows::anExportMarksAPhotoTheBackupDoesNotHoldWhole()
     QStringList copied = QDir(exported + QStringLiteral("/Photos")).entryList(QDir::Files);
     copied.sort();
     QCOMPARE(copied, (QStringList{QStringLiteral("harbour.png"), QStringLiteral("tower.png")}));
+    const QStringList said = labelTexts(flow.successPage());
+    QVERIFY2(said.contains(QStringLiteral("Files that could not be read from the backup and were left out: 1. "
+                                          "The pages mark them \"Not in the backup\".")),
+             qPrintable(said.join('|')));
 }
 
 void tst_BackupFileFlows::restoreOntoASecondIPhone()

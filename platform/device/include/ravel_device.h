@@ -63,6 +63,8 @@ typedef struct devt_utility_private devt_utility_private;
 #define DEVT_EVENT_NEED_PASSWORD 5    /* the backup callback returns the backup password */
 #define DEVT_EVENT_TRANSFERRING 6     /* the device has started to send or take its data */
 #define DEVT_EVENT_WRONG_PASSWORD 7   /* the password given does not match: it is asked for again */
+#define DEVT_EVENT_WRITING 8          /* a restore begins to replace the device's data: an interrupt
+                                         from now on no longer stops it, the task finishes or fails */
 
 /* Progress of a task, 0 to DEVT_PROGRESS_MAX. */
 #define DEVT_PROGRESS_MAX 10000

@@ -111,7 +111,7 @@ bool RestoreJob::restore(TaskRun& run)
     run.event(DEVT_EVENT_TRANSFERRING);
     if (!unpack(run, reader, domains))
         return false;
-    if (!run.checkpoint(kFilesShare, m_filesTotal))
+    if (!run.checkpoint(kFilesShare, m_filesTotal) || !run.beginWriting())
         return false;
     return swapIn(domains) || run.fail(DEVT_ERR_IO);
 }

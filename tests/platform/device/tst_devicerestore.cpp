@@ -8,6 +8,7 @@
 #include "BackupDamage.h"
 #include "BackupDecryption.h"
 #include "DeviceProbes.h"
+#include "EventWait.h"
 #include "LabChatStore.h"
 #include "RestorePaths.h"
 #include "SmallDisk.h"
@@ -233,7 +234,7 @@ private slots:
         TaskProbe probe;
         QVERIFY(startRestore(probe, sourceBackup()));
         QVERIFY(probe.waitForEnd());
-        QCOMPARE(probe.events(), (QList<int>{DEVT_EVENT_TRANSFERRING, DEVT_EVENT_FINISHED}));
+        QCOMPARE(probe.events(), (QList<int>{DEVT_EVENT_TRANSFERRING, DEVT_EVENT_WRITING, DEVT_EVENT_FINISHED}));
         QCOMPARE(probe.progress().last(), DEVT_PROGRESS_MAX);
         QVERIFY(!probe.calledOnOwnThread());
 
@@ -284,7 +285,26 @@ private slots:
         }
         QVERIFY(probe.waitForEnd());
         QCOMPARE(probe.lastEvent(), event);
+        QVERIFY(!probe.events().contains(DEVT_EVENT_WRITING));
         QCOMPARE(TestLab::readFile(targetChatStore()), before);
+        QVERIFY(targetHasNoLeftovers());
+    }
+
+    // Once the restore has said that it writes the device, an interrupt no
+    // longer stops it: the device gets the backup's data and the run finishes.
+    void anInterruptOnceTheDeviceIsWrittenFinishesTheRestore()
+    {
+        QVERIFY(backUpSource());
+        TaskProbe probe;
+        QVERIFY(devt_sim_hold_at(kTarget, 100));
+        QVERIFY(startRestore(probe, sourceBackup()));
+        QVERIFY(EVENTUALLY(probe.events().contains(DEVT_EVENT_WRITING)));
+        QVERIFY(devt_backup_interrupt_tast(m_task, 0));
+        QVERIFY(devt_sim_release_hold(kTarget));
+        QVERIFY(probe.waitForEnd());
+        QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FINISHED));
+        QCOMPARE(TestLab::chatNamesIn(targetChatStore()),
+                 (QStringList{QStringLiteral("Ines Varga"), QStringLiteral("Tomas Lind")}));
         QVERIFY(targetHasNoLeftovers());
     }
 
