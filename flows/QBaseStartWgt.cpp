@@ -2,6 +2,7 @@
 
 #include "MMLog.h"
 #include "QAppDamageText.h"
+#include "QCancelWait.h"
 #include "QBackupSynchronizerObject.h"
 #include "QBackupRestoreObject.h"
 #include "QCheckPasswordDlg.h"
@@ -38,6 +39,7 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <unistd.h>
@@ -673,4 +675,27 @@ void QBaseStartWgt::refreshPromptNames()
         m_findMyDlg->setDeviceName(name);
     if (m_checkUnlock->isVisible())
         m_checkUnlock->setIphoneName(name);
+}
+
+void QBaseStartWgt::noteDeviceWriting()
+{
+    m_deviceWriting = true;
+    emit emitDeviceWriting();
+}
+
+void QBaseStartWgt::waitForRestoreEnd(const QString& name)
+{
+    QCancelWait::run(this, name, [this](QWaitIndicatorDlg* busy, QTimer* fallback) {
+        // Once the device is being written the restore ends as it finishes or
+        // fails, and the user is told so at once; the wait lasts until that end.
+        const auto tellWriting = [busy, fallback] {
+            fallback->stop();
+            busy->setMessage(tr("The data is already being written to the device, so the restore can no longer "
+                                "be stopped. Please wait until it is finished..."));
+        };
+        if (m_deviceWriting)
+            tellWriting();
+        connect(this, &QBaseStartWgt::emitDeviceWriting, busy, tellWriting);
+        connect(this, &QBaseStartWgt::emitRunEnded, busy, &QDialog::accept);
+    });
 }

@@ -98,6 +98,10 @@ signals:
     void emitBackupChecking(bool checking);
     // Whether Back may stop the run now: not while the device waits for its unlock.
     void emitCanStopNow(bool canStop);
+    // The restore replaces the device's data: a stop no longer stops it.
+    void emitDeviceWriting();
+    // The restore ended: stopped, finished or failed; before the page it leads to.
+    void emitRunEnded();
 
 public slots:
     virtual void StopOperate(bool byUser);
@@ -165,9 +169,17 @@ protected:
     void clearRunOutcome();
     // Takes how a failed restore ended from its restorer (none: no cause known).
     void takeRestoreOutcome(const QBackupRestoreObject* restorer);
+    // The restore's event RestoreWriting: from now on the device is being written.
+    void noteDeviceWriting();
+    // Holds the user on the cancel wait of that name over this page until the
+    // restore has ended (emitRunEnded). Once the device is being written the
+    // wait says so, at once or as it learns it, and lasts until that end.
+    void waitForRestoreEnd(const QString& name);
 
     bool m_running = false;
     bool m_userStopped = false;
+    // The run's restore has begun to replace the device's data.
+    bool m_deviceWriting = false;
     bool m_passwordFailed = false;
     bool m_waitingForUnlock = false;
     QString m_fullFolder;

@@ -2,7 +2,6 @@
 
 #include "QAppNaming.h"
 #include "QBackupRestoreObject.h"
-#include "QCancelWait.h"
 #include "QDeviceListenerObject.h"
 #include "QEngineDefine.h"
 #include "QFileUtil.h"
@@ -14,13 +13,11 @@
 #include "QTKDeviceInfo.h"
 #include "QTKProjectPath.h"
 #include "QTKWidget.h"
-#include "QWaitIndicatorDlg.h"
 #include "QWaitUnlockDlg.h"
 
 #include <QDateTime>
 #include <QDialog>
 #include <QLabel>
-#include <QTimer>
 
 namespace {
 
@@ -244,8 +241,7 @@ void QRestoreInitWgt::onRestoreEvent(int code)
         emit emitBackupChecking(code == TK_ENGINE::RestoreChecking);
     switch (code) {
     case TK_ENGINE::RestoreWriting:
-        m_deviceWriting = true;
-        emit emitDeviceWriting();
+        noteDeviceWriting();
         break;
     case TK_ENGINE::RestoreFinished:
         engineUnlockDlg()->accept();
@@ -289,27 +285,5 @@ void QRestoreInitWgt::StopOperate(bool byUser)
     QBaseStartWgt::StopOperate(byUser);
     m_restorer->stopRestore();
     if (byUser && wasRunning)
-        waitForStopConfirmation();
-}
-
-void QRestoreInitWgt::waitForStopConfirmation()
-{
-    QCancelWait::run(this, QStringLiteral("restoreCancelDlg"), [this](QWaitIndicatorDlg* busy, QTimer* fallback) {
-        // Once the phone is being written the restore ends as it finishes or
-        // fails, and the user is told so at once; the wait lasts until that end.
-        const auto tellWriting = [this, busy, fallback] {
-            fallback->stop();
-            busy->setMessage(deviceWritingText());
-        };
-        if (m_deviceWriting)
-            tellWriting();
-        connect(this, &QRestoreInitWgt::emitDeviceWriting, busy, tellWriting);
-        connect(this, &QRestoreInitWgt::emitRunEnded, busy, &QDialog::accept);
-    });
-}
-
-QString QRestoreInitWgt::deviceWritingText() const
-{
-    return tr("The data is already being written to the device, so the restore can no longer be stopped. "
-              "Please wait until it is finished...");
+        waitForRestoreEnd(QStringLiteral("restoreCancelDlg"));
 }

@@ -35,10 +35,6 @@ public:
 signals:
     // The engine confirmed a stop the user asked for.
     void emitRestoreStopped();
-    // The device's data is being replaced: a stop no longer stops the restore.
-    void emitDeviceWriting();
-    // The run ended: stopped, finished or failed; before the page it leads to.
-    void emitRunEnded();
 
 public slots:
     void onStartRestore();
@@ -53,8 +49,6 @@ private:
     // Starts the restore onto the device; a refusal ends the run.
     bool startRestoreOn(const QString& udid);
     void leaveAfterFailure();
-    void waitForStopConfirmation();
-    QString deviceWritingText() const;
 
     qint64 m_backupTime = 0;
     unsigned long long m_backupSize = 0;
@@ -64,8 +58,6 @@ private:
     QString m_password;
     // The device the last restore was started on, for its retry.
     QString m_runDevice;
-    // The run has begun to replace the device's data.
-    bool m_deviceWriting = false;
     QLabel* m_sizeLabel;
     QLabel* m_timeLabel;
     QBackupRestoreObject* m_restorer;

@@ -353,6 +353,7 @@ void QTransferInitWgt::onStartRestore()
     // The device may have left while a confirmation was up.
     target = DeviectListener() ? DeviectListener()->getDeviceByUDID(m_runTarget) : nullptr;
     m_running = true;
+    m_deviceWriting = false;
     m_curDevice = m_runTarget;
     if (target && m_restorer
         && m_restorer->startRestore(target->deviceObject(), m_backupFolder, Wat_Ui::RecoveryAppTypes(getAppType()),
@@ -372,7 +373,9 @@ void QTransferInitWgt::onRestoreEvent(int event)
 {
     if (event == TK_ENGINE::RestoreChecking || event == TK_ENGINE::RestoreTransferring)
         emit emitBackupChecking(event == TK_ENGINE::RestoreChecking);
-    if (event == TK_ENGINE::RestoreFinished)
+    if (event == TK_ENGINE::RestoreWriting)
+        noteDeviceWriting();
+    else if (event == TK_ENGINE::RestoreFinished)
         onRestoreFinish(true);
     else if (event == TK_ENGINE::RestoreEnded || event == TK_ENGINE::RestoreFailed)
         onRestoreFinish(false);
@@ -381,6 +384,7 @@ void QTransferInitWgt::onRestoreEvent(int event)
 void QTransferInitWgt::onRestoreFinish(bool ok)
 {
     m_running = false;
+    emit emitRunEnded();
     if (ok) {
         // The successful run's backup stays, as a backup made by Back up does.
         m_backupPath.clear();
@@ -412,11 +416,15 @@ void QTransferInitWgt::OnBtnRetry()
 
 void QTransferInitWgt::StopOperate(bool byUser)
 {
+    // A restore already writing the destination goes on to its end, which the user waits for.
+    const bool restoreGoesOn = byUser && m_running && m_deviceWriting;
     m_userStopped = byUser;
     StopSynchronizer();
     QBaseStartWgt::StopOperate(byUser);
     if (m_restorer)
         m_restorer->stopRestore();
+    if (restoreGoesOn)
+        waitForRestoreEnd(QStringLiteral("transferCancelDlg"));
 }
 
 void QTransferInitWgt::onDeviceDisConnect(QString udid)

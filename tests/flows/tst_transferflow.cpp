@@ -1,5 +1,6 @@
 #include "BackupDamage.h"
 #include "BackupFolderFixture.h"
+#include "CancelWaitWatch.h"
 #include "EventWait.h"
 #include "PageTexts.h"
 #include "QAppDamageText.h"
@@ -28,6 +29,7 @@
 #include "QTransferProgressWgt.h"
 #include "QTransferStartWgt.h"
 #include "QTransferSuccessWgt.h"
+#include "ShowWatcher.h"
 #include "SmallDisk.h"
 #include "TemporaryFolderAt.h"
 #include "QTwoDeviceWgt.h"
@@ -712,25 +714,35 @@ void tst_TransferFlow::sourceUnpluggedDuringTheBackupStep()
 void tst_TransferFlow::stopDuringTheRestoreStep_data()
 {
     QTest::addColumn<bool>("byWindow");
-    QTest::newRow("Back, then Yes") << false;
-    QTest::newRow("the window closes") << true;
+    QTest::addColumn<bool>("writing");
+    QTest::newRow("Back, then Yes") << false << false;
+    QTest::newRow("the window closes") << true << false;
+    QTest::newRow("the destination being written; Back, then Yes") << false << true;
+    QTest::newRow("the destination being written; the window closes") << true << true;
 }
 
 // However the user stops the transfer's restore, by the progress page's Back
 // or by closing the window, it is told as a stop: the start page, never the
 // fail page's "Failed! Please re-plug the device"; the destination as it was.
+// A stop that comes once the restore replaces the destination's data cannot
+// undo it: the user is told so at once, waits for the restore's end (the
+// destination let go meanwhile), and the transfer is told as a success.
 void tst_TransferFlow::stopDuringTheRestoreStep()
 {
     QFETCH(bool, byWindow);
-    QVERIFY(devt_sim_hold_at(kTarget, 50));
+    QFETCH(bool, writing);
+    QVERIFY(devt_sim_hold_at(kTarget, writing ? 100 : 50));
     QSignalSpy progress(m_start, &QBaseStartWgt::emitProgressChange);
+    QSignalSpy deviceWriting(m_start, &QBaseStartWgt::emitDeviceWriting);
     QSignalSpy failed(m_start, &QBaseStartWgt::emitShowFail);
     QSignalSpy ended(m_start, &QBaseStartWgt::emitBackToStart);
     startTransfer();
     QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString());
-    WAIT_FOR(!valuesOf(progress).isEmpty() && valuesOf(progress).last() > 50.0f);
+    WAIT_FOR(writing ? !deviceWriting.isEmpty() : !valuesOf(progress).isEmpty() && valuesOf(progress).last() > 50.0f);
     QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
 
+    ShowWatcher cancel(QStringLiteral("transferCancelDlg"));
+    CancelWaitWatch letGo(QStringLiteral("transferCancelDlg"), [] { devt_sim_release_hold(kTarget); });
     if (byWindow) {
         // As the window closes once the user chose Exit.
         m_flow->StopOperate();
@@ -740,8 +752,19 @@ void tst_TransferFlow::stopDuringTheRestoreStep()
         emit m_flow->progressPage()->emitBack();
         QVERIFY2(yes.answered(), qPrintable(yes.failure()));
     }
-    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
     QVERIFY(!m_start->isRuning());
+    if (writing) {
+        QVERIFY(letGo.closed());
+        QVERIFY2(anyContains(cancel.texts(), QStringLiteral("The data is already being written to the device")),
+                 qPrintable(cancel.texts().join('|')));
+        QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferSuccess));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferSuccess));
+        QCOMPARE(failed.count() + ended.count(), 0);
+        QVERIFY(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")) != kTargetChats);
+        return;
+    }
+    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
     // The stopped restore ends quietly and leaves the destination as it was.
     QVERIFY(devt_sim_release_hold(kTarget));
     QVERIFY(ended.count() > 0 || ended.wait(EventWait::kDeadlineMs));
