@@ -152,12 +152,6 @@ bool isPicture(QBaseIOSFileNode* node) { return node->getFileDataType() == DEVDA
 
 QString sourceOf(QBaseIOSFileNode* node) { return QString::fromStdString(node->getSourceFilePath()); }
 
-// Whether a message's row names a file of its own; a link's preview picture is none.
-bool namesFile(const QMessageNode* message)
-{
-    return message->getIsFileMsg() && message->getAttachmentType() != TK_ENGINE::AttachmentLink;
-}
-
 // The messages of a chat that the Messages page writes, by date node.
 template <typename Visit>
 void forEachWrittenMessage(QTreeNode* chat, const std::atomic<bool>& stop, Visit visit)
@@ -711,7 +705,7 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
             stretch->rows.push_back(message);
             // Only written attachments are linked: the page links no file it lacks.
             // A link message shows its address; the preview picture it may have is not kept.
-            const bool hasFile = namesFile(message) && !message->getSourceFilePath().empty();
+            const bool hasFile = message->namesFile() && !message->getSourceFilePath().empty();
             stretch->fileOfRow.push_back(
                 hasFile ? stretch->files.add(
                               sourceOf(message),
@@ -822,7 +816,7 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
             const QString written = rowFile(run, folder, stretch.files, stretch.fileOfRow[k], writer);
             if (isEnding(run))
                 return;
-            if (written.isEmpty() && namesFile(static_cast<QMessageNode*>(stretch.rows[k])))
+            if (written.isEmpty() && static_cast<QMessageNode*>(stretch.rows[k])->namesFile())
                 noteLeftOut(run, stretch.rows[k]->getFileName());
             const QString path = written.isEmpty() ? QString() : folder.filePath(written);
             if (k == 0 && stretch.chatBegins)

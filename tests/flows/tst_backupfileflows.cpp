@@ -589,6 +589,8 @@ void tst_BackupFileFlows::pageStates()
     QCOMPARE(flow.shownPages(), QStringLiteral(".x....."));
     QVERIFY(scanned.wait(EventWait::kDeadlineMs));
     QCoreApplication::processEvents();
+    // A backup that gives every file says nothing of files left out.
+    QVERIFY(flow.preview()->filesLeftOutLabel()->isHidden());
     emit flow.preview()->emitBack();
     QCOMPARE(flow->pageState(), 1);
 
@@ -1165,6 +1167,14 @@ void tst_BackupFileFlows::anExportMarksAPhotoTheBackupDoesNotHoldWhole()
     }
     FlowUnderTest flow(false, m_app, nullptr);
     QVERIFY(flow.listBackupsOf(parent, 1));
+    // The preview shows the chats and says, as the export will, that a file could not be read.
+    QCOMPARE(previewFailure(flow), QString());
+    const QLabel* note = flow.preview()->filesLeftOutLabel();
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(),
+             QStringLiteral("Files that could not be read from the backup: 1. An export leaves them out."));
+    emit flow.preview()->emitBack();
+    QCOMPARE(flow->pageState(), 1);
     QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
     QCOMPARE(flow->pageState(), 3);
     QExportInitWgt* start = flow.exporter()->startWgt();
