@@ -229,7 +229,8 @@ void QRestoreInitWgt::leaveAfterFailure()
     m_running = false;
     takeRestoreOutcome(m_restorer);
     emit emitRunEnded();
-    if (m_userStopped)
+    // A stop that came once the phone was being written did not end the run: its failure did.
+    if (m_userStopped && !m_deviceWriting)
         emit emitBackToStart();
     else
         emit emitShowFail();

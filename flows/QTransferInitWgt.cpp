@@ -261,6 +261,7 @@ void QTransferInitWgt::startBackupStep()
         QTKProjectPath::formatPath(m_backupFolder);
     }
     m_running = true;
+    m_deviceWriting = false;
     if (!plainId || !m_synchronizer->startBackup(source, path, Wat_Ui::RecoveryAppTypes(getAppType())))
         onSynchronizerFinish(false);
 }
@@ -327,7 +328,8 @@ void QTransferInitWgt::discardRunBackup()
 void QTransferInitWgt::endUnsuccessful()
 {
     discardRunBackup();
-    if (m_userStopped)
+    // A stop that came once the destination was being written did not end the run: its failure did.
+    if (m_userStopped && !m_deviceWriting)
         emit emitBackToStart();
     else
         emit emitShowFail();

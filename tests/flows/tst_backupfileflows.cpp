@@ -542,6 +542,7 @@ void tst_BackupFileFlows::init()
 void tst_BackupFileFlows::cleanup()
 {
     devt_sim_hold_at(kPhone.toUtf8().constData(), -1);
+    devt_sim_fail_at(kPhone.toUtf8().constData(), -1);
     m_lab.reset();
 }
 
@@ -874,12 +875,14 @@ void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore_data()
 {
     QTest::addColumn<int>("holdAt");
     QTest::addColumn<bool>("byWindow");
-    QTest::newRow("before the copy") << 0 << false;
-    QTest::newRow("during the copy") << 50 << false;
-    QTest::newRow("copied, the phone not written yet; Back, then Yes") << 99 << false;
-    QTest::newRow("copied, the phone not written yet; the window closes") << 99 << true;
-    QTest::newRow("the phone being written; Back, then Yes") << 100 << false;
-    QTest::newRow("the phone being written; the window closes") << 100 << true;
+    QTest::addColumn<bool>("breaks");
+    QTest::newRow("before the copy") << 0 << false << false;
+    QTest::newRow("during the copy") << 50 << false << false;
+    QTest::newRow("copied, the phone not written yet; Back, then Yes") << 99 << false << false;
+    QTest::newRow("copied, the phone not written yet; the window closes") << 99 << true << false;
+    QTest::newRow("the phone being written; Back, then Yes") << 100 << false << false;
+    QTest::newRow("the phone being written; the window closes") << 100 << true << false;
+    QTest::newRow("the phone being written, then its connection breaks") << 100 << false << true;
 }
 
 // However the user stops a running restore, by the progress page's Back or by
@@ -890,12 +893,16 @@ void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore_data()
 // run, then the start page, never the fail page's "Failed! Please re-plug the
 // device", and the phone as it was. Once the phone is being written the wait
 // says so at once, the restore goes on, and it is told as what it is: the
-// success page, with the phone changed; the wait ends on that end.
+// success page, with the phone changed, or the fail page when the connection
+// breaks before the new data is in place, the phone as it was; the wait ends
+// on that end.
 void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore()
 {
     QFETCH(int, holdAt);
     QFETCH(bool, byWindow);
+    QFETCH(bool, breaks);
     const bool writing = holdAt == 100;
+    const bool written = writing && !breaks;
     QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
     const QString phone = m_lab->lab().deviceFolder(kPhone);
     const QMap<QString, QByteArray> before = BackupDamage::folderDigest(phone);
@@ -908,6 +915,7 @@ void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore()
     QSignalSpy progress(start, &QBaseStartWgt::emitProgressChange);
     QSignalSpy deviceWriting(start, &QRestoreInitWgt::emitDeviceWriting);
     QVERIFY(devt_sim_hold_at(kPhone.toUtf8().constData(), holdAt));
+    QVERIFY(devt_sim_fail_at(kPhone.toUtf8().constData(), breaks ? 100 : -1));
     QVERIFY(startRestore(flow));
     if (writing)
         WAIT_FOR(!deviceWriting.isEmpty());
@@ -925,18 +933,19 @@ void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore()
     QCOMPARE(stopped.count(), writing ? 0 : 1);
     QVERIFY(letGo.closed());
     QVERIFY(cancel.wasModal());
-    const QString told = cancel.texts().join(QLatin1Char('|'));
-    QVERIFY2(told.contains(QLatin1String(kDeviceWritingText)) == writing, qPrintable(told));
-    QVERIFY2(told.contains(QStringLiteral("Canceling, please wait...")) != writing, qPrintable(told));
+    const QString waitSaid = cancel.texts().join(QLatin1Char('|'));
+    QVERIFY2(waitSaid.contains(QLatin1String(kDeviceWritingText)) == writing, qPrintable(waitSaid));
+    QVERIFY2(waitSaid.contains(QStringLiteral("Canceling, please wait...")) != writing, qPrintable(waitSaid));
     QVERIFY(!flow->isRunning());
-    QCOMPARE(flow->pageState(), writing ? 5 : 3);
+    const int shownPage = !writing ? 3 : breaks ? 6 : 5;
+    QCOMPARE(flow->pageState(), shownPage);
     QCoreApplication::processEvents();
-    QCOMPARE(flow->pageState(), writing ? 5 : 3);
+    QCOMPARE(flow->pageState(), shownPage);
     QCOMPARE(startShown.shown, !writing);
-    QCOMPARE(successShown.shown, writing);
-    QVERIFY(!failShown.shown);
+    QCOMPARE(successShown.shown, written);
+    QCOMPARE(failShown.shown, breaks);
     const QMap<QString, QByteArray> after = BackupDamage::folderDigest(phone);
-    if (writing)
+    if (written)
         QVERIFY(after != before);
     else
         QCOMPARE(after, before);

@@ -715,10 +715,12 @@ void tst_TransferFlow::stopDuringTheRestoreStep_data()
 {
     QTest::addColumn<bool>("byWindow");
     QTest::addColumn<bool>("writing");
-    QTest::newRow("Back, then Yes") << false << false;
-    QTest::newRow("the window closes") << true << false;
-    QTest::newRow("the destination being written; Back, then Yes") << false << true;
-    QTest::newRow("the destination being written; the window closes") << true << true;
+    QTest::addColumn<bool>("breaks");
+    QTest::newRow("Back, then Yes") << false << false << false;
+    QTest::newRow("the window closes") << true << false << false;
+    QTest::newRow("the destination being written; Back, then Yes") << false << true << false;
+    QTest::newRow("the destination being written; the window closes") << true << true << false;
+    QTest::newRow("the destination being written, then its connection breaks") << false << true << true;
 }
 
 // However the user stops the transfer's restore, by the progress page's Back
@@ -726,12 +728,15 @@ void tst_TransferFlow::stopDuringTheRestoreStep_data()
 // fail page's "Failed! Please re-plug the device"; the destination as it was.
 // A stop that comes once the restore replaces the destination's data cannot
 // undo it: the user is told so at once, waits for the restore's end (the
-// destination let go meanwhile), and the transfer is told as a success.
+// destination let go meanwhile), and the transfer is told as a success, or as
+// a failure when the connection breaks before the new data is in place.
 void tst_TransferFlow::stopDuringTheRestoreStep()
 {
     QFETCH(bool, byWindow);
     QFETCH(bool, writing);
+    QFETCH(bool, breaks);
     QVERIFY(devt_sim_hold_at(kTarget, writing ? 100 : 50));
+    QVERIFY(devt_sim_fail_at(kTarget, breaks ? 100 : -1));
     QSignalSpy progress(m_start, &QBaseStartWgt::emitProgressChange);
     QSignalSpy deviceWriting(m_start, &QBaseStartWgt::emitDeviceWriting);
     QSignalSpy failed(m_start, &QBaseStartWgt::emitShowFail);
@@ -757,11 +762,13 @@ void tst_TransferFlow::stopDuringTheRestoreStep()
         QVERIFY(letGo.closed());
         QVERIFY2(anyContains(cancel.texts(), QStringLiteral("The data is already being written to the device")),
                  qPrintable(cancel.texts().join('|')));
-        QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferSuccess));
+        const int told = breaks ? QTransferStartWgt::TransferFail : QTransferStartWgt::TransferSuccess;
+        QCOMPARE(m_flow->transferState(), told);
         QCoreApplication::processEvents();
-        QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferSuccess));
-        QCOMPARE(failed.count() + ended.count(), 0);
-        QVERIFY(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")) != kTargetChats);
+        QCOMPARE(m_flow->transferState(), told);
+        QCOMPARE(failed.count(), breaks ? 1 : 0);
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")) == kTargetChats, breaks);
         return;
     }
     QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
