@@ -30,6 +30,7 @@
 #include "QTKProjectSetting.h"
 #include "QTKWidget.h"
 #include "QTextMessageBox.h"
+#include "QUnreadableFilesText.h"
 #include "QWaitIndicatorDlg.h"
 #include "QWaitUnlockDlg.h"
 
@@ -566,11 +567,13 @@ void QBaseStartWgt::clearRunOutcome()
     m_waitingForUnlock = false;
     m_fullFolder.clear();
     m_backupDamaged = false;
+    m_unreadableFiles.clear();
 }
 
 void QBaseStartWgt::takeRestoreOutcome(const QBackupRestoreObject* restorer)
 {
     m_backupDamaged = restorer && restorer->backupDamaged();
+    m_unreadableFiles = restorer ? restorer->unreadableFiles() : QStringList();
     m_fullFolder = restorer ? restorer->fullFolder() : QString();
 }
 
@@ -583,6 +586,8 @@ QString QBaseStartWgt::backupFailureIssue() const
         return QNoSpaceText::issue(m_fullFolder);
     if (m_backupDamaged)
         return QAppDamageText::issue(currentAppName());
+    if (!m_unreadableFiles.isEmpty())
+        return QUnreadableFilesText::issue(m_unreadableFiles);
     return tr("Please re-plug the device and try again, or give us your feedback.");
 }
 

@@ -70,8 +70,10 @@ public:
     QString fullFolder() const { return m_fullFolder; }
     // The last run's restore was refused because its backup is damaged.
     bool foundBackupDamaged() const { return m_backupDamaged; }
+    // The last run's restore was refused because its backup lacks files its chats name.
+    bool foundUnreadableFiles() const { return !m_unreadableFiles.isEmpty(); }
     // The fail page's words for how the last run failed: a wrong password, a
-    // full disk and a damaged backup have their own, anything else the general ones.
+    // full disk, a damaged backup and files it lacks have their own, anything else the general ones.
     QString backupFailureIssue() const;
 
     void setMainImage(QString path, bool resizable);
@@ -184,6 +186,7 @@ protected:
     bool m_waitingForUnlock = false;
     QString m_fullFolder;
     bool m_backupDamaged = false;
+    QStringList m_unreadableFiles;
     QString m_curDevice;
 
 private:

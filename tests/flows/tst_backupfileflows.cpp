@@ -446,6 +446,19 @@ private:
 const char kDeviceWritingText[] = "The data is already being written to the device, so the restore can no longer be "
                                   "stopped. Please wait until it is finished...";
 
+// Writes a plain backup whose second photo is damage (a BackupDamage::Kind),
+// or a FIFO in its place at -1.
+bool writeChatsWithAPhotoNotWhole(const QString& backup, int damage)
+{
+    if (!writeChatsWithPhotos(backup, QString()))
+        return false;
+    const QString domain = QLatin1String(BackupFolderFixture::kWhatsAppDomain);
+    if (damage >= 0)
+        return BackupDamage::spoil(backup, domain, QLatin1String(kPhotos[1]), BackupDamage::Kind(damage));
+    const QString stored = BackupDamage::storedFile(backup, domain, QLatin1String(kPhotos[1]));
+    return !stored.isEmpty() && QFile::remove(stored) && ::mkfifo(QFile::encodeName(stored).constData(), 0600) == 0;
+}
+
 } // namespace
 
 class tst_BackupFileFlows : public QObject
@@ -482,6 +495,8 @@ private slots:
     void exportFailPageSaysWhy();
     void anExportMarksAPhotoTheBackupDoesNotHoldWhole_data();
     void anExportMarksAPhotoTheBackupDoesNotHoldWhole();
+    void aRestoreNamesAPhotoTheBackupDoesNotHoldWhole_data();
+    void aRestoreNamesAPhotoTheBackupDoesNotHoldWhole();
     void restoreOntoASecondIPhone();
     void theOverwriteQuestionNamesTheChosenBackup_data();
     void theOverwriteQuestionNamesTheChosenBackup();
@@ -1164,16 +1179,7 @@ void tst_BackupFileFlows::anExportMarksAPhotoTheBackupDoesNotHoldWhole()
     QFETCH(int, damage);
     const QString parent = folder(QStringLiteral("part-of-a-photo-%1").arg(damage));
     QVERIFY(QDir().mkpath(parent));
-    const QString backup = parent + QStringLiteral("/p");
-    QVERIFY(writeChatsWithPhotos(backup, QString()));
-    const QString domain = QLatin1String(BackupFolderFixture::kWhatsAppDomain);
-    if (damage < 0) {
-        const QString stored = BackupDamage::storedFile(backup, domain, QLatin1String(kPhotos[1]));
-        QVERIFY(!stored.isEmpty() && QFile::remove(stored));
-        QCOMPARE(::mkfifo(QFile::encodeName(stored).constData(), 0600), 0);
-    } else {
-        QVERIFY(BackupDamage::spoil(backup, domain, QLatin1String(kPhotos[1]), BackupDamage::Kind(damage)));
-    }
+    QVERIFY(writeChatsWithAPhotoNotWhole(parent + QStringLiteral("/p"), damage));
     FlowUnderTest flow(false, m_app, nullptr);
     QVERIFY(flow.listBackupsOf(parent, 1));
     // The preview shows the chats and says, as the export will, that a file could not be read.
@@ -1202,6 +1208,41 @@ void tst_BackupFileFlows::anExportMarksAPhotoTheBackupDoesNotHoldWhole()
     QVERIFY2(said.contains(QStringLiteral("Files that could not be read from the backup and were left out: 1. "
                                           "The pages mark them \"Not in the backup\".")),
              qPrintable(said.join('|')));
+}
+
+void tst_BackupFileFlows::aRestoreNamesAPhotoTheBackupDoesNotHoldWhole_data()
+{
+    anExportMarksAPhotoTheBackupDoesNotHoldWhole_data();
+}
+
+// The restore needs every file and refuses such a backup, the phone as it was,
+// but tells the fact the preview and the export tell, naming the file: not
+// that the chats are damaged. Reading it again cannot help: no Retry.
+void tst_BackupFileFlows::aRestoreNamesAPhotoTheBackupDoesNotHoldWhole()
+{
+    QFETCH(int, damage);
+    const QString parent = folder(QStringLiteral("restore-part-of-a-photo-%1").arg(damage));
+    QVERIFY(QDir().mkpath(parent));
+    QVERIFY(writeChatsWithAPhotoNotWhole(parent + QStringLiteral("/p"), damage));
+    QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
+    const QString phone = m_lab->lab().deviceFolder(kPhone);
+    const QMap<QString, QByteArray> before = BackupDamage::folderDigest(phone);
+    FlowUnderTest flow(true, m_app, &m_lab->listener());
+    QVERIFY(flow.listBackupsOf(parent, 1));
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 3);
+    QVERIFY(startRestore(flow));
+    WAIT_FOR(flow->pageState() != 4);
+    QCOMPARE(flow->pageState(), 6);
+    const QStringList texts = labelTexts(flow.failPage());
+    QVERIFY2(texts.contains(QStringLiteral("Files that could not be read from the backup: 1 (lime.png). A restore "
+                                           "needs every file, so nothing on any device was changed.")),
+             qPrintable(texts.join('|')));
+    QVERIFY(!anyContains(texts, QStringLiteral("damaged")));
+    QVERIFY(!anyContains(texts, QStringLiteral("re-plug")));
+    QCOMPARE(BackupDamage::folderDigest(phone), before);
+    QVERIFY(!flow.retryButton()->isVisible());
+    QVERIFY(flow.restore()->failWgt()->feedbackButton()->isVisible());
 }
 
 void tst_BackupFileFlows::restoreOntoASecondIPhone()
@@ -1476,8 +1517,11 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed_data()
     QTest::addColumn<QString>("issue");
     const QString damaged = QStringLiteral("The WhatsApp data in this backup is damaged, so its chats cannot be shown, "
                                            "exported or restored. Nothing on any device was changed.");
-    QTest::newRow("a photo cut short, plain") << "photo cut short" << QString() << damaged;
-    QTest::newRow("a photo missing, plain") << "photo missing" << QString() << damaged;
+    // A plain backup's chat database is found whole: the photo is named, as the preview and the export count it.
+    const QString lacksPhoto = QStringLiteral("Files that could not be read from the backup: 1 (lime.png). A restore "
+                                              "needs every file, so nothing on any device was changed.");
+    QTest::newRow("a photo cut short, plain") << "photo cut short" << QString() << lacksPhoto;
+    QTest::newRow("a photo missing, plain") << "photo missing" << QString() << lacksPhoto;
     QTest::newRow("a photo cut short, encrypted") << "photo cut short" << kPassword << damaged;
     // A plain backup's database is checked where it stands: a full temporary folder
     // costs it nothing (an empty issue: the restore succeeds). With its log it is

@@ -43,8 +43,8 @@ typedef struct devt_utility_private devt_utility_private;
 #define DEVT_ERR_WRONG_PASSWORD 9     /* the backup password does not match */
 #define DEVT_ERR_INTERRUPTED 10       /* the task was interrupted */
 #define DEVT_ERR_BAD_BACKUP 11        /* the folder holds no readable backup, or a restore's backup
-                                         holds an asked app's data with a chat database, or any
-                                         other file, that is missing, cut short or unreadable */
+                                         holds an asked app's data with a chat database that is
+                                         missing, cut short or unreadable */
 #define DEVT_ERR_NO_APP_DATA 12       /* the backup holds no data of the asked apps */
 #define DEVT_ERR_TRANSFER 13          /* the connection broke during a transfer */
 #define DEVT_ERR_APP_NOT_INSTALLED 14 /* an asked app is not installed on the device */
@@ -53,6 +53,9 @@ typedef struct devt_utility_private devt_utility_private;
 #define DEVT_ERR_NO_SPACE 17          /* the computer's disk has no room left for the backup (in the
                                          backup's folder), or for the copy a restore's check of the
                                          backup reads (in the temporary folder: $TMPDIR, else /tmp) */
+#define DEVT_ERR_UNREADABLE_FILE 18   /* a restore's backup lists files of an asked app, besides its
+                                         sound chat databases, that it holds missing, cut short or as
+                                         no regular file; devt_get_last_unreadable_file names them */
 
 /* Event codes of a backup or restore task. */
 #define DEVT_EVENT_FINISHED 0
@@ -109,6 +112,10 @@ typedef struct devt_init_options {
 DEVT_API bool devt_set_log_callback(devt_log_callback_t callback, void* context, int level);
 DEVT_API bool devt_init(devt_init_options options);
 DEVT_API int devt_get_last_error(void);
+/* After DEVT_ERR_UNREADABLE_FILE, on the same thread: how many files could not be read, and
+ * each one's path inside its domain (null past the count), valid until the thread's next failure. */
+DEVT_API int devt_get_last_unreadable_file_count(void);
+DEVT_API const char* devt_get_last_unreadable_file(int index);
 
 /* Monitoring: the callback runs on the library's monitor thread; devices already present
  * arrive at once. */
