@@ -1006,8 +1006,19 @@ void tst_TransferFlow::aFullTemporaryFolderDuringTheRestoreStepSaysSo()
 void tst_TransferFlow::aDamagedBackupNeverReachesTheDestination_data()
 {
     QTest::addColumn<int>("damage");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("issue");
+    const QString damaged = QStringLiteral("The WhatsApp data in this backup is damaged, so its chats cannot be shown, "
+                                           "exported or restored. Nothing on any device was changed.");
     for (int damage = BackupDamage::Scrambled; damage <= BackupDamage::CutShort; ++damage)
-        QTest::newRow(qPrintable(BackupDamage::kindNames().at(damage))) << damage;
+        QTest::newRow(qPrintable(BackupDamage::kindNames().at(damage)))
+            << damage << QStringLiteral("ChatStorage.sqlite") << damaged;
+    // The chats are whole: the photo is named, as the preview and the export count it.
+    const QString lacksPhoto = QStringLiteral("Files that could not be read from the backup: 1 (lime.png). A restore "
+                                              "needs every file, so nothing on any device was changed.");
+    for (int damage : {BackupDamage::Missing, BackupDamage::CutShort})
+        QTest::addRow("a photo %s", qPrintable(BackupDamage::kindNames().at(damage)))
+            << damage << QStringLiteral("lime.png") << lacksPhoto;
 }
 
 // The run's backup is spoilt between its two steps, as a failing disk would: the
@@ -1015,25 +1026,27 @@ void tst_TransferFlow::aDamagedBackupNeverReachesTheDestination_data()
 void tst_TransferFlow::aDamagedBackupNeverReachesTheDestination()
 {
     QFETCH(int, damage);
+    QFETCH(QString, file);
+    QFETCH(QString, issue);
+    QVERIFY(QDir().mkpath(domainFolder(kSource) + QStringLiteral("/Message/Media/0")));
+    QFile photo(domainFolder(kSource) + QStringLiteral("/Message/Media/0/lime.png"));
+    QVERIFY(photo.open(QIODevice::WriteOnly) && photo.write(QByteArray(64, 'p')) == 64);
+    photo.close();
     const QMap<QString, QByteArray> before = filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget)));
     startTransfer();
     bool spoilt = false;
     QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString());
     loggedIn.setInspector([&](QWidget*) {
-        spoilt = BackupDamage::spoil(m_start->backupFolder(), QLatin1String(kDomain), QStringLiteral("ChatStorage.sqlite"),
-                                     BackupDamage::Kind(damage));
+        spoilt = BackupDamage::spoil(m_start->backupFolder(), QLatin1String(kDomain), file, BackupDamage::Kind(damage));
     });
     QVERIFY(reachState(QTransferStartWgt::TransferFail));
     QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
     QVERIFY(spoilt);
-    QVERIFY(m_start->foundBackupDamaged());
+    QCOMPARE(m_start->foundBackupDamaged(), file == QLatin1String("ChatStorage.sqlite"));
     QStringList texts;
     for (QLabel* label : m_flow->failPage()->findChildren<QLabel*>())
         texts << label->text();
-    QVERIFY2(texts.contains(QStringLiteral(
-                 "The WhatsApp data in this backup is damaged, so its chats cannot be shown, exported or restored. "
-                 "Nothing on any device was changed.")),
-             qPrintable(texts.join(QLatin1Char('\n'))));
+    QVERIFY2(texts.contains(issue), qPrintable(texts.join(QLatin1Char('\n'))));
     QCOMPARE(filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget))), before);
 }
 
