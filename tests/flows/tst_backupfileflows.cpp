@@ -1212,7 +1212,13 @@ void tst_BackupFileFlows::anExportMarksAPhotoTheBackupDoesNotHoldWhole()
 
 void tst_BackupFileFlows::aRestoreNamesAPhotoTheBackupDoesNotHoldWhole_data()
 {
-    anExportMarksAPhotoTheBackupDoesNotHoldWhole_data();
+    QTest::addColumn<bool>("fromPreview");
+    QTest::addColumn<int>("damage");
+    QTest::newRow("list, missing") << false << int(BackupDamage::Missing);
+    QTest::newRow("list, cut short") << false << int(BackupDamage::CutShort);
+    QTest::newRow("list, a FIFO in its place") << false << -1;
+    QTest::newRow("preview, cut short") << true << int(BackupDamage::CutShort);
+    QTest::newRow("preview, a FIFO in its place") << true << -1;
 }
 
 // The restore needs every file and refuses such a backup, the phone as it was,
@@ -1220,8 +1226,9 @@ void tst_BackupFileFlows::aRestoreNamesAPhotoTheBackupDoesNotHoldWhole_data()
 // that the chats are damaged. Reading it again cannot help: no Retry.
 void tst_BackupFileFlows::aRestoreNamesAPhotoTheBackupDoesNotHoldWhole()
 {
+    QFETCH(bool, fromPreview);
     QFETCH(int, damage);
-    const QString parent = folder(QStringLiteral("restore-part-of-a-photo-%1").arg(damage));
+    const QString parent = folder(QStringLiteral("restore-part-of-a-photo-%1-%2").arg(fromPreview).arg(damage));
     QVERIFY(QDir().mkpath(parent));
     QVERIFY(writeChatsWithAPhotoNotWhole(parent + QStringLiteral("/p"), damage));
     QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
@@ -1229,7 +1236,14 @@ void tst_BackupFileFlows::aRestoreNamesAPhotoTheBackupDoesNotHoldWhole()
     const QMap<QString, QByteArray> before = BackupDamage::folderDigest(phone);
     FlowUnderTest flow(true, m_app, &m_lab->listener());
     QVERIFY(flow.listBackupsOf(parent, 1));
-    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    if (fromPreview) {
+        QCOMPARE(previewFailure(flow), QString());
+        QVERIFY(flow.preview()->filesLeftOutLabel()->isVisible());
+        QVERIFY(flow.preview()->restoreButton()->isEnabled());
+        QTest::mouseClick(flow.preview()->restoreButton(), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    }
     QCOMPARE(flow->pageState(), 3);
     QVERIFY(startRestore(flow));
     WAIT_FOR(flow->pageState() != 4);
@@ -1243,6 +1257,9 @@ void tst_BackupFileFlows::aRestoreNamesAPhotoTheBackupDoesNotHoldWhole()
     QCOMPARE(BackupDamage::folderDigest(phone), before);
     QVERIFY(!flow.retryButton()->isVisible());
     QVERIFY(flow.restore()->failWgt()->feedbackButton()->isVisible());
+    // Its chats are whole: the backup is not marked damaged, and Back leads to its start page.
+    QTest::mouseClick(flow.failPage()->backButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 3);
 }
 
 void tst_BackupFileFlows::restoreOntoASecondIPhone()
