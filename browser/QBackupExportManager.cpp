@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSet>
 
 #include <cerrno>
 #include <deque>
@@ -72,6 +73,9 @@ struct ExportRun
     std::vector<std::unique_ptr<QExportFolder>> folders;
     std::vector<std::unique_ptr<QExportThumbnails>> thumbnails;
     QStringList pages;
+    // The names of the files rows name that the backup does not hold whole
+    // (missing, cut short, not a regular file): the export goes on without them.
+    QSet<QString> leftOut;
     // In tenths of a percent: a signal per item would wake the interface tens of thousands of times.
     int shown = -1;
 };
@@ -419,9 +423,12 @@ void QBackupExportManager::stopExport()
         QMutexLocker lock(&m_mutex);
         m_stop = true;
     }
-    // A stopped scan never reports its end: the export ends here.
+    // A stopped scan never reports its end: the export ends here, and takes
+    // back the folder made for it.
     if (m_scanning) {
         m_scanning = false;
+        if (m_target)
+            m_target->removeMade();
         QMetaObject::invokeMethod(this, [this] { emit emitExportFinish(false); }, Qt::QueuedConnection);
     }
 }
@@ -439,6 +446,7 @@ void QBackupExportManager::stopRunning()
     clearData();
     m_failure = NoFailure;
     m_readFoundNoRoom = false;
+    m_filesLeftOut = 0;
 }
 
 void QBackupExportManager::clearData()
@@ -539,15 +547,17 @@ void QBackupExportManager::run()
         fail(run, NoSpace, QStringLiteral("disk full"), run.folder);
     if (m_stop.load())
         m_failure = NoFailure;
-    // Files that alone could not be copied leave pages that name them; any other
-    // failure leaves nothing of the run.
-    if (!m_stop.load() && failure() > FilesNotCopied)
+    // Files that alone could not be copied leave pages that name them; a stop,
+    // like any other failure, leaves nothing of the run: pages cut short would
+    // pass for the whole export.
+    if (m_stop.load() || failure() > FilesNotCopied)
         takeBack(run);
     if (m_stop.load() || failure() != NoFailure) {
         MMLog("[UI] export backup %s", m_stop.load() ? "stopped" : "failed");
         emit emitExportFinish(false);
         return;
     }
+    m_filesLeftOut = run.leftOut.size();
     emit emitExportProgress(100.0f);
     emit emitExportFinish(true);
 }
@@ -593,7 +603,8 @@ void QBackupExportManager::processExportTask(Wat_Ui::typeClassify category, QTre
             handleMessageExport(*writer, root, run, folder, *thumbnails);
         else
             handleFileExport(*writer, root, recorded, run, folder, *thumbnails);
-        // Also after a stop, so every page ends with its footer; a failed page is never finished.
+        // Also after a stop, whose pages are then taken back: the page is
+        // closed either way. A failed page is never finished.
         if (!writer->CloseRecovery())
             checkPage(run, *writer);
     }
@@ -672,6 +683,8 @@ void QBackupExportManager::handleFileExport(QIBaseIOSRecovery& writer, QTreeNode
             const QString written = rowFile(run, folder, stretch.files, stretch.fileOfRow[k], writer);
             if (isEnding(run))
                 return;
+            if (written.isEmpty())
+                noteLeftOut(run, stretch.rows[k]->getItemName());
             writer.addItemNode(stretch.rows[k],
                                written.isEmpty() ? QString() : QHtmlText::relativeLink(folder.name(), written));
             if (!checkPage(run, writer))
@@ -692,8 +705,7 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
             stretch->rows.push_back(message);
             // Only written attachments are linked: the page links no file it lacks.
             // A link message shows its address; the preview picture it may have is not kept.
-            const bool hasFile = message->getIsFileMsg() && !message->getSourceFilePath().empty()
-                && message->getAttachmentType() != TK_ENGINE::AttachmentLink;
+            const bool hasFile = message->namesFile() && !message->getSourceFilePath().empty();
             stretch->fileOfRow.push_back(
                 hasFile ? stretch->files.add(
                               sourceOf(message),
@@ -804,6 +816,8 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
             const QString written = rowFile(run, folder, stretch.files, stretch.fileOfRow[k], writer);
             if (isEnding(run))
                 return;
+            if (written.isEmpty() && static_cast<QMessageNode*>(stretch.rows[k])->namesFile())
+                noteLeftOut(run, stretch.rows[k]->getFileName());
             const QString path = written.isEmpty() ? QString() : folder.filePath(written);
             if (k == 0 && stretch.chatBegins)
                 writer.addRootNode(stretch.rows[k], stretch.chat, stretch.chatRows, path);
@@ -912,6 +926,12 @@ void QBackupExportManager::fail(ExportRun& run, Failure failure, const QString& 
         MMLog("[UI] export failed: %s %s", qUtf8Printable(what), qUtf8Printable(path));
     if (failure != FilesNotCopied)
         run.copier.halt();
+}
+
+void QBackupExportManager::noteLeftOut(ExportRun& run, const std::string& name)
+{
+    QMutexLocker lock(&run.mutex);
+    run.leftOut.insert(QString::fromStdString(name));
 }
 
 void QBackupExportManager::takeBack(ExportRun& run)

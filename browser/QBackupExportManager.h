@@ -88,6 +88,10 @@ public:
     bool isStopped() const { return m_stop.load(); }
     // Why the last export failed; NoFailure after a success or a stop.
     Failure failure() const { return static_cast<Failure>(m_failure.load()); }
+    // After a success: how many files the pages name that the backup does not
+    // hold whole (missing, cut short, not a regular file), each left out once
+    // however many pages name it.
+    int filesLeftOut() const { return m_filesLeftOut.load(); }
     // With NoSpace: the folder whose disk was full, the export's own or the
     // scan's decrypted copy; empty otherwise.
     QString fullFolder() const;
@@ -152,6 +156,8 @@ private:
     void failUnstarted(Failure failure, const QString& what, const QString& path);
     // Takes back what the run made: its files and pages, then its folders.
     void takeBack(ExportRun& run);
+    // A row's file that the backup does not hold whole, by its name.
+    void noteLeftOut(ExportRun& run, const std::string& name);
     // The name the file of a row was written under, or empty (a row without
     // one: -1); the page names a file that was not written for every row.
     QString rowFile(ExportRun& run, QExportFolder& folder, const QExportFileBatch& batch, int file,
@@ -176,6 +182,7 @@ private:
     QExportFolder::ModeFunction m_setMode;
     int m_pageRows = kPageRows;
     std::atomic<int> m_failure{NoFailure};
+    std::atomic<int> m_filesLeftOut{0};
     // A chat read again found no room in the temporary folder for its sort.
     std::atomic<bool> m_readFoundNoRoom{false};
     QThreadPool m_pool;

@@ -117,6 +117,7 @@ QBackupPreviewWgt::QBackupPreviewWgt(QWidget* parent)
     , m_waitDlg(new QWaitIndicatorDlgEx(this))
     , m_scanIndicator(new QProgressIndicator(this))
     , m_scanStatus(new QLabel(this))
+    , m_filesLeftOut(new QLabel(this))
     , m_scanManager(new QScanManager)
     , m_countTimer(new QTimer(this))
     , m_arrivalTimer(new QTimer(this))
@@ -157,6 +158,10 @@ QBackupPreviewWgt::QBackupPreviewWgt(QWidget* parent)
     m_scanStatus->setTextFormat(Qt::PlainText);
     m_scanStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_scanStatus->hide();
+    QInitCtrlStyle::InitLabel(m_filesLeftOut, 13, false);
+    QInitCtrlStyle::InitPalette(m_filesLeftOut, kStatusColor, QPalette::WindowText);
+    m_filesLeftOut->setTextFormat(Qt::PlainText);
+    m_filesLeftOut->hide();
     m_waitDlg->setWindowModality(Qt::WindowModal);
     m_waitDlg->hide();
     backButton()->show();
@@ -372,6 +377,7 @@ void QBackupPreviewWgt::StartScanSet(bool scanning)
         m_emptyWgt->showFailure(QString());
         m_emptyWgt->setWaiting(true);
         showEmptyWgt(true);
+        m_filesLeftOut->hide();
         setScanControlsEnabled(false);
         showScanStatus(true);
         resetControlLocation();
@@ -653,6 +659,9 @@ void QBackupPreviewWgt::finishScan()
     selectRowOf(m_currentWgt && !m_currentWgt->isHidden() ? m_currentWgt : nullptr);
     if (m_scanManager->openFailed())
         showDecryptionFailure();
+    else
+        m_filesLeftOut->setVisible(m_exportSize.unreadableFiles() > 0);
+    setFilesLeftOutText();
     if (m_scanManager->backupDamaged())
         emit emitBackupDamaged();
     emit emitScanShown();
@@ -715,6 +724,14 @@ void QBackupPreviewWgt::setScanStatusText()
     m_scanStatus->adjustSize();
 }
 
+void QBackupPreviewWgt::setFilesLeftOutText()
+{
+    m_filesLeftOut->setText(tr("Files that could not be read from the backup: %1. An export leaves them out.")
+                                .arg(m_exportSize.unreadableFiles()));
+    m_filesLeftOut->adjustSize();
+    placeScanStatus();
+}
+
 void QBackupPreviewWgt::placeScanStatus()
 {
     const QTKBaseButton* decision = m_exportMode ? m_btnExport : m_btnRestore;
@@ -726,6 +743,10 @@ void QBackupPreviewWgt::placeScanStatus()
                               qMin(m_scanStatus->sizeHint().width(), qMax(0, right - left)), m_scanStatus->height());
     m_scanIndicator->move(m_scanStatus->x() - kIndicatorGap - m_scanIndicator->width(),
                           middle - m_scanIndicator->height() / 2);
+    // In the status's place once the scan is done, from the Back button on.
+    m_filesLeftOut->setGeometry(left - kIndicatorGap - m_scanIndicator->width(), middle - m_filesLeftOut->height() / 2,
+                                qMax(0, right - left + kIndicatorGap + m_scanIndicator->width()),
+                                m_filesLeftOut->height());
 }
 
 void QBackupPreviewWgt::selectRowOf(QBaseDisplayWgt* view)
@@ -934,6 +955,7 @@ void QBackupPreviewWgt::retranslateUi()
     QInitCtrlStyle::InitButtonWidth(m_btnRestore, m_btnRestore->text(), 200, 8);
     QInitCtrlStyle::InitButtonWidth(m_btnExport, m_btnExport->text(), 200, 8);
     setScanStatusText();
+    setFilesLeftOutText();
     const QString size = QFileUtil::size2String(static_cast<unsigned long long>(qMax(0LL, m_backupSize))).trimmed();
     m_sizeLabel->setText(QStringLiteral("%1 %2").arg(tr("Size:"), emphasised(size)));
     m_sizeLabel->adjustSize();

@@ -82,6 +82,8 @@ public:
     QWaitIndicatorDlgEx* waitDialog() const { return m_waitDlg; }
     // Beside the decision button while the scan still reads the backup.
     QLabel* scanStatusLabel() const { return m_scanStatus; }
+    // After the scan: how many files the backup could not give, when any.
+    QLabel* filesLeftOutLabel() const { return m_filesLeftOut; }
     QScanDataEmptyWgt* emptyView() const { return m_emptyWgt; }
     QBaseDisplayWgt* currentDisplayWgt() const { return m_currentWgt; }
     QScanManager* scanManager() const { return m_scanManager; }
@@ -158,6 +160,8 @@ private:
     static QString decryptionFailureText();
     // The counts grow and the decision button waits while the scan reads on: the page says so.
     void showScanStatus(bool reading);
+    // Tells, after the scan, of the files the backup could not give.
+    void setFilesLeftOutText();
     void setScanStatusText();
     void placeScanStatus();
     // The category list widens so that every "title (count)" fits.
@@ -178,6 +182,7 @@ private:
     QWaitIndicatorDlgEx* m_waitDlg;
     QProgressIndicator* m_scanIndicator;
     QLabel* m_scanStatus;
+    QLabel* m_filesLeftOut;
     QScanManager* m_scanManager;
     QTimer* m_countTimer;
     QTimer* m_arrivalTimer;

@@ -18,6 +18,7 @@
 #include "QTKCheckBox.h"
 #include "QTKLineEdit.h"
 #include "QTKProjectPath.h"
+#include "QWaitIndicatorDlg.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -201,7 +202,7 @@ void QExportInitWgt::StopOperate(bool userStop)
     // The user is told of the stop until the export has ended, so that the
     // start page shown next starts a new export, never one still writing.
     if (userStop && wasRunning) {
-        QCancelWait::run(this, QStringLiteral("exportCancelDlg"), [this](QDialog* busy) {
+        QCancelWait::run(this, QStringLiteral("exportCancelDlg"), [this](QDialog* busy, QTimer*) {
             connect(this, &QExportInitWgt::emitBackToStart, busy, &QDialog::accept);
             connect(this, &QExportInitWgt::emitShowSuccess, busy, &QDialog::accept);
         });

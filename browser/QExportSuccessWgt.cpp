@@ -36,7 +36,7 @@ void QExportSuccessWgt::retranslateUi()
 {
     QBaseTransferWgt::retranslateUi();
     updateTitle();
-    setMainIssues(tr("You can open the folder to view the exported data."));
+    updateIssue();
     QInitCtrlStyle::InitButtonWidth(darkButton(), tr("Done"), kButtonMinWidth, kButtonPadding);
     QInitCtrlStyle::InitButtonWidth(lightButton(), tr("Open Folder"), kButtonMinWidth, kButtonPadding);
     resetControlLocation();
@@ -45,6 +45,31 @@ void QExportSuccessWgt::retranslateUi()
 void QExportSuccessWgt::updateToChange() { updateTitle(); }
 
 void QExportSuccessWgt::setExportPath(const QString& path) { m_exportPath = path; }
+
+void QExportSuccessWgt::setFilesLeftOut(int count)
+{
+    m_filesLeftOut = count;
+    updateIssue();
+}
+
+void QExportSuccessWgt::updateIssue()
+{
+    setMainIssues(tr("You can open the folder to view the exported data."));
+    // What the export left out, a line each.
+    QStringList leftOut;
+    if (!filesLeftOutLine().isEmpty())
+        leftOut << filesLeftOutLine();
+    setIssuesList(leftOut);
+}
+
+QString QExportSuccessWgt::filesLeftOutLine() const
+{
+    if (m_filesLeftOut <= 0)
+        return QString();
+    return tr("Files that could not be read from the backup and were left out: %1. The pages mark them "
+              "\"Not in the backup\".")
+        .arg(m_filesLeftOut);
+}
 
 void QExportSuccessWgt::onBtnOpen()
 {

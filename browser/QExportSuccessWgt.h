@@ -14,6 +14,8 @@ public:
     void updateToChange() override;
     // The folder Open Folder shows.
     void setExportPath(const QString& path);
+    // The files of the backup the export could not read and left out; 0 says nothing.
+    void setFilesLeftOut(int count);
 
     QTKBaseButton* doneButton() const { return darkButton(); }
     QTKBaseButton* openButton() const { return lightButton(); }
@@ -29,6 +31,10 @@ protected:
 
 private:
     void updateTitle();
+    void updateIssue();
+    // The line that tells of the files left out; empty when there are none.
+    QString filesLeftOutLine() const;
 
     QString m_exportPath;
+    int m_filesLeftOut = 0;
 };

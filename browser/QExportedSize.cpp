@@ -1,6 +1,8 @@
 #include "QExportedSize.h"
 
+#include "QAppFileNode.h"
 #include "QBaseIOSFileNode.h"
+#include "QMessageNode.h"
 #include "QChatRowsToCome.h"
 #include "TKCheckState.h"
 
@@ -103,6 +105,8 @@ void QExportedSize::hold(const std::shared_ptr<const QTreeNode>& tree)
 void QExportedSize::learn(const QTreeNode& node, uint32_t chat)
 {
     const auto* file = dynamic_cast<const QBaseIOSFileNode*>(&node);
+    if (file && file->getSourceFilePath().empty())
+        noteUnreadable(*file);
     const long long size = file ? file->getFileSize() : 0;
     if (size > 0)
         learn(file->getSourceFilePath(), size, node, chat);
@@ -124,4 +128,15 @@ void QExportedSize::learn(const std::string& source, long long size, const QTree
         m_bytes += size;
     }
     m_files.push_back({&node, index, chat});
+}
+
+void QExportedSize::noteUnreadable(const QBaseIOSFileNode& file)
+{
+    // A contact or a text message shows no file; an app's file and an attachment do.
+    if (const auto* message = dynamic_cast<const QMessageNode*>(&file)) {
+        if (message->namesFile())
+            m_unreadable.insert(message->getFileName());
+    } else if (dynamic_cast<const QAppFileNode*>(&file)) {
+        m_unreadable.insert(file.getItemName());
+    }
 }

@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+class QBaseIOSFileNode;
 class QElapsedTimer;
 class QTreeNode;
 
@@ -40,9 +42,14 @@ public:
     long long bytes() const { return m_bytes; }
     // Of the checked files, a message's only when its chat is checked too.
     long long checkedBytes() const;
+    // The files learnt that the backup could not give (missing, cut short,
+    // no regular file: the node has no source), each once by its name.
+    int unreadableFiles() const { return int(m_unreadable.size()); }
 
 private:
     void hold(const std::shared_ptr<const QTreeNode>& tree);
+    // Notes a node without a source that shows a file, by the file's name.
+    void noteUnreadable(const QBaseIOSFileNode& file);
     void learn(const QTreeNode& node, uint32_t chat);
     // A file of source (empty: its own) and size, which node shows.
     void learn(const std::string& source, long long size, const QTreeNode& node, uint32_t chat);
@@ -78,6 +85,7 @@ private:
     // In blocks: a heavy user's 7 million files grown in one vector copied
     // over a hundred megabytes on the GUI thread at each doubling.
     std::deque<File> m_files;
+    std::unordered_set<std::string> m_unreadable;
     std::vector<const QTreeNode*> m_chats{nullptr};
     // By chat index: whether its outline's files gave way to its messages.
     std::vector<bool> m_built{false};

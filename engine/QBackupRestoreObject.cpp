@@ -21,6 +21,18 @@ bool isEndOfRestore(int code)
     return code == TK_ENGINE::RestoreFinished || code == TK_ENGINE::RestoreEnded || code == TK_ENGINE::RestoreFailed;
 }
 
+// The files the library's last failure on this thread could not read, by name.
+QStringList lastUnreadableFiles(int error)
+{
+    QStringList names;
+    const int count = error == DEVT_ERR_UNREADABLE_FILE ? devt_get_last_unreadable_file_count() : 0;
+    for (int i = 0; i < count; ++i) {
+        const QString path = QString::fromUtf8(devt_get_last_unreadable_file(i));
+        names.append(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    }
+    return names;
+}
+
 } // namespace
 
 void backupRestoreProgressCb(int value, int /*filesDone*/, void* context)
@@ -151,6 +163,7 @@ void QBackupRestoreObject::endRunningRestore()
 void QBackupRestoreObject::noteFailure(int error)
 {
     m_backupDamaged = error == DEVT_ERR_BAD_BACKUP;
+    m_unreadableFiles.clear();
     m_fullFolder = error == DEVT_ERR_NO_SPACE ? chatDataCopyFolder() : QString();
 }
 
@@ -177,6 +190,7 @@ void QBackupRestoreObject::onDecryptFinish(bool ok)
     m_decrypting = false;
     // A restore needs the whole backup: one that lacks files is damaged.
     m_backupDamaged = !ok && m_decryptObject->foundDamage();
+    m_unreadableFiles.clear();
     m_fullFolder = ok ? QString() : m_decryptObject->fullFolder();
     if (!ok || !backupRestore(m_task, m_decryptFolder, m_apps, QString())) {
         discardDecryptedCopy();
@@ -199,13 +213,15 @@ void QBackupRestoreObject::onLibraryEvent(int code)
 {
     // The library's last error belongs to its thread, the one calling here.
     const int error = code == TK_ENGINE::RestoreFailed ? devt_get_last_error() : DEVT_ERR_NONE;
+    const QStringList unreadable = lastUnreadableFiles(error);
     MMLog("[UI] QBackupRestoreObject Event Code: %d, ErrorCode: %d", code, error);
     std::unique_lock<std::mutex> lock(m_taskMutex);
     // Here, on the library's thread once it is done with the copy: the page hears of the end only after.
     if (isEndOfRestore(code))
         discardDecryptedCopy();
-    m_relay.post(m_run, [this, code, error] {
+    m_relay.post(m_run, [this, code, error, unreadable] {
         noteFailure(error);
+        m_unreadableFiles = unreadable;
         sendEvent(code);
     });
     if (isEndOfRestore(code)) {

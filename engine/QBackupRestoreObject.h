@@ -4,6 +4,7 @@
 #include <mutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include "QEngineDefine.h"
 #include "QRunRelay.h"
@@ -31,12 +32,17 @@ public:
                       QString decryptFolder, QString password);
     // One start of the library's restore of folder.
     bool backupRestore(devt_backup_private* task, const QString& folder, int apps, const QString& second);
-    // A stopped restore ends with TK_ENGINE::RestoreEnded, also while it is still decrypting.
+    // A stopped restore ends with TK_ENGINE::RestoreEnded, also while it is still decrypting;
+    // once TK_ENGINE::RestoreWriting came the restore goes on to its finish or failure.
     void stopRestore();
     // The last run failed because the backup is damaged (its chat database
-    // missing, cut short or unreadable, or files lacking): nothing reached the
-    // device. Valid from its failure's signal on.
+    // missing, cut short or unreadable; an encrypted one's files lacking):
+    // nothing reached the device. Valid from its failure's signal on.
     bool backupDamaged() const { return m_backupDamaged; }
+    // The names of the files (photos, videos, …) the last run could not read from
+    // the backup, its chat databases whole: it failed and nothing reached the
+    // device. Empty when it failed otherwise. Valid as backupDamaged.
+    QStringList unreadableFiles() const { return m_unreadableFiles; }
     // The folder whose disk had no room when the last run failed: the
     // temporary folder the library's check copies the chat database into, or
     // the folder of the decrypted copy; empty when it failed otherwise. Valid
@@ -77,6 +83,7 @@ private:
     // The decryption step runs and has not handed over to the library yet.
     bool m_decrypting = false;
     bool m_backupDamaged = false;
+    QStringList m_unreadableFiles;
     QString m_fullFolder;
     int m_apps = 0;
     QString m_backupFolder;

@@ -148,6 +148,7 @@ enum RestoreEvent {
     RestoreEnded = 1,   // ended without success; after stopRestore it counts as stopped
     RestoreFailed = 2,
     RestoreTransferring = 6, // the check is over: the device takes the data
+    RestoreWriting = 8,      // the device's data is being replaced: a stop no longer stops the restore
     RestoreChecking = 100,   // the library's restore started: it checks the backup's chat data before it writes
 };
 

@@ -1,5 +1,7 @@
 #include "QMessageNode.h"
 
+#include "QEngineDefine.h"
+
 #include <algorithm>
 
 namespace {
@@ -31,6 +33,11 @@ void QMessageNode::setMessage(std::string text) { setItemName(std::move(text)); 
 std::string QMessageNode::getMessage() const { return getItemName(); }
 void QMessageNode::setIsFileMsg(bool isFile) { setIsFileType(isFile); }
 bool QMessageNode::getIsFileMsg() const { return getIsFileType(); }
+
+bool QMessageNode::namesFile() const
+{
+    return getIsFileMsg() && getAttachmentType() != TK_ENGINE::AttachmentLink;
+}
 
 void QMessageNode::setMessageName(const std::string& name) { setStringValue(kMessageNameKey, name); }
 std::string QMessageNode::getMessageName() const { return getStringValue(kMessageNameKey); }

@@ -34,6 +34,8 @@ public:
     std::string getMessage() const;
     void setIsFileMsg(bool isFile);
     bool getIsFileMsg() const;
+    // Whether the row names a file of its own; a link's preview picture is none.
+    bool namesFile() const;
 
     // The chat's display name.
     void setMessageName(const std::string& name);

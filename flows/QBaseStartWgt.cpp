@@ -2,6 +2,7 @@
 
 #include "MMLog.h"
 #include "QAppDamageText.h"
+#include "QCancelWait.h"
 #include "QBackupSynchronizerObject.h"
 #include "QBackupRestoreObject.h"
 #include "QCheckPasswordDlg.h"
@@ -29,6 +30,7 @@
 #include "QTKProjectSetting.h"
 #include "QTKWidget.h"
 #include "QTextMessageBox.h"
+#include "QUnreadableFilesText.h"
 #include "QWaitIndicatorDlg.h"
 #include "QWaitUnlockDlg.h"
 
@@ -38,6 +40,7 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <unistd.h>
@@ -564,11 +567,13 @@ void QBaseStartWgt::clearRunOutcome()
     m_waitingForUnlock = false;
     m_fullFolder.clear();
     m_backupDamaged = false;
+    m_unreadableFiles.clear();
 }
 
 void QBaseStartWgt::takeRestoreOutcome(const QBackupRestoreObject* restorer)
 {
     m_backupDamaged = restorer && restorer->backupDamaged();
+    m_unreadableFiles = restorer ? restorer->unreadableFiles() : QStringList();
     m_fullFolder = restorer ? restorer->fullFolder() : QString();
 }
 
@@ -581,6 +586,8 @@ QString QBaseStartWgt::backupFailureIssue() const
         return QNoSpaceText::issue(m_fullFolder);
     if (m_backupDamaged)
         return QAppDamageText::issue(currentAppName());
+    if (!m_unreadableFiles.isEmpty())
+        return QUnreadableFilesText::issue(m_unreadableFiles);
     return tr("Please re-plug the device and try again, or give us your feedback.");
 }
 
@@ -673,4 +680,27 @@ void QBaseStartWgt::refreshPromptNames()
         m_findMyDlg->setDeviceName(name);
     if (m_checkUnlock->isVisible())
         m_checkUnlock->setIphoneName(name);
+}
+
+void QBaseStartWgt::noteDeviceWriting()
+{
+    m_deviceWriting = true;
+    emit emitDeviceWriting();
+}
+
+void QBaseStartWgt::waitForRestoreEnd(const QString& name)
+{
+    QCancelWait::run(this, name, [this](QWaitIndicatorDlg* busy, QTimer* fallback) {
+        // Once the device is being written the restore ends as it finishes or
+        // fails, and the user is told so at once; the wait lasts until that end.
+        const auto tellWriting = [busy, fallback] {
+            fallback->stop();
+            busy->setMessage(tr("The data is already being written to the device, so the restore can no longer "
+                                "be stopped. Please wait until it is finished..."));
+        };
+        if (m_deviceWriting)
+            tellWriting();
+        connect(this, &QBaseStartWgt::emitDeviceWriting, busy, tellWriting);
+        connect(this, &QBaseStartWgt::emitRunEnded, busy, &QDialog::accept);
+    });
 }

@@ -70,8 +70,10 @@ public:
     QString fullFolder() const { return m_fullFolder; }
     // The last run's restore was refused because its backup is damaged.
     bool foundBackupDamaged() const { return m_backupDamaged; }
+    // The last run's restore was refused because its backup lacks files its chats name.
+    bool foundUnreadableFiles() const { return !m_unreadableFiles.isEmpty(); }
     // The fail page's words for how the last run failed: a wrong password, a
-    // full disk and a damaged backup have their own, anything else the general ones.
+    // full disk, a damaged backup and files it lacks have their own, anything else the general ones.
     QString backupFailureIssue() const;
 
     void setMainImage(QString path, bool resizable);
@@ -98,6 +100,10 @@ signals:
     void emitBackupChecking(bool checking);
     // Whether Back may stop the run now: not while the device waits for its unlock.
     void emitCanStopNow(bool canStop);
+    // The restore replaces the device's data: a stop no longer stops it.
+    void emitDeviceWriting();
+    // The restore ended: stopped, finished or failed; before the page it leads to.
+    void emitRunEnded();
 
 public slots:
     virtual void StopOperate(bool byUser);
@@ -165,13 +171,22 @@ protected:
     void clearRunOutcome();
     // Takes how a failed restore ended from its restorer (none: no cause known).
     void takeRestoreOutcome(const QBackupRestoreObject* restorer);
+    // The restore's event RestoreWriting: from now on the device is being written.
+    void noteDeviceWriting();
+    // Holds the user on the cancel wait of that name over this page until the
+    // restore has ended (emitRunEnded). Once the device is being written the
+    // wait says so, at once or as it learns it, and lasts until that end.
+    void waitForRestoreEnd(const QString& name);
 
     bool m_running = false;
     bool m_userStopped = false;
+    // The run's restore has begun to replace the device's data.
+    bool m_deviceWriting = false;
     bool m_passwordFailed = false;
     bool m_waitingForUnlock = false;
     QString m_fullFolder;
     bool m_backupDamaged = false;
+    QStringList m_unreadableFiles;
     QString m_curDevice;
 
 private:

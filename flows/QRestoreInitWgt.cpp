@@ -2,7 +2,6 @@
 
 #include "QAppNaming.h"
 #include "QBackupRestoreObject.h"
-#include "QCancelWait.h"
 #include "QDeviceListenerObject.h"
 #include "QEngineDefine.h"
 #include "QFileUtil.h"
@@ -175,6 +174,7 @@ void QRestoreInitWgt::resetControlLocation()
 void QRestoreInitWgt::clearRun()
 {
     m_running = false;
+    m_deviceWriting = false;
     m_curDevice.clear();
     clearRunOutcome();
 }
@@ -228,7 +228,9 @@ void QRestoreInitWgt::leaveAfterFailure()
     engineUnlockDlg()->accept();
     m_running = false;
     takeRestoreOutcome(m_restorer);
-    if (m_userStopped)
+    emit emitRunEnded();
+    // A stop that came once the phone was being written did not end the run: its failure did.
+    if (m_userStopped && !m_deviceWriting)
         emit emitBackToStart();
     else
         emit emitShowFail();
@@ -239,14 +241,20 @@ void QRestoreInitWgt::onRestoreEvent(int code)
     if (code == TK_ENGINE::RestoreChecking || code == TK_ENGINE::RestoreTransferring)
         emit emitBackupChecking(code == TK_ENGINE::RestoreChecking);
     switch (code) {
+    case TK_ENGINE::RestoreWriting:
+        noteDeviceWriting();
+        break;
     case TK_ENGINE::RestoreFinished:
         engineUnlockDlg()->accept();
         m_running = false;
+        // Also after a stop that came too late: the phone holds the backup's data.
+        emit emitRunEnded();
         emit emitShowSuccess();
         break;
     case TK_ENGINE::RestoreEnded:
         if (m_userStopped) {
             emit emitRestoreStopped();
+            emit emitRunEnded();
             break;
         }
         leaveAfterFailure();
@@ -278,12 +286,5 @@ void QRestoreInitWgt::StopOperate(bool byUser)
     QBaseStartWgt::StopOperate(byUser);
     m_restorer->stopRestore();
     if (byUser && wasRunning)
-        waitForStopConfirmation();
-}
-
-void QRestoreInitWgt::waitForStopConfirmation()
-{
-    QCancelWait::run(this, QStringLiteral("restoreCancelDlg"), [this](QDialog* busy) {
-        connect(this, &QRestoreInitWgt::emitRestoreStopped, busy, &QDialog::accept);
-    });
+        waitForRestoreEnd(QStringLiteral("restoreCancelDlg"));
 }

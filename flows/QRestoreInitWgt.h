@@ -49,7 +49,6 @@ private:
     // Starts the restore onto the device; a refusal ends the run.
     bool startRestoreOn(const QString& udid);
     void leaveAfterFailure();
-    void waitForStopConfirmation();
 
     qint64 m_backupTime = 0;
     unsigned long long m_backupSize = 0;

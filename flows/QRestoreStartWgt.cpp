@@ -32,8 +32,8 @@ void QRestoreStartWgt::retranslateUi()
 void QRestoreStartWgt::updateFailIssue()
 {
     m_failWgt->setMainIssues(m_startWgt->backupFailureIssue());
-    // A damaged backup stays damaged however often it is read again.
-    m_failWgt->setRetryOffered(!m_startWgt->foundBackupDamaged());
+    // A damaged backup stays damaged however often it is read again, and lacks the same files.
+    m_failWgt->setRetryOffered(!m_startWgt->foundBackupDamaged() && !m_startWgt->foundUnreadableFiles());
 }
 
 void QRestoreStartWgt::setDeviectListener(QDeviceListenerObject* listener)

@@ -261,6 +261,7 @@ void QTransferInitWgt::startBackupStep()
         QTKProjectPath::formatPath(m_backupFolder);
     }
     m_running = true;
+    m_deviceWriting = false;
     if (!plainId || !m_synchronizer->startBackup(source, path, Wat_Ui::RecoveryAppTypes(getAppType())))
         onSynchronizerFinish(false);
 }
@@ -327,7 +328,8 @@ void QTransferInitWgt::discardRunBackup()
 void QTransferInitWgt::endUnsuccessful()
 {
     discardRunBackup();
-    if (m_userStopped)
+    // A stop that came once the destination was being written did not end the run: its failure did.
+    if (m_userStopped && !m_deviceWriting)
         emit emitBackToStart();
     else
         emit emitShowFail();
@@ -353,6 +355,7 @@ void QTransferInitWgt::onStartRestore()
     // The device may have left while a confirmation was up.
     target = DeviectListener() ? DeviectListener()->getDeviceByUDID(m_runTarget) : nullptr;
     m_running = true;
+    m_deviceWriting = false;
     m_curDevice = m_runTarget;
     if (target && m_restorer
         && m_restorer->startRestore(target->deviceObject(), m_backupFolder, Wat_Ui::RecoveryAppTypes(getAppType()),
@@ -372,7 +375,9 @@ void QTransferInitWgt::onRestoreEvent(int event)
 {
     if (event == TK_ENGINE::RestoreChecking || event == TK_ENGINE::RestoreTransferring)
         emit emitBackupChecking(event == TK_ENGINE::RestoreChecking);
-    if (event == TK_ENGINE::RestoreFinished)
+    if (event == TK_ENGINE::RestoreWriting)
+        noteDeviceWriting();
+    else if (event == TK_ENGINE::RestoreFinished)
         onRestoreFinish(true);
     else if (event == TK_ENGINE::RestoreEnded || event == TK_ENGINE::RestoreFailed)
         onRestoreFinish(false);
@@ -381,6 +386,7 @@ void QTransferInitWgt::onRestoreEvent(int event)
 void QTransferInitWgt::onRestoreFinish(bool ok)
 {
     m_running = false;
+    emit emitRunEnded();
     if (ok) {
         // The successful run's backup stays, as a backup made by Back up does.
         m_backupPath.clear();
@@ -412,11 +418,15 @@ void QTransferInitWgt::OnBtnRetry()
 
 void QTransferInitWgt::StopOperate(bool byUser)
 {
+    // A restore already writing the destination goes on to its end, which the user waits for.
+    const bool restoreGoesOn = byUser && m_running && m_deviceWriting;
     m_userStopped = byUser;
     StopSynchronizer();
     QBaseStartWgt::StopOperate(byUser);
     if (m_restorer)
         m_restorer->stopRestore();
+    if (restoreGoesOn)
+        waitForRestoreEnd(QStringLiteral("transferCancelDlg"));
 }
 
 void QTransferInitWgt::onDeviceDisConnect(QString udid)

@@ -133,11 +133,14 @@ void QTransferStartWgt::showTransferStart()
 
 void QTransferStartWgt::onBtnBack()
 {
+    const int asked = m_state;
     // A run that ended while the question was open has shown its own page.
     if (isRunning() && (!showBackDlg() || m_state != TransferProgress))
         return;
     m_startPage->StopOperate(true);
-    showTransferSate(TransferStart);
+    // So has a restore that was writing the destination when it was stopped.
+    if (m_state == asked)
+        showTransferSate(TransferStart);
 }
 
 void QTransferStartWgt::onBtnRetry()

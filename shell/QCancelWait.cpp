@@ -12,13 +12,16 @@ constexpr int kStopWaitMs = 10000;
 
 } // namespace
 
-void QCancelWait::run(QWidget* page, const QString& name, const std::function<void(QDialog* busy)>& endsWhen)
+void QCancelWait::run(QWidget* page, const QString& name, const Setup& endsWhen)
 {
     QWaitIndicatorDlg busy(page);
     busy.setObjectName(name);
     busy.setMessage(QCoreApplication::translate("QCancelWait", "Canceling, please wait..."));
     busy.move(page->mapToGlobal(page->rect().center()) - busy.rect().center());
-    endsWhen(&busy);
-    QTimer::singleShot(kStopWaitMs, &busy, &QDialog::accept);
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, &busy, &QDialog::accept);
+    endsWhen(&busy, &fallback);
+    fallback.start(kStopWaitMs);
     busy.exec();
 }

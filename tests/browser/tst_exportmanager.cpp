@@ -471,7 +471,7 @@ private slots:
     void groupChatsNameTheSenderOfEachIncomingMessage();
     void avatarsOfOneNameAreNumbered();
     void emptyPreviewFinishesWithoutPages();
-    void stopEndsEveryPageAndNeverSucceeds();
+    void stopTakesBackEveryPageAndNeverSucceeds();
     void fileThatCannotBeCopiedFailsTheExport_data();
     void fileThatCannotBeCopiedFailsTheExport();
     void rowWithoutAFileIsNeverNamedNotCopied();
@@ -853,8 +853,8 @@ void TestExportManager::longChatIsReadAPageAtATimeIntoTheSamePages()
     }
 }
 
-// A stop asked for while a chat's rows are written ends the reading of its
-// stretches: the pages written end as pages do, and hold the chat's first rows only.
+// A stop asked for while a chat's rows are written, part way through the
+// chat, ends the export: what it wrote is taken back, as a failed export's is.
 void TestExportManager::stopBetweenAChatsStretchesEndsTheExport()
 {
     const QString backup = longChatBackup();
@@ -863,22 +863,21 @@ void TestExportManager::stopBetweenAChatsStretchesEndsTheExport()
     QBackupExportManager manager;
     manager.setPageRows(5);
     // Max's 26 rows first, then Lena's from the sixth page on.
-    manager.setWriteFunction(askingAtFirstWrite(manager, "Messages_9.html", [&manager] { manager.stopExport(); }));
+    QStringList pagesAtTheStop;
+    QList<int> written;
+    manager.setWriteFunction(askingAtFirstWrite(manager, "Messages_9.html", [&] {
+        pagesAtTheStop = QDir(folder).entryList({"*.html"});
+        written = lenaRows(folder);
+        manager.stopExport();
+    }));
     ExportWatch watch(manager);
     QVERIFY(manager.startExport(backup, folder, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
                                 Wat_Ui::Recovery_Messages));
     QVERIFY(watch.waitForEnd());
     QVERIFY(manager.isStopped());
     QVERIFY(!watch.succeeded());
-    const QStringList pages = QDir(folder).entryList({"*.html"});
-    QCOMPARE(pages.size(), 9);
-    for (const QString& page : pages) {
-        const QString text = pageText(folder + "/" + page);
-        QVERIFY2(text.contains("\n<!-- Data Lists end -->\n        </table>") && text.endsWith("\n    </div>\n</body>\n</html>")
-                     && text.contains(QStringLiteral("of 9</span>")),
-                 qPrintable(page));
-    }
-    const QList<int> written = lenaRows(folder);
+    QCOMPARE(pagesAtTheStop.size(), 9);
+    QCOMPARE(listTree(folder), QStringList());
     QList<int> first;
     for (int i = 0; first.size() < written.size(); ++i) {
         if (i % 11 != 0)
@@ -1046,7 +1045,9 @@ void TestExportManager::emptyPreviewFinishesWithoutPages()
     QCOMPARE(listTree(folder), QStringList());
 }
 
-void TestExportManager::stopEndsEveryPageAndNeverSucceeds()
+// A stop while the categories are written never succeeds and takes back every
+// page and file the export wrote.
+void TestExportManager::stopTakesBackEveryPageAndNeverSucceeds()
 {
     PreviewTrees preview(m_mixed, Wat_Ui::Recovery_All);
     QVERIFY(preview.ok);
@@ -1054,12 +1055,14 @@ void TestExportManager::stopEndsEveryPageAndNeverSucceeds()
     QBackupExportManager manager;
     ExportWatch watch(manager);
     // The first finished item waits on its thread until the stop has been asked for.
+    QStringList writtenAtTheStop;
     QSemaphore stopped;
     QAtomicInt steps;
     connect(&manager, &QBackupExportManager::emitExportProgress, &manager, [&](float) {
         if (steps.fetchAndAddOrdered(1) != 0)
             return;
         QMetaObject::invokeMethod(&manager, [&] {
+            writtenAtTheStop = listTree(folder);
             manager.stopExport();
             stopped.release();
         }, Qt::QueuedConnection);
@@ -1070,15 +1073,8 @@ void TestExportManager::stopEndsEveryPageAndNeverSucceeds()
     QVERIFY(manager.isStopped());
     QVERIFY(!watch.succeeded());
     QVERIFY(!watch.percents().contains(100.0f));
-    const QStringList pages = QDir(folder).entryList({"*.html"});
-    QVERIFY(!pages.isEmpty());
-    for (const QString& page : pages)
-        QVERIFY2(pageText(folder + "/" + page).endsWith("\n        </table>\n    </div>\n</body>\n</html>"),
-                 qPrintable(page));
-    int rows = 0;
-    for (const QString& page : pages)
-        rows += pageText(folder + "/" + page).count("<!-- Data Lists begin -->");
-    QVERIFY(rows < 15);
+    QVERIFY(!writtenAtTheStop.filter(".html").isEmpty());
+    QCOMPARE(listTree(folder), QStringList());
 }
 
 void TestExportManager::fileThatCannotBeCopiedFailsTheExport_data()

@@ -387,7 +387,7 @@ private slots:
         QVERIFY(waitForEvent(spies, TK_ENGINE::RestoreFinished));
         QCoreApplication::sendPostedEvents();
         QCOMPARE(valuesOf(spies.events), (QList<int>{int(TK_ENGINE::RestoreChecking), DEVT_EVENT_TRANSFERRING,
-                                                     int(TK_ENGINE::RestoreFinished)}));
+                                                     int(TK_ENGINE::RestoreWriting), int(TK_ENGINE::RestoreFinished)}));
         QCOMPARE(valuesOf(spies.progress).last(), 10000);
         QCOMPARE(readFile(deviceChatStore()),
                  BackupFolderFixture::chatStore(m_plain, QLatin1String(BackupFolderFixture::kWhatsAppDomain)));

@@ -5,7 +5,9 @@
 #include "BackupDamage.h"
 #include "BackupFolderFixture.h"
 #include "ChatStorageBuilder.h"
+#include "CancelWaitWatch.h"
 #include "EventWait.h"
+#include "ExportTree.h"
 #include "PrivacyChecks.h"
 #include "QAppNaming.h"
 #include "QBackupChunk.h"
@@ -72,6 +74,9 @@
 
 #include <atomic>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -398,54 +403,25 @@ bool stopByUser(FlowUnderTest& flow, bool byWindow)
     return yes.answered();
 }
 
-// The cancel dialog of that name, as it shows and closes: shown() runs at its
-// show; open() says whether it is still up.
-class CancelWaitWatch : public QObject
-{
-public:
-    CancelWaitWatch(const QString& name, std::function<void()> shown)
-        : m_name(name)
-        , m_shown(std::move(shown))
-    {
-        qApp->installEventFilter(this);
-    }
-    bool open() const { return m_dialog && m_dialog->isVisible(); }
-    bool closed() const { return m_closed; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched->objectName() != m_name || !watched->isWidgetType())
-            return false;
-        if (event->type() == QEvent::Show) {
-            m_dialog = static_cast<QWidget*>(watched);
-            m_shown();
-        } else if (event->type() == QEvent::Hide && m_dialog == watched) {
-            m_closed = true;
-        }
-        return false;
-    }
-
-private:
-    QString m_name;
-    std::function<void()> m_shown;
-    QPointer<QWidget> m_dialog;
-    bool m_closed = false;
-};
-
 // Every write of the export waits at the gate until it opens, then fails as
-// on a full disk; the gate opens at the latest when this goes, so that no
-// export thread is left waiting.
-class FailingWrite
+// on a full disk, or with fails false goes through; the gate opens at the
+// latest when this goes, so that no export thread is left waiting.
+class GatedWrite
 {
 public:
-    ~FailingWrite() { open(); }
+    explicit GatedWrite(bool fails)
+        : m_fails(fails)
+    {
+    }
+    ~GatedWrite() { open(); }
     QExportWrite::Function function()
     {
-        return [this](int, const void*, size_t) -> ssize_t {
+        return [this](int fd, const void* data, size_t size) -> ssize_t {
             m_entered = true;
             m_gate.acquire();
             m_gate.release();
+            if (!m_fails)
+                return ::write(fd, data, size);
             ++m_failures;
             errno = ENOSPC;
             return -1;
@@ -460,11 +436,28 @@ public:
     }
 
 private:
+    const bool m_fails;
     QSemaphore m_gate;
     std::atomic<bool> m_entered{false};
     std::atomic<bool> m_opened{false};
     std::atomic<int> m_failures{0};
 };
+
+const char kDeviceWritingText[] = "The data is already being written to the device, so the restore can no longer be "
+                                  "stopped. Please wait until it is finished...";
+
+// Writes a plain backup whose second photo is damage (a BackupDamage::Kind),
+// or a FIFO in its place at -1.
+bool writeChatsWithAPhotoNotWhole(const QString& backup, int damage)
+{
+    if (!writeChatsWithPhotos(backup, QString()))
+        return false;
+    const QString domain = QLatin1String(BackupFolderFixture::kWhatsAppDomain);
+    if (damage >= 0)
+        return BackupDamage::spoil(backup, domain, QLatin1String(kPhotos[1]), BackupDamage::Kind(damage));
+    const QString stored = BackupDamage::storedFile(backup, domain, QLatin1String(kPhotos[1]));
+    return !stored.isEmpty() && QFile::remove(stored) && ::mkfifo(QFile::encodeName(stored).constData(), 0600) == 0;
+}
 
 } // namespace
 
@@ -492,8 +485,8 @@ private slots:
     void stoppingTheFlowEndsItsRestore();
     void stoppingTheFlowEndsItsExport_data();
     void stoppingTheFlowEndsItsExport();
-    void anExportFailingWhileItsStopIsAwaitedEndsTheWait_data();
-    void anExportFailingWhileItsStopIsAwaitedEndsTheWait();
+    void anExportStoppedWhileWritingEndsTheWaitAndLeavesNothing_data();
+    void anExportStoppedWhileWritingEndsTheWaitAndLeavesNothing();
     void aPhoneUnpluggedDuringTheRestoreLeavesRetryOffered();
     void exportOfTheTickedItemsOfAnEncryptedBackup();
     void theSecondExportAfterBackWritesTheSameChoice_data();
@@ -502,6 +495,8 @@ private slots:
     void exportFailPageSaysWhy();
     void anExportMarksAPhotoTheBackupDoesNotHoldWhole_data();
     void anExportMarksAPhotoTheBackupDoesNotHoldWhole();
+    void aRestoreNamesAPhotoTheBackupDoesNotHoldWhole_data();
+    void aRestoreNamesAPhotoTheBackupDoesNotHoldWhole();
     void restoreOntoASecondIPhone();
     void theOverwriteQuestionNamesTheChosenBackup_data();
     void theOverwriteQuestionNamesTheChosenBackup();
@@ -526,6 +521,9 @@ private:
     bool startRestore(FlowUnderTest& flow);
     // Chooses the listed plain backup and starts its restore, held by the phone as its last step begins.
     bool startHeldRestore(FlowUnderTest& flow);
+    // Exports a new backup with photos named name from the list, its files and
+    // pages written through write: true once the progress page shows.
+    bool startExportThrough(FlowUnderTest& flow, const QString& name, const QExportWrite::Function& write);
 
     QTemporaryDir m_dir;
     QString m_plainFolder;
@@ -561,6 +559,7 @@ void tst_BackupFileFlows::init()
 void tst_BackupFileFlows::cleanup()
 {
     devt_sim_hold_at(kPhone.toUtf8().constData(), -1);
+    devt_sim_fail_at(kPhone.toUtf8().constData(), -1);
     m_lab.reset();
 }
 
@@ -608,6 +607,8 @@ void tst_BackupFileFlows::pageStates()
     QCOMPARE(flow.shownPages(), QStringLiteral(".x....."));
     QVERIFY(scanned.wait(EventWait::kDeadlineMs));
     QCoreApplication::processEvents();
+    // A backup that gives every file says nothing of files left out.
+    QVERIFY(flow.preview()->filesLeftOutLabel()->isHidden());
     emit flow.preview()->emitBack();
     QCOMPARE(flow->pageState(), 1);
 
@@ -732,6 +733,22 @@ bool tst_BackupFileFlows::startHeldRestore(FlowUnderTest& flow)
         && EVENTUALLY(!progress.isEmpty() && progress.last().at(0).toFloat() >= 99.0f);
 }
 
+bool tst_BackupFileFlows::startExportThrough(FlowUnderTest& flow, const QString& name,
+                                             const QExportWrite::Function& write)
+{
+    const QString parent = folder(name);
+    if (!QDir().mkpath(parent) || !writeChatsWithPhotos(parent + QStringLiteral("/w"), QString())
+        || !flow.listBackupsOf(parent, 1))
+        return false;
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    if (flow->pageState() != 3)
+        return false;
+    QExportInitWgt* start = flow.exporter()->startWgt();
+    start->exportManager()->setWriteFunction(write);
+    QTest::mouseClick(start->startButton(), Qt::LeftButton);
+    return flow->pageState() == 4;
+}
+
 void tst_BackupFileFlows::backWhileRestoringAsksTheRunningQuestion()
 {
     QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
@@ -761,45 +778,6 @@ void tst_BackupFileFlows::backWhileRestoringAsksTheRunningQuestion()
     QVERIFY2(yes.answered(), qPrintable(yes.failure()));
     QCOMPARE(flow->pageState(), 3);
     QVERIFY(!flow->isRunning());
-}
-
-void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore_data()
-{
-    addStopRoads();
-}
-
-// However the user stops a running restore, by the progress page's Back or by
-// closing the window, it is told as a stop: "Canceling, please wait..." until
-// the phone has ended the run, then the start page; never the fail page's
-// "Failed! Please re-plug the device". The phone, whose data the run had not
-// begun to replace, is as it was.
-void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore()
-{
-    QFETCH(bool, byWindow);
-    QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
-    const QString phone = m_lab->lab().deviceFolder(kPhone);
-    const QMap<QString, QByteArray> before = BackupDamage::folderDigest(phone);
-    FlowUnderTest flow(true, m_app, &m_lab->listener());
-    ShowRecorder failShown(flow.failPage());
-    ShowRecorder successShown(flow.successPage());
-    QVERIFY(startHeldRestore(flow));
-    QSignalSpy stopped(flow.restore()->startWgt(), &QRestoreInitWgt::emitRestoreStopped);
-
-    ShowWatcher cancel(QStringLiteral("restoreCancelDlg"));
-    QVERIFY(stopByUser(flow, byWindow));
-    QVERIFY2(anyContains(cancel.texts(), QStringLiteral("Canceling, please wait...")),
-             qPrintable(cancel.texts().join(QLatin1Char('|'))));
-    // The wait ended on the phone's end of the run, not on its fallback timer.
-    QCOMPARE(stopped.count(), 1);
-    QVERIFY(!flow->isRunning());
-    QCOMPARE(flow->pageState(), 3);
-    // The run is over: the released phone finishes nothing, and no result page follows.
-    QVERIFY(devt_sim_release_hold(kPhone.toUtf8().constData()));
-    QCoreApplication::processEvents();
-    QCOMPARE(flow->pageState(), 3);
-    QVERIFY(!failShown.shown);
-    QVERIFY(!successShown.shown);
-    QCOMPARE(BackupDamage::folderDigest(phone), before);
 }
 
 void tst_BackupFileFlows::stoppingTheFlowEndsItsExport_data()
@@ -849,37 +827,48 @@ void tst_BackupFileFlows::stoppingTheFlowEndsItsExport()
     QVERIFY(!failShown.shown);
     QVERIFY(!successShown.shown);
     QCOMPARE(QDir(start->exportPath()).entryList({QStringLiteral("*.html")}), QStringList());
+    // Nor the folder made for it.
+    QCOMPARE(listTree(m_exportRoot), QStringList());
 }
 
-void tst_BackupFileFlows::anExportFailingWhileItsStopIsAwaitedEndsTheWait_data()
+void tst_BackupFileFlows::anExportStoppedWhileWritingEndsTheWaitAndLeavesNothing_data()
 {
-    addStopRoads();
+    QTest::addColumn<bool>("byWindow");
+    QTest::addColumn<bool>("fails");
+    for (const bool fails : {false, true}) {
+        for (const bool byWindow : {false, true})
+            QTest::addRow("%s; its writes %s", byWindow ? "the window closes" : "Back, then Yes",
+                          fails ? "fail" : "go on")
+                << byWindow << fails;
+    }
 }
 
-// An export whose writes fail once the user stopped it, while "Canceling,
-// please wait..." is up: the dialog closes on the run's end, whatever its
-// outcome, and never waits for its fallback. When the end reaches the flow
-// the dialog is already closed; the flow then shows its start page.
-void tst_BackupFileFlows::anExportFailingWhileItsStopIsAwaitedEndsTheWait()
+// An export stopped while it writes its pages and files, whose writes go on,
+// or fail, once the user stopped it and "Canceling, please wait..." is up:
+// the dialog closes on the run's end, whatever its outcome, and never waits
+// for its fallback; when the end reaches the flow the dialog is already
+// closed, and the flow shows its start page. The stopped export takes back
+// what it wrote, as a failed export does: no page cut short is left to pass
+// for the whole export.
+void tst_BackupFileFlows::anExportStoppedWhileWritingEndsTheWaitAndLeavesNothing()
 {
     QFETCH(bool, byWindow);
-    const QString parent = folder(QStringLiteral("failing-while-stopped-%1").arg(byWindow));
-    QVERIFY(QDir().mkpath(parent));
-    QVERIFY(writeChatsWithPhotos(parent + QStringLiteral("/w"), QString()));
+    QFETCH(bool, fails);
     FlowUnderTest flow(false, m_app, nullptr);
+    ShowRecorder failShown(flow.failPage());
     ShowRecorder successShown(flow.successPage());
-    QVERIFY(flow.listBackupsOf(parent, 1));
-    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
-    QCOMPARE(flow->pageState(), 3);
+    GatedWrite write(fails);
+    QVERIFY(startExportThrough(flow, QStringLiteral("stopped-while-writing-%1-%2").arg(byWindow).arg(fails),
+                               write.function()));
     QExportInitWgt* start = flow.exporter()->startWgt();
-    FailingWrite write;
-    start->exportManager()->setWriteFunction(write.function());
-    QTest::mouseClick(start->startButton(), Qt::LeftButton);
-    QCOMPARE(flow->pageState(), 4);
     WAIT_FOR(write.entered());
 
-    // The writes fail once the dialog shows.
-    CancelWaitWatch cancel(QStringLiteral("exportCancelDlg"), [&write] { write.open(); });
+    // The writes go on once the dialog shows.
+    QStringList atTheStop;
+    CancelWaitWatch cancel(QStringLiteral("exportCancelDlg"), [&] {
+        atTheStop = listTree(m_exportRoot);
+        write.open();
+    });
     std::optional<bool> openAtTheEnd;
     QObject context;
     connect(start->exportManager(), &QBackupExportManager::emitExportFinish, &context,
@@ -888,11 +877,95 @@ void tst_BackupFileFlows::anExportFailingWhileItsStopIsAwaitedEndsTheWait()
     WAIT_FOR(cancel.closed());
     WAIT_FOR(openAtTheEnd.has_value());
     QVERIFY2(!*openAtTheEnd, "the dialog was still up when the export's end reached the flow");
-    // Its write failed while the dialog was up (a stop outranks the failure it met).
-    QVERIFY(write.failures() > 0);
+    // A write failed while the dialog was up (a stop outranks the failure it met).
+    QCOMPARE(write.failures() > 0, fails);
     QVERIFY(!flow->isRunning());
     QCOMPARE(flow->pageState(), 3);
+    QVERIFY(!failShown.shown);
     QVERIFY(!successShown.shown);
+    // The stop came once the export had begun its pages.
+    QVERIFY2(!atTheStop.filter(QStringLiteral("/Messages")).isEmpty(), qPrintable(atTheStop.join('|')));
+    QCOMPARE(listTree(m_exportRoot), QStringList());
+}
+
+void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore_data()
+{
+    QTest::addColumn<int>("holdAt");
+    QTest::addColumn<bool>("byWindow");
+    QTest::addColumn<bool>("breaks");
+    QTest::newRow("before the copy") << 0 << false << false;
+    QTest::newRow("during the copy") << 50 << false << false;
+    QTest::newRow("copied, the phone not written yet; Back, then Yes") << 99 << false << false;
+    QTest::newRow("copied, the phone not written yet; the window closes") << 99 << true << false;
+    QTest::newRow("the phone being written; Back, then Yes") << 100 << false << false;
+    QTest::newRow("the phone being written; the window closes") << 100 << true << false;
+    QTest::newRow("the phone being written, then its connection breaks") << 100 << false << true;
+}
+
+// However the user stops a running restore, by the progress page's Back or by
+// closing the window, the page and the phone agree with what the user is told.
+// The phone holds at each step of the restore while the user stops it, and is
+// let go once the wait shows. A stop before the phone's data is replaced is
+// told as a stop: "Canceling, please wait..." until the phone has ended the
+// run, then the start page, never the fail page's "Failed! Please re-plug the
+// device", and the phone as it was. Once the phone is being written the wait
+// says so at once, the restore goes on, and it is told as what it is: the
+// success page, with the phone changed, or the fail page when the connection
+// breaks before the new data is in place, the phone as it was; the wait ends
+// on that end.
+void tst_BackupFileFlows::stoppingTheFlowEndsItsRestore()
+{
+    QFETCH(int, holdAt);
+    QFETCH(bool, byWindow);
+    QFETCH(bool, breaks);
+    const bool writing = holdAt == 100;
+    const bool written = writing && !breaks;
+    QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
+    const QString phone = m_lab->lab().deviceFolder(kPhone);
+    const QMap<QString, QByteArray> before = BackupDamage::folderDigest(phone);
+    FlowUnderTest flow(true, m_app, &m_lab->listener());
+    ShowRecorder failShown(flow.failPage());
+    ShowRecorder successShown(flow.successPage());
+    QVERIFY(flow.listBackupsOf(m_plainFolder, 1));
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    QRestoreInitWgt* start = flow.restore()->startWgt();
+    QSignalSpy progress(start, &QBaseStartWgt::emitProgressChange);
+    QSignalSpy deviceWriting(start, &QRestoreInitWgt::emitDeviceWriting);
+    QVERIFY(devt_sim_hold_at(kPhone.toUtf8().constData(), holdAt));
+    QVERIFY(devt_sim_fail_at(kPhone.toUtf8().constData(), breaks ? 100 : -1));
+    QVERIFY(startRestore(flow));
+    if (writing)
+        WAIT_FOR(!deviceWriting.isEmpty());
+    else
+        WAIT_FOR(!progress.isEmpty() && progress.last().at(0).toFloat() >= float(holdAt));
+    QCOMPARE(flow->pageState(), 4);
+
+    ShowWatcher cancel(QStringLiteral("restoreCancelDlg"));
+    CancelWaitWatch letGo(QStringLiteral("restoreCancelDlg"),
+                          [] { devt_sim_release_hold(kPhone.toUtf8().constData()); });
+    ShowRecorder startShown(flow.startPage());
+    QSignalSpy stopped(start, &QRestoreInitWgt::emitRestoreStopped);
+    QVERIFY(stopByUser(flow, byWindow));
+    // The wait ended on the phone's end of the run, not on its fallback timer.
+    QCOMPARE(stopped.count(), writing ? 0 : 1);
+    QVERIFY(letGo.closed());
+    QVERIFY(cancel.wasModal());
+    const QString waitSaid = cancel.texts().join(QLatin1Char('|'));
+    QVERIFY2(waitSaid.contains(QLatin1String(kDeviceWritingText)) == writing, qPrintable(waitSaid));
+    QVERIFY2(waitSaid.contains(QStringLiteral("Canceling, please wait...")) != writing, qPrintable(waitSaid));
+    QVERIFY(!flow->isRunning());
+    const int shownPage = !writing ? 3 : breaks ? 6 : 5;
+    QCOMPARE(flow->pageState(), shownPage);
+    QCoreApplication::processEvents();
+    QCOMPARE(flow->pageState(), shownPage);
+    QCOMPARE(startShown.shown, !writing);
+    QCOMPARE(successShown.shown, written);
+    QCOMPARE(failShown.shown, breaks);
+    const QMap<QString, QByteArray> after = BackupDamage::folderDigest(phone);
+    if (written)
+        QVERIFY(after != before);
+    else
+        QCOMPARE(after, before);
 }
 
 // A phone that went away can come back: the fail page offers Retry.
@@ -1042,6 +1115,8 @@ void tst_BackupFileFlows::exportFromTheListTakesTheWholeBackup()
         QVERIFY2(chats.contains(chat), chat);
     QVERIFY(readFile(exported + QStringLiteral("/Photos.html")).contains("<h2>Photos(3)</h2>"));
     QCOMPARE(QDir(exported + QStringLiteral("/Photos")).entryList(QDir::Files).size(), 3);
+    // Nothing was left out: the success page says nothing of it.
+    QVERIFY(!labelTexts(flow.successPage()).join('|').contains(QStringLiteral("left out")));
 }
 
 // One flow, failing by one road after another: each fail page gives the
@@ -1094,21 +1169,29 @@ void tst_BackupFileFlows::anExportMarksAPhotoTheBackupDoesNotHoldWhole_data()
     QTest::addColumn<int>("damage");
     QTest::newRow("missing") << int(BackupDamage::Missing);
     QTest::newRow("cut short") << int(BackupDamage::CutShort);
+    QTest::newRow("a FIFO in its place") << -1;
 }
 
-// A photo stored shorter than the manifest records is marked in the export as a
-// missing one is, never copied cut short as if it were whole.
+// A photo stored shorter than the manifest records, or no regular file, is
+// marked in the export as a missing one is, never copied cut short as if it
+// were whole; the success page says how many files were left out, each once
+// though two pages name it.
 void tst_BackupFileFlows::anExportMarksAPhotoTheBackupDoesNotHoldWhole()
 {
     QFETCH(int, damage);
     const QString parent = folder(QStringLiteral("part-of-a-photo-%1").arg(damage));
     QVERIFY(QDir().mkpath(parent));
-    const QString backup = parent + QStringLiteral("/p");
-    QVERIFY(writeChatsWithPhotos(backup, QString()));
-    QVERIFY(BackupDamage::spoil(backup, QLatin1String(BackupFolderFixture::kWhatsAppDomain), QLatin1String(kPhotos[1]),
-                                BackupDamage::Kind(damage)));
+    QVERIFY(writeChatsWithAPhotoNotWhole(parent + QStringLiteral("/p"), damage));
     FlowUnderTest flow(false, m_app, nullptr);
     QVERIFY(flow.listBackupsOf(parent, 1));
+    // The preview shows the chats and says, as the export will, that a file could not be read.
+    QCOMPARE(previewFailure(flow), QString());
+    const QLabel* note = flow.preview()->filesLeftOutLabel();
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(),
+             QStringLiteral("Files that could not be read from the backup: 1. An export leaves them out."));
+    emit flow.preview()->emitBack();
+    QCOMPARE(flow->pageState(), 1);
     QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
     QCOMPARE(flow->pageState(), 3);
     QExportInitWgt* start = flow.exporter()->startWgt();
@@ -1123,6 +1206,62 @@ void tst_BackupFileFlows::anExportMarksAPhotoTheBackupDoesNotHoldWhole()
     QStringList copied = QDir(exported + QStringLiteral("/Photos")).entryList(QDir::Files);
     copied.sort();
     QCOMPARE(copied, (QStringList{QStringLiteral("harbour.png"), QStringLiteral("tower.png")}));
+    const QStringList said = labelTexts(flow.successPage());
+    QVERIFY2(said.contains(QStringLiteral("Files that could not be read from the backup and were left out: 1. "
+                                          "The pages mark them \"Not in the backup\".")),
+             qPrintable(said.join('|')));
+}
+
+void tst_BackupFileFlows::aRestoreNamesAPhotoTheBackupDoesNotHoldWhole_data()
+{
+    QTest::addColumn<bool>("fromPreview");
+    QTest::addColumn<int>("damage");
+    QTest::newRow("list, missing") << false << int(BackupDamage::Missing);
+    QTest::newRow("list, cut short") << false << int(BackupDamage::CutShort);
+    QTest::newRow("list, a FIFO in its place") << false << -1;
+    QTest::newRow("preview, cut short") << true << int(BackupDamage::CutShort);
+    QTest::newRow("preview, a FIFO in its place") << true << -1;
+}
+
+// The restore needs every file and refuses such a backup, the phone as it was,
+// but tells the fact the preview and the export tell, naming the file: not
+// that the chats are damaged. Reading it again cannot help: no Retry.
+void tst_BackupFileFlows::aRestoreNamesAPhotoTheBackupDoesNotHoldWhole()
+{
+    QFETCH(bool, fromPreview);
+    QFETCH(int, damage);
+    const QString parent = folder(QStringLiteral("restore-part-of-a-photo-%1-%2").arg(fromPreview).arg(damage));
+    QVERIFY(QDir().mkpath(parent));
+    QVERIFY(writeChatsWithAPhotoNotWhole(parent + QStringLiteral("/p"), damage));
+    QVERIFY(m_lab->addIPhone(kPhone, {{"name", "Eva's iPhone"}, {"installedApps", QJsonArray{"net.whatsapp.WhatsApp"}}}));
+    const QString phone = m_lab->lab().deviceFolder(kPhone);
+    const QMap<QString, QByteArray> before = BackupDamage::folderDigest(phone);
+    FlowUnderTest flow(true, m_app, &m_lab->listener());
+    QVERIFY(flow.listBackupsOf(parent, 1));
+    if (fromPreview) {
+        QCOMPARE(previewFailure(flow), QString());
+        QVERIFY(flow.preview()->filesLeftOutLabel()->isVisible());
+        QVERIFY(flow.preview()->restoreButton()->isEnabled());
+        QTest::mouseClick(flow.preview()->restoreButton(), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    }
+    QCOMPARE(flow->pageState(), 3);
+    QVERIFY(startRestore(flow));
+    WAIT_FOR(flow->pageState() != 4);
+    QCOMPARE(flow->pageState(), 6);
+    const QStringList texts = labelTexts(flow.failPage());
+    QVERIFY2(texts.contains(QStringLiteral("Files that could not be read from the backup: 1 (lime.png). A restore "
+                                           "needs every file, so nothing on any device was changed.")),
+             qPrintable(texts.join('|')));
+    QVERIFY(!anyContains(texts, QStringLiteral("damaged")));
+    QVERIFY(!anyContains(texts, QStringLiteral("re-plug")));
+    QCOMPARE(BackupDamage::folderDigest(phone), before);
+    QVERIFY(!flow.retryButton()->isVisible());
+    QVERIFY(flow.restore()->failWgt()->feedbackButton()->isVisible());
+    // Its chats are whole: the backup is not marked damaged, and Back leads to its start page.
+    QTest::mouseClick(flow.failPage()->backButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 3);
 }
 
 void tst_BackupFileFlows::restoreOntoASecondIPhone()
@@ -1397,8 +1536,11 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed_data()
     QTest::addColumn<QString>("issue");
     const QString damaged = QStringLiteral("The WhatsApp data in this backup is damaged, so its chats cannot be shown, "
                                            "exported or restored. Nothing on any device was changed.");
-    QTest::newRow("a photo cut short, plain") << "photo cut short" << QString() << damaged;
-    QTest::newRow("a photo missing, plain") << "photo missing" << QString() << damaged;
+    // A plain backup's chat database is found whole: the photo is named, as the preview and the export count it.
+    const QString lacksPhoto = QStringLiteral("Files that could not be read from the backup: 1 (lime.png). A restore "
+                                              "needs every file, so nothing on any device was changed.");
+    QTest::newRow("a photo cut short, plain") << "photo cut short" << QString() << lacksPhoto;
+    QTest::newRow("a photo missing, plain") << "photo missing" << QString() << lacksPhoto;
     QTest::newRow("a photo cut short, encrypted") << "photo cut short" << kPassword << damaged;
     // A restore reads its own copy of the chat database, made in the temporary
     // folder, which the full folder refuses, with or without its log.

@@ -1,5 +1,6 @@
 #include "BackupDamage.h"
 #include "BackupFolderFixture.h"
+#include "CancelWaitWatch.h"
 #include "EventWait.h"
 #include "PageTexts.h"
 #include "QAppDamageText.h"
@@ -28,6 +29,7 @@
 #include "QTransferProgressWgt.h"
 #include "QTransferStartWgt.h"
 #include "QTransferSuccessWgt.h"
+#include "ShowWatcher.h"
 #include "SmallDisk.h"
 #include "TemporaryFolderAt.h"
 #include "QTwoDeviceWgt.h"
@@ -712,25 +714,40 @@ void tst_TransferFlow::sourceUnpluggedDuringTheBackupStep()
 void tst_TransferFlow::stopDuringTheRestoreStep_data()
 {
     QTest::addColumn<bool>("byWindow");
-    QTest::newRow("Back, then Yes") << false;
-    QTest::newRow("the window closes") << true;
+    QTest::addColumn<bool>("writing");
+    QTest::addColumn<bool>("breaks");
+    QTest::newRow("Back, then Yes") << false << false << false;
+    QTest::newRow("the window closes") << true << false << false;
+    QTest::newRow("the destination being written; Back, then Yes") << false << true << false;
+    QTest::newRow("the destination being written; the window closes") << true << true << false;
+    QTest::newRow("the destination being written, then its connection breaks") << false << true << true;
 }
 
 // However the user stops the transfer's restore, by the progress page's Back
 // or by closing the window, it is told as a stop: the start page, never the
 // fail page's "Failed! Please re-plug the device"; the destination as it was.
+// A stop that comes once the restore replaces the destination's data cannot
+// undo it: the user is told so at once, waits for the restore's end (the
+// destination let go meanwhile), and the transfer is told as a success, or as
+// a failure when the connection breaks before the new data is in place.
 void tst_TransferFlow::stopDuringTheRestoreStep()
 {
     QFETCH(bool, byWindow);
-    QVERIFY(devt_sim_hold_at(kTarget, 50));
+    QFETCH(bool, writing);
+    QFETCH(bool, breaks);
+    QVERIFY(devt_sim_hold_at(kTarget, writing ? 100 : 50));
+    QVERIFY(devt_sim_fail_at(kTarget, breaks ? 100 : -1));
     QSignalSpy progress(m_start, &QBaseStartWgt::emitProgressChange);
+    QSignalSpy deviceWriting(m_start, &QBaseStartWgt::emitDeviceWriting);
     QSignalSpy failed(m_start, &QBaseStartWgt::emitShowFail);
     QSignalSpy ended(m_start, &QBaseStartWgt::emitBackToStart);
     startTransfer();
     QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString());
-    WAIT_FOR(!valuesOf(progress).isEmpty() && valuesOf(progress).last() > 50.0f);
+    WAIT_FOR(writing ? !deviceWriting.isEmpty() : !valuesOf(progress).isEmpty() && valuesOf(progress).last() > 50.0f);
     QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
 
+    ShowWatcher cancel(QStringLiteral("transferCancelDlg"));
+    CancelWaitWatch letGo(QStringLiteral("transferCancelDlg"), [] { devt_sim_release_hold(kTarget); });
     if (byWindow) {
         // As the window closes once the user chose Exit.
         m_flow->StopOperate();
@@ -740,8 +757,21 @@ void tst_TransferFlow::stopDuringTheRestoreStep()
         emit m_flow->progressPage()->emitBack();
         QVERIFY2(yes.answered(), qPrintable(yes.failure()));
     }
-    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
     QVERIFY(!m_start->isRuning());
+    if (writing) {
+        QVERIFY(letGo.closed());
+        QVERIFY2(anyContains(cancel.texts(), QStringLiteral("The data is already being written to the device")),
+                 qPrintable(cancel.texts().join('|')));
+        const int told = breaks ? QTransferStartWgt::TransferFail : QTransferStartWgt::TransferSuccess;
+        QCOMPARE(m_flow->transferState(), told);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_flow->transferState(), told);
+        QCOMPARE(failed.count(), breaks ? 1 : 0);
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(filesOf(domainFolder(kTarget)).value(QStringLiteral("ChatStorage.sqlite")) == kTargetChats, breaks);
+        return;
+    }
+    QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
     // The stopped restore ends quietly and leaves the destination as it was.
     QVERIFY(devt_sim_release_hold(kTarget));
     QVERIFY(ended.count() > 0 || ended.wait(EventWait::kDeadlineMs));
@@ -976,8 +1006,19 @@ void tst_TransferFlow::aFullTemporaryFolderDuringTheRestoreStepSaysSo()
 void tst_TransferFlow::aDamagedBackupNeverReachesTheDestination_data()
 {
     QTest::addColumn<int>("damage");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("issue");
+    const QString damaged = QStringLiteral("The WhatsApp data in this backup is damaged, so its chats cannot be shown, "
+                                           "exported or restored. Nothing on any device was changed.");
     for (int damage = BackupDamage::Scrambled; damage <= BackupDamage::CutShort; ++damage)
-        QTest::newRow(qPrintable(BackupDamage::kindNames().at(damage))) << damage;
+        QTest::newRow(qPrintable(BackupDamage::kindNames().at(damage)))
+            << damage << QStringLiteral("ChatStorage.sqlite") << damaged;
+    // The chats are whole: the photo is named, as the preview and the export count it.
+    const QString lacksPhoto = QStringLiteral("Files that could not be read from the backup: 1 (lime.png). A restore "
+                                              "needs every file, so nothing on any device was changed.");
+    for (int damage : {BackupDamage::Missing, BackupDamage::CutShort})
+        QTest::addRow("a photo %s", qPrintable(BackupDamage::kindNames().at(damage)))
+            << damage << QStringLiteral("lime.png") << lacksPhoto;
 }
 
 // The run's backup is spoilt between its two steps, as a failing disk would: the
@@ -985,25 +1026,27 @@ void tst_TransferFlow::aDamagedBackupNeverReachesTheDestination_data()
 void tst_TransferFlow::aDamagedBackupNeverReachesTheDestination()
 {
     QFETCH(int, damage);
+    QFETCH(QString, file);
+    QFETCH(QString, issue);
+    QVERIFY(QDir().mkpath(domainFolder(kSource) + QStringLiteral("/Message/Media/0")));
+    QFile photo(domainFolder(kSource) + QStringLiteral("/Message/Media/0/lime.png"));
+    QVERIFY(photo.open(QIODevice::WriteOnly) && photo.write(QByteArray(64, 'p')) == 64);
+    photo.close();
     const QMap<QString, QByteArray> before = filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget)));
     startTransfer();
     bool spoilt = false;
     QModalDialogAnswer loggedIn(QStringLiteral("Logged In"), QString());
     loggedIn.setInspector([&](QWidget*) {
-        spoilt = BackupDamage::spoil(m_start->backupFolder(), QLatin1String(kDomain), QStringLiteral("ChatStorage.sqlite"),
-                                     BackupDamage::Kind(damage));
+        spoilt = BackupDamage::spoil(m_start->backupFolder(), QLatin1String(kDomain), file, BackupDamage::Kind(damage));
     });
     QVERIFY(reachState(QTransferStartWgt::TransferFail));
     QVERIFY2(loggedIn.answered(), qPrintable(loggedIn.failure()));
     QVERIFY(spoilt);
-    QVERIFY(m_start->foundBackupDamaged());
+    QCOMPARE(m_start->foundBackupDamaged(), file == QLatin1String("ChatStorage.sqlite"));
     QStringList texts;
     for (QLabel* label : m_flow->failPage()->findChildren<QLabel*>())
         texts << label->text();
-    QVERIFY2(texts.contains(QStringLiteral(
-                 "The WhatsApp data in this backup is damaged, so its chats cannot be shown, exported or restored. "
-                 "Nothing on any device was changed.")),
-             qPrintable(texts.join(QLatin1Char('\n'))));
+    QVERIFY2(texts.contains(issue), qPrintable(texts.join(QLatin1Char('\n'))));
     QCOMPARE(filesOf(m_lab->lab().deviceFolder(QLatin1String(kTarget))), before);
 }
 

@@ -43,10 +43,10 @@ typedef struct devt_utility_private devt_utility_private;
 #define DEVT_ERR_WRONG_PASSWORD 9     /* the backup password does not match */
 #define DEVT_ERR_INTERRUPTED 10       /* the task was interrupted */
 #define DEVT_ERR_BAD_BACKUP 11        /* the folder holds no readable backup, or a restore's backup
-                                         holds an asked app's data with a chat database, or any
-                                         other file, that is missing, cut short or unreadable, of
-                                         another size than its manifest records, listed twice, or
-                                         changed since this process read it */
+                                         holds an asked app's data with a chat database that is
+                                         missing, cut short or unreadable, of another size than
+                                         its manifest records, or changed since this process read
+                                         it, or with any file its manifest lists twice */
 #define DEVT_ERR_NO_APP_DATA 12       /* the backup holds no data of the asked apps */
 #define DEVT_ERR_TRANSFER 13          /* the connection broke during a transfer */
 #define DEVT_ERR_APP_NOT_INSTALLED 14 /* an asked app is not installed on the device */
@@ -55,6 +55,9 @@ typedef struct devt_utility_private devt_utility_private;
 #define DEVT_ERR_NO_SPACE 17          /* the computer's disk has no room left for the backup (in the
                                          backup's folder), or for the copy a restore's check of the
                                          backup reads (in the temporary folder: $TMPDIR, else /tmp) */
+#define DEVT_ERR_UNREADABLE_FILE 18   /* a restore's backup lists files of an asked app, besides its
+                                         sound chat databases, that it holds missing, cut short or as
+                                         no regular file; devt_get_last_unreadable_file names them */
 
 /* Event codes of a backup or restore task. */
 #define DEVT_EVENT_FINISHED 0
@@ -65,6 +68,8 @@ typedef struct devt_utility_private devt_utility_private;
 #define DEVT_EVENT_NEED_PASSWORD 5    /* the backup callback returns the backup password */
 #define DEVT_EVENT_TRANSFERRING 6     /* the device has started to send or take its data */
 #define DEVT_EVENT_WRONG_PASSWORD 7   /* the password given does not match: it is asked for again */
+#define DEVT_EVENT_WRITING 8          /* a restore begins to replace the device's data: an interrupt
+                                         from now on no longer stops it, the task finishes or fails */
 
 /* Progress of a task, 0 to DEVT_PROGRESS_MAX. */
 #define DEVT_PROGRESS_MAX 10000
@@ -109,6 +114,10 @@ typedef struct devt_init_options {
 DEVT_API bool devt_set_log_callback(devt_log_callback_t callback, void* context, int level);
 DEVT_API bool devt_init(devt_init_options options);
 DEVT_API int devt_get_last_error(void);
+/* After DEVT_ERR_UNREADABLE_FILE, on the same thread: how many files could not be read, and
+ * each one's path inside its domain (null past the count), valid until the thread's next failure. */
+DEVT_API int devt_get_last_unreadable_file_count(void);
+DEVT_API const char* devt_get_last_unreadable_file(int index);
 
 /* Monitoring: the callback runs on the library's monitor thread; devices already present
  * arrive at once. */

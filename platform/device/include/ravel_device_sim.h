@@ -35,11 +35,14 @@ DEVT_API bool devt_sim_set_installed_apps(const char* udid, const char* const* b
 /* null or empty: backups of the device are not encrypted. */
 DEVT_API bool devt_sim_set_backup_password(const char* udid, const char* password);
 
-/* The next task of the device fails (DEVT_EVENT_FAILED) when it reaches percent; -1 clears. */
+/* The next task of the device fails (DEVT_EVENT_FAILED) when it reaches percent; -1 clears.
+ * At 100 a restore fails once it has sent DEVT_EVENT_WRITING (after a hold at 100 is let go). */
 DEVT_API bool devt_sim_fail_at(const char* udid, int percent);
 /* The device locks itself when its next task reaches percent; -1 clears. */
 DEVT_API bool devt_sim_lock_at(const char* udid, int percent);
-/* The next task of the device stops at percent until released or interrupted; -1 clears. */
+/* The next task of the device stops at percent until released or interrupted; -1 clears.
+ * At 100 a restore stops once it has sent DEVT_EVENT_WRITING: there only a release or the
+ * device leaving lets it go on, as an interrupt no longer stops it. */
 DEVT_API bool devt_sim_hold_at(const char* udid, int percent);
 DEVT_API bool devt_sim_release_hold(const char* udid);
 /* The computer's disk refuses the writes of the device's next backup once after_bytes more

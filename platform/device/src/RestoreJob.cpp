@@ -115,7 +115,7 @@ bool RestoreJob::restore(TaskRun& run)
     run.event(DEVT_EVENT_TRANSFERRING);
     if (!unpack(run, reader, domains, entries))
         return false;
-    if (!run.checkpoint(kFilesShare, m_filesTotal))
+    if (!run.checkpoint(kFilesShare, m_filesTotal) || !run.beginWriting())
         return false;
     return swapIn(domains) || run.fail(DEVT_ERR_IO);
 }
@@ -215,6 +215,7 @@ bool RestoreJob::unpack(TaskRun& run, BackupReader& reader, const std::vector<st
         QDir().mkpath(staging.filePath(QString::fromStdString(domain)));
     const int total = int(entries.size());
     m_filesTotal = total;
+    std::vector<std::string> unreadable;
     for (int i = 0; i < total; ++i) {
         if (!run.checkpoint(int(int64_t(kFilesShare) * i / total), i))
             return false;
@@ -229,7 +230,10 @@ bool RestoreJob::unpack(TaskRun& run, BackupReader& reader, const std::vector<st
         if (!ok) {
             LibraryLog::write("restore: %s/%s: %s", entry.domain.c_str(), entry.relativePath.c_str(),
                               reader.errorText().c_str());
-            return run.fail(reader.extractFoundDamage() ? DEVT_ERR_BAD_BACKUP : DEVT_ERR_IO);
+            // The chat databases were found whole: this is a file their chats name. Each is named.
+            if (!reader.extractFoundDamage())
+                return run.fail(DEVT_ERR_IO);
+            unreadable.push_back(entry.relativePath);
         }
         if (reader.hasCheckedCopy(entry) && !reader.holdsCheckedBytes(entry, target.toStdString())) {
             LibraryLog::write("restore: %s/%s: the copy for the phone differs from what was checked",
@@ -237,7 +241,10 @@ bool RestoreJob::unpack(TaskRun& run, BackupReader& reader, const std::vector<st
             return run.fail(DEVT_ERR_BAD_BACKUP);
         }
     }
-    return true;
+    if (unreadable.empty())
+        return true;
+    LibraryError::setUnreadable(std::move(unreadable));
+    return run.fail(DEVT_ERR_UNREADABLE_FILE);
 }
 
 // Moves the device's current data of the domains aside, the unpacked data in, and drops

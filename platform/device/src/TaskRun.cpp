@@ -62,6 +62,20 @@ bool TaskRun::checkpoint(int value, int filesDone)
     return true;
 }
 
+bool TaskRun::beginWriting()
+{
+    if (!endWhenLost())
+        return false;
+    event(DEVT_EVENT_WRITING);
+    if (m_device->takeTrigger(SimDevice::Trigger::Hold, 100))
+        m_device->waitUntil([this] { return m_device->takeHoldRelease(); }, [this] { return !m_device->isPresent(); });
+    if (m_device->takeTrigger(SimDevice::Trigger::Fail, 100)) {
+        LibraryLog::write("device %s: the connection broke while it was written", m_device->udid().c_str());
+        return fail(DEVT_ERR_TRANSFER);
+    }
+    return true;
+}
+
 bool TaskRun::waitUnlocked()
 {
     if (!m_device->facts().locked)

@@ -26,6 +26,11 @@ public:
     // Reports progress when it moves; value in 0..DEVT_PROGRESS_MAX.
     void progress(int value, int filesDone);
     bool checkpoint(int value, int filesDone);
+    // The last step that may end the run on an interrupt: sends DEVT_EVENT_WRITING, after
+    // which the job changes the device and no interrupt stops it. A hold at 100 %
+    // waits here, past that point, until released or the device leaves; a fault
+    // at 100 % fails the run here, as a connection broken while the device is written.
+    bool beginWriting();
     // Waits while the device is locked; false when the run ends instead.
     bool waitUnlocked();
 

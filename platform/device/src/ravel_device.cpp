@@ -94,6 +94,17 @@ int devt_get_last_error(void)
     return LibraryError::last();
 }
 
+int devt_get_last_unreadable_file_count(void)
+{
+    return int(LibraryError::unreadable().size());
+}
+
+const char* devt_get_last_unreadable_file(int index)
+{
+    const std::vector<std::string>& paths = LibraryError::unreadable();
+    return index >= 0 && size_t(index) < paths.size() ? paths[size_t(index)].c_str() : nullptr;
+}
+
 bool devt_monitor_start_listen(devt_monitor_callback_t callback, void* context, int /*usb_only*/,
                                int /*retry_count*/)
 {

@@ -106,8 +106,12 @@ const char* TaskProbe::eventCallback(int code, void* context)
     auto* probe = static_cast<TaskProbe*>(context);
     if (QThread::currentThread() == probe->thread())
         probe->m_onOwnThread = true;
-    if (code == DEVT_EVENT_FAILED)
+    if (code == DEVT_EVENT_FAILED) {
         probe->m_failureError = devt_get_last_error();
+        QMutexLocker locker(&probe->m_mutex);
+        for (int i = 0; i < devt_get_last_unreadable_file_count(); ++i)
+            probe->m_unreadableFiles.append(QString::fromUtf8(devt_get_last_unreadable_file(i)));
+    }
     QMetaObject::invokeMethod(
         probe,
         [probe, code] {
@@ -124,4 +128,10 @@ const char* TaskProbe::eventCallback(int code, void* context)
         return nullptr;
     probe->m_answer = probe->m_password;
     return probe->m_answer.constData();
+}
+
+QStringList TaskProbe::unreadableFiles() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_unreadableFiles;
 }

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 
@@ -58,6 +59,8 @@ public:
     int lastEvent() const { return m_events.isEmpty() ? -1 : m_events.last(); }
     // devt_get_last_error() as the library thread saw it when it reported failure.
     int failureError() const { return m_failureError; }
+    // devt_get_last_unreadable_file() as the library thread saw them then, in order.
+    QStringList unreadableFiles() const;
     bool calledOnOwnThread() const { return m_onOwnThread; }
 
     static void progressCallback(int value, int filesDone, void* context);
@@ -68,12 +71,13 @@ signals:
     void emitProgress(int value);
 
 private:
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     QByteArray m_password;
     QByteArray m_answer;
     QByteArray m_unlockUdid;
     QList<int> m_events;
     QList<int> m_progress;
     std::atomic<int> m_failureError{0};
+    QStringList m_unreadableFiles;
     std::atomic<bool> m_onOwnThread{false};
 };

@@ -8,6 +8,7 @@
 #include "BackupDamage.h"
 #include "BackupDecryption.h"
 #include "DeviceProbes.h"
+#include "EventWait.h"
 #include "LabChatStore.h"
 #include "RestorePaths.h"
 #include "SmallDisk.h"
@@ -251,7 +252,7 @@ private slots:
         TaskProbe probe;
         QVERIFY(startRestore(probe, sourceBackup()));
         QVERIFY(probe.waitForEnd());
-        QCOMPARE(probe.events(), (QList<int>{DEVT_EVENT_TRANSFERRING, DEVT_EVENT_FINISHED}));
+        QCOMPARE(probe.events(), (QList<int>{DEVT_EVENT_TRANSFERRING, DEVT_EVENT_WRITING, DEVT_EVENT_FINISHED}));
         QCOMPARE(probe.progress().last(), DEVT_PROGRESS_MAX);
         QVERIFY(!probe.calledOnOwnThread());
 
@@ -302,7 +303,26 @@ private slots:
         }
         QVERIFY(probe.waitForEnd());
         QCOMPARE(probe.lastEvent(), event);
+        QVERIFY(!probe.events().contains(DEVT_EVENT_WRITING));
         QCOMPARE(TestLab::readFile(targetChatStore()), before);
+        QVERIFY(targetHasNoLeftovers());
+    }
+
+    // Once the restore has said that it writes the device, an interrupt no
+    // longer stops it: the device gets the backup's data and the run finishes.
+    void anInterruptOnceTheDeviceIsWrittenFinishesTheRestore()
+    {
+        QVERIFY(backUpSource());
+        TaskProbe probe;
+        QVERIFY(devt_sim_hold_at(kTarget, 100));
+        QVERIFY(startRestore(probe, sourceBackup()));
+        QVERIFY(EVENTUALLY(probe.events().contains(DEVT_EVENT_WRITING)));
+        QVERIFY(devt_backup_interrupt_tast(m_task, 0));
+        QVERIFY(devt_sim_release_hold(kTarget));
+        QVERIFY(probe.waitForEnd());
+        QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FINISHED));
+        QCOMPARE(TestLab::chatNamesIn(targetChatStore()),
+                 (QStringList{QStringLiteral("Ines Varga"), QStringLiteral("Tomas Lind")}));
         QVERIFY(targetHasNoLeftovers());
     }
 
@@ -405,6 +425,59 @@ private slots:
                                         encrypted ? QStringLiteral("harbour") : QString()));
         // Tables of other names pass SQLite's check, but no version of the app opens such a store.
         restoreOnlyWhatIsSound(chatApp, target.folder(), damage < 0);
+    }
+
+    void aFileTheChatsNameThatDoesNotReadWholeIsNamed_data()
+    {
+        QTest::addColumn<int>("damage"); // -1: a FIFO in its place
+        QTest::addColumn<bool>("both");
+        QTest::addColumn<bool>("encrypted");
+        QTest::newRow("missing") << int(BackupDamage::Missing) << false << false;
+        QTest::newRow("cut short") << int(BackupDamage::CutShort) << false << false;
+        QTest::newRow("a FIFO in its place") << -1 << false << false;
+        QTest::newRow("two photos cut short") << int(BackupDamage::CutShort) << true << false;
+        QTest::newRow("encrypted, cut short") << int(BackupDamage::CutShort) << false << true;
+    }
+
+    // The chat databases are whole, a photo is not: the restore refuses before
+    // its first write, with its own code and the path of each such file, never
+    // as a damaged chat database.
+    void aFileTheChatsNameThatDoesNotReadWholeIsNamed()
+    {
+        QFETCH(int, damage);
+        QFETCH(bool, both);
+        QFETCH(bool, encrypted);
+        QVERIFY(backUpApp(kApps[0], encrypted));
+        const QString password = encrypted ? QStringLiteral("harbour") : QString();
+        QStringList named{QStringLiteral("photo1.jpg")};
+        if (both)
+            named.append(QStringLiteral("photo2.jpg"));
+        for (const QString& fileName : named) {
+            if (damage >= 0) {
+                QVERIFY(BackupDamage::spoil(sourceBackup(), TestLab::kWhatsAppGroup, fileName,
+                                            BackupDamage::Kind(damage), password));
+                continue;
+            }
+            const QString stored = BackupDamage::storedFile(sourceBackup(), TestLab::kWhatsAppGroup, fileName);
+            QVERIFY(!stored.isEmpty() && QFile::remove(stored));
+            QCOMPARE(::mkfifo(QFile::encodeName(stored).constData(), 0600), 0);
+        }
+        const QString target = ravel::fixtures::LabDevice(m_lab->path(), QStringLiteral("target")).folder();
+        const QMap<QString, QByteArray> before = BackupDamage::folderDigest(target);
+        TaskProbe probe;
+        QVERIFY(startRestore(probe, sourceBackup()));
+        QVERIFY(probe.waitForEnd());
+        QCOMPARE(probe.lastEvent(), int(DEVT_EVENT_FAILED));
+        QCOMPARE(probe.failureError(), DEVT_ERR_UNREADABLE_FILE);
+        QStringList found;
+        for (const QString& path : probe.unreadableFiles()) {
+            QVERIFY2(path.startsWith(QStringLiteral("Message/Media/")), qPrintable(path));
+            found.append(path.mid(path.lastIndexOf('/') + 1));
+        }
+        QCOMPARE(found, named);
+        QVERIFY(!probe.events().contains(DEVT_EVENT_WRITING));
+        QCOMPARE(BackupDamage::folderDigest(target), before);
+        QVERIFY(targetHasNoLeftovers());
     }
 
     void chatDataThatDoesNotReadWholeNeverReachesTheDevice_data()
