@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -57,6 +58,7 @@ const App kWhatsAppBusiness{DEVDATA_CATEGORY_WHATSAPP_BUSINESS, "net.whatsapp.Wh
                             "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared", nullptr, "ChatStorage.sqlite",
                             "ZWAMESSAGE", "ZTEXT", "ZSTARRED", "ZWACHATSESSION", "ZMESSAGEDATE"};
 const App kApps[] = {kLine, kKik, kViber, kWhatsApp};
+const char kChatlessRow[] = "messages whose chat is missing";
 const App kEveryApp[] = {kLine, kKik, kViber, kWhatsApp, kWhatsAppBusiness};
 
 const App& appOf(devdata_data_category_t category)
@@ -222,9 +224,9 @@ private:
         return columns;
     }
 
-    // Each message the preview shows, by its chat, id, date and side, sorted:
-    // a row read twice shows twice.
-    static QStringList messagesRead(const ChatDataSnapshot& preview, devdata_data_category_t app)
+    // Each message the preview shows, by its chat (withChat), id, date and
+    // side, sorted: a row read twice shows twice.
+    static QStringList messagesRead(const ChatDataSnapshot& preview, devdata_data_category_t app, bool withChat = true)
     {
         QStringList messages;
         if (!preview.result(app))
@@ -232,12 +234,25 @@ private:
         for (const SnapshotChat& chat : preview.result(app)->chats) {
             for (const SnapshotMessage& message : chat.messages)
                 messages << QStringLiteral("%1 #%2 at %3%4")
-                                .arg(QString::fromStdString(chat.id), QString::fromStdString(message.id))
+                                .arg(withChat ? QString::fromStdString(chat.id) : QString(),
+                                     QString::fromStdString(message.id))
                                 .arg(qint64(message.realDate))
                                 .arg(message.fromMe ? QStringLiteral(" from me") : QString());
         }
         messages.sort();
         return messages;
+    }
+
+    // Each chat the preview shows, by its id, name and number of messages, sorted.
+    static QStringList chatsRead(const ChatDataSnapshot& preview, devdata_data_category_t app)
+    {
+        QStringList chats;
+        for (const SnapshotChat& chat : preview.result(app)->chats)
+            chats << QStringLiteral("%1 (%2): %3")
+                         .arg(QString::fromStdString(chat.id), QString::fromStdString(chat.name))
+                         .arg(chat.messages.size());
+        chats.sort();
+        return chats;
     }
 
     // A data row for each app, named by it.
@@ -843,6 +858,138 @@ private slots:
         QVERIFY(writeEdited(chatApp, encrypted, [](const QString&) { return true; }, whole));
         QCOMPARE(messagesRead(preview, app),
                  messagesRead(ChatDataSnapshot::parse(whole.previewed.toStdString(), app), app));
+    }
+
+    void everyRowIsReadOnceOrTheVersionNamed_data()
+    {
+        QTest::addColumn<devdata_data_category_t>("app");
+        QTest::addColumn<bool>("encrypted");
+        QTest::addColumn<QString>("sql");  // run on the database before it is backed up
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("chatless");  // some messages' chat is missing
+        // A table's rows again in a table of the same name without its
+        // primary key, every row once more.
+        const auto doubled = [](const char* table) {
+            return QStringLiteral("CREATE TABLE copied AS SELECT * FROM %1; DROP TABLE %1;"
+                                  " ALTER TABLE copied RENAME TO %1; INSERT INTO %1 SELECT * FROM %1")
+                .arg(QString::fromLatin1(table));
+        };
+        // Some messages filed under a chat the table lacks, some under none.
+        const auto chatless = [](const char* table, const char* chat, const char* chats) {
+            return QStringLiteral("UPDATE %1 SET %2 = 999999 WHERE Z_PK % 7 = 0 AND %2 IN (SELECT Z_PK FROM %3);"
+                                  " UPDATE %1 SET %2 = NULL WHERE Z_PK % 11 = 0 AND %2 IN (SELECT Z_PK FROM %3)")
+                .arg(QString::fromLatin1(table), QString::fromLatin1(chat), QString::fromLatin1(chats));
+        };
+        const QString whatsAppChatless = QStringLiteral(
+            "UPDATE ZWAMESSAGE SET ZCHATSESSION = 999999 WHERE Z_PK % 7 = 0 AND ZCHATSESSION IN"
+            " (SELECT Z_PK FROM ZWACHATSESSION WHERE ZCONTACTJID <> 'status@broadcast');"
+            " UPDATE ZWAMESSAGE SET ZCHATSESSION = NULL WHERE Z_PK % 11 = 0 AND ZCHATSESSION IN"
+            " (SELECT Z_PK FROM ZWACHATSESSION WHERE ZCONTACTJID <> 'status@broadcast')");
+        const QString archived =
+            QStringLiteral("CREATE TABLE Z_3ARCHIVEDMESSAGES (Z_3CHAT INTEGER, Z_5ARCHIVEDMESSAGES INTEGER);"
+                           " INSERT INTO Z_3ARCHIVEDMESSAGES SELECT * FROM Z_3MESSAGES LIMIT 5");
+        const QString otherLinks = QStringLiteral(
+            "INSERT INTO Z_PRIMARYKEY VALUES (12, 'KIKGroup', 0, 0);"
+            " CREATE TABLE Z_12MESSAGES (Z_12CHAT INTEGER, Z_5MESSAGES INTEGER);"
+            " INSERT INTO Z_12MESSAGES SELECT * FROM Z_3MESSAGES LIMIT 5");
+        const struct
+        {
+            const App& app;
+            const char* name;
+            QString sql;
+            State state;
+        } rows[] = {
+            {kKik, "a newer relation's link table sorting first", archived, State::Sound},
+            // Its '*' is an entity number: a relation of another name is none, whatever the model says.
+            {kKik, "a newer relation's link table sorting first, the model naming neither",
+             archived + QStringLiteral("; UPDATE Z_PRIMARYKEY SET Z_NAME = 'KIKThread' WHERE Z_NAME = 'KIKChat'"),
+             State::Sound},
+            {kKik, "another entity's link table sorting first", otherLinks, State::Sound},
+            {kKik, "two link tables, the model naming neither",
+             otherLinks + QStringLiteral("; UPDATE Z_PRIMARYKEY SET Z_NAME = 'KIKThread' WHERE Z_NAME = 'KIKChat'"),
+             State::UnknownVersion},
+            {kKik, "link rows doubled", doubled("Z_3MESSAGES"), State::Sound},
+            {kKik, "its attachment table dropped", QStringLiteral("DROP TABLE ZKIKATTACHMENT"), State::UnknownVersion},
+            {kWhatsApp, "its media item table dropped", QStringLiteral("DROP TABLE ZWAMEDIAITEM"),
+             State::UnknownVersion},
+            {kWhatsAppBusiness, "its media item table dropped", QStringLiteral("DROP TABLE ZWAMEDIAITEM"),
+             State::UnknownVersion},
+            {kWhatsApp, kChatlessRow, whatsAppChatless, State::Sound},
+            {kWhatsAppBusiness, kChatlessRow, whatsAppChatless, State::Sound},
+            {kLine, kChatlessRow, chatless("ZMESSAGE", "ZCHAT", "ZCHAT"), State::Sound},
+            {kViber, kChatlessRow, chatless("ZVIBERMESSAGE", "ZCONVERSATION", "ZCONVERSATION"), State::Sound},
+            {kKik, kChatlessRow,
+             QStringLiteral("UPDATE Z_3MESSAGES SET Z_3CHAT = 999999 WHERE Z_5MESSAGES % 7 = 0;"
+                            " DELETE FROM Z_3MESSAGES WHERE Z_5MESSAGES % 11 = 0"),
+             State::Sound},
+        };
+        for (const App& app : kEveryApp) {
+            for (const bool encrypted : {false, true}) {
+                const char* tail = encrypted ? ", encrypted" : "";
+                QTest::addRow("%s, a date of bytes in every ninth row%s", app.bundleId, tail)
+                    << app.category << encrypted
+                    << QStringLiteral("UPDATE %1 SET %2 = x'0102' WHERE Z_PK % 9 = 0")
+                           .arg(QString::fromLatin1(app.messageTable), QString::fromLatin1(app.dateColumn))
+                    << int(State::UnknownVersion) << false;
+                QTest::addRow("%s, every chat's key held twice%s", app.bundleId, tail)
+                    << app.category << encrypted << doubled(app.chatTable) << int(State::Sound) << false;
+                for (const auto& row : rows) {
+                    if (row.app.category == app.category)
+                        QTest::addRow("%s, %s%s", app.bundleId, row.name, tail)
+                            << app.category << encrypted << row.sql << int(row.state) << (row.name == kChatlessRow);
+                }
+            }
+        }
+    }
+
+    // A database half read would pass for a whole one: a table chosen by its
+    // name's order, a date read from bytes, messages without their files, a
+    // row read twice, a chat shown empty beside its twin. Each is either
+    // read whole, every message once in its one chat, or named another
+    // version on the check and the preview alike.
+    void everyRowIsReadOnceOrTheVersionNamed()
+    {
+        QFETCH(devdata_data_category_t, app);
+        QFETCH(bool, encrypted);
+        QFETCH(QString, sql);
+        QFETCH(int, state);
+        QFETCH(bool, chatless);
+        const App& chatApp = appOf(app);
+        Written written;
+        // A table dropped changes no row.
+        const bool changing = !sql.startsWith(QLatin1String("DROP"));
+        QVERIFY(writeEdited(chatApp, encrypted, [&](const QString& file) { return runSql(file, sql, changing); },
+                            written));
+        ravel::BackupReader reader;
+        QVERIFY(reader.open(written.backup.toStdString(), written.password));
+        QCOMPARE(int(reader.checkChatDatabase(chatApp.bundleId, [] { return true; })), state);
+        const ChatDataSnapshot preview = ChatDataSnapshot::parse(written.previewed.toStdString(), app);
+        QVERIFY(preview.finished);
+        QCOMPARE(preview.unreadable, devdata_data_category_t(0));
+        QCOMPARE(preview.unknownVersion, state == int(State::UnknownVersion) ? app : devdata_data_category_t(0));
+        if (state != int(State::Sound)) {
+            QVERIFY2(QString::fromStdString(reader.errorText()).contains(QStringLiteral("version")),
+                     reader.errorText().c_str());
+            QVERIFY(!preview.result(app));
+            return;
+        }
+        Written whole;
+        QVERIFY(writeEdited(chatApp, encrypted, [](const QString&) { return true; }, whole));
+        const ChatDataSnapshot expected = ChatDataSnapshot::parse(whole.previewed.toStdString(), app);
+        QVERIFY(preview.result(app) && expected.result(app));
+        if (!chatless) {
+            QCOMPARE(chatsRead(preview, app), chatsRead(expected, app));
+            QCOMPARE(messagesRead(preview, app), messagesRead(expected, app));
+            return;
+        }
+        // Each message once, those whose chat is missing in one chat of their own, last.
+        QCOMPARE(messagesRead(preview, app, false), messagesRead(expected, app, false));
+        const SnapshotChat& last = preview.result(app)->chats.back();
+        QCOMPARE(last.id, std::string(DEVDATA_CHATLESS_CHAT_ID));
+        QCOMPARE(last.name, std::string("Messages without a chat"));
+        QVERIFY(last.messages.size() >= 2);
+        const auto byDate = [](const SnapshotMessage& a, const SnapshotMessage& b) { return a.realDate < b.realDate; };
+        QVERIFY(std::is_sorted(last.messages.begin(), last.messages.end(), byDate));
     }
 
     void everyMessageColumnIsNeededOrDoneWithout_data() { rowPerApp(); }
