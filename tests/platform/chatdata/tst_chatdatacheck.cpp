@@ -207,6 +207,22 @@ private:
         return ok;
     }
 
+    // SELECT count(*) of table in the database at path; -1 when it cannot be read.
+    static qint64 rowCount(const QString& path, const QString& table)
+    {
+        qint64 count = -1;
+        sqlite3* database = nullptr;
+        sqlite3_stmt* rows = nullptr;
+        const QByteArray sql = "SELECT count(*) FROM " + table.toUtf8();
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(database, sql.constData(), -1, &rows, nullptr) == SQLITE_OK
+            && sqlite3_step(rows) == SQLITE_ROW)
+            count = sqlite3_column_int64(rows, 0);
+        sqlite3_finalize(rows);
+        sqlite3_close(database);
+        return count;
+    }
+
     // The names of table's columns in the database at path, as SQLite lists them.
     static QStringList columnsOf(const QString& path, const QString& table)
     {
@@ -990,6 +1006,57 @@ private slots:
         QVERIFY(last.messages.size() >= 2);
         const auto byDate = [](const SnapshotMessage& a, const SnapshotMessage& b) { return a.realDate < b.realDate; };
         QVERIFY(std::is_sorted(last.messages.begin(), last.messages.end(), byDate));
+    }
+
+    void everyMessageIsAccountedFor_data()
+    {
+        everyRowIsReadOnceOrTheVersionNamed_data();
+        for (const App& app : kEveryApp) {
+            for (const bool encrypted : {false, true})
+                QTest::addRow("%s, as written%s", app.bundleId, encrypted ? ", encrypted" : "")
+                    << app.category << encrypted << QString() << int(State::Sound) << false;
+        }
+    }
+
+    // Every row of the message table is a message the preview gives, or the
+    // app's data is named another version and none is given: none is lost
+    // without a word. The rows the app shows nothing of, a text without its
+    // words, are given words here so that each row counts.
+    void everyMessageIsAccountedFor()
+    {
+        QFETCH(devdata_data_category_t, app);
+        QFETCH(bool, encrypted);
+        QFETCH(QString, sql);
+        QFETCH(int, state);
+        const App& chatApp = appOf(app);
+        const QString words =
+            QStringLiteral("UPDATE %1 SET %2 = 'words' WHERE COALESCE(%2, '') = ''")
+                .arg(QString::fromLatin1(chatApp.messageTable), QString::fromLatin1(chatApp.textColumn));
+        // The rows of each account's database, by its path.
+        QMap<QString, qint64> rows;
+        const bool changing = !sql.isEmpty() && !sql.startsWith(QLatin1String("DROP"));
+        Written written;
+        QVERIFY(writeEdited(chatApp, encrypted, [&](const QString& file) {
+            const bool edited = runSql(file, sql, changing) && runSql(file, words);
+            rows[file] = rowCount(file, QString::fromLatin1(chatApp.messageTable));
+            return edited;
+        }, written));
+        const ChatDataSnapshot preview = ChatDataSnapshot::parse(written.previewed.toStdString(), app);
+        QVERIFY(preview.finished);
+        QCOMPARE(preview.unreadable, devdata_data_category_t(0));
+        if (state != int(State::Sound)) {
+            QCOMPARE(preview.unknownVersion, app);
+            QVERIFY(!preview.result(app));
+            return;
+        }
+        QVERIFY(preview.result(app));
+        qint64 given = 0;
+        for (const SnapshotChat& chat : preview.result(app)->chats)
+            given += qint64(chat.messages.size());
+        // The preview reads the first account.
+        QVERIFY2(rows.values().contains(given), qPrintable(QStringLiteral("%1 messages given of the rows of %2")
+                                                               .arg(given)
+                                                               .arg(QStringList(rows.keys()).join(", "))));
     }
 
     void everyMessageColumnIsNeededOrDoneWithout_data() { rowPerApp(); }
