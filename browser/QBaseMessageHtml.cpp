@@ -3,6 +3,7 @@
 #include "QAttachmentIcon.h"
 #include "QEngineDefine.h"
 #include "QFileUtil.h"
+#include "QRecordText.h"
 #include "QHtmlText.h"
 #include "QMessageNode.h"
 #include "QWhatsappMessageNode.h"
@@ -88,7 +89,7 @@ void QBaseMessageHtml::addRootNode(QBaseIOSFileNode* message, QBaseIOSFileNode* 
     addItemBegin(chatNode->isDeleted());
     addRootFileIndex(span);
     addRootImageItem(QString(), utf8(chatNode->getHeadImageRecoveryPath()), span);
-    addRooItem(utf8(chatNode->getMessageName()), span);
+    addRooItem(QRecordText::shown(utf8(chatNode->getMessageName())), span);
     addRooItem(utf8(chatNode->getNumber()), span);
     addIOSNode(message, path);
     addItemEnd();

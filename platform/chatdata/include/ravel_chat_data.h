@@ -253,10 +253,11 @@ bool devdata_chat_data_get_file_index_at(const ChatData* data, uint32_t index, C
  * none. Texts handed out of its files are no longer valid. */
 void devdata_chat_data_release_files(ChatData* data);
 
-/* The id of the chat that holds the messages whose own chat the app's
- * database lacks, named "Messages without a chat" and read after every other
- * chat; no chat of an app has it. */
+/* The id and name of the chat that holds the messages whose own chat the
+ * app's database lacks, read after every other chat; no chat of an app has
+ * that id. The name is English, for the caller to translate. */
 #define DEVDATA_CHATLESS_CHAT_ID "devdata:chatless"
+#define DEVDATA_CHATLESS_CHAT_NAME "Messages without a chat"
 
 bool devdata_chat_get_id(const Chat* chat, const char** id);
 bool devdata_chat_get_is_hidden(const Chat* chat, bool* hidden);

@@ -91,7 +91,7 @@ bool ChatAppReader::readChatless(const ChatAppFiles& files, devdata_chat_data& d
     if (read && found) {
         auto chat = std::make_unique<devdata_chat>();
         chat->id = DEVDATA_CHATLESS_CHAT_ID;
-        chat->name = kChatlessName;
+        chat->name = DEVDATA_CHATLESS_CHAT_NAME;
         // Its messages' senders are many: named each as in a group.
         chat->group = true;
         m_chatless = chat.get();

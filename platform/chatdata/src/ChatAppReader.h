@@ -142,10 +142,9 @@ protected:
     // The rows keys.chat names no chat of chatTable by: NULL, or a key the table lacks.
     static std::string chatlessRows(const std::string& chat, const std::string& chatTable);
     // Once the chats' messages are read: those whose chat is missing, read
-    // into one chat of their own at the end of data, named kChatlessName,
+    // into one chat of their own at the end of data (DEVDATA_CHATLESS_CHAT_ID),
     // rather than lost; none when there are none.
     bool readChatless(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop);
-    static constexpr const char* kChatlessName = "Messages without a chat";
     // Whether the rows being read are those readChatless() reads: for a
     // reader whose messageKeys() then joins otherwise.
     bool readingChatless() const { return m_again && m_again->chatless; }
