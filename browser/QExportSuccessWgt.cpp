@@ -36,7 +36,7 @@ void QExportSuccessWgt::retranslateUi()
 {
     QBaseTransferWgt::retranslateUi();
     updateTitle();
-    setMainIssues(tr("You can open the folder to view the exported data."));
+    updateIssue();
     QInitCtrlStyle::InitButtonWidth(darkButton(), tr("Done"), kButtonMinWidth, kButtonPadding);
     QInitCtrlStyle::InitButtonWidth(lightButton(), tr("Open Folder"), kButtonMinWidth, kButtonPadding);
     resetControlLocation();
@@ -45,6 +45,29 @@ void QExportSuccessWgt::retranslateUi()
 void QExportSuccessWgt::updateToChange() { updateTitle(); }
 
 void QExportSuccessWgt::setExportPath(const QString& path) { m_exportPath = path; }
+
+void QExportSuccessWgt::setStatusMessagesLeftOut(int count)
+{
+    m_statusMessagesLeftOut = count;
+    updateIssue();
+}
+
+void QExportSuccessWgt::updateIssue()
+{
+    setMainIssues(tr("You can open the folder to view the exported data."));
+    // What the export left out, a line each.
+    QStringList leftOut;
+    if (!statusMessagesLeftOutLine().isEmpty())
+        leftOut << statusMessagesLeftOutLine();
+    setIssuesList(leftOut);
+}
+
+QString QExportSuccessWgt::statusMessagesLeftOutLine() const
+{
+    if (m_statusMessagesLeftOut <= 0)
+        return QString();
+    return tr("Messages of status updates, which belong to no chat, were left out: %1.").arg(m_statusMessagesLeftOut);
+}
 
 void QExportSuccessWgt::onBtnOpen()
 {

@@ -14,6 +14,8 @@ public:
     void updateToChange() override;
     // The folder Open Folder shows.
     void setExportPath(const QString& path);
+    // The messages of status updates the export left out; 0 says nothing.
+    void setStatusMessagesLeftOut(int count);
 
     QTKBaseButton* doneButton() const { return darkButton(); }
     QTKBaseButton* openButton() const { return lightButton(); }
@@ -29,6 +31,10 @@ protected:
 
 private:
     void updateTitle();
+    void updateIssue();
+    // The line that tells of the status updates' messages left out; empty when there are none.
+    QString statusMessagesLeftOutLine() const;
 
     QString m_exportPath;
+    int m_statusMessagesLeftOut = 0;
 };

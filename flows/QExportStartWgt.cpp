@@ -51,8 +51,10 @@ void QExportStartWgt::chooseBackup(const QBackupChunk& backup, const QString& pa
 
 void QExportStartWgt::prepareResultPage(int state)
 {
-    if (state == PageSuccess)
-        m_successWgt->setExportPath(m_startWgt->exportPath());
+    if (state != PageSuccess)
+        return;
+    m_successWgt->setExportPath(m_startWgt->exportPath());
+    m_successWgt->setStatusMessagesLeftOut(static_cast<int>(m_startWgt->exportManager()->statusMessagesLeftOut()));
 }
 
 void QExportStartWgt::stopStartPage(bool byUser)

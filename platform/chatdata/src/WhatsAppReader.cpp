@@ -17,6 +17,8 @@ namespace {
 const char kDatabase[] = "ChatStorage.sqlite";
 const char kMediaBase[] = "Message/";
 const char kProfileFolder[] = "Media/Profile/";
+// The chat of the status updates everyone posts: none a user chats in.
+const char kStatusChat[] = "status@broadcast";
 
 // What the reader cannot do without: a message's chat, side, date, words,
 // kind and media item (a media item names its message too, but a message
@@ -199,7 +201,7 @@ bool WhatsAppReader::readChats(devdata_chat_data& data)
         return fail(std::string(kDatabase) + " has an unreadable chat table.");
     while (chats.step()) {
         const std::string jid = chats.text(1);
-        if (jid == "status@broadcast")
+        if (jid == kStatusChat)
             continue;
         auto chat = std::make_unique<devdata_chat>();
         chat->id = jid.empty() ? std::to_string(chats.integer(0)) : jid;
@@ -216,6 +218,22 @@ bool WhatsAppReader::readChats(devdata_chat_data& data)
             data.chats.push_back(std::move(chat));
     }
     return !chats.failed() || failReading(chats, std::string(kDatabase) + " has an unreadable chat table.");
+}
+
+bool WhatsAppReader::countStatusMessages(devdata_chat_data& data)
+{
+    const char* unreadable = " has an unreadable message table.";
+    SqlStatement count(m_database.handle(), "SELECT count(*) FROM ZWAMESSAGE m WHERE "
+                                                + m_database.column("m", "ZWAMESSAGE", "ZCHATSESSION")
+                                                + " IN (SELECT s.Z_PK FROM ZWACHATSESSION s WHERE "
+                                                + m_database.column("s", "ZWACHATSESSION", "ZCONTACTJID") + " = ?1)");
+    if (!count.isValid())
+        return fail(std::string(kDatabase) + unreadable);
+    count.bind(1, std::string(kStatusChat));
+    if (!count.step())
+        return failReading(count, std::string(kDatabase) + unreadable);
+    data.statusMessages += static_cast<std::uint32_t>(count.integer(0));
+    return true;
 }
 
 ChatAppReader::MessageKeys WhatsAppReader::messageKeys() const
@@ -420,7 +438,8 @@ bool WhatsAppReader::read(const ChatAppFiles& files, devdata_chat_data& data, co
         return checked(m_database, false);
     readAvatars(files.data());
     return checked(m_database,
-                   readChats(data) && readMessagesOfChats(files, data, stop) && readChatless(files, data, stop));
+                   readChats(data) && countStatusMessages(data) && readMessagesOfChats(files, data, stop)
+                       && readChatless(files, data, stop));
 }
 
 } // namespace ravel

@@ -4,6 +4,7 @@
 #include "AppChatFixture.h"
 #include "BackupDamage.h"
 #include "BackupDecryption.h"
+#include "ChatDataCases.h"
 #include "ChatDataSnapshot.h"
 #include "ravel_backup_archive.h"
 #include "ravel_chat_data.h"
@@ -31,44 +32,17 @@ namespace {
 
 using State = ravel::ChatDatabaseState;
 
-struct App
-{
-    devdata_data_category_t category;
-    const char* bundleId;
-    const char* domain;      // of the chat database
-    const char* mediaDomain; // null when the media lie in domain
-    const char* database;
-    const char* messageTable;
-    const char* textColumn;      // of the message table
-    const char* optionalColumn;  // of the message table: the reader does without it
-    const char* chatTable;
-    const char* dateColumn;      // of the message table
-};
+using App = ChatDataApp;
 
-const App kLine{DEVDATA_CATEGORY_LINE, "jp.naver.line", "AppDomainGroup-group.com.linecorp.line",
-                "AppDomain-jp.naver.line", "Line.sqlite", "ZMESSAGE", "ZTEXT", "ZLATITUDE", "ZCHAT", "ZTIMESTAMP"};
-const App kKik{DEVDATA_CATEGORY_KIK, "com.kik.chat", "AppDomainGroup-group.com.kik.chat", nullptr, "kik.sqlite",
-               "ZKIKMESSAGE", "ZBODY", "ZRECEIVEDTIMESTAMP", "ZKIKCHAT", "ZTIMESTAMP"};
-const App kViber{DEVDATA_CATEGORY_VIBER, "com.viber", "AppDomainGroup-group.viber.share.container", "AppDomain-com.viber",
-                 "Contacts.data", "ZVIBERMESSAGE", "ZTEXT", "ZMETADATA", "ZCONVERSATION", "ZDATE"};
-const App kWhatsApp{DEVDATA_CATEGORY_WHATSAPP, "net.whatsapp.WhatsApp",
-                    "AppDomainGroup-group.net.whatsapp.WhatsApp.shared", nullptr, "ChatStorage.sqlite",
-                    "ZWAMESSAGE", "ZTEXT", "ZSTARRED", "ZWACHATSESSION", "ZMESSAGEDATE"};
-const App kWhatsAppBusiness{DEVDATA_CATEGORY_WHATSAPP_BUSINESS, "net.whatsapp.WhatsAppSMB",
-                            "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared", nullptr, "ChatStorage.sqlite",
-                            "ZWAMESSAGE", "ZTEXT", "ZSTARRED", "ZWACHATSESSION", "ZMESSAGEDATE"};
+const App& kLine = ChatDataCases::kLine;
+const App& kKik = ChatDataCases::kKik;
+const App& kViber = ChatDataCases::kViber;
+const App& kWhatsApp = ChatDataCases::kWhatsApp;
+const App& kWhatsAppBusiness = ChatDataCases::kWhatsAppBusiness;
 const App kApps[] = {kLine, kKik, kViber, kWhatsApp};
-const char kChatlessRow[] = "messages whose chat is missing";
-const App kEveryApp[] = {kLine, kKik, kViber, kWhatsApp, kWhatsAppBusiness};
+const std::vector<App>& kEveryApp = ChatDataCases::everyApp();
 
-const App& appOf(devdata_data_category_t category)
-{
-    for (const App& app : kEveryApp) {
-        if (app.category == category)
-            return app;
-    }
-    return kWhatsApp;
-}
+const App& appOf(devdata_data_category_t category) { return ChatDataCases::appOf(category); }
 
 // What is done to the backup before it is checked and previewed.
 enum Damage {
@@ -193,34 +167,6 @@ private:
             }
         }
         return false;
-    }
-
-    // Runs sql on the database file at path: true when it ran and, with
-    // changing, changed a row.
-    static bool runSql(const QString& path, const QString& sql, bool changing = false)
-    {
-        sqlite3* database = nullptr;
-        const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &database) == SQLITE_OK
-            && sqlite3_exec(database, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK
-            && (!changing || sqlite3_changes(database) > 0);
-        sqlite3_close(database);
-        return ok;
-    }
-
-    // SELECT count(*) of table in the database at path; -1 when it cannot be read.
-    static qint64 rowCount(const QString& path, const QString& table)
-    {
-        qint64 count = -1;
-        sqlite3* database = nullptr;
-        sqlite3_stmt* rows = nullptr;
-        const QByteArray sql = "SELECT count(*) FROM " + table.toUtf8();
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-            && sqlite3_prepare_v2(database, sql.constData(), -1, &rows, nullptr) == SQLITE_OK
-            && sqlite3_step(rows) == SQLITE_ROW)
-            count = sqlite3_column_int64(rows, 0);
-        sqlite3_finalize(rows);
-        sqlite3_close(database);
-        return count;
     }
 
     // The names of table's columns in the database at path, as SQLite lists them.
@@ -650,7 +596,7 @@ private slots:
         const App& chatApp = appOf(app);
         Written written;
         QVERIFY(writeEdited(chatApp, false, [&](const QString& file) {
-            return runSql(file, QStringLiteral("UPDATE %1 SET %2 = %3").arg(QString::fromLatin1(chatApp.messageTable),
+            return ChatDataCases::runSql(file, QStringLiteral("UPDATE %1 SET %2 = %3").arg(QString::fromLatin1(chatApp.messageTable),
                                                                             QString::fromLatin1(chatApp.dateColumn),
                                                                             value), true);
         }, written));
@@ -849,7 +795,7 @@ private slots:
             bool renamed = column.isEmpty() ? BackupDamage::renameInSchema(file, table) : true;
             for (const QString& name : column.split(QLatin1Char(','), Qt::SkipEmptyParts))
                 renamed = renamed && BackupDamage::renameInSchema(file, table, name);
-            return renamed && (then.isEmpty() || runSql(file, then, true))
+            return renamed && (then.isEmpty() || ChatDataCases::runSql(file, then, true))
                 && (!coreData
                     || BackupDamage::renameInSchema(file, QString::fromLatin1(chatApp.messageTable),
                                                     QString::fromLatin1(chatApp.textColumn)));
@@ -883,77 +829,12 @@ private slots:
         QTest::addColumn<QString>("sql");  // run on the database before it is backed up
         QTest::addColumn<int>("state");
         QTest::addColumn<bool>("chatless");  // some messages' chat is missing
-        // A table's rows again in a table of the same name without its
-        // primary key, every row once more.
-        const auto doubled = [](const char* table) {
-            return QStringLiteral("CREATE TABLE copied AS SELECT * FROM %1; DROP TABLE %1;"
-                                  " ALTER TABLE copied RENAME TO %1; INSERT INTO %1 SELECT * FROM %1")
-                .arg(QString::fromLatin1(table));
-        };
-        // Some messages filed under a chat the table lacks, some under none.
-        const auto chatless = [](const char* table, const char* chat, const char* chats) {
-            return QStringLiteral("UPDATE %1 SET %2 = 999999 WHERE Z_PK % 7 = 0 AND %2 IN (SELECT Z_PK FROM %3);"
-                                  " UPDATE %1 SET %2 = NULL WHERE Z_PK % 11 = 0 AND %2 IN (SELECT Z_PK FROM %3)")
-                .arg(QString::fromLatin1(table), QString::fromLatin1(chat), QString::fromLatin1(chats));
-        };
-        const QString whatsAppChatless = QStringLiteral(
-            "UPDATE ZWAMESSAGE SET ZCHATSESSION = 999999 WHERE Z_PK % 7 = 0 AND ZCHATSESSION IN"
-            " (SELECT Z_PK FROM ZWACHATSESSION WHERE ZCONTACTJID <> 'status@broadcast');"
-            " UPDATE ZWAMESSAGE SET ZCHATSESSION = NULL WHERE Z_PK % 11 = 0 AND ZCHATSESSION IN"
-            " (SELECT Z_PK FROM ZWACHATSESSION WHERE ZCONTACTJID <> 'status@broadcast')");
-        const QString archived =
-            QStringLiteral("CREATE TABLE Z_3ARCHIVEDMESSAGES (Z_3CHAT INTEGER, Z_5ARCHIVEDMESSAGES INTEGER);"
-                           " INSERT INTO Z_3ARCHIVEDMESSAGES SELECT * FROM Z_3MESSAGES LIMIT 5");
-        const QString otherLinks = QStringLiteral(
-            "INSERT INTO Z_PRIMARYKEY VALUES (12, 'KIKGroup', 0, 0);"
-            " CREATE TABLE Z_12MESSAGES (Z_12CHAT INTEGER, Z_5MESSAGES INTEGER);"
-            " INSERT INTO Z_12MESSAGES SELECT * FROM Z_3MESSAGES LIMIT 5");
-        const struct
-        {
-            const App& app;
-            const char* name;
-            QString sql;
-            State state;
-        } rows[] = {
-            {kKik, "a newer relation's link table sorting first", archived, State::Sound},
-            // Its '*' is an entity number: a relation of another name is none, whatever the model says.
-            {kKik, "a newer relation's link table sorting first, the model naming neither",
-             archived + QStringLiteral("; UPDATE Z_PRIMARYKEY SET Z_NAME = 'KIKThread' WHERE Z_NAME = 'KIKChat'"),
-             State::Sound},
-            {kKik, "another entity's link table sorting first", otherLinks, State::Sound},
-            {kKik, "two link tables, the model naming neither",
-             otherLinks + QStringLiteral("; UPDATE Z_PRIMARYKEY SET Z_NAME = 'KIKThread' WHERE Z_NAME = 'KIKChat'"),
-             State::UnknownVersion},
-            {kKik, "link rows doubled", doubled("Z_3MESSAGES"), State::Sound},
-            {kKik, "its attachment table dropped", QStringLiteral("DROP TABLE ZKIKATTACHMENT"), State::UnknownVersion},
-            {kWhatsApp, "its media item table dropped", QStringLiteral("DROP TABLE ZWAMEDIAITEM"),
-             State::UnknownVersion},
-            {kWhatsAppBusiness, "its media item table dropped", QStringLiteral("DROP TABLE ZWAMEDIAITEM"),
-             State::UnknownVersion},
-            {kWhatsApp, kChatlessRow, whatsAppChatless, State::Sound},
-            {kWhatsAppBusiness, kChatlessRow, whatsAppChatless, State::Sound},
-            {kLine, kChatlessRow, chatless("ZMESSAGE", "ZCHAT", "ZCHAT"), State::Sound},
-            {kViber, kChatlessRow, chatless("ZVIBERMESSAGE", "ZCONVERSATION", "ZCONVERSATION"), State::Sound},
-            {kKik, kChatlessRow,
-             QStringLiteral("UPDATE Z_3MESSAGES SET Z_3CHAT = 999999 WHERE Z_5MESSAGES % 7 = 0;"
-                            " DELETE FROM Z_3MESSAGES WHERE Z_5MESSAGES % 11 = 0"),
-             State::Sound},
-        };
+        QTest::addColumn<int>("leftOut");  // messages of no chat, counted as left out
         for (const App& app : kEveryApp) {
             for (const bool encrypted : {false, true}) {
-                const char* tail = encrypted ? ", encrypted" : "";
-                QTest::addRow("%s, a date of bytes in every ninth row%s", app.bundleId, tail)
-                    << app.category << encrypted
-                    << QStringLiteral("UPDATE %1 SET %2 = x'0102' WHERE Z_PK % 9 = 0")
-                           .arg(QString::fromLatin1(app.messageTable), QString::fromLatin1(app.dateColumn))
-                    << int(State::UnknownVersion) << false;
-                QTest::addRow("%s, every chat's key held twice%s", app.bundleId, tail)
-                    << app.category << encrypted << doubled(app.chatTable) << int(State::Sound) << false;
-                for (const auto& row : rows) {
-                    if (row.app.category == app.category)
-                        QTest::addRow("%s, %s%s", app.bundleId, row.name, tail)
-                            << app.category << encrypted << row.sql << int(row.state) << (row.name == kChatlessRow);
-                }
+                for (const ChatDataCase& row : ChatDataCases::casesOf(app))
+                    QTest::addRow("%s, %s%s", app.bundleId, qPrintable(row.name), encrypted ? ", encrypted" : "")
+                        << app.category << encrypted << row.sql << int(row.state) << row.chatless << int(row.leftOut);
             }
         }
     }
@@ -970,11 +851,12 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(int, state);
         QFETCH(bool, chatless);
+        QFETCH(int, leftOut);
         const App& chatApp = appOf(app);
         Written written;
         // A table dropped changes no row.
         const bool changing = !sql.startsWith(QLatin1String("DROP"));
-        QVERIFY(writeEdited(chatApp, encrypted, [&](const QString& file) { return runSql(file, sql, changing); },
+        QVERIFY(writeEdited(chatApp, encrypted, [&](const QString& file) { return ChatDataCases::runSql(file, sql, changing); },
                             written));
         ravel::BackupReader reader;
         QVERIFY(reader.open(written.backup.toStdString(), written.password));
@@ -993,6 +875,15 @@ private slots:
         QVERIFY(writeEdited(chatApp, encrypted, [](const QString&) { return true; }, whole));
         const ChatDataSnapshot expected = ChatDataSnapshot::parse(whole.previewed.toStdString(), app);
         QVERIFY(preview.result(app) && expected.result(app));
+        if (leftOut) {
+            // Messages of no chat are not read, only counted: the rest as they were.
+            QVERIFY(preview.result(app)->statusMessages > 0);
+            const QStringList read = messagesRead(preview, app);
+            QCOMPARE(read.size() + int(preview.result(app)->statusMessages), messagesRead(expected, app).size());
+            for (const QString& message : read)
+                QVERIFY2(messagesRead(expected, app).contains(message), qPrintable(message));
+            return;
+        }
         if (!chatless) {
             QCOMPARE(chatsRead(preview, app), chatsRead(expected, app));
             QCOMPARE(messagesRead(preview, app), messagesRead(expected, app));
@@ -1014,7 +905,7 @@ private slots:
         for (const App& app : kEveryApp) {
             for (const bool encrypted : {false, true})
                 QTest::addRow("%s, as written%s", app.bundleId, encrypted ? ", encrypted" : "")
-                    << app.category << encrypted << QString() << int(State::Sound) << false;
+                    << app.category << encrypted << QString() << int(State::Sound) << false << 0;
         }
     }
 
@@ -1029,16 +920,14 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(int, state);
         const App& chatApp = appOf(app);
-        const QString words =
-            QStringLiteral("UPDATE %1 SET %2 = 'words' WHERE COALESCE(%2, '') = ''")
-                .arg(QString::fromLatin1(chatApp.messageTable), QString::fromLatin1(chatApp.textColumn));
+        const QString words = ChatDataCases::wordsForEveryRow(chatApp);
         // The rows of each account's database, by its path.
         QMap<QString, qint64> rows;
         const bool changing = !sql.isEmpty() && !sql.startsWith(QLatin1String("DROP"));
         Written written;
         QVERIFY(writeEdited(chatApp, encrypted, [&](const QString& file) {
-            const bool edited = runSql(file, sql, changing) && runSql(file, words);
-            rows[file] = rowCount(file, QString::fromLatin1(chatApp.messageTable));
+            const bool edited = ChatDataCases::runSql(file, sql, changing) && ChatDataCases::runSql(file, words);
+            rows[file] = ChatDataCases::rowCount(file, QString::fromLatin1(chatApp.messageTable));
             return edited;
         }, written));
         const ChatDataSnapshot preview = ChatDataSnapshot::parse(written.previewed.toStdString(), app);
@@ -1050,7 +939,8 @@ private slots:
             return;
         }
         QVERIFY(preview.result(app));
-        qint64 given = 0;
+        // Those of no chat are given as a count.
+        qint64 given = preview.result(app)->statusMessages;
         for (const SnapshotChat& chat : preview.result(app)->chats)
             given += qint64(chat.messages.size());
         // The preview reads the first account.
@@ -1112,7 +1002,7 @@ private slots:
         Written textless;
         QVERIFY(writeEdited(chatApp, false, [](const QString&) { return true; }, whole));
         QVERIFY(writeEdited(chatApp, false, [&](const QString& file) {
-            return runSql(file, QStringLiteral("UPDATE %1 SET %2 = NULL").arg(QString::fromLatin1(chatApp.messageTable),
+            return ChatDataCases::runSql(file, QStringLiteral("UPDATE %1 SET %2 = NULL").arg(QString::fromLatin1(chatApp.messageTable),
                                                                               QString::fromLatin1(chatApp.textColumn)),
                           true);
         }, textless));
