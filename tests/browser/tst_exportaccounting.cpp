@@ -117,6 +117,10 @@ void TestExportAccounting::everyMessageIsWrittenOrNamedAsLeftOut_data()
             for (const ChatDataCase& row : ChatDataCases::casesOf(app))
                 QTest::addRow("%s, %s%s", app.bundleId, qPrintable(row.name), tail)
                     << app.category << encrypted << row.sql << -1 << -1 << (row.state == State::Sound);
+            for (const ChatDataDate& date : ChatDataCases::dates())
+                QTest::addRow("%s, every date %s%s", app.bundleId, date.name, tail)
+                    << app.category << encrypted << ChatDataCases::datesSetTo(app, date) << -1 << -1
+                    << (date.state == State::Sound);
             for (int damage = 0; damage < damages.size(); ++damage) {
                 if (canTake(app.category, BackupDamage::DatabaseDamage(damage)))
                     QTest::addRow("%s, %s%s", app.bundleId, qPrintable(damages[damage]), tail)

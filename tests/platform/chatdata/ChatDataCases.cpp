@@ -110,6 +110,28 @@ std::vector<ChatDataCase> ChatDataCases::casesOf(const ChatDataApp& app)
     return cases;
 }
 
+const std::vector<ChatDataDate>& ChatDataCases::dates()
+{
+    const qint64 may27 = 1748313200;  // 2025-05-27T02:33:20Z
+    static const std::vector<ChatDataDate> dates{
+        {"ISO text", "'2025-05-27T02:33:20Z'", State::Sound, may27},
+        {"ISO text with a zone and a fraction", "'2025-05-27 04:33:20.25+02:00'", State::Sound, may27},
+        {"ISO text without a zone", "'2025-05-27T02:33:20'", State::Sound, may27},
+        {"a word", "'yesterday'", State::UnknownVersion, 0},
+        {"an ISO date without its time", "'2025-05-27'", State::UnknownVersion, 0},
+        {"2^62", "4611686018427387904", State::UnknownVersion, 0},
+        {"INT64_MAX", "9223372036854775807", State::UnknownVersion, 0},
+        {"INT64_MIN", "-9223372036854775808", State::UnknownVersion, 0},
+    };
+    return dates;
+}
+
+QString ChatDataCases::datesSetTo(const ChatDataApp& app, const ChatDataDate& date)
+{
+    return QStringLiteral("UPDATE %1 SET %2 = %3")
+        .arg(QString::fromLatin1(app.messageTable), QString::fromLatin1(app.dateColumn), QString::fromLatin1(date.value));
+}
+
 QString ChatDataCases::statusUpdatesSql()
 {
     return QStringLiteral("INSERT INTO ZWACHATSESSION (Z_PK, Z_ENT, Z_OPT, ZCONTACTJID, ZPARTNERNAME)"

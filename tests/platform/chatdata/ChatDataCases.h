@@ -35,6 +35,15 @@ struct ChatDataCase
     bool leftOut = false;  // some messages belong to no chat: named as left out
 };
 
+// A value every message's date is set to, and how it reads.
+struct ChatDataDate
+{
+    const char* name;
+    const char* value;  // an SQL literal
+    ravel::ChatDatabaseState state;
+    qint64 seconds;  // since 1970, as read: when Sound
+};
+
 class ChatDataCases
 {
 public:
@@ -48,6 +57,11 @@ public:
 
     // The cases of app, by the name each row of a table of them takes.
     static std::vector<ChatDataCase> casesOf(const ChatDataApp& app);
+    // Dates of other forms than the apps' own numbers: ISO text is read,
+    // anything else is another version.
+    static const std::vector<ChatDataDate>& dates();
+    // Sets every message's date of app to date's value.
+    static QString datesSetTo(const ChatDataApp& app, const ChatDataDate& date);
     // Moves every fifth message of a WhatsApp database to the status updates,
     // which are no chat's.
     static QString statusUpdatesSql();

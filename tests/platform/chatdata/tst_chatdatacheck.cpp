@@ -559,25 +559,8 @@ private slots:
         QTest::addColumn<QString>("value");  // an SQL literal every message's date is set to
         QTest::addColumn<int>("state");
         QTest::addColumn<qint64>("seconds");  // since 1970, as read: when Sound
-        const qint64 may27 = 1748313200;  // 2025-05-27T02:33:20Z
-        const struct
-        {
-            const char* name;
-            const char* value;
-            State state;
-            qint64 seconds;
-        } dates[] = {
-            {"ISO text", "'2025-05-27T02:33:20Z'", State::Sound, may27},
-            {"ISO text with a zone and a fraction", "'2025-05-27 04:33:20.25+02:00'", State::Sound, may27},
-            {"ISO text without a zone", "'2025-05-27T02:33:20'", State::Sound, may27},
-            {"a word", "'yesterday'", State::UnknownVersion, 0},
-            {"an ISO date without its time", "'2025-05-27'", State::UnknownVersion, 0},
-            {"2^62", "4611686018427387904", State::UnknownVersion, 0},
-            {"INT64_MAX", "9223372036854775807", State::UnknownVersion, 0},
-            {"INT64_MIN", "-9223372036854775808", State::UnknownVersion, 0},
-        };
         for (const App& app : kEveryApp) {
-            for (const auto& date : dates)
+            for (const ChatDataDate& date : ChatDataCases::dates())
                 QTest::addRow("%s, %s", app.bundleId, date.name)
                     << app.category << QString::fromLatin1(date.value) << int(date.state) << date.seconds;
         }
