@@ -82,6 +82,31 @@ bool canTake(devdata_data_category_t app, BackupDamage::DatabaseDamage damage)
     }
 }
 
+// What an export of a case does with the app's data.
+enum Outcome {
+    Accounted,          // every message written or named as left out
+    Refused,            // none written, the data named damaged or another version
+    AccountedOrRefused  // the one or the other
+};
+
+int outcomeOf(State state) { return int(state == State::Sound ? Accounted : Refused); }
+
+// The columns of app's message table in the fixture, Core Data's own aside.
+QStringList messageColumns(const ChatDataApp& app)
+{
+    QStringList columns;
+    QTemporaryDir folder;
+    std::string error;
+    const auto list = [&](const std::string& path) {
+        const QString file = QString::fromStdString(path);
+        if (file.endsWith("/" + QString::fromLatin1(app.database)) && columns.isEmpty())
+            columns = ChatDataCases::columnsOf(file, QString::fromLatin1(app.messageTable))
+                          .filter(QRegularExpression(QStringLiteral("^Z[^_]")));
+    };
+    AppChatFixture::write(folder.filePath("b").toStdString(), app.category, nullptr, error, list);
+    return columns;
+}
+
 } // namespace
 
 class TestExportAccounting : public QObject
@@ -106,32 +131,37 @@ void TestExportAccounting::everyMessageIsWrittenOrNamedAsLeftOut_data()
     QTest::addColumn<QString>("sql");     // run on the database before it is backed up
     QTest::addColumn<int>("damage");      // a BackupDamage::DatabaseDamage done to it then, or -1
     QTest::addColumn<int>("spoiled");     // a BackupDamage::Kind done to the backup after, or -1
-    QTest::addColumn<bool>("accounted");  // false: the export refuses the app's data
+    QTest::addColumn<QString>("renamed");  // a column of the message table renamed then, or none
+    QTest::addColumn<int>("expected");     // an Outcome
     const QStringList damages = BackupDamage::databaseDamageNames();
     const QStringList spoils = BackupDamage::kindNames();
     for (const ChatDataApp& app : ChatDataCases::everyApp()) {
         for (const bool encrypted : {false, true}) {
             const char* tail = encrypted ? ", encrypted" : "";
             QTest::addRow("%s, as written%s", app.bundleId, tail)
-                << app.category << encrypted << QString() << -1 << -1 << true;
+                << app.category << encrypted << QString() << -1 << -1 << QString() << int(Accounted);
             for (const ChatDataCase& row : ChatDataCases::casesOf(app))
                 QTest::addRow("%s, %s%s", app.bundleId, qPrintable(row.name), tail)
-                    << app.category << encrypted << row.sql << -1 << -1 << (row.state == State::Sound);
+                    << app.category << encrypted << row.sql << -1 << -1 << QString() << outcomeOf(row.state);
             for (const ChatDataDate& date : ChatDataCases::dates())
                 QTest::addRow("%s, every date %s%s", app.bundleId, date.name, tail)
-                    << app.category << encrypted << ChatDataCases::datesSetTo(app, date) << -1 << -1
-                    << (date.state == State::Sound);
+                    << app.category << encrypted << ChatDataCases::datesSetTo(app, date) << -1 << -1 << QString()
+                    << outcomeOf(date.state);
             for (int damage = 0; damage < damages.size(); ++damage) {
                 if (canTake(app.category, BackupDamage::DatabaseDamage(damage)))
                     QTest::addRow("%s, %s%s", app.bundleId, qPrintable(damages[damage]), tail)
-                        << app.category << encrypted << QString() << damage << -1
-                        << BackupDamage::isSound(BackupDamage::DatabaseDamage(damage));
+                        << app.category << encrypted << QString() << damage << -1 << QString()
+                        << int(BackupDamage::isSound(BackupDamage::DatabaseDamage(damage)) ? Accounted : Refused);
             }
+            // Each column of the message table renamed in turn: read whole without it, or another version.
+            for (const QString& column : messageColumns(app))
+                QTest::addRow("%s, %s renamed%s", app.bundleId, qPrintable(column), tail)
+                    << app.category << encrypted << QString() << -1 << -1 << column << int(AccountedOrRefused);
             for (int spoil = 0; spoil < spoils.size(); ++spoil) {
                 // A database of other tables is written only into plain backups.
                 if (!encrypted || spoil != BackupDamage::WithoutTables)
                     QTest::addRow("%s, the backup's database %s%s", app.bundleId, qPrintable(spoils[spoil]), tail)
-                        << app.category << encrypted << QString() << -1 << spoil << false;
+                        << app.category << encrypted << QString() << -1 << spoil << QString() << int(Refused);
             }
         }
     }
@@ -148,7 +178,8 @@ void TestExportAccounting::everyMessageIsWrittenOrNamedAsLeftOut()
     QFETCH(QString, sql);
     QFETCH(int, damage);
     QFETCH(int, spoiled);
-    QFETCH(bool, accounted);
+    QFETCH(QString, renamed);
+    QFETCH(int, expected);
     const ChatDataApp& chatApp = ChatDataCases::appOf(app);
     const QString table = QString::fromLatin1(chatApp.messageTable);
     const QString backup = m_work.filePath(QStringLiteral("backup-%1").arg(++m_backups));
@@ -161,6 +192,7 @@ void TestExportAccounting::everyMessageIsWrittenOrNamedAsLeftOut()
         // A table dropped changes no row.
         const bool changing = !sql.isEmpty() && !sql.startsWith(QLatin1String("DROP"));
         edited = ChatDataCases::runSql(file, sql, changing) && ChatDataCases::runSql(file, ChatDataCases::wordsForEveryRow(chatApp))
+            && (renamed.isEmpty() || BackupDamage::renameInSchema(file, table, renamed))
             && (damage < 0 || BackupDamage::spoilDatabase(file, table, BackupDamage::DatabaseDamage(damage)));
         rows = BackupDamage::rowsAsSQLiteReads(file, table);
     };
@@ -182,12 +214,13 @@ void TestExportAccounting::everyMessageIsWrittenOrNamedAsLeftOut()
     QVERIFY(finished.count() > 0 || finished.wait(EventWait::kDeadlineMs));
     const bool succeeded = finished.at(0).at(0).toBool();
     const int written = messageRows(folder);
-    if (!accounted) {
+    if (expected == Refused || (expected == AccountedOrRefused && !succeeded)) {
         // Refused: said so, and nothing written.
         QVERIFY(!succeeded);
         QVERIFY2(manager.failure() == QBackupExportManager::AppVersionUnknown
-                     || manager.failure() == QBackupExportManager::AppDataDamaged
-                     || manager.failure() == QBackupExportManager::BackupDamaged,
+                     || (expected == Refused
+                         && (manager.failure() == QBackupExportManager::AppDataDamaged
+                             || manager.failure() == QBackupExportManager::BackupDamaged)),
                  qPrintable(QString::number(manager.failure())));
         QCOMPARE(written, 0);
         return;

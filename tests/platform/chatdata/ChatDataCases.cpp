@@ -169,3 +169,19 @@ qint64 ChatDataCases::rowCount(const QString& path, const QString& table)
     sqlite3_close(database);
     return count;
 }
+
+QStringList ChatDataCases::columnsOf(const QString& path, const QString& table)
+{
+    QStringList columns;
+    sqlite3* database = nullptr;
+    sqlite3_stmt* rows = nullptr;
+    const QByteArray sql = "SELECT name FROM pragma_table_info('" + table.toUtf8() + "')";
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(database, sql.constData(), -1, &rows, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(rows) == SQLITE_ROW)
+            columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(database);
+    return columns;
+}

@@ -9,6 +9,7 @@
 #include "ravel_chat_data.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 struct ChatDataApp
@@ -73,4 +74,6 @@ public:
     static bool runSql(const QString& path, const QString& sql, bool changing = false);
     // SELECT count(*) of table in the database at path; -1 when it cannot be read.
     static qint64 rowCount(const QString& path, const QString& table);
+    // The names of table's columns in the database at path, as SQLite lists them.
+    static QStringList columnsOf(const QString& path, const QString& table);
 };

@@ -169,23 +169,6 @@ private:
         return false;
     }
 
-    // The names of table's columns in the database at path, as SQLite lists them.
-    static QStringList columnsOf(const QString& path, const QString& table)
-    {
-        QStringList columns;
-        sqlite3* database = nullptr;
-        sqlite3_stmt* rows = nullptr;
-        const QByteArray sql = "SELECT name FROM pragma_table_info('" + table.toUtf8() + "')";
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-            && sqlite3_prepare_v2(database, sql.constData(), -1, &rows, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(rows) == SQLITE_ROW)
-                columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
-        }
-        sqlite3_finalize(rows);
-        sqlite3_close(database);
-        return columns;
-    }
-
     // Each message the preview shows, by its chat (withChat), id, date and
     // side, sorted: a row read twice shows twice.
     static QStringList messagesRead(const ChatDataSnapshot& preview, devdata_data_category_t app, bool withChat = true)
@@ -948,7 +931,7 @@ private slots:
         QVERIFY(!expected.isEmpty());
         const QString table = QString::fromLatin1(chatApp.messageTable);
         const QStringList columns =
-            columnsOf(BackupDamage::storedFile(whole.backup, QString::fromLatin1(chatApp.domain),
+            ChatDataCases::columnsOf(BackupDamage::storedFile(whole.backup, QString::fromLatin1(chatApp.domain),
                                                QString::fromLatin1(chatApp.database)),
                       table)
                 .filter(QRegularExpression(QStringLiteral("^Z[^_]")));
