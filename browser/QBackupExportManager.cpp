@@ -19,6 +19,7 @@
 #include "QIBaseIOSRecovery.h"
 #include "QMadeFolders.h"
 #include "QMessageNode.h"
+#include "QRecordText.h"
 #include "QRecordedFiles.h"
 #include "QRowSpool.h"
 #include "QScanManager.h"
@@ -186,7 +187,7 @@ QVector<QExportPages::Group> chatGroups(QTreeNode* root, const QHeldChats* held,
         if (group.rows == 0)
             continue;
         const auto* named = dynamic_cast<QMessageNode*>(chat);
-        group.name = named ? QString::fromStdString(named->getMessageName()) : QString();
+        group.name = named ? QRecordText::shown(named->getMessageName()) : QString();
         if (group.name.isEmpty() && named)
             group.name = QString::fromStdString(named->getNumber());
         if (group.name.isEmpty())
@@ -352,6 +353,7 @@ bool QBackupExportManager::startExport(const QString& backupPath, const std::sha
     InitData(categories);
     m_stop = false;
     m_ownsTrees = true;
+    m_exportsMessages = categories.testFlag(Wat_Ui::Recovery_Messages);
     m_target = exportFolder;
     m_backupFolder = QFileInfo(backupPath).absoluteFilePath();
     if (!QFileInfo(m_backupFolder).isDir()) {
@@ -379,6 +381,13 @@ QString QBackupExportManager::fullFolder() const
         return chatDataCopyFolder();
     const QString copy = m_ownsTrees ? m_scanManager->fullFolder() : QString();
     return !copy.isEmpty() ? copy : m_target ? m_target->path() : QString();
+}
+
+quint32 QBackupExportManager::statusMessagesLeftOut() const
+{
+    // Only the export's own scan reads the backup whole; the preview's
+    // marks choose among the chats it shows.
+    return m_ownsTrees && m_exportsMessages ? m_scanManager->statusMessagesLeftOut() : 0;
 }
 
 void QBackupExportManager::failUnstarted(Failure failure, const QString& what, const QString& path)

@@ -95,6 +95,9 @@ public:
     // With NoSpace: the folder whose disk was full, the export's own or the
     // scan's decrypted copy; empty otherwise.
     QString fullFolder() const;
+    // The messages of status updates (WhatsApp's) the last export from a
+    // backup on disk left out: they belong to no chat. 0 when it exported no messages.
+    quint32 statusMessagesLeftOut() const;
     // How the files and pages of the next exports are written; the system's write when empty.
     void setWriteFunction(const QExportWrite::Function& write) { m_write = write; }
     // How the folders of the next exports are made private; fchmod when empty.
@@ -169,6 +172,7 @@ private:
 
     std::atomic<bool> m_stop{false};
     bool m_ownsTrees = false;
+    bool m_exportsMessages = false;  // the last export from disk asked for messages
     bool m_scanning = false;
     QMutex m_mutex;
     QScanManager* m_scanManager;

@@ -3,6 +3,7 @@
 #include "QAttachmentIcon.h"
 #include "QEngineDefine.h"
 #include "QFileUtil.h"
+#include "QRecordText.h"
 #include "QHtmlText.h"
 #include "QMessageNode.h"
 #include "QWhatsappMessageNode.h"
@@ -88,7 +89,7 @@ void QBaseMessageHtml::addRootNode(QBaseIOSFileNode* message, QBaseIOSFileNode* 
     addItemBegin(chatNode->isDeleted());
     addRootFileIndex(span);
     addRootImageItem(QString(), utf8(chatNode->getHeadImageRecoveryPath()), span);
-    addRooItem(utf8(chatNode->getMessageName()), span);
+    addRooItem(QRecordText::shown(utf8(chatNode->getMessageName())), span);
     addRooItem(utf8(chatNode->getNumber()), span);
     addIOSNode(message, path);
     addItemEnd();
@@ -101,7 +102,10 @@ void QBaseMessageHtml::addIOSNode(QBaseIOSFileNode* node, QString path)
     auto* message = dynamic_cast<QMessageNode*>(node);
     if (!message)
         return;
-    addItem(utf8(message->getMSGDate()) + QLatin1Char(' ') + utf8(message->getMSGTime()));
+    // An undated message has no day and the time "Unknown", in the page's language.
+    const QString day = utf8(message->getMSGDate());
+    const QString time = QRecordText::shown(utf8(message->getMSGTime()));
+    addItem(day.isEmpty() ? time : day + QLatin1Char(' ') + time);
     QString type = QHtmlText::escaped(typeText(message));
     if (message->getIsAbnormal() && !message->getIsStarred())
         type = QStringLiteral("<span style=\"color: red;\">%1</span>").arg(type);

@@ -52,13 +52,21 @@ void QExportSuccessWgt::setFilesLeftOut(int count)
     updateIssue();
 }
 
+void QExportSuccessWgt::setStatusMessagesLeftOut(int count)
+{
+    m_statusMessagesLeftOut = count;
+    updateIssue();
+}
+
 void QExportSuccessWgt::updateIssue()
 {
     setMainIssues(tr("You can open the folder to view the exported data."));
     // What the export left out, a line each.
     QStringList leftOut;
-    if (!filesLeftOutLine().isEmpty())
-        leftOut << filesLeftOutLine();
+    for (const QString& line : {filesLeftOutLine(), statusMessagesLeftOutLine()}) {
+        if (!line.isEmpty())
+            leftOut << line;
+    }
     setIssuesList(leftOut);
 }
 
@@ -69,6 +77,13 @@ QString QExportSuccessWgt::filesLeftOutLine() const
     return tr("Files that could not be read from the backup and were left out: %1. The pages mark them "
               "\"Not in the backup\".")
         .arg(m_filesLeftOut);
+}
+
+QString QExportSuccessWgt::statusMessagesLeftOutLine() const
+{
+    if (m_statusMessagesLeftOut <= 0)
+        return QString();
+    return tr("Messages of status updates, which belong to no chat, were left out: %1.").arg(m_statusMessagesLeftOut);
 }
 
 void QExportSuccessWgt::onBtnOpen()

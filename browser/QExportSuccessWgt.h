@@ -16,6 +16,8 @@ public:
     void setExportPath(const QString& path);
     // The files of the backup the export could not read and left out; 0 says nothing.
     void setFilesLeftOut(int count);
+    // The messages of status updates the export left out; 0 says nothing.
+    void setStatusMessagesLeftOut(int count);
 
     QTKBaseButton* doneButton() const { return darkButton(); }
     QTKBaseButton* openButton() const { return lightButton(); }
@@ -34,7 +36,10 @@ private:
     void updateIssue();
     // The line that tells of the files left out; empty when there are none.
     QString filesLeftOutLine() const;
+    // The line that tells of the status updates' messages left out; empty when there are none.
+    QString statusMessagesLeftOutLine() const;
 
     QString m_exportPath;
     int m_filesLeftOut = 0;
+    int m_statusMessagesLeftOut = 0;
 };

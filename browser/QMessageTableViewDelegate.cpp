@@ -2,6 +2,7 @@
 
 #include "QBrowserDefine.h"
 #include "QMessageSearchText.h"
+#include "QRecordText.h"
 #include "QTKProjectPath.h"
 #include "QWhatsappMessageNode.h"
 
@@ -107,7 +108,7 @@ void QMessageTableViewDelegate::drawText(QPainter* painter, const QStyleOptionVi
     } else if (chat) {
         painter->setFont(chatFont(14, false));
         drawLine(painter, QRect(QPoint(x1, y1 + 6), QPoint(x2 - 118, y1 + half - 3)),
-                 QMessageSearchText::fromUtf8(chat->getMessageName()), x2 - x1 - 117);
+                 QRecordText::shown(QMessageSearchText::fromUtf8(chat->getMessageName())), x2 - x1 - 117);
         painter->setFont(chatFont(12, false));
         painter->setPen(kTableSecondaryColor);
         const QString when = QString("%1 %2").arg(QMessageSearchText::fromUtf8(chat->getMSGDate()),

@@ -5,6 +5,7 @@
 #include "QInitCtrlStyle.h"
 #include "QPictureLoader.h"
 #include "QRangeCalendarDlg.h"
+#include "QRecordText.h"
 #include "QTKBaseButton.h"
 #include "QTKCheckBox.h"
 #include "QTKLineEdit.h"
@@ -318,7 +319,7 @@ void QMessageToolWgt::showChat(QWhatsappMessageNode* node)
         wholeName = format.arg(joined, count);
     } else {
         stock = messageToolPicture("head1.png");
-        name = QString::fromStdString(node->getMessageName());
+        name = QRecordText::shown(node->getMessageName());
         wholeName = name;
     }
     m_starredLabel->hide();

@@ -161,11 +161,12 @@ void QDataParserObject::sendProgress(int value)
     m_relay.post(m_run, [this, value] { emit emitParserProgress(value); });
 }
 
-void QDataParserObject::sendFinish(bool ok, const QString& fullFolder, bool unknownVersion)
+void QDataParserObject::sendFinish(bool ok, const QString& fullFolder, bool unknownVersion, quint32 statusMessages)
 {
-    m_relay.post(m_run, [this, ok, fullFolder, unknownVersion] {
+    m_relay.post(m_run, [this, ok, fullFolder, unknownVersion, statusMessages] {
         m_fullFolder = fullFolder;
         m_unknownVersion = unknownVersion;
+        m_statusMessagesLeftOut = statusMessages;
         emit emitParserFinish(ok);
     });
 }
@@ -182,6 +183,8 @@ bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath
     m_run = m_relay.beginRun();
     m_fullFolder.clear();
     m_unknownVersion = false;
+    m_statusMessages = 0;
+    m_statusMessagesLeftOut = 0;
     m_quickMode = quickMode;
     m_readProgressSent = -1;
     m_requested = requested;
@@ -270,7 +273,7 @@ void QDataParserObject::onParserData(parse_result result)
         const bool read = (unreadable & m_mask) == 0 && (unknownVersion & m_mask) == 0 && !diskFull;
         // Chats of an app whose result never came.
         takeChatTrees(DEVDATA_CATEGORY_NONE);
-        sendFinish(read, fullFolder, (unknownVersion & m_mask) != 0);
+        sendFinish(read, fullFolder, (unknownVersion & m_mask) != 0, m_statusMessages.load());
         MMLog("[UI] Data parsing completed");
         return;
     }
@@ -280,8 +283,12 @@ void QDataParserObject::onParserData(parse_result result)
         return;
     }
     MMLog("[UI] The parsed data type is A %llu.", static_cast<unsigned long long>(result.category));
-    if (isChatAppCategory(result.category))
+    if (isChatAppCategory(result.category)) {
+        std::uint32_t statusMessages = 0;
+        if (devdata_chat_data_get_status_message_count(result.data, &statusMessages))
+            m_statusMessages += statusMessages;
         parserChatData(result.data, *takeChatTrees(result.category));
+    }
     std::shared_ptr<QHeldChats> held;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

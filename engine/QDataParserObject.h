@@ -71,6 +71,9 @@ public:
     // The last finished run found an asked app's chat database sound to
     // SQLite but of a version whose chats cannot be read: not damaged.
     bool foundUnknownVersion() const { return m_unknownVersion; }
+    // The messages of status updates the last finished run read into no
+    // chat: they belong to none, and an export names them as left out.
+    quint32 statusMessagesLeftOut() const { return m_statusMessagesLeftOut; }
 
 signals:
     // One Wat_Ui::typeClassify bit and the node; the receiver owns the node.
@@ -96,7 +99,7 @@ private:
     // In quick mode, with the chats read later: the read's share as the chats' progress.
     void sendReadProgress();
     void sendProgress(int value);
-    void sendFinish(bool ok, const QString& fullFolder, bool unknownVersion);
+    void sendFinish(bool ok, const QString& fullFolder, bool unknownVersion, quint32 statusMessages);
     // The builder of the category's chat trees that took its chats as they
     // were read, or a new one.
     std::unique_ptr<QChatTreeWorkers> takeChatTrees(devdata_data_category_t category);
@@ -143,6 +146,9 @@ private:
     QString m_workFolder;
     QString m_fullFolder;  // set with the finish, on this object's thread
     bool m_unknownVersion = false;  // the same
+    quint32 m_statusMessagesLeftOut = 0;  // the same
+    // Counted on the library's thread as the run's results come.
+    std::atomic<quint32> m_statusMessages{0};
     QResultPathFilter m_paths;
     QRunRelay m_relay;
     // Set before the library starts calling back, read by its callbacks.

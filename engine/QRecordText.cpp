@@ -42,7 +42,7 @@ std::string QRecordText::toYou(const std::string& chat)
 
 QString QRecordText::shown(const QString& stored)
 {
-    for (const char* text : {kUnknown, kStarredMessages, kYou, kVoiceCallStarts, kVideoCallStarts}) {
+    for (const char* text : {kUnknown, kStarredMessages, kYou, kVoiceCallStarts, kVideoCallStarts, kChatless}) {
         if (stored == QLatin1String(text))
             return translated(text);
     }

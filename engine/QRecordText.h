@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ravel_chat_data.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -17,6 +19,8 @@ public:
     static constexpr const char* kYou = QT_TRANSLATE_NOOP("QDataParserObject", "You");
     static constexpr const char* kVoiceCallStarts = QT_TRANSLATE_NOOP("QDataParserObject", "Voice call starts");
     static constexpr const char* kVideoCallStarts = QT_TRANSLATE_NOOP("QDataParserObject", "Video call starts");
+    // The name the chat-data library gives the chat of the messages whose own chat is missing.
+    static constexpr const char* kChatless = DEVDATA_CHATLESS_CHAT_NAME;
 
     // Who wrote to whom, for a starred message.
     static std::string youTo(const std::string& chat);
@@ -24,7 +28,8 @@ public:
     static std::string toYou(const std::string& chat);
 
     // A record's text as the pages show it: the texts above translated, every
-    // other text as it is. GUI thread only.
+    // other text as it is. GUI thread only, but for the export's writers,
+    // which translate their own texts as they write.
     static QString shown(const QString& stored);
     static QString shown(const std::string& stored);
 };

@@ -70,6 +70,7 @@ bool QScanManager::startScan(Wat_Ui::RecoveryAppTypes app, QString backupPath, Q
     m_decryptionFailed = false;
     m_backupDamaged = false;
     m_appVersionUnknown = false;
+    m_statusMessagesLeftOut = 0;
     m_parseFullFolder.clear();
 
     if (!password.isEmpty()) {
@@ -137,6 +138,7 @@ void QScanManager::onParserFinish(bool ok)
 {
     m_parseFullFolder = m_parser->fullFolder();
     m_appVersionUnknown = m_parser->foundUnknownVersion();
+    m_statusMessagesLeftOut = m_parser->statusMessagesLeftOut();
     m_backupDamaged = !ok && m_parseFullFolder.isEmpty() && !m_appVersionUnknown;
     finish();
 }

@@ -41,6 +41,8 @@ public:
     // The last scan found an app's chat database sound but of a version of the
     // app whose chats cannot be read: neither damaged nor empty.
     bool appVersionUnknown() const { return m_appVersionUnknown; }
+    // The messages of status updates the last scan left out of the chats.
+    quint32 statusMessagesLeftOut() const { return m_statusMessagesLeftOut; }
     // The folder whose disk had no room in the last scan: the decrypted copy's
     // when its decryption failed or could not start, the temporary folder when
     // the parse could not copy a chat database there; empty otherwise.
@@ -80,5 +82,6 @@ private:
     bool m_decryptionFailed = false;
     bool m_backupDamaged = false;
     bool m_appVersionUnknown = false;
+    quint32 m_statusMessagesLeftOut = 0;
     bool m_fullDetail = true;
 };

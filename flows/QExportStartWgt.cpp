@@ -55,6 +55,7 @@ void QExportStartWgt::prepareResultPage(int state)
         return;
     m_successWgt->setExportPath(m_startWgt->exportPath());
     m_successWgt->setFilesLeftOut(m_startWgt->exportManager()->filesLeftOut());
+    m_successWgt->setStatusMessagesLeftOut(static_cast<int>(m_startWgt->exportManager()->statusMessagesLeftOut()));
 }
 
 void QExportStartWgt::stopStartPage(bool byUser)

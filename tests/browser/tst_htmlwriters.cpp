@@ -5,6 +5,7 @@
 #include "QBaseContentHtml.h"
 #include "QBaseMessageHtml.h"
 #include "QHtmlText.h"
+#include "QRecordText.h"
 #include "QScanContentNode.h"
 #include "QWhatsappMessageNode.h"
 
@@ -998,7 +999,10 @@ void TestHtmlWriters::everyWordAPageWritesIsTranslated()
 
     QBaseMessageHtml messages(Wat_Ui::Classify_Messages, 2);
     // Two rows a page: links between pages and a list of chats.
-    messages.setPaging(2, 6, {{"Family", 3}, {"+49 170 1234", 3}});
+    messages.setPaging(2, 7,
+                       {{"Family", 3},
+                        {"+49 170 1234", 3},
+                        {QRecordText::shown(QString::fromLatin1(QRecordText::kChatless)), 1}});
     QVERIFY(messages.OpenRecovery(folder));
     auto* group = nodes.make<QWhatsappMessageNode>("Family");
     group->setMessageName("Family");
@@ -1009,11 +1013,14 @@ void TestHtmlWriters::everyWordAPageWritesIsTranslated()
     auto* mine = nodes.message("hello", "08:01");
     mine->setIsSelfSeed(true);
     messages.addItemNode(mine, QString());
-    auto* service = nodes.message("hello", "08:02");
+    // Undated, as a message whose date the app left empty.
+    auto* service = nodes.message("hello", QRecordText::kUnknown);
+    service->setMSGDate("");
     service->setIsAbnormal(true);
     messages.addItemNode(service, QString());
     auto* nameless = nodes.make<QWhatsappMessageNode>("");
     nameless->setNumber("+49 170 1234");
+
     auto* starred = nodes.message("hello", "08:03");
     starred->setIsStarred(true);
     messages.addRootNode(starred, nameless, 3, QString());
@@ -1023,6 +1030,10 @@ void TestHtmlWriters::everyWordAPageWritesIsTranslated()
     auto* call = nodes.message("", "08:05", TK_ENGINE::AttachmentVoiceCall);
     call->setAttachmentContent("00:42");
     messages.addItemNode(call, QString());
+    // The chat of messages whose own chat is missing.
+    auto* chatless = nodes.make<QWhatsappMessageNode>(QRecordText::kChatless);
+    chatless->setMessageName(QRecordText::kChatless);
+    messages.addRootNode(nodes.message("hello", "08:06"), chatless, 1, QString());
     QVERIFY(messages.CloseRecovery());
     pages << messages.madePages();
 
@@ -1047,13 +1058,15 @@ void TestHtmlWriters::everyWordAPageWritesIsTranslated()
     pages << contacts.madePages();
     QCoreApplication::removeTranslator(&brackets);
 
-    QCOMPARE(pages.size(), 6);
+    QCOMPARE(pages.size(), 7);
     for (const QString& page : qAsConst(pages)) {
         const QString text = QString::fromUtf8(readAll(folder + page));
         QVERIFY2(text.contains("<th>[[Index]]</th>"), qPrintable(page + ": not in the language"));
         QCOMPARE(wordsOutsideBrackets(text, backupWords), QStringList());
     }
     QVERIFY(QString::fromUtf8(readAll(folder + "Messages.html")).contains("<td>[[Incoming]]<br>Carl</td>"));
+    // The undated message, on the chats' second page.
+    QVERIFY(QString::fromUtf8(readAll(folder + pages.at(1))).contains("<td>[[Unknown]]</td>"));
     QVERIFY(QString::fromUtf8(readAll(folder + "Photos.html")).contains("<td rowspan=\"1\">[[Unknown]]</td>"));
 }
 

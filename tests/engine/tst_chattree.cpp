@@ -700,6 +700,8 @@ void TestChatTree::recordTextsStayInEnglishAndShowInTheLanguageOfTheMoment()
     texts.push_back({static_cast<QWhatsappMessageNode*>(attachmentAt("09:21"))->getAttachmentContent(),
                      "Sprachanruf beginnt", "Début de l'appel vocal"});
     QCOMPARE(texts.back().stored, std::string("Voice call starts"));
+    // The chat-data library's name of the chat of messages whose own chat is missing.
+    texts.push_back({QRecordText::kChatless, "Nachrichten ohne Chat", "Messages sans discussion"});
 
     // The records hold the English texts although the parse ran in German.
     QCOMPARE(starred->getItemName(), std::string("Starred Messages"));

@@ -4,6 +4,7 @@
 
 #include "BackupDamage.h"
 #include "BackupFolderFixture.h"
+#include "ChatDataCases.h"
 #include "ChatStorageBuilder.h"
 #include "CancelWaitWatch.h"
 #include "EventWait.h"
@@ -502,6 +503,7 @@ private slots:
     void theOverwriteQuestionNamesTheChosenBackup();
     void aDamagedBackupsExportSaysWhatItsRestoreSays_data();
     void aDamagedBackupsExportSaysWhatItsRestoreSays();
+    void anExportSaysHowManyStatusMessagesItLeftOut();
     void aDamagedBackupNeverReachesThePhone_data();
     void aDamagedBackupNeverReachesThePhone();
     void eachDamagedPartOfABackupIsNamed_data();
@@ -1262,6 +1264,45 @@ void tst_BackupFileFlows::aRestoreNamesAPhotoTheBackupDoesNotHoldWhole()
     // Its chats are whole: the backup is not marked damaged, and Back leads to its start page.
     QTest::mouseClick(flow.failPage()->backButton(), Qt::LeftButton);
     QCOMPARE(flow->pageState(), 3);
+}
+
+// The messages of status updates belong to no chat: the export leaves them
+// out, and its success page says how many, in a line of its own.
+void tst_BackupFileFlows::anExportSaysHowManyStatusMessagesItLeftOut()
+{
+    const QString parent = folder(QStringLiteral("status-updates"));
+    QVERIFY(QDir().mkpath(parent));
+    qint64 moved = 0;
+    const auto toStatus = [&moved](const std::string& database) {
+        const QString file = QString::fromStdString(database);
+        moved = ChatDataCases::rowCount(file, QStringLiteral("ZWAMESSAGE"));
+        const bool edited = ChatDataCases::runSql(file, ChatDataCases::statusUpdatesSql(), true);
+        moved -= ChatDataCases::rowCount(file, QStringLiteral("ZWAMESSAGE WHERE ZCHATSESSION <> 999998"));
+        return edited;
+    };
+    QVERIFY(writeChats(parent + QStringLiteral("/s"), QString(), toStatus, 0));
+    QVERIFY(moved > 0);
+    FlowUnderTest flow(false, m_app, nullptr);
+    QVERIFY(flow.listBackupsOf(parent, 1));
+    QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
+    QCOMPARE(flow->pageState(), 3);
+    QTest::mouseClick(flow.exporter()->startWgt()->startButton(), Qt::LeftButton);
+    WAIT_FOR(flow->pageState() != 4);
+    QCOMPARE(flow->pageState(), 5);
+    const QString line = QStringLiteral("Messages of status updates, which belong to no chat, were left out: %1.");
+    QVERIFY2(labelTexts(flow.successPage()).contains(line.arg(moved)), qPrintable(labelTexts(flow.successPage()).join('|')));
+
+    // A backup without them: no such line.
+    const QString plain = folder(QStringLiteral("no-status-updates"));
+    QVERIFY(QDir().mkpath(plain));
+    QVERIFY(writeChats(plain + QStringLiteral("/p"), QString(), nullptr, 0));
+    FlowUnderTest again(false, m_app, nullptr);
+    QVERIFY(again.listBackupsOf(plain, 1));
+    QTest::mouseClick(again.list()->startButton(), Qt::LeftButton);
+    QTest::mouseClick(again.exporter()->startWgt()->startButton(), Qt::LeftButton);
+    WAIT_FOR(again->pageState() != 4);
+    QCOMPARE(again->pageState(), 5);
+    QVERIFY(!anyContains(labelTexts(again.successPage()), QStringLiteral("status updates")));
 }
 
 void tst_BackupFileFlows::restoreOntoASecondIPhone()

@@ -250,10 +250,20 @@ bool devdata_chat_data_get_chat_count(const ChatData* data, uint32_t* count);
 bool devdata_chat_data_get_chat_index_at(const ChatData* data, uint32_t index, Chat** chat);
 bool devdata_chat_data_get_file_count(const ChatData* data, uint32_t* count);
 bool devdata_chat_data_get_file_index_at(const ChatData* data, uint32_t index, ChatFile** file);
+/* The messages of the app's status updates (WhatsApp's "status@broadcast"),
+ * which belong to no chat a user writes in: read into no chat, only counted
+ * here, to be named as left out. 0 for an app without them. */
+bool devdata_chat_data_get_status_message_count(const ChatData* data, uint32_t* count);
 /* Frees the result's list of files once the caller has read it, for a result
  * kept to read its chats again (which lists no files): the result then counts
  * none. Texts handed out of its files are no longer valid. */
 void devdata_chat_data_release_files(ChatData* data);
+
+/* The id and name of the chat that holds the messages whose own chat the
+ * app's database lacks, read after every other chat; no chat of an app has
+ * that id. The name is English, for the caller to translate. */
+#define DEVDATA_CHATLESS_CHAT_ID "devdata:chatless"
+#define DEVDATA_CHATLESS_CHAT_NAME "Messages without a chat"
 
 bool devdata_chat_get_id(const Chat* chat, const char** id);
 bool devdata_chat_get_is_hidden(const Chat* chat, bool* hidden);

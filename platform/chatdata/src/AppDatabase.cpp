@@ -286,7 +286,7 @@ bool AppDatabase::checkSchema(const std::string& name, const Schema& schema)
         const bool held = pattern ? !tableMatching(table).empty() : m_database.hasTable(table.name);
         store = store && (held || !table.ofEveryVersion);
         if (lacking.empty() && !held)
-            lacking = "no table " + table.name;
+            lacking = (pattern ? "no one table " + table.name + " that its model names" : "no table " + table.name);
         // A pattern's columns are suffixes, found with its table above.
         if (pattern)
             continue;
@@ -325,7 +325,15 @@ std::vector<std::string> AppDatabase::tablesMatching(const std::string& pattern)
 
 std::vector<std::string> AppDatabase::tableMatching(const NeededTable& needed) const
 {
+    // A newer version may keep another relation whose table matches too
+    // (Z_3ARCHIVEDMESSAGES, or another entity's Z_12MESSAGES): read, it
+    // would file a few messages under their chats and lose the rest.
+    const std::size_t star = needed.name.find('*');
+    std::vector<std::vector<std::string>> found;
     for (const std::string& table : tablesMatching(needed.name)) {
+        const std::size_t digits = table.size() - (needed.name.size() - 1);
+        if (digits == 0 || table.find_first_not_of("0123456789", star) < star + digits)
+            continue;
         std::vector<std::string> names{table};
         for (const std::string& suffix : needed.columns) {
             const std::string column = columnEndingWith(table, suffix);
@@ -334,9 +342,33 @@ std::vector<std::string> AppDatabase::tableMatching(const NeededTable& needed) c
             names.push_back(column);
         }
         if (names.size() == needed.columns.size() + 1)
+            found.push_back(names);
+    }
+    if (found.size() == 1)
+        return found.front();
+    const std::string named = modelTableOf(needed);
+    for (const std::vector<std::string>& names : found) {
+        if (!named.empty() && names.front() == named)
             return names;
     }
     return {};
+}
+
+std::string AppDatabase::modelTableOf(const NeededTable& needed) const
+{
+    const std::size_t star = needed.name.find('*');
+    if (needed.entity.empty() || star == std::string::npos || !m_database.hasTable("Z_PRIMARYKEY"))
+        return std::string();
+    SqlStatement entity(m_database.handle(), "SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = ?1");
+    entity.bind(1, needed.entity);
+    if (!entity.step() || entity.isNull(0))
+        return std::string();
+    const std::int64_t number = entity.integer(0);
+    // An entity listed twice names no one table.
+    if (entity.step())
+        return std::string();
+    std::string name = needed.name;
+    return name.replace(star, 1, std::to_string(number));
 }
 
 std::string AppDatabase::columnEndingWith(const std::string& table, const std::string& suffix) const

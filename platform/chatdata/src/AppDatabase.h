@@ -42,6 +42,10 @@ public:
         std::vector<std::string> columns;
         // Every version of the app keeps it: a store without it is no store of the app's.
         bool ofEveryVersion = true;
+        // For a pattern: the Core Data entity whose number its '*' stands
+        // for, as Z_PRIMARYKEY lists it, which tells the model's own table
+        // from another relation's of the same suffix.
+        std::string entity = std::string();
     };
     using Schema = std::vector<NeededTable>;
 
@@ -84,9 +88,11 @@ public:
     // many-to-many tables after entity numbers, which differ between versions).
     // Only plain names of letters, digits and underscores are given.
     std::vector<std::string> tablesMatching(const std::string& pattern) const;
-    // The first table matching needed's pattern with a column ending with each
-    // of its suffixes: the table's name, then those columns' in their order;
-    // empty when there is none.
+    // The table matching needed's pattern, its '*' an entity number, with a
+    // column ending with each of its suffixes: the table's name, then those
+    // columns' in their order. Of several, the one the model names for
+    // needed.entity; empty when there is none, or several and the model
+    // names none of them: never the first by name.
     std::vector<std::string> tableMatching(const NeededTable& needed) const;
     // A plain column name of table that ends with suffix, "" when there is none.
     std::string columnEndingWith(const std::string& table, const std::string& suffix) const;
@@ -135,6 +141,9 @@ private:
     CheckVerdict checkOwnConnection();
     bool judge(const CheckVerdict& verdict);
     bool checkSchema(const std::string& name, const Schema& schema);
+    // needed's pattern with its '*' the number Z_PRIMARYKEY gives its
+    // entity; "" when the database does not say.
+    std::string modelTableOf(const NeededTable& needed) const;
     static int askStop(void* database);
 
     // Declared before the connection: removed after it is closed.

@@ -23,15 +23,22 @@ constexpr std::size_t kMessagesAhead = 4096;
 
 ChatAppReader::ChatAppReader(const ChatAppReader& other, Twin)
     : m_chats(other.m_chats)
+    , m_chatless(other.m_chatless)
 {
     m_lending.inOrder = other.m_lending.inOrder;
     m_database.openTwin(other.m_database);
     m_error = m_database.errorText();
 }
 
+std::string ChatAppReader::ReadingAgain::chatRows(const MessageKeys& messageKeys) const
+{
+    return chatless ? messageKeys.chatless : messageKeys.chat + " = ?1";
+}
+
 std::string ChatAppReader::ReadingAgain::selection(const MessageKeys& messageKeys) const
 {
-    std::string where = " WHERE " + messageKeys.chat + " = ?" + std::to_string(kChatParameter);
+    std::string where = " WHERE "
+        + (chatless ? messageKeys.chatless : messageKeys.chat + " = ?" + std::to_string(kChatParameter));
     if (!keys.empty()) {
         // Each key a seek in the chat's index: (chat, row key) served by it.
         where += " AND " + messageKeys.key + " IN (";
@@ -44,35 +51,76 @@ std::string ChatAppReader::ReadingAgain::selection(const MessageKeys& messageKey
 
 void ChatAppReader::ReadingAgain::bind(SqlStatement& query) const
 {
-    query.bind(kChatParameter, chat);
+    if (!chatless)
+        query.bind(kChatParameter, chat);
     for (std::size_t i = 0; i < keys.size(); ++i)
         query.bind(static_cast<int>(kFirstKeyParameter + i), keys[i]);
 }
 
 ChatAppReader::MessageKeys ChatAppReader::keysOf(const std::string& table, const std::string& chatColumn,
-                                                 const std::string& dateColumn) const
+                                                 const std::string& dateColumn, const std::string& chatTable) const
 {
     const std::string chat = m_database.column("m", table, chatColumn);
-    return {chat, m_database.column("m", table, dateColumn), "m.Z_PK", table + " m",
-            "m.Z_PK = ?2 AND " + chat + " = ?1"};
+    return {chat, m_database.column("m", table, dateColumn), "m.Z_PK", table + " m", "m.Z_PK = ?2",
+            chatlessRows(chat, chatTable)};
 }
 
-bool ChatAppReader::loadOrder(const devdata_chat& chat, std::int64_t key, const ReadStop& stop)
+std::string ChatAppReader::chatlessRows(const std::string& chat, const std::string& chatTable)
+{
+    return "(" + chat + " IS NULL OR " + chat + " NOT IN (SELECT Z_PK FROM " + chatTable + "))";
+}
+
+bool ChatAppReader::startAgain(const devdata_chat& chat, ReadingAgain& again) const
+{
+    again.chatless = m_chatless && &chat == m_chatless;
+    return again.chatless || m_chats.keyOf(&chat, again.chat);
+}
+
+bool ChatAppReader::readChatless(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
+{
+    const char* unmatched = "the messages cannot be matched with their chats.";
+    ReadingAgain again;
+    again.chatless = true;
+    again.listsFiles = true;
+    m_again = &again;
+    const MessageKeys keys = messageKeys();
+    SqlStatement any(m_database.handle(), "SELECT 1 FROM " + keys.from + " WHERE " + keys.chatless + " LIMIT 1");
+    bool read = any.isValid() || fail(unmatched);
+    const bool found = read && any.step();
+    read = read && (!any.failed() || failReading(any, unmatched));
+    if (read && found) {
+        auto chat = std::make_unique<devdata_chat>();
+        chat->id = DEVDATA_CHATLESS_CHAT_ID;
+        chat->name = DEVDATA_CHATLESS_CHAT_NAME;
+        // Its messages' senders are many: named each as in a group.
+        chat->group = true;
+        m_chatless = chat.get();
+        data.chats.push_back(std::move(chat));
+        read = readMessages(files, data, stop) && !stop.stopped();
+    }
+    m_again = nullptr;
+    return read;
+}
+
+bool ChatAppReader::loadOrder(const devdata_chat& chat, const ReadingAgain& again, const ReadStop& stop)
 {
     if (m_order.chat == &chat)
         return true;
     m_order = ChatOrder();
     const MessageKeys keys = messageKeys();
-    SqlStatement rows(m_database.handle(), "SELECT " + keys.key + " FROM " + keys.from + " WHERE " + keys.chat
-                                               + " = ?1 ORDER BY " + keys.date + ", " + keys.key);
+    SqlStatement rows(m_database.handle(), "SELECT " + keys.key + " FROM " + keys.from + " WHERE "
+                                               + again.chatRows(keys) + " ORDER BY " + keys.date + ", " + keys.key);
     if (!rows.isValid())
         return fail("the chat's messages cannot be listed.");
-    rows.bind(1, key);
+    if (!again.chatless)
+        rows.bind(1, again.chat);
     std::vector<std::int64_t> order;
     while (rows.step()) {
         if ((order.size() & 0x3ff) == 0x3ff && stop.stopped())
             return false;
-        order.push_back(rows.integer(0));
+        // A row joined twice (a link row doubled) comes right after its twin: listed once.
+        if (order.empty() || order.back() != rows.integer(0))
+            order.push_back(rows.integer(0));
     }
     if (rows.failed())
         return failReading(rows, "the chat's messages cannot be listed.");
@@ -81,7 +129,7 @@ bool ChatAppReader::loadOrder(const devdata_chat& chat, std::int64_t key, const 
     return true;
 }
 
-bool ChatAppReader::positionAfter(const std::string& id, std::int64_t chat, std::size_t& position)
+bool ChatAppReader::positionAfter(const std::string& id, const ReadingAgain& again, std::size_t& position)
 {
     // A caller reading on starts where the last stretch ended.
     if (!m_order.lastId.empty() && id == m_order.lastId) {
@@ -89,10 +137,12 @@ bool ChatAppReader::positionAfter(const std::string& id, std::int64_t chat, std:
         return true;
     }
     const MessageKeys keys = messageKeys();
-    SqlStatement row(m_database.handle(), "SELECT " + keys.key + " FROM " + keys.from + " WHERE " + keys.idMatch);
+    SqlStatement row(m_database.handle(), "SELECT " + keys.key + " FROM " + keys.from + " WHERE " + keys.idMatch
+                                              + " AND " + again.chatRows(keys));
     if (!row.isValid())
         return false;
-    row.bind(1, chat);
+    if (!again.chatless)
+        row.bind(1, again.chat);
     row.bind(2, id);
     if (!row.step())
         return false;
@@ -111,14 +161,13 @@ bool ChatAppReader::readAgain(const ChatAppFiles& files, devdata_chat_data& data
     m_failedForLackOfSpace = false;
     ReadingAgain again;
     m_again = &again;
-    bool read = m_chats.keyOf(&chat, again.chat);
+    bool read = startAgain(chat, again);
     if (read && limit == 0 && afterId.empty()) {
         // The whole chat in one query, as the first read gave it.
         read = readMessages(files, data, stop) && !stop.stopped();
     } else {
         std::size_t position = 0;
-        read = read && loadOrder(chat, again.chat, stop)
-            && (afterId.empty() || positionAfter(afterId, again.chat, position));
+        read = read && loadOrder(chat, again, stop) && (afterId.empty() || positionAfter(afterId, again, position));
         // Rows that make no message (a text without its words) leave a
         // stretch short: the rows after them are read until it is full.
         while (read && position < m_order.keys.size() && (limit == 0 || chat.messages.size() < limit)) {
@@ -180,7 +229,7 @@ bool ChatAppReader::readAgainInStretches(const ChatAppFiles& files, devdata_chat
     stretches.stretchRead = &stretchRead;
     // A refused stretch ends the rows' reading as a stop does.
     const ReadStop handedOn([&] { return !stop.stopped() && !stretches.refused.load(); });
-    bool read = m_chats.keyOf(&chat, again.chat);
+    bool read = startAgain(chat, again);
     if (read) {
         chat.messages.reserve(stretches.limit);
         m_again = &again;

@@ -129,13 +129,25 @@ protected:
         std::string key;    // the row key, the second
         // The message table with its alias and what chat needs: "ZWAMESSAGE m".
         std::string from;
-        // Finds the row of message id ?2 in chat ?1.
+        // Finds the row of message id ?2, whatever its chat.
         std::string idMatch;
+        // Finds the rows whose chat the chat table does not hold.
+        std::string chatless;
     };
     virtual MessageKeys messageKeys() const = 0;
-    // The keys of a message table whose rows name their chat in chatColumn
-    // and whose message ids are their row keys.
-    MessageKeys keysOf(const std::string& table, const std::string& chatColumn, const std::string& dateColumn) const;
+    // The keys of a message table whose rows name their chat of chatTable in
+    // chatColumn and whose message ids are their row keys.
+    MessageKeys keysOf(const std::string& table, const std::string& chatColumn, const std::string& dateColumn,
+                       const std::string& chatTable) const;
+    // The rows keys.chat names no chat of chatTable by: NULL, or a key the table lacks.
+    static std::string chatlessRows(const std::string& chat, const std::string& chatTable);
+    // Once the chats' messages are read: those whose chat is missing, read
+    // into one chat of their own at the end of data (DEVDATA_CHATLESS_CHAT_ID),
+    // rather than lost; none when there are none.
+    bool readChatless(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop);
+    // Whether the rows being read are those readChatless() reads: for a
+    // reader whose messageKeys() then joins otherwise.
+    bool readingChatless() const { return m_again && m_again->chatless; }
     // The reader's readMessages(), which orders its rows by messageSelection().
     virtual bool readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) = 0;
     // readMessages(); for the first read in the chats' order by a reader with
@@ -164,7 +176,7 @@ protected:
                      const std::string& contactNumber = std::string())
     {
         placeMessage(chat, std::move(message), data, sender, avatar);
-        if (!m_again)
+        if (!m_again || m_again->listsFiles)
             listFile(chat.messages.back(), data, contactNumber);
     }
 
@@ -275,13 +287,18 @@ protected:
 
     // The date in column, counted in unit: a number, or ISO 8601 text as a
     // version of the app that keeps dates as text writes them. Any other
-    // value (words, a date no calendar reaches) is kept aside, and the read
-    // of the messages ends as another version of the app: never a message
-    // dated 2001-01-01, nor one without its date.
+    // value (words, bytes, a date no calendar reaches) is kept aside, and the
+    // read of the messages ends as another version of the app: never a
+    // message dated 1970 or 2001-01-01. NULL, a date not kept, reads as 0 and
+    // the caller leaves the message undated.
     double dateOf(const SqlStatement& rows, int column, DateUnit unit)
     {
         const double perSecond = unit == DateUnit::UnixMilliseconds ? 1000.0 : 1.0;
         const double epoch = unit == DateUnit::AppleSeconds ? MessageDate::kAppleEpochOffset : 0.0;
+        if (rows.type(column) == SQLITE_BLOB) {
+            keepUnplacedDate("a blob of " + std::to_string(rows.blob(column).size()) + " bytes");
+            return std::numeric_limits<double>::quiet_NaN();
+        }
         if (!rows.isText(column)) {
             const double value = rows.real(column);
             if (!MessageDate::isPlaced(value / perSecond + epoch))
@@ -310,6 +327,13 @@ protected:
     {
         m_error = text;
         return false;
+    }
+
+    // A database SQLite reads soundly kept otherwise than every version this program reads keeps it.
+    bool failAsUnknownVersion(const std::string& text)
+    {
+        m_foundUnknownVersion = true;
+        return fail(text);
     }
 
     // A read of a database whose consistency check ran beside it: damage the
@@ -369,7 +393,8 @@ protected:
         while (messages.step()) {
             if ((++rows & 0x3ff) == 0 && stop.stopped())
                 return false;
-            if (devdata_chat* chat = chats.find(messages.integer(chatColumn)))
+            devdata_chat* chat = m_again && m_again->chatless ? m_chatless : chats.find(messages.integer(chatColumn));
+            if (chat)
                 visit(*chat);
         }
         if (messages.failed())
@@ -377,9 +402,8 @@ protected:
         if (m_unplacedDate.empty())
             return true;
         // Dates kept otherwise than every version this program reads keeps them.
-        m_foundUnknownVersion = true;
-        return fail("its messages are of an app version whose data this program cannot read: a date holds "
-                    + m_unplacedDate + ".");
+        return failAsUnknownVersion("its messages are of an app version whose data this program cannot read: a "
+                                    "date holds " + m_unplacedDate + ".");
     }
 
     // Room in each chat of chats for its messages, as counts (rows of a chat's
@@ -517,11 +541,19 @@ private:
     struct ReadingAgain
     {
         std::int64_t chat = 0;
+        // The chat of the rows whose own chat is missing, not one of key chat.
+        bool chatless = false;
+        // Read for the first time: its files go into the result's list.
+        bool listsFiles = false;
         std::vector<std::int64_t> keys;
 
         std::string selection(const MessageKeys& messageKeys) const;
         void bind(SqlStatement& query) const;
+        // The rows of the chat: its key bound as ?1, or chatless.
+        std::string chatRows(const MessageKeys& messageKeys) const;
     };
+    // again for chat: false when chat is none of the reader's.
+    bool startAgain(const devdata_chat& chat, ReadingAgain& again) const;
     // The keys of a chat's rows in its order, for the chat last read in
     // stretches: each stretch then reads its own rows, through the chat's
     // index, rather than walking the chat up to them.
@@ -546,7 +578,7 @@ private:
     static bool handOn(Stretches& stretches, devdata_chat& chat);
     // A chat of its own with chat's fields and the messages it held, fit to leave the library.
     static std::unique_ptr<devdata_chat> stretchOf(devdata_chat& chat);
-    bool loadOrder(const devdata_chat& chat, std::int64_t key, const ReadStop& stop);
+    bool loadOrder(const devdata_chat& chat, const ReadingAgain& again, const ReadStop& stop);
     // On a twin: the chats handing gives out, keys[chat] the key of each, read
     // one after another until one fails; the one that failed, or keys.size().
     std::size_t readHandedOut(const ChatAppFiles& files, devdata_chat_data& data, ChatHandOver::Reader& handing,
@@ -555,7 +587,7 @@ private:
     void failAs(const ChatAppReader& twin);
     // The position in m_order of the row after the message of id; false when
     // the chat has no message of that id.
-    bool positionAfter(const std::string& id, std::int64_t chat, std::size_t& position);
+    bool positionAfter(const std::string& id, const ReadingAgain& again, std::size_t& position);
 
     std::string m_error;
     bool m_dropsMessages = false;
@@ -571,6 +603,8 @@ private:
     std::string m_unplacedDate;
     ChatFileList m_files;
     ChatLending m_lending;
+    // The chat readChatless made, null when it made none.
+    devdata_chat* m_chatless = nullptr;
 };
 
 } // namespace ravel

@@ -392,6 +392,11 @@ bool devdata_chat_data_get_file_index_at(const ChatData* data, uint32_t index, C
     return data && file && itemAt(data->files, index, *file);
 }
 
+bool devdata_chat_data_get_status_message_count(const ChatData* data, uint32_t* count)
+{
+    return readInto(data, count, [](const ChatData& d) { return d.statusMessages; });
+}
+
 void devdata_chat_data_release_files(ChatData* data)
 {
     if (data)

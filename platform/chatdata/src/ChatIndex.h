@@ -25,10 +25,14 @@ public:
     }
     ChatIndex& operator=(const ChatIndex&) = delete;
 
-    void add(std::int64_t key, devdata_chat* chat)
+    // False, chat not added, when a chat of key was: a key held twice (a
+    // table without its primary key) is one chat, read once.
+    bool add(std::int64_t key, devdata_chat* chat)
     {
-        m_chats[key] = chat;
+        if (!m_chats.emplace(key, chat).second)
+            return false;
         m_keys[chat] = key;
+        return true;
     }
 
     bool keyOf(const devdata_chat* chat, std::int64_t& key) const

@@ -123,6 +123,8 @@ struct devdata_chat_data
     // Grows without moving what it holds nor keeping room for twice as many:
     // tens of thousands of files are listed while the chats' trees are built.
     ravel::ChatFiles files;
+    // The messages of the app's status updates, which no chat holds: left out.
+    std::uint32_t statusMessages = 0;
 
     // Names and picture paths repeat on every message of a chat: kept once.
     // Chats read again on several connections at once share them.

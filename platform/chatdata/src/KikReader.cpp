@@ -18,15 +18,18 @@ const char kCacheFolder[] = "/content_manager/data_cache/";
 const char kMetadataFolder[] = "/attachments/";
 const char kGroupSuffix[] = "@groups.kik.com";
 // The table that files messages under chats, as Core Data names it after
-// entity numbers: its chat's column, then its message's. Matching a message's
-// user with a chat's instead would lose one's own messages and those of groups.
-const AppDatabase::NeededTable kChatsOfMessages{"Z_*MESSAGES", {"CHAT", "MESSAGES"}, false};
+// the chat entity's number: its chat's column, then its message's. Matching a
+// message's user with a chat's instead would lose one's own messages and
+// those of groups.
+const AppDatabase::NeededTable kChatsOfMessages{"Z_*MESSAGES", {"CHAT", "MESSAGES"}, false, "KIKChat"};
 // What the reader cannot do without: the chats, a message's kind, date and
-// words, and its chat. ZRECEIVEDTIMESTAMP only stands in for a date not kept.
+// words, its chat, and its file's content. ZRECEIVEDTIMESTAMP only stands in
+// for a date not kept.
 const AppDatabase::Schema kSchema = {
     {"ZKIKCHAT", {}},
     {"ZKIKMESSAGE", {"ZTYPE", "ZTIMESTAMP", "ZBODY"}},
     kChatsOfMessages,
+    {"ZKIKATTACHMENT", {"ZMESSAGE", "ZCONTENT"}, false},
 };
 
 // ZTYPE values of ZKIKMESSAGE. Group housekeeping lines (someone joined,
@@ -119,8 +122,8 @@ bool KikReader::readChats(devdata_chat_data& data)
             chat->id = std::to_string(chats.integer(0));
         if (chat->name.empty())
             chat->name = chat->id;
-        m_chats.add(chats.integer(0), chat.get());
-        data.chats.push_back(std::move(chat));
+        if (m_chats.add(chats.integer(0), chat.get()))
+            data.chats.push_back(std::move(chat));
     }
     return !chats.failed() || failReading(chats, "kik.sqlite has an unreadable chat table.");
 }
@@ -133,12 +136,17 @@ std::string KikReader::messagesWithChats() const
 
 ChatAppReader::MessageKeys KikReader::messageKeys() const
 {
-    // A message's chats are those its link rows name; the schema's check found the table.
-    const std::vector<std::string> link = m_database.tableMatching(kChatsOfMessages);
+    // A message's chats are those its link rows name (m_link, found by
+    // read()); one without any is read with those whose chat is missing.
     auto column = [&](const char* name) { return m_database.column("m", "ZKIKMESSAGE", name); };
-    const std::string chat = "j." + link[1];
-    return {chat, "COALESCE(" + column("ZTIMESTAMP") + ", " + column("ZRECEIVEDTIMESTAMP") + ")", "m.Z_PK",
-            "ZKIKMESSAGE m JOIN " + link[0] + " j ON j." + link[2] + " = m.Z_PK", "m.Z_PK = ?2 AND " + chat + " = ?1"};
+    const std::string chat = "j." + m_link[1];
+    const std::string join = readingChatless() ? " LEFT JOIN " : " JOIN ";
+    return {chat,
+            "COALESCE(" + column("ZTIMESTAMP") + ", " + column("ZRECEIVEDTIMESTAMP") + ")",
+            "m.Z_PK",
+            "ZKIKMESSAGE m" + join + m_link[0] + " j ON j." + m_link[2] + " = m.Z_PK",
+            "m.Z_PK = ?2",
+            chatlessRows(chat, "ZKIKCHAT")};
 }
 
 bool KikReader::readMessages(const ChatAppFiles& appFiles, devdata_chat_data& data, const ReadStop& stop)
@@ -146,23 +154,28 @@ bool KikReader::readMessages(const ChatAppFiles& appFiles, devdata_chat_data& da
     const AppDomainFiles& files = appFiles.data();
     auto column = [&](const char* name) { return m_database.column("m", "ZKIKMESSAGE", name); };
     // A message's first attachment, joined once rather than looked up per message.
-    const bool hasAttachments = m_database.hasTable("ZKIKATTACHMENT");
-    const std::string attachments = hasAttachments
-        ? " LEFT JOIN (SELECT " + m_database.column("a", "ZKIKATTACHMENT", "ZMESSAGE") + " AS message, "
-            + m_database.column("a", "ZKIKATTACHMENT", "ZCONTENT")
-            + " AS content, MIN(a.Z_PK) FROM ZKIKATTACHMENT a GROUP BY 1) a ON a.message = m.Z_PK"
-        : std::string();
+    const std::string attachments = " LEFT JOIN (SELECT a.ZMESSAGE AS message, a.ZCONTENT AS content, MIN(a.Z_PK)"
+                                    " FROM ZKIKATTACHMENT a GROUP BY 1) a ON a.message = m.Z_PK";
     SqlStatement messages(m_database.handle(), "SELECT m.Z_PK, " + column("ZTYPE") + ", " + column("ZUSER")
                                                    + ", COALESCE(" + column("ZTIMESTAMP") + ", "
-                                                   + column("ZRECEIVEDTIMESTAMP") + "), " + column("ZBODY") + ", "
-                                                   + (hasAttachments ? "a.content" : "NULL") + ", "
-                                                   + messagesWithChats() + attachments + messageSelection("7, 4, m.Z_PK", messageKeys()));
+                                                   + column("ZRECEIVEDTIMESTAMP") + "), " + column("ZBODY")
+                                                   + ", a.content, " + messagesWithChats() + attachments
+                                                   + messageSelection("7, 4, m.Z_PK", messageKeys()));
     MessageRow row;
     const MessageSink<MessageRow> sink = messageSink<MessageRow>(
         [&](MessageRow& decoded, devdata_chat& chat) { addMessage(decoded, files, chat, data); });
     const char* unreadable = "kik.sqlite has an unreadable message table.";
+    // A link row doubled (a table without its primary key) comes right after
+    // its twin, the rows ordered by chat and message: read once.
+    const devdata_chat* previousChat = nullptr;
+    std::int64_t previousId = 0;
     return forEachMessage(messages, 6, m_chats, stop, unreadable, [&](devdata_chat& chat) {
-        row.id = messages.integer(0);
+        const std::int64_t id = messages.integer(0);
+        if (&chat == previousChat && id == previousId)
+            return;
+        previousChat = &chat;
+        previousId = id;
+        row.id = id;
         row.type = static_cast<int>(messages.integer(1));
         row.user = messages.isNull(2) ? -1 : messages.integer(2);
         row.hasDate = !messages.isNull(3);
@@ -250,8 +263,15 @@ bool KikReader::read(const ChatAppFiles& files, devdata_chat_data& data, const R
 {
     if (!m_database.open(files.data(), files.databasePath(), kSchema, AppDatabase::Check::Beside))
         return failToOpen(m_database);
+    // The open found it; asked again, so that no query is ever made without it.
+    m_link = m_database.tableMatching(kChatsOfMessages);
+    if (m_link.size() != kChatsOfMessages.columns.size() + 1)
+        return checked(m_database,
+                       failAsUnknownVersion("kik.sqlite is of an app version whose data this program cannot "
+                                            "read: it has no one table that files its messages under chats."));
     m_account = BackupPaths::parentOf(files.databasePath());
-    return checked(m_database, readUsers() && readChats(data) && readMessages(files, data, stop));
+    return checked(m_database, readUsers() && readChats(data) && readMessages(files, data, stop)
+                                   && readChatless(files, data, stop));
 }
 
 } // namespace ravel

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace ravel {
 
@@ -55,6 +56,8 @@ private:
                                 const AppDomainFiles& files);
 
     std::string m_account;  // the account's folder
+    // The table filing messages under chats, then its chat's and message's columns.
+    std::vector<std::string> m_link;
     std::unordered_map<std::int64_t, User> m_users;
     std::unordered_map<std::string, ContentFacts> m_contentFacts;
 };

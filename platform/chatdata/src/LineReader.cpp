@@ -201,8 +201,8 @@ bool LineReader::readChats(devdata_chat_data& data)
         }
         if (chat->name.empty())
             chat->name = chat->id;
-        m_chats.add(key, chat.get());
-        data.chats.push_back(std::move(chat));
+        if (m_chats.add(key, chat.get()))
+            data.chats.push_back(std::move(chat));
     }
     return !chats.failed() || failReading(chats, "Line.sqlite has an unreadable chat table.");
 }
@@ -223,10 +223,10 @@ void LineReader::indexAttachments(const AppDomainFiles& media)
 
 ChatAppReader::MessageKeys LineReader::messageKeys() const
 {
-    MessageKeys keys = keysOf("ZMESSAGE", "ZCHAT", "ZTIMESTAMP");
+    MessageKeys keys = keysOf("ZMESSAGE", "ZCHAT", "ZTIMESTAMP", "ZCHAT");
     // A message's id is its ZID, or its row key when it has none.
     const std::string id = m_database.column("m", "ZMESSAGE", "ZID");
-    keys.idMatch = keys.chat + " = ?1 AND (" + id + " = ?2 OR (COALESCE(" + id + ", '') = '' AND m.Z_PK = ?2))";
+    keys.idMatch = "(" + id + " = ?2 OR (COALESCE(" + id + ", '') = '' AND m.Z_PK = ?2))";
     return keys;
 }
 
@@ -401,7 +401,8 @@ bool LineReader::read(const ChatAppFiles& files, devdata_chat_data& data, const 
     if (!readUsers() || !readGroupNames(files))
         return checked(m_database, false);
     indexAttachments(files.media());
-    return checked(m_database, readChats(data) && readMessages(files, data, stop));
+    return checked(m_database,
+                   readChats(data) && readMessages(files, data, stop) && readChatless(files, data, stop));
 }
 
 } // namespace ravel

@@ -127,15 +127,15 @@ bool ViberReader::readChats(devdata_chat_data& data)
         if (chat->name.empty())
             chat->name = chat->id;
         chat->deleted = chats.integer(4) != 0;
-        m_chats.add(chats.integer(0), chat.get());
-        data.chats.push_back(std::move(chat));
+        if (m_chats.add(chats.integer(0), chat.get()))
+            data.chats.push_back(std::move(chat));
     }
     return !chats.failed() || failReading(chats, "Contacts.data has an unreadable chat table.");
 }
 
 ChatAppReader::MessageKeys ViberReader::messageKeys() const
 {
-    return keysOf("ZVIBERMESSAGE", "ZCONVERSATION", "ZDATE");
+    return keysOf("ZVIBERMESSAGE", "ZCONVERSATION", "ZDATE", "ZCONVERSATION");
 }
 
 bool ViberReader::readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)
@@ -339,7 +339,8 @@ bool ViberReader::read(const ChatAppFiles& files, devdata_chat_data& data, const
 {
     if (!m_database.open(files.data(), files.databasePath(), kSchema, AppDatabase::Check::Beside))
         return failToOpen(m_database);
-    return checked(m_database, readMembers() && readChats(data) && readMessages(files, data, stop));
+    return checked(m_database, readMembers() && readChats(data) && readMessages(files, data, stop)
+                                   && readChatless(files, data, stop));
 }
 
 } // namespace ravel

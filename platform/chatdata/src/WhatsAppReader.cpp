@@ -17,13 +17,17 @@ namespace {
 const char kDatabase[] = "ChatStorage.sqlite";
 const char kMediaBase[] = "Message/";
 const char kProfileFolder[] = "Media/Profile/";
+// The chat of the status updates everyone posts: none a user chats in.
+const char kStatusChat[] = "status@broadcast";
 
 // What the reader cannot do without: a message's chat, side, date, words,
 // kind and media item (a media item names its message too, but a message
-// may have several: joined so, it would be read once for each).
+// may have several: joined so, it would be read once for each), and the
+// media items, which hold every file, place and contact card.
 const AppDatabase::Schema kSchema = {
     {"ZWACHATSESSION", {"ZCONTACTJID"}},
     {"ZWAMESSAGE", {"ZCHATSESSION", "ZISFROMME", "ZMESSAGEDATE", "ZTEXT", "ZMESSAGETYPE", "ZMEDIAITEM"}},
+    {"ZWAMEDIAITEM", {}, false},
 };
 
 // ZMESSAGETYPE values of ZWAMESSAGE.
@@ -197,7 +201,7 @@ bool WhatsAppReader::readChats(devdata_chat_data& data)
         return fail(std::string(kDatabase) + " has an unreadable chat table.");
     while (chats.step()) {
         const std::string jid = chats.text(1);
-        if (jid == "status@broadcast")
+        if (jid == kStatusChat)
             continue;
         auto chat = std::make_unique<devdata_chat>();
         chat->id = jid.empty() ? std::to_string(chats.integer(0)) : jid;
@@ -210,35 +214,47 @@ bool WhatsAppReader::readChats(devdata_chat_data& data)
         chat->hidden = chats.integer(4) != 0;
         chat->deleted = chats.integer(5) != 0;
         chat->avatar = avatarOf(jid);
-        m_chats.add(chats.integer(0), chat.get());
-        data.chats.push_back(std::move(chat));
+        if (m_chats.add(chats.integer(0), chat.get()))
+            data.chats.push_back(std::move(chat));
     }
     return !chats.failed() || failReading(chats, std::string(kDatabase) + " has an unreadable chat table.");
 }
 
+bool WhatsAppReader::countStatusMessages(devdata_chat_data& data)
+{
+    const char* unreadable = " has an unreadable message table.";
+    SqlStatement count(m_database.handle(), "SELECT count(*) FROM ZWAMESSAGE m WHERE "
+                                                + m_database.column("m", "ZWAMESSAGE", "ZCHATSESSION")
+                                                + " IN (SELECT s.Z_PK FROM ZWACHATSESSION s WHERE "
+                                                + m_database.column("s", "ZWACHATSESSION", "ZCONTACTJID") + " = ?1)");
+    if (!count.isValid())
+        return fail(std::string(kDatabase) + unreadable);
+    count.bind(1, std::string(kStatusChat));
+    if (!count.step())
+        return failReading(count, std::string(kDatabase) + unreadable);
+    data.statusMessages += static_cast<std::uint32_t>(count.integer(0));
+    return true;
+}
+
 ChatAppReader::MessageKeys WhatsAppReader::messageKeys() const
 {
-    return keysOf("ZWAMESSAGE", "ZCHATSESSION", "ZMESSAGEDATE");
+    return keysOf("ZWAMESSAGE", "ZCHATSESSION", "ZMESSAGEDATE", "ZWACHATSESSION");
 }
 
 bool WhatsAppReader::readMessages(const ChatAppFiles& appFiles, devdata_chat_data& data, const ReadStop& stop)
 {
     const AppDomainFiles& files = appFiles.data();
     const std::string m = "ZWAMESSAGE";
-    const std::string media = "ZWAMEDIAITEM";
-    const bool hasMedia = m_database.hasTable(media);
-    auto mediaColumn = [&](const char* name) {
-        return hasMedia ? m_database.column("i", media, name) : std::string("NULL");
-    };
+    auto mediaColumn = [&](const char* name) { return m_database.column("i", "ZWAMEDIAITEM", name); };
     auto column = [&](const char* name) { return m_database.column("m", m, name); };
-    const std::string join = hasMedia ? " LEFT JOIN ZWAMEDIAITEM i ON i.Z_PK = m.ZMEDIAITEM" : "";
     const std::string sql = "SELECT m.Z_PK, " + column("ZCHATSESSION") + ", " + column("ZISFROMME") + ", "
         + column("ZMESSAGEDATE") + ", " + column("ZTEXT") + ", " + column("ZMESSAGETYPE") + ", " + column("ZSTARRED")
         + ", " + column("ZGROUPMEMBER") + ", " + column("ZFROMJID") + ", " + column("ZPUSHNAME") + ", "
-        + (hasMedia ? std::string("i.Z_PK") : std::string("NULL")) + ", " + mediaColumn("ZMEDIALOCALPATH") + ", "
+        + "i.Z_PK, " + mediaColumn("ZMEDIALOCALPATH") + ", "
         + "COALESCE(" + mediaColumn("ZXMPPTHUMBPATH") + ", " + mediaColumn("ZTHUMBNAILLOCALPATH") + "), " + mediaColumn("ZTITLE") + ", " + mediaColumn("ZMOVIEDURATION")
         + ", " + mediaColumn("ZLATITUDE") + ", " + mediaColumn("ZLONGITUDE") + ", " + mediaColumn("ZVCARDNAME")
-        + ", " + mediaColumn("ZVCARDSTRING") + ", " + mediaColumn("ZMEDIAURL") + " FROM ZWAMESSAGE m" + join
+        + ", " + mediaColumn("ZVCARDSTRING") + ", " + mediaColumn("ZMEDIAURL")
+        + " FROM ZWAMESSAGE m LEFT JOIN ZWAMEDIAITEM i ON i.Z_PK = m.ZMEDIAITEM"
         + (chatsInOrder() ? messageSelection("2, 4, m.Z_PK", messageKeys()) : tableOrderSelection(messageKeys()));
     SqlStatement messages(m_database.handle(), sql);
     // Chats read one after another are let go one after another: room kept
@@ -421,7 +437,9 @@ bool WhatsAppReader::read(const ChatAppFiles& files, devdata_chat_data& data, co
     if (!readNames())
         return checked(m_database, false);
     readAvatars(files.data());
-    return checked(m_database, readChats(data) && readMessagesOfChats(files, data, stop));
+    return checked(m_database,
+                   readChats(data) && countStatusMessages(data) && readMessagesOfChats(files, data, stop)
+                       && readChatless(files, data, stop));
 }
 
 } // namespace ravel

@@ -36,6 +36,8 @@ private:
     bool readNames();
     void readAvatars(const AppDomainFiles& files);
     bool readChats(devdata_chat_data& data);
+    // Adds the messages of the status updates, left out of the chats, to data's count.
+    bool countStatusMessages(devdata_chat_data& data);
     MessageKeys messageKeys() const override;
     bool readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) override;
     // finished.chat stays null for a row that makes no message.

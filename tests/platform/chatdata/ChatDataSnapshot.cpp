@@ -75,6 +75,7 @@ SnapshotResult ChatDataSnapshot::take(const ChatData* data, devdata_data_categor
 {
     SnapshotResult result;
     result.category = category;
+    devdata_chat_data_get_status_message_count(data, &result.statusMessages);
     uint32_t chatCount = 0;
     devdata_chat_data_get_chat_count(data, &chatCount);
     for (uint32_t c = 0; c < chatCount; ++c) {

@@ -40,6 +40,7 @@ struct SnapshotResult
     devdata_data_category_t category = 0;
     std::vector<SnapshotChat> chats;
     std::vector<SnapshotFile> files;
+    uint32_t statusMessages = 0;  // read into no chat, left out
 };
 
 // Field by field, to compare two parses of the same chats.

@@ -397,7 +397,8 @@ void TestChatDataApps::toleratesOlderAndDamagedDatabases_data()
            " DROP TABLE ZUNIFIEDGROUP;"
         << true;
     // Without its places or files, or Kik without the table filing messages
-    // under chats, a version is named (tst_chatdatacheck): rows would be lost.
+    // under chats or its attachments, a version is named (tst_chatdatacheck):
+    // rows or files would be lost.
     QTest::newRow("Viber without calls, states or details")
         << DEVDATA_CATEGORY_VIBER
         << "DROP TABLE ZRECENT; ALTER TABLE ZVIBERMESSAGE DROP COLUMN ZMETADATA;"
@@ -411,7 +412,6 @@ void TestChatDataApps::toleratesOlderAndDamagedDatabases_data()
         << DEVDATA_CATEGORY_VIBER
         << "UPDATE ZVIBERMESSAGE SET ZMETADATA = '{\"fileInfo\": [' WHERE ZMETADATA IS NOT NULL;"
         << true;
-    QTest::newRow("Kik without attachments") << DEVDATA_CATEGORY_KIK << "DROP TABLE ZKIKATTACHMENT;" << true;
     QTest::newRow("Kik without messages") << DEVDATA_CATEGORY_KIK << "DROP TABLE ZKIKMESSAGE;" << false;
     // Names that, put into the message query as they stand, would join every
     // message to an empty table and so hide them all.

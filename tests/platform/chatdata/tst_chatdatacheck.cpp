@@ -4,6 +4,7 @@
 #include "AppChatFixture.h"
 #include "BackupDamage.h"
 #include "BackupDecryption.h"
+#include "ChatDataCases.h"
 #include "ChatDataSnapshot.h"
 #include "ravel_backup_archive.h"
 #include "ravel_chat_data.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -30,43 +32,17 @@ namespace {
 
 using State = ravel::ChatDatabaseState;
 
-struct App
-{
-    devdata_data_category_t category;
-    const char* bundleId;
-    const char* domain;      // of the chat database
-    const char* mediaDomain; // null when the media lie in domain
-    const char* database;
-    const char* messageTable;
-    const char* textColumn;      // of the message table
-    const char* optionalColumn;  // of the message table: the reader does without it
-    const char* chatTable;
-    const char* dateColumn;      // of the message table
-};
+using App = ChatDataApp;
 
-const App kLine{DEVDATA_CATEGORY_LINE, "jp.naver.line", "AppDomainGroup-group.com.linecorp.line",
-                "AppDomain-jp.naver.line", "Line.sqlite", "ZMESSAGE", "ZTEXT", "ZLATITUDE", "ZCHAT", "ZTIMESTAMP"};
-const App kKik{DEVDATA_CATEGORY_KIK, "com.kik.chat", "AppDomainGroup-group.com.kik.chat", nullptr, "kik.sqlite",
-               "ZKIKMESSAGE", "ZBODY", "ZRECEIVEDTIMESTAMP", "ZKIKCHAT", "ZTIMESTAMP"};
-const App kViber{DEVDATA_CATEGORY_VIBER, "com.viber", "AppDomainGroup-group.viber.share.container", "AppDomain-com.viber",
-                 "Contacts.data", "ZVIBERMESSAGE", "ZTEXT", "ZMETADATA", "ZCONVERSATION", "ZDATE"};
-const App kWhatsApp{DEVDATA_CATEGORY_WHATSAPP, "net.whatsapp.WhatsApp",
-                    "AppDomainGroup-group.net.whatsapp.WhatsApp.shared", nullptr, "ChatStorage.sqlite",
-                    "ZWAMESSAGE", "ZTEXT", "ZSTARRED", "ZWACHATSESSION", "ZMESSAGEDATE"};
-const App kWhatsAppBusiness{DEVDATA_CATEGORY_WHATSAPP_BUSINESS, "net.whatsapp.WhatsAppSMB",
-                            "AppDomainGroup-group.net.whatsapp.WhatsAppSMB.shared", nullptr, "ChatStorage.sqlite",
-                            "ZWAMESSAGE", "ZTEXT", "ZSTARRED", "ZWACHATSESSION", "ZMESSAGEDATE"};
+const App& kLine = ChatDataCases::kLine;
+const App& kKik = ChatDataCases::kKik;
+const App& kViber = ChatDataCases::kViber;
+const App& kWhatsApp = ChatDataCases::kWhatsApp;
+const App& kWhatsAppBusiness = ChatDataCases::kWhatsAppBusiness;
 const App kApps[] = {kLine, kKik, kViber, kWhatsApp};
-const App kEveryApp[] = {kLine, kKik, kViber, kWhatsApp, kWhatsAppBusiness};
+const std::vector<App>& kEveryApp = ChatDataCases::everyApp();
 
-const App& appOf(devdata_data_category_t category)
-{
-    for (const App& app : kEveryApp) {
-        if (app.category == category)
-            return app;
-    }
-    return kWhatsApp;
-}
+const App& appOf(devdata_data_category_t category) { return ChatDataCases::appOf(category); }
 
 // What is done to the backup before it is checked and previewed.
 enum Damage {
@@ -194,26 +170,40 @@ private:
         return ok;
     }
 
-    // The names of table's columns in the database at path, as SQLite lists them.
-    static QStringList columnsOf(const QString& path, const QString& table)
+    // SELECT count(*) of table in the database at path; -1 when it cannot be read.
+    static qint64 rowCount(const QString& path, const QString& table)
     {
-        QStringList columns;
+        qint64 count = -1;
         sqlite3* database = nullptr;
         sqlite3_stmt* rows = nullptr;
-        const QByteArray sql = "SELECT name FROM pragma_table_info('" + table.toUtf8() + "')";
+        const QByteArray sql = "SELECT count(*) FROM " + table.toUtf8();
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-            && sqlite3_prepare_v2(database, sql.constData(), -1, &rows, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(rows) == SQLITE_ROW)
-                columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
-        }
+            && sqlite3_prepare_v2(database, sql.constData(), -1, &rows, nullptr) == SQLITE_OK
+            && sqlite3_step(rows) == SQLITE_ROW)
+            count = sqlite3_column_int64(rows, 0);
         sqlite3_finalize(rows);
         sqlite3_close(database);
-        return columns;
+        return count;
     }
 
-    // Each message the preview shows, by its chat, id, date and side, sorted:
-    // a row read twice shows twice.
-    static QStringList messagesRead(const ChatDataSnapshot& preview, devdata_data_category_t app)
+    // The app's first chat database entry in the backup.
+    static bool databaseEntry(const ravel::BackupReader& reader, const App& app, ravel::BackupEntry& found)
+    {
+        const std::string suffix = std::string("/") + app.database;
+        for (const ravel::BackupEntry& entry : reader.entries(app.domain)) {
+            const std::string path = "/" + entry.relativePath;
+            if (entry.kind == ravel::BackupEntryKind::File && path.size() >= suffix.size()
+                && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                found = entry;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Each message the preview shows, by its chat (withChat), id, date and
+    // side, sorted: a row read twice shows twice.
+    static QStringList messagesRead(const ChatDataSnapshot& preview, devdata_data_category_t app, bool withChat = true)
     {
         QStringList messages;
         if (!preview.result(app))
@@ -221,12 +211,25 @@ private:
         for (const SnapshotChat& chat : preview.result(app)->chats) {
             for (const SnapshotMessage& message : chat.messages)
                 messages << QStringLiteral("%1 #%2 at %3%4")
-                                .arg(QString::fromStdString(chat.id), QString::fromStdString(message.id))
+                                .arg(withChat ? QString::fromStdString(chat.id) : QString(),
+                                     QString::fromStdString(message.id))
                                 .arg(qint64(message.realDate))
                                 .arg(message.fromMe ? QStringLiteral(" from me") : QString());
         }
         messages.sort();
         return messages;
+    }
+
+    // Each chat the preview shows, by its id, name and number of messages, sorted.
+    static QStringList chatsRead(const ChatDataSnapshot& preview, devdata_data_category_t app)
+    {
+        QStringList chats;
+        for (const SnapshotChat& chat : preview.result(app)->chats)
+            chats << QStringLiteral("%1 (%2): %3")
+                         .arg(QString::fromStdString(chat.id), QString::fromStdString(chat.name))
+                         .arg(chat.messages.size());
+        chats.sort();
+        return chats;
     }
 
     // A data row for each app, named by it.
@@ -322,6 +325,8 @@ private slots:
             {kViber, "Contacts.data", "ZMEMBER"},
             {kWhatsApp, "ChatStorage.sqlite", "ZWAPROFILEPUSHNAME"},
             {kWhatsApp, "ChatStorage.sqlite", "ZWAGROUPMEMBER"},
+            // A table the app's store needs: one SQLite cannot list is damage, not another version.
+            {kWhatsApp, "ChatStorage.sqlite", "ZWACHATSESSION"},
         };
         for (const auto& row : tables) {
             const QByteArray rows = QByteArray(row.table) + " rows unreadable";
@@ -622,25 +627,8 @@ private slots:
         QTest::addColumn<QString>("value");  // an SQL literal every message's date is set to
         QTest::addColumn<int>("state");
         QTest::addColumn<qint64>("seconds");  // since 1970, as read: when Sound
-        const qint64 may27 = 1748313200;  // 2025-05-27T02:33:20Z
-        const struct
-        {
-            const char* name;
-            const char* value;
-            State state;
-            qint64 seconds;
-        } dates[] = {
-            {"ISO text", "'2025-05-27T02:33:20Z'", State::Sound, may27},
-            {"ISO text with a zone and a fraction", "'2025-05-27 04:33:20.25+02:00'", State::Sound, may27},
-            {"ISO text without a zone", "'2025-05-27T02:33:20'", State::Sound, may27},
-            {"a word", "'yesterday'", State::UnknownVersion, 0},
-            {"an ISO date without its time", "'2025-05-27'", State::UnknownVersion, 0},
-            {"2^62", "4611686018427387904", State::UnknownVersion, 0},
-            {"INT64_MAX", "9223372036854775807", State::UnknownVersion, 0},
-            {"INT64_MIN", "-9223372036854775808", State::UnknownVersion, 0},
-        };
         for (const App& app : kEveryApp) {
-            for (const auto& date : dates)
+            for (const ChatDataDate& date : ChatDataCases::dates())
                 QTest::addRow("%s, %s", app.bundleId, date.name)
                     << app.category << QString::fromLatin1(date.value) << int(date.state) << date.seconds;
         }
@@ -659,7 +647,7 @@ private slots:
         const App& chatApp = appOf(app);
         Written written;
         QVERIFY(writeEdited(chatApp, false, [&](const QString& file) {
-            return runSql(file, QStringLiteral("UPDATE %1 SET %2 = %3").arg(QString::fromLatin1(chatApp.messageTable),
+            return ChatDataCases::runSql(file, QStringLiteral("UPDATE %1 SET %2 = %3").arg(QString::fromLatin1(chatApp.messageTable),
                                                                             QString::fromLatin1(chatApp.dateColumn),
                                                                             value), true);
         }, written));
@@ -858,7 +846,7 @@ private slots:
             bool renamed = column.isEmpty() ? BackupDamage::renameInSchema(file, table) : true;
             for (const QString& name : column.split(QLatin1Char(','), Qt::SkipEmptyParts))
                 renamed = renamed && BackupDamage::renameInSchema(file, table, name);
-            return renamed && (then.isEmpty() || runSql(file, then, true))
+            return renamed && (then.isEmpty() || ChatDataCases::runSql(file, then, true))
                 && (!coreData
                     || BackupDamage::renameInSchema(file, QString::fromLatin1(chatApp.messageTable),
                                                     QString::fromLatin1(chatApp.textColumn)));
@@ -885,6 +873,133 @@ private slots:
                  messagesRead(ChatDataSnapshot::parse(whole.previewed.toStdString(), app), app));
     }
 
+    void everyRowIsReadOnceOrTheVersionNamed_data()
+    {
+        QTest::addColumn<devdata_data_category_t>("app");
+        QTest::addColumn<bool>("encrypted");
+        QTest::addColumn<QString>("sql");  // run on the database before it is backed up
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("chatless");  // some messages' chat is missing
+        QTest::addColumn<int>("leftOut");  // messages of no chat, counted as left out
+        for (const App& app : kEveryApp) {
+            for (const bool encrypted : {false, true}) {
+                for (const ChatDataCase& row : ChatDataCases::casesOf(app))
+                    QTest::addRow("%s, %s%s", app.bundleId, qPrintable(row.name), encrypted ? ", encrypted" : "")
+                        << app.category << encrypted << row.sql << int(row.state) << row.chatless << int(row.leftOut);
+            }
+        }
+    }
+
+    // A database half read would pass for a whole one: a table chosen by its
+    // name's order, a date read from bytes, messages without their files, a
+    // row read twice, a chat shown empty beside its twin. Each is either
+    // read whole, every message once in its one chat, or named another
+    // version on the check and the preview alike.
+    void everyRowIsReadOnceOrTheVersionNamed()
+    {
+        QFETCH(devdata_data_category_t, app);
+        QFETCH(bool, encrypted);
+        QFETCH(QString, sql);
+        QFETCH(int, state);
+        QFETCH(bool, chatless);
+        QFETCH(int, leftOut);
+        const App& chatApp = appOf(app);
+        Written written;
+        // A table dropped changes no row.
+        const bool changing = !sql.startsWith(QLatin1String("DROP"));
+        QVERIFY(writeEdited(chatApp, encrypted, [&](const QString& file) { return ChatDataCases::runSql(file, sql, changing); },
+                            written));
+        ravel::BackupReader reader;
+        QVERIFY(reader.open(written.backup.toStdString(), written.password));
+        QCOMPARE(int(reader.checkChatDatabase(chatApp.bundleId, [] { return true; })), state);
+        const ChatDataSnapshot preview = ChatDataSnapshot::parse(written.previewed.toStdString(), app);
+        QVERIFY(preview.finished);
+        QCOMPARE(preview.unreadable, devdata_data_category_t(0));
+        QCOMPARE(preview.unknownVersion, state == int(State::UnknownVersion) ? app : devdata_data_category_t(0));
+        if (state != int(State::Sound)) {
+            QVERIFY2(QString::fromStdString(reader.errorText()).contains(QStringLiteral("version")),
+                     reader.errorText().c_str());
+            QVERIFY(!preview.result(app));
+            return;
+        }
+        Written whole;
+        QVERIFY(writeEdited(chatApp, encrypted, [](const QString&) { return true; }, whole));
+        const ChatDataSnapshot expected = ChatDataSnapshot::parse(whole.previewed.toStdString(), app);
+        QVERIFY(preview.result(app) && expected.result(app));
+        if (leftOut) {
+            // Messages of no chat are not read, only counted: the rest as they were.
+            QVERIFY(preview.result(app)->statusMessages > 0);
+            const QStringList read = messagesRead(preview, app);
+            QCOMPARE(read.size() + int(preview.result(app)->statusMessages), messagesRead(expected, app).size());
+            for (const QString& message : read)
+                QVERIFY2(messagesRead(expected, app).contains(message), qPrintable(message));
+            return;
+        }
+        if (!chatless) {
+            QCOMPARE(chatsRead(preview, app), chatsRead(expected, app));
+            QCOMPARE(messagesRead(preview, app), messagesRead(expected, app));
+            return;
+        }
+        // Each message once, those whose chat is missing in one chat of their own, last.
+        QCOMPARE(messagesRead(preview, app, false), messagesRead(expected, app, false));
+        const SnapshotChat& last = preview.result(app)->chats.back();
+        QCOMPARE(last.id, std::string(DEVDATA_CHATLESS_CHAT_ID));
+        QCOMPARE(last.name, std::string("Messages without a chat"));
+        QVERIFY(last.messages.size() >= 2);
+        const auto byDate = [](const SnapshotMessage& a, const SnapshotMessage& b) { return a.realDate < b.realDate; };
+        QVERIFY(std::is_sorted(last.messages.begin(), last.messages.end(), byDate));
+    }
+
+    void everyMessageIsAccountedFor_data()
+    {
+        everyRowIsReadOnceOrTheVersionNamed_data();
+        for (const App& app : kEveryApp) {
+            for (const bool encrypted : {false, true})
+                QTest::addRow("%s, as written%s", app.bundleId, encrypted ? ", encrypted" : "")
+                    << app.category << encrypted << QString() << int(State::Sound) << false << 0;
+        }
+    }
+
+    // Every row of the message table is a message the preview gives, or the
+    // app's data is named another version and none is given: none is lost
+    // without a word. The rows the app shows nothing of, a text without its
+    // words, are given words here so that each row counts.
+    void everyMessageIsAccountedFor()
+    {
+        QFETCH(devdata_data_category_t, app);
+        QFETCH(bool, encrypted);
+        QFETCH(QString, sql);
+        QFETCH(int, state);
+        const App& chatApp = appOf(app);
+        const QString words = ChatDataCases::wordsForEveryRow(chatApp);
+        // The rows of each account's database, by its path.
+        QMap<QString, qint64> rows;
+        const bool changing = !sql.isEmpty() && !sql.startsWith(QLatin1String("DROP"));
+        Written written;
+        QVERIFY(writeEdited(chatApp, encrypted, [&](const QString& file) {
+            const bool edited = ChatDataCases::runSql(file, sql, changing) && ChatDataCases::runSql(file, words);
+            rows[file] = ChatDataCases::rowCount(file, QString::fromLatin1(chatApp.messageTable));
+            return edited;
+        }, written));
+        const ChatDataSnapshot preview = ChatDataSnapshot::parse(written.previewed.toStdString(), app);
+        QVERIFY(preview.finished);
+        QCOMPARE(preview.unreadable, devdata_data_category_t(0));
+        if (state != int(State::Sound)) {
+            QCOMPARE(preview.unknownVersion, app);
+            QVERIFY(!preview.result(app));
+            return;
+        }
+        QVERIFY(preview.result(app));
+        // Those of no chat are given as a count.
+        qint64 given = preview.result(app)->statusMessages;
+        for (const SnapshotChat& chat : preview.result(app)->chats)
+            given += qint64(chat.messages.size());
+        // The preview reads the first account.
+        QVERIFY2(rows.values().contains(given), qPrintable(QStringLiteral("%1 messages given of the rows of %2")
+                                                               .arg(given)
+                                                               .arg(QStringList(rows.keys()).join(", "))));
+    }
+
     void everyMessageColumnIsNeededOrDoneWithout_data() { rowPerApp(); }
 
     // Each column of the message table renamed in turn (Core Data's own
@@ -901,7 +1016,7 @@ private slots:
         QVERIFY(!expected.isEmpty());
         const QString table = QString::fromLatin1(chatApp.messageTable);
         const QStringList columns =
-            columnsOf(BackupDamage::storedFile(whole.backup, QString::fromLatin1(chatApp.domain),
+            ChatDataCases::columnsOf(BackupDamage::storedFile(whole.backup, QString::fromLatin1(chatApp.domain),
                                                QString::fromLatin1(chatApp.database)),
                       table)
                 .filter(QRegularExpression(QStringLiteral("^Z[^_]")));
@@ -938,7 +1053,7 @@ private slots:
         Written textless;
         QVERIFY(writeEdited(chatApp, false, [](const QString&) { return true; }, whole));
         QVERIFY(writeEdited(chatApp, false, [&](const QString& file) {
-            return runSql(file, QStringLiteral("UPDATE %1 SET %2 = NULL").arg(QString::fromLatin1(chatApp.messageTable),
+            return ChatDataCases::runSql(file, QStringLiteral("UPDATE %1 SET %2 = NULL").arg(QString::fromLatin1(chatApp.messageTable),
                                                                               QString::fromLatin1(chatApp.textColumn)),
                           true);
         }, textless));

@@ -36,7 +36,8 @@ const devdata_data_category_t kAllApps = DEVDATA_CATEGORY_WHATSAPP | DEVDATA_CAT
 // Copies of the one-to-one chat's first text: every third without a date,
 // every third on the date of the text it copies, every third without words
 // (no message), so that a chat has more rows than a read asks its stop about;
-// one in 250 with words longer than a block of a chat's texts.
+// one in 250 with words longer than a block of a chat's texts; a few, dated
+// and with words, filed under a chat the database lacks.
 constexpr int kCopies = 1100;
 constexpr int kLongTextEvery = 250;
 constexpr int kLongTextBytes = 300000;
@@ -49,14 +50,20 @@ struct MessageTable
     const char* words;
     const char* dates;  // "ZTIMESTAMP = NULL"
     const char* more;   // more of the copies' SET, or ""
+    // Files a few copies, dated and with words, under a missing chat.
+    const char* chatless;
 };
 
 const MessageTable kTables[] = {
-    {"ZWAMESSAGE", "ZTEXT", "ZMESSAGEDATE = NULL", ""},
+    {"ZWAMESSAGE", "ZTEXT", "ZMESSAGEDATE = NULL", "",
+     "UPDATE ZWAMESSAGE SET ZCHATSESSION = 999999 WHERE Z_PK > (SELECT key FROM first) AND Z_PK % 150 = 1"},
     // LINE's id is its ZID, or its row key without one.
-    {"ZMESSAGE", "ZTEXT", "ZTIMESTAMP = NULL", ", ZID = CASE WHEN Z_PK % 2 = 0 THEN NULL ELSE 'copy-' || Z_PK END"},
-    {"ZVIBERMESSAGE", "ZTEXT", "ZDATE = NULL", ""},
-    {"ZKIKMESSAGE", "ZBODY", "ZTIMESTAMP = NULL, ZRECEIVEDTIMESTAMP = NULL", ""},
+    {"ZMESSAGE", "ZTEXT", "ZTIMESTAMP = NULL", ", ZID = CASE WHEN Z_PK % 2 = 0 THEN NULL ELSE 'copy-' || Z_PK END",
+     "UPDATE ZMESSAGE SET ZCHAT = 999999 WHERE Z_PK > (SELECT key FROM first) AND Z_PK % 150 = 1"},
+    {"ZVIBERMESSAGE", "ZTEXT", "ZDATE = NULL", "",
+     "UPDATE ZVIBERMESSAGE SET ZCONVERSATION = 999999 WHERE Z_PK > (SELECT key FROM first) AND Z_PK % 150 = 1"},
+    {"ZKIKMESSAGE", "ZBODY", "ZTIMESTAMP = NULL, ZRECEIVEDTIMESTAMP = NULL", "",
+     "UPDATE Z_3MESSAGES SET Z_3CHAT = 999999 WHERE Z_5MESSAGES > (SELECT key FROM first) AND Z_5MESSAGES % 150 = 1"},
 };
 
 bool execute(sqlite3* database, const std::string& sql)
@@ -103,6 +110,7 @@ bool crowd(const std::string& path)
                               + " ELSE 'copy ' || Z_PK END" + t.more + " WHERE Z_PK > (SELECT key FROM first);"
                               + " UPDATE " + table + " SET " + t.dates
                               + " WHERE Z_PK > (SELECT key FROM first) AND Z_PK % 3 = 0;");
+        execute(database, t.chatless);
     }
     sqlite3_close(database);
     return crowded;
@@ -238,6 +246,8 @@ private slots:
     void readsEveryChatAgainAsItsFirstRead();
     void readsInStretches_data();
     void readsInStretches();
+    void readsTheChatlessChatAgain_data() { addAppRows(); }
+    void readsTheChatlessChatAgain();
     void stretchesHeldKeepTheirTexts_data() { addAppRows(); }
     void stretchesHeldKeepTheirTexts();
     void stopEndsTheReadWithNothing_data() { addAppRows(); }
@@ -396,6 +406,43 @@ void TestChatDataRead::readsInStretches()
     for (std::size_t i = 0; i + 1 < sizes.size(); ++i)
         QCOMPARE(sizes[i], full);
     QVERIFY(sizes.back() <= full);
+}
+
+// The chat of the messages whose own chat is missing reads again as its
+// first read gave it: whole, a stretch after another's last message, and in
+// stretches handed on.
+void TestChatDataRead::readsTheChatlessChatAgain()
+{
+    QFETCH(devdata_data_category_t, app);
+    HeldParse parse(m_backup, app);
+    QCOMPARE(parse.results.size(), size_t(1));
+    const SnapshotResult& first = parse.firstReads[0];
+    QVERIFY(!first.chats.empty());
+    const SnapshotChat& chatless = first.chats.back();
+    QCOMPARE(chatless.id, std::string(DEVDATA_CHATLESS_CHAT_ID));
+    QVERIFY(chatless.messages.size() >= 5);
+    Chat* chat = nullptr;
+    QVERIFY(devdata_chat_data_get_chat_index_at(parse.results[0].data, uint32_t(first.chats.size() - 1), &chat));
+    QVERIFY(devdata_chat_read_messages(chat, 0, nullptr, 0, nullptr, nullptr));
+    QVERIFY(ChatDataSnapshot::takeChat(chat) == chatless);
+    std::vector<SnapshotMessage> read;
+    std::string afterId;
+    double afterDate = 0;
+    for (;;) {
+        QVERIFY(devdata_chat_read_messages(chat, afterDate, afterId.c_str(), 2, nullptr, nullptr));
+        const SnapshotChat part = ChatDataSnapshot::takeChat(chat);
+        if (part.messages.empty())
+            break;
+        QVERIFY(read.size() + part.messages.size() <= chatless.messages.size());
+        read.insert(read.end(), part.messages.begin(), part.messages.end());
+        afterDate = part.messages.back().realDate;
+        afterId = part.messages.back().id;
+    }
+    QVERIFY(read == chatless.messages);
+    HandedOn handed;
+    QVERIFY(devdata_chat_read_messages_in_stretches(chat, 3, &HandedOn::take, nullptr, &handed));
+    QCOMPARE(handed.chatId, chatless.id);
+    QVERIFY(handed.read == chatless.messages);
 }
 
 // Each stretch owns its messages' texts: those held past the read, and past
