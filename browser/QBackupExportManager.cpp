@@ -19,6 +19,7 @@
 #include "QIBaseIOSRecovery.h"
 #include "QMadeFolders.h"
 #include "QMessageNode.h"
+#include "QRecordText.h"
 #include "QRecordedFiles.h"
 #include "QRowSpool.h"
 #include "QScanManager.h"
@@ -182,7 +183,7 @@ QVector<QExportPages::Group> chatGroups(QTreeNode* root, const QHeldChats* held,
         if (group.rows == 0)
             continue;
         const auto* named = dynamic_cast<QMessageNode*>(chat);
-        group.name = named ? QString::fromStdString(named->getMessageName()) : QString();
+        group.name = named ? QRecordText::shown(named->getMessageName()) : QString();
         if (group.name.isEmpty() && named)
             group.name = QString::fromStdString(named->getNumber());
         if (group.name.isEmpty())
