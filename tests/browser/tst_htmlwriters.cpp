@@ -199,6 +199,8 @@ private slots:
     void everyWordAPageWritesIsTranslated();
     void textsTheRecordsCarryAreTranslated();
     void starredRowsNameSenderAndChat();
+    void onlyALongWordOfAChatBreaksAnywhere_data();
+    void onlyALongWordOfAChatBreaksAnywhere();
     void accountsBecomeLinksOnlyWhenSafe_data();
     void accountsBecomeLinksOnlyWhenSafe();
     void messageWithoutKnownTypeShowsItsText();
@@ -317,7 +319,7 @@ void TestHtmlWriters::pageWithoutRowsIsComplete()
                           "\n<!-- Head Fields BEGIN -->\n<tr>\n<th>Index</th>\n<th>Name</th>\n<th>Account</th>"
                           "\n</tr>\n<!-- Head Fields END -->\n        </table>\n    </div>\n</body>\n</html>"));
     QVERIFY(page.endsWith("</html>"));
-    QCOMPARE(page.count('\n'), 21 + 7 + 4);
+    QCOMPARE(page.count('\n'), 23 + 7 + 4);
 }
 
 void TestHtmlWriters::pageMadeByNameAndTitles()
@@ -679,7 +681,7 @@ void TestHtmlWriters::textsAreEscaped_data()
                                                    << "\n<td>a &quot;b&quot; &amp; &#39;c&#39;</td>";
     QTest::newRow("message text with %2") << "text" << "50%2 off %1" << "\n<td>50%2 off %1</td>";
     QTest::newRow("sender in a group") << "sender" << script << "\n<td>Incoming<br>" + scriptText + "</td>";
-    QTest::newRow("chat name") << "chat name" << script << "\n<td rowspan=\"1\">" + scriptText + "</td>";
+    QTest::newRow("chat name") << "chat name" << script << "\n<td rowspan=\"1\" class=\"long\">" + scriptText + "</td>";
     QTest::newRow("chat number") << "number" << "<b>1</b>" << "\n<td rowspan=\"1\">&lt;b&gt;1&lt;/b&gt;</td>";
     QTest::newRow("avatar link") << "avatar" << "x\" onerror=\"alert(1)"
                                  << "<a href=\"x&quot; onerror=&quot;alert(1)\" title=\"\"";
@@ -822,7 +824,7 @@ void TestHtmlWriters::everyMessageKindShowsItsTextAndLink_data()
     QTest::addColumn<QString>("content");
     QTest::addColumn<bool>("written");
     QTest::addColumn<QString>("cell");
-    const QString icon = "<td><div style=\"display: flex; align-items: center;\"><img src=\"./Messages/%1\" alt=\"\" "
+    const QString icon = "<td><div style=\"display: flex; flex-wrap: wrap; align-items: center;\"><img src=\"./Messages/%1\" alt=\"\" "
                          "style=\"margin-right: 10px;\"><span>%2</span></div></td>";
     QTest::newRow("text") << 0 << 0 << "" << "hello <you>" << "" << false << "\n<td>hello &lt;you&gt;</td>";
     QTest::newRow("type 1") << 1 << 0 << "" << "one" << "" << false << "\n<td>one</td>";
@@ -1138,6 +1140,35 @@ void TestHtmlWriters::starredRowsNameSenderAndChat()
     for (const char* cell : {"<td>Incoming<br>Ben Okafor -&gt; Cycling Club</td>", "<td>Incoming<br>Anna -&gt; You</td>",
                                 "<td>Outgoing<br>You -&gt; Anna</td>"})
         QVERIFY2(page.contains(QString::fromUtf8(cell)), cell);
+}
+
+void TestHtmlWriters::onlyALongWordOfAChatBreaksAnywhere_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("a phone number") << "+49 151 12345678" << "<td rowspan=\"1\">+49 151 12345678</td>";
+    QTest::newRow("a group's id") << "120363041234567890" << "<td rowspan=\"1\" class=\"long\">120363041234567890</td>";
+}
+
+// A chat's cell breaks only a word longer than a narrow column, which would
+// otherwise widen the page; the page's other words break nowhere.
+void TestHtmlWriters::onlyALongWordOfAChatBreaksAnywhere()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, cell);
+    QTemporaryDir dir;
+    NodeStore nodes;
+    QBaseMessageHtml writer(Wat_Ui::Classify_Messages, 1);
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    auto* chat = nodes.make<QWhatsappMessageNode>("Cycling Club");
+    chat->setMessageName("Cycling Club");
+    chat->setNumber(number.toStdString());
+    writer.addRootNode(nodes.message("Empfangen", "07:00"), chat, 1, QString());
+    QVERIFY(writer.CloseRecovery());
+    const QString page = QString::fromUtf8(readAll(writer.pagePath()));
+    QVERIFY2(page.contains(cell), qPrintable(page.section("Head Fields END -->", 1)));
+    QVERIFY(page.contains("<td rowspan=\"1\">Cycling Club</td>"));
+    QVERIFY(page.contains("table td{") && !page.section("table td{", 1).section('}', 0, 0).contains("anywhere"));
 }
 
 QTEST_GUILESS_MAIN(TestHtmlWriters)
