@@ -151,6 +151,11 @@ void QMainWidget::InitFlows()
     for (QBackupFileListWgt* list : {m_restoreWidget->fileListWgt(), m_exportWidget->fileListWgt()})
         connect(m_backupWidget->startWgt(), &QBackupInitWgt::emitNewBackup, list, &QBackupFileListWgt::addBackupChunk);
     connect(m_backupWidget->startWgt(), &QBackupInitWgt::emitNewBackup, this, &QMainWidget::onNewBackup);
+    // What one list's scan finds shows in the other at once, as it does after a refresh there.
+    QBackupFileListWgt* restoreList = m_restoreWidget->fileListWgt();
+    QBackupFileListWgt* exportList = m_exportWidget->fileListWgt();
+    connect(restoreList, &QBackupFileListWgt::emitRecordsListed, exportList, &QBackupFileListWgt::onSharedRecordsListed);
+    connect(exportList, &QBackupFileListWgt::emitRecordsListed, restoreList, &QBackupFileListWgt::onSharedRecordsListed);
     // A transfer's backup stays on the computer: listed when the transfer ends. The
     // lists share their records, so the restore list's scan lists it in both.
     connect(m_transferWidget->startPage(), &QTransferInitWgt::emitNewBackupFolder, m_restoreWidget,

@@ -490,18 +490,7 @@ void QBackupFileListWgt::scanedBackupFile(IBaseChunk* scanned)
         m_historyManager->addChunk(found);
         listed = found;
     } else {
-        listed->setAppType(listed->appType() | found->appType());
-        // What the scan read now holds over what was known: a backup damaged
-        // since it was listed says so, one put right again opens. The scan does
-        // not read the chat data: damage found there stays while the backup is the same.
-        const bool sameBackup = listed->getDateTimeValue() == found->getDateTimeValue()
-            && listed->getSizeValue() == found->getSizeValue();
-        listed->setIsDamaged(found->getScanFoundDamaged());
-        listed->setChatDataDamaged(listed->getChatDataDamaged() && sameBackup);
-        listed->setDateTime(found->getDateTime());
-        listed->setDateTimeValue(found->getDateTimeValue());
-        listed->setSize(found->getSize());
-        listed->setSizeValue(found->getSizeValue());
+        m_historyManager->updateChunk(listed, *found);
         delete found;
         if (getIsAdded(listed)) {
             // Its row is told of the change; only an import moves the choice to what it found.
@@ -537,6 +526,18 @@ void QBackupFileListWgt::scanFinished(bool ok)
     if (ok && m_scanner->isNoAppData() && (m_selectNew || listEmpty))
         showNoDataMsg();
     takeWaitingChoice();
+    emit emitRecordsListed();
+}
+
+void QBackupFileListWgt::onSharedRecordsListed()
+{
+    // A hidden list takes them when it is shown.
+    if (!isVisible())
+        return;
+    m_model->refresh();
+    keepOrder();
+    chooseFirstUnlessChosen();
+    showEmptyByRecords();
 }
 
 bool QBackupFileListWgt::waitForScan(QBackupChunk* record, bool preview)

@@ -83,6 +83,9 @@ public:
 public slots:
     // A backup just made: listed, the choice kept.
     void addBackupChunk(IBaseChunk* record);
+    // Another list that shares the records listed what its scan found: a
+    // shown list shows them too, the choice kept.
+    void onSharedRecordsListed();
     void refreshItunesBackfile();
     void OnBtnAdd();
     void onBtnStart();
@@ -102,6 +105,8 @@ signals:
     void emitBtnStart(bool encrypted, QString password);
     void emitBtnScan(bool encrypted, QString password);
     void emitJumpToBackup();
+    // A scan of this list ended: the records it shares may hold more now.
+    void emitRecordsListed();
 
 protected:
     void timerEvent(QTimerEvent* event) override;

@@ -14,13 +14,20 @@
 #include <QColor>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace {
 
+// The columns take the room their words need, each at least 2em, so that a
+// narrow window breaks no word shorter than its column; the content, and a
+// chat's cell holding a long word (a group's id), break anywhere rather than
+// widen the page. A narrow window takes smaller letters, gaps and pictures.
 const char* const kTemplate[] = {
     "<!DOCTYPE html>",
     "<html>",
@@ -30,15 +37,18 @@ const char* const kTemplate[] = {
     "    <title>%1</title>",
     "    <style type=\"text/css\">",
     "        .container{max-width: 1200px;margin: 0 auto;}",
-    "        table {width: 100%;border: 1px solid #ddd;table-layout:fixed;}",
+    "        table {width: 100%;border: 1px solid #ddd;}",
     "        table tr{border-left: 1px solid #eee;border-right: 1px solid #eee;}",
     "        table th{padding:8px;text-align: left;background: #eee;border-right: 1px solid #ddd;}",
     "        table th:last-child{border-right: none;}",
     "        table td{padding:8px;border-bottom: 1px solid #eee;border-right: 1px solid #eee;vertical-align: top;"
-    "word-wrap:break-word;overflow-wrap:anywhere;}",
+    "min-width:2em;word-wrap:break-word;overflow-wrap:break-word;}",
     "        table td:last-child{border-right: none;}",
+    "        table td:last-child,table td.long{overflow-wrap:anywhere;}",
     "        table tr:last-child td{border-bottom: none;}",
     "        table td img {max-width:100px;max-height: 100px;*width:100px;*height:100px;object-fit: scale-down;}",
+    "        @media (max-width: 720px) {body{font-size:14px;} table th,table td{padding:4px;}"
+    " table td img{max-width:48px;max-height:48px;}}",
     "    </style>",
     "</head>",
     "<body>",
@@ -60,6 +70,14 @@ QString pageTemplate()
 }
 
 QString rowSpanText(int rowSpan) { return QString::number(rowSpan); }
+
+// Whether the text holds a word longer than a column of a narrow window takes.
+bool holdsLongWord(const QString& text)
+{
+    constexpr int kLongWord = 16;
+    const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    return std::any_of(words.cbegin(), words.cend(), [](const QString& word) { return word.size() > kLongWord; });
+}
 
 } // namespace
 
@@ -435,7 +453,9 @@ void QBaseHtmlRecovery::addMarkupItem(const QString& html)
 
 void QBaseHtmlRecovery::addRooItem(const QString& text, int rowSpan)
 {
-    append(QStringLiteral("\n<td rowspan=\"%1\">%2</td>").arg(rowSpanText(rowSpan), QHtmlText::escaped(text)));
+    append(QStringLiteral("\n<td rowspan=\"%1\"%2>%3</td>")
+               .arg(rowSpanText(rowSpan), holdsLongWord(text) ? QStringLiteral(" class=\"long\"") : QString(),
+                    QHtmlText::escaped(text)));
 }
 
 void QBaseHtmlRecovery::addRootImageItem(const QString& title, const QString& link, int rowSpan)
@@ -504,7 +524,7 @@ void QBaseHtmlRecovery::addIconItem(const QString& icon, const QString& html)
     const QString picture = icon.isEmpty()
         ? QString()
         : QStringLiteral("<img src=\"%1\" alt=\"\" style=\"margin-right: 10px;\">").arg(QHtmlText::escaped(icon));
-    append(QStringLiteral("<td><div style=\"display: flex; align-items: center;\">%1<span>%2</span></div></td>")
+    append(QStringLiteral("<td><div style=\"display: flex; flex-wrap: wrap; align-items: center;\">%1<span>%2</span></div></td>")
                         .arg(picture, html));
 }
 

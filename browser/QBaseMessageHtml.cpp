@@ -3,9 +3,9 @@
 #include "QAttachmentIcon.h"
 #include "QEngineDefine.h"
 #include "QFileUtil.h"
-#include "QRecordText.h"
 #include "QHtmlText.h"
 #include "QMessageNode.h"
+#include "QRecordText.h"
 #include "QWhatsappMessageNode.h"
 #include "MMLog.h"
 #include "ravel_chat_data.h"
@@ -30,10 +30,11 @@ const char* iconFileName(int type)
     }
 }
 
-// The text beside a call, voice, card or location picture, as markup.
+// The text beside a call, voice, card or location picture, as markup; a
+// call's line in the language of the page.
 QString iconText(const QMessageNode* message, int type)
 {
-    const QString content = utf8(message->getAttachmentContent());
+    const QString content = QRecordText::shown(message->getAttachmentContent());
     if (type != TK_ENGINE::AttachmentContactCard)
         return QHtmlText::escaped(content);
     const QString name = QHtmlText::escaped(utf8(message->getAttachmentName()));
@@ -84,12 +85,13 @@ void QBaseMessageHtml::addRootNode(QBaseIOSFileNode* message, QBaseIOSFileNode* 
         return;
     const auto* groupNode = dynamic_cast<const QWhatsappMessageNode*>(chatNode);
     m_inGroup = groupNode && groupNode->getIsBroadcast();
+    m_inStarred = chatNode->getIsStarred();
     // Also the chat's first row on each further page it goes on to.
     const int span = beginGroupRow(chat, rowSpan);
     addItemBegin(chatNode->isDeleted());
     addRootFileIndex(span);
     addRootImageItem(QString(), utf8(chatNode->getHeadImageRecoveryPath()), span);
-    addRooItem(QRecordText::shown(utf8(chatNode->getMessageName())), span);
+    addRooItem(QRecordText::shown(chatNode->getMessageName()), span);
     addRooItem(utf8(chatNode->getNumber()), span);
     addIOSNode(message, path);
     addItemEnd();
@@ -124,13 +126,15 @@ QString QBaseMessageHtml::typeText(const QMessageNode* message)
 }
 
 // In a group a row of someone else's names who wrote it, as the app recorded
-// them (their name, else their number); a one-to-one chat's name says it already.
+// them (their name, else their number); a one-to-one chat's name says it
+// already. A row of the starred chat names who wrote to which chat, as the
+// viewer does.
 QString QBaseMessageHtml::senderOf(const QMessageNode* message) const
 {
-    if (!m_inGroup || message->getIsSelfSeed() || message->getIsStarred())
+    if (!m_inStarred && (!m_inGroup || message->getIsSelfSeed() || message->getIsStarred()))
         return QString();
     const auto* written = dynamic_cast<const QWhatsappMessageNode*>(message);
-    return written ? utf8(written->getContactName()) : QString();
+    return written ? QRecordText::shown(written->getContactName()) : QString();
 }
 
 void QBaseMessageHtml::addContentCell(QBaseIOSFileNode* node, const QString& path)
@@ -142,6 +146,9 @@ void QBaseMessageHtml::addContentCell(QBaseIOSFileNode* node, const QString& pat
     if (type == TK_ENGINE::AttachmentLink) {
         // Its text is the address; its file name the page's title.
         addMarkupItem(linkText(message, utf8(message->getFileName())));
+    } else if (link.isEmpty() && message->getFileDataType() == DEVDATA_FILE_STICKER) {
+        // An app that keeps its stickers outside the backup names them by number.
+        addItem(tr("Sticker"));
     } else if (type >= TK_ENGINE::AttachmentVideo && type <= TK_ENGINE::AttachmentFile) {
         QString title = utf8(message->getItemName());
         if (title.isEmpty())

@@ -8,7 +8,9 @@ class QMessageNode;
 
 // The Messages page: every exported chat as one block of rows, the chat's avatar,
 // name and number spanning the block, then date, type and content per message;
-// in a group the type also names who wrote a message the owner did not.
+// in a group the type also names who wrote a message the owner did not, and in
+// the starred chat who wrote to which chat. Texts the parser stored in English
+// are written in the language of the moment.
 // A block that goes on to the next page starts there with the chat's cells again.
 // The call, voice, card and location pictures are copied into the page's file
 // folder once per page and linked there.
@@ -35,6 +37,7 @@ private:
     QString iconLink(int type);
 
     QHash<int, QString> m_iconLinks;
-    // The chat of the rows being written is a group.
+    // The chat of the rows being written is a group, or the starred chat.
     bool m_inGroup = false;
+    bool m_inStarred = false;
 };

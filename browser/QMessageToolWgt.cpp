@@ -308,8 +308,11 @@ void QMessageToolWgt::showChat(QWhatsappMessageNode* node)
     QString wholeName;
     if (node->getIsBroadcast()) {
         stock = messageToolPicture("head2.png");
+        QStringList stored;
+        node->getContactList(stored);
         QStringList members;
-        node->getContactList(members);
+        for (const QString& member : stored)
+            members << QRecordText::shown(member);
         const QString joined = members.join(QLatin1Char(','));
         const QFontMetrics metrics(m_nameLabel->font());
         const QString format = QStringLiteral("%1(%2)");

@@ -60,8 +60,17 @@ void QIconCheckBox::fitText(const QString& text, int minimumWidth)
     m_label->setText(text);
     m_label->setToolTip(QString());
     m_label->adjustSize();
+    m_fitWidth = minimumWidth;
     resize(qMax(minimumWidth, m_label->x() + m_label->width()), height());
     resetControlLocation();
+}
+
+void QIconCheckBox::showEvent(QShowEvent* event)
+{
+    QTKWidget::showEvent(event);
+    // A box fitted before its window's fonts reached it is measured again.
+    if (m_fitWidth > 0)
+        fitText(m_label->text(), m_fitWidth);
 }
 
 void QIconCheckBox::setChecked(bool checked)

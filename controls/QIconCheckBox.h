@@ -38,9 +38,14 @@ public:
 signals:
     void emitClicked(bool checked);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QTKCheckBox* m_checkBox = nullptr;
     QLabel* m_label = nullptr;
     QTKWidget* m_icon = nullptr;
     QVariant m_userValue;
+    // The narrowest the box is when fitted to its text; 0 when not fitted.
+    int m_fitWidth = 0;
 };

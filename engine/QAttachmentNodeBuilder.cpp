@@ -47,11 +47,13 @@ bool isShownWithoutText(int kind)
         || kind == TK_ENGINE::AttachmentLocation;
 }
 
-// What the player opens: sound and moving pictures, never a still picture. An
-// animated sticker plays whether the app files it as a sticker or as a photo.
+// What the player opens: sound, a voice note among it, and moving pictures,
+// never a still picture. An animated sticker plays whether the app files it as
+// a sticker or as a photo.
 bool isPlayable(int kind, const std::string& path)
 {
     return kind == TK_ENGINE::AttachmentVideo || kind == TK_ENGINE::AttachmentAudio
+        || kind == TK_ENGINE::AttachmentVoiceMessage
         || (kind == TK_ENGINE::AttachmentImage && QAnimatedPicture::isAnimated(path));
 }
 

@@ -152,6 +152,26 @@ void QBackupHistoryManager::markChatDataDamaged(QBackupChunk* chunk)
     emit emitHistoryChanged();
 }
 
+void QBackupHistoryManager::updateChunk(QBackupChunk* listed, const QBackupChunk& found)
+{
+    if (!listed)
+        return;
+    const bool sameBackup = listed->getDateTimeValue() == found.getDateTimeValue()
+        && listed->getSizeValue() == found.getSizeValue();
+    const bool changed = !sameBackup || (listed->appType() | found.appType()) != listed->appType()
+        || listed->getScanFoundDamaged() != found.getScanFoundDamaged()
+        || listed->getDateTime() != found.getDateTime() || listed->getSize() != found.getSize();
+    listed->setAppType(listed->appType() | found.appType());
+    listed->setIsDamaged(found.getScanFoundDamaged());
+    listed->setChatDataDamaged(listed->getChatDataDamaged() && sameBackup);
+    listed->setDateTime(found.getDateTime());
+    listed->setDateTimeValue(found.getDateTimeValue());
+    listed->setSize(found.getSize());
+    listed->setSizeValue(found.getSizeValue());
+    if (changed)
+        emit emitHistoryChanged();
+}
+
 void QBackupHistoryManager::removeChunk(QBackupChunk* chunk)
 {
     const auto found = std::find(m_chunks.begin(), m_chunks.end(), chunk);

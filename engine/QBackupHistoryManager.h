@@ -31,6 +31,11 @@ public:
     // Marks the record's chat data damaged; the mark is to be written at once,
     // so that a crash cannot lose it.
     void markChatDataDamaged(QBackupChunk* chunk);
+    // Takes what a scan read of a listed backup over what was known: its apps
+    // join, a backup damaged since it was listed says so, one put right again
+    // opens. The scan does not read the chat data: damage found there stays
+    // while the backup is the same. A change is to be written at once.
+    void updateChunk(QBackupChunk* listed, const QBackupChunk& found);
     // Takes the record out of the list without deleting it; the caller keeps it.
     void removeChunk(QBackupChunk* chunk);
     QBackupChunk* getChunk(QString path) const;
@@ -39,7 +44,7 @@ public:
     void ClearList();
 
 signals:
-    // A record was appended or marked: the history differs from the file now.
+    // A record was appended, marked or updated: the history differs from the file now.
     void emitHistoryChanged();
 
 private:

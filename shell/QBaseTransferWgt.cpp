@@ -6,6 +6,7 @@
 #include "QTKBaseButton.h"
 #include "QTKProjectPath.h"
 #include "QTKWidget.h"
+#include "QTitleWords.h"
 
 #include <QImage>
 #include <QLabel>
@@ -13,6 +14,7 @@
 namespace {
 
 const int kTextColumnX = 424;
+const int kTitlePixelSize = 24;
 const QColor kNoteColor(255, 82, 9);
 
 QLabel* makeWrappedLabel(QWidget* parent, int pixelSize, bool bold)
@@ -39,7 +41,7 @@ QTKBaseButton* makeActionButton(QWidget* parent, void (*style)(void*))
 QBaseTransferWgt::QBaseTransferWgt(QWidget* parent)
     : QBaseOperateWgt(parent),
       m_mainImage(new QTKWidget(this)),
-      m_title(makeWrappedLabel(this, 24, true)),
+      m_title(makeWrappedLabel(this, kTitlePixelSize, true)),
       m_issue(makeWrappedLabel(this, 15, false)),
       m_note(makeWrappedLabel(this, 16, true)),
       m_btnHome(new QTKBaseButton(this)),
@@ -90,13 +92,19 @@ void QBaseTransferWgt::setMainImage(QString path)
 void QBaseTransferWgt::setLabelText(QLabel* label, const QString& text)
 {
     label->setText(text);
+    showSized(label);
+}
+
+void QBaseTransferWgt::showSized(QLabel* label)
+{
     label->adjustSize();
-    label->setVisible(!text.isEmpty());
+    label->setVisible(!label->text().isEmpty());
 }
 
 void QBaseTransferWgt::setMainTitle(QString text)
 {
-    setLabelText(m_title, text);
+    QTitleWords::setText(m_title, text, kTitlePixelSize);
+    showSized(m_title);
 }
 
 void QBaseTransferWgt::setMainIssues(QString text)

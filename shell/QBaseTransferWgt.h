@@ -76,6 +76,7 @@ protected:
 
 private:
     void setLabelText(QLabel* label, const QString& text);
+    static void showSized(QLabel* label);
 
     QTKWidget* m_mainImage;
     QLabel* m_title;

@@ -33,7 +33,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -147,6 +149,8 @@ private slots:
     void aNewBackupIsListedAndChosenFromItsSuccessPage_data();
     void aNewBackupIsListedAndChosenFromItsSuccessPage();
     void aTransfersBackupIsListedWhenTheTransferEnds();
+    void theChoiceStaysThroughHome_data();
+    void theChoiceStaysThroughHome();
     void fileDataHoldsTheChosenAppsBackupsThatExist();
     void historyIsWrittenAtCloseAndWhenABackupIsAdded();
     void historyIsWrittenWhenABackupIsFoundDamaged();
@@ -480,6 +484,72 @@ void tst_PageSwitcher::aNewBackupIsListedAndChosenFromItsSuccessPage()
     for (QBackupFileFunctionWgt* each : {static_cast<QBackupFileFunctionWgt*>(restoreFlow),
                                          static_cast<QBackupFileFunctionWgt*>(exportFlow)})
         QCOMPARE(each->fileListWgt()->model()->rowCount(), 3);
+}
+
+void tst_PageSwitcher::theChoiceStaysThroughHome_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::addColumn<QString>("between");
+    for (const bool restore : {true, false}) {
+        for (const char* between : {"", "Viber"})
+            QTest::addRow("%s, %s", restore ? "restore" : "export", *between ? "another app between" : "the same app")
+                << restore << QString::fromLatin1(between);
+    }
+}
+
+// The backup the user chose on a list is still chosen, the start button on,
+// after Home and back into the app, by clicks, as it is through a refresh.
+void tst_PageSwitcher::theChoiceStaysThroughHome()
+{
+    QFETCH(bool, restore);
+    QFETCH(QString, between);
+    SimulatedDeviceLab lab;
+    // Two backups in the folder the lists scan, found by the scan as the program finds them.
+    writeHistory({});
+    const QString scanned =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/MobileSync/Backup/");
+    for (int day = 1; day <= 2; ++day) {
+        BackupFolderFixture::Backup facts;
+        facts.udid = QStringLiteral("00008110-00000000HOME0%1").arg(day);
+        facts.deviceName = QStringLiteral("Phone %1").arg(day);
+        facts.date = facts.date.addDays(day);
+        QVERIFY(BackupFolderFixture::write(scanned + facts.udid, facts));
+    }
+    const auto removed = qScopeGuard([scanned] { QDir(scanned).removeRecursively(); });
+    QMainWidget switcher(Wat_Ui::Project_AllApps);
+    switcher.resize(kHomeSize);
+    switcher.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&switcher));
+    auto* home = switcher.findChild<QHomeWidget*>();
+    QTest::mouseClick(appButton(*home, "WhatsApp"), Qt::LeftButton);
+    const int function = restore ? Wat_Ui::Function_Restore : Wat_Ui::Function_Export;
+    QBackupFileFunctionWgt* flow = restore ? static_cast<QBackupFileFunctionWgt*>(switcher.findChild<QRestoreStartWgt*>())
+                                           : static_cast<QBackupFileFunctionWgt*>(switcher.findChild<QExportStartWgt*>());
+    QTest::mouseClick(barButton(switcher.findChild<QTransferStartWgt*>()->getVBarWgt(), function), Qt::LeftButton);
+    // The restore list's first refresh, still running, lists the backups for both lists.
+    QBackupFileListWgt* list = flow->fileListWgt();
+    WAIT_FOR_COMPARE(list->sortModel()->rowCount(), 2);
+    WAIT_FOR(switcher.findChild<QRestoreStartWgt*>()->fileListWgt()->refreshButton()->isEnabled());
+    const QString first = chosenName(flow);
+    const QPoint other = list->tableView()->visualRect(list->sortModel()->index(1, QFileModel::ColumnDate)).center();
+    QTest::mouseMove(list->tableView()->viewport(), other - QPoint(0, 1));
+    QTest::mouseMove(list->tableView()->viewport(), other);
+    QTest::mouseClick(list->tableView()->viewport(), Qt::LeftButton, Qt::NoModifier, other);
+    const QString chosen = chosenName(flow);
+    QVERIFY2(!chosen.isEmpty() && chosen != first, qPrintable(first + "/" + chosen));
+
+    QTest::mouseClick(barButton(flow->getVBarWgt(), -1), Qt::LeftButton);
+    QCOMPARE(switcher.currentWorkState(), int(QMainWidget::WorkHome));
+    if (!between.isEmpty()) {
+        QTest::mouseClick(appButton(*home, between), Qt::LeftButton);
+        QTest::mouseClick(barButton(switcher.findChild<QTransferStartWgt*>()->getVBarWgt(), -1), Qt::LeftButton);
+    }
+    QTest::mouseClick(appButton(*home, "WhatsApp"), Qt::LeftButton);
+    QTest::mouseClick(barButton(switcher.findChild<QTransferStartWgt*>()->getVBarWgt(), function), Qt::LeftButton);
+    QVERIFY(flow->isVisible());
+    WAIT_FOR(list->refreshButton()->isEnabled());
+    QCOMPARE(chosenName(flow), chosen);
+    QVERIFY(list->startButton()->isEnabled());
 }
 
 // A transfer's backup stays in its dated folder under the backup path: the

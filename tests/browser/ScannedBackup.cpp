@@ -17,8 +17,13 @@ bool writeAndScan(QScanManager& scan, const QString& folder,
         error = QString::fromStdString(reason);
         return false;
     }
+    return scanFor(scan, Wat_Ui::WhatsApp, folder, error);
+}
+
+bool scanFor(QScanManager& scan, Wat_Ui::RecoveryAppType app, const QString& folder, QString& error)
+{
     QSignalSpy done(&scan, &QScanManager::emitScanFinish);
-    if (!scan.startScan(Wat_Ui::WhatsApp, folder, QString(), QString(), Wat_Ui::Recovery_All, true)) {
+    if (!scan.startScan(app, folder, QString(), QString(), Wat_Ui::Recovery_All, true)) {
         error = "the scan did not start";
         return false;
     }

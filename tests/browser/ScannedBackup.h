@@ -4,6 +4,7 @@
 // manager, as the browser's fixtures make theirs.
 
 #include "ChatStorageBuilder.h"
+#include "QEngineDefine.h"
 
 #include <QString>
 
@@ -20,6 +21,10 @@ namespace ScannedBackup {
 bool writeAndScan(QScanManager& scan, const QString& folder,
                   const std::function<void(ravel::fixtures::ChatStorageBuilder&)>& fill,
                   const std::map<std::string, std::string>& media, QString& error);
+
+// Scans the backup in folder for the app's chats, every category in full; false
+// with a reason when the scan did not start or finish.
+bool scanFor(QScanManager& scan, Wat_Ui::RecoveryAppType app, const QString& folder, QString& error);
 
 // A chat "Stickers" of two stickers a minute apart: Media/s/still.webp with
 // the bytes still, then Media/s/moving.webp with the bytes moving; a minute

@@ -70,11 +70,9 @@ Backup backupOf(const QString& udid, Wat_Ui::RecoveryAppTypes apps, const QStrin
     return backup;
 }
 
-// A backup whose Manifest.db is junk: the scan lists it, damaged.
-bool writeJunkManifestBackup(const QString& folder, const Backup& facts)
+// Makes the backup's Manifest.db junk of the same size: a scan finds it damaged.
+bool spoilManifest(const QString& folder)
 {
-    if (!BackupFolderFixture::write(folder, facts))
-        return false;
     QFile manifest(folder + QStringLiteral("/Manifest.db"));
     const qint64 size = manifest.size();
     if (size <= 0 || !manifest.open(QIODevice::WriteOnly))
@@ -83,6 +81,12 @@ bool writeJunkManifestBackup(const QString& folder, const Backup& facts)
     while (junk.size() < size)
         junk += "junk, not a manifest; ";
     return manifest.write(junk.left(int(size))) == size;
+}
+
+// A backup whose Manifest.db is junk: the scan lists it, damaged.
+bool writeJunkManifestBackup(const QString& folder, const Backup& facts)
+{
+    return BackupFolderFixture::write(folder, facts) && spoilManifest(folder);
 }
 
 // The box that refuses a backup: its text, or "" when none showed.
@@ -569,6 +573,35 @@ private slots:
         QCOMPARE(starts.count(), 0);
         QCOMPARE(scans.count(), 0);
         QVERIFY(list->page.waitDialog()->isHidden());
+    }
+
+    // A listed backup that a later scan finds damaged: the history is written
+    // then, as the main window writes it whenever it changes, not when the program closes.
+    void aDamageARefreshFindsIsWrittenWhenFound()
+    {
+        const QString parent = folder(QStringLiteral("damaged-later"));
+        const QString backup = parent + QStringLiteral("/d");
+        QVERIFY(BackupFolderFixture::write(backup, backupOf("LATER-1", Wat_Ui::WhatsApp)));
+        const QString saved = folder(QStringLiteral("damaged-later.xml"));
+        const QMetaObject::Connection writer = connect(&m_history, &QBackupHistoryManager::emitHistoryChanged, this,
+                                                       [this, saved] { QVERIFY(m_history.saveHistory(saved)); });
+        const auto disconnected = qScopeGuard([writer] { disconnect(writer); });
+        ListPage list(Wat_Ui::WhatsApp, &m_history, &m_records);
+        QVERIFY(list.scan(parent));
+        QCOMPARE(m_records.size(), size_t(1));
+        const auto* record = static_cast<const QBackupChunk*>(m_records.front());
+        QVERIFY(!record->getIsDamaged());
+
+        QVERIFY(spoilManifest(backup));
+        QVERIFY(list.scan(parent));
+        QCOMPARE(m_records.size(), size_t(1));
+        QVERIFY(record->getIsDamaged());
+        QBackupHistoryManager readBack;
+        QVERIFY(readBack.readHistory(saved));
+        std::vector<QBackupChunk*> written;
+        readBack.getFileDatas(written);
+        QCOMPARE(written.size(), size_t(1));
+        QVERIFY(written.front()->getIsDamaged());
     }
 
     void theChoiceFollowsTheBackupThroughARefresh_data()

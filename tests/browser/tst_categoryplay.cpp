@@ -7,7 +7,8 @@
 // worker. A photo, on its page or in a chat, carries no play button and opens no
 // player. An animated sticker plays from its cell and its bubble, on the
 // stickers' page or the photos' (where Kik files its stickers); a still one is
-// a picture.
+// a picture. Every kind that plays from its page plays from its bubble, in
+// each app that keeps it: the video and the voice note.
 
 #include "ClipsBackup.h"
 #include "EventWait.h"
@@ -31,6 +32,7 @@
 #include "QTKViewImageRegistry.h"
 #include "QTreeRefreshThread.h"
 #include "ParseRecorder.h"
+#include "PlayableBackup.h"
 #include "QScanManager.h"
 #include "ScannedBackup.h"
 #include "TKViewRoles.h"
@@ -128,6 +130,41 @@ void watchPlayer(QModalDialogAnswer& answer, PlayerSeen& seen)
     });
 }
 
+// Clicks the bubble's play icon: the player opens, playing the bubble's file.
+void playFromBubble(QMessageTreeView* view, const QModelIndex& bubble)
+{
+    view->scrollTo(bubble);
+    QModalDialogAnswer answer("btnClose", "QPlayerDialog");
+    PlayerSeen seen;
+    watchPlayer(answer, seen);
+    clickBubblePlay(view, bubble);
+    QVERIFY2(answer.answered(), qPrintable(answer.failure()));
+    QCOMPARE(seen.title, QString::fromStdString(fileOf(bubble)->getItemName()));
+    QVERIFY(seen.playing);
+}
+
+// A message viewer of the chats of a scan, shown, its first chat chosen.
+std::unique_ptr<QBaseMessageWgt> viewerOf(const QList<ParseRecorder::Result>& results)
+{
+    std::unique_ptr<QBaseMessageWgt> viewer(
+        dynamic_cast<QBaseMessageWgt*>(QBaseDisplayWgt::DisplayWgtFactory(kMessages, nullptr)));
+    viewer->resize(1000, 700);
+    viewer->scanningSet();
+    for (const ParseRecorder::Result& result : results) {
+        if (result.classify == kMessages)
+            viewer->addDataNode(result.node);
+    }
+    viewer->scanFinishedSet();
+    viewer->show();
+    if (!QTest::qWaitForWindowExposed(viewer.get()))
+        return nullptr;
+    auto* chats = viewer->findChild<QMsgTableView*>();
+    if (chats->model()->rowCount() == 0)
+        return nullptr;
+    chats->setCurrentIndex(chats->model()->index(0, 0));
+    return viewer;
+}
+
 // Whether the area of the view is drawn otherwise with the in-cell controls than without them.
 template <typename Delegate>
 bool controlsDrawn(QAbstractItemView* view, Delegate* delegate, const QRect& area)
@@ -163,6 +200,8 @@ private slots:
     void pictureBubbleCarriesNoPlayButton();
     void anAnimatedStickerPlaysFromItsCellAndItsBubble_data();
     void anAnimatedStickerPlaysFromItsCellAndItsBubble();
+    void everyPlayableKindPlaysFromItsBubble_data();
+    void everyPlayableKindPlaysFromItsBubble();
 
 private:
     QBaseMediaWgt* videosPage();
@@ -442,14 +481,9 @@ void TestCategoryPlay::messageViewerPlaysFromItsBubbles()
     auto* view = page->findChild<QMessageTreeView*>();
     const QModelIndex voice = messageRow(page, "second.opus");
     QVERIFY(voice.isValid());
-    view->scrollTo(voice);
-    QModalDialogAnswer answer("btnClose", "QPlayerDialog");
-    PlayerSeen seen;
-    watchPlayer(answer, seen);
-    clickBubblePlay(view, voice);
-    QVERIFY2(answer.answered(), qPrintable(answer.failure()));
-    QCOMPARE(seen.title, QString::fromStdString(fileOf(voice)->getItemName()));
-    QVERIFY(seen.playing);
+    playFromBubble(view, voice);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(view->currentIndex(), voice);
     // A click on a text message plays nothing.
     const QAbstractItemModel* model = voice.model();
@@ -662,20 +696,9 @@ void TestCategoryPlay::anAnimatedStickerPlaysFromItsCellAndItsBubble()
     const std::string stickerFile = static_cast<QBaseIOSFileNode*>(sticker)->getSourceFilePath();
 
     // The same sticker as a bubble of its chat in the message viewer.
-    auto* viewer = dynamic_cast<QBaseMessageWgt*>(QBaseDisplayWgt::DisplayWgtFactory(kMessages, nullptr));
-    m_page.reset(viewer);
-    viewer->resize(1000, 700);
-    viewer->scanningSet();
-    for (const ParseRecorder::Result& result : m_stickers->results) {
-        if (result.classify == kMessages)
-            viewer->addDataNode(result.node);
-    }
-    viewer->scanFinishedSet();
-    viewer->show();
-    QVERIFY(QTest::qWaitForWindowExposed(viewer));
-    auto* chats = viewer->findChild<QMsgTableView*>();
-    QVERIFY(chats->model()->rowCount() > 0);
-    chats->setCurrentIndex(chats->model()->index(0, 0));
+    m_page.reset();
+    std::unique_ptr<QBaseMessageWgt> viewer = viewerOf(m_stickers->results);
+    QVERIFY(viewer);
     QModelIndex bubble;
     const QAbstractItemModel* messages = viewer->findChild<QMessageTreeView*>()->model();
     for (int row = 0; row < messages->rowCount(); ++row) {
@@ -694,6 +717,50 @@ void TestCategoryPlay::anAnimatedStickerPlaysFromItsCellAndItsBubble()
     QCOMPARE(answer.answered(), plays);
     if (plays)
         QVERIFY(seen.playing);
+    QVERIFY(!viewer->playerDialog()->isVisible());
+}
+
+void TestCategoryPlay::everyPlayableKindPlaysFromItsBubble_data()
+{
+    QTest::addColumn<int>("app");
+    QTest::addColumn<int>("kind");
+    const std::pair<Wat_Ui::RecoveryAppType, const char*> apps[] = {{Wat_Ui::WhatsApp, "WhatsApp"},
+                                                                    {Wat_Ui::WhatsAppBusiness, "WhatsApp Business"},
+                                                                    {Wat_Ui::Kik, "Kik"},
+                                                                    {Wat_Ui::Line, "LINE"},
+                                                                    {Wat_Ui::Viber, "Viber"}};
+    for (const auto& [app, name] : apps) {
+        QTest::addRow("%s video", name) << int(app) << int(TK_ENGINE::AttachmentVideo);
+        // Kik has no voice notes.
+        if (app != Wat_Ui::Kik)
+            QTest::addRow("%s voice note", name) << int(app) << int(TK_ENGINE::AttachmentVoiceMessage);
+    }
+}
+
+// A click on the play icon of the bubble of each playable kind, in the chats
+// of each app as its own database keeps them.
+void TestCategoryPlay::everyPlayableKindPlaysFromItsBubble()
+{
+    QFETCH(int, app);
+    QFETCH(int, kind);
+    PlayableBackup backup;
+    QString error;
+    QVERIFY2(backup.load(Wat_Ui::RecoveryAppType(app), m_work.filePath(QTest::currentDataTag()),
+                         fileBytes(m_fixtures.path("sound2s.mp4")), fileBytes(m_fixtures.path("tones.wav")), error),
+             qPrintable(error));
+    // The viewer goes before the backup's nodes it shows.
+    std::unique_ptr<QBaseMessageWgt> viewer = viewerOf(backup.results());
+    QVERIFY(viewer);
+    auto* bubbles = viewer->findChild<QMessageTreeView*>();
+    QModelIndex bubble;
+    for (int row = 0; row < bubbles->model()->rowCount(); ++row) {
+        const QModelIndex index = bubbles->model()->index(row, 0);
+        const auto* message = dynamic_cast<QMessageNode*>(chunkOf(index));
+        if (message && message->getAttachmentType() == static_cast<unsigned long long>(kind))
+            bubble = index;
+    }
+    QVERIFY(bubble.isValid());
+    playFromBubble(bubbles, bubble);
     QVERIFY(!viewer->playerDialog()->isVisible());
 }
 

@@ -8,6 +8,7 @@
 #include "QRecordText.h"
 #include "QScanContentNode.h"
 #include "QWhatsappMessageNode.h"
+#include "ravel_chat_data.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,15 @@ public:
         node->setMSGTime(time);
         node->setAttachmentType(attachment);
         return node;
+    }
+
+    // The chat of starred messages, as the parser names it.
+    QWhatsappMessageNode* starredChat()
+    {
+        auto* chat = make<QWhatsappMessageNode>(QRecordText::kStarredMessages);
+        chat->setMessageName(QRecordText::kStarredMessages);
+        chat->setIsStarred(true);
+        return chat;
     }
 
     QScanContentNode* entry(const std::string& name, const std::string& account)
@@ -187,6 +197,10 @@ private slots:
     void textsAreEscaped_data();
     void textsAreEscaped();
     void everyWordAPageWritesIsTranslated();
+    void textsTheRecordsCarryAreTranslated();
+    void starredRowsNameSenderAndChat();
+    void onlyALongWordOfAChatBreaksAnywhere_data();
+    void onlyALongWordOfAChatBreaksAnywhere();
     void accountsBecomeLinksOnlyWhenSafe_data();
     void accountsBecomeLinksOnlyWhenSafe();
     void messageWithoutKnownTypeShowsItsText();
@@ -305,7 +319,7 @@ void TestHtmlWriters::pageWithoutRowsIsComplete()
                           "\n<!-- Head Fields BEGIN -->\n<tr>\n<th>Index</th>\n<th>Name</th>\n<th>Account</th>"
                           "\n</tr>\n<!-- Head Fields END -->\n        </table>\n    </div>\n</body>\n</html>"));
     QVERIFY(page.endsWith("</html>"));
-    QCOMPARE(page.count('\n'), 21 + 7 + 4);
+    QCOMPARE(page.count('\n'), 23 + 7 + 4);
 }
 
 void TestHtmlWriters::pageMadeByNameAndTitles()
@@ -667,7 +681,7 @@ void TestHtmlWriters::textsAreEscaped_data()
                                                    << "\n<td>a &quot;b&quot; &amp; &#39;c&#39;</td>";
     QTest::newRow("message text with %2") << "text" << "50%2 off %1" << "\n<td>50%2 off %1</td>";
     QTest::newRow("sender in a group") << "sender" << script << "\n<td>Incoming<br>" + scriptText + "</td>";
-    QTest::newRow("chat name") << "chat name" << script << "\n<td rowspan=\"1\">" + scriptText + "</td>";
+    QTest::newRow("chat name") << "chat name" << script << "\n<td rowspan=\"1\" class=\"long\">" + scriptText + "</td>";
     QTest::newRow("chat number") << "number" << "<b>1</b>" << "\n<td rowspan=\"1\">&lt;b&gt;1&lt;/b&gt;</td>";
     QTest::newRow("avatar link") << "avatar" << "x\" onerror=\"alert(1)"
                                  << "<a href=\"x&quot; onerror=&quot;alert(1)\" title=\"\"";
@@ -810,7 +824,7 @@ void TestHtmlWriters::everyMessageKindShowsItsTextAndLink_data()
     QTest::addColumn<QString>("content");
     QTest::addColumn<bool>("written");
     QTest::addColumn<QString>("cell");
-    const QString icon = "<td><div style=\"display: flex; align-items: center;\"><img src=\"./Messages/%1\" alt=\"\" "
+    const QString icon = "<td><div style=\"display: flex; flex-wrap: wrap; align-items: center;\"><img src=\"./Messages/%1\" alt=\"\" "
                          "style=\"margin-right: 10px;\"><span>%2</span></div></td>";
     QTest::newRow("text") << 0 << 0 << "" << "hello <you>" << "" << false << "\n<td>hello &lt;you&gt;</td>";
     QTest::newRow("type 1") << 1 << 0 << "" << "one" << "" << false << "\n<td>one</td>";
@@ -830,8 +844,8 @@ void TestHtmlWriters::everyMessageKindShowsItsTextAndLink_data()
     QTest::newRow("sticker") << 8 << 5 << "s.webp" << "" << "" << true
                              << "\n<td><a href=\"./Messages/s.webp\" title=\"s.webp\" target=\"_blank\">"
                                 "<img src=\"./Messages/s.webp\" loading=\"lazy\" width=\"100\" height=\"100\"/></a></td>";
-    QTest::newRow("sticker not in the backup") << 8 << 5 << "52002734" << "" << "" << false
-                                               << "\n<td>52002734 (Not in the backup)</td>";
+    // A sticker the app keeps outside the backup is named by a number no reader knows.
+    QTest::newRow("sticker not in the backup") << 8 << 5 << "52002734" << "" << "" << false << "\n<td>Sticker</td>";
     QTest::newRow("document") << 10 << 6 << "Report 2024.pdf" << "" << "" << true
                               << "\n<td><a href=\"./Messages/Report 2024.pdf\" target=\"_blank\">Report 2024.pdf</a></td>";
     QTest::newRow("link") << 9 << 4 << "Example & Co" << "https://example.org/a?b=1&c=2" << "" << false
@@ -1068,6 +1082,105 @@ void TestHtmlWriters::everyWordAPageWritesIsTranslated()
     // The undated message, on the chats' second page.
     QVERIFY(QString::fromUtf8(readAll(folder + pages.at(1))).contains("<td>[[Unknown]]</td>"));
     QVERIFY(QString::fromUtf8(readAll(folder + "Photos.html")).contains("<td rowspan=\"1\">[[Unknown]]</td>"));
+}
+
+// The parser stores its own texts in English: the starred chat's name, who
+// wrote a starred message to which chat, a call's line. The page writes them
+// in the language of the moment, as the viewer shows them.
+void TestHtmlWriters::textsTheRecordsCarryAreTranslated()
+{
+    BracketingTranslator brackets;
+    QVERIFY(QCoreApplication::installTranslator(&brackets));
+    QTemporaryDir dir;
+    NodeStore nodes;
+    QBaseMessageHtml writer(Wat_Ui::Classify_Messages, 5);
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    QWhatsappMessageNode* starredChat = nodes.starredChat();
+    auto* mine = nodes.message("hello", "08:00");
+    mine->setIsSelfSeed(true);
+    mine->setContactName(QRecordText::youTo("Family"));
+    writer.addRootNode(mine, starredChat, 2, QString());
+    auto* fromCarl = nodes.message("hello", "08:01");
+    fromCarl->setContactName(QRecordText::fromTo("Carl", "Family"));
+    writer.addItemNode(fromCarl, QString());
+    auto* group = nodes.make<QWhatsappMessageNode>("Family");
+    group->setMessageName("Family");
+    group->setIsBroadcast(true);
+    auto* voiceCall = nodes.message("", "08:02", TK_ENGINE::AttachmentVoiceCall);
+    voiceCall->setContactName(QRecordText::kUnknown);
+    voiceCall->setAttachmentContent(QRecordText::kVoiceCallStarts);
+    writer.addRootNode(voiceCall, group, 3, QString());
+    auto* videoCall = nodes.message("", "08:03", TK_ENGINE::AttachmentVideoCall);
+    videoCall->setContactName("Carl");
+    videoCall->setAttachmentContent(QRecordText::kVideoCallStarts);
+    writer.addItemNode(videoCall, QString());
+    auto* sticker = nodes.message("", "08:04", TK_ENGINE::AttachmentImage);
+    sticker->setContactName("Carl");
+    sticker->setFileDataType(DEVDATA_FILE_STICKER);
+    sticker->setFileName("5719285560567");
+    writer.addItemNode(sticker, QString());
+    QVERIFY(writer.CloseRecovery());
+    QCoreApplication::removeTranslator(&brackets);
+
+    const QString page = QString::fromUtf8(readAll(writer.pagePath()));
+    QCOMPARE(wordsOutsideBrackets(page, {"Family", "Carl", "hello"}), QStringList());
+    for (const char* cell : {"<td rowspan=\"2\">[[Starred Messages]]</td>", "[[Unknown]]</td>",
+                             "<span>[[Voice call starts]]</span>", "<span>[[Video call starts]]</span>", "<td>[[Sticker]]</td>"})
+        QVERIFY2(page.contains(QString::fromUtf8(cell)), cell);
+    QVERIFY(!page.contains("5719285560567"));
+}
+
+void TestHtmlWriters::starredRowsNameSenderAndChat()
+{
+    QTemporaryDir dir;
+    NodeStore nodes;
+    QBaseMessageHtml writer(Wat_Ui::Classify_Messages, 3);
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    QWhatsappMessageNode* starredChat = nodes.starredChat();
+    auto* fromBen = nodes.message("Ride at 7", "07:00");
+    fromBen->setContactName(QRecordText::fromTo("Ben Okafor", "Cycling Club"));
+    writer.addRootNode(fromBen, starredChat, 3, QString());
+    auto* toMe = nodes.message("See you", "07:01");
+    toMe->setContactName(QRecordText::toYou("Anna"));
+    writer.addItemNode(toMe, QString());
+    auto* mine = nodes.message("Thanks", "07:02");
+    mine->setIsSelfSeed(true);
+    mine->setContactName(QRecordText::youTo("Anna"));
+    writer.addItemNode(mine, QString());
+    QVERIFY(writer.CloseRecovery());
+    const QString page = QString::fromUtf8(readAll(writer.pagePath()));
+    for (const char* cell : {"<td>Incoming<br>Ben Okafor -&gt; Cycling Club</td>", "<td>Incoming<br>Anna -&gt; You</td>",
+                                "<td>Outgoing<br>You -&gt; Anna</td>"})
+        QVERIFY2(page.contains(QString::fromUtf8(cell)), cell);
+}
+
+void TestHtmlWriters::onlyALongWordOfAChatBreaksAnywhere_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("a phone number") << "+49 151 12345678" << "<td rowspan=\"1\">+49 151 12345678</td>";
+    QTest::newRow("a group's id") << "120363041234567890" << "<td rowspan=\"1\" class=\"long\">120363041234567890</td>";
+}
+
+// A chat's cell breaks only a word longer than a narrow column, which would
+// otherwise widen the page; the page's other words break nowhere.
+void TestHtmlWriters::onlyALongWordOfAChatBreaksAnywhere()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, cell);
+    QTemporaryDir dir;
+    NodeStore nodes;
+    QBaseMessageHtml writer(Wat_Ui::Classify_Messages, 1);
+    QVERIFY(writer.OpenRecovery(pageFolder(dir)));
+    auto* chat = nodes.make<QWhatsappMessageNode>("Cycling Club");
+    chat->setMessageName("Cycling Club");
+    chat->setNumber(number.toStdString());
+    writer.addRootNode(nodes.message("Empfangen", "07:00"), chat, 1, QString());
+    QVERIFY(writer.CloseRecovery());
+    const QString page = QString::fromUtf8(readAll(writer.pagePath()));
+    QVERIFY2(page.contains(cell), qPrintable(page.section("Head Fields END -->", 1)));
+    QVERIFY(page.contains("<td rowspan=\"1\">Cycling Club</td>"));
+    QVERIFY(page.contains("table td{") && !page.section("table td{", 1).section('}', 0, 0).contains("anywhere"));
 }
 
 QTEST_GUILESS_MAIN(TestHtmlWriters)

@@ -18,12 +18,14 @@
 #include "QTKCheckBox.h"
 #include "QTKLineEdit.h"
 #include "QTKViewRowData.h"
+#include "QTestInterfaceLanguage.h"
 #include "QMsgTableView.h"
 #include "QScanDataEmptyWgt.h"
 #include "QWhatsappMessageNode.h"
 #include "TKCheckState.h"
 #include "ViewerBackup.h"
 
+#include <QLabel>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -172,6 +174,8 @@ private slots:
     void tickingTwoHundredThousandMessagesMeasuresNoRowAgain();
     void numberNameNamesTheSender_data();
     void numberNameNamesTheSender();
+    void groupHeaderNamesYouInTheInterfaceLanguage_data();
+    void groupHeaderNamesYouInTheInterfaceLanguage();
 
 private:
     void feed(QBaseDisplayWgt& page);
@@ -742,6 +746,38 @@ void TestMessageViewer::numberNameNamesTheSender()
     m_page.reset();
     chat.removeAllchildren();
     day.removeAllchildren();
+}
+
+void TestMessageViewer::groupHeaderNamesYouInTheInterfaceLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("you");
+    QTest::newRow("English") << int(TK_PRO::LANG_ENGLISH) << "You";
+    QTest::newRow("German") << int(TK_PRO::LANG_GERMAN) << "Du";
+    QTest::newRow("French") << int(TK_PRO::LANG_FRENCH) << "Vous";
+}
+
+// A group's header lists its members, the user among them, in the language of the page.
+void TestMessageViewer::groupHeaderNamesYouInTheInterfaceLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, you);
+    QTestInterfaceLanguage interfaceLanguage;
+    QVERIFY(interfaceLanguage.isLoaded());
+    interfaceLanguage.use(TK_PRO::LanguageType(language));
+    feed(*m_page);
+    m_chats->setCurrentIndex(chatRow(ViewerBackup::kFamily));
+    QStringList names;
+    for (const QLabel* label : m_page->findChild<QMessageToolWgt*>()->findChildren<QLabel*>()) {
+        if (label->text().endsWith(QLatin1String("(2)")))
+            names << label->text();
+    }
+    QCOMPARE(names.size(), 1);
+    QStringList members = names.first().chopped(3).split(QLatin1Char(','));
+    members.sort();
+    QStringList expected{QStringLiteral("Carl"), you};
+    expected.sort();
+    QCOMPARE(members, expected);
 }
 
 QTEST_MAIN(TestMessageViewer)

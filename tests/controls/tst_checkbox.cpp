@@ -269,6 +269,26 @@ private slots:
         QVERIFY(entry.label()->width() <= qMax(60, 132 - entry.label()->x()));
     }
 
+    // Fitted while its page was hidden, before the window's font reached it:
+    // shown, the box holds the whole text in the font it is drawn in.
+    void iconCheckBoxFitsItsTextAgainWhenShown()
+    {
+        QWidget page;
+        page.resize(400, 100);
+        auto* entry = new QIconCheckBox(&page);
+        entry->resize(132, 30);
+        entry->fitText(QStringLiteral("Dokumente"), 132);
+        QFont spaced = page.font();
+        spaced.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+        page.setFont(spaced);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QLabel* label = entry->label();
+        QCOMPARE(label->font().letterSpacing(), 4.0);
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(QString::number(label->width())));
+        QVERIFY(label->geometry().right() < entry->width());
+    }
+
     void iconCheckBoxPassesClicksOn()
     {
         QIconCheckBox entry;

@@ -443,7 +443,7 @@ void TestChatTree::attachmentsOfEveryKind()
     const Expected expected[] = {
         {"09:10", 8, "Sunset", "", "photo.jpg", "photo.jpg", "/image/icon/message/photo_icon.png", false},
         {"09:11", 6, "", "", "clip.mp4", "clip.mp4", "/image/icon/message/video_icon.png", true},
-        {"09:12", 2, "", "7''", "voice.opus", "voice.opus", "/image/icon/file/voice_chat.png", false},
+        {"09:12", 2, "", "7''", "voice.opus", "voice.opus", "/image/icon/file/voice_chat.png", true},
         {"09:13", 10, "", "", "Report 2024.pdf", "4f1c.pdf", "/image/icon/file/pdf.png", false},
         {"09:14", 8, "", "", "sticker.webp", "sticker.webp", "/image/icon/message/photo_icon.png", false},
         {"09:15", 11, "", "+49 151 999", "Bob Stone", nullptr, "/image/icon/file/head.png", false},

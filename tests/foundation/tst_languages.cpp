@@ -38,6 +38,18 @@ QByteArray listLine(const QString& without = QString(), const QString& locale = 
     return (line + QStringLiteral("/>")).toUtf8();
 }
 
+// A language the list does not offer, whichever it offers: the first Qt knows
+// after English that the list has no line for.
+QLocale::Language notOffered(const QLanguageList& listed)
+{
+    for (int language = QLocale::English + 1; language <= QLocale::LastLanguage; ++language) {
+        const auto candidate = static_cast<QLocale::Language>(language);
+        if (!listed.ofLocale(candidate) && QLocale(candidate).language() == candidate)
+            return candidate;
+    }
+    return QLocale::AnyLanguage;
+}
+
 QStringList logMessages(const QString& path)
 {
     QFile file(path);
@@ -139,15 +151,18 @@ private slots:
         QVERIFY(whole.ofCode("pt")->longWords);
     }
 
+    // Each listed language is the default on a system in it; a language not listed gives English.
     void theDefaultIsTheSystemLanguageWhenOffered_data()
     {
         QTest::addColumn<QLocale::Language>("system");
         QTest::addColumn<QString>("abbr");
         QTest::addColumn<QString>("name");
-        QTest::newRow("Portuguese is not offered") << QLocale::Portuguese << "en" << "English";
-        QTest::newRow("Italian is not offered") << QLocale::Italian << "en" << "English";
-        QTest::newRow("German") << QLocale::German << "de" << "Deutsch";
-        QTest::newRow("Japanese") << QLocale::Japanese << "jp" << "日本語";
+        const QLanguageList listed = shippedList();
+        for (const QLanguageEntry& entry : listed.entries())
+            QTest::newRow(qPrintable(entry.typeName)) << entry.locale.language() << entry.code << entry.name;
+        const QLocale::Language other = notOffered(listed);
+        QTest::newRow(qPrintable(QLocale::languageToString(other) + " is not offered"))
+            << other << listed.english().code << listed.english().name;
     }
 
     void theDefaultIsTheSystemLanguageWhenOffered()
@@ -161,16 +176,20 @@ private slots:
 
     void theTableOfTypes()
     {
+        // A type past the list's end.
+        const auto beyond = static_cast<TK_PRO::LanguageType>(shippedList().entries().size() + 2);
         QCOMPARE(QTKProLanguageSetting::getLangAbbr(TK_PRO::LANG_JAPANESE), QStringLiteral("jp"));
         QCOMPARE(QTKProLanguageSetting::getLangAbbr(static_cast<TK_PRO::LanguageType>(4)), QStringLiteral("jp"));
-        QCOMPARE(QTKProLanguageSetting::getLangAbbr(static_cast<TK_PRO::LanguageType>(9)), QStringLiteral("en"));
-        QCOMPARE(QTKProLanguageSetting::getLangTypeName(static_cast<TK_PRO::LanguageType>(9)), QStringLiteral("English"));
+        QCOMPARE(QTKProLanguageSetting::getLangAbbr(beyond), QStringLiteral("en"));
+        QCOMPARE(QTKProLanguageSetting::getLangTypeName(beyond), QStringLiteral("English"));
         QCOMPARE(QTKProLanguageSetting::getLangTypeName(TK_PRO::LANG_SPANISH), QStringLiteral("Spanish"));
         QCOMPARE(QTKProLanguageSetting::abbrToType(QStringLiteral("de")), TK_PRO::LANG_GERMAN);
         QCOMPARE(QTKProLanguageSetting::abbrToType(QStringLiteral("ja")), TK_PRO::LANG_ENGLISH);
         QCOMPARE(QTKProLanguageSetting::abbrToType(QStringLiteral("DE")), TK_PRO::LANG_ENGLISH);
         QCOMPARE(QTKProLanguageSetting::abbrToLangTypeName(QStringLiteral("fr")), QStringLiteral("French"));
-        QCOMPARE(QTKProLanguageSetting::abbrToLangTypeName(QStringLiteral("pt")), QStringLiteral("English"));
+        const QString otherCode = QLocale(notOffered(shippedList())).bcp47Name();
+        QVERIFY(!shippedList().ofCode(otherCode));
+        QCOMPARE(QTKProLanguageSetting::abbrToLangTypeName(otherCode), QStringLiteral("English"));
         QCOMPARE(QTKProLanguageSetting::typeNameToType(QStringLiteral("Chinese")), TK_PRO::LANG_CHINESE);
         QCOMPARE(QTKProLanguageSetting::typeNameToType(QStringLiteral("chinese")), TK_PRO::LANG_ENGLISH);
     }
@@ -259,10 +278,12 @@ private slots:
         languages.setCurrtLangType(QStringLiteral("日本語"));
         QCOMPARE(languages.getCurrtLangType(), TK_PRO::LANG_JAPANESE);
         QCOMPARE(languages.getCurrtLangAddrName(), QStringLiteral("jp"));
-        languages.setCurrtLangType(QStringLiteral("Nederlands"));
+        const QLanguageList listed = shippedList();
+        languages.setCurrtLangType(QLocale(notOffered(listed)).nativeLanguageName());
         QCOMPARE(languages.getCurrtLangType(), TK_PRO::LANG_ENGLISH);
-        languages.setCurrtLangType(static_cast<TK_PRO::LanguageType>(7));
-        QCOMPARE(int(languages.getCurrtLangType()), 7);
+        const int beyond = listed.entries().size() + 1;
+        languages.setCurrtLangType(static_cast<TK_PRO::LanguageType>(beyond));
+        QCOMPARE(int(languages.getCurrtLangType()), beyond);
         QCOMPARE(languages.getCurrtLangAddrName(), QStringLiteral("en"));
     }
 };

@@ -42,6 +42,9 @@ QExportInitWgt* startPage(int app)
 
 QWidget* createExportPage(const QString& name)
 {
+    // As the program first shows it, every category ticked; then with one unticked.
+    if (name == QLatin1String("export-start-all"))
+        return startPage(1);
     if (name == QLatin1String("export-start")) {
         QExportInitWgt* page = startPage(1);
         page->categoryBox(Wat_Ui::Classify_Stickers)->setChecked(false);

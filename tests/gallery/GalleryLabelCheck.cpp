@@ -1,6 +1,7 @@
 #include "GalleryLabelCheck.h"
 
 #include "QTKSDComboBox.h"
+#include "QTitleWords.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr QChar kEllipsis(0x2026);
+// A bold label this large or larger is a page's title.
+constexpr int kTitlePixelSize = 18;
 
 // The part of the widget its ancestors leave visible, in the widget's coordinates.
 QRect visiblePart(const QWidget& label)
@@ -57,6 +60,19 @@ QSize neededSize(const QLabel& label, int room)
     return needed.size() + QSize(frame, frame);
 }
 
+bool isWrappedTitle(const QLabel& label)
+{
+    return label.wordWrap() && !isRich(label) && label.font().bold() && label.font().pixelSize() >= kTitlePixelSize;
+}
+
+// Where a wrapped title's lines split a word, as "before|after"; empty when none does.
+QString splitWordOf(const QLabel& label, int width)
+{
+    const QString text = label.text();
+    const int start = QTitleWords::wordSplitAt(text, label.font(), width);
+    return start < 0 ? QString() : QStringLiteral("%1|%2").arg(text.left(start).right(6), text.mid(start, 6));
+}
+
 QString cutOf(const QLabel& label)
 {
     // Qt's tool tip sizes itself to its text.
@@ -75,6 +91,11 @@ QString cutOf(const QLabel& label)
         fault = QStringLiteral("needs %1 px wide, has %2").arg(needed.width()).arg(room.width());
     else if (needed.height() > room.height())
         fault = QStringLiteral("needs %1 px high, has %2").arg(needed.height()).arg(room.height());
+    else if (isWrappedTitle(label)) {
+        const QString split = splitWordOf(label, label.contentsRect().width() - 2 * label.margin());
+        if (!split.isEmpty())
+            fault = QStringLiteral("splits a word: %1").arg(split);
+    }
     if (fault.isEmpty())
         return QString();
     const QString name = label.objectName().isEmpty() ? QString::fromLatin1(label.metaObject()->className())

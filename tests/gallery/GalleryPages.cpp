@@ -13,7 +13,7 @@ QStringList galleryPageNames()
         "backup-list-hover", "backup-list-damaged", "backup-list-empty", "preview", "preview-restore",
         "preview-scanning", "preview-no-space-long", "preview-decryption-failed", "preview-folder",
         "preview-folder-reading", "restore-list", "restore-start", "restore-progress-60", "restore-success",
-        "restore-fail", "restore-fail-damaged", "export-start-from-preview", "export-start", "export-start-line",
+        "restore-fail", "restore-fail-damaged", "export-start-from-preview", "export-start-all", "export-start", "export-start-line",
         "export-progress", "export-success", "export-fail", "export-fail-no-space", "export-fail-backup-gone",
         "export-fail-not-written", "export-fail-not-copied", "export-fail-damaged", "category-photos",
         "category-photos-large", "category-photos-small", "category-videos", "category-videos-player",

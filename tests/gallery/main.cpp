@@ -3,8 +3,9 @@
 //
 //   parlowe_gallery [--page NAME] [--language CODE] [--screenshot out.png [--from-screen]]
 //   parlowe_gallery --page NAME --language CODE --check-labels
+//   parlowe_gallery --list
 //
-// The README lists the pages; the languages are those of the language list.
+// `--list` names the pages; the languages are those of the language list.
 
 #include "BackupGallery.h"
 #include "BackupListGallery.h"
@@ -285,8 +286,9 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show (the README lists them)."),
+    parser.addOption({QStringLiteral("page"), QStringLiteral("The page to show (--list names them)."),
                       QStringLiteral("name"), QStringLiteral("controls")});
+    parser.addOption({QStringLiteral("list"), QStringLiteral("Name the pages, one a line, and exit.")});
     const QStringList languages = QLanguageList::shipped().codes();
     parser.addOption({QStringLiteral("language"),
                       QStringLiteral("The interface language: %1.").arg(languages.join(QStringLiteral(", "))),
@@ -300,6 +302,11 @@ int main(int argc, char* argv[])
                                      "(1 when there is one).")});
     parser.process(app);
 
+    if (parser.isSet("list")) {
+        for (const QString& name : galleryPageNames())
+            std::printf("%s\n", qPrintable(name));
+        return 0;
+    }
     if (!galleryPageNames().contains(parser.value("page"))) {
         std::fprintf(stderr, "parlowe_gallery: no page \"%s\"; the pages: %s\n", qPrintable(parser.value("page")),
                      qPrintable(galleryPageNames().join(QStringLiteral(", "))));

@@ -691,6 +691,8 @@ std::vector<Row> TestCodecSweep::effectRows(const SettingRule& rule)
         {{'w', "flag_rotation"}, [&] { return Rows{set(pair("flag_rotation", 0, 90), mark(QRect(20, 20, 24, 32)))}; }},
         {{'w', "anchor"}, [&] { return Rows{set(pair("anchor", 1, 1), mark(QRect(4, 8, 32, 24)))}; }},
         {{'w', "scale"}, [&] { return Rows{set(doubles("scale", {2, 2}), mark(QRect(20, 20, 64, 48)))}; }},
+        // The caller's two flags are a record the converters keep and never draw.
+        {{'w', "flags"}, [&] { return Rows{set(pair("flags", 1, 1), mark(plainMark))}; }},
         {{'w', "range1"}, [&] {
              return Rows{set(pair("range1", 0, 1000), [box](const QString& written, const FileMeasure&) {
                  QVERIFY(!box(written, 0.5).isEmpty());
@@ -728,9 +730,12 @@ std::vector<Row> TestCodecSweep::effectRows(const SettingRule& rule)
     const auto made = table.find({rule.scope, name});
     if (made != table.end())
         return made->second();
-    if (rule.scope != 'w')
+    // A watermark's field that takes its neutral value only leaves the picture as without it; any other
+    // setting needs a row of its own that measures what it does, so that one left unapplied fails.
+    const bool neutralOnly = std::all_of(rule.ranges.begin(), rule.ranges.end(),
+                                         [](const ravel::ValueRange& range) { return range.low == range.high; });
+    if (rule.scope != 'w' || rule.type != 'n' || !neutralOnly)
         return {};
-    // A watermark's records and fields taken at their neutral values only: the picture as without them.
     std::vector<double> neutral;
     for (size_t i = 0; i < rule.counts.front(); ++i)
         neutral.push_back(rule.ranges[std::min(i, rule.ranges.size() - 1)].low);
