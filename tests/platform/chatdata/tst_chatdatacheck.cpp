@@ -306,6 +306,8 @@ private slots:
             {kViber, "Contacts.data", "ZMEMBER"},
             {kWhatsApp, "ChatStorage.sqlite", "ZWAPROFILEPUSHNAME"},
             {kWhatsApp, "ChatStorage.sqlite", "ZWAGROUPMEMBER"},
+            // A table the app's store needs: one SQLite cannot list is damage, not another version.
+            {kWhatsApp, "ChatStorage.sqlite", "ZWACHATSESSION"},
         };
         for (const auto& row : tables) {
             const QByteArray rows = QByteArray(row.table) + " rows unreadable";
